@@ -1,0 +1,151 @@
+// Paths and file streams: the FIO_PATH value, file-system queries, full-path resolution, the file
+// streams every dump and report of the library is written through, and the atomic file writer.
+#pragma once
+
+// Overview
+// - FIO_PATH is a path value. fullpath() gives the absolute, lexically normalised form; filename(),
+//   base() and extension() take the last component apart; cd() descends (or climbs with "..").
+// - fio_get_unc_full_path(path) is the name under which the streams below open a file: the absolute,
+//   normalised path (this platform has no long-path prefix; the name itself is kept as given).
+// - platform::ostrel_ofstream, ostrel_ifstream and ostrel_fstream are standard character streams over
+//   a file buffer. open() resolves the path with fio_get_unc_full_path, adds the stream's own
+//   direction flag (out, in; none for the two-way stream) to the mode, and clears the state on
+//   success or sets failbit on failure. Opening a stream that already has a file open fails: the
+//   first file stays open and untouched, and the stream's failbit is set, so later writes reach no
+//   file until the caller clears the state.
+// - platform::write_file_atomic writes a whole file so that readers see either the old contents or
+//   the new, never a part: a temporary file beside the target, written, flushed and synced, then
+//   renamed over the target. Every writer of the library's files goes through it.
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+class FIO_PATH {
+ public:
+  FIO_PATH() = default;
+  FIO_PATH(const char* text) : m_path(text ? text : "") {}  // NOLINT: a path is spelled as text
+  FIO_PATH(const std::string& text) : m_path(text) {}       // NOLINT
+  explicit FIO_PATH(std::filesystem::path path) : m_path(std::move(path)) {}
+
+  // Absolute and lexically normalised ("a/./b/../c" under /w is "/w/a/c"); empty for an empty path.
+  std::string fullpath() const;
+  // The path as it was given or built.
+  std::string str() const { return m_path.string(); }
+  operator std::string() const { return str(); }  // NOLINT: callers hand paths to text interfaces
+  const std::filesystem::path& path() const { return m_path; }
+  bool empty() const { return m_path.empty(); }
+
+  // Parts of the last component, as std::filesystem names them: "dir/report.rpt.txt" has filename
+  // "report.rpt.txt", base "report.rpt" and extension ".txt"; a name without a dot has extension "".
+  std::string filename() const { return m_path.filename().string(); }
+  std::string base() const { return m_path.stem().string(); }
+  std::string extension() const { return m_path.extension().string(); }
+  // The directory part ("dir" for "dir/report.txt"; empty for a bare name).
+  FIO_PATH parent() const { return FIO_PATH(m_path.parent_path()); }
+
+  // Descends into `sub` (an absolute sub replaces the path); ".." parts are resolved by fullpath().
+  FIO_PATH& cd(const FIO_PATH& sub) {
+    m_path /= sub.m_path;
+    return *this;
+  }
+  // This path joined with `sub`, leaving this one as it is.
+  FIO_PATH join(const FIO_PATH& sub) const { return FIO_PATH(m_path / sub.m_path); }
+
+  bool operator==(const FIO_PATH& other) const = default;
+
+ private:
+  std::filesystem::path m_path;
+};
+
+struct FIO_FILE_SYSTEM {
+  // True when something (a file, a directory, ...) exists at the path; false for a null path and
+  // when the file system cannot tell.
+  static bool exists(const char* path);
+};
+
+// The absolute, normalised path a file stream opens for `path`; empty for a null or empty path.
+std::string fio_get_unc_full_path(const char* path);
+
+namespace platform {
+
+// Opens `buf` on fio_get_unc_full_path(path) with `mode`; false when the path is null or empty or the
+// file cannot be opened.
+bool ostrel_open_filebuf(std::filebuf& buf, const char* path, std::ios_base::openmode mode);
+
+// A file stream over its own file buffer. STREAM is std::ostream, std::istream or std::iostream;
+// ADDED is the direction flag open() always adds; DEFAULT_MODE is the mode when none is given.
+template <class STREAM, std::ios_base::openmode ADDED, std::ios_base::openmode DEFAULT_MODE>
+class OSTREL_FILE_STREAM : public STREAM {
+ public:
+  // The file creation mode is the process default (0666 less the umask); `protection` is accepted
+  // for callers that pass a sharing or protection flag and has no effect on this platform.
+  static constexpr int DEFAULT_PROTECTION = 0;
+
+  // The base only records the buffer's address here; the buffer is built before any use.
+  OSTREL_FILE_STREAM() : STREAM(&m_buf) {}
+  explicit OSTREL_FILE_STREAM(const char* path, std::ios_base::openmode mode = DEFAULT_MODE,
+                              int protection = DEFAULT_PROTECTION)
+      : OSTREL_FILE_STREAM() {
+    open(path, mode, protection);
+  }
+  explicit OSTREL_FILE_STREAM(const std::string& path, std::ios_base::openmode mode = DEFAULT_MODE,
+                              int protection = DEFAULT_PROTECTION)
+      : OSTREL_FILE_STREAM(path.c_str(), mode, protection) {}
+  OSTREL_FILE_STREAM(const OSTREL_FILE_STREAM&) = delete;
+  OSTREL_FILE_STREAM& operator=(const OSTREL_FILE_STREAM&) = delete;
+
+  void open(const char* path, std::ios_base::openmode mode = DEFAULT_MODE,
+            int protection = DEFAULT_PROTECTION) {
+    (void)protection;
+    if (m_buf.is_open()) {
+      // A second open must not pass silently: the caller believes it writes to the new file.
+      this->setstate(std::ios_base::failbit);
+      return;
+    }
+    if (ostrel_open_filebuf(m_buf, path, mode | ADDED)) {
+      this->clear();
+    } else {
+      this->setstate(std::ios_base::failbit);
+    }
+  }
+  void open(const std::string& path, std::ios_base::openmode mode = DEFAULT_MODE,
+            int protection = DEFAULT_PROTECTION) {
+    open(path.c_str(), mode, protection);
+  }
+
+  bool is_open() const { return m_buf.is_open(); }
+  // Flushes and closes; a failure to do so sets failbit.
+  void close() {
+    if (!m_buf.close()) this->setstate(std::ios_base::failbit);
+  }
+  std::filebuf* rdbuf() const { return const_cast<std::filebuf*>(&m_buf); }
+
+ private:
+  std::filebuf m_buf;
+};
+
+class ostrel_ofstream : public OSTREL_FILE_STREAM<std::ostream, std::ios_base::out, std::ios_base::out> {
+ public:
+  using OSTREL_FILE_STREAM::OSTREL_FILE_STREAM;
+};
+class ostrel_ifstream : public OSTREL_FILE_STREAM<std::istream, std::ios_base::in, std::ios_base::in> {
+ public:
+  using OSTREL_FILE_STREAM::OSTREL_FILE_STREAM;
+};
+class ostrel_fstream : public OSTREL_FILE_STREAM<std::iostream, std::ios_base::openmode{},
+                                                 std::ios_base::in | std::ios_base::out> {
+ public:
+  using OSTREL_FILE_STREAM::OSTREL_FILE_STREAM;
+};
+
+// Replaces the file at `path` with `contents` atomically (see the overview). An existing target
+// keeps its permission bits; a new one gets 0666 less the umask. Returns false on any failure, with
+// a text naming the path in *error (when error is not null); the target is then unchanged and no
+// temporary file is left behind.
+bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error);
+
+}  // namespace platform

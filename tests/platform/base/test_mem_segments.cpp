@@ -1,0 +1,127 @@
+// Tests of memory tags, counting segments and printf-style formatting into strings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/mem_segments.h"
+
+namespace {
+
+TEST(MemTagsTest, TagIsRegisteredWhileAnyRegistrationLives) {
+  const char* tag = "MEM_TEST_TAG";
+  EXPECT_FALSE(platform::mem_tag_is_registered(tag));
+  {
+    MEM_INITIALIZER outer(tag);
+    EXPECT_TRUE(platform::mem_tag_is_registered(tag));
+    {
+      MEM_INITIALIZER inner(std::string(tag).c_str());  // same text, other pointer
+      EXPECT_TRUE(platform::mem_tag_is_registered(tag));
+    }
+    EXPECT_TRUE(platform::mem_tag_is_registered(tag));
+    EXPECT_FALSE(platform::mem_tag_is_registered("MEM_TEST_OTHER"));
+  }
+  EXPECT_FALSE(platform::mem_tag_is_registered(tag));
+
+  MEM_INITIALIZER none(nullptr);
+  EXPECT_FALSE(platform::mem_tag_is_registered(nullptr));
+  EXPECT_FALSE(platform::mem_tag_is_registered(""));
+}
+
+TEST(MemSegmentTest, CountsBytesAndAllocationsWithPeaks) {
+  MEM_SEGMENT segment("test");
+  EXPECT_EQ(segment.name(), "test");
+
+  void* a = segment.allocate(100, 8);
+  void* b = segment.allocate(28, 64);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 64, 0u);
+  EXPECT_EQ(segment.bytes_in_use(), 128u);
+  EXPECT_EQ(segment.allocations_in_use(), 2u);
+
+  segment.deallocate(a, 100, 8);
+  EXPECT_EQ(segment.bytes_in_use(), 28u);
+  EXPECT_EQ(segment.allocations_in_use(), 1u);
+  EXPECT_EQ(segment.peak_bytes(), 128u);
+  EXPECT_EQ(segment.peak_allocations(), 2u);
+
+  void* c = segment.allocate(50, 8);
+  EXPECT_EQ(segment.peak_bytes(), 128u);  // 78 in use does not raise the peak
+  segment.deallocate(c, 50, 8);
+  segment.deallocate(b, 28, 64);
+  EXPECT_EQ(segment.bytes_in_use(), 0u);
+  EXPECT_EQ(segment.allocations_in_use(), 0u);
+
+  // Standard containers allocate through it and give everything back.
+  {
+    std::pmr::vector<std::pmr::string> texts(&segment);
+    for (int i = 0; i < 100; ++i) texts.emplace_back(std::string(40, static_cast<char>('a' + i % 26)));
+    EXPECT_GT(segment.bytes_in_use(), 100u * 40u);
+    EXPECT_EQ(std::string_view(texts[27]), std::string(40, 'b'));
+  }
+  EXPECT_EQ(segment.bytes_in_use(), 0u);
+  EXPECT_EQ(segment.allocations_in_use(), 0u);
+
+  MEM_SEGMENT other("other");
+  EXPECT_TRUE(segment.is_equal(segment));
+  EXPECT_FALSE(segment.is_equal(other));
+}
+
+TEST(MemSegmentTest, DefaultSegmentIsOneNamedSegment) {
+  MEM_SEGMENT* segment = MEM_MANAGER::get_default_segment();
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment, MEM_MANAGER::get_default_segment());
+  EXPECT_EQ(segment->name(), "default");
+  const size_t before = segment->bytes_in_use();
+  void* p = segment->allocate(24);
+  EXPECT_EQ(segment->bytes_in_use(), before + 24);
+  segment->deallocate(p, 24);
+  EXPECT_EQ(segment->bytes_in_use(), before);
+}
+
+bool vsprintf_through(std::string* out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool ok = platform::stl_raw_vsprintf(out, format, args);
+  va_end(args);
+  return ok;
+}
+
+TEST(StlRawSprintfTest, ReplacesContentWithTextOfAnyLength) {
+  std::string out = "previous content";
+  EXPECT_TRUE(MEM_DETAIL::stl_raw_sprintf(&out, "%d-%s-%03u", 42, "abc", 7u));
+  EXPECT_EQ(out, "42-abc-007");
+
+  const std::string big(3000, 'x');
+  EXPECT_TRUE(MEM_DETAIL::stl_raw_sprintf(&out, "[%s|%5d]", big.c_str(), 12));
+  EXPECT_EQ(out.size(), 3000u + 8u);
+  EXPECT_EQ(out, "[" + big + "|   12]");
+
+  // Right at the edge of a typical stack buffer.
+  for (size_t n : {510u, 511u, 512u, 513u, 1023u, 1024u, 1025u}) {
+    const std::string text(n, 'y');
+    EXPECT_TRUE(MEM_DETAIL::stl_raw_sprintf(&out, "%s", text.c_str()));
+    EXPECT_EQ(out, text);
+  }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
+  out = "not empty";
+  EXPECT_TRUE(MEM_DETAIL::stl_raw_sprintf(&out, ""));
+  EXPECT_EQ(out, "");
+#pragma GCC diagnostic pop
+
+  // The argument may be the string being replaced.
+  out = "self";
+  EXPECT_TRUE(MEM_DETAIL::stl_raw_sprintf(&out, "<%s><%s>", out.c_str(), out.c_str()));
+  EXPECT_EQ(out, "<self><self>");
+
+  EXPECT_FALSE(MEM_DETAIL::stl_raw_sprintf(nullptr, "%d", 1));
+
+  EXPECT_TRUE(vsprintf_through(&out, "%s=%ld", big.c_str(), 123456789L));
+  EXPECT_EQ(out, big + "=123456789");
+}
+
+}  // namespace

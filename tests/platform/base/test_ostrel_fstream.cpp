@@ -1,0 +1,246 @@
+// Tests of paths, the file streams and the atomic file writer.
+#include "platform/base/ostrel_fstream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    m_dir = fs::temp_directory_path() /
+            ("korvan_fio_" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+  std::string path(const std::string& name) const { return (m_dir / name).string(); }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path m_dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+// FIO_PATH and friends
+
+TEST(FioPath, PartsOfTheLastComponent) {
+  struct CASE {
+    const char* path;
+    const char* filename;
+    const char* base;
+    const char* extension;
+  };
+  const CASE cases[] = {
+      {"dir/report.rpt.txt", "report.rpt.txt", "report.rpt", ".txt"},
+      {"/proj/db/top.kdb", "top.kdb", "top", ".kdb"},
+      {"noext", "noext", "noext", ""},
+      {"/a/b/.hidden", ".hidden", ".hidden", ""},
+      {"dir/", "", "", ""},
+      {"", "", "", ""},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FIO_PATH p(c.path);
+    EXPECT_EQ(p.filename(), c.filename);
+    EXPECT_EQ(p.base(), c.base);
+    EXPECT_EQ(p.extension(), c.extension);
+    EXPECT_EQ(static_cast<std::string>(p), c.path);
+  }
+  EXPECT_TRUE(FIO_PATH(static_cast<const char*>(nullptr)).empty());
+}
+
+TEST(FioPath, FullPathIsAbsoluteAndNormal) {
+  EXPECT_EQ(FIO_PATH("/a/./b/../c").fullpath(), "/a/c");
+  EXPECT_EQ(FIO_PATH(std::string("//a//b")).fullpath(), "/a/b");
+  EXPECT_EQ(FIO_PATH("x/../y.txt").fullpath(), (fs::current_path() / "y.txt").string());
+  EXPECT_EQ(FIO_PATH().fullpath(), "");
+
+  FIO_PATH project("/work/proj");
+  EXPECT_EQ(project.join("db").str(), "/work/proj/db");
+  EXPECT_EQ(project.str(), "/work/proj");  // join leaves the path alone
+  project.cd("db").cd("../output_files");
+  EXPECT_EQ(project.fullpath(), "/work/proj/output_files");
+  EXPECT_EQ(project.cd("/abs").str(), "/abs");
+  EXPECT_EQ(FIO_PATH("/a/b/c.txt").parent().str(), "/a/b");
+
+  EXPECT_EQ(fio_get_unc_full_path("/tmp/./x/../report.txt"), "/tmp/report.txt");
+  EXPECT_EQ(fio_get_unc_full_path("rel.txt"), (fs::current_path() / "rel.txt").string());
+  EXPECT_EQ(fio_get_unc_full_path(nullptr), "");
+  EXPECT_EQ(fio_get_unc_full_path(""), "");
+}
+
+TEST_F(FileTest, FileSystemExists) {
+  std::ofstream(path("present.txt")) << "x";
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path("present.txt").c_str()));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_dir.c_str()));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path("absent.txt").c_str()));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path("absent/deeper.txt").c_str()));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(""));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File streams
+
+TEST_F(FileTest, WriteAndReadBack) {
+  const std::string file = path("dump.txt");
+  {
+    platform::ostrel_ofstream out;
+    out.open(file.c_str());
+    ASSERT_TRUE(out.good());
+    ASSERT_TRUE(out.is_open());
+    out << "line 1\n" << 42 << "\n";
+  }
+  platform::ostrel_ifstream in(file);
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "line 1");
+  int value = 0;
+  in >> value;
+  EXPECT_EQ(value, 42);
+
+  // Append mode keeps what is there; the two-way stream reads and writes one file.
+  {
+    platform::ostrel_ofstream out(file, std::ios_base::app);
+    out << "tail\n";
+  }
+  EXPECT_EQ(read(file), "line 1\n42\ntail\n");
+  platform::ostrel_fstream both(file);
+  ASSERT_TRUE(both.is_open());
+  both.seekp(0);
+  both << "LINE";
+  both.seekg(0);
+  std::getline(both, line);
+  EXPECT_EQ(line, "LINE 1");
+}
+
+TEST_F(FileTest, SecondOpenFailsAndKeepsTheFirstFile) {
+  const std::string first = path("first.txt");
+  const std::string second = path("second.txt");
+  platform::ostrel_ofstream out(first);
+  out << "one\n";
+  ASSERT_TRUE(out.good());
+
+  out.open(second.c_str());
+  EXPECT_TRUE(out.fail());
+  EXPECT_TRUE(out.is_open());
+  out << "meant for the second file\n";  // refused: the stream is in the fail state
+  out.close();
+
+  EXPECT_EQ(read(first), "one\n");
+  EXPECT_FALSE(fs::exists(second));
+
+  // Once closed, the stream opens again and reports success.
+  out.open(second);
+  EXPECT_TRUE(out.good());
+  out << "two\n";
+  out.close();
+  EXPECT_EQ(read(second), "two\n");
+}
+
+TEST_F(FileTest, OpenFailuresSetFail) {
+  platform::ostrel_ofstream out;
+  out.open(path("missing_dir/x.txt"));
+  EXPECT_TRUE(out.fail());
+  EXPECT_FALSE(out.is_open());
+  EXPECT_FALSE(fs::exists(path("missing_dir")));
+
+  platform::ostrel_ofstream null_path;
+  null_path.open(static_cast<const char*>(nullptr));
+  EXPECT_TRUE(null_path.fail());
+
+  platform::ostrel_ifstream in(path("absent.txt"));
+  EXPECT_TRUE(in.fail());
+  EXPECT_FALSE(in.is_open());
+
+  // A failed open followed by a good one: the state is cleared.
+  out.open(path("x.txt"));
+  EXPECT_TRUE(out.good());
+}
+
+// ---------------------------------------------------------------------------------------------
+// write_file_atomic
+
+TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
+  const std::string target = path("settings.ksf");
+  std::string error = "untouched";
+  ASSERT_TRUE(platform::write_file_atomic(target, "first version, rather long\n", &error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_EQ(read(target), "first version, rather long\n");
+
+  ::chmod(target.c_str(), 0640);
+  ASSERT_TRUE(platform::write_file_atomic(target, "short\n", nullptr));
+  EXPECT_EQ(read(target), "short\n");  // replaced whole, no tail of the old contents
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  ASSERT_TRUE(platform::write_file_atomic(target, "", nullptr));
+  EXPECT_EQ(read(target), "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"settings.ksf"});  // no temporary left behind
+}
+
+TEST_F(FileTest, AtomicWriteFollowsALinkToItsFile) {
+  const std::string real = path("real.txt");
+  const std::string link = path("link.txt");
+  std::ofstream(real) << "old";
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(platform::write_file_atomic(link, "new", nullptr));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(real), "new");
+}
+
+TEST_F(FileTest, AtomicWriteFailuresNameThePath) {
+  struct CASE {
+    std::string target;
+    const char* reason;
+  };
+  fs::create_directory(m_dir / "a_directory");
+  std::ofstream(path("keep.txt")) << "kept";
+  const CASE cases[] = {
+      {path("missing_dir/out.txt"), "target directory missing"},
+      {path("a_directory"), "target is a directory"},
+      {path("a_directory/"), "no file name"},
+      {"", "empty path"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::string error;
+    EXPECT_FALSE(platform::write_file_atomic(c.target, "data", &error));
+    EXPECT_NE(error.find("\"" + c.target + "\""), std::string::npos) << error;
+    EXPECT_FALSE(platform::write_file_atomic(c.target, "data", nullptr));
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"a_directory", "keep.txt"}));
+  EXPECT_TRUE(fs::is_empty(m_dir / "a_directory"));
+  EXPECT_EQ(read(path("keep.txt")), "kept");
+}
+
+}  // namespace

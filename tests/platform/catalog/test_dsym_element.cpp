@@ -1,0 +1,17 @@
+// The invalid-element report of the element conversions.
+#include <gtest/gtest.h>
+
+#include "platform/catalog/dsym_dev_element_enum_sys.h"
+#include "platform/messages/msg_internal_error.h"
+
+TEST(DsymElement, InvalidElementIsAnInternalErrorNamingTheValue) {
+  try {
+    dsym_report_invalid_element(4711);
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "Invalid element 4711");
+    EXPECT_EQ(e.module(), "CUT");
+    EXPECT_EQ(e.source(), "dsym_dev_element_enum_sys");
+    return;
+  }
+  FAIL() << "no internal error";
+}

@@ -1,0 +1,57 @@
+// The debug channel: per-module levels, the switch syntax and printing.
+#include <gtest/gtest.h>
+
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
+
+namespace {
+
+class MsgDebugTest : public testing::Test {
+ protected:
+  void TearDown() override { platform::msg_debug_reset(); }
+};
+
+TEST_F(MsgDebugTest, ModuleLevelsFilterLines) {
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  EXPECT_TRUE(MSG_D::debug_messages_enabled(nullptr));
+  EXPECT_TRUE(MSG_D::debug_messages_enabled("CUT"));
+  EXPECT_FALSE(MSG_D::debug_messages_enabled("KATM"));
+  EXPECT_TRUE(msg_local_debug("CUT", 2, "value %d of %s", 5, "x"));
+  EXPECT_FALSE(msg_local_debug("CUT", 3, "too deep"));
+  EXPECT_FALSE(msg_local_debug("KATM", 1, "other module"));
+  ASSERT_EQ(capture.debug_lines().size(), 1u);
+  EXPECT_EQ(capture.debug_lines()[0].module, "CUT");
+  EXPECT_EQ(capture.debug_lines()[0].text, "value 5 of x");
+}
+
+TEST_F(MsgDebugTest, SwitchSyntax) {
+  struct CASE {
+    const char* spec;
+    bool ok;
+    int cut_level_shown;  // highest level shown for CUT after configuring, 0 for none
+  };
+  const CASE cases[] = {
+      {"CUT:2", true, 2}, {"KATM:1, CUT:3", true, 3}, {"CUT", true, 50}, {"all:1", true, 1},
+      {"CUT:x", false, 0}, {":2", false, 0},          {"CUT:-1", false, 0}, {"", true, 0},
+  };
+  for (const auto& c : cases) {
+    platform::msg_debug_reset();
+    EXPECT_EQ(platform::msg_debug_configure(c.spec), c.ok) << c.spec;
+    const MSG_D debug(nullptr);
+    int shown = 0;
+    for (int level = 1; level <= 50; ++level) {
+      if (debug.is_enabled("CUT", level)) shown = level;
+    }
+    EXPECT_EQ(shown, c.cut_level_shown) << c.spec;
+  }
+}
+
+TEST_F(MsgDebugTest, UncheckedPrintKeepsPercentSigns) {
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(msg_local_vdebug_no_checking_impl("CUT", "%s", "50% of %d"));
+  ASSERT_EQ(capture.debug_lines().size(), 1u);
+  EXPECT_EQ(capture.debug_lines()[0].text, "50% of %d");
+}
+
+}  // namespace
