@@ -1,0 +1,73 @@
+// Netlist benchmarks: walking atoms in each traversal mode, walking a large fan-out, and the memory
+// an atom with its terms takes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/netlist_gen.h"
+
+namespace {
+
+const CDB_ATOM_NETLIST& shared_netlist() {
+  static const std::unique_ptr<CDB_ATOM_NETLIST> netlist = platform::bench::make_synthetic_netlist({});
+  return *netlist;
+}
+
+void BM_iterate(benchmark::State& state) {
+  const auto mode = static_cast<CDB_TRAVERSE>(state.range(0));
+  const CDB_ATOM_NETLIST& n = shared_netlist();
+  uint64_t atoms = 0;
+  for (auto _ : state) {
+    uint64_t count = 0;
+    for (const CDB_ATOM_NODE* atom : n.nodes(mode)) count += atom->get_id() != 0xFFFFFFFF;
+    benchmark::DoNotOptimize(count);
+    atoms += count;
+  }
+  state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsRate);
+  state.SetLabel(cdb_traverse_name(mode));
+}
+BENCHMARK(BM_iterate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_big_fanout(benchmark::State& state) {
+  const CDB_ATOM_NETLIST& n = shared_netlist();
+  const CDB_ATOM_OTERM* clock = n.raw_nodes().front()->oterm_slot(0);
+  uint64_t terms = 0;
+  for (auto _ : state) {
+    uint64_t count = 0;
+    for (auto it = clock->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN), end = clock->end_iterm_fanout(); it != end; ++it) {
+      ++count;
+    }
+    benchmark::DoNotOptimize(count);
+    terms += count;
+  }
+  state.counters["terms/s"] = benchmark::Counter(static_cast<double>(terms), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_big_fanout)->Unit(benchmark::kMillisecond);
+
+// Memory of 6-input LUT atoms with their terms: the arena bytes of a netlist holding only such atoms,
+// plus their node-list entries, per atom. Names are not counted.
+void BM_memory_per_lut(benchmark::State& state) {
+  constexpr unsigned kAtoms = 200'000;
+  double per_atom = 0;
+  for (auto _ : state) {
+    CDB_ATOM_NETLIST n("luts");
+    for (unsigned i = 0; i < kAtoms; ++i) {
+      n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "",
+                    {{DB_DATA_A, 0}, {DB_DATA_B, 0}, {DB_DATA_C, 0}, {DB_DATA_D, 0}, {DB_DATA_E, 0}, {DB_DATA_F, 0}},
+                    {{DB_COMB_OUT, 0}});
+    }
+    per_atom = static_cast<double>(n.arena_bytes() + n.raw_nodes().size() * sizeof(CDB_ATOM_NODE*)) / kAtoms;
+  }
+  state.counters["bytes/atom"] = per_atom;
+}
+BENCHMARK(BM_memory_per_lut)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_build(benchmark::State& state) {
+  for (auto _ : state) {
+    auto n = platform::bench::make_synthetic_netlist({});
+    benchmark::DoNotOptimize(n.get());
+  }
+}
+BENCHMARK(BM_build)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Name and persistence tables of the attribute ids, built once from the id tables.
+#include "platform/catalog/cga_data_ids.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/messages/msg_internal_error.h"
+
+namespace platform {
+namespace {
+
+struct KIND_ROW {
+  const char* enum_name;
+  const char* text;
+  bool persistent;
+};
+
+constexpr KIND_ROW k_kinds[] = {
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) \
+  {#data_enum, word, persistent != 0},
+#include "platform/catalog/cga_kinds.def"
+#undef CGA_KIND_ROW
+};
+static_assert(std::size(k_kinds) == CGA_KIND_COUNT);
+
+// Each kind's rows, closed by a sentinel so that a kind without rows still has an array.
+#define CGA_ID(name, value, debug_name, user_name, persistent) \
+  {value, debug_name, user_name, persistent != 0},
+#define CGA_SENTINEL \
+  { -1, nullptr, nullptr, false }
+constexpr CGA_ID_ROW k_rows_BOOL[] = {
+#include "platform/catalog/cga_bool_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_INT[] = {
+#include "platform/catalog/cga_int_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_UINT[] = {
+#include "platform/catalog/cga_uint_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_QWORD[] = {
+#include "platform/catalog/cga_qword_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_STRING[] = {
+#include "platform/catalog/cga_string_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_TIME[] = {
+#include "platform/catalog/cga_time_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_ENUM[] = {
+#include "platform/catalog/cga_enum_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_BITVEC[] = {
+#include "platform/catalog/cga_bitvec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_FLAG[] = {
+#include "platform/catalog/cga_flag_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_LUTMASK[] = {
+#include "platform/catalog/cga_lutmask_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_HDBID[] = {
+#include "platform/catalog/cga_hdbid_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_INT_VEC[] = {
+#include "platform/catalog/cga_int_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_UINT_VEC[] = {
+#include "platform/catalog/cga_uint_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_STRING_VEC[] = {
+#include "platform/catalog/cga_string_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_FLAG_VEC[] = {
+#include "platform/catalog/cga_flag_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_INT_2D[] = {
+#include "platform/catalog/cga_int_2d_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_ENUM_VEC[] = {
+#include "platform/catalog/cga_enum_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_POINTER[] = {
+#include "platform/catalog/cga_pointer_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT[] = {
+#include "platform/catalog/cga_object_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_ITERM_VEC[] = {
+#include "platform/catalog/cga_iterm_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OTERM_VEC[] = {
+#include "platform/catalog/cga_oterm_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_VEC[] = {
+#include "platform/catalog/cga_object_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJPTR[] = {
+#include "platform/catalog/cga_objptr_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJPTR_VEC[] = {
+#include "platform/catalog/cga_objptr_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJPTR_2D[] = {
+#include "platform/catalog/cga_objptr_2d_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_BOOL[] = {
+#include "platform/catalog/cga_object_bool_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_ENUM[] = {
+#include "platform/catalog/cga_object_enum_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_ENUM_VEC[] = {
+#include "platform/catalog/cga_object_enum_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_FLOAT[] = {
+#include "platform/catalog/cga_object_float_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_HDBID[] = {
+#include "platform/catalog/cga_object_hdbid_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_INT[] = {
+#include "platform/catalog/cga_object_int_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_INT_VEC[] = {
+#include "platform/catalog/cga_object_int_vec_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_STRING[] = {
+#include "platform/catalog/cga_object_string_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_UINT[] = {
+#include "platform/catalog/cga_object_uint_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_OBJPTR[] = {
+#include "platform/catalog/cga_object_objptr_ids.def"
+    CGA_SENTINEL};
+constexpr CGA_ID_ROW k_rows_OBJECT_OBJPTR_VEC[] = {
+#include "platform/catalog/cga_object_objptr_vec_ids.def"
+    CGA_SENTINEL};
+#undef CGA_SENTINEL
+#undef CGA_ID
+
+template <size_t N>
+constexpr std::span<const CGA_ID_ROW> rows_of(const CGA_ID_ROW (&rows)[N]) {
+  return {rows, N - 1};
+}
+
+// The rows of each kind, in the order of the kind table.
+constexpr std::span<const CGA_ID_ROW> k_rows[] = {
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) rows_of(k_rows_##kind),
+#include "platform/catalog/cga_kinds.def"
+#undef CGA_KIND_ROW
+};
+static_assert(std::size(k_rows) == CGA_KIND_COUNT);
+
+// Every row's value lies in its kind's range and no value repeats within a kind.
+constexpr bool rows_are_well_formed() {
+  for (int kind = 0; kind < CGA_KIND_COUNT; ++kind) {
+    const auto rows = k_rows[kind];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].value < 0 || rows[i].value >= k_cga_kind_sizes[kind]) return false;
+      for (size_t j = i + 1; j < rows.size(); ++j) {
+        if (rows[i].value == rows[j].value) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(rows_are_well_formed(), "an attribute id table has a value out of range or twice");
+
+struct KIND_TABLE {
+  std::string generated_prefix;                       // "CGA_BOOL_DATA_"
+  std::vector<CGA_ID_ROW> rows;                       // by value
+  std::unordered_map<std::string_view, int> by_name;  // debug and user names
+};
+
+// The id a generated name stands for, or -1 when the text is not one of the kind.
+int parse_generated(const KIND_TABLE& table, CGA_KIND kind, std::string_view text) {
+  if (!text.starts_with(table.generated_prefix)) return -1;
+  const std::string_view digits = text.substr(table.generated_prefix.size());
+  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return -1;
+  return cga_id_in_range(kind, value) ? value : -1;
+}
+
+std::vector<KIND_TABLE> build_tables() {
+  std::vector<KIND_TABLE> tables(CGA_KIND_COUNT);
+  for (int k = 0; k < CGA_KIND_COUNT; ++k) {
+    const auto kind = static_cast<CGA_KIND>(k);
+    KIND_TABLE& table = tables[k];
+    std::string_view enum_name = k_kinds[k].enum_name;
+    enum_name.remove_suffix(std::string_view("ENUM").size());
+    table.generated_prefix = enum_name;
+    table.rows.assign(k_rows[k].begin(), k_rows[k].end());
+    std::sort(table.rows.begin(), table.rows.end(),
+              [](const CGA_ID_ROW& a, const CGA_ID_ROW& b) { return a.value < b.value; });
+    for (const CGA_ID_ROW& row : table.rows) {
+      // A name may serve as both the debug and the user name of one id, never as a name of two ids,
+      // and never as the generated name of another id.
+      for (const char* name : {row.debug_name, row.user_name}) {
+        KORVAN_ASSERT_MODULE(name != nullptr && *name != '\0', "CGA");
+        const auto [it, inserted] = table.by_name.emplace(name, row.value);
+        KORVAN_ASSERT_MODULE(inserted || it->second == row.value, "CGA");
+        const int generated = parse_generated(table, kind, name);
+        KORVAN_ASSERT_MODULE(generated < 0 || generated == row.value, "CGA");
+      }
+    }
+  }
+  return tables;
+}
+
+const std::vector<KIND_TABLE>& tables() {
+  static const std::vector<KIND_TABLE> s_tables = build_tables();
+  return s_tables;
+}
+
+}  // namespace
+
+const char* cga_kind_enum_name(CGA_KIND kind) {
+  return cga_kind_is_valid(kind) ? k_kinds[kind].enum_name : nullptr;
+}
+
+const char* cga_kind_text(CGA_KIND kind) {
+  return cga_kind_is_valid(kind) ? k_kinds[kind].text : nullptr;
+}
+
+bool cga_kind_from_text(std::string_view text, CGA_KIND* out) {
+  for (int k = 0; k < CGA_KIND_COUNT; ++k) {
+    if ((k_kinds[k].text != nullptr && text == k_kinds[k].text) || text == k_kinds[k].enum_name) {
+      *out = static_cast<CGA_KIND>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::span<const CGA_ID_ROW> cga_named_ids(CGA_KIND kind) {
+  if (!cga_kind_is_valid(kind)) return {};
+  return tables()[kind].rows;
+}
+
+const CGA_ID_ROW* cga_id_row(CGA_KIND kind, int id) {
+  if (!cga_id_in_range(kind, id)) return nullptr;
+  const auto& rows = tables()[kind].rows;
+  const auto it = std::lower_bound(rows.begin(), rows.end(), id,
+                                   [](const CGA_ID_ROW& row, int value) { return row.value < value; });
+  return it != rows.end() && it->value == id ? &*it : nullptr;
+}
+
+std::string cga_id_to_debug_name(CGA_KIND kind, int id) {
+  if (!cga_id_in_range(kind, id)) return {};
+  if (const CGA_ID_ROW* row = cga_id_row(kind, id)) return row->debug_name;
+  return tables()[kind].generated_prefix + std::to_string(id);
+}
+
+std::string cga_id_to_user_name(CGA_KIND kind, int id) {
+  if (!cga_id_in_range(kind, id)) return {};
+  if (const CGA_ID_ROW* row = cga_id_row(kind, id)) return row->user_name;
+  return tables()[kind].generated_prefix + std::to_string(id);
+}
+
+int cga_id_from_name(CGA_KIND kind, std::string_view text) {
+  if (!cga_kind_is_valid(kind)) return 0;
+  const KIND_TABLE& table = tables()[kind];
+  if (const auto it = table.by_name.find(text); it != table.by_name.end()) return it->second;
+  const int generated = parse_generated(table, kind, text);
+  return generated >= 0 ? generated : cga_kind_size(kind);
+}
+
+bool cga_is_persistent(CGA_KIND kind, int id) {
+  if (!cga_id_in_range(kind, id)) return false;
+  if (const CGA_ID_ROW* row = cga_id_row(kind, id)) return row->persistent;
+  return k_kinds[kind].persistent;
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+// Port-type tables: sizes, names, symbols and lookups.
+#include "platform/catalog/db_port_types.h"
+
+#include "platform/catalog/cat_tables.h"
+
+namespace {
+
+using platform::CAT_NAME_TABLE;
+
+constexpr CAT_NAME_TABLE::ROW k_input_rows[] = {
+#define DB_PORT(name, value, text) {value, #name, text},
+#include "platform/catalog/db_input_ports.def"
+#undef DB_PORT
+};
+constexpr CAT_NAME_TABLE::ALIAS k_input_aliases[] = {
+#define DB_PORT(name, value, text)
+#define DB_PORT_ALIAS(alias, name) {#alias, #name},
+#include "platform/catalog/db_input_ports.def"
+#undef DB_PORT_ALIAS
+#undef DB_PORT
+};
+constexpr CAT_NAME_TABLE::ROW k_output_rows[] = {
+#define DB_PORT(name, value, text) {value, #name, text},
+#include "platform/catalog/db_output_ports.def"
+#undef DB_PORT
+};
+constexpr CAT_NAME_TABLE::ALIAS k_output_aliases[] = {
+#define DB_PORT(name, value, text)
+#define DB_PORT_ALIAS(alias, name) {#alias, #name},
+#include "platform/catalog/db_output_ports.def"
+#undef DB_PORT_ALIAS
+#undef DB_PORT
+};
+constexpr CAT_NAME_TABLE::ROW k_buried_rows[] = {
+#define DB_PORT(name, value, text) {value, #name, text},
+#include "platform/catalog/db_buried_ports.def"
+#undef DB_PORT
+};
+
+constexpr const char* k_input_namespace = "DB_INPUT_PORT_TYPE";
+constexpr const char* k_output_namespace = "DB_OUTPUT_PORT_TYPE";
+constexpr const char* k_buried_namespace = "DB_BURIED_PORT_TYPE";
+
+const CAT_NAME_TABLE& inputs() {
+  static const CAT_NAME_TABLE table(k_input_rows, k_input_aliases, k_input_namespace);
+  return table;
+}
+const CAT_NAME_TABLE& outputs() {
+  static const CAT_NAME_TABLE table(k_output_rows, k_output_aliases, k_output_namespace);
+  return table;
+}
+const CAT_NAME_TABLE& buried() {
+  static const CAT_NAME_TABLE table(k_buried_rows, {}, k_buried_namespace);
+  return table;
+}
+
+const char* represent(const CAT_NAME_TABLE& table, int value, ENUM_STRING_REPS rep) {
+  return rep == ENUM_STRING_REP_USER ? table.text_of(value) : table.name_of(value);
+}
+
+template <typename E>
+bool lookup(const CAT_NAME_TABLE& table, const char* text, E* out) {
+  int value = 0;
+  if (text == nullptr || !table.value_of(text, &value)) return false;
+  *out = static_cast<E>(value);
+  return true;
+}
+
+template <typename E>
+E from_symbol(const CAT_NAME_TABLE& table, KSYM symbol) {
+  int value = 0;
+  if (!table.value_of(symbol, &value)) return static_cast<E>(table.size());
+  return static_cast<E>(value);
+}
+
+}  // namespace
+
+const char* DB_INPUT_PORT_TYPE_NAMESPACE::name() {
+  inputs();
+  return k_input_namespace;
+}
+const char* DB_OUTPUT_PORT_TYPE_NAMESPACE::name() {
+  outputs();
+  return k_output_namespace;
+}
+const char* DB_BURIED_PORT_TYPE_NAMESPACE::name() {
+  buried();
+  return k_buried_namespace;
+}
+
+template <>
+unsigned dsym_get_max_enum<DB_INPUT_PORT_TYPE>() {
+  return inputs().size();
+}
+template <>
+unsigned dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() {
+  return outputs().size();
+}
+template <>
+unsigned dsym_get_max_enum<DB_BURIED_PORT_TYPE>() {
+  return buried().size();
+}
+
+const char* dsym_enum_to_string(DB_INPUT_PORT_TYPE value, ENUM_STRING_REPS rep) {
+  return represent(inputs(), value, rep);
+}
+const char* dsym_enum_to_string(DB_OUTPUT_PORT_TYPE value, ENUM_STRING_REPS rep) {
+  return represent(outputs(), value, rep);
+}
+const char* dsym_enum_to_string(DB_BURIED_PORT_TYPE value, ENUM_STRING_REPS rep) {
+  return represent(buried(), value, rep);
+}
+bool dsym_string_to_enum(const char* text, DB_INPUT_PORT_TYPE* out) {
+  return lookup(inputs(), text, out);
+}
+bool dsym_string_to_enum(const char* text, DB_OUTPUT_PORT_TYPE* out) {
+  return lookup(outputs(), text, out);
+}
+bool dsym_string_to_enum(const char* text, DB_BURIED_PORT_TYPE* out) {
+  return lookup(buried(), text, out);
+}
+
+KSYM dsym_enum_to_symbol(DB_INPUT_PORT_TYPE value) {
+  return inputs().symbol_of(value);
+}
+KSYM dsym_enum_to_symbol(DB_OUTPUT_PORT_TYPE value) {
+  return outputs().symbol_of(value);
+}
+KSYM dsym_enum_to_symbol(DB_BURIED_PORT_TYPE value) {
+  return buried().symbol_of(value);
+}
+
+DB_INPUT_PORT_TYPE dsym_symbol_to_enum(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> symbol) {
+  return from_symbol<DB_INPUT_PORT_TYPE>(inputs(), symbol);
+}
+DB_OUTPUT_PORT_TYPE dsym_symbol_to_enum(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE> symbol) {
+  return from_symbol<DB_OUTPUT_PORT_TYPE>(outputs(), symbol);
+}
+DB_BURIED_PORT_TYPE dsym_symbol_to_enum(KSYM_SCOPED_SYMBOL<DB_BURIED_PORT_TYPE_NAMESPACE> symbol) {
+  return from_symbol<DB_BURIED_PORT_TYPE>(buried(), symbol);
+}

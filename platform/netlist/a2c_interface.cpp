@@ -1,0 +1,63 @@
+// Atom metadata store.
+#include "platform/netlist/a2c_interface.h"
+
+#include <atomic>
+
+namespace {
+std::mutex g_instance_mutex;
+std::unique_ptr<A2C_INTERFACE> g_instance;
+std::atomic<A2C_INTERFACE*> g_instance_pointer{nullptr};
+}  // namespace
+
+A2C_INTERFACE* A2C_INTERFACE::get_instance() { return g_instance_pointer.load(); }
+
+A2C_INTERFACE* A2C_INTERFACE::create_instance() {
+  std::lock_guard lock(g_instance_mutex);
+  if (!g_instance) {
+    g_instance.reset(new A2C_INTERFACE());
+    g_instance_pointer = g_instance.get();
+  }
+  return g_instance.get();
+}
+
+void A2C_INTERFACE::destroy_instance() {
+  std::lock_guard lock(g_instance_mutex);
+  g_instance_pointer = nullptr;
+  g_instance.reset();
+}
+
+KSYM A2C_INTERFACE::get_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key) const {
+  std::shared_lock lock(m_mutex);
+  auto it = m_atoms.find(&atom);
+  if (it == m_atoms.end()) return KSYM::NULL_VALUE();
+  auto value = it->second.find(key);
+  return value == it->second.end() ? KSYM::NULL_VALUE() : value->second;
+}
+
+void A2C_INTERFACE::set_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key, KSYM value) {
+  std::unique_lock lock(m_mutex);
+  m_atoms[&atom][key] = value;
+}
+
+std::vector<std::pair<KSYM, KSYM>> A2C_INTERFACE::get_all_atom_metadata(const CDB_ATOM_NODE& atom) const {
+  std::shared_lock lock(m_mutex);
+  auto it = m_atoms.find(&atom);
+  if (it == m_atoms.end()) return {};
+  return {it->second.begin(), it->second.end()};
+}
+
+std::vector<KSYM> A2C_INTERFACE::get_term_metadata(const void* term) const {
+  std::shared_lock lock(m_mutex);
+  auto it = m_terms.find(term);
+  return it == m_terms.end() ? std::vector<KSYM>{} : it->second;
+}
+
+void A2C_INTERFACE::add_term_metadata(const void* term, KSYM value) {
+  std::unique_lock lock(m_mutex);
+  m_terms[term].push_back(value);
+}
+
+void A2C_INTERFACE::forget_atom(const CDB_ATOM_NODE& atom) {
+  std::unique_lock lock(m_mutex);
+  m_atoms.erase(&atom);
+}

@@ -1,0 +1,44 @@
+// Atom metadata: per-atom (key, value) symbol pairs and per-terminal symbol lists, kept beside the
+// netlist. The process has at most one store; callers treat a missing store as "no metadata".
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/symbols/ksym.h"
+
+class CDB_ATOM_NODE;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+class A2C_INTERFACE {
+ public:
+  // The process's store, null when none exists.
+  static A2C_INTERFACE* get_instance();
+  // Creates the store if needed and returns it; destroy_instance removes it with its data.
+  static A2C_INTERFACE* create_instance();
+  static void destroy_instance();
+
+  // The atom's value for the key, KSYM::NULL_VALUE() when it has none.
+  KSYM get_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key) const;
+  void set_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key, KSYM value);
+  // The atom's pairs in key order.
+  std::vector<std::pair<KSYM, KSYM>> get_all_atom_metadata(const CDB_ATOM_NODE& atom) const;
+
+  // Symbol lists of terminals.
+  std::vector<KSYM> get_term_metadata(const void* term) const;
+  void add_term_metadata(const void* term, KSYM value);
+
+  // Forgets everything recorded for an atom (call before the atom goes).
+  void forget_atom(const CDB_ATOM_NODE& atom);
+
+ private:
+  A2C_INTERFACE() = default;
+  mutable std::shared_mutex m_mutex;
+  std::map<const CDB_ATOM_NODE*, std::map<KSYM, KSYM>> m_atoms;
+  std::map<const void*, std::vector<KSYM>> m_terms;
+};

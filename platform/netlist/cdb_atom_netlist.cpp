@@ -1,0 +1,683 @@
+// Atom netlists, atoms and terminals: creation, connections, hierarchy and removal.
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <unordered_set>
+
+#include "platform/base/ktl_containers.h"
+#include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/messages/msg_internal_error.h"
+
+#define CDB_CHECK(cond) KORVAN_ASSERT_MODULE(cond, "CDB")
+
+namespace platform {
+
+// What an atom rarely has: output terms added after creation, usage-as sets, delay chains, placer
+// coordinates. Kept apart so that the common atom stays small.
+struct CDB_ATOM_EXTENSION {
+  std::vector<CDB_ATOM_OTERM*> extra_oterms;                        // arena memory, owned by the id space
+  std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
+  std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
+  std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
+  int placer_x = -1;
+  int placer_y = -1;
+};
+
+// Shared by a root netlist and every netlist below it.
+struct CDB_ATOM_ID_SPACE {
+  // Atoms and terms are carved from large blocks (64 KiB doubling to 1 MiB) and freed all at once.
+  KTL_BLOCK_ALLOCATOR arena{4, 4, 1u << 16, 1u << 20, 64};
+  std::vector<CDB_ATOM_NODE*> by_id;
+  std::vector<std::string> names;
+  uint64_t cookie = 1;
+};
+
+}  // namespace platform
+
+namespace {
+
+const std::string k_empty_name;
+constexpr int kGenericPrimitive = 387;
+
+unsigned iterm_slot_of(const CDB_ATOM_ITERM* term) {
+  const CDB_ATOM_NODE* atom = term->get_my_node();
+  return static_cast<unsigned>(atom->iterm_slot_count() - (reinterpret_cast<const CDB_ATOM_ITERM*>(atom) - term));
+}
+
+unsigned oterm_slot_of(const CDB_ATOM_OTERM* term) {
+  const CDB_ATOM_NODE* atom = term->get_my_node();
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    if (atom->oterm_slot(slot) == term) return slot;
+  }
+  MSG_INTERNAL_ERROR::report("output term not in its atom", "CDB", "cdb_atom_netlist", __LINE__);
+}
+
+// The netlist an atom lives in, when that netlist is the flattenable child of a blackbox.
+bool in_flattenable_child(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+  return netlist->get_parent_box() != nullptr && netlist->is_flattenable();
+}
+
+bool is_flattenable_box(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+  return box != nullptr && box->get_child_netlist() != nullptr && box->get_child_netlist()->is_flattenable();
+}
+
+}  // namespace
+
+// ---- terms ---------------------------------------------------------------------------------------
+
+void CDB_ATOM_ITERM::set_port_type(DB_INPUT_PORT_TYPE port, unsigned short index) {
+  m_port = static_cast<uint16_t>(port);
+  m_index = index;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
+  if (mode != CDB_TRAVERSE::FLATTEN) return m_source;
+  CDB_ATOM_OTERM* source = m_source;
+  for (size_t guard = 0; source != nullptr; ++guard) {
+    CDB_CHECK(guard < (1u << 20));
+    CDB_ATOM_ITERM* across = cdb_hier_get_equivalent_iterm(source);
+    if (across == nullptr) return source;
+    source = across->m_source;
+  }
+  return nullptr;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const { return get_source(CDB_TRAVERSE::FLATTEN); }
+
+CDB_ATOM_ITERM* CDB_ATOM_ITERM::get_next_fanout(CDB_TRAVERSE mode) const {
+  CDB_ATOM_ITERM* next = m_next;
+  if (mode == CDB_TRAVERSE::RAW) return next;
+  while (next != nullptr && next->is_virtual()) next = next->m_next;
+  return next;
+}
+
+bool CDB_ATOM_ITERM::set_global_type(int type) {
+  if (type < -16 || type > 15) return false;
+  m_extra = static_cast<uint8_t>((m_extra & ~0x1Fu) | (static_cast<unsigned>(type) & 0x1Fu));
+  return true;
+}
+
+bool CDB_ATOM_ITERM::is_used_as(DB_INPUT_PORT_TYPE port) const {
+  if (!(m_flags & kHasUsage)) return false;
+  const auto* ext = get_my_node()->extension();
+  auto it = ext->iterm_usage.find(iterm_slot_of(this));
+  return it != ext->iterm_usage.end() && std::find(it->second.begin(), it->second.end(), port) != it->second.end();
+}
+
+void CDB_ATOM_ITERM::set_usage(DB_INPUT_PORT_TYPE port) {
+  auto& usages = get_my_node()->ensure_extension().iterm_usage[iterm_slot_of(this)];
+  if (std::find(usages.begin(), usages.end(), port) == usages.end()) usages.push_back(port);
+  m_flags |= kHasUsage;
+}
+
+void CDB_ATOM_ITERM::clear_usage() {
+  if (!(m_flags & kHasUsage)) return;
+  get_my_node()->extension()->iterm_usage.erase(iterm_slot_of(this));
+  m_flags &= ~kHasUsage;
+}
+
+std::vector<DB_INPUT_PORT_TYPE> CDB_ATOM_ITERM::get_usages() const {
+  if (!(m_flags & kHasUsage)) return {};
+  const auto* ext = get_my_node()->extension();
+  auto it = ext->iterm_usage.find(iterm_slot_of(this));
+  return it == ext->iterm_usage.end() ? std::vector<DB_INPUT_PORT_TYPE>{} : it->second;
+}
+
+bool CDB_ATOM_ITERM::use_delay_chain(int chain_type) const { return get_delay_chain_index(chain_type) >= 0; }
+
+int CDB_ATOM_ITERM::get_delay_chain_index(int chain_type) const {
+  if (!(m_flags & kHasDelayChain)) return -1;
+  const auto* ext = get_my_node()->extension();
+  auto it = ext->delay_chains.find(iterm_slot_of(this));
+  if (it == ext->delay_chains.end()) return -1;
+  auto chain = it->second.find(chain_type);
+  return chain == it->second.end() ? -1 : chain->second;
+}
+
+void CDB_ATOM_ITERM::set_delay_chain(int chain_type, int index) {
+  auto& chains = get_my_node()->ensure_extension().delay_chains[iterm_slot_of(this)];
+  if (index < 0) {
+    chains.erase(chain_type);
+  } else {
+    chains[chain_type] = index;
+  }
+  set_flag(kHasDelayChain, !chains.empty());
+}
+
+const std::string& CDB_ATOM_OTERM::get_name() const {
+  return m_name == kNoName ? k_empty_name : m_owner->get_parent_netlist()->name_at(m_name);
+}
+
+void CDB_ATOM_OTERM::set_name(const std::string& name) { m_name = m_owner->get_parent_netlist()->intern_name(name); }
+
+bool CDB_ATOM_OTERM::is_used_as(DB_OUTPUT_PORT_TYPE port) const {
+  if (!(m_bits & kHasUsage)) return false;
+  const auto* ext = m_owner->extension();
+  auto it = ext->oterm_usage.find(oterm_slot_of(this));
+  return it != ext->oterm_usage.end() && std::find(it->second.begin(), it->second.end(), port) != it->second.end();
+}
+
+void CDB_ATOM_OTERM::set_usage(DB_OUTPUT_PORT_TYPE port) {
+  auto& usages = m_owner->ensure_extension().oterm_usage[oterm_slot_of(this)];
+  if (std::find(usages.begin(), usages.end(), port) == usages.end()) usages.push_back(port);
+  set_bit(kHasUsage, true);
+}
+
+DB_OUTPUT_PORT_TYPE CDB_ATOM_OTERM::get_any_usage_as() const {
+  const auto none = static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+  if (!(m_bits & kHasUsage)) return none;
+  const auto* ext = m_owner->extension();
+  auto it = ext->oterm_usage.find(oterm_slot_of(this));
+  return it == ext->oterm_usage.end() || it->second.empty() ? none : it->second.front();
+}
+
+CDB_ATOM_FANOUT_ITERATOR<0> CDB_ATOM_OTERM::begin_iterm_fanout(CDB_TRAVERSE mode, bool include_virtual) {
+  return CDB_ATOM_FANOUT_ITERATOR<0>(this, mode, include_virtual);
+}
+CDB_ATOM_FANOUT_ITERATOR<0> CDB_ATOM_OTERM::end_iterm_fanout() { return CDB_ATOM_FANOUT_ITERATOR<0>::end_of(this); }
+CDB_ATOM_FANOUT_ITERATOR<1> CDB_ATOM_OTERM::begin_iterm_fanout(CDB_TRAVERSE mode, bool include_virtual) const {
+  return CDB_ATOM_FANOUT_ITERATOR<1>(this, mode, include_virtual);
+}
+CDB_ATOM_FANOUT_ITERATOR<1> CDB_ATOM_OTERM::end_iterm_fanout() const {
+  return CDB_ATOM_FANOUT_ITERATOR<1>::end_of(this);
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_OTERM::get_first_fanout(CDB_TRAVERSE mode) const {
+  auto it = begin_iterm_fanout(mode);
+  return it == end_iterm_fanout() ? nullptr : const_cast<CDB_ATOM_ITERM*>(*it);
+}
+
+namespace {
+// Counts fan-outs in a mode, stopping once the count passes `stop_after`.
+unsigned count_fanouts(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode, unsigned stop_after) {
+  unsigned n = 0;
+  for (auto it = oterm->begin_iterm_fanout(mode), end = oterm->end_iterm_fanout(); it != end && n <= stop_after; ++it) {
+    ++n;
+  }
+  return n;
+}
+}  // namespace
+
+bool CDB_ATOM_OTERM::has_fanout_exactly(int n, CDB_TRAVERSE mode) const {
+  if (n < 0) return false;
+  return count_fanouts(this, mode, static_cast<unsigned>(n)) == static_cast<unsigned>(n);
+}
+
+bool CDB_ATOM_OTERM::has_fanout_greater_than(int n, CDB_TRAVERSE mode) const {
+  if (n < 0) return true;
+  return count_fanouts(this, mode, static_cast<unsigned>(n)) > static_cast<unsigned>(n);
+}
+
+unsigned CDB_ATOM_OTERM::count_flatten_fanouts() const { return count_fanouts(this, CDB_TRAVERSE::FLATTEN, ~0u - 1); }
+
+CDB_ATOM_ITERM* CDB_ATOM_OTERM::get_only_fanout_or_die(CDB_TRAVERSE mode) const {
+  auto it = begin_iterm_fanout(mode);
+  const auto end = end_iterm_fanout();
+  if (it == end) MSG_INTERNAL_ERROR::report("has exactly one fan-out", "CUT", "cdb_atom_oterm_sys", __LINE__);
+  CDB_ATOM_ITERM* only = const_cast<CDB_ATOM_ITERM*>(*it);
+  ++it;
+  if (it != end) MSG_INTERNAL_ERROR::report("has exactly one fan-out", "CUT", "cdb_atom_oterm_sys", __LINE__);
+  return only;
+}
+
+bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode) {
+  return oterm != nullptr && oterm->has_fanout(mode);
+}
+
+CDB_ATOM_OTERM* cdb_hier_get_equivalent_oterm(const CDB_ATOM_ITERM* iterm) {
+  if (iterm == nullptr) return nullptr;
+  const CDB_ATOM_NODE* atom = iterm->get_my_node();
+  if (const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox()) {
+    if (!is_flattenable_box(box)) return nullptr;
+    CDB_ATOM_BOUNDARY_PORT* port = box->get_input_boundary(iterm_slot_of(iterm));
+    return port ? port->oterm_slot(0) : nullptr;
+  }
+  if (const CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port()) {
+    if (port->get_direction() == CDB_BOUNDARY_INPUT || port->get_blackbox() == nullptr) return nullptr;
+    if (!in_flattenable_child(port)) return nullptr;
+    return port->get_blackbox()->oterm_slot(port->get_box_slot());
+  }
+  return nullptr;
+}
+
+CDB_ATOM_ITERM* cdb_hier_get_equivalent_iterm(const CDB_ATOM_OTERM* oterm) {
+  if (oterm == nullptr) return nullptr;
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  if (const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox()) {
+    if (!is_flattenable_box(box)) return nullptr;
+    CDB_ATOM_BOUNDARY_PORT* port = box->get_output_boundary(oterm_slot_of(oterm));
+    return port ? port->iterm_slot(0) : nullptr;
+  }
+  if (const CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port()) {
+    if (port->get_direction() == CDB_BOUNDARY_OUTPUT || port->get_blackbox() == nullptr) return nullptr;
+    if (!in_flattenable_child(port)) return nullptr;
+    return port->get_blackbox()->iterm_slot(port->get_box_slot());
+  }
+  return nullptr;
+}
+
+// ---- atoms ---------------------------------------------------------------------------------------
+
+CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned iterms, unsigned oterms)
+    : m_netlist(netlist),
+      m_name(CDB_ATOM_OTERM::kNoName),
+      m_type(static_cast<uint16_t>(type)),
+      m_iterm_count(static_cast<uint16_t>(iterms)),
+      m_oterm_count(static_cast<uint16_t>(oterms)) {}
+
+CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
+
+const std::string& CDB_ATOM_NODE::get_name() const {
+  return m_name == CDB_ATOM_OTERM::kNoName ? k_empty_name : m_netlist->name_at(m_name);
+}
+
+void CDB_ATOM_NODE::set_name(const std::string& name) { m_name = m_netlist->intern_name(name); }
+
+std::string CDB_ATOM_NODE::get_string_hpath() const {
+  std::vector<const std::string*> parts{&get_name()};
+  for (const CDB_ATOM_NETLIST* n = m_netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
+    parts.push_back(&n->get_parent_box()->get_name());
+  }
+  std::string path;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (!path.empty()) path += '|';
+    path += **it;
+  }
+  return path;
+}
+
+void CDB_ATOM_NODE::accept(CDB_ATOM_VISITOR& visitor) { visitor.visit_atom_default(this); }
+void CDB_ATOM_BLACKBOX::accept(CDB_ATOM_VISITOR& visitor) { visitor.visit_atom_blackbox(this); }
+void CDB_ATOM_BOUNDARY_PORT::accept(CDB_ATOM_VISITOR& visitor) { visitor.visit_atom_boundary_port(this); }
+void CDB_ATOM_DYNAMIC::accept(CDB_ATOM_VISITOR& visitor) { visitor.visit_atom_dynamic(this); }
+
+void CDB_ATOM_VISITOR::visit_atom_blackbox(CDB_ATOM_BLACKBOX* atom) { visit_atom_default(atom); }
+void CDB_ATOM_VISITOR::visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) { visit_atom_default(atom); }
+void CDB_ATOM_VISITOR::visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) { visit_atom_default(atom); }
+
+unsigned CDB_ATOM_NODE::oterm_slot_count() const {
+  return m_oterm_count + (m_ext ? static_cast<unsigned>(m_ext->extra_oterms.size()) : 0u);
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::oterm_slot(unsigned slot) {
+  if (slot < m_oterm_count) return oterm_array() + slot;
+  return m_ext->extra_oterms.at(slot - m_oterm_count);
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index) const {
+  auto* self = const_cast<CDB_ATOM_NODE*>(this);
+  CDB_ATOM_ITERM* terms = self->iterm_array();
+  for (unsigned slot = 0; slot < m_iterm_count; ++slot) {
+    if (terms[slot].m_port == static_cast<uint16_t>(port) && terms[slot].m_index == index) return terms + slot;
+  }
+  return nullptr;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short index) const {
+  auto* self = const_cast<CDB_ATOM_NODE*>(this);
+  for (unsigned slot = 0, n = oterm_slot_count(); slot < n; ++slot) {
+    CDB_ATOM_OTERM* term = self->oterm_slot(slot);
+    if (term->m_port == static_cast<uint16_t>(port) && term->m_literal == index) return term;
+  }
+  return nullptr;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const {
+  auto* self = const_cast<CDB_ATOM_NODE*>(this);
+  for (unsigned slot = 0, n = oterm_slot_count(); slot < n; ++slot) {
+    CDB_ATOM_OTERM* term = self->oterm_slot(slot);
+    if (!term->is_empty_slot()) return term;
+  }
+  return nullptr;
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index) {
+  void* memory = m_netlist->m_ids->arena.allocate(sizeof(CDB_ATOM_OTERM));
+  auto* term = new (memory) CDB_ATOM_OTERM();
+  term->m_owner = this;
+  term->m_port = static_cast<uint16_t>(port);
+  term->m_literal = literal_index;
+  ensure_extension().extra_oterms.push_back(term);
+  m_netlist->touch();
+  return term;
+}
+
+bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS_ENUM bit) const {
+  return bit >= 0 && bit < CDB_ATOM_BITS_COUNT && ((m_bits >> bit) & 1u);
+}
+
+void CDB_ATOM_NODE::set_bit(CDB_ATOM_BITS_ENUM bit, bool on) {
+  CDB_CHECK(bit >= 0 && bit < CDB_ATOM_BITS_COUNT);
+  const uint64_t mask = uint64_t{1} << bit;
+  m_bits = on ? (m_bits | mask) : (m_bits & ~mask);
+}
+
+bool CDB_ATOM_NODE::bit_is_legal(CDB_ATOM_BITS_ENUM bit) const { return cdb_atom_bit_is_legal(get_atom_type(), bit); }
+
+void CDB_ATOM_NODE::set_location(CDB_DEV_ELEMENT element, unsigned index) {
+  m_location_element = static_cast<int16_t>(element);
+  m_location_index = index;
+}
+
+int CDB_ATOM_NODE::get_placer_x() const { return m_ext ? m_ext->placer_x : -1; }
+int CDB_ATOM_NODE::get_placer_y() const { return m_ext ? m_ext->placer_y : -1; }
+void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
+  auto& ext = ensure_extension();
+  ext.placer_x = x;
+  ext.placer_y = y;
+}
+
+void CDB_ATOM_NODE::set_power_up_level(int level) {
+  KORVAN_ASSERT_MODULE(level >= 0 && level <= 7, "CDB");
+  m_state = static_cast<uint8_t>((m_state & kStateVirtual) | (level << 1));
+}
+
+bool CDB_ATOM_NODE::is_modifiable() const { return m_netlist->is_modifiable(); }
+
+platform::CDB_ATOM_EXTENSION& CDB_ATOM_NODE::ensure_extension() {
+  if (!m_ext) m_ext.reset(new platform::CDB_ATOM_EXTENSION());
+  return *m_ext;
+}
+
+void platform::CDB_ATOM_EXTENSION_DELETER::operator()(CDB_ATOM_EXTENSION* ext) const { delete ext; }
+
+CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BLACKBOX::get_input_boundary(unsigned iterm_slot) const {
+  return iterm_slot < m_input_boundaries.size() ? m_input_boundaries[iterm_slot] : nullptr;
+}
+
+CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BLACKBOX::get_output_boundary(unsigned oterm_slot) const {
+  return oterm_slot < m_output_boundaries.size() ? m_output_boundaries[oterm_slot] : nullptr;
+}
+
+// ---- netlists ------------------------------------------------------------------------------------
+
+CDB_ATOM_NETLIST::CDB_ATOM_NETLIST(const std::string& name)
+    : m_name(name), m_ids(std::make_shared<platform::CDB_ATOM_ID_SPACE>()) {}
+
+CDB_ATOM_NETLIST::CDB_ATOM_NETLIST(const std::string& name, CDB_ATOM_NETLIST* parent, CDB_ATOM_BLACKBOX* box)
+    : m_name(name), m_parent(parent), m_parent_box(box), m_ids(parent->m_ids) {}
+
+CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
+  // Children first: their boundary ports refer to this netlist's blackboxes.
+  m_children.clear();
+  for (CDB_ATOM_NODE* atom : m_nodes) {
+    m_ids->by_id[atom->get_id()] = nullptr;
+    free_atom(atom);
+  }
+}
+
+void CDB_ATOM_NETLIST::touch() { ++m_ids->cookie; }
+uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
+
+uint64_t CDB_ATOM_NETLIST::arena_bytes() const {
+  uint64_t bytes = 0;
+  for (const auto& block : m_ids->arena.block_chain()) bytes += block.size;
+  return bytes;
+}
+
+uint32_t CDB_ATOM_NETLIST::intern_name(const std::string& name) {
+  m_ids->names.push_back(name);
+  return static_cast<uint32_t>(m_ids->names.size() - 1);
+}
+
+const std::string& CDB_ATOM_NETLIST::name_at(uint32_t index) const {
+  return index < m_ids->names.size() ? m_ids->names[index] : k_empty_name;
+}
+
+template <typename T>
+T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, const std::string& name,
+                                   const std::vector<CDB_IPORT_SLOT>& iterms,
+                                   const std::vector<CDB_OPORT_SLOT>& oterms) {
+  KORVAN_ASSERT_MODULE(iterms.size() < 0xFFFF && oterms.size() < 0xFFFF, "CDB");
+  const size_t object = (sizeof(T) + 7) & ~size_t{7};
+  const size_t bytes = iterms.size() * sizeof(CDB_ATOM_ITERM) + object + oterms.size() * sizeof(CDB_ATOM_OTERM);
+  KORVAN_ASSERT_MODULE(bytes <= 0xFFFFFFFFu, "CDB");
+  char* block = static_cast<char*>(m_ids->arena.allocate(static_cast<unsigned>(bytes)));
+  auto* first_iterm = reinterpret_cast<CDB_ATOM_ITERM*>(block);
+  T* atom = new (block + iterms.size() * sizeof(CDB_ATOM_ITERM))
+      T(this, type, static_cast<unsigned>(iterms.size()), static_cast<unsigned>(oterms.size()));
+  for (size_t slot = 0; slot < iterms.size(); ++slot) {
+    auto* term = new (first_iterm + slot) CDB_ATOM_ITERM();
+    term->m_port = static_cast<uint16_t>(iterms[slot].port);
+    term->m_index = iterms[slot].index;
+    term->m_distance = static_cast<uint16_t>(iterms.size() - slot);
+  }
+  auto* first_oterm = reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(atom) + object);
+  for (size_t slot = 0; slot < oterms.size(); ++slot) {
+    auto* term = new (first_oterm + slot) CDB_ATOM_OTERM();
+    term->m_owner = atom;
+    term->m_port = static_cast<uint16_t>(oterms[slot].port);
+    term->m_literal = oterms[slot].index;
+  }
+  atom->set_name(name);
+  // The primitive of the atom type where the catalogue ties one, else the last generic primitive.
+  const CDB_ATOM_DEFINITION* def = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(type);
+  atom->set_wysiwyg_type(def != nullptr && def->has_wysiwyg_type() ? def->get_wysiwyg_type()
+                                                                   : static_cast<CVE_DODIWYG_TYPE>(kGenericPrimitive));
+  register_atom(atom);
+  return atom;
+}
+
+void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
+  atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
+  m_ids->by_id.push_back(atom);
+  m_nodes.push_back(atom);
+  if (atom->is_box()) m_blackboxes.push_back(atom);
+  touch();
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, const std::string& name,
+                                             const std::vector<CDB_IPORT_SLOT>& iterms,
+                                             const std::vector<CDB_OPORT_SLOT>& oterms) {
+  KORVAN_ASSERT_MODULE(cdb_atom_type_is_valid(type), "CDB");
+  if (cdb_atom_type_has_kind(type, CDB_KIND_BOX)) return create_blackbox(name, iterms, oterms);
+  if (cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC)) return create_dynamic(type, name, iterms, oterms);
+  KORVAN_ASSERT_MODULE(!cdb_atom_type_has_kind(type, CDB_KIND_BOUNDARY_PORT), "CDB");
+  return allocate_atom<CDB_ATOM_PLAIN>(type, name, iterms, oterms);
+}
+
+CDB_ATOM_BLACKBOX* CDB_ATOM_NETLIST::create_blackbox(const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+                                                     const std::vector<CDB_OPORT_SLOT>& oterms) {
+  return allocate_atom<CDB_ATOM_BLACKBOX>(CDB_ATOM_BLACKBOX_ENUM, name, iterms, oterms);
+}
+
+CDB_ATOM_DYNAMIC* CDB_ATOM_NETLIST::create_dynamic(CDB_ATOM_TYPE type, const std::string& name,
+                                                   const std::vector<CDB_IPORT_SLOT>& iterms,
+                                                   const std::vector<CDB_OPORT_SLOT>& oterms) {
+  KORVAN_ASSERT_MODULE(cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC), "CDB");
+  return allocate_atom<CDB_ATOM_DYNAMIC>(type, name, iterms, oterms);
+}
+
+CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box, const std::string& name,
+                                                         bool flattenable) {
+  KORVAN_ASSERT_MODULE(box != nullptr && box->get_parent_netlist() == this && box->m_child == nullptr, "CDB");
+  m_children.push_back(std::unique_ptr<CDB_ATOM_NETLIST>(new CDB_ATOM_NETLIST(name, this, box)));
+  CDB_ATOM_NETLIST* child = m_children.back().get();
+  child->m_flatten_marker = flattenable ? 1 : 0;
+  box->m_child = child;
+  box->m_input_boundaries.assign(box->iterm_slot_count(), nullptr);
+  box->m_output_boundaries.assign(box->oterm_slot_count(), nullptr);
+  for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* outer = box->iterm_slot(slot);
+    if (outer->is_empty_slot()) continue;
+    auto* port = child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
+        CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|in" + std::to_string(slot), {},
+        {{static_cast<DB_OUTPUT_PORT_TYPE>(outer->get_port_type()), outer->get_index()}});
+    port->m_box = box;
+    port->m_box_slot = slot;
+    port->m_direction = CDB_BOUNDARY_INPUT;
+    box->m_input_boundaries[slot] = port;
+  }
+  for (unsigned slot = 0; slot < box->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* outer = box->oterm_slot(slot);
+    if (outer->is_empty_slot()) continue;
+    auto* port = child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
+        CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|out" + std::to_string(slot),
+        {{static_cast<DB_INPUT_PORT_TYPE>(outer->get_port_type()), outer->get_literal_index()}}, {});
+    port->m_box = box;
+    port->m_box_slot = slot;
+    port->m_direction = CDB_BOUNDARY_OUTPUT;
+    box->m_output_boundaries[slot] = port;
+  }
+  return child;
+}
+
+void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
+  KORVAN_ASSERT_MODULE(source != nullptr && sink != nullptr && !source->is_empty_slot() && !sink->is_empty_slot(),
+                       "CDB");
+  if (sink->m_source == source) return;
+  disconnect(sink);
+  sink->m_flags &= ~(CDB_ATOM_ITERM::kConstant | CDB_ATOM_ITERM::kVcc);
+  sink->m_source = source;
+  sink->m_prev = source->m_last;
+  sink->m_next = nullptr;
+  if (source->m_last) {
+    source->m_last->m_next = sink;
+  } else {
+    source->m_first = sink;
+  }
+  source->m_last = sink;
+  ++source->m_fanout_count;
+  touch();
+}
+
+void CDB_ATOM_NETLIST::disconnect(CDB_ATOM_ITERM* sink) {
+  KORVAN_ASSERT_MODULE(sink != nullptr, "CDB");
+  CDB_ATOM_OTERM* source = sink->m_source;
+  if (source == nullptr) return;
+  if (sink->m_prev) {
+    sink->m_prev->m_next = sink->m_next;
+  } else {
+    source->m_first = sink->m_next;
+  }
+  if (sink->m_next) {
+    sink->m_next->m_prev = sink->m_prev;
+  } else {
+    source->m_last = sink->m_prev;
+  }
+  --source->m_fanout_count;
+  sink->m_source = nullptr;
+  sink->m_prev = sink->m_next = nullptr;
+  touch();
+}
+
+void CDB_ATOM_NETLIST::tie_constant(CDB_ATOM_ITERM* sink, bool vcc) {
+  disconnect(sink);
+  sink->m_flags |= CDB_ATOM_ITERM::kConstant;
+  sink->set_flag(CDB_ATOM_ITERM::kVcc, vcc);
+  touch();
+}
+
+void CDB_ATOM_NETLIST::clear_constant(CDB_ATOM_ITERM* sink) {
+  sink->m_flags &= ~(CDB_ATOM_ITERM::kConstant | CDB_ATOM_ITERM::kVcc);
+  touch();
+}
+
+void CDB_ATOM_NETLIST::adopt_fanouts(CDB_ATOM_OTERM* to, CDB_ATOM_OTERM* from) {
+  KORVAN_ASSERT_MODULE(to != nullptr && from != nullptr, "CDB");
+  if (to == from) return;
+  while (CDB_ATOM_ITERM* sink = from->m_first) connect(to, sink);
+}
+
+void CDB_ATOM_NETLIST::unlink_terms(CDB_ATOM_NODE* atom) {
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    CDB_ATOM_NETLIST* owner = term->m_source ? term->m_source->get_my_node()->get_parent_netlist() : this;
+    owner->disconnect(term);
+  }
+  for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
+    CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+    while (CDB_ATOM_ITERM* sink = term->m_first) disconnect(sink);
+  }
+}
+
+void CDB_ATOM_NETLIST::free_atom(CDB_ATOM_NODE* atom) {
+  // The arena keeps the memory until the id space goes; the object's own members are released now.
+  atom->~CDB_ATOM_NODE();
+}
+
+void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
+  if (doomed.empty()) return;
+  std::unordered_set<const CDB_ATOM_NODE*> gone(doomed.begin(), doomed.end());
+  for (CDB_ATOM_NODE* atom : doomed) {
+    KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == this, "CDB");
+    unlink_terms(atom);
+    if (CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box && box->m_child) {
+      auto it = std::find_if(m_children.begin(), m_children.end(),
+                             [&](const std::unique_ptr<CDB_ATOM_NETLIST>& c) { return c.get() == box->m_child; });
+      // Unlink the child's atoms from everything outside before it goes.
+      for (CDB_ATOM_NODE* inner : box->m_child->m_nodes) box->m_child->unlink_terms(inner);
+      if (it != m_children.end()) m_children.erase(it);
+      box->m_child = nullptr;
+    }
+    if (CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port(); port && port->m_box) {
+      auto& list = port->m_direction == CDB_BOUNDARY_INPUT ? port->m_box->m_input_boundaries
+                                                           : port->m_box->m_output_boundaries;
+      if (port->m_box_slot < list.size() && list[port->m_box_slot] == port) list[port->m_box_slot] = nullptr;
+    }
+  }
+  auto doomed_pred = [&](const CDB_ATOM_NODE* atom) { return gone.count(atom) != 0; };
+  m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), doomed_pred), m_nodes.end());
+  m_blackboxes.erase(std::remove_if(m_blackboxes.begin(), m_blackboxes.end(), doomed_pred), m_blackboxes.end());
+  for (CDB_ATOM_NODE* atom : doomed) {
+    m_ids->by_id[atom->get_id()] = nullptr;
+    free_atom(atom);
+  }
+  touch();
+}
+
+void CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& atom) {
+  if (atom == nullptr) return;
+  KORVAN_ASSERT_MODULE(atom->get_parent_netlist() != nullptr, "CDB");
+  atom->get_parent_netlist()->remove_nodes({atom});
+  atom = nullptr;
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_atom_by_id(unsigned id) const {
+  return id < m_ids->by_id.size() ? m_ids->by_id[id] : nullptr;
+}
+
+unsigned CDB_ATOM_NETLIST::get_max_atom_id() const { return static_cast<unsigned>(m_ids->by_id.size()); }
+
+CDB_ATOM_NETLIST::RANGE<0> CDB_ATOM_NETLIST::nodes(CDB_TRAVERSE mode, bool include_virtual) {
+  return {begin_node_list(mode, include_virtual), end_node_list()};
+}
+
+CDB_ATOM_NETLIST::RANGE<1> CDB_ATOM_NETLIST::nodes(CDB_TRAVERSE mode, bool include_virtual) const {
+  return {begin_node_list(mode, include_virtual), end_node_list()};
+}
+
+CDB_ATOM_ITERATOR<0> CDB_ATOM_NETLIST::begin_node_list(CDB_TRAVERSE mode, bool include_virtual,
+                                                       bool use_blackbox_list) {
+  return CDB_ATOM_ITERATOR<0>(this, mode, include_virtual, use_blackbox_list);
+}
+CDB_ATOM_ITERATOR<0> CDB_ATOM_NETLIST::end_node_list() { return CDB_ATOM_ITERATOR<0>::end_of(this, false); }
+CDB_ATOM_ITERATOR<1> CDB_ATOM_NETLIST::begin_node_list(CDB_TRAVERSE mode, bool include_virtual,
+                                                       bool use_blackbox_list) const {
+  return CDB_ATOM_ITERATOR<1>(this, mode, include_virtual, use_blackbox_list);
+}
+CDB_ATOM_ITERATOR<1> CDB_ATOM_NETLIST::end_node_list() const { return CDB_ATOM_ITERATOR<1>::end_of(this, false); }
+
+uint64_t CDB_ATOM_NETLIST::size(CDB_TRAVERSE mode, bool include_virtual) const {
+  if (mode == CDB_TRAVERSE::RAW) return m_nodes.size();
+  uint64_t n = 0;
+  for (auto it = begin_node_list(mode, include_virtual), end = end_node_list(); it != end; ++it) ++n;
+  return n;
+}
+
+CDB_TERM_RANGE<CDB_ATOM_VALID_ITERM_ITER> iterms(CDB_ATOM_NODE* atom) {
+  return {{atom, 0, atom->iterm_slot_count()}, {atom, atom->iterm_slot_count(), atom->iterm_slot_count()}};
+}
+CDB_TERM_RANGE<CDB_ATOM_VALID_ITERM_CONST_ITER> iterms(const CDB_ATOM_NODE* atom) {
+  return {{atom, 0, atom->iterm_slot_count()}, {atom, atom->iterm_slot_count(), atom->iterm_slot_count()}};
+}
+CDB_TERM_RANGE<CDB_ATOM_VALID_OTERM_ITER> oterms(CDB_ATOM_NODE* atom) {
+  return {{atom, 0, atom->oterm_slot_count()}, {atom, atom->oterm_slot_count(), atom->oterm_slot_count()}};
+}
+CDB_TERM_RANGE<CDB_ATOM_VALID_OTERM_CONST_ITER> oterms(const CDB_ATOM_NODE* atom) {
+  return {{atom, 0, atom->oterm_slot_count()}, {atom, atom->oterm_slot_count(), atom->oterm_slot_count()}};
+}

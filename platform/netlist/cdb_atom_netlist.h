@@ -1,0 +1,309 @@
+// Atom netlists: the atoms of one partition or blackbox, their hierarchy of child netlists, and the
+// iterators that walk atoms and fan-outs in each traversal mode.
+//
+// Overview
+//   A netlist owns its atoms (an ordered raw node list, and the list of its blackbox atoms) and the
+//   child netlists of its blackboxes. A root netlist and every netlist below it share one id space:
+//   atom ids are dense and unique across the hierarchy, get_atom_by_id works from any of them.
+//
+// Usage
+//   CDB_ATOM_NETLIST top("top");
+//   auto* lut = top.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "lut", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+//   for (CDB_ATOM_NODE* atom : top.nodes(CDB_TRAVERSE::FLATTEN)) ...
+//
+// Invariants
+//   - every atom of the raw node list has get_parent_netlist() == this; blackboxes are also on the
+//     blackbox list;
+//   - destroy_node unlinks every term of the atom before it goes;
+//   - iterators are valid while the netlists they walk are neither edited nor destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/netlist/cdb_atom_node.h"
+
+namespace platform {
+struct CDB_ATOM_ID_SPACE;
+}
+
+struct CDB_IPORT_SLOT {
+  DB_INPUT_PORT_TYPE port;
+  unsigned short index;
+};
+struct CDB_OPORT_SLOT {
+  DB_OUTPUT_PORT_TYPE port;
+  unsigned short index;
+};
+
+template <int IS_CONST>
+class CDB_ATOM_ITERATOR;
+
+class CDB_ATOM_NETLIST {
+ public:
+  using node_list = std::vector<CDB_ATOM_NODE*>;
+
+  // A root netlist with its own id space.
+  explicit CDB_ATOM_NETLIST(const std::string& name);
+  ~CDB_ATOM_NETLIST();
+  CDB_ATOM_NETLIST(const CDB_ATOM_NETLIST&) = delete;
+  CDB_ATOM_NETLIST& operator=(const CDB_ATOM_NETLIST&) = delete;
+
+  const std::string& get_name() const { return m_name; }
+  unsigned get_instance_name_id() const { return m_instance_name_id; }
+  void set_instance_name_id(unsigned id) { m_instance_name_id = id; }
+  CDB_ATOM_NETLIST* get_parent() const { return m_parent; }
+  CDB_ATOM_BLACKBOX* get_parent_box() const { return m_parent_box; }
+  CDB_ATOM_NETLIST* get_root() { return m_parent ? m_parent->get_root() : this; }
+
+  bool is_modifiable() const { return m_modifiable; }
+  void set_modifiable(bool on) { m_modifiable = on; }
+  // Non-zero when the netlist takes part in flattening.
+  unsigned get_flatten_marker() const { return m_flatten_marker; }
+  void set_flatten_marker(unsigned marker) { m_flatten_marker = marker; }
+  bool is_flattenable() const { return m_flatten_marker != 0; }
+
+  // Making atoms. Terms are made in the slots given, in that order.
+  CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+                             const std::vector<CDB_OPORT_SLOT>& oterms);
+  CDB_ATOM_BLACKBOX* create_blackbox(const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+                                     const std::vector<CDB_OPORT_SLOT>& oterms);
+  CDB_ATOM_DYNAMIC* create_dynamic(CDB_ATOM_TYPE type, const std::string& name,
+                                   const std::vector<CDB_IPORT_SLOT>& iterms,
+                                   const std::vector<CDB_OPORT_SLOT>& oterms);
+  // Gives a blackbox a child netlist with one boundary port per blackbox term (input ports for its
+  // inputs, output ports for its outputs, in slot order). The child is owned by this netlist.
+  CDB_ATOM_NETLIST* create_child_netlist(CDB_ATOM_BLACKBOX* box, const std::string& name, bool flattenable = true);
+
+  // Connections. An input term has one source; connecting a connected input moves it.
+  void connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink);
+  void disconnect(CDB_ATOM_ITERM* sink);
+  // Ties an input to VCC or GND (disconnecting it first).
+  void tie_constant(CDB_ATOM_ITERM* sink, bool vcc);
+  void clear_constant(CDB_ATOM_ITERM* sink);
+  // Moves every fan-out of `from` to `to`, keeping their order after the existing fan-out of `to`.
+  void adopt_fanouts(CDB_ATOM_OTERM* to, CDB_ATOM_OTERM* from);
+
+  // Removes the atom: unlinks every term, removes it from its lists, and nulls the caller's pointer.
+  // A blackbox takes its child netlist with it.
+  void destroy_node(CDB_ATOM_NODE*& atom);
+  // Removes every atom for which the predicate holds, in one linear pass; returns how many.
+  template <typename PRED>
+  size_t remove_flagged_nodes(PRED pred) {
+    std::vector<CDB_ATOM_NODE*> doomed;
+    for (CDB_ATOM_NODE* atom : m_nodes) {
+      if (pred(atom)) doomed.push_back(atom);
+    }
+    remove_nodes(doomed);
+    return doomed.size();
+  }
+
+  // Lookups.
+  CDB_ATOM_NODE* get_atom_by_id(unsigned id) const;
+  // One past the largest atom id in use in this netlist's id space (size arrays indexed by id by it).
+  unsigned get_max_atom_id() const;
+
+  // Lists and walks.
+  const node_list& raw_nodes() const { return m_nodes; }
+  const node_list& blackboxes() const { return m_blackboxes; }
+  CDB_ATOM_NODE* const* begin_raw_node_list() const { return m_nodes.data(); }
+  CDB_ATOM_NODE* const* end_raw_node_list() const { return m_nodes.data() + m_nodes.size(); }
+  CDB_ATOM_NODE* const* begin_blackboxes() const { return m_blackboxes.data(); }
+  CDB_ATOM_NODE* const* end_blackboxes() const { return m_blackboxes.data() + m_blackboxes.size(); }
+  const std::vector<std::unique_ptr<CDB_ATOM_NETLIST>>& child_netlists() const { return m_children; }
+
+  template <int IS_CONST>
+  struct RANGE {
+    CDB_ATOM_ITERATOR<IS_CONST> b, e;
+    CDB_ATOM_ITERATOR<IS_CONST> begin() const { return b; }
+    CDB_ATOM_ITERATOR<IS_CONST> end() const { return e; }
+  };
+  RANGE<0> nodes(CDB_TRAVERSE mode, bool include_virtual = false);
+  RANGE<1> nodes(CDB_TRAVERSE mode, bool include_virtual = false) const;
+  CDB_ATOM_ITERATOR<0> begin_node_list(CDB_TRAVERSE mode, bool include_virtual = false,
+                                       bool use_blackbox_list = false);
+  CDB_ATOM_ITERATOR<0> end_node_list();
+  CDB_ATOM_ITERATOR<1> begin_node_list(CDB_TRAVERSE mode, bool include_virtual = false,
+                                       bool use_blackbox_list = false) const;
+  CDB_ATOM_ITERATOR<1> end_node_list() const;
+  // The number of atoms the same walk reports.
+  uint64_t size(CDB_TRAVERSE mode, bool include_virtual = false) const;
+
+  // Names of atoms and output terms, stored once per id space.
+  uint32_t intern_name(const std::string& name);
+  const std::string& name_at(uint32_t index) const;
+
+  // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
+  uint64_t get_cookie() const;
+  // Bytes of the blocks that hold the atoms and terms of this netlist's id space.
+  uint64_t arena_bytes() const;
+
+ private:
+  friend class CDB_ATOM_NODE;
+  friend class CDB_ATOM_ITERM;
+  friend class CDB_ATOM_OTERM;
+  CDB_ATOM_NETLIST(const std::string& name, CDB_ATOM_NETLIST* parent, CDB_ATOM_BLACKBOX* box);
+
+  template <typename T>
+  T* allocate_atom(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+                   const std::vector<CDB_OPORT_SLOT>& oterms);
+  void register_atom(CDB_ATOM_NODE* atom);
+  void unlink_terms(CDB_ATOM_NODE* atom);
+  void free_atom(CDB_ATOM_NODE* atom);
+  void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
+  void touch();
+
+  std::string m_name;
+  CDB_ATOM_NETLIST* m_parent = nullptr;
+  CDB_ATOM_BLACKBOX* m_parent_box = nullptr;
+  std::shared_ptr<platform::CDB_ATOM_ID_SPACE> m_ids;
+  node_list m_nodes;
+  node_list m_blackboxes;
+  std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> m_children;
+  unsigned m_instance_name_id = 0;
+  unsigned m_flatten_marker = 0;
+  bool m_modifiable = true;
+};
+
+// Walks the atoms of a netlist in a traversal mode; IS_CONST 1 gives const atoms.
+template <int IS_CONST>
+class CDB_ATOM_ITERATOR {
+ public:
+  using netlist_type = std::conditional_t<IS_CONST, const CDB_ATOM_NETLIST, CDB_ATOM_NETLIST>;
+  using value_type = std::conditional_t<IS_CONST, const CDB_ATOM_NODE*, CDB_ATOM_NODE*>;
+  struct POSITION {
+    CDB_ATOM_NODE* const* it = nullptr;
+    netlist_type* netlist = nullptr;
+    bool operator==(const POSITION&) const = default;
+  };
+
+  CDB_ATOM_ITERATOR() = default;
+  // Settled on the first atom the mode reports (or the end).
+  CDB_ATOM_ITERATOR(netlist_type* netlist, CDB_TRAVERSE mode, bool include_virtual, bool use_blackbox_list);
+  // The end of a walk over `netlist`.
+  static CDB_ATOM_ITERATOR end_of(netlist_type* netlist, bool use_blackbox_list);
+
+  value_type operator*() const { return *m_current.it; }
+  CDB_ATOM_ITERATOR& operator++() {
+    ++m_current.it;
+    // Atoms lie apart in memory; fetching a few ahead hides the latency of the walk.
+    if (get_atom_iterator_end(m_current.netlist) - m_current.it > kPrefetchDistance) {
+      __builtin_prefetch(m_current.it[kPrefetchDistance]);
+    }
+    advance_to_valid();
+    return *this;
+  }
+  bool operator==(const CDB_ATOM_ITERATOR& other) const {
+    return m_current == other.m_current && m_stack.size() == other.m_stack.size();
+  }
+  size_t depth() const { return m_stack.size(); }
+
+ private:
+  CDB_ATOM_NODE* const* list_begin(netlist_type* netlist) const;
+  CDB_ATOM_NODE* const* get_atom_iterator_end(netlist_type* netlist) const;
+  bool is_flattenable_box(const CDB_ATOM_NODE* atom) const;
+  void follow_hierarchy();
+  void advance_to_valid();
+
+  static constexpr ptrdiff_t kPrefetchDistance = 8;
+
+  POSITION m_current;
+  std::vector<POSITION> m_stack;
+  CDB_TRAVERSE m_traverse = CDB_TRAVERSE::LOCAL;
+  bool m_use_blackbox_list = false;
+  bool m_include_virtual = false;
+};
+
+// Walks the input terms fed by an output term in a traversal mode.
+template <int IS_CONST>
+class CDB_ATOM_FANOUT_ITERATOR {
+ public:
+  using oterm_type = std::conditional_t<IS_CONST, const CDB_ATOM_OTERM, CDB_ATOM_OTERM>;
+  using value_type = std::conditional_t<IS_CONST, const CDB_ATOM_ITERM*, CDB_ATOM_ITERM*>;
+  struct POSITION {
+    CDB_ATOM_ITERM* it = nullptr;
+    oterm_type* oterm = nullptr;
+    bool operator==(const POSITION&) const = default;
+  };
+
+  CDB_ATOM_FANOUT_ITERATOR() = default;
+  CDB_ATOM_FANOUT_ITERATOR(oterm_type* oterm, CDB_TRAVERSE mode, bool include_virtual);
+  static CDB_ATOM_FANOUT_ITERATOR end_of(oterm_type* oterm);
+
+  value_type operator*() const { return m_current.it; }
+  CDB_ATOM_FANOUT_ITERATOR& operator++() {
+    step();
+    return *this;
+  }
+  CDB_ATOM_FANOUT_ITERATOR operator++(int) {
+    CDB_ATOM_FANOUT_ITERATOR before = *this;
+    step();
+    return before;
+  }
+  // Two iterators are equal at the same term with the same stack depth; every end is equal.
+  bool operator==(const CDB_ATOM_FANOUT_ITERATOR& other) const {
+    if (m_current.it == nullptr || other.m_current.it == nullptr) {
+      return m_current.it == other.m_current.it && m_stack.empty() && other.m_stack.empty();
+    }
+    return m_current == other.m_current && m_stack.size() == other.m_stack.size();
+  }
+
+ private:
+  void step() {
+    m_current.it = m_current.it->m_next;
+    advance_to_valid();
+  }
+  bool descend();
+  void follow_hierarchy();
+  void advance_to_valid();
+
+  POSITION m_current;
+  std::vector<POSITION> m_stack;
+  CDB_TRAVERSE m_traverse = CDB_TRAVERSE::LOCAL;
+  bool m_include_virtual = false;
+};
+
+// Walks the existing terms of one atom in slot order.
+template <typename TERM, typename NODE>
+class CDB_ATOM_VALID_TERM_ITER {
+ public:
+  CDB_ATOM_VALID_TERM_ITER(NODE* node, unsigned index, unsigned count) : m_node(node), m_index(index), m_count(count) {
+    skip_empty();
+  }
+  TERM* operator*() const;
+  CDB_ATOM_VALID_TERM_ITER& operator++() {
+    ++m_index;
+    skip_empty();
+    return *this;
+  }
+  bool operator==(const CDB_ATOM_VALID_TERM_ITER& other) const { return m_index == other.m_index; }
+
+ private:
+  void skip_empty() {
+    while (m_index < m_count && (**this)->is_empty_slot()) ++m_index;
+  }
+  NODE* m_node;
+  unsigned m_index;
+  unsigned m_count;
+};
+
+using CDB_ATOM_VALID_ITERM_ITER = CDB_ATOM_VALID_TERM_ITER<CDB_ATOM_ITERM, CDB_ATOM_NODE>;
+using CDB_ATOM_VALID_ITERM_CONST_ITER = CDB_ATOM_VALID_TERM_ITER<const CDB_ATOM_ITERM, const CDB_ATOM_NODE>;
+using CDB_ATOM_VALID_OTERM_ITER = CDB_ATOM_VALID_TERM_ITER<CDB_ATOM_OTERM, CDB_ATOM_NODE>;
+using CDB_ATOM_VALID_OTERM_CONST_ITER = CDB_ATOM_VALID_TERM_ITER<const CDB_ATOM_OTERM, const CDB_ATOM_NODE>;
+
+template <typename ITER>
+struct CDB_TERM_RANGE {
+  ITER b, e;
+  ITER begin() const { return b; }
+  ITER end() const { return e; }
+};
+
+CDB_TERM_RANGE<CDB_ATOM_VALID_ITERM_ITER> iterms(CDB_ATOM_NODE* atom);
+CDB_TERM_RANGE<CDB_ATOM_VALID_ITERM_CONST_ITER> iterms(const CDB_ATOM_NODE* atom);
+CDB_TERM_RANGE<CDB_ATOM_VALID_OTERM_ITER> oterms(CDB_ATOM_NODE* atom);
+CDB_TERM_RANGE<CDB_ATOM_VALID_OTERM_CONST_ITER> oterms(const CDB_ATOM_NODE* atom);
+
+#include "platform/netlist/cdb_atom_iterators_inl.h"

@@ -1,0 +1,463 @@
+// Atoms and their terminals.
+//
+// Overview
+//   An atom (CDB_ATOM_NODE) is one device primitive of an atom netlist: its atom type, basic type and
+//   WYSIWYG type, input terminals addressed by (DB_INPUT_PORT_TYPE, index), output terminals by
+//   (DB_OUTPUT_PORT_TYPE, index), flag bits, a location, a virtual mark and typed attributes.
+//
+//           CDB_ATOM_OTERM  --fan-out list-->  CDB_ATOM_ITERM  CDB_ATOM_ITERM ...
+//              (of atom A)      (source)         (of atom B)     (of atom C)
+//
+//   Connections: an input term has at most one source output term; the output term keeps the input
+//   terms it drives in its raw fan-out list, in connection order. Both sides change together
+//   (connect/disconnect), so source and fan-out always agree.
+//
+// Storage
+//   An atom and its terms are one block of the netlist's arena: the input terms directly before the
+//   atom object, the output terms directly after it. An input term finds its atom by its distance
+//   in the block, so it carries no owner pointer (32 bytes a term). Slots may be empty; the slot
+//   count is fixed when the atom is made. Output terms added later live in the atom's extension.
+//
+// Invariants
+//   - term->get_my_node() is the atom whose slot holds the term;
+//   - iterm->get_source(RAW) == o  <=>  iterm is on o's raw fan-out list; o->fanout_count() is its length;
+//   - an input term tied to a constant has no source.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/cdb_traverse.h"
+#include "platform/catalog/db_port_types.h"
+
+class CDB_ATOM_NODE;
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_BLACKBOX;
+class CDB_ATOM_BOUNDARY_PORT;
+class CDB_ATOM_DYNAMIC;
+class CDB_ATOM_OTERM;
+class CDB_ATOM_VISITOR;
+template <int IS_CONST>
+class CDB_ATOM_FANOUT_ITERATOR;
+
+namespace platform {
+class CGA_ATOM_ATTRS;
+struct CDB_ATOM_EXTENSION;
+// Deleters defined beside their types, so that the atom needs neither type complete.
+struct CGA_ATOM_ATTRS_DELETER {
+  void operator()(CGA_ATOM_ATTRS* attrs) const;
+};
+struct CDB_ATOM_EXTENSION_DELETER {
+  void operator()(CDB_ATOM_EXTENSION* ext) const;
+};
+}  // namespace platform
+
+// Device element kinds are small integers of the device-element table.
+using CDB_DEV_ELEMENT = int;
+
+// The direction of a boundary-port atom.
+enum CDB_BOUNDARY_DIRECTION : uint8_t {
+  CDB_BOUNDARY_INPUT = 0,
+  CDB_BOUNDARY_OUTPUT = 1,
+  CDB_BOUNDARY_BIDIR = 2,
+};
+
+class CDB_ATOM_ITERM {
+ public:
+  static constexpr uint16_t kEmptyPort = 0xFFFF;
+
+  CDB_ATOM_NODE* get_my_node() const;
+  DB_INPUT_PORT_TYPE get_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port); }
+  unsigned short get_index() const { return m_index; }
+  // Changes the port of the term (its slot stays).
+  void set_port_type(DB_INPUT_PORT_TYPE port, unsigned short index);
+
+  // The driving output term in `mode`: RAW, LOCAL and FLATTEN_WITH_BOUNDARIES give the direct source;
+  // FLATTEN follows the signal out of boundary terms to the atom that really drives it.
+  CDB_ATOM_OTERM* get_source(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
+  // As FLATTEN, also through virtual boundaries.
+  CDB_ATOM_OTERM* get_source_flatten_w_virtual() const;
+  // The next input term on the same source's raw fan-out list (RAW); other modes skip virtual terms.
+  CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
+  // Whether the term has a source; `wide` also counts a constant tie as connected.
+  bool is_connected(bool wide = false) const { return m_source != nullptr || (wide && is_constant()); }
+
+  // Constant ties: a constant term has no source; is_vcc() tells which constant.
+  bool is_constant() const { return m_flags & kConstant; }
+  bool is_vcc() const { return is_constant() && (m_flags & kVcc); }
+  bool is_gnd() const { return is_constant() && !(m_flags & kVcc); }
+  bool is_logical_vcc() const { return is_inverted() ? is_gnd() : is_vcc(); }
+  bool is_logical_gnd() const { return is_inverted() ? is_vcc() : is_gnd(); }
+
+  bool is_inverted() const { return m_flags & kInverted; }
+  void set_inverted(bool on) { set_flag(kInverted, on); }
+  // Inversion as the equation writer sees it: the stored inversion, flipped when asked.
+  bool invert_for_eqn(bool flip) const { return is_inverted() != flip; }
+
+  bool is_virtual() const { return m_flags & kVirtual; }
+  void set_virtual(bool on) { set_flag(kVirtual, on); }
+  bool is_global() const { return m_flags & kGlobal; }
+  void set_global(bool on) { set_flag(kGlobal, on); }
+  bool is_special_for_assembler() const { return m_flags & kSpecialAsm; }
+  void set_special_for_assembler(bool on) { set_flag(kSpecialAsm, on); }
+  // The global type, a 5-bit signed value (-16..15).
+  int get_global_type() const { return static_cast<int8_t>(static_cast<uint8_t>(m_extra << 3)) >> 3; }
+  bool set_global_type(int type);
+
+  // Usage-as: other port types this input also serves.
+  bool is_used_as(DB_INPUT_PORT_TYPE port) const;
+  void set_usage(DB_INPUT_PORT_TYPE port);
+  void clear_usage();
+  std::vector<DB_INPUT_PORT_TYPE> get_usages() const;
+
+  // Delay-chain settings per delay-chain kind.
+  bool use_delay_chain(int chain_type) const;
+  int get_delay_chain_index(int chain_type) const;
+  void set_delay_chain(int chain_type, int index);
+  bool has_delay_chain() const { return m_flags & kHasDelayChain; }
+
+  bool is_empty_slot() const { return m_port == kEmptyPort; }
+
+ private:
+  friend class CDB_ATOM_NODE;
+  friend class CDB_ATOM_OTERM;
+  friend class CDB_ATOM_NETLIST;
+  template <int>
+  friend class CDB_ATOM_FANOUT_ITERATOR;
+
+  enum : uint8_t {
+    kConstant = 1 << 0,
+    kVcc = 1 << 1,
+    kInverted = 1 << 2,
+    kVirtual = 1 << 3,
+    kGlobal = 1 << 4,
+    kSpecialAsm = 1 << 5,
+    kHasUsage = 1 << 6,
+    kHasDelayChain = 1 << 7,
+  };
+  void set_flag(uint8_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+
+  CDB_ATOM_OTERM* m_source = nullptr;
+  CDB_ATOM_ITERM* m_next = nullptr;  // raw fan-out list of m_source
+  CDB_ATOM_ITERM* m_prev = nullptr;
+  uint16_t m_port = kEmptyPort;
+  uint16_t m_index = 0;
+  uint16_t m_distance = 0;  // slots from this term to the atom that follows the input-term array
+  uint8_t m_flags = 0;
+  uint8_t m_extra = 0;  // low 5 bits: global type
+};
+static_assert(sizeof(CDB_ATOM_ITERM) == 32, "input terms stay compact");
+
+class CDB_ATOM_OTERM {
+ public:
+  CDB_ATOM_NODE* get_my_node() const { return m_owner; }
+  DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }
+  unsigned short get_literal_index() const { return m_literal; }
+  void set_literal_index(unsigned short index) { m_literal = index; }
+  unsigned get_flags() const { return m_flags; }
+  void set_flags(unsigned flags) { m_flags = flags; }
+  bool is_registered() const { return m_bits & kRegistered; }
+  void set_registered(bool on) { set_bit(kRegistered, on); }
+  bool is_inverted() const { return m_bits & kInverted; }
+  void set_inverted(bool on) { set_bit(kInverted, on); }
+
+  // The instance name of the term (an index into the netlist's names; kNoName when unnamed).
+  static constexpr uint32_t kNoName = 0xFFFFFFFF;
+  uint32_t get_name_index() const { return m_name; }
+  const std::string& get_name() const;
+  void set_name(const std::string& name);
+  unsigned get_instance_name_id() const { return m_name; }
+
+  // Usage-as of the output.
+  bool is_used_as(DB_OUTPUT_PORT_TYPE port) const;
+  void set_usage(DB_OUTPUT_PORT_TYPE port);
+  DB_OUTPUT_PORT_TYPE get_any_usage_as() const;
+
+  // The raw fan-out list: the input terms this output drives, in connection order.
+  CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return m_first; }
+  CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
+  unsigned fanout_count() const { return m_fanout_count; }
+
+  // Fan-out in a traversal mode (see CDB_ATOM_FANOUT_ITERATOR).
+  CDB_ATOM_FANOUT_ITERATOR<0> begin_iterm_fanout(CDB_TRAVERSE mode, bool include_virtual = false);
+  CDB_ATOM_FANOUT_ITERATOR<0> end_iterm_fanout();
+  CDB_ATOM_FANOUT_ITERATOR<1> begin_iterm_fanout(CDB_TRAVERSE mode, bool include_virtual = false) const;
+  CDB_ATOM_FANOUT_ITERATOR<1> end_iterm_fanout() const;
+  CDB_ATOM_ITERM* get_first_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::FLATTEN) const;
+  bool has_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::FLATTEN) const { return get_first_fanout(mode) != nullptr; }
+  bool has_fanout_exactly(int n, CDB_TRAVERSE mode = CDB_TRAVERSE::FLATTEN) const;
+  bool has_fanout_greater_than(int n, CDB_TRAVERSE mode = CDB_TRAVERSE::FLATTEN) const;
+  unsigned count_flatten_fanouts() const;
+  // The one input term fed; an internal error when there is not exactly one.
+  CDB_ATOM_ITERM* get_only_fanout_or_die(CDB_TRAVERSE mode = CDB_TRAVERSE::FLATTEN) const;
+  bool is_empty_slot() const { return m_port == CDB_ATOM_ITERM::kEmptyPort; }
+
+ private:
+  friend class CDB_ATOM_NODE;
+  friend class CDB_ATOM_NETLIST;
+  friend class CDB_ATOM_ITERM;
+  enum : uint8_t { kRegistered = 1, kInverted = 2, kHasUsage = 4 };
+  void set_bit(uint8_t bit, bool on) { m_bits = on ? (m_bits | bit) : (m_bits & ~bit); }
+
+  CDB_ATOM_NODE* m_owner = nullptr;
+  CDB_ATOM_ITERM* m_first = nullptr;
+  CDB_ATOM_ITERM* m_last = nullptr;
+  uint32_t m_fanout_count = 0;
+  uint32_t m_flags = 0;
+  uint32_t m_name = kNoName;
+  uint16_t m_port = CDB_ATOM_ITERM::kEmptyPort;
+  uint16_t m_literal = 0;
+  uint8_t m_bits = 0;
+};
+static_assert(sizeof(CDB_ATOM_OTERM) == 48, "output terms stay compact");
+
+// Whether the output feeds anything in `mode`.
+bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode);
+// False for a null term, else the term's is_connected(wide).
+inline bool cdb_iterm_is_connected(const CDB_ATOM_ITERM* iterm, bool wide) {
+  return iterm != nullptr && iterm->is_connected(wide);
+}
+// The output term that continues this input on the other side of a blackbox boundary: for an input
+// of a blackbox with a flattenable child, the matching input boundary port's output; for the input
+// of an output boundary port, the blackbox's matching output. Null otherwise.
+CDB_ATOM_OTERM* cdb_hier_get_equivalent_oterm(const CDB_ATOM_ITERM* iterm);
+// The input term on the other side of a boundary for an output term (the reverse walk of sources):
+// for the output of an input boundary port, the blackbox's matching input; for an output of a
+// blackbox with a flattenable child, the matching output boundary port's input. Null otherwise.
+CDB_ATOM_ITERM* cdb_hier_get_equivalent_iterm(const CDB_ATOM_OTERM* oterm);
+
+class CDB_ATOM_NODE {
+ public:
+  CDB_ATOM_NODE(const CDB_ATOM_NODE&) = delete;
+  CDB_ATOM_NODE& operator=(const CDB_ATOM_NODE&) = delete;
+
+  unsigned get_id() const { return m_id; }
+  CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
+  const std::string& get_name() const;
+  uint32_t get_name_index() const { return m_name; }
+  void set_name(const std::string& name);
+  // The atom's hierarchy path text: the names of the enclosing blackboxes and its own, "|"-separated.
+  std::string get_string_hpath() const;
+
+  CDB_ATOM_TYPE get_atom_type() const { return static_cast<CDB_ATOM_TYPE>(m_type); }
+  CDB_ATOM_BASIC_TYPE get_basic_type() const { return cdb_get_atom_basic_type(get_atom_type()); }
+  CVE_DODIWYG_TYPE get_wysiwyg_type() const { return static_cast<CVE_DODIWYG_TYPE>(m_wysiwyg); }
+  void set_wysiwyg_type(CVE_DODIWYG_TYPE type) { m_wysiwyg = static_cast<uint16_t>(type); }
+  bool has_kind(CDB_ATOM_KIND kind) const { return cdb_atom_type_has_kind(get_atom_type(), kind); }
+
+  // Kind predicates from the atom-type table.
+  bool is_box() const { return has_kind(CDB_KIND_BOX); }
+  bool is_boundary_port() const { return has_kind(CDB_KIND_BOUNDARY_PORT); }
+  bool is_dynamic() const { return has_kind(CDB_KIND_DYNAMIC); }
+  bool is_pin() const { return has_kind(CDB_KIND_PIN); }
+  bool is_input() const { return has_kind(CDB_KIND_INPUT); }
+  bool is_output() const { return has_kind(CDB_KIND_OUTPUT); }
+  bool is_bidir() const { return has_kind(CDB_KIND_BIDIR); }
+  bool is_ff() const { return has_kind(CDB_KIND_FF); }
+  bool is_lcell() const { return has_kind(CDB_KIND_LCELL); }
+  bool is_lcell_comb() const { return has_kind(CDB_KIND_LCELL_COMB); }
+  bool is_ram() const { return has_kind(CDB_KIND_RAM); }
+  bool is_lutram() const { return has_kind(CDB_KIND_LUTRAM); }
+  bool is_mac() const { return has_kind(CDB_KIND_MAC); }
+  bool is_pll() const { return has_kind(CDB_KIND_PLL); }
+  bool is_clkbuf() const { return has_kind(CDB_KIND_CLKBUF); }
+  bool is_io_pad() const { return has_kind(CDB_KIND_IO_PAD); }
+  bool is_io_ibuf() const { return has_kind(CDB_KIND_IO_IBUF); }
+  bool is_io_obuf() const { return has_kind(CDB_KIND_IO_OBUF); }
+
+  // The class of an atom follows from its kind when it is made, so the casts test the kind.
+  inline CDB_ATOM_BLACKBOX* cast_to_blackbox();
+  inline const CDB_ATOM_BLACKBOX* cast_to_blackbox() const;
+  inline CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port();
+  inline const CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port() const;
+  inline CDB_ATOM_DYNAMIC* cast_to_dynamic();
+  inline const CDB_ATOM_DYNAMIC* cast_to_dynamic() const;
+
+  // Calls exactly one visit operation of the visitor, the one for this atom's class.
+  virtual void accept(CDB_ATOM_VISITOR& visitor);
+
+  // Terminals. Slots may be empty; the lookups return null for an absent term.
+  unsigned iterm_slot_count() const { return m_iterm_count; }
+  unsigned oterm_slot_count() const;
+  // Output slots made with the atom; those added later by create_oterm follow them.
+  unsigned base_oterm_slot_count() const { return m_oterm_count; }
+  CDB_ATOM_ITERM* iterm_slot(unsigned slot) { return iterm_array() + slot; }
+  const CDB_ATOM_ITERM* iterm_slot(unsigned slot) const { return const_cast<CDB_ATOM_NODE*>(this)->iterm_slot(slot); }
+  CDB_ATOM_OTERM* oterm_slot(unsigned slot);
+  const CDB_ATOM_OTERM* oterm_slot(unsigned slot) const { return const_cast<CDB_ATOM_NODE*>(this)->oterm_slot(slot); }
+  CDB_ATOM_ITERM* get_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index = 0) const;
+  CDB_ATOM_OTERM* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short index = 0) const;
+  // The output term whose name stands for the atom: the first existing output term, or null.
+  virtual CDB_ATOM_OTERM* get_preferred_oterm() const;
+  bool implements(DB_OUTPUT_PORT_TYPE port) const { return get_output_term_by_type(port, 0) != nullptr; }
+  bool implements(DB_INPUT_PORT_TYPE port) const { return get_input_term_by_type(port, 0) != nullptr; }
+  // Adds an output term after creation (kept in the atom's extension).
+  CDB_ATOM_OTERM* create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index);
+
+  // Flag bits 0..55.
+  bool test_bit(CDB_ATOM_BITS_ENUM bit) const;
+  void set_bit(CDB_ATOM_BITS_ENUM bit, bool on = true);
+  uint64_t get_bits() const { return m_bits; }
+  void set_bits(uint64_t bits) { m_bits = bits; }
+  bool bit_is_legal(CDB_ATOM_BITS_ENUM bit) const;
+
+  // Flag byte: bit 0 WYSIWYG atom, bit 1 user logic cell, bit 2 inserted by a user.
+  uint8_t get_flag_byte() const { return m_flag_byte; }
+  void set_flag_byte(uint8_t flags) { m_flag_byte = flags; }
+  bool is_wysiwyg() const { return m_flag_byte & 1; }
+  bool is_user_lcell() const { return m_flag_byte & 2; }
+  bool is_user_inserted() const { return m_flag_byte & 4; }
+
+  // Location: a device element kind and an index; unplaced atoms have kUnplaced.
+  static constexpr uint32_t kUnplaced = 0xFFFFFFFF;
+  CDB_DEV_ELEMENT get_location_element() const { return m_location_element; }
+  unsigned get_location_index() const { return m_location_index; }
+  void set_location(CDB_DEV_ELEMENT element, unsigned index);
+  bool is_placed() const { return m_location_index != kUnplaced; }
+  // Placer coordinates (-1 when unset).
+  int get_placer_x() const;
+  int get_placer_y() const;
+  void set_placer_xy(int x, int y);
+
+  bool is_virtual() const { return m_state & kStateVirtual; }
+  void set_virtual(bool on) { m_state = on ? (m_state | kStateVirtual) : (m_state & ~kStateVirtual); }
+  // The power-up level, 0..7.
+  int get_power_up_level() const { return m_state >> 1; }
+  void set_power_up_level(int level);
+  bool is_modifiable() const;
+
+  // Typed attributes (see CGA_INTERFACE).
+  platform::CGA_ATOM_ATTRS* get_attrs() const { return m_attrs.get(); }
+  platform::CGA_ATOM_ATTRS& ensure_attrs();
+
+ protected:
+  friend class CDB_ATOM_NETLIST;
+  friend class CDB_ATOM_ITERM;
+  friend class CDB_ATOM_OTERM;
+  CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsigned iterms, unsigned oterms);
+  virtual ~CDB_ATOM_NODE();
+  // Bytes of the concrete class, rounded to 8: the output-term array follows.
+  virtual size_t object_size() const = 0;
+
+  CDB_ATOM_ITERM* iterm_array() { return reinterpret_cast<CDB_ATOM_ITERM*>(this) - m_iterm_count; }
+  CDB_ATOM_OTERM* oterm_array() {
+    return reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(this) + object_size());
+  }
+  platform::CDB_ATOM_EXTENSION& ensure_extension();
+  platform::CDB_ATOM_EXTENSION* extension() const { return m_ext.get(); }
+
+ private:
+  CDB_ATOM_NETLIST* m_netlist;
+  std::unique_ptr<platform::CGA_ATOM_ATTRS, platform::CGA_ATOM_ATTRS_DELETER> m_attrs;
+  std::unique_ptr<platform::CDB_ATOM_EXTENSION, platform::CDB_ATOM_EXTENSION_DELETER> m_ext;
+  uint64_t m_bits = 0;
+  uint32_t m_id = 0;
+  uint32_t m_name;
+  uint32_t m_location_index = kUnplaced;
+  uint16_t m_type;
+  uint16_t m_wysiwyg = 0;
+  uint16_t m_iterm_count;
+  uint16_t m_oterm_count;
+  int16_t m_location_element = 0;
+  uint8_t m_flag_byte = 0;
+  uint8_t m_state = 0;  // bit 0: virtual; bits 1..3: power-up level
+  static constexpr uint8_t kStateVirtual = 1;
+};
+static_assert(sizeof(CDB_ATOM_NODE) == 64, "the atom header stays within one cache line");
+
+// An atom of any ordinary type.
+class CDB_ATOM_PLAIN final : public CDB_ATOM_NODE {
+ private:
+  friend class CDB_ATOM_NETLIST;
+  using CDB_ATOM_NODE::CDB_ATOM_NODE;
+  size_t object_size() const override { return (sizeof(CDB_ATOM_PLAIN) + 7) & ~size_t{7}; }
+};
+
+// A blackbox: an atom standing for a child netlist (or none). Its input terms feed the child's input
+// boundary ports, its output terms are driven by the child's output boundary ports.
+class CDB_ATOM_BLACKBOX final : public CDB_ATOM_NODE {
+ public:
+  CDB_ATOM_NETLIST* get_child_netlist() { return m_child; }
+  const CDB_ATOM_NETLIST* get_child_netlist() const { return m_child; }
+  void accept(CDB_ATOM_VISITOR& visitor) override;
+  // The boundary port of the child that matches an input slot or an output slot (null when none).
+  CDB_ATOM_BOUNDARY_PORT* get_input_boundary(unsigned iterm_slot) const;
+  CDB_ATOM_BOUNDARY_PORT* get_output_boundary(unsigned oterm_slot) const;
+
+ private:
+  friend class CDB_ATOM_NETLIST;
+  using CDB_ATOM_NODE::CDB_ATOM_NODE;
+  size_t object_size() const override { return (sizeof(CDB_ATOM_BLACKBOX) + 7) & ~size_t{7}; }
+  CDB_ATOM_NETLIST* m_child = nullptr;
+  std::vector<CDB_ATOM_BOUNDARY_PORT*> m_input_boundaries;   // by input slot
+  std::vector<CDB_ATOM_BOUNDARY_PORT*> m_output_boundaries;  // by output slot
+};
+
+// A port atom of a child netlist. An input boundary has one output term (the signal entering the
+// child); an output boundary has one input term (the signal leaving it).
+class CDB_ATOM_BOUNDARY_PORT final : public CDB_ATOM_NODE {
+ public:
+  CDB_BOUNDARY_DIRECTION get_direction() const { return m_direction; }
+  CDB_ATOM_BLACKBOX* get_blackbox() const { return m_box; }
+  unsigned get_box_slot() const { return m_box_slot; }
+  void accept(CDB_ATOM_VISITOR& visitor) override;
+
+ private:
+  friend class CDB_ATOM_NETLIST;
+  using CDB_ATOM_NODE::CDB_ATOM_NODE;
+  size_t object_size() const override { return (sizeof(CDB_ATOM_BOUNDARY_PORT) + 7) & ~size_t{7}; }
+  CDB_ATOM_BLACKBOX* m_box = nullptr;
+  uint32_t m_box_slot = 0;
+  CDB_BOUNDARY_DIRECTION m_direction = CDB_BOUNDARY_INPUT;
+};
+
+// An atom whose parameters are addressed by symbol; its mode is a symbol too.
+class CDB_ATOM_DYNAMIC final : public CDB_ATOM_NODE {
+ public:
+  void accept(CDB_ATOM_VISITOR& visitor) override;
+  const std::string& get_mode() const { return m_mode; }
+  void set_mode(const std::string& mode) { m_mode = mode; }
+
+ private:
+  friend class CDB_ATOM_NETLIST;
+  using CDB_ATOM_NODE::CDB_ATOM_NODE;
+  size_t object_size() const override { return (sizeof(CDB_ATOM_DYNAMIC) + 7) & ~size_t{7}; }
+  std::string m_mode;
+};
+
+// Visitor over atoms: exactly one visit per atom, chosen by the atom's class.
+class CDB_ATOM_VISITOR {
+ public:
+  CDB_ATOM_VISITOR() = default;
+  virtual ~CDB_ATOM_VISITOR() = default;
+  virtual void visit_atom_blackbox(CDB_ATOM_BLACKBOX* atom);
+  virtual void visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom);
+  virtual void visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom);
+  virtual void visit_atom_default(CDB_ATOM_NODE* atom) = 0;
+};
+
+inline CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() {
+  return is_box() ? static_cast<CDB_ATOM_BLACKBOX*>(this) : nullptr;
+}
+inline const CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() const {
+  return is_box() ? static_cast<const CDB_ATOM_BLACKBOX*>(this) : nullptr;
+}
+inline CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() {
+  return is_boundary_port() ? static_cast<CDB_ATOM_BOUNDARY_PORT*>(this) : nullptr;
+}
+inline const CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() const {
+  return is_boundary_port() ? static_cast<const CDB_ATOM_BOUNDARY_PORT*>(this) : nullptr;
+}
+inline CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() {
+  return is_dynamic() ? static_cast<CDB_ATOM_DYNAMIC*>(this) : nullptr;
+}
+inline const CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() const {
+  return is_dynamic() ? static_cast<const CDB_ATOM_DYNAMIC*>(this) : nullptr;
+}
+
+inline CDB_ATOM_NODE* CDB_ATOM_ITERM::get_my_node() const {
+  return reinterpret_cast<CDB_ATOM_NODE*>(const_cast<CDB_ATOM_ITERM*>(this) + m_distance);
+}

@@ -1,0 +1,133 @@
+// Equation cells and equations: construction, deep copies of sub-equations, and the printed form.
+#include "platform/netlist/cdb_eqn.h"
+
+#include <ostream>
+#include <utility>
+
+#include "platform/messages/msg_internal_error.h"
+
+#define CDB_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CDB")
+
+namespace {
+
+constexpr const char* k_vcc = "VCC";
+constexpr const char* k_gnd = "GND";
+
+}  // namespace
+
+CDB_EQN_CELL::CDB_EQN_CELL() = default;
+
+CDB_EQN_CELL::CDB_EQN_CELL(std::string text) : m_text(std::move(text)) {}
+
+CDB_EQN_CELL::CDB_EQN_CELL(const CDB_ATOM_OTERM* oterm, std::string name) {
+  set_ptr(oterm, std::move(name));
+}
+
+CDB_EQN_CELL CDB_EQN_CELL::make_fin() {
+  CDB_EQN_CELL cell;
+  cell.m_mode = FIN;
+  return cell;
+}
+
+CDB_EQN_CELL::CDB_EQN_CELL(const CDB_EQN_CELL& other)
+    : m_mode(other.m_mode),
+      m_text(other.m_text),
+      m_oterm(other.m_oterm),
+      m_sub_equation(other.m_sub_equation ? std::make_unique<CDB_EQN_INFO>(*other.m_sub_equation) : nullptr),
+      m_global(other.m_global),
+      m_inverted(other.m_inverted) {}
+
+CDB_EQN_CELL& CDB_EQN_CELL::operator=(const CDB_EQN_CELL& other) {
+  if (this != &other) *this = CDB_EQN_CELL(other);
+  return *this;
+}
+
+CDB_EQN_CELL::CDB_EQN_CELL(CDB_EQN_CELL&& other) noexcept = default;
+CDB_EQN_CELL& CDB_EQN_CELL::operator=(CDB_EQN_CELL&& other) noexcept = default;
+CDB_EQN_CELL::~CDB_EQN_CELL() = default;
+
+void CDB_EQN_CELL::set_string(std::string text) {
+  m_mode = STRING;
+  m_text = std::move(text);
+  m_oterm = nullptr;
+  m_sub_equation.reset();
+  m_global = false;
+  m_inverted = false;
+}
+
+void CDB_EQN_CELL::set_ptr(const CDB_ATOM_OTERM* oterm, std::string name) {
+  CDB_ASSERT(oterm != nullptr);
+  m_mode = ATOM_REF;
+  m_text = std::move(name);
+  m_oterm = oterm;
+  m_sub_equation.reset();
+  m_global = false;
+  m_inverted = false;
+}
+
+void CDB_EQN_CELL::replace_with_sub_equation(std::unique_ptr<CDB_EQN_INFO> sub_equation, std::string name) {
+  CDB_ASSERT(sub_equation != nullptr);
+  m_mode = SUBEQ;
+  m_text = std::move(name);
+  m_oterm = nullptr;
+  m_sub_equation = std::move(sub_equation);
+  m_global = false;
+  m_inverted = false;
+}
+
+template <>
+const CDB_EQN_INFO* CDB_EQN_CELL::get_ptr<CDB_EQN_INFO>() const {
+  return m_mode == SUBEQ ? m_sub_equation.get() : nullptr;
+}
+
+template <>
+const CDB_ATOM_OTERM* CDB_EQN_CELL::get_ptr<CDB_ATOM_OTERM>() const {
+  return m_mode == ATOM_REF ? m_oterm : nullptr;
+}
+
+std::string CDB_EQN_CELL::to_string() const {
+  CDB_ASSERT(m_mode != FIN);
+  if (m_mode == STRING && (m_text == k_vcc || m_text == k_gnd)) {
+    // A constant stays a constant: its complement is the other constant, and it is never global.
+    if (!m_inverted) return m_text;
+    return m_text == k_vcc ? k_gnd : k_vcc;
+  }
+  std::string text = m_global ? "GLOBAL(" + m_text + ")" : m_text;
+  return m_inverted ? "!" + text : text;
+}
+
+CDB_EQN_INFO::CDB_EQN_INFO(SOURCE_RESOLVER resolver) : m_resolver(std::move(resolver)) {}
+
+void CDB_EQN_INFO::push_back(const CDB_EQN_CELL& cell) {
+  m_cells.push_back(cell);
+}
+
+void CDB_EQN_INFO::push_back(CDB_EQN_CELL&& cell) {
+  m_cells.push_back(std::move(cell));
+}
+
+void CDB_EQN_INFO::push_back_global(const CDB_EQN_CELL& cell, bool global, bool inverted) {
+  CDB_ASSERT(cell.get_mode() != CDB_EQN_CELL::FIN);
+  CDB_EQN_CELL& added = m_cells.emplace_back(cell);
+  added.m_global = global;
+  added.m_inverted = inverted;
+}
+
+void CDB_EQN_INFO::push_back_vcc_or_gnd(bool is_vcc, bool polarity, bool mode) {
+  const bool seen_as_vcc = mode ? is_vcc == polarity : is_vcc;
+  m_cells.emplace_back(std::string(seen_as_vcc ? k_vcc : k_gnd));
+}
+
+std::string CDB_EQN_INFO::to_string() const {
+  std::string text;
+  for (const CDB_EQN_CELL& cell : m_cells) text += cell.to_string();
+  return text;
+}
+
+std::ostream& operator<<(std::ostream& out, const CDB_EQN_CELL& cell) {
+  return out << cell.to_string();
+}
+
+std::ostream& operator<<(std::ostream& out, const CDB_EQN_INFO& equation) {
+  return out << equation.to_string();
+}

@@ -1,0 +1,328 @@
+// The atom netlist: connections kept in step, removal, visitors, and the iterators' walks in every
+// traversal mode over small hierarchies.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace {
+
+constexpr CDB_ATOM_TYPE kLut = CDB_ATOM_DRAVON_LCELL_COMB_ENUM;
+constexpr CDB_ATOM_TYPE kFf = CDB_ATOM_DRAVON_FF_ENUM;
+
+CDB_ATOM_NODE* make_lut(CDB_ATOM_NETLIST& n, const std::string& name) {
+  return n.create_atom(kLut, name, {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}});
+}
+
+std::vector<std::string> walk(const CDB_ATOM_NETLIST& n, CDB_TRAVERSE mode, bool include_virtual = false) {
+  std::vector<std::string> names;
+  for (const CDB_ATOM_NODE* atom : n.nodes(mode, include_virtual)) names.push_back(atom->get_name());
+  return names;
+}
+
+std::vector<std::string> fanout(const CDB_ATOM_OTERM* o, CDB_TRAVERSE mode, bool include_virtual = false) {
+  std::vector<std::string> names;
+  for (auto it = o->begin_iterm_fanout(mode, include_virtual), end = o->end_iterm_fanout(); it != end; ++it) {
+    names.push_back((*it)->get_my_node()->get_name() + "." + std::to_string((*it)->get_port_type()));
+  }
+  return names;
+}
+
+// Every input term's source has it on its fan-out list, and every list entry names its source.
+void expect_symmetric(const CDB_ATOM_NETLIST& n) {
+  for (const CDB_ATOM_NODE* atom : n.nodes(CDB_TRAVERSE::RAW)) {
+    for (const CDB_ATOM_ITERM* in : iterms(atom)) {
+      if (const CDB_ATOM_OTERM* src = in->get_source(CDB_TRAVERSE::RAW)) {
+        bool found = false;
+        for (auto* t = src->begin_raw_iterm_fanout(); t; t = t->get_next_fanout(CDB_TRAVERSE::RAW)) found |= t == in;
+        EXPECT_TRUE(found) << atom->get_name();
+      }
+    }
+    for (const CDB_ATOM_OTERM* out : oterms(atom)) {
+      unsigned count = 0;
+      for (auto* t = out->begin_raw_iterm_fanout(); t; t = t->get_next_fanout(CDB_TRAVERSE::RAW)) {
+        EXPECT_EQ(t->get_source(CDB_TRAVERSE::RAW), out);
+        ++count;
+      }
+      EXPECT_EQ(count, out->fanout_count());
+    }
+  }
+  for (const auto& child : n.child_netlists()) expect_symmetric(*child);
+}
+
+TEST(CdbAtomNetlist, TermsFindTheirAtomAndSlots) {
+  CDB_ATOM_NETLIST n("top");
+  CDB_ATOM_NODE* lut = n.create_atom(kLut, "lut", {{DB_DATA_A, 0}, {DB_DATA_B, 0}, {DB_DATA_C, 0}},
+                                     {{DB_COMB_OUT, 0}, {DB_REG_OUT, 0}});
+  ASSERT_EQ(lut->iterm_slot_count(), 3u);
+  for (CDB_ATOM_ITERM* in : iterms(lut)) EXPECT_EQ(in->get_my_node(), lut);
+  for (CDB_ATOM_OTERM* out : oterms(lut)) EXPECT_EQ(out->get_my_node(), lut);
+  EXPECT_EQ(lut->get_input_term_by_type(DB_DATA_C)->get_port_type(), DB_DATA_C);
+  EXPECT_EQ(lut->get_input_term_by_type(DB_DATA_D), nullptr);
+  EXPECT_EQ(lut->get_input_term_by_type(DB_DATA_A, 1), nullptr);
+  EXPECT_EQ(lut->get_preferred_oterm(), lut->get_output_term_by_type(DB_COMB_OUT));
+  EXPECT_TRUE(lut->is_lcell_comb());
+  EXPECT_FALSE(lut->is_ff());
+
+  CDB_ATOM_OTERM* extra = lut->create_oterm(DB_CLOCK_OUT, 2);
+  EXPECT_EQ(lut->get_output_term_by_type(DB_CLOCK_OUT, 2), extra);
+  EXPECT_EQ(extra->get_my_node(), lut);
+  EXPECT_EQ(lut->oterm_slot_count(), 3u);
+
+  CDB_ATOM_NODE* empty = n.create_atom(kFf, "no_terms", {}, {});
+  EXPECT_EQ(iterms(empty).begin(), iterms(empty).end());
+  EXPECT_EQ(empty->get_preferred_oterm(), nullptr);
+}
+
+TEST(CdbAtomNetlist, ConnectionsStayInStep) {
+  CDB_ATOM_NETLIST n("top");
+  CDB_ATOM_NODE* a = make_lut(n, "a");
+  CDB_ATOM_NODE* b = make_lut(n, "b");
+  CDB_ATOM_NODE* c = make_lut(n, "c");
+  CDB_ATOM_OTERM* ao = a->get_output_term_by_type(DB_COMB_OUT);
+  CDB_ATOM_OTERM* bo = b->get_output_term_by_type(DB_COMB_OUT);
+  n.connect(ao, b->get_input_term_by_type(DB_DATA_A));
+  n.connect(ao, c->get_input_term_by_type(DB_DATA_A));
+  n.connect(ao, c->get_input_term_by_type(DB_DATA_B));
+  expect_symmetric(n);
+  EXPECT_EQ(fanout(ao, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"b.12", "c.12", "c.13"}));
+
+  n.connect(bo, c->get_input_term_by_type(DB_DATA_A));  // moves the input to another source
+  expect_symmetric(n);
+  EXPECT_EQ(fanout(ao, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"b.12", "c.13"}));
+
+  n.tie_constant(c->get_input_term_by_type(DB_DATA_B), true);
+  CDB_ATOM_ITERM* tied = c->get_input_term_by_type(DB_DATA_B);
+  EXPECT_EQ(tied->get_source(), nullptr);
+  EXPECT_TRUE(tied->is_vcc());
+  EXPECT_FALSE(tied->is_connected(false));
+  EXPECT_TRUE(tied->is_connected(true));
+  tied->set_inverted(true);
+  EXPECT_TRUE(tied->is_logical_gnd());
+  expect_symmetric(n);
+
+  n.adopt_fanouts(bo, ao);
+  EXPECT_EQ(ao->fanout_count(), 0u);
+  EXPECT_EQ(fanout(bo, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"c.12", "b.12"}));
+  expect_symmetric(n);
+}
+
+TEST(CdbAtomNetlist, DestroyNodeLeavesNoDanglingTerm) {
+  CDB_ATOM_NETLIST n("top");
+  CDB_ATOM_NODE* a = make_lut(n, "a");
+  CDB_ATOM_NODE* b = make_lut(n, "b");
+  CDB_ATOM_NODE* c = make_lut(n, "c");
+  n.connect(a->get_output_term_by_type(DB_COMB_OUT), b->get_input_term_by_type(DB_DATA_A));
+  n.connect(b->get_output_term_by_type(DB_COMB_OUT), c->get_input_term_by_type(DB_DATA_A));
+  n.connect(b->get_output_term_by_type(DB_COMB_OUT), a->get_input_term_by_type(DB_DATA_B));
+  const unsigned b_id = b->get_id();
+
+  n.destroy_node(b);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(n.get_atom_by_id(b_id), nullptr);
+  EXPECT_EQ(walk(n, CDB_TRAVERSE::LOCAL), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(a->get_output_term_by_type(DB_COMB_OUT)->fanout_count(), 0u);
+  EXPECT_EQ(c->get_input_term_by_type(DB_DATA_A)->get_source(), nullptr);
+  EXPECT_EQ(a->get_input_term_by_type(DB_DATA_B)->get_source(), nullptr);
+  expect_symmetric(n);
+
+  EXPECT_EQ(n.remove_flagged_nodes([](const CDB_ATOM_NODE* atom) { return atom->get_name() == "c"; }), 1u);
+  EXPECT_EQ(walk(n, CDB_TRAVERSE::LOCAL), (std::vector<std::string>{"a"}));
+}
+
+struct COUNTING_VISITOR : CDB_ATOM_VISITOR {
+  std::vector<std::string> seen;
+  void visit_atom_blackbox(CDB_ATOM_BLACKBOX* atom) override { seen.push_back("box:" + atom->get_name()); }
+  void visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) override { seen.push_back("port:" + atom->get_name()); }
+  void visit_atom_default(CDB_ATOM_NODE* atom) override { seen.push_back("atom:" + atom->get_name()); }
+};
+
+TEST(CdbAtomNetlist, VisitorDispatchByClass) {
+  CDB_ATOM_NETLIST n("top");
+  make_lut(n, "lut");
+  CDB_ATOM_BLACKBOX* box = n.create_blackbox("box", {{DB_DATA_IN, 0}}, {});
+  CDB_ATOM_NETLIST* child = n.create_child_netlist(box, "child");
+  COUNTING_VISITOR v;
+  for (CDB_ATOM_NODE* atom : n.nodes(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES)) atom->accept(v);
+  EXPECT_EQ(v.seen, (std::vector<std::string>{"atom:lut", "port:box|in0", "box:box"}));
+  EXPECT_EQ(child->raw_nodes().size(), 1u);
+}
+
+// ---- iteration table -----------------------------------------------------------------------------
+
+// Fixtures: each builds a netlist and returns it.
+using FIXTURE = std::function<std::unique_ptr<CDB_ATOM_NETLIST>()>;
+
+std::unique_ptr<CDB_ATOM_NETLIST> empty_netlist() { return std::make_unique<CDB_ATOM_NETLIST>("top"); }
+
+// top: in_lut, box(child marked?: x, y), out_lut
+std::unique_ptr<CDB_ATOM_NETLIST> box_with_child(bool marked, int child_atoms) {
+  auto n = std::make_unique<CDB_ATOM_NETLIST>("top");
+  make_lut(*n, "first");
+  CDB_ATOM_BLACKBOX* box = n->create_blackbox("box", {}, {});
+  CDB_ATOM_NETLIST* child = n->create_child_netlist(box, "child", marked);
+  for (int i = 0; i < child_atoms; ++i) make_lut(*child, "c" + std::to_string(i));
+  make_lut(*n, "last");
+  return n;
+}
+
+// top: box1 whose child starts with box2 (marked) holding "deep", then "mid"; top port "tp".
+std::unique_ptr<CDB_ATOM_NETLIST> nested() {
+  auto n = std::make_unique<CDB_ATOM_NETLIST>("top");
+  CDB_ATOM_BLACKBOX* box1 = n->create_blackbox("box1", {{DB_DATA_IN, 0}}, {});
+  CDB_ATOM_NETLIST* c1 = n->create_child_netlist(box1, "c1");  // its first atom is the port box1|in0
+  CDB_ATOM_BLACKBOX* box2 = c1->create_blackbox("box2", {}, {});
+  CDB_ATOM_NETLIST* c2 = c1->create_child_netlist(box2, "c2");
+  make_lut(*c2, "deep");
+  make_lut(*c1, "mid");
+  return n;
+}
+
+std::unique_ptr<CDB_ATOM_NETLIST> first_atom_is_box() {
+  auto n = std::make_unique<CDB_ATOM_NETLIST>("top");
+  CDB_ATOM_BLACKBOX* box1 = n->create_blackbox("box1", {}, {});
+  CDB_ATOM_NETLIST* c1 = n->create_child_netlist(box1, "c1");
+  CDB_ATOM_BLACKBOX* box2 = c1->create_blackbox("box2", {}, {});
+  CDB_ATOM_NETLIST* c2 = c1->create_child_netlist(box2, "c2");
+  make_lut(*c2, "deep");
+  make_lut(*c1, "mid");
+  make_lut(*n, "top_lut");
+  return n;
+}
+
+std::unique_ptr<CDB_ATOM_NETLIST> with_virtual() {
+  auto n = std::make_unique<CDB_ATOM_NETLIST>("top");
+  make_lut(*n, "a");
+  make_lut(*n, "v")->set_virtual(true);
+  CDB_ATOM_BLACKBOX* box = n->create_blackbox("box", {}, {});
+  CDB_ATOM_NETLIST* child = n->create_child_netlist(box, "child");
+  make_lut(*child, "cv")->set_virtual(true);
+  make_lut(*child, "c");
+  return n;
+}
+
+struct WALK_CASE {
+  const char* name;
+  FIXTURE fixture;
+  CDB_TRAVERSE mode;
+  bool include_virtual;
+  std::vector<std::string> expected;
+};
+
+TEST(CdbAtomIterator, WalksPerMode) {
+  using M = CDB_TRAVERSE;
+  auto marked2 = [] { return box_with_child(true, 2); };
+  auto unmarked2 = [] { return box_with_child(false, 2); };
+  auto marked0 = [] { return box_with_child(true, 0); };
+  const std::vector<WALK_CASE> cases = {
+      {"empty", empty_netlist, M::LOCAL, false, {}},
+      {"empty", empty_netlist, M::FLATTEN, false, {}},
+      {"empty", empty_netlist, M::FLATTEN_WITH_BOUNDARIES, false, {}},
+      {"empty", empty_netlist, M::RAW, false, {}},
+      {"marked child", marked2, M::FLATTEN, false, {"first", "c0", "c1", "last"}},
+      {"marked child", marked2, M::FLATTEN_WITH_BOUNDARIES, false, {"first", "c0", "c1", "box", "last"}},
+      {"marked child", marked2, M::LOCAL, false, {"first", "box", "last"}},
+      {"marked child", marked2, M::RAW, false, {"first", "box", "last"}},
+      {"unmarked child", unmarked2, M::FLATTEN, false, {"first", "box", "last"}},
+      {"unmarked child", unmarked2, M::FLATTEN_WITH_BOUNDARIES, false, {"first", "box", "last"}},
+      {"unmarked child", unmarked2, M::LOCAL, false, {"first", "box", "last"}},
+      {"marked empty child", marked0, M::FLATTEN, false, {"first", "last"}},
+      {"marked empty child", marked0, M::LOCAL, false, {"first", "box", "last"}},
+      {"marked empty child", marked0, M::FLATTEN_WITH_BOUNDARIES, false, {"first", "box", "last"}},
+      {"child boundary ports", nested, M::FLATTEN, false, {"deep", "mid"}},
+      {"child boundary ports", nested, M::FLATTEN_WITH_BOUNDARIES, false,
+       {"box1|in0", "deep", "box2", "mid", "box1"}},
+      {"two levels in one step", first_atom_is_box, M::FLATTEN, false, {"deep", "mid", "top_lut"}},
+      {"two levels in one step", first_atom_is_box, M::FLATTEN_WITH_BOUNDARIES, false,
+       {"deep", "box2", "mid", "box1", "top_lut"}},
+      {"virtual", with_virtual, M::LOCAL, false, {"a", "box"}},
+      {"virtual", with_virtual, M::LOCAL, true, {"a", "v", "box"}},
+      {"virtual", with_virtual, M::FLATTEN, false, {"a", "c"}},
+      {"virtual", with_virtual, M::FLATTEN, true, {"a", "v", "cv", "c"}},
+      {"virtual", with_virtual, M::FLATTEN_WITH_BOUNDARIES, false, {"a", "c", "box"}},
+      {"virtual", with_virtual, M::RAW, false, {"a", "v", "box"}},
+  };
+  for (const auto& c : cases) {
+    auto n = c.fixture();
+    EXPECT_EQ(walk(*n, c.mode, c.include_virtual), c.expected)
+        << c.name << " in " << cdb_traverse_name(c.mode) << (c.include_virtual ? " with virtual" : "");
+    EXPECT_EQ(n->size(c.mode, c.include_virtual), c.expected.size()) << c.name;
+  }
+}
+
+TEST(CdbAtomIterator, TopLevelBoundaryPortsAppearInFlatten) {
+  // A child netlist walked on its own is the top level: its boundary ports are reported.
+  auto n = box_with_child(true, 0);
+  CDB_ATOM_BLACKBOX* box = n->create_blackbox("box_io", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NETLIST* child = n->create_child_netlist(box, "child_io");
+  EXPECT_EQ(walk(*child, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"box_io|in0", "box_io|out0"}));
+}
+
+// src drives a boundary input of box; inside, the boundary drives three inputs.
+struct FANOUT_FIXTURE {
+  std::unique_ptr<CDB_ATOM_NETLIST> n = std::make_unique<CDB_ATOM_NETLIST>("top");
+  CDB_ATOM_NODE* src;
+  CDB_ATOM_NODE* out_lut;
+  FANOUT_FIXTURE() {
+    src = make_lut(*n, "src");
+    CDB_ATOM_BLACKBOX* box = n->create_blackbox("box", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+    CDB_ATOM_NETLIST* child = n->create_child_netlist(box, "child");
+    CDB_ATOM_OTERM* inside = box->get_input_boundary(0)->oterm_slot(0);
+    for (const char* name : {"x", "y", "z"}) {
+      CDB_ATOM_NODE* lut = make_lut(*child, name);
+      child->connect(inside, lut->get_input_term_by_type(DB_DATA_A));
+    }
+    n->connect(src->get_output_term_by_type(DB_COMB_OUT), box->get_input_term_by_type(DB_DATA_IN));
+    // The child's x drives the box output; outside it feeds out_lut.
+    child->connect(child->raw_nodes()[2]->get_output_term_by_type(DB_COMB_OUT),
+                   box->get_output_boundary(0)->iterm_slot(0));
+    out_lut = make_lut(*n, "out");
+    n->connect(box->get_output_term_by_type(DB_COMB_OUT), out_lut->get_input_term_by_type(DB_DATA_B));
+  }
+};
+
+TEST(CdbFanoutIterator, CrossesBoundaries) {
+  FANOUT_FIXTURE f;
+  const CDB_ATOM_OTERM* o = f.src->get_output_term_by_type(DB_COMB_OUT);
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"x.12", "y.12", "z.12"}));
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES),
+            (std::vector<std::string>{"x.12", "y.12", "z.12", "box.20"}));
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::LOCAL), (std::vector<std::string>{"box.20"}));
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::RAW), (std::vector<std::string>{"box.20"}));
+  EXPECT_TRUE(o->has_fanout_exactly(3, CDB_TRAVERSE::FLATTEN));
+  EXPECT_TRUE(o->has_fanout_greater_than(2, CDB_TRAVERSE::FLATTEN));
+  EXPECT_FALSE(o->has_fanout_greater_than(3, CDB_TRAVERSE::FLATTEN));
+  EXPECT_EQ(o->count_flatten_fanouts(), 3u);
+
+  // Upwards: x drives the box output, which feeds "out" in the parent.
+  const CDB_ATOM_NETLIST* child = f.n->child_netlists()[0].get();
+  const CDB_ATOM_OTERM* x_out = child->raw_nodes()[2]->get_output_term_by_type(DB_COMB_OUT);
+  EXPECT_EQ(fanout(x_out, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"out.13"}));
+  // Sources cross boundaries in FLATTEN only.
+  const CDB_ATOM_ITERM* y_in = child->raw_nodes()[2]->get_input_term_by_type(DB_DATA_A);
+  EXPECT_EQ(y_in->get_source(CDB_TRAVERSE::FLATTEN), o);
+  EXPECT_EQ(y_in->get_source(CDB_TRAVERSE::RAW)->get_my_node()->get_name(), "box|in0");
+  EXPECT_EQ(f.out_lut->get_input_term_by_type(DB_DATA_B)->get_source(CDB_TRAVERSE::FLATTEN), x_out);
+}
+
+TEST(CdbFanoutIterator, VirtualTermsAndOnlyFanout) {
+  CDB_ATOM_NETLIST n("top");
+  CDB_ATOM_NODE* a = make_lut(n, "a");
+  CDB_ATOM_NODE* b = make_lut(n, "b");
+  CDB_ATOM_OTERM* o = a->get_output_term_by_type(DB_COMB_OUT);
+  n.connect(o, b->get_input_term_by_type(DB_DATA_A));
+  n.connect(o, b->get_input_term_by_type(DB_DATA_B));
+  b->get_input_term_by_type(DB_DATA_A)->set_virtual(true);
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"b.13"}));
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::FLATTEN, true), (std::vector<std::string>{"b.12", "b.13"}));
+  EXPECT_EQ(fanout(o, CDB_TRAVERSE::RAW), (std::vector<std::string>{"b.12", "b.13"}));
+  EXPECT_EQ(o->get_only_fanout_or_die(CDB_TRAVERSE::FLATTEN), b->get_input_term_by_type(DB_DATA_B));
+  EXPECT_THROW(o->get_only_fanout_or_die(CDB_TRAVERSE::RAW), platform::internal_error);
+  EXPECT_FALSE(cdb_iterm_is_connected(nullptr, false));
+}
+
+}  // namespace
