@@ -1,0 +1,72 @@
+// The netlist snapshot file: a versioned JSON form of an atom netlist hierarchy that saves and loads
+// losslessly. docs/formats.md ("Netlist snapshot file") describes the format.
+#pragma once
+
+// Overview
+//   The writer takes a root netlist with everything below it (child netlists, atoms, terms,
+//   connections, names, bits, locations, attributes) and produces one deterministic text; the reader
+//   builds a new root netlist from such a text.
+//       std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+//       std::string error;
+//       if (!platform::cdb_read_netlist_file("top.knl.json", &netlist, &error)) show(error);
+//       platform::cdb_write_netlist_file(*netlist, "copy.knl.json", &error);
+//   The reader streams (it never holds a document tree, and reads files in pieces), checks
+//   everything, and reports the first problem as "file:line:column: what is wrong" (1-based, the
+//   column counts bytes). It posts no message.
+//
+// Invariants
+//   - Output depends only on the netlist: atoms in raw node-list order, a blackbox's child netlist
+//     inside the blackbox's entry, atom ids renumbered densely in that order, attributes by kind and
+//     id. Fan-out lists keep their order.
+//   - Whatever the reader accepts it rebuilds so that writing it again gives the text the writer
+//     would give for it; for the writer's own output, save, load, save gives identical bytes.
+//   - On failure the reader leaves *out untouched and nothing of the partial netlist survives.
+//   - Attribute values whose id is not persistent (cga_is_persistent) are not written.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CDB_ATOM_NETLIST;
+
+namespace platform {
+
+// The "format" word and the "version" this code writes and reads.
+inline constexpr std::string_view k_cdb_netlist_format = "korvan-netlist";
+inline constexpr int k_cdb_netlist_version = 1;
+// Bytes the file and stream readers take from their source at a time.
+inline constexpr size_t k_cdb_netlist_read_chunk = size_t{4} << 20;
+
+// Where and why a read failed.
+struct CDB_NETLIST_FILE_ERROR {
+  std::string file;
+  uint64_t line = 0;    // 1-based; 0 when the problem has no place in the text (a file that cannot be read)
+  uint64_t column = 0;  // 1-based byte column
+  std::string what;
+  // "file:line:column: what", or "file: what" without a place.
+  std::string text() const;
+};
+
+// The text of a root netlist (a netlist with a parent is a programming error: an internal error).
+std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist);
+// Writes the text atomically (platform::write_file_atomic). False with a reason in *error (when not
+// null) when the netlist is not a root or the file cannot be written; the target is then unchanged.
+bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& path, std::string* error);
+
+// Build a new root netlist from a text, a stream or a file. True with the netlist in *out; false with
+// "file:line:column: what" in *error and the parts in *detail (each when not null), *out untouched.
+// `file_name` only names the source in errors.
+bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
+                           std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
+                           CDB_NETLIST_FILE_ERROR* detail = nullptr);
+bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
+                             std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
+                             CDB_NETLIST_FILE_ERROR* detail = nullptr,
+                             size_t chunk_bytes = k_cdb_netlist_read_chunk);
+bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NETLIST>* out,
+                           std::string* error, CDB_NETLIST_FILE_ERROR* detail = nullptr);
+
+}  // namespace platform

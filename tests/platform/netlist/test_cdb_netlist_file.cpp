@@ -1,0 +1,804 @@
+// The netlist snapshot file: lossless round trips over netlists that use every field, the example
+// files under tests/data/netlists, and a table of malformed texts with the error each must give.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_store.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using platform::CDB_NETLIST_FILE_ERROR;
+using platform::test::NETLIST_BUILDER;
+using NETLIST_PTR = std::unique_ptr<CDB_ATOM_NETLIST>;
+
+constexpr auto k_empty_in = static_cast<DB_INPUT_PORT_TYPE>(CDB_ATOM_ITERM::kEmptyPort);
+constexpr auto k_empty_out = static_cast<DB_OUTPUT_PORT_TYPE>(CDB_ATOM_ITERM::kEmptyPort);
+
+// ---- a description of a netlist through the model's own accessors, independent of the file format
+
+class DESCRIBER {
+ public:
+  std::string run(const CDB_ATOM_NETLIST& root) {
+    number(root, "");
+    netlist(root, "");
+    return m_os.str();
+  }
+
+ private:
+  // Atoms are named by their positions in the raw node lists ("2/0/5"), so that model ids, which a
+  // load may renumber, do not matter.
+  void number(const CDB_ATOM_NETLIST& n, const std::string& prefix) {
+    size_t i = 0;
+    for (const CDB_ATOM_NODE* atom : n.raw_nodes()) {
+      const std::string path = prefix + std::to_string(i++);
+      m_path[atom] = path;
+      if (const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box && box->get_child_netlist()) {
+        number(*box->get_child_netlist(), path + "/");
+      }
+    }
+  }
+
+  void netlist(const CDB_ATOM_NETLIST& n, const std::string& prefix) {
+    m_os << prefix << "netlist " << n.get_name() << " id=" << n.get_instance_name_id()
+         << " flatten=" << n.get_flatten_marker() << " modifiable=" << n.is_modifiable()
+         << " blackboxes=" << n.blackboxes().size() << "\n";
+    for (const CDB_ATOM_NODE* atom : n.raw_nodes()) {
+      this->atom(*atom);
+      if (const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box && box->get_child_netlist()) {
+        EXPECT_EQ(box->get_child_netlist()->get_parent_box(), box);
+        netlist(*box->get_child_netlist(), m_path[atom] + "/");
+      }
+    }
+  }
+
+  void atom(const CDB_ATOM_NODE& a) {
+    m_os << "atom " << m_path[&a] << " type=" << a.get_atom_type() << " name=[" << a.get_name()
+         << "] wys=" << a.get_wysiwyg_type() << " flags=" << int(a.get_flag_byte())
+         << " bits=" << a.get_bits() << " loc=" << a.get_location_element() << "," << a.get_location_index()
+         << " xy=" << a.get_placer_x() << "," << a.get_placer_y() << " virtual=" << a.is_virtual()
+         << " power_up=" << a.get_power_up_level() << " box=" << a.is_box() << "\n";
+    if (const CDB_ATOM_DYNAMIC* d = a.cast_to_dynamic()) m_os << "  mode=" << d->get_mode() << "\n";
+    if (const CDB_ATOM_BOUNDARY_PORT* p = a.cast_to_boundary_port()) {
+      m_os << "  boundary dir=" << int(p->get_direction()) << " slot=" << p->get_box_slot()
+           << " box=" << m_path[p->get_blackbox()] << "\n";
+      const bool listed = p->get_direction() == CDB_BOUNDARY_INPUT
+                              ? p->get_blackbox()->get_input_boundary(p->get_box_slot()) == p
+                              : p->get_blackbox()->get_output_boundary(p->get_box_slot()) == p;
+      EXPECT_TRUE(listed) << m_path[&a];
+    }
+    for (unsigned s = 0; s < a.iterm_slot_count(); ++s) iterm(*a.iterm_slot(s), s);
+    m_os << "  base outputs=" << a.base_oterm_slot_count() << "\n";
+    for (unsigned s = 0; s < a.oterm_slot_count(); ++s) oterm(*a.oterm_slot(s), s);
+    if (const platform::CGA_ATOM_ATTRS* attrs = a.get_attrs()) this->attrs(*attrs);
+  }
+
+  void iterm(const CDB_ATOM_ITERM& t, unsigned slot) {
+    m_os << "  in " << slot;
+    if (t.is_empty_slot()) {
+      m_os << " empty\n";
+      return;
+    }
+    m_os << " port=" << t.get_port_type() << "[" << t.get_index() << "] const=" << t.is_constant()
+         << " vcc=" << t.is_vcc() << " inv=" << t.is_inverted() << " virtual=" << t.is_virtual()
+         << " global=" << t.is_global() << " gtype=" << t.get_global_type()
+         << " asm=" << t.is_special_for_assembler() << " usage=";
+    for (DB_INPUT_PORT_TYPE u : t.get_usages()) m_os << u << ",";
+    m_os << " delay=";
+    for (int kind = 0; kind < 256; ++kind) {
+      if (t.use_delay_chain(kind)) m_os << kind << ":" << t.get_delay_chain_index(kind) << ",";
+    }
+    const CDB_ATOM_OTERM* source = t.get_source(CDB_TRAVERSE::RAW);
+    m_os << " source=" << (source ? m_path[source->get_my_node()] : "-") << "\n";
+  }
+
+  void oterm(const CDB_ATOM_OTERM& t, unsigned slot) {
+    m_os << "  out " << slot;
+    if (t.is_empty_slot()) {
+      m_os << " empty\n";
+      return;
+    }
+    m_os << " port=" << t.get_port_type() << "[" << t.get_literal_index() << "]";
+    if (t.get_name_index() != CDB_ATOM_OTERM::kNoName) m_os << " name=[" << t.get_name() << "]";
+    m_os << " flags=" << t.get_flags() << " registered=" << t.is_registered() << " inv=" << t.is_inverted()
+         << " usage=" << t.get_any_usage_as() << ":";
+    for (unsigned p = 0; p < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(); ++p) {
+      if (t.is_used_as(static_cast<DB_OUTPUT_PORT_TYPE>(p))) m_os << p << ",";
+    }
+    m_os << " fanout=";
+    unsigned count = 0;
+    for (const CDB_ATOM_ITERM* sink = t.begin_raw_iterm_fanout(); sink;
+         sink = sink->get_next_fanout(CDB_TRAVERSE::RAW)) {
+      EXPECT_EQ(sink->get_source(CDB_TRAVERSE::RAW), &t);
+      m_os << m_path[sink->get_my_node()] << "." << (sink - sink->get_my_node()->iterm_slot(0)) << ",";
+      ++count;
+    }
+    EXPECT_EQ(count, t.fanout_count());
+    m_os << "\n";
+  }
+
+  void attrs(const platform::CGA_ATOM_ATTRS& attrs) {
+    m_os << "  attrs";
+    for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
+      const auto kind = static_cast<platform::CGA_KIND>(k);
+      for (int id : attrs.ids(kind)) {
+        if (!platform::cga_is_persistent(kind, id)) continue;
+        m_os << " " << k << "." << id << "=";
+        uint64_t word = 0;
+        unsigned inputs = 0;
+        if (attrs.get_word(kind, id, &word)) m_os << word;
+        if (attrs.get_lutmask(id, &inputs, &word) && kind == platform::CGA_KIND_LUTMASK)
+          m_os << inputs << "/" << word;
+        if (const auto* v = attrs.find<BIG_TIME>(kind, id))
+          m_os << v->get_value().to_string() << v->get_unit();
+        if (const auto* v = attrs.find<std::string>(kind, id)) m_os << "[" << *v << "]";
+        if (const auto* v = attrs.find<platform::CGA_BITS>(kind, id)) bits(*v);
+        if (const auto* v = attrs.find<std::vector<int>>(kind, id)) {
+          for (int x : *v) m_os << x << ",";
+        }
+        if (const auto* v = attrs.find<std::vector<unsigned>>(kind, id)) {
+          for (unsigned x : *v) m_os << x << ",";
+        }
+        if (const auto* v = attrs.find<std::vector<std::string>>(kind, id)) {
+          for (const auto& x : *v) m_os << "[" << x << "],";
+        }
+        if (const auto* v = attrs.find<std::vector<platform::CGA_BITS>>(kind, id)) {
+          for (const auto& x : *v) bits(x), m_os << ",";
+        }
+        if (const auto* v = attrs.find<std::vector<std::vector<int>>>(kind, id)) {
+          for (const auto& row : *v) {
+            m_os << "(";
+            for (int x : row) m_os << x << ",";
+            m_os << ")";
+          }
+        }
+      }
+    }
+    m_os << "\n";
+  }
+  void bits(const platform::CGA_BITS& b) {
+    for (bool x : b) m_os << (x ? '1' : '0');
+  }
+
+  std::ostringstream m_os;
+  std::map<const CDB_ATOM_NODE*, std::string> m_path;
+};
+
+std::string describe(const CDB_ATOM_NETLIST& n) {
+  return DESCRIBER().run(n);
+}
+
+NETLIST_PTR load(std::string_view text, CDB_NETLIST_FILE_ERROR* detail = nullptr) {
+  NETLIST_PTR out;
+  std::string error;
+  CDB_NETLIST_FILE_ERROR local;
+  if (!platform::cdb_netlist_from_json(text, "t.json", &out, &error, detail ? detail : &local)) {
+    if (detail == nullptr) ADD_FAILURE() << error;
+    return nullptr;
+  }
+  return out;
+}
+
+// The first id of a kind whose values are saved.
+int persistent_id(platform::CGA_KIND kind) {
+  for (int id = 0; id < platform::cga_kind_size(kind); ++id) {
+    if (platform::cga_is_persistent(kind, id)) return id;
+  }
+  return -1;
+}
+
+void set_every_attribute(platform::CGA_ATOM_ATTRS& a) {
+  using namespace platform;
+  a.set_word(CGA_KIND_BOOL, persistent_id(CGA_KIND_BOOL), 1);
+  a.set_word(CGA_KIND_INT, persistent_id(CGA_KIND_INT), static_cast<uint64_t>(int64_t{-5}));
+  a.set_word(CGA_KIND_UINT, persistent_id(CGA_KIND_UINT), 4000000000u);
+  a.set_word(CGA_KIND_QWORD, persistent_id(CGA_KIND_QWORD), ~uint64_t{0});
+  a.set_word(CGA_KIND_ENUM, persistent_id(CGA_KIND_ENUM), 3);
+  a.set_word(CGA_KIND_HDBID, persistent_id(CGA_KIND_HDBID), 77);
+  a.set_lutmask(persistent_id(CGA_KIND_LUTMASK), 6, 0xFEDCBA9876543210u);
+  *a.emplace<BIG_TIME>(CGA_KIND_TIME, persistent_id(CGA_KIND_TIME)) =
+      BIG_TIME(BIG_FRACTION(5, 2), BIG_TIME::UNIT_NS);
+  *a.emplace<std::string>(CGA_KIND_STRING, persistent_id(CGA_KIND_STRING)) = "text with \"quotes\"\t\\";
+  *a.emplace<CGA_BITS>(CGA_KIND_BITVEC, persistent_id(CGA_KIND_BITVEC)) = {true, false, true, true};
+  *a.emplace<CGA_BITS>(CGA_KIND_FLAG, persistent_id(CGA_KIND_FLAG)) = {};
+  *a.emplace<std::vector<int>>(CGA_KIND_INT_VEC, persistent_id(CGA_KIND_INT_VEC)) = {-2147483647 - 1, 0, 7};
+  *a.emplace<std::vector<int>>(CGA_KIND_ENUM_VEC, persistent_id(CGA_KIND_ENUM_VEC)) = {4, 1};
+  *a.emplace<std::vector<unsigned>>(CGA_KIND_UINT_VEC, persistent_id(CGA_KIND_UINT_VEC)) = {4294967295u, 1};
+  *a.emplace<std::vector<std::string>>(CGA_KIND_STRING_VEC, persistent_id(CGA_KIND_STRING_VEC)) = {"", "b"};
+  *a.emplace<std::vector<CGA_BITS>>(CGA_KIND_FLAG_VEC, persistent_id(CGA_KIND_FLAG_VEC)) = {
+      {true}, {}, {false, true}};
+  *a.emplace<std::vector<std::vector<int>>>(CGA_KIND_INT_2D, persistent_id(CGA_KIND_INT_2D)) = {
+      {1, 2}, {}, {-3}};
+  // Pointers are addresses of this process: not saved.
+  a.set_word(CGA_KIND_POINTER, 0, 0x1234);
+}
+
+// A netlist that sets every field the model holds: two levels of hierarchy below the top (one of
+// them not flattenable), constants, inversion, virtual terms and atoms, usage, delay chains, output
+// terms added after creation (before and after the child netlist), a removed boundary port, a
+// connection across the hierarchy, fan-out lists reordered by edits, empty slots, ports outside the
+// port tables, odd names and attributes of every kind.
+NETLIST_PTR build_every_field() {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NETLIST& top = b.netlist();
+  top.set_flatten_marker(7);
+  top.set_instance_name_id(3);
+
+  CDB_ATOM_NODE* a = b.lut("a", 4);
+  CDB_ATOM_NODE* c = b.lut("c \"quoted\" \\ back\nnew line \x01 \xff\xfe bytes", 2);
+  CDB_ATOM_NODE* f = b.ff("f");
+  CDB_ATOM_NODE* g = b.ff("");
+  b.wire(a, DB_COMB_OUT, f, DB_DATA_IN);
+  b.wire(a, DB_COMB_OUT, g, DB_DATA_IN);
+  b.wire(a, DB_COMB_OUT, c, DB_DATA_A);
+  // f moves to the end of a's fan-out list: g, c, f.
+  top.disconnect(b.in(f, DB_DATA_IN));
+  b.wire(a, DB_COMB_OUT, f, DB_DATA_IN);
+  b.vcc(f, DB_CLEAR);
+  b.gnd(g, DB_CLEAR);
+  b.in(g, DB_CLEAR)->set_inverted(true);
+  CDB_ATOM_ITERM* clk = b.in(f, DB_CLOCK);
+  clk->set_virtual(true);
+  clk->set_global(true);
+  clk->set_global_type(-5);
+  clk->set_special_for_assembler(true);
+  CDB_ATOM_ITERM* cb = b.in(c, DB_DATA_B);
+  cb->set_usage(DB_DATA_C);
+  cb->set_usage(DB_DATA_A);
+  cb->set_delay_chain(2, 7);
+  cb->set_delay_chain(0, 0);
+  cb->set_inverted(true);
+
+  CDB_ATOM_OTERM* a_out = b.out(a, DB_COMB_OUT);
+  a_out->set_name("a~out");
+  a_out->set_flags(0x80000001u);
+  CDB_ATOM_OTERM* f_out = b.out(f, DB_REG_OUT);
+  f_out->set_registered(true);
+  f_out->set_inverted(true);
+  f_out->set_name("");
+  CDB_ATOM_OTERM* g_out = b.out(g, DB_REG_OUT);
+  g_out->set_usage(DB_REG_OUT);
+  g_out->set_usage(DB_COMB_OUT);
+
+  CDB_ATOM_OTERM* a_extra = a->create_oterm(DB_REG_OUT, 3);
+  a_extra->set_name("a extra");
+  b.wire(a_extra, b.in(g, DB_CLOCK));
+  a->create_oterm(k_empty_out, 0);
+
+  a->set_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(17));
+  a->set_flag_byte(5);
+  a->set_bits((uint64_t{1} << 4) | (uint64_t{1} << 55) | (uint64_t{1} << 60));
+  a->set_location(DEV_ELEMENT_LE_COMB, 42);
+  f->set_location(0, 0);
+  c->set_location(dsym_get_generic_dev_element_enum(), CDB_ATOM_NODE::kUnplaced);
+  g->set_placer_xy(3, -7);
+  f->set_placer_xy(5, -1);
+  g->set_virtual(true);
+  g->set_power_up_level(1);
+  set_every_attribute(a->ensure_attrs());
+  c->ensure_attrs();
+
+  const auto odd_in = static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>() + 7);
+  const auto odd_out = static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() + 9);
+  CDB_ATOM_NODE* holes =
+      b.atom(CDB_ATOM_DRAVON_FF_ENUM, "holes", {{DB_DATA_IN, 65535}, {k_empty_in, 0}, {odd_in, 1}},
+             {{k_empty_out, 0}, {odd_out, 2}});
+  b.wire(holes, odd_out, f, DB_DATA_IN, 2);  // moves f's data input away from a
+  b.wire(a_out, holes, DB_DATA_IN, 65535);
+
+  // Level 1: a blackbox with an empty slot, an output added before its child netlist exists (it gets
+  // a boundary port) and one added after (it gets none), and a removed boundary port.
+  CDB_ATOM_BLACKBOX* box = b.box("u1", {{DB_DATA_A, 0}, {DB_DATA_B, 0}, {k_empty_in, 0}, {DB_CLOCK, 0}},
+                                 {{DB_COMB_OUT, 0}, {DB_REG_OUT, 1}});
+  box->create_oterm(DB_COMB_OUT, 5);
+  b.wire(a, DB_COMB_OUT, box, DB_DATA_A);
+  b.wire(c, DB_COMB_OUT, box, DB_DATA_B);
+  b.wire(f, DB_REG_OUT, box, DB_CLOCK);
+  NETLIST_BUILDER s = b.child(box, "u1 net");
+  s.netlist().set_instance_name_id(12);
+  s.netlist().set_modifiable(false);
+  CDB_ATOM_NODE* l = s.lut("l", 3);
+  s.wire(s.inside(box, DB_DATA_A), l, DB_DATA_A);
+  s.wire(s.inside(box, DB_DATA_B), l, DB_DATA_B);
+  s.wire(l, DB_COMB_OUT, s.inside(box, DB_COMB_OUT));
+  b.wire(g, DB_REG_OUT, l, DB_DATA_C);  // straight across the boundary
+  box->get_input_boundary(0)->set_name("renamed in");
+  CDB_ATOM_NODE* clock_port = box->get_input_boundary(3);
+  s.netlist().destroy_node(clock_port);
+  box->create_oterm(DB_CLOCK_OUT, 9);
+
+  // Level 2, not flattenable.
+  CDB_ATOM_BLACKBOX* box2 = s.box("u2", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  s.wire(l, DB_COMB_OUT, box2, DB_DATA_A);
+  NETLIST_BUILDER s2 = s.child(box2, "u2 net", false);
+  CDB_ATOM_NODE* deep = s2.ff("deep");
+  s2.wire(s2.inside(box2, DB_DATA_A), deep, DB_DATA_IN);
+  s2.wire(deep, DB_REG_OUT, s2.inside(box2, DB_COMB_OUT));
+  s2.gnd(deep, DB_CLEAR);
+  s.wire(box2, DB_COMB_OUT, s.inside(box, DB_REG_OUT, 1));
+
+  CDB_ATOM_NODE* after = b.lut("after", 2);
+  b.wire(box, DB_REG_OUT, after, DB_DATA_A, 1);
+  b.wire(box->oterm_slot(2), after, DB_DATA_B);
+  b.box("empty box", {}, {});
+  return b.release();
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+// ---- round trips
+
+TEST(CdbNetlistFile, EveryFieldSurvivesSaveLoadSave) {
+  const NETLIST_PTR original = build_every_field();
+  const std::string text = platform::cdb_netlist_to_json(*original);
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(describe(*loaded), describe(*original));
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+  // Non-persistent attributes stay behind; everything else came back.
+  const platform::CGA_ATOM_ATTRS* attrs = loaded->raw_nodes()[0]->get_attrs();
+  ASSERT_NE(attrs, nullptr);
+  EXPECT_FALSE(attrs->contains(platform::CGA_KIND_POINTER, 0));
+  EXPECT_NE(loaded->raw_nodes()[1]->get_attrs(), nullptr);  // an empty store is kept as a store
+}
+
+TEST(CdbNetlistFile, LoadedAtomsKeepFanOutOrderAndHierarchy) {
+  const NETLIST_PTR n = load(platform::cdb_netlist_to_json(*build_every_field()));
+  ASSERT_NE(n, nullptr);
+  const CDB_ATOM_NODE* a = n->raw_nodes()[0];
+  std::vector<std::string> order;
+  for (const CDB_ATOM_ITERM* t = a->oterm_slot(0)->begin_raw_iterm_fanout(); t; t = t->get_next_fanout()) {
+    order.push_back(t->get_my_node()->get_name() + "." + std::to_string(t->get_port_type()));
+  }
+  // g, then c, then holes (f's data input moved to holes, then holes joined the list last), then u1.
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[0], "." + std::to_string(DB_DATA_IN));
+  EXPECT_EQ(order[2], "holes." + std::to_string(DB_DATA_IN));
+  EXPECT_EQ(order[3], "u1." + std::to_string(DB_DATA_A));
+  // The flattening walk enters the flattenable level-1 netlist and stays out of level 2.
+  bool saw_l = false;
+  bool saw_deep = false;
+  for (const CDB_ATOM_NODE* atom : n->nodes(CDB_TRAVERSE::FLATTEN)) {
+    saw_l |= atom->get_name() == "l";
+    saw_deep |= atom->get_name() == "deep";
+  }
+  EXPECT_TRUE(saw_l);
+  EXPECT_FALSE(saw_deep);
+}
+
+TEST(CdbNetlistFile, EmptyNetlistsRoundTrip) {
+  for (const char* name : {"", "top", "with \"quote\""}) {
+    CDB_ATOM_NETLIST empty(name);
+    const std::string text = platform::cdb_netlist_to_json(empty);
+    const NETLIST_PTR loaded = load(text);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_name(), name);
+    EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+  }
+}
+
+TEST(CdbNetlistFile, StreamReadingMatchesInEveryChunkSize) {
+  const std::string text = platform::cdb_netlist_to_json(*build_every_field());
+  for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{100000}}) {
+    std::istringstream in(text);
+    NETLIST_PTR n;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_read_netlist_stream(in, "s.json", &n, &error, nullptr, chunk))
+        << chunk << ": " << error;
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), text) << chunk;
+  }
+}
+
+TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cdb_netlist_file_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const NETLIST_PTR n = build_every_field();
+  const std::string path = (dir / "top.json").string();
+  std::string error;
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+  EXPECT_EQ(read_file(path), platform::cdb_netlist_to_json(*n));
+  NETLIST_PTR back;
+  ASSERT_TRUE(platform::cdb_read_netlist_file(path, &back, &error)) << error;
+  EXPECT_EQ(describe(*back), describe(*n));
+
+  // A child netlist is no snapshot root; a file in a missing directory cannot be written; a missing
+  // file cannot be read. Each says so and changes nothing.
+  const CDB_ATOM_NETLIST& child = *n->child_netlists().front();
+  EXPECT_FALSE(platform::cdb_write_netlist_file(child, path, &error));
+  EXPECT_NE(error.find("not a root netlist"), std::string::npos) << error;
+  EXPECT_EQ(read_file(path), platform::cdb_netlist_to_json(*n));
+  EXPECT_FALSE(platform::cdb_write_netlist_file(*n, (dir / "no" / "such.json").string(), &error));
+  EXPECT_FALSE(error.empty());
+  CDB_NETLIST_FILE_ERROR detail;
+  EXPECT_FALSE(platform::cdb_read_netlist_file((dir / "missing.json").string(), &back, &error, &detail));
+  EXPECT_EQ(error, (dir / "missing.json").string() + ": cannot open the file");
+  EXPECT_EQ(detail.line, 0u);
+  std::filesystem::remove_all(dir);
+}
+
+// ---- the example files
+
+TEST(CdbNetlistFile, ExampleFilesLoadAndSaveToTheSameBytes) {
+  const std::filesystem::path dir = platform::test::test_data_dir() + "/netlists";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    const std::string name = entry.path().stem().string();
+    const NETLIST_PTR n = platform::test::load_fixture(name);
+    ASSERT_NE(n, nullptr) << name;
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), read_file(entry.path().string())) << name;
+  }
+  EXPECT_GE(files, 3u) << dir;
+}
+
+// The example of every field is this file's netlist as written: the format does not drift unnoticed.
+TEST(CdbNetlistFile, EveryFieldExampleIsTheBuiltNetlist) {
+  EXPECT_EQ(read_file(platform::test::fixture_path("every_field")),
+            platform::cdb_netlist_to_json(*build_every_field()))
+      << "if the format or the catalogue changed on purpose, write the file again from build_every_field()";
+}
+
+TEST(CdbNetlistFile, SmallExampleStatesWhatItHolds) {
+  const NETLIST_PTR n = platform::test::load_fixture("small");
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(n->raw_nodes().size(), 2u);
+  const CDB_ATOM_NODE* lut = n->raw_nodes()[0];
+  const CDB_ATOM_NODE* ff = n->raw_nodes()[1];
+  EXPECT_TRUE(lut->is_lcell_comb());
+  EXPECT_TRUE(ff->is_ff());
+  EXPECT_EQ(ff->get_input_term_by_type(DB_DATA_IN)->get_source(), lut->get_output_term_by_type(DB_COMB_OUT));
+  EXPECT_TRUE(ff->get_input_term_by_type(DB_CLEAR)->is_vcc());
+}
+
+// ---- malformed texts
+
+// A small valid text; the cases below change one piece of it.
+const char* const k_flat =
+    R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[
+{"id":0,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"a","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0,{"fanout":[[1,0]]}]]},
+{"id":1,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","in":[["DB_DATA_IN",0],["DB_CLOCK",0]],"out":[["DB_REG_OUT",0]]}
+]}}
+)";
+
+// A text with a blackbox whose child netlist has two boundary ports.
+std::string hier_text() {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* a = b.lut("a", 1);
+  CDB_ATOM_BLACKBOX* box = b.box("u", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  b.wire(a, DB_COMB_OUT, box, DB_DATA_A);
+  NETLIST_BUILDER s = b.child(box, "u net");
+  s.wire(s.inside(box, DB_DATA_A), s.inside(box, DB_COMB_OUT));
+  return platform::cdb_netlist_to_json(*b.release());
+}
+
+// hier_text() with the two boundary ports of the child netlist listed the other way round.
+std::string swapped_ports_text() {
+  std::string text = hier_text();
+  const size_t in = text.find("\n{\"id\":2,");
+  const size_t out = text.find("\n{\"id\":3,");
+  const size_t end = text.find('\n', out + 1);
+  std::string in_line = text.substr(in, out - in);
+  std::string out_line = text.substr(out, end - out);
+  in_line.replace(in_line.find("\"id\":2"), 6, "\"id\":3");
+  in_line.replace(in_line.find("[[3,0]]"), 7, "[[2,0]]");
+  out_line.replace(out_line.find("\"id\":3"), 6, "\"id\":2");
+  in_line.pop_back();  // its ","
+  return text.substr(0, in) + out_line + "," + in_line + text.substr(end);
+}
+
+enum BASE { FLAT, HIER, SWAPPED };
+
+struct BAD_CASE {
+  const char* name;
+  BASE base;         // the text that is changed
+  const char* from;  // replaced (first occurrence) ...
+  const char* to;    // ... by this
+  const char* what;  // the error text after "file:line:column: "
+  const char* at;    // the error points at the first occurrence of this in the changed text ("" = its end)
+  int at_offset;     // ... plus this many bytes
+};
+
+const BAD_CASE k_bad_cases[] = {
+    {"empty text", FLAT, "*", "", "unexpected end of the text", "", 0},
+    {"truncated", FLAT, "*", R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top")",
+     "unexpected end of the text", "", 0},
+    {"syntax", FLAT, R"("name":"a")", R"("name" "a")", "JSON syntax error", R"( "a")", 1},
+    {"comment", FLAT, R"({"id":1,)", R"({"id":1,/*c*/)", "JSON syntax error", "/*c*/", 0},
+    {"raw newline in a string", FLAT, R"("name":"a")", "\"name\":\"a\nb\"", "JSON syntax error", "\nb\"", 0},
+    {"text after the end", FLAT, "]}}\n", "]}}\n{}", "text after the end of the document", "{}", 0},
+    {"top is an array", FLAT, "*", "[1]", "the document: expected an object, found an array", "[1]", 0},
+    {"bad format", FLAT, "korvan-netlist", "other-thing",
+     "not a netlist snapshot: \"format\" is \"other-thing\", expected \"korvan-netlist\"", "\"other-thing\"",
+     0},
+    {"bad version", FLAT, R"("version":1)", R"("version":2)",
+     "unsupported version 2 (this reader knows version 1)", "2,", 0},
+    {"version as text", FLAT, R"("version":1)", R"("version":"1")",
+     "\"version\": expected an integer, found a string", "\"1\"", 0},
+    {"netlist first", FLAT, R"({"format":"korvan-netlist","version":1,)", R"({)",
+     "\"netlist\" must follow \"format\" and \"version\"", "\"netlist\"", 0},
+    {"missing version", FLAT, R"("version":1,)", "", "\"netlist\" must follow \"format\" and \"version\"",
+     "\"netlist\"", 0},
+    {"unknown top key", FLAT, R"("version":1,)", R"("version":1,"colour":1,)",
+     "unknown key \"colour\" at the top", "\"colour\"", 0},
+    {"atoms before name", FLAT, R"("name":"top","flatten":0,"modifiable":true,"atoms":[)",
+     R"("flatten":0,"modifiable":true,"atoms":[)", "\"atoms\" must follow \"name\"", "\"atoms\"", 0},
+    {"netlist without flatten", FLAT, R"("flatten":0,)", "", "missing \"flatten\" in a netlist", "}}\n", 0},
+    {"modifiable as number", FLAT, R"("modifiable":true)", R"("modifiable":1)",
+     "\"modifiable\": expected true or false, found a number", "1,\"atoms\"", 0},
+    {"atom not an object", FLAT, "\n{\"id\":1", "\n7,{\"id\":1", "atom: expected an object, found a number",
+     "7,", 0},
+    {"unknown atom key", FLAT, R"("name":"a")", R"("name":"a","colour":1)",
+     "unknown key \"colour\" in an atom", "\"colour\"", 0},
+    {"duplicate key", FLAT, R"("name":"a")", R"("name":"a","name":"b")", "key \"name\" given twice",
+     "\"name\":\"b\"", 0},
+    {"name as number", FLAT, R"("name":"a")", R"("name":5)", "\"name\": expected a string, found a number",
+     "5,", 0},
+    {"missing name", FLAT, R"(,"name":"a")", "", "atom 0: missing \"name\"", "]]},\n{\"id\":1", 2},
+    {"missing type", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM",)", "", "atom 1: missing \"type\"", "]]}\n]",
+     2},
+    {"unknown atom type", FLAT, "CDB_ATOM_DRAVON_FF_ENUM", "CDB_NO_SUCH_ENUM",
+     "unknown atom type \"CDB_NO_SUCH_ENUM\"", "\"CDB_NO_SUCH_ENUM\"", 0},
+    {"duplicate id", FLAT, R"({"id":1,)", R"({"id":0,)", "duplicate atom id 0",
+     "0,\"type\":\"CDB_ATOM_DRAVON_FF", 0},
+    {"id out of order", FLAT, R"({"id":1,)", R"({"id":5,)", "atom id 5 out of order (expected 1)", "5,", 0},
+    {"negative id", FLAT, R"({"id":1,)", R"({"id":-1,)", "\"id\": -1 is out of range (0..4294967294)", "-1",
+     0},
+    {"huge id", FLAT, R"({"id":1,)", R"({"id":99999999999999999999,)",
+     "\"id\": expected an integer, found \"99999999999999999999\"", "99999999999999999999", 0},
+    {"fractional number", FLAT, R"("name":"f")", R"("name":"f","wys":1.5)",
+     "\"wys\": expected an integer, found \"1.5\"", "1.5", 0},
+    {"wys out of range", FLAT, R"("name":"f")", R"("name":"f","wys":65536)",
+     "\"wys\": 65536 is out of range (0..65535)", "65536", 0},
+    {"unknown input port", FLAT, "DB_DATA_IN", "DB_NOPE", "input port: unknown input port \"DB_NOPE\"",
+     "\"DB_NOPE\"", 0},
+    {"unknown output port", FLAT, "DB_REG_OUT", "DB_NOPE", "output port: unknown output port \"DB_NOPE\"",
+     "\"DB_NOPE\"", 0},
+    {"port number too large", FLAT, R"(["DB_DATA_IN",0])", R"([65535,0])",
+     "input port: 65535 is out of range (0..65534)", "65535", 0},
+    {"term not an array", FLAT, R"(["DB_DATA_IN",0],)", "5,",
+     "input term: expected an array or null, found a number", "5,[\"DB_CLOCK", 0},
+    {"term too long", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{},1])",
+     "a term has at most 3 elements: port, index, options", "1]]", 0},
+    {"term too short", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK"])", "a term needs a port and an index",
+     "\"DB_CLOCK\"]", 10},
+    {"negative index", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",-1])",
+     "input index: -1 is out of range (0..65535)", "-1", 0},
+    {"unknown input option", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"loud":true}])",
+     "unknown key \"loud\" in input term options", "\"loud\"", 0},
+    {"bad constant", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"const":"high"}])",
+     "\"const\": expected \"vcc\" or \"gnd\", found \"high\"", "\"high\"", 0},
+    {"global type out of range", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"gtype":16}])",
+     "\"gtype\": 16 is out of range (-16..15)", "16}", 0},
+    {"usage twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A","DB_DATA_A"]}])",
+     "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
+    {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
+     "delay chain kind \"x\" is not an integer", "\"x\"", 0},
+    {"unknown bit", FLAT, R"("name":"f")", R"("name":"f","bits":["NOPE"])", "unknown atom bit \"NOPE\"",
+     "\"NOPE\"", 0},
+    {"bit twice", FLAT, R"("name":"f")", R"("name":"f","bits":[4,4])", "atom bit 4 given twice", "4]", 0},
+    {"short location", FLAT, R"("name":"f")", R"("name":"f","loc":[1])", "\"loc\": expected [element, index]",
+     "],\"in\"", 0},
+    {"unknown element", FLAT, R"("name":"f")", R"("name":"f","loc":["NOPE",1])",
+     "unknown device element \"NOPE\"", "\"NOPE\"", 0},
+    {"mode on a plain atom", FLAT, R"("name":"f")", R"("name":"f","mode":"m")",
+     "atom 1: \"mode\" on an atom that is not dynamic", "\"mode\"", 0},
+    {"child on a plain atom", FLAT, R"("out":[["DB_REG_OUT",0]]})", R"("out":[["DB_REG_OUT",0]],"child":{}})",
+     "\"child\" on an atom that is not a blackbox", "\"child\"", 0},
+    {"boundary port in the top netlist", FLAT, "CDB_ATOM_DRAVON_FF_ENUM", "CDB_ATOM_BOUNDARY_PORT_ENUM",
+     "atom 1: a boundary port outside a child netlist", "\"type\":\"CDB_ATOM_BOUNDARY", 0},
+    {"unknown attribute kind", FLAT, R"("name":"f")", R"("name":"f","attrs":{"colour":{}})",
+     "unknown attribute kind \"colour\"", "\"colour\"", 0},
+    {"unknown attribute", FLAT, R"("name":"f")", R"("name":"f","attrs":{"bool":{"CGA_BOOL_NOPE":1}})",
+     "unknown attribute \"CGA_BOOL_NOPE\" of kind \"bool\"", "\"CGA_BOOL_NOPE\"", 0},
+    {"unsaved attribute", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"CGA_POINTER_DATA_ENUM":{"CGA_POINTER_DATA_0":1}})",
+     "attribute \"CGA_POINTER_DATA_0\" is not saved", "\"CGA_POINTER_DATA_0\"", 0},
+    {"attribute kind not on atoms", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"CGA_OBJECT_DATA_ENUM":{}})",
+     "attribute kind \"CGA_OBJECT_DATA_ENUM\" is not kept on atoms", "\"CGA_OBJECT_DATA_ENUM\"", 0},
+    {"attribute of the wrong shape", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"int_vector":{"CGA_INT_VEC_DATA_0":[1,"x"]}})",
+     "attribute \"CGA_INT_VEC_DATA_0\": expected an integer, found a string", "\"x\"", 0},
+    {"fan-out to a missing atom", FLAT, "[[1,0]]", "[[7,0]]", "fan-out to atom 7: no such atom", "7,0]", 0},
+    {"fan-out to a missing slot", FLAT, "[[1,0]]", "[[1,5]]",
+     "fan-out to input slot 5 of atom 1: the atom has 2 input slots", "1,5]", 0},
+    {"fan-out entry too short", FLAT, "[[1,0]]", "[[1]]", "fan-out entry: expected [atom id, input slot]",
+     "]]}]]", 0},
+    {"sink listed twice", FLAT, "[[1,0]]", "[[1,0],[1,0]]", "input slot 0 of atom 1 is driven twice",
+     "1,0]]}", 0},
+    {"sink driven by two outputs", FLAT, R"(["DB_REG_OUT",0]])", R"(["DB_REG_OUT",0,{"fanout":[[1,0]]}]])",
+     "input slot 0 of atom 1 is driven twice", "1,0]]}]]}\n]", 0},
+    {"constant sink driven", FLAT, R"(["DB_DATA_IN",0])", R"(["DB_DATA_IN",0,{"const":"vcc"}])",
+     "input slot 0 of atom 1 is tied to a constant and also driven", "1,0]", 0},
+    {"boundary ports out of order", SWAPPED, "", "",
+     "no boundary port for input slot 0 of blackbox \"u\" (boundary ports follow the blackbox's slots in "
+     "order)",
+     "\"boundary\":[\"input\",0]", 0},
+    {"boundary port of no slot", HIER, R"("boundary":["input",0])", R"("boundary":["input",4])",
+     "no boundary port for input slot 4 of blackbox \"u\" (boundary ports follow the blackbox's slots in "
+     "order)",
+     "\"boundary\":[\"input\",4]", 0},
+    {"boundary port of another shape", HIER, R"(,0,{"fanout":[[3,0]]})", R"(,1,{"fanout":[[3,0]]})",
+     "the terms of the boundary port for input slot 0 of blackbox \"u\" differ from the blackbox's",
+     "\"boundary\":[\"input\",0]", 0},
+    {"key after child", HIER, R"(]}})", R"(]},"name":"x"})", "\"child\" must be the last key of an atom",
+     "\"name\":\"x\"", 0},
+};
+
+// The first occurrence of `from` replaced by `to` ("*" replaces everything).
+std::string change(std::string text, const char* from, const char* to) {
+  if (std::string(from) == "*") return to;
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, std::strlen(from), to);
+  return text;
+}
+
+// Line and column (1-based, in bytes) of an offset.
+std::pair<uint64_t, uint64_t> place(const std::string& text, size_t offset) {
+  uint64_t line = 1;
+  size_t line_start = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') ++line, line_start = i + 1;
+  }
+  return {line, offset - line_start + 1};
+}
+
+class CdbNetlistFileBad : public ::testing::TestWithParam<BAD_CASE> {};
+
+TEST_P(CdbNetlistFileBad, IsRefusedWithItsPlaceAndReason) {
+  const BAD_CASE& c = GetParam();
+  const std::string base = c.base == FLAT ? k_flat : c.base == HIER ? hier_text() : swapped_ports_text();
+  const std::string text = *c.from ? change(base, c.from, c.to) : base;
+  size_t offset = text.size();
+  if (*c.at != '\0') {
+    offset = text.find(c.at);
+    ASSERT_NE(offset, std::string::npos) << c.at << " in\n" << text;
+    offset += c.at_offset;
+  }
+  const auto [line, column] = place(text, offset);
+
+  // The text form, and the stream form in pieces small enough to split every token.
+  for (size_t chunk : {size_t{0}, size_t{1}, size_t{5}}) {
+    auto before = std::make_unique<CDB_ATOM_NETLIST>("untouched");
+    const CDB_ATOM_NETLIST* kept = before.get();
+    NETLIST_PTR out = std::move(before);
+    std::string error;
+    CDB_NETLIST_FILE_ERROR detail;
+    bool ok = false;
+    if (chunk == 0) {
+      ok = platform::cdb_netlist_from_json(text, "bad.json", &out, &error, &detail);
+    } else {
+      std::istringstream in(text);
+      ok = platform::cdb_read_netlist_stream(in, "bad.json", &out, &error, &detail, chunk);
+    }
+    ASSERT_FALSE(ok) << c.name << "\n" << text;
+    EXPECT_EQ(out.get(), kept);  // untouched
+    EXPECT_EQ(detail.what, c.what) << c.name << " chunk " << chunk;
+    EXPECT_EQ(detail.line, line) << c.name << " chunk " << chunk << ": " << error;
+    EXPECT_EQ(detail.column, column) << c.name << " chunk " << chunk << ": " << error;
+    EXPECT_EQ(error, "bad.json:" + std::to_string(detail.line) + ":" + std::to_string(detail.column) + ": " +
+                         c.what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CdbNetlistFileBad, ::testing::ValuesIn(k_bad_cases),
+                         [](const ::testing::TestParamInfo<BAD_CASE>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+TEST(CdbNetlistFile, TheBaseTextsOfTheTableAreValid) {
+  EXPECT_NE(load(k_flat), nullptr);
+  EXPECT_NE(load(hier_text()), nullptr);
+}
+
+// Every proper prefix of a valid text is refused (no crash, no leak) at its end.
+TEST(CdbNetlistFile, EveryTruncationIsRefused) {
+  for (const std::string& text : {std::string(k_flat), hier_text()}) {
+    const std::string trimmed = text.substr(0, text.size() - 1);  // the final newline is optional
+    for (size_t size = 0; size < trimmed.size(); ++size) {
+      const std::string cut = text.substr(0, size);
+      CDB_NETLIST_FILE_ERROR detail;
+      NETLIST_PTR out;
+      std::string error;
+      ASSERT_FALSE(platform::cdb_netlist_from_json(cut, "t.json", &out, &error, &detail)) << size;
+      EXPECT_EQ(out, nullptr);
+      const auto [line, column] = place(cut, cut.size());
+      // A cut inside a keyword ("tru") is a syntax error at the keyword; everything else ends early.
+      if (detail.what == "unexpected end of the text") {
+        EXPECT_EQ(detail.line, line) << size;
+        EXPECT_EQ(detail.column, column) << size;
+      } else {
+        EXPECT_EQ(detail.line, line) << size << ": " << error;
+      }
+    }
+    EXPECT_NE(load(trimmed), nullptr);
+  }
+}
+
+// Hierarchy as deep as the reader's nesting limit allows round-trips; deeper is refused cleanly.
+TEST(CdbNetlistFile, DeepHierarchies) {
+  auto build = [](int depth) {
+    NETLIST_BUILDER b("top");
+    NETLIST_BUILDER* level = &b;
+    std::vector<std::unique_ptr<NETLIST_BUILDER>> levels;
+    for (int d = 0; d < depth; ++d) {
+      CDB_ATOM_BLACKBOX* box = level->box("b" + std::to_string(d), {{DB_DATA_A, 0}}, {});
+      levels.push_back(std::make_unique<NETLIST_BUILDER>(level->child(box, "n" + std::to_string(d))));
+      level = levels.back().get();
+    }
+    level->ff("leaf");
+    return b.release();
+  };
+  const std::string text = platform::cdb_netlist_to_json(*build(200));
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+
+  CDB_NETLIST_FILE_ERROR detail;
+  EXPECT_EQ(load(platform::cdb_netlist_to_json(*build(400)), &detail), nullptr);
+  EXPECT_EQ(detail.what, "nesting too deep");
+}
+
+// Random damage to a valid text never crashes the reader; what it accepts it writes back as it reads.
+TEST(CdbNetlistFile, DamagedTextsAreRefusedOrReadConsistently) {
+  const std::string text = platform::cdb_netlist_to_json(*build_every_field());
+  std::mt19937 random(12345);
+  const std::string alphabet = "{}[]\",:0123456789-.e truenullfalsxyz\\\n";
+  for (int round = 0; round < 600; ++round) {
+    std::string damaged = text;
+    const int edits = 1 + round % 3;
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % damaged.size();
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0:
+          damaged[at] = c;
+          break;
+        case 1:
+          damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+          break;
+        default:
+          damaged.erase(at, 1 + random() % 8);
+          break;
+      }
+    }
+    CDB_NETLIST_FILE_ERROR detail;
+    NETLIST_PTR out;
+    std::string error;
+    if (platform::cdb_netlist_from_json(damaged, "d.json", &out, &error, &detail)) {
+      const std::string again = platform::cdb_netlist_to_json(*out);
+      const NETLIST_PTR reread = load(again);
+      ASSERT_NE(reread, nullptr);
+      EXPECT_EQ(platform::cdb_netlist_to_json(*reread), again);
+    } else {
+      EXPECT_GE(detail.line, 1u) << error;
+      EXPECT_EQ(error.rfind("d.json:", 0), 0u) << error;
+    }
+  }
+}
+
+}  // namespace
