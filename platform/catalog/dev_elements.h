@@ -6,8 +6,9 @@
 //   DEV_ELEMENT_INVALID is 0, the real elements carry the values of their rows (sparse: the device
 //   database's own numbers, then a dense block of ours), and DEV_ELEMENT_GENERIC, the element that
 //   stands for "no specific element", is the largest value: real elements lie strictly between the
-//   two, but not every value between them is an element (platform::dev_element_is_real tells). Each real element has a name ("FF", "LE_COMB", ...) interned once as a symbol
-//   of the element-name namespace (tag DEV_LOCATION_ELEMENT_NAMESPACE). The namespace is filled
+//   two, but not every value between them is an element (platform::dev_element_is_real tells).
+//   Each real element has a name ("FF", "LE_COMB", ...) interned once as a symbol of the
+//   element-name namespace (tag DEV_LOCATION_ELEMENT_NAMESPACE). The namespace is filled
 //   before the tag hands out its namespace symbol, so KSYM::get() on it finds every element name
 //   however the caller reached the namespace through the tag. The generic element has no name
 //   there: a lookup of an unknown name gives the generic element by rule, not by symbol.

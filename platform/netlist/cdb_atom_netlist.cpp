@@ -2,11 +2,15 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <deque>
 #include <map>
 #include <new>
 #include <unordered_set>
 
-#include "platform/base/ktl_containers.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/messages/msg_internal_error.h"
 
@@ -25,12 +29,65 @@ struct CDB_ATOM_EXTENSION {
   int placer_y = -1;
 };
 
+// Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
+// byte handed out is constructed by its user. Chunks grow from 64 KiB to 4 MiB; the large ones are
+// aligned for huge pages, which cut the page faults of building a large netlist.
+class CDB_ARENA {
+ public:
+  void* allocate(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t{7};
+    if (bytes > m_left) {
+      m_used += m_left;  // the tail of the old chunk is never used
+      const size_t size = std::max(bytes, m_chunk);
+      m_chunks.emplace_back(new_chunk(size));
+      m_next = m_chunks.back().get();
+      m_left = size;
+      m_reserved += size;
+      m_chunk = std::min(m_chunk * 2, kMaxChunk);
+    }
+    void* memory = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    m_used += bytes;
+    return memory;
+  }
+  // Bytes handed out, plus the unused tails of full chunks; the rest of the last chunk is untouched.
+  uint64_t used_bytes() const { return m_used; }
+  uint64_t reserved_bytes() const { return m_reserved; }
+
+ private:
+  struct FREE {
+    void operator()(std::byte* memory) const { std::free(memory); }
+  };
+  using CHUNK = std::unique_ptr<std::byte, FREE>;
+  static constexpr size_t kMaxChunk = size_t{4} << 20;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+
+  static CHUNK new_chunk(size_t size) {
+    void* memory = nullptr;
+    if (size >= kHugePage && size % kHugePage == 0) {
+      memory = std::aligned_alloc(kHugePage, size);
+      if (memory != nullptr) madvise(memory, size, MADV_HUGEPAGE);
+    } else {
+      memory = std::malloc(size);
+    }
+    if (memory == nullptr) throw std::bad_alloc();
+    return CHUNK(static_cast<std::byte*>(memory));
+  }
+
+  size_t m_chunk = size_t{64} << 10;
+  uint64_t m_used = 0;
+  std::vector<CHUNK> m_chunks;
+  std::byte* m_next = nullptr;
+  size_t m_left = 0;
+  uint64_t m_reserved = 0;
+};
+
 // Shared by a root netlist and every netlist below it.
 struct CDB_ATOM_ID_SPACE {
-  // Atoms and terms are carved from large blocks (64 KiB doubling to 1 MiB) and freed all at once.
-  KTL_BLOCK_ALLOCATOR arena{4, 4, 1u << 16, 1u << 20, 64};
+  CDB_ARENA arena;
   std::vector<CDB_ATOM_NODE*> by_id;
-  std::vector<std::string> names;
+  std::deque<std::string> names;  // a deque: growing never moves the names already there
   uint64_t cookie = 1;
 };
 
@@ -146,6 +203,21 @@ void CDB_ATOM_ITERM::set_delay_chain(int chain_type, int index) {
     chains[chain_type] = index;
   }
   set_flag(kHasDelayChain, !chains.empty());
+}
+
+std::vector<std::pair<int, int>> CDB_ATOM_ITERM::get_delay_chains() const {
+  if (!(m_flags & kHasDelayChain)) return {};
+  const auto* ext = get_my_node()->extension();
+  auto it = ext->delay_chains.find(iterm_slot_of(this));
+  if (it == ext->delay_chains.end()) return {};
+  return {it->second.begin(), it->second.end()};
+}
+
+std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_OTERM::get_usages() const {
+  if (!(m_bits & kHasUsage)) return {};
+  const auto* ext = m_owner->extension();
+  auto it = ext->oterm_usage.find(oterm_slot_of(this));
+  return it == ext->oterm_usage.end() ? std::vector<DB_OUTPUT_PORT_TYPE>{} : it->second;
 }
 
 const std::string& CDB_ATOM_OTERM::get_name() const {
@@ -413,14 +485,10 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
 void CDB_ATOM_NETLIST::touch() { ++m_ids->cookie; }
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
-uint64_t CDB_ATOM_NETLIST::arena_bytes() const {
-  uint64_t bytes = 0;
-  for (const auto& block : m_ids->arena.block_chain()) bytes += block.size;
-  return bytes;
-}
+uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
 
 uint32_t CDB_ATOM_NETLIST::intern_name(const std::string& name) {
-  m_ids->names.push_back(name);
+  m_ids->names.emplace_back(name);
   return static_cast<uint32_t>(m_ids->names.size() - 1);
 }
 
@@ -435,8 +503,7 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, const std::string& name,
   KORVAN_ASSERT_MODULE(iterms.size() < 0xFFFF && oterms.size() < 0xFFFF, "CDB");
   const size_t object = (sizeof(T) + 7) & ~size_t{7};
   const size_t bytes = iterms.size() * sizeof(CDB_ATOM_ITERM) + object + oterms.size() * sizeof(CDB_ATOM_OTERM);
-  KORVAN_ASSERT_MODULE(bytes <= 0xFFFFFFFFu, "CDB");
-  char* block = static_cast<char*>(m_ids->arena.allocate(static_cast<unsigned>(bytes)));
+  char* block = static_cast<char*>(m_ids->arena.allocate(bytes));
   auto* first_iterm = reinterpret_cast<CDB_ATOM_ITERM*>(block);
   T* atom = new (block + iterms.size() * sizeof(CDB_ATOM_ITERM))
       T(this, type, static_cast<unsigned>(iterms.size()), static_cast<unsigned>(oterms.size()));

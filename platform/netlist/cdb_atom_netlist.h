@@ -137,7 +137,7 @@ class CDB_ATOM_NETLIST {
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;
-  // Bytes of the blocks that hold the atoms and terms of this netlist's id space.
+  // Bytes that the atoms and terms of this netlist's id space take in its arena.
   uint64_t arena_bytes() const;
 
  private:

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/catalog/cdb_atom_types.h"
@@ -117,6 +118,8 @@ class CDB_ATOM_ITERM {
   bool use_delay_chain(int chain_type) const;
   int get_delay_chain_index(int chain_type) const;
   void set_delay_chain(int chain_type, int index);
+  // Every (delay-chain kind, index) the term uses, in kind order.
+  std::vector<std::pair<int, int>> get_delay_chains() const;
   bool has_delay_chain() const { return m_flags & kHasDelayChain; }
 
   bool is_empty_slot() const { return m_port == kEmptyPort; }
@@ -175,6 +178,8 @@ class CDB_ATOM_OTERM {
   bool is_used_as(DB_OUTPUT_PORT_TYPE port) const;
   void set_usage(DB_OUTPUT_PORT_TYPE port);
   DB_OUTPUT_PORT_TYPE get_any_usage_as() const;
+  // Every usage of the output, in the order they were set.
+  std::vector<DB_OUTPUT_PORT_TYPE> get_usages() const;
 
   // The raw fan-out list: the input terms this output drives, in connection order.
   CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return m_first; }

@@ -49,15 +49,30 @@ TEST(DevElements, EveryElementRoundTripsThroughNameAndSymbol) {
 // Element kinds that reports and IO code compare by number keep the device database's numbers.
 TEST(DevElements, NumberedKindsKeepTheirValues) {
   const std::pair<DEV_ELEMENT_ENUM, int> fixed[] = {
-      {DEV_ELEMENT_LE_COMB, 7},       {DEV_ELEMENT_LOCAL, 43},       {DEV_ELEMENT_PLL, 49},
-      {DEV_ELEMENT_LAB, 226},         {DEV_ELEMENT_MACROCELL, 252},  {DEV_ELEMENT_MEDIUM_EAB, 262},
-      {DEV_ELEMENT_DSP_BLOCK, 264},   {DEV_ELEMENT_H2, 271},         {DEV_ELEMENT_LAB_LINE, 279},
-      {DEV_ELEMENT_MAC, 328},         {DEV_ELEMENT_UFM, 566},        {DEV_ELEMENT_DKCELL, 594},
-      {DEV_ELEMENT_IO_INPUT_REGISTER, 653}, {DEV_ELEMENT_HSSI_RX, 737}, {DEV_ELEMENT_LEIM_INPUT, 917},
-      {DEV_ELEMENT_HPS_PIN, 1181},    {DEV_ELEMENT_IOPLL, 1381},     {DEV_ELEMENT_IO_AUX, 1549},
-      {DEV_ELEMENT_RX_PMA, 3375},     {DEV_ELEMENT_HSSI_PMA_CDR_PLL, 3492}, {DEV_ELEMENT_DSP_BLOCK_B, 3558},
+      {DEV_ELEMENT_LE_COMB, 7},
+      {DEV_ELEMENT_LOCAL, 43},
+      {DEV_ELEMENT_PLL, 49},
+      {DEV_ELEMENT_LAB, 226},
+      {DEV_ELEMENT_MACROCELL, 252},
+      {DEV_ELEMENT_MEDIUM_EAB, 262},
+      {DEV_ELEMENT_DSP_BLOCK, 264},
+      {DEV_ELEMENT_H2, 271},
+      {DEV_ELEMENT_LAB_LINE, 279},
+      {DEV_ELEMENT_MAC, 328},
+      {DEV_ELEMENT_UFM, 566},
+      {DEV_ELEMENT_DKCELL, 594},
+      {DEV_ELEMENT_IO_INPUT_REGISTER, 653},
+      {DEV_ELEMENT_HSSI_RX, 737},
+      {DEV_ELEMENT_LEIM_INPUT, 917},
+      {DEV_ELEMENT_HPS_PIN, 1181},
+      {DEV_ELEMENT_IOPLL, 1381},
+      {DEV_ELEMENT_IO_AUX, 1549},
+      {DEV_ELEMENT_RX_PMA, 3375},
+      {DEV_ELEMENT_HSSI_PMA_CDR_PLL, 3492},
+      {DEV_ELEMENT_DSP_BLOCK_B, 3558},
   };
-  for (const auto& [element, value] : fixed) EXPECT_EQ(static_cast<int>(element), value) << dsym_dev_element_to_string(element);
+  for (const auto& [element, value] : fixed)
+    EXPECT_EQ(static_cast<int>(element), value) << dsym_dev_element_to_string(element);
 }
 
 TEST(DevElements, NameResolutionFoldsCaseAndFallsBackToGeneric) {

@@ -1,0 +1,429 @@
+// A device of the device database: its basic information and element descriptions, pads, package
+// pins, IO banks, IO-standard descriptors, power supplies and regions, migration parts and die
+// placement blocks with their location names.
+#pragma once
+
+// Overview
+//   A DEV_DEVICE is read from a device file for one part (platform::dev_read_device, or through
+//   DMGR_UTILITY::create_device) and is immutable afterwards; every holder it hands out lives as
+//   long as the device.
+//
+//     DEV_DEVICE
+//      |- DEV_BASIC_INFO ------- family, part, device; typed data; DEV_ELEMENT_DESC per element kind
+//      |- DEV_PAD_INFO --------- banks; DEV_PAD[pad id] -> bank, package pin, die block,
+//      |                          DEV_IO_STANDARD_DESC*s (descriptors shared by the device)
+//      |- DEV_PKG_INFO --------- package pins [pin id] -> pad ids; typed data per pin
+//      |- DEV_POWER_SUPPLY_INFO  DEV_POWER_SUPPLY_DESC per supply (region, voltages); regions
+//      |- DEV_MIGRATION_INFO --- parts the design may migrate to (null when the file has none)
+//      '- DEV_DIE_INFO --------- placement blocks [global id]: element kind, x, y, z, parent,
+//                                 sub-blocks; location names "LAB_X12_Y34_N5" both ways
+//
+//   Typed data answer only after their validity test: is_valid_int_enum(id) before
+//   get_int_data(id), and so on; an absent datum reads as the empty value.
+//
+// Invariants
+//   - pad ids, pin ids and global ids are dense from 0; every reference between them resolves
+//     (the reader checks it): a pad's bank, pin and block exist, a pin's pads point back to it;
+//   - a parent block has a smaller global id than its sub-blocks; sub-blocks are in id order.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_data.h"
+#include "platform/device/dev_data_ids.h"
+#include "platform/device/dev_enums.h"
+
+namespace platform {
+class DEV_DEVICE_READER;
+}
+
+// No pad, pin or die block.
+inline constexpr unsigned DEV_ILLEGAL_GLOBAL_ID = 0xFFFFFFFFu;
+inline constexpr unsigned DEV_ILLEGAL_PIN_ID = 0xFFFFFFFFu;
+inline constexpr unsigned DEV_ILLEGAL_PAD_ID = 0xFFFFFFFFu;
+
+class DEV_ELEMENT_DESC {
+ public:
+  DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+  bool is_valid_int_enum(DEV_ELEMENT_DESC_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_string_enum(DEV_ELEMENT_DESC_STRING_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::STRING, id);
+  }
+  const std::string& get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM id) const {
+    return m_data.get_string(id);
+  }
+  bool is_valid_2d_int_enum(DEV_ELEMENT_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_ELEMENT_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
+  platform::DEV_DATA m_data;
+};
+
+class DEV_BASIC_INFO {
+ public:
+  DEV_FAMILY_ENUM get_family_enum() const { return m_family; }
+  DEV_FAMILY_ENUM get_base_family_enum() const;
+  int get_part_enum() const { return m_part; }
+  DEV_DEVICE_ENUM get_device_enum() const { return m_device; }
+  const std::string& get_part_name() const { return m_part_name; }
+  const std::string& get_device_name() const { return m_device_name; }
+
+  bool is_valid_bool_enum(DEV_BASIC_INFO_BOOL_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::BOOL, id);
+  }
+  bool get_bool_data(DEV_BASIC_INFO_BOOL_DATA_ENUM id) const { return m_data.get_bool(id); }
+  bool is_valid_int_enum(DEV_BASIC_INFO_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_BASIC_INFO_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_2d_int_enum(DEV_BASIC_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_BASIC_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+  // Null when the device has no element of the kind.
+  const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM element) const;
+  // The element kinds of the device, ascending, and their descriptions in the same order.
+  const std::vector<DEV_ELEMENT_ENUM>& get_element_enums() const { return m_element_enums; }
+  const std::vector<const DEV_ELEMENT_DESC*>& get_element_descs() const { return m_element_descs; }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
+  int m_part = DEV_PART_INVALID;
+  DEV_DEVICE_ENUM m_device = DEV_DEVICE_INVALID;
+  std::string m_part_name;
+  std::string m_device_name;
+  platform::DEV_DATA m_data;
+  std::vector<std::unique_ptr<DEV_ELEMENT_DESC>> m_elements;  // ascending element
+  std::vector<DEV_ELEMENT_ENUM> m_element_enums;
+  std::vector<const DEV_ELEMENT_DESC*> m_element_descs;
+};
+
+class DEV_IO_STANDARD_DESC {
+ public:
+  DEV_IO_STANDARD_ENUM get_io_standard_enum() const { return m_standard; }
+  bool is_valid_bool_enum(DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::BOOL, id);
+  }
+  bool get_bool_data(DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM id) const { return m_data.get_bool(id); }
+  bool is_valid_int_enum(DEV_IO_STANDARD_DESC_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_IO_STANDARD_DESC_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_2d_int_enum(DEV_IO_STANDARD_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_IO_STANDARD_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+  // The current strengths the standard supports: the first row of CURRENT_STRENGTHS, or empty.
+  std::vector<int> get_current_set() const;
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  DEV_IO_STANDARD_ENUM m_standard = DEV_IO_STANDARD_INVALID;
+  platform::DEV_DATA m_data;
+};
+
+class DEV_PAD {
+ public:
+  unsigned get_pad_id() const { return m_id; }
+  unsigned get_global_id() const { return m_global_id; }
+  // The package pin; DEV_ILLEGAL_PIN_ID for an unbonded pad.
+  unsigned get_pin_id() const { return m_pin; }
+  int get_bank_id() const { return m_bank; }
+
+  bool is_valid_bool_enum(DEV_PAD_BOOL_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::BOOL, id);
+  }
+  bool get_bool_data(DEV_PAD_BOOL_DATA_ENUM id) const { return m_data.get_bool(id); }
+  bool is_valid_int_enum(DEV_PAD_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_PAD_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_string_enum(DEV_PAD_STRING_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::STRING, id);
+  }
+  const std::string& get_string_data(DEV_PAD_STRING_DATA_ENUM id) const { return m_data.get_string(id); }
+  bool is_valid_2d_int_enum(DEV_PAD_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_PAD_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+  // The IO standards the pad supports, one descriptor each, in the file's order.
+  const std::vector<const DEV_IO_STANDARD_DESC*>& get_io_standard_descs() const { return m_standards; }
+  // Null when the pad does not support the standard.
+  const DEV_IO_STANDARD_DESC* get_io_standard_desc_by_enum(DEV_IO_STANDARD_ENUM standard) const;
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  unsigned m_id = 0;
+  unsigned m_global_id = DEV_ILLEGAL_GLOBAL_ID;
+  unsigned m_pin = DEV_ILLEGAL_PIN_ID;
+  int m_bank = -1;
+  platform::DEV_DATA m_data;
+  std::vector<const DEV_IO_STANDARD_DESC*> m_standards;
+};
+
+class DEV_PAD_INFO {
+ public:
+  unsigned get_number_of_pads() const { return static_cast<unsigned>(m_pads.size()); }
+  // Null for an id not below get_number_of_pads().
+  const DEV_PAD* get_pad(unsigned pad_id) const {
+    return pad_id < m_pads.size() ? m_pads[pad_id].get() : nullptr;
+  }
+  const DEV_PAD* get_pad_by_global_id(unsigned global_id) const;
+  // DEV_ILLEGAL_PAD_ID when no pad sits on the block.
+  unsigned get_pad_id_by_global_id(unsigned global_id) const;
+
+  unsigned get_number_of_banks() const { return static_cast<unsigned>(m_bank_names.size()); }
+  // "" for a bank id out of range.
+  const std::string& get_bank_name(unsigned bank_id) const;
+  // The pads of a bank, ascending.
+  std::vector<unsigned> get_pads_of_bank(unsigned bank_id) const;
+
+  // The device's default descriptor of a standard (its DEFAULT datum is true, else the first
+  // descriptor of the standard); null when no descriptor has the standard.
+  const DEV_IO_STANDARD_DESC* get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const;
+  const std::vector<std::unique_ptr<DEV_IO_STANDARD_DESC>>& get_io_standard_descs() const { return m_descs; }
+
+  bool is_valid_bool_enum(DEV_PAD_INFO_BOOL_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::BOOL, id);
+  }
+  bool get_bool_data(DEV_PAD_INFO_BOOL_DATA_ENUM id) const { return m_data.get_bool(id); }
+  bool is_valid_int_enum(DEV_PAD_INFO_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_PAD_INFO_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_vec_string_enum(DEV_PAD_INFO_VEC_STRING_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::VEC_STRING, id);
+  }
+  const std::vector<std::string>& get_vec_string_data(DEV_PAD_INFO_VEC_STRING_DATA_ENUM id) const {
+    return m_data.get_vec_string(id);
+  }
+  bool is_valid_2d_int_enum(DEV_PAD_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_PAD_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  std::vector<std::unique_ptr<DEV_PAD>> m_pads;
+  std::vector<std::string> m_bank_names;
+  std::vector<std::unique_ptr<DEV_IO_STANDARD_DESC>> m_descs;
+  std::unordered_map<unsigned, unsigned> m_pad_by_global_id;
+  platform::DEV_DATA m_data;
+};
+
+class DEV_PKG_INFO {
+ public:
+  const std::string& get_package_name() const { return m_name; }
+  unsigned get_number_of_pins() const { return static_cast<unsigned>(m_pins.size()); }
+  // The pads bonded to a pin, ascending; empty for a pin out of range or without pads.
+  const std::vector<unsigned>& get_list_of_pad_ids(unsigned pin) const;
+  // The pin of a name ("A1"); DEV_ILLEGAL_PIN_ID when none.
+  unsigned get_pin_by_name(std::string_view name) const;
+  const std::string& get_pin_name(unsigned pin) const;
+
+  bool is_valid_pin_bool_enum(unsigned pin, DEV_PIN_BOOL_DATA_ENUM id) const;
+  bool get_pin_bool_data(unsigned pin, DEV_PIN_BOOL_DATA_ENUM id) const;
+  bool is_valid_pin_int_enum(unsigned pin, DEV_PIN_INT_DATA_ENUM id) const;
+  int get_pin_int_data(unsigned pin, DEV_PIN_INT_DATA_ENUM id) const;
+  bool is_valid_pin_vec_int_enum(unsigned pin, DEV_PIN_VEC_INT_DATA_ENUM id) const;
+  const std::vector<int>& get_pin_vec_int_data(unsigned pin, DEV_PIN_VEC_INT_DATA_ENUM id) const;
+  bool is_valid_pin_string_enum(unsigned pin, DEV_PIN_STRING_DATA_ENUM id) const;
+  const std::string& get_pin_string_data(unsigned pin, DEV_PIN_STRING_DATA_ENUM id) const;
+
+  bool is_valid_int_enum(DEV_PKG_INFO_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT, id);
+  }
+  int get_int_data(DEV_PKG_INFO_INT_DATA_ENUM id) const { return m_data.get_int(id); }
+  bool is_valid_2d_int_enum(DEV_PKG_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_PKG_INFO_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  struct PIN {
+    std::string name;
+    std::vector<unsigned> pads;
+    platform::DEV_DATA data;
+  };
+  const PIN* pin_at(unsigned pin) const { return pin < m_pins.size() ? &m_pins[pin] : nullptr; }
+  std::string m_name;
+  std::vector<PIN> m_pins;
+  std::unordered_map<std::string, unsigned> m_pin_by_name;
+  platform::DEV_DATA m_data;
+};
+
+class DEV_POWER_SUPPLY_DESC {
+ public:
+  DEV_POWER_SUPPLY_ENUM get_power_supply_enum() const { return m_supply; }
+  DEV_POWER_REGION_ENUM get_power_region_enum() const { return m_region; }
+  // Valid voltages in the file's order; the default voltage is one of them.
+  const std::vector<DEV_VOLTAGE_ENUM>& get_valid_voltages() const { return m_voltages; }
+  DEV_VOLTAGE_ENUM get_default_voltage() const { return m_default; }
+
+  bool is_valid_string_enum(DEV_POWER_SUPPLY_DESC_STRING_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::STRING, id);
+  }
+  const std::string& get_string_data(DEV_POWER_SUPPLY_DESC_STRING_DATA_ENUM id) const {
+    return m_data.get_string(id);
+  }
+  bool is_valid_2d_int_enum(DEV_POWER_SUPPLY_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.has(platform::DEV_DATA_KIND::INT_2D, id);
+  }
+  const platform::DEV_INT_2D& get_2d_int_data(DEV_POWER_SUPPLY_DESC_2D_INT_DATA_ENUM id) const {
+    return m_data.get_int_2d(id);
+  }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  DEV_POWER_SUPPLY_ENUM m_supply = DEV_POWER_SUPPLY_INVALID;
+  DEV_POWER_REGION_ENUM m_region = DEV_POWER_REGION_INVALID;
+  std::vector<DEV_VOLTAGE_ENUM> m_voltages;
+  DEV_VOLTAGE_ENUM m_default = DEV_VOLTAGE_INVALID;
+  platform::DEV_DATA m_data;
+};
+
+class DEV_POWER_SUPPLY_INFO {
+ public:
+  unsigned get_number_of_supplies() const { return static_cast<unsigned>(m_supplies.size()); }
+  // Null when the device has no such supply.
+  const DEV_POWER_SUPPLY_DESC* get_supply_desc(DEV_POWER_SUPPLY_ENUM supply) const;
+  // Supplies ascending.
+  const std::vector<std::unique_ptr<DEV_POWER_SUPPLY_DESC>>& get_supply_descs() const { return m_supplies; }
+  // The power regions of the device, ascending.
+  const std::vector<DEV_POWER_REGION_ENUM>& get_power_regions() const { return m_regions; }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  std::vector<std::unique_ptr<DEV_POWER_SUPPLY_DESC>> m_supplies;
+  std::vector<DEV_POWER_REGION_ENUM> m_regions;
+};
+
+// Voltages of a device's supplies in millivolts.
+class DEV_VOLTAGE_INFO {
+ public:
+  // The valid voltages of a supply (millivolts, the file's order); false when the supply is unknown.
+  static bool get_valid_voltages_of_power_supply(const DEV_POWER_SUPPLY_INFO* info,
+                                                 DEV_POWER_SUPPLY_ENUM supply, std::vector<int>* millivolts);
+  // The default voltage of a supply in millivolts; -1 when the supply is unknown.
+  static int get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply);
+};
+
+class DEV_OPERATING_CONDITIONS {
+ public:
+  // The voltage of exactly `millivolts`; DEV_VOLTAGE_INVALID when no voltage has it.
+  static DEV_VOLTAGE_ENUM voltage_mv_to_enum(int millivolts);
+};
+
+class DEV_MIGRATION_INFO {
+ public:
+  unsigned get_number_of_migratable_parts() const { return static_cast<unsigned>(m_parts.size()); }
+  // DEV_PART_INVALID for an index out of range.
+  int get_migratable_part(unsigned index) const {
+    return index < m_parts.size() ? m_parts[index] : DEV_PART_INVALID;
+  }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  std::vector<int> m_parts;
+};
+
+struct DEV_PLACE_BLOCK {
+  DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+  int x = 0;
+  int y = 0;
+  int z = 0;  // the slot within (x, y): "N" of a location name
+  unsigned parent = DEV_ILLEGAL_GLOBAL_ID;
+  std::vector<unsigned> sub_blocks;  // ascending
+};
+
+class DEV_DIE_INFO {
+ public:
+  int get_width() const { return m_width; }
+  int get_height() const { return m_height; }
+  unsigned get_number_of_blocks() const { return static_cast<unsigned>(m_blocks.size()); }
+  bool is_global_id_enabled(unsigned global_id) const { return global_id < m_blocks.size(); }
+  // Null for an id out of range.
+  const DEV_PLACE_BLOCK* get_block(unsigned global_id) const {
+    return global_id < m_blocks.size() ? &m_blocks[global_id] : nullptr;
+  }
+  // DEV_ILLEGAL_GLOBAL_ID when no block has the place.
+  unsigned find_block(DEV_ELEMENT_ENUM element, int x, int y, int z) const;
+  // The blocks of one element kind, ascending.
+  std::vector<unsigned> get_blocks_of_element(DEV_ELEMENT_ENUM element) const;
+
+  // "LAB_X12_Y34_N5"; "" for an id out of range.
+  std::string get_location_name(unsigned global_id) const;
+  // The block named by a location text. False with the reason in *why (when not null) for a text
+  // that is no location name or names no block of this die; *global_id is then untouched.
+  bool get_global_id_by_location_name(std::string_view text, unsigned* global_id, std::string* why) const;
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  struct PLACE_HASH {
+    size_t operator()(const std::tuple<int, int, int, int>& k) const;
+  };
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<DEV_PLACE_BLOCK> m_blocks;
+  std::unordered_map<std::tuple<int, int, int, int>, unsigned, PLACE_HASH> m_by_place;
+};
+
+class DEV_DEVICE {
+ public:
+  const DEV_BASIC_INFO* get_basic_info() const { return &m_basic; }
+  const DEV_PAD_INFO* get_pad_info() const { return &m_pads; }
+  const DEV_PKG_INFO* get_pkg_info() const { return &m_pkg; }
+  const DEV_POWER_SUPPLY_INFO* get_power_supply_info() const { return &m_power; }
+  // Null when the device file lists no migration parts.
+  const DEV_MIGRATION_INFO* get_migration_info() const { return m_migration.get(); }
+  const DEV_DIE_INFO* get_die_info() const { return &m_die; }
+
+ private:
+  friend class platform::DEV_DEVICE_READER;
+  DEV_BASIC_INFO m_basic;
+  DEV_PAD_INFO m_pads;
+  DEV_PKG_INFO m_pkg;
+  DEV_POWER_SUPPLY_INFO m_power;
+  std::unique_ptr<DEV_MIGRATION_INFO> m_migration;
+  DEV_DIE_INFO m_die;
+};
+
+namespace platform {
+
+// "LAB_X12_Y34_N5" of an element kind and a place; "" for an element that is not real.
+std::string dev_format_location_name(DEV_ELEMENT_ENUM element, int x, int y, int z);
+// Splits "<ELEMENT>_X<x>_Y<y>_N<n>" (element name in any case; numbers decimal, without sign or
+// leading zeros). False with the reason in *why (when not null); the outputs are then untouched.
+bool dev_parse_location_name(std::string_view text, DEV_ELEMENT_ENUM* element, int* x, int* y, int* z,
+                             std::string* why);
+
+}  // namespace platform

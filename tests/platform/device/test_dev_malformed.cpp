@@ -1,0 +1,344 @@
+// Malformed device data: each broken family or device file is refused with one clear finding at
+// the offending place ("file:line:column: what"), and nothing is half-loaded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_device_file.h"
+
+namespace {
+
+const char* const k_family = R"({
+"format": "korvan-device-family",
+"version": 1,
+"family": "PELGAR",
+"typical_part": "T1-A",
+"devices": [
+  {"name": "T1", "number": 9001, "file": "t1.device.json"},
+  {"name": "T2", "number": 9002, "base_device": "T1", "traits": ["IS_HV_PHASE2"], "file": "t2.device.json"}
+],
+"parts": [
+  {"name": "T1-A", "number": 9001, "device": "T1", "speed": "S2", "temperature": "INDUSTRIAL", "hssi_speed": 3},
+  {"name": "T1-B", "number": 9002, "device": "T1", "temperature": "COMMERCIAL", "traits": ["NOT_ASSIGNABLE"]}
+]
+}
+)";
+
+const char* const k_device = R"({
+"format": "korvan-device",
+"version": 1,
+"family": "PELGAR",
+"device": "T1",
+"basic": {"int": {"CRC_OSC_DIVISOR_MIN": 2}},
+"elements": [
+  {"element": "LAB", "int": {"COUNT": 1}, "string": {"NAME": "LAB"}}
+],
+"io_standards": [
+  {"standard": "LVCMOS_18", "bool": {"DEFAULT": true}}
+],
+"banks": ["2A", "2B"],
+"pads": [
+  {"bank": 0, "block": 1, "io_standards": [0]},
+  {"bank": 1, "block": 2, "int": {"IO_DECODER_NUMBER": 4}}
+],
+"pins": [
+  {"name": "A1", "pads": [0]},
+  {"name": "A2", "pads": [1]}
+],
+"power_regions": ["CORE"],
+"supplies": [
+  {"supply": "VCC", "region": "CORE", "voltages_mv": [800, 850], "default_mv": 850}
+],
+"migration": ["T1-B"],
+"die": {"width": 4, "height": 4, "blocks": [
+  ["LAB", 1, 1, 0],
+  ["IO_PAD", 0, 1, 0],
+  ["IO_PAD", 0, 2, 0],
+  ["LE_COMB", 1, 1, 0, 0]
+]}
+}
+)";
+
+// "line:column" of the nth occurrence of `marker` in `text`; of the end of the text for no marker.
+std::string place_of(const std::string& text, const char* marker, int nth) {
+  size_t at = marker ? std::string::npos : text.size();
+  for (int i = 0; marker && i <= nth; ++i) {
+    at = text.find(marker, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return "(marker not found)";
+  }
+  size_t line = 1, line_start = 0;
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(at - line_start + 1);
+}
+
+struct CASE {
+  const char* name;
+  const char* find;  // replaced once in the good text
+  const char* replace;
+  const char* marker;  // where the finding must point, in the broken text; null: at its end
+  int nth;             // which occurrence of the marker
+  const char* what;
+};
+
+std::string apply(std::string text, const CASE& c) {
+  const size_t at = text.find(c.find);
+  EXPECT_NE(at, std::string::npos) << c.name << ": the good text has no " << c.find;
+  if (at != std::string::npos) text.replace(at, std::string_view(c.find).size(), c.replace);
+  return text;
+}
+
+bool load_family(const std::string& text, std::string* error) {
+  platform::DEV_DATA_INDEX index;
+  return index.add_family_text(text, "t.family.json", "/data", error) && index.finish(error);
+}
+
+const CASE k_family_cases[] = {
+    {"syntax error", "\"version\": 1,", "\"version\": 1", "\"family\"", 0, "JSON syntax error"},
+    {"text cut short", "]\n}\n", "]", nullptr, 0, "unexpected end of the text"},
+    {"colon in an array", "{\n\"format\"", "[\n\"format\"", ": \"korvan", 0, "JSON syntax error"},
+    {"wrong format", "korvan-device-family", "korvan-netlist", "\"korvan-netlist\"", 0,
+     "a family file has format \"korvan-device-family\""},
+    {"future version", "\"version\": 1", "\"version\": 2", "2", 0,
+     "family file version 2 is not supported (this program reads 1)"},
+    {"unknown family", "\"PELGAR\"", "\"NOPE\"", "\"NOPE\"", 0, "unknown family \"NOPE\""},
+    {"generic family", "\"PELGAR\"", "\"GENERIC\"", "\"GENERIC\"", 0, "unknown family \"GENERIC\""},
+    {"wrong type", "\"number\": 9001,", "\"number\": \"9001\",", "\"9001\"", 0,
+     "expected an integer for a device number, found a string"},
+    {"fractional number", "\"number\": 9001,", "\"number\": 9001.5,", "9001.5", 0,
+     "expected an integer for a device number, found a number"},
+    {"negative part number", "\"number\": 9002, \"device\"", "\"number\": -3, \"device\"", "-3", 0,
+     "a part number must be between 1 and 65534 (found -3)"},
+    {"negative speed grade", "\"hssi_speed\": 3", "\"hssi_speed\": -1", "-1", 0,
+     "a transceiver speed grade must not be negative (found -1)"},
+    {"duplicate part name", "\"T1-B\"", "\"t1-a\"", "\"t1-a\"", 0, "duplicate part name \"t1-a\""},
+    {"duplicate part number", "\"number\": 9002, \"device\"", "\"number\": 9001, \"device\"",
+     "9001, \"device\"", 1, "part number 9001 is given twice"},
+    {"duplicate device name", "\"name\": \"T2\"", "\"name\": \"T1\"", "\"T1\"", 1,
+     "duplicate device name \"T1\""},
+    {"duplicate key", "\"speed\": \"S2\"", "\"speed\": \"S2\", \"speed\": \"S3\"", "\"speed\"", 1,
+     "key \"speed\" given twice"},
+    {"unknown key", "\"speed\": \"S2\"", "\"colour\": \"S2\"", "\"colour\"", 0,
+     "unknown key \"colour\" in a part"},
+    {"missing key", ", \"temperature\": \"COMMERCIAL\"", "", "{\"name\": \"T1-B\"", 0,
+     "a part needs \"temperature\""},
+    {"dangling device", "\"device\": \"T1\", \"temperature\": \"COMMERCIAL\"",
+     "\"device\": \"T9\", \"temperature\": \"COMMERCIAL\"", "\"T9\"", 0,
+     "unknown device \"T9\" (not a device of this family file)"},
+    {"dangling base device", "\"base_device\": \"T1\"", "\"base_device\": \"T7\"", "\"T7\"", 0,
+     "unknown base device \"T7\""},
+    {"unknown trait", "\"IS_HV_PHASE2\"", "\"IS_FAST\"", "\"IS_FAST\"", 0,
+     "unknown device trait \"IS_FAST\""},
+    {"unknown grade", "\"S2\"", "\"S9\"", "\"S9\"", 0, "unknown speed grade \"S9\""},
+    {"typical part elsewhere", "\"typical_part\": \"T1-A\"", "\"typical_part\": \"X-1\"", "\"X-1\"", 0,
+     "the typical part \"X-1\" is not a part of this family file"},
+    {"device file in another directory", "\"t1.device.json\"", "\"../t1.device.json\"",
+     "\"../t1.device.json\"", 0, "a device file is a file name in the data directory"},
+};
+
+TEST(DevMalformedFiles, FamilyFilesNameFileLineAndColumn) {
+  std::string error;
+  ASSERT_TRUE(load_family(k_family, &error)) << error;
+  for (const CASE& c : k_family_cases) {
+    const std::string text = apply(k_family, c);
+    error.clear();
+    EXPECT_FALSE(load_family(text, &error)) << c.name;
+    EXPECT_EQ(error, "t.family.json:" + place_of(text, c.marker, c.nth) + ": " + c.what) << c.name;
+  }
+}
+
+// A second family file may not reuse names or numbers of the first, nor describe the same family.
+TEST(DevMalformedFiles, FamilyFilesAreCheckedAgainstEachOther) {
+  const struct {
+    const char* find;
+    const char* replace;
+    const char* marker;
+    const char* what;
+  } cases[] = {
+      {"\"T1-B\"", "\"T1-A\"", "\"T1-A\"", "duplicate part name \"T1-A\""},
+      {"\"PELGAR\"", "\"PELGAR\"", "\"PELGAR\"", "family PELGAR is already described by first.family.json"},
+  };
+  for (const auto& c : cases) {
+    platform::DEV_DATA_INDEX index;
+    std::string error;
+    ASSERT_TRUE(index.add_family_text(k_family, "first.family.json", "/data", &error)) << error;
+    std::string second = k_family;
+    if (std::string_view(c.find) != "\"PELGAR\"") {
+      second.replace(second.find("\"PELGAR\""), 8, "\"DRAVON\"");
+      // Fresh device names and numbers, so that only the case's own clash remains.
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"T1\"", "\"U1\""},
+                                     {"\"T2\"", "\"U2\""},
+                                     {"9001", "9101"},
+                                     {"9002", "9102"},
+                                     {"\"T1-A\"", "\"U1-A\""}}) {
+        for (size_t at = second.find(from); at != std::string::npos; at = second.find(from, at + to.size())) {
+          second.replace(at, from.size(), to);
+        }
+      }
+      second.replace(second.find(c.find), std::string_view(c.find).size(), c.replace);
+    }
+    EXPECT_FALSE(index.add_family_text(second, "second.family.json", "/data", &error));
+    EXPECT_EQ(error, "second.family.json:" + place_of(second, c.marker, 0) + ": " + c.what);
+  }
+}
+
+std::shared_ptr<platform::DEV_DATA_INDEX> test_index() {
+  auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+  std::string error;
+  EXPECT_TRUE(index->add_family_text(k_family, "t.family.json", "/data", &error) && index->finish(&error))
+      << error;
+  return index;
+}
+
+const CASE k_device_cases[] = {
+    {"trailing comma", "\"2B\"]", "\"2B\",]", "],\n\"pads\"", 0, "JSON syntax error"},
+    {"duplicate key", "\"device\": \"T1\",", "\"device\": \"T1\", \"device\": \"T1\",", "\"device\"", 1,
+     "key \"device\" given twice"},
+    {"other device", "\"device\": \"T1\"", "\"device\": \"T2\"", "\"T2\"", 0,
+     "the device file describes device \"T2\", not \"T1\""},
+    {"other family", "\"family\": \"PELGAR\"", "\"family\": \"DRAVON\"", "\"DRAVON\"", 0,
+     "the device file is of family DRAVON, its family file of PELGAR"},
+    {"unknown family", "\"family\": \"PELGAR\"", "\"family\": \"PELGARX\"", "\"PELGARX\"", 0,
+     "unknown family \"PELGARX\""},
+    {"unknown datum", "CRC_OSC_DIVISOR_MIN", "CRC_MIN", "\"CRC_MIN\"", 0,
+     "unknown int datum \"CRC_MIN\" of the basic information"},
+    {"datum of the wrong type", "\"CRC_OSC_DIVISOR_MIN\": 2", "\"CRC_OSC_DIVISOR_MIN\": \"2\"", "\"2\"", 0,
+     "expected an integer for datum \"CRC_OSC_DIVISOR_MIN\", found a string"},
+    {"datum out of range", "\"CRC_OSC_DIVISOR_MIN\": 2", "\"CRC_OSC_DIVISOR_MIN\": 99999999999",
+     "99999999999", 0,
+     "datum \"CRC_OSC_DIVISOR_MIN\" must be between -2147483648 and 2147483647 (found 99999999999)"},
+    {"kind the holder lacks", "\"basic\": {\"int\"", "\"basic\": {\"string\"", "\"string\"", 0,
+     "the basic information has no string data"},
+    {"derived datum given", "\"IO_DECODER_NUMBER\"", "\"IO_BANK_ID\"", "\"IO_BANK_ID\"", 0,
+     "int datum \"IO_BANK_ID\" of a pad comes from the file's structure and cannot be given"},
+    {"unknown element", "\"element\": \"LAB\"", "\"element\": \"LABX\"", "\"LABX\"", 0,
+     "unknown device element \"LABX\""},
+    {"element described twice", "\"string\": {\"NAME\": \"LAB\"}}",
+     "\"string\": {\"NAME\": \"LAB\"}}, {\"element\": \"LAB\"}", "\"LAB\"}", 1,
+     "element LAB is described twice"},
+    {"unknown IO standard", "\"LVCMOS_18\"", "\"LVCMOS_19\"", "\"LVCMOS_19\"", 0,
+     "unknown IO standard \"LVCMOS_19\""},
+    {"dangling bank", "{\"bank\": 1,", "{\"bank\": 5,", "5", 0,
+     "pad 1 refers to bank 5, but the device has 2 banks"},
+    {"negative bank", "{\"bank\": 1,", "{\"bank\": -1,", "-1", 0,
+     "a pad's bank must not be negative (found -1)"},
+    {"dangling block", "\"block\": 2", "\"block\": 9", "9", 0,
+     "pad 1 refers to block 9, but the die has 4 blocks"},
+    {"block with two pads", "\"block\": 2", "\"block\": 1", "1, \"int\"", 0, "block 1 already carries pad 0"},
+    {"dangling descriptor", "\"io_standards\": [0]", "\"io_standards\": [3]", "3]", 0,
+     "pad 0 refers to IO-standard descriptor 3, but the device has 1"},
+    {"dangling pad", "\"pads\": [1]", "\"pads\": [7]", "7", 0,
+     "pin A2 refers to pad 7, but the device has 2 pads"},
+    {"pad on two pins", "\"pads\": [1]", "\"pads\": [0]", "0]", 2, "pad 0 is bonded to pin A1 and to pin A2"},
+    {"pin listed twice", "\"name\": \"A2\"", "\"name\": \"A1\"", "\"A1\"", 1, "pin \"A1\" is listed twice"},
+    {"unknown voltage", "[800, 850]", "[800, 812]", "812", 0, "812 mV is no known voltage"},
+    {"default voltage not listed", "\"default_mv\": 850", "\"default_mv\": 900", "900", 0,
+     "the default voltage 900 mV is not one of the supply's voltages"},
+    {"region not listed", "\"region\": \"CORE\"", "\"region\": \"PERIPHERY\"", "\"PERIPHERY\"", 0,
+     "power region \"PERIPHERY\" is not in \"power_regions\""},
+    {"unknown migration part", "[\"T1-B\"]", "[\"T1-Z\"]", "\"T1-Z\"", 0, "unknown migration part \"T1-Z\""},
+    {"negative coordinate", "[\"LAB\", 1, 1, 0]", "[\"LAB\", -1, 1, 0]", "-1", 0,
+     "a block's x must not be negative (found -1)"},
+    {"outside the die", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 4, 0]", "4, 0]", 0,
+     "a block's y must be between 0 and 3 (found 4)"},
+    {"parent after child", "[\"LE_COMB\", 1, 1, 0, 0]", "[\"LE_COMB\", 1, 1, 0, 3]", "3]", 0,
+     "block 3 names parent 3; a parent comes before its sub-blocks"},
+    {"short block", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 1]", "[\"LAB\"", 0,
+     "a block is [element, x, y, n] or [element, x, y, n, parent]"},
+    {"location twice", "[\"IO_PAD\", 0, 2, 0]", "[\"IO_PAD\", 0, 1, 0]", "[\"IO_PAD\", 0, 1, 0]", 1,
+     "location IO_PAD_X0_Y1_N0 is given twice"},
+    {"unknown key", "\"banks\":", "\"bank\":", "\"bank\":", 0, "unknown key \"bank\" in a device file"},
+    {"wrong section type", "\"banks\": [\"2A\", \"2B\"]", "\"banks\": {}", "{}", 0,
+     "expected an array for \"banks\", found an object"},
+};
+
+TEST(DevMalformedFiles, DeviceFilesNameFileLineAndColumn) {
+  const auto index = test_index();
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  ASSERT_TRUE(platform::dev_device_from_text(k_device, "t1.device.json", *index, 9001, &device, &error))
+      << error;
+  for (const CASE& c : k_device_cases) {
+    const std::string text = apply(k_device, c);
+    std::unique_ptr<DEV_DEVICE> broken;
+    error.clear();
+    EXPECT_FALSE(platform::dev_device_from_text(text, "t1.device.json", *index, 9001, &broken, &error))
+        << c.name;
+    EXPECT_EQ(broken, nullptr) << c.name;
+    EXPECT_EQ(error, "t1.device.json:" + place_of(text, c.marker, c.nth) + ": " + c.what) << c.name;
+  }
+}
+
+// The good test device reads back what it says, including what the reader derives.
+TEST(DevMalformedFiles, TheGoodTestDeviceReadsBack) {
+  const auto index = test_index();
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  ASSERT_TRUE(platform::dev_device_from_text(k_device, "t1.device.json", *index, 9001, &device, &error))
+      << error;
+  const DEV_PAD* pad = device->get_pad_info()->get_pad(1);
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID), 1);
+  EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_PACKAGE_PIN), 1);
+  EXPECT_EQ(pad->get_int_data(DEV_PAD_INT_GLOBAL_ID), 2);
+  EXPECT_EQ(pad->get_string_data(DEV_PAD_STRING_NAME), "IO_PAD_X0_Y2_N0");
+  EXPECT_TRUE(pad->is_valid_int_enum(DEV_PAD_INT_IO_DECODER_NUMBER));
+  EXPECT_FALSE(pad->is_valid_bool_enum(DEV_PAD_BOOL_MIGRATION_GND));
+  EXPECT_TRUE(pad->get_io_standard_descs().empty());
+  EXPECT_EQ(device->get_pad_info()->get_vec_string_data(DEV_PAD_INFO_VEC_STRING_IOBANK_NAMES),
+            (std::vector<std::string>{"2A", "2B"}));
+  EXPECT_EQ(device->get_pkg_info()->get_pin_string_data(1, DEV_PIN_STRING_USER_NAME), "A2");
+  EXPECT_EQ(device->get_pkg_info()->get_pin_int_data(1, DEV_PIN_INT_IO_BANK_ID), 1);
+  ASSERT_NE(device->get_migration_info(), nullptr);
+  EXPECT_EQ(device->get_migration_info()->get_number_of_migratable_parts(), 1u);
+  EXPECT_EQ(device->get_migration_info()->get_migratable_part(0), 9002);
+  EXPECT_EQ(device->get_die_info()->get_block(0)->sub_blocks, std::vector<unsigned>{3});
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), DEV_POWER_SUPPLY_VCC), 850);
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), DEV_POWER_SUPPLY_VCCIO), -1);
+  const DEV_BASIC_INFO* basic = device->get_basic_info();
+  EXPECT_TRUE(basic->is_valid_int_enum(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MIN));
+  EXPECT_FALSE(basic->is_valid_int_enum(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MAX));
+  EXPECT_EQ(basic->get_element_by_enum(DEV_ELEMENT_PLL), nullptr);
+  ASSERT_NE(basic->get_element_by_enum(DEV_ELEMENT_LAB), nullptr);
+  EXPECT_FALSE(
+      basic->get_element_by_enum(DEV_ELEMENT_LAB)->is_valid_string_enum(DEV_ELEMENT_DESC_STRING_USER_NAME));
+}
+
+// Files that cannot be read at all name the file without a place.
+TEST(DevMalformedFiles, MissingFilesAndDirectories) {
+  std::string error;
+  EXPECT_EQ(platform::DEV_DATA_INDEX::load_dir("/nonexistent/devices", &error), nullptr);
+  EXPECT_EQ(error.rfind("/nonexistent/devices: the device data directory cannot be read", 0), 0u) << error;
+  const auto index = test_index();
+  std::unique_ptr<DEV_DEVICE> device;
+  EXPECT_FALSE(platform::dev_read_device(*index, 9001, &device, &error));
+  EXPECT_EQ(error, "/data/t1.device.json: cannot be read");
+  EXPECT_FALSE(platform::dev_read_device(*index, 4711, &device, &error));
+  EXPECT_EQ(error, "part 4711 is not a part of the device data");
+}
+
+// Whatever prefix of a good file arrives, the reader refuses it with a placed finding and never
+// crashes or keeps anything.
+TEST(DevMalformedFiles, EveryTruncationIsRefusedCleanly) {
+  const auto index = test_index();
+  const std::string full = k_device;
+  const size_t end = full.find_last_of('}');
+  for (size_t size = 0; size < end; ++size) {
+    std::unique_ptr<DEV_DEVICE> device;
+    std::string error;
+    EXPECT_FALSE(
+        platform::dev_device_from_text(full.substr(0, size), "t1.device.json", *index, 9001, &device, &error))
+        << size;
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(error.rfind("t1.device.json:", 0), 0u) << size << ": " << error;
+  }
+}
+
+}  // namespace

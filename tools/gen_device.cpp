@@ -1,0 +1,327 @@
+// gen_device: writes a synthetic device file (and optionally a one-device family file) in the
+// device data format, with as many pads and die blocks as asked for. The realistic parts shipped
+// under data/devices are made with it; benchmarks use it for large devices.
+//
+//   gen_device --family PELGAR --device PG9 --pads 480 --blocks 8000 --out pg9.device.json
+//              [--migration PART,PART] [--family-file pelgar.family.json --part PG9F1 --number 9001]
+//
+// The output depends only on the arguments.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/ostrel_fstream.h"
+
+namespace {
+
+struct OPTIONS {
+  std::string family;
+  std::string device;
+  long pads = 48;
+  long blocks = 1000;
+  std::string out;
+  std::vector<std::string> migration;
+  std::string family_file;
+  std::string part;
+  long number = 0;
+};
+
+void usage() {
+  std::fputs(
+      "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
+      "                  [--migration PART,...] [--family-file FILE --part NAME --number N]\n",
+      stderr);
+}
+
+bool parse_count(const char* text, long min, long max, long* out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < min || value > max) return false;
+  *out = value;
+  return true;
+}
+
+bool parse_args(int argc, char** argv, OPTIONS* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    if (arg == "--family") {
+      o->family = value;
+    } else if (arg == "--device") {
+      o->device = value;
+    } else if (arg == "--pads") {
+      if (!parse_count(value, 1, 1'000'000, &o->pads)) return false;
+    } else if (arg == "--blocks") {
+      if (!parse_count(value, 1, 50'000'000, &o->blocks)) return false;
+    } else if (arg == "--out") {
+      o->out = value;
+    } else if (arg == "--migration") {
+      std::string list = value;
+      for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) o->migration.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+      }
+    } else if (arg == "--family-file") {
+      o->family_file = value;
+    } else if (arg == "--part") {
+      o->part = value;
+    } else if (arg == "--number") {
+      if (!parse_count(value, 1, 65534, &o->number)) return false;
+    } else {
+      return false;
+    }
+  }
+  if (o->family.empty() || o->device.empty() || o->out.empty()) return false;
+  return o->family_file.empty() || (!o->part.empty() && o->number > 0);
+}
+
+std::string json_text(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The die: a grid of logic tiles (a LAB with 10 LE_COMB and 20 FF sub-blocks), every eighth column
+// memory blocks and every twelfth DSP blocks; IO pads on the left and right edges, each with an
+// input and an output buffer; a PLL in each corner.
+struct BLOCK {
+  const char* element;
+  int x, y, n;
+  long parent;  // -1: none
+};
+
+struct DIE {
+  int width = 0;
+  int height = 0;
+  std::vector<BLOCK> blocks;
+  std::vector<long> pad_blocks;  // global id of the IO_PAD block of each pad
+};
+
+DIE make_die(long pads, long target_blocks) {
+  DIE die;
+  constexpr int k_pads_per_io_tile = 4;
+  // Rows hold the pads on both edges; columns follow from the blocks asked for.
+  const long io_rows = (pads + 2 * k_pads_per_io_tile - 1) / (2 * k_pads_per_io_tile);
+  die.height = static_cast<int>(std::max<long>(io_rows, 4)) + 2;
+  const long core_blocks = std::max<long>(target_blocks - pads * 3 - 4, 31);
+  const long tiles = std::max<long>(core_blocks / 31, 1);
+  const long columns = std::max<long>((tiles + die.height - 3) / (die.height - 2), 1);
+  die.width = static_cast<int>(columns) + 2;
+
+  for (int corner = 0; corner < 4; ++corner) {
+    die.blocks.push_back({"PLL", corner % 2 ? die.width - 1 : 0, corner / 2 ? die.height - 1 : 0, 0, -1});
+  }
+  long placed_pads = 0;
+  for (int y = 1; y < die.height - 1 && placed_pads < pads; ++y) {
+    for (int side = 0; side < 2 && placed_pads < pads; ++side) {
+      const int x = side ? die.width - 1 : 0;
+      for (int n = 0; n < k_pads_per_io_tile && placed_pads < pads; ++n, ++placed_pads) {
+        const long pad = static_cast<long>(die.blocks.size());
+        die.pad_blocks.push_back(pad);
+        die.blocks.push_back({"IO_PAD", x, y, n, -1});
+        die.blocks.push_back({"IO_INPUT_BUFFER", x, y, n, pad});
+        die.blocks.push_back({"IO_OUTPUT_BUFFER", x, y, n, pad});
+      }
+    }
+  }
+  long made = 0;
+  for (int x = 1; x < die.width - 1 && made < tiles; ++x) {
+    for (int y = 1; y < die.height - 1 && made < tiles; ++y, ++made) {
+      if (x % 8 == 4) {
+        die.blocks.push_back({"MEDIUM_EAB", x, y, 0, -1});
+        continue;
+      }
+      if (x % 12 == 6) {
+        const long dsp = static_cast<long>(die.blocks.size());
+        die.blocks.push_back({"DSP_BLOCK", x, y, 0, -1});
+        die.blocks.push_back({"MAC", x, y, 0, dsp});
+        die.blocks.push_back({"MAC", x, y, 1, dsp});
+        continue;
+      }
+      const long lab = static_cast<long>(die.blocks.size());
+      die.blocks.push_back({"LAB", x, y, 0, -1});
+      for (int n = 0; n < 10; ++n) die.blocks.push_back({"LE_COMB", x, y, n, lab});
+      for (int n = 0; n < 20; ++n) die.blocks.push_back({"FF", x, y, n, lab});
+    }
+  }
+  return die;
+}
+
+std::string device_text(const OPTIONS& o) {
+  const DIE die = make_die(o.pads, o.blocks);
+  std::map<std::string, long> counts;
+  for (const BLOCK& b : die.blocks) ++counts[b.element];
+  const long banks = (o.pads + 47) / 48;
+
+  std::string t;
+  t += "{\n\"format\": \"korvan-device\",\n\"version\": 1,\n";
+  t += "\"family\": " + json_text(o.family) + ",\n\"device\": " + json_text(o.device) + ",\n";
+  t += "\"basic\": {\"bool\": {\"HAS_INPUT_PATH_TO_CORE\": true, \"DELAY_CHAIN_12_AVAILABLE\": true}, "
+       "\"int\": {\"ALES_PER_LAB\": 10, \"REGISTERS_PER_ALE\": 2, \"CRC_OSC_DIVISOR_MIN\": 2, "
+       "\"CRC_OSC_DIVISOR_MAX\": 256, \"DELAY_CHAIN_12_MAX_DELAY\": 16, \"CORE_RAIL\": 21, "
+       "\"FRAGMENTS_PER_ALE\": 4, \"FRAGMENTS_PER_LAB\": 40}},\n";
+
+  static const std::map<std::string, std::pair<const char*, int>> k_names = {
+      {"DSP_BLOCK", {"Variable-precision DSP block", 0}},
+      {"FF", {"Logic register", 0}},
+      {"IO_INPUT_BUFFER", {"IO input buffer", 0}},
+      {"IO_OUTPUT_BUFFER", {"IO output buffer", 0}},
+      {"IO_PAD", {"IO pad", 0}},
+      {"LAB", {"Logic array block", 0}},
+      {"LE_COMB", {"Logic element", 0}},
+      {"MAC", {"Multiplier", 0}},
+      {"MEDIUM_EAB", {"M20K memory block", 20480}},
+      {"PLL", {"PLL", 0}}};
+  t += "\"elements\": [\n";
+  bool first = true;
+  for (const auto& [element, count] : counts) {
+    const auto& [user, bits] = k_names.at(element);
+    t += first ? "" : ",\n";
+    first = false;
+    t += "  {\"element\": " + json_text(element) + ", \"int\": {\"COUNT\": " + std::to_string(count);
+    if (bits) t += ", \"BITS\": " + std::to_string(bits);
+    t += "}, \"string\": {\"NAME\": " + json_text(element) + ", \"USER_NAME\": " + json_text(user) + "}}";
+  }
+  t += "\n],\n";
+
+  t +=
+      "\"io_standards\": [\n"
+      "  {\"standard\": \"LVCMOS_18\", \"bool\": {\"DEFAULT\": true}, \"int\": {\"VREF_VOLTAGE\": 1, "
+      "\"DEFAULT_CURRENT_STRENGTH\": 8, \"DEFAULT_OUTPUT_LOAD_PF\": 0}, \"int_2d\": {\"CURRENT_STRENGTHS\": "
+      "[[2, 4, 6, 8, 12]]}},\n"
+      "  {\"standard\": \"LVCMOS_12\", \"bool\": {\"DEFAULT\": true}, \"int\": {\"VREF_VOLTAGE\": 1, "
+      "\"DEFAULT_CURRENT_STRENGTH\": 4}, \"int_2d\": {\"CURRENT_STRENGTHS\": [[2, 4, 6, 8]]}},\n"
+      "  {\"standard\": \"SSTL_12\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true, "
+      "\"OCT_SERIES_50_OHM\": true}, \"int\": {\"VREF_VOLTAGE\": 6, \"DEFAULT_OUTPUT_OCT_IMPEDANCE\": 50}},\n"
+      "  {\"standard\": \"POD_12\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true}, "
+      "\"int\": {\"VREF_VOLTAGE\": 4}},\n"
+      "  {\"standard\": \"LVDS\", \"bool\": {\"DEFAULT\": true, \"DIFFERENTIAL\": true, "
+      "\"WANTS_TRUE_DIFF_OUTPUT\": true, \"OCT_DIFF_SUPPORTED\": true}, \"int\": {\"VREF_VOLTAGE\": "
+      "1}}\n],\n";
+
+  t += "\"banks\": [";
+  for (long b = 0; b < banks; ++b) {
+    t += b ? ", " : "";
+    t += json_text(std::to_string(2 + b / 2) + (b % 2 ? "B" : "A"));
+  }
+  t += "],\n";
+  t += "\"pad_info\": {\"bool\": {\"VREFS_ARE_POWER_BONDED\": false}},\n";
+
+  // Every 16th pad is not bonded; every 24th is a transceiver pad.
+  t += "\"pads\": [\n";
+  for (long p = 0; p < o.pads; ++p) {
+    const bool bonded = p % 16 != 15;
+    const bool transceiver = p % 24 == 5;
+    t += "  {\"bank\": " + std::to_string(p / 48) +
+         ", \"block\": " + std::to_string(die.pad_blocks[static_cast<size_t>(p)]);
+    t += transceiver ? ", \"io_standards\": [4]" : ", \"io_standards\": [0, 1, 2, 3, 4]";
+    t += ", \"bool\": {\"BONDED\": " + std::string(bonded ? "true" : "false") +
+         ", \"USER_PIN\": " + (transceiver ? "false" : "true");
+    if (transceiver) t += ", \"TRANSCEIVER\": true";
+    t += "}, \"int\": {\"IO_DECODER_NUMBER\": " + std::to_string(p % 96) +
+         "}, \"string\": {\"UID\": " + json_text("PAD_" + std::to_string(p)) + "}}";
+    t += p + 1 < o.pads ? ",\n" : "\n";
+  }
+  t += "],\n";
+
+  t += "\"package\": {\"name\": " + json_text("F" + std::to_string(o.pads + o.pads / 4)) +
+       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": [[21, 0, 850], [1, 0, 1800]]}},\n";
+  // Pins: one per bonded pad, then power and ground pins without pads.
+  t += "\"pins\": [\n";
+  long pin = 0;
+  auto pin_name = [](long index) {
+    std::string row;
+    long r = index / 40;
+    do {
+      row.insert(row.begin(), static_cast<char>('A' + r % 26));
+      r = r / 26 - 1;
+    } while (r >= 0);
+    return row + std::to_string(index % 40 + 1);
+  };
+  for (long p = 0; p < o.pads; ++p) {
+    if (p % 16 == 15) continue;
+    t += "  {\"name\": " + json_text(pin_name(pin++)) + ", \"pads\": [" + std::to_string(p) +
+         "], \"bool\": {\"IO\": true}, \"string\": {\"TYPE_NAME\": \"IO\"}},\n";
+  }
+  const long power_pins = std::max<long>(o.pads / 8, 2);
+  for (long k = 0; k < power_pins; ++k) {
+    const bool vcc = k % 2 == 0;
+    t += "  {\"name\": " + json_text(pin_name(pin++)) +
+         ", \"bool\": {\"IO\": false, \"POWERS_ALL_SUPPLIES\": false}, " +
+         "\"int\": {\"POWER_TYPE\": " + (vcc ? "21" : "0") +
+         "}, \"string\": {\"TYPE_NAME\": " + (vcc ? "\"VCC\"" : "\"GND\"") + "}}";
+    t += k + 1 < power_pins ? ",\n" : "\n";
+  }
+  t += "],\n";
+
+  t += "\"power_regions\": [\"CORE\", \"PERIPHERY\", \"CONFIGURATION\"],\n";
+  t += "\"supplies\": [\n"
+       "  {\"supply\": \"VCC\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900], \"default_mv\": 850, "
+       "\"string\": {\"VOLTAGE_VARIABLES\": \"CORE_SUPPLY_VOLTAGE\"}},\n"
+       "  {\"supply\": \"VCCIO\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1200, 1500, 1800], "
+       "\"default_mv\": 1800},\n"
+       "  {\"supply\": \"VCCPT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800]},\n"
+       "  {\"supply\": \"VCCERAM\", \"region\": \"CORE\", \"voltages_mv\": [900, 950]},\n"
+       "  {\"supply\": \"VCCBAT\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1200, 1800, 3000]}\n],\n";
+
+  if (!o.migration.empty()) {
+    t += "\"migration\": [";
+    for (size_t i = 0; i < o.migration.size(); ++i) t += (i ? ", " : "") + json_text(o.migration[i]);
+    t += "],\n";
+  }
+
+  t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +
+       ", \"blocks\": [\n";
+  for (size_t i = 0; i < die.blocks.size(); ++i) {
+    const BLOCK& b = die.blocks[i];
+    t += "  [" + json_text(b.element) + ", " + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " +
+         std::to_string(b.n);
+    if (b.parent >= 0) t += ", " + std::to_string(b.parent);
+    t += i + 1 < die.blocks.size() ? "],\n" : "]\n";
+  }
+  t += "]}\n}\n";
+  return t;
+}
+
+std::string family_text(const OPTIONS& o, const std::string& device_file) {
+  std::string t = "{\n\"format\": \"korvan-device-family\",\n\"version\": 1,\n";
+  t += "\"family\": " + json_text(o.family) + ",\n\"typical_part\": " + json_text(o.part) + ",\n";
+  t += "\"devices\": [{\"name\": " + json_text(o.device) + ", \"number\": " + std::to_string(o.number) +
+       ", \"file\": " + json_text(device_file) + "}],\n";
+  t += "\"parts\": [{\"name\": " + json_text(o.part) + ", \"number\": " + std::to_string(o.number) +
+       ", \"device\": " + json_text(o.device) + ", \"speed\": \"S2\", \"temperature\": \"INDUSTRIAL\"}]\n}\n";
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OPTIONS options;
+  if (!parse_args(argc, argv, &options)) {
+    usage();
+    return 2;
+  }
+  std::string error;
+  if (!platform::write_file_atomic(options.out, device_text(options), &error)) {
+    std::fprintf(stderr, "gen_device: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.family_file.empty()) {
+    const size_t slash = options.out.find_last_of('/');
+    const std::string device_file = slash == std::string::npos ? options.out : options.out.substr(slash + 1);
+    if (!platform::write_file_atomic(options.family_file, family_text(options, device_file), &error)) {
+      std::fprintf(stderr, "gen_device: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
