@@ -1,0 +1,420 @@
+// Name spaces and the name manager: names by id and path, assignments, sections, and the upkeep of
+// the options that assignments set on names.
+#include "platform/hierarchy/hdb_namespace.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/hierarchy/hdb_glob.h"
+#include "platform/hierarchy/hdb_hut.h"
+
+namespace {
+
+std::atomic<HDB_NAME_MGR*> g_current_mgr{nullptr};
+
+bool has_control_character(const std::string& text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7f) return true;
+  }
+  return false;
+}
+
+// A name path: levels separated by "|", none of them empty.
+bool is_valid_path(const std::string& path) {
+  if (path.empty() || path.front() == '|' || path.back() == '|') return false;
+  return path.find("||") == std::string::npos;
+}
+
+template <typename T>
+void erase_one(std::vector<T*>& list, const T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+HDB_NAME_MGR* hdb_get_current_name_mgr() {
+  return g_current_mgr.load(std::memory_order_acquire);
+}
+
+namespace platform {
+
+HDB_NAME_MGR* hdb_set_current_name_mgr(HDB_NAME_MGR* mgr) {
+  return g_current_mgr.exchange(mgr);
+}
+
+bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::string* why, std::string* field) {
+  auto refuse = [&](const char* where, std::string what) {
+    if (why != nullptr) *why = std::move(what);
+    if (field != nullptr) *field = where;
+    return false;
+  };
+  ACF_VARIABLE_TYPE_ENUM variable = fields.variable;
+  if (variable != ACF_VARIABLE_NONE) {
+    if (!acf_is_known_variable(variable)) {
+      return refuse("variable", "unknown variable id " + std::to_string(static_cast<int>(variable)));
+    }
+  } else {
+    if (fields.variable_name.empty()) return refuse("variable", "missing variable name");
+    if (has_control_character(fields.variable_name) ||
+        fields.variable_name.find_first_of(" \t") != std::string::npos) {
+      return refuse("variable", "a variable name is one word without control characters");
+    }
+    variable = acf_find_variable(fields.variable_name);
+  }
+  if (has_control_character(fields.value)) return refuse("value", "the value holds a control character");
+  if (has_control_character(fields.target)) return refuse("target", "the target holds a control character");
+  if (has_control_character(fields.source)) return refuse("source", "the source holds a control character");
+  if (has_control_character(fields.entity)) return refuse("entity", "the entity holds a control character");
+  if (has_control_character(fields.section_name))
+    return refuse("section", "the section name holds a control character");
+  if (!fields.source.empty() && fields.target.empty()) return refuse("source", "a source needs a target");
+  if (!fields.target.empty() && !hdb_is_wildcard_text(fields.target) &&
+      !is_valid_path(hdb_unescape_name(fields.target))) {
+    return refuse("target", "the target '" + fields.target + "' has an empty level");
+  }
+  if (!fields.source.empty() && !hdb_is_wildcard_text(fields.source) &&
+      !is_valid_path(hdb_unescape_name(fields.source))) {
+    return refuse("source", "the source '" + fields.source + "' has an empty level");
+  }
+  if (fields.section_kind == ACF_SECTION_NONE) {
+    if (!fields.section_name.empty()) return refuse("section", "a section name needs a section kind");
+  } else if (acf_section_type_to_string(fields.section_kind) == nullptr) {
+    return refuse("section", "unknown section kind " + std::to_string(static_cast<int>(fields.section_kind)));
+  }
+  const ACF_VALUE_TYPE_ENUM kind = acf_get_value_type(variable);
+  // An enumerated value this build does not know is kept; it only makes no option.
+  std::string expected;
+  if (kind != ACF_VALUE_ENUM && !acf_check_value(kind, fields.value, &expected)) {
+    return refuse("value", "'" + fields.value + "' is not a value of " + acf_value_type_to_string(kind) +
+                               " variable " + acf_variable_type_to_string(variable) + " (expected " +
+                               expected + ")");
+  }
+  return true;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------------------------------
+// HDB_NAME_MGR
+
+HDB_NAME_MGR::HDB_NAME_MGR() {
+  m_names.emplace_back();  // id 0 is no name
+  platform::hdb_install_hut_hooks();
+}
+
+HDB_NAME_MGR::~HDB_NAME_MGR() {
+  if (hdb_get_current_name_mgr() == this) platform::hdb_set_current_name_mgr(nullptr);
+}
+
+HDB_INSTANCE_NAME* HDB_NAME_MGR::new_name() {
+  m_names.push_back(std::unique_ptr<HDB_INSTANCE_NAME>(new HDB_INSTANCE_NAME()));
+  HDB_INSTANCE_NAME* name = m_names.back().get();
+  name->m_id = static_cast<unsigned>(m_names.size() - 1);
+  return name;
+}
+
+HDB_NAMESPACE* HDB_NAME_MGR::create_namespace(const std::string& root_name) {
+  if (root_name.empty() || root_name.find('|') != std::string::npos || has_control_character(root_name) ||
+      root_name.find('\t') != std::string::npos) {
+    return nullptr;
+  }
+  m_namespaces.push_back(std::unique_ptr<HDB_NAMESPACE>(new HDB_NAMESPACE(this, root_name)));
+  HDB_NAMESPACE* ns = m_namespaces.back().get();
+  if (m_cap_inst == nullptr) m_cap_inst = ns;
+  return ns;
+}
+
+bool HDB_NAME_MGR::set_cap_inst(HDB_NAMESPACE* ns) {
+  if (ns != nullptr && ns->m_mgr != this) return false;
+  m_cap_inst = ns;
+  return true;
+}
+
+HDB_INSTANCE_NAME* HDB_NAME_MGR::get_instance_name(unsigned id) const {
+  return id < m_names.size() ? m_names[id].get() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// HDB_NAMESPACE: names
+
+HDB_NAMESPACE::HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name)
+    : m_mgr(mgr), m_root_section(std::make_unique<HDB_SECTION>()) {
+  m_root = mgr->new_name();
+  m_root->m_leaf = root_name;
+  m_root->m_namespace = this;
+}
+
+HDB_NAMESPACE::~HDB_NAMESPACE() = default;
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(unsigned id) const {
+  HDB_INSTANCE_NAME* name = m_mgr->get_instance_name(id);
+  return name != nullptr && name->m_namespace == this ? name : nullptr;
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::find_name(const std::string& relative_path) const {
+  if (relative_path.empty()) return m_root;
+  auto it = m_name_by_path.find(relative_path);
+  return it == m_name_by_path.end() ? nullptr : it->second;
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) {
+  auto it = m_wildcard_names.find(pattern);
+  if (it != m_wildcard_names.end()) return it->second;
+  HDB_INSTANCE_NAME* name = m_mgr->new_name();
+  name->m_wildcard = true;
+  name->m_leaf = pattern;
+  name->m_path = pattern;
+  name->m_namespace = this;
+  m_wildcard_names.emplace(pattern, name);
+  return name;
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, const std::string& leaf,
+                                             HDB_INSTANCE_NAME_FLAG flags) {
+  if (HDB_INSTANCE_NAME* existing = parent->get_child(leaf)) {
+    existing->m_flag.set_flag(flags.get_bits(), true);
+    return existing;
+  }
+  HDB_INSTANCE_NAME* name = m_mgr->new_name();
+  name->m_leaf = leaf;
+  name->m_path = parent->m_path.empty() ? leaf : parent->m_path + "|" + leaf;
+  name->m_parent = parent;
+  name->m_namespace = this;
+  name->m_flag = flags;
+  parent->m_children.push_back(name);
+  parent->m_child_by_leaf.emplace(leaf, name);
+  m_names.push_back(name);
+  m_name_by_path.emplace(name->m_path, name);
+  on_name_created(name);
+  return name;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// HDB_NAMESPACE: assignments
+
+HDB_SECTION* HDB_NAMESPACE::find_section(ACF_SECTION_TYPE_ENUM kind, const std::string& name) const {
+  if (kind == ACF_SECTION_NONE) return name.empty() ? m_root_section.get() : nullptr;
+  return m_root_section->find_section(kind, name);
+}
+
+HDB_SECTION* HDB_NAMESPACE::section_for(ACF_SECTION_TYPE_ENUM kind, const std::string& name) {
+  if (HDB_SECTION* existing = find_section(kind, name)) return existing;
+  auto section = std::make_unique<HDB_SECTION>();
+  section->m_kind = kind;
+  section->m_name = name;
+  section->m_parent = m_root_section.get();
+  m_root_section->m_children.push_back(std::move(section));
+  return m_root_section->m_children.back().get();
+}
+
+HDB_ASSIGNMENT* HDB_NAMESPACE::add_assignment(const HDB_ASSIGNMENT_FIELDS& fields, std::string* error) {
+  std::string why;
+  if (!platform::hdb_check_assignment_fields(fields, &why, nullptr)) {
+    if (error != nullptr) *error = why;
+    return nullptr;
+  }
+  auto owned = std::unique_ptr<HDB_ASSIGNMENT>(new HDB_ASSIGNMENT());
+  HDB_ASSIGNMENT* a = owned.get();
+  a->m_serial = m_next_serial++;
+  a->m_variable = fields.variable != ACF_VARIABLE_NONE ? fields.variable
+                                                       : platform::acf_find_variable(fields.variable_name);
+  a->m_variable_name =
+      a->m_variable != ACF_VARIABLE_NONE ? acf_variable_type_to_string(a->m_variable) : fields.variable_name;
+  a->m_value = fields.value;
+  a->m_target = fields.target;
+  a->m_source = fields.source;
+  a->m_entity = fields.entity;
+  if (!a->m_target.empty()) {
+    if (platform::hdb_is_wildcard_text(a->m_target)) {
+      a->m_target_glob = std::make_unique<platform::HDB_GLOB>(a->m_target);
+    } else {
+      a->m_target_name = platform::hdb_unescape_name(a->m_target);
+    }
+  }
+  if (!a->m_source.empty()) {
+    if (platform::hdb_is_wildcard_text(a->m_source)) {
+      a->m_source_glob = std::make_unique<platform::HDB_GLOB>(a->m_source);
+    } else {
+      a->m_source_name = platform::hdb_unescape_name(a->m_source);
+    }
+  }
+  a->m_section = section_for(fields.section_kind, fields.section_name);
+  a->m_namespace = this;
+  m_assignments.push_back(std::move(owned));
+  m_position.emplace(a, std::prev(m_assignments.end()));
+  index_assignment(a);
+  bind(a);
+  return a;
+}
+
+bool HDB_NAMESPACE::remove_assignment(HDB_ASSIGNMENT* assignment) {
+  auto pos = m_position.find(assignment);
+  if (pos == m_position.end()) return false;
+  unbind(assignment);
+  unindex_assignment(assignment);
+  // Comments and kept lines before the assignment stay where they were: before what follows it.
+  auto next = std::next(pos->second);
+  if (next != m_assignments.end()) {
+    (*next)->m_leading_lines.insert(0, assignment->m_leading_lines);
+  } else {
+    m_trailing_lines.insert(0, assignment->m_leading_lines);
+  }
+  m_assignments.erase(pos->second);
+  m_position.erase(pos);
+  return true;
+}
+
+bool HDB_NAMESPACE::set_assignment_value(HDB_ASSIGNMENT* assignment, const std::string& value,
+                                         std::string* error) {
+  if (m_position.find(assignment) == m_position.end()) {
+    if (error != nullptr) *error = "the assignment is not one of this name space";
+    return false;
+  }
+  HDB_ASSIGNMENT_FIELDS fields;
+  fields.variable = assignment->m_variable;
+  fields.variable_name = assignment->m_variable_name;
+  fields.value = value;
+  std::string why;
+  if (!platform::hdb_check_assignment_fields(fields, &why, nullptr)) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  unbind(assignment);
+  assignment->m_value = value;
+  assignment->m_origin_line.reset();
+  bind(assignment);
+  return true;
+}
+
+void HDB_NAMESPACE::index_assignment(HDB_ASSIGNMENT* a) {
+  a->m_section->m_assignments.push_back(a);
+  if (!a->m_target.empty()) {
+    if (a->m_target_glob) {
+      m_wildcard_targets.push_back(a);
+    } else {
+      m_by_target_name[a->m_target_name].push_back(a);
+    }
+  }
+  if (!a->m_source.empty()) {
+    if (!a->m_source_glob) m_by_source_name[a->m_source_name].push_back(a);
+    m_pt_to_pt_by_variable[a->m_variable].push_back(a);
+  }
+}
+
+void HDB_NAMESPACE::unindex_assignment(HDB_ASSIGNMENT* a) {
+  erase_one(a->m_section->m_assignments, a);
+  if (!a->m_target.empty()) {
+    if (a->m_target_glob) {
+      erase_one(m_wildcard_targets, a);
+    } else {
+      erase_one(m_by_target_name[a->m_target_name], a);
+    }
+  }
+  if (!a->m_source.empty()) {
+    if (!a->m_source_glob) erase_one(m_by_source_name[a->m_source_name], a);
+    erase_one(m_pt_to_pt_by_variable[a->m_variable], a);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// HDB_NAMESPACE: options
+
+bool HDB_NAMESPACE::resolve_source(HDB_ASSIGNMENT* a, HDB_INSTANCE_NAME** source) {
+  *source = nullptr;
+  if (a->m_source.empty()) return true;
+  if (a->m_source_glob) {
+    *source = get_wildcard_name(a->m_source);
+    return true;
+  }
+  auto it = m_name_by_path.find(a->m_source_name);
+  if (it == m_name_by_path.end()) return false;
+  *source = it->second;
+  return true;
+}
+
+void HDB_NAMESPACE::add_option(HDB_ASSIGNMENT* a, HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source,
+                               bool from_wildcard) {
+  std::unique_ptr<HDB_OPTION> option = platform::hdb_make_option(a, target, source, from_wildcard);
+  if (!option) return;
+  auto& list = target->m_options;
+  auto at = std::upper_bound(
+      list.begin(), list.end(), a->m_serial,
+      [](std::uint64_t serial, const HDB_OPTION* o) { return serial < o->get_assignment()->get_serial(); });
+  list.insert(at, option.get());
+  a->m_options.push_back(std::move(option));
+}
+
+void HDB_NAMESPACE::bind(HDB_ASSIGNMENT* a) {
+  if (a->m_variable == ACF_VARIABLE_NONE) return;
+  if (a->m_target.empty()) {
+    // Global assignments inside a section are settings of that section, not defaults of the design.
+    if (a->m_section == m_root_section.get()) add_option(a, this, nullptr, false);
+    return;
+  }
+  HDB_INSTANCE_NAME* source = nullptr;
+  if (!resolve_source(a, &source)) return;
+  if (a->m_target_glob) {
+    for (HDB_INSTANCE_NAME* name : m_names) {
+      if (a->m_target_glob->matches(name->m_path)) add_option(a, name, source, true);
+    }
+  } else if (HDB_INSTANCE_NAME* name = find_name(a->m_target_name); name != nullptr && name != m_root) {
+    add_option(a, name, source, false);
+  }
+}
+
+void HDB_NAMESPACE::unbind(HDB_ASSIGNMENT* a) {
+  for (const auto& option : a->m_options) erase_one(option->m_target->m_options, option.get());
+  a->m_options.clear();
+}
+
+void HDB_NAMESPACE::on_name_created(HDB_INSTANCE_NAME* name) {
+  std::vector<HDB_ASSIGNMENT*> done;
+  // Assignments whose source is this name made no option so far: bind them whole.
+  if (auto it = m_by_source_name.find(name->m_path); it != m_by_source_name.end()) {
+    for (HDB_ASSIGNMENT* a : it->second) {
+      bind(a);
+      done.push_back(a);
+    }
+  }
+  auto add_for_name = [&](HDB_ASSIGNMENT* a, bool from_wildcard) {
+    if (a->m_variable == ACF_VARIABLE_NONE || std::find(done.begin(), done.end(), a) != done.end()) return;
+    HDB_INSTANCE_NAME* source = nullptr;
+    if (resolve_source(a, &source)) add_option(a, name, source, from_wildcard);
+  };
+  if (auto it = m_by_target_name.find(name->m_path); it != m_by_target_name.end()) {
+    for (HDB_ASSIGNMENT* a : it->second) add_for_name(a, false);
+  }
+  for (HDB_ASSIGNMENT* a : m_wildcard_targets) {
+    if (a->m_target_glob->matches(name->m_path)) add_for_name(a, true);
+  }
+}
+
+bool HDB_NAMESPACE::get_pt_to_pt_assignments(
+    ACF_VARIABLE_TYPE_ENUM variable, const std::vector<HDB_INSTANCE_NAME*>& sources,
+    const HDB_INSTANCE_NAME* target,
+    std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>>* pairs) const {
+  if (target == nullptr || pairs == nullptr || target->m_namespace != this || target->is_wildcard() ||
+      target == m_root) {
+    return false;
+  }
+  auto it = m_pt_to_pt_by_variable.find(variable);
+  if (it == m_pt_to_pt_by_variable.end()) return false;
+  bool found = false;
+  std::vector<HDB_INSTANCE_NAME*> matched;
+  for (HDB_ASSIGNMENT* a : it->second) {
+    if (!a->target_matches(target->m_path)) continue;
+    matched.clear();
+    for (HDB_INSTANCE_NAME* source : sources) {
+      if (source == nullptr || source->m_namespace != this || source->is_wildcard() || source == m_root)
+        continue;
+      if (std::find(matched.begin(), matched.end(), source) != matched.end()) continue;
+      if (!a->source_matches(source->m_path)) continue;
+      matched.push_back(source);
+      pairs->emplace_back(source, a);
+      found = true;
+    }
+  }
+  return found;
+}

@@ -1,0 +1,185 @@
+// Name spaces (one design's instance names, assignments, sections and options), the name manager
+// that holds name spaces and resolves names by id, and the current name manager of the process.
+#pragma once
+
+// Overview
+//   HDB_NAME_MGR owns its name spaces and every name they make; ids are dense per manager, from 1.
+//   The first name space made is the manager's cap instance (the name space of the current
+//   compile) until set_cap_inst says otherwise.
+//
+//   HDB_NAMESPACE owns its assignments (in the order added) and sections, and keeps the options of
+//   every name up to date: adding, changing or removing an assignment, and making a name, update
+//   the options at once (no lazy caches, so lookups never write).
+//     HDB_NAME_MGR mgr;
+//     HDB_NAMESPACE* ns = mgr.create_namespace("top");
+//     HDB_INSTANCE_NAME* q = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "q");
+//     HDB_ASSIGNMENT_FIELDS fields;
+//     fields.variable = ACF_VAR_IO_STANDARD;
+//     fields.target = "q";
+//     fields.value = "LVDS";
+//     ns->add_assignment(fields, &error);
+//     HDB_STRING_OPTION::get_single_option(q, ACF_VAR_IO_STANDARD, true)->get_value();  // "LVDS"
+//
+//   Costs: making a name looks up the assignments naming its path (hashed) and tries every
+//   wildcard-target assignment; adding a wildcard-target assignment tries every name once.
+//
+//   The current name manager (hdb_get_current_name_mgr) is process-wide, as the interface requires;
+//   tests set it with platform::HDB_SCOPED_CURRENT_NAME_MGR. Making a manager installs the
+//   hierarchy's answers to HUT_UTIL (hdb_hut.h).
+//
+// Threads: reads (lookups, paths, flags of assignments) are safe from many threads while nobody
+// edits; edits (names, assignments, sections) need the caller's exclusion.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/hierarchy/acf_types.h"
+#include "platform/hierarchy/hdb_assignment.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_option.h"
+
+class HDB_NAME_MGR;
+
+using HDB_ASGN_LIST = std::list<std::unique_ptr<HDB_ASSIGNMENT>>;
+
+class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
+ public:
+  ~HDB_NAMESPACE() override;
+
+  HDB_NAME_MGR* get_name_mgr() const { return m_mgr; }
+  // The root name (the top of the design).
+  HDB_INSTANCE_NAME* get_rooted_at() const { return m_root; }
+  // The name of this name space with the id, or null (also for names of other name spaces).
+  HDB_INSTANCE_NAME* get_instance_name(unsigned id) const;
+  // The tree name with this path below the root (exact text, no escapes), or null. "" is the root.
+  HDB_INSTANCE_NAME* find_name(const std::string& relative_path) const;
+  // Every tree name below the root, in creation order.
+  const std::vector<HDB_INSTANCE_NAME*>& get_names() const { return m_names; }
+  // The wildcard name of a pattern, made on first use.
+  HDB_INSTANCE_NAME* get_wildcard_name(const std::string& pattern);
+
+  // Assignments. add_assignment checks the fields (hdb_check_assignment_fields) and returns null with
+  // *error set when it is refused; the new assignment goes last in the order.
+  HDB_ASSIGNMENT* add_assignment(const HDB_ASSIGNMENT_FIELDS& fields, std::string* error);
+  // Removes and destroys the assignment with its options; false when it is not one of ours.
+  bool remove_assignment(HDB_ASSIGNMENT* assignment);
+  // Changes the value text (checked as add_assignment does) and remakes the options.
+  bool set_assignment_value(HDB_ASSIGNMENT* assignment, const std::string& value, std::string* error);
+  // Every assignment in order.
+  const HDB_ASGN_LIST& get_assignments() const { return m_assignments; }
+
+  // Sections: the top level, and the child section of a kind and name.
+  HDB_SECTION* get_root_section() const { return m_root_section.get(); }
+  HDB_SECTION* find_section(ACF_SECTION_TYPE_ENUM kind, const std::string& name) const;
+
+  // Appends to *pairs one (source name, assignment) pair for every point-to-point assignment of the
+  // variable whose target stands for `target` and whose source stands for one of `sources` (each
+  // distinct matching name once per assignment, in list order), in assignment order. True when it
+  // appended any. Null names in `sources` are skipped.
+  bool get_pt_to_pt_assignments(ACF_VARIABLE_TYPE_ENUM variable,
+                                const std::vector<HDB_INSTANCE_NAME*>& sources,
+                                const HDB_INSTANCE_NAME* target,
+                                std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>>* pairs) const;
+
+  const HDB_OPTION_INTERFACE* get_option_parent() const override { return nullptr; }
+  bool is_namespace() const override { return true; }
+
+  // Settings-file text kept for a faithful rewrite (hdb_settings_file.h): the lines after the last
+  // assignment, and whether the name space was read from a file.
+  const std::string& get_trailing_lines() const { return m_trailing_lines; }
+  bool was_read_from_file() const { return m_read_from_file; }
+
+ private:
+  friend class HDB_NAME_MGR;
+  friend class HDB_INSTANCE_NAME;
+  friend struct platform::HDB_SETTINGS_ACCESS;
+  HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name);
+
+  HDB_INSTANCE_NAME* adopt_name(HDB_INSTANCE_NAME* parent, const std::string& leaf,
+                                HDB_INSTANCE_NAME_FLAG flags);
+  HDB_SECTION* section_for(ACF_SECTION_TYPE_ENUM kind, const std::string& name);
+  void index_assignment(HDB_ASSIGNMENT* assignment);
+  void unindex_assignment(HDB_ASSIGNMENT* assignment);
+  // Option upkeep.
+  void bind(HDB_ASSIGNMENT* assignment);
+  void unbind(HDB_ASSIGNMENT* assignment);
+  bool resolve_source(HDB_ASSIGNMENT* assignment, HDB_INSTANCE_NAME** source);
+  void add_option(HDB_ASSIGNMENT* assignment, HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source,
+                  bool from_wildcard);
+  void on_name_created(HDB_INSTANCE_NAME* name);
+
+  HDB_NAME_MGR* m_mgr;
+  HDB_INSTANCE_NAME* m_root = nullptr;
+  std::vector<HDB_INSTANCE_NAME*> m_names;
+  std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_name_by_path;
+  std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_wildcard_names;
+  std::unique_ptr<HDB_SECTION> m_root_section;
+  HDB_ASGN_LIST m_assignments;
+  std::unordered_map<const HDB_ASSIGNMENT*, HDB_ASGN_LIST::iterator> m_position;
+  std::uint64_t m_next_serial = 1;
+  // Assignments by the exact name their target or source names, and those with a wildcard target.
+  std::unordered_map<std::string, std::vector<HDB_ASSIGNMENT*>> m_by_target_name, m_by_source_name;
+  std::vector<HDB_ASSIGNMENT*> m_wildcard_targets;
+  std::unordered_map<int, std::vector<HDB_ASSIGNMENT*>> m_pt_to_pt_by_variable;
+  std::string m_trailing_lines;
+  bool m_read_from_file = false;
+};
+
+class HDB_NAME_MGR {
+ public:
+  HDB_NAME_MGR();
+  ~HDB_NAME_MGR();
+  HDB_NAME_MGR(const HDB_NAME_MGR&) = delete;
+  HDB_NAME_MGR& operator=(const HDB_NAME_MGR&) = delete;
+
+  // A new name space whose root name is `root_name` (null when the name is not a valid leaf).
+  HDB_NAMESPACE* create_namespace(const std::string& root_name);
+  HDB_NAMESPACE* get_cap_inst() const { return m_cap_inst; }
+  // Makes one of this manager's name spaces the cap instance; false for another manager's.
+  bool set_cap_inst(HDB_NAMESPACE* ns);
+  // The name with the id, or null.
+  HDB_INSTANCE_NAME* get_instance_name(unsigned id) const;
+  // One past the largest id in use.
+  unsigned get_max_id() const { return static_cast<unsigned>(m_names.size()); }
+
+ private:
+  friend class HDB_NAMESPACE;
+  HDB_INSTANCE_NAME* new_name();
+
+  // Declared before the name spaces, so that name spaces (whose options point at names) go first.
+  std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names;  // index = id; [0] is empty
+  std::vector<std::unique_ptr<HDB_NAMESPACE>> m_namespaces;
+  HDB_NAMESPACE* m_cap_inst = nullptr;
+};
+
+// The name manager of the current compile, or null.
+HDB_NAME_MGR* hdb_get_current_name_mgr();
+
+namespace platform {
+
+// Sets the current name manager and returns the previous one.
+HDB_NAME_MGR* hdb_set_current_name_mgr(HDB_NAME_MGR* mgr);
+
+// Sets the current name manager while alive and restores the previous one after.
+class HDB_SCOPED_CURRENT_NAME_MGR {
+ public:
+  explicit HDB_SCOPED_CURRENT_NAME_MGR(HDB_NAME_MGR* mgr) : m_previous(hdb_set_current_name_mgr(mgr)) {}
+  ~HDB_SCOPED_CURRENT_NAME_MGR() { hdb_set_current_name_mgr(m_previous); }
+  HDB_SCOPED_CURRENT_NAME_MGR(const HDB_SCOPED_CURRENT_NAME_MGR&) = delete;
+  HDB_SCOPED_CURRENT_NAME_MGR& operator=(const HDB_SCOPED_CURRENT_NAME_MGR&) = delete;
+
+ private:
+  HDB_NAME_MGR* m_previous;
+};
+
+// Checks an assignment's fields as add_assignment does. On refusal returns false with *why (what is
+// wrong) and *field ("value", "target", "source", "variable", "section" or "entity": where).
+// An unknown variable name, or an enumerated value this build does not know, is no refusal.
+bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::string* why, std::string* field);
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+// The assignment-variable, enumerated-value and section tables, the value readers, and glob matching.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/hierarchy/acf_types.h"
+#include "platform/hierarchy/hdb_glob.h"
+
+namespace {
+
+TEST(AcfTables, VariablesKeepTheirIdsNamesAndKinds) {
+  struct ROW {
+    int id;
+    const char* name;
+    ACF_VALUE_TYPE_ENUM kind;
+  };
+  const ROW rows[] = {
+      {83, "REPORT_EXCLUDED_83", ACF_VALUE_STRING},
+      {208, "VIRTUAL_PIN", ACF_VALUE_BOOL},
+      {212, "LOCATION_EXEMPTION", ACF_VALUE_ENUM},
+      {213, "LOCATION", ACF_VALUE_STRING},
+      {285, "INPUT_TRANSITION_TIME", ACF_VALUE_TIME},
+      {286, "OUTPUT_SECONDARY_LOAD", ACF_VALUE_INT},
+      {409, "DEVICE_FAMILY", ACF_VALUE_STRING},
+      {731, "PLL_FORCE_OUTPUT_COUNTER", ACF_VALUE_ENUM},
+      {748, "PLL_TYPE", ACF_VALUE_ENUM},
+      {764, "DEVICE", ACF_VALUE_STRING},
+      {958, "OUTPUT_PIN_LOAD", ACF_VALUE_INT},
+      {1096, "RECONFIG_CONTROLLER_CONNECTION", ACF_VALUE_BOOL},
+      {1201, "XCVR_VCCR_VCCT_VOLTAGE", ACF_VALUE_ENUM},
+      {1690, "DRC_DETAIL_MESSAGE_LIMIT", ACF_VALUE_INT},
+      {2221, "XCVR_PARAMETER", ACF_VALUE_STRING},
+      {2337, "REPORT_EXCLUDED_2337", ACF_VALUE_STRING},
+  };
+  for (const ROW& row : rows) {
+    const auto variable = static_cast<ACF_VARIABLE_TYPE_ENUM>(row.id);
+    EXPECT_STREQ(acf_variable_type_to_string(variable), row.name) << row.id;
+    EXPECT_EQ(acf_get_value_type(variable), row.kind) << row.id;
+    EXPECT_EQ(platform::acf_find_variable(row.name), variable) << row.name;
+  }
+  EXPECT_EQ(platform::acf_find_variable("virtual_pin"), ACF_VAR_VIRTUAL_PIN);
+  EXPECT_EQ(platform::acf_find_variable("NO_SUCH_VARIABLE"), ACF_VARIABLE_NONE);
+  EXPECT_EQ(acf_get_value_type(static_cast<ACF_VARIABLE_TYPE_ENUM>(100)), ACF_VALUE_NONE);
+  EXPECT_EQ(acf_get_value_type(static_cast<ACF_VARIABLE_TYPE_ENUM>(-5)), ACF_VALUE_NONE);
+  EXPECT_EQ(acf_get_value_type(ACF_VARIABLE_MAX), ACF_VALUE_NONE);
+}
+
+TEST(AcfTables, EveryRowHasAUniqueIdAndName) {
+  std::set<int> ids;
+  std::set<std::string> names;
+  int largest = 0;
+#define ACF_VARIABLE(name, id, kind)                 \
+  EXPECT_TRUE(ids.insert(id).second) << "id " << id; \
+  EXPECT_TRUE(names.insert(#name).second) << #name;  \
+  EXPECT_NE(kind, ACF_VALUE_NONE) << #name;          \
+  largest = std::max(largest, id);
+#include "platform/hierarchy/acf_variables.def"
+#undef ACF_VARIABLE
+  EXPECT_EQ(ACF_VARIABLE_MAX, largest + 1);
+}
+
+TEST(AcfTables, EnumeratedValuesAndSectionsKeepTheirNumbers) {
+  const std::pair<const char*, int> values[] = {{"NONE", 0},
+                                                {"EXEMPT", 11},
+                                                {"PROTECT", 96},
+                                                {"PLL_COMP_MODE_1", 99},
+                                                {"FORCE_C0", 147},
+                                                {"FORCE_C9", 156},
+                                                {"PLL_COMP_MODE_4", 167},
+                                                {"REFCLK_COUPLING_OCT", 261},
+                                                {"REFCLK_COUPLING_3", 298},
+                                                {"XCVR_VOLTAGE_37", 337}};
+  for (const auto& [name, value] : values) {
+    EXPECT_EQ(acf_string_to_enum_type_enum(name), value) << name;
+    EXPECT_STREQ(platform::acf_enum_value_to_string(static_cast<ACF_ENUM_VALUE_ENUM>(value)), name);
+  }
+  EXPECT_EQ(acf_string_to_enum_type_enum("force_c3"), 150);
+  EXPECT_EQ(acf_string_to_enum_type_enum("C3"), ACF_ENUM_VALUE_MAX);
+  EXPECT_EQ(platform::acf_enum_value_to_string(static_cast<ACF_ENUM_VALUE_ENUM>(12)), nullptr);
+
+  const std::pair<const char*, int> sections[] = {
+      {"SEU", 6}, {"OPERATING_CONDITIONS", 13}, {"IO_STANDARD", 23}, {"individual_nodes", 37}};
+  for (const auto& [name, value] : sections) {
+    ACF_SECTION_TYPE_ENUM kind = ACF_SECTION_NONE;
+    EXPECT_TRUE(platform::acf_find_section_type(name, &kind)) << name;
+    EXPECT_EQ(kind, value);
+  }
+  ACF_SECTION_TYPE_ENUM kind = ACF_SECTION_NONE;
+  EXPECT_FALSE(platform::acf_find_section_type("NONE", &kind));
+}
+
+TEST(AcfValues, TextsAreCheckedStrictlyPerKind) {
+  struct CASE {
+    ACF_VALUE_TYPE_ENUM kind;
+    const char* text;
+    bool ok;
+  };
+  const CASE cases[] = {
+      {ACF_VALUE_BOOL, "ON", true},
+      {ACF_VALUE_BOOL, "off", true},
+      {ACF_VALUE_BOOL, "oN", true},
+      {ACF_VALUE_BOOL, "TRUE", false},
+      {ACF_VALUE_BOOL, "1", false},
+      {ACF_VALUE_BOOL, "", false},
+      {ACF_VALUE_BOOL, "ON ", false},
+      {ACF_VALUE_INT, "12", true},
+      {ACF_VALUE_INT, "-7", true},
+      {ACF_VALUE_INT, "+7", true},
+      {ACF_VALUE_INT, "+-7", false},
+      {ACF_VALUE_INT, "12pF", false},
+      {ACF_VALUE_INT, " 12", false},
+      {ACF_VALUE_INT, "2147483648", false},
+      {ACF_VALUE_INT, "0x10", false},
+      {ACF_VALUE_INT, "", false},
+      {ACF_VALUE_DOUBLE, "2.5", true},
+      {ACF_VALUE_DOUBLE, "-1e-3", true},
+      {ACF_VALUE_DOUBLE, "2.5ns", false},
+      {ACF_VALUE_DOUBLE, "inf", false},
+      {ACF_VALUE_DOUBLE, "nan", false},
+      {ACF_VALUE_DOUBLE, "1e999", false},
+      {ACF_VALUE_ENUM, "force_c2", true},
+      {ACF_VALUE_ENUM, "C2", false},
+      {ACF_VALUE_TIME, "10 ns", true},
+      {ACF_VALUE_TIME, "250MHz", true},
+      {ACF_VALUE_TIME, "10", false},
+      {ACF_VALUE_TIME, "ten ns", false},
+      {ACF_VALUE_FREQUENCY, "1.5 GHz", true},
+      {ACF_VALUE_STRING, "", true},
+      {ACF_VALUE_STRING, "any text", true},
+  };
+  for (const CASE& c : cases) {
+    std::string why;
+    EXPECT_EQ(platform::acf_check_value(c.kind, c.text, &why), c.ok)
+        << platform::acf_value_type_to_string(c.kind) << " '" << c.text << "'";
+    if (!c.ok) {
+      EXPECT_FALSE(why.empty());
+    }
+  }
+  int i = 99;
+  EXPECT_FALSE(platform::acf_parse_int("x", &i));
+  EXPECT_EQ(i, 99) << "a failed read leaves the value alone";
+}
+
+TEST(HdbGlob, MatchesStarsAndQuestionMarksOnly) {
+  struct CASE {
+    const char* pattern;
+    const char* text;
+    bool match;
+  };
+  const CASE cases[] = {
+      {"*", "", true},
+      {"*", "top|a|b", true},
+      {"a*", "a", true},
+      {"a*c", "abbbc", true},
+      {"a*c", "abbb", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"*reg*", "core|fifo|reg_q", true},
+      {"core|*|q", "core|x|y|q", true},  // a star crosses levels
+      {"**a**", "bab", true},
+      {"*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+      {"*a*a*b", "xaxaxb", true},
+      // Characters that are special to regular expressions are plain characters here.
+      {"a.c", "abc", false},
+      {"a.c", "a.c", true},
+      {"a+", "aa", false},
+      {"a+", "a+", true},
+      {"(x)|y", "(x)|y", true},
+      {"(x)|y", "x", false},
+      {"^top$", "^top$", true},
+      {"^top$", "top", false},
+      {"data[3]", "data[3]", true},
+      {"data[3]", "data3", false},
+      {"data[*]", "data[17]", true},
+      {"a{2}", "aa", false},
+      {"x\\*", "x*", true},
+      {"x\\*", "xy", false},
+      {"x\\?", "x?", true},
+      {"x\\\\*", "x\\abc", true},
+      {"a\\b", "a\\b", true},  // a backslash before another character is itself
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(platform::HDB_GLOB(c.pattern).matches(c.text), c.match) << c.pattern << " ~ " << c.text;
+  }
+}
+
+TEST(HdbGlob, WildcardTextAndUnescaping) {
+  EXPECT_TRUE(platform::hdb_is_wildcard_text("a*"));
+  EXPECT_TRUE(platform::hdb_is_wildcard_text("?"));
+  EXPECT_TRUE(platform::hdb_is_wildcard_text("a\\\\*"));  // escaped backslash, then a live star
+  EXPECT_FALSE(platform::hdb_is_wildcard_text("a\\*b"));
+  EXPECT_FALSE(platform::hdb_is_wildcard_text("data[0]"));
+  EXPECT_FALSE(platform::hdb_is_wildcard_text("a.b+(c)"));
+  EXPECT_EQ(platform::hdb_unescape_name("a\\*b\\?c\\\\d\\e"), "a*b?c\\d\\e");
+}
+
+}  // namespace

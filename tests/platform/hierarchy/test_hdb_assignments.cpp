@@ -1,0 +1,367 @@
+// Assignments and the options they set on names: precedence, inheritance, late names, point-to-point
+// queries, sections, flags, and the per-instance message suppression answered through HUT_UTIL.
+#include <gtest/gtest.h>
+
+#include "platform/hierarchy/hdb_derived_option_sys.h"
+#include "platform/hierarchy/hdb_hut.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_instance.h"
+#include "platform/messages/msg_internal_error.h"
+
+namespace {
+
+class HdbAssignmentsTest : public testing::Test {
+ protected:
+  HDB_INSTANCE_NAME* make(const std::string& path) {
+    HDB_INSTANCE_NAME* at = ns->get_rooted_at();
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('|', start);
+      if (end == std::string::npos) end = path.size();
+      at = HDB_INSTANCE_NAME::create_name(at, path.substr(start, end - start));
+      start = end + 1;
+    }
+    return at;
+  }
+  HDB_ASSIGNMENT* assign(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
+                         const std::string& target = "", const std::string& source = "") {
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable = variable;
+    fields.value = value;
+    fields.target = target;
+    fields.source = source;
+    std::string error;
+    HDB_ASSIGNMENT* a = ns->add_assignment(fields, &error);
+    EXPECT_NE(a, nullptr) << error;
+    return a;
+  }
+
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+};
+
+TEST_F(HdbAssignmentsTest, TypedOptionsCarryParsedValues) {
+  HDB_INSTANCE_NAME* pin = make("pin");
+  assign(ACF_VAR_VIRTUAL_PIN, "on", "pin");
+  assign(ACF_VAR_IO_STANDARD, "1.8 V", "pin");
+  assign(ACF_VAR_OUTPUT_PIN_LOAD, "-3", "pin");
+  assign(ACF_VAR_NEUTRON_FLUX_MULTIPLIER, "2.5", "pin");
+  assign(ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, "force_c4", "pin");
+  assign(ACF_VAR_INPUT_TRANSITION_TIME, "250 ps", "pin");
+  assign(ACF_VAR_CLOCK_FREQUENCY, "100 MHz", "pin");
+  assign(ACF_VAR_LOCATION, "PIN_A3", "pin");
+
+  EXPECT_TRUE(HDB_BOOL_OPTION::get_single_option(pin, ACF_VAR_VIRTUAL_PIN, false)->get_value());
+  EXPECT_EQ(HDB_STRING_OPTION::get_single_option(pin, ACF_VAR_IO_STANDARD, false)->get_value(), "1.8 V");
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(pin, ACF_VAR_OUTPUT_PIN_LOAD, false)->get_value(), -3);
+  EXPECT_DOUBLE_EQ(
+      HDB_DOUBLE_OPTION::get_single_option(pin, ACF_VAR_NEUTRON_FLUX_MULTIPLIER, false)->get_value(), 2.5);
+  EXPECT_EQ(HDB_ENUM_OPTION::get_single_option(pin, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, false)->get_value(),
+            ACF_ENUM_VALUE_FORCE_C4);
+  EXPECT_EQ(HDB_TIME_OPTION::get_single_option(pin, ACF_VAR_INPUT_TRANSITION_TIME, false)->get_value(),
+            BIG_TIME(250, BIG_TIME::UNIT_PS));
+  HDB_TIME_OPTION* f = HDB_TIME_OPTION::get_single_option(pin, ACF_VAR_CLOCK_FREQUENCY, false);
+  EXPECT_EQ(f->get_acf_type(), ACF_VALUE_FREQUENCY);
+  EXPECT_TRUE(f->get_value().is_frequency());
+  EXPECT_EQ(HDB_LOCATION_OPTION::get_option(pin, false)->get_location(), "PIN_A3");
+  // A typed lookup of another kind finds nothing.
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(pin, ACF_VAR_VIRTUAL_PIN, false), nullptr);
+  EXPECT_EQ(HDB_BOOL_OPTION::get_single_option(nullptr, ACF_VAR_VIRTUAL_PIN, true), nullptr);
+}
+
+TEST_F(HdbAssignmentsTest, ExactTargetsBeatWildcardsAndTheLatestWins) {
+  HDB_INSTANCE_NAME* q = make("core|q");
+  assign(ACF_VAR_IO_STANDARD, "exact-old", "core|q");
+  assign(ACF_VAR_IO_STANDARD, "wild", "core|*");
+  EXPECT_EQ(HDB_STRING_OPTION::get_single_option(q, ACF_VAR_IO_STANDARD, true)->get_value(), "exact-old");
+  HDB_ASSIGNMENT* latest = assign(ACF_VAR_IO_STANDARD, "exact-new", "core|q");
+  HDB_STRING_OPTION* option = HDB_STRING_OPTION::get_single_option(q, ACF_VAR_IO_STANDARD, true);
+  EXPECT_EQ(option->get_value(), "exact-new");
+  EXPECT_EQ(option->get_assignment(), latest);
+  EXPECT_FALSE(option->is_from_wildcard_target());
+  ASSERT_TRUE(ns->remove_assignment(latest));
+  EXPECT_EQ(HDB_STRING_OPTION::get_single_option(q, ACF_VAR_IO_STANDARD, true)->get_value(), "exact-old");
+  EXPECT_FALSE(ns->remove_assignment(latest)) << "already gone";
+
+  const auto all = HDB_STRING_OPTION::get_all_options(q, ACF_VAR_IO_STANDARD, false);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->get_value(), "exact-old");
+  EXPECT_EQ(all[1]->get_value(), "wild");
+}
+
+TEST_F(HdbAssignmentsTest, InheritanceWalksUpToTheGlobalAssignment) {
+  HDB_INSTANCE_NAME* q = make("core|fifo|q");
+  HDB_INSTANCE_NAME* other = make("other");
+  assign(ACF_VAR_OUTPUT_PIN_LOAD, "1");
+  assign(ACF_VAR_OUTPUT_PIN_LOAD, "2", "core");
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(q, ACF_VAR_OUTPUT_PIN_LOAD, true)->get_value(), 2);
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(q, ACF_VAR_OUTPUT_PIN_LOAD, false), nullptr);
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(other, ACF_VAR_OUTPUT_PIN_LOAD, true)->get_value(), 1);
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(ns, ACF_VAR_OUTPUT_PIN_LOAD, false)->get_value(), 1);
+  const auto chain = HDB_INT_OPTION::get_all_options(q, ACF_VAR_OUTPUT_PIN_LOAD, true);
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain[0]->get_value(), 2) << "nearest first";
+  EXPECT_EQ(chain[1]->get_value(), 1);
+}
+
+TEST_F(HdbAssignmentsTest, ProcessingFlagsSteerTheUntypedLookup) {
+  HDB_INSTANCE_NAME* q = make("core|q");
+  make("src");
+  assign(ACF_VAR_IO_STANDARD, "global");
+  assign(ACF_VAR_IO_STANDARD, "wild", "core|?");
+  assign(ACF_VAR_IO_STANDARD, "from-src", "core|q", "src");
+  struct CASE {
+    unsigned raw;
+    bool inherit;
+    const char* expected;  // null: nothing found
+  };
+  const CASE cases[] = {
+      {0, true, "wild"},     {1, true, "global"},        {1 | 4, true, nullptr}, {4, true, "wild"},
+      {2, true, "from-src"}, {2 | 1, false, "from-src"}, {1, false, nullptr},
+  };
+  for (const CASE& c : cases) {
+    HDB_OPTION* option =
+        HDB_OPTION::get_option(q, ACF_VAR_IO_STANDARD, c.inherit,
+                               HDB_GEN_ENUM_FLAG<HDB_OPTION_INTERFACE::PROCESSING_FLAG_ENUM>(c.raw));
+    if (c.expected == nullptr) {
+      EXPECT_EQ(option, nullptr) << "flags " << c.raw;
+    } else {
+      ASSERT_NE(option, nullptr) << "flags " << c.raw;
+      EXPECT_EQ(option->get_value_str(), c.expected) << "flags " << c.raw;
+    }
+  }
+}
+
+TEST_F(HdbAssignmentsTest, NamesMadeAfterTheAssignmentsGetTheirOptions) {
+  HDB_ASSIGNMENT* exact = assign(ACF_VAR_VIRTUAL_PIN, "ON", "late|pin");
+  HDB_ASSIGNMENT* wild = assign(ACF_VAR_IO_STANDARD, "LVDS", "late|*");
+  HDB_ASSIGNMENT* p2p = assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "late|pin", "late|src");
+  EXPECT_TRUE(exact->get_options().empty());
+  HDB_INSTANCE_NAME* pin = make("late|pin");
+  EXPECT_EQ(exact->get_options().size(), 1u);
+  EXPECT_EQ(wild->get_options().size(), 1u);
+  EXPECT_TRUE(p2p->get_options().empty()) << "its source does not exist yet";
+  HDB_INSTANCE_NAME* src = make("late|src");
+  ASSERT_EQ(p2p->get_options().size(), 1u);
+  EXPECT_EQ(p2p->get_options()[0]->cast_source_to_iname(), src);
+  EXPECT_EQ(p2p->get_options()[0]->get_target(), pin);
+  EXPECT_EQ(wild->get_options().size(), 2u) << "the wildcard reaches the new source name too";
+  // The options on the name stay in assignment order.
+  const auto& on_pin = pin->get_options();
+  ASSERT_EQ(on_pin.size(), 3u);
+  EXPECT_EQ(on_pin[0]->get_assignment(), exact);
+  EXPECT_EQ(on_pin[1]->get_assignment(), wild);
+  EXPECT_EQ(on_pin[2]->get_assignment(), p2p);
+  // A point-to-point option is no single value.
+  EXPECT_EQ(HDB_BOOL_OPTION::get_single_option(pin, ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, true), nullptr);
+}
+
+TEST_F(HdbAssignmentsTest, WildcardSourcesNameAWildcardName) {
+  HDB_INSTANCE_NAME* pin = make("pin");
+  assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "pin", "core|*");
+  const auto all = HDB_BOOL_OPTION::get_all_options(pin, ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, false);
+  ASSERT_EQ(all.size(), 1u);
+  ASSERT_NE(all[0]->cast_source_to_iname(), nullptr);
+  EXPECT_TRUE(all[0]->cast_source_to_iname()->is_wildcard());
+  EXPECT_EQ(all[0]->cast_source_to_iname(), ns->get_wildcard_name("core|*"));
+}
+
+TEST_F(HdbAssignmentsTest, PointToPointQueryMatchesSourcesAndTarget) {
+  HDB_INSTANCE_NAME* dst = make("xcvr|rx");
+  HDB_INSTANCE_NAME* a = make("core|reg_a");
+  HDB_INSTANCE_NAME* b = make("core|reg_b");
+  HDB_INSTANCE_NAME* c = make("misc|reg_c");
+  HDB_ASSIGNMENT* exact = assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "xcvr|rx", "core|reg_a");
+  HDB_ASSIGNMENT* wild = assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "OFF", "xcvr|*", "core|*");
+  assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "other", "core|reg_a");
+  assign(ACF_VAR_RX_BTI_MITIGATION, "ON", "xcvr|rx", "core|reg_a");
+
+  std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>> pairs = {{nullptr, nullptr}};
+  EXPECT_TRUE(ns->get_pt_to_pt_assignments(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, {c, b, a, a, nullptr}, dst,
+                                           &pairs));
+  const std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>> expected = {
+      {nullptr, nullptr}, {a, exact}, {b, wild}, {a, wild}};
+  EXPECT_EQ(pairs, expected) << "appended, assignment order, each matching name once";
+  pairs.clear();
+  EXPECT_FALSE(ns->get_pt_to_pt_assignments(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, {c}, dst, &pairs));
+  EXPECT_FALSE(ns->get_pt_to_pt_assignments(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, {a}, a, &pairs));
+  EXPECT_FALSE(ns->get_pt_to_pt_assignments(ACF_VAR_VIRTUAL_PIN, {a}, dst, &pairs));
+  EXPECT_TRUE(pairs.empty());
+}
+
+TEST_F(HdbAssignmentsTest, SectionsHoldTheirAssignments) {
+  HDB_ASSIGNMENT_FIELDS fields;
+  fields.variable = ACF_VAR_OUTPUT_PIN_LOAD;
+  fields.value = "10";
+  fields.section_kind = ACF_SECTION_IO_STANDARD;
+  fields.section_name = "1.8 V";
+  std::string error;
+  HDB_ASSIGNMENT* in_section = ns->add_assignment(fields, &error);
+  ASSERT_NE(in_section, nullptr) << error;
+  fields.section_name = "2.5 V";
+  fields.value = "20";
+  ASSERT_NE(ns->add_assignment(fields, &error), nullptr);
+
+  HDB_SECTION* s = ns->find_section(ACF_SECTION_IO_STANDARD, "1.8 V");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->get_kind(), ACF_SECTION_IO_STANDARD);
+  EXPECT_EQ(s->find_assignment(ACF_VAR_OUTPUT_PIN_LOAD), in_section);
+  EXPECT_EQ(std::vector<HDB_ASSIGNMENT*>(s->begin_assignment(), s->end_assignment()),
+            std::vector<HDB_ASSIGNMENT*>{in_section});
+  EXPECT_EQ(ns->get_root_section()
+                ->find_section(ACF_SECTION_IO_STANDARD, "2.5 V")
+                ->find_assignment(ACF_VAR_OUTPUT_PIN_LOAD)
+                ->get_value(),
+            "20");
+  EXPECT_EQ(ns->find_section(ACF_SECTION_IO_STANDARD, "3.3 V"), nullptr);
+  // Section settings are no defaults of the design.
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(ns, ACF_VAR_OUTPUT_PIN_LOAD, true), nullptr);
+  EXPECT_EQ(ns->get_root_section()->size(), 0u);
+}
+
+TEST_F(HdbAssignmentsTest, FieldsAreCheckedBeforeAnythingChanges) {
+  struct CASE {
+    HDB_ASSIGNMENT_FIELDS fields;
+    const char* fragment;
+  };
+  auto fields = [](ACF_VARIABLE_TYPE_ENUM v, std::string value, std::string target = "",
+                   std::string source = "") {
+    HDB_ASSIGNMENT_FIELDS s;
+    s.variable = v;
+    s.value = std::move(value);
+    s.target = std::move(target);
+    s.source = std::move(source);
+    return s;
+  };
+  HDB_ASSIGNMENT_FIELDS unnamed;
+  HDB_ASSIGNMENT_FIELDS bad_section = fields(ACF_VAR_IO_STANDARD, "x");
+  bad_section.section_name = "orphan";
+  HDB_ASSIGNMENT_FIELDS unknown_kind = fields(ACF_VAR_IO_STANDARD, "x");
+  unknown_kind.section_kind = static_cast<ACF_SECTION_TYPE_ENUM>(99);
+  const CASE cases[] = {
+      {fields(ACF_VAR_VIRTUAL_PIN, "yes", "pin"), "expected ON or OFF"},
+      {fields(ACF_VAR_OUTPUT_PIN_LOAD, "12pF", "pin"), "expected a decimal integer"},
+      {fields(ACF_VAR_INPUT_TRANSITION_TIME, "10", "pin"), "with its unit"},
+      {fields(ACF_VAR_IO_STANDARD, "x", "", "src"), "a source needs a target"},
+      {fields(ACF_VAR_IO_STANDARD, "x", "a||b"), "empty level"},
+      {fields(ACF_VAR_IO_STANDARD, "x", "a|"), "empty level"},
+      {fields(ACF_VAR_IO_STANDARD, "line\nbreak", "a"), "control character"},
+      {fields(static_cast<ACF_VARIABLE_TYPE_ENUM>(100), "x", "a"), "unknown variable id 100"},
+      {unnamed, "missing variable name"},
+      {bad_section, "needs a section kind"},
+      {unknown_kind, "unknown section kind 99"},
+  };
+  for (const CASE& c : cases) {
+    std::string error;
+    EXPECT_EQ(ns->add_assignment(c.fields, &error), nullptr) << c.fragment;
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  }
+  EXPECT_TRUE(ns->get_assignments().empty());
+
+  // An unknown variable name and an unknown enumerated value are kept, without options.
+  HDB_ASSIGNMENT_FIELDS future;
+  future.variable_name = "FUTURE_KNOB";
+  future.value = "7";
+  future.target = "pin";
+  make("pin");
+  HDB_ASSIGNMENT* kept = ns->add_assignment(future, nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->get_acf_type(), ACF_VARIABLE_NONE);
+  EXPECT_EQ(kept->get_variable_name(), "FUTURE_KNOB");
+  EXPECT_TRUE(kept->get_options().empty());
+  EXPECT_EQ(ns->get_root_section()->find_assignment_by_name("future_knob", "pin"), kept);
+  HDB_ASSIGNMENT* odd = assign(ACF_VAR_PLL_COMPENSATION_MODE, "NOT_A_MODE", "pin");
+  EXPECT_TRUE(odd->get_options().empty());
+}
+
+TEST_F(HdbAssignmentsTest, ChangingAValueRemakesItsOptions) {
+  HDB_INSTANCE_NAME* pin = make("pin");
+  HDB_ASSIGNMENT* a = assign(ACF_VAR_OUTPUT_PIN_LOAD, "5", "pin");
+  std::string error;
+  EXPECT_FALSE(ns->set_assignment_value(a, "five", &error));
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(pin, ACF_VAR_OUTPUT_PIN_LOAD, false)->get_value(), 5);
+  EXPECT_TRUE(ns->set_assignment_value(a, "7", &error)) << error;
+  EXPECT_EQ(HDB_INT_OPTION::get_single_option(pin, ACF_VAR_OUTPUT_PIN_LOAD, false)->get_value(), 7);
+  std::string text, target;
+  a->get_value_str(&text, ns);
+  a->get_target_str(&target);
+  EXPECT_EQ(text, "7");
+  EXPECT_EQ(target, "pin");
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  EXPECT_THROW(a->get_value_str(&text, other), platform::internal_error);
+  EXPECT_FALSE(other->set_assignment_value(a, "1", &error));
+}
+
+TEST_F(HdbAssignmentsTest, FlagsAreBitsOfTheAssignment) {
+  HDB_ASSIGNMENT* a = assign(ACF_VAR_IO_STANDARD, "x", "pin");
+  EXPECT_FALSE(a->test_flag(HDB_ASSIGNMENT::FLAG_USED));
+  a->set_flag(HDB_ASSIGNMENT::FLAG_USED);
+  a->set_flag(HDB_ASSIGNMENT::FLAG_LOCATION_CHECKED, ns);
+  EXPECT_TRUE(a->test_flag(HDB_ASSIGNMENT::FLAG_USED));
+  EXPECT_TRUE(a->test_flag(HDB_ASSIGNMENT::FLAG_LOCATION_CHECKED));
+  EXPECT_FALSE(a->test_flag(HDB_ASSIGNMENT::FLAG_GENERATED));
+  a->clear_flag(HDB_ASSIGNMENT::FLAG_USED);
+  EXPECT_FALSE(a->test_flag(HDB_ASSIGNMENT::FLAG_USED));
+  EXPECT_TRUE(a->test_flag(HDB_ASSIGNMENT::FLAG_LOCATION_CHECKED));
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  EXPECT_THROW(a->set_flag(HDB_ASSIGNMENT::FLAG_USED, other), platform::internal_error);
+}
+
+TEST_F(HdbAssignmentsTest, ListFormRefusesANullList) {
+  HDB_INSTANCE_NAME* pin = make("pin");
+  assign(ACF_VAR_VIRTUAL_PIN, "ON", "pin");
+  std::vector<HDB_BOOL_OPTION*> list = {nullptr, nullptr, nullptr};
+  hdb_get_all_options(pin, ACF_VAR_VIRTUAL_PIN, false, &list);
+  ASSERT_EQ(list.size(), 1u) << "the list is replaced, not appended to";
+  EXPECT_TRUE(list[0]->get_value());
+  try {
+    hdb_get_all_options<1, 0>(pin, ACF_VAR_VIRTUAL_PIN, false, nullptr, "CUT");
+    FAIL() << "a null list must stop";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "results");
+    EXPECT_EQ(e.module(), "CUT");
+    EXPECT_EQ(e.source(), "hdb_derived_option_sys");
+  }
+}
+
+TEST_F(HdbAssignmentsTest, MessagesAreSwitchedOffPerInstanceThroughHut) {
+  HDB_INSTANCE_NAME* ram = make("core|mem|ram");
+  HDB_INSTANCE_NAME* other = make("io|pin");
+  ram->set_entity("ram_block", "work");
+  ram->set_source_location("rtl/mem.v", 42);
+  assign(ACF_VAR_MESSAGE_DISABLE, "15610", "core|mem");
+  assign(ACF_VAR_MESSAGE_DISABLE, "15400", "io|*");
+  assign(ACF_VAR_MESSAGE_DISABLE, "20085");
+  const HUT_NAME_ARG ram_arg = HUT_NAME_VARIANT(static_cast<const HDB_INSTANCE_NAME*>(ram));
+  const HUT_NAME_ARG other_arg = HUT_NAME_VARIANT(static_cast<const HDB_INSTANCE_NAME*>(other));
+
+  EXPECT_TRUE(HUT_UTIL::name_not_null_and_is_valid(ram_arg));
+  EXPECT_TRUE(HUT_UTIL::is_message_disabled_for_iname(ram_arg, 15610, nullptr)) << "set on an ancestor";
+  EXPECT_FALSE(HUT_UTIL::is_message_disabled_for_iname(other_arg, 15610, nullptr));
+  EXPECT_TRUE(HUT_UTIL::is_message_disabled_for_iname(other_arg, 15400, nullptr)) << "by a wildcard";
+  EXPECT_FALSE(HUT_UTIL::is_message_disabled_for_iname(ram_arg, 15400, nullptr));
+  EXPECT_TRUE(HUT_UTIL::is_message_disabled_for_iname(ram_arg, 20085, nullptr)) << "globally";
+  EXPECT_TRUE(HUT_UTIL::is_message_disabled_for_iname(other_arg, 20085, nullptr));
+
+  std::string path, library;
+  EXPECT_TRUE(HUT_UTIL::get_hpath_to_root(ram_arg, &path));
+  EXPECT_EQ(path, "top|core|mem|ram_block:ram");
+  EXPECT_TRUE(HUT_UTIL::get_iname_library(ram_arg, &library));
+  EXPECT_EQ(library, "work");
+  EXPECT_EQ(HUT_UTIL::get_entity_name(ram_arg), "ram_block");
+  EXPECT_EQ(HUT_UTIL::hut_iname_get_src_filename(ram_arg), "rtl/mem.v");
+  EXPECT_EQ(HUT_UTIL::hut_iname_get_src_line(ram_arg), "42");
+  EXPECT_EQ(HUT_UTIL::hut_iname_get_src_line(other_arg), "");
+  EXPECT_FALSE(HUT_UTIL::get_iname_library(other_arg, &library));
+
+  const HUT_NAME_ARG null_name = HUT_NAME_VARIANT(static_cast<const HDB_INSTANCE_NAME*>(nullptr));
+  const HUT_NAME_ARG wildcard =
+      HUT_NAME_VARIANT(static_cast<const HDB_INSTANCE_NAME*>(ns->get_wildcard_name("*")));
+  const HUT_NAME_ARG other_kind = HUT_NAME_VARIANT(static_cast<DDM_MODULE*>(nullptr));
+  for (const HUT_NAME_ARG& arg : {null_name, wildcard, other_kind, HUT_NAME_ARG()}) {
+    EXPECT_FALSE(HUT_UTIL::name_not_null_and_is_valid(arg));
+    EXPECT_FALSE(HUT_UTIL::is_message_disabled_for_iname(arg, 20085, nullptr));
+  }
+}
+
+}  // namespace

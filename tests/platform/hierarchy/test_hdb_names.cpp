@@ -1,0 +1,194 @@
+// Instance names: ids, paths in each format, created and synthesized names, searches and flags.
+#include <gtest/gtest.h>
+
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_internal_error.h"
+
+namespace {
+
+class HdbNamesTest : public testing::Test {
+ protected:
+  HDB_INSTANCE_NAME* make(const std::string& path) {
+    HDB_INSTANCE_NAME* at = ns->get_rooted_at();
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('|', start);
+      if (end == std::string::npos) end = path.size();
+      at = HDB_INSTANCE_NAME::create_name(at, path.substr(start, end - start));
+      if (at == nullptr) return nullptr;
+      start = end + 1;
+    }
+    return at;
+  }
+
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+};
+
+TEST_F(HdbNamesTest, PathsInEachFormat) {
+  HDB_INSTANCE_NAME* q = make("core|fifo|q");
+  ASSERT_NE(q, nullptr);
+  HDB_INSTANCE_NAME* core = ns->find_name("core");
+  core->set_entity("cpu", "work");
+  EXPECT_EQ(q->get_short_hpath(), "core|fifo|q");
+  EXPECT_EQ(q->get_short_hpath(HDB_HPATH_FULL), "top|core|fifo|q");
+  EXPECT_EQ(q->get_short_hpath(HDB_HPATH_ENTITY), "top|cpu:core|fifo|q");
+  EXPECT_EQ(q->get_hierarchy_path(), q->get_short_hpath(HDB_HPATH_ENTITY));
+  std::string out = "old text";
+  q->get_short_hpath(&out, HDB_HPATH_SHORT);
+  EXPECT_EQ(out, "core|fifo|q");
+  for (HDB_HPATH_FORMAT_TYPE f : {HDB_HPATH_SHORT, HDB_HPATH_FULL, HDB_HPATH_ENTITY}) {
+    EXPECT_EQ(ns->get_rooted_at()->get_short_hpath(f), "top");
+  }
+  EXPECT_THROW(q->get_short_hpath(static_cast<HDB_HPATH_FORMAT_TYPE>(2)), platform::internal_error);
+}
+
+TEST_F(HdbNamesTest, IdsResolveThroughTheManagerAndTheNameSpace) {
+  HDB_INSTANCE_NAME* a = make("a");
+  HDB_INSTANCE_NAME* b = make("a|b");
+  EXPECT_NE(a->get_id(), 0u);
+  EXPECT_NE(a->get_id(), b->get_id());
+  EXPECT_EQ(mgr.get_instance_name(b->get_id()), b);
+  EXPECT_EQ(ns->get_instance_name(b->get_id()), b);
+  EXPECT_EQ(mgr.get_instance_name(0), nullptr);
+  EXPECT_EQ(mgr.get_instance_name(mgr.get_max_id()), nullptr);
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  EXPECT_EQ(other->get_instance_name(b->get_id()), nullptr) << "names of another name space";
+  EXPECT_EQ(mgr.get_cap_inst(), ns) << "the first name space is the cap instance";
+  EXPECT_TRUE(mgr.set_cap_inst(other));
+  HDB_NAME_MGR foreign;
+  EXPECT_FALSE(foreign.set_cap_inst(ns));
+}
+
+TEST_F(HdbNamesTest, CreateNameIsIdempotentAndRefusesBadLeaves) {
+  HDB_INSTANCE_NAME* a = make("a");
+  EXPECT_EQ(HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "a",
+                                           HDB_INSTANCE_NAME_FLAG(HDB_INAME_VIRTUAL_INPUT)),
+            a);
+  EXPECT_TRUE(a->test_flag(HDB_INAME_VIRTUAL_INPUT)) << "flags of a second create are added";
+  EXPECT_EQ(ns->get_rooted_at()->get_children().size(), 1u);
+  for (const char* bad : {"", "a|b", "tab\there", "nl\n"}) {
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name(a, bad), nullptr) << bad;
+  }
+  EXPECT_EQ(HDB_INSTANCE_NAME::create_name(nullptr, "x"), nullptr);
+  EXPECT_EQ(HDB_INSTANCE_NAME::create_name(ns->get_wildcard_name("a*"), "x"), nullptr);
+  // Characters that mean something to patterns or regular expressions are plain in names.
+  for (const char* odd : {"data[3]", "a.b", "x+y", "(z)", "^$", "q*"}) {
+    HDB_INSTANCE_NAME* n = HDB_INSTANCE_NAME::create_name(a, odd);
+    ASSERT_NE(n, nullptr) << odd;
+    EXPECT_EQ(ns->find_name(std::string("a|") + odd), n);
+  }
+  EXPECT_EQ(mgr.create_namespace(""), nullptr);
+  EXPECT_EQ(mgr.create_namespace("a|b"), nullptr);
+}
+
+TEST_F(HdbNamesTest, SynthesizedNamesAreMadeUniqueOnRequest) {
+  HDB_INSTANCE_NAME* core = make("core");
+  HDB_INSTANCE_NAME* user = make("core|buf");
+  bool renamed = true;
+  EXPECT_EQ(HDB_INSTANCE_NAME::create_synthesized_name(core, "buf", false, false, &renamed), user);
+  EXPECT_FALSE(renamed);
+  EXPECT_FALSE(user->test_flag(HDB_INAME_SYNTHESIZED)) << "the user's name is not taken over";
+
+  HDB_INSTANCE_NAME* s1 = HDB_INSTANCE_NAME::create_synthesized_name(core, "buf", true, true, &renamed);
+  ASSERT_NE(s1, nullptr);
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(s1->get_name(), "buf~1");
+  EXPECT_TRUE(s1->test_flag(HDB_INAME_SYNTHESIZED));
+  EXPECT_TRUE(s1->get_flag().is_registered());
+  make("core|buf~2");  // a user name in the way is skipped
+  HDB_INSTANCE_NAME* s3 = HDB_INSTANCE_NAME::create_synthesized_name(core, "buf", true, false, &renamed);
+  EXPECT_EQ(s3->get_name(), "buf~3");
+  EXPECT_FALSE(s3->get_flag().is_registered());
+
+  HDB_INSTANCE_NAME* fresh = HDB_INSTANCE_NAME::create_synthesized_name(core, "new", true, false, &renamed);
+  EXPECT_EQ(fresh->get_name(), "new");
+  EXPECT_FALSE(renamed);
+  EXPECT_EQ(HDB_INSTANCE_NAME::create_synthesized_name(core, "a|b", true, false, nullptr), nullptr);
+}
+
+TEST_F(HdbNamesTest, FindInDescendantsExactAndWithWildcards) {
+  HDB_INSTANCE_NAME* core = make("core");
+  HDB_INSTANCE_NAME* q = make("core|fifo|q");
+  HDB_INSTANCE_NAME* star = make("core|fifo|q*");
+  HDB_INSTANCE_NAME* dot = make("core|a.b");
+  make("core|axb");
+  make("other|q");
+
+  EXPECT_EQ(core->find_in_descendants("fifo|q", false, HDB_SCOPE_DESCENDANTS), q);
+  EXPECT_EQ(core->find_in_descendants("fifo|q", false, HDB_SCOPE_CHILDREN), nullptr);
+  EXPECT_EQ(core->find_in_descendants("fifo|q\\*", false, HDB_SCOPE_DESCENDANTS), star);
+  EXPECT_EQ(core->find_in_descendants("a.b", false, HDB_SCOPE_CHILDREN), dot);
+  EXPECT_EQ(core->find_in_descendants("nothing", false, HDB_SCOPE_DESCENDANTS), nullptr);
+  EXPECT_EQ(core->find_in_descendants("", false, HDB_SCOPE_DESCENDANTS), nullptr);
+
+  EXPECT_EQ(core->find_in_descendants("*|q", true, HDB_SCOPE_DESCENDANTS), q) << "first in depth-first order";
+  EXPECT_EQ(core->find_in_descendants("*q\\*", true, HDB_SCOPE_DESCENDANTS), star);
+  EXPECT_EQ(core->find_in_descendants("a.b", true, HDB_SCOPE_CHILDREN), dot);
+  EXPECT_EQ(core->find_in_descendants("q", true, HDB_SCOPE_CHILDREN), nullptr);
+  EXPECT_EQ(ns->get_rooted_at()->find_in_descendants("other|?", true, HDB_SCOPE_DESCENDANTS),
+            ns->find_name("other|q"));
+
+  const auto all = ns->get_rooted_at()->find_all_in_descendants("*q*", HDB_SCOPE_DESCENDANTS);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], q);
+  EXPECT_EQ(all[1], star);
+  EXPECT_EQ(all[2], ns->find_name("other|q"));
+  EXPECT_EQ(core->find_all_in_descendants("*", HDB_SCOPE_CHILDREN).size(), 3u);
+}
+
+TEST_F(HdbNamesTest, WildcardNamesStandApartFromTheTree) {
+  HDB_INSTANCE_NAME* w = ns->get_wildcard_name("core|*");
+  EXPECT_TRUE(w->is_wildcard());
+  EXPECT_FALSE(w->is_root());
+  EXPECT_EQ(w->get_short_hpath(HDB_HPATH_FULL), "core|*");
+  EXPECT_EQ(ns->get_wildcard_name("core|*"), w);
+  EXPECT_EQ(ns->find_name("core|*"), nullptr);
+  EXPECT_TRUE(ns->get_names().empty());
+}
+
+TEST_F(HdbNamesTest, FlagsGroupsAndDesignFacts) {
+  HDB_INSTANCE_NAME* a = make("a");
+  HDB_INSTANCE_NAME* b = make("b");
+  HDB_INSTANCE_NAME* g = make("group");
+  a->get_flag().set_registered(true);
+  a->get_flag().set_flag(0x4000, true);
+  EXPECT_TRUE(a->test_flag(0x4000 | 0x2000));
+  EXPECT_FALSE(a->test_flag(0x2000));
+  a->get_flag().set_flag(0x4000, false);
+  EXPECT_EQ(a->get_flag().get_bits(), static_cast<unsigned>(HDB_INAME_REGISTERED));
+
+  EXPECT_TRUE(a->set_group(g));
+  EXPECT_TRUE(b->set_group(g));
+  EXPECT_FALSE(g->set_group(g));
+  EXPECT_EQ(a->get_group(), g);
+  EXPECT_EQ(g->get_group_members(), (std::vector<HDB_INSTANCE_NAME*>{a, b}));
+  EXPECT_TRUE(a->set_group(nullptr));
+  EXPECT_EQ(g->get_group_members(), (std::vector<HDB_INSTANCE_NAME*>{b}));
+
+  b->set_source_location("rtl/b.v", 12);
+  EXPECT_EQ(b->get_source_file(), "rtl/b.v");
+  EXPECT_EQ(b->get_source_line(), 12);
+}
+
+TEST(HdbCurrentNameMgr, ScopedSetterRestoresThePrevious) {
+  EXPECT_EQ(hdb_get_current_name_mgr(), nullptr);
+  HDB_NAME_MGR outer, inner;
+  {
+    platform::HDB_SCOPED_CURRENT_NAME_MGR a(&outer);
+    EXPECT_EQ(hdb_get_current_name_mgr(), &outer);
+    {
+      platform::HDB_SCOPED_CURRENT_NAME_MGR b(&inner);
+      EXPECT_EQ(hdb_get_current_name_mgr(), &inner);
+    }
+    EXPECT_EQ(hdb_get_current_name_mgr(), &outer);
+  }
+  EXPECT_EQ(hdb_get_current_name_mgr(), nullptr);
+  {
+    HDB_NAME_MGR dying;
+    platform::hdb_set_current_name_mgr(&dying);
+  }
+  EXPECT_EQ(hdb_get_current_name_mgr(), nullptr) << "a manager that goes stops being current";
+}
+
+}  // namespace
