@@ -1,6 +1,8 @@
 // Tables of the small netlist enums.
 #include "platform/catalog/cdb_netlist_enums.h"
 
+#include "platform/catalog/cat_dsym.h"
+
 namespace {
 
 using platform::CAT_NAME_TABLE;
@@ -48,19 +50,13 @@ const CAT_NAME_TABLE& delay_values() {
   return table;
 }
 
-const char* represent(const CAT_NAME_TABLE& table, int value, ENUM_STRING_REPS rep) {
-  return rep == ENUM_STRING_REP_USER ? table.text_of(value) : table.name_of(value);
-}
-
-template <typename E>
-bool lookup(const CAT_NAME_TABLE& table, const char* text, E* out) {
-  int value = 0;
-  if (text == nullptr || !table.value_of(text, &value)) return false;
-  *out = static_cast<E>(value);
-  return true;
-}
 
 }  // namespace
+
+CAT_DEFINE_DSYM_ACCESSORS(DEV_PHYS_IMPL_ENUM, phys_impls)
+CAT_DEFINE_DSYM_ACCESSORS(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM, global_types)
+CAT_DEFINE_DSYM_ACCESSORS(DB_DELAY_CHAIN_TYPE, delay_chains)
+CAT_DEFINE_DSYM_ACCESSORS(DB_DELAY_VALUE_TYPE, delay_values)
 
 static_assert(CDB_ATOM_ITERM_GLOBAL_TYPE_END == 13);
 
@@ -69,48 +65,8 @@ const char* DEV_PHYS_IMPL_NAMESPACE::name() {
   return k_phys_impl_namespace;
 }
 
-template <>
-unsigned dsym_get_max_enum<DEV_PHYS_IMPL_ENUM>() {
-  return phys_impls().size();
-}
-template <>
-unsigned dsym_get_max_enum<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>() {
-  return global_types().size();
-}
-template <>
-unsigned dsym_get_max_enum<DB_DELAY_CHAIN_TYPE>() {
-  return delay_chains().size();
-}
-template <>
-unsigned dsym_get_max_enum<DB_DELAY_VALUE_TYPE>() {
-  return delay_values().size();
-}
 
-const char* dsym_enum_to_string(DEV_PHYS_IMPL_ENUM value, ENUM_STRING_REPS rep) {
-  return represent(phys_impls(), value, rep);
-}
-const char* dsym_enum_to_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM value, ENUM_STRING_REPS rep) {
-  return represent(global_types(), value, rep);
-}
-const char* dsym_enum_to_string(DB_DELAY_CHAIN_TYPE value, ENUM_STRING_REPS rep) {
-  return represent(delay_chains(), value, rep);
-}
-const char* dsym_enum_to_string(DB_DELAY_VALUE_TYPE value, ENUM_STRING_REPS rep) {
-  return represent(delay_values(), value, rep);
-}
 
-bool dsym_string_to_enum(const char* text, DEV_PHYS_IMPL_ENUM* out) {
-  return lookup(phys_impls(), text, out);
-}
-bool dsym_string_to_enum(const char* text, CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM* out) {
-  return lookup(global_types(), text, out);
-}
-bool dsym_string_to_enum(const char* text, DB_DELAY_CHAIN_TYPE* out) {
-  return lookup(delay_chains(), text, out);
-}
-bool dsym_string_to_enum(const char* text, DB_DELAY_VALUE_TYPE* out) {
-  return lookup(delay_values(), text, out);
-}
 
 KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE> dsym_enum_to_symbol(DEV_PHYS_IMPL_ENUM value) {
   using SCOPED = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>;

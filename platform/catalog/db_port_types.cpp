@@ -1,6 +1,7 @@
 // Port-type tables: sizes, names, symbols and lookups.
 #include "platform/catalog/db_port_types.h"
 
+#include "platform/catalog/cat_dsym.h"
 #include "platform/catalog/cat_tables.h"
 
 namespace {
@@ -54,17 +55,6 @@ const CAT_NAME_TABLE& buried() {
   return table;
 }
 
-const char* represent(const CAT_NAME_TABLE& table, int value, ENUM_STRING_REPS rep) {
-  return rep == ENUM_STRING_REP_USER ? table.text_of(value) : table.name_of(value);
-}
-
-template <typename E>
-bool lookup(const CAT_NAME_TABLE& table, const char* text, E* out) {
-  int value = 0;
-  if (text == nullptr || !table.value_of(text, &value)) return false;
-  *out = static_cast<E>(value);
-  return true;
-}
 
 template <typename E>
 E from_symbol(const CAT_NAME_TABLE& table, KSYM symbol) {
@@ -74,6 +64,10 @@ E from_symbol(const CAT_NAME_TABLE& table, KSYM symbol) {
 }
 
 }  // namespace
+
+CAT_DEFINE_DSYM_ACCESSORS(DB_INPUT_PORT_TYPE, inputs)
+CAT_DEFINE_DSYM_ACCESSORS(DB_OUTPUT_PORT_TYPE, outputs)
+CAT_DEFINE_DSYM_ACCESSORS(DB_BURIED_PORT_TYPE, buried)
 
 const char* DB_INPUT_PORT_TYPE_NAMESPACE::name() {
   inputs();
@@ -88,37 +82,7 @@ const char* DB_BURIED_PORT_TYPE_NAMESPACE::name() {
   return k_buried_namespace;
 }
 
-template <>
-unsigned dsym_get_max_enum<DB_INPUT_PORT_TYPE>() {
-  return inputs().size();
-}
-template <>
-unsigned dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() {
-  return outputs().size();
-}
-template <>
-unsigned dsym_get_max_enum<DB_BURIED_PORT_TYPE>() {
-  return buried().size();
-}
 
-const char* dsym_enum_to_string(DB_INPUT_PORT_TYPE value, ENUM_STRING_REPS rep) {
-  return represent(inputs(), value, rep);
-}
-const char* dsym_enum_to_string(DB_OUTPUT_PORT_TYPE value, ENUM_STRING_REPS rep) {
-  return represent(outputs(), value, rep);
-}
-const char* dsym_enum_to_string(DB_BURIED_PORT_TYPE value, ENUM_STRING_REPS rep) {
-  return represent(buried(), value, rep);
-}
-bool dsym_string_to_enum(const char* text, DB_INPUT_PORT_TYPE* out) {
-  return lookup(inputs(), text, out);
-}
-bool dsym_string_to_enum(const char* text, DB_OUTPUT_PORT_TYPE* out) {
-  return lookup(outputs(), text, out);
-}
-bool dsym_string_to_enum(const char* text, DB_BURIED_PORT_TYPE* out) {
-  return lookup(buried(), text, out);
-}
 
 KSYM dsym_enum_to_symbol(DB_INPUT_PORT_TYPE value) {
   return inputs().symbol_of(value);
