@@ -1,11 +1,20 @@
-// The compiled chip of a revision: its device, families, part and atom netlist. Minimal for now:
-// the design database fills it when it loads a snapshot.
+// The compiled chip of a revision: its device, families, part and atom netlist. The design database
+// fills it when it loads a snapshot and writes it into the snapshots it commits.
 #pragma once
+
+// Overview
+//   The entry owns the atom netlist; the device is the current device (DMGR_UTILITY), which the
+//   entry only points at. Families are DEV_FAMILY_ENUM values kept as int so that this header
+//   needs nothing of the device area; -1 means not set.
+//       CDB_CHIP_DB_ENTRY* chip = design->get_current_state()->get_chip_entry();
+//       if (chip->get_device() == nullptr) ...   // the snapshot's device is not current
 
 #include <memory>
 #include <string>
 
 #include "platform/netlist/cdb_atom_netlist.h"
+
+class DEV_DEVICE;
 
 class CDB_CHIP_DB_ENTRY {
  public:
@@ -18,15 +27,23 @@ class CDB_CHIP_DB_ENTRY {
   void set_base_family_enum(int family) { m_base_family = family; }
   int get_user_family_enum() const { return m_user_family; }
   void set_user_family_enum(int family) { m_user_family = family; }
+  // The part as the device data numbers it (DEV_PART_INVALID, 0, when not set) and by name.
+  int get_part_enum() const { return m_part_enum; }
+  void set_part_enum(int part) { m_part_enum = part; }
   const std::string& get_part_name() const { return m_part; }
   void set_part_name(const std::string& part) { m_part = part; }
   const std::string& get_device_name() const { return m_device; }
   void set_device_name(const std::string& device) { m_device = device; }
+  // The device the entry was compiled for, once it is current; not owned.
+  DEV_DEVICE* get_device() const { return m_device_ptr; }
+  void set_device(DEV_DEVICE* device) { m_device_ptr = device; }
 
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
   int m_base_family = -1;
   int m_user_family = -1;
+  int m_part_enum = 0;
   std::string m_part;
   std::string m_device;
+  DEV_DEVICE* m_device_ptr = nullptr;
 };

@@ -1,0 +1,193 @@
+// The design root, designs and their states, and the snapshot database: latest, load, commit.
+#include "platform/design/khd_design.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_snapshot_file.h"
+#include "platform/design/khd_text.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+
+// ---- state ----
+
+std::unique_ptr<KHD_DESIGN_STATE> KHD_DESIGN_STATE::create(const std::string& root_name) {
+  std::unique_ptr<KHD_DESIGN_STATE> state(new KHD_DESIGN_STATE());
+  state->m_names = std::make_unique<HDB_NAME_MGR>();
+  state->m_namespace = state->m_names->create_namespace(root_name);
+  if (state->m_namespace == nullptr) return nullptr;
+  state->m_chip = std::make_unique<CDB_CHIP_DB_ENTRY>();
+  return state;
+}
+
+KHD_DESIGN_STATE::~KHD_DESIGN_STATE() = default;
+
+// ---- database utilities ----
+
+bool KHD_DATABASE_UTILS::fail(const std::string& why, std::string* error) {
+  m_last_error = why;
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+KHD_SNAPSHOT KHD_DATABASE_UTILS::get_latest_snapshot() {
+  std::vector<uint64_t> ids;
+  std::string error;
+  const std::string path =
+      platform::khd_snapshot_list_path(m_design->get_project_dir(), m_design->get_revision());
+  m_latest_failed = false;
+  if (!platform::khd_read_snapshot_list(path, &ids, &error)) {
+    m_latest_failed = true;
+    m_last_error = error;
+    return KHD_NO_SNAPSHOT;
+  }
+  if (ids.empty()) {
+    m_last_error = path + ": revision \"" + m_design->get_revision() + "\" has no compiled snapshot";
+    m_latest_failed = true;
+    return KHD_NO_SNAPSHOT;
+  }
+  return ids.back();
+}
+
+bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, KHD_LOAD_SETTING /*setting*/,
+                                     std::string* error) {
+  const std::string& dir = m_design->get_project_dir();
+  const std::string& revision = m_design->get_revision();
+  if (snapshot == KHD_NO_SNAPSHOT) {
+    if (m_latest_failed) return fail(m_last_error, error);
+    return fail(platform::khd_snapshot_list_path(dir, revision) + ": no snapshot given to load", error);
+  }
+  // A database written by another version is refused before its payload is read.
+  const std::string info_path = platform::khd_db_info_path(dir, revision);
+  std::error_code ec;
+  if (std::filesystem::exists(info_path, ec)) {
+    DBM_INFO_DATA info;
+    std::string why;
+    if (!DBM_INFO::read(info_path, &info, &why)) return fail(why, error);
+    if (info.version_index != ver_get_current_version_index_number()) {
+      return fail(info_path + ": the database has version index " + std::to_string(info.version_index) +
+                      ", this build reads " + std::to_string(ver_get_current_version_index_number()),
+                  error);
+    }
+  }
+  const std::string path = platform::khd_snapshot_path(dir, revision, snapshot);
+  std::string text, why;
+  if (!platform::khd_read_whole_file(path, &text, &why)) return fail(why, error);
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  std::string file_revision;
+  uint64_t file_id = 0;
+  if (!platform::khd_parse_snapshot_text(text, path, &state, &file_revision, &file_id, &why))
+    return fail(why, error);
+  if (file_revision != revision || file_id != snapshot) {
+    return fail(path + ": the file holds snapshot " + std::to_string(file_id) + " of revision \"" +
+                    file_revision + "\", not snapshot " + std::to_string(snapshot) + " of \"" + revision +
+                    "\"",
+                error);
+  }
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  if (!DMGR_UTILITY::create_device(chip->get_part_enum())) {
+    return fail(path + ": cannot make the device of part \"" + chip->get_part_name() +
+                    "\" current: " + platform::dmgr_last_error(),
+                error);
+  }
+  chip->set_device(DMGR_UTILITY::get_current_device());
+  m_design->set_current_state(std::move(state));
+  m_last_error.clear();
+  return true;
+}
+
+bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
+  const std::string& dir = m_design->get_project_dir();
+  const std::string& revision = m_design->get_revision();
+  KHD_DESIGN_STATE* state = m_design->get_current_state();
+  const std::string list_path = platform::khd_snapshot_list_path(dir, revision);
+  if (state == nullptr)
+    return fail(list_path + ": revision \"" + revision + "\" has nothing to commit", error);
+  std::vector<uint64_t> ids;
+  std::string why;
+  if (!platform::khd_read_snapshot_list(list_path, &ids, &why)) return fail(why, error);
+  const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
+  const std::string path = platform::khd_snapshot_path(dir, revision, next);
+  std::string text;
+  if (!platform::khd_snapshot_text(revision, next, *state->get_chip_entry(), *state->get_hdb(), &text,
+                                   &why)) {
+    return fail(path + ": " + why, error);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(list_path).parent_path(), ec);
+  if (ec) return fail(list_path + ": cannot make the database directory: " + ec.message(), error);
+  if (!platform::write_file_atomic(path, text, &why)) return fail(why, error);
+  ids.push_back(next);
+  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) return fail(why, error);
+  DBM_INFO_DATA info;
+  info.version_index = ver_get_current_version_index_number();
+  info.revision = revision;
+  info.latest_snapshot = next;
+  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) return fail(why, error);
+  state->set_snapshot(next);
+  if (id != nullptr) *id = next;
+  m_last_error.clear();
+  return true;
+}
+
+// ---- design and root ----
+
+KHD_DESIGN::KHD_DESIGN(std::string project_dir, std::string revision)
+    : m_project_dir(std::move(project_dir)), m_revision(std::move(revision)), m_utils(this) {}
+
+KHD_DESIGN::~KHD_DESIGN() = default;
+
+namespace {
+// Trivially destructible, so it can be read after the root itself is gone.
+bool g_root_destroyed = false;
+}  // namespace
+
+KHD_ROOT& KHD_ROOT::get() {
+  static KHD_ROOT root;
+  return root;
+}
+
+bool KHD_ROOT::is_alive() {
+  return !g_root_destroyed;
+}
+
+KHD_ROOT::~KHD_ROOT() {
+  detach();
+  g_root_destroyed = true;
+}
+
+bool KHD_ROOT::attach_facade(CMP_FACADE* facade) {
+  if (facade == nullptr) return false;
+  if (facade != m_facade) {
+    detach();
+    m_facade = facade;
+  }
+  return true;
+}
+
+void KHD_ROOT::detach() {
+  if (m_facade != nullptr) m_facade->set_hdb(nullptr, 0);
+  m_designs.clear();
+  m_facade = nullptr;
+}
+
+KHD_DESIGN* KHD_ROOT::open_design(const std::string& name) {
+  if (m_facade == nullptr || !name.empty()) return nullptr;
+  std::unique_ptr<KHD_DESIGN>& slot = m_designs[name];
+  if (!slot)
+    slot = std::make_unique<KHD_DESIGN>(m_facade->get_project_dir().str(), m_facade->get_revision_name());
+  return slot.get();
+}
+
+bool KHD_ROOT::has_design(const std::string& name) const {
+  return m_designs.count(name) != 0;
+}
+
+KHD_DESIGN* KHD_ROOT::get_design(const std::string& name) const {
+  const auto it = m_designs.find(name);
+  return it == m_designs.end() ? nullptr : it->second.get();
+}

@@ -1,0 +1,364 @@
+// Reading and writing the project file, the snapshot list and the version index.
+#include "platform/design/khd_project_files.h"
+
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view k_kpf_word = "kpf_format";
+constexpr std::string_view k_list_word = "snapshots_format";
+constexpr std::string_view k_info_word = "db_info_format";
+constexpr int k_version_index = 1;
+
+// The first record must be "<word> <version>" with a version this build reads.
+bool read_format_line(KHD_LINE_READER& reader, std::string_view word, int version) {
+  std::vector<KHD_WORD> words;
+  if (!reader.next(&words)) {
+    if (reader.failed()) return false;
+    return reader.fail_file("empty file: expected \"" + std::string(word) + " " + std::to_string(version) +
+                            "\"");
+  }
+  if (words[0].text != word || words[0].quoted) {
+    return reader.fail(words[0].column,
+                       "expected \"" + std::string(word) + "\" first, found \"" + words[0].text + "\"");
+  }
+  if (words.size() != 2)
+    return reader.fail(words[0].column, "expected \"" + std::string(word) + " <version>\"");
+  uint64_t found = 0;
+  if (!khd_parse_count(words[1].text, std::numeric_limits<int>::max(), &found)) {
+    return reader.fail(words[1].column, "bad version \"" + words[1].text + "\"");
+  }
+  if (found != static_cast<uint64_t>(version)) {
+    return reader.fail(words[1].column, "unsupported version " + std::to_string(found) +
+                                            " (this build reads " + std::to_string(version) + ")");
+  }
+  return true;
+}
+
+bool expect_one_value(KHD_LINE_READER& reader, const std::vector<KHD_WORD>& words) {
+  if (words.size() == 2) return true;
+  const size_t column = words.size() > 2 ? words[2].column : words[0].column;
+  return reader.fail(column, "\"" + words[0].text + "\" takes exactly one value");
+}
+
+bool finish(KHD_LINE_READER& reader, std::string* error) {
+  if (reader.failed()) {
+    *error = reader.error();
+    return false;
+  }
+  return true;
+}
+
+std::string db_dir(const std::string& project_dir) {
+  return (std::filesystem::path(project_dir) / "db").string();
+}
+
+}  // namespace
+
+bool khd_is_valid_design_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\') return false;
+  }
+  return khd_is_clean_text(name);
+}
+
+std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
+  return (std::filesystem::path(project_dir) / (project + ".kpf")).string();
+}
+std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision) {
+  return (std::filesystem::path(db_dir(project_dir)) / (revision + ".snapshots")).string();
+}
+std::string khd_db_info_path(const std::string& project_dir, const std::string& revision) {
+  return (std::filesystem::path(db_dir(project_dir)) / (revision + ".db_info")).string();
+}
+std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id) {
+  return (std::filesystem::path(db_dir(project_dir)) / (revision + "." + std::to_string(id) + ".kdb"))
+      .string();
+}
+
+// ---- project file ----
+
+bool kpf_parse_project_text(std::string_view text, const std::string& file_name, KPF_PROJECT_FILE* out,
+                            std::string* error) {
+  KHD_LINE_READER reader(text, file_name);
+  if (!read_format_line(reader, k_kpf_word, k_kpf_format_version)) return finish(reader, error);
+  KPF_PROJECT_FILE project;
+  bool have_project = false;
+  bool have_default = false;
+  size_t default_line = 0, default_column = 0;
+  std::set<std::string> seen;
+  std::vector<KHD_WORD> words;
+  while (reader.next(&words)) {
+    const std::string& key = words[0].text;
+    if (key == "project" || key == "revision" || key == "default_revision") {
+      if (!expect_one_value(reader, words)) break;
+      const std::string& value = words[1].text;
+      if (!khd_is_valid_design_name(value)) {
+        reader.fail(words[1].column, "\"" + value + "\" is not a valid " + key + " name");
+        break;
+      }
+      if (key == "project") {
+        if (have_project) {
+          reader.fail(words[0].column, "a second \"project\" line");
+          break;
+        }
+        project.project = value;
+        have_project = true;
+      } else if (key == "revision") {
+        if (!seen.insert(value).second) {
+          reader.fail(words[1].column, "revision \"" + value + "\" is listed twice");
+          break;
+        }
+        project.revisions.push_back(value);
+      } else {
+        if (have_default) {
+          reader.fail(words[0].column, "a second \"default_revision\" line");
+          break;
+        }
+        project.default_revision = value;
+        have_default = true;
+        default_line = reader.line();
+        default_column = words[1].column;
+      }
+    } else {
+      reader.fail(words[0].column, "unknown keyword \"" + key + "\"");
+      break;
+    }
+  }
+  if (!finish(reader, error)) return false;
+  if (!have_project) {
+    *error = khd_place(file_name, 0, 0, "no \"project\" line");
+    return false;
+  }
+  if (project.revisions.empty()) {
+    *error = khd_place(file_name, 0, 0, "no \"revision\" line");
+    return false;
+  }
+  if (!have_default) {
+    project.default_revision = project.revisions.front();
+  } else if (!seen.count(project.default_revision)) {
+    *error =
+        khd_place(file_name, default_line, default_column,
+                  "default revision \"" + project.default_revision + "\" is not a revision of the project");
+    return false;
+  }
+  *out = std::move(project);
+  return true;
+}
+
+bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::string* error) {
+  std::string text;
+  if (!khd_read_whole_file(path, &text, error)) return false;
+  return kpf_parse_project_text(text, path, out, error);
+}
+
+bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {
+  text->clear();
+  if (!khd_is_valid_design_name(project.project)) {
+    *error = "\"" + project.project + "\" is not a valid project name";
+    return false;
+  }
+  if (project.revisions.empty()) {
+    *error = "project \"" + project.project + "\" has no revision";
+    return false;
+  }
+  std::set<std::string> seen;
+  for (const std::string& revision : project.revisions) {
+    if (!khd_is_valid_design_name(revision)) {
+      *error = "\"" + revision + "\" is not a valid revision name";
+      return false;
+    }
+    if (!seen.insert(revision).second) {
+      *error = "revision \"" + revision + "\" is listed twice";
+      return false;
+    }
+  }
+  const std::string& fallback =
+      project.default_revision.empty() ? project.revisions.front() : project.default_revision;
+  if (!seen.count(fallback)) {
+    *error = "default revision \"" + fallback + "\" is not a revision of the project";
+    return false;
+  }
+  std::string out = "# project file\n";
+  out += std::string(k_kpf_word) + " " + std::to_string(k_kpf_format_version) + "\n";
+  out += "project " + khd_quote(project.project) + "\n";
+  for (const std::string& revision : project.revisions) out += "revision " + khd_quote(revision) + "\n";
+  out += "default_revision " + khd_quote(fallback) + "\n";
+  *text = std::move(out);
+  return true;
+}
+
+bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& project, std::string* error) {
+  std::string text;
+  if (!kpf_project_text(project, &text, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return write_file_atomic(path, text, error);
+}
+
+// ---- snapshot list ----
+
+bool khd_parse_snapshot_list(std::string_view text, const std::string& file_name, std::vector<uint64_t>* ids,
+                             std::string* error) {
+  KHD_LINE_READER reader(text, file_name);
+  if (!read_format_line(reader, k_list_word, k_khd_snapshot_list_version)) return finish(reader, error);
+  std::vector<uint64_t> found;
+  std::vector<KHD_WORD> words;
+  while (reader.next(&words)) {
+    if (words[0].text != "snapshot") {
+      reader.fail(words[0].column, "unknown keyword \"" + words[0].text + "\"");
+      break;
+    }
+    if (!expect_one_value(reader, words)) break;
+    uint64_t id = 0;
+    if (!khd_parse_count(words[1].text, std::numeric_limits<uint32_t>::max(), &id) || id == 0) {
+      reader.fail(words[1].column, "bad snapshot id \"" + words[1].text + "\"");
+      break;
+    }
+    if (!found.empty() && id <= found.back()) {
+      reader.fail(words[1].column, "snapshot " + std::to_string(id) + " is not above the one before it");
+      break;
+    }
+    found.push_back(id);
+  }
+  if (!finish(reader, error)) return false;
+  *ids = std::move(found);
+  return true;
+}
+
+bool khd_read_snapshot_list(const std::string& path, std::vector<uint64_t>* ids, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    ids->clear();
+    return true;
+  }
+  std::string text;
+  if (!khd_read_whole_file(path, &text, error)) return false;
+  return khd_parse_snapshot_list(text, path, ids, error);
+}
+
+std::string khd_snapshot_list_text(const std::vector<uint64_t>& ids) {
+  std::string out = std::string(k_list_word) + " " + std::to_string(k_khd_snapshot_list_version) + "\n";
+  for (uint64_t id : ids) out += "snapshot " + std::to_string(id) + "\n";
+  return out;
+}
+
+bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t>& ids, std::string* error) {
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == 0 || (i > 0 && ids[i] <= ids[i - 1])) {
+      *error = path + ": snapshot ids must be positive and ascending";
+      return false;
+    }
+  }
+  return write_file_atomic(path, khd_snapshot_list_text(ids), error);
+}
+
+}  // namespace platform
+
+// ---- version index ----
+
+bool DBM_INFO::parse(std::string_view text, const std::string& file_name, DBM_INFO_DATA* out,
+                     std::string* error) {
+  using namespace platform;
+  KHD_LINE_READER reader(text, file_name);
+  if (!read_format_line(reader, k_info_word, k_dbm_info_format_version)) return finish(reader, error);
+  DBM_INFO_DATA info;
+  bool have_index = false, have_revision = false, have_latest = false;
+  std::vector<KHD_WORD> words;
+  while (reader.next(&words)) {
+    const std::string& key = words[0].text;
+    bool* have = key == "version_index"     ? &have_index
+                 : key == "revision"        ? &have_revision
+                 : key == "latest_snapshot" ? &have_latest
+                                            : nullptr;
+    if (have == nullptr) {
+      reader.fail(words[0].column, "unknown keyword \"" + key + "\"");
+      break;
+    }
+    if (*have) {
+      reader.fail(words[0].column, "a second \"" + key + "\" line");
+      break;
+    }
+    if (!expect_one_value(reader, words)) break;
+    *have = true;
+    uint64_t number = 0;
+    if (key == "revision") {
+      if (!khd_is_valid_design_name(words[1].text)) {
+        reader.fail(words[1].column, "\"" + words[1].text + "\" is not a valid revision name");
+        break;
+      }
+      info.revision = words[1].text;
+    } else if (key == "version_index") {
+      if (!khd_parse_count(words[1].text, std::numeric_limits<int>::max(), &number) || number == 0) {
+        reader.fail(words[1].column, "bad version index \"" + words[1].text + "\"");
+        break;
+      }
+      info.version_index = static_cast<int>(number);
+    } else {
+      if (!khd_parse_count(words[1].text, std::numeric_limits<uint32_t>::max(), &number)) {
+        reader.fail(words[1].column, "bad snapshot id \"" + words[1].text + "\"");
+        break;
+      }
+      info.latest_snapshot = number;
+    }
+  }
+  if (!finish(reader, error)) return false;
+  for (auto [have, key] : {std::pair{have_index, "version_index"}, std::pair{have_revision, "revision"},
+                           std::pair{have_latest, "latest_snapshot"}}) {
+    if (!have) {
+      *error = khd_place(file_name, 0, 0, std::string("no \"") + key + "\" line");
+      return false;
+    }
+  }
+  *out = std::move(info);
+  return true;
+}
+
+bool DBM_INFO::read(const std::string& path, DBM_INFO_DATA* out, std::string* error) {
+  std::string text;
+  if (!platform::khd_read_whole_file(path, &text, error)) return false;
+  return parse(text, path, out, error);
+}
+
+std::string DBM_INFO::text(const DBM_INFO_DATA& info) {
+  std::string out =
+      std::string(platform::k_info_word) + " " + std::to_string(platform::k_dbm_info_format_version) + "\n";
+  out += "version_index " + std::to_string(info.version_index) + "\n";
+  out += "revision " + platform::khd_quote(info.revision) + "\n";
+  out += "latest_snapshot " + std::to_string(info.latest_snapshot) + "\n";
+  return out;
+}
+
+bool DBM_INFO::write(const std::string& path, const DBM_INFO_DATA& info, std::string* error) {
+  if (info.version_index <= 0 || !platform::khd_is_valid_design_name(info.revision)) {
+    *error = path + ": a version index needs a positive version and a valid revision name";
+    return false;
+  }
+  return platform::write_file_atomic(path, text(info), error);
+}
+
+bool DBM_INFO::is_version_consistent(const std::string& file, bool /*report*/, bool /*strict*/) {
+  DBM_INFO_DATA info;
+  std::string error;
+  return read(file, &info, &error);
+}
+
+int DBM_INFO::get_version_index(const std::string& file) {
+  DBM_INFO_DATA info;
+  std::string error;
+  return read(file, &info, &error) ? info.version_index : -1;
+}
+
+int ver_get_current_version_index_number() {
+  return platform::k_version_index;
+}

@@ -1,0 +1,86 @@
+// The project database's small files: the project file <project>.kpf, the snapshot list
+// db/<revision>.snapshots and the version index db/<revision>.db_info (DBM_INFO).
+#pragma once
+
+// Overview
+//   Each file is line-oriented text (khd_text.h) that opens with its format line and version;
+//   docs/formats.md describes them. Readers check everything and fail with
+//   "file:line:column: what is wrong"; writers refuse values they could not read back and replace
+//   the file atomically (platform::write_file_atomic).
+//       platform::KPF_PROJECT_FILE project;
+//       if (!platform::kpf_read_project_file(dir + "/blinky.kpf", &project, &error)) post(error);
+//   Paths: kpf_project_file_path, khd_snapshot_list_path, khd_db_info_path, khd_snapshot_path.
+//
+// Invariants
+//   - A project names at least one revision, no revision twice, and a default revision among them.
+//   - Project and revision names are usable as file names: not empty, not "." or "..", no '/', '\\'
+//     or control character.
+//   - Snapshot ids in a list are positive and strictly ascending; the last is the latest.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int k_kpf_format_version = 1;
+inline constexpr int k_khd_snapshot_list_version = 1;
+inline constexpr int k_dbm_info_format_version = 1;
+
+struct KPF_PROJECT_FILE {
+  std::string project;
+  std::vector<std::string> revisions;  // in file order
+  std::string default_revision;        // one of revisions
+};
+
+// True when the name can be a project or revision name (see Invariants).
+bool khd_is_valid_design_name(std::string_view name);
+
+std::string kpf_project_file_path(const std::string& project_dir, const std::string& project);
+std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);
+std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
+std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);
+
+// Project file. The text functions name `file_name` in errors.
+bool kpf_parse_project_text(std::string_view text, const std::string& file_name, KPF_PROJECT_FILE* out,
+                            std::string* error);
+bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::string* error);
+// False (and "" text) when the record breaks an invariant; *error says which.
+bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error);
+bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& project, std::string* error);
+
+// Snapshot list. A missing list file reads as an empty list: a revision never compiled.
+bool khd_parse_snapshot_list(std::string_view text, const std::string& file_name, std::vector<uint64_t>* ids,
+                             std::string* error);
+bool khd_read_snapshot_list(const std::string& path, std::vector<uint64_t>* ids, std::string* error);
+std::string khd_snapshot_list_text(const std::vector<uint64_t>& ids);
+bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t>& ids, std::string* error);
+
+}  // namespace platform
+
+// The database version index: which database version wrote a revision's database, and its latest
+// snapshot when written.
+struct DBM_INFO_DATA {
+  int version_index = 0;
+  std::string revision;
+  uint64_t latest_snapshot = 0;  // 0: none
+};
+
+class DBM_INFO {
+ public:
+  static bool parse(std::string_view text, const std::string& file_name, DBM_INFO_DATA* out,
+                    std::string* error);
+  static bool read(const std::string& path, DBM_INFO_DATA* out, std::string* error);
+  static std::string text(const DBM_INFO_DATA& info);
+  static bool write(const std::string& path, const DBM_INFO_DATA& info, std::string* error);
+
+  // True when the file reads as a version index of a format this build reads. The two flags are
+  // the interface's (reporting and strictness switches of the caller); they change nothing here.
+  static bool is_version_consistent(const std::string& file, bool report, bool strict);
+  // The file's version index; -1 when it cannot be read.
+  static int get_version_index(const std::string& file);
+};
+
+// The database version index this build writes.
+int ver_get_current_version_index_number();

@@ -1,0 +1,242 @@
+// Writing and reading the snapshot payload: header records, instance names, netlist text.
+#include "platform/design/khd_snapshot_file.h"
+
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_text.h"
+#include "platform/device/dev_enums.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view k_kdb_word = "kdb_format";
+
+// The header keywords in the order the writer gives them; each appears once, names excepted.
+enum HEADER_FIELD { REVISION, SNAPSHOT, FAMILY, PART, DEVICE, FIELD_COUNT };
+constexpr const char* k_field_words[FIELD_COUNT] = {"revision", "snapshot", "family", "part", "device"};
+
+}  // namespace
+
+bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
+                       const HDB_NAMESPACE& names, std::string* text, std::string* error) {
+  if (!khd_is_valid_design_name(revision)) {
+    *error = "\"" + revision + "\" is not a valid revision name";
+    return false;
+  }
+  if (chip.get_atom_netlist() == nullptr) {
+    *error = "the chip entry of revision \"" + revision + "\" has no netlist";
+    return false;
+  }
+  if (!dstr_is_valid_family(chip.get_user_family_enum())) {
+    *error = "the chip entry of revision \"" + revision + "\" has no device family";
+    return false;
+  }
+  DEV_PART_MANAGER parts;
+  const int part = parts.get_part_by_name(chip.get_part_name());
+  if (!parts.is_real_part(part)) {
+    *error = "the chip entry of revision \"" + revision + "\" names no known part (\"" +
+             chip.get_part_name() + "\")";
+    return false;
+  }
+  const std::string device = parts.get_device_name_of(parts.get_device_of(part));
+  std::string out = std::string(k_kdb_word) + " " + std::to_string(k_kdb_format_version) + "\n";
+  out += "revision " + khd_quote(revision) + "\n";
+  out += "snapshot " + std::to_string(id) + "\n";
+  out += "family " +
+         khd_quote(dstr_get_user_string(static_cast<DEV_FAMILY_ENUM>(chip.get_user_family_enum()))) + "\n";
+  out += "part " + khd_quote(parts.get_name_of(part)) + "\n";
+  out += "device " + khd_quote(device) + "\n";
+  std::unordered_map<const HDB_INSTANCE_NAME*, size_t> index;
+  index.emplace(names.get_rooted_at(), 0);
+  for (const HDB_INSTANCE_NAME* name : names.get_names()) {
+    if (name == names.get_rooted_at()) continue;
+    const auto parent = index.find(name->get_parent());
+    if (parent == index.end() || !khd_is_clean_text(name->get_name())) {
+      *error = "instance name \"" + name->get_relative_path() + "\" cannot be written";
+      return false;
+    }
+    out += "name " + std::to_string(parent->second) + " " + khd_quote(name->get_name()) + " " +
+           std::to_string(name->get_flag().get_bits()) + "\n";
+    index.emplace(name, index.size());
+  }
+  const std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
+  out += "netlist " + std::to_string(netlist.size()) + "\n";
+  out += netlist;
+  *text = std::move(out);
+  return true;
+}
+
+bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name,
+                             std::unique_ptr<KHD_DESIGN_STATE>* out, std::string* revision, uint64_t* id,
+                             std::string* error) {
+  KHD_LINE_READER reader(text, file_name);
+  std::vector<KHD_WORD> words;
+  const auto fail = [&](size_t column, const std::string& what) {
+    reader.fail(column, what);
+    *error = reader.error();
+    return false;
+  };
+  if (!reader.next(&words)) {
+    if (reader.failed()) {
+      *error = reader.error();
+      return false;
+    }
+    *error = khd_place(file_name, 0, 0, "empty file: expected \"kdb_format 1\"");
+    return false;
+  }
+  if (words[0].quoted || words[0].text != k_kdb_word || words.size() != 2) {
+    return fail(words[0].column, "expected \"kdb_format <version>\" first");
+  }
+  if (words[1].text != std::to_string(k_kdb_format_version)) {
+    return fail(words[1].column, "unsupported version \"" + words[1].text + "\" (this build reads " +
+                                     std::to_string(k_kdb_format_version) + ")");
+  }
+  bool have[FIELD_COUNT] = {};
+  std::string values[FIELD_COUNT];
+  size_t value_line[FIELD_COUNT] = {}, value_column[FIELD_COUNT] = {};
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  std::vector<HDB_INSTANCE_NAME*> names;
+  uint64_t netlist_bytes = 0;
+  bool have_netlist = false;
+  DEV_PART_MANAGER parts;
+  while (!have_netlist) {
+    if (!reader.next(&words)) {
+      if (reader.failed()) {
+        *error = reader.error();
+        return false;
+      }
+      break;
+    }
+    const std::string& key = words[0].text;
+    int field = -1;
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+      if (key == k_field_words[f]) field = f;
+    }
+    if (field >= 0) {
+      if (have[field]) return fail(words[0].column, "a second \"" + key + "\" line");
+      if (words.size() != 2) return fail(words[0].column, "\"" + key + "\" takes exactly one value");
+      have[field] = true;
+      values[field] = words[1].text;
+      value_line[field] = reader.line();
+      value_column[field] = words[1].column;
+      if (field == REVISION) {
+        if (!khd_is_valid_design_name(values[field])) {
+          return fail(words[1].column, "\"" + values[field] + "\" is not a valid revision name");
+        }
+        state = KHD_DESIGN_STATE::create(values[field]);
+        if (!state) return fail(words[1].column, "\"" + values[field] + "\" cannot name a design root");
+      } else if (field == SNAPSHOT) {
+        uint64_t number = 0;
+        if (!khd_parse_count(values[field], std::numeric_limits<uint32_t>::max(), &number) || number == 0) {
+          return fail(words[1].column, "bad snapshot id \"" + values[field] + "\"");
+        }
+        *id = number;
+      }
+      continue;
+    }
+    if (key == "name") {
+      if (!state) return fail(words[0].column, "\"name\" before \"revision\"");
+      if (words.size() != 4) return fail(words[0].column, "expected \"name <parent> <leaf> <flags>\"");
+      uint64_t parent = 0, flags = 0;
+      if (!khd_parse_count(words[1].text, names.size(), &parent)) {
+        return fail(words[1].column,
+                    "bad parent \"" + words[1].text + "\": expected 0.." + std::to_string(names.size()));
+      }
+      if (!khd_parse_count(words[3].text, std::numeric_limits<uint32_t>::max(), &flags)) {
+        return fail(words[3].column, "bad name flags \"" + words[3].text + "\"");
+      }
+      HDB_NAMESPACE* ns = state->get_hdb();
+      HDB_INSTANCE_NAME* parent_name = parent == 0 ? ns->get_rooted_at() : names[parent - 1];
+      if (parent_name->get_child(words[2].text) != nullptr) {
+        return fail(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
+      }
+      HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(
+          parent_name, words[2].text, HDB_INSTANCE_NAME_FLAG(static_cast<unsigned>(flags)));
+      if (name == nullptr)
+        return fail(words[2].column, "\"" + words[2].text + "\" is not a valid instance name");
+      names.push_back(name);
+      continue;
+    }
+    if (key == "netlist") {
+      if (words.size() != 2 ||
+          !khd_parse_count(words[1].text, std::numeric_limits<uint64_t>::max(), &netlist_bytes)) {
+        return fail(words[0].column, "expected \"netlist <byte count>\"");
+      }
+      have_netlist = true;
+      continue;
+    }
+    return fail(words[0].column, "unknown keyword \"" + key + "\"");
+  }
+  for (int f = 0; f < FIELD_COUNT; ++f) {
+    if (!have[f]) {
+      *error = khd_place(file_name, 0, 0,
+                         std::string("no \"") + k_field_words[f] + "\" line" +
+                             (f == FAMILY ? ": the snapshot names no device family" : ""));
+      return false;
+    }
+  }
+  if (!have_netlist) {
+    *error = khd_place(file_name, 0, 0, "no \"netlist\" line: the snapshot holds no netlist");
+    return false;
+  }
+  DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+  if (!dstr_get_family_by_string(values[FAMILY], &family) || !dstr_is_valid_family(family)) {
+    *error = khd_place(file_name, value_line[FAMILY], value_column[FAMILY],
+                       "unknown device family \"" + values[FAMILY] + "\"");
+    return false;
+  }
+  const int part = parts.get_part_by_name(values[PART]);
+  if (!parts.is_real_part(part)) {
+    *error =
+        khd_place(file_name, value_line[PART], value_column[PART], "unknown part \"" + values[PART] + "\"");
+    return false;
+  }
+  const std::string device = parts.get_device_name_of(parts.get_device_of(part));
+  if (values[DEVICE] != device) {
+    *error = khd_place(file_name, value_line[DEVICE], value_column[DEVICE],
+                       "device \"" + values[DEVICE] + "\" is not the device of part \"" + values[PART] +
+                           "\" (" + device + ")");
+    return false;
+  }
+  const size_t start = reader.offset();
+  const size_t body_line = reader.line() + 1;
+  if (text.size() - start != netlist_bytes) {
+    *error = khd_place(file_name, reader.line(), 0,
+                       "the netlist holds " + std::to_string(text.size() - start) +
+                           " bytes, the header says " + std::to_string(netlist_bytes));
+    return false;
+  }
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  CDB_NETLIST_FILE_ERROR detail;
+  std::string netlist_error;
+  if (!cdb_netlist_from_json(text.substr(start), file_name, &netlist, &netlist_error, &detail)) {
+    // Place the netlist's own error at its line of the whole file.
+    *error = detail.line > 0 ? khd_place(file_name, detail.line + body_line - 1, detail.column, detail.what)
+                             : khd_place(file_name, 0, 0, detail.what);
+    return false;
+  }
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  chip->set_user_family_enum(family);
+  chip->set_base_family_enum(DEV_FAMILY_MANAGER().get_base_family_enum(family));
+  chip->set_part_enum(part);
+  chip->set_part_name(parts.get_name_of(part));
+  chip->set_device_name(device);
+  chip->set_atom_netlist(std::move(netlist));
+  state->set_snapshot(*id);
+  *revision = values[REVISION];
+  *out = std::move(state);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,373 @@
+// The design database: commit and latest-snapshot load through the facade and the root, the device
+// made current, byte-identical snapshots, malformed snapshot payloads, and the user errors for a
+// missing family, chip entry or device.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_snapshot_file.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* k_part = "PG10-P128-C1";
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_all(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A project "chip" with revisions "chip" (default) and "fast" in a fresh directory; each test starts
+// and ends without a current device and without a facade on the design root.
+class DesignDb : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("korvan_khd_" + std::to_string(::getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+    ASSERT_TRUE(
+        platform::kpf_write_project_file(path("chip.kpf"), {"chip", {"chip", "fast"}, "chip"}, nullptr));
+    write_all(path("chip.ksf"), "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
+  }
+  void TearDown() override {
+    m_facade.reset();
+    fs::remove_all(m_dir);
+  }
+  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
+
+  // Opens the facade of a revision and the design of the empty name.
+  KHD_DESIGN* open(const std::string& revision = "") {
+    std::string error;
+    m_facade = CMP_FACADE::open(m_dir.string(), "chip", revision, &error);
+    EXPECT_TRUE(m_facade) << error;
+    if (!m_facade || !KHD_ROOT::get().attach_facade(m_facade.get())) return nullptr;
+    return KHD_ROOT::get().open_design("");
+  }
+
+  // A compiled state: the "small" netlist, two names and the part's chip entry.
+  static std::unique_ptr<KHD_DESIGN_STATE> compiled_state(const std::string& revision) {
+    auto state = KHD_DESIGN_STATE::create(revision);
+    HDB_INSTANCE_NAME* cpu = HDB_INSTANCE_NAME::create_name(state->get_hdb()->get_rooted_at(), "cpu");
+    HDB_INSTANCE_NAME::create_name(cpu, "alu \"main\"", HDB_INSTANCE_NAME_FLAG(HDB_INAME_SYNTHESIZED));
+    HDB_INSTANCE_NAME::create_name(state->get_hdb()->get_rooted_at(), "io");
+    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+    chip->set_atom_netlist(platform::test::load_fixture("small"));
+    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_part_name(k_part);
+    return state;
+  }
+
+  platform::SCOPED_CURRENT_DEVICE m_no_device;
+  fs::path m_dir;
+  std::unique_ptr<CMP_FACADE> m_facade;
+};
+
+TEST_F(DesignDb, CommitThenLatestLoadGivesTheSameNetlistAndMakesTheDeviceCurrent) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(m_facade->get_revision_name(), "chip");  // the project's default revision
+  EXPECT_EQ(kcu_get_chip_entry(m_facade.get()), nullptr);
+  design->set_current_state(compiled_state("chip"));
+  const std::string netlist =
+      platform::cdb_netlist_to_json(*design->get_current_state()->get_chip_entry()->get_atom_netlist());
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  KHD_SNAPSHOT first = 0, second = 0;
+  std::string error;
+  ASSERT_TRUE(db->commit(&first, &error)) << error;
+  ASSERT_TRUE(db->commit(&second, &error)) << error;
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u);
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+
+  // A new facade and design read it all back from disk.
+  m_facade.reset();
+  design = open();
+  ASSERT_NE(design, nullptr);
+  db = design->get_database_utils();
+  ASSERT_EQ(db->get_latest_snapshot(), 2u);
+  ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{})) << db->get_last_error();
+  const KHD_DESIGN_STATE* state = design->get_current_state();
+  CDB_CHIP_DB_ENTRY* chip = kcu_get_chip_entry(m_facade.get());
+  ASSERT_EQ(chip, state->get_chip_entry());
+  EXPECT_EQ(platform::cdb_netlist_to_json(*chip->get_atom_netlist()), netlist);
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(chip->get_device(), device);
+  EXPECT_EQ(device->get_basic_info()->get_part_enum(), DEV_PART_MANAGER().get_part_by_name(k_part));
+  EXPECT_EQ(chip->get_user_family_enum(), DEV_FAMILY_PELGAR);
+  EXPECT_EQ(state->get_snapshot(), 2u);
+  // Names with their tree, quotes and flags.
+  const HDB_INSTANCE_NAME* alu = state->get_hdb()->find_name("cpu|alu \"main\"");
+  ASSERT_NE(alu, nullptr);
+  EXPECT_TRUE(alu->get_flag().test_flag(HDB_INAME_SYNTHESIZED));
+  EXPECT_NE(state->get_hdb()->find_name("io"), nullptr);
+  EXPECT_TRUE(m_facade->check_chip_entry(&error)) << error;
+
+  // Save, load, save: identical bytes.
+  const std::string saved = read_all(platform::khd_snapshot_path(m_dir.string(), "chip", 2));
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  std::string again = read_all(platform::khd_snapshot_path(m_dir.string(), "chip", 3));
+  EXPECT_EQ(again.replace(again.find("snapshot 3"), 10, "snapshot 2"), saved);
+
+  DBM_INFO_DATA info;
+  ASSERT_TRUE(DBM_INFO::read(platform::khd_db_info_path(m_dir.string(), "chip"), &info, &error)) << error;
+  EXPECT_EQ(info.latest_snapshot, 3u);
+  EXPECT_EQ(info.revision, "chip");
+  EXPECT_EQ(info.version_index, ver_get_current_version_index_number());
+}
+
+TEST_F(DesignDb, OpeningNamesTheFileThatFails) {
+  std::string error;
+  EXPECT_FALSE(CMP_FACADE::open(m_dir.string(), "other", "", &error));
+  EXPECT_EQ(error.rfind(path("other.kpf") + ": cannot read the file", 0), 0u) << error;
+  EXPECT_FALSE(CMP_FACADE::open(m_dir.string(), "chip", "slow", &error));
+  EXPECT_NE(error.find("has no revision \"slow\""), std::string::npos) << error;
+  EXPECT_EQ(error.rfind(path("chip.kpf"), 0), 0u) << error;
+  write_all(path("fast.ksf"), "ksf_format 1\nset_global_assignment -name\n");
+  EXPECT_FALSE(CMP_FACADE::open(m_dir.string(), "chip", "fast", &error));
+  EXPECT_EQ(error.rfind(path("fast.ksf") + ":2:", 0), 0u) << error;
+}
+
+TEST_F(DesignDb, LoadFailuresNameTheFileAndChangeNothing) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  const std::string list = platform::khd_snapshot_list_path(m_dir.string(), "chip");
+  // Never compiled.
+  EXPECT_FALSE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}));
+  EXPECT_EQ(db->get_last_error(), list + ": revision \"chip\" has no compiled snapshot");
+
+  design->set_current_state(compiled_state("chip"));
+  std::string error;
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const std::string kdb = platform::khd_snapshot_path(m_dir.string(), "chip", 1);
+  const std::string good = read_all(kdb);
+  const KHD_DESIGN_STATE* before = design->get_current_state();
+
+  // A broken list: the load reports the list's own error.
+  write_all(list, "snapshots_format 1\nsnapshot x\n");
+  EXPECT_FALSE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error));
+  EXPECT_EQ(error.rfind(list + ":2:10:", 0), 0u) << error;
+  ASSERT_TRUE(platform::khd_write_snapshot_list(list, {1}, &error)) << error;
+
+  // A database of another version is refused before its payload is read.
+  const std::string info = platform::khd_db_info_path(m_dir.string(), "chip");
+  const std::string good_info = read_all(info);
+  write_all(info, "db_info_format 1\nversion_index 99\nrevision chip\nlatest_snapshot 1\n");
+  EXPECT_FALSE(db->load_design(1, 0, KHD_LOAD_SETTING{}, &error));
+  EXPECT_EQ(error.rfind(info + ": the database has version index 99", 0), 0u) << error;
+  write_all(info, good_info);
+
+  // The payload missing, or of another revision.
+  fs::remove(kdb);
+  EXPECT_FALSE(db->load_design(1, 0, KHD_LOAD_SETTING{}, &error));
+  EXPECT_EQ(error.rfind(kdb + ": cannot read the file", 0), 0u) << error;
+  std::string other = good;
+  other.replace(other.find("revision \"chip\""), 15, "revision \"fast\"");
+  write_all(kdb, other);
+  EXPECT_FALSE(db->load_design(1, 0, KHD_LOAD_SETTING{}, &error));
+  EXPECT_NE(error.find("not snapshot 1 of \"chip\""), std::string::npos) << error;
+
+  EXPECT_EQ(design->get_current_state(), before);
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+}
+
+// Variants of a valid payload, each with the place and text of its fault.
+TEST_F(DesignDb, MalformedSnapshotPayloads) {
+  auto state = compiled_state("chip");
+  std::string good, error;
+  ASSERT_TRUE(
+      platform::khd_snapshot_text("chip", 1, *state->get_chip_entry(), *state->get_hdb(), &good, &error))
+      << error;
+  const size_t body = good.find("netlist ");
+  const std::string head = good.substr(0, body);
+  const std::string tail = good.substr(body);  // "netlist N\n" and the netlist text
+  const size_t netlist_line = static_cast<size_t>(std::count(head.begin(), head.end(), '\n')) + 1;
+  auto replace = [&](std::string from, std::string to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct CASE {
+    std::string text;
+    std::string where;
+    std::string what;
+  };
+  const std::string netlist_text = tail.substr(tail.find('\n') + 1);
+  const std::vector<CASE> cases = {
+      {"", ": ", "empty file"},
+      {replace("kdb_format 1", "kdb_format 7"), ":1:12:", "unsupported version"},
+      {replace("family \"Pelgar\"\n", ""), ": ", "no \"family\" line: the snapshot names no device family"},
+      {replace("family \"Pelgar\"", "family \"Nowhere\""), ":4:8:", "unknown device family \"Nowhere\""},
+      {replace("part \"" + std::string(k_part) + "\"", "part \"XX-1\""), ":5:6:", "unknown part \"XX-1\""},
+      {replace("part \"" + std::string(k_part) + "\"\n", ""), ": ", "no \"part\" line"},
+      {replace("device \"", "device \"X"), ":6:8:", "is not the device of part"},
+      {replace("revision \"chip\"\n", "name 0 a 0\nrevision \"chip\"\n"),
+       ":2:1:", "\"name\" before \"revision\""},
+      {replace("name 0 \"io\" 0", "name 7 \"io\" 0"), ":9:6:", "bad parent \"7\""},
+      {replace("name 0 \"io\" 0", "name 0 \"cpu\" 0"), ":9:8:", "given twice"},
+      {replace("name 0 \"io\" 0", "name 0 \"i|o\" 0"), ":9:8:", "not a valid instance name"},
+      {replace("snapshot 1", "snapshot 1\nsnapshot 1"), ":4:1:", "a second \"snapshot\""},
+      {head, ": ", "no \"netlist\" line"},
+      {good + "x", ":" + std::to_string(netlist_line) + ": ", "the header says"},
+      {good.substr(0, good.size() - 1), ":" + std::to_string(netlist_line) + ": ", "the header says"},
+      // A fault inside the netlist text is placed at its line of the whole file.
+      {head + "netlist " + std::to_string(netlist_text.size()) + "\n" +
+           std::string(netlist_text).replace(netlist_text.find("\"version\":1"), 11, "\"version\":9"),
+       ":" + std::to_string(netlist_line + 1) + ":", "version"},
+  };
+  for (const CASE& c : cases) {
+    std::unique_ptr<KHD_DESIGN_STATE> out;
+    std::string revision;
+    uint64_t id = 0;
+    EXPECT_FALSE(platform::khd_parse_snapshot_text(c.text, "r.1.kdb", &out, &revision, &id, &error))
+        << c.what;
+    EXPECT_EQ(error.rfind("r.1.kdb" + c.where, 0), 0u) << c.what << " -> " << error;
+    EXPECT_NE(error.find(c.what), std::string::npos) << error;
+    EXPECT_EQ(out, nullptr);
+  }
+  std::unique_ptr<KHD_DESIGN_STATE> out;
+  std::string revision;
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_parse_snapshot_text(good, "r.1.kdb", &out, &revision, &id, &error)) << error;
+
+  // Every cut of the file fails cleanly, naming the file (the sanitizers watch the reader).
+  for (size_t size = 0; size < good.size(); ++size) {
+    out.reset();
+    EXPECT_FALSE(platform::khd_parse_snapshot_text(std::string_view(good).substr(0, size), "r.1.kdb", &out,
+                                                   &revision, &id, &error))
+        << size;
+    EXPECT_EQ(error.rfind("r.1.kdb:", 0), 0u) << size << " -> " << error;
+  }
+}
+
+TEST_F(DesignDb, RootFollowsItsFacade) {
+  EXPECT_EQ(KHD_ROOT::get().open_design(""), nullptr);  // no facade yet
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(KHD_ROOT::get().open_design(""), design);
+  EXPECT_EQ(KHD_ROOT::get().open_design("other"), nullptr);
+  EXPECT_TRUE(KHD_ROOT::get().attach_facade(m_facade.get()));  // again: the design stays
+  EXPECT_EQ(KHD_ROOT::get().get_design(""), design);
+  EXPECT_FALSE(KHD_ROOT::get().attach_facade(nullptr));
+
+  std::string error;
+  auto fast = CMP_FACADE::open(m_dir.string(), "chip", "fast", &error);
+  ASSERT_TRUE(fast) << error;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(fast.get()));
+  EXPECT_FALSE(KHD_ROOT::get().has_design(""));  // another facade closes the designs
+  EXPECT_EQ(KHD_ROOT::get().open_design("")->get_revision(), "fast");
+  EXPECT_EQ(kcu_get_chip_entry(m_facade.get()), nullptr);
+  fast.reset();  // destroying the attached facade detaches it
+  EXPECT_EQ(KHD_ROOT::get().get_facade(), nullptr);
+  EXPECT_FALSE(KHD_ROOT::get().has_design(""));
+}
+
+// Missing family, chip entry or device come from the user's files: false with a text, never an
+// internal error.
+TEST_F(DesignDb, MissingFamilyChipEntryOrDeviceAreUserErrors) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  std::string error;
+  DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+  ASSERT_TRUE(m_facade->get_assigned_family(&family, &error)) << error;
+  EXPECT_EQ(family, DEV_FAMILY_PELGAR);
+  EXPECT_FALSE(m_facade->check_chip_entry(&error));
+  EXPECT_NE(error.find("project \"chip\" revision \"chip\""), std::string::npos) << error;
+  EXPECT_NE(error.find("no compiled chip entry"), std::string::npos) << error;
+
+  // A loaded chip whose device is no longer current.
+  design->set_current_state(compiled_state("chip"));
+  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
+  ASSERT_TRUE(design->get_database_utils()->load_design(1, 0, KHD_LOAD_SETTING{}, &error)) << error;
+  DMGR_UTILITY::destroy_current_device();
+  EXPECT_FALSE(m_facade->check_chip_entry(&error));
+  EXPECT_NE(error.find("device of the compiled chip (\"" + std::string(k_part) + "\") is not available"),
+            std::string::npos)
+      << error;
+
+  // A chip entry without family cannot be committed.
+  auto state = compiled_state("chip");
+  state->get_chip_entry()->set_user_family_enum(-1);
+  design->set_current_state(std::move(state));
+  EXPECT_FALSE(design->get_database_utils()->commit(nullptr, &error));
+  EXPECT_NE(error.find("has no device family"), std::string::npos) << error;
+
+  const struct {
+    const char* settings;
+    const char* what;
+  } families[] = {
+      {"ksf_format 1\n", "has no DEVICE_FAMILY assignment"},
+      {"ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Nowhere\n", "names no known family"},
+  };
+  for (const auto& f : families) {
+    write_all(path("fast.ksf"), f.settings);
+    auto fast = CMP_FACADE::open(m_dir.string(), "chip", "fast", &error);
+    ASSERT_TRUE(fast) << error;
+    EXPECT_FALSE(fast->get_assigned_family(&family, &error));
+    EXPECT_EQ(error.rfind(path("fast.ksf") + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(f.what), std::string::npos) << error;
+  }
+}
+
+// The project under tests/data/projects opens and loads as it is.
+TEST_F(DesignDb, FixtureProjectLoads) {
+  const fs::path fixture = fs::path(platform::test::test_data_dir()) / "projects" / "tiny";
+  fs::copy(fixture, m_dir / "tiny", fs::copy_options::recursive);
+  std::string error;
+  m_facade = CMP_FACADE::open((m_dir / "tiny").string(), "tiny", "", &error);
+  ASSERT_TRUE(m_facade) << error;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(m_facade.get()));
+  KHD_DESIGN* design = KHD_ROOT::get().open_design("");
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
+  EXPECT_TRUE(m_facade->check_chip_entry(&error)) << error;
+  DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+  EXPECT_TRUE(m_facade->get_assigned_family(&family, &error)) << error;
+  EXPECT_EQ(family, kcu_get_chip_entry(m_facade.get())->get_user_family_enum());
+}
+
+// Regenerates the fixture project when KORVAN_WRITE_PROJECT_FIXTURE names a directory.
+TEST_F(DesignDb, WriteFixtureProjectOnRequest) {
+  const char* target = std::getenv("KORVAN_WRITE_PROJECT_FIXTURE");
+  if (target == nullptr) GTEST_SKIP() << "set KORVAN_WRITE_PROJECT_FIXTURE to regenerate the fixture";
+  fs::create_directories(target);
+  ASSERT_TRUE(platform::kpf_write_project_file((fs::path(target) / "tiny.kpf").string(),
+                                               {"tiny", {"tiny"}, "tiny"}, nullptr));
+  write_all((fs::path(target) / "tiny.ksf").string(),
+            "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+            "set_global_assignment -name DEVICE " +
+                std::string(k_part) + "\n");
+  std::string error;
+  m_facade = CMP_FACADE::open(target, "tiny", "", &error);
+  ASSERT_TRUE(m_facade) << error;
+  KHD_ROOT::get().attach_facade(m_facade.get());
+  KHD_DESIGN* design = KHD_ROOT::get().open_design("");
+  design->set_current_state(compiled_state("tiny"));
+  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
+}
+
+}  // namespace

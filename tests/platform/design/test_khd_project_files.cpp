@@ -1,0 +1,189 @@
+// The project file, the snapshot list and the version index: round trips, atomic writes, and tables
+// of malformed files that must fail with the file, line and column of the fault.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("korvan_kpf_" + std::to_string(::getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
+  fs::path m_dir;
+};
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST_F(ProjectFiles, ProjectRoundTrips) {
+  platform::KPF_PROJECT_FILE one{"blinky", {"blinky"}, ""};
+  ASSERT_TRUE(platform::kpf_write_project_file(path("blinky.kpf"), one, nullptr));
+  platform::KPF_PROJECT_FILE back;
+  std::string error;
+  ASSERT_TRUE(platform::kpf_read_project_file(path("blinky.kpf"), &back, &error)) << error;
+  EXPECT_EQ(back.project, "blinky");
+  EXPECT_EQ(back.revisions, std::vector<std::string>{"blinky"});
+  EXPECT_EQ(back.default_revision, "blinky");  // the first revision when none is named
+  const std::string first = read_all(path("blinky.kpf"));
+  ASSERT_TRUE(platform::kpf_write_project_file(path("blinky.kpf"), back, &error)) << error;
+  EXPECT_EQ(read_all(path("blinky.kpf")), first);
+
+  // Names with blanks and quotes survive; the default keeps its place.
+  platform::KPF_PROJECT_FILE two{"my \"chip\"", {"a b", "c'd"}, "c'd"};
+  ASSERT_TRUE(platform::kpf_write_project_file(path("two.kpf"), two, &error)) << error;
+  ASSERT_TRUE(platform::kpf_read_project_file(path("two.kpf"), &back, &error)) << error;
+  EXPECT_EQ(back.project, two.project);
+  EXPECT_EQ(back.revisions, two.revisions);
+  EXPECT_EQ(back.default_revision, "c'd");
+}
+
+TEST_F(ProjectFiles, WriterRefusesWhatItCouldNotReadAndKeepsTheOldFile) {
+  ASSERT_TRUE(platform::kpf_write_project_file(path("p.kpf"), {"p", {"r"}, "r"}, nullptr));
+  const std::string before = read_all(path("p.kpf"));
+  const platform::KPF_PROJECT_FILE bad[] = {
+      {"", {"r"}, ""},    {"p", {}, ""},     {"p", {"r", "r"}, ""}, {"p", {"r"}, "other"},
+      {"p", {"a/b"}, ""}, {"p", {".."}, ""}, {"p\n", {"r"}, ""},
+  };
+  for (const auto& project : bad) {
+    std::string error;
+    EXPECT_FALSE(platform::kpf_write_project_file(path("p.kpf"), project, &error)) << project.project;
+    EXPECT_NE(error.find(path("p.kpf")), std::string::npos) << error;
+  }
+  EXPECT_EQ(read_all(path("p.kpf")), before);
+}
+
+struct MALFORMED {
+  const char* text;
+  const char* where;  // ":line:column:" or ": " for faults without a place
+  const char* what;
+};
+
+// Runs one parser over a table; every error must start with the file name and its place.
+template <typename PARSE>
+void expect_errors(const char* file, const std::vector<MALFORMED>& cases, PARSE parse) {
+  for (const MALFORMED& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.text, file, &error)) << c.text;
+    EXPECT_EQ(error.rfind(std::string(file) + c.where, 0), 0u) << c.text << " -> " << error;
+    EXPECT_NE(error.find(c.what), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
+TEST(MalformedFiles, ProjectFile) {
+  expect_errors("x.kpf",
+                {
+                    {"", ": ", "empty file"},
+                    {"# only a comment\n", ": ", "empty file"},
+                    {"project \"p\"\n", ":1:1:", "expected \"kpf_format\" first"},
+                    {"kpf_format 2\n", ":1:12:", "unsupported version 2"},
+                    {"kpf_format one\n", ":1:12:", "bad version"},
+                    {"kpf_format 1\nproject \"p\nrevision r\n", ":2:9:", "unterminated quoted word"},
+                    {"kpf_format 1\nproject \"p\"x\n", ":2:12:", "text right after a closing quote"},
+                    {"kpf_format 1\nproject p q\n", ":2:11:", "exactly one value"},
+                    {"kpf_format 1\nproject\n", ":2:1:", "exactly one value"},
+                    {"kpf_format 1\nproject p\nproject q\n", ":3:1:", "a second \"project\""},
+                    {"kpf_format 1\nproject p\nrevision r\nrevision r\n", ":4:10:", "listed twice"},
+                    {"kpf_format 1\nproject p\nrevision \"a/b\"\n", ":3:10:", "not a valid revision name"},
+                    {"kpf_format 1\nproject p\nrevisions r\n", ":3:1:", "unknown keyword \"revisions\""},
+                    {"kpf_format 1\nproject p\nrevision r\x01\n", ":3:11:", "control character"},
+                    {"kpf_format 1\nrevision r\n", ": ", "no \"project\" line"},
+                    {"kpf_format 1\nproject p\n", ": ", "no \"revision\" line"},
+                    {"kpf_format 1\nproject p\nrevision r\ndefault_revision s\n", ":4:18:", "not a revision"},
+                },
+                [](const char* text, const char* file, std::string* error) {
+                  platform::KPF_PROJECT_FILE out;
+                  return platform::kpf_parse_project_text(text, file, &out, error);
+                });
+}
+
+TEST(MalformedFiles, SnapshotList) {
+  expect_errors("r.snapshots",
+                {
+                    {"snapshot 1\n", ":1:1:", "expected \"snapshots_format\" first"},
+                    {"snapshots_format 1\nsnapshot 0\n", ":2:10:", "bad snapshot id \"0\""},
+                    {"snapshots_format 1\nsnapshot -3\n", ":2:10:", "bad snapshot id"},
+                    {"snapshots_format 1\nsnapshot 99999999999\n", ":2:10:", "bad snapshot id"},
+                    {"snapshots_format 1\nsnapshot 2\nsnapshot 2\n", ":3:10:", "not above"},
+                    {"snapshots_format 1\nsnapshot 3\nsnapshot 1\n", ":3:10:", "not above"},
+                    {"snapshots_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
+                },
+                [](const char* text, const char* file, std::string* error) {
+                  std::vector<uint64_t> ids;
+                  return platform::khd_parse_snapshot_list(text, file, &ids, error);
+                });
+}
+
+TEST(MalformedFiles, VersionIndex) {
+  const std::string good = "db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot 2\n";
+  DBM_INFO_DATA info;
+  std::string error;
+  ASSERT_TRUE(DBM_INFO::parse(good, "r.db_info", &info, &error)) << error;
+  expect_errors("r.db_info",
+                {
+                    {"version_index 1\n", ":1:1:", "expected \"db_info_format\" first"},
+                    {"db_info_format 1\nversion_index x\n", ":2:15:", "bad version index"},
+                    {"db_info_format 1\nversion_index 0\n", ":2:15:", "bad version index"},
+                    {"db_info_format 1\nversion_index 1\nversion_index 1\n", ":3:1:", "a second"},
+                    {"db_info_format 1\nrevision \"\"\n", ":2:10:", "not a valid revision name"},
+                    {"db_info_format 1\nversion_index 1\nrevision r\n", ": ", "no \"latest_snapshot\" line"},
+                    {"db_info_format 1\nrevision r\nlatest_snapshot 0\n", ": ", "no \"version_index\" line"},
+                },
+                [](const char* text, const char* file, std::string* error) {
+                  DBM_INFO_DATA out;
+                  return DBM_INFO::parse(text, file, &out, error);
+                });
+}
+
+TEST_F(ProjectFiles, SnapshotListAndVersionIndexRoundTrip) {
+  std::vector<uint64_t> ids;
+  std::string error;
+  // A revision never compiled has no list: an empty list, not an error.
+  ASSERT_TRUE(platform::khd_read_snapshot_list(path("none.snapshots"), &ids, &error)) << error;
+  EXPECT_TRUE(ids.empty());
+  ASSERT_TRUE(platform::khd_write_snapshot_list(path("r.snapshots"), {1, 4, 9}, &error)) << error;
+  ASSERT_TRUE(platform::khd_read_snapshot_list(path("r.snapshots"), &ids, &error)) << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 4, 9}));
+  EXPECT_FALSE(platform::khd_write_snapshot_list(path("r.snapshots"), {4, 1}, &error));
+
+  DBM_INFO_DATA info;
+  info.version_index = ver_get_current_version_index_number();
+  info.revision = "r";
+  info.latest_snapshot = 9;
+  ASSERT_TRUE(DBM_INFO::write(path("r.db_info"), info, &error)) << error;
+  DBM_INFO_DATA back;
+  ASSERT_TRUE(DBM_INFO::read(path("r.db_info"), &back, &error)) << error;
+  EXPECT_EQ(back.version_index, info.version_index);
+  EXPECT_EQ(back.revision, "r");
+  EXPECT_EQ(back.latest_snapshot, 9u);
+  EXPECT_TRUE(DBM_INFO::is_version_consistent(path("r.db_info"), false, false));
+  EXPECT_EQ(DBM_INFO::get_version_index(path("r.db_info")), ver_get_current_version_index_number());
+
+  // An older database reads, but with another index; a missing or broken one is not consistent.
+  info.version_index = ver_get_current_version_index_number() + 1;
+  ASSERT_TRUE(DBM_INFO::write(path("new.db_info"), info, &error)) << error;
+  EXPECT_NE(DBM_INFO::get_version_index(path("new.db_info")), ver_get_current_version_index_number());
+  EXPECT_FALSE(DBM_INFO::is_version_consistent(path("missing.db_info"), false, false));
+  EXPECT_EQ(DBM_INFO::get_version_index(path("missing.db_info")), -1);
+  EXPECT_FALSE(DBM_INFO::read(path("missing.db_info"), &back, &error));
+  EXPECT_EQ(error.rfind(path("missing.db_info") + ": cannot read the file", 0), 0u) << error;
+}
+
+}  // namespace
