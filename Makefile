@@ -1,8 +1,11 @@
-# Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks).
+# Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks),
+# `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS adds options).
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
+EXAMPLE ?= examples/sampler
+RUN_ARGS ?= --export_design
 
-.PHONY: all deps configure-debug configure-release build test bench clean
+.PHONY: all deps configure-debug configure-release build test bench run clean
 
 all: build
 
@@ -24,6 +27,13 @@ test: build
 bench: configure-release
 	cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# Says so and fails when the build has no netshell program yet, rather than pretending to run.
+# Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
+run: configure-debug
+	cmake --build --preset debug --target netshell -j $(JOBS)
+	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE) build/run/
+	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE))
 
 clean:
 	rm -rf build build-*.log

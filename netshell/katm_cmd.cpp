@@ -1,0 +1,472 @@
+// The netshell framework object: argument checks, project and design opening, the device check,
+// the run step, the option table with its callbacks and the Tcl-script actions.
+#include "netshell/katm_cmd.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "netshell/katm_debug.h"
+#include "netshell/katm_msg_factories.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_option.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
+
+#ifndef NETSHELL_SCRIPT_DIR
+#define NETSHELL_SCRIPT_DIR "scripts"
+#endif
+
+namespace {
+
+bool post(MSG_POST* message) {
+  return katm_post_message(message, nullptr);
+}
+
+// The revision's string assignment of `variable`, or null when unassigned.
+const HDB_STRING_OPTION* string_assignment(const CMP_FACADE* facade, ACF_VARIABLE_TYPE_ENUM variable) {
+  if (facade == nullptr || facade->get_revision_namespace() == nullptr) return nullptr;
+  return HDB_STRING_OPTION::get_single_option(facade->get_revision_namespace(), variable, true);
+}
+
+// A developer note printed at most once per process per site, and only on an enabled KATM channel.
+void katm_report_hack(bool* once, const char* file, int line, const char* developer,
+                      const char* tracking_case, const char* description) {
+  if (*once) return;
+  const auto note = [](fmt::string_view format, auto&&... args) {
+    if (!katm_debug_messages_enabled(2)) return;
+    std::string text;
+    if (!katm_safe_vformat(text, format, fmt::make_format_args(args...))) {
+      katm_safe_sprintf_fallback(text, format, sizeof...(args), fmt::make_format_args(args...));
+    }
+    msg_local_vdebug_no_checking_impl("KATM", "%s", text.c_str());
+  };
+  note("****** HACK WARNING ******");
+  note("\t{}({}) contains a hack by {} and is tracked by case {}", file, line, developer, tracking_case);
+  note("\tDescription: {}.", description);
+  note("**** END HACK WARNING ****");
+  *once = true;
+}
+
+}  // namespace
+
+namespace platform {
+
+KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
+  namespace fs = std::filesystem;
+  KATM_PROJECT_LOCATION where;
+  fs::path path(argument);
+  std::error_code ec;
+  std::string name;
+  if (!argument.empty() && fs::is_directory(path, ec)) {
+    where.dir = path.string();
+    name = path.lexically_normal().filename().string();
+    if (name.empty()) name = path.lexically_normal().parent_path().filename().string();
+  } else {
+    if (path.extension() == ".kpf") path.replace_extension();
+    where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    name = path.filename().string();
+  }
+  if (khd_is_valid_design_name(name)) where.name = name;
+  return where;
+}
+
+std::string katm_get_tcl_internal_fullpath() {
+  const char* dir = std::getenv("NETSHELL_SCRIPT_DIR");
+  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string(NETSHELL_SCRIPT_DIR);
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------------------------------
+// Framework object
+
+KATM_FRAMEWORK* KATM_FRAMEWORK::get_instance() {
+  static KATM_FRAMEWORK instance;
+  return &instance;
+}
+
+KATM_FRAMEWORK::~KATM_FRAMEWORK() = default;
+
+void KATM_FRAMEWORK::reset() {
+  m_rcf_file.clear();
+  m_demotion_type.clear();
+  m_update_mif = false;
+  m_design = nullptr;
+  m_tcl_script_action = false;
+  m_script_action_run = false;
+  m_bypass_project_open_failure = false;
+  m_facade.reset();
+  set_tcl_mode(false);
+}
+
+bool KATM_FRAMEWORK::validate_arguments() {
+  const std::string& project = get_project();
+  if (!project.empty()) {
+    // Only an option of this program's table asks for something to be done; the revision alone
+    // does not.
+    if (get_parsed_options().count_given_in(katm_get_options()) == 0) {
+      post(make_EKATM_NO_OPTION_SPECIFIED());
+      return false;
+    }
+    if (platform::katm_locate_project(project).name.empty()) {
+      post(make_EKATM_INVALID_PROJECT_NAME(project));
+      return false;
+    }
+    if (!get_cap().empty() && !platform::khd_is_valid_design_name(get_cap())) {
+      post(make_EKATM_INVALID_FOCUS_ENTITY_NAME(get_cap()));
+      return false;
+    }
+  } else if (!is_tcl_mode() || m_tcl_script_action) {
+    post(make_EKATM_PROJECT_NAME_REQUIRED());
+    return false;
+  }
+  return true;
+}
+
+bool KATM_FRAMEWORK::create_facade() {
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
+  std::string error;
+  m_facade = CMP_FACADE::open(where.dir, where.name, get_cap(), &error);
+  if (!m_facade) {
+    if (m_bypass_project_open_failure) {
+      post(make_WKATM_PROJECT_OPEN_BYPASSED(get_project(), error));
+      return true;
+    }
+    post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), error));
+    return false;
+  }
+  return KHD_ROOT::get().attach_facade(m_facade.get());
+}
+
+bool KATM_FRAMEWORK::open_design() {
+  if (!m_facade) {
+    // Only a bypassed open failure gets here; create_facade reported it.
+    KORVAN_ASSERT_MODULE(m_bypass_project_open_failure, "KATM");
+    return true;
+  }
+  KHD_ROOT& root = KHD_ROOT::get();
+  if (!root.attach_facade(m_facade.get())) return false;
+  if (m_demotion_type.empty() && !m_update_mif) return true;
+
+  static bool hack_reported = false;
+  katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "1",
+                   "netshell should open_project() once an for all.");
+
+  m_design = root.open_design("");
+  KORVAN_ASSERT_MODULE(m_design != nullptr, "KATM");
+  KHD_DATABASE_UTILS* db = m_design->get_database_utils();
+  std::string error;
+  if (!db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) {
+    post(make_EKATM_SNAPSHOT_LOAD_FAILED(m_facade->get_revision_name(), error));
+    return false;
+  }
+  KHD_DESIGN_STATE* state = m_design->get_current_state();
+  KORVAN_ASSERT_MODULE(state != nullptr && state->get_chip_entry() != nullptr, "KATM");
+  m_facade->set_hdb(state->get_hdb(), 0);
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+
+  // A family assignment that names no family is left to the device check, which reports it.
+  if (const HDB_STRING_OPTION* family_opt = string_assignment(m_facade.get(), ACF_VAR_DEVICE_FAMILY)) {
+    DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    if (dstr_get_family_by_string(family_opt->get_value(), &family) && dstr_is_valid_family(family)) {
+      m_facade->set_family(family);
+      chip->set_base_family_enum(DEV_FAMILY_MANAGER().get_base_family_enum(family));
+      chip->set_user_family_enum(family);
+      DEV_PART_MANAGER parts;
+      int part = parts.get_part_by_name(chip->get_part_name());
+      if (parts.is_real_part(part)) {
+        katm_debug_line("Reseting Facade's part_enum to %s", chip->get_part_name());
+      } else {
+        part = DEV_PART_GENERIC;
+      }
+      m_facade->set_part(part);
+      chip->set_part_enum(part);
+    }
+  }
+  cga_init_for(chip->get_user_family_enum());
+  return katm_check_device_settings(m_facade.get());
+}
+
+bool KATM_FRAMEWORK::run_action() {
+  // The back-annotation, routing-constraints and memory-initialization actions are still to come.
+  const char* pending = !m_demotion_type.empty() ? "back_annotate"
+                        : !m_rcf_file.empty()    ? "rcf"
+                        : m_update_mif           ? "update_mif"
+                                                 : nullptr;
+  if (pending != nullptr) {
+    post(make_EKATM_ACTION_NOT_AVAILABLE(pending));
+    return false;
+  }
+  if (!m_script_action_run) post(make_WKATM_NO_SUPPORTED_ACTION());
+  return true;
+}
+
+bool katm_check_device_settings(CMP_FACADE* facade) {
+  KORVAN_ASSERT_MODULE(facade != nullptr, "KATM");
+  KORVAN_ASSERT_MODULE(facade->get_revision_namespace() != nullptr, "KATM");
+  // The chip entry, its device and the family assignment come from the user's files: their absence
+  // is a user error, never an internal one.
+  std::string error;
+  if (!facade->check_chip_entry(&error)) {
+    post(make_EKATM_DEVICE_SETTINGS_MISSING(error));
+    return false;
+  }
+  DEV_FAMILY_ENUM assigned_family = DEV_FAMILY_INVALID;
+  if (!facade->get_assigned_family(&assigned_family, &error)) {
+    post(make_EKATM_DEVICE_SETTINGS_MISSING(error));
+    return false;
+  }
+  CDB_CHIP_DB_ENTRY* chip = facade->get_chip_entry();
+  const std::string compiled_name = chip->get_part_name();
+  std::string assigned_name = compiled_name;
+  if (const HDB_STRING_OPTION* device_opt = string_assignment(facade, ACF_VAR_DEVICE)) {
+    assigned_name = device_opt->get_value();
+  }
+  katm_debug_line("About to read %s :", facade->get_settings_file_path());
+
+  DEV_PART_MANAGER parts;
+  const int compiled_part = parts.get_part_by_name(compiled_name);
+  const bool compiled_known = parts.is_real_part(compiled_part);
+  const int assigned_part = parts.get_part_by_name(assigned_name);
+  const bool assigned_known = parts.is_real_part(assigned_part);
+  const DEV_FAMILY_ENUM compiled_family = compiled_known
+                                              ? parts.get_family_of(compiled_part)
+                                              : static_cast<DEV_FAMILY_ENUM>(chip->get_user_family_enum());
+  if (assigned_known) assigned_family = parts.get_family_of(assigned_part);
+
+  bool device_ok = false;
+  if (assigned_known) {
+    const std::shared_ptr<const platform::DEV_DATA_INDEX> index = platform::dev_data_index();
+    const platform::DEV_DEVICE_RECORD* device =
+        index ? index->find_device(parts.get_device_of(assigned_part)) : nullptr;
+    std::error_code ec;
+    const bool installed = device != nullptr && std::filesystem::exists(device->path, ec);
+    device_ok = installed && !parts.test_part_trait_of(assigned_part, DEV_PART_TRAIT_NOT_ASSIGNABLE);
+  } else {
+    device_ok = gen_stricmp(assigned_name.c_str(), "AUTO") == 0;
+  }
+  if (!device_ok) {
+    post(make_EKATM_PART_NOT_VALID(assigned_name));
+    return false;
+  }
+  if (assigned_known && compiled_known && assigned_part != compiled_part) {
+    post(make_EKATM_PART_MISMATCH(parts.get_name_of(assigned_part), parts.get_name_of(compiled_part)));
+    return false;
+  }
+  if (assigned_family != compiled_family) {
+    post(make_EKATM_RUN_KSYN_WITH_FAMILY(dstr_get_user_string(assigned_family)));
+    return false;
+  }
+  facade->set_family(assigned_family);
+  chip->set_base_family_enum(DEV_FAMILY_MANAGER().get_base_family_enum(assigned_family));
+  chip->set_user_family_enum(assigned_family);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tcl-script actions and option callbacks
+
+namespace {
+
+enum class SCRIPT_PROJECT_ARGS {
+  NONE,        // no project arguments
+  ALWAYS,      // "--project" and the project name even when it is empty
+  WHEN_GIVEN,  // "--project" and "-c" only for names that were given
+};
+
+// Queues the script's arguments after any an earlier callback queued, and sources it.
+bool run_tcl_script_action(const char* script, bool sets_action_flag, SCRIPT_PROJECT_ARGS project_args,
+                           const char* block_name = nullptr, bool has_block_name = false) {
+  KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  const std::string path =
+      (std::filesystem::path(platform::katm_get_tcl_internal_fullpath()) / (std::string(script) + ".tcl"))
+          .string();
+  if (sets_action_flag) framework->set_tcl_script_action(true);
+  const std::string& project = framework->get_project();
+  const std::string& revision = framework->get_cap();
+  if (project_args == SCRIPT_PROJECT_ARGS::ALWAYS ||
+      (project_args == SCRIPT_PROJECT_ARGS::WHEN_GIVEN && !project.empty())) {
+    framework->tcl_add_to_args_list("--project");
+    framework->tcl_add_to_args_list(project);
+  }
+  if (project_args != SCRIPT_PROJECT_ARGS::NONE && !revision.empty()) {
+    framework->tcl_add_to_args_list("-c");
+    framework->tcl_add_to_args_list(revision);
+  }
+  if (has_block_name) {
+    framework->tcl_add_to_args_list("--block_name");
+    framework->tcl_add_to_args_list(block_name != nullptr ? block_name : "");
+  }
+  framework->set_script_action_run(true);
+  return framework->tcl_source_script(path);
+}
+
+bool cb_back_annotate(KEXE_FRAMEWORK*, const char* value) {
+  if (value != nullptr && *value != '\0') {
+    KATM_FRAMEWORK::get_instance()->set_demotion_type(value);
+    return true;
+  }
+  return run_tcl_script_action("katm_back_annotate", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+}
+
+bool cb_bypass_project_open_failure(KEXE_FRAMEWORK*, const char*) {
+  KATM_FRAMEWORK::get_instance()->set_bypass_project_open_failure(true);
+  return true;
+}
+
+bool cb_convert_partition(KEXE_FRAMEWORK*, const char*) {
+  return run_tcl_script_action("katm_convert_partition", false, SCRIPT_PROJECT_ARGS::WHEN_GIVEN);
+}
+
+bool cb_export_design(KEXE_FRAMEWORK*, const char*) {
+  return run_tcl_script_action("katm_export_design", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+}
+
+bool cb_import_design(KEXE_FRAMEWORK*, const char*) {
+  return run_tcl_script_action("katm_import_design", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+}
+
+bool cb_export_partition(KEXE_FRAMEWORK*, const char* value) {
+  return run_tcl_script_action("katm_export_block", true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
+}
+
+bool cb_import_partition(KEXE_FRAMEWORK*, const char* value) {
+  return run_tcl_script_action("katm_import_block", true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
+}
+
+bool cb_export_pr_static_block(KEXE_FRAMEWORK*, const char* value) {
+  katm_debug_printf(2, "%s", "Exporting PR block.");
+  KATM_FRAMEWORK::get_instance()->tcl_add_to_args_list("--exclude_pr_subblocks");
+  return cb_export_partition(nullptr, value);
+}
+
+bool cb_name_obfuscation(KEXE_FRAMEWORK*, const char* value) {
+  katm_debug_printf(2, "%s", "Turn on NAME OBFUSCATION mode.");
+  KATM_FRAMEWORK::get_instance()->tcl_add_to_args_list("--name_obfuscation");
+  return cb_export_partition(nullptr, value);
+}
+
+bool cb_extract_metadata(KEXE_FRAMEWORK*, const char*) {
+  return run_tcl_script_action("katm_extract_metadata", false, SCRIPT_PROJECT_ARGS::NONE);
+}
+
+bool cb_rcf(KEXE_FRAMEWORK*, const char* value) {
+  KATM_FRAMEWORK::get_instance()->set_rcf_file(value != nullptr ? value : "");
+  return true;
+}
+
+bool cb_update_mif(KEXE_FRAMEWORK*, const char*) {
+  KATM_FRAMEWORK::get_instance()->set_update_mif(true);
+  return true;
+}
+
+bool cb_accept(KEXE_FRAMEWORK*, const char*) {
+  return true;
+}
+
+constexpr const char* kHelpFile = "katm.options.hlp";
+constexpr const char* kExportScript = "common/tcl/internal/katm_export_block.tcl";
+constexpr const char* kImportScript = "common/tcl/internal/katm_import_block.tcl";
+
+constexpr KEXE_OPTION_DEFINITION option(const char* name, const char* alias_of, const char* label,
+                                        KEXE_OPTION_KIND kind, int flag, KEXE_OPTION_CALLBACK callback,
+                                        const char* help_id, const char* script, const char* help_text,
+                                        bool value_optional = false) {
+  KEXE_OPTION_DEFINITION record;
+  record.name = name;
+  record.alias_of = alias_of;
+  record.value_label = label;
+  record.kind = kind;
+  record.flag = flag;
+  record.callback = callback;
+  record.help_id = help_id;
+  record.help_file = kHelpFile;
+  record.script_flags[0] = script != nullptr ? 1 : 0;
+  record.script_flags[1] = script != nullptr ? 1 : 0;
+  record.script = script;
+  record.help_text = help_text;
+  record.value_optional = value_optional;
+  return record;
+}
+
+const KEXE_OPTION_DEFINITION kKatmOptions[] = {
+    option("app_description", nullptr, nullptr, KEXE_OPTION_DESCRIPTION, 1, nullptr, "APP_DESCRIPTION_ID",
+           nullptr,
+           "Compiler Database Interface: runs one action on a project revision's compiled database."),
+    option("back_annotate", nullptr, "demotion type", KEXE_OPTION_STRING, 0, cb_back_annotate,
+           "BACK_ANNOTATE_ID", nullptr,
+           "Back-annotate assignments with the demotion type (not available yet).", true),
+    option("bypass_project_open_failure", nullptr, nullptr, KEXE_OPTION_NONE, 1,
+           cb_bypass_project_open_failure, "BYPASS_PROJECT_OPEN_FAILURE", nullptr,
+           "Go on with a warning when the project cannot be opened."),
+    option("compare_fit_to_asm", nullptr, nullptr, KEXE_OPTION_BOOL, 1, cb_accept, "FIT_TO_ASM_ID", nullptr,
+           "Accepted; no action depends on it."),
+    option("convert_partition", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_convert_partition,
+           "CONVERT_PARTITION", nullptr, "Convert the partitions of the project (Tcl-script action)."),
+    option("export_design", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_export_design, "EXPORT_DESIGN", nullptr,
+           "Export the latest compiled snapshot of the revision (Tcl-script action)."),
+    option("export_partition", nullptr, "value", KEXE_OPTION_STRING, 0, cb_export_partition,
+           "EXPORT_PARTITION", kExportScript, "Export the named block (Tcl-script action)."),
+    option("export_block", "export_partition", "value", KEXE_OPTION_STRING, 1, cb_export_partition,
+           "EXPORT_PARTITION", kExportScript, nullptr),
+    option("export_pr_static_block", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_export_pr_static_block,
+           "EXPORT_PR_STATIC_BLOCK", nullptr,
+           "Export the static block without its sub-blocks (Tcl-script action)."),
+    option("exclude_core_blocks", "export_pr_static_block", nullptr, KEXE_OPTION_NONE, 1,
+           cb_export_pr_static_block, "EXPORT_PR_STATIC_BLOCK", nullptr, nullptr),
+    option("extract_metadata", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_extract_metadata, "EXTRACT_METADATA",
+           nullptr, "Extract the design's metadata (Tcl-script action)."),
+    option("import_design", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_import_design, "IMPORT_DESIGN", nullptr,
+           "Import an exported design (Tcl-script action)."),
+    option("import_partition", nullptr, "value", KEXE_OPTION_STRING, 0, cb_import_partition,
+           "IMPORT_PARTITION", kImportScript, "Import the named block (Tcl-script action)."),
+    option("import_block", "import_partition", "value", KEXE_OPTION_STRING, 1, cb_import_partition,
+           "IMPORT_PARTITION", kImportScript, nullptr),
+    option("modular_output", nullptr, nullptr, KEXE_OPTION_BOOL, 1, cb_accept, "MODULAR_OUTPUT_ID", nullptr,
+           "Accepted; no action depends on it."),
+    option("name_obfuscation", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_name_obfuscation, "NAME_OBFUCATION",
+           nullptr, "Export with obfuscated names (Tcl-script action)."),
+    option("rcf", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_rcf, "RCF_ID", nullptr,
+           "Write routing constraints to the file (not available yet)."),
+    option("rcf_for_kic", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_accept, "RCF_FOR_KIC_ID", nullptr,
+           "Accepted; no action depends on it."),
+    option("read_settings_files", nullptr, nullptr, KEXE_OPTION_BOOL, 0, cb_accept, "DEFAULT_READ_ASSIGNMENT",
+           nullptr, "Accepted; no action depends on it."),
+    option("split_demo", nullptr, nullptr, KEXE_OPTION_BOOL, 1, cb_accept, "SPLIT_DEMO_ID", nullptr,
+           "Accepted; no action depends on it."),
+    option("update_mif", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_update_mif, "UPDATE_MIF_ID", nullptr,
+           "Update the memory-initialization contents of the compiled design (not available yet)."),
+    option("write_atom_file", nullptr, ".atm", KEXE_OPTION_FILE, 1, cb_accept, "WRITE_ATOM_FILE_ID", nullptr,
+           "Accepted; no action depends on it."),
+    option("write_hdbx_file", nullptr, ".hdbx", KEXE_OPTION_FILE, 1, cb_accept, "WRITE_HDBX_FILE", nullptr,
+           "Accepted; no action depends on it."),
+    option("write_placement_constraint", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_accept,
+           "WRITE_PLACEMENT_CONSTRAINT_FILE_ID", nullptr, "Accepted; no action depends on it."),
+    option("write_routing_constraint", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_accept,
+           "WRITE_ROUTING_CONSTRAINT_FILE_ID", nullptr, "Accepted; no action depends on it."),
+    option("write_settings_files", nullptr, nullptr, KEXE_OPTION_BOOL, 0, cb_accept,
+           "DEFAULT_WRITE_ASSIGNMENT", nullptr, "Accepted; no action depends on it."),
+    option("write_verilog_file", nullptr, ".vo", KEXE_OPTION_FILE, 1, cb_accept, "WRITE_VERILOG_FILE_ID",
+           nullptr, "Accepted; no action depends on it."),
+    {},
+};
+
+}  // namespace
+
+const KEXE_OPTION_DEFINITION* katm_get_options() {
+  return kKatmOptions;
+}
+
+int katm_main_callback(int argc, char** argv) {
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
+                                                  katm_get_options(), nullptr};
+  return kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
+}

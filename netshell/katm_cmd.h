@@ -1,0 +1,88 @@
+// The netshell framework object, its option table and option callbacks, and the main callback that
+// hands them to the executable framework's standard main.
+//
+// A run: the standard main parses the command line against the framework's tables and
+// katm_get_options(), fires the callbacks (which record the requested action in the framework object
+// or source a Tcl-script action at once), then calls validate_arguments, create_facade, open_design
+// and run_action of KATM_FRAMEWORK::get_instance() in this order.
+//
+// The project on the command line is a project name in the working directory, a project directory
+// ("examples/tiny" opens examples/tiny/tiny.kpf) or the path of a .kpf file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/framework/kexe_framework.h"
+
+class CMP_FACADE;
+class KHD_DESIGN;
+
+class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
+ public:
+  // The process's framework object, made on first use.
+  static KATM_FRAMEWORK* get_instance();
+  ~KATM_FRAMEWORK() override;
+
+  bool validate_arguments() override;
+  bool create_facade() override;
+  bool open_design() override;
+  bool run_action() override;
+
+  // Forgets everything a run recorded and closes the project, so that one process can run several
+  // command lines (tests do).
+  void reset();
+
+  CMP_FACADE* get_facade() const { return m_facade.get(); }
+  KHD_DESIGN* get_design() const { return m_design; }
+
+  const std::string& get_rcf_file() const { return m_rcf_file; }
+  void set_rcf_file(const std::string& file) { m_rcf_file = file; }
+  const std::string& get_demotion_type() const { return m_demotion_type; }
+  void set_demotion_type(const std::string& type) { m_demotion_type = type; }
+  bool get_update_mif() const { return m_update_mif; }
+  void set_update_mif(bool on) { m_update_mif = on; }
+  bool get_tcl_script_action() const { return m_tcl_script_action; }
+  void set_tcl_script_action(bool on) { m_tcl_script_action = on; }
+  // Set once any Tcl-script action ran, so that the run step does not report that nothing was done.
+  bool get_script_action_run() const { return m_script_action_run; }
+  void set_script_action_run(bool on) { m_script_action_run = on; }
+  bool get_bypass_project_open_failure() const { return m_bypass_project_open_failure; }
+  void set_bypass_project_open_failure(bool on) { m_bypass_project_open_failure = on; }
+
+ private:
+  KATM_FRAMEWORK() = default;
+
+  std::string m_rcf_file;
+  std::string m_demotion_type;
+  bool m_update_mif = false;
+  KHD_DESIGN* m_design = nullptr;  // owned by the design root
+  bool m_tcl_script_action = false;
+  bool m_script_action_run = false;
+  bool m_bypass_project_open_failure = false;
+  std::unique_ptr<CMP_FACADE> m_facade;
+};
+
+// The program's own option table, ended by an all-zero record.
+const KEXE_OPTION_DEFINITION* katm_get_options();
+
+// Checks the compiled device and family of the facade's loaded design against the revision's
+// assignments; posts an error and answers false on any mismatch.
+bool katm_check_device_settings(CMP_FACADE* facade);
+
+// Hands the four option tables and the framework object to the standard main; returns its exit code.
+int katm_main_callback(int argc, char** argv);
+
+namespace platform {
+// Where a project argument points: the project directory and the project's name. The name is empty
+// when it is no valid design name.
+struct KATM_PROJECT_LOCATION {
+  std::string dir;
+  std::string name;
+};
+KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument);
+
+// The directory of the in-house Tcl scripts of the script actions: $NETSHELL_SCRIPT_DIR when set,
+// else the directory the program was built with.
+std::string katm_get_tcl_internal_fullpath();
+}  // namespace platform

@@ -1,0 +1,99 @@
+# Shared helpers of netshell's Tcl-script actions: argument parsing and the project files on disk.
+# Each action script sources this file; the arguments arrive in ::argv as a proper list.
+
+namespace eval katm {}
+
+# Parses the action's arguments into a dict: project, revision, block_name (each "" when absent) and
+# flags (the list of other --words, such as --exclude_pr_subblocks).
+proc katm::parse_args {action words} {
+    set result [dict create project "" revision "" block_name "" has_project 0 has_block 0 flags {}]
+    for {set i 0} {$i < [llength $words]} {incr i} {
+        set word [lindex $words $i]
+        switch -exact -- $word {
+            --project    { dict set result project [lindex $words [incr i]]; dict set result has_project 1 }
+            -c           { dict set result revision [lindex $words [incr i]] }
+            --block_name { dict set result block_name [lindex $words [incr i]]; dict set result has_block 1 }
+            default {
+                if {[string match --* $word]} {
+                    dict lappend result flags $word
+                } else {
+                    error "netshell --$action: unexpected argument \"$word\""
+                }
+            }
+        }
+    }
+    return $result
+}
+
+# The project directory and name of a project argument: a name in the working directory, a project
+# directory, or the path of a .kpf file.
+proc katm::locate_project {action project} {
+    if {$project eq ""} {
+        error "netshell --$action: a project is required"
+    }
+    if {[file isdirectory $project]} {
+        set dir $project
+        set name [file tail [file normalize $project]]
+    } else {
+        if {[file extension $project] eq ".kpf"} {
+            set project [file rootname $project]
+        }
+        set dir [file dirname $project]
+        set name [file tail $project]
+    }
+    set kpf [file join $dir $name.kpf]
+    if {![file readable $kpf]} {
+        error "netshell --$action: can't read project file $kpf"
+    }
+    return [list $dir $name $kpf]
+}
+
+# The revision to work on: the given one, else the project file's default revision.
+proc katm::revision_of {action kpf revision} {
+    if {$revision ne ""} {
+        return $revision
+    }
+    set chan [open $kpf r]
+    set text [read $chan]
+    close $chan
+    foreach line [split $text \n] {
+        if {[regexp {^default_revision\s+"([^"]*)"\s*$} $line -> value]} {
+            return $value
+        }
+    }
+    error "netshell --$action: $kpf names no default revision"
+}
+
+# The id of the latest committed snapshot of the revision.
+proc katm::latest_snapshot {action dir revision} {
+    set list [file join $dir db $revision.snapshots]
+    if {![file readable $list]} {
+        error "netshell --$action: revision \"$revision\" has no compiled snapshot ($list is missing)"
+    }
+    set chan [open $list r]
+    set text [read $chan]
+    close $chan
+    set latest ""
+    foreach line [split $text \n] {
+        if {[regexp {^snapshot\s+([0-9]+)\s*$} $line -> id]} {
+            set latest $id
+        }
+    }
+    if {$latest eq ""} {
+        error "netshell --$action: $list lists no snapshot"
+    }
+    return $latest
+}
+
+# Copies a file so that the target is either the old or the whole new file, never a part.
+proc katm::copy_atomically {source target} {
+    file mkdir [file dirname $target]
+    set temporary $target.tmp[pid]
+    file copy -force -- $source $temporary
+    file rename -force -- $temporary $target
+}
+
+# Fails the action with a clear error: what it would do is not available in this version.
+proc katm::not_available {action what} {
+    error "netshell --$action: $what is not available yet"
+}

@@ -1,0 +1,217 @@
+// netshell's parts in process: the message catalogue, the option table as the parser reads it, the
+// project argument, and the fatal-error handlers (as death tests, since they end the process).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netshell/katm_cmd.h"
+#include "netshell/katm_debug.h"
+#include "netshell/katm_fatal.h"
+#include "netshell/katm_msg_factories.h"
+#include "platform/base/exit_state.h"
+#include "platform/framework/kexe_options.h"
+#include "platform/messages/msg_registry.h"
+#include "platform/messages/msg_sink.h"
+
+namespace {
+
+class KatmMessages : public ::testing::Test {
+ protected:
+  void SetUp() override { katm_register_messages(); }
+};
+
+TEST_F(KatmMessages, RegistersEveryIdWithItsType) {
+  struct ROW {
+    unsigned id;
+    MSG_POST_TYPE type;
+  };
+  // The edges of every range of the catalogue, and ids of each type.
+  const ROW rows[] = {{39000, MSG_TYPE_INFO},    {39001, MSG_TYPE_ERROR},   {39007, MSG_TYPE_INFO},
+                      {39012, MSG_TYPE_WARNING}, {39029, MSG_TYPE_WARNING}, {39032, MSG_TYPE_ERROR},
+                      {39036, MSG_TYPE_ERROR},   {39054, MSG_TYPE_INFO},    {39057, MSG_TYPE_ERROR},
+                      {39078, MSG_TYPE_ERROR},   {39084, MSG_TYPE_INFO},    {39093, MSG_TYPE_INFO},
+                      {39100, MSG_TYPE_ERROR},   {12882, MSG_TYPE_ERROR},   {16579, MSG_TYPE_WARNING},
+                      {18414, MSG_TYPE_WARNING}};
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.id);
+    ASSERT_TRUE(platform::msg_registered_type(row.id).has_value());
+    EXPECT_EQ(*platform::msg_registered_type(row.id), row.type);
+  }
+  for (unsigned gap : {39030u, 39031u, 39037u, 39053u, 39058u, 39079u, 39086u, 39099u}) {
+    EXPECT_FALSE(platform::msg_registered_type(gap).has_value()) << gap;
+  }
+}
+
+TEST_F(KatmMessages, FactoriesPostTheirTextsAndIds) {
+  platform::MSG_CAPTURE capture;
+  katm_post_message(make_IKATM_GENERATED_RCF_FILE("out.rcf"), nullptr);
+  katm_post_message(make_WKATM_FAMILY_HAS_NO_RCF_SUPPORT("Pelgar"), nullptr);
+  katm_post_message(make_WKATM_ONLY_PIN_DEVICE_BACK_ANNOTATION_IN_KHD(), nullptr);
+  katm_post_message(make_EKATM_PART_MISMATCH("A-1", "B-2"), nullptr);
+  const auto& got = capture.messages();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].id, 39014u);
+  EXPECT_EQ(got[0].text, "Generated Routing Constraints File out.rcf");
+  EXPECT_EQ(got[0].type, MSG_TYPE_INFO);
+  EXPECT_NE(got[1].text.find("family. To use  --back_annotate"), std::string::npos) << got[1].text;
+  EXPECT_NE(got[2].text.find("Only the the pin_device"), std::string::npos);
+  EXPECT_EQ(got[2].severity_level, 1);
+  EXPECT_EQ(got[3].type, MSG_TYPE_ERROR);
+  EXPECT_NE(got[3].text.find("A-1"), std::string::npos);
+  EXPECT_NE(got[3].text.find("B-2"), std::string::npos);
+}
+
+TEST_F(KatmMessages, SuppressedWarningsAreInertAndErrorsAreNot) {
+  platform::MSG_CAPTURE capture;
+  {
+    const platform::SCOPED_MSG_SUPPRESSION suppress({16579, 18414, 39100});
+    EXPECT_TRUE(katm_post_message(make_WKATM_INCOMPATIBLE_WITH_KHD(), nullptr));
+    EXPECT_TRUE(katm_post_message(make_WKATM_ONLY_PIN_DEVICE_BACK_ANNOTATION_IN_KHD(), nullptr));
+    katm_post_message(make_EKATM_NO_OPTION_SPECIFIED(), nullptr);
+  }
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].id, 39100u);
+  katm_post_message(make_WKATM_INCOMPATIBLE_WITH_KHD(), nullptr);
+  EXPECT_EQ(capture.messages().size(), 2u);
+}
+
+TEST(KatmDebug, MismatchedFormatGivesAnAccountInsteadOfFailing) {
+  std::string out;
+  const std::string name = "x";
+  EXPECT_FALSE(katm_safe_sprintf(out, "%d items", fmt::make_printf_args(name)));
+  katm_safe_sprintf_fallback(out, "%d items", 1, fmt::make_format_args(name));
+  EXPECT_NE(out.find("ERROR: args not compatible with format string"), std::string::npos);
+  EXPECT_NE(out.find("arg[0]: x"), std::string::npos) << out;
+}
+
+// The option table as the standard main's parser reads it, together with the framework's tables.
+TEST(KatmOptions, ParsesAliasesAndValues) {
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
+                                                  katm_get_options(), nullptr};
+  struct CASE {
+    std::vector<const char*> argv;
+    const char* primary;
+    std::optional<std::string> value;
+  };
+  const CASE cases[] = {
+      {{"netshell", "p", "--export_block=blk"}, "export_partition", "blk"},
+      {{"netshell", "p", "--export_partition", "a b"}, "export_partition", "a b"},
+      {{"netshell", "p", "--import_block=x"}, "import_partition", "x"},
+      {{"netshell", "p", "--exclude_core_blocks"}, "export_pr_static_block", std::nullopt},
+      {{"netshell", "p", "--back_annotate"}, "back_annotate", std::nullopt},
+      {{"netshell", "p", "--back_annotate="}, "back_annotate", ""},
+      {{"netshell", "p", "--back_annotate=lc"}, "back_annotate", "lc"},
+      {{"netshell", "p", "--read_settings_files=off"}, "read_settings_files", "off"},
+      {{"netshell", "p", "--rcf", "x.rcf"}, "rcf", "x.rcf"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    platform::MSG_CAPTURE capture;
+    const auto parsed = kexe_parse_options(tables, static_cast<int>(c.argv.size()), c.argv.data());
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(parsed->is_given(c.primary));
+    EXPECT_EQ(parsed->value(c.primary), c.value);
+    EXPECT_EQ(parsed->count_given_in(katm_get_options()), 1u);
+    EXPECT_EQ(parsed->positional(), std::vector<std::string>{"p"});
+  }
+  // A revision is a framework option, not one of the program's.
+  const char* revision_only[] = {"netshell", "p", "-c", "r"};
+  platform::MSG_CAPTURE capture;
+  const auto parsed = kexe_parse_options(tables, 4, revision_only);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->count_given_in(katm_get_options()), 0u);
+  // A value for an option that takes none is a user error.
+  const char* bad[] = {"netshell", "p", "--update_mif=yes"};
+  EXPECT_FALSE(kexe_parse_options(tables, 3, bad).has_value());
+  EXPECT_FALSE(capture.messages().empty());
+}
+
+TEST(KatmProject, LocatesNamesDirectoriesAndProjectFiles) {
+  struct CASE {
+    const char* argument;
+    const char* dir;
+    const char* name;
+  };
+  const CASE cases[] = {
+      {"tiny", ".", "tiny"},
+      {"some/where/tiny.kpf", "some/where", "tiny"},
+      {"some/where/tiny", "some/where", "tiny"},
+      {"bad\tname", ".", ""},
+      {"bad name", ".", "bad name"},
+  };
+  for (const CASE& c : cases) {
+    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(c.argument);
+    EXPECT_EQ(where.dir, c.dir) << c.argument;
+    EXPECT_EQ(where.name, c.name) << c.argument;
+  }
+  const std::string dir = ::testing::TempDir() + "katm_project_dir";
+  std::filesystem::create_directories(dir);
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(dir + "/");
+  EXPECT_EQ(where.dir, dir + "/");
+  EXPECT_EQ(where.name, "katm_project_dir");
+  std::filesystem::remove_all(dir);
+}
+
+// The fatal-error paths end the process, so each runs in a death test's child.
+class KatmFatal : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(KatmFatal, FaultIsReportedWithItsNumberAndExitCode2) {
+  EXPECT_EXIT(
+      {
+        katm_install_process_handlers();
+        std::raise(SIGSEGV);
+      },
+      ::testing::ExitedWithCode(2), "^Fatal error: SE 11 thrown\\. The Korvan software will now exit\\.\n$");
+}
+
+TEST_F(KatmFatal, FaultWithoutInformationIsReportedAsMinusOne) {
+  EXPECT_EXIT(katm_top_level_exception_filter(nullptr), ::testing::ExitedWithCode(2),
+              "^Fatal error: SE -1 thrown\\. The Korvan software will now exit\\.\n$");
+}
+
+TEST_F(KatmFatal, TerminationRequestIsReported) {
+  EXPECT_EXIT(
+      {
+        katm_install_thread_handlers();
+        std::terminate();
+      },
+      ::testing::ExitedWithCode(2),
+      "^Fatal error: Program termination requested\\. The Korvan software will now exit\\.\n$");
+}
+
+TEST_F(KatmFatal, SecondFatalEventReportsRecursiveTermination) {
+  // A termination request while a fault report is under way.
+  EXPECT_EXIT(
+      {
+        katm_install_thread_handlers();
+        main_terminate_called(true);
+        std::terminate();
+      },
+      ::testing::ExitedWithCode(2), "^\n\\*\\*\\* Internal Error: Recursive termination requested\\.\n$");
+  EXPECT_EXIT(
+      {
+        main_terminate_called(true);
+        katm_top_level_exception_filter(nullptr);
+      },
+      ::testing::ExitedWithCode(2), "^\n\\*\\*\\* Internal Error: Recursive termination requested\\.\n$");
+}
+
+TEST(KatmFatalDisabled, NothingIsInstalledWhenHandlingIsOff) {
+  platform::set_main_eh_enabled(false);
+  const std::terminate_handler before = std::get_terminate();
+  katm_install_thread_handlers();
+  EXPECT_EQ(std::get_terminate(), before);
+  EXPECT_EQ(platform::katm_previous_terminate_handler(), before);
+  EXPECT_NE(std::get_terminate(), &katm_terminate_handler);
+  platform::set_main_eh_enabled(true);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// netshell runs as a subprocess against copies of the example project: exit codes and the messages
+// each command line posts, the Tcl-script actions, and the device checks of the design opening.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path netshell_binary() {
+  // The test program lives in <build>/tests, the program in <build>/netshell.
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "netshell" / "netshell";
+}
+
+fs::path example_project() {
+  const char* data = std::getenv("KORVAN_TEST_DATA");
+  const fs::path root =
+      data != nullptr ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
+  return root / "projects" / "tiny";
+}
+
+std::string quote(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct RUN {
+  int code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RUN run_netshell(const fs::path& cwd, const std::vector<std::string>& args) {
+  std::string command = "cd " + quote(cwd.string()) + " && " + quote(netshell_binary().string());
+  for (const std::string& arg : args) command += " " + quote(arg);
+  command += " 2>&1";
+  RUN run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void replace_in_file(const fs::path& file, const std::string& from, const std::string& to) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+  s.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::trunc) << s;
+}
+
+// A scratch directory holding copies of the example project, one per variant, each under
+// <variant>/tiny so that the project keeps its name.
+class NetshellRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("netshell_run_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* variant : {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot"}) {
+      fs::create_directories(root_ / variant);
+      fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
+    }
+    replace_in_file(root_ / "mismatch/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE PG80-P400-I2");
+    replace_in_file(root_ / "autodev/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE auto");
+    replace_in_file(root_ / "nofamily/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
+                    "");
+    replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
+    fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
+    std::ofstream(root_ / "show_argv.tcl") << "puts \"argv=<$argv> llength=[llength $argv]\"\n";
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  void SetUp() override { ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary(); }
+
+  static fs::path root_;
+};
+
+fs::path NetshellRun::root_;
+
+struct RUN_CASE {
+  std::vector<std::string> args;
+  int code;
+  std::vector<std::string> expected;  // texts the output must hold
+  std::vector<std::string> absent;    // texts it must not hold
+};
+
+TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
+  const RUN_CASE cases[] = {
+      // Argument checks.
+      {{}, 1, {"Error (39005): Specify a project"}, {}},
+      {{"good/tiny"}, 1, {"Error (39100)"}, {}},
+      // A revision is no action: the check asks for a parsed option of the program, not a word count.
+      {{"good/tiny", "-c", "tiny"}, 1, {"Error (39100)"}, {}},
+      {{"bad\tname", "--update_mif"}, 1, {"Error (39004)", "\"bad\tname\""}, {"39001"}},
+      {{"good/tiny", "-c", "a\\b", "--update_mif"}, 1, {"Error (39006)", "\"a\\b\""}, {"39001"}},
+      {{"good/tiny", "--help"}, 0, {"--bypass_project_open_failure", "--export_block"}, {"Error"}},
+      {{"good/tiny", "--no_such_option"}, 1, {"no_such_option"}, {}},
+      // Project opening.
+      {{"missing", "--update_mif"}, 1, {"Error (39001)", "\"missing\"", "missing.kpf"}, {}},
+      {{"good/tiny", "-c", "other", "--update_mif"}, 1, {"Error (39001)", "no revision \"other\""}, {}},
+      {{"missing", "--bypass_project_open_failure"},
+       0,
+       {"Warning (39029)", "\"missing\"", "Warning (39071)"},
+       {"Error"}},
+      {{"missing", "--bypass_project_open_failure", "--update_mif"},
+       1,
+       {"Warning (39029)", "Error (39003)"},
+       {}},
+      // The example with an accepted-only option: nothing to do.
+      {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (39071)"}, {"Error"}},
+      {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (39071)"}, {"Error"}},
+      // Actions still to come open and check the design, then say so.
+      {{"good/tiny", "--update_mif"}, 1, {"Error (39003)", "--update_mif"}, {"39018", "39010", "39008"}},
+      {{"good/tiny", "--back_annotate=lc"}, 1, {"Error (39003)", "--back_annotate"}, {}},
+      {{"good/tiny", "--rcf", "out.rcf"}, 1, {"Error (39003)", "--rcf"}, {}},
+      // Device checks of the design opening.
+      {{"mismatch/tiny", "--update_mif"}, 1, {"Error (39018)", "PG80-P400-I2", "PG10-P128-C1"}, {"39003"}},
+      {{"autodev/tiny", "--update_mif"}, 1, {"Error (39003)"}, {"39010"}},
+      {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
+      {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
+      {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
+      // Tcl-script actions.
+      {{"good/tiny", "--export_design"}, 0, {"Exported snapshot 1 of revision \"tiny\""}, {"39071", "Error"}},
+      {{"good/tiny", "--export_block", "a b{c} [x] $y"},
+       1,
+       {"Error (9108)", "katm_export_block.tcl", "exporting block \"a b{c} [x] $y\" is not available yet"},
+       {}},
+      {{"good/tiny", "--exclude_core_blocks", "--export_block=blk"},
+       1,
+       {"exporting block \"\" with --exclude_pr_subblocks"},
+       {"blk"}},
+      {{"good/tiny", "--back_annotate"}, 1, {"netshell --back_annotate: back-annotation"}, {}},
+      {{"good/tiny", "--import_design"}, 1, {"netshell --import_design:", "not available yet"}, {}},
+      {{"--convert_partition"}, 1, {"netshell --convert_partition: converting partitions"}, {"project"}},
+      {{"--export_design"}, 1, {"netshell --export_design: a project is required"}, {}},
+      // Tcl mode without a project: the words reach the script as one list.
+      {{"-t", "show_argv.tcl", "x y", "{z"}, 0, {"argv=<{x y} \\{z> llength=2"}, {"Error"}},
+  };
+  for (const RUN_CASE& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " [" + arg + "]";
+    SCOPED_TRACE("netshell" + line);
+    const RUN run = run_netshell(root_, c.args);
+    EXPECT_EQ(run.code, c.code) << run.output;
+    for (const std::string& text : c.expected)
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+  }
+}
+
+TEST_F(NetshellRun, ExportDesignWritesTheLatestSnapshot) {
+  const RUN run = run_netshell(root_, {"good/tiny", "--export_design"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::ifstream exported(root_ / "good/tiny/export/tiny.kdb", std::ios::binary);
+  std::ifstream snapshot(root_ / "good/tiny/db/tiny.1.kdb", std::ios::binary);
+  std::stringstream a, b;
+  a << exported.rdbuf();
+  b << snapshot.rdbuf();
+  EXPECT_FALSE(b.str().empty());
+  EXPECT_EQ(a.str(), b.str());
+}
+
+}  // namespace

@@ -1,0 +1,428 @@
+// gen_example_project: writes a small compiled example project (project file, settings file, one
+// committed snapshot with a fitted netlist, and the memory-initialization files of its two RAMs)
+// through the project database's own writers. examples/ holds its output.
+//
+//   gen_example_project --out DIR [--name NAME]
+//
+// The design: 16 data inputs, a clock and a reset pin feed input registers; an 8-bit address
+// counter reads two RAM blocks (256 x 8 and 128 x 16, each initialised from NAME_ram_*.mif); six
+// stages of 16 LUT/register pairs mix the registers with the RAM words and drive 16 data outputs.
+// Every atom is placed on a block of the part's device, and every pin has a location assignment.
+// A RAM atom names its memory-initialization file in the string attribute k_ram_init_file_id (the
+// catalogue has no named id for it), next to its logical width and depth.
+//
+// The output depends only on the arguments.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+constexpr const char* k_part = "PG80-P400-I2";
+constexpr const char* k_family_text = "Pelgar";
+// The unnamed string attribute that holds a RAM atom's memory-initialization file name (a path
+// relative to the project directory).
+constexpr CGA_STRING_DATA_ENUM k_ram_init_file_id = static_cast<CGA_STRING_DATA_ENUM>(70);
+
+constexpr unsigned k_data_bits = 16;
+constexpr unsigned k_counter_bits = 8;
+constexpr unsigned k_stages = 6;
+
+struct RAM_SHAPE {
+  const char* leaf;  // instance name below "core"
+  unsigned width;
+  unsigned depth;
+  unsigned address_bits;
+};
+constexpr RAM_SHAPE k_rams[] = {{"ram_a", 8, 256, 8}, {"ram_b", 16, 128, 7}};
+
+// Failures unwind to main, so that the device and the netlist are released before the exit.
+[[noreturn]] void die(const std::string& why) {
+  throw std::runtime_error(why);
+}
+
+void usage() {
+  std::fputs("usage: gen_example_project --out DIR [--name NAME]\n", stderr);
+}
+
+// The word at `address` of a RAM: a deterministic pattern that differs between the two RAMs.
+unsigned ram_word(unsigned ram, unsigned address, unsigned width) {
+  const unsigned mask = (1u << width) - 1;
+  if (ram == 0) return (address * 37u + 11u) & mask;
+  return ((address << 8) ^ (address * 2654435761u >> 20)) & mask;
+}
+
+std::string hex(unsigned value, unsigned digits) {
+  static const char* k_digits = "0123456789ABCDEF";
+  std::string text(digits, '0');
+  for (unsigned i = digits; i-- > 0; value >>= 4) text[i] = k_digits[value & 15];
+  return text;
+}
+
+std::string mif_text(unsigned ram, const RAM_SHAPE& shape) {
+  std::string text = "-- Initial contents of core|" + std::string(shape.leaf) + "\n";
+  text += "WIDTH=" + std::to_string(shape.width) + ";\n";
+  text += "DEPTH=" + std::to_string(shape.depth) + ";\n";
+  text += "ADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n";
+  const unsigned address_digits = (shape.address_bits + 3) / 4;
+  const unsigned data_digits = (shape.width + 3) / 4;
+  for (unsigned a = 0; a < shape.depth; ++a) {
+    text += "\t" + hex(a, address_digits) + " : " + hex(ram_word(ram, a, shape.width), data_digits) + ";\n";
+  }
+  text += "END;\n";
+  return text;
+}
+
+// Hands out the placement blocks of each element kind in global-id order.
+class PLACER {
+ public:
+  explicit PLACER(const DEV_DIE_INFO* die) : m_die(die) {}
+  unsigned next(DEV_ELEMENT_ENUM element) {
+    auto it = m_free.find(element);
+    if (it == m_free.end())
+      it = m_free.emplace(element, FREE{m_die->get_blocks_of_element(element), 0}).first;
+    FREE& free = it->second;
+    if (free.next >= free.blocks.size()) die("the device has too few blocks of an element the design needs");
+    return free.blocks[free.next++];
+  }
+
+ private:
+  struct FREE {
+    std::vector<unsigned> blocks;
+    size_t next;
+  };
+  const DEV_DIE_INFO* m_die;
+  std::map<int, FREE> m_free;
+};
+
+// The sub-block of an element below a block (an IO pad's buffers).
+unsigned sub_block(const DEV_DIE_INFO* die_info, unsigned parent, DEV_ELEMENT_ENUM element) {
+  for (unsigned id : die_info->get_block(parent)->sub_blocks) {
+    if (die_info->get_block(id)->element == element) return id;
+  }
+  die("an IO pad of the device lacks a buffer block");
+}
+
+class BUILDER {
+ public:
+  BUILDER(const DEV_DEVICE* device, CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* names, const CGA_INTERFACE* cga)
+      : m_device(device),
+        m_die(device->get_die_info()),
+        m_netlist(netlist),
+        m_names(names),
+        m_cga(cga),
+        m_placer(m_die) {}
+
+  void build(const std::string& project) {
+    HDB_INSTANCE_NAME* root = m_names->get_rooted_at();
+    HDB_INSTANCE_NAME* core = HDB_INSTANCE_NAME::create_name(root, "core");
+
+    CDB_ATOM_OTERM* clk = input_pin("clk");
+    CDB_ATOM_OTERM* rst = input_pin("rst");
+    std::vector<CDB_ATOM_OTERM*> din;
+    for (unsigned b = 0; b < k_data_bits; ++b) din.push_back(input_pin(bus("din", b)));
+
+    // Input registers.
+    std::vector<CDB_ATOM_OTERM*> in_reg;
+    for (unsigned b = 0; b < k_data_bits; ++b) in_reg.push_back(reg(bus("core|in_reg", b), din[b], clk, rst));
+
+    // Address counter: bit i toggles from its own value and the bit below.
+    std::vector<CDB_ATOM_NODE*> counter_ffs;
+    std::vector<CDB_ATOM_OTERM*> counter;
+    std::vector<CDB_ATOM_NODE*> counter_luts;
+    for (unsigned i = 0; i < k_counter_bits; ++i) {
+      CDB_ATOM_NODE* lut = make_lut(bus("core|cnt_next", i), 0x6666);
+      counter_luts.push_back(lut);
+      CDB_ATOM_NODE* ff = make_reg(bus("core|cnt", i), lut->oterm_slot(0), clk, rst);
+      counter_ffs.push_back(ff);
+      counter.push_back(ff->oterm_slot(0));
+    }
+    for (unsigned i = 0; i < k_counter_bits; ++i) {
+      m_netlist->connect(counter[i], counter_luts[i]->iterm_slot(0));
+      if (i == 0) {
+        m_netlist->tie_constant(counter_luts[i]->iterm_slot(1), true);
+      } else {
+        m_netlist->connect(counter[i - 1], counter_luts[i]->iterm_slot(1));
+      }
+      m_netlist->tie_constant(counter_luts[i]->iterm_slot(2), false);
+      m_netlist->tie_constant(counter_luts[i]->iterm_slot(3), false);
+    }
+
+    // The two RAMs, read-only in this design (write enables tied low).
+    std::vector<std::vector<CDB_ATOM_OTERM*>> ram_q;
+    for (unsigned r = 0; r < 2; ++r) {
+      const RAM_SHAPE& shape = k_rams[r];
+      HDB_INSTANCE_NAME::create_name(core, shape.leaf);
+      const std::string mif = project + "_" + shape.leaf + ".mif";
+      ram_q.push_back(make_ram(std::string("core|") + shape.leaf, shape, mif, clk, counter, in_reg));
+    }
+
+    // The mixing stages; the last drives the outputs.
+    std::vector<CDB_ATOM_OTERM*> prev;
+    for (unsigned s = 0; s < k_stages; ++s) {
+      std::vector<CDB_ATOM_OTERM*> cur;
+      for (unsigned b = 0; b < k_data_bits; ++b) {
+        const std::string stage = "core|stage" + std::to_string(s);
+        CDB_ATOM_NODE* lut =
+            make_lut(bus(stage + "|mix", b), static_cast<uint16_t>(0x96E8 ^ (s * 0x1111) ^ b));
+        std::vector<CDB_ATOM_OTERM*> ins;
+        if (s == 0) {
+          ins = {in_reg[b], ram_q[0][b % k_rams[0].width], ram_q[1][b], counter[b % k_counter_bits]};
+        } else {
+          ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], in_reg[b]};
+        }
+        for (unsigned i = 0; i < 4; ++i) m_netlist->connect(ins[i], lut->iterm_slot(i));
+        cur.push_back(reg(bus(stage + "|q", b), lut->oterm_slot(0), clk, rst));
+      }
+      prev = std::move(cur);
+    }
+    for (unsigned b = 0; b < k_data_bits; ++b) output_pin(bus("dout", b), prev[b]);
+  }
+
+  // Pin names and their package pins, in the order the pins were made.
+  const std::vector<std::pair<std::string, std::string>>& pin_locations() const { return m_pin_locations; }
+  // RAM instance names and their block's location name.
+  const std::vector<std::pair<std::string, std::string>>& ram_locations() const { return m_ram_locations; }
+
+ private:
+  static std::string bus(const std::string& name, unsigned bit) {
+    return name + "[" + std::to_string(bit) + "]";
+  }
+
+  // The pad block of the next package pin that has a user pad.
+  unsigned next_pad_block(std::string* pin_name) {
+    const DEV_PKG_INFO* pkg = m_device->get_pkg_info();
+    const DEV_PAD_INFO* pads = m_device->get_pad_info();
+    while (m_next_pin < pkg->get_number_of_pins()) {
+      const unsigned pin = m_next_pin++;
+      const std::vector<unsigned>& pad_ids = pkg->get_list_of_pad_ids(pin);
+      if (pad_ids.empty()) continue;
+      *pin_name = pkg->get_pin_name(pin);
+      return pads->get_pad(pad_ids.front())->get_global_id();
+    }
+    die("the device has too few IO pins for the design");
+  }
+
+  void place(CDB_ATOM_NODE* atom, unsigned global_id) {
+    atom->set_location(m_die->get_block(global_id)->element, global_id);
+  }
+
+  HDB_INSTANCE_NAME* pin_name(const std::string& name) {
+    return HDB_INSTANCE_NAME::create_name(m_names->get_rooted_at(), name);
+  }
+
+  CDB_ATOM_OTERM* input_pin(const std::string& name) {
+    std::string package_pin;
+    const unsigned pad_block = next_pad_block(&package_pin);
+    pin_name(name);
+    CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {}, {{DB_PADIO, 0}});
+    CDB_ATOM_NODE* ibuf = m_netlist->create_atom(CDB_ATOM_IO_IBUF_43_ENUM, name + "~input", {{DB_IBUF_IN, 0}},
+                                                 {{DB_DATA_OUT, 0}});
+    pad->oterm_slot(0)->set_name(name);
+    ibuf->oterm_slot(0)->set_name(name + "~input");
+    m_netlist->connect(pad->oterm_slot(0), ibuf->iterm_slot(0));
+    place(pad, pad_block);
+    place(ibuf, sub_block(m_die, pad_block, DEV_ELEMENT_IO_INPUT_BUFFER));
+    m_pin_locations.emplace_back(name, "PIN_" + package_pin);
+    return ibuf->oterm_slot(0);
+  }
+
+  void output_pin(const std::string& name, CDB_ATOM_OTERM* source) {
+    std::string package_pin;
+    const unsigned pad_block = next_pad_block(&package_pin);
+    pin_name(name);
+    CDB_ATOM_NODE* obuf = m_netlist->create_atom(CDB_ATOM_IO_OBUF_44_ENUM, name + "~output",
+                                                 {{DB_OBUF_IN, 0}}, {{DB_DATA_OUT, 0}});
+    CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {{DB_PAD_OBUF_IN, 0}}, {});
+    obuf->oterm_slot(0)->set_name(name + "~output");
+    m_netlist->connect(source, obuf->iterm_slot(0));
+    m_netlist->connect(obuf->oterm_slot(0), pad->iterm_slot(0));
+    place(obuf, sub_block(m_die, pad_block, DEV_ELEMENT_IO_OUTPUT_BUFFER));
+    place(pad, pad_block);
+    m_pin_locations.emplace_back(name, "PIN_" + package_pin);
+  }
+
+  // A four-input LUT with the truth table `mask`; its inputs are connected by the caller.
+  CDB_ATOM_NODE* make_lut(const std::string& name, uint16_t mask) {
+    CDB_ATOM_NODE* lut = m_netlist->create_atom(
+        CDB_ATOM_PELGAR_LCELL_COMB_ENUM, name,
+        {{DB_DATA_A, 0}, {DB_DATA_B, 0}, {DB_DATA_C, 0}, {DB_DATA_D, 0}}, {{DB_COMB_OUT, 0}});
+    lut->oterm_slot(0)->set_name(name);
+    if (!m_cga->set_lutmask_data(lut, CGA_LUTMASK_LUT_MASK, 4, mask))
+      die("cannot set the LUT mask of " + name);
+    place(lut, m_placer.next(DEV_ELEMENT_LE_COMB));
+    return lut;
+  }
+
+  CDB_ATOM_NODE* make_reg(const std::string& name, CDB_ATOM_OTERM* d, CDB_ATOM_OTERM* clk,
+                          CDB_ATOM_OTERM* clr) {
+    CDB_ATOM_NODE* ff = m_netlist->create_atom(
+        CDB_ATOM_FF_46_ENUM, name, {{DB_DATA_IN, 0}, {DB_CLOCK, 0}, {DB_CLEAR, 0}}, {{DB_REG_OUT, 0}});
+    ff->oterm_slot(0)->set_name(name);
+    m_netlist->connect(d, ff->iterm_slot(0));
+    m_netlist->connect(clk, ff->iterm_slot(1));
+    m_netlist->connect(clr, ff->iterm_slot(2));
+    place(ff, m_placer.next(DEV_ELEMENT_FF));
+    return ff;
+  }
+  CDB_ATOM_OTERM* reg(const std::string& name, CDB_ATOM_OTERM* d, CDB_ATOM_OTERM* clk, CDB_ATOM_OTERM* clr) {
+    return make_reg(name, d, clk, clr)->oterm_slot(0);
+  }
+
+  // A single-port RAM addressed by the counter, written from the input registers; returns its
+  // data outputs.
+  std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, const RAM_SHAPE& shape,
+                                        const std::string& mif, CDB_ATOM_OTERM* clk,
+                                        const std::vector<CDB_ATOM_OTERM*>& address,
+                                        const std::vector<CDB_ATOM_OTERM*>& data) {
+    std::vector<CDB_IPORT_SLOT> ins = {{DB_CLOCK0, 0}, {DB_PORT_A_WRITE_ENABLE, 0}};
+    for (unsigned i = 0; i < shape.address_bits; ++i)
+      ins.push_back({DB_PORT_A_ADDRESS, static_cast<unsigned short>(i)});
+    for (unsigned i = 0; i < shape.width; ++i)
+      ins.push_back({DB_PORT_A_DATA_IN, static_cast<unsigned short>(i)});
+    std::vector<CDB_OPORT_SLOT> outs;
+    for (unsigned i = 0; i < shape.width; ++i)
+      outs.push_back({DB_PORT_A_DATA_OUT, static_cast<unsigned short>(i)});
+    CDB_ATOM_NODE* ram = m_netlist->create_atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, ins, outs);
+    m_netlist->connect(clk, ram->iterm_slot(0));
+    m_netlist->tie_constant(ram->iterm_slot(1), false);
+    for (unsigned i = 0; i < shape.address_bits; ++i) m_netlist->connect(address[i], ram->iterm_slot(2 + i));
+    for (unsigned i = 0; i < shape.width; ++i)
+      m_netlist->connect(data[i], ram->iterm_slot(2 + shape.address_bits + i));
+    const bool ok = m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_WIDTH, shape.width) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_DEPTH, shape.depth) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_DATA_WIDTH, shape.width) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
+                    m_cga->set_string_data(ram, k_ram_init_file_id, mif);
+    if (!ok) die("cannot set the attributes of " + name);
+    const unsigned block = m_placer.next(DEV_ELEMENT_MEDIUM_EAB);
+    place(ram, block);
+    m_ram_locations.emplace_back(name, m_die->get_location_name(block));
+    std::vector<CDB_ATOM_OTERM*> q;
+    for (unsigned i = 0; i < shape.width; ++i) {
+      ram->oterm_slot(i)->set_name(bus(name + "|q", i));
+      q.push_back(ram->oterm_slot(i));
+    }
+    return q;
+  }
+
+  const DEV_DEVICE* m_device;
+  const DEV_DIE_INFO* m_die;
+  CDB_ATOM_NETLIST* m_netlist;
+  HDB_NAMESPACE* m_names;
+  const CGA_INTERFACE* m_cga;
+  PLACER m_placer;
+  unsigned m_next_pin = 0;
+  std::vector<std::pair<std::string, std::string>> m_pin_locations;
+  std::vector<std::pair<std::string, std::string>> m_ram_locations;
+};
+
+void add(HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
+         const std::string& target = "") {
+  HDB_ASSIGNMENT_FIELDS fields;
+  fields.variable = variable;
+  fields.value = value;
+  fields.target = target;
+  std::string error;
+  if (ns->add_assignment(fields, &error) == nullptr) die("cannot add an assignment: " + error);
+}
+
+int run(const std::string& out, const std::string& project) {
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) die(out + ": cannot make the directory: " + ec.message());
+  if (std::filesystem::exists(platform::khd_snapshot_list_path(out, project)))
+    die(out + ": already holds a compiled revision \"" + project + "\"; give an empty directory");
+
+  const int part = DEV_PART_MANAGER().get_part_by_name(k_part);
+  platform::SCOPED_CURRENT_DEVICE device(part);
+  if (device.get() == nullptr)
+    die(std::string("cannot create the device of ") + k_part + ": " + platform::dmgr_last_error());
+  CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_PELGAR);
+  if (cga == nullptr) die("no attribute interface for the family");
+
+  std::string error;
+  if (!platform::kpf_write_project_file(platform::kpf_project_file_path(out, project),
+                                        {project, {project}, project}, &error))
+    die(error);
+
+  std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create(project);
+  if (!state) die("\"" + project + "\" is no valid design name");
+  auto netlist = std::make_unique<CDB_ATOM_NETLIST>(project);
+  BUILDER builder(device.get(), netlist.get(), state->get_hdb(), cga);
+  builder.build(project);
+
+  // Settings: family, part and every fitted pin and RAM location.
+  HDB_NAMESPACE* ns = state->get_hdb();
+  add(ns, ACF_VAR_DEVICE_FAMILY, k_family_text);
+  add(ns, ACF_VAR_DEVICE, k_part);
+  for (const auto& [name, location] : builder.pin_locations()) add(ns, ACF_VAR_LOCATION, location, name);
+  for (const auto& [name, location] : builder.ram_locations()) add(ns, ACF_VAR_LOCATION, location, name);
+  if (!platform::hdb_write_settings_file(*ns, out + "/" + project + ".ksf", &error)) die(error);
+
+  for (unsigned r = 0; r < 2; ++r) {
+    const std::string path = out + "/" + project + "_" + k_rams[r].leaf + ".mif";
+    if (!platform::write_file_atomic(path, mif_text(r, k_rams[r]), &error)) die(error);
+  }
+
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  chip->set_atom_netlist(std::move(netlist));
+  chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+  chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+  chip->set_part_name(k_part);
+  KHD_DESIGN design(out, project);
+  design.set_current_state(std::move(state));
+  if (!design.get_database_utils()->commit(nullptr, &error)) die(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  std::string project = "sampler";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) {
+      usage();
+      return 2;
+    }
+    if (arg == "--out") {
+      out = argv[++i];
+    } else if (arg == "--name") {
+      project = argv[++i];
+    } else {
+      usage();
+      return 2;
+    }
+  }
+  if (out.empty() || !platform::khd_is_valid_design_name(project)) {
+    usage();
+    return 2;
+  }
+  try {
+    return run(out, project);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gen_example_project: %s\n", e.what());
+    return 1;
+  }
+}
