@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "platform/messages/msg_safe_format.h"
+
 #include "platform/messages/msg_internal_error.h"
 
 bool cut_debug_printf(MSG_D_LEVEL level, const char* format, ...) {
@@ -13,44 +15,18 @@ bool cut_debug_printf(MSG_D_LEVEL level, const char* format, ...) {
   return printed;
 }
 
-bool cut_debug_messages_enabled(MSG_D_LEVEL level) {
-  if (!msg_initialized.load()) return false;
-  if (!MSG_D::debug_messages_enabled(nullptr)) return false;
-  const MSG_D debug(nullptr);
-  return debug.is_enabled("CUT", level);
-}
+bool cut_debug_messages_enabled(MSG_D_LEVEL level) { return platform::msg_module_debug_enabled("CUT", level); }
 
 bool cut_safe_sprintf(std::string& out, fmt::string_view format, fmt::printf_args args) {
-  try {
-    out = fmt::vsprintf(format, args);
-    return true;
-  } catch (...) {
-    out = "(unprintable)";
-    return false;
-  }
+  return platform::msg_safe_sprintf(out, format, args);
 }
 
 bool cut_safe_vformat(std::string& out, fmt::string_view format, fmt::format_args args) {
-  try {
-    out = fmt::vformat(format, args);
-    return true;
-  } catch (...) {
-    out = "(unprintable)";
-    return false;
-  }
+  return platform::msg_safe_vformat(out, format, args);
 }
 
 void cut_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t nargs, fmt::format_args args) {
-  out = fmt::format("ERROR: args not compatible with format string\nformat: {}\n", format);
-  for (size_t i = 0; i < nargs; ++i) {
-    out += fmt::format("arg[{}]: ", i);
-    const std::string positional = fmt::sprintf("{%d}\n", static_cast<int>(i));
-    try {
-      out += fmt::vformat(positional, args);
-    } catch (...) {
-      out += "(unprintable)\n";
-    }
-  }
+  platform::msg_safe_sprintf_fallback(out, format, nargs, args);
 }
 
 std::string cut_safe_sprintf_u64(const char* format, unsigned long long value) {

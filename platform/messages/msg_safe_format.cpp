@@ -1,0 +1,47 @@
+// Safe formatting of debug text.
+#include "platform/messages/msg_safe_format.h"
+
+namespace platform {
+
+bool msg_safe_sprintf(std::string& out, fmt::string_view format, fmt::printf_args args) {
+  try {
+    out = fmt::vsprintf(format, args);
+    return true;
+  } catch (...) {
+    out = "(unprintable)";
+    return false;
+  }
+}
+
+bool msg_safe_vformat(std::string& out, fmt::string_view format, fmt::format_args args) {
+  try {
+    out = fmt::vformat(format, args);
+    return true;
+  } catch (...) {
+    out = "(unprintable)";
+    return false;
+  }
+}
+
+void msg_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t nargs, fmt::format_args args) {
+  out = fmt::format("ERROR: args not compatible with format string\nformat: {}\n", format);
+  for (size_t i = 0; i < nargs; ++i) {
+    out += fmt::format("arg[{}]: ", i);
+    // The positional format "{i}\n" renders only argument i in its own type's default form.
+    const std::string positional = fmt::sprintf("{%d}\n", static_cast<int>(i));
+    try {
+      out += fmt::vformat(positional, args);
+    } catch (...) {
+      out += "(unprintable)\n";
+    }
+  }
+}
+
+bool msg_module_debug_enabled(const char* module, MSG_D_LEVEL level) {
+  if (!msg_initialized.load()) return false;
+  if (!MSG_D::debug_messages_enabled(nullptr)) return false;
+  const MSG_D debug(nullptr);
+  return debug.is_enabled(module, level);
+}
+
+}  // namespace platform
