@@ -9,6 +9,7 @@
 
 #include "netshell/katm_debug.h"
 #include "netshell/katm_msg_factories.h"
+#include "netshell/katm_tcl.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -128,6 +129,7 @@ bool KATM_FRAMEWORK::validate_arguments() {
     post(make_EKATM_PROJECT_NAME_REQUIRED());
     return false;
   }
+  if (is_tcl_mode()) platform::katm_dbm_attach(get_tcl_interpreter().get());  // for the -t script
   return true;
 }
 
@@ -306,6 +308,7 @@ bool run_tcl_script_action(const char* script, bool sets_action_flag, SCRIPT_PRO
     framework->tcl_add_to_args_list(block_name != nullptr ? block_name : "");
   }
   framework->set_script_action_run(true);
+  platform::katm_dbm_attach(framework->get_tcl_interpreter().get());
   return framework->tcl_source_script(path);
 }
 

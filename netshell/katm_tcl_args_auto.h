@@ -1,0 +1,77 @@
+// Argument tables of the ::korvan::database_manager commands: argument values and names, each
+// command's argument list and its resolver of possibly abbreviated argument names.
+#pragma once
+
+// Overview
+//   Every argument a command may take has a value of KATM_AUTO_ARGUMENT_ENUM. A command's
+//   ATCL_CMD_DEFINITION ties its name to its argument list (ATCL_ARG_RECORD rows ended by an all-zero
+//   row) and to its resolver, which maps an argument text to a value:
+//       const ATCL_CMD_DEFINITION& def = katm_get_command_definition(KATM_DBM_COMMAND::READ_MESSAGE_FILE);
+//       def.resolver("ty");  // KATM_ARG_TYPES
+//   Resolvers accept the command's exact names and the unambiguous abbreviations of its table; they
+//   return KATM_ARG_NONE for anything else and KATM_ARG_EMPTY for a null or empty text.
+// Invariants
+//   - The tables are built once, on first use, and never change afterwards.
+
+#include <cstdint>
+
+enum KATM_AUTO_ARGUMENT_ENUM : int {
+  KATM_ARG_NONE = 0,
+  KATM_ARG_H = 1,
+  KATM_ARG_HELP = 2,
+  KATM_ARG_LONG_HELP = 3,
+  KATM_ARG_DB_INFO = 4,
+  KATM_ARG_KMSG = 5,
+  KATM_ARG_DISABLE_ALL_BANNERS = 6,
+  KATM_ARG_GET_MESSAGE_COUNT = 7,
+  KATM_ARG_HELP_IDS = 8,
+  KATM_ARG_PROJECT = 9,
+  KATM_ARG_REVISION = 10,
+  KATM_ARG_TYPES = 11,
+  KATM_ARG_EMPTY = 12,
+};
+
+// The name of values 1 to 11; any other value is an internal error.
+const char* katm_get_argument_name(int value);
+
+// Flags of an argument row: positional arguments are given in row order without a dash; the optional
+// options may be left out. An option with neither flag must be given.
+inline constexpr std::int32_t k_atcl_arg_positional = 1;
+inline constexpr std::int32_t k_atcl_arg_optional = 256;
+
+// One argument of a command; the zero tail keeps rows at 32 bytes like the tables they mirror.
+struct ATCL_ARG_RECORD {
+  std::int32_t value;
+  std::int32_t takes_value;  // 1 or 0
+  std::int32_t flags;
+  char reserved[20];
+};
+static_assert(sizeof(ATCL_ARG_RECORD) == 32);
+
+using ATCL_ARG_NAME_FUNCTION = const char* (*)(int value);
+using ATCL_ARG_RESOLVER = int (*)(const char* text);
+
+struct ATCL_CMD_DEFINITION {
+  const char* package;  // the package's short name
+  const char* command;
+  ATCL_ARG_NAME_FUNCTION argument_name;
+  ATCL_ARG_RESOLVER resolver;
+  const ATCL_ARG_RECORD* arguments;  // ended by a row whose value is 0
+  const char* summary;               // one line for -long_help
+};
+
+// The package's commands, in the order of its callback table.
+enum class KATM_DBM_COMMAND : int {
+  UPDATE_MIF,
+  CHECK_NETLIST_FOR_IMPORT_DATABASE,
+  IS_DATABASE_COMPATIBLE,
+  READ_MESSAGE_FILE,
+};
+inline constexpr int k_katm_dbm_command_count = 4;
+
+const ATCL_CMD_DEFINITION& katm_get_command_definition(KATM_DBM_COMMAND command);
+
+int katm_resolve_update_mif_argument(const char* text);
+int katm_resolve_check_netlist_for_import_database_argument(const char* text);
+int katm_resolve_is_database_compatible_argument(const char* text);
+int katm_resolve_read_message_file_argument(const char* text);
