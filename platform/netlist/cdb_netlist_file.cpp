@@ -1,15 +1,20 @@
-// The netlist snapshot file: a buffered, deterministic writer and a streaming reader that checks
-// everything (Boost.JSON's basic_parser with our own event handler; no document tree).
+// The netlist snapshot file: a buffered, deterministic writer, and a streaming reader that checks
+// everything: a direct scanner for text in the writer's own form, and for any other text Boost.JSON's
+// basic_parser with our own event handler (no document tree).
 #include "platform/netlist/cdb_netlist_file.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,9 +52,6 @@ constexpr uint16_t k_empty_port = CDB_ATOM_ITERM::kEmptyPort;
 constexpr uint32_t k_no_file_id = 0xFFFFFFFF;
 // Terms per atom are counted in 16 bits, one value of which marks an empty slot.
 constexpr size_t k_max_slots = 0xFFFE;
-// Delay-chain kinds the writer asks a term about: the term cannot list its chains. A term whose
-// chains all lie outside the range is an internal error rather than a silent loss.
-constexpr int k_delay_chain_kinds = 256;
 
 const char* const k_directions[] = {"input", "output", "bidir"};
 
@@ -67,172 +69,503 @@ const char* attr_kind_word(CGA_KIND kind) {
   return text != nullptr ? text : platform::cga_kind_enum_name(kind);
 }
 
-// ---- writer ----------------------------------------------------------------------------------------
+// ---- memory for large arrays ---------------------------------------------------------------------
 
-// Appends JSON tokens to a string through a raw write pointer: the string is grown a step at a
-// time (within the capacity reserved beforehand, as a rule) and cut to the text written when the
-// JSON_TEXT goes.
-class JSON_TEXT {
-  static constexpr std::array<bool, 256> k_escaped = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = true;
-    table['"'] = table['\\'] = true;
-    return table;
-  }();
-  static constexpr size_t k_step = size_t{1} << 20;
+// A large netlist needs arrays of many megabytes for one read or write. Fresh memory is faulted in
+// page by page, and with 4 KiB pages (under virtualisation above all) the faults can cost more than
+// the work done on the memory. These arrays are therefore made of 2 MiB aligned pieces marked for
+// huge pages; small arrays stay on the ordinary heap.
+constexpr size_t k_huge_page = size_t{2} << 20;
+
+struct FREE_MEMORY {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// Uninitialised memory for `bytes`; huge pages from k_huge_page up.
+void* allocate_memory(size_t bytes) {
+  void* p = nullptr;
+  if (bytes >= k_huge_page) {
+    bytes = (bytes + k_huge_page - 1) & ~(k_huge_page - 1);
+    p = std::aligned_alloc(k_huge_page, bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);  // a hint only
+#endif
+  } else {
+    p = std::malloc(std::max<size_t>(bytes, 1));
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+// A fixed-size array of trivially copyable values, uninitialised.
+template <class T>
+class BIG_ARRAY {
+  static_assert(std::is_trivially_copyable_v<T>);
 
  public:
-  explicit JSON_TEXT(std::string& out) : m_out(out), m_used(out.size()) { sync(); }
-  ~JSON_TEXT() { m_out.resize(static_cast<size_t>(m_p - m_out.data())); }
-  JSON_TEXT(const JSON_TEXT&) = delete;
-  JSON_TEXT& operator=(const JSON_TEXT&) = delete;
-
-  void raw(std::string_view text) {
-    ensure(text.size());
-    std::memcpy(m_p, text.data(), text.size());
-    m_p += text.size();
-  }
-  void ch(char c) {
-    ensure(1);
-    *m_p++ = c;
-  }
-  void u64(uint64_t value) {
-    ensure(24);
-    m_p = std::to_chars(m_p, m_p + 24, value).ptr;
-  }
-  void i64(int64_t value) {
-    ensure(24);
-    m_p = std::to_chars(m_p, m_p + 24, value).ptr;
-  }
-  // A JSON string. Bytes that are not valid UTF-8 pass through as they are, so that any name
-  // survives; the reader takes them back unchanged.
-  void str(std::string_view text) {
-    ensure(2 + 6 * text.size());
-    *m_p++ = '"';
-    for (const char ch : text) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (!k_escaped[c]) {
-        *m_p++ = ch;
-        continue;
-      }
-      *m_p++ = '\\';
-      switch (c) {
-        case '"':
-          *m_p++ = '"';
-          break;
-        case '\\':
-          *m_p++ = '\\';
-          break;
-        case '\n':
-          *m_p++ = 'n';
-          break;
-        case '\t':
-          *m_p++ = 't';
-          break;
-        case '\r':
-          *m_p++ = 'r';
-          break;
-        case '\b':
-          *m_p++ = 'b';
-          break;
-        case '\f':
-          *m_p++ = 'f';
-          break;
-        default: {
-          static const char k_hex[] = "0123456789abcdef";
-          const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
-          std::memcpy(m_p, esc, sizeof esc);
-          m_p += sizeof esc;
-        }
-      }
+  BIG_ARRAY() = default;
+  explicit BIG_ARRAY(size_t size) { resize_discard(size); }
+  // Gives the array `size` uninitialised elements; the old contents go.
+  void resize_discard(size_t size) {
+    if (size > m_capacity) {
+      m_data.reset(static_cast<T*>(allocate_memory(size * sizeof(T))));
+      m_capacity = size;
     }
-    *m_p++ = '"';
+    m_size = size;
   }
-  void boolean(bool on) { raw(on ? "true" : "false"); }
+  T& operator[](size_t i) { return m_data.get()[i]; }
+  const T& operator[](size_t i) const { return m_data.get()[i]; }
+  T* data() { return m_data.get(); }
+  size_t size() const { return m_size; }
 
  private:
-  void ensure(size_t n) {
-    if (static_cast<size_t>(m_end - m_p) < n) grow(n);
+  std::unique_ptr<T[], FREE_MEMORY> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
+// A list that only grows, in blocks that never move. The first block starts small and grows to the
+// full block size (so that a small text costs little); every later block is one huge page.
+template <class T>
+class BLOCK_LIST {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr size_t k_per_block = std::bit_floor(k_huge_page / sizeof(T));
+  static constexpr unsigned k_shift = std::countr_zero(k_per_block);
+
+ public:
+  void push(const T& value) {
+    if (m_used == m_capacity) grow();
+    m_blocks.back().get()[m_used++] = value;
+    ++m_size;
   }
-  void grow(size_t n) {
-    m_used = static_cast<size_t>(m_p - m_out.data());
-    m_out.resize(m_used + std::max(n, k_step));
-    sync();
+  T& operator[](size_t i) { return m_blocks[i >> k_shift].get()[i & (k_per_block - 1)]; }
+  const T& operator[](size_t i) const { return m_blocks[i >> k_shift].get()[i & (k_per_block - 1)]; }
+  size_t size() const { return m_size; }
+  void clear() {
+    m_blocks.clear();
+    m_used = m_capacity = m_size = 0;
   }
-  void sync() {
-    m_p = m_out.data() + m_used;
-    m_end = m_out.data() + m_out.size();
+
+ private:
+  void grow() {
+    if (!m_blocks.empty() && m_blocks.size() == 1 && m_capacity < k_per_block) {
+      const size_t capacity = std::min(m_capacity * 4, k_per_block);
+      BLOCK bigger(allocate_block(capacity));
+      std::memcpy(bigger.get(), m_blocks[0].get(), m_used * sizeof(T));
+      m_blocks[0] = std::move(bigger);
+      m_capacity = capacity;
+      return;
+    }
+    const size_t capacity = m_blocks.empty() ? std::min<size_t>(256, k_per_block) : k_per_block;
+    m_blocks.emplace_back(allocate_block(capacity));
+    m_capacity = capacity;
+    m_used = 0;
+  }
+
+  // A full block takes a whole huge page, even where its elements leave some of it unused.
+  static T* allocate_block(size_t capacity) {
+    return static_cast<T*>(allocate_memory(capacity == k_per_block ? k_huge_page : capacity * sizeof(T)));
+  }
+
+  using BLOCK = std::unique_ptr<T[], FREE_MEMORY>;
+  std::vector<BLOCK> m_blocks;
+  size_t m_used = 0;
+  size_t m_capacity = 0;
+  size_t m_size = 0;
+};
+
+// ---- writer ----------------------------------------------------------------------------------------
+
+// JSON text for names: escapes what JSON requires. Bytes that are not valid UTF-8 pass through as
+// they are, so that any name survives; the reader takes them back unchanged.
+constexpr std::array<bool, 256> k_escaped = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  table['"'] = table['\\'] = true;
+  return table;
+}();
+
+// The longest text str() writes for `size` bytes.
+constexpr size_t str_bound(size_t size) {
+  return 2 + 6 * size;
+}
+
+// Writes `text` quoted at p; returns the end.
+char* put_str(char* p, std::string_view text) {
+  *p++ = '"';
+  size_t plain = 0;
+  while (plain < text.size() && !k_escaped[static_cast<unsigned char>(text[plain])]) ++plain;
+  std::memcpy(p, text.data(), plain);
+  p += plain;
+  for (size_t i = plain; i < text.size(); ++i) {
+    const char ch = text[i];
+    const auto c = static_cast<unsigned char>(ch);
+    if (!k_escaped[c]) {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    switch (c) {
+      case '"':
+        *p++ = '"';
+        break;
+      case '\\':
+        *p++ = '\\';
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
+      case '\r':
+        *p++ = 'r';
+        break;
+      case '\b':
+        *p++ = 'b';
+        break;
+      case '\f':
+        *p++ = 'f';
+        break;
+      default: {
+        static const char k_hex[] = "0123456789abcdef";
+        const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
+        std::memcpy(p, esc, sizeof esc);
+        p += sizeof esc;
+      }
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+// Integers: at most 20 bytes.
+constexpr size_t k_int_bound = 20;
+inline char* put_u64(char* p, uint64_t value) {
+  if (value < 10) {
+    *p = static_cast<char>('0' + value);
+    return p + 1;
+  }
+  return std::to_chars(p, p + k_int_bound, value).ptr;
+}
+inline char* put_i64(char* p, int64_t value) {
+  return value >= 0 ? put_u64(p, static_cast<uint64_t>(value)) : std::to_chars(p, p + k_int_bound, value).ptr;
+}
+// A literal of known length (without its terminator).
+template <size_t N>
+inline char* put_lit(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+// Catalogue words as written, made once per value: the quoted name (or the number when the table
+// has no name) with a fixed prefix and suffix. Short texts sit in fixed slots and are copied with
+// one fixed-size move (room() keeps k_slot bytes of slack for that).
+class WORD_TEXTS {
+ public:
+  static constexpr size_t k_slot = 48;
+
+  template <class NAME>
+  char* put(char* p, unsigned value, NAME name_of) {
+    const ENTRY& e = entry(value, name_of);
+    if (e.size <= k_slot) {
+      std::memcpy(p, e.text, k_slot);
+    } else {
+      std::memcpy(p, m_long[e.long_index].data(), e.size);
+    }
+    return p + e.size;
+  }
+  // Bytes put() writes for `value`, plus the slack of its fixed-size copy.
+  template <class NAME>
+  size_t bound(unsigned value, NAME name_of) {
+    return entry(value, name_of).size + k_slot;
+  }
+
+  std::string_view prefix;  // written before the name
+  std::string_view suffix;  // and after it
+
+ private:
+  struct ENTRY {
+    char text[k_slot];         // a short text, then zeros
+    uint32_t size = 0;
+    uint32_t long_index = 0;  // of a longer text in m_long
+  };
+
+  template <class NAME>
+  const ENTRY& entry(unsigned value, NAME name_of) {
+    if (value >= m_index.size()) m_index.resize(value + 1, -1);
+    if (m_index[value] < 0) make(value, name_of(value));
+    return m_entries[static_cast<size_t>(m_index[value])];
+  }
+
+  void make(unsigned value, const char* name) {
+    std::string text(prefix);
+    text.resize(text.size() + (name ? str_bound(std::strlen(name)) : k_int_bound));
+    char* end =
+        name ? put_str(text.data() + prefix.size(), name) : put_u64(text.data() + prefix.size(), value);
+    text.resize(static_cast<size_t>(end - text.data()));
+    text += suffix;
+    ENTRY& e = m_entries.emplace_back();
+    e.size = static_cast<uint32_t>(text.size());
+    if (text.size() <= k_slot) {
+      std::memset(e.text, 0, k_slot);
+      std::memcpy(e.text, text.data(), text.size());
+    } else {
+      e.long_index = static_cast<uint32_t>(m_long.size());
+      m_long.push_back(std::move(text));
+    }
+    m_index[value] = static_cast<int32_t>(m_entries.size() - 1);
+  }
+
+  std::vector<int32_t> m_index;  // by value: the entry, -1 when not made
+  std::vector<ENTRY> m_entries;
+  std::vector<std::string> m_long;
+};
+
+// The text being written. It is put together in a small buffer that stays in the cache and then
+// appended to the string, so the string's memory is written once (never zero-filled first).
+// Writers ask room() for a bound of what they write next and write through the returned pointer.
+class TEXT_OUT {
+  static constexpr size_t k_buffer = size_t{64} << 10;
+
+ public:
+  explicit TEXT_OUT(std::string& out)
+      : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(k_buffer)), m_capacity(k_buffer) {
+    m_p = m_buffer.get();
+    m_end = m_p + m_capacity;
+  }
+  TEXT_OUT(const TEXT_OUT&) = delete;
+  TEXT_OUT& operator=(const TEXT_OUT&) = delete;
+
+  // A pointer with at least n bytes free after it; hand the end of what was written to done().
+  char* room(size_t n) {
+    if (static_cast<size_t>(m_end - m_p) < n) make_room(n);
+    return m_p;
+  }
+  void done(char* p) { m_p = p; }
+  // done(p), then room(n).
+  char* more(char* p, size_t n) {
+    m_p = p;
+    return room(n);
+  }
+
+  // One-off writes, each making its own room.
+  template <size_t N>
+  void lit(const char (&text)[N]) {
+    done(put_lit(room(N), text));
+  }
+  void ch(char c) {
+    char* p = room(1);
+    *p = c;
+    done(p + 1);
+  }
+  void str(std::string_view text) { done(put_str(room(str_bound(text.size())), text)); }
+  void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
+  void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
+
+  // Hands the rest of the text to the string (the writer calls it once it is done).
+  void finish() { flush(); }
+
+  // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
+  // there saves most of the page faults, which can cost more than the writing itself.
+  static void reserve_text(std::string& out, size_t bytes) {
+    out.reserve(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= 4 * k_huge_page) {
+      const auto begin = (reinterpret_cast<uintptr_t>(out.data()) + k_huge_page - 1) & ~(k_huge_page - 1);
+      const auto end = (reinterpret_cast<uintptr_t>(out.data()) + out.capacity()) & ~(k_huge_page - 1);
+      if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+    }
+#endif
+  }
+
+ private:
+  void flush() {
+    const size_t used = static_cast<size_t>(m_p - m_buffer.get());
+    if (m_out.size() + used > m_out.capacity()) reserve_text(m_out, 2 * (m_out.size() + used));
+    m_out.append(m_buffer.get(), used);
+    m_p = m_buffer.get();
+  }
+  void make_room(size_t n) {
+    flush();
+    if (n > m_capacity) {
+      m_buffer = std::make_unique_for_overwrite<char[]>(n);
+      m_capacity = n;
+      m_p = m_buffer.get();
+    }
+    m_end = m_buffer.get() + m_capacity;
   }
 
   std::string& m_out;
-  size_t m_used;
-  char* m_p = nullptr;
-  char* m_end = nullptr;
+  std::unique_ptr<char[]> m_buffer;
+  size_t m_capacity;
+  char* m_p;
+  char* m_end;
+};
+
+// Walks the output terms that have a fan-out, in the order the writer writes them: atoms in
+// raw node-list order, each atom's output slots in order, a blackbox's child netlist after the
+// blackbox's own terms.
+class DRIVEN_CURSOR {
+ public:
+  explicit DRIVEN_CURSOR(const CDB_ATOM_NETLIST& root) { m_stack.push_back({&root, 0, 0}); }
+
+  const CDB_ATOM_OTERM* next() {
+    while (!m_stack.empty()) {
+      POSITION& at = m_stack.back();
+      const CDB_ATOM_NETLIST::node_list& nodes = at.netlist->raw_nodes();
+      if (at.atom == nodes.size()) {
+        m_stack.pop_back();
+        continue;
+      }
+      const CDB_ATOM_NODE* atom = nodes[at.atom];
+      for (const unsigned n = atom->oterm_slot_count(); at.slot < n;) {
+        const CDB_ATOM_OTERM* term = atom->oterm_slot(at.slot++);
+        if (!term->is_empty_slot() && term->fanout_count() != 0) return term;
+      }
+      ++at.atom;
+      at.slot = 0;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr) {
+        m_stack.push_back({box->get_child_netlist(), 0, 0});  // `at` is not used after this
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  struct POSITION {
+    const CDB_ATOM_NETLIST* netlist;
+    size_t atom;
+    unsigned slot;
+  };
+  std::vector<POSITION> m_stack;
 };
 
 class NETLIST_WRITER {
  public:
-  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, std::string& out) : m_root(root), m_j(out) {}
+  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, std::string& out) : m_root(root), m_out(out), m_driven(root) {
+    m_in_ports.prefix = "[";
+    m_in_ports.suffix = ",";
+    m_out_ports.prefix = "[";
+    m_out_ports.suffix = ",";
+    m_types.prefix = ",\"type\":";
+    m_types.suffix = ",\"name\":";
+  }
+
+  // Numbers the atoms and reserves the text.
+  void prepare(std::string& out) {
+    m_file_ids.resize_discard(m_root.get_max_atom_id());
+    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
+    uint32_t next = 0;
+    const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
+    size_t bytes = number(m_root, next, id_digits);
+    bytes += bytes / 8;
+    TEXT_OUT::reserve_text(out, bytes);
+  }
 
   void run() {
-    m_file_ids.assign(m_root.get_max_atom_id(), k_no_file_id);
-    uint32_t next = 0;
-    number(m_root, next);
-    gather_fanouts();
-    m_j.raw("{\"format\":");
-    m_j.str(platform::k_cdb_netlist_format);
-    m_j.raw(",\"version\":");
-    m_j.i64(platform::k_cdb_netlist_version);
-    m_j.raw(",\"netlist\":");
+    m_out.lit("{\"format\":");
+    m_out.str(platform::k_cdb_netlist_format);
+    m_out.lit(",\"version\":");
+    m_out.i64(platform::k_cdb_netlist_version);
+    m_out.lit(",\"netlist\":");
     netlist(m_root);
-    m_j.raw("}\n");
+    m_out.lit("}\n");
+    m_out.finish();
+    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size() && m_driven.next() == nullptr, "CDB");
   }
 
  private:
-  // File ids in write order: depth first, a child netlist right after its blackbox. Also lists the
-  // output terms that have a fan-out, in the order they will be written.
-  void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
+  // File ids in write order: depth first, a child netlist right after its blackbox. Also returns
+  // about the bytes the writer gives for the netlist (a little more, as a rule), so that the text
+  // is written into one buffer without moving it.
+  size_t number(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
+    size_t bytes = 256 + netlist.get_name().size();
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
       m_file_ids[atom->get_id()] = next++;
+      bytes += 120 + 2 * id_digits + atom->get_name().size();
+      if (const char* type = cdb_atom_type_name(atom->get_atom_type())) bytes += std::strlen(type);
+      bytes += 28 * size_t{atom->iterm_slot_count()};
       for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
         const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-        if (term->is_empty_slot() || term->fanout_count() == 0) continue;
-        m_driven.push_back({term, m_fanout_total});
-        m_fanout_total += term->fanout_count();
+        bytes += 48 + (id_digits + 10) * size_t{term->fanout_count()};
+        if (term->get_name_index() != CDB_ATOM_OTERM::kNoName) bytes += term->get_name().size();
       }
+      if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-      if (box != nullptr && box->get_child_netlist() != nullptr) number(*box->get_child_netlist(), next);
+      if (box != nullptr && box->get_child_netlist() != nullptr) {
+        bytes += number(*box->get_child_netlist(), next, id_digits);
+      }
     }
+    return bytes;
   }
 
-  // Every fan-out entry as (file id << 16 | input slot), in write order. Fan-out lists are linked
-  // lists through memory that is anywhere; walking one stalls on every step, so several lists are
-  // walked side by side, and the atoms they reach are looked up in a second pass of independent
-  // reads.
-  void gather_fanouts() {
-    static constexpr size_t k_lanes = 16;
+  // ---- fan-out entries
+
+  // The fan-out entries of `term` (the next output term with a fan-out in write order), each as
+  // (file id << 16 | input slot).
+  const uint64_t* fanouts_of(const CDB_ATOM_OTERM* term) {
+    if (m_batch_next == m_batch_terms.size()) gather_batch();
+    KORVAN_ASSERT_MODULE(m_batch_next < m_batch_terms.size() && m_batch_terms[m_batch_next] == term, "CDB");
+    return m_fanouts.data() + m_batch_starts[m_batch_next++];
+  }
+
+  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of about
+  // k_batch entries (or one larger list). Fan-out lists are linked lists through memory that is
+  // anywhere; walking one stalls on every step, so several lists are walked side by side, and the
+  // atoms they reach are looked up in a second pass of independent reads. A batch stays in the cache.
+  void gather_batch() {
+    static constexpr size_t k_batch = 8192;
+    static constexpr size_t k_lanes = 32;
+    m_batch_terms.clear();
+    m_batch_starts.clear();
+    m_batch_next = 0;
+    size_t total = 0;
+    while (total < k_batch) {
+      const CDB_ATOM_OTERM* term = m_driven.next();
+      if (term == nullptr) break;
+      m_batch_terms.push_back(term);
+      m_batch_starts.push_back(total);
+      total += term->fanout_count();
+    }
+    if (total > m_fanouts.size()) {
+      // One huge page once a list outgrows the first buffer.
+      const size_t size =
+          m_fanouts.size() == 0 ? std::max(total, 2 * k_batch) : std::max(total, k_huge_page / sizeof(SINK));
+      m_fanouts.resize_discard(size);
+      m_sinks.resize_discard(size);
+    }
+
+    // The walk: each step reads a term (asked for a round of steps earlier) for the next term on
+    // its list and for its atom, which is asked for now and read in the second pass.
     struct LANE {
       const CDB_ATOM_ITERM* sink;
-      uint64_t at;
-      uint64_t end;
+      size_t at;
+      size_t end;
     };
-    m_fanouts.assign(m_fanout_total, 0);
     LANE lanes[k_lanes];
     size_t active = 0;
     size_t next_term = 0;
     auto start = [&](LANE& lane) {
-      if (next_term == m_driven.size()) return false;
-      const DRIVEN& d = m_driven[next_term++];
-      lane = {d.term->begin_raw_iterm_fanout(), d.first, d.first + d.term->fanout_count()};
+      if (next_term == m_batch_terms.size()) return false;
+      const CDB_ATOM_OTERM* term = m_batch_terms[next_term];
+      const size_t first = m_batch_starts[next_term++];
+      lane = {term->begin_raw_iterm_fanout(), first, first + term->fanout_count()};
       return true;
     };
+    SINK* sinks = m_sinks.data();
     while (active < k_lanes && start(lanes[active])) ++active;
     while (active != 0) {
       for (size_t i = 0; i < active;) {
         LANE& lane = lanes[i];
         KORVAN_ASSERT_MODULE(lane.at < lane.end, "CDB");  // the list is as long as its count
-        m_fanouts[lane.at++] = reinterpret_cast<uintptr_t>(lane.sink);
-        lane.sink = lane.sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        const CDB_ATOM_ITERM* sink = lane.sink;
+        const CDB_ATOM_NODE* owner = sink->get_my_node();
+        prefetch(owner);
+        sinks[lane.at++] = {owner,
+                            static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
+        lane.sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
         if (lane.sink == nullptr) {
           KORVAN_ASSERT_MODULE(lane.at == lane.end, "CDB");
           if (!start(lane)) {
@@ -244,289 +577,318 @@ class NETLIST_WRITER {
         ++i;
       }
     }
+    // The atoms' file ids, a few entries ahead.
     static constexpr size_t k_ahead = 8;
-    for (size_t i = 0; i < m_fanouts.size(); ++i) {
-      if (i + 2 * k_ahead < m_fanouts.size())
-        prefetch(reinterpret_cast<const void*>(m_fanouts[i + 2 * k_ahead]));
-      if (i + k_ahead < m_fanouts.size()) {
-        prefetch(reinterpret_cast<const CDB_ATOM_ITERM*>(m_fanouts[i + k_ahead])->get_my_node());
+    uint64_t* out = m_fanouts.data();
+    for (size_t i = 0; i < total; ++i) {
+      if (i + k_ahead < total) {
+        if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
+          prefetch(&m_file_ids[id]);
       }
-      const auto* sink = reinterpret_cast<const CDB_ATOM_ITERM*>(m_fanouts[i]);
-      const CDB_ATOM_NODE* owner = sink->get_my_node();
-      m_fanouts[i] = (uint64_t{file_id(owner)} << 16) | static_cast<uint64_t>(sink - owner->iterm_slot(0));
+      const SINK& sink = sinks[i];
+      out[i] = (uint64_t{file_id(sink.owner)} << 16) | (sink.owner->iterm_slot_count() - sink.from_end);
     }
   }
 
-  uint32_t file_id(const CDB_ATOM_NODE* atom) const {
+  uint32_t file_id(const CDB_ATOM_NODE* atom) {
     const unsigned id = atom->get_id();
-    const CDB_ATOM_NETLIST* root = atom->get_parent_netlist();
-    while (root->get_parent() != nullptr) root = root->get_parent();
-    if (root != &m_root || id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) {
-      MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
-                                 platform::source_base_name(__FILE__), __LINE__);
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    if (netlist != m_known_netlist) {
+      const CDB_ATOM_NETLIST* root = netlist;
+      while (root->get_parent() != nullptr) root = root->get_parent();
+      if (root != &m_root) fanout_leaves();
+      m_known_netlist = netlist;
     }
+    if (id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) fanout_leaves();
     return m_file_ids[id];
   }
+  [[noreturn]] static void fanout_leaves() {
+    MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
+                               platform::source_base_name(__FILE__), __LINE__);
+  }
+
+  // ---- netlists and atoms
 
   void netlist(const CDB_ATOM_NETLIST& netlist) {
-    m_j.raw("{\"name\":");
-    m_j.str(netlist.get_name());
+    m_out.lit("{\"name\":");
+    m_out.str(netlist.get_name());
     if (netlist.get_instance_name_id() != 0) {
-      m_j.raw(",\"name_id\":");
-      m_j.u64(netlist.get_instance_name_id());
+      m_out.lit(",\"name_id\":");
+      m_out.u64(netlist.get_instance_name_id());
     }
-    m_j.raw(",\"flatten\":");
-    m_j.u64(netlist.get_flatten_marker());
-    m_j.raw(",\"modifiable\":");
-    m_j.boolean(netlist.is_modifiable());
-    m_j.raw(",\"atoms\":[");
+    m_out.lit(",\"flatten\":");
+    m_out.u64(netlist.get_flatten_marker());
+    m_out.lit(",\"modifiable\":");
+    netlist.is_modifiable() ? m_out.lit("true") : m_out.lit("false");
+    m_out.lit(",\"atoms\":[");
     bool first = true;
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      m_j.raw(first ? "\n" : ",\n");
+      first ? m_out.lit("\n") : m_out.lit(",\n");
       first = false;
       this->atom(*atom);
     }
-    m_j.raw(first ? "]}" : "\n]}");
+    first ? m_out.lit("]}") : m_out.lit("\n]}");
   }
 
-  // Names of catalogue values as written (quoted, or the number when the table has no name),
-  // made once per value.
-  template <class MAKE>
-  const std::string& cached(std::vector<std::string>& cache, unsigned value, MAKE make) {
-    if (value >= cache.size()) cache.resize(value + 1);
-    std::string& text = cache[value];
-    if (text.empty()) {
-      JSON_TEXT j(text);  // complete when j goes, at the end of this block
-      const char* name = make(value);
-      name ? j.str(name) : j.u64(value);
+  // What the writer needs to know of an atom type, found once per type.
+  struct TYPE_INFO {
+    bool known = false;
+    bool box = false;
+    bool port = false;
+    bool dynamic = false;
+  };
+  const TYPE_INFO& type_info(CDB_ATOM_TYPE type) {
+    const auto index = static_cast<size_t>(type);
+    if (index >= m_type_info.size()) m_type_info.resize(index + 1);
+    TYPE_INFO& info = m_type_info[index];
+    if (!info.known) {
+      KORVAN_ASSERT_MODULE(cdb_atom_type_name(type) != nullptr, "CDB");
+      info.known = true;
+      info.box = cdb_atom_type_has_kind(type, CDB_KIND_BOX);
+      info.port = cdb_atom_type_has_kind(type, CDB_KIND_BOUNDARY_PORT);
+      info.dynamic = cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC);
     }
-    return text;
+    return info;
   }
-  void in_port(uint16_t port) {
-    m_j.raw(cached(m_in_names, port,
-                   [](unsigned v) { return dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(v)); }));
-  }
-  void out_port(uint16_t port) {
-    m_j.raw(cached(m_out_names, port,
-                   [](unsigned v) { return dsym_enum_to_string(static_cast<DB_OUTPUT_PORT_TYPE>(v)); }));
-  }
+
+  static const char* type_name(unsigned v) { return cdb_atom_type_name(static_cast<CDB_ATOM_TYPE>(v)); }
+  static const char* in_name(unsigned v) { return dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(v)); }
+  static const char* out_name(unsigned v) { return dsym_enum_to_string(static_cast<DB_OUTPUT_PORT_TYPE>(v)); }
 
   void atom(const CDB_ATOM_NODE& atom) {
-    m_j.raw("{\"id\":");
-    m_j.u64(m_file_ids[atom.get_id()]);
-    m_j.raw(",\"type\":");
-    KORVAN_ASSERT_MODULE(cdb_atom_type_name(atom.get_atom_type()) != nullptr, "CDB");
-    m_j.raw(cached(m_type_names, static_cast<unsigned>(atom.get_atom_type()),
-                   [](unsigned v) { return cdb_atom_type_name(static_cast<CDB_ATOM_TYPE>(v)); }));
-    m_j.raw(",\"name\":");
-    m_j.str(atom.get_name());
+    const CDB_ATOM_TYPE type = atom.get_atom_type();
+    const TYPE_INFO& info = type_info(type);
+    const std::string& name = atom.get_name();
+    const auto type_value = static_cast<unsigned>(type);
+    char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
+    p = put_lit(p, "{\"id\":");
+    p = put_u64(p, m_file_ids[atom.get_id()]);
+    p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
+    p = put_str(p, name);
     // Always written: the primitive a new atom of the type gets may change with the catalogue.
-    m_j.raw(",\"wys\":");
-    m_j.u64(static_cast<unsigned>(atom.get_wysiwyg_type()));
+    p = put_lit(p, ",\"wys\":");
+    p = put_u64(p, static_cast<unsigned>(atom.get_wysiwyg_type()));
     if (atom.get_flag_byte() != 0) {
-      m_j.raw(",\"flags\":");
-      m_j.u64(atom.get_flag_byte());
+      p = put_lit(p, ",\"flags\":");
+      p = put_u64(p, atom.get_flag_byte());
     }
-    if (const uint64_t bits = atom.get_bits(); bits != 0) {
-      m_j.raw(",\"bits\":[");
-      bool first = true;
-      for (int bit = 0; bit < 64; ++bit) {
-        if (!((bits >> bit) & 1u)) continue;
-        if (!first) m_j.ch(',');
-        first = false;
-        const char* name = cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(bit));
-        name ? m_j.str(name) : m_j.u64(static_cast<unsigned>(bit));
-      }
-      m_j.ch(']');
-    }
+    m_out.done(p);
+    if (const uint64_t bits = atom.get_bits(); bits != 0) this->bits(bits);
     const int element = atom.get_location_element();
-    if (element != 0 || atom.is_placed()) {
-      m_j.raw(",\"loc\":[");
-      if (element > DEV_ELEMENT_INVALID && element < dsym_get_generic_dev_element_enum()) {
-        m_j.str(dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(element)));
-      } else {
-        m_j.i64(element);
-      }
-      m_j.ch(',');
-      m_j.u64(atom.get_location_index());
-      m_j.ch(']');
+    if (element != 0 || atom.is_placed()) location(element, atom.get_location_index());
+    p = m_out.room(128);
+    const int x = atom.get_placer_x();
+    const int y = atom.get_placer_y();
+    if (x != -1 || y != -1) {
+      p = put_lit(p, ",\"xy\":[");
+      p = put_i64(p, x);
+      *p++ = ',';
+      p = put_i64(p, y);
+      *p++ = ']';
     }
-    if (atom.get_placer_x() != -1 || atom.get_placer_y() != -1) {
-      m_j.raw(",\"xy\":[");
-      m_j.i64(atom.get_placer_x());
-      m_j.ch(',');
-      m_j.i64(atom.get_placer_y());
-      m_j.ch(']');
-    }
-    if (atom.is_virtual()) m_j.raw(",\"virtual\":true");
+    if (atom.is_virtual()) p = put_lit(p, ",\"virtual\":true");
     if (atom.get_power_up_level() != 0) {
-      m_j.raw(",\"power_up\":");
-      m_j.u64(static_cast<unsigned>(atom.get_power_up_level()));
+      p = put_lit(p, ",\"power_up\":");
+      p = put_u64(p, static_cast<unsigned>(atom.get_power_up_level()));
     }
-    if (const CDB_ATOM_DYNAMIC* dynamic = atom.cast_to_dynamic(); dynamic && !dynamic->get_mode().empty()) {
-      m_j.raw(",\"mode\":");
-      m_j.str(dynamic->get_mode());
-    }
-    if (const CDB_ATOM_BOUNDARY_PORT* port = atom.cast_to_boundary_port()) {
-      m_j.raw(",\"boundary\":[");
-      m_j.str(k_directions[std::min<unsigned>(port->get_direction(), 2)]);
-      m_j.ch(',');
-      m_j.u64(port->get_box_slot());
-      m_j.ch(']');
-    }
-    if (atom.iterm_slot_count() != 0) {
-      m_j.raw(",\"in\":[");
-      for (unsigned slot = 0; slot < atom.iterm_slot_count(); ++slot) {
-        if (slot != 0) m_j.ch(',');
-        iterm(*atom.iterm_slot(slot));
+    m_out.done(p);
+    if (info.dynamic) {
+      const std::string& mode = static_cast<const CDB_ATOM_DYNAMIC&>(atom).get_mode();
+      if (!mode.empty()) {
+        m_out.lit(",\"mode\":");
+        m_out.str(mode);
       }
-      m_j.ch(']');
+    }
+    if (info.port) {
+      const auto& port = static_cast<const CDB_ATOM_BOUNDARY_PORT&>(atom);
+      m_out.lit(",\"boundary\":[");
+      m_out.str(k_directions[std::min<unsigned>(port.get_direction(), 2)]);
+      m_out.ch(',');
+      m_out.u64(port.get_box_slot());
+      m_out.ch(']');
+    }
+    if (const unsigned count = atom.iterm_slot_count(); count != 0) {
+      m_out.lit(",\"in\":[");
+      const CDB_ATOM_ITERM* terms = atom.iterm_slot(0);
+      for (unsigned slot = 0; slot < count; ++slot) iterm(terms[slot], slot != 0);
+      m_out.ch(']');
     }
     const unsigned base = atom.base_oterm_slot_count();
     const unsigned total = atom.oterm_slot_count();
     if (base != 0) {
-      m_j.raw(",\"out\":[");
-      for (unsigned slot = 0; slot < base; ++slot) {
-        if (slot != 0) m_j.ch(',');
-        oterm(*atom.oterm_slot(slot));
-      }
-      m_j.ch(']');
+      m_out.lit(",\"out\":[");
+      for (unsigned slot = 0; slot < base; ++slot) oterm(*atom.oterm_slot(slot), slot != 0);
+      m_out.ch(']');
     }
     if (total > base) {
-      m_j.raw(",\"extra\":[");
-      for (unsigned slot = base; slot < total; ++slot) {
-        if (slot != base) m_j.ch(',');
-        oterm(*atom.oterm_slot(slot));
-      }
-      m_j.ch(']');
+      m_out.lit(",\"extra\":[");
+      for (unsigned slot = base; slot < total; ++slot) oterm(*atom.oterm_slot(slot), slot != base);
+      m_out.ch(']');
     }
     if (const CGA_ATOM_ATTRS* attrs = atom.get_attrs()) this->attrs(*attrs);
-    if (const CDB_ATOM_BLACKBOX* box = atom.cast_to_blackbox(); box && box->get_child_netlist()) {
-      m_j.raw(",\"child\":");
-      netlist(*box->get_child_netlist());
+    if (info.box) {
+      if (const CDB_ATOM_NETLIST* child = static_cast<const CDB_ATOM_BLACKBOX&>(atom).get_child_netlist()) {
+        m_out.lit(",\"child\":");
+        netlist(*child);
+      }
     }
-    m_j.ch('}');
+    m_out.ch('}');
+  }
+
+  void bits(uint64_t bits) {
+    m_out.lit(",\"bits\":[");
+    bool first = true;
+    for (int bit = 0; bit < 64; ++bit) {
+      if (!((bits >> bit) & 1u)) continue;
+      if (!first) m_out.ch(',');
+      first = false;
+      const char* name = cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(bit));
+      name ? m_out.str(name) : m_out.u64(static_cast<unsigned>(bit));
+    }
+    m_out.ch(']');
+  }
+
+  void location(int element, unsigned index) {
+    m_out.lit(",\"loc\":[");
+    if (element > DEV_ELEMENT_INVALID && element < dsym_get_generic_dev_element_enum()) {
+      m_out.str(dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(element)));
+    } else {
+      m_out.i64(element);
+    }
+    m_out.ch(',');
+    m_out.u64(index);
+    m_out.ch(']');
   }
 
   // Opens the options object of a term on its first option.
-  void option(bool& open, std::string_view key) {
-    m_j.raw(open ? ",\"" : ",{\"");
-    open = true;
-    m_j.raw(key);
-    m_j.raw("\":");
-  }
-  void flag_option(bool& open, std::string_view key, bool on) {
-    if (!on) return;
-    option(open, key);
-    m_j.raw("true");
+  template <size_t N>
+  static char* option(char* p, bool& open, const char (&key)[N]) {
+    if (open) {
+      p = put_lit(p, ",\"");
+    } else {
+      p = put_lit(p, ",{\"");
+      open = true;
+    }
+    p = put_lit(p, key);
+    return put_lit(p, "\":");
   }
 
-  void iterm(const CDB_ATOM_ITERM& term) {
+  // The options of a term before its lists, at most this long.
+  static constexpr size_t k_term_options = 128;
+
+  void iterm(const CDB_ATOM_ITERM& term, bool comma) {
+    char* p = m_out.room(8 + k_term_options + 2 * k_int_bound);
+    if (comma) *p++ = ',';
     if (term.is_empty_slot()) {
-      m_j.raw("null");
+      m_out.done(put_lit(p, "null"));
       return;
     }
-    m_j.ch('[');
-    in_port(static_cast<uint16_t>(term.get_port_type()));
-    m_j.ch(',');
-    m_j.u64(term.get_index());
+    const auto port = static_cast<unsigned>(term.get_port_type());
+    p = m_out.more(p, m_in_ports.bound(port, in_name) + 8 + k_term_options + k_int_bound);
+    p = m_in_ports.put(p, port, in_name);  // ["NAME",
+    p = put_u64(p, term.get_index());
     bool open = false;
     if (term.is_constant()) {
-      option(open, "const");
-      m_j.raw(term.is_vcc() ? "\"vcc\"" : "\"gnd\"");
+      p = option(p, open, "const");
+      p = term.is_vcc() ? put_lit(p, "\"vcc\"") : put_lit(p, "\"gnd\"");
     }
-    flag_option(open, "inv", term.is_inverted());
-    flag_option(open, "virtual", term.is_virtual());
-    flag_option(open, "global", term.is_global());
-    if (term.get_global_type() != 0) {
-      option(open, "gtype");
-      m_j.i64(term.get_global_type());
-    }
-    flag_option(open, "asm", term.is_special_for_assembler());
+    if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");
+    if (term.is_virtual()) p = put_lit(option(p, open, "virtual"), "true");
+    if (term.is_global()) p = put_lit(option(p, open, "global"), "true");
+    if (const int gtype = term.get_global_type(); gtype != 0) p = put_i64(option(p, open, "gtype"), gtype);
+    if (term.is_special_for_assembler()) p = put_lit(option(p, open, "asm"), "true");
     if (const std::vector<DB_INPUT_PORT_TYPE> usages = term.get_usages(); !usages.empty()) {
-      option(open, "usage");
-      m_j.ch('[');
+      p = put_lit(option(p, open, "usage"), "[");
       for (size_t i = 0; i < usages.size(); ++i) {
-        if (i != 0) m_j.ch(',');
-        in_port(static_cast<uint16_t>(usages[i]));
+        const auto usage = static_cast<unsigned>(usages[i]);
+        p = m_out.more(p, 1 + m_usage_in.bound(usage, in_name));
+        if (i != 0) *p++ = ',';
+        p = m_usage_in.put(p, usage, in_name);
       }
-      m_j.ch(']');
+      p = m_out.more(p, 8 + k_term_options);
+      *p++ = ']';
     }
     if (term.has_delay_chain()) {
-      option(open, "delay");
-      m_j.ch('{');
-      bool first = true;
-      for (int kind = 0; kind < k_delay_chain_kinds; ++kind) {
-        const int index = term.get_delay_chain_index(kind);
-        if (index < 0) continue;
-        m_j.raw(first ? "\"" : ",\"");
-        first = false;
-        m_j.i64(kind);
-        m_j.raw("\":");
-        m_j.i64(index);
+      const std::vector<std::pair<int, int>> chains = term.get_delay_chains();
+      KORVAN_ASSERT_MODULE(!chains.empty(), "CDB");  // the term says it has a delay chain
+      p = put_lit(option(p, open, "delay"), "{");
+      for (size_t i = 0; i < chains.size(); ++i) {
+        p = m_out.more(p, 8 + 2 * k_int_bound);
+        p = i == 0 ? put_lit(p, "\"") : put_lit(p, ",\"");
+        p = put_i64(p, chains[i].first);
+        p = put_lit(p, "\":");
+        p = put_i64(p, chains[i].second);
       }
-      KORVAN_ASSERT_MODULE(!first, "CDB");  // a delay chain of a kind the writer does not look for
-      m_j.ch('}');
+      p = m_out.more(p, 8);
+      *p++ = '}';
     }
-    if (open) m_j.ch('}');
-    m_j.ch(']');
+    if (open) *p++ = '}';
+    *p++ = ']';
+    m_out.done(p);
   }
 
-  void oterm(const CDB_ATOM_OTERM& term) {
+  void oterm(const CDB_ATOM_OTERM& term, bool comma) {
+    char* p = m_out.room(8);
+    if (comma) *p++ = ',';
     if (term.is_empty_slot()) {
-      m_j.raw("null");
+      m_out.done(put_lit(p, "null"));
       return;
     }
-    m_j.ch('[');
-    out_port(static_cast<uint16_t>(term.get_port_type()));
-    m_j.ch(',');
-    m_j.u64(term.get_literal_index());
+    const auto port = static_cast<unsigned>(term.get_port_type());
+    const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
+    const std::string* name = named ? &term.get_name() : nullptr;
+    p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
+                          (named ? str_bound(name->size()) : 0));
+    p = m_out_ports.put(p, port, out_name);  // ["NAME",
+    p = put_u64(p, term.get_literal_index());
     bool open = false;
-    if (term.get_name_index() != CDB_ATOM_OTERM::kNoName) {
-      option(open, "name");
-      m_j.str(term.get_name());
-    }
-    if (term.get_flags() != 0) {
-      option(open, "flags");
-      m_j.u64(term.get_flags());
-    }
-    flag_option(open, "registered", term.is_registered());
-    flag_option(open, "inv", term.is_inverted());
-    // The term tells its first usage and answers membership; the rest follow in port order.
-    const auto none = static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
-    if (const DB_OUTPUT_PORT_TYPE front = term.get_any_usage_as(); front != none) {
-      option(open, "usage");
-      m_j.ch('[');
-      out_port(static_cast<uint16_t>(front));
-      for (unsigned port = 0; port < static_cast<unsigned>(none); ++port) {
-        const auto p = static_cast<DB_OUTPUT_PORT_TYPE>(port);
-        if (p == front || !term.is_used_as(p)) continue;
-        m_j.ch(',');
-        out_port(static_cast<uint16_t>(port));
+    if (named) p = put_str(option(p, open, "name"), *name);
+    if (term.get_flags() != 0) p = put_u64(option(p, open, "flags"), term.get_flags());
+    if (term.is_registered()) p = put_lit(option(p, open, "registered"), "true");
+    if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");
+    if (const std::vector<DB_OUTPUT_PORT_TYPE> usages = term.get_usages(); !usages.empty()) {
+      p = put_lit(option(p, open, "usage"), "[");
+      for (size_t i = 0; i < usages.size(); ++i) {
+        const auto usage = static_cast<unsigned>(usages[i]);
+        p = m_out.more(p, 1 + m_usage_out.bound(usage, out_name));
+        if (i != 0) *p++ = ',';
+        p = m_usage_out.put(p, usage, out_name);
       }
-      m_j.ch(']');
+      p = m_out.more(p, 8 + k_term_options);
+      *p++ = ']';
     }
-    if (term.fanout_count() != 0) {
-      option(open, "fanout");
-      m_j.ch('[');
-      for (unsigned i = 0; i < term.fanout_count(); ++i) {
-        const uint64_t entry = m_fanouts[m_next_fanout++];
-        m_j.raw(i == 0 ? "[" : ",[");
-        m_j.u64(entry >> 16);
-        m_j.ch(',');
-        m_j.u64(entry & 0xFFFF);
-        m_j.ch(']');
+    if (const unsigned count = term.fanout_count(); count != 0) {
+      p = put_lit(option(p, open, "fanout"), "[");
+      const uint64_t* entries = fanouts_of(&term);
+      // An entry is at most "[4294967295,65535]," long.
+      static constexpr size_t k_entry = 20;
+      static constexpr unsigned k_run = 1024;
+      for (unsigned i = 0; i < count; ++i) {
+        if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
+        const uint64_t entry = entries[i];
+        *p = ',';
+        p += i != 0;
+        *p++ = '[';
+        p = put_u64(p, entry >> 16);
+        *p++ = ',';
+        p = put_u64(p, entry & 0xFFFF);
+        *p++ = ']';
       }
-      m_j.ch(']');
+      *p++ = ']';
     }
-    if (open) m_j.ch('}');
-    m_j.ch(']');
+    if (open) *p++ = '}';
+    *p++ = ']';
+    m_out.done(p);
   }
 
+  // ---- attributes
+
   void bits_text(const CGA_BITS& bits) {
-    std::string text(bits.size(), '0');
-    for (size_t i = 0; i < bits.size(); ++i) text[i] = bits[i] ? '1' : '0';
-    m_j.str(text);
+    char* p = m_out.room(bits.size() + 2);
+    *p++ = '"';
+    for (size_t i = 0; i < bits.size(); ++i) *p++ = bits[i] ? '1' : '0';
+    *p++ = '"';
+    m_out.done(p);
   }
 
   void attr_value(const CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
@@ -535,9 +897,9 @@ class NETLIST_WRITER {
         uint64_t word = 0;
         attrs.get_word(kind, id, &word);
         if (kind == platform::CGA_KIND_INT) {
-          m_j.i64(static_cast<int64_t>(word));
+          m_out.i64(static_cast<int64_t>(word));
         } else {
-          m_j.u64(word);
+          m_out.u64(word);
         }
         return;
       }
@@ -545,45 +907,45 @@ class NETLIST_WRITER {
         unsigned inputs = 0;
         uint64_t mask = 0;
         attrs.get_lutmask(id, &inputs, &mask);
-        m_j.ch('[');
-        m_j.u64(inputs);
-        m_j.ch(',');
-        m_j.u64(mask);
-        m_j.ch(']');
+        m_out.ch('[');
+        m_out.u64(inputs);
+        m_out.ch(',');
+        m_out.u64(mask);
+        m_out.ch(']');
         return;
       }
       case CGA_VALUE_CLASS::TIME: {
         const BIG_TIME& time = *attrs.find<BIG_TIME>(kind, id);
-        m_j.ch('[');
-        m_j.i64(time.get_value().numerator());
-        m_j.ch(',');
-        m_j.i64(time.get_value().denominator());
-        m_j.ch(',');
-        m_j.str(BIG_TIME::get_unit_name(time.get_unit()));
-        m_j.ch(']');
+        m_out.ch('[');
+        m_out.i64(time.get_value().numerator());
+        m_out.ch(',');
+        m_out.i64(time.get_value().denominator());
+        m_out.ch(',');
+        m_out.str(BIG_TIME::get_unit_name(time.get_unit()));
+        m_out.ch(']');
         return;
       }
       case CGA_VALUE_CLASS::STRING:
-        m_j.str(*attrs.find<std::string>(kind, id));
+        m_out.str(*attrs.find<std::string>(kind, id));
         return;
       case CGA_VALUE_CLASS::BITS:
         bits_text(*attrs.find<CGA_BITS>(kind, id));
         return;
       case CGA_VALUE_CLASS::INT_VEC:
-        list(*attrs.find<std::vector<int>>(kind, id), [&](int v) { m_j.i64(v); });
+        list(*attrs.find<std::vector<int>>(kind, id), [&](int v) { m_out.i64(v); });
         return;
       case CGA_VALUE_CLASS::UINT_VEC:
-        list(*attrs.find<std::vector<unsigned>>(kind, id), [&](unsigned v) { m_j.u64(v); });
+        list(*attrs.find<std::vector<unsigned>>(kind, id), [&](unsigned v) { m_out.u64(v); });
         return;
       case CGA_VALUE_CLASS::STRING_VEC:
-        list(*attrs.find<std::vector<std::string>>(kind, id), [&](const std::string& v) { m_j.str(v); });
+        list(*attrs.find<std::vector<std::string>>(kind, id), [&](const std::string& v) { m_out.str(v); });
         return;
       case CGA_VALUE_CLASS::BITS_VEC:
         list(*attrs.find<std::vector<CGA_BITS>>(kind, id), [&](const CGA_BITS& v) { bits_text(v); });
         return;
       case CGA_VALUE_CLASS::INT_2D:
         list(*attrs.find<std::vector<std::vector<int>>>(kind, id),
-             [&](const std::vector<int>& row) { list(row, [&](int v) { m_j.i64(v); }); });
+             [&](const std::vector<int>& row) { list(row, [&](int v) { m_out.i64(v); }); });
         return;
       case CGA_VALUE_CLASS::NONE:
         break;
@@ -594,18 +956,18 @@ class NETLIST_WRITER {
 
   template <class VEC, class EACH>
   void list(const VEC& values, EACH each) {
-    m_j.ch('[');
+    m_out.ch('[');
     bool first = true;
     for (const auto& value : values) {
-      if (!first) m_j.ch(',');
+      if (!first) m_out.ch(',');
       first = false;
       each(value);
     }
-    m_j.ch(']');
+    m_out.ch(']');
   }
 
   void attrs(const CGA_ATOM_ATTRS& attrs) {
-    m_j.raw(",\"attrs\":{");
+    m_out.lit(",\"attrs\":{");
     bool first_kind = true;
     for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
       const auto kind = static_cast<CGA_KIND>(k);
@@ -614,35 +976,43 @@ class NETLIST_WRITER {
       for (int id = attrs.next_id(kind, -1); id >= 0; id = attrs.next_id(kind, id)) {
         if (!platform::cga_is_persistent(kind, id)) continue;
         if (first_id) {
-          if (!first_kind) m_j.ch(',');
+          if (!first_kind) m_out.ch(',');
           first_kind = false;
-          m_j.str(attr_kind_word(kind));
-          m_j.raw(":{");
+          m_out.str(attr_kind_word(kind));
+          m_out.lit(":{");
         } else {
-          m_j.ch(',');
+          m_out.ch(',');
         }
         first_id = false;
-        m_j.str(platform::cga_id_to_debug_name(kind, id));
-        m_j.ch(':');
+        m_out.str(platform::cga_id_to_debug_name(kind, id));
+        m_out.ch(':');
         attr_value(attrs, kind, id);
       }
-      if (!first_id) m_j.ch('}');
+      if (!first_id) m_out.ch('}');
     }
-    m_j.ch('}');
+    m_out.ch('}');
   }
 
   const CDB_ATOM_NETLIST& m_root;
-  JSON_TEXT m_j;
-  std::vector<uint32_t> m_file_ids;  // by atom id
-  std::vector<std::string> m_in_names, m_out_names, m_type_names;
-  struct DRIVEN {
-    const CDB_ATOM_OTERM* term;
-    uint64_t first;  // its first entry in m_fanouts
+  TEXT_OUT m_out;
+  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
+  WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
+  std::vector<TYPE_INFO> m_type_info;
+  const CDB_ATOM_NETLIST* m_known_netlist = nullptr;  // a netlist known to lie under m_root
+
+  // The batch of fan-out entries being written.
+  DRIVEN_CURSOR m_driven;
+  std::vector<const CDB_ATOM_OTERM*> m_batch_terms;
+  std::vector<size_t> m_batch_starts;  // the first entry of each term in m_fanouts
+  size_t m_batch_next = 0;
+  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
+  // lie directly before the atom).
+  struct SINK {
+    const CDB_ATOM_NODE* owner;
+    uint32_t from_end;
   };
-  std::vector<DRIVEN> m_driven;
-  uint64_t m_fanout_total = 0;
-  std::vector<uint64_t> m_fanouts;
-  size_t m_next_fanout = 0;
+  BIG_ARRAY<SINK> m_sinks;
+  BIG_ARRAY<uint64_t> m_fanouts;
 };
 
 // ---- reader: places in the text ---------------------------------------------------------------------
@@ -712,6 +1082,9 @@ class TEXT_MAP {
 };
 
 // ---- reader: the event handler ----------------------------------------------------------------------
+
+// How deep objects and arrays may nest.
+constexpr size_t k_max_nesting = 1024;
 
 enum class CTX : uint8_t {
   DOC,
@@ -801,17 +1174,56 @@ constexpr KEY k_iopt_keys[] = {{"const", F_CONST},   {"inv", F_INV},     {"virtu
 constexpr KEY k_oopt_keys[] = {{"name", F_NAME}, {"flags", F_FLAGS}, {"registered", F_REGISTERED},
                                {"inv", F_INV},   {"usage", F_USAGE}, {"fanout", F_FANOUT}};
 
-template <size_t N>
-FIELD find_key(const KEY (&keys)[N], std::string_view text) {
-  if (text.empty()) return F_NONE;
-  for (const KEY& key : keys) {
-    if (key.text.size() == text.size() && key.text[0] == text[0] &&
-        std::memcmp(key.text.data(), text.data(), text.size()) == 0) {
-      return key.field;
+// A text of up to 16 bytes as its size and two words, its first and its last 8 bytes (which
+// overlap for texts shorter than 16): equal keys are equal texts, and comparing them is cheap.
+struct SHORT_TEXT {
+  static constexpr size_t k_max = 16;
+  uint64_t first = 0;
+  uint64_t last = 0;
+  size_t size = 0;
+
+  // `text` must be at most k_max bytes long.
+  static SHORT_TEXT of(std::string_view text) {
+    SHORT_TEXT t;
+    t.size = text.size();
+    if (text.size() >= 8) {
+      std::memcpy(&t.first, text.data(), 8);
+      std::memcpy(&t.last, text.data() + text.size() - 8, 8);
+    } else {
+      for (size_t i = 0; i < text.size(); ++i)
+        t.first |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return t;
+  }
+  bool operator==(const SHORT_TEXT&) const = default;
+};
+
+// The keys of one kind of object.
+class KEY_SET {
+ public:
+  template <size_t N>
+  explicit KEY_SET(const KEY (&keys)[N]) {
+    for (const KEY& key : keys) {
+      KORVAN_ASSERT_MODULE(!key.text.empty() && key.text.size() <= SHORT_TEXT::k_max, "CDB");
+      m_keys.push_back({SHORT_TEXT::of(key.text), key.field});
     }
   }
-  return F_NONE;
-}
+  FIELD find(std::string_view text) const {
+    if (text.empty() || text.size() > SHORT_TEXT::k_max) return F_NONE;
+    const SHORT_TEXT t = SHORT_TEXT::of(text);
+    for (const ENTRY& key : m_keys) {
+      if (key.text == t) return key.field;
+    }
+    return F_NONE;
+  }
+
+ private:
+  struct ENTRY {
+    SHORT_TEXT text;
+    FIELD field;
+  };
+  std::vector<ENTRY> m_keys;
+};
 
 // The key text of a field (keys are literals, so the text is terminated).
 const char* field_name(FIELD field) {
@@ -839,6 +1251,9 @@ struct ISLOT {
   bool global = false;
   bool special_asm = false;
   int8_t global_type = 0;
+  bool has_options() const {
+    return constant != 0 || inverted || is_virtual || global || special_asm || global_type != 0;
+  }
 };
 
 struct OSLOT {
@@ -850,6 +1265,7 @@ struct OSLOT {
   uint32_t flags = 0;
   uint32_t name_offset = 0;  // in ATOM_REC::names
   uint32_t name_size = 0;
+  bool has_options() const { return has_name || registered || inverted || flags != 0; }
 };
 
 struct USAGE {
@@ -927,6 +1343,7 @@ struct NETLIST_REC {
   uint32_t flatten = 0;
   bool modifiable = true;
   CDB_ATOM_NETLIST* netlist = nullptr;
+  uint32_t index = 0;                // of netlist in the reader's list of the netlists it made
   CDB_ATOM_BLACKBOX* box = nullptr;  // the parent blackbox of a child netlist
   // Boundary ports made with the child netlist, in the order they were made; the file names them
   // in the same order, and the ones it does not name are removed.
@@ -936,37 +1353,27 @@ struct NETLIST_REC {
   bool ports_settled = true;
 };
 
-// A connection read from a fan-out list, made once every atom exists.
+// A connection read from a fan-out list, made once every atom exists. (The general reader keeps
+// where each one was read beside the list.)
 struct PENDING_FANOUT {
   uint32_t source;  // file id of the driving atom
   uint32_t source_slot;
   uint32_t sink;  // file id of the driven atom
   uint32_t sink_slot;
-  LINE_COL at;
 };
 
-// The connections read so far, in file order, kept in blocks so that a growing list never moves.
-class PENDING_LIST {
- public:
-  void push(const PENDING_FANOUT& p) {
-    if (m_used == k_block) {
-      m_blocks.push_back(std::make_unique<PENDING_FANOUT[]>(k_block));
-      m_used = 0;
-    }
-    m_blocks.back()[m_used++] = p;
-  }
-  size_t size() const { return m_blocks.empty() ? 0 : (m_blocks.size() - 1) * k_block + m_used; }
-  const PENDING_FANOUT& operator[](size_t i) const { return m_blocks[i / k_block][i % k_block]; }
-  void clear() {
-    m_blocks.clear();
-    m_used = k_block;
-  }
+// An atom made by the reader, by file id: what connecting needs, so that a connection reads
+// nothing of the driven atom but its input term. The atom follows its input terms (see
+// CDB_ATOM_NODE: the terms lie directly before it).
+struct MADE_ATOM {
+  CDB_ATOM_ITERM* first_iterm;
+  uint32_t netlist;  // in the reader's list of the netlists it made
+  uint16_t iterm_count;
+  uint16_t base_oterm_count;
 
- private:
-  static constexpr size_t k_block = 16384;
-  std::vector<std::unique_ptr<PENDING_FANOUT[]>> m_blocks;
-  size_t m_used = k_block;
+  CDB_ATOM_NODE* atom() const { return reinterpret_cast<CDB_ATOM_NODE*>(first_iterm + iterm_count); }
 };
+static_assert(sizeof(MADE_ATOM) == 16, "a large netlist has millions of these");
 
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
 // want terminated text and hash every time.
@@ -974,26 +1381,49 @@ class NAME_CACHE {
  public:
   // The value of `text`, or -1 when it is not cached.
   int find(std::string_view text) const {
-    const ENTRY& e = m_table[slot(text)];
-    return e.value >= 0 && e.name == text ? e.value : -1;
+    const WORDS w = words(text);
+    const ENTRY& e = m_table[w.slot];
+    if (e.value < 0 || e.size != text.size() || e.first != w.first || e.last != w.last) return -1;
+    if (text.size() > SHORT_TEXT::k_max && e.name != text) return -1;
+    return e.value;
   }
   void add(std::string_view text, int value) {
-    ENTRY& e = m_table[slot(text)];
+    const WORDS w = words(text);
+    ENTRY& e = m_table[w.slot];
     e.name.assign(text);
+    e.first = w.first;
+    e.last = w.last;
+    e.size = text.size();
     e.value = value;
   }
 
  private:
+  static constexpr size_t k_slots = 256;
   struct ENTRY {
     std::string name;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    size_t size = 0;
     int value = -1;
   };
-  static size_t slot(std::string_view text) {
-    size_t h = text.size();
-    for (size_t i = 0; i < text.size(); ++i) h = h * 131 + static_cast<unsigned char>(text[i]);
-    return h & 255;
+  struct WORDS {
+    uint64_t first;
+    uint64_t last;
+    size_t slot;
+  };
+  // The first and last words of the text (SHORT_TEXT for short texts) and its slot.
+  static WORDS words(std::string_view text) {
+    SHORT_TEXT t;
+    if (text.size() <= SHORT_TEXT::k_max) {
+      t = SHORT_TEXT::of(text);
+    } else {
+      t = SHORT_TEXT::of(text.substr(0, 8));
+      std::memcpy(&t.last, text.data() + text.size() - 8, 8);
+    }
+    const uint64_t h = (t.first * 0x9E3779B97F4A7C15u) ^ ((t.last + text.size()) * 0xC2B2AE3D27D4EB4Fu);
+    return {t.first, t.last, static_cast<size_t>(h >> 56) & (k_slots - 1)};
   }
-  std::array<ENTRY, 256> m_table;
+  std::array<ENTRY, k_slots> m_table;
 };
 
 // One value event of the parser.
@@ -1041,6 +1471,188 @@ struct VALUE {
   std::string number_text() const { return std::string(text); }
 };
 
+// ---- reader: the writer's own form ------------------------------------------------------------------
+
+// Text as the writer writes it (no spaces, keys in the writer's order, one atom a line) is read by a
+// direct scanner, which fills the same records and makes the netlist with the same code as the
+// general reader below. It gives up on the first thing it does not expect or that fails a check, and
+// the general reader then reads the whole text again and reports what is wrong. So the scanner needs
+// neither messages nor places, and whatever it accepts the general reader accepts in the same way.
+namespace scan {
+
+// A cursor over the bytes of one or more whole lines.
+struct CURSOR {
+  const char* p;
+  const char* end;
+
+  bool at_line_end() const { return p == end || *p == '\n'; }
+  bool peek(char c) const { return p != end && *p == c; }
+  bool take(char c) {
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+  }
+  template <size_t N>
+  bool take(const char (&text)[N]) {
+    if (static_cast<size_t>(end - p) < N - 1 || std::memcmp(p, text, N - 1) != 0) return false;
+    p += N - 1;
+    return true;
+  }
+  bool take(std::string_view text) {
+    if (static_cast<size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
+      return false;
+    p += text.size();
+    return true;
+  }
+  // The end of a line: its '\n' (or the end of the text) is consumed.
+  bool take_line_end() {
+    if (p == end) return true;
+    if (*p != '\n') return false;
+    ++p;
+    return true;
+  }
+
+  // A non-negative integer as the writer writes it (no sign, no leading zero, no fraction), at most `max`.
+  bool u64(uint64_t max, uint64_t* out) {
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
+    const char* start = p;
+    uint64_t value = 0;
+    // Nineteen digits always fit; a twentieth is checked.
+    while (p != end && digit(*p) <= 9 && p - start < 19) value = value * 10 + digit(*p++);
+    if (p == start) return false;
+    if (p != end && digit(*p) <= 9) {
+      const unsigned d = digit(*p++);
+      if (value > (std::numeric_limits<uint64_t>::max() - d) / 10) return false;
+      value = value * 10 + d;
+      if (p != end && digit(*p) <= 9) return false;
+    }
+    if (*start == '0' && p - start > 1) return false;  // a leading zero
+    if (value > max) return false;
+    *out = value;
+    return true;
+  }
+  // The same into a narrower unsigned type (`max` fits it).
+  template <class T>
+  bool unsigned_as(uint64_t max, T* out) {
+    uint64_t value = 0;
+    if (!u64(max, &value)) return false;
+    *out = static_cast<T>(value);
+    return true;
+  }
+  // An integer in [low, high] (low < 0 <= high).
+  bool i64(int64_t low, int64_t high, int64_t* out) {
+    uint64_t magnitude = 0;
+    if (take('-')) {
+      if (!u64(static_cast<uint64_t>(-(low + 1)) + 1, &magnitude) || magnitude == 0) return false;
+      *out = static_cast<int64_t>(~magnitude + 1);
+      return true;
+    }
+    if (!u64(static_cast<uint64_t>(high), &magnitude)) return false;
+    *out = static_cast<int64_t>(magnitude);
+    return true;
+  }
+  bool boolean(bool* out) {
+    if (take("true")) {
+      *out = true;
+      return true;
+    }
+    if (take("false")) {
+      *out = false;
+      return true;
+    }
+    return false;
+  }
+
+  // A string with the escapes the writer writes; the text is in the line, or in `scratch` when it
+  // had escapes. Raw control characters and longer texts than the general reader takes are refused.
+  bool str(std::string& scratch, std::string_view* out, size_t max_size) {
+    if (!take('"')) return false;
+    const char* start = p;
+    // Eight bytes at a time while none of them is a quote, a backslash or a control character.
+    constexpr uint64_t k_ones = 0x0101010101010101u;
+    constexpr uint64_t k_highs = 0x8080808080808080u;
+    while (end - p >= 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, p, 8);
+      const uint64_t quote = w ^ (k_ones * '"');
+      const uint64_t slash = w ^ (k_ones * '\\');
+      const uint64_t stop =
+          ((quote - k_ones) & ~quote) | ((slash - k_ones) & ~slash) | ((w - k_ones * 0x20) & ~w);
+      if (stop & k_highs) break;
+      p += 8;
+    }
+    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+    if (p == end) return false;
+    if (*p == '"') {
+      *out = {start, static_cast<size_t>(p - start)};
+      ++p;
+      return out->size() <= max_size;
+    }
+    if (*p != '\\') return false;
+    scratch.assign(start, p);
+    for (;;) {
+      if (p == end) return false;
+      const char c = *p++;
+      if (c == '"') break;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        scratch += c;
+        continue;
+      }
+      if (p == end) return false;
+      switch (*p++) {
+        case '"':
+          scratch += '"';
+          break;
+        case '\\':
+          scratch += '\\';
+          break;
+        case '/':
+          scratch += '/';
+          break;
+        case 'n':
+          scratch += '\n';
+          break;
+        case 't':
+          scratch += '\t';
+          break;
+        case 'r':
+          scratch += '\r';
+          break;
+        case 'b':
+          scratch += '\b';
+          break;
+        case 'f':
+          scratch += '\f';
+          break;
+        case 'u': {
+          if (end - p < 4) return false;
+          unsigned value = 0;
+          for (int i = 0; i < 4; ++i) {
+            const char h = *p++;
+            const unsigned digit = h >= '0' && h <= '9'   ? static_cast<unsigned>(h - '0')
+                                   : h >= 'a' && h <= 'f' ? static_cast<unsigned>(h - 'a' + 10)
+                                   : h >= 'A' && h <= 'F' ? static_cast<unsigned>(h - 'A' + 10)
+                                                          : 16u;
+            if (digit == 16) return false;
+            value = value * 16 + digit;
+          }
+          if (value >= 0x80) return false;  // the writer escapes control characters only
+          scratch += static_cast<char>(value);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    *out = scratch;
+    // Measured as written, which is never less than the text: the general reader may count either.
+    return static_cast<size_t>(p - start) - 1 <= max_size;
+  }
+};
+
+}  // namespace scan
+
 // What the handler was at when it stopped, so that the reader can place the error.
 enum class EVENT : uint8_t { OTHER, STRING, NUMBER, LITERAL };
 
@@ -1051,7 +1663,9 @@ class NETLIST_HANDLER {
   static constexpr size_t max_key_size = 4096;
   static constexpr size_t max_string_size = size_t{16} << 20;
 
-  explicit NETLIST_HANDLER(TEXT_MAP* map) : m_map(map) {}
+  explicit NETLIST_HANDLER(TEXT_MAP* map) : m_map(map), m_frames(std::make_unique<FRAME[]>(k_max_depth + 2)) {
+    push(CTX::DOC);
+  }
 
   // ---- results
   bool failed() const { return !m_error.empty(); }
@@ -1064,6 +1678,10 @@ class NETLIST_HANDLER {
 
   // Connects the fan-out lists; false (with an error placed) on a bad reference.
   bool resolve_fanouts();
+
+  // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
+  bool scan_lines(const char* p, const char* end);
+  bool scan_done() const { return m_scan == SCAN::DONE; }
 
   // ---- parser events
   bool on_document_begin(boost::json::error_code& ec) { return check(ec, true); }
@@ -1148,8 +1766,9 @@ class NETLIST_HANDLER {
   static constexpr uint64_t k_unknown = ~uint64_t{0};
 
   struct FRAME {
+    FRAME() = default;
     explicit FRAME(CTX c) : ctx(c) {}
-    CTX ctx;
+    CTX ctx = CTX::DOC;
     FIELD field = F_NONE;  // objects: the key being read; arrays: the key whose value they are
     TERM_LIST list = T_IN;
     uint64_t seen = 0;   // keys seen (objects)
@@ -1202,17 +1821,28 @@ class NETLIST_HANDLER {
   // The place of the current token, when it can be known now.
   LINE_COL here() { return m_event_start == k_unknown ? LINE_COL{} : m_map->locate(m_event_start); }
 
-  // -- errors
-  bool fail(std::string what) {
+  // -- errors (out of the way of the paths that succeed)
+  [[gnu::cold, gnu::noinline]] bool fail(std::string what) {
     if (m_error.empty()) m_error = std::move(what);
     return false;
   }
-  bool fail_at(LINE_COL at, std::string what) {
+  [[gnu::cold, gnu::noinline]] bool fail(const char* what) { return fail(std::string(what)); }
+  [[gnu::cold, gnu::noinline]] bool fail_at(LINE_COL at, std::string what) {
     if (m_error.empty()) m_error_at = at;
     return fail(std::move(what));
   }
-  bool wrong(const VALUE& v, std::string_view what, const char* expected) {
-    return fail(std::string(what) + ": expected " + expected + ", found " + v.kind_text());
+  // The message made by `make` (a callable giving a std::string), made only on failure.
+  template <class MAKE>
+  [[gnu::cold, gnu::noinline]] bool fail_with(MAKE make) {
+    return fail(make());
+  }
+  template <class MAKE>
+  [[gnu::cold, gnu::noinline]] bool fail_at_with(LINE_COL at, MAKE make) {
+    return fail_at(at, make());
+  }
+  [[gnu::cold, gnu::noinline]] bool wrong(const VALUE& v, std::string_view what, const char* expected) {
+    return fail_with(
+        [&] { return std::string(what) + ": expected " + expected + ", found " + v.kind_text(); });
   }
   static std::string quoted(std::string_view text) {
     std::string out = "\"";
@@ -1231,14 +1861,22 @@ class NETLIST_HANDLER {
 
   // Integer helpers: range checks with one message form.
   bool integer(const VALUE& v, std::string_view what, int64_t low, int64_t high, int64_t* out) {
-    if (v.in_range(low, high, out)) return true;
+    if (v.in_range(low, high, out)) [[likely]]
+      return true;
+    return integer_error(v, what, low, high);
+  }
+  [[gnu::cold, gnu::noinline]] bool integer_error(const VALUE& v, std::string_view what, int64_t low,
+                                                  int64_t high) {
     if (v.kind != VALUE::INTEGER) {
       if (v.kind == VALUE::REAL)
-        return fail(std::string(what) + ": expected an integer, found " + quoted(v.text));
+        return fail_with(
+            [&] { return std::string(what) + ": expected an integer, found " + quoted(v.text); });
       return wrong(v, what, "an integer");
     }
-    return fail(std::string(what) + ": " + v.number_text() + " is out of range (" + std::to_string(low) +
-                ".." + std::to_string(high) + ")");
+    return fail_with([&] {
+      return std::string(what) + ": " + v.number_text() + " is out of range (" + std::to_string(low) + ".." +
+             std::to_string(high) + ")";
+    });
   }
   bool unsigned64(const VALUE& v, std::string_view what, uint64_t* out) {
     if (v.kind == VALUE::INTEGER && !v.negative) {
@@ -1246,10 +1884,12 @@ class NETLIST_HANDLER {
       return true;
     }
     if (v.kind == VALUE::INTEGER) {
-      return fail(std::string(what) + ": " + v.number_text() + " is out of range (0..18446744073709551615)");
+      return fail_with([&] {
+        return std::string(what) + ": " + v.number_text() + " is out of range (0..18446744073709551615)";
+      });
     }
     if (v.kind == VALUE::REAL)
-      return fail(std::string(what) + ": expected an integer, found " + quoted(v.text));
+      return fail_with([&] { return std::string(what) + ": expected an integer, found " + quoted(v.text); });
     return wrong(v, what, "an integer");
   }
   bool flag(const VALUE& v, std::string_view what, bool* out) {
@@ -1258,15 +1898,18 @@ class NETLIST_HANDLER {
     return true;
   }
 
-  // -- frames
-  FRAME& top() { return m_stack.back(); }
-  // Pushing may move the frames: callers copy what they need from the current frame first.
+  // -- frames: one per open object or array, so no deeper than the parser's nesting limit
+  static constexpr size_t k_max_depth = k_max_nesting;
+  FRAME& top() { return m_frames[m_depth - 1]; }
   FRAME& push(CTX ctx, FIELD field = F_NONE) {
-    FRAME f(ctx);
+    KORVAN_ASSERT_MODULE(m_depth < k_max_depth + 2, "CDB");
+    FRAME& f = m_frames[m_depth++];
+    f = FRAME(ctx);
     f.field = field;
-    m_stack.push_back(f);
-    return m_stack.back();
+    return f;
   }
+  // The frame that ends; it stays readable until the next push.
+  const FRAME& pop() { return m_frames[--m_depth]; }
   ATOM_REC& rec() { return *m_atoms[m_atom_depth - 1]; }
   const ATOM_REC& rec() const { return *m_atoms[m_atom_depth - 1]; }
 
@@ -1279,7 +1922,10 @@ class NETLIST_HANDLER {
   bool netlist_value(FRAME& f, const VALUE& v);
   bool atom_value(FRAME& f, const VALUE& v);
   bool element(FRAME& f, const VALUE& v);
+  bool terms_element(FRAME& f, const VALUE& v);
   bool term_element(FRAME& f, const VALUE& v);
+  bool fanout_element(FRAME& f, const VALUE& v);
+  bool fanout_entry_element(FRAME& f, const VALUE& v);
   bool iopt_value(FRAME& f, const VALUE& v);
   bool oopt_value(FRAME& f, const VALUE& v);
   bool attr_value(FRAME& f, const VALUE& v);
@@ -1295,15 +1941,35 @@ class NETLIST_HANDLER {
   void apply(CDB_ATOM_NODE* atom, ATOM_REC& r);
   bool bits_value(const VALUE& v, std::string_view what, CGA_BITS* out);
 
+  // The writer's own form: what the next line holds.
+  enum class SCAN : uint8_t { HEADER, ATOM, CLOSE, DONE };
+  bool scan_line(scan::CURSOR& c);
+  bool scan_netlist(scan::CURSOR& c);
+  bool scan_netlist_end(scan::CURSOR& c);
+  bool scan_atom(scan::CURSOR& c);
+  bool scan_atom_end(scan::CURSOR& c);
+  bool scan_terms(scan::CURSOR& c, TERM_LIST list);
+  bool scan_iterm(scan::CURSOR& c);
+  bool scan_oterm(scan::CURSOR& c, TERM_LIST list);
+  bool scan_in_port(scan::CURSOR& c, uint16_t* out);
+  bool scan_out_port(scan::CURSOR& c, uint16_t* out);
+  bool scan_attrs(scan::CURSOR& c);
+  bool scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id);
+
   TEXT_MAP* m_map;
-  std::vector<FRAME> m_stack{FRAME(CTX::DOC)};
+  std::unique_ptr<FRAME[]> m_frames;
+  size_t m_depth = 0;
+  const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
+      m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
   std::vector<std::unique_ptr<ATOM_REC>> m_atoms;  // records by hierarchy depth, reused
   size_t m_atom_depth = 0;
   std::vector<NETLIST_REC> m_netlists;
   std::unique_ptr<CDB_ATOM_NETLIST> m_root;
-  std::vector<CDB_ATOM_NODE*> m_by_id;  // by file id
+  BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
+  std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
-  PENDING_LIST m_pending;
+  BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
+  BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;
   std::vector<CDB_OPORT_SLOT> m_oslots;
   NAME_CACHE m_in_ports, m_out_ports, m_types;
@@ -1319,6 +1985,9 @@ class NETLIST_HANDLER {
   EVENT m_event = EVENT::OTHER;
   uint64_t m_event_start = k_unknown;
 
+  SCAN m_scan = SCAN::HEADER;
+  std::string m_scan_text;  // a string with escapes, unescaped
+
   std::string m_error;
   LINE_COL m_error_at;
   bool m_done = false;
@@ -1332,47 +2001,49 @@ bool NETLIST_HANDLER::key(std::string_view text) {
   const char* where = "";
   switch (f.ctx) {
     case CTX::TOP:
-      field = find_key(k_top_keys, text);
+      field = m_top_keys.find(text);
       where = " at the top";
       break;
     case CTX::NETLIST:
-      field = find_key(k_netlist_keys, text);
+      field = m_netlist_keys.find(text);
       where = " in a netlist";
       break;
     case CTX::ATOM:
-      field = find_key(k_atom_keys, text);
+      field = m_atom_keys.find(text);
       where = " in an atom";
       if (f.seen & bit(F_CHILD)) return fail(std::string("\"child\" must be the last key of an atom"));
       break;
     case CTX::IOPTS:
-      field = find_key(k_iopt_keys, text);
+      field = m_iopt_keys.find(text);
       where = " in input term options";
       break;
     case CTX::OOPTS:
-      field = find_key(k_oopt_keys, text);
+      field = m_oopt_keys.find(text);
       where = " in output term options";
       break;
     case CTX::DELAY: {
       int kind = 0;
       const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
       if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return fail("delay chain kind " + quoted(text) + " is not an integer");
+        return fail_with([&] { return "delay chain kind " + quoted(text) + " is not an integer"; });
       }
       const uint32_t slot = current_slot(T_IN);
       for (const DELAY& d : rec().delays) {
         if (d.slot == slot && d.kind == kind)
-          return fail("delay chain kind " + quoted(text) + " given twice");
+          return fail_with([&] { return "delay chain kind " + quoted(text) + " given twice"; });
       }
       f.id = kind;
       return true;
     }
     case CTX::ATTRS: {
       CGA_KIND kind{};
-      if (!platform::cga_kind_from_text(text, &kind)) return fail("unknown attribute kind " + quoted(text));
+      if (!platform::cga_kind_from_text(text, &kind))
+        return fail_with([&] { return "unknown attribute kind " + quoted(text); });
       if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE) {
-        return fail("attribute kind " + quoted(text) + " is not kept on atoms");
+        return fail_with([&] { return "attribute kind " + quoted(text) + " is not kept on atoms"; });
       }
-      if (f.seen & (uint64_t{1} << kind)) return fail("attribute kind " + quoted(text) + " given twice");
+      if (f.seen & (uint64_t{1} << kind))
+        return fail_with([&] { return "attribute kind " + quoted(text) + " given twice"; });
       f.seen |= uint64_t{1} << kind;
       f.kind = kind;
       return true;
@@ -1380,19 +2051,22 @@ bool NETLIST_HANDLER::key(std::string_view text) {
     case CTX::ATTR_KIND: {
       const int id = platform::cga_id_from_name(f.kind, text);
       if (!platform::cga_id_in_range(f.kind, id)) {
-        return fail("unknown attribute " + quoted(text) + " of kind \"" + attr_kind_word(f.kind) + "\"");
+        return fail_with([&] {
+          return "unknown attribute " + quoted(text) + " of kind \"" + attr_kind_word(f.kind) + "\"";
+        });
       }
       if (!platform::cga_is_persistent(f.kind, id))
-        return fail("attribute " + quoted(text) + " is not saved");
-      if (rec().attrs->contains(f.kind, id)) return fail("attribute " + quoted(text) + " given twice");
+        return fail_with([&] { return "attribute " + quoted(text) + " is not saved"; });
+      if (rec().attrs->contains(f.kind, id))
+        return fail_with([&] { return "attribute " + quoted(text) + " given twice"; });
       f.id = id;
       return true;
     }
     default:
-      return fail("unexpected key " + quoted(text));
+      return fail_with([&] { return "unexpected key " + quoted(text); });
   }
-  if (field == F_NONE) return fail("unknown key " + quoted(text) + where);
-  if (f.seen & bit(field)) return fail("key " + quoted(text) + " given twice");
+  if (field == F_NONE) return fail_with([&] { return "unknown key " + quoted(text) + where; });
+  if (f.seen & bit(field)) return fail_with([&] { return "key " + quoted(text) + " given twice"; });
   if (f.ctx == CTX::TOP && field == F_NETLIST && (~f.seen & (bit(F_FORMAT) | bit(F_VERSION)))) {
     return fail("\"netlist\" must follow \"format\" and \"version\"");
   }
@@ -1465,6 +2139,14 @@ bool NETLIST_HANDLER::value(const VALUE& v) {
     }
     case CTX::DONE:
       return fail("text after the end of the document");
+    case CTX::TERMS:
+      return terms_element(f, v);
+    case CTX::TERM:
+      return term_element(f, v);
+    case CTX::FANOUT:
+      return fanout_element(f, v);
+    case CTX::FANOUT_ENTRY:
+      return fanout_entry_element(f, v);
     default:
       return element(f, v);
   }
@@ -1475,15 +2157,19 @@ bool NETLIST_HANDLER::top_value(FRAME& f, const VALUE& v) {
     case F_FORMAT:
       if (v.kind != VALUE::STRING) return wrong(v, "\"format\"", "a string");
       if (v.text != platform::k_cdb_netlist_format) {
-        return fail("not a netlist snapshot: \"format\" is " + quoted(v.text) + ", expected \"" +
-                    std::string(platform::k_cdb_netlist_format) + "\"");
+        return fail_with([&] {
+          return "not a netlist snapshot: \"format\" is " + quoted(v.text) + ", expected \"" +
+                 std::string(platform::k_cdb_netlist_format) + "\"";
+        });
       }
       return true;
     case F_VERSION: {
       if (v.kind != VALUE::INTEGER) return wrong(v, "\"version\"", "an integer");
       if (v.negative || v.magnitude != static_cast<uint64_t>(platform::k_cdb_netlist_version)) {
-        return fail("unsupported version " + v.number_text() + " (this reader knows version " +
-                    std::to_string(platform::k_cdb_netlist_version) + ")");
+        return fail_with([&] {
+          return "unsupported version " + v.number_text() + " (this reader knows version " +
+                 std::to_string(platform::k_cdb_netlist_version) + ")";
+        });
       }
       return true;
     }
@@ -1528,13 +2214,16 @@ bool NETLIST_HANDLER::netlist_value(FRAME& f, const VALUE& v) {
 // Makes the netlist whose atoms begin: the root, or the child netlist of the enclosing blackbox.
 bool NETLIST_HANDLER::begin_atoms() {
   NETLIST_REC& nl = m_netlists.back();
+  nl.index = static_cast<uint32_t>(m_made_netlists.size());
   if (m_netlists.size() == 1) {
     m_root = std::make_unique<CDB_ATOM_NETLIST>(nl.name);
     nl.netlist = m_root.get();
+    m_made_netlists.push_back(nl.netlist);
     return true;
   }
   CDB_ATOM_BLACKBOX* box = nl.box;
   nl.netlist = box->get_parent_netlist()->create_child_netlist(box, nl.name, true);
+  m_made_netlists.push_back(nl.netlist);
   for (CDB_ATOM_NODE* atom : nl.netlist->raw_nodes()) nl.ports.push_back(atom->cast_to_boundary_port());
   nl.named.assign(nl.ports.size(), false);
   nl.ports_settled = false;
@@ -1547,10 +2236,11 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
   switch (f.field) {
     case F_ID:
       if (v.kind != VALUE::INTEGER || v.negative) return integer(v, "\"id\"", 0, 0xFFFFFFFE, &n);
-      if (v.magnitude < r.ordinal) return fail("duplicate atom id " + v.number_text());
+      if (v.magnitude < r.ordinal) return fail_with([&] { return "duplicate atom id " + v.number_text(); });
       if (v.magnitude > r.ordinal) {
-        return fail("atom id " + v.number_text() + " out of order (expected " + std::to_string(r.ordinal) +
-                    ")");
+        return fail_with([&] {
+          return "atom id " + v.number_text() + " out of order (expected " + std::to_string(r.ordinal) + ")";
+        });
       }
       return true;
     case F_TYPE: {
@@ -1560,7 +2250,7 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
         m_lookup.assign(v.text);
         CDB_ATOM_TYPE found{};
         if (!cdb_atom_type_from_name(m_lookup.c_str(), &found))
-          return fail("unknown atom type " + quoted(v.text));
+          return fail_with([&] { return "unknown atom type " + quoted(v.text); });
         type = found;
         m_types.add(v.text, type);
       }
@@ -1581,7 +2271,7 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
       r.flag_byte = static_cast<uint8_t>(n);
       return true;
     case F_POWER_UP:
-      if (!integer(v, "\"power_up\"", 0, 0xFF, &n)) return false;
+      if (!integer(v, "\"power_up\"", 0, 7, &n)) return false;
       r.power_up = static_cast<uint8_t>(n);
       return true;
     case F_VIRTUAL:
@@ -1640,46 +2330,46 @@ uint32_t NETLIST_HANDLER::current_slot(TERM_LIST list) const {
 }
 
 bool NETLIST_HANDLER::in_port(const VALUE& v, std::string_view what, uint16_t* out) {
-  int64_t n = 0;
-  if (v.kind == VALUE::INTEGER) {
-    if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
-    *out = static_cast<uint16_t>(n);
-    return true;
-  }
-  if (v.kind != VALUE::STRING) return wrong(v, what, "a port name");
-  int value = m_in_ports.find(v.text);
-  if (value < 0) {
+  if (v.kind == VALUE::STRING) {
+    if (const int value = m_in_ports.find(v.text); value >= 0) [[likely]] {
+      *out = static_cast<uint16_t>(value);
+      return true;
+    }
     m_lookup.assign(v.text);
     DB_INPUT_PORT_TYPE port{};
     if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) {
-      return fail(std::string(what) + ": unknown input port " + quoted(v.text));
+      return fail_with([&] { return std::string(what) + ": unknown input port " + quoted(v.text); });
     }
-    value = port;
-    m_in_ports.add(v.text, value);
+    m_in_ports.add(v.text, port);
+    *out = static_cast<uint16_t>(port);
+    return true;
   }
-  *out = static_cast<uint16_t>(value);
+  int64_t n = 0;
+  if (v.kind != VALUE::INTEGER) return wrong(v, what, "a port name");
+  if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
+  *out = static_cast<uint16_t>(n);
   return true;
 }
 
 bool NETLIST_HANDLER::out_port(const VALUE& v, std::string_view what, uint16_t* out) {
-  int64_t n = 0;
-  if (v.kind == VALUE::INTEGER) {
-    if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
-    *out = static_cast<uint16_t>(n);
-    return true;
-  }
-  if (v.kind != VALUE::STRING) return wrong(v, what, "a port name");
-  int value = m_out_ports.find(v.text);
-  if (value < 0) {
+  if (v.kind == VALUE::STRING) {
+    if (const int value = m_out_ports.find(v.text); value >= 0) [[likely]] {
+      *out = static_cast<uint16_t>(value);
+      return true;
+    }
     m_lookup.assign(v.text);
     DB_OUTPUT_PORT_TYPE port{};
     if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) {
-      return fail(std::string(what) + ": unknown output port " + quoted(v.text));
+      return fail_with([&] { return std::string(what) + ": unknown output port " + quoted(v.text); });
     }
-    value = port;
-    m_out_ports.add(v.text, value);
+    m_out_ports.add(v.text, port);
+    *out = static_cast<uint16_t>(port);
+    return true;
   }
-  *out = static_cast<uint16_t>(value);
+  int64_t n = 0;
+  if (v.kind != VALUE::INTEGER) return wrong(v, what, "a port name");
+  if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
+  *out = static_cast<uint16_t>(n);
   return true;
 }
 
@@ -1703,7 +2393,7 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
         m_lookup.assign(v.text);
         CDB_ATOM_BITS_ENUM b{};
         if (!cdb_atom_bit_from_name(m_lookup.c_str(), &b) || b < 0 || b >= 64) {
-          return fail("unknown atom bit " + quoted(v.text));
+          return fail_with([&] { return "unknown atom bit " + quoted(v.text); });
         }
         bit_value = b;
       } else {
@@ -1711,19 +2401,20 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
         if (!integer(v, "atom bit", 0, 63, &n)) return false;
         bit_value = static_cast<int>(n);
       }
-      if ((r->bits >> bit_value) & 1u) return fail("atom bit " + std::string(v.text) + " given twice");
+      if ((r->bits >> bit_value) & 1u)
+        return fail_with([&] { return "atom bit " + std::string(v.text) + " given twice"; });
       r->bits |= uint64_t{1} << bit_value;
       return true;
     }
     case CTX::PAIR: {
-      if (index >= 2) return fail(key_name(f.field) + " has more than 2 elements");
+      if (index >= 2) return fail_with([&] { return key_name(f.field) + " has more than 2 elements"; });
       if (f.field == F_LOC) {
         if (index == 0) {
           if (v.kind == VALUE::STRING) {
             m_lookup.assign(v.text);
             const DEV_ELEMENT_ENUM element = platform::dev_element_by_name(m_lookup.c_str());
             if (element == dsym_get_generic_dev_element_enum()) {
-              return fail("unknown device element " + quoted(v.text));
+              return fail_with([&] { return "unknown device element " + quoted(v.text); });
             }
             r->loc_element = static_cast<int16_t>(element);
             return true;
@@ -1755,70 +2446,30 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
             return true;
           }
         }
-        return fail("unknown boundary direction " + quoted(v.text));
+        return fail_with([&] { return "unknown boundary direction " + quoted(v.text); });
       }
       if (!integer(v, "boundary slot", 0, 0xFFFFFFFF, &n)) return false;
       r->box_slot = static_cast<uint32_t>(n);
       return true;
     }
-    case CTX::TERMS: {
-      std::vector<ISLOT>* in = f.list == T_IN ? &r->in : nullptr;
-      std::vector<OSLOT>* out = f.list == T_OUT ? &r->out : f.list == T_EXTRA ? &r->extra : nullptr;
-      const size_t size = in ? in->size() : out->size();
-      const char* what = f.list == T_IN ? "input term" : "output term";
-      if (size >= k_max_slots) {
-        return fail(std::string("too many ") + what + "s (at most " + std::to_string(k_max_slots) + ")");
-      }
-      if (v.kind != VALUE::NUL && v.kind != VALUE::ARRAY) return wrong(v, what, "an array or null");
-      if (in) {
-        in->emplace_back();
-      } else {
-        out->emplace_back();
-      }
-      if (v.kind == VALUE::ARRAY) {
-        const TERM_LIST list = f.list;
-        const FIELD field = f.field;
-        push(CTX::TERM, field).list = list;
-      }
-      return true;
-    }
-    case CTX::TERM:
-      return term_element(f, v);
     case CTX::USAGE: {
       uint16_t port = 0;
       const uint32_t slot = current_slot(f.list);
       if (f.list == T_IN) {
         if (!in_port(v, "usage", &port)) return false;
         for (const USAGE& u : r->in_usage) {
-          if (u.slot == slot && u.port == port) return fail("usage " + quoted(v.text) + " given twice");
+          if (u.slot == slot && u.port == port)
+            return fail_with([&] { return "usage " + quoted(v.text) + " given twice"; });
         }
         r->in_usage.push_back({slot, port});
       } else {
         if (!out_port(v, "usage", &port)) return false;
         for (const USAGE& u : r->out_usage) {
-          if (u.slot == slot && u.port == port) return fail("usage " + quoted(v.text) + " given twice");
+          if (u.slot == slot && u.port == port)
+            return fail_with([&] { return "usage " + quoted(v.text) + " given twice"; });
         }
         r->out_usage.push_back({slot, port});
       }
-      return true;
-    }
-    case CTX::FANOUT: {
-      if (v.kind != VALUE::ARRAY) return wrong(v, "fan-out entry", "an array [atom id, input slot]");
-      const TERM_LIST list = f.list;
-      push(CTX::FANOUT_ENTRY).list = list;
-      return true;
-    }
-    case CTX::FANOUT_ENTRY: {
-      if (index >= 2) return fail("fan-out entry has more than 2 elements");
-      if (index == 0) {
-        if (!integer(v, "fan-out atom id", 0, 0xFFFFFFFF, &n)) return false;
-        f.a = n;
-        f.at = here();
-        return true;
-      }
-      if (!integer(v, "fan-out input slot", 0, static_cast<int64_t>(k_max_slots) - 1, &n)) return false;
-      m_pending.push(
-          {r->ordinal, current_slot(f.list), static_cast<uint32_t>(f.a), static_cast<uint32_t>(n), f.at});
       return true;
     }
     case CTX::ATTR_ARRAY:
@@ -1829,9 +2480,57 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
   }
 }
 
+// The hot elements: terms and fan-out entries.
+bool NETLIST_HANDLER::terms_element(FRAME& f, const VALUE& v) {
+  ++f.count;
+  ATOM_REC& r = rec();
+  const TERM_LIST list = f.list;
+  const char* what = list == T_IN ? "input term" : "output term";
+  std::vector<OSLOT>& out = list == T_OUT ? r.out : r.extra;
+  const size_t size = list == T_IN ? r.in.size() : out.size();
+  if (size >= k_max_slots) [[unlikely]] {
+    return fail_with(
+        [&] { return std::string("too many ") + what + "s (at most " + std::to_string(k_max_slots) + ")"; });
+  }
+  if (v.kind != VALUE::NUL && v.kind != VALUE::ARRAY) [[unlikely]]
+    return wrong(v, what, "an array or null");
+  if (list == T_IN) {
+    r.in.emplace_back();
+  } else {
+    out.emplace_back();
+  }
+  if (v.kind == VALUE::ARRAY) push(CTX::TERM, f.field).list = list;
+  return true;
+}
+
+bool NETLIST_HANDLER::fanout_element(FRAME& f, const VALUE& v) {
+  ++f.count;
+  if (v.kind != VALUE::ARRAY) [[unlikely]]
+    return wrong(v, "fan-out entry", "an array [atom id, input slot]");
+  push(CTX::FANOUT_ENTRY).list = f.list;
+  return true;
+}
+
+bool NETLIST_HANDLER::fanout_entry_element(FRAME& f, const VALUE& v) {
+  const uint64_t index = f.count++;
+  int64_t n = 0;
+  if (index == 0) {
+    if (!integer(v, "fan-out atom id", 0, 0xFFFFFFFF, &n)) return false;
+    f.a = n;
+    f.at = here();
+    return true;
+  }
+  if (index >= 2) [[unlikely]]
+    return fail("fan-out entry has more than 2 elements");
+  if (!integer(v, "fan-out input slot", 0, static_cast<int64_t>(k_max_slots) - 1, &n)) return false;
+  m_pending.push({rec().ordinal, current_slot(f.list), static_cast<uint32_t>(f.a), static_cast<uint32_t>(n)});
+  m_pending_at.push(f.at);
+  return true;
+}
+
 bool NETLIST_HANDLER::term_element(FRAME& f, const VALUE& v) {
   ATOM_REC& r = rec();
-  const uint64_t index = f.count - 1;
+  const uint64_t index = f.count++;
   int64_t n = 0;
   if (f.list == T_IN) {
     ISLOT& slot = r.in.back();
@@ -1869,9 +2568,10 @@ bool NETLIST_HANDLER::iopt_value(FRAME& f, const VALUE& v) {
       } else if (v.kind == VALUE::STRING && v.text == "gnd") {
         slot.constant = 2;
       } else {
-        return v.kind == VALUE::STRING
-                   ? fail("\"const\": expected \"vcc\" or \"gnd\", found " + quoted(v.text))
-                   : wrong(v, "\"const\"", "\"vcc\" or \"gnd\"");
+        return v.kind == VALUE::STRING ? fail_with([&] {
+          return "\"const\": expected \"vcc\" or \"gnd\", found " + quoted(v.text);
+        })
+                                       : wrong(v, "\"const\"", "\"vcc\" or \"gnd\"");
       }
       return true;
     case F_INV:
@@ -1938,7 +2638,8 @@ bool NETLIST_HANDLER::bits_value(const VALUE& v, std::string_view what, CGA_BITS
   if (v.kind != VALUE::STRING) return wrong(v, what, "a text of 0 and 1");
   out->assign(v.text.size(), false);
   for (size_t i = 0; i < v.text.size(); ++i) {
-    if (v.text[i] != '0' && v.text[i] != '1') return fail(std::string(what) + ": expected a text of 0 and 1");
+    if (v.text[i] != '0' && v.text[i] != '1')
+      return fail_with([&] { return std::string(what) + ": expected a text of 0 and 1"; });
     (*out)[i] = v.text[i] == '1';
   }
   return true;
@@ -2028,7 +2729,7 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
         f.b = static_cast<int64_t>(mask);
         return true;
       }
-      return fail(what + ": expected [inputs, mask]");
+      return fail_with([&] { return what + ": expected [inputs, mask]"; });
     case CGA_VALUE_CLASS::TIME:
       if (index == 0) {
         return integer(v, what + " numerator", std::numeric_limits<int64_t>::min(),
@@ -2043,9 +2744,9 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
             return true;
           }
         }
-        return fail(what + ": unknown time unit " + quoted(v.text));
+        return fail_with([&] { return what + ": unknown time unit " + quoted(v.text); });
       }
-      return fail(what + ": expected [numerator, denominator, unit]");
+      return fail_with([&] { return what + ": expected [numerator, denominator, unit]"; });
     case CGA_VALUE_CLASS::INT_VEC:
       if (!integer(v, what, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &n))
         return false;
@@ -2088,18 +2789,19 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
 // ---- ends of objects and arrays
 
 bool NETLIST_HANDLER::end_object() {
-  const FRAME f = top();
-  m_stack.pop_back();
+  const FRAME& f = pop();
   switch (f.ctx) {
     case CTX::TOP:
       for (FIELD field : {F_FORMAT, F_VERSION, F_NETLIST}) {
-        if (!(f.seen & bit(field))) return fail("missing " + key_name(field) + " at the top");
+        if (!(f.seen & bit(field)))
+          return fail_with([&] { return "missing " + key_name(field) + " at the top"; });
       }
       top().ctx = CTX::DONE;
       return true;
     case CTX::NETLIST: {
       for (FIELD field : {F_NAME, F_FLATTEN, F_MODIFIABLE, F_ATOMS}) {
-        if (!(f.seen & bit(field))) return fail("missing " + key_name(field) + " in a netlist");
+        if (!(f.seen & bit(field)))
+          return fail_with([&] { return "missing " + key_name(field) + " in a netlist"; });
       }
       NETLIST_REC& nl = m_netlists.back();
       nl.netlist->set_flatten_marker(nl.flatten);
@@ -2119,8 +2821,7 @@ bool NETLIST_HANDLER::end_object() {
 }
 
 bool NETLIST_HANDLER::end_array() {
-  const FRAME f = top();
-  m_stack.pop_back();
+  const FRAME& f = pop();
   switch (f.ctx) {
     case CTX::ATOMS: {
       NETLIST_REC& nl = m_netlists.back();
@@ -2131,7 +2832,7 @@ bool NETLIST_HANDLER::end_array() {
         const char* form = f.field == F_LOC  ? "[element, index]"
                            : f.field == F_XY ? "[x, y]"
                                              : "[direction, slot]";
-        return fail(key_name(f.field) + ": expected " + form);
+        return fail_with([&] { return key_name(f.field) + ": expected " + form; });
       }
       return true;
     case CTX::TERM:
@@ -2144,15 +2845,16 @@ bool NETLIST_HANDLER::end_array() {
       CGA_ATOM_ATTRS& attrs = *rec().attrs;
       const std::string what = "attribute \"" + platform::cga_id_to_debug_name(f.kind, f.id) + "\"";
       if (platform::cga_value_class(f.kind) == CGA_VALUE_CLASS::LUTMASK) {
-        if (f.count != 2) return fail(what + ": expected [inputs, mask]");
+        if (f.count != 2) return fail_with([&] { return what + ": expected [inputs, mask]"; });
         attrs.set_lutmask(f.id, static_cast<unsigned>(f.a), static_cast<uint64_t>(f.b));
       } else if (platform::cga_value_class(f.kind) == CGA_VALUE_CLASS::TIME) {
-        if (f.count != 3) return fail(what + ": expected [numerator, denominator, unit]");
+        if (f.count != 3)
+          return fail_with([&] { return what + ": expected [numerator, denominator, unit]"; });
         try {
           *attrs.emplace<BIG_TIME>(f.kind, f.id) =
               BIG_TIME(BIG_FRACTION(f.a, f.b), static_cast<BIG_TIME::TIME_UNIT>(f.c));
         } catch (const platform::big_time_error& e) {
-          return fail(what + ": " + e.what());
+          return fail_with([&] { return what + ": " + e.what(); });
         }
       }
       return true;
@@ -2186,7 +2888,9 @@ bool NETLIST_HANDLER::match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY
     ++i;
   }
   if (i == nl.ports.size()) {
-    return fail_at(r.at_boundary, "no " + what + " (boundary ports follow the blackbox's slots in order)");
+    return fail_at_with(r.at_boundary, [&] {
+      return "no " + what + " (boundary ports follow the blackbox's slots in order)";
+    });
   }
   CDB_ATOM_BOUNDARY_PORT* port = nl.ports[i];
   bool same = port->iterm_slot_count() == r.in.size() && port->base_oterm_slot_count() == r.out.size();
@@ -2199,7 +2903,9 @@ bool NETLIST_HANDLER::match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY
     same = static_cast<uint16_t>(t->get_port_type()) == r.out[s].port &&
            t->get_literal_index() == r.out[s].literal;
   }
-  if (!same) return fail_at(r.at_boundary, "the terms of the " + what + " differ from the blackbox's");
+  if (!same)
+    return fail_at_with(r.at_boundary,
+                        [&] { return "the terms of the " + what + " differ from the blackbox's"; });
   nl.named[i] = true;
   nl.next_port = i + 1;
   *out = port;
@@ -2209,25 +2915,28 @@ bool NETLIST_HANDLER::match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY
 bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   ATOM_REC& r = rec();
   for (FIELD field : {F_ID, F_TYPE, F_NAME}) {
-    if (!(seen & bit(field))) return fail(atom_text() + ": missing " + key_name(field));
+    if (!(seen & bit(field))) return fail_with([&] { return atom_text() + ": missing " + key_name(field); });
   }
   NETLIST_REC& nl = m_netlists.back();
   const bool is_port = cdb_atom_type_has_kind(r.type, CDB_KIND_BOUNDARY_PORT);
   if ((seen & bit(F_MODE)) && !cdb_atom_type_has_kind(r.type, CDB_KIND_DYNAMIC)) {
-    return fail_at(r.at_mode, atom_text() + ": \"mode\" on an atom that is not dynamic");
+    return fail_at_with(r.at_mode, [&] { return atom_text() + ": \"mode\" on an atom that is not dynamic"; });
   }
   if (cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) && r.type != CDB_ATOM_BLACKBOX_ENUM) {
-    return fail_at(r.at_type, atom_text() + ": blackboxes are of type \"" +
-                                  cdb_atom_type_name(CDB_ATOM_BLACKBOX_ENUM) + "\"");
+    return fail_at_with(r.at_type, [&] {
+      return atom_text() + ": blackboxes are of type \"" + cdb_atom_type_name(CDB_ATOM_BLACKBOX_ENUM) + "\"";
+    });
   }
   CDB_ATOM_NODE* atom = nullptr;
   if (is_port) {
     if (nl.box == nullptr)
-      return fail_at(r.at_type, atom_text() + ": a boundary port outside a child netlist");
-    if (!(seen & bit(F_BOUNDARY))) return fail(atom_text() + ": missing \"boundary\"");
+      return fail_at_with(r.at_type,
+                          [&] { return atom_text() + ": a boundary port outside a child netlist"; });
+    if (!(seen & bit(F_BOUNDARY))) return fail_with([&] { return atom_text() + ": missing \"boundary\""; });
     if (nl.ports_settled) {
-      return fail_at(r.at_type,
-                     atom_text() + ": boundary ports must come before the other atoms of a netlist");
+      return fail_at_with(r.at_type, [&] {
+        return atom_text() + ": boundary ports must come before the other atoms of a netlist";
+      });
     }
     CDB_ATOM_BOUNDARY_PORT* port = nullptr;
     if (!match_port(nl, r, &port)) return false;
@@ -2235,7 +2944,9 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
     atom = port;
   } else {
     if (seen & bit(F_BOUNDARY)) {
-      return fail_at(r.at_boundary, atom_text() + ": \"boundary\" on an atom that is not a boundary port");
+      return fail_at_with(r.at_boundary, [&] {
+        return atom_text() + ": \"boundary\" on an atom that is not a boundary port";
+      });
     }
     if (!nl.ports_settled) settle_ports(nl);
     m_islots.clear();
@@ -2247,32 +2958,40 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   apply(atom, r);
   r.atom = atom;
   KORVAN_ASSERT_MODULE(m_by_id.size() == r.ordinal, "CDB");
-  m_by_id.push_back(atom);
+  KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == nl.netlist, "CDB");
+  const MADE_ATOM made{atom->iterm_slot(0), nl.index, static_cast<uint16_t>(atom->iterm_slot_count()),
+                       static_cast<uint16_t>(atom->base_oterm_slot_count())};
+  KORVAN_ASSERT_MODULE(made.atom() == atom, "CDB");
+  m_by_id.push(made);
   return true;
 }
 
+// The atom is new (a boundary port too: it was made with its child netlist), so only what differs
+// from the state of a new atom is set.
 void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
   if (r.has_wysiwyg) atom->set_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(r.wysiwyg));
-  atom->set_flag_byte(r.flag_byte);
-  atom->set_bits(r.bits);
+  if (r.flag_byte != 0) atom->set_flag_byte(r.flag_byte);
+  if (r.bits != 0) atom->set_bits(r.bits);
   if (r.loc_element != 0 || r.loc_index != CDB_ATOM_NODE::kUnplaced)
     atom->set_location(r.loc_element, r.loc_index);
   if (r.x != -1 || r.y != -1) atom->set_placer_xy(r.x, r.y);
-  atom->set_virtual(r.is_virtual);
-  atom->set_power_up_level(r.power_up);
-  if (CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) dynamic->set_mode(r.mode);
+  if (r.is_virtual) atom->set_virtual(true);
+  if (r.power_up != 0) atom->set_power_up_level(r.power_up);
+  if (!r.mode.empty()) {
+    if (CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) dynamic->set_mode(r.mode);
+  }
   for (const OSLOT& s : r.extra) atom->create_oterm(static_cast<DB_OUTPUT_PORT_TYPE>(s.port), s.literal);
   for (size_t i = 0; i < r.in.size(); ++i) {
     const ISLOT& s = r.in[i];
-    if (s.port == k_empty_port) continue;
+    if (s.port == k_empty_port || !s.has_options()) continue;
     CDB_ATOM_ITERM* term = atom->iterm_slot(static_cast<unsigned>(i));
     if (s.constant != 0) netlist->tie_constant(term, s.constant == 1);
-    term->set_inverted(s.inverted);
-    term->set_virtual(s.is_virtual);
-    term->set_global(s.global);
-    term->set_special_for_assembler(s.special_asm);
-    term->set_global_type(s.global_type);
+    if (s.inverted) term->set_inverted(true);
+    if (s.is_virtual) term->set_virtual(true);
+    if (s.global) term->set_global(true);
+    if (s.special_asm) term->set_special_for_assembler(true);
+    if (s.global_type != 0) term->set_global_type(s.global_type);
   }
   for (const USAGE& u : r.in_usage)
     atom->iterm_slot(u.slot)->set_usage(static_cast<DB_INPUT_PORT_TYPE>(u.port));
@@ -2281,15 +3000,15 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   auto oslot = [base](uint32_t slot) { return slot & k_extra_slot ? base + (slot & ~k_extra_slot) : slot; };
   for (size_t i = 0; i < r.out.size() + r.extra.size(); ++i) {
     const OSLOT& s = i < r.out.size() ? r.out[i] : r.extra[i - r.out.size()];
-    if (s.port == k_empty_port) continue;
+    if (s.port == k_empty_port || !s.has_options()) continue;
     CDB_ATOM_OTERM* term = atom->oterm_slot(static_cast<unsigned>(i));
     if (s.has_name) {
       m_name.assign(r.names, s.name_offset, s.name_size);
       term->set_name(m_name);
     }
-    term->set_flags(s.flags);
-    term->set_registered(s.registered);
-    term->set_inverted(s.inverted);
+    if (s.flags != 0) term->set_flags(s.flags);
+    if (s.registered) term->set_registered(true);
+    if (s.inverted) term->set_inverted(true);
   }
   for (const USAGE& u : r.out_usage) {
     atom->oterm_slot(oslot(u.slot))->set_usage(static_cast<DB_OUTPUT_PORT_TYPE>(u.port));
@@ -2298,46 +3017,581 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
 }
 
 bool NETLIST_HANDLER::resolve_fanouts() {
-  // The driven atoms lie anywhere in memory: ask for each one's id entry and then its atom a few
-  // connections ahead, so that the waits overlap. An atom's input terms sit just before it.
+  // The driven terms lie anywhere in memory. A few connections ahead, ask for the driven atom's
+  // entry; a few less ahead, for its input term; so that the waits overlap.
   static constexpr size_t k_ahead = 16;
   const size_t count = m_pending.size();
-  auto ahead = [this, count](size_t i) {
-    if (i + 2 * k_ahead < count && m_pending[i + 2 * k_ahead].sink < m_by_id.size()) {
-      prefetch(&m_by_id[m_pending[i + 2 * k_ahead].sink]);
-    }
-    if (i + k_ahead < count && m_pending[i + k_ahead].sink < m_by_id.size()) {
-      const auto atom = reinterpret_cast<uintptr_t>(m_by_id[m_pending[i + k_ahead].sink]);
-      prefetch(reinterpret_cast<const void*>(atom + 63));
-      for (uintptr_t back = 0; back <= 192; back += 64) prefetch(reinterpret_cast<const void*>(atom - back));
-    }
-  };
+  const size_t atoms = m_by_id.size();
+  CDB_ATOM_OTERM* driver = nullptr;
+  uint32_t driver_id = k_no_file_id;
+  uint32_t driver_slot = 0;
   for (size_t i = 0; i < count; ++i) {
-    ahead(i);
+    if (i + 2 * k_ahead < count) {
+      if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
+    }
+    if (i + k_ahead < count) {
+      const PENDING_FANOUT& q = m_pending[i + k_ahead];
+      if (q.sink < atoms) {
+        const MADE_ATOM& made = m_by_id[q.sink];
+        if (q.sink_slot < made.iterm_count) {
+          const auto* term = reinterpret_cast<const char*>(made.first_iterm + q.sink_slot);
+          prefetch(term);
+          prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
+        }
+      }
+    }
     const PENDING_FANOUT& p = m_pending[i];
+    const LINE_COL at = i < m_pending_at.size() ? m_pending_at[i] : LINE_COL{};
     auto sink = [&p] {
       return "input slot " + std::to_string(p.sink_slot) + " of atom " + std::to_string(p.sink);
     };
-    if (p.sink >= m_by_id.size())
-      return fail_at(p.at, "fan-out to atom " + std::to_string(p.sink) + ": no such atom");
-    CDB_ATOM_NODE* atom = m_by_id[p.sink];
-    if (p.sink_slot >= atom->iterm_slot_count()) {
-      return fail_at(p.at, "fan-out to " + sink() + ": the atom has " +
-                               std::to_string(atom->iterm_slot_count()) + " input slots");
+    if (p.sink >= atoms)
+      return fail_at_with(at, [&] { return "fan-out to atom " + std::to_string(p.sink) + ": no such atom"; });
+    const MADE_ATOM& made = m_by_id[p.sink];
+    if (p.sink_slot >= made.iterm_count) {
+      return fail_at_with(at, [&] {
+        return "fan-out to " + sink() + ": the atom has " + std::to_string(made.iterm_count) + " input slots";
+      });
     }
-    CDB_ATOM_ITERM* term = atom->iterm_slot(p.sink_slot);
-    if (term->is_empty_slot()) return fail_at(p.at, "fan-out to " + sink() + ": the slot is empty");
-    if (term->get_source(CDB_TRAVERSE::RAW) != nullptr) return fail_at(p.at, sink() + " is driven twice");
-    if (term->is_constant()) return fail_at(p.at, sink() + " is tied to a constant and also driven");
-    // Slots of "extra" output terms count from the atom's last slot made with it.
-    CDB_ATOM_NODE* driver = m_by_id[p.source];
-    const unsigned slot = p.source_slot & k_extra_slot
-                              ? driver->base_oterm_slot_count() + (p.source_slot & ~k_extra_slot)
-                              : p.source_slot;
-    atom->get_parent_netlist()->connect(driver->oterm_slot(slot), term);
+    CDB_ATOM_ITERM* term = made.first_iterm + p.sink_slot;
+    if (term->is_empty_slot())
+      return fail_at_with(at, [&] { return "fan-out to " + sink() + ": the slot is empty"; });
+    if (term->get_source(CDB_TRAVERSE::RAW) != nullptr)
+      return fail_at_with(at, [&] { return sink() + " is driven twice"; });
+    if (term->is_constant())
+      return fail_at_with(at, [&] { return sink() + " is tied to a constant and also driven"; });
+    // The entries of one fan-out list follow each other: find its output term once.
+    if (p.source != driver_id || p.source_slot != driver_slot) {
+      driver_id = p.source;
+      driver_slot = p.source_slot;
+      // Slots of "extra" output terms count from the atom's last slot made with it.
+      const MADE_ATOM& from = m_by_id[p.source];
+      const unsigned slot = p.source_slot & k_extra_slot
+                                ? from.base_oterm_count + (p.source_slot & ~k_extra_slot)
+                                : p.source_slot;
+      driver = from.atom()->oterm_slot(slot);
+    }
+    m_made_netlists[made.netlist]->connect(driver, term);
   }
   m_pending.clear();
+  m_pending_at.clear();
   return true;
+}
+
+// ---- the writer's own form
+
+bool NETLIST_HANDLER::scan_lines(const char* p, const char* end) {
+  scan::CURSOR c{p, end};
+  while (c.p != c.end) {
+    if (!scan_line(c)) return false;
+  }
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_line(scan::CURSOR& c) {
+  switch (m_scan) {
+    case SCAN::HEADER: {
+      const std::string head = "{\"format\":\"" + std::string(platform::k_cdb_netlist_format) +
+                               "\",\"version\":" + std::to_string(platform::k_cdb_netlist_version) +
+                               ",\"netlist\":";
+      if (!c.take(std::string_view(head))) return false;
+      m_netlists.emplace_back();
+      return scan_netlist(c);
+    }
+    case SCAN::ATOM:
+      return scan_atom(c);
+    case SCAN::CLOSE:
+      return c.take("]}") && scan_netlist_end(c);
+    case SCAN::DONE:
+      return false;  // text after the end of the document
+  }
+  return false;
+}
+
+// A netlist object up to its atoms: "{...,"atoms":[" at the end of the line, or a netlist without
+// atoms ("[]}"), which ends here.
+bool NETLIST_HANDLER::scan_netlist(scan::CURSOR& c) {
+  NETLIST_REC& nl = m_netlists.back();
+  std::string_view text;
+  if (!c.take("{\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  nl.name.assign(text);
+  if (c.take(",\"name_id\":") && !c.unsigned_as(0xFFFFFFFF, &nl.name_id)) return false;
+  if (!c.take(",\"flatten\":") || !c.unsigned_as(0xFFFFFFFF, &nl.flatten)) return false;
+  if (!c.take(",\"modifiable\":") || !c.boolean(&nl.modifiable)) return false;
+  if (m_netlists.size() * 3 + 16 > k_max_nesting) return false;  // the general reader counts the depth
+  if (!c.take(",\"atoms\":[") || !begin_atoms()) return false;
+  if (c.take("]}")) return scan_netlist_end(c);
+  if (!c.take_line_end()) return false;
+  m_scan = SCAN::ATOM;
+  return true;
+}
+
+// After the "]}" that ends a netlist: the end of the document, or of the blackbox atom that holds
+// the netlist and then what follows that atom.
+bool NETLIST_HANDLER::scan_netlist_end(scan::CURSOR& c) {
+  NETLIST_REC& nl = m_netlists.back();
+  if (!nl.ports_settled && !settle_ports(nl)) return false;
+  nl.netlist->set_flatten_marker(nl.flatten);
+  nl.netlist->set_modifiable(nl.modifiable);
+  nl.netlist->set_instance_name_id(nl.name_id);
+  m_netlists.pop_back();
+  if (!c.take('}')) return false;
+  if (m_netlists.empty()) {  // the root: the document ends
+    if (!c.take_line_end() || c.p != c.end) return false;
+    m_scan = SCAN::DONE;
+    m_done = true;
+    return true;
+  }
+  --m_atom_depth;  // the blackbox, made when its child began
+  return scan_atom_end(c);
+}
+
+// After an atom: another one on the next line, or the end of its netlist.
+bool NETLIST_HANDLER::scan_atom_end(scan::CURSOR& c) {
+  m_scan = c.take(',') ? SCAN::ATOM : SCAN::CLOSE;
+  return c.take_line_end();
+}
+
+bool NETLIST_HANDLER::scan_in_port(scan::CURSOR& c, uint16_t* out) {
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  std::string_view text;
+  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (const int value = m_in_ports.find(text); value >= 0) {
+    *out = static_cast<uint16_t>(value);
+    return true;
+  }
+  m_lookup.assign(text);
+  DB_INPUT_PORT_TYPE port{};
+  if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) return false;
+  m_in_ports.add(text, port);
+  *out = static_cast<uint16_t>(port);
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_out_port(scan::CURSOR& c, uint16_t* out) {
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  std::string_view text;
+  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (const int value = m_out_ports.find(text); value >= 0) {
+    *out = static_cast<uint16_t>(value);
+    return true;
+  }
+  m_lookup.assign(text);
+  DB_OUTPUT_PORT_TYPE port{};
+  if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) return false;
+  m_out_ports.add(text, port);
+  *out = static_cast<uint16_t>(port);
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
+  if (m_next_ordinal >= 0xFFFFFFFF) return false;
+  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+  ATOM_REC& r = *m_atoms[m_atom_depth++];
+  r.reset(static_cast<uint32_t>(m_next_ordinal++));
+  uint64_t seen = bit(F_ID) | bit(F_TYPE) | bit(F_NAME) | bit(F_WYS);
+  uint64_t n = 0;
+  int64_t i = 0;
+  std::string_view text;
+
+  if (!c.take("{\"id\":") || !c.u64(0xFFFFFFFE, &n) || n != r.ordinal) return false;
+  if (!c.take(",\"type\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  int type = m_types.find(text);
+  if (type < 0) {
+    m_lookup.assign(text);
+    CDB_ATOM_TYPE found{};
+    if (!cdb_atom_type_from_name(m_lookup.c_str(), &found)) return false;
+    type = found;
+    m_types.add(text, type);
+  }
+  r.type = static_cast<CDB_ATOM_TYPE>(type);
+  if (!c.take(",\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  r.name.assign(text);
+  if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
+  r.wysiwyg = static_cast<uint16_t>(n);
+  r.has_wysiwyg = true;
+  if (c.take(",\"flags\":")) {
+    if (!c.u64(0xFF, &n)) return false;
+    r.flag_byte = static_cast<uint8_t>(n);
+  }
+  if (c.take(",\"bits\":[")) {
+    do {
+      unsigned bit_value = 0;
+      if (c.peek('"')) {
+        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        m_lookup.assign(text);
+        CDB_ATOM_BITS_ENUM b{};
+        if (!cdb_atom_bit_from_name(m_lookup.c_str(), &b) || b < 0 || b >= 64) return false;
+        bit_value = static_cast<unsigned>(b);
+      } else {
+        if (!c.u64(63, &n)) return false;
+        bit_value = static_cast<unsigned>(n);
+      }
+      if ((r.bits >> bit_value) & 1u) return false;
+      r.bits |= uint64_t{1} << bit_value;
+    } while (c.take(','));
+    if (!c.take(']')) return false;
+  }
+  if (c.take(",\"loc\":[")) {
+    if (c.peek('"')) {
+      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      m_lookup.assign(text);
+      const DEV_ELEMENT_ENUM element = platform::dev_element_by_name(m_lookup.c_str());
+      if (element == dsym_get_generic_dev_element_enum()) return false;
+      r.loc_element = static_cast<int16_t>(element);
+    } else {
+      if (!c.i64(-32768, 32767, &i)) return false;
+      r.loc_element = static_cast<int16_t>(i);
+    }
+    if (!c.take(',') || !c.unsigned_as(0xFFFFFFFF, &r.loc_index) || !c.take(']')) return false;
+  }
+  if (c.take(",\"xy\":[")) {
+    int64_t y = 0;
+    if (!c.i64(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &i) ||
+        !c.take(',') ||
+        !c.i64(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &y) ||
+        !c.take(']')) {
+      return false;
+    }
+    r.x = static_cast<int32_t>(i);
+    r.y = static_cast<int32_t>(y);
+  }
+  if (c.take(",\"virtual\":") && !c.boolean(&r.is_virtual)) return false;
+  if (c.take(",\"power_up\":")) {
+    if (!c.u64(7, &n)) return false;
+    r.power_up = static_cast<uint8_t>(n);
+  }
+  if (c.take(",\"mode\":")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    r.mode.assign(text);
+    seen |= bit(F_MODE);
+  }
+  if (c.take(",\"boundary\":[")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    uint8_t d = 0;
+    while (d < 3 && text != k_directions[d]) ++d;
+    if (d == 3) return false;
+    r.direction = d;
+    if (!c.take(',') || !c.unsigned_as(0xFFFFFFFF, &r.box_slot) || !c.take(']')) return false;
+    seen |= bit(F_BOUNDARY);
+  }
+  if (c.take(",\"in\":[") && !scan_terms(c, T_IN)) return false;
+  if (c.take(",\"out\":[") && !scan_terms(c, T_OUT)) return false;
+  if (c.take(",\"extra\":[") && !scan_terms(c, T_EXTRA)) return false;
+  if (c.take(",\"attrs\":{") && !scan_attrs(c)) return false;
+  if (c.take(",\"child\":")) {
+    // As the general reader does when "child" begins: the blackbox is made, then its child netlist.
+    if (!cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) || !make_atom(seen)) return false;
+    NETLIST_REC child;
+    child.box = r.atom->cast_to_blackbox();
+    m_netlists.push_back(std::move(child));
+    return scan_netlist(c);
+  }
+  if (!c.take('}') || !make_atom(seen)) return false;
+  --m_atom_depth;
+  return scan_atom_end(c);
+}
+
+// The elements of "in", "out" or "extra" after the '['.
+bool NETLIST_HANDLER::scan_terms(scan::CURSOR& c, TERM_LIST list) {
+  ATOM_REC& r = rec();
+  if (c.take(']')) return true;
+  std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
+  do {
+    if ((list == T_IN ? r.in.size() : outs.size()) >= k_max_slots) return false;
+    if (list == T_IN) {
+      r.in.emplace_back();
+    } else {
+      outs.emplace_back();
+    }
+    if (c.take("null")) continue;
+    if (!c.take('[')) return false;
+    if (list == T_IN ? !scan_iterm(c) : !scan_oterm(c, list)) return false;
+  } while (c.take(','));
+  return c.take(']');
+}
+
+// An input term after its '[', to its ']'.
+bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
+  ATOM_REC& r = rec();
+  ISLOT& slot = r.in.back();
+  uint64_t n = 0;
+  if (!scan_in_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  slot.index = static_cast<uint16_t>(n);
+  if (c.take(']')) return true;
+  if (!c.take(",{")) return false;
+  // Options in the writer's order, each at most once.
+  bool first = true;
+  auto option = [&](const auto& name) {
+    const char* mark = c.p;
+    if ((first ? c.take("\"") : c.take(",\"")) && c.take(name)) {
+      first = false;
+      return true;
+    }
+    c.p = mark;
+    return false;
+  };
+  if (option("const\":")) {
+    if (c.take("\"vcc\"")) {
+      slot.constant = 1;
+    } else if (c.take("\"gnd\"")) {
+      slot.constant = 2;
+    } else {
+      return false;
+    }
+  }
+  if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
+  if (option("virtual\":") && !c.boolean(&slot.is_virtual)) return false;
+  if (option("global\":") && !c.boolean(&slot.global)) return false;
+  if (option("gtype\":")) {
+    int64_t gtype = 0;
+    if (!c.i64(-16, 15, &gtype)) return false;
+    slot.global_type = static_cast<int8_t>(gtype);
+  }
+  if (option("asm\":") && !c.boolean(&slot.special_asm)) return false;
+  const uint32_t slot_index = static_cast<uint32_t>(r.in.size() - 1);
+  if (option("usage\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint16_t port = 0;
+        if (!scan_in_port(c, &port)) return false;
+        for (const USAGE& u : r.in_usage) {
+          if (u.slot == slot_index && u.port == port) return false;
+        }
+        r.in_usage.push_back({slot_index, port});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  if (option("delay\":{")) {
+    if (!c.take('}')) {
+      do {
+        std::string_view text;
+        int kind = 0;
+        if (!c.str(m_scan_text, &text, max_key_size)) return false;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+        for (const DELAY& d : r.delays) {
+          if (d.slot == slot_index && d.kind == kind) return false;
+        }
+        uint64_t index = 0;
+        if (!c.take(':') || !c.u64(static_cast<uint64_t>(std::numeric_limits<int>::max()), &index))
+          return false;
+        r.delays.push_back({slot_index, kind, static_cast<int>(index)});
+      } while (c.take(','));
+      if (!c.take('}')) return false;
+    }
+  }
+  return c.take("}]");
+}
+
+// An output term after its '[', to its ']'.
+bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
+  ATOM_REC& r = rec();
+  OSLOT& slot = (list == T_OUT ? r.out : r.extra).back();
+  uint64_t n = 0;
+  if (!scan_out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  slot.literal = static_cast<uint16_t>(n);
+  if (c.take(']')) return true;
+  if (!c.take(",{")) return false;
+  // Options in the writer's order, each at most once.
+  bool first = true;
+  auto option = [&](const auto& name) {
+    const char* mark = c.p;
+    if ((first ? c.take("\"") : c.take(",\"")) && c.take(name)) {
+      first = false;
+      return true;
+    }
+    c.p = mark;
+    return false;
+  };
+  std::string_view text;
+  if (option("name\":")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    slot.has_name = true;
+    slot.name_offset = static_cast<uint32_t>(r.names.size());
+    slot.name_size = static_cast<uint32_t>(text.size());
+    r.names.append(text);
+  }
+  if (option("flags\":") && !c.unsigned_as(0xFFFFFFFF, &slot.flags)) return false;
+  if (option("registered\":") && !c.boolean(&slot.registered)) return false;
+  if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
+  const uint32_t slot_index = current_slot(list);
+  if (option("usage\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint16_t port = 0;
+        if (!scan_out_port(c, &port)) return false;
+        for (const USAGE& u : r.out_usage) {
+          if (u.slot == slot_index && u.port == port) return false;
+        }
+        r.out_usage.push_back({slot_index, port});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  if (option("fanout\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint32_t sink = 0;
+        uint32_t sink_slot = 0;
+        if (!c.take('[') || !c.unsigned_as(0xFFFFFFFF, &sink) || !c.take(',') ||
+            !c.unsigned_as(k_max_slots - 1, &sink_slot) || !c.take(']')) {
+          return false;
+        }
+        m_pending.push({r.ordinal, slot_index, sink, sink_slot});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  return c.take("}]");
+}
+
+// The attributes of an atom after "attrs":{, to the closing '}'.
+bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
+  ATOM_REC& r = rec();
+  r.attrs = std::make_unique<CGA_ATOM_ATTRS>();
+  if (c.take('}')) return true;
+  uint64_t kinds_seen = 0;
+  std::string_view text;
+  do {
+    CGA_KIND kind{};
+    if (!c.str(m_scan_text, &text, max_key_size) || !platform::cga_kind_from_text(text, &kind)) return false;
+    if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || (kinds_seen & (uint64_t{1} << kind))) {
+      return false;
+    }
+    kinds_seen |= uint64_t{1} << kind;
+    if (!c.take(":{")) return false;
+    if (c.take('}')) continue;
+    do {
+      if (!c.str(m_scan_text, &text, max_key_size)) return false;
+      const int id = platform::cga_id_from_name(kind, text);
+      if (!platform::cga_id_in_range(kind, id) || !platform::cga_is_persistent(kind, id) ||
+          r.attrs->contains(kind, id) || !c.take(':') || !scan_attr(c, *r.attrs, kind, id)) {
+        return false;
+      }
+    } while (c.take(','));
+    if (!c.take('}')) return false;
+  } while (c.take(','));
+  return c.take('}');
+}
+
+// One attribute value, as the general reader takes it.
+bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
+  std::string_view text;
+  int64_t i = 0;
+  uint64_t n = 0;
+  auto bits = [&](CGA_BITS* out) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    out->assign(text.size(), false);
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != '0' && text[k] != '1') return false;
+      (*out)[k] = text[k] == '1';
+    }
+    return true;
+  };
+  // The elements of an array after its '[', to its ']'.
+  auto list = [&](auto each) {
+    if (!c.take('[')) return false;
+    if (c.take(']')) return true;
+    do {
+      if (!each()) return false;
+    } while (c.take(','));
+    return c.take(']');
+  };
+  constexpr int64_t k_int_min = std::numeric_limits<int>::min();
+  constexpr int64_t k_int_max = std::numeric_limits<int>::max();
+  switch (platform::cga_value_class(kind)) {
+    case CGA_VALUE_CLASS::WORD:
+      if (kind == platform::CGA_KIND_INT) {
+        if (!c.i64(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &i))
+          return false;
+        attrs.set_word(kind, id, static_cast<uint64_t>(i));
+        return true;
+      }
+      if (!c.u64(std::numeric_limits<uint64_t>::max(), &n)) return false;
+      attrs.set_word(kind, id, n);
+      return true;
+    case CGA_VALUE_CLASS::STRING:
+      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      attrs.emplace<std::string>(kind, id)->assign(text);
+      return true;
+    case CGA_VALUE_CLASS::BITS:
+      return bits(attrs.emplace<CGA_BITS>(kind, id));
+    case CGA_VALUE_CLASS::LUTMASK: {
+      uint64_t inputs = 0;
+      if (!c.take('[') || !c.u64(CGA_ATOM_ATTRS::kMaxLutmaskInputs, &inputs) || !c.take(',') ||
+          !c.u64(std::numeric_limits<uint64_t>::max(), &n) || !c.take(']')) {
+        return false;
+      }
+      attrs.set_lutmask(id, static_cast<unsigned>(inputs), n);
+      return true;
+    }
+    case CGA_VALUE_CLASS::TIME: {
+      int64_t denominator = 0;
+      if (!c.take('[') ||
+          !c.i64(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &i) ||
+          !c.take(',') || !c.i64(-1, std::numeric_limits<int64_t>::max(), &denominator) || denominator < 1 ||
+          !c.take(',') || !c.str(m_scan_text, &text, max_string_size) || !c.take(']')) {
+        return false;
+      }
+      int unit = BIG_TIME::UNIT_NONE;
+      while (unit <= BIG_TIME::UNIT_GHZ &&
+             text != BIG_TIME::get_unit_name(static_cast<BIG_TIME::TIME_UNIT>(unit))) {
+        ++unit;
+      }
+      if (unit > BIG_TIME::UNIT_GHZ) return false;
+      try {
+        *attrs.emplace<BIG_TIME>(kind, id) =
+            BIG_TIME(BIG_FRACTION(i, denominator), static_cast<BIG_TIME::TIME_UNIT>(unit));
+      } catch (const platform::big_time_error&) {
+        return false;
+      }
+      return true;
+    }
+    case CGA_VALUE_CLASS::INT_VEC: {
+      auto* values = attrs.emplace<std::vector<int>>(kind, id);
+      return list([&] {
+        if (!c.i64(k_int_min, k_int_max, &i)) return false;
+        values->push_back(static_cast<int>(i));
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::UINT_VEC: {
+      auto* values = attrs.emplace<std::vector<unsigned>>(kind, id);
+      return list([&] {
+        if (!c.u64(std::numeric_limits<unsigned>::max(), &n)) return false;
+        values->push_back(static_cast<unsigned>(n));
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::STRING_VEC: {
+      auto* values = attrs.emplace<std::vector<std::string>>(kind, id);
+      return list([&] {
+        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        values->emplace_back(text);
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::BITS_VEC: {
+      auto* rows = attrs.emplace<std::vector<CGA_BITS>>(kind, id);
+      return list([&] { return bits(&rows->emplace_back()); });
+    }
+    case CGA_VALUE_CLASS::INT_2D: {
+      auto* rows = attrs.emplace<std::vector<std::vector<int>>>(kind, id);
+      return list([&] {
+        std::vector<int>& row = rows->emplace_back();
+        return list([&] {
+          if (!c.i64(k_int_min, k_int_max, &i)) return false;
+          row.push_back(static_cast<int>(i));
+          return true;
+        });
+      });
+    }
+    case CGA_VALUE_CLASS::NONE:
+      break;
+  }
+  return false;
 }
 
 // ---- reader: driving the parser ---------------------------------------------------------------------
@@ -2398,7 +3652,7 @@ class NETLIST_READER {
  private:
   static boost::json::parse_options options() {
     boost::json::parse_options opt;
-    opt.max_depth = 1024;
+    opt.max_depth = k_max_nesting;
     opt.allow_invalid_utf8 = true;  // names are bytes; the writer passes them through unchanged
     return opt;
   }
@@ -2455,44 +3709,53 @@ class NETLIST_READER {
   platform::CDB_NETLIST_FILE_ERROR m_error;
 };
 
-// About the bytes the writer gives for a netlist (a little more, as a rule), from a cheap walk over
-// the atoms and terms, so that the text is written into one buffer without moving it.
-size_t estimate_netlist(const CDB_ATOM_NETLIST& netlist, size_t id_digits) {
-  size_t bytes = 256 + netlist.get_name().size();
-  for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-    bytes += 120 + 2 * id_digits + atom->get_name().size();
-    if (const char* type = cdb_atom_type_name(atom->get_atom_type())) bytes += std::strlen(type);
-    bytes += 28 * size_t{atom->iterm_slot_count()};
-    for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
-      const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-      bytes += 48 + term->get_name().size() + (id_digits + 10) * size_t{term->fanout_count()};
-    }
-    if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
-    const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-    if (box != nullptr && box->get_child_netlist() != nullptr) {
-      bytes += estimate_netlist(*box->get_child_netlist(), id_digits);
-    }
-  }
-  return bytes;
+// Reads a text in the writer's own form; false (nothing made, *out untouched) when the text leaves
+// that form, or fails a check, anywhere.
+bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+  TEXT_MAP map;
+  map.set_window(text.data(), text.data() + text.size(), 0);
+  NETLIST_HANDLER h(&map);
+  if (!h.scan_lines(text.data(), text.data() + text.size()) || !h.scan_done() || !h.resolve_fanouts())
+    return false;
+  *out = h.take_root();
+  return true;
 }
 
-size_t estimate_size(const CDB_ATOM_NETLIST& root) {
-  const size_t bytes = estimate_netlist(root, std::to_string(root.get_max_atom_id()).size());
-  return bytes + bytes / 8;
-}
-
-// Reserves the output. A large text is written into fresh memory page by page; asking for huge
-// pages there saves most of the page faults, which can cost more than the writing itself.
-void reserve_output(std::string& out, size_t bytes) {
-  out.reserve(bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t k_huge = uintptr_t{2} << 20;
-  if (bytes >= 4 * k_huge) {
-    const auto begin = (reinterpret_cast<uintptr_t>(out.data()) + k_huge - 1) & ~(k_huge - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(out.data()) + out.capacity()) & ~(k_huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+// The same for a stream, read in pieces and scanned a run of whole lines at a time.
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+  TEXT_MAP map;
+  NETLIST_HANDLER h(&map);
+  // Pieces start small and grow to chunk_bytes, so that a small stream costs little.
+  BIG_ARRAY<char> buffer;
+  size_t have = 0;
+  uint64_t total = 0;
+  for (;;) {
+    const size_t want = std::min<uint64_t>(chunk_bytes, std::max<uint64_t>(uint64_t{64} << 10, total));
+    if (buffer.size() < have + want) {  // (have: the start of a line, kept)
+      BIG_ARRAY<char> bigger(std::max(2 * buffer.size(), have + want));
+      if (have != 0) std::memcpy(bigger.data(), buffer.data(), have);
+      buffer = std::move(bigger);
+    }
+    in.read(buffer.data() + have, static_cast<std::streamsize>(want));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (in.bad()) return false;
+    total += got;
+    const bool more = !in.eof();
+    // What was kept from before holds no line end: look for the last one in what came now.
+    size_t whole = have + got;
+    if (more) {
+      while (whole > have && buffer[whole - 1] != '\n') --whole;
+      if (whole == have) whole = 0;
+    }
+    have += got;
+    if (whole != 0 && !h.scan_lines(buffer.data(), buffer.data() + whole)) return false;
+    std::memmove(buffer.data(), buffer.data() + whole, have - whole);
+    have -= whole;
+    if (!more) break;
   }
-#endif
+  if (!h.scan_done() || !h.resolve_fanouts()) return false;
+  *out = h.take_root();
+  return true;
 }
 
 bool report(NETLIST_READER& reader, std::string* error, platform::CDB_NETLIST_FILE_ERROR* detail) {
@@ -2508,8 +3771,9 @@ namespace platform {
 std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist) {
   KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
   std::string out;
-  reserve_output(out, estimate_size(netlist));
-  NETLIST_WRITER(netlist, out).run();
+  NETLIST_WRITER writer(netlist, out);
+  writer.prepare(out);
+  writer.run();
   return out;
 }
 
@@ -2524,6 +3788,7 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
 bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                            CDB_NETLIST_FILE_ERROR* detail) {
+  if (scan_text(text, out)) return true;
   NETLIST_READER reader(file_name);
   reader.map().set_window(text.data(), text.data() + text.size(), 0);
   if (!reader.feed(text.data(), text.size(), 0, false) || !reader.finish(out))
@@ -2538,7 +3803,17 @@ bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
   constexpr size_t k_keep = size_t{64} << 10;
   chunk_bytes = std::max<size_t>(chunk_bytes, 1);
   NETLIST_READER reader(file_name);
-  std::vector<char> buffer(k_keep + chunk_bytes);
+  // A stream that can go back is scanned in the writer's own form first.
+  if (const std::istream::pos_type start = in.tellg(); start != std::istream::pos_type(-1)) {
+    if (scan_stream(in, chunk_bytes, out)) return true;
+    in.clear();
+    in.seekg(start);
+    if (in.fail()) {
+      reader.fail_io("read failed");
+      return report(reader, error, detail);
+    }
+  }
+  BIG_ARRAY<char> buffer(k_keep + chunk_bytes);
   size_t kept = 0;
   uint64_t next = 0;  // offset of the next byte to read
   for (;;) {

@@ -58,7 +58,9 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
 
 // Build a new root netlist from a text, a stream or a file. True with the netlist in *out; false with
 // "file:line:column: what" in *error and the parts in *detail (each when not null), *out untouched.
-// `file_name` only names the source in errors.
+// `file_name` only names the source in errors. Text in the writer's own form is read by a fast
+// scanner; other text by the general reader. A stream that can seek (tellg() works) may be read
+// twice: when the scanner gives up, the general reader reads it again from where it started.
 bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                            CDB_NETLIST_FILE_ERROR* detail = nullptr);

@@ -2,6 +2,7 @@
 // files under tests/data/netlists, and a table of malformed texts with the error each must give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -99,8 +100,9 @@ class DESCRIBER {
          << " asm=" << t.is_special_for_assembler() << " usage=";
     for (DB_INPUT_PORT_TYPE u : t.get_usages()) m_os << u << ",";
     m_os << " delay=";
-    for (int kind = 0; kind < 256; ++kind) {
-      if (t.use_delay_chain(kind)) m_os << kind << ":" << t.get_delay_chain_index(kind) << ",";
+    for (const auto& [kind, index] : t.get_delay_chains()) {
+      EXPECT_EQ(t.get_delay_chain_index(kind), index);
+      m_os << kind << ":" << index << ",";
     }
     const CDB_ATOM_OTERM* source = t.get_source(CDB_TRAVERSE::RAW);
     m_os << " source=" << (source ? m_path[source->get_my_node()] : "-") << "\n";
@@ -116,8 +118,9 @@ class DESCRIBER {
     if (t.get_name_index() != CDB_ATOM_OTERM::kNoName) m_os << " name=[" << t.get_name() << "]";
     m_os << " flags=" << t.get_flags() << " registered=" << t.is_registered() << " inv=" << t.is_inverted()
          << " usage=" << t.get_any_usage_as() << ":";
-    for (unsigned p = 0; p < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(); ++p) {
-      if (t.is_used_as(static_cast<DB_OUTPUT_PORT_TYPE>(p))) m_os << p << ",";
+    for (DB_OUTPUT_PORT_TYPE u : t.get_usages()) {
+      EXPECT_TRUE(t.is_used_as(u));
+      m_os << u << ",";
     }
     m_os << " fanout=";
     unsigned count = 0;
@@ -385,6 +388,40 @@ TEST(CdbNetlistFile, LoadedAtomsKeepFanOutOrderAndHierarchy) {
   EXPECT_FALSE(saw_deep);
 }
 
+// Every usage of an output term is written, in the order it was set (not the port order), and
+// every delay chain of an input term, whatever its kind.
+TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* f = b.ff("f");
+  std::vector<DB_OUTPUT_PORT_TYPE> ports = {DB_COMB_OUT, DB_REG_OUT, DB_CLOCK_OUT};
+  std::sort(ports.begin(), ports.end());
+  const std::vector<DB_OUTPUT_PORT_TYPE> usages = {ports[1], ports[2], ports[0]};
+  CDB_ATOM_OTERM* out = b.out(f, DB_REG_OUT);
+  for (DB_OUTPUT_PORT_TYPE u : usages) out->set_usage(u);
+  CDB_ATOM_ITERM* clock = b.in(f, DB_CLOCK);
+  clock->set_delay_chain(300, 7);
+  clock->set_delay_chain(2, 1);
+  clock->set_delay_chain(65536, 0);
+  const NETLIST_PTR original = b.release();
+
+  const std::string text = platform::cdb_netlist_to_json(*original);
+  std::string usage_text = "\"usage\":[";
+  for (size_t i = 0; i < usages.size(); ++i) {
+    usage_text += (i ? ",\"" : "\"") + std::string(dsym_enum_to_string(usages[i])) + "\"";
+  }
+  usage_text += "]";
+  EXPECT_NE(text.find(usage_text), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("delay":{"2":1,"300":7,"65536":0})"), std::string::npos) << text;
+
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->raw_nodes()[0]->oterm_slot(0)->get_usages(), usages);
+  EXPECT_EQ(loaded->raw_nodes()[0]->iterm_slot(1)->get_delay_chains(),
+            (std::vector<std::pair<int, int>>{{2, 1}, {300, 7}, {65536, 0}}));
+  EXPECT_EQ(describe(*loaded), describe(*original));
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+}
+
 TEST(CdbNetlistFile, EmptyNetlistsRoundTrip) {
   for (const char* name : {"", "top", "with \"quote\""}) {
     CDB_ATOM_NETLIST empty(name);
@@ -601,6 +638,8 @@ const BAD_CASE k_bad_cases[] = {
      "],\"in\"", 0},
     {"unknown element", FLAT, R"("name":"f")", R"("name":"f","loc":["NOPE",1])",
      "unknown device element \"NOPE\"", "\"NOPE\"", 0},
+    {"power-up level out of range", FLAT, R"("name":"f")", R"("name":"f","power_up":8)",
+     "\"power_up\": 8 is out of range (0..7)", R"(8,"in")", 0},
     {"mode on a plain atom", FLAT, R"("name":"f")", R"("name":"f","mode":"m")",
      "atom 1: \"mode\" on an atom that is not dynamic", "\"mode\"", 0},
     {"child on a plain atom", FLAT, R"("out":[["DB_REG_OUT",0]]})", R"("out":[["DB_REG_OUT",0]],"child":{}})",
@@ -797,6 +836,125 @@ TEST(CdbNetlistFile, DamagedTextsAreRefusedOrReadConsistently) {
     } else {
       EXPECT_GE(detail.line, 1u) << error;
       EXPECT_EQ(error.rfind("d.json:", 0), 0u) << error;
+    }
+  }
+}
+
+// ---- the two ways of reading
+
+// Text in the writer's own form is read by a direct scanner; anything else, or anything the scanner
+// doubts, by the general reader. A stream that cannot go back is read by the general reader alone.
+class ONE_WAY_BUF : public std::streambuf {
+ public:
+  explicit ONE_WAY_BUF(std::string text) : m_text(std::move(text)) {
+    setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+  }
+
+ private:
+  std::string m_text;
+};
+
+struct READ_RESULT {
+  bool ok = false;
+  std::string error;
+  std::string text;         // the netlist written again
+  std::string description;  // and described
+  bool operator==(const READ_RESULT&) const = default;
+};
+void PrintTo(const READ_RESULT& r, std::ostream* os) {
+  *os << (r.ok ? "read" : "refused: " + r.error);
+}
+
+enum class READ_WAY { TEXT, STREAM, ONE_WAY_STREAM };
+
+// Streams are read in pieces of `chunk` bytes.
+READ_RESULT read_as(READ_WAY way, const std::string& text,
+                    size_t chunk = platform::k_cdb_netlist_read_chunk) {
+  READ_RESULT r;
+  NETLIST_PTR n;
+  if (way == READ_WAY::TEXT) {
+    r.ok = platform::cdb_netlist_from_json(text, "r.json", &n, &r.error);
+  } else if (way == READ_WAY::STREAM) {
+    std::istringstream in(text);
+    r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
+  } else {
+    ONE_WAY_BUF buf(text);
+    std::istream in(&buf);
+    r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
+  }
+  if (r.ok) {
+    r.text = platform::cdb_netlist_to_json(*n);
+    r.description = describe(*n);
+  }
+  return r;
+}
+
+// Both ways accept the same texts, build the same netlists and refuse the rest with the same
+// message: on the writer's texts and on texts damaged a little (which mostly stay in the writer's
+// form, so the scanner's own checks are exercised).
+TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* f = b.ff("f");
+  b.out(f, DB_REG_OUT)->set_usage(DB_COMB_OUT);
+  b.in(f, DB_CLOCK)->set_delay_chain(300, 7);
+  std::vector<std::string> texts = {platform::cdb_netlist_to_json(*build_every_field()),
+                                    hier_text(),
+                                    swapped_ports_text(),
+                                    k_flat,
+                                    platform::cdb_netlist_to_json(*b.release()),
+                                    platform::cdb_netlist_to_json(CDB_ATOM_NETLIST("empty"))};
+  for (const char* name : {"small", "hierarchy", "every_field"}) {
+    texts.push_back(read_file(platform::test::fixture_path(name)));
+  }
+  std::mt19937 random(777);
+  const std::string alphabet = "0123456789012345678901234567890189-,:[]{}\"\\ntrueflsx\n";
+  for (const std::string& base : texts) {
+    const READ_RESULT expected = read_as(READ_WAY::ONE_WAY_STREAM, base, base.size() + 1);
+    EXPECT_EQ(read_as(READ_WAY::TEXT, base), expected) << base;
+    EXPECT_EQ(read_as(READ_WAY::STREAM, base, 7), expected) << base;
+    for (int round = 0; round < 200; ++round) {
+      // Random damage, or a digit changed or added (which keeps the writer's form but changes ids,
+      // slots, ports and ranges), or a letter changed (names of ports, types, keys).
+      std::string damaged = base;
+      for (int e = 0; e < 1 + round % 2; ++e) {
+        size_t at = random() % damaged.size();
+        const char c = alphabet[random() % alphabet.size()];
+        if (round % 3 == 1) {
+          while (!std::isdigit(static_cast<unsigned char>(damaged[at]))) at = (at + 1) % damaged.size();
+          if (random() % 2) {
+            damaged[at] = static_cast<char>('0' + random() % 10);
+          } else {
+            damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at),
+                           static_cast<char>('0' + random() % 10));
+          }
+          continue;
+        }
+        if (round % 3 == 2) {
+          while (!std::isalpha(static_cast<unsigned char>(damaged[at]))) at = (at + 1) % damaged.size();
+          damaged[at] = static_cast<char>('A' + random() % 26);
+          continue;
+        }
+        switch (random() % 3) {
+          case 0:
+            damaged[at] = c;
+            break;
+          case 1:
+            damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+            break;
+          default:
+            damaged.erase(at, 1 + random() % 3);
+            break;
+        }
+      }
+      // (The places of some syntax errors depend on where the pieces of a stream end, so each way is
+      // compared with the general reader given the same pieces.)
+      ASSERT_EQ(read_as(READ_WAY::TEXT, damaged),
+                read_as(READ_WAY::ONE_WAY_STREAM, damaged, damaged.size() + 1))
+          << damaged;
+      if (round % 8 == 0) {
+        ASSERT_EQ(read_as(READ_WAY::STREAM, damaged, 7), read_as(READ_WAY::ONE_WAY_STREAM, damaged, 7))
+            << damaged;
+      }
     }
   }
 }
