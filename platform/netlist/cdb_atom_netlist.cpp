@@ -651,11 +651,7 @@ void CDB_ATOM_NETLIST::adopt_fanouts(CDB_ATOM_OTERM* to, CDB_ATOM_OTERM* from) {
 }
 
 void CDB_ATOM_NETLIST::unlink_terms(CDB_ATOM_NODE* atom) {
-  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
-    CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    CDB_ATOM_NETLIST* owner = term->m_source ? term->m_source->get_my_node()->get_parent_netlist() : this;
-    owner->disconnect(term);
-  }
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) disconnect(atom->iterm_slot(slot));
   for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
     CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
     while (CDB_ATOM_ITERM* sink = term->m_first) disconnect(sink);

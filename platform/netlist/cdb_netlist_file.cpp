@@ -1931,8 +1931,15 @@ class NETLIST_HANDLER {
   bool attr_value(FRAME& f, const VALUE& v);
   bool attr_element(FRAME& f, const VALUE& v);
 
-  bool in_port(const VALUE& v, std::string_view what, uint16_t* out);
-  bool out_port(const VALUE& v, std::string_view what, uint16_t* out);
+  bool in_port(const VALUE& v, std::string_view what, uint16_t* out) {
+    return port<DB_INPUT_PORT_TYPE>(v, what, m_in_ports, "input", out);
+  }
+  bool out_port(const VALUE& v, std::string_view what, uint16_t* out) {
+    return port<DB_OUTPUT_PORT_TYPE>(v, what, m_out_ports, "output", out);
+  }
+  // A port given by name (looked up once, then cached) or by number.
+  template <typename PORT>
+  bool port(const VALUE& v, std::string_view what, NAME_CACHE& cache, const char* direction, uint16_t* out);
   uint32_t current_slot(TERM_LIST list) const;
   bool begin_atoms();
   bool settle_ports(NETLIST_REC& nl);
@@ -2329,40 +2336,21 @@ uint32_t NETLIST_HANDLER::current_slot(TERM_LIST list) const {
   return static_cast<uint32_t>(r.extra.size() - 1) | k_extra_slot;
 }
 
-bool NETLIST_HANDLER::in_port(const VALUE& v, std::string_view what, uint16_t* out) {
+template <typename PORT>
+bool NETLIST_HANDLER::port(const VALUE& v, std::string_view what, NAME_CACHE& cache, const char* direction,
+                           uint16_t* out) {
   if (v.kind == VALUE::STRING) {
-    if (const int value = m_in_ports.find(v.text); value >= 0) [[likely]] {
+    if (const int value = cache.find(v.text); value >= 0) [[likely]] {
       *out = static_cast<uint16_t>(value);
       return true;
     }
     m_lookup.assign(v.text);
-    DB_INPUT_PORT_TYPE port{};
+    PORT port{};
     if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) {
-      return fail_with([&] { return std::string(what) + ": unknown input port " + quoted(v.text); });
+      return fail_with(
+          [&] { return std::string(what) + ": unknown " + direction + " port " + quoted(v.text); });
     }
-    m_in_ports.add(v.text, port);
-    *out = static_cast<uint16_t>(port);
-    return true;
-  }
-  int64_t n = 0;
-  if (v.kind != VALUE::INTEGER) return wrong(v, what, "a port name");
-  if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
-  *out = static_cast<uint16_t>(n);
-  return true;
-}
-
-bool NETLIST_HANDLER::out_port(const VALUE& v, std::string_view what, uint16_t* out) {
-  if (v.kind == VALUE::STRING) {
-    if (const int value = m_out_ports.find(v.text); value >= 0) [[likely]] {
-      *out = static_cast<uint16_t>(value);
-      return true;
-    }
-    m_lookup.assign(v.text);
-    DB_OUTPUT_PORT_TYPE port{};
-    if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) {
-      return fail_with([&] { return std::string(what) + ": unknown output port " + quoted(v.text); });
-    }
-    m_out_ports.add(v.text, port);
+    cache.add(v.text, port);
     *out = static_cast<uint16_t>(port);
     return true;
   }

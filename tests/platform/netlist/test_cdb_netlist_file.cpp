@@ -905,6 +905,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
                                     platform::cdb_netlist_to_json(CDB_ATOM_NETLIST("empty"))};
   for (const char* name : {"small", "hierarchy", "every_field"}) {
     texts.push_back(read_file(platform::test::fixture_path(name)));
+    ASSERT_FALSE(texts.back().empty()) << "fixture " << name << " could not be read";
   }
   std::mt19937 random(777);
   const std::string alphabet = "0123456789012345678901234567890189-,:[]{}\"\\ntrueflsx\n";
