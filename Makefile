@@ -1,9 +1,10 @@
 # Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks),
-# `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS adds options).
+# `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS picks the
+# action, by default the memory-initialization update; the RAM contents are shown before and after).
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 EXAMPLE ?= examples/sampler
-RUN_ARGS ?= --export_design
+RUN_ARGS ?= --update_mif
 
 .PHONY: all deps configure-debug configure-release build test bench run clean
 
@@ -31,9 +32,13 @@ bench: configure-release
 # Says so and fails when the build has no netshell program yet, rather than pretending to run.
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
 run: configure-debug
-	cmake --build --preset debug --target netshell -j $(JOBS)
+	cmake --build --preset debug --target netshell show_ram_contents -j $(JOBS)
 	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE) build/run/
+	@echo "== RAM contents before"
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
 	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE))
+	@echo "== RAM contents after"
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
 
 clean:
 	rm -rf build build-*.log

@@ -10,14 +10,21 @@
 #include "netshell/katm_debug.h"
 #include "netshell/katm_msg_factories.h"
 #include "netshell/katm_tcl.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/design/acf_manager.h"
+#include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/rcf_writer.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/a2c_interface.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -100,6 +107,7 @@ void KATM_FRAMEWORK::reset() {
   m_rcf_file.clear();
   m_demotion_type.clear();
   m_update_mif = false;
+  m_processed_mifs.clear();
   m_design = nullptr;
   m_tcl_script_action = false;
   m_script_action_run = false;
@@ -156,7 +164,9 @@ bool KATM_FRAMEWORK::open_design() {
   }
   KHD_ROOT& root = KHD_ROOT::get();
   if (!root.attach_facade(m_facade.get())) return false;
-  if (m_demotion_type.empty() && !m_update_mif) return true;
+  // Back-annotation and the routing-constraints file work on the compiled design as much as the
+  // memory update does, so any of the three loads it.
+  if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty()) return true;
 
   static bool hack_reported = false;
   katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "1",
@@ -198,16 +208,219 @@ bool KATM_FRAMEWORK::open_design() {
 }
 
 bool KATM_FRAMEWORK::run_action() {
-  // The back-annotation, routing-constraints and memory-initialization actions are still to come.
-  const char* pending = !m_demotion_type.empty() ? "back_annotate"
-                        : !m_rcf_file.empty()    ? "rcf"
-                        : m_update_mif           ? "update_mif"
-                                                 : nullptr;
-  if (pending != nullptr) {
-    post(make_EKATM_ACTION_NOT_AVAILABLE(pending));
+  if (!m_demotion_type.empty() || (cfg_is_on("zenal_allow_all_back_annotation") && !m_rcf_file.empty())) {
+    return katm_start_back_annotation(this, m_facade.get());
+  }
+  if (m_update_mif) {
+    // open_design loaded the latest snapshot, so the update works on it and commits the next one.
+    // Without a design (the project open failure was bypassed) there is no file to process.
+    if (m_design == nullptr) {
+      post(make_EKATM_NO_MIFS_PROCESSED());
+      return false;
+    }
+    if (!katm_update_mif()) return false;
+    std::string error;
+    if (!m_design->get_database_utils()->commit(nullptr, &error)) {
+      post(make_EKATM_COMMIT_FAILED(m_design->get_revision(), error));
+      return false;
+    }
+    return true;
+  }
+  if (!m_rcf_file.empty()) {
+    post(make_WKATM_INCOMPATIBLE_WITH_KHD());
+  } else if (!m_script_action_run) {
+    post(make_WKATM_NO_SUPPORTED_ACTION());
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Back-annotation and the routing-constraints file
+
+namespace {
+
+// Back-annotation masks handed to the back-annotator; bit 14 adds delay chains.
+constexpr uint32_t k_mask_pin_device = 0x1007;
+constexpr uint32_t k_mask_lc = 0x8100F;
+constexpr uint32_t k_mask_routing_with_delay_chains = 0x8500F;
+constexpr uint32_t k_mask_routing = 0x8100F;
+constexpr uint32_t k_mask_io = 0x101007;
+
+// The back-annotator's answers that the program tells apart; any other is a failure.
+constexpr int k_ba_success = 1;
+constexpr int k_ba_node_location_not_supported = 4;
+constexpr int k_ba_invalid_demotion_type = 6;
+
+// Stores the back-annotated assignments in the settings file under the revision's write lock.
+bool store_back_annotated_assignments() {
+  ACF_MANAGER* acf_mgr = ACF_MANAGER::get_acf_manager();
+  KORVAN_ASSERT_MODULE_TEXT(acf_mgr != nullptr, "KATM", "acf_mgr != NULL");
+  if (!acf_mgr->is_project_open()) {
+    post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED("no project is open"));
     return false;
   }
-  if (!m_script_action_run) post(make_WKATM_NO_SUPPORTED_ACTION());
+  ACF_REVISION_MANAGER* revision = acf_mgr->get_revision_manager();
+  KORVAN_ASSERT_MODULE_TEXT(revision != nullptr, "KATM", "revision_mgr != NULL");
+  const bool took_lock = !revision->is_write_locked() && revision->write_lock(false);
+  if (!revision->is_write_locked()) {
+    post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED(revision->get_last_error()));
+    return false;
+  }
+  const bool stored = revision->write_back_assignments(true, false);
+  const std::string why = revision->get_last_error();
+  if (took_lock) revision->write_unlock(true);
+  if (!stored) {
+    post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED(why));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade) {
+  ACF_MANAGER* acf_mgr = ACF_MANAGER::get_acf_manager();
+  KORVAN_ASSERT_MODULE_TEXT(acf_mgr != nullptr, "KATM", "acf_mgr");
+  if (facade == nullptr) {
+    // The project could not be opened (and the failure was bypassed): there is nothing to annotate.
+    post(make_EKATM_BACK_ANNOTATION_NOT_SUPPORTED());
+    return false;
+  }
+  if (acf_mgr->is_read_only()) {
+    post(make_EKATM_KSF_IS_READ_ONLY("back_annotate"));
+    return false;
+  }
+  const std::string& type = framework->get_demotion_type();
+  if (type == "pin_device") return katm_run_back_annotation(facade, type, "");
+  if (!cfg_is_on("zenal_allow_all_back_annotation")) {
+    static bool hack_reported = false;
+    katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "2",
+                     "back_annotation needs to be cleanup.");
+    if (type == "io" || type == "lc" || type == "routing") {
+      post(make_WKATM_ONLY_PIN_DEVICE_BACK_ANNOTATION_IN_KHD());
+      return true;
+    }
+    post(make_EKATM_INVALID_DEMOTION_TYPE(type));
+    return false;
+  }
+  if (!framework->get_rcf_file().empty())
+    return katm_run_back_annotation(facade, "routing", framework->get_rcf_file());
+  if (!type.empty()) return katm_run_back_annotation(facade, type, "");
+  return false;
+}
+
+bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const std::string& file) {
+  KORVAN_ASSERT_MODULE(facade != nullptr, "KATM");
+  const std::string project_dir = facade->get_project_dir().fullpath();
+  const std::string& revision = facade->get_revision_name();
+  const std::string& text_a = facade->get_project_name();
+  const std::string& text_b = facade->get_revision_name();
+
+  uint32_t mask = 0;
+  bool write_rcf = false;
+  if (gen_stricmp(type.c_str(), "pin_device") == 0) {
+    mask = k_mask_pin_device;
+  } else if (gen_stricmp(type.c_str(), "lc") == 0) {
+    mask = k_mask_lc;
+  } else if (gen_stricmp(type.c_str(), "routing") == 0) {
+    write_rcf = true;
+    const bool delay_chains = cfg_is_on("katm_back_annotate_delay_chains_with_rcf") ||
+                              asl_supports_delay_chain_back_annotation(project_dir, revision, text_a, text_b);
+    mask = delay_chains ? k_mask_routing_with_delay_chains : k_mask_routing;
+  } else if (gen_stricmp(type.c_str(), "io") == 0) {
+    mask = k_mask_io;
+  } else {
+    post(make_EKATM_INVALID_DEMOTION_TYPE(type));
+    return false;
+  }
+
+  KORVAN_ASSERT_MODULE_TEXT(facade->get_revision_namespace() != nullptr, "KATM", "cap_inst != 0");
+  if (DEV_FAMILY_MANAGER().test_trait_of(facade->get_family(), DEV_FAMILY_TRAIT_HAS_ATOM_METADATA) &&
+      A2C_INTERFACE::get_instance() == nullptr) {
+    A2C_INTERFACE::create_instance();
+  }
+
+  int status = 0;
+  if (asl_can_back_annotate(project_dir, revision, text_a, text_b) == k_ba_success) {
+    status = asl_back_annotate(project_dir, revision, text_a, text_b, mask);
+    if (status == k_ba_node_location_not_supported) {
+      post(make_EKATM_NODE_LOCATION_BA_NOT_SUPPORTED());
+      return false;
+    }
+    if (status == k_ba_invalid_demotion_type) {
+      post(make_EKATM_INVALID_DEMOTION_TYPE(type));
+      return false;
+    }
+  }
+  if (status != k_ba_success) {
+    post(file.empty() ? make_EKATM_BACK_ANNOTATION_NOT_SUPPORTED() : make_EKATM_RCF_NOT_SUPPORTED());
+    return false;
+  }
+  if (write_rcf && !katm_write_routing_constraints(facade, file)) return false;
+  // Success is reported only once the assignments are stored.
+  if (!store_back_annotated_assignments()) return false;
+  post(make_IKATM_SUCCESSFUL_BACK_ANNOTATION(type));
+  return true;
+}
+
+bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
+  KORVAN_ASSERT_MODULE(facade != nullptr, "KATM");
+  CDB_CHIP_DB_ENTRY* chip_entry = facade->get_chip_entry();
+  KORVAN_ASSERT_MODULE_TEXT(chip_entry != nullptr, "KATM", "chip_entry != 0");
+  KORVAN_ASSERT_MODULE_TEXT(facade->get_revision_namespace() != nullptr, "KATM", "cap_inst != NULL");
+  const auto user_family = static_cast<DEV_FAMILY_ENUM>(chip_entry->get_user_family_enum());
+  KORVAN_ASSERT_MODULE_TEXT(user_family != DEV_FAMILY_INVALID, "KATM", "user_family != DEV_FAMILY_INVALID");
+  KORVAN_ASSERT_MODULE_TEXT(user_family != DEV_FAMILY_GENERIC, "KATM", "user_family != DEV_FAMILY_GENERIC");
+  if (!DEV_FAMILY_MANAGER().test_trait_of(user_family, DEV_FAMILY_TRAIT_HAS_RCF_SUPPORT)) {
+    post(make_WKATM_FAMILY_HAS_NO_RCF_SUPPORT(dstr_get_user_string(user_family)));
+    return true;
+  }
+
+  ACF_MANAGER* acf_mgr = ACF_MANAGER::get_acf_manager();
+  KORVAN_ASSERT_MODULE_TEXT(acf_mgr != nullptr, "KATM", "acf_mgr != NULL");
+  if (!acf_mgr->is_project_open()) {
+    acf_mgr->open_project(facade->get_project_dir().fullpath(), facade->get_project_name(),
+                          facade->get_revision_name(), false, true, true, true, true, true);
+  }
+  CDB_ATOM_NETLIST* netlist = chip_entry->get_atom_netlist();
+
+  if (DMGR_UTILITY::get_current_device() == nullptr) {
+    const int part = chip_entry->get_part_enum();
+    if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) {
+      DMGR_UTILITY::create_typical_device(user_family);
+    } else {
+      DMGR_UTILITY::create_device(part);
+    }
+    KORVAN_ASSERT_MODULE_TEXT(DMGR_UTILITY::get_current_device() != nullptr, "KATM", "device != 0");
+  }
+
+  std::unique_ptr<RCF_DRL_RCF_WRAPPER> rcf = rcf_drl_rcf_wrapper_factory();
+  KORVAN_ASSERT_MODULE_TEXT(rcf != nullptr, "KATM", "rcf");
+  if (cfg_is_on("rcf_dump_rtl", false)) rcf->set_rtl_dump_mode(true);
+  rcf->set_chip_entry(chip_entry, 0);
+
+  // A relative name is the project directory's; an absolute one stands.
+  std::string full_path;
+  if (!file.empty()) {
+    full_path = facade->get_project_dir().join(FIO_PATH(file)).fullpath();
+  } else {
+    const FIO_PATH target = rcf->get_default_output_path();
+    full_path = target.fullpath();
+    file = target.filename();
+  }
+
+  bool written = false;
+  if (netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2)) {
+    katm_debug_line("rcf->write_all_routing_constraints_to_file(%s)", full_path);
+    written = rcf->write_all_routing_constraints_to_file(full_path, false, 0, netlist, false);
+    if (written) rcf->complete(true, full_path);
+  }
+  if (!written) {
+    post(make_EKATM_RCF_WRITE_FAILED(
+        file, netlist == nullptr ? std::string("the design has no netlist") : rcf->get_last_error()));
+    return false;
+  }
+  post(make_IKATM_GENERATED_RCF_FILE(file));
   return true;
 }
 
@@ -406,7 +619,9 @@ const KEXE_OPTION_DEFINITION kKatmOptions[] = {
            "Compiler Database Interface: runs one action on a project revision's compiled database."),
     option("back_annotate", nullptr, "demotion type", KEXE_OPTION_STRING, 0, cb_back_annotate,
            "BACK_ANNOTATE_ID", nullptr,
-           "Back-annotate assignments with the demotion type (not available yet).", true),
+           "Back-annotate placement into location assignments of the demotion type (pin_device, lc, routing, "
+           "io).",
+           true),
     option("bypass_project_open_failure", nullptr, nullptr, KEXE_OPTION_NONE, 1,
            cb_bypass_project_open_failure, "BYPASS_PROJECT_OPEN_FAILURE", nullptr,
            "Go on with a warning when the project cannot be opened."),
@@ -438,7 +653,7 @@ const KEXE_OPTION_DEFINITION kKatmOptions[] = {
     option("name_obfuscation", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_name_obfuscation, "NAME_OBFUCATION",
            nullptr, "Export with obfuscated names (Tcl-script action)."),
     option("rcf", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_rcf, "RCF_ID", nullptr,
-           "Write routing constraints to the file (not available yet)."),
+           "Write the routing constraints of the fitted design to the file."),
     option("rcf_for_kic", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_accept, "RCF_FOR_KIC_ID", nullptr,
            "Accepted; no action depends on it."),
     option("read_settings_files", nullptr, nullptr, KEXE_OPTION_BOOL, 0, cb_accept, "DEFAULT_READ_ASSIGNMENT",
@@ -446,7 +661,7 @@ const KEXE_OPTION_DEFINITION kKatmOptions[] = {
     option("split_demo", nullptr, nullptr, KEXE_OPTION_BOOL, 1, cb_accept, "SPLIT_DEMO_ID", nullptr,
            "Accepted; no action depends on it."),
     option("update_mif", nullptr, nullptr, KEXE_OPTION_NONE, 0, cb_update_mif, "UPDATE_MIF_ID", nullptr,
-           "Update the memory-initialization contents of the compiled design (not available yet)."),
+           "Re-apply the memory-initialization files (MIF, HEX) to the compiled design and save it."),
     option("write_atom_file", nullptr, ".atm", KEXE_OPTION_FILE, 1, cb_accept, "WRITE_ATOM_FILE_ID", nullptr,
            "Accepted; no action depends on it."),
     option("write_hdbx_file", nullptr, ".hdbx", KEXE_OPTION_FILE, 1, cb_accept, "WRITE_HDBX_FILE", nullptr,

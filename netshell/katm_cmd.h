@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "netshell/katm_mif_update.h"
 #include "platform/framework/kexe_framework.h"
 
 class CMP_FACADE;
@@ -47,6 +48,8 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // Set once any Tcl-script action ran, so that the run step does not report that nothing was done.
   bool get_script_action_run() const { return m_script_action_run; }
   void set_script_action_run(bool on) { m_script_action_run = on; }
+  // The memory-initialization files the current update processed (katm_mif_update.h).
+  KATM_MIF_LIST& get_processed_mifs() { return m_processed_mifs; }
   bool get_bypass_project_open_failure() const { return m_bypass_project_open_failure; }
   void set_bypass_project_open_failure(bool on) { m_bypass_project_open_failure = on; }
 
@@ -56,6 +59,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   std::string m_rcf_file;
   std::string m_demotion_type;
   bool m_update_mif = false;
+  KATM_MIF_LIST m_processed_mifs;
   KHD_DESIGN* m_design = nullptr;  // owned by the design root
   bool m_tcl_script_action = false;
   bool m_script_action_run = false;
@@ -69,6 +73,13 @@ const KEXE_OPTION_DEFINITION* katm_get_options();
 // Checks the compiled device and family of the facade's loaded design against the revision's
 // assignments; posts an error and answers false on any mismatch.
 bool katm_check_device_settings(CMP_FACADE* facade);
+
+// Back-annotation (netshell --back_annotate, and --rcf): the entry that checks the settings and the
+// demotion type, the run for one type, and the routing-constraints file. Each answers false after
+// posting an error.
+bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade);
+bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const std::string& file);
+bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 
 // Hands the four option tables and the framework object to the standard main; returns its exit code.
 int katm_main_callback(int argc, char** argv);

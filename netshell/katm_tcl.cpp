@@ -7,7 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include "netshell/katm_mif_update.h"
+#include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 
 namespace {
@@ -55,8 +58,17 @@ int run_command(KATM_DBM_COMMAND command, Tcl_Interp* interp, int objc, Tcl_Obj*
 }
 
 int cmd_update_mif(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  return run_command(KATM_DBM_COMMAND::UPDATE_MIF, interp, objc, objv,
-                     [&](const ATCL_ARGS&) { return not_available(interp, "update_mif"); });
+  return run_command(KATM_DBM_COMMAND::UPDATE_MIF, interp, objc, objv, [&](const ATCL_ARGS&) {
+    // The update works on the compiled design this process opened.
+    KHD_ROOT& root = KHD_ROOT::get();
+    if (!root.has_design("") || root.get_design("")->get_current_state() == nullptr ||
+        DMGR_UTILITY::get_current_device() == nullptr) {
+      set_error(interp, "update_mif: no compiled design is open in this process");
+      return TCL_ERROR;
+    }
+    katm_update_mif();  // its messages tell the outcome
+    return TCL_OK;
+  });
 }
 
 int cmd_check_netlist_for_import_database(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

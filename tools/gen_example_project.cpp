@@ -9,7 +9,11 @@
 // stages of 16 LUT/register pairs mix the registers with the RAM words and drive 16 data outputs.
 // Every atom is placed on a block of the part's device, and every pin has a location assignment.
 // A RAM atom names its memory-initialization file in the string attribute k_ram_init_file_id (the
-// catalogue has no named id for it), next to its logical width and depth.
+// catalogue has no named id for it), next to its logical width and depth, and holds the contents
+// it was compiled with in CGA_BITVEC_MEM_CONTENTS: an older pattern than the shipped .mif files, as
+// if the files were edited after the compile. The design's source-file records name its Verilog
+// file (not shipped) and the two .mif files with the digests of the files as compiled (so they
+// differ from the shipped files' digests), stamped at a fixed compile time.
 //
 // The output depends only on the arguments.
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/gen_md5.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -55,6 +60,13 @@ struct RAM_SHAPE {
 };
 constexpr RAM_SHAPE k_rams[] = {{"ram_a", 8, 256, 8}, {"ram_b", 16, 128, 7}};
 
+// The patterns of the RAM words: the shipped .mif files hold the current one, the compiled atoms
+// the one before it.
+constexpr unsigned k_current_pattern = 0;
+constexpr unsigned k_compiled_pattern = 1;
+// When the source files were taken in (2026-01-01 00:00:00 UTC); fixed so the output is too.
+constexpr int64_t k_compile_time = 1767225600;
+
 // Failures unwind to main, so that the device and the netlist are released before the exit.
 [[noreturn]] void die(const std::string& why) {
   throw std::runtime_error(why);
@@ -64,11 +76,24 @@ void usage() {
   std::fputs("usage: gen_example_project --out DIR [--name NAME]\n", stderr);
 }
 
-// The word at `address` of a RAM: a deterministic pattern that differs between the two RAMs.
-unsigned ram_word(unsigned ram, unsigned address, unsigned width) {
+// The word at `address` of a RAM in a pattern: deterministic, different between the two RAMs, and
+// different in every word between the two patterns.
+unsigned ram_word(unsigned ram, unsigned address, unsigned width, unsigned pattern) {
   const unsigned mask = (1u << width) - 1;
-  if (ram == 0) return (address * 37u + 11u) & mask;
-  return ((address << 8) ^ (address * 2654435761u >> 20)) & mask;
+  if (ram == 0) return (address * 37u + (pattern == k_current_pattern ? 11u : 7u)) & mask;
+  return ((address << 8) ^ (address * 2654435761u >> 20) ^ (pattern == k_current_pattern ? 0u : 0x5A5Au)) &
+         mask;
+}
+
+// A RAM's contents in a pattern as its atom holds them: bit b of word a at index a * width + b.
+std::vector<bool> ram_bits(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
+  std::vector<bool> bits;
+  bits.reserve(static_cast<size_t>(shape.depth) * shape.width);
+  for (unsigned a = 0; a < shape.depth; ++a) {
+    const unsigned word = ram_word(ram, a, shape.width, pattern);
+    for (unsigned b = 0; b < shape.width; ++b) bits.push_back(((word >> b) & 1u) != 0);
+  }
+  return bits;
 }
 
 std::string hex(unsigned value, unsigned digits) {
@@ -78,7 +103,7 @@ std::string hex(unsigned value, unsigned digits) {
   return text;
 }
 
-std::string mif_text(unsigned ram, const RAM_SHAPE& shape) {
+std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
   std::string text = "-- Initial contents of core|" + std::string(shape.leaf) + "\n";
   text += "WIDTH=" + std::to_string(shape.width) + ";\n";
   text += "DEPTH=" + std::to_string(shape.depth) + ";\n";
@@ -86,7 +111,8 @@ std::string mif_text(unsigned ram, const RAM_SHAPE& shape) {
   const unsigned address_digits = (shape.address_bits + 3) / 4;
   const unsigned data_digits = (shape.width + 3) / 4;
   for (unsigned a = 0; a < shape.depth; ++a) {
-    text += "\t" + hex(a, address_digits) + " : " + hex(ram_word(ram, a, shape.width), data_digits) + ";\n";
+    text += "\t" + hex(a, address_digits) + " : " + hex(ram_word(ram, a, shape.width, pattern), data_digits) +
+            ";\n";
   }
   text += "END;\n";
   return text;
@@ -173,7 +199,7 @@ class BUILDER {
       const RAM_SHAPE& shape = k_rams[r];
       HDB_INSTANCE_NAME::create_name(core, shape.leaf);
       const std::string mif = project + "_" + shape.leaf + ".mif";
-      ram_q.push_back(make_ram(std::string("core|") + shape.leaf, shape, mif, clk, counter, in_reg));
+      ram_q.push_back(make_ram(std::string("core|") + shape.leaf, r, shape, mif, clk, counter, in_reg));
     }
 
     // The mixing stages; the last drives the outputs.
@@ -290,7 +316,7 @@ class BUILDER {
 
   // A single-port RAM addressed by the counter, written from the input registers; returns its
   // data outputs.
-  std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, const RAM_SHAPE& shape,
+  std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, unsigned index, const RAM_SHAPE& shape,
                                         const std::string& mif, CDB_ATOM_OTERM* clk,
                                         const std::vector<CDB_ATOM_OTERM*>& address,
                                         const std::vector<CDB_ATOM_OTERM*>& data) {
@@ -314,6 +340,8 @@ class BUILDER {
                     m_cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
                     m_cga->set_string_data(ram, k_ram_init_file_id, mif);
     if (!ok) die("cannot set the attributes of " + name);
+    if (!m_cga->set_bitvec_data(ram, CGA_BITVEC_MEM_CONTENTS, ram_bits(index, shape, k_compiled_pattern)))
+      die("the RAM atom type does not take CGA_BITVEC_MEM_CONTENTS (" + name + ")");
     const unsigned block = m_placer.next(DEV_ELEMENT_MEDIUM_EAB);
     place(ram, block);
     m_ram_locations.emplace_back(name, m_die->get_location_name(block));
@@ -379,9 +407,20 @@ int run(const std::string& out, const std::string& project) {
   for (const auto& [name, location] : builder.ram_locations()) add(ns, ACF_VAR_LOCATION, location, name);
   if (!platform::hdb_write_settings_file(*ns, out + "/" + project + ".ksf", &error)) die(error);
 
+  // Source files: the design's HDL (a kind the memory update passes over) and the .mif files.
+  HDB_SOURCE_FILE* hdl = ns->add_source_file(HDB_SOURCE_FILE::VERILOG_FILE, project + ".v");
+  if (hdl == nullptr) die("cannot add the source file " + project + ".v");
+  hdl->set_time_stamp(k_compile_time);
   for (unsigned r = 0; r < 2; ++r) {
-    const std::string path = out + "/" + project + "_" + k_rams[r].leaf + ".mif";
-    if (!platform::write_file_atomic(path, mif_text(r, k_rams[r]), &error)) die(error);
+    const std::string leaf = project + "_" + k_rams[r].leaf + ".mif";
+    if (!platform::write_file_atomic(out + "/" + leaf, mif_text(r, k_rams[r], k_current_pattern), &error))
+      die(error);
+    // The record holds the digest of the file as it was compiled, so the shipped file differs.
+    HDB_SOURCE_FILE* mif = ns->add_source_file(HDB_SOURCE_FILE::MIF_FILE, leaf);
+    if (mif == nullptr ||
+        !mif->set_md5_digest(platform::gen_md5_hex(mif_text(r, k_rams[r], k_compiled_pattern))) ||
+        !mif->set_time_stamp(k_compile_time))
+      die("cannot add the source file " + leaf);
   }
 
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();

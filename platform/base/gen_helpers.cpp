@@ -1,8 +1,11 @@
-// Small string helpers: case folding, integer texts, null-safe comparisons.
+// Small string helpers: case folding, integer texts, null-safe comparisons; the project directory.
 #include "platform/base/gen_helpers.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -17,6 +20,10 @@ bool compare_nulls(const char* a, const char* b, int& order) {
   order = (a == b) ? 0 : (a == nullptr ? -1 : 1);
   return true;
 }
+
+// The project directory; the mutex makes a read during a set see one or the other value.
+std::mutex g_project_dir_mutex;
+std::string g_project_dir;
 
 }  // namespace
 }  // namespace platform
@@ -65,4 +72,24 @@ std::size_t gen_strlen(const char* text) {
 
 bool gen_is_empty_string(const char* text) {
   return text == nullptr || *text == '\0';
+}
+
+std::string gen_get_project_dir_path() {
+  std::lock_guard<std::mutex> lock(platform::g_project_dir_mutex);
+  return platform::g_project_dir;
+}
+
+void gen_set_project_dir_path(const std::string& path) {
+  std::string full;
+  if (!path.empty()) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec) p = std::filesystem::path(path);
+    p = p.lexically_normal();
+    // "/a/b/" and "/a/b" are one directory; keep the root's own separator.
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    full = p.string();
+  }
+  std::lock_guard<std::mutex> lock(platform::g_project_dir_mutex);
+  platform::g_project_dir = std::move(full);
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/gen_helpers.h"
+
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_snapshot_file.h"
 #include "platform/device/dmgr_utility.h"
@@ -49,6 +51,8 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
       return nullptr;
     }
   }
+  // Relative file names of the project (source and memory-initialization files) resolve here.
+  gen_set_project_dir_path(project_dir);
   return facade;
 }
 

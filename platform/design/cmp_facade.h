@@ -11,6 +11,7 @@
 //       std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir, "blinky", "", &error);
 //       if (!facade) post(error);                      // error names the file and what is wrong
 //       KHD_ROOT::get().attach_facade(facade.get());
+//   Opening also makes the project directory (absolute) the process's gen_get_project_dir_path().
 //   The chip entry is that of the attached design's current state (kcu_get_chip_entry), so it is
 //   null until a snapshot is loaded. The user-facing checks (get_assigned_family, check_chip_entry)
 //   answer false with a text for a missing family assignment, chip entry or device: these come from

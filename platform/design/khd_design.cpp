@@ -1,4 +1,5 @@
-// The design root, designs and their states, and the snapshot database: latest, load, commit.
+// The design root, designs, their states and top partition, the snapshot database (latest, load,
+// commit), and the re-reading of instance assignments from the settings file.
 #include "platform/design/khd_design.h"
 
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include "platform/design/khd_text.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 // ---- state ----
@@ -134,6 +138,27 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   return true;
 }
 
+// ---- partition ----
+
+HDB_NAMESPACE* KHD_PARTITION::STATE::get_hdb() const {
+  const KHD_DESIGN_STATE* state = m_design->get_current_state();
+  return state == nullptr ? nullptr : state->get_hdb();
+}
+
+const KHD_PARTITION::STATE* KHD_PARTITION::get_state(STATE_KIND kind) const {
+  return kind == s_unspecified ? &m_unspecified : nullptr;
+}
+
+HDB_NAMESPACE* KHD_PARTITION::get_hdb() const {
+  return m_unspecified.get_hdb();
+}
+
+CDB_ATOM_NETLIST* KHD_PARTITION::get_netlist() const {
+  const KHD_DESIGN_STATE* state = m_design->get_current_state();
+  if (state == nullptr || state->get_chip_entry() == nullptr) return nullptr;
+  return state->get_chip_entry()->get_atom_netlist();
+}
+
 // ---- design and root ----
 
 KHD_DESIGN::KHD_DESIGN(std::string project_dir, std::string revision)
@@ -190,4 +215,74 @@ bool KHD_ROOT::has_design(const std::string& name) const {
 KHD_DESIGN* KHD_ROOT::get_design(const std::string& name) const {
   const auto it = m_designs.find(name);
   return it == m_designs.end() ? nullptr : it->second.get();
+}
+
+// ---- instance assignments from the settings file ----
+
+bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapshot, HDB_NAMESPACE* ns,
+                                        std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    msg_local_debug("KHD", 1, "%s: re-reading instance assignments (snapshot %d) failed: %s",
+                    tool_name.c_str(), snapshot, why.c_str());
+    return false;
+  };
+  const CMP_FACADE* facade = KHD_ROOT::get().get_facade();
+  if (facade == nullptr) return fail("no project is open: there is no settings file to re-read");
+  const std::string path = facade->get_settings_file_path();
+  if (ns == nullptr) return fail(path + ": no name space to re-read the instance assignments into");
+
+  // Read into a scratch name space first, so that a faulty file changes nothing.
+  HDB_NAME_MGR scratch;
+  HDB_NAMESPACE* read = scratch.create_namespace(ns->get_rooted_at()->get_name());
+  if (read == nullptr) return fail(path + ": the design's root name cannot root a name space");
+  std::error_code ec;
+  const bool present = std::filesystem::exists(path, ec) || ec;  // an unclear answer is tried and reported
+  if (present) {
+    platform::HDB_KSF_RESULT result;
+    if (!platform::hdb_read_settings_file(path, read, &result)) {
+      std::string why;
+      for (const std::string& line : result.errors) why += (why.empty() ? "" : "\n") + line;
+      return fail(why.empty() ? path + ": cannot read the settings file" : why);
+    }
+  }
+  std::vector<HDB_ASSIGNMENT_FIELDS> incoming;
+  for (const auto& a : read->get_assignments()) {
+    if (a->get_target().empty()) continue;
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable = a->get_acf_type();
+    fields.variable_name = a->get_variable_name();
+    fields.value = a->get_value();
+    fields.target = a->get_target();
+    fields.source = a->get_source();
+    fields.entity = a->get_entity();
+    if (const HDB_SECTION* section = a->get_section()) {
+      fields.section_kind = section->get_kind();
+      fields.section_name = section->get_name();
+    }
+    std::string why;
+    if (!platform::hdb_check_assignment_fields(fields, &why, nullptr))
+      return fail(path + ": instance assignment to \"" + fields.target + "\" is refused: " + why);
+    incoming.push_back(std::move(fields));
+  }
+  std::vector<HDB_ASSIGNMENT*> outgoing;
+  for (const auto& a : ns->get_assignments()) {
+    if (!a->get_target().empty()) outgoing.push_back(a.get());
+  }
+  for (HDB_ASSIGNMENT* a : outgoing) ns->remove_assignment(a);
+  for (const HDB_ASSIGNMENT_FIELDS& fields : incoming) {
+    std::string why;
+    // Checked above with the same rules, so this cannot refuse.
+    ns->add_assignment(fields, &why);
+  }
+  msg_local_debug("KHD", 2, "%s: re-read %zu instance assignments (replacing %zu) from %s (snapshot %d)",
+                  tool_name.c_str(), incoming.size(), outgoing.size(), path.c_str(), snapshot);
+  return true;
+}
+
+void KHD_DESIGN::set_current_state(std::unique_ptr<KHD_DESIGN_STATE> state) {
+  if (state && state->get_chip_entry()->get_atom_netlist() != nullptr) {
+    state->get_chip_entry()->get_atom_netlist()->set_namespace(state->get_hdb());
+  }
+  m_state = std::move(state);
 }

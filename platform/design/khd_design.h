@@ -25,12 +25,15 @@
 //   - A commit writes the payload, then the list, then the version index, each atomically, so an
 //     interrupted commit leaves the previous latest snapshot in force.
 //   - Attaching another facade, or destroying the attached one, closes every design.
+//   - A design's top partition is a view of its current state, never a copy: after a load replaces
+//     the state, the partition answers for the new one.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class CMP_FACADE;
 class HDB_NAME_MGR;
@@ -94,6 +97,40 @@ class KHD_DATABASE_UTILS {
   bool m_latest_failed = false;
 };
 
+// A partition of a design: this database keeps the whole design as one partition, the top
+// partition, whose state is the design's current state. Every answer follows that state; each is
+// null (or false) while the design has none.
+class KHD_PARTITION {
+ public:
+  enum STATE_KIND { s_unspecified = 0 };
+
+  // One state of the partition, seen through the design.
+  class STATE {
+   public:
+    bool has_hdb() const { return get_hdb() != nullptr; }
+    HDB_NAMESPACE* get_hdb() const;
+
+   private:
+    friend class KHD_PARTITION;
+    explicit STATE(const KHD_DESIGN* design) : m_design(design) {}
+    const KHD_DESIGN* m_design;
+  };
+
+  explicit KHD_PARTITION(const KHD_DESIGN* design) : m_design(design), m_unspecified(design) {}
+  KHD_PARTITION(const KHD_PARTITION&) = delete;
+  KHD_PARTITION& operator=(const KHD_PARTITION&) = delete;
+
+  // The state of a kind; null for a kind without a value in STATE_KIND.
+  const STATE* get_state(STATE_KIND kind) const;
+  // The current state's name space and atom netlist.
+  HDB_NAMESPACE* get_hdb() const;
+  CDB_ATOM_NETLIST* get_netlist() const;
+
+ private:
+  const KHD_DESIGN* m_design;
+  STATE m_unspecified;
+};
+
 class KHD_DESIGN {
  public:
   KHD_DESIGN(std::string project_dir, std::string revision);
@@ -106,13 +143,17 @@ class KHD_DESIGN {
   KHD_DATABASE_UTILS* get_database_utils() { return &m_utils; }
   // Null until a snapshot is loaded or a state is set.
   KHD_DESIGN_STATE* get_current_state() const { return m_state.get(); }
-  void set_current_state(std::unique_ptr<KHD_DESIGN_STATE> state) { m_state = std::move(state); }
+  // Makes `state` current; its netlist's names then belong to its name space.
+  void set_current_state(std::unique_ptr<KHD_DESIGN_STATE> state);
+  // The partition that holds the whole design; owned by the design, never null.
+  KHD_PARTITION* get_top_partition() { return &m_top_partition; }
 
  private:
   std::string m_project_dir;
   std::string m_revision;
   KHD_DATABASE_UTILS m_utils;
   std::unique_ptr<KHD_DESIGN_STATE> m_state;
+  KHD_PARTITION m_top_partition{this};
 };
 
 class KHD_ROOT {
@@ -141,3 +182,13 @@ class KHD_ROOT {
   CMP_FACADE* m_facade = nullptr;
   std::map<std::string, std::unique_ptr<KHD_DESIGN>> m_designs;
 };
+
+// Re-reads the instance assignments (those with a target) of `ns` from the settings file of the
+// facade attached to the root (CMP_FACADE::get_settings_file_path): the file is read into a scratch
+// name space first; when it reads, the instance assignments of ns are replaced by the file's, in
+// file order, their targets resolved against the names of ns; global assignments of ns stay as they
+// are. A missing settings file holds no instance assignments. False, with *error naming the file,
+// line and column of each fault, and ns unchanged, when there is no facade or no ns, or the file
+// cannot be read or has an error. tool_name and snapshot only appear in the debug line.
+bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapshot, HDB_NAMESPACE* ns,
+                                        std::string* error = nullptr);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/gen_md5.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_text.h"
@@ -69,6 +70,15 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
     out += "name " + std::to_string(parent->second) + " " + khd_quote(name->get_name()) + " " +
            std::to_string(name->get_flag().get_bits()) + "\n";
     index.emplace(name, index.size());
+  }
+  for (const HDB_SOURCE_FILE* file : names.source_files()) {
+    const char* word = hdb_source_file_type_word(file->get_type());
+    if (word == nullptr || !khd_is_clean_text(file->get_unmodified_filename())) {
+      *error = "source file \"" + file->get_unmodified_filename() + "\" cannot be written";
+      return false;
+    }
+    out += std::string("source ") + word + " " + khd_quote(file->get_unmodified_filename()) + " " +
+           khd_quote(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
   }
   const std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
   out += "netlist " + std::to_string(netlist.size()) + "\n";
@@ -166,6 +176,33 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       if (name == nullptr)
         return fail(words[2].column, "\"" + words[2].text + "\" is not a valid instance name");
       names.push_back(name);
+      continue;
+    }
+    if (key == "source") {
+      if (!state) return fail(words[0].column, "\"source\" before \"revision\"");
+      if (words.size() != 5) return fail(words[0].column, "expected \"source <kind> <name> <md5> <time>\"");
+      HDB_SOURCE_FILE::TYPE type = HDB_SOURCE_FILE::OTHER_FILE;
+      if (words[1].quoted || !hdb_source_file_type_from_word(words[1].text, &type))
+        return fail(words[1].column, "unknown source file kind \"" + words[1].text + "\"");
+      if (!hdb_is_valid_source_file_name(words[2].text))
+        return fail(words[2].column, "a source file needs a name");
+      if (!words[3].text.empty() && !gen_is_md5_hex(words[3].text)) {
+        return fail(words[3].column,
+                    "bad MD5 digest \"" + words[3].text + "\": expected 32 lower-case hex digits or \"\"");
+      }
+      uint64_t time = 0;
+      if (!khd_parse_count(words[4].text, std::numeric_limits<int64_t>::max(), &time)) {
+        return fail(words[4].column,
+                    "bad time stamp \"" + words[4].text + "\": expected seconds since 1970, not negative");
+      }
+      HDB_NAMESPACE* ns = state->get_hdb();
+      if (ns->find_source_file(type, words[2].text) != nullptr) {
+        return fail(words[2].column,
+                    "source file \"" + words[2].text + "\" of kind \"" + words[1].text + "\" is given twice");
+      }
+      HDB_SOURCE_FILE* file = ns->add_source_file(type, words[2].text);
+      file->set_md5_digest(words[3].text);
+      file->set_time_stamp(static_cast<int64_t>(time));
       continue;
     }
     if (key == "netlist") {

@@ -13,6 +13,8 @@
 //       device "PG10"
 //       name 0 "cpu"          (parent: 0 the root, else the n-th name line; then the leaf)
 //       name 1 "alu"
+//       source mif "ram.mif" "0cc175b9c0f1b6a831c399e269772661" 1767225600
+//                              (kind word, name, MD5 digest or "", time stamp: source-file records)
 //       netlist 1234
 //       <1234 bytes of netlist text>
 //   Nothing may follow the netlist text. docs/formats.md describes the format.

@@ -148,6 +148,35 @@ HDB_NAMESPACE::HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name)
 
 HDB_NAMESPACE::~HDB_NAMESPACE() = default;
 
+// ---------------------------------------------------------------------------------------------------
+// HDB_NAMESPACE: source files
+
+namespace {
+
+std::string source_file_key(HDB_SOURCE_FILE::TYPE type, const std::string& name) {
+  return std::to_string(static_cast<int>(type)) + '\n' + name;  // names hold no line end
+}
+
+}  // namespace
+
+HDB_SOURCE_FILE* HDB_NAMESPACE::add_source_file(HDB_SOURCE_FILE::TYPE type, const std::string& name) {
+  if (!platform::hdb_is_source_file_type(static_cast<int>(type)) ||
+      !platform::hdb_is_valid_source_file_name(name)) {
+    return nullptr;
+  }
+  auto [it, fresh] = m_source_file_by_key.try_emplace(source_file_key(type, name), nullptr);
+  if (!fresh) return it->second;
+  m_source_files.push_back(std::unique_ptr<HDB_SOURCE_FILE>(new HDB_SOURCE_FILE(type, name)));
+  it->second = m_source_files.back().get();
+  m_source_file_order.push_back(it->second);
+  return it->second;
+}
+
+HDB_SOURCE_FILE* HDB_NAMESPACE::find_source_file(HDB_SOURCE_FILE::TYPE type, const std::string& name) const {
+  auto it = m_source_file_by_key.find(source_file_key(type, name));
+  return it == m_source_file_by_key.end() ? nullptr : it->second;
+}
+
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(unsigned id) const {
   HDB_INSTANCE_NAME* name = m_mgr->get_instance_name(id);
   return name != nullptr && name->m_namespace == this ? name : nullptr;

@@ -20,6 +20,9 @@
 //     ns->add_assignment(fields, &error);
 //     HDB_STRING_OPTION::get_single_option(q, ACF_VAR_IO_STANDARD, true)->get_value();  // "LVDS"
 //
+//   The name space also owns the design's source-file records (hdb_source_file.h), in the order
+//   added, one per kind and name.
+//
 //   Costs: making a name looks up the assignments naming its path (hashed) and tries every
 //   wildcard-target assignment; adding a wildcard-target assignment tries every name once.
 //
@@ -42,10 +45,12 @@
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_option.h"
+#include "platform/hierarchy/hdb_source_file.h"
 
 class HDB_NAME_MGR;
 
 using HDB_ASGN_LIST = std::list<std::unique_ptr<HDB_ASSIGNMENT>>;
+using HDB_SOURCE_FILE_LIST = std::vector<HDB_SOURCE_FILE*>;
 
 class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
  public:
@@ -85,6 +90,18 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
                                 const std::vector<HDB_INSTANCE_NAME*>& sources,
                                 const HDB_INSTANCE_NAME* target,
                                 std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>>* pairs) const;
+
+  // Source files. add_source_file returns the record of the kind and name, made (last in the order)
+  // when there is none; null for a kind without a row or a name that cannot name a file
+  // (platform::hdb_is_valid_source_file_name). Records live as long as the name space.
+  HDB_SOURCE_FILE* add_source_file(HDB_SOURCE_FILE::TYPE type, const std::string& name);
+  // The record of a kind and name, or null.
+  HDB_SOURCE_FILE* find_source_file(HDB_SOURCE_FILE::TYPE type, const std::string& name) const;
+  HDB_SOURCE_FILE_LIST::const_iterator begin_source_file() const { return m_source_file_order.begin(); }
+  HDB_SOURCE_FILE_LIST::const_iterator end_source_file() const { return m_source_file_order.end(); }
+  // Every record in order, for range-for.
+  const HDB_SOURCE_FILE_LIST& source_files() const { return m_source_file_order; }
+  size_t source_file_count() const { return m_source_file_order.size(); }
 
   const HDB_OPTION_INTERFACE* get_option_parent() const override { return nullptr; }
   bool is_namespace() const override { return true; }
@@ -128,6 +145,10 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   std::unordered_map<int, std::vector<HDB_ASSIGNMENT*>> m_pt_to_pt_by_variable;
   std::string m_trailing_lines;
   bool m_read_from_file = false;
+  std::vector<std::unique_ptr<HDB_SOURCE_FILE>> m_source_files;
+  HDB_SOURCE_FILE_LIST m_source_file_order;
+  // Kind and name to record, for add_source_file's "one per kind and name".
+  std::unordered_map<std::string, HDB_SOURCE_FILE*> m_source_file_by_key;
 };
 
 class HDB_NAME_MGR {

@@ -65,3 +65,10 @@ constexpr const char* source_base_name(const char* path) {
     if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, module, platform::source_base_name(__FILE__), \
                                             __LINE__);                                            \
   } while (0)
+
+// The same with a message text of the caller's choice (the condition as the module states it).
+#define KORVAN_ASSERT_MODULE_TEXT(cond, module, text)                                              \
+  do {                                                                                             \
+    if (!(cond)) MSG_INTERNAL_ERROR::report(text, module, platform::source_base_name(__FILE__), \
+                                            __LINE__);                                             \
+  } while (0)

@@ -25,6 +25,8 @@
 
 #include "platform/netlist/cdb_atom_node.h"
 
+class HDB_NAMESPACE;
+
 namespace platform {
 struct CDB_ATOM_ID_SPACE;
 }
@@ -57,6 +59,10 @@ class CDB_ATOM_NETLIST {
   CDB_ATOM_NETLIST* get_parent() const { return m_parent; }
   CDB_ATOM_BLACKBOX* get_parent_box() const { return m_parent_box; }
   CDB_ATOM_NETLIST* get_root() { return m_parent ? m_parent->get_root() : this; }
+  // The instance-name space the atoms' names belong to (not owned); a child netlist answers its
+  // root's. Null until the design that holds the netlist sets it.
+  HDB_NAMESPACE* get_namespace() const { return m_parent ? m_parent->get_namespace() : m_namespace; }
+  void set_namespace(HDB_NAMESPACE* ns) { m_namespace = ns; }
 
   bool is_modifiable() const { return m_modifiable; }
   void set_modifiable(bool on) { m_modifiable = on; }
@@ -162,6 +168,7 @@ class CDB_ATOM_NETLIST {
   node_list m_nodes;
   node_list m_blackboxes;
   std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> m_children;
+  HDB_NAMESPACE* m_namespace = nullptr;
   unsigned m_instance_name_id = 0;
   unsigned m_flatten_marker = 0;
   bool m_modifiable = true;

@@ -41,6 +41,7 @@ class CDB_ATOM_BOUNDARY_PORT;
 class CDB_ATOM_DYNAMIC;
 class CDB_ATOM_OTERM;
 class CDB_ATOM_VISITOR;
+class CDB_RECONFIG_INFO;
 template <int IS_CONST>
 class CDB_ATOM_FANOUT_ITERATOR;
 
@@ -333,6 +334,11 @@ class CDB_ATOM_NODE {
   int get_power_up_level() const { return m_state >> 1; }
   void set_power_up_level(int level);
   bool is_modifiable() const;
+
+  // Memory-initialization reconfiguration of a RAM or LUT-RAM atom (cdb_reconfig.h): takes the
+  // atom's new contents from the file the change info names when it is the atom's own file; true
+  // when the contents changed. The info tells how the file was used.
+  bool reconfigure(CDB_RECONFIG_INFO& change_info);
 
   // Typed attributes (see CGA_INTERFACE).
   platform::CGA_ATOM_ATTRS* get_attrs() const { return m_attrs.get(); }

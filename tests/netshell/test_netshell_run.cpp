@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path netshell_binary() {
-  // The test program lives in <build>/tests, the program in <build>/netshell.
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "netshell" / "netshell";
-}
+using platform::test::COMMAND_RUN;
+using platform::test::netshell_binary;
+using platform::test::run_command;
+using platform::test::shell_quote;
 
 fs::path example_project() {
   const char* data = std::getenv("KORVAN_TEST_DATA");
@@ -28,30 +31,10 @@ fs::path example_project() {
   return root / "projects" / "tiny";
 }
 
-std::string quote(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct RUN {
-  int code = -1;
-  std::string output;  // stdout and stderr together
-};
-
-RUN run_netshell(const fs::path& cwd, const std::vector<std::string>& args) {
-  std::string command = "cd " + quote(cwd.string()) + " && " + quote(netshell_binary().string());
-  for (const std::string& arg : args) command += " " + quote(arg);
-  command += " 2>&1";
-  RUN run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+COMMAND_RUN run_netshell(const fs::path& cwd, const std::vector<std::string>& args) {
+  std::string command = "cd " + shell_quote(cwd.string()) + " && " + shell_quote(netshell_binary().string());
+  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  return run_command(command);
 }
 
 void replace_in_file(const fs::path& file, const std::string& from, const std::string& to) {
@@ -120,18 +103,20 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error"}},
       {{"missing", "--bypass_project_open_failure", "--update_mif"},
        1,
-       {"Warning (39029)", "Error (39003)"},
+       {"Warning (39029)", "Error (39022)"},
        {}},
       // The example with an accepted-only option: nothing to do.
       {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (39071)"}, {"Error"}},
       {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (39071)"}, {"Error"}},
-      // Actions still to come open and check the design, then say so.
-      {{"good/tiny", "--update_mif"}, 1, {"Error (39003)", "--update_mif"}, {"39018", "39010", "39008"}},
-      {{"good/tiny", "--back_annotate=lc"}, 1, {"Error (39003)", "--back_annotate"}, {}},
-      {{"good/tiny", "--rcf", "out.rcf"}, 1, {"Error (39003)", "--rcf"}, {}},
+      // The actions open and check the design first. The example has no memory-initialization file;
+      // without the switch that allows them, only pin_device back-annotation runs and --rcf alone
+      // is not supported.
+      {{"good/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39018", "39010", "39008", "Internal"}},
+      {{"good/tiny", "--back_annotate=lc"}, 0, {"Warning (18414)"}, {"Error"}},
+      {{"good/tiny", "--rcf", "out.rcf"}, 0, {"Warning (16579)"}, {"Error"}},
       // Device checks of the design opening.
       {{"mismatch/tiny", "--update_mif"}, 1, {"Error (39018)", "PG80-P400-I2", "PG10-P128-C1"}, {"39003"}},
-      {{"autodev/tiny", "--update_mif"}, 1, {"Error (39003)"}, {"39010"}},
+      {{"autodev/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39010"}},
       {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
@@ -156,7 +141,7 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
     std::string line;
     for (const std::string& arg : c.args) line += " [" + arg + "]";
     SCOPED_TRACE("netshell" + line);
-    const RUN run = run_netshell(root_, c.args);
+    const COMMAND_RUN run = run_netshell(root_, c.args);
     EXPECT_EQ(run.code, c.code) << run.output;
     for (const std::string& text : c.expected)
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
@@ -166,7 +151,7 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
 }
 
 TEST_F(NetshellRun, ExportDesignWritesTheLatestSnapshot) {
-  const RUN run = run_netshell(root_, {"good/tiny", "--export_design"});
+  const COMMAND_RUN run = run_netshell(root_, {"good/tiny", "--export_design"});
   ASSERT_EQ(run.code, 0) << run.output;
   std::ifstream exported(root_ / "good/tiny/export/tiny.kdb", std::ios::binary);
   std::ifstream snapshot(root_ / "good/tiny/db/tiny.1.kdb", std::ios::binary);

@@ -19,6 +19,8 @@
 #include "platform/design/khd_project_files.h"
 #include "platform/framework/kexe_tcl.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -176,7 +178,7 @@ TEST_F(NetshellTcl, ArgumentErrorsAndHelp) {
        "Usage: check_netlist_for_import_database [-h | -help | -long_help] -revision <revision> "
        "<project>\n*"},
       // Parsed arguments reach a body that says it cannot run yet; no result is made up.
-      {{"update_mif"}, TCL_ERROR, "update_mif: this command is not available yet"},
+      {{"update_mif"}, TCL_ERROR, "update_mif: no compiled design is open in this process"},
       {{"check_netlist_for_import_database", "-r", "rev; exit", "[p]"},
        TCL_ERROR,
        "check_netlist_for_import_database: this command is not available yet"},
@@ -240,8 +242,7 @@ TEST_F(NetshellTclDatabase, IsDatabaseCompatibleReadsTheVersionIndex) {
 
 // The program's own interpreter offers the package to a -t script; the file path travels in argv.
 TEST_F(NetshellTclDatabase, ScriptOfTheProgramLoadsThePackage) {
-  const fs::path binary =
-      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "netshell" / "netshell";
+  const fs::path binary = platform::test::netshell_binary();
   ASSERT_TRUE(fs::exists(binary)) << binary;
   std::ofstream(root_ / "check.tcl") << "puts \"v=[package require ::korvan::database_manager] "
                                         "c=[is_database_compatible [lindex $argv 0]]\"\n";
@@ -252,18 +253,12 @@ TEST_F(NetshellTclDatabase, ScriptOfTheProgramLoadsThePackage) {
   const CASE cases[] = {{example_project() / "db/tiny.db_info", "v=1.0 c=1"},
                         {root_ / "other_version/tiny/db/tiny.db_info", "v=1.0 c=0"}};
   for (const CASE& c : cases) {
-    // Paths from the test's own temporary directory and data tree: no quote characters in them.
-    const std::string command = "'" + binary.string() + "' -t '" + (root_ / "check.tcl").string() + "' '" +
-                                c.file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    const platform::test::COMMAND_RUN run =
+        platform::test::run_command(platform::test::shell_quote(binary.string()) + " -t " +
+                                    platform::test::shell_quote((root_ / "check.tcl").string()) + " " +
+                                    platform::test::shell_quote(c.file.string()));
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
   }
 }
 

@@ -20,24 +20,16 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace {
+
+using platform::test::read_all;
+using platform::test::write_all;
 
 namespace fs = std::filesystem;
 
 constexpr const char* k_part = "PG10-P128-C1";
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_all(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // A project "chip" with revisions "chip" (default) and "fast" in a fresh directory; each test starts
 // and ends without a current device and without a facade on the design root.

@@ -9,8 +9,11 @@
 
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_text.h"
+#include "tests/support/test_files.h"
 
 namespace {
+
+using platform::test::read_all;
 
 namespace fs = std::filesystem;
 
@@ -25,13 +28,6 @@ class ProjectFiles : public testing::Test {
   std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
   fs::path m_dir;
 };
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST_F(ProjectFiles, ProjectRoundTrips) {
   platform::KPF_PROJECT_FILE one{"blinky", {"blinky"}, ""};

@@ -10,17 +10,13 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using platform::test::read_all;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+namespace fs = std::filesystem;
 
 class HdbSettingsFileTest : public testing::Test {
  protected:

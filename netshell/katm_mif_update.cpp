@@ -1,0 +1,158 @@
+// The memory-initialization update of netshell (--update_mif and the Tcl command update_mif).
+#include "netshell/katm_mif_update.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <set>
+
+#include "netshell/katm_cmd.h"
+#include "netshell/katm_debug.h"
+#include "netshell/katm_msg_factories.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/flow_file_util.h"
+#include "platform/design/khd_design.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_source_file.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_location.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_reconfig.h"
+
+namespace {
+
+void debug(const std::string& text) {
+  katm_debug_printf(2, "%s", text.c_str());
+}
+
+bool is_memory_init_file(const HDB_SOURCE_FILE* file) {
+  return file->get_type() == HDB_SOURCE_FILE::MIF_FILE || file->get_type() == HDB_SOURCE_FILE::HEX_FILE;
+}
+
+// Reports the processed files (sorted by path, each (path, record) once), stamping each with the
+// time and its digest on disk.
+void report_processed(KATM_MIF_LIST* processed) {
+  std::stable_sort(processed->begin(), processed->end(), katm_compare_mif_paths);
+  std::set<KATM_MIF_ENTRY> seen;
+  processed->erase(std::remove_if(processed->begin(), processed->end(),
+                                  [&](const KATM_MIF_ENTRY& entry) { return !seen.insert(entry).second; }),
+                   processed->end());
+
+  std::unique_ptr<MSG_POST> parent(make_IKATM_MIFS_PROCESSED());
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  for (const KATM_MIF_ENTRY& entry : *processed) {
+    HDB_SOURCE_FILE* file = entry.second;
+    KORVAN_ASSERT_MODULE_TEXT(file != nullptr, "KATM", "sf != 0");
+    file->set_time_stamp(now);
+    file->set_md5_digest(FLOW_FILE_UTIL::get_instance()->get_md5_digest_on_disk(file, true));
+    std::string full_path;
+    file->get_fullpath(&full_path);
+    MSG_POST* line = make_IKATM_PROCESSED_MIF_CONTENT(full_path);
+    MSG_TEXT_LOCATION_SCHEMA schema(file->get_unmodified_filename(), 0, 0);
+    line->add_location(file->get_unmodified_filename(), &schema, "", "");
+    parent->add_msg(line);
+  }
+  katm_post_message(parent.release(), nullptr);
+}
+
+}  // namespace
+
+bool katm_compare_mif_paths(const KATM_MIF_ENTRY& a, const KATM_MIF_ENTRY& b) {
+  return gen_strcmp(a.first.c_str(), b.first.c_str()) < 0;
+}
+
+bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mifs, KATM_MIF_LIST* processed,
+                              CDB_CHIP_DB_ENTRY* /*chip*/) {
+  const FIO_PATH project_dir(gen_get_project_dir_path());
+  platform::CDB_MEM_INIT_CACHE cache;
+  // A file an atom cannot use is reported once per file and atom.
+  std::set<std::string> reported;
+  bool updated = false;
+  for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (!atom->is_ram() && !atom->is_lutram()) continue;
+    CDB_ATOM_NETLIST* parent = atom->get_parent_netlist();
+    KORVAN_ASSERT_MODULE_TEXT(parent != nullptr, "KATM", "parent_netlist");
+    HDB_NAMESPACE* ns = parent->get_namespace();
+    KORVAN_ASSERT_MODULE_TEXT(ns != nullptr, "KATM", "cap_inst != 0");
+    for (const KATM_MIF_ENTRY& entry : mifs) {
+      const std::string path = entry.first;
+      CDB_RECONFIG_INFO change_info(&path, &project_dir, ns, &cache);
+      const bool changed = atom->reconfigure(change_info);
+      switch (change_info.get_mif_file_usage()) {
+        case CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE:
+          if (reported.insert(change_info.get_error()).second) {
+            katm_post_message(make_EKATM_ILLEGAL_MIF_USAGE(change_info.get_error()), nullptr);
+          }
+          break;
+        case CDB_RECONFIG_INFO::MIF_FILE_USED:
+          if (changed) {
+            processed->push_back(entry);
+            updated = true;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  debug(std::to_string(cache.files_read()) + " memory-initialization file(s) read");
+  return updated;
+}
+
+bool katm_update_mif() {
+  const int errors_before = platform::msg_get_error_count();
+  KORVAN_ASSERT_MODULE_TEXT(DMGR_UTILITY::get_current_device() != nullptr, "KATM", "device != NULL");
+  KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  KATM_MIF_LIST& processed = framework->get_processed_mifs();
+  processed.clear();  // each update reports and stamps only its own files
+
+  KHD_ROOT& root = KHD_ROOT::get();
+  KORVAN_ASSERT_MODULE_TEXT(root.has_design(""), "KATM", "root.has_design()");
+  KHD_DESIGN* design = root.get_design("");
+  KHD_PARTITION* top_partition = design->get_top_partition();
+  KORVAN_ASSERT_MODULE_TEXT(top_partition != nullptr, "KATM", "top_partition");
+
+  std::string error;
+  if (!khd_reread_instance_asgns_from_ksf("netshell", 12, top_partition->get_hdb(), &error)) {
+    debug("Failed to reread");
+    katm_post_message(make_EKATM_KSF_REREAD_FAILED(error), nullptr);
+    return false;
+  }
+
+  KHD_DESIGN_STATE* state = design->get_current_state();
+  KORVAN_ASSERT_MODULE_TEXT(state != nullptr, "KATM", "current_state");
+  const KHD_PARTITION::STATE* top_partition_state = top_partition->get_state(KHD_PARTITION::s_unspecified);
+  KORVAN_ASSERT_MODULE_TEXT(top_partition_state != nullptr && top_partition_state->has_hdb(), "KATM",
+                            "top_partition_state.has_hdb()");
+
+  debug("Collecting MIF/HEX files");
+  KATM_MIF_LIST mifs;
+  HDB_NAMESPACE* hdb = state->get_hdb();
+  for (auto it = hdb->begin_source_file(); it != hdb->end_source_file(); ++it) {
+    HDB_SOURCE_FILE* file = *it;
+    if (!is_memory_init_file(file)) continue;
+    std::string path;
+    const bool found = file->get_fullpath(&path);
+    debug("    found: " + path);
+    if (found) {
+      mifs.emplace_back(FIO_PATH(path).fullpath(), file);
+    } else {
+      katm_post_message(make_WKATM_MIF_NOT_FOUND(path), nullptr);
+    }
+  }
+
+  if (!mifs.empty()) {
+    debug("Processing updates");
+    katm_update_memory_atoms(top_partition->get_netlist(), mifs, &processed, state->get_chip_entry());
+  }
+
+  if (processed.empty()) {
+    katm_post_message(make_EKATM_NO_MIFS_PROCESSED(), nullptr);
+  } else {
+    report_processed(&processed);
+  }
+  return platform::msg_get_error_count() == errors_before;
+}

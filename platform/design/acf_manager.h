@@ -1,0 +1,108 @@
+// The assignment manager: the opened project revision whose settings compilation stages change, the
+// revision's write lock, and the write-back of its settings name space to <revision>.ksf.
+#pragma once
+
+// Overview
+//   One manager per process (ACF_MANAGER::get_acf_manager()). Its project is the facade attached to
+//   the design root (KHD_ROOT), or one the manager opened itself with open_project:
+//       ACF_MANAGER* acf = ACF_MANAGER::get_acf_manager();
+//       if (!acf->is_project_open() && !acf->open_project(dir, project, revision, ...))
+//       post(acf->get_last_error()); ACF_REVISION_MANAGER* rev = acf->get_revision_manager(); const bool took
+//       = !rev->is_write_locked() && rev->write_lock(false); if (rev->is_write_locked() &&
+//       !rev->write_back_assignments(true, false)) post(rev->get_last_error()); if (took)
+//       rev->write_unlock(true);
+//
+//   The write lock is a file beside the settings file, <project dir>/<revision>.ksf.lock, made with
+//   O_CREAT|O_EXCL and holding the owner's process id in decimal. This process holds the lock when
+//   the file holds its own pid. A lock whose pid names no living process is stale and taken over;
+//   a lock file whose text is no pid is never taken over (a writer may be between creating and
+//   filling it), so it is refused with a text naming the file.
+//
+// Invariants
+//   - write_back_assignments writes only while this process holds the lock, and replaces the
+//     settings file atomically: a failed write leaves the old file.
+//   - write_unlock removes the lock file only when it holds this process's pid.
+//   - A facade the manager opened is owned by it and attached to the design root; close_project
+//     drops it (which detaches it from the root when still attached).
+
+#include <memory>
+#include <string>
+
+class CMP_FACADE;
+class HDB_NAMESPACE;
+class ACF_MANAGER;
+
+class ACF_REVISION_MANAGER {
+ public:
+  // This process holds the write lock of the open revision.
+  bool is_write_locked() const;
+  // Takes the write lock; true when granted (also when already held). With `wait` the call polls
+  // until the lock is free, at most platform::ACF_LOCK_WAIT_MS; without it, a held lock is refused
+  // at once. False (get_last_error() says why) without an open project or when refused.
+  bool write_lock(bool wait);
+  // Removes the lock file when this process holds it; the flag is reserved.
+  void write_unlock(bool reserved);
+  // Writes the revision's settings name space to its settings file atomically. False, with
+  // get_last_error() naming the file and the reason, without an open project, when this process
+  // does not hold the write lock, or when the write fails. Both flags are reserved.
+  bool write_back_assignments(bool reserved_a, bool reserved_b);
+  const std::string& get_last_error() const { return m_last_error; }
+
+  // <project dir>/<revision>.ksf.lock of the open revision; "" without one.
+  std::string get_lock_path() const;
+
+ private:
+  friend class ACF_MANAGER;
+  explicit ACF_REVISION_MANAGER(ACF_MANAGER* owner) : m_owner(owner) {}
+  bool fail(const std::string& why);
+
+  ACF_MANAGER* m_owner;
+  std::string m_last_error;
+};
+
+class ACF_MANAGER {
+ public:
+  // The process-wide manager.
+  static ACF_MANAGER* get_acf_manager();
+  ~ACF_MANAGER();
+  ACF_MANAGER(const ACF_MANAGER&) = delete;
+  ACF_MANAGER& operator=(const ACF_MANAGER&) = delete;
+
+  // A facade is attached to the design root, or this manager opened one.
+  bool is_project_open() const;
+  // Makes the revision of a project the manager's. A facade already attached to the design root
+  // for the same directory (compared as full, normal paths), project and revision is used as it
+  // is; otherwise the project is opened (CMP_FACADE::open, "" for the project's default revision),
+  // owned by the manager and attached to the root, which closes the designs of a facade attached
+  // before. False with get_last_error() when the project does not open. The flags are reserved.
+  bool open_project(const std::string& project_dir, const std::string& project, const std::string& revision,
+                    bool reserved_a, bool reserved_b, bool reserved_c, bool reserved_d, bool reserved_e,
+                    bool reserved_f);
+  // Drops the facade the manager opened (the root's own facade is left alone).
+  void close_project();
+  // The settings file (or, while it does not exist, the project directory) is not writable by this
+  // process. False without an open project.
+  bool is_read_only() const;
+
+  ACF_REVISION_MANAGER* get_revision_manager() { return &m_revision; }
+  // The settings name space of the open revision; null without one.
+  HDB_NAMESPACE* get_revision_namespace() const;
+  // The facade of the open revision: the design root's, else the one the manager opened; or null.
+  CMP_FACADE* get_facade() const;
+  const std::string& get_last_error() const { return m_last_error; }
+
+ private:
+  ACF_MANAGER();
+
+  std::unique_ptr<CMP_FACADE> m_owned;
+  ACF_REVISION_MANAGER m_revision;
+  std::string m_last_error;
+};
+
+namespace platform {
+// The longest a waiting write_lock polls for the lock, in milliseconds.
+inline constexpr int ACF_LOCK_WAIT_MS = 30000;
+// A directory as a full, lexically normal path without a trailing separator, so that two spellings
+// of one directory ("p", "p/", "p/db/..") compare equal.
+std::string acf_normal_dir(const std::string& dir);
+}  // namespace platform

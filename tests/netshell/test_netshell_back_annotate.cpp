@@ -1,0 +1,177 @@
+// netshell --back_annotate and --rcf on copies of the example project: per demotion type and switch,
+// the exit code, the messages, the assignments that reach the settings file and the
+// routing-constraints file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::test::COMMAND_RUN;
+using platform::test::netshell_binary;
+using platform::test::read_all;
+using platform::test::run_command;
+using platform::test::shell_quote;
+
+fs::path example_project() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "sampler";
+}
+
+COMMAND_RUN run_netshell(const fs::path& ini, const fs::path& project, const std::vector<std::string>& args) {
+  std::string command = "KORVAN_INI=" + shell_quote(ini.string()) + " " +
+                        shell_quote(netshell_binary().string()) + " " + shell_quote(project.string());
+  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  return run_command(command);
+}
+
+// The example's settings without its pin locations, so that back-annotation has something to add.
+std::string settings_without_pins(const std::string& ksf) {
+  std::istringstream in(ksf);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("set_location_assignment PIN_", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+struct CASE {
+  const char* name;
+  bool allow_all;  // zenal_allow_all_back_annotation
+  std::vector<std::string> args;
+  int code;
+  std::vector<std::string> output;    // texts the output holds
+  std::vector<std::string> settings;  // texts the settings file holds afterwards
+  std::vector<std::string> absent;    // texts neither holds
+  const char* rcf = nullptr;          // a routing-constraints file expected (relative to the case dir)
+  bool lock_held = false;             // another living process holds the settings' write lock
+};
+
+class NetshellBackAnnotate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
+    ASSERT_TRUE(fs::exists(example_project())) << example_project();
+    root_ = fs::temp_directory_path() / ("netshell_ba_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    std::ofstream(root_ / "off.ini") << "# nothing set\n";
+    std::ofstream(root_ / "on.ini") << "zenal_allow_all_back_annotation = on\n";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFiles) {
+  const std::string pin = "set_location_assignment PIN_A1 -to clk";
+  const std::string lut = "-to core|stage0|mix[0]";
+  const std::string ok = "Info (39020): Successfully back-annotated assignments using demotion type ";
+  const std::string absolute_rcf = (root_ / "rcf_absolute" / "abs" / "elsewhere.rcf").string();
+  fs::create_directories(root_ / "rcf_absolute" / "abs");
+  const CASE cases[] = {
+      {"pin_device", false, {"--back_annotate=pin_device"}, 0, {ok + "pin_device"}, {pin}, {lut, "Error"}},
+      // Only the exact "pin_device" runs without the switch.
+      {"pin_upper_off",
+       false,
+       {"--back_annotate=PIN_DEVICE"},
+       1,
+       {"Error (39011)", "PIN_DEVICE"},
+       {},
+       {pin, "39020"}},
+      {"lc_off", false, {"--back_annotate=lc"}, 0, {"Warning (18414)"}, {}, {lut, "39020", "Error"}},
+      {"bogus_off", false, {"--back_annotate=bogus"}, 1, {"Error (39011)", "bogus"}, {}, {"39020"}},
+      // With the switch every type runs, compared without regard to case.
+      {"pin_upper_on", true, {"--back_annotate=PIN_DEVICE"}, 0, {ok + "PIN_DEVICE"}, {pin}, {lut}},
+      {"lc_on", true, {"--back_annotate=lc"}, 0, {ok + "lc"}, {pin, lut}, {"Error"}},
+      {"bogus_on", true, {"--back_annotate=bogus"}, 1, {"Error (39011)"}, {}, {"39020"}},
+      // "routing" writes the routing-constraints file: the default name, a given one (which wins
+      // over the demotion type), an absolute one; a file that cannot be written fails the run.
+      {"routing",
+       true,
+       {"--back_annotate=routing"},
+       0,
+       {"Info (39014): Generated Routing Constraints File sampler.rcf", ok + "routing"},
+       {pin, lut},
+       {"Error"},
+       "sampler/sampler.rcf"},
+      {"rcf_wins",
+       true,
+       {"--back_annotate=lc", "--rcf", "out.rcf"},
+       0,
+       {"Generated Routing Constraints File out.rcf", ok + "routing"},
+       {pin},
+       {ok + "lc"},
+       "sampler/out.rcf"},
+      {"rcf_absolute",
+       true,
+       {"--rcf", absolute_rcf},
+       0,
+       {"Generated Routing Constraints File " + absolute_rcf},
+       {pin},
+       {"Error"},
+       "abs/elsewhere.rcf"},
+      {"rcf_unwritable",
+       true,
+       {"--rcf", "no_such_dir/x.rcf"},
+       1,
+       {"Error (39028)", "no_such_dir/x.rcf"},
+       {},
+       {"39020", pin}},
+      // The settings stay as they are when the write lock is someone else's: an error, no success.
+      {"locked",
+       false,
+       {"--back_annotate=pin_device"},
+       1,
+       {"Error (39027)", "sampler.ksf.lock"},
+       {},
+       {"39020", pin},
+       nullptr,
+       true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    fs::copy(example_project(), dir / "sampler", fs::copy_options::recursive);
+    const fs::path ksf = dir / "sampler" / "sampler.ksf";
+    const std::string original = read_all(ksf);
+    std::ofstream(ksf, std::ios::trunc) << settings_without_pins(original);
+    if (c.lock_held) std::ofstream(dir / "sampler" / "sampler.ksf.lock") << ::getpid();
+
+    const COMMAND_RUN run =
+        run_netshell(root_ / (c.allow_all ? "on.ini" : "off.ini"), dir / "sampler", c.args);
+    const std::string settings = read_all(ksf);
+    EXPECT_EQ(run.code, c.code) << run.output;
+    for (const std::string& text : c.output)
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    for (const std::string& text : c.settings)
+      EXPECT_NE(settings.find(text), std::string::npos) << text << "\n" << settings;
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+      EXPECT_EQ(settings.find(text), std::string::npos) << text << "\n" << settings;
+    }
+    if (c.rcf != nullptr) {
+      const std::string rcf = read_all(dir / c.rcf);
+      EXPECT_EQ(rcf.rfind("rcf_format 1\n", 0), 0u) << rcf.substr(0, 200);
+    }
+    // The lock taken for the write is given back; another process's lock is left alone.
+    EXPECT_EQ(fs::exists(dir / "sampler" / "sampler.ksf.lock"), c.lock_held);
+    // The example's compiled database is never rewritten by back-annotation.
+    EXPECT_FALSE(fs::exists(dir / "sampler" / "db" / "sampler.2.kdb"));
+  }
+}
+
+}  // namespace

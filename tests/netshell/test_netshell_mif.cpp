@@ -1,0 +1,260 @@
+// netshell --update_mif on a small compiled project built here: which files are processed and
+// reported, the contents the RAM atoms get, the stamps the committed snapshot keeps, and the errors
+// of files no memory can use.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/device/dev_enums.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/hierarchy/hdb_source_file.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_reconfig.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::test::COMMAND_RUN;
+using platform::test::netshell_binary;
+using platform::test::run_command;
+using platform::test::shell_quote;
+
+constexpr const char* k_part = "PG10-P128-C1";
+
+COMMAND_RUN run_netshell(const fs::path& project, const std::vector<std::string>& args) {
+  std::string command = shell_quote(netshell_binary().string()) + " " + shell_quote(project.string());
+  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  return run_command(command);
+}
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string mif(unsigned width, unsigned depth, const std::vector<unsigned>& words) {
+  std::string text = "WIDTH=" + std::to_string(width) + ";\nDEPTH=" + std::to_string(depth) +
+                     ";\nADDRESS_RADIX=UNS;\nDATA_RADIX=UNS;\nCONTENT BEGIN\n";
+  for (size_t a = 0; a < words.size(); ++a)
+    text += std::to_string(a) + " : " + std::to_string(words[a]) + ";\n";
+  return text + "END;\n";
+}
+
+// The bits of `words` as a RAM atom keeps them: bit b of word a at a * width + b.
+std::vector<bool> bits_of(unsigned width, const std::vector<unsigned>& words) {
+  std::vector<bool> bits;
+  for (unsigned word : words)
+    for (unsigned b = 0; b < width; ++b) bits.push_back((word >> b) & 1u);
+  return bits;
+}
+
+struct RAM {
+  const char* name;
+  unsigned width;
+  unsigned depth;
+  const char* file;  // as the atom names it
+};
+
+// Writes a compiled project `name` in `dir`: one RAM atom per entry of `rams` (contents all zero),
+// and one source-file record per entry of `sources`.
+void make_project(const fs::path& dir, const std::string& name, const std::vector<RAM>& rams,
+                  const std::vector<std::pair<HDB_SOURCE_FILE::TYPE, std::string>>& sources) {
+  fs::create_directories(dir);
+  std::string error;
+  ASSERT_TRUE(platform::kpf_write_project_file(platform::kpf_project_file_path(dir.string(), name),
+                                               {name, {name}, name}, &error))
+      << error;
+  write(dir / (name + ".ksf"),
+        "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+        "set_global_assignment -name DEVICE " +
+            std::string(k_part) + "\n");
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(k_part));
+  ASSERT_NE(device.get(), nullptr);
+  CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_PELGAR);
+  std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create(name);
+  auto netlist = std::make_unique<CDB_ATOM_NETLIST>(name);
+  for (const RAM& ram : rams) {
+    CDB_ATOM_NODE* atom = netlist->create_atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, ram.name, {}, {});
+    ASSERT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, ram.width));
+    ASSERT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, ram.depth));
+    ASSERT_TRUE(cga->set_string_data(atom, k_cdb_ram_init_file_attr, ram.file));
+    ASSERT_TRUE(cga->set_bitvec_data(atom, CGA_BITVEC_MEM_CONTENTS,
+                                     std::vector<bool>(static_cast<size_t>(ram.width) * ram.depth, false)));
+  }
+  for (const auto& [type, file] : sources) state->get_hdb()->add_source_file(type, file);
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  chip->set_atom_netlist(std::move(netlist));
+  chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+  chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+  chip->set_part_name(k_part);
+  KHD_DESIGN design(dir.string(), name);
+  design.set_current_state(std::move(state));
+  ASSERT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
+}
+
+// The latest snapshot of a project, loaded.
+struct LOADED {
+  std::unique_ptr<KHD_DESIGN> design;
+  KHD_DESIGN_STATE* state = nullptr;
+  KHD_SNAPSHOT id = 0;
+
+  CDB_ATOM_NODE* atom(const std::string& name) const {
+    for (CDB_ATOM_NODE* node : state->get_chip_entry()->get_atom_netlist()->raw_nodes())
+      if (node->get_name() == name) return node;
+    return nullptr;
+  }
+  std::vector<bool> contents(const std::string& name) const {
+    std::vector<bool> bits;
+    cga_current_interface()->get_bitvec_data(atom(name), CGA_BITVEC_MEM_CONTENTS, &bits);
+    return bits;
+  }
+  const HDB_SOURCE_FILE* source(const std::string& name) const {
+    HDB_NAMESPACE* ns = state->get_hdb();
+    for (auto it = ns->begin_source_file(); it != ns->end_source_file(); ++it)
+      if ((*it)->get_unmodified_filename() == name) return *it;
+    return nullptr;
+  }
+};
+
+LOADED load_latest(const fs::path& dir, const std::string& name) {
+  LOADED loaded;
+  loaded.design = std::make_unique<KHD_DESIGN>(dir.string(), name);
+  KHD_DATABASE_UTILS* db = loaded.design->get_database_utils();
+  loaded.id = db->get_latest_snapshot();
+  std::string error;
+  EXPECT_TRUE(db->load_design(loaded.id, 0, KHD_LOAD_SETTING{}, &error)) << error;
+  loaded.state = loaded.design->get_current_state();
+  cga_init_for(DEV_FAMILY_PELGAR);
+  return loaded;
+}
+
+std::string md5sum(const fs::path& file) {
+  const COMMAND_RUN run = run_command("md5sum " + shell_quote(file.string()));
+  return run.code == 0 ? run.output.substr(0, 32) : std::string();
+}
+
+class NetshellMif : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
+    dir_ = fs::temp_directory_path() / ("netshell_mif_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
+  const std::vector<unsigned> shared = {1, 2, 3, 250, 0, 7, 8, 9};
+  const std::vector<unsigned> hex_words = {0x12, 0x34, 0x56, 0x78};
+  // Two RAMs read one file, named two ways; a third RAM reads a HEX file by its absolute path.
+  write(dir_ / "mem/shared.mif", mif(8, 8, shared));
+  write(dir_ / "b.hex", ":0400000012345678E8\n:00000001FF\n");
+  write(dir_ / "unused.mif", mif(8, 8, {5}));
+  const std::string hex_path = (dir_ / "b.hex").string();
+  make_project(dir_, "top",
+               {{"ram_x", 8, 8, "mem/shared.mif"},
+                {"ram_y", 8, 8, "./mem/../mem/shared.mif"},
+                {"ram_z", 8, 4, hex_path.c_str()}},
+               {{HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},
+                {HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},  // the same record again
+                {HDB_SOURCE_FILE::HEX_FILE, "b.hex"},
+                {HDB_SOURCE_FILE::MIF_FILE, "unused.mif"},
+                {HDB_SOURCE_FILE::MIF_FILE, "gone.mif"},
+                {HDB_SOURCE_FILE::VERILOG_FILE, "top.v"}});
+
+  const COMMAND_RUN run = run_netshell(dir_ / "top.kpf", {"--update_mif"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Warning (39023)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("gone.mif"), std::string::npos) << run.output;
+  // Sorted by path, each once; the unused file is not listed.
+  const std::string hex_line = "Processed Memory Initialization File " + (dir_ / "b.hex").string();
+  const std::string mif_line = "Processed Memory Initialization File " + (dir_ / "mem/shared.mif").string();
+  const size_t hex_at = run.output.find(hex_line);
+  const size_t mif_at = run.output.find(mif_line);
+  ASSERT_NE(hex_at, std::string::npos) << run.output;
+  ASSERT_NE(mif_at, std::string::npos) << run.output;
+  EXPECT_LT(hex_at, mif_at);
+  EXPECT_EQ(run.output.find(mif_line, mif_at + 1), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("unused.mif"), std::string::npos) << run.output;
+
+  LOADED after = load_latest(dir_, "top");
+  EXPECT_EQ(after.id, 2u);
+  EXPECT_EQ(after.contents("ram_x"), bits_of(8, shared));
+  EXPECT_EQ(after.contents("ram_y"), bits_of(8, shared));
+  EXPECT_EQ(after.contents("ram_z"), bits_of(8, hex_words));
+  const std::string expected_mif_digest = md5sum(dir_ / "mem/shared.mif");
+  if (expected_mif_digest.empty()) GTEST_SKIP() << "md5sum is not available";
+  EXPECT_EQ(after.source("mem/shared.mif")->get_md5_digest(), expected_mif_digest);
+  EXPECT_EQ(after.source("b.hex")->get_md5_digest(), md5sum(dir_ / "b.hex"));
+  EXPECT_GT(after.source("b.hex")->get_time_stamp(), 0);
+  EXPECT_EQ(after.source("unused.mif")->get_md5_digest(), "");
+  EXPECT_EQ(after.source("unused.mif")->get_time_stamp(), 0);
+
+  // Nothing changed since: the second update processes nothing, and reports none of the first's.
+  const COMMAND_RUN again = run_netshell(dir_ / "top.kpf", {"--update_mif"});
+  EXPECT_EQ(again.code, 1) << again.output;
+  EXPECT_NE(again.output.find("Error (39022)"), std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find("Processed Memory"), std::string::npos) << again.output;
+  EXPECT_EQ(load_latest(dir_, "top").id, 2u);  // nothing committed
+}
+
+TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
+  struct CASE {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const CASE cases[] = {
+      {"width", mif(16, 8, {1}), {"Error (39026)", "bad.mif", "ram_q", "16 bits"}},
+      {"parse", "WIDTH=8;\nDEPTH=8;\nCONTENT BEGIN\n0 : 1G;\n", {"Error (39026)", "bad.mif:4:", "ram_q"}},
+      {"deeper", mif(8, 16, {1}), {"Error (39026)", "bad.mif", "ram_q"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = dir_ / c.name;
+    write(dir / "good.mif", mif(8, 8, {9, 9}));
+    write(dir / "bad.mif", c.text);
+    make_project(dir, "top", {{"ram_p", 8, 8, "good.mif"}, {"ram_q", 8, 8, "bad.mif"}},
+                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"}, {HDB_SOURCE_FILE::MIF_FILE, "bad.mif"}});
+    const COMMAND_RUN run = run_netshell(dir / "top.kpf", {"--update_mif"});
+    EXPECT_EQ(run.code, 1) << run.output;
+    for (const std::string& text : c.expected)
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Internal"), std::string::npos) << run.output;
+    EXPECT_EQ(load_latest(dir, "top").id, 1u);
+  }
+}
+
+TEST_F(NetshellMif, DesignWithoutMemoryFilesProcessesNothing) {
+  make_project(dir_, "top", {{"ram", 8, 8, "none.mif"}}, {});
+  const COMMAND_RUN run = run_netshell(dir_ / "top.kpf", {"--update_mif"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("Error (39022): Found no valid Memory Initialization File to process"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(load_latest(dir_, "top").id, 1u);
+}
+
+}  // namespace

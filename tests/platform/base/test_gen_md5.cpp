@@ -1,0 +1,115 @@
+// MD5 digests of texts and files against the published vectors and the system's md5sum, and the
+// process-wide project directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/base/gen_helpers.h"
+#include "platform/base/gen_md5.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test suite of the MD5 definition, plus a text with bytes above 0x7f and a NUL.
+TEST(GenMd5, KnownVectors) {
+  const struct {
+    std::string data;
+    const char* hex;
+  } k_cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {[] {
+         std::string text;
+         for (int i = 0; i < 8; ++i) text += "1234567890";
+         return text;
+       }(),
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_md5_hex(c.data), c.hex) << '"' << c.data << '"';
+  EXPECT_TRUE(platform::gen_is_md5_hex(platform::gen_md5_hex(std::string("\0\xff\x80", 3))));
+}
+
+class Md5File : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("korvan_md5_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  std::string write(const std::string& leaf, const std::string& bytes) {
+    const std::string path = (m_dir / leaf).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path m_dir;
+};
+
+// Sizes around the read chunk (64 KiB) and well above it give the digest of the whole text.
+TEST_F(Md5File, FileDigestEqualsTextDigestAcrossChunkBoundaries) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
+    const std::string path = write("data.bin", bytes);
+    std::string hex, error;
+    ASSERT_TRUE(platform::gen_md5_file(path, &hex, &error)) << error;
+    EXPECT_EQ(hex, platform::gen_md5_hex(bytes)) << size << " bytes";
+  }
+}
+
+TEST_F(Md5File, AgreesWithMd5sum) {
+  if (std::system("command -v md5sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "no md5sum on this system";
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\n" : " ");
+  const std::string path = write("text with blank.txt", bytes);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("md5sum '" + path + "'").c_str(), "r"), ::pclose);
+  ASSERT_TRUE(pipe);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
+  std::string hex, error;
+  ASSERT_TRUE(platform::gen_md5_file(path, &hex, &error)) << error;
+  EXPECT_EQ(hex, std::string(line, 32));
+}
+
+// A missing file and a directory are read errors naming the path; the out value stays.
+TEST_F(Md5File, UnreadableFilesAreErrors) {
+  for (const std::string& path : {(m_dir / "missing.mif").string(), m_dir.string()}) {
+    std::string hex = "untouched", error;
+    EXPECT_FALSE(platform::gen_md5_file(path, &hex, &error)) << path;
+    EXPECT_EQ(hex, "untouched");
+    EXPECT_EQ(error.rfind(path + ": cannot read the file: ", 0), 0u) << error;
+  }
+}
+
+TEST(ProjectDir, IsFullAndNormalAndScoped) {
+  const std::string cwd = fs::current_path().string();
+  platform::SCOPED_PROJECT_DIR_PATH outer("/work/proj");
+  const struct {
+    const char* given;
+    std::string expected;
+  } k_cases[] = {
+      {"/a/b/../c/./d/", "/a/c/d"},
+      {"/", "/"},
+      {"rel/./x/..", (fs::path(cwd) / "rel").string()},
+      {"", ""},
+  };
+  for (const auto& c : k_cases) {
+    {
+      platform::SCOPED_PROJECT_DIR_PATH scoped(c.given);
+      EXPECT_EQ(gen_get_project_dir_path(), c.expected) << c.given;
+    }
+    EXPECT_EQ(gen_get_project_dir_path(), "/work/proj");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The assignment manager: the revision's write lock (granted, refused to a live holder, stale lock
+// taken over, unlock of our own lock only), the write-back of the settings (refused without the
+// lock, round trip, failure reported), project opening and the read-only test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/design/acf_manager.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
+#include "tests/support/netlist_fixtures.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using platform::test::read_all;
+using platform::test::write_all;
+
+namespace fs = std::filesystem;
+
+// A pid that named a process which has ended (a child that exited and was reaped).
+pid_t dead_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A copy of the example project in a fresh directory, opened by the manager; each test ends with
+// no project open and nothing on the design root.
+class AcfManager : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("korvan_acf_" + std::to_string(::getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    const fs::path example = fs::path(platform::test::test_data_dir()) / ".." / ".." / "examples" / "sampler";
+    fs::copy(example, m_dir, fs::copy_options::recursive);
+    m_acf = ACF_MANAGER::get_acf_manager();
+    ASSERT_TRUE(m_acf->open_project(m_dir.string(), "sampler", "", false, false, false, false, false, false))
+        << m_acf->get_last_error();
+    m_rev = m_acf->get_revision_manager();
+  }
+  void TearDown() override {
+    m_acf->close_project();
+    KHD_ROOT::get().detach();
+    fs::remove_all(m_dir);
+  }
+  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
+  std::string lock_path() const { return path("sampler.ksf.lock"); }
+
+  fs::path m_dir;
+  ACF_MANAGER* m_acf = nullptr;
+  ACF_REVISION_MANAGER* m_rev = nullptr;
+};
+
+TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileALiveProcessHoldsIt) {
+  ASSERT_TRUE(m_acf->is_project_open());
+  EXPECT_EQ(m_rev->get_lock_path(), lock_path());
+  EXPECT_FALSE(m_rev->is_write_locked());
+  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+  EXPECT_TRUE(m_rev->is_write_locked());
+  EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
+  EXPECT_TRUE(m_rev->write_lock(false));  // held already
+  m_rev->write_unlock(true);
+  EXPECT_FALSE(fs::exists(lock_path()));
+  EXPECT_FALSE(m_rev->is_write_locked());
+
+  // Another living process (our parent) holds it: refused, and our unlock leaves its file alone.
+  const std::string other = std::to_string(::getppid()) + "\n";
+  write_all(lock_path(), other);
+  EXPECT_FALSE(m_rev->write_lock(false));
+  EXPECT_NE(m_rev->get_last_error().find(lock_path()), std::string::npos) << m_rev->get_last_error();
+  EXPECT_NE(m_rev->get_last_error().find("locked by process " + std::to_string(::getppid())),
+            std::string::npos)
+      << m_rev->get_last_error();
+  EXPECT_FALSE(m_rev->is_write_locked());
+  m_rev->write_unlock(true);
+  EXPECT_EQ(read_all(lock_path()), other);
+}
+
+TEST_F(AcfManager, StaleLockIsTakenOverButAnUnreadableOneIsNot) {
+  write_all(lock_path(), std::to_string(dead_pid()) + "\n");
+  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+  EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
+  m_rev->write_unlock(true);
+
+  // Text that is no pid (a writer between creating and filling the file, or a zero, which would
+  // address a process group) is never taken over.
+  for (const char* text : {"", "garbage\n", "0\n", "-1\n"}) {
+    write_all(lock_path(), text);
+    EXPECT_FALSE(m_rev->write_lock(false)) << "'" << text << "'";
+    EXPECT_NE(m_rev->get_last_error().find("holds no process id"), std::string::npos)
+        << m_rev->get_last_error();
+    EXPECT_EQ(read_all(lock_path()), text);
+  }
+}
+
+TEST_F(AcfManager, WriteBackNeedsTheLockAndWritesTheNameSpace) {
+  HDB_NAMESPACE* ns = m_acf->get_revision_namespace();
+  ASSERT_NE(ns, nullptr);
+  HDB_ASSIGNMENT_FIELDS fields;
+  fields.variable = ACF_VAR_LOCATION;
+  fields.target = "core|extra";
+  fields.value = "LE_COMB_X1_Y1_N0";
+  std::string error;
+  ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+
+  const std::string settings = path("sampler.ksf");
+  const std::string before = read_all(settings);
+  EXPECT_FALSE(m_rev->write_back_assignments(true, false));
+  EXPECT_NE(m_rev->get_last_error().find(settings), std::string::npos) << m_rev->get_last_error();
+  EXPECT_NE(m_rev->get_last_error().find("write lock"), std::string::npos) << m_rev->get_last_error();
+  EXPECT_EQ(read_all(settings), before);
+
+  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+  ASSERT_TRUE(m_rev->write_back_assignments(true, false)) << m_rev->get_last_error();
+  m_rev->write_unlock(true);
+  const std::string after = read_all(settings);
+  EXPECT_EQ(after, before + "set_location_assignment LE_COMB_X1_Y1_N0 -to core|extra\n");
+  EXPECT_EQ(after, platform::hdb_settings_text(*ns));
+  for (const auto& entry : fs::directory_iterator(m_dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+
+  // A new facade reads the same assignments back.
+  m_acf->close_project();
+  ASSERT_TRUE(
+      m_acf->open_project(m_dir.string(), "sampler", "sampler", false, false, false, false, false, false));
+  EXPECT_EQ(platform::hdb_settings_text(*m_acf->get_revision_namespace()), after);
+}
+
+TEST_F(AcfManager, FailedWriteBackIsReportedWithTheFile) {
+  const std::string settings = path("sampler.ksf");
+  fs::remove(settings);
+  fs::create_directory(settings);  // the settings file cannot be replaced by a file
+  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+  EXPECT_FALSE(m_rev->write_back_assignments(true, false));
+  EXPECT_NE(m_rev->get_last_error().find(settings), std::string::npos) << m_rev->get_last_error();
+  m_rev->write_unlock(true);
+  EXPECT_TRUE(fs::is_directory(settings));
+}
+
+TEST_F(AcfManager, OpenProjectUsesTheAttachedFacadeOfTheSameRevision) {
+  m_acf->close_project();
+  EXPECT_FALSE(m_acf->is_project_open());
+  EXPECT_EQ(m_acf->get_revision_namespace(), nullptr);
+  EXPECT_FALSE(m_rev->write_lock(false));
+  EXPECT_FALSE(m_rev->write_back_assignments(true, false));
+
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(m_dir.string(), "sampler", "", &error);
+  ASSERT_TRUE(facade) << error;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+  EXPECT_TRUE(m_acf->is_project_open());
+  // The same directory spelled differently is the same project.
+  const std::string spelled = (m_dir / "db" / ".." / ".").string();
+  ASSERT_TRUE(m_acf->open_project(spelled, "sampler", "sampler", false, false, false, false, false, false))
+      << m_acf->get_last_error();
+  EXPECT_EQ(m_acf->get_facade(), facade.get());
+  EXPECT_EQ(m_acf->get_revision_namespace(), facade->get_revision_namespace());
+
+  // A project that does not open leaves the attached one in place.
+  EXPECT_FALSE(m_acf->open_project(path("nowhere"), "sampler", "", false, false, false, false, false, false));
+  EXPECT_NE(m_acf->get_last_error().find("nowhere"), std::string::npos) << m_acf->get_last_error();
+  EXPECT_EQ(m_acf->get_facade(), facade.get());
+  facade.reset();  // detaches itself
+  EXPECT_FALSE(m_acf->is_project_open());
+}
+
+TEST_F(AcfManager, ReadOnlyFollowsTheSettingsFileOrTheDirectory) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string settings = path("sampler.ksf");
+  EXPECT_FALSE(m_acf->is_read_only());
+  ASSERT_EQ(::chmod(settings.c_str(), 0444), 0);
+  EXPECT_TRUE(m_acf->is_read_only());
+  ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+  // Without a settings file, the directory must take a new one.
+  fs::remove(settings);
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+  EXPECT_TRUE(m_acf->is_read_only());
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  EXPECT_FALSE(m_acf->is_read_only());
+}
+
+}  // namespace
