@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "netshell/katm_cmd.h"
+#include "netshell/katm_mif_update.h"
+#include "netshell/katm_msg_factories.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/device/dev_enums.h"
@@ -23,6 +27,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "platform/hierarchy/hdb_source_file.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_reconfig.h"
@@ -255,6 +260,54 @@ TEST_F(NetshellMif, DesignWithoutMemoryFilesProcessesNothing) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(load_latest(dir_, "top").id, 1u);
+}
+
+// The update in this process, as the Tcl command runs it: each update reports only what it changed
+// itself, and settings that no longer read are a user error.
+TEST_F(NetshellMif, UpdatesInOneProcessStartAfreshAndReportUnreadableSettings) {
+  write(dir_ / "rom.mif", mif(8, 4, {1, 2, 3, 4}));
+  make_project(dir_, "top", {{"rom", 8, 4, "rom.mif"}}, {{HDB_SOURCE_FILE::MIF_FILE, "rom.mif"}});
+  katm_register_messages();
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir_.string(), "top", "", &error);
+  ASSERT_TRUE(facade) << error;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+  KHD_DESIGN* design = KHD_ROOT::get().open_design("");
+  ASSERT_NE(design, nullptr);
+  ASSERT_TRUE(design->get_database_utils()->load_design(1, 0, KHD_LOAD_SETTING{}, &error)) << error;
+  cga_init_for(DEV_FAMILY_PELGAR);
+  const KATM_MIF_LIST& processed = KATM_FRAMEWORK::get_instance()->get_processed_mifs();
+
+  const auto update = [](platform::MSG_CAPTURE* capture) {
+    capture->clear();
+    return katm_update_mif();
+  };
+  const auto posted = [](const platform::MSG_CAPTURE& capture, unsigned id) {
+    for (const platform::MSG_RECORD& record : capture.messages())
+      if (record.id == id) return record.text;
+    return std::string();
+  };
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(update(&capture));
+  ASSERT_EQ(processed.size(), 1u);
+  EXPECT_EQ(processed[0].first, (dir_ / "rom.mif").string());
+  // Nothing changed since: nothing is processed, and the first update's file is not reported again.
+  EXPECT_FALSE(update(&capture));
+  EXPECT_TRUE(processed.empty());
+  EXPECT_NE(posted(capture, KATM_MSG_ID_EKATM_NO_MIFS_PROCESSED), "");
+  write(dir_ / "rom.mif", mif(8, 4, {4, 3, 2, 1}));
+  EXPECT_TRUE(update(&capture));
+  EXPECT_EQ(processed.size(), 1u);
+  // A settings file that no longer reads ends the update with a user error naming the line.
+  write(dir_ / "top.ksf", "ksf_format 1\nset_instance_assignment -name\n");
+  EXPECT_FALSE(update(&capture));
+  EXPECT_NE(posted(capture, KATM_MSG_ID_EKATM_KSF_REREAD_FAILED).find("top.ksf:2:"), std::string::npos)
+      << posted(capture, KATM_MSG_ID_EKATM_KSF_REREAD_FAILED);
+
+  KATM_FRAMEWORK::get_instance()->get_processed_mifs().clear();
+  KHD_ROOT::get().detach();
+  facade.reset();
+  DMGR_UTILITY::destroy_current_device();
 }
 
 }  // namespace
