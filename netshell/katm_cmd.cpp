@@ -353,6 +353,7 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
     }
   }
   if (status != k_ba_success) {
+    katm_debug_line("back-annotation of %s failed (status %d): %s", type, status, platform::asl_last_error());
     post(file.empty() ? make_EKATM_BACK_ANNOTATION_NOT_SUPPORTED() : make_EKATM_RCF_NOT_SUPPORTED());
     return false;
   }
