@@ -18,6 +18,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -72,12 +73,7 @@ class DesignProject : public testing::Test {
   }
   static void add(HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
                   const std::string& target) {
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = variable;
-    fields.value = value;
-    fields.target = target;
-    std::string error;
-    ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+    platform::test::add_assignment(ns, variable, value, target);
   }
   // Every assignment of ns as its canonical line, in order.
   static std::vector<std::string> assignment_lines(const HDB_NAMESPACE* ns) {

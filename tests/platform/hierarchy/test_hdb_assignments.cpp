@@ -7,33 +7,16 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_instance.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/hierarchy_fixtures.h"
 
 namespace {
 
 class HdbAssignmentsTest : public testing::Test {
  protected:
-  HDB_INSTANCE_NAME* make(const std::string& path) {
-    HDB_INSTANCE_NAME* at = ns->get_rooted_at();
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t end = path.find('|', start);
-      if (end == std::string::npos) end = path.size();
-      at = HDB_INSTANCE_NAME::create_name(at, path.substr(start, end - start));
-      start = end + 1;
-    }
-    return at;
-  }
+  HDB_INSTANCE_NAME* make(const std::string& path) { return platform::test::make_name(ns, path); }
   HDB_ASSIGNMENT* assign(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
                          const std::string& target = "", const std::string& source = "") {
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = variable;
-    fields.value = value;
-    fields.target = target;
-    fields.source = source;
-    std::string error;
-    HDB_ASSIGNMENT* a = ns->add_assignment(fields, &error);
-    EXPECT_NE(a, nullptr) << error;
-    return a;
+    return platform::test::add_assignment(ns, variable, value, target, source);
   }
 
   HDB_NAME_MGR mgr;

@@ -3,23 +3,13 @@
 
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/hierarchy_fixtures.h"
 
 namespace {
 
 class HdbNamesTest : public testing::Test {
  protected:
-  HDB_INSTANCE_NAME* make(const std::string& path) {
-    HDB_INSTANCE_NAME* at = ns->get_rooted_at();
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t end = path.find('|', start);
-      if (end == std::string::npos) end = path.size();
-      at = HDB_INSTANCE_NAME::create_name(at, path.substr(start, end - start));
-      if (at == nullptr) return nullptr;
-      start = end + 1;
-    }
-    return at;
-  }
+  HDB_INSTANCE_NAME* make(const std::string& path) { return platform::test::make_name(ns, path); }
 
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
