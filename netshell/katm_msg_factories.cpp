@@ -8,34 +8,6 @@
 
 namespace {
 
-bool suppressed(unsigned id) {
-  return MSG_INDEX::get_default_index()->is_suppressed(id);
-}
-
-// Builds a real message: fill, optional severity level, id.
-template <typename M>
-M* build(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  auto msg = std::make_unique<M>(nullptr);
-  msg->fill_args_list(stored_text, args);
-  if (level >= 0) msg->set_severity_level(level);
-  msg->set_id(id);
-  return msg.release();
-}
-
-MSG_E* make_error(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  return build<MSG_E>(id, level, stored_text, args);
-}
-
-MSG_W* make_warning(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  if (suppressed(id)) return new MSG_W_NULL();
-  return build<MSG_W>(id, level, stored_text, args);
-}
-
-MSG_I* make_info(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  if (suppressed(id)) return new MSG_I_NULL();
-  return build<MSG_I>(id, level, stored_text, args);
-}
-
 constexpr MSG_POST_TYPE KATM_TYPE_E = MSG_TYPE_ERROR;
 constexpr MSG_POST_TYPE KATM_TYPE_W = MSG_TYPE_WARNING;
 constexpr MSG_POST_TYPE KATM_TYPE_I = MSG_TYPE_INFO;
@@ -73,9 +45,9 @@ constexpr ID_TABLE k_table = make_table();
 
 }  // namespace
 
-#define KATM_MAKE_E make_error
-#define KATM_MAKE_W make_warning
-#define KATM_MAKE_I make_info
+#define KATM_MAKE_E platform::msg_make_error
+#define KATM_MAKE_W platform::msg_make_warning
+#define KATM_MAKE_I platform::msg_make_info
 #define KATM_MSG_ARGS_0
 #define KATM_MSG_ARGS_1 a1
 #define KATM_MSG_ARGS_2 a1, a2

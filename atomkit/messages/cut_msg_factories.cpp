@@ -5,30 +5,8 @@
 
 namespace {
 
-bool suppressed(unsigned id) { return MSG_INDEX::get_default_index()->is_suppressed(id); }
-
-// Builds a real message: fill, optional severity level, id.
-template <typename M>
-M* build(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  auto* msg = new M(nullptr);
-  msg->fill_args_list(stored_text, args);
-  if (level >= 0) msg->set_severity_level(level);
-  msg->set_id(id);
-  return msg;
-}
-
-MSG_E* make_error(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  return build<MSG_E>(id, level, stored_text, args);
-}
-
-MSG_W* make_warning(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  if (suppressed(id)) return new MSG_W_NULL();
-  return build<MSG_W>(id, level, stored_text, args);
-}
-
-MSG_I* make_info(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
-  if (suppressed(id)) return new MSG_I_NULL();
-  return build<MSG_I>(id, level, stored_text, args);
+bool suppressed(unsigned id) {
+  return MSG_INDEX::get_default_index()->is_suppressed(id);
 }
 
 // A warning about a design object: the object's hierarchy path and five tags when the name is valid;
@@ -61,19 +39,19 @@ MSG_W* make_instance_warning(const HUT_NAME_ARG& name, unsigned id, const char* 
 
 }  // namespace
 
-#define CUT_MAKE_E make_error
-#define CUT_MAKE_W make_warning
-#define CUT_MAKE_I make_info
+#define CUT_MAKE_E platform::msg_make_error
+#define CUT_MAKE_W platform::msg_make_warning
+#define CUT_MAKE_I platform::msg_make_info
 
-#define CUT_MSG_DEFINE_0(name, id, type, level, sig, text)                          \
-  CUT_MSG_CLASS_##type* make_##name(CUT_MSG_PARAMS(sig)) {                         \
-    return CUT_MAKE_##type(id, level, text "/" #name, {CUT_MSG_ARGS(sig)});        \
+#define CUT_MSG_DEFINE_0(name, id, type, level, sig, text)                  \
+  CUT_MSG_CLASS_##type* make_##name(CUT_MSG_PARAMS(sig)) {                  \
+    return CUT_MAKE_##type(id, level, text "/" #name, {CUT_MSG_ARGS(sig)}); \
   }
-#define CUT_MSG_DEFINE_1(name, id, type, level, sig, text)                          \
+#define CUT_MSG_DEFINE_1(name, id, type, level, sig, text)                            \
   CUT_MSG_CLASS_##type* make_##name(HUT_NAME_ARG name_arg CUT_MSG_MORE_PARAMS(sig)) { \
-    static_assert(#type[0] == 'W', "instance messages are warnings");              \
-    static_assert(level < 0, "instance messages carry no severity level");         \
-    return make_instance_warning(name_arg, id, text "/" #name, {CUT_MSG_ARGS(sig)}); \
+    static_assert(#type[0] == 'W', "instance messages are warnings");                 \
+    static_assert(level < 0, "instance messages carry no severity level");            \
+    return make_instance_warning(name_arg, id, text "/" #name, {CUT_MSG_ARGS(sig)});  \
   }
 #define CUT_MSG(reg, name, id, type, level, instance, sig, text) \
   CUT_MSG_DEFINE_##instance(name, id, type, level, sig, text)

@@ -7,25 +7,12 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/stream_parser.hpp>
 
+#include "platform/netlist/json_parse_error.h"
+
 namespace platform {
 namespace {
 
 constexpr unsigned k_max_depth = 64;
-
-const char* parser_error_text(const boost::json::error_code& ec) {
-  using boost::json::error;
-  if (ec == error::incomplete) return "unexpected end of the text";
-  if (ec == error::syntax) return "JSON syntax error";
-  if (ec == error::extra_data) return "text after the end of the document";
-  if (ec == error::too_deep) return "nesting too deep";
-  if (ec == error::invalid_escape || ec == error::illegal_leading_surrogate ||
-      ec == error::illegal_trailing_surrogate || ec == error::expected_hex_digit ||
-      ec == error::expected_utf16_escape) {
-    return "bad escape in a string";
-  }
-  if (ec == error::exponent_overflow) return "number out of range";
-  return nullptr;
-}
 
 // Walks a text that Boost.JSON accepted and records, in document order, where each value and each
 // object key starts, and how many keys each object has. The tree and this walk visit values in the
@@ -189,7 +176,7 @@ bool DEV_JSON_DOC::parse(std::string_view text, const std::string& file_name, st
   if (!ec && used < m_text.size()) ec = boost::json::error::extra_data;
   if (!ec) parser.finish(ec);
   if (ec) {
-    const char* what = parser_error_text(ec);
+    const char* what = json_parse_error_text(ec);
     if (error) *error = place(used, what ? what : ec.message());
     return false;
   }

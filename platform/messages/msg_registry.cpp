@@ -1,6 +1,7 @@
 // The id registry and the suppression index.
 #include "platform/messages/msg_registry.h"
 
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -109,6 +110,39 @@ SCOPED_MSG_SUPPRESSION::SCOPED_MSG_SUPPRESSION(std::initializer_list<unsigned> i
 SCOPED_MSG_SUPPRESSION::~SCOPED_MSG_SUPPRESSION() {
   auto* index = MSG_INDEX::get_default_index();
   for (unsigned id : m_added) index->unsuppress(id);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// A real message: filled, optional severity level, id.
+template <typename M>
+M* build_message(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
+  auto msg = std::make_unique<M>(nullptr);
+  msg->fill_args_list(stored_text, args);
+  if (level >= 0) msg->set_severity_level(level);
+  msg->set_id(id);
+  return msg.release();
+}
+
+}  // namespace
+
+MSG_E* msg_make_error(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
+  return build_message<MSG_E>(id, level, stored_text, args);
+}
+
+MSG_W* msg_make_warning(unsigned id, int level, const char* stored_text,
+                        std::initializer_list<MSG_ARG> args) {
+  if (MSG_INDEX::get_default_index()->is_suppressed(id)) return new MSG_W_NULL();
+  return build_message<MSG_W>(id, level, stored_text, args);
+}
+
+MSG_I* msg_make_info(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args) {
+  if (MSG_INDEX::get_default_index()->is_suppressed(id)) return new MSG_I_NULL();
+  return build_message<MSG_I>(id, level, stored_text, args);
 }
 
 }  // namespace platform

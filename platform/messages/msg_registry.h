@@ -48,6 +48,14 @@ class MSG_INDEX {
 };
 
 namespace platform {
+// Catalogue messages from their stored texts, for the modules' generated factories: filled from the
+// arguments, given the severity level when `level` is not negative, and the id. A suppressed warning
+// or info id gives the inert MSG_W_NULL or MSG_I_NULL; errors are never suppressed. The caller owns
+// the result.
+MSG_E* msg_make_error(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args);
+MSG_W* msg_make_warning(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args);
+MSG_I* msg_make_info(unsigned id, int level, const char* stored_text, std::initializer_list<MSG_ARG> args);
+
 // While alive, the default index suppresses the given ids (for tests); the earlier state is restored.
 class SCOPED_MSG_SUPPRESSION {
  public:

@@ -2,6 +2,7 @@
 // everything: a direct scanner for text in the writer's own form, and for any other text Boost.JSON's
 // basic_parser with our own event handler (no document tree).
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/json_parse_error.h"
 
 #include <algorithm>
 #include <array>
@@ -286,7 +287,7 @@ class WORD_TEXTS {
 
  private:
   struct ENTRY {
-    char text[k_slot];         // a short text, then zeros
+    char text[k_slot];  // a short text, then zeros
     uint32_t size = 0;
     uint32_t long_index = 0;  // of a longer text in m_long
   };
@@ -3584,23 +3585,6 @@ bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND
 
 // ---- reader: driving the parser ---------------------------------------------------------------------
 
-const char* parser_error_text(const boost::json::error_code& ec) {
-  using boost::json::error;
-  if (ec == error::incomplete) return "unexpected end of the text";
-  if (ec == error::syntax) return "JSON syntax error";
-  if (ec == error::extra_data) return "text after the end of the document";
-  if (ec == error::too_deep) return "nesting too deep";
-  if (ec == error::invalid_escape || ec == error::illegal_leading_surrogate ||
-      ec == error::illegal_trailing_surrogate || ec == error::expected_hex_digit ||
-      ec == error::expected_utf16_escape) {
-    return "bad escape in a string";
-  }
-  if (ec == error::exponent_overflow) return "number out of range";
-  if (ec == error::key_too_large) return "key too long";
-  if (ec == error::string_too_large) return "string too long";
-  return nullptr;
-}
-
 class NETLIST_READER {
  public:
   explicit NETLIST_READER(const std::string& file_name) : m_parser(options(), &m_map) {
@@ -3614,7 +3598,7 @@ class NETLIST_READER {
     NETLIST_HANDLER& h = m_parser.handler();
     if (h.failed()) return handler_error(first + used);
     if (ec) {
-      const char* text = parser_error_text(ec);
+      const char* text = platform::json_parse_error_text(ec);
       return place(first + used, text ? text : ec.message());
     }
     if (used < size) return place(first + used, "text after the end of the document");
@@ -3838,6 +3822,23 @@ bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NET
     return false;
   }
   return cdb_read_netlist_stream(in, path, out, error, detail);
+}
+
+const char* json_parse_error_text(const boost::json::error_code& ec) {
+  using boost::json::error;
+  if (ec == error::incomplete) return "unexpected end of the text";
+  if (ec == error::syntax) return "JSON syntax error";
+  if (ec == error::extra_data) return "text after the end of the document";
+  if (ec == error::too_deep) return "nesting too deep";
+  if (ec == error::invalid_escape || ec == error::illegal_leading_surrogate ||
+      ec == error::illegal_trailing_surrogate || ec == error::expected_hex_digit ||
+      ec == error::expected_utf16_escape) {
+    return "bad escape in a string";
+  }
+  if (ec == error::exponent_overflow) return "number out of range";
+  if (ec == error::key_too_large) return "key too long";
+  if (ec == error::string_too_large) return "string too long";
+  return nullptr;
 }
 
 }  // namespace platform
