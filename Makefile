@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 EXAMPLE ?= examples/sampler
 RUN_ARGS ?= --update_mif
+# The example's directory without a trailing slash, so that "examples/sampler/" names the project too.
+EXAMPLE_DIR = $(patsubst %/,%,$(EXAMPLE))
 
 .PHONY: all deps configure-debug configure-release build test bench run clean
 
@@ -33,12 +35,12 @@ bench: configure-release
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
 run: configure-debug
 	cmake --build --preset debug --target netshell show_ram_contents -j $(JOBS)
-	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE) build/run/
+	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE_DIR) build/run/
 	@echo "== RAM contents before"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
-	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
+	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE_DIR))
 	@echo "== RAM contents after"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
 
 clean:
 	rm -rf build build-*.log
