@@ -29,6 +29,7 @@
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
@@ -431,6 +432,9 @@ int run(const std::string& out, const std::string& project) {
   KHD_DESIGN design(out, project);
   design.set_current_state(std::move(state));
   if (!design.get_database_utils()->commit(nullptr, &error)) die(error);
+  // The commit locked the revision; the lock file of a project nobody else has seen yet is no part
+  // of the example.
+  std::filesystem::remove(platform::KHD_REVISION_LOCK::lock_path(out, project), ec);
   return 0;
 }
 
