@@ -13,6 +13,7 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -328,12 +329,9 @@ TEST(CatalogRoundTrips, BasicTypeSymbolsByText) {
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("OUT_DELAY_CHAIN")), CDB_ATOM_OUT_DELAY_CHAIN_ENUM);
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("CB_CORE")), CDB_ATOM_CB_CORE_ENUM);
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("NOC_INITIATOR")), CDB_ATOM_NOC_INITIATOR_ENUM);
-  try {
-    dsym_symbol_to_enum(SCOPED::use("NOT_A_BASIC_TYPE"));
-    FAIL() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "this->is_initialized()");
-  }
+  const auto e = platform::test::internal_error_of([] { dsym_symbol_to_enum(SCOPED::use("NOT_A_BASIC_TYPE")); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text(), "this->is_initialized()");
 }
 
 TEST(CatalogRoundTrips, AtomBits) {
