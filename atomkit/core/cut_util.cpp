@@ -131,12 +131,7 @@ void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   dumper.dump_current_atom_netlist("fitter_end.dump", true, true);
 }
 
-// The name space atoms of the netlist belong to: the netlist's own, else the current compile's.
-HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) {
-  if (HDB_NAMESPACE* ns = netlist->get_namespace()) return ns;
-  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
-}
+HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) { return platform::cut_namespace_of(netlist); }
 
 void add_flag(HDB_INSTANCE_NAME* name, unsigned bits) {
   if (name == nullptr) return;
