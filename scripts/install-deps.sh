@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make
   libboost1.81-dev libboost-json1.81-dev libboost-regex1.81-dev libboost-serialization1.81-dev
-  libfmt-dev tcl8.6-dev libtbb-dev zlib1g-dev libgoogle-perftools-dev
+  libfmt-dev tcl8.6 tcl8.6-dev libtbb-dev zlib1g-dev libgoogle-perftools-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 )
 
