@@ -59,6 +59,7 @@ class basic_regex;
 }  // namespace boost
 
 class CUT_ATOM_NEW_STYLE_IO;
+class HDB_INSTANCE_NAME;
 
 // What an entry point that cannot serve the request answers.
 enum class CUT_IO_SUPPORT { SUPPORTED, NOT_SUPPORTED };
@@ -89,15 +90,23 @@ class CUT_ATOM_IO {
   static constexpr uint64_t CUT_NUM_VOD_SETTINGS = 4;
 
   // ---- construction ----
-  // A new IO utility owned by the caller (deleted through the virtual destructor). Every family
-  // gets the same class; the flag is not used.
-  static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool unused);
-  static bool is_available(DEV_FAMILY_ENUM family);
+  // A new IO utility owned by the caller (deleted through the virtual destructor), kept with the
+  // segment (the default one when null). Every family gets the same class; the flag is not used.
+  static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, int family, bool unused);
+  // Every family has an IO utility.
+  static bool is_available(int family);
   virtual ~CUT_ATOM_IO();
   CUT_ATOM_IO(const CUT_ATOM_IO&) = delete;
   CUT_ATOM_IO& operator=(const CUT_ATOM_IO&) = delete;
 
   DEV_FAMILY_ENUM get_family() const { return m_family; }
+  MEM_SEGMENT* get_segment() const { return m_segment; }
+
+  // Replaces *iname_vec with the instance names under which the pin's IO assignments are read: the
+  // pin's own name (none when it has none in the current name space). Internal errors
+  // "atom != NULL" and "iname_vec != NULL".
+  void collect_all_inames_for_io_assignments_reading(CDB_ATOM_NODE* atom, std::vector<HDB_INSTANCE_NAME*>* iname_vec,
+                                                     bool, bool, bool) const;
   // Whether the current device has the IO tile of that kind.
   static bool device_has_tile(TILE tile);
 

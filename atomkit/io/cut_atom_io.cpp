@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
@@ -111,12 +112,22 @@ const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_plain_calibrated_series_regexp() {
 // ---------------------------------------------------------------------------------------------
 // Construction.
 
-CUT_ATOM_IO* CUT_ATOM_IO::create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool /*unused*/) {
-  return new CUT_ATOM_CORIEL_IO(segment, family);
+CUT_ATOM_IO* CUT_ATOM_IO::create_util(MEM_SEGMENT* segment, int family, bool /*unused*/) {
+  if (segment == nullptr) segment = MEM_MANAGER::get_default_segment();
+  return new CUT_ATOM_CORIEL_IO(segment, static_cast<DEV_FAMILY_ENUM>(family));
 }
 
-bool CUT_ATOM_IO::is_available(DEV_FAMILY_ENUM /*family*/) {
+bool CUT_ATOM_IO::is_available(int /*family*/) {
   return true;
+}
+
+void CUT_ATOM_IO::collect_all_inames_for_io_assignments_reading(CDB_ATOM_NODE* atom,
+                                                                std::vector<HDB_INSTANCE_NAME*>* iname_vec, bool, bool,
+                                                                bool) const {
+  CUT_IO_ASSERT(atom != NULL);
+  CUT_IO_ASSERT(iname_vec != NULL);
+  iname_vec->clear();
+  if (HDB_INSTANCE_NAME* own = platform::cut_get_atom_iname(atom)) iname_vec->push_back(own);
 }
 
 CUT_ATOM_IO::~CUT_ATOM_IO() {
