@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "atomkit/core/cut_atom_util_internal.h"
+#include "atomkit/core/cut_load.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/netlist/a2c_interface.h"
@@ -27,18 +28,9 @@ bool basic_is_hierarchical(CDB_ATOM_BASIC_TYPE basic) {
   return basic == 2 || basic == 229;
 }
 
-// The mark symbols, interned once and compared by identity afterwards.
-struct MARK_SYMBOLS {
-  KSYM ff = KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE>::use("FF");
-  KSYM zelo = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("ZELO");
-  KSYM hle = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("HLE");
-  KSYM lab = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("LAB");
-  KSYM lut_ff = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("LUT_FF");
-  KSYM mlab = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("MLAB");
-};
-const MARK_SYMBOLS& marks() {
-  static const MARK_SYMBOLS s_marks;
-  return s_marks;
+// The mark symbols, interned at load and compared by identity afterwards.
+const CUT_ATOM_UTIL_LOAD_TIME& marks() {
+  return cut_load_time().atom_util.value;
 }
 
 bool has_mark(const CDB_ATOM_NODE* atom, KSYM mode) {
