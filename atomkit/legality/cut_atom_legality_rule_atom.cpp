@@ -42,7 +42,7 @@ std::string input_bit_name(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* term
   return port_name(atom->get_wysiwyg_type(), term->get_port_type(), term->get_index());
 }
 std::string output_bit_name(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* term) {
-  return port_name(atom->get_wysiwyg_type(), term->get_any_usage_as(), term->get_literal_index());
+  return port_name(atom->get_wysiwyg_type(), used_as(term), term->get_literal_index());
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ bool CUT_ATOM_PORTS_MUST_BE_CONNECTED_TO_COMMON_ATOM_LEGALITY_RULE::evaluate(CDB
   }
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (term->is_empty_slot() || m_oports.count(term->get_any_usage_as()) == 0) continue;
+    if (term->is_empty_slot() || m_oports.count(used_as(term)) == 0) continue;
     const CDB_ATOM_ITERM* first = term->get_first_fanout(CDB_TRAVERSE::FLATTEN);
     if (first == nullptr) continue;
     const CDB_ATOM_NODE* dest = first->get_my_node();
@@ -237,7 +237,7 @@ MSG_POST* CUT_ATOM_PORTS_MUST_BE_CONNECTED_TO_COMMON_ATOM_LEGALITY_RULE::constru
   }
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (term->is_empty_slot() || m_oports.count(term->get_any_usage_as()) == 0) continue;
+    if (term->is_empty_slot() || m_oports.count(used_as(term)) == 0) continue;
     const CDB_ATOM_ITERM* first = term->get_first_fanout(CDB_TRAVERSE::FLATTEN);
     if (first == nullptr) continue;
     const CDB_ATOM_NODE* d = first->get_my_node();
