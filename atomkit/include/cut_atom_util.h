@@ -192,12 +192,6 @@ class CUT_ATOM_UTIL {
 
 namespace platform {
 
-// The narrow logic-cell queries the walks need (the LUT mask read through the current attribute
-// interface): the data input a wire LUT passes on, and the data input an inverter LUT inverts.
-// Null for anything else. A null atom is an internal error; a logic cell of an unsupported
-// primitive is the internal error "Family not supported in CUT_LCELL_UTIL".
-CDB_ATOM_ITERM* cut_wire_lut_iterm(const CDB_ATOM_NODE* atom);
-CDB_ATOM_ITERM* cut_inverter_lut_iterm(const CDB_ATOM_NODE* atom);
 // The atom's mode symbol (physical implementation) and its value; null / the enum max when the
 // atom is not modal.
 KSYM cut_atom_mode_symbol(const CDB_ATOM_NODE* atom);

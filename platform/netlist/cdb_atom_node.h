@@ -174,6 +174,8 @@ class CDB_ATOM_OTERM {
   const std::string& get_name() const;
   void set_name(const std::string& name);
   unsigned get_instance_name_id() const { return m_name; }
+  // Points the term at another entry of the netlist's name table (name-id remapping).
+  void set_instance_name_id(unsigned id) { m_name = id; }
 
   // Usage-as of the output.
   bool is_used_as(DB_OUTPUT_PORT_TYPE port) const;

@@ -89,6 +89,15 @@ class CDB_LUTMASK {
 
   // True when the function does not depend on input `input`.
   bool is_independent_of(unsigned input) const;
+  // The inputs the function depends on: bit i set when it depends on input i.
+  unsigned get_support() const;
+  // Widens to `num_inputs` inputs keeping the function (as set_num_inputs does); a mask that is
+  // already as wide or wider stays as it is. Masks of different widths that are to be combined,
+  // or inputs about to be inverted above a mask's width, are widened to the cell's input count
+  // first, so that legal cell contents never meet the equal-count checks.
+  void widen_to(unsigned num_inputs);
+  // Both masks widened to the wider input count of the two.
+  static void widen_to_common(CDB_LUTMASK& a, CDB_LUTMASK& b);
   // The function of the complemented input: f'(.., x_i, ..) = f(.., !x_i, ..).
   void invert_input(unsigned input);
   // Exchanges inputs `a` and `b`.
