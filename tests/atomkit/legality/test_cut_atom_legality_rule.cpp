@@ -6,6 +6,11 @@
 
 #include "cut_msg_factories.h"
 #include "legality_fixture.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_lutmask.h"
 
 namespace {
 
@@ -635,6 +640,133 @@ TEST_F(CutAtomLegalityRuleTest, ParameterRules) {
                                                  BIG_TIME(r.hi, BIG_TIME::UNIT_NS));
     rule.process(&m_checker, ff);
     EXPECT_EQ(posted_ids().empty(), r.legal) << r.lo << ".." << r.hi;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CutAtomLegalityRuleTest, CommonSourceSkipsCombinationalGround) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* x = legality_test::bus_cell(b, "x");
+  CDB_ATOM_NODE* s1 = b.lut("s1", 1);
+  CDB_ATOM_NODE* gnd = b.lut("gnd", 1);
+  ASSERT_TRUE(cga_current_interface()->set_lutmask_data(gnd, CGA_LUTMASK_LUT_MASK, CDB_LUTMASK(1, 0)));
+  b.wire(s1, DB_COMB_OUT, x, DB_DATA_A, 0, 0);
+  b.wire(gnd, DB_COMB_OUT, x, DB_DATA_A, 0, 1);
+  for (bool skip : {true, false}) {
+    SCOPED_TRACE(skip);
+    impl()->m_legal = true;
+    CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE rule;
+    rule.add_port_type_to_check(DB_DATA_A, skip);
+    rule.process(&m_checker, x);
+    EXPECT_EQ(impl()->m_legal, skip);
+  }
+}
+
+TEST_F(CutAtomLegalityRuleTest, InversionRuleTable) {
+  using I = CUT_ATOM_INVERSION_LEGALITY_RULE;
+  struct CASE {
+    I::CONDITIONS condition;
+    bool src_inverted;
+    bool dst_inverted;
+    bool legal;
+  };
+  const CASE cases[] = {
+      {I::INVERSION_MUST_MATCH, true, true, true},      {I::INVERSION_MUST_MATCH, false, true, false},
+      {I::INVERSION_MUST_BE_OPPOSITE, true, false, true}, {I::SRC_MUST_NOT_BE_INVERTED, true, false, false},
+      {I::DST_MUST_BE_INVERTED, false, true, true},     {I::NEITHER_CAN_BE_INVERTED, false, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.condition);
+    m_capture.clear();
+    impl()->m_legal = true;
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+    CDB_ATOM_NODE* src = b.lut("s", 1);
+    b.wire(src, DB_COMB_OUT, cell, DB_DATA_B);
+    NETLIST_BUILDER::out(src, DB_COMB_OUT)->set_inverted(c.src_inverted);
+    NETLIST_BUILDER::in(cell, DB_DATA_B)->set_inverted(c.dst_inverted);
+    I rule(DB_DATA_B, c.condition, 0);
+    rule.process(&m_checker, cell);
+    EXPECT_EQ(impl()->m_legal, c.legal);
+    if (!c.legal) {
+      ASSERT_EQ(posted_ids(), std::vector<unsigned>{129013});
+    }
+  }
+  impl()->m_legal = true;
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+  NETLIST_BUILDER::in(cell, DB_DATA_B)->set_inverted(true);
+  I unconnected(DB_DATA_B, I::SRC_MUST_BE_INVERTED, 0);
+  unconnected.process(&m_checker, cell);
+  EXPECT_TRUE(impl()->m_legal);
+  EXPECT_THROW(I(DB_DATA_B, I::NO_CONDITIONS, 0), platform::internal_error);
+}
+
+// Placement hierarchy on the PG10 die: registers in one LAB, and one in another.
+TEST_F(CutAtomLegalityRuleTest, CommonHierarchyRules) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  const DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
+  const std::vector<unsigned> ffs = die->get_blocks_of_element(platform::dev_element_by_name("FF"));
+  ASSERT_GE(ffs.size(), 3u);
+  unsigned same = DEV_ILLEGAL_GLOBAL_ID;
+  unsigned other = DEV_ILLEGAL_GLOBAL_ID;
+  for (unsigned gid : ffs) {
+    if (gid == ffs[0]) continue;
+    if (die->get_block(gid)->parent == die->get_block(ffs[0])->parent) {
+      if (same == DEV_ILLEGAL_GLOBAL_ID) same = gid;
+    } else if (other == DEV_ILLEGAL_GLOBAL_ID) {
+      other = gid;
+    }
+  }
+  ASSERT_NE(same, DEV_ILLEGAL_GLOBAL_ID);
+  ASSERT_NE(other, DEV_ILLEGAL_GLOBAL_ID);
+  const DEV_ELEMENT_ENUM ff_element = platform::dev_element_by_name("FF");
+  struct CASE {
+    const char* name;
+    unsigned source_gid;
+    bool placed_atom;
+    bool legal;
+  };
+  const CASE cases[] = {
+      {"same block", same, true, true},
+      {"other block", other, true, false},
+      {"unplaced atom passes", other, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    impl()->m_legal = true;
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* dst = b.ff("dst");
+    CDB_ATOM_NODE* src = b.ff("src");
+    b.wire(src, DB_REG_OUT, dst, DB_DATA_IN);
+    if (c.placed_atom) dst->set_location(ff_element, ffs[0]);
+    src->set_location(ff_element, c.source_gid);
+    CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE in_rule(DB_DATA_IN, 0);
+    in_rule.process(&m_checker, dst);
+    EXPECT_EQ(impl()->m_legal, c.legal);
+    if (!c.legal) {
+      EXPECT_EQ(posted_ids(), std::vector<unsigned>{129041});
+      EXPECT_EQ(sub_ids(), (std::vector<unsigned>{129043, 129043}));
+    }
+    // The output-side twin judges the same connection from the driver.
+    m_capture.clear();
+    impl()->m_legal = true;
+    if (!c.placed_atom) {
+      src->set_location(ff_element, CDB_ATOM_NODE::kUnplaced);
+    } else {
+      src->set_location(ff_element, ffs[0]);
+      dst->set_location(ff_element, c.source_gid);
+    }
+    CUT_ATOM_OPORT_COMMON_HIERARCHY_LEGALITY_RULE out_rule(DB_REG_OUT, 0);
+    out_rule.process(&m_checker, src);
+    EXPECT_EQ(impl()->m_legal, c.legal);
+    if (!c.legal) {
+      EXPECT_EQ(posted_ids(), std::vector<unsigned>{129042});
+    }
   }
 }
 
