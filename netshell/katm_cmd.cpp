@@ -280,10 +280,7 @@ bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args)
 }
 
 bool KATM_FRAMEWORK::run_action() {
-  const bool ok = run_requested_action();
-  // Nothing is read or written after this: the next run on the revision may start.
-  m_revision_lock.reset();
-  return ok;
+  return run_requested_action();
 }
 
 bool KATM_FRAMEWORK::run_requested_action() {
@@ -839,5 +836,7 @@ int katm_main_callback(int argc, char** argv) {
       post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(file, error));
     }
   }
+  // The run's last write (its message file) is done: the next run on the revision may start.
+  KATM_FRAMEWORK::get_instance()->release_revision_lock();
   return code;
 }

@@ -51,6 +51,8 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // given up for an exclusive one). True without a project, or when the project file does not
   // read (opening it reports that); false after posting an error when the lock is refused.
   bool lock_revision(platform::KHD_LOCK_MODE mode);
+  // Gives the revision lock back once the run has written everything (katm_main_callback).
+  void release_revision_lock() { m_revision_lock.reset(); }
   // The command line asks for a change of the revision (memory update, back-annotation, routing
   // constraints).
   bool changes_revision() const;
@@ -76,8 +78,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
 
  private:
   KATM_FRAMEWORK() = default;
-  // The run step's roads (back-annotation, memory update, nothing); run_action releases the
-  // revision lock after it.
+  // The run step's roads: back-annotation, memory update, or nothing.
   bool run_requested_action();
 
   std::string m_rcf_file;
