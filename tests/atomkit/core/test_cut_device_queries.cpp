@@ -13,6 +13,8 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
@@ -212,6 +214,30 @@ TEST(CutDeviceData, Calibration) {
   CUT_ATOM_UTIL::get_rx_pld_pcs_if_atom_oterms_with_fanout(lut, terms);
   EXPECT_TRUE(terms.empty());
   EXPECT_EQ(CUT_ATOM_UTIL::get_cdrpll_atom_driven_by_refclk_mux(lut), nullptr);
+}
+
+// The shipped transceiver devices carry layout data: an atom on a receiver channel needs calibration.
+TEST(CutDeviceData, ShippedDeviceCalibration) {
+  const int part = DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1");
+  ASSERT_NE(part, DEV_PART_INVALID);
+  platform::SCOPED_CURRENT_DEVICE scoped(part);
+  ASSERT_NE(DMGR_UTILITY::get_current_device(), nullptr) << platform::dmgr_last_error();
+  ASSERT_NE(DMGR_UTILITY::get_current_device()->get_transceiver_layout(), nullptr);
+  platform::CGA_SCOPED_FAMILY family(52);
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("l", 1);
+  EXPECT_FALSE(CUT_ATOM_UTIL::design_has_hssi_or_IOs_that_require_calibration(&b.netlist()));
+  const CDB_ATOM_TYPE rx = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "cut_device_test_rx_channel";
+    p.element = "HSSI_RX_CHANNEL";
+    p.basic_type = CDB_ATOM_LCELL_COMB_ENUM;
+    p.ports = {{"rx_in", DB_DATA_IN, 1, CVE_DODIWYG_PORT_INPUT}};
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  b.atom(rx, "rx", {{DB_DATA_IN, 0}}, {});
+  EXPECT_TRUE(CUT_ATOM_UTIL::design_has_hssi_or_IOs_that_require_calibration(&b.netlist()));
+  (void)lut;
 }
 
 }  // namespace
