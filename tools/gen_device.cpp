@@ -25,6 +25,7 @@ struct OPTIONS {
   long blocks = 1000;
   std::string out;
   std::vector<std::string> migration;
+  std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
   std::string family_file;
   std::string part;
   long number = 0;
@@ -33,7 +34,8 @@ struct OPTIONS {
 void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
-      "                  [--migration PART,...] [--family-file FILE --part NAME --number N]\n",
+      "                  [--migration PART,...] [--calibration-elements ELEMENT,...]\n"
+      "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
 
@@ -60,11 +62,12 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
       if (!parse_count(value, 1, 50'000'000, &o->blocks)) return false;
     } else if (arg == "--out") {
       o->out = value;
-    } else if (arg == "--migration") {
+    } else if (arg == "--migration" || arg == "--calibration-elements") {
+      std::vector<std::string>& out = arg == "--migration" ? o->migration : o->calibration_elements;
       std::string list = value;
       for (size_t start = 0; start <= list.size();) {
         const size_t comma = std::min(list.find(',', start), list.size());
-        if (comma > start) o->migration.push_back(list.substr(start, comma - start));
+        if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
     } else if (arg == "--family-file") {
@@ -339,6 +342,14 @@ std::string device_text(const OPTIONS& o) {
     t += "\"migration\": [";
     for (size_t i = 0; i < o.migration.size(); ++i) t += (i ? ", " : "") + json_text(o.migration[i]);
     t += "],\n";
+  }
+
+  if (!o.calibration_elements.empty()) {
+    t += "\"transceiver_layout\": {\"calibration_elements\": [";
+    for (size_t i = 0; i < o.calibration_elements.size(); ++i) {
+      t += (i ? ", " : "") + json_text(o.calibration_elements[i]);
+    }
+    t += "]},\n";
   }
 
   t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +

@@ -54,6 +54,12 @@ struct CUT_ACF_LOAD_TIME {
   platform::CFG_CACHED_BOOL debug_msg{"CUT_ACF_ASSIGNMENT_UTIL_DEBUG_MSG", false};
 };
 
+// Step 6: the IO utilities' termination-name patterns and switches (built by the IO area).
+void cut_atom_io_build_load_tables();
+struct CUT_IO_LOAD_TIME {
+  CUT_IO_LOAD_TIME() { cut_atom_io_build_load_tables(); }
+};
+
 // Step 10: the element of every static WYSIWYG type (0..387), resolved by name.
 using CUT_WYS_TYPE_DEV_ELEMENTS = std::array<DEV_ELEMENT_ENUM, 388>;
 CUT_WYS_TYPE_DEV_ELEMENTS cut_build_wys_type_dev_elements();

@@ -181,6 +181,32 @@ class CUT_ATOM_UTIL {
   // on. A netlist without registers has the ratio 0.00.
   static void check_preserved_ffs_from_rtl(const CDB_ATOM_NETLIST* atom_netlist, const std::string& label);
 
+  // ---- calibration and transceiver atoms ----
+  // True when an external-memory IO atom needs calibration, or an atom sits on an element kind the
+  // current device's transceiver layout data lists for calibration (FLATTEN walk). Without layout
+  // data only the external-memory IO atoms are asked.
+  static bool design_has_hssi_or_IOs_that_require_calibration(CDB_ATOM_NETLIST* netlist);
+  // Basic types 199, 201 and 259 (stored in *io_atom when given) always; 203 when its EMIF IO mode
+  // attribute is 6 or 4 (nothing stored). Internal error "atom" for null.
+  static bool is_calibration_required_for_emif_io_atom(CDB_ATOM_NODE* atom, CDB_ATOM_NODE** io_atom);
+  // The first destination of atom type 358 of the multiplexer's output 16765, or null.
+  static CDB_ATOM_NODE* get_cdrpll_atom_driven_by_refclk_mux(CDB_ATOM_NODE* mux);
+  // Appends the first of the interface outputs (17038..17040, transmitter 17107..17109) that has
+  // fan-out in FLATTEN mode, if any.
+  static void get_rx_pld_pcs_if_atom_oterms_with_fanout(const CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_OTERM*>& terms);
+  static void get_tx_pld_pcs_if_atom_oterms_with_fanout(const CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_OTERM*>& terms);
+  static CDB_ATOM_NODE* get_clock_divider_from_cmu_pll(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_clock_divider_from_tx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_cmu_from_rx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_cmu_from_tx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_cmu_pll_from_tx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_hip_from_rx_pcs(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_hip_from_tx_pcs(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_rx_pcs_from_rx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_rx_pll_from_rx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static CDB_ATOM_NODE* get_tx_pcs_from_tx_pma(CDB_ATOM_NODE*) { return nullptr; }
+  static int get_hssi_atom_data_rate(CDB_ATOM_NODE*) { return 0; }
+
   // ---- port names, widths and signal usage ----
   static std::string get_port_name(CVE_DODIWYG_TYPE wys, const CVE_DODIWYG_PORT_MAP& entry,
                                    unsigned short index, bool base_only);

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/base/ktl_containers.h"
+#include "platform/catalog/dev_elements.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -83,6 +84,23 @@ class CUT_UTIL {
   static bool old_is_dqs(HDB_INSTANCE_NAME*) { return false; }
   static int old_get_dqs_period(HDB_INSTANCE_NAME*) { return 0; }
   static int old_get_dqs_phase_shift(HDB_INSTANCE_NAME*) { return 0; }
+
+  // ---- the current device ----
+  // The element's user name (element datum 2), else its plain name (datum 0), else
+  // "<name not available>"; empty without a current device.
+  static std::string get_marketing_name(const DEV_ELEMENT_ENUM& element);
+  // "Generic PLL" for a generic atom, "Boundary Port" for a blackbox, "N/A" on the generic element,
+  // else the user name of the atom's element. Without a current device: internal error
+  // "device != NULL" (no typical device is made on the atom's behalf).
+  static std::string get_marketing_name(const CDB_ATOM_NODE* atom);
+  // *name = the pin's user name, or "Unknown".
+  static void find_pin_user_name(unsigned pin, std::string* const name);
+  // With migration parts: the info messages of pads that the migration path implements as
+  // tristated inputs, GND or NC. Pads without a package pin are skipped.
+  static void report_migration_io_info();
+  // Legal: a power of two within the device's limits (1..256 by default). Otherwise the error
+  // message is posted (with the atom's location when given) and the answer is false.
+  static bool check_crc_clock_divisor(int divisor, CDB_ATOM_NODE* node);
 
   // ---- copying typed parameters: every attribute of the kind that the source has is written to
   // the destination; accepted writes add to *copied, refused ones to *refused (either may be null;

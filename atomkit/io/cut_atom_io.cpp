@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
@@ -92,16 +93,14 @@ const IO_SWITCHES& io_switches() {
   return s_switches;
 }
 
-// Loading builds every table once, in this order.
-struct IO_TABLES_AT_LOAD {
-  IO_TABLES_AT_LOAD() {
-    for (int i = 0; i < 5; ++i) regex_of(i);
-    io_switches();
-  }
-};
-const IO_TABLES_AT_LOAD s_io_tables_at_load;
-
 }  // namespace
+
+// Step 6 of the library's load sequence (atomkit/core/cut_load_steps.def) builds every table once,
+// in this order.
+void cut_atom_io_build_load_tables() {
+  for (int i = 0; i < 5; ++i) regex_of(i);
+  io_switches();
+}
 
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_parallel_regexp() { return regex_of(0); }
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_series_regexp() { return regex_of(1); }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
 #include "platform/device/dev_enums.h"
@@ -423,6 +424,8 @@ class DEV_DEVICE {
   const DEV_POWER_SUPPLY_INFO* get_power_supply_info() const { return &m_power; }
   // Null when the device file lists no migration parts.
   const DEV_MIGRATION_INFO* get_migration_info() const { return m_migration.get(); }
+  // Null when the device file has no "transceiver_layout" section.
+  const DEV_TRANSCEIVER_LAYOUT* get_transceiver_layout() const { return m_transceiver_layout.get(); }
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
 
  private:
@@ -432,6 +435,7 @@ class DEV_DEVICE {
   DEV_PKG_INFO m_pkg;
   DEV_POWER_SUPPLY_INFO m_power;
   std::unique_ptr<DEV_MIGRATION_INFO> m_migration;
+  std::unique_ptr<DEV_TRANSCEIVER_LAYOUT> m_transceiver_layout;
   DEV_DIE_INFO m_die;
 };
 

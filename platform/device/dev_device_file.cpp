@@ -46,7 +46,8 @@ class DEV_DEVICE_READER {
     if (m_check.object(root, "a device file") == nullptr) return false;
     if (!keys(root,
               {"format", "version", "family", "device", "basic", "elements", "io_standards", "banks",
-               "pad_info", "pads", "package", "pins", "power_regions", "supplies", "migration", "die"},
+               "pad_info", "pads", "package", "pins", "power_regions", "supplies", "migration", "die",
+               "transceiver_layout"},
               "a device file", false)) {
       return false;
     }
@@ -63,7 +64,8 @@ class DEV_DEVICE_READER {
 
     // Order matters: pads refer to blocks, banks and descriptors; pins refer to pads.
     if (!basic_info() || !die() || !elements() || !io_standards() || !banks() || !pad_info() || !pads() ||
-        !package() || !pins() || !power() || !migration(part)) {
+        !package() || !pins() || !power() || !migration(part) ||
+        !dev_read_transceiver_layout(m_check, root, &m_device->m_transceiver_layout)) {
       return false;
     }
     m_device->m_pads.index_uids();
