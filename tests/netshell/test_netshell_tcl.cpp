@@ -475,7 +475,9 @@ TEST_F(NetshellScriptMode, EveryRunThatOpensAProjectWritesItsMessageFile) {
             "kmsg_format 1\n"
             "message 0 error 39022 \"EKATM_NO_MIFS_PROCESSED\" \"Found no valid Memory Initialization File to "
             "process\"\n"
-            "end 1\n");
+            "message 0 info 39095 \"IKATM_NOTHING_SAVED\" \"Nothing was saved: the compiled design of revision "
+            "\\\"tiny\\\" is unchanged\"\n"
+            "end 2\n");
   // A run that opens no project writes none.
   fs::remove(root_ / "tiny/tiny.netshell.kmsg");
   EXPECT_EQ(netshell({"-t", "count.tcl", "nothing.kmsg"}).code, 1);
