@@ -649,10 +649,12 @@ bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_a
   std::vector<std::string> args = framework->get_tcl_args_list();
   framework->clear_tcl_args_list();
   const platform::KEXE_TCL_RESULT result = framework->get_tcl_interpreter().source_script(path, args);
+  constexpr std::string_view prefix = "katm_";
+  std::string_view action(script);
+  if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
+  // A script that succeeds may leave a text saying what it did; it is reported as the outcome.
+  if (result.ok && !result.result.empty()) post(make_IKATM_SCRIPT_ACTION_DONE(std::string(action), result.result));
   if (!result.ok) {
-    constexpr std::string_view prefix = "katm_";
-    std::string_view action(script);
-    if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
     // The scripts name their action first; the message does already.
     std::string why = result.result;
     const std::string own_prefix = "netshell --" + std::string(action) + ": ";
