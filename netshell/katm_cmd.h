@@ -56,6 +56,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // The command line asks for a change of the revision (memory update, back-annotation, routing
   // constraints).
   bool changes_revision() const;
+  // Gives up the revision lock; the end of every run calls it, whichever step ended the run, so no
+  // lock outlives the run (nor the lock registry at exit).
+  void release_revision_lock() { m_revision_lock.reset(); }
 
   CMP_FACADE* get_facade() const { return m_facade.get(); }
   KHD_DESIGN* get_design() const { return m_design; }

@@ -460,11 +460,22 @@ TEST_F(NetshellScriptMode, ScriptUpdatesTheDesignOfTheProjectItNames) {
   EXPECT_NE(count.output.find("counts=1 0 0 0 0"), std::string::npos) << count.output;
 }
 
-TEST_F(NetshellScriptMode, WithoutAProjectUpdateMifFailsAsAnError) {
-  const platform::test::COMMAND_RUN run = netshell({"-t", "update.tcl", "not_a_project"});
-  EXPECT_EQ(run.code, 1) << run.output;
-  EXPECT_NE(run.output.find("update_mif: no compiled design is open in this process"), std::string::npos)
-      << run.output;
+TEST_F(NetshellScriptMode, UpdateMifFailuresAreScriptErrors) {
+  struct CASE {
+    const char* project;
+    std::vector<std::string> expected;
+  };
+  const CASE cases[] = {
+      {"not_a_project", {"update_mif: no compiled design is open in this process"}},
+      // tiny has no memory-initialization file: the update posts its error and the command fails.
+      {"tiny", {"Error (39022)", "update_mif: the memory-initialization update failed; its messages say why"}},
+  };
+  for (const CASE& c : cases) {
+    const platform::test::COMMAND_RUN run = netshell({"-t", "update.tcl", c.project});
+    EXPECT_EQ(run.code, 1) << run.output;
+    for (const std::string& text : c.expected) EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("args="), std::string::npos) << run.output;  // the script stopped there
+  }
 }
 
 TEST_F(NetshellScriptMode, EveryRunThatOpensAProjectWritesItsMessageFile) {

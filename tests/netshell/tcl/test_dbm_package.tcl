@@ -33,6 +33,14 @@ test help-1 {help and its abbreviations show the usage instead of running} -body
                "Usage: is_database_compatible \[-h | -help | -long_help\] <.db_info>" \
                "Usage: update_mif \[-h | -help | -long_help\]" 1]
 
+test help-3 {every command answers -help} -body {
+    set out {}
+    foreach command {update_mif check_netlist_for_import_database is_database_compatible read_message_file} {
+        lappend out [string match "Usage: $command *" [$command -help]]
+    }
+    set out
+} -result {1 1 1 1}
+
 test help-2 {-he is ambiguous in read_message_file (help or help_ids)} -body {
     read_message_file -he x.kmsg
 } -returnCodes error -result {read_message_file: unknown option "-he"}
