@@ -217,6 +217,11 @@ bool take_number(std::string_view text, size_t* end, char marker, int* out) {
 
 bool dev_parse_location_name(std::string_view text, DEV_ELEMENT_ENUM* element, int* x, int* y, int* z,
                              std::string* why) {
+  // The element name is looked up as a C string: a NUL would cut it short and a wrong name pass.
+  if (text.find('\0') != std::string_view::npos) {
+    if (why) *why = "a location name holds no NUL byte";
+    return false;
+  }
   size_t end = text.size();
   int n = 0, yy = 0, xx = 0;
   if (!take_number(text, &end, 'N', &n) || !take_number(text, &end, 'Y', &yy) ||

@@ -676,14 +676,9 @@ bool dev_read_device(const DEV_DATA_INDEX& index, int part, std::unique_ptr<DEV_
     if (error) *error = "part " + std::to_string(part) + " is not a part of the device data";
     return false;
   }
-  std::ifstream in(device_record->path, std::ios::binary);
-  std::ostringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    if (error) *error = device_record->path + ": cannot be read";
-    return false;
-  }
-  return dev_device_from_text(buffer.str(), device_record->path, index, part, out, error);
+  std::string text;
+  if (!read_device_data_file(device_record->path, &text, error)) return false;
+  return dev_device_from_text(text, device_record->path, index, part, out, error);
 }
 
 }  // namespace platform
