@@ -12,6 +12,7 @@
 
 #include "cut_atom_io.h"
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device_file.h"
 #include "platform/device/dmgr_utility.h"
 
 namespace {

@@ -174,6 +174,9 @@ class CUT_ATOM_IO {
   virtual bool is_vio(const CDB_ATOM_NODE* atom) const;
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const char* name);
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const CDB_ATOM_NODE* atom) const;
+  // The pin's output-enable group (assignment OUTPUT_ENABLE_GROUP on its instance, inherited); -1
+  // when none is assigned.
+  virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
 
   // ---- navigation of an IO cell ----
   static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -213,7 +216,15 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_pma_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   // The receive path has no clock divider: null.
   static CDB_ATOM_NODE* get_clock_divider_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  // The receive version for an input pad, the transmit version for an output pad, else null.
+  static CDB_ATOM_NODE* get_clock_divider_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_input_pad(const CDB_ATOM_NODE* pad);
+  // The first atom fed by output `port` (indexes 0 to 3) of a reference-clock input atom.
+  static CDB_ATOM_NODE* get_ref_clock_atom_up_or_down(const CDB_ATOM_NODE* ref_clk_atom, DB_OUTPUT_PORT_TYPE port);
   static CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
 
   // ---- IO standards, termination, current strength ----

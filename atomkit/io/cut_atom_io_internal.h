@@ -7,7 +7,7 @@
 #include "cut_atom_io.h"
 #include "platform/messages/msg_internal_error.h"
 
-#define CUT_IO_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CUT")
+#define CUT_IO_ASSERT(cond) CUT_IO_ASSERT_TEXT(cond, #cond)
 // The same with the condition as the IO utility states it (a text or a string built from data).
 #define CUT_IO_ASSERT_TEXT(cond, text)                                                          \
   do {                                                                                          \

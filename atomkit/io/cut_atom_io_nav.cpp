@@ -454,7 +454,7 @@ const CDB_ATOM_NODE* forward_to_obuf(const CDB_ATOM_OTERM* start, bool first_onl
     } else if (wide && ((atom->is_ddio_out() && (used_as(iterm, 558) || used_as(iterm, 559))) ||
                         (atom->is_ddio_oe() && used_as(iterm, k_in_oe)))) {
       walk.push(out(atom, k_out_data));
-    } else if (wide && atom->is_lcell() && (CUT_LCELL_UTIL::get_wire_lut_iterm(atom) != nullptr || CUT_LCELL_UTIL::get_inverter_lut_iterm(atom) != nullptr)) {
+    } else if (wide && atom->is_lcell() && (CUT_LCELL_UTIL::atom_is_wire_lut(atom) || CUT_LCELL_UTIL::atom_is_inverter_lut(atom))) {
       walk.push(out(atom, 9));
     }
     return false;
@@ -637,6 +637,77 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_pma_from_transceiver_pad(const CDB_ATOM_NODE* pa
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_rx_pad(const CDB_ATOM_NODE* /*pad*/,
                                                                       bool* /*complement_leg*/) {
+  return nullptr;
+}
+
+namespace {
+
+// The atom driving the first connected input among `ports`, through a connected source.
+CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> ports, const char* no_input,
+                         const char* no_source, const char* no_atom) {
+  const CDB_ATOM_ITERM* input = nullptr;
+  for (int port : ports) {
+    const CDB_ATOM_ITERM* candidate = in(atom, port);
+    if (connected(candidate)) {
+      input = candidate;
+      break;
+    }
+  }
+  CUT_IO_ASSERT_TEXT(input != nullptr, no_input);
+  const CDB_ATOM_OTERM* source = input->get_source(k_flat);
+  CUT_IO_ASSERT_TEXT(connected(source), no_source);
+  CDB_ATOM_NODE* driver = atom_of(source);
+  CUT_IO_ASSERT_TEXT(driver != nullptr, no_atom);
+  return driver;
+}
+
+}  // namespace
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* pma = get_pma_from_transceiver_tx_pad(pad, complement_leg);
+  CUT_IO_ASSERT(pma != NULL);
+  return driver_of(pma, {698, 489, 700, 702, 695}, "::cdb_is_connected(refclkin)", "::cdb_is_connected(analogrefclkout)",
+                   "clock_divider != NULL");
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  if (pad->is_input()) return get_clock_divider_from_transceiver_rx_pad(pad, complement_leg);
+  if (pad->is_output()) return get_clock_divider_from_transceiver_tx_pad(pad, complement_leg);
+  return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* pma_atom = get_pma_from_transceiver_rx_pad(pad, complement_leg);
+  CUT_IO_ASSERT(pma_atom != NULL);
+  return driver_of(pma_atom, {689}, "::cdb_is_connected(recoverdatain)", "::cdb_is_connected(dataout)", "pll != NULL");
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* clock_divider = get_clock_divider_from_transceiver_tx_pad(pad, complement_leg);
+  CUT_IO_ASSERT(clock_divider != NULL);
+  return driver_of(clock_divider, {772}, "::cdb_is_connected(clkin)", "::cdb_is_connected(clk)", "pll != NULL");
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  if (pad->is_input()) return get_pll_from_transceiver_rx_pad(pad, complement_leg);
+  if (pad->is_output()) return get_pll_from_transceiver_tx_pad(pad, complement_leg);
+  return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_ref_clock_atom_up_or_down(const CDB_ATOM_NODE* ref_clk_atom, DB_OUTPUT_PORT_TYPE port) {
+  CUT_IO_ASSERT_TEXT(ref_clk_atom && (ref_clk_atom->get_atom_type() == CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM ||
+                                      ref_clk_atom->get_atom_type() == CDB_ATOM_HALVRIN_REFCLK_INPUT_ENUM),
+                     "ref_clk_atom && ( ref_clk_atom->get_atom_type() == CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM || "
+                     "ref_clk_atom->get_atom_type() == CDB_ATOM_HALVRIN_REFCLK_INPUT_ENUM )");
+  for (unsigned short index = 0; index < 4; ++index) {
+    const CDB_ATOM_OTERM* o = ref_clk_atom->get_output_term_by_type(port, index);
+    if (!connected(o)) continue;
+    const CDB_ATOM_ITERM* first = o->get_first_fanout(k_flat);
+    if (connected(first)) return atom_of(first);
+  }
   return nullptr;
 }
 

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
+#include "platform/hierarchy/hdb_option.h"
 #include "platform/device/dmgr_utility.h"
 
 using platform::cut_io::cga;
@@ -530,6 +532,14 @@ bool CUT_ATOM_IO::is_vio(const CDB_ATOM_NODE* atom) const {
                                                    : nullptr;
   const auto flag = [pad](DEV_PAD_BOOL_DATA_ENUM id) { return pad->is_valid_bool_enum(id) && pad->get_bool_data(id); };
   return pad != nullptr && (flag(DEV_PAD_BOOL_VIO_A) || flag(DEV_PAD_BOOL_VIO_B));
+}
+
+int CUT_ATOM_IO::get_output_enable_group_id(CDB_ATOM_NODE* pad_atom) const {
+  CUT_IO_ASSERT(pad_atom != NULL && pad_atom->is_pin());
+  HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(pad_atom);
+  CUT_IO_ASSERT(iname != NULL);
+  const HDB_INT_OPTION* option = HDB_INT_OPTION::get_single_option(iname, ACF_VAR_OUTPUT_ENABLE_GROUP, true);
+  return option != nullptr ? option->get_value() : -1;
 }
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_NEW_STYLE_IO::get_io_standard(const char* name) {

@@ -3,7 +3,9 @@
 // reserved pins, the entries that answer "not supported").
 #include <gtest/gtest.h>
 
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 
 namespace {
@@ -210,6 +212,23 @@ TEST(CutAtomIoObject, BusHoldWeakPullUpAndComplementPads) {
   io->set_hssi_pos(pad, false);
   EXPECT_TRUE(io->is_hssi_pin(pad));
   EXPECT_EQ(internal_error_of([&] { io->is_hssi_pos(obuf); }), "is_hssi_pos() is called on non PAD atom");
+}
+
+TEST(CutAtomIoObject, OutputEnableGroupOfAPin) {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+  IO_CELLS c;
+  CDB_ATOM_NODE* grouped = c.pad("grouped");
+  CDB_ATOM_NODE* alone = c.pad("alone");
+  platform::test::make_name(ns, "grouped");
+  platform::test::make_name(ns, "alone");
+  platform::test::add_assignment(ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "7", "grouped");
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  EXPECT_EQ(io->get_output_enable_group_id(grouped), 7);
+  EXPECT_EQ(io->get_output_enable_group_id(alone), -1);
+  EXPECT_EQ(internal_error_of([&] { io->get_output_enable_group_id(c.lut("l")); }),
+            "pad_atom != NULL && pad_atom->is_pin()");
 }
 
 TEST(CutAtomIoObject, FactoryAndUnsupportedEntries) {

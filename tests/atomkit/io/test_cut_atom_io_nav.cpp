@@ -244,6 +244,19 @@ TEST(CutAtomIoNav, WrongAtomsAreInternalErrors) {
   EXPECT_EQ(CUT_ATOM_IO::get_register_mode(lut, CGA_ENUM_IO_STANDARD), 0);
 }
 
+TEST(CutAtomIoNav, ReferenceClockFanout) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* refclk =
+      c.b().atom(CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM, "refclk", {}, {{oport(22), 0}, {oport(22), 1}, {oport(22), 2}});
+  EXPECT_EQ(CUT_ATOM_IO::get_ref_clock_atom_up_or_down(refclk, oport(22)), nullptr);
+  CDB_ATOM_NODE* second = c.lut("second");
+  CDB_ATOM_NODE* third = c.lut("third");
+  c.b().wire(NETLIST_BUILDER::out(refclk, oport(22), 2), third, DB_DATA_A);
+  c.b().wire(NETLIST_BUILDER::out(refclk, oport(22), 1), second, DB_DATA_A);
+  EXPECT_EQ(CUT_ATOM_IO::get_ref_clock_atom_up_or_down(refclk, oport(22)), second) << "the lowest connected index";
+  EXPECT_NE(internal_error_of([&] { CUT_ATOM_IO::get_ref_clock_atom_up_or_down(second, oport(22)); }), "");
+}
+
 TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
   platform::CGA_SCOPED_FAMILY family(52);
   IO_CELLS c;
@@ -274,6 +287,23 @@ TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
     EXPECT_TRUE(CUT_ATOM_IO::get_hssi_tx_pma_oct_setting_from_pad(tx_pad, oct));
     EXPECT_EQ(oct, expected);
   }
+  // The transmit path: PMA <- clock divider (first connected reference input) <- PLL.
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad); }),
+            "::cdb_is_connected(refclkin)");
+  CDB_ATOM_NODE* divider = c.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "divider", {{iport(772), 0}}, {{oport(3), 0}});
+  CDB_ATOM_NODE* pll = c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {{oport(22), 0}});
+  CDB_ATOM_NODE* tx_clocked = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx2", {{iport(489), 0}, {iport(700), 0}},
+                                         {{oport(4811), 0}});
+  CDB_ATOM_NODE* tx_pad2 = c.pad("tx_pad2");
+  CDB_ATOM_NODE* obuf2 = c.obuf("obuf2");
+  c.obuf_to_pad(obuf2, tx_pad2);
+  c.wire(tx_clocked, 4811, obuf2, 9);
+  c.wire(divider, 3, tx_clocked, 700);
+  c.wire(pll, 22, divider, 772);
+  EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad2), divider);
+  EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad2), pll);
+  EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_pad(tx_pad2), nullptr) << "a pad of neither direction";
+
   ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, 5));
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); }), "undefined CDB_PM_TERM_SEL_ENUM value");
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(ibuf); }), "unsupported atom type");
