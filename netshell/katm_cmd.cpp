@@ -12,10 +12,12 @@
 #include "netshell/katm_tcl.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/gen_profile.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/design/rcf_writer.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
@@ -23,6 +25,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_report_file.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -75,8 +78,10 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
   std::string name;
   if (!argument.empty() && fs::is_directory(path, ec)) {
     where.dir = path.string();
-    name = path.lexically_normal().filename().string();
-    if (name.empty()) name = path.lexically_normal().parent_path().filename().string();
+    // ".", ".." and "dir/" name the directory they resolve to.
+    fs::path resolved = fs::absolute(path, ec).lexically_normal();
+    if (!resolved.has_filename()) resolved = resolved.parent_path();
+    name = resolved.filename().string();
   } else {
     if (path.extension() == ".kpf") path.replace_extension();
     where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
@@ -103,6 +108,40 @@ KATM_FRAMEWORK* KATM_FRAMEWORK::get_instance() {
 
 KATM_FRAMEWORK::~KATM_FRAMEWORK() = default;
 
+bool KATM_FRAMEWORK::changes_revision() const {
+  return m_update_mif || !m_demotion_type.empty() || !m_rcf_file.empty();
+}
+
+bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
+  if (m_revision_lock) {
+    if (m_revision_lock->mode() == platform::KHD_LOCK_MODE::exclusive || mode == m_revision_lock->mode())
+      return true;
+    m_revision_lock.reset();  // shared, and an exclusive one is asked for
+  }
+  if (get_project().empty()) return true;
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
+  if (where.name.empty()) return true;
+  std::string revision = get_cap();
+  if (revision.empty()) {
+    platform::KPF_PROJECT_FILE project;
+    std::string error;
+    if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &project,
+                                         &error))
+      return true;
+    revision = project.default_revision;
+  }
+  if (!platform::khd_is_valid_design_name(revision)) return true;
+  std::string error;
+  m_revision_lock = platform::KHD_REVISION_LOCK::acquire(
+      where.dir, revision, mode, platform::khd_revision_lock_wait(),
+      [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); }, &error);
+  if (!m_revision_lock) {
+    post(make_EKATM_REVISION_LOCKED(error));
+    return false;
+  }
+  return true;
+}
+
 void KATM_FRAMEWORK::reset() {
   m_rcf_file.clear();
   m_demotion_type.clear();
@@ -112,7 +151,9 @@ void KATM_FRAMEWORK::reset() {
   m_tcl_script_action = false;
   m_script_action_run = false;
   m_bypass_project_open_failure = false;
+  m_open_for_script = false;
   m_facade.reset();
+  m_revision_lock.reset();
   set_tcl_mode(false);
 }
 
@@ -137,12 +178,24 @@ bool KATM_FRAMEWORK::validate_arguments() {
     post(make_EKATM_PROJECT_NAME_REQUIRED());
     return false;
   }
-  if (is_tcl_mode()) platform::katm_dbm_attach(get_tcl_interpreter().get());  // for the -t script
+  if (is_tcl_mode()) {
+    // The script runs in place of the actions: say so for each one asked for, so that none is
+    // dropped without a word.
+    const char* why = "a Tcl script (-t) runs instead of the actions; call update_mif from the script";
+    if (m_update_mif) post(make_WKATM_ACTION_NOT_RUN("update_mif", why));
+    if (!m_demotion_type.empty()) post(make_WKATM_ACTION_NOT_RUN("back_annotate=" + m_demotion_type, why));
+    if (!m_rcf_file.empty()) post(make_WKATM_ACTION_NOT_RUN("rcf", why));
+    platform::katm_dbm_attach(get_tcl_interpreter().get());  // for the -t script
+  }
   return true;
 }
 
 bool KATM_FRAMEWORK::create_facade() {
   const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
+  // The lock comes before the first read of the project, so that what a changing run reads is what
+  // it writes back.
+  if (!lock_revision(changes_revision() ? platform::KHD_LOCK_MODE::exclusive : platform::KHD_LOCK_MODE::shared))
+    return false;
   std::string error;
   m_facade = CMP_FACADE::open(where.dir, where.name, get_cap(), &error);
   if (!m_facade) {
@@ -153,6 +206,7 @@ bool KATM_FRAMEWORK::create_facade() {
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), error));
     return false;
   }
+  for (const std::string& warning : m_facade->get_settings_warnings()) post(make_WKATM_SETTINGS_LINE_KEPT(warning));
   return KHD_ROOT::get().attach_facade(m_facade.get());
 }
 
@@ -166,7 +220,7 @@ bool KATM_FRAMEWORK::open_design() {
   if (!root.attach_facade(m_facade.get())) return false;
   // Back-annotation and the routing-constraints file work on the compiled design as much as the
   // memory update does, so any of the three loads it.
-  if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty()) return true;
+  if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty() && !m_open_for_script) return true;
 
   static bool hack_reported = false;
   katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "1",
@@ -176,7 +230,12 @@ bool KATM_FRAMEWORK::open_design() {
   KORVAN_ASSERT_MODULE(m_design != nullptr, "KATM");
   KHD_DATABASE_UTILS* db = m_design->get_database_utils();
   std::string error;
-  if (!db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) {
+  bool loaded = false;
+  {
+    const GEN_PROFILER profile("KATM", "KATM::load_design", nullptr);
+    loaded = db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error);
+  }
+  if (!loaded) {
     post(make_EKATM_SNAPSHOT_LOAD_FAILED(m_facade->get_revision_name(), error));
     return false;
   }
@@ -207,9 +266,43 @@ bool KATM_FRAMEWORK::open_design() {
   return katm_check_device_settings(m_facade.get());
 }
 
+bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args) {
+  if (script_args.empty()) return true;
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front());
+  std::error_code ec;
+  if (where.name.empty() ||
+      !std::filesystem::is_regular_file(platform::kpf_project_file_path(where.dir, where.name), ec)) {
+    return true;  // the script's arguments name no project: it runs without a design
+  }
+  set_project(script_args.front());
+  m_open_for_script = true;
+  return create_facade() && open_design();
+}
+
 bool KATM_FRAMEWORK::run_action() {
-  if (!m_demotion_type.empty() || (cfg_is_on("zenal_allow_all_back_annotation") && !m_rcf_file.empty())) {
-    return katm_start_back_annotation(this, m_facade.get());
+  const bool ok = run_requested_action();
+  // Nothing is read or written after this: the next run on the revision may start.
+  m_revision_lock.reset();
+  return ok;
+}
+
+bool KATM_FRAMEWORK::run_requested_action() {
+  const bool allow_all = static_cast<bool>(cfg_is_on("zenal_allow_all_back_annotation"));
+  if (!m_demotion_type.empty() || (allow_all && !m_rcf_file.empty())) {
+    const bool ok = katm_start_back_annotation(this, m_facade.get());
+    // One action runs per call; the requests the back-annotation road leaves out are named.
+    if (m_update_mif) {
+      post(make_WKATM_ACTION_NOT_RUN(
+          "update_mif", "only one action runs per call and back-annotation comes first; run it again with "
+                        "--update_mif alone"));
+    }
+    if (!m_rcf_file.empty() && !allow_all) {
+      post(make_WKATM_INCOMPATIBLE_WITH_KHD());
+    } else if (!m_rcf_file.empty() && !m_demotion_type.empty() && gen_stricmp(m_demotion_type.c_str(), "routing") != 0) {
+      post(make_WKATM_ACTION_NOT_RUN("back_annotate=" + m_demotion_type,
+                                     "--rcf asks for the routing back-annotation, which ran instead"));
+    }
+    return ok;
   }
   if (m_update_mif) {
     // open_design loaded the latest snapshot, so the update works on it and commits the next one.
@@ -218,12 +311,30 @@ bool KATM_FRAMEWORK::run_action() {
       post(make_EKATM_NO_MIFS_PROCESSED());
       return false;
     }
-    if (!katm_update_mif()) return false;
-    std::string error;
-    if (!m_design->get_database_utils()->commit(nullptr, &error)) {
-      post(make_EKATM_COMMIT_FAILED(m_design->get_revision(), error));
+    const std::string& revision = m_design->get_revision();
+    // The files processed are reported only once the design that holds them is saved.
+    std::unique_ptr<MSG_POST> report;
+    bool updated = false;
+    {
+      const GEN_PROFILER profile("KATM", "KATM::update_mif", nullptr);
+      updated = katm_update_mif(&report);
+    }
+    if (!updated) {
+      post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
+    std::string error;
+    bool committed = false;
+    {
+      const GEN_PROFILER profile("KATM", "KATM::commit_design", nullptr);
+      committed = m_design->get_database_utils()->commit(nullptr, &error);
+    }
+    if (!committed) {
+      post(make_EKATM_COMMIT_FAILED(revision, error));
+      post(make_IKATM_NOTHING_SAVED(revision));
+      return false;
+    }
+    if (report) katm_post_message(report.release(), nullptr);
     return true;
   }
   if (!m_rcf_file.empty()) {
@@ -287,7 +398,10 @@ bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade) {
     return false;
   }
   if (acf_mgr->is_read_only()) {
-    post(make_EKATM_KSF_IS_READ_ONLY("back_annotate"));
+    // Name the option that chose the road: --rcf alone selects back-annotation with the switch on.
+    const bool by_rcf = framework->get_demotion_type().empty() ||
+                        (!framework->get_rcf_file().empty() && cfg_is_on("zenal_allow_all_back_annotation"));
+    post(make_EKATM_KSF_IS_READ_ONLY(by_rcf ? "rcf" : "back_annotate"));
     return false;
   }
   const std::string& type = framework->get_demotion_type();
@@ -498,10 +612,19 @@ enum class SCRIPT_PROJECT_ARGS {
   WHEN_GIVEN,  // "--project" and "-c" only for names that were given
 };
 
-// Queues the script's arguments after any an earlier callback queued, and sources it.
-bool run_tcl_script_action(const char* script, bool sets_action_flag, SCRIPT_PROJECT_ARGS project_args,
-                           const char* block_name = nullptr, bool has_block_name = false) {
+// Whether a script action changes the revision (and so locks it exclusively) or only reads it.
+enum class SCRIPT_ACCESS { READS, CHANGES };
+
+// Queues the script's arguments after any an earlier callback queued, and sources it under the
+// revision lock. A failure is reported with the action's option, not the script's path, which is
+// the program's business.
+bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_action_flag,
+                           SCRIPT_PROJECT_ARGS project_args, const char* block_name = nullptr,
+                           bool has_block_name = false) {
   KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  if (!framework->lock_revision(access == SCRIPT_ACCESS::CHANGES ? platform::KHD_LOCK_MODE::exclusive
+                                                                 : platform::KHD_LOCK_MODE::shared))
+    return false;
   const std::string path =
       (std::filesystem::path(platform::katm_get_tcl_internal_fullpath()) / (std::string(script) + ".tcl"))
           .string();
@@ -523,7 +646,22 @@ bool run_tcl_script_action(const char* script, bool sets_action_flag, SCRIPT_PRO
   }
   framework->set_script_action_run(true);
   platform::katm_dbm_attach(framework->get_tcl_interpreter().get());
-  return framework->tcl_source_script(path);
+  std::vector<std::string> args = framework->get_tcl_args_list();
+  framework->clear_tcl_args_list();
+  const platform::KEXE_TCL_RESULT result = framework->get_tcl_interpreter().source_script(path, args);
+  constexpr std::string_view prefix = "katm_";
+  std::string_view action(script);
+  if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
+  // A script that succeeds may leave a text saying what it did; it is reported as the outcome.
+  if (result.ok && !result.result.empty()) post(make_IKATM_SCRIPT_ACTION_DONE(std::string(action), result.result));
+  if (!result.ok) {
+    // The scripts name their action first; the message does already.
+    std::string why = result.result;
+    const std::string own_prefix = "netshell --" + std::string(action) + ": ";
+    if (why.rfind(own_prefix, 0) == 0) why.erase(0, own_prefix.size());
+    post(make_EKATM_SCRIPT_ACTION_FAILED(std::string(action), why));
+  }
+  return result.ok;
 }
 
 bool cb_back_annotate(KEXE_FRAMEWORK*, const char* value) {
@@ -531,7 +669,7 @@ bool cb_back_annotate(KEXE_FRAMEWORK*, const char* value) {
     KATM_FRAMEWORK::get_instance()->set_demotion_type(value);
     return true;
   }
-  return run_tcl_script_action("katm_back_annotate", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+  return run_tcl_script_action("katm_back_annotate", SCRIPT_ACCESS::CHANGES, true, SCRIPT_PROJECT_ARGS::ALWAYS);
 }
 
 bool cb_bypass_project_open_failure(KEXE_FRAMEWORK*, const char*) {
@@ -540,23 +678,23 @@ bool cb_bypass_project_open_failure(KEXE_FRAMEWORK*, const char*) {
 }
 
 bool cb_convert_partition(KEXE_FRAMEWORK*, const char*) {
-  return run_tcl_script_action("katm_convert_partition", false, SCRIPT_PROJECT_ARGS::WHEN_GIVEN);
+  return run_tcl_script_action("katm_convert_partition", SCRIPT_ACCESS::CHANGES, false, SCRIPT_PROJECT_ARGS::WHEN_GIVEN);
 }
 
 bool cb_export_design(KEXE_FRAMEWORK*, const char*) {
-  return run_tcl_script_action("katm_export_design", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+  return run_tcl_script_action("katm_export_design", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS);
 }
 
 bool cb_import_design(KEXE_FRAMEWORK*, const char*) {
-  return run_tcl_script_action("katm_import_design", true, SCRIPT_PROJECT_ARGS::ALWAYS);
+  return run_tcl_script_action("katm_import_design", SCRIPT_ACCESS::CHANGES, true, SCRIPT_PROJECT_ARGS::ALWAYS);
 }
 
 bool cb_export_partition(KEXE_FRAMEWORK*, const char* value) {
-  return run_tcl_script_action("katm_export_block", true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
+  return run_tcl_script_action("katm_export_block", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
 }
 
 bool cb_import_partition(KEXE_FRAMEWORK*, const char* value) {
-  return run_tcl_script_action("katm_import_block", true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
+  return run_tcl_script_action("katm_import_block", SCRIPT_ACCESS::CHANGES, true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
 }
 
 bool cb_export_pr_static_block(KEXE_FRAMEWORK*, const char* value) {
@@ -572,11 +710,16 @@ bool cb_name_obfuscation(KEXE_FRAMEWORK*, const char* value) {
 }
 
 bool cb_extract_metadata(KEXE_FRAMEWORK*, const char*) {
-  return run_tcl_script_action("katm_extract_metadata", false, SCRIPT_PROJECT_ARGS::NONE);
+  return run_tcl_script_action("katm_extract_metadata", SCRIPT_ACCESS::READS, false, SCRIPT_PROJECT_ARGS::NONE);
 }
 
 bool cb_rcf(KEXE_FRAMEWORK*, const char* value) {
-  KATM_FRAMEWORK::get_instance()->set_rcf_file(value != nullptr ? value : "");
+  // An empty name would silently mean "no file", which turns the request into nothing at all.
+  if (value == nullptr || *value == '\0') {
+    post(make_EKATM_OPTION_VALUE_EMPTY("rcf", "the name of the .rcf file to write"));
+    return false;
+  }
+  KATM_FRAMEWORK::get_instance()->set_rcf_file(value);
   return true;
 }
 
@@ -687,5 +830,14 @@ const KEXE_OPTION_DEFINITION* katm_get_options() {
 int katm_main_callback(int argc, char** argv) {
   const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
                                                   katm_get_options(), nullptr};
-  return kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
+  platform::MSG_FILE_RECORDER recorder;
+  const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
+  if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
+    const std::string file = facade->get_revision_name() + ".netshell.kmsg";
+    std::string error;
+    if (!recorder.write(facade->get_project_dir().join(FIO_PATH(file)).fullpath(), &error)) {
+      post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(file, error));
+    }
+  }
+  return code;
 }

@@ -7,13 +7,23 @@
 // and run_action of KATM_FRAMEWORK::get_instance() in this order.
 //
 // The project on the command line is a project name in the working directory, a project directory
-// ("examples/tiny" opens examples/tiny/tiny.kpf) or the path of a .kpf file.
+// ("examples/tiny" opens examples/tiny/tiny.kpf; ".", ".." and a trailing slash name the directory
+// they resolve to) or the path of a .kpf file (which opens the project it names, also when the
+// project's name differs from its directory's).
+//
+// A run holds the revision lock (platform/design/khd_revision_lock.h) from before it reads the
+// project until its last write: exclusively when it changes the revision (memory update,
+// back-annotation, routing-constraints file, the importing script actions), shared otherwise. A
+// second run waits for it, at most as long as the switch revision_lock_wait says (30 s by
+// default), with a message, then stops with an error naming the holder.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netshell/katm_mif_update.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/framework/kexe_framework.h"
 
 class CMP_FACADE;
@@ -29,10 +39,21 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool create_facade() override;
   bool open_design() override;
   bool run_action() override;
+  // Script mode: when the script's first argument names an existing project, opens it and loads its
+  // latest snapshot before the script runs, so the package's commands find the design.
+  bool prepare_script(const std::vector<std::string>& script_args) override;
 
   // Forgets everything a run recorded and closes the project, so that one process can run several
   // command lines (tests do).
   void reset();
+
+  // Takes the revision lock of the project on the command line in `mode` (a held shared lock is
+  // given up for an exclusive one). True without a project, or when the project file does not
+  // read (opening it reports that); false after posting an error when the lock is refused.
+  bool lock_revision(platform::KHD_LOCK_MODE mode);
+  // The command line asks for a change of the revision (memory update, back-annotation, routing
+  // constraints).
+  bool changes_revision() const;
 
   CMP_FACADE* get_facade() const { return m_facade.get(); }
   KHD_DESIGN* get_design() const { return m_design; }
@@ -55,6 +76,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
 
  private:
   KATM_FRAMEWORK() = default;
+  // The run step's roads (back-annotation, memory update, nothing); run_action releases the
+  // revision lock after it.
+  bool run_requested_action();
 
   std::string m_rcf_file;
   std::string m_demotion_type;
@@ -64,6 +88,8 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool m_tcl_script_action = false;
   bool m_script_action_run = false;
   bool m_bypass_project_open_failure = false;
+  bool m_open_for_script = false;
+  std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
 
@@ -82,6 +108,7 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
 bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 
 // Hands the four option tables and the framework object to the standard main; returns its exit code.
+// A run that opened a project leaves its messages in <project dir>/<revision>.netshell.kmsg.
 int katm_main_callback(int argc, char** argv);
 
 namespace platform {

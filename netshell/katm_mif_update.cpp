@@ -5,6 +5,8 @@
 #include <ctime>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_debug.h"
@@ -21,6 +23,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_reconfig.h"
+#include "platform/netlist/cga_interface.h"
 
 namespace {
 
@@ -32,9 +35,9 @@ bool is_memory_init_file(const HDB_SOURCE_FILE* file) {
   return file->get_type() == HDB_SOURCE_FILE::MIF_FILE || file->get_type() == HDB_SOURCE_FILE::HEX_FILE;
 }
 
-// Reports the processed files (sorted by path, each (path, record) once), stamping each with the
-// time and its digest on disk.
-void report_processed(KATM_MIF_LIST* processed) {
+// The report of the processed files (sorted by path, each (path, record) once), stamping each with
+// the time and its digest on disk.
+std::unique_ptr<MSG_POST> report_processed(KATM_MIF_LIST* processed) {
   std::stable_sort(processed->begin(), processed->end(), katm_compare_mif_paths);
   std::set<KATM_MIF_ENTRY> seen;
   processed->erase(std::remove_if(processed->begin(), processed->end(),
@@ -55,7 +58,7 @@ void report_processed(KATM_MIF_LIST* processed) {
     line->add_location(file->get_unmodified_filename(), &schema, "", "");
     parent->add_msg(line);
   }
-  katm_post_message(parent.release(), nullptr);
+  return parent;
 }
 
 }  // namespace
@@ -68,19 +71,35 @@ bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mi
                               CDB_CHIP_DB_ENTRY* /*chip*/) {
   const FIO_PATH project_dir(gen_get_project_dir_path());
   platform::CDB_MEM_INIT_CACHE cache;
-  // A file an atom cannot use is reported once per file and atom.
-  std::set<std::string> reported;
-  bool updated = false;
+  const CGA_INTERFACE* cga = cga_current_interface();
+
+  // One walk indexes the memories by the full path of the file each names, so that every file is
+  // offered only to its own memories: the pass is linear in memories plus file text, however many
+  // files the design has. Memories keep their netlist order within a file.
+  std::unordered_map<std::string, std::vector<CDB_ATOM_NODE*>> by_file;
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     if (!atom->is_ram() && !atom->is_lutram()) continue;
     CDB_ATOM_NETLIST* parent = atom->get_parent_netlist();
     KORVAN_ASSERT_MODULE_TEXT(parent != nullptr, "KATM", "parent_netlist");
-    HDB_NAMESPACE* ns = parent->get_namespace();
-    KORVAN_ASSERT_MODULE_TEXT(ns != nullptr, "KATM", "cap_inst != 0");
-    for (const KATM_MIF_ENTRY& entry : mifs) {
-      const std::string path = entry.first;
-      CDB_RECONFIG_INFO change_info(&path, &project_dir, ns, &cache);
-      const bool changed = atom->reconfigure(change_info);
+    KORVAN_ASSERT_MODULE_TEXT(parent->get_namespace() != nullptr, "KATM", "cap_inst != 0");
+    std::string name;
+    // Without an attribute interface every memory is offered every file, and reconfigure says why
+    // none can take it.
+    const bool named = cga == nullptr || (cga->get_string_data(atom, k_cdb_ram_init_file_attr, &name) && !name.empty());
+    if (!named) continue;
+    by_file[cga == nullptr ? std::string() : cache.resolve(project_dir, name)].push_back(atom);
+  }
+
+  // A file an atom cannot use is reported once per file and atom.
+  std::set<std::string> reported;
+  bool updated = false;
+  const std::vector<CDB_ATOM_NODE*> none;
+  for (const KATM_MIF_ENTRY& entry : mifs) {
+    const std::string path = entry.first;
+    const auto found = by_file.find(cga == nullptr ? std::string() : cache.resolve(FIO_PATH(), path));
+    for (CDB_ATOM_NODE* atom : found == by_file.end() ? none : found->second) {
+      CDB_RECONFIG_INFO change_info(&path, &project_dir, atom->get_parent_netlist()->get_namespace(), &cache);
+      atom->reconfigure(change_info);
       switch (change_info.get_mif_file_usage()) {
         case CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE:
           if (reported.insert(change_info.get_error()).second) {
@@ -88,10 +107,10 @@ bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mi
           }
           break;
         case CDB_RECONFIG_INFO::MIF_FILE_USED:
-          if (changed) {
-            processed->push_back(entry);
-            updated = true;
-          }
+          // A memory that takes its contents from the file is updated even when they are what it
+          // held: a re-run with unchanged files re-applies, reports and stamps them as a flow expects.
+          processed->push_back(entry);
+          updated = true;
           break;
         default:
           break;
@@ -103,6 +122,13 @@ bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mi
 }
 
 bool katm_update_mif() {
+  std::unique_ptr<MSG_POST> report;
+  const bool ok = katm_update_mif(&report);
+  if (report) katm_post_message(report.release(), nullptr);
+  return ok;
+}
+
+bool katm_update_mif(std::unique_ptr<MSG_POST>* report) {
   const int errors_before = platform::msg_get_error_count();
   KORVAN_ASSERT_MODULE_TEXT(DMGR_UTILITY::get_current_device() != nullptr, "KATM", "device != NULL");
   KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
@@ -152,7 +178,10 @@ bool katm_update_mif() {
   if (processed.empty()) {
     katm_post_message(make_EKATM_NO_MIFS_PROCESSED(), nullptr);
   } else {
-    report_processed(&processed);
+    *report = report_processed(&processed);
   }
-  return platform::msg_get_error_count() == errors_before;
+  const bool ok = platform::msg_get_error_count() == errors_before;
+  // A failed update saves nothing, so its files are not reported as processed.
+  if (!ok) report->reset();
+  return ok;
 }

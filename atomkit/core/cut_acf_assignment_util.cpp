@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 
+#include "atomkit/core/cut_load.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
@@ -56,8 +57,7 @@ namespace {
 constexpr const char* k_module = "CUT";
 
 bool lookup_debug_on() {
-  static platform::CFG_CACHED_BOOL s_debug("CUT_ACF_ASSIGNMENT_UTIL_DEBUG_MSG", false);
-  return s_debug.get();
+  return cut_load_time().assignment_lookups.value.debug_msg.get();
 }
 
 [[noreturn]] void internal_error(const char* condition, int line) {

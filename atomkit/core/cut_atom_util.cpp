@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "atomkit/core/cut_atom_util_internal.h"
+#include "atomkit/core/cut_load.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/netlist/a2c_interface.h"
-#include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -28,18 +28,9 @@ bool basic_is_hierarchical(CDB_ATOM_BASIC_TYPE basic) {
   return basic == 2 || basic == 229;
 }
 
-// The mark symbols, interned once and compared by identity afterwards.
-struct MARK_SYMBOLS {
-  KSYM ff = KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE>::use("FF");
-  KSYM zelo = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("ZELO");
-  KSYM hle = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("HLE");
-  KSYM lab = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("LAB");
-  KSYM lut_ff = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("LUT_FF");
-  KSYM mlab = KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::use("MLAB");
-};
-const MARK_SYMBOLS& marks() {
-  static const MARK_SYMBOLS s_marks;
-  return s_marks;
+// The mark symbols, interned at load and compared by identity afterwards.
+const CUT_ATOM_UTIL_LOAD_TIME& marks() {
+  return cut_load_time().atom_util.value;
 }
 
 bool has_mark(const CDB_ATOM_NODE* atom, KSYM mode) {
@@ -61,38 +52,6 @@ bool read_bool_attr(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) {
   const CGA_INTERFACE* cga = cga_current_interface();
   bool value = false;
   return cga != nullptr && cga->get_bool_data(atom, id, &value) && value;
-}
-
-bool lcell_supported(const CDB_ATOM_NODE* atom) {
-  const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
-  return wys == platform::WYS_LE_COMB_9 || wys == platform::WYS_LE_COMB_45;
-}
-
-bool iterm_driven(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(port, 0);
-  return term != nullptr && term->is_connected(false);
-}
-bool oterm_feeds(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
-  const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(port, 0);
-  return term != nullptr && cdb_is_connected(term, CDB_TRAVERSE::FLATTEN);
-}
-// A logic cell joined to its neighbours by a carry chain.
-bool in_carry_chain(const CDB_ATOM_NODE* atom) {
-  return iterm_driven(atom, DB_CARRY_IN) || iterm_driven(atom, DB_CARRY_CHAIN_IN) ||
-         oterm_feeds(atom, DB_CARRY_CHAIN_OUT);
-}
-// A logic cell whose adder is in use.
-bool in_arithmetic_mode(const CDB_ATOM_NODE* atom) {
-  return oterm_feeds(atom, DB_ARITH_OUT) || iterm_driven(atom, DB_SHARE_IN);
-}
-
-bool read_lut_mask(const CDB_ATOM_NODE* atom, CDB_LUTMASK* mask) {
-  const CGA_INTERFACE* cga = cga_current_interface();
-  return cga != nullptr && cga->get_lutmask_data(atom, CGA_LUTMASK_LUT_MASK, mask);
-}
-
-DB_INPUT_PORT_TYPE data_port(unsigned input) {
-  return static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + static_cast<int>(input));
 }
 
 }  // namespace
@@ -236,46 +195,6 @@ DEV_ELEMENT_ENUM cut_atom_dev_element(const CDB_ATOM_NODE* atom) {
   }();
   const auto type = static_cast<unsigned>(atom->get_atom_type());
   return type < s_static_elements.size() ? s_static_elements[type] : resolve(atom->get_atom_type());
-}
-
-CDB_ATOM_ITERM* cut_wire_lut_iterm(const CDB_ATOM_NODE* atom) {
-  CUT_AU_CHECK_TEXT(atom != nullptr, "CUT_LCELL_UTIL::get_wire_lut_iterm(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return nullptr;
-  CUT_AU_CHECK_TEXT(lcell_supported(atom), "Family not supported in CUT_LCELL_UTIL");
-  if (atom->get_output_term_by_type(DB_COMB_OUT, 0) == nullptr) return nullptr;
-  if (in_carry_chain(atom) || in_arithmetic_mode(atom)) return nullptr;
-  CDB_ATOM_ITERM* connected = nullptr;
-  for (unsigned input = 0; input < CDB_LUTMASK::max_num_inputs; ++input) {
-    CDB_ATOM_ITERM* term = atom->get_input_term_by_type(data_port(input), 0);
-    if (term == nullptr || !term->is_connected(false)) continue;
-    if (connected != nullptr) return nullptr;
-    connected = term;
-  }
-  CDB_LUTMASK mask;
-  if (!read_lut_mask(atom, &mask)) return nullptr;
-  unsigned input = 0;
-  bool inverted = false;
-  if (!mask.is_wire(&input, &inverted) || inverted) return nullptr;
-  CDB_ATOM_ITERM* passed = atom->get_input_term_by_type(data_port(input), 0);
-  // The mask passing an input other than the one connected input makes the cell no wire.
-  if (passed == nullptr || (connected != nullptr && connected != passed)) return nullptr;
-  return passed;
-}
-
-CDB_ATOM_ITERM* cut_inverter_lut_iterm(const CDB_ATOM_NODE* atom) {
-  CUT_AU_CHECK_TEXT(atom != nullptr,
-                    "CUT_LCELL_UTIL::atom_is_inverter_lut(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return nullptr;
-  CUT_AU_CHECK_TEXT(lcell_supported(atom), "Family not supported in CUT_LCELL_UTIL");
-  if (!oterm_feeds(atom, DB_COMB_OUT) || in_carry_chain(atom)) return nullptr;
-  CDB_LUTMASK mask;
-  if (!read_lut_mask(atom, &mask)) return nullptr;
-  for (unsigned input = 0; input < mask.get_num_inputs(); ++input) {
-    CDB_ATOM_ITERM* term = atom->get_input_term_by_type(data_port(input), 0);
-    if (term == nullptr || !term->is_connected(false)) continue;
-    if (mask == CDB_LUTMASK::imask(mask.get_num_inputs(), input)) return term;
-  }
-  return nullptr;
 }
 
 }  // namespace platform

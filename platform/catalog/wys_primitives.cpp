@@ -117,6 +117,17 @@ const CVE_DODIWYG_PORT_MAP* find_port(CVE_DODIWYG_TYPE type, int port, CVE_DODIW
   return nullptr;
 }
 
+struct FAMILY_NAME_ROW {
+  int family;
+  CVE_DODIWYG_TYPE primitive;
+  const char* name;
+};
+constexpr FAMILY_NAME_ROW k_family_names[] = {
+#define WYS_FAMILY_NAME(family, id, name) {family, platform::WYS_##id, name},
+#include "platform/catalog/wys_family_names.def"
+#undef WYS_FAMILY_NAME
+};
+
 [[noreturn]] void registration_error(const std::string& text) {
   MSG_INTERNAL_ERROR::report(text.c_str(), "CAT", "wys_primitives", __LINE__);
 }
@@ -163,7 +174,10 @@ const char* WYS_INFO::get_string_name(CVE_DODIWYG_TYPE type, int /*phys_impl*/) 
   return entry ? entry->definition.name.c_str() : nullptr;
 }
 
-const char* WYS_INFO::get_wysiwyg_string_name(CVE_DODIWYG_TYPE type, int /*family*/) {
+const char* WYS_INFO::get_wysiwyg_string_name(CVE_DODIWYG_TYPE type, int family) {
+  for (const FAMILY_NAME_ROW& row : k_family_names) {
+    if (row.family == family && row.primitive == type) return row.name;
+  }
   return get_string_name(type, DEV_PHYS_IMPL_DEFAULT);
 }
 
@@ -188,6 +202,15 @@ unsigned WYS_INFO::get_port_map_size(CVE_DODIWYG_TYPE type, int /*phys_impl*/) {
 }
 
 namespace platform {
+
+bool wys_family_lcell_primitive(int family, CVE_DODIWYG_TYPE* out) {
+  for (const FAMILY_NAME_ROW& row : k_family_names) {
+    if (row.family != family || wys_lcell_kind(row.primitive) == nullptr) continue;
+    if (out != nullptr) *out = row.primitive;
+    return true;
+  }
+  return false;
+}
 
 CVE_DODIWYG_TYPE wys_register_dynamic(const char* name, const char* element) {
   WYS_DYNAMIC_PRIMITIVE primitive;

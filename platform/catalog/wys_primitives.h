@@ -46,7 +46,7 @@ class WYS_INFO {
  public:
   // The primitive's name; null for a value that is no primitive.
   static const char* get_string_name(CVE_DODIWYG_TYPE type, int phys_impl);
-  // The primitive's name as the family names it; this catalogue has one name for all families.
+  // The primitive's name as the family names it (wys_family_names.def), else its plain name.
   static const char* get_wysiwyg_string_name(CVE_DODIWYG_TYPE type, int family);
   // The map entry of one port; null when the primitive has no such port.
   static const CVE_DODIWYG_PORT_MAP* get_input_port_map_value(CVE_DODIWYG_TYPE type, DB_INPUT_PORT_TYPE port,
@@ -112,5 +112,29 @@ DEV_ELEMENT_ENUM wys_dev_element_of(CVE_DODIWYG_TYPE type);
 // The atom type that a dynamic primitive brought with it; the atom-type max when `type` is not a
 // dynamic primitive.
 CDB_ATOM_TYPE wys_dynamic_atom_type(CVE_DODIWYG_TYPE type);
+
+
+// A logic-cell primitive (wys_lcell_kinds.def): its LUT data inputs (dataa, datab, ... in LUT-input
+// order) and the input count of its LUT mask.
+struct WYS_LCELL_KIND {
+  CVE_DODIWYG_TYPE primitive;
+  unsigned data_inputs;
+  unsigned lutmask_inputs;
+};
+inline constexpr WYS_LCELL_KIND k_wys_lcell_kinds[] = {
+#define WYS_LCELL_KIND(id, data_inputs, lutmask_inputs) {WYS_##id, data_inputs, lutmask_inputs},
+#include "platform/catalog/wys_lcell_kinds.def"
+#undef WYS_LCELL_KIND
+};
+// The logic-cell row of a primitive; null for any other value. Inline: the logic-cell queries ask
+// it once per call.
+inline const WYS_LCELL_KIND* wys_lcell_kind(CVE_DODIWYG_TYPE type) {
+  for (const WYS_LCELL_KIND& kind : k_wys_lcell_kinds) {
+    if (kind.primitive == type) return &kind;
+  }
+  return nullptr;
+}
+// The logic-cell primitive a family builds (wys_family_names.def); false when the family has none.
+bool wys_family_lcell_primitive(int family, CVE_DODIWYG_TYPE* out);
 
 }  // namespace platform

@@ -3,104 +3,18 @@
 #include "platform/design/acf_manager.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 
-namespace {
-
-enum class LOCK_OUTCOME { granted, held, failed };
-
-std::string errno_text(int err) {
-  return std::strerror(err);
-}
-
-// The pid a lock file holds: decimal digits and an optional line end; 0 for anything else (an empty
-// file, a sign, a zero, an overflow), which never names a process.
-pid_t parse_pid(const std::string& text) {
-  std::string_view digits(text);
-  if (!digits.empty() && digits.back() == '\n') digits.remove_suffix(1);
-  uint64_t value = 0;
-  if (!platform::khd_parse_count(digits, 0x7FFFFFFF, &value)) return 0;
-  return static_cast<pid_t>(value);
-}
-
-// The pid in the lock file; 0 when there is no readable pid. *missing tells a file that is not there.
-pid_t read_lock_pid(const std::string& path, bool* missing, std::string* error) {
-  *missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    *missing = err == ENOENT;
-    if (error != nullptr) *error = path + ": cannot read the lock file: " + errno_text(err);
-    return 0;
-  }
-  char buffer[32];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (n < 0) {
-    if (error != nullptr) *error = path + ": cannot read the lock file: " + errno_text(errno);
-    return 0;
-  }
-  const pid_t pid = parse_pid(std::string(buffer, static_cast<size_t>(n)));
-  if (pid == 0 && error != nullptr) {
-    *error = path + ": the lock file holds no process id; remove it if no other program uses the revision";
-  }
-  return pid;
-}
-
-// One attempt at the lock, taking over a stale lock (its pid names no living process).
-LOCK_OUTCOME try_lock(const std::string& path, std::string* why) {
-  // A stale lock removed here may be replaced by another process before our create, so retry a few
-  // times before giving up.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      const std::string text = std::to_string(::getpid()) + "\n";
-      const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      const int write_err = errno;
-      const bool closed = ::close(fd) == 0;
-      if (written && closed) return LOCK_OUTCOME::granted;
-      ::unlink(path.c_str());
-      *why = path + ": cannot write the lock file: " + errno_text(written ? errno : write_err);
-      return LOCK_OUTCOME::failed;
-    }
-    const int err = errno;
-    if (err != EEXIST) {
-      *why = path + ": cannot create the lock file: " + errno_text(err);
-      return LOCK_OUTCOME::failed;
-    }
-    bool missing = false;
-    const pid_t pid = read_lock_pid(path, &missing, why);
-    if (missing) continue;  // released between our create and our read
-    if (pid == 0) return LOCK_OUTCOME::held;
-    if (pid == ::getpid()) return LOCK_OUTCOME::granted;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) {
-      *why = path + ": the revision is locked by process " + std::to_string(pid);
-      return LOCK_OUTCOME::held;
-    }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-      *why = path + ": cannot remove the stale lock of process " + std::to_string(pid) + ": " +
-             errno_text(errno);
-      return LOCK_OUTCOME::failed;
-    }
-  }
-  *why = path + ": the lock file keeps being replaced by other processes";
-  return LOCK_OUTCOME::held;
-}
-
-}  // namespace
 
 std::string platform::acf_normal_dir(const std::string& dir) {
   std::string path = FIO_PATH(dir).fullpath();
@@ -118,36 +32,33 @@ bool ACF_REVISION_MANAGER::fail(const std::string& why) {
 
 std::string ACF_REVISION_MANAGER::get_lock_path() const {
   const CMP_FACADE* facade = m_owner->get_facade();
-  return facade == nullptr ? std::string() : facade->get_settings_file_path() + ".lock";
+  return facade == nullptr
+             ? std::string()
+             : platform::KHD_REVISION_LOCK::lock_path(facade->get_project_dir().str(), facade->get_revision_name());
 }
 
 bool ACF_REVISION_MANAGER::is_write_locked() const {
-  const std::string path = get_lock_path();
-  if (path.empty()) return false;
-  bool missing = false;
-  return read_lock_pid(path, &missing, nullptr) == ::getpid();
+  const CMP_FACADE* facade = m_owner->get_facade();
+  return facade != nullptr &&
+         platform::KHD_REVISION_LOCK::holds_exclusive(facade->get_project_dir().str(), facade->get_revision_name());
 }
 
 bool ACF_REVISION_MANAGER::write_lock(bool wait) {
-  const std::string path = get_lock_path();
-  if (path.empty()) return fail("no project is open, so there is no revision to lock");
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(platform::ACF_LOCK_WAIT_MS);
-  for (;;) {
-    std::string why;
-    const LOCK_OUTCOME outcome = try_lock(path, &why);
-    if (outcome == LOCK_OUTCOME::granted) {
-      m_last_error.clear();
-      return true;
-    }
-    if (outcome == LOCK_OUTCOME::failed || !wait || std::chrono::steady_clock::now() >= deadline)
-      return fail(why);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const CMP_FACADE* facade = m_owner->get_facade();
+  if (facade == nullptr) return fail("no project is open, so there is no revision to lock");
+  std::string why;
+  std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
+      facade->get_project_dir().str(), facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive,
+      wait ? platform::khd_revision_lock_wait() : std::chrono::milliseconds(0), nullptr, &why);
+  if (!lock) return fail(why);
+  // A second write_lock while this manager holds one keeps the first: one unlock gives it back.
+  if (!m_lock) m_lock = std::move(lock);
+  m_last_error.clear();
+  return true;
 }
 
 void ACF_REVISION_MANAGER::write_unlock(bool /*reserved*/) {
-  if (is_write_locked()) ::unlink(get_lock_path().c_str());
+  m_lock.reset();
 }
 
 bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*reserved_b*/) {
@@ -222,6 +133,7 @@ bool ACF_MANAGER::open_project(const std::string& project_dir, const std::string
 }
 
 void ACF_MANAGER::close_project() {
+  m_revision.write_unlock(true);
   m_owned.reset();
 }
 

@@ -12,35 +12,38 @@
 //       !rev->write_back_assignments(true, false)) post(rev->get_last_error()); if (took)
 //       rev->write_unlock(true);
 //
-//   The write lock is a file beside the settings file, <project dir>/<revision>.ksf.lock, made with
-//   O_CREAT|O_EXCL and holding the owner's process id in decimal. This process holds the lock when
-//   the file holds its own pid. A lock whose pid names no living process is stale and taken over;
-//   a lock file whose text is no pid is never taken over (a writer may be between creating and
-//   filling it), so it is refused with a text naming the file.
+//   The write lock is the revision lock held exclusively (khd_revision_lock.h): an operating-system
+//   lock on <project dir>/<revision>.lock that the kernel releases when its holder ends. The
+//   revision is write-locked when this process holds that lock exclusively, also when a caller
+//   (netshell's run step) took it for the whole run before the manager was asked.
 //
 // Invariants
 //   - write_back_assignments writes only while this process holds the lock, and replaces the
 //     settings file atomically: a failed write leaves the old file.
-//   - write_unlock removes the lock file only when it holds this process's pid.
+//   - write_unlock gives back only what write_lock took; a lock the caller holds stays.
 //   - A facade the manager opened is owned by it and attached to the design root; close_project
 //     drops it (which detaches it from the root when still attached).
 
 #include <memory>
 #include <string>
 
+#include "platform/design/khd_revision_lock.h"
+
 class CMP_FACADE;
 class HDB_NAMESPACE;
 class ACF_MANAGER;
+
 
 class ACF_REVISION_MANAGER {
  public:
   // This process holds the write lock of the open revision.
   bool is_write_locked() const;
-  // Takes the write lock; true when granted (also when already held). With `wait` the call polls
-  // until the lock is free, at most platform::ACF_LOCK_WAIT_MS; without it, a held lock is refused
-  // at once. False (get_last_error() says why) without an open project or when refused.
+  // Takes the write lock; true when granted (also when already held). With `wait` the call waits
+  // while another process holds it, at most platform::khd_revision_lock_wait(); without it, a held
+  // lock is refused at once. False (get_last_error() names the lock file and the holder) without
+  // an open project or when refused.
   bool write_lock(bool wait);
-  // Removes the lock file when this process holds it; the flag is reserved.
+  // Gives back the lock write_lock took; the flag is reserved.
   void write_unlock(bool reserved);
   // Writes the revision's settings name space to its settings file atomically. False, with
   // get_last_error() naming the file and the reason, without an open project, when this process
@@ -48,7 +51,7 @@ class ACF_REVISION_MANAGER {
   bool write_back_assignments(bool reserved_a, bool reserved_b);
   const std::string& get_last_error() const { return m_last_error; }
 
-  // <project dir>/<revision>.ksf.lock of the open revision; "" without one.
+  // <project dir>/<revision>.lock of the open revision; "" without one.
   std::string get_lock_path() const;
 
  private:
@@ -57,6 +60,7 @@ class ACF_REVISION_MANAGER {
   bool fail(const std::string& why);
 
   ACF_MANAGER* m_owner;
+  std::unique_ptr<platform::KHD_REVISION_LOCK> m_lock;
   std::string m_last_error;
 };
 
@@ -100,8 +104,6 @@ class ACF_MANAGER {
 };
 
 namespace platform {
-// The longest a waiting write_lock polls for the lock, in milliseconds.
-inline constexpr int ACF_LOCK_WAIT_MS = 30000;
 // A directory as a full, lexically normal path without a trailing separator, so that two spellings
 // of one directory ("p", "p/", "p/db/..") compare equal.
 std::string acf_normal_dir(const std::string& dir);

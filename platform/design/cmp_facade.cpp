@@ -50,6 +50,7 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
       for (const std::string& line : result.errors) *error += (error->empty() ? "" : "\n") + line;
       return nullptr;
     }
+    facade->m_settings_warnings = std::move(result.warnings);
   }
   // Relative file names of the project (source and memory-initialization files) resolve here.
   gen_set_project_dir_path(project_dir);

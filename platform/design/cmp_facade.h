@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_project_files.h"
@@ -44,6 +45,10 @@ class CMP_FACADE {
   const platform::KPF_PROJECT_FILE& get_project_file() const { return m_project; }
   std::string get_project_file_path() const;
   std::string get_settings_file_path() const;
+
+  // What the settings file reader kept without effect when the facade was opened, one
+  // "file:line:column: what" per line (unknown commands, variables and values).
+  const std::vector<std::string>& get_settings_warnings() const { return m_settings_warnings; }
 
   // The revision's settings; its root name is the revision name.
   HDB_NAMESPACE* get_revision_namespace() const { return m_settings_ns; }
@@ -74,6 +79,7 @@ class CMP_FACADE {
   std::string m_revision;
   std::unique_ptr<HDB_NAME_MGR> m_settings;
   HDB_NAMESPACE* m_settings_ns = nullptr;
+  std::vector<std::string> m_settings_warnings;
   HDB_NAMESPACE* m_hdb = nullptr;
   DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
   int m_part = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_snapshot_file.h"
 #include "platform/design/khd_text.h"
 #include "platform/device/dmgr_utility.h"
@@ -111,8 +112,14 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const std::string list_path = platform::khd_snapshot_list_path(dir, revision);
   if (state == nullptr)
     return fail(list_path + ": revision \"" + revision + "\" has nothing to commit", error);
-  std::vector<uint64_t> ids;
   std::string why;
+  // The next id is read and taken under the revision lock, so two commits never pick the same id
+  // and the list and version index never miss a snapshot. A caller that holds the lock for its
+  // whole run (netshell) gets it at once.
+  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
+      dir, revision, platform::KHD_LOCK_MODE::exclusive, platform::khd_revision_lock_wait(), nullptr, &why);
+  if (!lock) return fail(why, error);
+  std::vector<uint64_t> ids;
   if (!platform::khd_read_snapshot_list(list_path, &ids, &why)) return fail(why, error);
   const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
   const std::string path = platform::khd_snapshot_path(dir, revision, next);

@@ -85,7 +85,9 @@ class KHD_DATABASE_UTILS {
   // reserved (0). False with get_last_error() (and *error when given) naming the file.
   bool load_design(KHD_SNAPSHOT snapshot, int load_type, KHD_LOAD_SETTING setting,
                    std::string* error = nullptr);
-  // Writes the current state as the next snapshot; *id (when given) gets its id.
+  // Writes the current state as the next snapshot; *id (when given) gets its id. The id is taken
+  // under the revision's exclusive lock (khd_revision_lock.h), waited for as long as
+  // platform::khd_revision_lock_wait() allows; a lock not granted in that time fails the commit.
   bool commit(KHD_SNAPSHOT* id, std::string* error);
   const std::string& get_last_error() const { return m_last_error; }
 

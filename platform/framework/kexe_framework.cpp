@@ -55,6 +55,31 @@ void print_fatal(const char* text) {
 
 }  // namespace
 
+std::string platform::kexe_tcl_error_place(const std::string& error_info, const std::string& script) {
+  // Tcl writes one frame per level, innermost first: '(file "x.tcl" line 3)' for a sourced file and
+  // '(procedure "p" line 2)' for a procedure body.
+  const auto frame = [&](const std::string& head, size_t from, std::string* name, std::string* line) {
+    const size_t at = error_info.find(head, from);
+    if (at == std::string::npos) return std::string::npos;
+    const size_t name_end = error_info.find("\" line ", at + head.size());
+    const size_t close = name_end == std::string::npos ? name_end : error_info.find(')', name_end);
+    if (close == std::string::npos) return std::string::npos;
+    *name = error_info.substr(at + head.size(), name_end - at - head.size());
+    *line = error_info.substr(name_end + 7, close - name_end - 7);
+    return at;
+  };
+  std::string file, file_line, procedure, procedure_line;
+  const size_t file_at = frame("(file \"", 0, &file, &file_line);
+  if (file_at == std::string::npos) return "";
+  // The script the message names already needs no second mention.
+  std::string place = (file == script ? "line " : file + ":") + file_line + ": ";
+  const size_t procedure_at = frame("(procedure \"", 0, &procedure, &procedure_line);
+  if (procedure_at != std::string::npos && procedure_at < file_at) {
+    place += "in procedure " + procedure + " line " + procedure_line + ": ";
+  }
+  return place;
+}
+
 KEXE_FRAMEWORK::~KEXE_FRAMEWORK() = default;
 
 platform::KEXE_TCL_INTERPRETER& KEXE_FRAMEWORK::get_tcl_interpreter() {
@@ -67,7 +92,11 @@ bool KEXE_FRAMEWORK::tcl_source_script(const std::string& path) {
   std::vector<std::string> args;
   args.swap(m_tcl_args);
   const platform::KEXE_TCL_RESULT result = get_tcl_interpreter().source_script(path, args);
-  if (!result.ok) platform::kexe_post(EKEXE_TCL_SCRIPT_FAILED, {path, result.result});
+  if (!result.ok) {
+    const std::string why = result.exit_called ? "it ended with exit code " + std::to_string(result.exit_code)
+                                               : platform::kexe_tcl_error_place(result.error_info, path) + result.result;
+    platform::kexe_post(EKEXE_TCL_SCRIPT_FAILED, {path, why});
+  }
   return result.ok;
 }
 
@@ -117,7 +146,7 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   }
 
   if (tcl_script) {
-    if (!framework->validate_arguments()) return KEXE_EXIT_ERROR;
+    if (!framework->validate_arguments() || !framework->prepare_script(kept)) return KEXE_EXIT_ERROR;
     for (const std::string& word : kept) framework->tcl_add_to_args_list(word);
     if (!framework->tcl_source_script(framework->m_parsed.value("t").value_or(""))) return KEXE_EXIT_ERROR;
   } else if (!framework->validate_arguments() || !framework->create_facade() || !framework->open_design() ||

@@ -37,6 +37,12 @@ class KEXE_FRAMEWORK {
   virtual bool create_facade() = 0;
   virtual bool open_design() = 0;
   virtual bool run_action() = 0;
+  // Tcl-script mode only, after validate_arguments and before the script runs: the program may open
+  // a project the script's arguments name (see set_project). False ends the run with 1.
+  virtual bool prepare_script(const std::vector<std::string>& script_args) {
+    (void)script_args;
+    return true;
+  }
   // How many positional arguments the program takes (the first is the project name).
   virtual size_t max_positional_arguments() const { return 1; }
 
@@ -54,11 +60,17 @@ class KEXE_FRAMEWORK {
   // Queues one word for the next Tcl-script action.
   void tcl_add_to_args_list(const std::string& word) { m_tcl_args.push_back(word); }
   const std::vector<std::string>& get_tcl_args_list() const { return m_tcl_args; }
+  void clear_tcl_args_list() { m_tcl_args.clear(); }
   // Sources the script with the queued words as its argv list, then clears the queue. A failing script
-  // posts an error naming the script and its error text; the result says whether it succeeded.
+  // posts an error naming the script, the file and line of the failing command (from Tcl's
+  // errorInfo) and its error text, or the code its `exit` gave; the result says whether it succeeded.
   bool tcl_source_script(const std::string& path);
   // The interpreter of the Tcl-script actions, created on first use.
   platform::KEXE_TCL_INTERPRETER& get_tcl_interpreter();
+
+ protected:
+  // The project a Tcl script works on, when the program's prepare_script finds one.
+  void set_project(const std::string& project) { m_project = project; }
 
  private:
   friend int kexe_standard_main(KEXE_FRAMEWORK*, const KEXE_OPTION_DEFINITION* const*, int,
@@ -87,6 +99,11 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
                        const char* const* argv);
 
 namespace platform {
+// Where a Tcl errorInfo places the error: "line N: " for the innermost sourced-file frame when that
+// file is `script`, else "file:N: ", followed by "in procedure P line M: " when the error arose in a
+// procedure body; "" when it names no file.
+std::string kexe_tcl_error_place(const std::string& error_info, const std::string& script);
+
 // Thrown by a step to end the run as fatal (exit code 2) with its text on stderr.
 class fatal_error : public std::runtime_error {
  public:

@@ -145,6 +145,12 @@ class CDB_ATOM_NETLIST {
   uint64_t get_cookie() const;
   // Bytes that the atoms and terms of this netlist's id space take in its arena.
   uint64_t arena_bytes() const;
+  // Checks the invariants of this netlist and the child netlists below it: every atom belongs to
+  // its list and answers to its id, every term to its atom, every connected input is on its
+  // source's fan-out list exactly once and every list entry names that source, fan-out counts
+  // match, constant ties have no source. True when all hold; otherwise false, and `problem` (when
+  // not null) says what the first broken one is. Linear in atoms, terms and connections.
+  bool verify(std::string* problem = nullptr) const;
 
  private:
   friend class CDB_ATOM_NODE;

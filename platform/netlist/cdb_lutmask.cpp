@@ -158,6 +158,28 @@ bool CDB_LUTMASK::is_independent_of(unsigned input) const {
   return cofactor_spread(m_value, input, true) == cofactor_spread(m_value, input, false);
 }
 
+unsigned CDB_LUTMASK::get_support() const {
+  unsigned support = 0;
+  for (unsigned input = 0; input < m_num_inputs; ++input) {
+    const unsigned shift = 1u << input;
+    const std::uint64_t ones = k_input_true[input] & width_mask(m_num_inputs);
+    // Entries with the input at 1 against their partners with it at 0.
+    if (((m_value & ones) >> shift) != (m_value & (ones >> shift))) support |= 1u << input;
+  }
+  return support;
+}
+
+void CDB_LUTMASK::widen_to(unsigned num_inputs) {
+  check_num_inputs(num_inputs);
+  if (num_inputs > m_num_inputs) set_num_inputs(num_inputs);
+}
+
+void CDB_LUTMASK::widen_to_common(CDB_LUTMASK& a, CDB_LUTMASK& b) {
+  const unsigned wider = a.m_num_inputs > b.m_num_inputs ? a.m_num_inputs : b.m_num_inputs;
+  a.widen_to(wider);
+  b.widen_to(wider);
+}
+
 void CDB_LUTMASK::invert_input(unsigned input) {
   CDB_ASSERT(input < m_num_inputs);
   const unsigned shift = 1u << input;

@@ -64,6 +64,15 @@ class CDB_LUTMASK {
   unsigned get_num_inputs() const { return m_num_inputs; }
   std::uint64_t get_value() const { return m_value; }
 
+  // The mask of `num_inputs` inputs whose table is the low 2^num_inputs bits of `table` (bits above
+  // are dropped, not refused: for readers of stored tables that hold the bits of a wider slot).
+  static CDB_LUTMASK from_low_bits(unsigned num_inputs, std::uint64_t table) {
+    CDB_LUTMASK mask;
+    mask.m_num_inputs = num_inputs <= max_num_inputs ? num_inputs : max_num_inputs;
+    mask.m_value = mask.m_num_inputs >= 6 ? table : table & ((1ull << (1u << mask.m_num_inputs)) - 1);
+    return mask;
+  }
+
   // Constant functions of `num_inputs` inputs.
   static CDB_LUTMASK get_vcc_mask(unsigned num_inputs);
   static CDB_LUTMASK get_gnd_mask(unsigned num_inputs);
@@ -89,6 +98,15 @@ class CDB_LUTMASK {
 
   // True when the function does not depend on input `input`.
   bool is_independent_of(unsigned input) const;
+  // The inputs the function depends on: bit i set when it depends on input i.
+  unsigned get_support() const;
+  // Widens to `num_inputs` inputs keeping the function (as set_num_inputs does); a mask that is
+  // already as wide or wider stays as it is. Masks of different widths that are to be combined,
+  // or inputs about to be inverted above a mask's width, are widened to the cell's input count
+  // first, so that legal cell contents never meet the equal-count checks.
+  void widen_to(unsigned num_inputs);
+  // Both masks widened to the wider input count of the two.
+  static void widen_to_common(CDB_LUTMASK& a, CDB_LUTMASK& b);
   // The function of the complemented input: f'(.., x_i, ..) = f(.., !x_i, ..).
   void invert_input(unsigned input);
   // Exchanges inputs `a` and `b`.

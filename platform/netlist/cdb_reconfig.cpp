@@ -82,6 +82,16 @@ bool ram_geometry(const CGA_INTERFACE& cga, const CDB_ATOM_NODE* atom, RAM_GEOME
     *why = "it has no memory width or depth";
     return false;
   }
+  // The same limits as the file readers: a snapshot's attributes are outside input too, and an
+  // absurd geometry must not turn into gigabytes of contents.
+  using platform::k_cdb_mem_max_bits;
+  using platform::k_cdb_mem_max_width;
+  if (g.width > k_cdb_mem_max_width || uint64_t{g.width} * g.depth > k_cdb_mem_max_bits) {
+    *why = "its logical memory of " + std::to_string(g.depth) + " words of " + std::to_string(g.width) +
+           " bits is above the limit of " + std::to_string(k_cdb_mem_max_width) + " bits a word and " +
+           std::to_string(k_cdb_mem_max_bits) + " bits in all";
+    return false;
+  }
   g.last = g.depth - 1;
   cga.get_uint_data(atom, CGA_UINT_FIRST_ADDRESS, &g.first);
   cga.get_uint_data(atom, CGA_UINT_LAST_ADDRESS, &g.last);

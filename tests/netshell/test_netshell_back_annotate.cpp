@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ struct CASE {
   std::vector<std::string> settings;  // texts the settings file holds afterwards
   std::vector<std::string> absent;    // texts neither holds
   const char* rcf = nullptr;          // a routing-constraints file expected (relative to the case dir)
-  bool lock_held = false;             // another living process holds the settings' write lock
+  bool lock_held = false;             // another program holds the revision lock
 };
 
 class NetshellBackAnnotate : public ::testing::Test {
@@ -68,8 +69,9 @@ class NetshellBackAnnotate : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("netshell_ba_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    std::ofstream(root_ / "off.ini") << "# nothing set\n";
-    std::ofstream(root_ / "on.ini") << "zenal_allow_all_back_annotation = on\n";
+    // A short wait for the revision lock, so that a held lock is waited for, then refused.
+    std::ofstream(root_ / "off.ini") << "revision_lock_wait = 1\n";
+    std::ofstream(root_ / "on.ini") << "zenal_allow_all_back_annotation = on\nrevision_lock_wait = 1\n";
   }
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;
@@ -91,7 +93,29 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {"Error (39011)", "PIN_DEVICE"},
        {},
        {pin, "39020"}},
-      {"lc_off", false, {"--back_annotate=lc"}, 0, {"Warning (18414)"}, {}, {lut, "39020", "Error"}},
+      {"lc_off",
+       false,
+       {"--back_annotate=lc"},
+       0,
+       {"Warning (18414)", "zenal_allow_all_back_annotation"},
+       {},
+       {lut, "39020", "Error"}},
+      // Without the switch --rcf is not run, and says which switch would run it.
+      {"lc_rcf_off",
+       false,
+       {"--back_annotate=lc", "--rcf", "out.rcf"},
+       0,
+       {"Warning (18414)", "Warning (16579)", "unless the switch zenal_allow_all_back_annotation"},
+       {},
+       {lut, "39020", "Error"}},
+      // One action per call: back-annotation runs and the memory update it leaves out is named.
+      {"two_actions",
+       false,
+       {"--back_annotate=pin_device", "--update_mif"},
+       0,
+       {ok + "pin_device", "Warning (39077)", "--update_mif"},
+       {pin},
+       {"Error", "Processed"}},
       {"bogus_off", false, {"--back_annotate=bogus"}, 1, {"Error (39011)", "bogus"}, {}, {"39020"}},
       // With the switch every type runs, compared without regard to case.
       {"pin_upper_on", true, {"--back_annotate=PIN_DEVICE"}, 0, {ok + "PIN_DEVICE"}, {pin}, {lut}},
@@ -111,7 +135,7 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        true,
        {"--back_annotate=lc", "--rcf", "out.rcf"},
        0,
-       {"Generated Routing Constraints File out.rcf", ok + "routing"},
+       {"Generated Routing Constraints File out.rcf", ok + "routing", "Warning (39077)", "--back_annotate=lc"},
        {pin},
        {ok + "lc"},
        "sampler/out.rcf"},
@@ -130,12 +154,13 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {"Error (39028)", "no_such_dir/x.rcf"},
        {},
        {"39020", pin}},
-      // The settings stay as they are when the write lock is someone else's: an error, no success.
+      // The settings stay as they are while another program holds the revision: a wait with a
+      // message, then an error naming the lock and the holder, and no success.
       {"locked",
        false,
        {"--back_annotate=pin_device"},
        1,
-       {"Error (39027)", "sampler.ksf.lock"},
+       {"Info (39093)", "Error (39092)", "sampler.lock", "revision_lock_wait"},
        {},
        {"39020", pin},
        nullptr,
@@ -149,7 +174,11 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
     const fs::path ksf = dir / "sampler" / "sampler.ksf";
     const std::string original = read_all(ksf);
     std::ofstream(ksf, std::ios::trunc) << settings_without_pins(original);
-    if (c.lock_held) std::ofstream(dir / "sampler" / "sampler.ksf.lock") << ::getpid();
+    std::unique_ptr<platform::test::LOCK_HOLDER_PROCESS> holder;
+    if (c.lock_held) {
+      holder = std::make_unique<platform::test::LOCK_HOLDER_PROCESS>((dir / "sampler" / "sampler.lock").string());
+      ASSERT_GT(holder->pid(), 0);
+    }
 
     const COMMAND_RUN run =
         run_netshell(root_ / (c.allow_all ? "on.ini" : "off.ini"), dir / "sampler", c.args);
@@ -167,10 +196,35 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
       const std::string rcf = read_all(dir / c.rcf);
       EXPECT_EQ(rcf.rfind("rcf_format 1\n", 0), 0u) << rcf.substr(0, 200);
     }
-    // The lock taken for the write is given back; another process's lock is left alone.
-    EXPECT_EQ(fs::exists(dir / "sampler" / "sampler.ksf.lock"), c.lock_held);
+    // The run gives its lock back (its pid leaves the file); another program's lock is left alone.
+    if (c.lock_held) {
+      EXPECT_EQ(read_all(dir / "sampler" / "sampler.lock"), std::to_string(holder->pid()) + "\n");
+    } else {
+      EXPECT_EQ(read_all(dir / "sampler" / "sampler.lock"), "");
+    }
     // The example's compiled database is never rewritten by back-annotation.
     EXPECT_FALSE(fs::exists(dir / "sampler" / "db" / "sampler.2.kdb"));
+  }
+}
+
+// Read-only settings stop the run, naming the option that asked for the change.
+TEST_F(NetshellBackAnnotate, ReadOnlySettingsNameTheOptionThatAskedForTheChange) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const fs::path dir = root_ / "read_only";
+  fs::create_directories(dir);
+  fs::copy(example_project(), dir / "sampler", fs::copy_options::recursive);
+  fs::permissions(dir / "sampler" / "sampler.ksf", fs::perms::owner_read);
+  const struct {
+    std::vector<std::string> args;
+    const char* option;
+  } cases[] = {{{"--rcf", "out.rcf"}, "--rcf option"}, {{"--back_annotate=lc"}, "--back_annotate option"}};
+  for (const auto& c : cases) {
+    const COMMAND_RUN run = run_netshell(root_ / "on.ini", dir / "sampler", c.args);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(std::string("Error (39013): Can't run Compiler Database Interface with the ") +
+                              c.option),
+              std::string::npos)
+        << run.output;
   }
 }
 

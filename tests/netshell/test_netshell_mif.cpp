@@ -217,12 +217,17 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   EXPECT_EQ(after.source("unused.mif")->get_md5_digest(), "");
   EXPECT_EQ(after.source("unused.mif")->get_time_stamp(), 0);
 
-  // Nothing changed since: the second update processes nothing, and reports none of the first's.
+  // Nothing changed since: a flow's re-run re-applies the same files, reports and stamps them
+  // again and saves the next snapshot.
   const COMMAND_RUN again = run_netshell(dir_ / "top.kpf", {"--update_mif"});
-  EXPECT_EQ(again.code, 1) << again.output;
-  EXPECT_NE(again.output.find("Error (39022)"), std::string::npos) << again.output;
-  EXPECT_EQ(again.output.find("Processed Memory"), std::string::npos) << again.output;
-  EXPECT_EQ(load_latest(dir_, "top").id, 2u);  // nothing committed
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(again.output.find(hex_line), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find(mif_line), std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find("unused.mif"), std::string::npos) << again.output;
+  LOADED rerun = load_latest(dir_, "top");
+  EXPECT_EQ(rerun.id, 3u);
+  EXPECT_EQ(rerun.contents("ram_x"), bits_of(8, shared));
+  EXPECT_EQ(rerun.source("b.hex")->get_md5_digest(), md5sum(dir_ / "b.hex"));
 }
 
 TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
@@ -248,6 +253,9 @@ TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
     for (const std::string& text : c.expected)
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     EXPECT_EQ(run.output.find("Internal"), std::string::npos) << run.output;
+    // Nothing is saved, so no file is reported as processed, and the run says so.
+    EXPECT_EQ(run.output.find("Processed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Info (39095): Nothing was saved"), std::string::npos) << run.output;
     EXPECT_EQ(load_latest(dir, "top").id, 1u);
   }
 }
@@ -291,10 +299,11 @@ TEST_F(NetshellMif, UpdatesInOneProcessStartAfreshAndReportUnreadableSettings) {
   EXPECT_TRUE(update(&capture));
   ASSERT_EQ(processed.size(), 1u);
   EXPECT_EQ(processed[0].first, (dir_ / "rom.mif").string());
-  // Nothing changed since: nothing is processed, and the first update's file is not reported again.
-  EXPECT_FALSE(update(&capture));
-  EXPECT_TRUE(processed.empty());
-  EXPECT_NE(posted(capture, KATM_MSG_ID_EKATM_NO_MIFS_PROCESSED), "");
+  // Nothing changed since: the file is re-applied and reported once more, not twice.
+  EXPECT_TRUE(update(&capture));
+  EXPECT_EQ(processed.size(), 1u);
+  EXPECT_NE(posted(capture, KATM_MSG_ID_IKATM_MIFS_PROCESSED), "");
+  EXPECT_EQ(posted(capture, KATM_MSG_ID_EKATM_NO_MIFS_PROCESSED), "");
   write(dir_ / "rom.mif", mif(8, 4, {4, 3, 2, 1}));
   EXPECT_TRUE(update(&capture));
   EXPECT_EQ(processed.size(), 1u);

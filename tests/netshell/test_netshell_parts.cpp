@@ -59,7 +59,10 @@ TEST_F(KatmMessages, FactoriesPostTheirTextsAndIds) {
   EXPECT_EQ(got[0].text, "Generated Routing Constraints File out.rcf");
   EXPECT_EQ(got[0].type, MSG_TYPE_INFO);
   EXPECT_NE(got[1].text.find("family. To use  --back_annotate"), std::string::npos) << got[1].text;
-  EXPECT_NE(got[2].text.find("Only the the pin_device"), std::string::npos);
+  // The text says once what is supported and names the switch that allows the rest.
+  EXPECT_EQ(got[2].text.find("the the"), std::string::npos) << got[2].text;
+  EXPECT_NE(got[2].text.find("Only the pin_device"), std::string::npos) << got[2].text;
+  EXPECT_NE(got[2].text.find("zenal_allow_all_back_annotation"), std::string::npos) << got[2].text;
   EXPECT_EQ(got[2].severity_level, 1);
   EXPECT_EQ(got[3].type, MSG_TYPE_ERROR);
   EXPECT_NE(got[3].text.find("A-1"), std::string::npos);
@@ -154,6 +157,11 @@ TEST(KatmProject, LocatesNamesDirectoriesAndProjectFiles) {
   const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(dir + "/");
   EXPECT_EQ(where.dir, dir + "/");
   EXPECT_EQ(where.name, "katm_project_dir");
+  std::filesystem::create_directories(dir + "/db");
+  for (const std::string& spelled : {dir + "/.", dir + "/db/..", dir + "/db/../", dir + "//"}) {
+    EXPECT_EQ(platform::katm_locate_project(spelled).name, "katm_project_dir") << spelled;
+  }
+  EXPECT_EQ(platform::katm_locate_project(".").name, std::filesystem::current_path().filename().string());
   std::filesystem::remove_all(dir);
 }
 

@@ -55,7 +55,8 @@ class NetshellRun : public ::testing::Test {
   static void SetUpTestSuite() {
     root_ = fs::temp_directory_path() / ("netshell_run_" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* variant : {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot"}) {
+    for (const char* variant :
+         {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot", "unknownline"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -66,6 +67,12 @@ class NetshellRun : public ::testing::Test {
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
     std::ofstream(root_ / "show_argv.tcl") << "puts \"argv=<$argv> llength=[llength $argv]\"\n";
+    std::ofstream(root_ / "exit0.tcl") << "puts {before exit}\nexit 0\nputs {after exit}\n";
+    std::ofstream(root_ / "exit3.tcl") << "exit 3\nputs {after exit}\n";
+    std::ofstream(root_ / "fails.tcl") << "set a 1\n\nno_such_command $a\n";
+    std::ofstream(root_ / "fails_in_proc.tcl") << "proc broken {} {\n  set x 1\n  no_such_command\n}\nbroken\n";
+    replace_in_file(root_ / "unknownline/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
+                    "set_global_assignment -name DEVICE_FAMILY Pelgar\nfrobnicate the settings\n");
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
@@ -121,21 +128,46 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
       // Tcl-script actions.
-      {{"good/tiny", "--export_design"}, 0, {"Exported snapshot 1 of revision \"tiny\""}, {"39071", "Error"}},
+      {{"good/tiny", "--export_design"},
+       0,
+       {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: Exported "
+        "snapshot 1 of revision \"tiny\""},
+       {"39071", "Error"}},
+      // A failing script action is reported by its option; the script's path is the program's.
       {{"good/tiny", "--export_block", "a b{c} [x] $y"},
        1,
-       {"Error (9108)", "katm_export_block.tcl", "exporting block \"a b{c} [x] $y\" is not available yet"},
-       {}},
+       {"Error (39096): The --export_block action", "exporting block \"a b{c} [x] $y\" is not available yet"},
+       {"katm_export_block.tcl", "9108"}},
       {{"good/tiny", "--exclude_core_blocks", "--export_block=blk"},
        1,
        {"exporting block \"\" with --exclude_pr_subblocks"},
        {"blk"}},
-      {{"good/tiny", "--back_annotate"}, 1, {"netshell --back_annotate: back-annotation"}, {}},
-      {{"good/tiny", "--import_design"}, 1, {"netshell --import_design:", "not available yet"}, {}},
-      {{"--convert_partition"}, 1, {"netshell --convert_partition: converting partitions"}, {"project"}},
-      {{"--export_design"}, 1, {"netshell --export_design: a project is required"}, {}},
+      {{"good/tiny", "--back_annotate"}, 1, {"The --back_annotate action", "failed: back-annotation"}, {}},
+      {{"good/tiny", "--import_design"}, 1, {"The --import_design action", "not available yet"}, {}},
+      {{"--convert_partition"}, 1, {"The --convert_partition action", "failed: converting partitions"}, {"project"}},
+      {{"--export_design"}, 1, {"The --export_design action", "failed: a project is required"}, {}},
       // Tcl mode without a project: the words reach the script as one list.
       {{"-t", "show_argv.tcl", "x y", "{z"}, 0, {"argv=<{x y} \\{z> llength=2"}, {"Error"}},
+      // A script's exit code decides; an error names the script's file and line.
+      {{"-t", "exit0.tcl"}, 0, {"before exit"}, {"Error", "after exit"}},
+      {{"-t", "exit3.tcl"}, 1, {"Error (9108)", "exit3.tcl", "exit code 3"}, {"after exit"}},
+      {{"-t", "fails.tcl"}, 1, {"Error (9108): Tcl script fails.tcl failed: line 3: invalid command name \"no_such_command\""}, {}},
+      {{"-t", "fails_in_proc.tcl"},
+       1,
+       {"fails_in_proc.tcl failed: line 5: in procedure broken line 3: invalid command name \"no_such_command\""},
+       {}},
+      // Actions given with a script are named as not run.
+      {{"-t", "show_argv.tcl", "good/tiny", "--update_mif"},
+       0,
+       {"argv=<good/tiny>", "Warning (39077)", "--update_mif"},
+       {"Error", "Processed"}},
+      // An empty routing-constraints file name is an error naming the option.
+      {{"good/tiny", "--rcf="}, 1, {"Error (39094)", "--rcf"}, {"39071", "16579"}},
+      // Settings lines the reader keeps without effect are each shown once, with their place.
+      {{"unknownline/tiny", "--update_mif"},
+       1,
+       {"Warning (39076)", "tiny.ksf:3:1: unknown command 'frobnicate'", "Error (39022)"},
+       {}},
   };
   for (const RUN_CASE& c : cases) {
     std::string line;
@@ -147,6 +179,23 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     for (const std::string& text : c.absent)
       EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+  }
+}
+
+// ".", ".." and a trailing slash name the project directory they resolve to.
+TEST_F(NetshellRun, RelativeProjectDirectoriesNameTheDirectoryTheyResolveTo) {
+  const struct {
+    const char* cwd;
+    const char* project;
+  } cases[] = {{"good/tiny", "."}, {"good/tiny/db", ".."}, {"good", "tiny/"}, {"good/tiny", "../tiny/."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cwd) + ": " + c.project);
+    const COMMAND_RUN run = run_netshell(root_ / c.cwd, {c.project, "--update_mif"});
+    EXPECT_EQ(run.code, 1) << run.output;
+    // The example has no memory-initialization file: the project opened and the update ran.
+    EXPECT_NE(run.output.find("Error (39022)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("39004"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("39001"), std::string::npos) << run.output;
   }
 }
 

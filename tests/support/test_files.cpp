@@ -1,7 +1,11 @@
 // Shared test helpers: files and commands.
 #include "tests/support/test_files.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -37,6 +41,35 @@ COMMAND_RUN run_command(const std::string& command) {
   const int status = ::pclose(pipe);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+LOCK_HOLDER_PROCESS::LOCK_HOLDER_PROCESS(const std::string& lock_path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    const std::string text = std::to_string(::getpid()) + "\n";
+    (void)!::ftruncate(fd, 0);
+    (void)!::pwrite(fd, text.data(), text.size(), 0);
+    (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool locked = child > 0 && ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  m_pid = child > 0 ? child : 0;
+  if (!locked) end();
+}
+
+void LOCK_HOLDER_PROCESS::end() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
+  int status = 0;
+  ::waitpid(m_pid, &status, 0);
+  m_pid = 0;
 }
 
 }  // namespace platform::test

@@ -21,4 +21,20 @@ struct COMMAND_RUN {
 // Runs `command` through /bin/sh with stderr joined to stdout.
 COMMAND_RUN run_command(const std::string& command);
 
+// A child process that holds flock(LOCK_EX) on a lock file, with its pid written in it, as another
+// program's run would, until end() kills it (the kernel then releases the lock). pid() is 0 when the
+// child could not be started.
+class LOCK_HOLDER_PROCESS {
+ public:
+  explicit LOCK_HOLDER_PROCESS(const std::string& lock_path);
+  ~LOCK_HOLDER_PROCESS() { end(); }
+  LOCK_HOLDER_PROCESS(const LOCK_HOLDER_PROCESS&) = delete;
+  LOCK_HOLDER_PROCESS& operator=(const LOCK_HOLDER_PROCESS&) = delete;
+  void end();
+  int pid() const { return m_pid; }
+
+ private:
+  int m_pid = 0;
+};
+
 }  // namespace platform::test

@@ -1,6 +1,7 @@
 // Tests of CUT_ATOM_UTIL traversal: drivers and destinations through terms, wire and inverter LUTs,
 // delay chains (rings included), uniqueness searches and element searches.
 #include "tests/atomkit/core/test_cut_atom_util_fixture.h"
+#include "cut_lcell_util.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(CutAtomUtilTraverse, DriverThroughWireAndInverterLuts) {
               CUT_ATOM_UTIL::get_atom_via_atom_iterm(odd_dst, DB_DATA_IN, 0, true, nullptr, kFlat);
             }),
             "Family not supported in CUT_LCELL_UTIL");
-  EXPECT_EQ(internal_error_text([] { platform::cut_wire_lut_iterm(nullptr); }),
+  EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_wire_lut_iterm(nullptr); }),
             "CUT_LCELL_UTIL::get_wire_lut_iterm(..) was passed a null atom pointer");
 }
 
@@ -91,8 +92,8 @@ TEST_F(CutAtomUtilTraverse, LutQueriesFollowTheMask) {
     CDB_ATOM_NODE* lut = mask_lut(b, "lut" + std::to_string(n), 2, row.mask);
     b.wire(src, DB_REG_OUT, lut, DB_DATA_A);
     b.wire(lut, DB_COMB_OUT, b.ff("dst" + std::to_string(n++)), DB_DATA_IN);
-    EXPECT_EQ(platform::cut_wire_lut_iterm(lut) != nullptr, row.wire);
-    EXPECT_EQ(platform::cut_inverter_lut_iterm(lut) != nullptr, row.inverter);
+    EXPECT_EQ(CUT_LCELL_UTIL::get_wire_lut_iterm(lut) != nullptr, row.wire);
+    EXPECT_EQ(CUT_LCELL_UTIL::get_inverter_lut_iterm(lut) != nullptr, row.inverter);
   }
 }
 

@@ -1,5 +1,5 @@
-// The assignment manager: the revision's write lock (granted, refused to a live holder, stale lock
-// taken over, unlock of our own lock only), the write-back of the settings (refused without the
+// The assignment manager: the revision's write lock (granted, refused while another process holds
+// it, free again once that process is killed, unlock of our own lock only), the write-back of the settings (refused without the
 // lock, round trip, failure reported), project opening and the read-only test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,24 +26,11 @@ using platform::test::write_all;
 
 namespace fs = std::filesystem;
 
-// A pid that named a process which has ended (a child that exited and was reaped).
-pid_t dead_pid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
 // A copy of the example project in a fresh directory, opened by the manager; each test ends with
 // no project open and nothing on the design root.
-class AcfManager : public testing::Test {
+class AcfManager : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_acf_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
     const fs::path example = fs::path(platform::test::test_data_dir()) / ".." / ".." / "examples" / "sampler";
     fs::copy(example, m_dir, fs::copy_options::recursive);
     m_acf = ACF_MANAGER::get_acf_manager();
@@ -53,17 +41,14 @@ class AcfManager : public testing::Test {
   void TearDown() override {
     m_acf->close_project();
     KHD_ROOT::get().detach();
-    fs::remove_all(m_dir);
   }
-  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
-  std::string lock_path() const { return path("sampler.ksf.lock"); }
+  std::string lock_path() const { return path("sampler.lock"); }
 
-  fs::path m_dir;
   ACF_MANAGER* m_acf = nullptr;
   ACF_REVISION_MANAGER* m_rev = nullptr;
 };
 
-TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileALiveProcessHoldsIt) {
+TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileAnotherProcessHoldsIt) {
   ASSERT_TRUE(m_acf->is_project_open());
   EXPECT_EQ(m_rev->get_lock_path(), lock_path());
   EXPECT_FALSE(m_rev->is_write_locked());
@@ -72,36 +57,31 @@ TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileALiveProcessHoldsIt) {
   EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
   EXPECT_TRUE(m_rev->write_lock(false));  // held already
   m_rev->write_unlock(true);
-  EXPECT_FALSE(fs::exists(lock_path()));
   EXPECT_FALSE(m_rev->is_write_locked());
+  // The file stays (removing it would let two programs lock two files of one name), emptied.
+  EXPECT_EQ(read_all(lock_path()), "");
 
-  // Another living process (our parent) holds it: refused, and our unlock leaves its file alone.
-  const std::string other = std::to_string(::getppid()) + "\n";
-  write_all(lock_path(), other);
-  EXPECT_FALSE(m_rev->write_lock(false));
-  EXPECT_NE(m_rev->get_last_error().find(lock_path()), std::string::npos) << m_rev->get_last_error();
-  EXPECT_NE(m_rev->get_last_error().find("locked by process " + std::to_string(::getppid())),
-            std::string::npos)
-      << m_rev->get_last_error();
-  EXPECT_FALSE(m_rev->is_write_locked());
-  m_rev->write_unlock(true);
-  EXPECT_EQ(read_all(lock_path()), other);
-}
-
-TEST_F(AcfManager, StaleLockIsTakenOverButAnUnreadableOneIsNot) {
-  write_all(lock_path(), std::to_string(dead_pid()) + "\n");
-  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
-  EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
-  m_rev->write_unlock(true);
-
-  // Text that is no pid (a writer between creating and filling the file, or a zero, which would
-  // address a process group) is never taken over.
-  for (const char* text : {"", "garbage\n", "0\n", "-1\n"}) {
-    write_all(lock_path(), text);
-    EXPECT_FALSE(m_rev->write_lock(false)) << "'" << text << "'";
-    EXPECT_NE(m_rev->get_last_error().find("holds no process id"), std::string::npos)
+  {
+    platform::test::LOCK_HOLDER_PROCESS other(lock_path());
+    ASSERT_GT(other.pid(), 0);
+    EXPECT_FALSE(m_rev->write_lock(false));
+    EXPECT_NE(m_rev->get_last_error().find(lock_path()), std::string::npos) << m_rev->get_last_error();
+    EXPECT_NE(m_rev->get_last_error().find("process " + std::to_string(other.pid())), std::string::npos)
         << m_rev->get_last_error();
-    EXPECT_EQ(read_all(lock_path()), text);
+    EXPECT_FALSE(m_rev->is_write_locked());
+    m_rev->write_unlock(true);  // gives back nothing: the other program keeps its lock
+    EXPECT_FALSE(m_rev->write_lock(false));
+    // Killed, the holder's lock goes with it; its pid left in the file decides nothing.
+    other.end();
+    ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+    m_rev->write_unlock(true);
+  }
+
+  // Whatever text a lock file holds (an ended holder's pid, garbage), only a held lock refuses.
+  for (const char* text : {"", "garbage\n", "0\n", "-1\n", "99999999\n"}) {
+    write_all(lock_path(), text);
+    EXPECT_TRUE(m_rev->write_lock(false)) << "'" << text << "': " << m_rev->get_last_error();
+    m_rev->write_unlock(true);
   }
 }
 

@@ -103,7 +103,7 @@ TEST_F(KexeTcl, FrameworkPassesItsQueueAndClearsIt) {
   EXPECT_FALSE(framework.tcl_source_script(failing));
   ASSERT_EQ(capture.messages().size(), 1u);
   EXPECT_EQ(capture.messages()[0].id, EKEXE_TCL_SCRIPT_FAILED);
-  EXPECT_EQ(capture.messages()[0].text, "Tcl script " + failing + " failed: no block named top|sub");
+  EXPECT_EQ(capture.messages()[0].text, "Tcl script " + failing + " failed: line 1: no block named top|sub");
   EXPECT_TRUE(framework.get_tcl_args_list().empty()) << "a failed script leaves its words behind";
 }
 
@@ -198,4 +198,24 @@ TEST_F(KexeTcl, StandardMainSourcesTheScriptOfTclMode) {
       EXPECT_EQ(framework.get_tcl_interpreter().get_variable("pwned"), "");
     }
   }
+}
+
+// Where a failed script's message places the error, read from Tcl's errorInfo.
+TEST(KexeTclErrorPlace, NamesTheInnermostFileFrameAndItsProcedure) {
+  const struct {
+    const char* info;
+    const char* place;
+  } cases[] = {
+      {"oops\n    while executing\n\"error oops\"\n    (file \"s.tcl\" line 4)", "line 4: "},
+      {"oops\n    while executing\n\"error oops\"\n    (file \"lib.tcl\" line 2)\n    invoked from within\n"
+       "\"source lib.tcl\"\n    (file \"s.tcl\" line 9)",
+       "lib.tcl:2: "},
+      {"oops\n    while executing\n\"error oops\"\n    (procedure \"p\" line 3)\n    invoked from within\n\"p\"\n"
+       "    (file \"s.tcl\" line 7)",
+       "line 7: in procedure p line 3: "},
+      {"oops\n    while executing\n\"error oops\"", ""},
+      {"(file \"s.tcl\" line", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::kexe_tcl_error_place(c.info, "s.tcl"), c.place) << c.info;
 }

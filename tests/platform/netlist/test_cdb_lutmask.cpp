@@ -13,6 +13,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -143,14 +144,11 @@ std::vector<std::vector<CDB_LUTMASK::INPUT_ID>> mappings(unsigned n, std::mt1993
 
 template <class F>
 void expect_internal_error(F&& f, const std::string& what) {
-  try {
-    f();
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.module(), "CDB") << what;
-    EXPECT_EQ(e.source(), "cdb_lutmask") << what;
-    return;
+  SCOPED_TRACE(what);
+  if (const auto e = platform::test::internal_error_of(f)) {
+    EXPECT_EQ(e->module(), "CDB");
+    EXPECT_EQ(e->source(), "cdb_lutmask");
   }
-  ADD_FAILURE() << "no internal error: " << what;
 }
 
 // ---- Fixed values. ----
@@ -299,6 +297,38 @@ TEST(CdbLutmaskOracle, InputOperations) {
       }
     }
   }
+}
+
+TEST(CdbLutmaskOracle, SupportAndWidening) {
+  for (const CDB_LUTMASK& m : all_masks()) {
+    const TT t = tt_of(m);
+    unsigned support = 0;
+    for (unsigned i = 0; i < t.n; ++i) support |= depends_on(t, i) ? 1u << i : 0u;
+    EXPECT_EQ(m.get_support(), support) << m;
+    // Widening keeps the function: every entry of the wider table is the entry of its low inputs.
+    for (unsigned wide = 0; wide <= CDB_LUTMASK::max_num_inputs; ++wide) {
+      CDB_LUTMASK w = m;
+      w.widen_to(wide);
+      if (wide <= t.n) {
+        EXPECT_EQ(w, m) << m << " widened to " << wide << " stays as it is";
+        continue;
+      }
+      EXPECT_EQ(w, mask_of(tabulate(wide, [&](unsigned b) { return t.out[b & ((1u << t.n) - 1)]; })))
+          << m << " widened to " << wide;
+      EXPECT_EQ(w.get_support(), support) << m;
+    }
+  }
+}
+
+// Masks of different widths become combinable, and inputs above the narrower width invertible.
+TEST(CdbLutmask, WidenToCommonBeforeCombining) {
+  CDB_LUTMASK a(2, 0x8), b(6, 0xF0F0F0F0F0F0F0F0ull);  // a & b over two inputs; input 2
+  CDB_LUTMASK::widen_to_common(a, b);
+  EXPECT_EQ(a.get_num_inputs(), 6u);
+  EXPECT_EQ(b, CDB_LUTMASK(6, 0xF0F0F0F0F0F0F0F0ull));
+  EXPECT_EQ((a | b).get_value(), 0xF8F8F8F8F8F8F8F8ull);
+  a.invert_input(5);  // a does not depend on input 5: unchanged
+  EXPECT_EQ(a.get_value(), 0x8888888888888888ull);
 }
 
 TEST(CdbLutmaskOracle, RotateMovesInputKToMappingK) {

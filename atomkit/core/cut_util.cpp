@@ -1,0 +1,272 @@
+// CUT_UTIL: the per-family utility object, the name-uniqueness checks, lookups by name and the
+// instance-name flags of an atom.
+#include "cut_util.h"
+
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "atomkit/core/cut_util_internal.h"
+#include "cut_acf_assignment_util.h"
+#include "cut_atom_dumper.h"
+#include "cut_atom_io.h"
+#include "cut_atom_le.h"
+#include "cut_debug.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/gen_profile.h"
+#include "platform/base/mem_segments.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cga_interface.h"
+
+struct CUT_UTIL::IMPL {
+  ~IMPL() {
+    delete le;
+    delete io;
+  }
+  CUT_ATOM_LE* le = nullptr;
+  CUT_ATOM_IO* io = nullptr;
+};
+
+namespace {
+
+AMM_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
+
+// The maps of the duplicate checks take one entry per atom: large arena blocks keep the number of
+// allocations far below the number of atoms.
+constexpr std::uint32_t k_node_arena_block = 1u << 16;
+
+// An instance name as the two pieces it is made of, so that no path text is built per atom: the
+// path of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own
+// name. The path is prefix + "|" + leaf, or the leaf alone for an empty prefix.
+struct PATH_KEY {
+  const std::string* prefix;
+  const std::string* leaf;
+  std::uint32_t hash;
+};
+
+std::uint32_t hash_text(std::uint32_t h, std::string_view text) {
+  for (char ch : text) {
+    const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(ch)));
+    h ^= (h << 5) + (h >> 2) + c;
+  }
+  return h;
+}
+
+PATH_KEY make_key(const std::string& prefix, const std::string& leaf) {
+  std::uint32_t h = hash_text(0, prefix);
+  if (!prefix.empty()) h = hash_text(h, "|");
+  return PATH_KEY{&prefix, &leaf, hash_text(h, leaf)};
+}
+
+// The path of a key as up to three pieces.
+struct PATH_PIECES {
+  std::string_view piece[3];
+  size_t size() const { return piece[0].size() + piece[1].size() + piece[2].size(); }
+};
+PATH_PIECES pieces_of(const PATH_KEY& key) {
+  return PATH_PIECES{{*key.prefix, key.prefix->empty() ? std::string_view() : std::string_view("|"), *key.leaf}};
+}
+
+bool same_path(const PATH_KEY& a, const PATH_KEY& b) {
+  if (a.hash != b.hash) return false;
+  if (a.prefix == b.prefix || *a.prefix == *b.prefix) return *a.leaf == *b.leaf;
+  const PATH_PIECES pa = pieces_of(a), pb = pieces_of(b);
+  if (pa.size() != pb.size()) return false;
+  // Walk both piece lists at once, comparing the overlapping runs.
+  size_t ia = 0, ib = 0, oa = 0, ob = 0;
+  while (ia < 3 && ib < 3) {
+    if (oa == pa.piece[ia].size()) {
+      ++ia, oa = 0;
+      continue;
+    }
+    if (ob == pb.piece[ib].size()) {
+      ++ib, ob = 0;
+      continue;
+    }
+    const size_t n = std::min(pa.piece[ia].size() - oa, pb.piece[ib].size() - ob);
+    if (std::memcmp(pa.piece[ia].data() + oa, pb.piece[ib].data() + ob, n) != 0) return false;
+    oa += n, ob += n;
+  }
+  return true;
+}
+
+struct PATH_KEY_TRAITS {
+  static std::uint32_t hash(const PATH_KEY& key) { return key.hash; }
+  static bool equal(const PATH_KEY& a, const PATH_KEY& b) { return same_path(a, b); }
+};
+
+std::string path_text(const PATH_KEY& key) {
+  return key.prefix->empty() ? *key.leaf : *key.prefix + "|" + *key.leaf;
+}
+
+// The walk of the duplicate checks: every netlist of the hierarchy, last found first, with the path
+// of each. Prefixes live in a deque so that keys may point at them.
+template <typename VISIT>
+void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, VISIT visit) {
+  std::deque<std::string> prefixes{std::string()};
+  std::vector<std::pair<const CDB_ATOM_NETLIST*, const std::string*>> stack{{netlist, &prefixes.front()}};
+  while (!stack.empty()) {
+    auto [current, prefix] = stack.back();
+    stack.pop_back();
+    for (const CDB_ATOM_NODE* atom : current->raw_nodes()) {
+      if (const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox()) {
+        if (const CDB_ATOM_NETLIST* child = box->get_child_netlist()) {
+          prefixes.push_back(prefix->empty() ? box->get_name() : *prefix + "|" + box->get_name());
+          stack.emplace_back(child, &prefixes.back());
+        }
+        continue;
+      }
+      if (atom->is_boundary_port()) continue;
+      visit(atom, *prefix);
+    }
+  }
+}
+
+void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
+  if (!cfg_is_on("cut_atom_dump_on_duplicate_names")) return;
+  CUT_ATOM_DUMPER dumper(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root());
+  dumper.dump_current_atom_netlist("fitter_end.dump", true, true);
+}
+
+HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) { return platform::cut_namespace_of(netlist); }
+
+void add_flag(HDB_INSTANCE_NAME* name, unsigned bits) {
+  if (name == nullptr) return;
+  name->get_flag().set_flag(bits, true);
+  if (HDB_INSTANCE_NAME* group = name->get_group()) group->get_flag().set_flag(bits, true);
+}
+
+}  // namespace
+
+CUT_UTIL::CUT_UTIL(int family, MEM_SEGMENT* segment) {
+  if (segment == nullptr) segment = MEM_MANAGER::get_default_segment();
+  const int base = DEV_FAMILY_MANAGER().get_base_family_enum(static_cast<DEV_FAMILY_ENUM>(family));
+  auto impl = std::make_unique<IMPL>();
+  if (CUT_ATOM_LE::is_available(base)) impl->le = CUT_ATOM_LE::create_util(segment, base);
+  if (CUT_ATOM_IO::is_available(base)) impl->io = CUT_ATOM_IO::create_util(segment, base, false);
+  m_impl = std::move(impl);
+}
+
+CUT_UTIL::~CUT_UTIL() = default;
+
+CUT_ATOM_IO* CUT_UTIL::get_cut_io() const { return m_impl ? m_impl->io : nullptr; }
+CUT_ATOM_LE* CUT_UTIL::get_cut_le() const { return m_impl ? m_impl->le : nullptr; }
+
+void CUT_UTIL::set_atom_mod_manager(AMM_ATOM_MOD_MANAGER* manager) { s_atom_mod_manager = manager; }
+AMM_ATOM_MOD_MANAGER* CUT_UTIL::get_atom_mod_manager() { return s_atom_mod_manager; }
+
+void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
+  GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_atom_names", nullptr);
+  // Only a missing netlist ends the check early: a single blackbox may hold a whole hierarchy.
+  if (netlist == nullptr) return;
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
+  walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
+    // An atom without a name has no instance name to share.
+    if (atom->get_name().empty()) return;
+    const PATH_KEY key = make_key(prefix, atom->get_name());
+    auto [where, inserted] = seen.insert(key, atom);
+    if (inserted) return;
+    dump_before_stopping(netlist);
+    const std::string text = cut_safe_printf_text("Found duplicate atoms with name %s!  Atom IDs = %d and %d.",
+                                                  path_text(key).c_str(), static_cast<int>(atom->get_id()),
+                                                  static_cast<int>(where->second->get_id()));
+    MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
+  });
+}
+
+void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
+  GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_oterm_names", nullptr);
+  if (netlist == nullptr) return;
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
+  walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
+    for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
+      if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;
+      // A term without a name of its own stands under its atom's name; it has none to share.
+      if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName || oterm->get_name().empty()) continue;
+      const PATH_KEY key = make_key(prefix, oterm->get_name());
+      if (seen.insert(key, oterm).second) continue;
+      dump_before_stopping(netlist);
+      const std::string atom_path = prefix.empty() ? atom->get_name() : prefix + "|" + atom->get_name();
+      const std::string text = cut_safe_printf_text("Found more than one oterm with the name %s on atom %s, ID = %d",
+                                                    path_text(key).c_str(), atom_path.c_str(),
+                                                    static_cast<int>(atom->get_id()));
+      MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
+    }
+  });
+}
+
+void CUT_UTIL::create_duplicate_atom_names(CMP_FACADE* facade, CDB_ATOM_NETLIST* atom_netlist) {
+  CUT_UTIL_CHECK(facade != 0);
+  CUT_UTIL_CHECK(atom_netlist != 0);
+  CUT_UTIL_CHECK(::cfg_is_on("test_duplicate_names"));
+  if (atom_netlist->size(CDB_TRAVERSE::RAW) < 2) return;
+  auto it = atom_netlist->begin_node_list(CDB_TRAVERSE::FLATTEN);
+  const auto end = atom_netlist->end_node_list();
+  CDB_ATOM_NODE* atom0 = it == end ? nullptr : *it;
+  CUT_UTIL_CHECK(atom0 != 0);
+  if (it != end) ++it;
+  CDB_ATOM_NODE* atom1 = it == end ? nullptr : *it;
+  CUT_UTIL_CHECK(atom1 != 0);
+  if (HDB_NAMESPACE* ns = facade->get_hdb()) {
+    HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "duplicate", HDB_INSTANCE_NAME_FLAG());
+  }
+  atom0->set_name("duplicate");
+  atom1->set_name("duplicate");
+}
+
+CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom_netlist,
+                                                    const HDB_INSTANCE_NAME* name) {
+  CUT_UTIL_CHECK(atom_netlist != 0);
+  auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
+  HDB_NAMESPACE* ns = namespace_of(atom_netlist);
+  for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
+    CDB_ATOM_NODE* atom = *it;
+    CUT_UTIL_CHECK(atom != 0);
+    const std::string path = atom->get_string_hpath();
+    if (name == nullptr) {
+      if (atom->get_name().empty() || ns == nullptr || ns->find_name(path) == nullptr) return atom;
+      continue;
+    }
+    if (!atom->get_name().empty() && name->get_relative_path() == path && !name->is_wildcard()) return atom;
+  }
+  return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist, const std::string& text) {
+  CUT_UTIL_CHECK(atom_netlist != 0);
+  auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
+  for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
+    CDB_ATOM_NODE* atom = *it;
+    CUT_UTIL_CHECK(atom != 0);
+    CUT_UTIL_CHECK_TEXT(!atom->get_name().empty(), "atom->get_instance_name() != 0");
+    if (atom->get_string_hpath() == text) return atom;
+  }
+  return nullptr;
+}
+
+void CUT_UTIL::add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME_FLAG flag) {
+  CUT_UTIL_CHECK(node);
+  HDB_NAMESPACE* hdb_names = namespace_of(node->get_parent_netlist());
+  CUT_UTIL_CHECK(hdb_names);
+  const CGA_INTERFACE* cga_iface = cga_current_interface();
+  CUT_UTIL_CHECK(cga_iface);
+  const unsigned bits = flag.get_bits();
+  if (!node->get_name().empty()) add_flag(hdb_names->find_name(node->get_string_hpath()), bits);
+  for (int kind = 0; kind <= 8; ++kind) {
+    unsigned id = 0;
+    if (!cga_iface->get_hdbid_data(node, static_cast<CGA_HDBID_DATA_ENUM>(kind), &id) || id == 0) continue;
+    add_flag(hdb_names->get_instance_name(id), bits);
+  }
+  for (const CDB_ATOM_OTERM* oterm : oterms(node)) {
+    if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName || oterm->get_name().empty()) continue;
+    add_flag(hdb_names->find_name(platform::cut_get_oterm_hpath(oterm)), bits);
+  }
+}
+
+bool CUT_UTIL::is_hps_hhp_atom(CDB_ATOM_NODE* const atom) {
+  CUT_UTIL_CHECK(atom != 0);
+  return false;
+}

@@ -1,0 +1,163 @@
+// CUT_LCELL_UTIL: what a logic cell does (wire, inverter, constant, logic type at an output, used
+// inputs, masks), making new cells, carry and share chains and their legality, LUT-RAM assembler
+// masks and the report of masks that depend on unconnected inputs.
+#pragma once
+
+// Overview
+//   Logic cells are the combinational LUT atoms (is_lcell_comb) whose WYSIWYG type is a logic-cell
+//   primitive of the catalogue (platform/catalog/wys_lcell_kinds.def); their masks are read through
+//   the cell's typed view (CDB_LCELL_COMB_VIEW). A logic cell of any other primitive is the internal
+//   error "Family not supported in CUT_LCELL_UTIL" wherever the kind matters.
+//
+//       CDB_ATOM_ITERM* in = CUT_LCELL_UTIL::get_wire_lut_iterm(atom);   // null unless a wire LUT
+//       auto type = CUT_LCELL_UTIL::get_logic_type_at_oterm(combout);     // AND, OR, ..., COMPLEX
+//
+//   Chains (for the legality check):
+//       std::vector<CDB_ATOM_NODE*> chain;
+//       if (!CUT_LCELL_UTIL::get_atoms_in_chain(atom, chain)) ...   // a loop: report every atom
+//       bool ok = CUT_LCELL_UTIL::carry_chain_connections_are_legal(chain, true);
+//
+// Chain order
+//   get_atoms_in_chain walks back over sharein and then cin, and forward over cout and then
+//   shareout, and holds every atom once: the backward atoms farthest first, the atom itself, then
+//   the forward atoms nearest first. A walk that comes back to an atom it has already met stops;
+//   meeting the start atom is a loop (false).
+//
+// Failures
+//   Wrong arguments (null atoms, wrong atom kinds, unsupported families) are internal errors with
+//   the texts the queries document; findings about the design (illegal chains, inputs the mask
+//   depends on but that are unconnected) are error messages posted at once. Nothing here keeps
+//   state: the input-port bit masks are constants.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/device/dev_enums.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_lutmask.h"
+
+class CDB_ATOM_NETLIST;
+class CGA_INTERFACE;
+class HDB_INSTANCE_NAME;
+class DEV_DK_INFO;
+// The atom hierarchy a new cell is placed in: the hierarchy name it belongs to.
+using CDB_ATOM_HIERARCHY = HDB_INSTANCE_NAME;
+
+class CUT_LCELL_UTIL {
+ public:
+  enum COMB_LOGIC_TYPE : int {
+    CONSTANT = 0,
+    WIRE = 1,
+    INVERTER = 2,
+    AND = 3,
+    OR = 4,
+    NAND = 5,
+    NOR = 6,
+    COMPLEX = 7,
+  };
+
+  // ---- kinds and modes
+  static bool atom_is_lcell_or_lcell_comb(const CDB_ATOM_NODE* atom);
+  // A logic cell whose cout or sumout has fan-out.
+  static bool atom_is_arithmetic_mode_lcell(const CDB_ATOM_NODE* atom);
+  // A logic cell whose cout has fan-out or whose cin is connected.
+  static bool atom_is_lcell_in_carry_chain(const CDB_ATOM_NODE* atom);
+
+  // ---- wires, inverters, constants
+  static bool atom_is_wire_lut(const CDB_ATOM_NODE* atom);
+  static bool atom_is_inverter_lut(const CDB_ATOM_NODE* atom);
+  // Bit 50 (router-created) defined and set, and a wire LUT.
+  static bool atom_is_router_created_wire(const CDB_ATOM_NODE* atom);
+  // A wire LUT that neither a user made nor a user inserted.
+  static bool atom_is_wire_lut_used_for_routing(const CDB_ATOM_NODE* atom);
+  static bool atom_is_wire_lut_used_for_routing(const CDB_ATOM_OTERM* oterm);
+  // The one input a wire LUT passes on, the input an inverter LUT inverts; null otherwise.
+  static CDB_ATOM_ITERM* get_wire_lut_iterm(const CDB_ATOM_NODE* atom);
+  static CDB_ATOM_ITERM* get_inverter_lut_iterm(const CDB_ATOM_NODE* atom);
+  // Walks back (forward) through router-created wires. A ring of such wires ends the walk at the
+  // term where it would come round again.
+  static CDB_ATOM_ITERM* get_iterm_from_non_router_created_wire(CDB_ATOM_ITERM* iterm);
+  static CDB_ATOM_OTERM* get_oterm_from_non_router_created_wire(CDB_ATOM_OTERM* oterm);
+  static bool oterm_is_comb_gnd(const CDB_ATOM_OTERM* oterm);
+  static bool oterm_is_comb_vcc(const CDB_ATOM_OTERM* oterm);
+  static bool node_is_comb_gnd(const CDB_ATOM_NODE* atom);
+  static bool node_is_comb_vcc(const CDB_ATOM_NODE* atom);
+  static bool node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom);
+
+  // ---- masks (through the cell's typed view; a null atom or view is the internal error "node")
+  static uint64_t get_lutmask(const CDB_ATOM_NODE* atom);
+  static uint64_t get_lutmask(const CDB_ATOM_NODE* atom, CDB_LUTMASK select);
+  static uint64_t get_adder_lutmask(const CDB_ATOM_NODE* atom, bool own_inputs);
+  static uint64_t get_share_lutmask(const CDB_ATOM_NODE* atom);
+  static void set_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
+  static void set_sum_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
+  static void set_carry_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
+  // The mask that drives an output with fan-out: combout 6 inputs, sumout and cout 5, shareout 4.
+  static CDB_LUTMASK get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm);
+  // The class of the function at an output with fan-out, from the function itself.
+  static COMB_LOGIC_TYPE get_logic_type_at_oterm(const CDB_ATOM_OTERM* oterm);
+  // Connected LUT data inputs; 0 for anything but a logic cell.
+  static int get_num_lut_inputs(const CDB_ATOM_NODE* atom);
+  // No output depends on an unconnected LUT data input.
+  static bool all_lutmask_inputs_connected(const CDB_ATOM_NODE* atom);
+
+  // ---- per family
+  static unsigned max_lut_inputs(DEV_FAMILY_ENUM family);
+  static unsigned max_lutmask_inputs(DEV_FAMILY_ENUM family);
+  static bool family_is_supported(DEV_FAMILY_ENUM family);
+  static bool requires_dk_id(DEV_FAMILY_ENUM family);
+  static int get_dk_id_from_atom_properties(const DEV_DK_INFO* dev_dk_info, const CDB_ATOM_NODE* lcell, int unused);
+  static int get_num_lcell_combs_needed_for_lutram(CDB_ATOM_NODE* atom);
+  static int get_num_lcell_combs_needed_for_lutreg(CDB_ATOM_NODE* atom);
+  static bool is_slm_atoms_pair(const CDB_ATOM_NODE* alpha, const CDB_ATOM_NODE* beta, CGA_INTERFACE* cga,
+                                bool check_datae_dataf);
+  static std::string debug_output(CDB_ATOM_NODE* atom);
+
+  // The bit of an input port in the port sets of inversion and rotation: dataa 0x1, datab 0x2, ...,
+  // datag 0x40, sharein 0x80, cin 0x100. Any other port is the internal error "found".
+  static unsigned get_iport_bit_mask(DB_INPUT_PORT_TYPE port);
+
+  // ---- creation (internal errors for families 45..49 and families without a logic-cell primitive)
+  static CDB_ATOM_NODE* create_gnd_lcell_atom(DEV_FAMILY_ENUM family, HDB_INSTANCE_NAME* name,
+                                              CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_ITERM* fanout,
+                                              CDB_ATOM_NETLIST* netlist);
+  static CDB_ATOM_NODE* create_vcc_lcell_atom(DEV_FAMILY_ENUM family, HDB_INSTANCE_NAME* name,
+                                              CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_ITERM* fanout,
+                                              CDB_ATOM_NETLIST* netlist);
+  static CDB_ATOM_NODE* create_wire_lcell_atom(DEV_FAMILY_ENUM family, HDB_INSTANCE_NAME* name,
+                                               CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_OTERM* source,
+                                               CDB_ATOM_ITERM* fanout, CDB_ATOM_NETLIST* netlist);
+  static CDB_ATOM_NODE* create_inverter_lcell_atom(DEV_FAMILY_ENUM family, HDB_INSTANCE_NAME* name,
+                                                   CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_OTERM* source,
+                                                   CDB_ATOM_ITERM* fanout, CDB_ATOM_NETLIST* netlist);
+  // A cell computing `truth_table` of its first `num_inputs` inputs (repeated over six), each input
+  // inverted where `invert` and its port does not default to VCC. The cell lives in `netlist`; a
+  // null netlist gives a cell the caller owns through a netlist of its own (see the source).
+  static CDB_ATOM_NODE* create_specified_lcell_atom(DEV_FAMILY_ENUM family, HDB_INSTANCE_NAME* name,
+                                                    CDB_ATOM_HIERARCHY* hierarchy, unsigned num_inputs,
+                                                    uint64_t truth_table, bool invert, CDB_ATOM_ITERM* fanout,
+                                                    CDB_ATOM_NETLIST* netlist = nullptr);
+
+  // ---- chains
+  // Fills `chain` (cleared first) in chain order, each atom once; false when the chain loops back to
+  // `atom` (the atoms met so far are kept).
+  static bool get_atoms_in_chain(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& chain);
+  static bool is_atom_part_of_chain(const CDB_ATOM_NODE* atom);
+  static bool carry_chain_atom_legally_connected(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, bool post);
+  // Needs a current device (its family names the primitives in messages).
+  static bool carry_chain_connections_are_legal(const std::vector<CDB_ATOM_NODE*>& chain, bool post);
+  static bool arithmetic_legal_carry_chain(const std::vector<CDB_ATOM_NODE*>& chain, bool post);
+  // The arithmetic LUT mask of an arithmetic Pelgar cell: bits 0-15 AND bits 16-31 must be 0.
+  static bool physical_arith_lutmask_check(const CDB_ATOM_NODE* atom);
+
+  // ---- LUT RAM: the assembler mask of one 64-deep, or one or two 32-deep LUT RAMs
+  static uint64_t get_lutram_assembler_lutmask(CDB_ATOM_NODE* lutram0, CDB_ATOM_NODE* lutram1);
+
+  // ---- unconnected inputs: one error per output that depends on unconnected LUT data inputs
+  static void post_lutmask_unconnected_input_error_msg(const CDB_ATOM_NODE* atom);
+
+ private:
+  CUT_LCELL_UTIL() = delete;
+};

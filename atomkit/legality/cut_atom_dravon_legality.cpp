@@ -1,0 +1,237 @@
+// The per-type dispatch of the built-in visitor, the silicon-revision check of transceiver atoms, and
+// the checks of the Dravon generation.
+#include <array>
+#include <mutex>
+
+#include "atomkit/legality/cut_atom_legality_impl.h"
+#include "cut_debug.h"
+#include "cut_msg_factories.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cga_interface.h"
+
+#define CUT_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+
+using CUT_LEGALITY_CHECK = void (CUT_ATOM_LEGALITY_IMPL::*)(CDB_ATOM_NODE*);
+
+// The dispatch table: which check each atom type reaches. A type without a row gets the
+// silicon-revision check.
+struct CUT_LEGALITY_DISPATCH {
+  enum ACTION : uint8_t { NONE = 0, CHECK, CORIEL_FF, SKIP_REGISTER, DRAVON_LCELL };
+  struct ROW {
+    CDB_ATOM_TYPE type;
+    ACTION action;
+    CUT_LEGALITY_CHECK check;
+    const char* name;
+  };
+  static constexpr ROW k_rows[] = {
+      // The five register types of the Coriel register family get the Coriel register check only.
+      {CDB_ATOM_DRAVON_FF_ENUM, CORIEL_FF, &CUT_ATOM_LEGALITY_IMPL::check_coriel_ff, "check_coriel_ff"},
+      {CDB_ATOM_DRAVON_FF_38_ENUM, CORIEL_FF, &CUT_ATOM_LEGALITY_IMPL::check_coriel_ff, "check_coriel_ff"},
+      {CDB_ATOM_DRAVON_FF_39_ENUM, CORIEL_FF, &CUT_ATOM_LEGALITY_IMPL::check_coriel_ff, "check_coriel_ff"},
+      {CDB_ATOM_DRAVON_FF_40_ENUM, CORIEL_FF, &CUT_ATOM_LEGALITY_IMPL::check_coriel_ff, "check_coriel_ff"},
+      {CDB_ATOM_DRAVON_FF_41_ENUM, CORIEL_FF, &CUT_ATOM_LEGALITY_IMPL::check_coriel_ff, "check_coriel_ff"},
+      // The register types after the first of the Pelgar and of the Halvrin generation: nothing.
+      {CDB_ATOM_FF_47_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_48_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_49_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_50_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_51_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_74_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_75_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_76_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_77_ENUM, SKIP_REGISTER, nullptr, "none"},
+      {CDB_ATOM_FF_78_ENUM, SKIP_REGISTER, nullptr, "none"},
+      // Dravon.
+      {CDB_ATOM_DRAVON_MAC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_mac, "check_dravon_mac"},
+      {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, DRAVON_LCELL, &CUT_ATOM_LEGALITY_IMPL::check_coriel_lcell_comb, "check_coriel_lcell_comb"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram, "check_dravon_lutram"},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k, "check_dravon_m20k"},
+      {CDB_ATOM_DRAVON_UIB_WDRC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_uib, "check_dravon_uib"},
+      {CDB_ATOM_DRAVON_UIB_RDRC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_uib, "check_dravon_uib"},
+      {CDB_ATOM_DRAVON_FP_MAC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac, "check_dravon_fp_mac"},
+      {CDB_ATOM_DRAVON_PRBLOCK_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_prblock, "check_dravon_prblock"},
+      {CDB_ATOM_DRAVON_VSBLOCK_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_dravon_vsblock, "check_dravon_vsblock"},
+      // Pelgar.
+      {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb, "check_pelgar_lcell_comb"},
+      {CDB_ATOM_FF_46_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr, "check_bypassed_ff_aclr"},
+      {CDB_ATOM_MAC_52_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac, "check_pelgar_mac"},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k, "check_pelgar_m20k"},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram, "check_pelgar_lutram"},
+      {CDB_ATOM_FP_MAC_57_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac, "check_pelgar_fp_mac"},
+      {CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module, "check_pelgar_logic_module"},
+      // Halvrin.
+      {CDB_ATOM_FF_73_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr, "check_bypassed_ff_aclr"},
+      {CDB_ATOM_HALVRIN_FP_MAC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_fp_mac, "check_halvrin_fp_mac"},
+      {CDB_ATOM_EC_64_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_m20k, "check_halvrin_m20k"},
+      {CDB_ATOM_HALVRIN_MAC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_mac, "check_halvrin_mac"},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_lutram, "check_halvrin_lutram"},
+      {CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_dsp_pravix, "check_halvrin_dsp_pravix"},
+      // Yuldrin.
+      {CDB_ATOM_LUTRAM_87_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_lutram, "check_yuldrin_lutram"},
+      {CDB_ATOM_EC_88_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_m20k, "check_yuldrin_m20k"},
+  };
+
+  // The row of each fixed atom type, as an index into k_rows (0 for none, else position + 1).
+  static const std::vector<uint8_t>& index() {
+    static const std::vector<uint8_t> table = [] {
+      std::vector<uint8_t> out;
+      size_t max = 0;
+      for (const ROW& row : k_rows) max = std::max(max, static_cast<size_t>(row.type));
+      out.resize(std::max(out.size(), max + 1), 0);
+      for (size_t i = 0; i < std::size(k_rows); ++i) out[k_rows[i].type] = static_cast<uint8_t>(i + 1);
+      return out;
+    }();
+    return table;
+  }
+
+  static const ROW* find(CDB_ATOM_TYPE type) {
+    const std::vector<uint8_t>& idx = index();
+    const auto t = static_cast<size_t>(type);
+    if (t >= idx.size() || idx[t] == 0) return nullptr;
+    return &k_rows[idx[t] - 1];
+  }
+};
+
+namespace {
+
+bool dont_run_vl_lcell_check() {
+  static const bool value = static_cast<bool>(cfg_is_on("cut_dont_run_vl_lcell_check"));
+  return value;
+}
+
+// The transceiver atom types whose silicon revision must match the target device.
+constexpr CDB_ATOM_TYPE k_revision_checked_types[] = {
+    CDB_ATOM_HSSI_PMA_CDR_PLL_358_ENUM,
+    CDB_ATOM_HSSI_PMA_LC_PLL_361_ENUM,
+    CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM,
+    CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM,
+};
+
+// Silicon revision -> device of the transceiver revision map, in the order the pairs were entered.
+struct REVISION_DEVICE {
+  int revision;
+  int device;
+};
+constexpr REVISION_DEVICE k_revision_map[] = {
+    {107, 961}, {108, 964}, {111, 952}, {109, 949}, {112, 938}, {113, 967}, {114, 970}, {115, 979}, {25, 801}, {22, 852},
+};
+
+enum class REVISION_MATCH { MATCH, MISMATCH, UNKNOWN_REVISION, UNKNOWN_DEVICE };
+
+REVISION_MATCH match_revision(int revision, int device) {
+  const REVISION_DEVICE* entry = nullptr;
+  for (const REVISION_DEVICE& row : k_revision_map) {
+    if (row.revision == revision) {
+      entry = &row;
+      break;
+    }
+  }
+  if (entry == nullptr) return REVISION_MATCH::UNKNOWN_REVISION;
+  if (entry->device == device) return REVISION_MATCH::MATCH;
+  for (const REVISION_DEVICE& row : k_revision_map) {
+    if (row.device == device) return REVISION_MATCH::MISMATCH;
+  }
+  return REVISION_MATCH::UNKNOWN_DEVICE;
+}
+
+}  // namespace
+
+const char* cut_legality_dispatch_target(CDB_ATOM_TYPE type) {
+  const CUT_LEGALITY_DISPATCH::ROW* row = CUT_LEGALITY_DISPATCH::find(type);
+  if (row == nullptr) return "check_silicon_revision";
+  if (row->action == CUT_LEGALITY_DISPATCH::DRAVON_LCELL && dont_run_vl_lcell_check()) return "none";
+  return row->name;
+}
+
+bool cut_is_revision_checked_atom_type(CDB_ATOM_TYPE type) {
+  for (CDB_ATOM_TYPE t : k_revision_checked_types) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+void CUT_ATOM_LEGALITY_IMPL::dispatch_atom(CDB_ATOM_NODE* atom) {
+  const CUT_LEGALITY_DISPATCH::ROW* row = CUT_LEGALITY_DISPATCH::find(atom->get_atom_type());
+  if (row != nullptr && row->action == CUT_LEGALITY_DISPATCH::CORIEL_FF) {
+    check_coriel_ff(atom);
+    return;
+  }
+  if (row != nullptr && row->action == CUT_LEGALITY_DISPATCH::SKIP_REGISTER) return;
+  check_atom_by_type(atom);
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_atom_by_type(CDB_ATOM_NODE* atom) {
+  const CUT_LEGALITY_DISPATCH::ROW* row = CUT_LEGALITY_DISPATCH::find(atom->get_atom_type());
+  if (row != nullptr && row->check != nullptr) {
+    if (row->action == CUT_LEGALITY_DISPATCH::DRAVON_LCELL && dont_run_vl_lcell_check()) return;
+    (this->*(row->check))(atom);
+    return;
+  }
+  note_unchecked_type(atom);
+  check_silicon_revision(atom);
+}
+
+void CUT_ATOM_LEGALITY_IMPL::report_silicon_revision_mismatch(const std::string& part_text,
+                                                             const std::string& atom_name) {
+  const std::string text = cut_safe_printf_text(
+      "Legality Check: The silicion revision of atom doesn't match the current device, part=%s,atom_name=%s",
+      part_text.c_str(), atom_name.c_str());
+  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_atom_dravon_legality", __LINE__);
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
+  // The type test first: it is the cheap one, and most atoms stop there.
+  if (!cut_is_revision_checked_atom_type(atom->get_atom_type())) return;
+  if (cfg_is_on("skip_od10_silicon_revision_legality")) return;
+  const std::string atom_name = cut_atom_short_hpath(atom);
+
+  int revision = -1;
+  if (const CGA_INTERFACE* cga = cga_current_interface(); cga != nullptr) {
+    cga->get_enum_data(atom, CGA_ENUM_SILICON_REV, &revision);
+  }
+
+  int part = DEV_PART_INVALID;
+  if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device(); device != nullptr) {
+    if (const DEV_BASIC_INFO* basic = device->get_basic_info(); basic != nullptr) part = basic->get_part_enum();
+  }
+  if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) return;
+
+  const DEV_PART_MANAGER parts;
+  int device = parts.get_device_of(part);
+  if (const int base = parts.get_base_device_of(static_cast<DEV_DEVICE_ENUM>(device)); base != 0) device = base;
+
+  const REVISION_MATCH match = match_revision(revision, device);
+  if (match == REVISION_MATCH::MATCH) return;
+
+  m_legal = false;
+  const std::string part_text = parts.get_name_of(part);
+  if (match == REVISION_MATCH::MISMATCH) {
+    cut_debug_line("%s", "Legality check: The silicion revision of atom doesn't match the current device!");
+    if (cfg_is_on("od10_silicon_revision_legality_errmsg_on")) report_silicon_revision_mismatch(part_text, atom_name);
+  } else {
+    // A revision or a device the map does not know is design content, not a broken invariant: the
+    // atom cannot be shown to fit the target, so it is reported like a mismatch and the run goes on.
+    cut_debug_line("Legality check: silicon revision %d or device %d is not in the revision map", revision, device);
+  }
+  MSG_E* msg = make_ECUT_CUT_DW_SICICON_REV_DEVICE_CHECK_FAILED(part_text);
+  cdb_add_msg_location(msg, atom, false);
+  post_error_msg(msg);
+  delete msg;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Checks of the Dravon generation. Each is reached by the dispatch and answers legal (leaves m_legal
+// as the built-in path set it) until its rules are built.
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_mac(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_uib(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_prblock(CDB_ATOM_NODE* /*atom*/) {}
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_vsblock(CDB_ATOM_NODE* /*atom*/) {}

@@ -1,0 +1,134 @@
+// Names and lookups shared by the legality rules: primitive and port names, the WYSIWYG type that
+// stands for a basic kind, range clipping, skipped and pass-through atoms, and the placement hierarchy.
+#pragma once
+#include <algorithm>
+#include <string>
+#include <type_traits>
+
+#include "atomkit/legality/cut_atom_legality_impl.h"
+#include "cut_atom_legality_rule_sys.h"
+#include "cut_atom_util.h"
+#include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/messages/msg_internal_error.h"
+
+namespace platform::cut_rule {
+
+inline CDB_ATOM_BASIC_TYPE no_basic_type() { return static_cast<CDB_ATOM_BASIC_TYPE>(dsym_get_max_cdb_atom_basic_type()); }
+inline DB_INPUT_PORT_TYPE no_input_port() { return static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()); }
+inline DB_OUTPUT_PORT_TYPE no_output_port() {
+  return static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+}
+inline CVE_DODIWYG_TYPE no_wys_type() { return static_cast<CVE_DODIWYG_TYPE>(dsym_get_max_cve_dodiwyg_type()); }
+
+inline DEV_FAMILY_ENUM family_of(const CUT_ATOM_LEGALITY_IMPL* impl) { return impl->get_family(); }
+
+inline std::string primitive_name(CVE_DODIWYG_TYPE type, DEV_FAMILY_ENUM family) {
+  if (type == no_wys_type()) return "";
+  const char* name = WYS_INFO::get_wysiwyg_string_name(type, family);
+  return name != nullptr ? name : "";
+}
+inline std::string primitive_name(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
+  return primitive_name(atom->get_wysiwyg_type(), family);
+}
+
+// The WYSIWYG type that stands for a basic kind: the first atom type of that kind with a primitive.
+// The catalogue names primitives once for every family, so the family does not change the choice.
+inline CVE_DODIWYG_TYPE wys_type_of_kind(CDB_ATOM_BASIC_TYPE kind) {
+  if (kind == no_basic_type()) return no_wys_type();
+  const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
+  const unsigned max = dsym_get_max_cdb_atom_type();
+  for (unsigned t = 0; t < max; ++t) {
+    const CDB_ATOM_DEFINITION* def = defs->get_definition(static_cast<CDB_ATOM_TYPE>(t));
+    if (def != nullptr && def->get_basic_type() == kind && def->has_wysiwyg_type()) return def->get_wysiwyg_type();
+  }
+  return no_wys_type();
+}
+
+inline std::string family_user_name(DEV_FAMILY_ENUM family) { return dstr_get_user_string(family); }
+
+inline bool is_pass_through(const CDB_ATOM_NODE* atom) { return atom->get_basic_type() == CDB_ATOM_PASS_THROUGH_ENUM; }
+
+inline bool is_skipped_atom(const CDB_ATOM_NODE* atom) { return atom->is_boundary_port() || atom->is_box(); }
+
+// A connected input with no driving output is tied to a constant.
+inline bool is_constant_tie(const CDB_ATOM_ITERM* term) { return term->is_constant(); }
+inline bool is_connected_bit(const CDB_ATOM_ITERM* term) { return term != nullptr && (term->is_connected(false) || term->is_constant()); }
+
+// Names of ports and bits as messages show them. A port the primitive lacks is named by its port
+// type; a bit index beyond a one-bit port names the port itself, so a message never stops the run.
+template <typename PORT>
+inline std::string port_name(CVE_DODIWYG_TYPE type, PORT port, unsigned short index) {
+  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
+  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
+  if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
+    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
+  } else {
+    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
+  }
+  if (entry == nullptr) {
+    const char* text = dsym_enum_to_string(port);
+    return text != nullptr ? text : "";
+  }
+  if (entry->width < 2) return entry->name;
+  return CUT_ATOM_UTIL::get_port_name(type, port, index);
+}
+template <typename PORT>
+inline std::string base_port_name(CVE_DODIWYG_TYPE type, PORT port) {
+  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
+  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
+  if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
+    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
+  } else {
+    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
+  }
+  if (entry == nullptr) {
+    const char* text = dsym_enum_to_string(port);
+    return text != nullptr ? text : "";
+  }
+  return entry->name;
+}
+// The port an output is used as: its usage when it has one, else its own port.
+inline DB_OUTPUT_PORT_TYPE used_as(const CDB_ATOM_OTERM* term) {
+  const DB_OUTPUT_PORT_TYPE usage = term->get_any_usage_as();
+  return static_cast<unsigned>(usage) < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? usage : term->get_port_type();
+}
+
+inline CUT_LITERAL_INDEX_RANGE clip_range(unsigned short size, CUT_LITERAL_INDEX_RANGE range) {
+  KORVAN_ASSERT_MODULE_TEXT(size != 0, "CUT", "port_size != 0");
+  const unsigned short first = range.first;
+  const unsigned short last = std::min<unsigned short>(range.second, static_cast<unsigned short>(size - 1));
+  KORVAN_ASSERT_MODULE_TEXT(first <= last, "CUT", "start_port_idx <= end_port_idx");
+  return {first, last};
+}
+
+inline void located(MSG_POST* msg, const CDB_ATOM_NODE* atom) { cdb_add_msg_location(msg, atom, false); }
+
+// ---- placement hierarchy ----
+inline const DEV_DIE_INFO* place_hierarchy_info() {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  return device != nullptr ? device->get_die_info() : nullptr;
+}
+
+// The block of kind `element` that encloses `gid` (its parents upward), or -1. A ring of parents ends.
+inline int enclosing_block(const DEV_DIE_INFO* die, unsigned gid, DEV_ELEMENT_ENUM element) {
+  const DEV_PLACE_BLOCK* block = die->get_block(gid);
+  unsigned steps = 0;
+  while (block != nullptr && steps++ <= die->get_number_of_blocks()) {
+    const unsigned parent = block->parent;
+    if (parent == DEV_ILLEGAL_GLOBAL_ID) return -1;
+    block = die->get_block(parent);
+    if (block != nullptr && block->element == element) return static_cast<int>(parent);
+  }
+  return -1;
+}
+
+inline std::string element_name(DEV_ELEMENT_ENUM element) {
+  const char* name = dsym_dev_element_to_string(element);
+  return name != nullptr ? name : "";
+}
+
+
+}  // namespace platform::cut_rule

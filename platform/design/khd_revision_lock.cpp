@@ -1,0 +1,252 @@
+// The revision lock: flock on <project dir>/<revision>.lock, counted per process, with a bounded
+// wait and the removal of temporary files that ended writers left behind.
+#include "platform/design/khd_revision_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/base/cfg_switches.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_text.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One lock file as this process holds it.
+struct HELD {
+  int fd = -1;  // -1: a shared hold of a revision whose directory cannot hold a lock file
+  bool os_exclusive = false;
+  int exclusive = 0;
+  int shared = 0;
+};
+
+struct REGISTRY {
+  std::mutex mutex;
+  std::map<std::string, HELD> held;  // by "device:inode" of the lock file, or its path without one
+};
+
+REGISTRY& registry() {
+  static REGISTRY r;
+  return r;
+}
+
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
+
+// The process id an exclusive holder wrote; 0 when there is none.
+long holder_pid(int fd) {
+  char buffer[32];
+  const ssize_t n = fd < 0 ? -1 : ::pread(fd, buffer, sizeof buffer - 1, 0);
+  if (n <= 0) return 0;
+  std::string_view text(buffer, static_cast<size_t>(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  uint64_t pid = 0;
+  return khd_parse_count(text, 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
+}
+
+std::string holder_text(int fd) {
+  const long pid = holder_pid(fd);
+  return pid > 0 ? "another program (process " + std::to_string(pid) + ")" : "another program";
+}
+
+bool process_has_ended(long pid) {
+  return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The files of a revision that atomic writes replace: settings, routing constraints, snapshot list,
+// version index, snapshots.
+bool is_revision_file(std::string_view name, const std::string& revision) {
+  if (name.size() <= revision.size() + 1 || name.substr(0, revision.size()) != revision ||
+      name[revision.size()] != '.')
+    return false;
+  const std::string_view rest = name.substr(revision.size() + 1);
+  if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info") return true;
+  constexpr std::string_view kdb = ".kdb";
+  return rest.size() > kdb.size() && rest.substr(rest.size() - kdb.size()) == kdb &&
+         all_digits(rest.substr(0, rest.size() - kdb.size()));
+}
+
+}  // namespace
+
+long khd_temp_file_writer(std::string_view name, const std::string& revision) {
+  constexpr std::string_view marker = ".tmp-";
+  if (name.empty() || name[0] != '.') return 0;
+  const size_t at = name.rfind(marker);
+  if (at == std::string_view::npos || at < 1) return 0;
+  const std::string_view target = name.substr(1, at - 1);
+  const std::string_view tail = name.substr(at + marker.size());
+  const size_t dash = tail.find('-');
+  if (dash == std::string_view::npos || !all_digits(tail.substr(0, dash)) || !all_digits(tail.substr(dash + 1)))
+    return 0;
+  if (!is_revision_file(target, revision)) return 0;
+  uint64_t pid = 0;
+  return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
+}
+
+namespace {
+
+void write_holder_pid(int fd) {
+  const std::string text = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.data(), text.size(), 0);
+}
+
+}  // namespace
+
+std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const std::string& revision) {
+  return (fs::path(project_dir) / (revision + ".lock")).string();
+}
+
+std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
+                                                              const std::string& revision) {
+  std::vector<std::string> found;
+  for (const fs::path& dir : {fs::path(project_dir), fs::path(project_dir) / "db"}) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const long pid = khd_temp_file_writer(name, revision);
+      if (pid != 0 && process_has_ended(pid)) found.push_back(it->path().string());
+    }
+  }
+  return found;
+}
+
+std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string& project_dir,
+                                                              const std::string& revision, KHD_LOCK_MODE mode,
+                                                              std::chrono::milliseconds wait,
+                                                              const WAIT_NOTICE& notice, std::string* error) {
+  const auto fail = [&](const std::string& why) -> std::unique_ptr<KHD_REVISION_LOCK> {
+    if (error != nullptr) *error = why;
+    return nullptr;
+  };
+  const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
+  const std::string path = lock_path(project_dir, revision);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    // A read-only project: an existing lock file can still be locked for reading.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && !exclusive) {
+      std::lock_guard lock(registry().mutex);
+      HELD& held = registry().held[path];
+      ++held.shared;
+      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(path, path, mode));
+    }
+  }
+  if (fd < 0) {
+    const int err = errno;
+    return fail(path + ": cannot open the revision's lock file: " + errno_text(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(path + ": cannot examine the revision's lock file: " + errno_text(err));
+  }
+  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+
+  REGISTRY& r = registry();
+  {
+    std::lock_guard lock(r.mutex);
+    const auto it = r.held.find(key);
+    if (it != r.held.end()) {
+      ::close(fd);  // this process has the file open and locked already
+      HELD& held = it->second;
+      if (exclusive && !held.os_exclusive) {
+        return fail(path + ": this program holds revision \"" + revision +
+                    "\" for reading only and cannot lock it for changes");
+      }
+      ++(exclusive ? held.exclusive : held.shared);
+      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
+    }
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  bool noticed = false;
+  while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK) {
+      ::close(fd);
+      return fail(path + ": cannot lock revision \"" + revision + "\": " + errno_text(err));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const std::string holder = holder_text(fd);
+      ::close(fd);
+      const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+      return fail(path + ": revision \"" + revision + "\" is in use by " + holder +
+                  (wait.count() > 0 ? "; gave up after waiting " + std::to_string(seconds) + " s" : ""));
+    }
+    if (!noticed && notice) {
+      const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+      notice("revision \"" + revision + "\" is in use by " + holder_text(fd) + "; waiting up to " +
+             std::to_string(seconds) + " s for it (" + path + ")");
+    }
+    noticed = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+  if (exclusive) {
+    write_holder_pid(fd);
+    for (const std::string& temp : stale_temp_files(project_dir, revision)) ::unlink(temp.c_str());
+  }
+  std::lock_guard lock(r.mutex);
+  HELD& held = r.held[key];
+  held.fd = fd;
+  held.os_exclusive = exclusive;
+  ++(exclusive ? held.exclusive : held.shared);
+  return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
+}
+
+KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
+  REGISTRY& r = registry();
+  std::lock_guard lock(r.mutex);
+  const auto it = r.held.find(m_key);
+  if (it == r.held.end()) return;
+  HELD& held = it->second;
+  --(m_mode == KHD_LOCK_MODE::exclusive ? held.exclusive : held.shared);
+  if (held.exclusive > 0 || held.shared > 0) return;
+  if (held.fd >= 0) {
+    if (held.os_exclusive) (void)!::ftruncate(held.fd, 0);
+    ::flock(held.fd, LOCK_UN);
+    ::close(held.fd);
+  }
+  r.held.erase(it);
+}
+
+bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const std::string& revision) {
+  struct stat st {};
+  if (::stat(lock_path(project_dir, revision).c_str(), &st) != 0) return false;
+  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  REGISTRY& r = registry();
+  std::lock_guard lock(r.mutex);
+  const auto it = r.held.find(key);
+  return it != r.held.end() && it->second.os_exclusive;
+}
+
+std::chrono::milliseconds khd_revision_lock_wait() {
+  const int seconds = cfg_get_int_value("revision_lock_wait", 30);
+  return std::chrono::seconds(seconds > 0 ? seconds : 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// The revision lock: one operating-system lock per project revision, so that two programs working
+// on one revision never interleave their reads and writes of its settings and database.
+#pragma once
+
+// Overview
+//   The lock is flock(2) on the file <project dir>/<revision>.lock, which is created on first use
+//   and never removed (removing it would let two processes lock two different files of one name).
+//   The kernel releases it when the holder's descriptor closes, so a killed holder leaves no lock.
+//       std::string error;
+//       auto hold = platform::KHD_REVISION_LOCK::acquire(dir, "top", platform::KHD_LOCK_MODE::exclusive,
+//                                                        std::chrono::seconds(30), on_wait, &error);
+//       if (!hold) post(error);                 // names the lock file and the holder's process id
+//       ... read, change, commit ...            // the lock ends with `hold`
+//   A run that changes the revision holds it exclusively from before its first read until after
+//   its last write; a run that only reads holds it shared. Within one process the lock is counted:
+//   a second exclusive acquire while this process holds it exclusively is granted at once; a
+//   shared acquire is granted under either mode; an exclusive acquire while only shared holds exist
+//   is refused (converting a flock lock is not atomic: the shared lock would be given up first).
+//
+//   An exclusive holder writes its process id into the file for the messages of waiting programs;
+//   nothing reads the id to decide anything.
+//
+//   On the first exclusive acquire, the temporary files that atomic writes (platform::
+//   write_file_atomic) of this revision's files left behind in the project directory and its db/
+//   directory, when their writer has ended, are removed: nobody else can be writing them.
+//
+// Threads: acquire and release may be called from any thread; the count is per process.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class KHD_LOCK_MODE { shared, exclusive };
+
+class KHD_REVISION_LOCK {
+ public:
+  // Called once, before the first wait, with a text naming the revision and the holder.
+  using WAIT_NOTICE = std::function<void(const std::string& text)>;
+
+  // Takes the lock of `revision` in `project_dir`, waiting up to `wait` while another process holds
+  // it (zero: no wait). Null, with *error naming the lock file and the holder, when refused or when
+  // the lock file cannot be opened. A project directory that cannot hold a lock file (read-only)
+  // is locked shared by nobody: a shared acquire is then granted without a file, an exclusive one
+  // fails.
+  static std::unique_ptr<KHD_REVISION_LOCK> acquire(const std::string& project_dir, const std::string& revision,
+                                                    KHD_LOCK_MODE mode, std::chrono::milliseconds wait,
+                                                    const WAIT_NOTICE& notice, std::string* error);
+  ~KHD_REVISION_LOCK();
+  KHD_REVISION_LOCK(const KHD_REVISION_LOCK&) = delete;
+  KHD_REVISION_LOCK& operator=(const KHD_REVISION_LOCK&) = delete;
+
+  KHD_LOCK_MODE mode() const { return m_mode; }
+  const std::string& path() const { return m_path; }
+
+  // This process holds the revision's lock exclusively.
+  static bool holds_exclusive(const std::string& project_dir, const std::string& revision);
+  // <project dir>/<revision>.lock
+  static std::string lock_path(const std::string& project_dir, const std::string& revision);
+  // The temporary files of the revision's files in the project directory and db/ whose writer has
+  // ended; removed by the first exclusive acquire. Exposed for tests.
+  static std::vector<std::string> stale_temp_files(const std::string& project_dir, const std::string& revision);
+
+ private:
+  KHD_REVISION_LOCK(std::string key, std::string path, KHD_LOCK_MODE mode)
+      : m_key(std::move(key)), m_path(std::move(path)), m_mode(mode) {}
+
+  std::string m_key;
+  std::string m_path;
+  KHD_LOCK_MODE m_mode;
+};
+
+// The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
+// (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
+// .<id>.kdb); 0 for any other name.
+long khd_temp_file_writer(std::string_view name, const std::string& revision);
+
+// The bounded wait of a changing run for the revision lock, in seconds, from the switch
+// "revision_lock_wait" (default 30; 0 means do not wait).
+std::chrono::milliseconds khd_revision_lock_wait();
+
+}  // namespace platform

@@ -1,0 +1,630 @@
+// The legality checker: posting once per atom per run, limits, quiet mode, always-post-warnings, the
+// current checker, the plug-in library and its registry, bus widths, the port-connection checks, the
+// per-type dispatch, device compatibility and the silicon-revision check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "cut_msg_factories.h"
+#include "legality_fixture.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cal_atom_legality.h"
+
+namespace {
+
+using legality_test::LEGALITY_TEST;
+using platform::test::NETLIST_BUILDER;
+
+class CutAtomLegalityTest : public LEGALITY_TEST {};
+
+// ---------------------------------------------------------------------------------------------------
+// Posting once per atom
+
+TEST_F(CutAtomLegalityTest, OncePerAtomTable) {
+  struct CASE {
+    const char* name;
+    bool always_post_warnings;
+    bool warning;  // else an error
+    int limit;
+    int atoms;          // distinct atoms, each reported twice
+    int expected_posts;  // messages shown
+  };
+  const CASE cases[] = {
+      {"warning twice per atom posts once", false, true, -1, 1, 1},
+      {"always-post warnings bypass the record", true, true, -1, 1, 2},
+      {"always-post does not apply to errors", true, false, -1, 1, 1},
+      {"a limit of 2 reports two atoms", false, false, 2, 3, 2},
+      {"a limit of 0 means none", false, false, 0, 3, 3},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (int i = 0; i < c.atoms; ++i) atoms.push_back(b.lut("l" + std::to_string(i), 1));
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    checker.set_always_post_warnings(c.always_post_warnings);
+    for (int round = 0; round < 2; ++round) {
+      for (CDB_ATOM_NODE* atom : atoms) {
+        std::unique_ptr<MSG_POST> msg(c.warning ? static_cast<MSG_POST*>(make_WCUT_CUT_ATOM_PORT_SHOULD_NOT_BE_CONNECTED("a", "p", "r"))
+                                                : make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+        checker.get_impl()->post_msg_once_per_atom(msg.get(), atom, c.limit);
+      }
+    }
+    EXPECT_EQ(static_cast<int>(posted_ids().size()), c.expected_posts);
+  }
+}
+
+TEST_F(CutAtomLegalityTest, OncePerAtomAnswersTrueThenFalse) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.lut("l", 1);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  std::unique_ptr<MSG_POST> msg(make_WCUT_CUT_ATOM_PORT_SHOULD_NOT_BE_CONNECTED("a", "p", "r"));
+  EXPECT_TRUE(checker.get_impl()->post_msg_once_per_atom(msg.get(), atom, -1));
+  EXPECT_FALSE(checker.get_impl()->post_msg_once_per_atom(msg.get(), atom, -1));
+  // A limit already reached: later atoms are suppressed, a limit of 0 lets them through.
+  std::unique_ptr<MSG_POST> err(make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+  CDB_ATOM_NODE* other = b.lut("m", 1);
+  CDB_ATOM_NODE* third = b.lut("n", 1);
+  EXPECT_TRUE(checker.get_impl()->post_msg_once_per_atom(err.get(), atom, 1));
+  EXPECT_FALSE(checker.get_impl()->post_msg_once_per_atom(err.get(), other, 1));
+  EXPECT_TRUE(checker.get_impl()->post_msg_once_per_atom(err.get(), third, 0));
+}
+
+// The record belongs to one run: a later checker, another netlist, or a real run after a quiet one
+// reports again.
+TEST_F(CutAtomLegalityTest, RecordIsPerRunNetlistAndShownMessage) {
+  NETLIST_BUILDER b1("one");
+  NETLIST_BUILDER b2("two");
+  CDB_ATOM_NODE* a1 = b1.lut("l", 1);
+  CDB_ATOM_NODE* a2 = b2.lut("l", 1);
+  ASSERT_EQ(a1->get_id(), a2->get_id());
+  auto post = [](CUT_ATOM_LEGALITY& checker, CDB_ATOM_NODE* atom) {
+    std::unique_ptr<MSG_POST> msg(make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+    return checker.get_impl()->post_msg_once_per_atom(msg.get(), atom, -1);
+  };
+  {
+    CUT_ATOM_LEGALITY quiet(DEV_FAMILY_DRAVON);
+    quiet.set_dont_post_error_messages(true);
+    EXPECT_TRUE(post(quiet, a1));
+    EXPECT_TRUE(debug_has("atom check failure: ATOM \"a\" has port p that cannot be connected r"));
+    EXPECT_TRUE(posted_ids().empty());
+    // Printed, not shown: the same run still reports it once it is no longer quiet.
+    quiet.set_dont_post_error_messages(false);
+    EXPECT_TRUE(post(quiet, a1));
+    EXPECT_FALSE(post(quiet, a1));
+    EXPECT_TRUE(post(quiet, a2));  // same id, other netlist
+  }
+  EXPECT_EQ(posted_ids().size(), 2u);
+  CUT_ATOM_LEGALITY second(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(post(second, a1));
+  EXPECT_EQ(posted_ids().size(), 3u);
+}
+
+TEST_F(CutAtomLegalityTest, NullMessageOrAtomIsInternalError) {
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  NETLIST_BUILDER b("top");
+  std::unique_ptr<MSG_POST> msg(make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+  EXPECT_THROW(checker.get_impl()->post_msg_once_per_atom(nullptr, b.lut("l", 1), -1), platform::internal_error);
+  EXPECT_THROW(checker.get_impl()->post_msg_once_per_atom(msg.get(), nullptr, -1), platform::internal_error);
+  EXPECT_THROW(checker.get_impl()->post_error_msg(nullptr), platform::internal_error);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The current checker
+
+TEST_F(CutAtomLegalityTest, DestroyingAnOlderCheckerKeepsTheCurrentOne) {
+  auto older = std::make_unique<CUT_ATOM_LEGALITY>(DEV_FAMILY_DRAVON);
+  CUT_ATOM_LEGALITY newer(DEV_FAMILY_DRAVON);
+  newer.set_dont_post_error_messages(true);
+  older.reset();
+  EXPECT_EQ(cut_current_legality_impl(), newer.get_impl());
+  std::unique_ptr<MSG_E> msg(make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+  CUT_ATOM_LEGALITY::process_error_msg(msg.get());
+  EXPECT_TRUE(posted_ids().empty());  // the quiet current checker printed it
+}
+
+TEST_F(CutAtomLegalityTest, ProcessErrorMsgWithoutCheckerPosts) {
+  {
+    CUT_ATOM_LEGALITY quiet(DEV_FAMILY_DRAVON);
+    quiet.set_dont_post_error_messages(true);
+  }
+  EXPECT_EQ(cut_current_legality_impl(), nullptr);
+  std::unique_ptr<MSG_E> msg(make_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED("a", "p", "r"));
+  CUT_ATOM_LEGALITY::process_error_msg(msg.get());
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED});
+}
+
+TEST_F(CutAtomLegalityTest, FlagsFromSwitchesAndSetters) {
+  platform::cfg_set_override("cut_atom_legality_post_fit_mode", "on");
+  platform::cfg_set_override("cut_atom_legality_always_post_warnings", "on");
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(checker.is_post_fit_mode());
+  EXPECT_TRUE(checker.is_always_post_warnings());
+  EXPECT_TRUE(checker.is_legal());
+  checker.set_post_clkbuf_merge_mode(true);
+  EXPECT_TRUE(checker.is_post_clkbuf_merge_mode());
+  checker.set_post_fit_mode(false);
+  EXPECT_FALSE(checker.is_post_fit_mode());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Plug-ins
+
+class EMPTY_PLUGIN : public CUT_ATOM_LEGALITY_PLUGIN {
+ public:
+  EMPTY_PLUGIN(const CDB_ATOM_TYPE* types, uint32_t count) : CUT_ATOM_LEGALITY_PLUGIN(types, count) {}
+  bool check(CUT_ATOM_LEGALITY*, CDB_ATOM_NODE*) override {
+    ++calls;
+    return answer;
+  }
+  int calls = 0;
+  bool answer = true;
+};
+
+TEST_F(CutAtomLegalityTest, PluginLibraryLoadsOnceByFullPathAndClaimsPeripheryTypes) {
+  CUT_ATOM_LEGALITY first(DEV_FAMILY_DRAVON);
+  const size_t count = platform::cut_legality_plugin_count();
+  EXPECT_GE(count, 3u);
+  { CUT_ATOM_LEGALITY second(DEV_FAMILY_PELGAR); }
+  EXPECT_EQ(platform::cut_legality_plugin_count(), count);
+  const std::string path = platform::cut_legality_plugin_library_path("periph", "vokr");
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_NE(path.find("/libperiph_vokr.so"), std::string::npos);
+  const struct {
+    CDB_ATOM_TYPE type;
+    bool claimed;
+  } table[] = {
+      {CDB_ATOM_DRAVON_IO_IBUF_ENUM, true}, {CDB_ATOM_IO_IBUF_43_ENUM, true},   {CDB_ATOM_DRAVON_IO_OBUF_ENUM, true},
+      {CDB_ATOM_IO_OBUF_44_ENUM, true},     {legality_test::clkbuf_type(), true}, {CDB_ATOM_DRAVON_FF_ENUM, false},
+      {CDB_ATOM_DRAVON_IO_PAD_ENUM, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(cdb_atom_type_name(row.type));
+    EXPECT_EQ(platform::cut_legality_plugin_for(row.type) != nullptr, row.claimed);
+  }
+}
+
+TEST_F(CutAtomLegalityTest, PluginRegistryOwnershipAndDuplicateClaims) {
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  const size_t before = platform::cut_legality_plugin_count();
+  auto* empty = new EMPTY_PLUGIN(nullptr, 0);
+  CUT_ATOM_LEGALITY::add_plugin(empty);
+  EXPECT_EQ(platform::cut_legality_plugin_count(), before + 1);
+  static const CDB_ATOM_TYPE claimed[] = {CDB_ATOM_DRAVON_IO_IBUF_ENUM};
+  try {
+    CUT_ATOM_LEGALITY::add_plugin(new EMPTY_PLUGIN(claimed, 1));
+    ADD_FAILURE() << "a second claim must stop";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "s_atom_plugin[supported_atom_types[j]] == 0");
+  }
+  // Appended before the claim failed: the registry owns it.
+  EXPECT_EQ(platform::cut_legality_plugin_count(), before + 2);
+  NETLIST_BUILDER b("top");
+  checker.check_atom(b.lut("l", 1), KVTGEN_FLOW_TYPE_MAPPER);
+  EXPECT_EQ(empty->calls, 0);
+}
+
+TEST_F(CutAtomLegalityTest, IoPluginJudgesWithRules) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{DB_PAD_OBUF_IN, 0}}, {{DB_PAD_OUT, 0}});
+  CDB_ATOM_NODE* good = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "good", {{DB_IBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
+  CDB_ATOM_NODE* bad = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "bad", {{DB_IBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
+  CDB_ATOM_NODE* lut = b.lut("core", 1);
+  CDB_ATOM_NODE* sink = b.lut("sink", 2);
+  b.wire(pad, DB_PAD_OUT, good, DB_IBUF_IN);
+  b.wire(lut, DB_COMB_OUT, bad, DB_IBUF_IN);
+  b.wire(good, DB_BUFFER_OUT, sink, DB_DATA_A);
+  b.wire(bad, DB_BUFFER_OUT, sink, DB_DATA_B);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(checker.check_atom(good, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_TRUE(posted_ids().empty());
+  EXPECT_FALSE(checker.check_atom(bad, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{129001});
+  EXPECT_EQ(sub_ids(), std::vector<unsigned>{129010});
+  // On the plug-in path the legal flag is only ever cleared.
+  EXPECT_FALSE(checker.is_legal());
+  EXPECT_TRUE(checker.check_atom(good, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_FALSE(checker.is_legal());
+}
+
+TEST_F(CutAtomLegalityTest, ClockBufferPluginWarnsOnUnusedOutput) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* src = b.lut("src", 1);
+  CDB_ATOM_NODE* buf = b.atom(legality_test::clkbuf_type(), "gclk", {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
+  b.wire(src, DB_COMB_OUT, buf, DB_IN_CLK);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(checker.check_atom(buf, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{129014});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bus widths
+
+TEST_F(CutAtomLegalityTest, BusWidthTable) {
+  struct CASE {
+    const char* name;
+    std::vector<unsigned short> a_bits;  // terms of the 4-bit input "da"
+    std::vector<unsigned short> r_bits;  // terms of the 1-bit output "r"
+    bool legal;
+    std::string text;
+  };
+  const CASE cases[] = {
+      {"within the width", {0, 1, 2, 3}, {0}, true, ""},
+      {"two beyond", {0, 1, 2, 3, 4, 5}, {0}, false, "has 6 connections, but the maximum bus width of port da is 4"},
+      {"beyond a gap", {0, 1, 2, 3, 5}, {0}, false, "has 5 connections, but the maximum bus width of port da is 4"},
+      {"only beyond", {7}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
+      {"one-bit ports are not buses", {0}, {0, 1}, true, ""},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_IPORT_SLOT> in;
+    for (unsigned short i : c.a_bits) in.push_back({DB_DATA_A, i});
+    std::vector<CDB_OPORT_SLOT> out;
+    for (unsigned short i : c.r_bits) out.push_back({DB_REG_OUT, i});
+    CDB_ATOM_NODE* atom = b.atom(legality_test::bus_cell_type(), "cell", in, out);
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    EXPECT_EQ(checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER), c.legal);
+    if (c.text.empty()) {
+      EXPECT_TRUE(posted_ids().empty());
+    } else {
+      ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_BUS_WIDTH_TOO_MANY_CONNECTIONS});
+      EXPECT_NE(texts()[0].find(c.text), std::string::npos) << texts()[0];
+      EXPECT_TRUE(debug_has("Too many connections found for port da of atom cell"));
+    }
+  }
+}
+
+TEST_F(CutAtomLegalityTest, BusWidthCheckOnlyForTraitAndWithoutSwitch) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(legality_test::bus_cell_type(), "cell", {{DB_DATA_A, 0}, {DB_DATA_A, 4}}, {});
+  {
+    CUT_ATOM_LEGALITY no_trait(DEV_FAMILY_ARDEN);
+    EXPECT_TRUE(no_trait.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER));
+  }
+  platform::cfg_set_override("disable_wysiwyg_bus_width_check", "on");
+  {
+    CUT_ATOM_LEGALITY disabled(DEV_FAMILY_DRAVON);
+    EXPECT_TRUE(disabled.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER));
+  }
+  EXPECT_TRUE(posted_ids().empty());
+}
+
+TEST_F(CutAtomLegalityTest, BusWidthFailsEvenWhenPluginAnswersTrue) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* buf = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf",
+                              {{DB_OBUF_IN, 0}, {DB_OBUF_TERM_CTRL_392, 0}, {DB_OBUF_TERM_CTRL_392, 16}},
+                              {{DB_BUFFER_OUT, 0}});
+  CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{DB_PAD_OBUF_IN, 0}}, {{DB_PAD_OUT, 0}});
+  b.wire(b.lut("drv", 1), DB_COMB_OUT, buf, DB_OBUF_IN);
+  b.wire(buf, DB_BUFFER_OUT, pad, DB_PAD_OBUF_IN);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_FALSE(checker.check_atom(buf, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_BUS_WIDTH_TOO_MANY_CONNECTIONS});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port-connection checks
+
+TEST_F(CutAtomLegalityTest, IportNotConnectedDefaultLevels) {
+  struct CASE {
+    const char* name;
+    std::function<void(NETLIST_BUILDER&, CDB_ATOM_NODE*)> wire;
+    bool ignore_default;
+    bool finding;
+  };
+  const CASE cases[] = {
+      {"unconnected", [](NETLIST_BUILDER&, CDB_ATOM_NODE*) {}, true, false},
+      {"enable at its resting VCC", [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.vcc(a, DB_ENA); }, true, false},
+      {"enable tied to GND", [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.gnd(a, DB_ENA); }, true, true},
+      {"resting level counts when not ignored", [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.vcc(a, DB_ENA); }, false, true},
+      {"driven", [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.wire(b.lut("d", 1), DB_COMB_OUT, a, DB_ENA); }, true, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+    c.wire(b, cell);
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    checker.get_impl()->check_iport_not_connected(cell, "in this mode", DB_ENA, 0, false, true, false, c.ignore_default);
+    EXPECT_EQ(posted_ids().size(), c.finding ? 1u : 0u);
+    EXPECT_EQ(checker.is_legal(), !c.finding);
+  }
+}
+
+TEST_F(CutAtomLegalityTest, IportsNotConnectedStopsOnItsOwnFinding) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+  CDB_ATOM_NODE* d = b.lut("d", 1);
+  b.wire(d, DB_COMB_OUT, cell, DB_DATA_D, 0, 1);
+  b.wire(d, DB_COMB_OUT, cell, DB_DATA_D, 0, 2);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  CUT_ATOM_LEGALITY_IMPL* impl = checker.get_impl();
+  // A flag cleared by an earlier check does not stop the walk before bit 1.
+  impl->m_legal = false;
+  impl->check_iports_not_connected(cell, "here", DB_DATA_D, 0, 0, false, true, false);
+  EXPECT_EQ(posted_ids().size(), 1u);
+  EXPECT_NE(texts()[0].find("has port dd that cannot be connected here"), std::string::npos) << texts()[0];
+  m_capture.clear();
+  impl->m_legal = true;
+  impl->check_iports_not_connected(cell, "here", DB_DATA_D, 0, 0, true, true, false);
+  ASSERT_EQ(posted_ids().size(), 2u);
+  EXPECT_NE(texts()[0].find("dd[1]"), std::string::npos);
+  EXPECT_NE(texts()[1].find("dd[2]"), std::string::npos);
+  EXPECT_FALSE(impl->m_legal);
+}
+
+TEST_F(CutAtomLegalityTest, OportsNotConnectedReportsOnePerCall) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+  CDB_ATOM_NODE* sink = b.lut("sink", 2);
+  b.wire(cell, DB_COMB_OUT, sink, DB_DATA_A, 1, 0);
+  b.wire(cell, DB_COMB_OUT, sink, DB_DATA_B, 2, 0);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  checker.get_impl()->m_legal = false;  // an earlier finding does not hide this call's
+  checker.get_impl()->check_oports_not_connected(cell, "here", DB_COMB_OUT, 0, 0);
+  EXPECT_EQ(posted_ids().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Dispatch
+
+TEST_F(CutAtomLegalityTest, DispatchTable) {
+  const struct {
+    CDB_ATOM_TYPE type;
+    const char* check;
+  } table[] = {
+      {CDB_ATOM_DRAVON_FF_ENUM, "check_coriel_ff"},
+      {CDB_ATOM_DRAVON_FF_41_ENUM, "check_coriel_ff"},
+      {CDB_ATOM_FF_46_ENUM, "check_bypassed_ff_aclr"},
+      {CDB_ATOM_FF_47_ENUM, "none"},
+      {CDB_ATOM_FF_51_ENUM, "none"},
+      {CDB_ATOM_FF_73_ENUM, "check_bypassed_ff_aclr"},
+      {CDB_ATOM_FF_78_ENUM, "none"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, "check_dravon_mac"},
+      {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "check_coriel_lcell_comb"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, "check_dravon_lutram"},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "check_dravon_m20k"},
+      {CDB_ATOM_DRAVON_UIB_WDRC_ENUM, "check_dravon_uib"},
+      {CDB_ATOM_DRAVON_UIB_RDRC_ENUM, "check_dravon_uib"},
+      {CDB_ATOM_DRAVON_FP_MAC_ENUM, "check_dravon_fp_mac"},
+      {CDB_ATOM_DRAVON_PRBLOCK_ENUM, "check_dravon_prblock"},
+      {CDB_ATOM_DRAVON_VSBLOCK_ENUM, "check_dravon_vsblock"},
+      {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "check_pelgar_lcell_comb"},
+      {CDB_ATOM_MAC_52_ENUM, "check_pelgar_mac"},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "check_pelgar_m20k"},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, "check_pelgar_lutram"},
+      {CDB_ATOM_FP_MAC_57_ENUM, "check_pelgar_fp_mac"},
+      {CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "check_pelgar_logic_module"},
+      {CDB_ATOM_HALVRIN_FP_MAC_ENUM, "check_halvrin_fp_mac"},
+      {CDB_ATOM_EC_64_ENUM, "check_halvrin_m20k"},
+      {CDB_ATOM_HALVRIN_MAC_ENUM, "check_halvrin_mac"},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, "check_halvrin_lutram"},
+      {CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, "check_halvrin_dsp_pravix"},
+      {CDB_ATOM_LUTRAM_87_ENUM, "check_yuldrin_lutram"},
+      {CDB_ATOM_EC_88_ENUM, "check_yuldrin_m20k"},
+      {CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "check_silicon_revision"},
+      {CDB_ATOM_DRAVON_IO_PAD_ENUM, "check_silicon_revision"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(cdb_atom_type_name(row.type));
+    EXPECT_STREQ(cut_legality_dispatch_target(row.type), row.check);
+  }
+}
+
+TEST_F(CutAtomLegalityTest, BuiltInPathAsksTheOutsideServiceUnlessBlackbox) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("l", 1);
+  CDB_ATOM_BLACKBOX* box = b.box("bb", {}, {});
+  platform::CAL_SCOPED_RULES rules({{CDB_ATOM_DRAVON_LCELL_COMB_ENUM, platform::cal_flow_bit(KVTGEN_FLOW_TYPE_FITTER),
+                                     platform::CAL_RULE_FORBIDDEN, 0, 0},
+                                    {CDB_ATOM_BLACKBOX_ENUM, platform::CAL_ALL_FLOWS, platform::CAL_RULE_FORBIDDEN, 0, 0}});
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(checker.check_atom(lut, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_FALSE(checker.check_atom(lut, KVTGEN_FLOW_TYPE_FITTER));
+  EXPECT_FALSE(checker.is_legal());
+  EXPECT_TRUE(checker.check_atom(lut, KVTGEN_FLOW_TYPE_MAPPER));  // recomputed per atom
+  EXPECT_FALSE(checker.check_atom(box, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_TRUE(posted_ids().empty());
+}
+
+TEST_F(CutAtomLegalityTest, GenericAtomIsInternalError) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {}, {});
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  try {
+    checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER);
+    ADD_FAILURE();
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "generic atoms are removed");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Device compatibility and silicon revision (PG10: device 852 on base device 801)
+
+TEST_F(CutAtomLegalityTest, IncompatibleElementFailsEveryAtomAndReportsOnce) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* rx1 = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx1", {}, {});
+  CDB_ATOM_NODE* rx2 = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx2", {}, {});
+  CDB_ATOM_NODE* lut = b.lut("l", 1);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+  EXPECT_FALSE(checker.check_atom(rx1, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_FALSE(checker.check_atom(rx2, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_TRUE(checker.check_atom(lut, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_HSSI_DEVICE_IP_INCOMPATIBLE});
+}
+
+TEST_F(CutAtomLegalityTest, SiliconRevisionTable) {
+  struct CASE {
+    const char* name;
+    int revision;
+    const char* skip_switch;
+    bool legal;
+  };
+  const CASE cases[] = {
+      {"revision of the base device", 25, nullptr, true},
+      {"revision of another device", 22, nullptr, false},
+      {"revision the map does not know", 999, nullptr, false},
+      {"skipped by switch", 22, "skip_od10_silicon_revision_legality", true},
+  };
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    platform::cfg_clear_overrides();
+    if (c.skip_switch != nullptr) platform::cfg_set_override(c.skip_switch, "on");
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, c.revision));
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+    checker.get_impl()->check_atom_by_type(rx);
+    EXPECT_EQ(checker.is_legal(), c.legal);
+    if (c.legal) {
+      EXPECT_TRUE(posted_ids().empty());
+    } else {
+      ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_DW_SICICON_REV_DEVICE_CHECK_FAILED});
+      EXPECT_NE(texts()[0].find("PG10-P128-C1"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CutAtomLegalityTest, SiliconRevisionMismatchWithErrorSwitchStops) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  platform::cfg_set_override("od10_silicon_revision_legality_errmsg_on", "on");
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
+  ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, 22));
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+  try {
+    checker.get_impl()->check_atom_by_type(rx);
+    ADD_FAILURE();
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "Legality Check: The silicion revision of atom doesn't match the current device, "
+                        "part=PG10-P128-C1,atom_name=rx");
+  }
+}
+
+TEST_F(CutAtomLegalityTest, SiliconRevisionWithoutDeviceDoesNothing) {
+  platform::SCOPED_CURRENT_DEVICE none;
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+  EXPECT_TRUE(checker.check_atom(rx, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_TRUE(posted_ids().empty());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shared helpers
+
+TEST_F(CutAtomLegalityTest, SameClockSourceTable) {
+  struct CASE {
+    const char* name;
+    std::function<std::pair<CDB_ATOM_ITERM*, CDB_ATOM_ITERM*>(NETLIST_BUILDER&)> build;
+    bool same;
+    const char* reason;
+  };
+  auto two_ffs = [](NETLIST_BUILDER& b) { return std::make_pair(b.ff("f1"), b.ff("f2")); };
+  auto clk = [](CDB_ATOM_NODE* ff) { return NETLIST_BUILDER::in(ff, DB_CLOCK); };
+  auto buffer = [](NETLIST_BUILDER& b, const std::string& name) {
+    return b.atom(legality_test::clkbuf_type(), name, {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
+  };
+  const CASE cases[] = {
+      {"same output, same polarity",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         CDB_ATOM_NODE* s = b.lut("s", 1);
+         b.wire(s, DB_COMB_OUT, f1, DB_CLOCK);
+         b.wire(s, DB_COMB_OUT, f2, DB_CLOCK);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       true, nullptr},
+      {"both constant, different inversion",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         b.vcc(f1, DB_CLOCK);
+         b.vcc(f2, DB_CLOCK);
+         clk(f2)->set_inverted(true);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       true, nullptr},
+      {"one constant",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         b.vcc(f1, DB_CLOCK);
+         b.wire(b.lut("s", 1), DB_COMB_OUT, f2, DB_CLOCK);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       false, "***One const source, one non-const source"},
+      {"direct and through a buffer",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         CDB_ATOM_NODE* s = b.lut("s", 1);
+         CDB_ATOM_NODE* g = buffer(b, "g");
+         b.wire(s, DB_COMB_OUT, f1, DB_CLOCK);
+         b.wire(s, DB_COMB_OUT, g, DB_IN_CLK);
+         b.wire(g, DB_CLOCK_OUT, f2, DB_CLOCK);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       true, nullptr},
+      {"buffers one level apart",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         CDB_ATOM_NODE* s = b.lut("s", 1);
+         CDB_ATOM_NODE* g1 = buffer(b, "g1");
+         CDB_ATOM_NODE* g2 = buffer(b, "g2");
+         CDB_ATOM_NODE* g3 = buffer(b, "g3");
+         b.wire(s, DB_COMB_OUT, g1, DB_IN_CLK);
+         b.wire(s, DB_COMB_OUT, g3, DB_IN_CLK);
+         b.wire(g3, DB_CLOCK_OUT, g2, DB_IN_CLK);
+         b.wire(g1, DB_CLOCK_OUT, f1, DB_CLOCK);
+         b.wire(g2, DB_CLOCK_OUT, f2, DB_CLOCK);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       false, "***Both clkbufs, different clkbuf source or polarity"},
+      {"different plain sources",
+       [&](NETLIST_BUILDER& b) {
+         auto [f1, f2] = two_ffs(b);
+         b.wire(b.lut("s1", 1), DB_COMB_OUT, f1, DB_CLOCK);
+         b.wire(b.lut("s2", 1), DB_COMB_OUT, f2, DB_CLOCK);
+         return std::make_pair(clk(f1), clk(f2));
+       },
+       false, "***Different non-clkbuf sources"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    auto [a, bb] = c.build(b);
+    EXPECT_EQ(cut_have_same_clock_source(a, bb), c.same);
+    if (c.reason != nullptr) {
+      EXPECT_TRUE(debug_has(c.reason));
+    }
+  }
+}
+
+TEST_F(CutAtomLegalityTest, ConnectedBitCounters) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
+  CDB_ATOM_NODE* d = b.lut("d", 1);
+  CDB_ATOM_NODE* sink = b.lut("sink", 1);
+  b.wire(d, DB_COMB_OUT, cell, DB_DATA_A, 0, 0);
+  b.wire(d, DB_COMB_OUT, cell, DB_DATA_A, 0, 2);
+  NETLIST_BUILDER::in(cell, DB_DATA_A, 2)->set_special_for_assembler(true);
+  b.wire(cell, DB_COMB_OUT, sink, DB_DATA_A, 3, 0);
+  CUT_PORT_BIT_PREDICATE predicate;
+  cut_make_port_bit_predicate(&predicate, DB_DATA_A, DEV_FAMILY_PELGAR, false);
+  EXPECT_EQ(cut_count_connected_iterms(cell, &predicate), 1);
+  cut_make_port_bit_predicate(&predicate, DB_DATA_A, DEV_FAMILY_PELGAR, true);
+  EXPECT_EQ(cut_count_connected_iterms(cell, &predicate), 2);
+  EXPECT_EQ(cut_count_connected_oterms(cell, DB_COMB_OUT), 1);
+  EXPECT_EQ(cut_count_connected_oterms(cell, DB_REG_OUT), 0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The revision lock: counting within one process, refusal and bounded wait while another process
+// holds it, release when that process is killed, commits under the lock, and the removal of the
+// temporary files of ended writers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/cfg_switches.h"
+#include "platform/design/khd_revision_lock.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::KHD_LOCK_MODE;
+using platform::KHD_REVISION_LOCK;
+using platform::test::LOCK_HOLDER_PROCESS;
+using platform::test::read_all;
+using platform::test::write_all;
+
+// A pid that named a process which has ended (a child that exited and was reaped).
+pid_t ended_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+class RevisionLock : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("korvan_revlock_" + std::to_string(::getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "db");
+  }
+  void TearDown() override {
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(m_dir);
+  }
+  std::unique_ptr<KHD_REVISION_LOCK> take(KHD_LOCK_MODE mode, int wait_ms = 0, std::string* error = nullptr,
+                                          std::vector<std::string>* notices = nullptr) {
+    std::string ignored;
+    return KHD_REVISION_LOCK::acquire(
+        m_dir.string(), "top", mode, std::chrono::milliseconds(wait_ms),
+        [notices](const std::string& text) {
+          if (notices != nullptr) notices->push_back(text);
+        },
+        error != nullptr ? error : &ignored);
+  }
+  std::string lock_path() const { return (m_dir / "top.lock").string(); }
+
+  fs::path m_dir;
+};
+
+TEST_F(RevisionLock, HoldsAreCountedWithinTheProcess) {
+  EXPECT_EQ(KHD_REVISION_LOCK::lock_path(m_dir.string(), "top"), lock_path());
+  EXPECT_FALSE(KHD_REVISION_LOCK::holds_exclusive(m_dir.string(), "top"));
+  {
+    auto outer = take(KHD_LOCK_MODE::exclusive);
+    ASSERT_TRUE(outer);
+    EXPECT_TRUE(KHD_REVISION_LOCK::holds_exclusive(m_dir.string(), "top"));
+    EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
+    {
+      // Under an exclusive hold, both kinds are granted at once and giving them back keeps the lock.
+      auto inner = take(KHD_LOCK_MODE::exclusive);
+      auto reader = take(KHD_LOCK_MODE::shared);
+      ASSERT_TRUE(inner);
+      ASSERT_TRUE(reader);
+    }
+    EXPECT_TRUE(KHD_REVISION_LOCK::holds_exclusive(m_dir.string(), "top"));
+    // Another revision of the project has its own lock.
+    auto other = KHD_REVISION_LOCK::acquire(m_dir.string(), "other", KHD_LOCK_MODE::exclusive,
+                                            std::chrono::milliseconds(0), nullptr, nullptr);
+    EXPECT_TRUE(other);
+  }
+  EXPECT_FALSE(KHD_REVISION_LOCK::holds_exclusive(m_dir.string(), "top"));
+  EXPECT_EQ(read_all(lock_path()), "");
+
+  // A shared hold is not turned into an exclusive one (that would give it up first).
+  auto reader = take(KHD_LOCK_MODE::shared);
+  ASSERT_TRUE(reader);
+  std::string error;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
+  EXPECT_NE(error.find("for reading only"), std::string::npos) << error;
+  EXPECT_TRUE(take(KHD_LOCK_MODE::shared));
+}
+
+TEST_F(RevisionLock, AnotherProcessMakesUsWaitThenRefusesUntilItIsKilled) {
+  LOCK_HOLDER_PROCESS holder(lock_path());
+  ASSERT_GT(holder.pid(), 0);
+  const std::string who = "process " + std::to_string(holder.pid());
+  for (KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+    // No wait: refused at once, naming the file and the holder, without a notice.
+    std::string error;
+    std::vector<std::string> notices;
+    EXPECT_FALSE(take(mode, 0, &error, &notices));
+    EXPECT_NE(error.find(lock_path()), std::string::npos) << error;
+    EXPECT_NE(error.find(who), std::string::npos) << error;
+    EXPECT_TRUE(notices.empty());
+    // A bounded wait: one notice naming the holder, then the refusal says how long it waited.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(take(mode, 300, &error, &notices));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(who), std::string::npos) << notices[0];
+    EXPECT_NE(error.find("gave up after waiting"), std::string::npos) << error;
+  }
+  // The kernel releases the lock of a killed holder; its pid left in the file decides nothing.
+  holder.end();
+  EXPECT_TRUE(take(KHD_LOCK_MODE::exclusive));
+}
+
+TEST_F(RevisionLock, WaitingEndsAsSoonAsTheHolderEnds) {
+  LOCK_HOLDER_PROCESS holder(lock_path());
+  ASSERT_GT(holder.pid(), 0);
+  const pid_t killer = ::fork();
+  if (killer == 0) {
+    ::usleep(200 * 1000);
+    ::kill(holder.pid(), SIGKILL);
+    ::_exit(0);
+  }
+  std::vector<std::string> notices;
+  std::string error;
+  EXPECT_TRUE(take(KHD_LOCK_MODE::exclusive, 20000, &error, &notices)) << error;
+  EXPECT_EQ(notices.size(), 1u);
+  int status = 0;
+  ::waitpid(killer, &status, 0);
+}
+
+TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevision) {
+  const std::string dead = std::to_string(ended_pid());
+  const std::string alive = std::to_string(::getppid());
+  struct CASE {
+    std::string file;
+    bool removed;
+  };
+  const CASE cases[] = {
+      {".top.ksf.tmp-" + dead + "-0", true},
+      {".top.rcf.tmp-" + dead + "-3", true},
+      {"db/.top.snapshots.tmp-" + dead + "-1", true},
+      {"db/.top.db_info.tmp-" + dead + "-2", true},
+      {"db/.top.12.kdb.tmp-" + dead + "-7", true},
+      // A writer that still runs, another revision's files, and names of another form stay.
+      {"db/.top.12.kdb.tmp-" + alive + "-7", false},
+      {"db/.top.x.kdb.tmp-" + dead + "-7", false},
+      {".other.ksf.tmp-" + dead + "-0", false},
+      {".top.b.ksf.tmp-" + dead + "-0", false},
+      {".top.ksf.tmp-" + dead, false},
+      {".top.ksf.tmp-" + dead + "-", false},
+      {"top.ksf.tmp-" + dead + "-0", false},
+      {".top.kpf.tmp-" + dead + "-0", false},
+  };
+  for (const CASE& c : cases) write_all((m_dir / c.file).string(), "partial");
+  {
+    // A shared hold removes nothing: someone may be writing.
+    auto reader = take(KHD_LOCK_MODE::shared);
+    ASSERT_TRUE(reader);
+    for (const CASE& c : cases) EXPECT_TRUE(fs::exists(m_dir / c.file)) << c.file;
+  }
+  auto writer = take(KHD_LOCK_MODE::exclusive);
+  ASSERT_TRUE(writer);
+  for (const CASE& c : cases) EXPECT_EQ(fs::exists(m_dir / c.file), !c.removed) << c.file;
+}
+
+TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_TRUE(take(KHD_LOCK_MODE::shared));
+  std::string error;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
+  EXPECT_NE(error.find(lock_path()), std::string::npos) << error;
+}
+
+TEST_F(RevisionLock, WaitComesFromTheSwitch) {
+  const struct {
+    const char* value;
+    int seconds;
+  } cases[] = {{nullptr, 30}, {"5", 5}, {"0", 0}, {"-4", 0}, {"soon", 30}};
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      platform::cfg_set_override("revision_lock_wait", c.value);
+    } else {
+      platform::cfg_clear_override("revision_lock_wait");
+    }
+    EXPECT_EQ(platform::khd_revision_lock_wait(), std::chrono::seconds(c.seconds)) << (c.value ? c.value : "unset");
+  }
+  platform::cfg_clear_override("revision_lock_wait");
+}
+
+}  // namespace
