@@ -204,7 +204,7 @@ TEST(CatalogRoundTrips, InputPorts) {
 #include "platform/catalog/db_input_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 280u);
+  EXPECT_EQ(rows.size(), 296u);
   expect_port_table_round_trips<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
   EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 21577u);
 }
@@ -216,7 +216,7 @@ TEST(CatalogRoundTrips, OutputPorts) {
 #include "platform/catalog/db_output_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 230u);
+  EXPECT_EQ(rows.size(), 240u);
   expect_port_table_round_trips<DB_OUTPUT_PORT_TYPE, DB_OUTPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
   EXPECT_GT(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(), 24783u);
 }
