@@ -1,12 +1,16 @@
 # Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks),
 # `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS picks the
-# action, by default the memory-initialization update; the RAM contents are shown before and after).
+# action, by default the memory-initialization update; the RAM contents are shown before and after),
+# `make fuzz` (clang libFuzzer build of every reader of outside input, each run FUZZ_SECONDS).
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 EXAMPLE ?= examples/sampler
 RUN_ARGS ?= --update_mif
+FUZZ_SECONDS ?= 10
+# The example's directory without a trailing slash, so that "examples/sampler/" names the project too.
+EXAMPLE_DIR = $(patsubst %/,%,$(EXAMPLE))
 
-.PHONY: all deps configure-debug configure-release build test bench run clean
+.PHONY: all deps configure-debug configure-release build test bench fuzz run clean
 
 all: build
 
@@ -29,16 +33,19 @@ bench: configure-release
 	cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
+
 # Says so and fails when the build has no netshell program yet, rather than pretending to run.
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
 run: configure-debug
 	cmake --build --preset debug --target netshell show_ram_contents -j $(JOBS)
-	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE) build/run/
+	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE_DIR) build/run/
 	@echo "== RAM contents before"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
-	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
+	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE_DIR))
 	@echo "== RAM contents after"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
 
 clean:
 	rm -rf build build-*.log

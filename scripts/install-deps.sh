@@ -3,10 +3,12 @@
 # Idempotent: only missing packages are installed, and apt's lists are refreshed once, only when needed.
 set -euo pipefail
 
+# Only what some target links or runs (check with `ldd -u` on the built programs before adding).
+# clang builds the fuzz targets (make fuzz); tcmalloc is linked into the release netshell.
 packages=(
-  cmake ninja-build g++ make
-  libboost1.81-dev libboost-json1.81-dev libboost-regex1.81-dev libboost-serialization1.81-dev
-  libfmt-dev tcl8.6-dev libtbb-dev zlib1g-dev libgoogle-perftools-dev
+  cmake ninja-build g++ make clang
+  libboost1.81-dev libboost-json1.81-dev libboost-regex1.81-dev
+  libfmt-dev tcl8.6 tcl8.6-dev libgoogle-perftools-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 )
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/base/file_error.h"
+
 namespace platform {
 namespace {
 
@@ -90,7 +92,8 @@ class SETTINGS_PARSER {
 
  private:
   void problem(size_t pos, const std::string& what) {
-    m_out->problems.push_back(fmt::format("{}:{}:{}: {}; line ignored", m_source, m_line, pos + 1, what));
+    m_out->problems.push_back(
+        file_error_text(m_source, static_cast<uint64_t>(m_line), pos + 1, what + "; line ignored"));
   }
 
   // Reports the first character of [begin, end) that cannot be part of a name; true when none.

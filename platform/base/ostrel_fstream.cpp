@@ -160,4 +160,38 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
   return true;
 }
 
+bool read_file_text(const std::string& path, std::string* text, std::string* reason) {
+  auto fail = [&](int err) {
+    if (reason) *reason = std::strerror(err != 0 ? err : EIO);
+    return false;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct CLOSE {
+    int fd;
+    ~CLOSE() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  std::string contents;
+  // A regular file's size is a good first guess; pipes and special files grow as they are read.
+  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  size_t used = 0;
+  for (;;) {
+    if (used == contents.size()) contents.resize(std::max(capacity, contents.size() * 2));
+    const ssize_t got = ::read(fd, contents.data() + used, contents.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+    capacity = contents.size();
+  }
+  contents.resize(used);
+  *text = std::move(contents);
+  return true;
+}
+
 }  // namespace platform

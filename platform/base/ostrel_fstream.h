@@ -16,6 +16,8 @@
 // - platform::write_file_atomic writes a whole file so that readers see either the old contents or
 //   the new, never a part: a temporary file beside the target, written, flushed and synced, then
 //   renamed over the target. Every writer of the library's files goes through it.
+// - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
+//   why not. Every reader that takes a file whole goes through it.
 
 #include <filesystem>
 #include <fstream>
@@ -147,5 +149,9 @@ class ostrel_fstream : public OSTREL_FILE_STREAM<std::iostream, std::ios_base::o
 // a text naming the path in *error (when error is not null); the target is then unchanged and no
 // temporary file is left behind.
 bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error);
+
+// The whole file into *text, byte for byte. False with the system's reason ("No such file or
+// directory", "Is a directory", ...) in *reason (when not null); *text is then unchanged.
+bool read_file_text(const std::string& path, std::string* text, std::string* reason = nullptr);
 
 }  // namespace platform

@@ -20,7 +20,7 @@ constexpr int k_version_index = 1;
 
 // The first record must be "<word> <version>" with a version this build reads.
 bool read_format_line(KHD_LINE_READER& reader, std::string_view word, int version) {
-  std::vector<KHD_WORD> words;
+  std::vector<TEXT_WORD> words;
   if (!reader.next(&words)) {
     if (reader.failed()) return false;
     return reader.fail_file("empty file: expected \"" + std::string(word) + " " + std::to_string(version) +
@@ -43,7 +43,7 @@ bool read_format_line(KHD_LINE_READER& reader, std::string_view word, int versio
   return true;
 }
 
-bool expect_one_value(KHD_LINE_READER& reader, const std::vector<KHD_WORD>& words) {
+bool expect_one_value(KHD_LINE_READER& reader, const std::vector<TEXT_WORD>& words) {
   if (words.size() == 2) return true;
   const size_t column = words.size() > 2 ? words[2].column : words[0].column;
   return reader.fail(column, "\"" + words[0].text + "\" takes exactly one value");
@@ -68,7 +68,7 @@ bool khd_is_valid_design_name(std::string_view name) {
   for (char c : name) {
     if (c == '/' || c == '\\') return false;
   }
-  return khd_is_clean_text(name);
+  return is_clean_text(name);
 }
 
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
@@ -96,7 +96,7 @@ bool kpf_parse_project_text(std::string_view text, const std::string& file_name,
   bool have_default = false;
   size_t default_line = 0, default_column = 0;
   std::set<std::string> seen;
-  std::vector<KHD_WORD> words;
+  std::vector<TEXT_WORD> words;
   while (reader.next(&words)) {
     const std::string& key = words[0].text;
     if (key == "project" || key == "revision" || key == "default_revision") {
@@ -136,18 +136,18 @@ bool kpf_parse_project_text(std::string_view text, const std::string& file_name,
   }
   if (!finish(reader, error)) return false;
   if (!have_project) {
-    *error = khd_place(file_name, 0, 0, "no \"project\" line");
+    *error = file_error_text(file_name, 0, 0, "no \"project\" line");
     return false;
   }
   if (project.revisions.empty()) {
-    *error = khd_place(file_name, 0, 0, "no \"revision\" line");
+    *error = file_error_text(file_name, 0, 0, "no \"revision\" line");
     return false;
   }
   if (!have_default) {
     project.default_revision = project.revisions.front();
   } else if (!seen.count(project.default_revision)) {
     *error =
-        khd_place(file_name, default_line, default_column,
+        file_error_text(file_name, default_line, default_column,
                   "default revision \"" + project.default_revision + "\" is not a revision of the project");
     return false;
   }
@@ -190,9 +190,9 @@ bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::s
   }
   std::string out = "# project file\n";
   out += std::string(k_kpf_word) + " " + std::to_string(k_kpf_format_version) + "\n";
-  out += "project " + khd_quote(project.project) + "\n";
-  for (const std::string& revision : project.revisions) out += "revision " + khd_quote(revision) + "\n";
-  out += "default_revision " + khd_quote(fallback) + "\n";
+  out += "project " + quote_word(project.project) + "\n";
+  for (const std::string& revision : project.revisions) out += "revision " + quote_word(revision) + "\n";
+  out += "default_revision " + quote_word(fallback) + "\n";
   *text = std::move(out);
   return true;
 }
@@ -213,7 +213,7 @@ bool khd_parse_snapshot_list(std::string_view text, const std::string& file_name
   KHD_LINE_READER reader(text, file_name);
   if (!read_format_line(reader, k_list_word, k_khd_snapshot_list_version)) return finish(reader, error);
   std::vector<uint64_t> found;
-  std::vector<KHD_WORD> words;
+  std::vector<TEXT_WORD> words;
   while (reader.next(&words)) {
     if (words[0].text != "snapshot") {
       reader.fail(words[0].column, "unknown keyword \"" + words[0].text + "\"");
@@ -274,7 +274,7 @@ bool DBM_INFO::parse(std::string_view text, const std::string& file_name, DBM_IN
   if (!read_format_line(reader, k_info_word, k_dbm_info_format_version)) return finish(reader, error);
   DBM_INFO_DATA info;
   bool have_index = false, have_revision = false, have_latest = false;
-  std::vector<KHD_WORD> words;
+  std::vector<TEXT_WORD> words;
   while (reader.next(&words)) {
     const std::string& key = words[0].text;
     bool* have = key == "version_index"     ? &have_index
@@ -316,7 +316,7 @@ bool DBM_INFO::parse(std::string_view text, const std::string& file_name, DBM_IN
   for (auto [have, key] : {std::pair{have_index, "version_index"}, std::pair{have_revision, "revision"},
                            std::pair{have_latest, "latest_snapshot"}}) {
     if (!have) {
-      *error = khd_place(file_name, 0, 0, std::string("no \"") + key + "\" line");
+      *error = file_error_text(file_name, 0, 0, std::string("no \"") + key + "\" line");
       return false;
     }
   }
@@ -334,7 +334,7 @@ std::string DBM_INFO::text(const DBM_INFO_DATA& info) {
   std::string out =
       std::string(platform::k_info_word) + " " + std::to_string(platform::k_dbm_info_format_version) + "\n";
   out += "version_index " + std::to_string(info.version_index) + "\n";
-  out += "revision " + platform::khd_quote(info.revision) + "\n";
+  out += "revision " + platform::quote_word(info.revision) + "\n";
   out += "latest_snapshot " + std::to_string(info.latest_snapshot) + "\n";
   return out;
 }

@@ -52,33 +52,33 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
   }
   const std::string device = parts.get_device_name_of(parts.get_device_of(part));
   std::string out = std::string(k_kdb_word) + " " + std::to_string(k_kdb_format_version) + "\n";
-  out += "revision " + khd_quote(revision) + "\n";
+  out += "revision " + quote_word(revision) + "\n";
   out += "snapshot " + std::to_string(id) + "\n";
   out += "family " +
-         khd_quote(dstr_get_user_string(static_cast<DEV_FAMILY_ENUM>(chip.get_user_family_enum()))) + "\n";
-  out += "part " + khd_quote(parts.get_name_of(part)) + "\n";
-  out += "device " + khd_quote(device) + "\n";
+         quote_word(dstr_get_user_string(static_cast<DEV_FAMILY_ENUM>(chip.get_user_family_enum()))) + "\n";
+  out += "part " + quote_word(parts.get_name_of(part)) + "\n";
+  out += "device " + quote_word(device) + "\n";
   std::unordered_map<const HDB_INSTANCE_NAME*, size_t> index;
   index.emplace(names.get_rooted_at(), 0);
   for (const HDB_INSTANCE_NAME* name : names.get_names()) {
     if (name == names.get_rooted_at()) continue;
     const auto parent = index.find(name->get_parent());
-    if (parent == index.end() || !khd_is_clean_text(name->get_name())) {
+    if (parent == index.end() || !is_clean_text(name->get_name())) {
       *error = "instance name \"" + name->get_relative_path() + "\" cannot be written";
       return false;
     }
-    out += "name " + std::to_string(parent->second) + " " + khd_quote(name->get_name()) + " " +
+    out += "name " + std::to_string(parent->second) + " " + quote_word(name->get_name()) + " " +
            std::to_string(name->get_flag().get_bits()) + "\n";
     index.emplace(name, index.size());
   }
   for (const HDB_SOURCE_FILE* file : names.source_files()) {
     const char* word = hdb_source_file_type_word(file->get_type());
-    if (word == nullptr || !khd_is_clean_text(file->get_unmodified_filename())) {
+    if (word == nullptr || !is_clean_text(file->get_unmodified_filename())) {
       *error = "source file \"" + file->get_unmodified_filename() + "\" cannot be written";
       return false;
     }
-    out += std::string("source ") + word + " " + khd_quote(file->get_unmodified_filename()) + " " +
-           khd_quote(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
+    out += std::string("source ") + word + " " + quote_word(file->get_unmodified_filename()) + " " +
+           quote_word(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
   }
   const std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
   out += "netlist " + std::to_string(netlist.size()) + "\n";
@@ -91,7 +91,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
                              std::unique_ptr<KHD_DESIGN_STATE>* out, std::string* revision, uint64_t* id,
                              std::string* error) {
   KHD_LINE_READER reader(text, file_name);
-  std::vector<KHD_WORD> words;
+  std::vector<TEXT_WORD> words;
   const auto fail = [&](size_t column, const std::string& what) {
     reader.fail(column, what);
     *error = reader.error();
@@ -102,7 +102,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       *error = reader.error();
       return false;
     }
-    *error = khd_place(file_name, 0, 0, "empty file: expected \"kdb_format 1\"");
+    *error = file_error_text(file_name, 0, 0, "empty file: expected \"kdb_format 1\"");
     return false;
   }
   if (words[0].quoted || words[0].text != k_kdb_word || words.size() != 2) {
@@ -217,31 +217,31 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   }
   for (int f = 0; f < FIELD_COUNT; ++f) {
     if (!have[f]) {
-      *error = khd_place(file_name, 0, 0,
+      *error = file_error_text(file_name, 0, 0,
                          std::string("no \"") + k_field_words[f] + "\" line" +
                              (f == FAMILY ? ": the snapshot names no device family" : ""));
       return false;
     }
   }
   if (!have_netlist) {
-    *error = khd_place(file_name, 0, 0, "no \"netlist\" line: the snapshot holds no netlist");
+    *error = file_error_text(file_name, 0, 0, "no \"netlist\" line: the snapshot holds no netlist");
     return false;
   }
   DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
   if (!dstr_get_family_by_string(values[FAMILY], &family) || !dstr_is_valid_family(family)) {
-    *error = khd_place(file_name, value_line[FAMILY], value_column[FAMILY],
+    *error = file_error_text(file_name, value_line[FAMILY], value_column[FAMILY],
                        "unknown device family \"" + values[FAMILY] + "\"");
     return false;
   }
   const int part = parts.get_part_by_name(values[PART]);
   if (!parts.is_real_part(part)) {
     *error =
-        khd_place(file_name, value_line[PART], value_column[PART], "unknown part \"" + values[PART] + "\"");
+        file_error_text(file_name, value_line[PART], value_column[PART], "unknown part \"" + values[PART] + "\"");
     return false;
   }
   const std::string device = parts.get_device_name_of(parts.get_device_of(part));
   if (values[DEVICE] != device) {
-    *error = khd_place(file_name, value_line[DEVICE], value_column[DEVICE],
+    *error = file_error_text(file_name, value_line[DEVICE], value_column[DEVICE],
                        "device \"" + values[DEVICE] + "\" is not the device of part \"" + values[PART] +
                            "\" (" + device + ")");
     return false;
@@ -249,7 +249,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   const size_t start = reader.offset();
   const size_t body_line = reader.line() + 1;
   if (text.size() - start != netlist_bytes) {
-    *error = khd_place(file_name, reader.line(), 0,
+    *error = file_error_text(file_name, reader.line(), 0,
                        "the netlist holds " + std::to_string(text.size() - start) +
                            " bytes, the header says " + std::to_string(netlist_bytes));
     return false;
@@ -259,8 +259,8 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   std::string netlist_error;
   if (!cdb_netlist_from_json(text.substr(start), file_name, &netlist, &netlist_error, &detail)) {
     // Place the netlist's own error at its line of the whole file.
-    *error = detail.line > 0 ? khd_place(file_name, detail.line + body_line - 1, detail.column, detail.what)
-                             : khd_place(file_name, 0, 0, detail.what);
+    *error = detail.line > 0 ? file_error_text(file_name, detail.line + body_line - 1, detail.column, detail.what)
+                             : file_error_text(file_name, 0, 0, detail.what);
     return false;
   }
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();

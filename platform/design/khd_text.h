@@ -1,5 +1,5 @@
 // Line-oriented text shared by the project database's small files (project file, snapshot list,
-// version index, snapshot header): words, quoting, whole-file reading and error placement.
+// version index, snapshot header): the record reader over the base area's words and errors.
 #pragma once
 
 // Overview
@@ -15,30 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/file_error.h"
+#include "platform/base/text_words.h"
+
 namespace platform {
-
-struct KHD_WORD {
-  std::string text;
-  size_t column = 0;  // 1-based byte column of the word's first character
-  bool quoted = false;
-};
-
-// One line split into words (no line end). False with the 1-based column and the reason of the
-// first problem (an unterminated quote, a control character, text glued to a closing quote).
-bool khd_split_words(std::string_view line, std::vector<KHD_WORD>* words, size_t* column, std::string* why);
-
-// A word in double quotes with its quotes and backslashes escaped. The text must hold no control
-// character (khd_is_clean_text).
-std::string khd_quote(std::string_view text);
-bool khd_is_clean_text(std::string_view text);
 
 // A non-negative decimal integer that fits `max`; false for anything else (signs, blanks, overflow).
 bool khd_parse_count(std::string_view word, uint64_t max, uint64_t* out);
 
-// "file:line:column: what" (or "file:line: what" for column 0, "file: what" for line 0).
-std::string khd_place(const std::string& file, size_t line, size_t column, const std::string& what);
-
-// The whole file; false with "file: cannot read the file: why".
+// The whole file (platform::read_file_text); false with "file: cannot read the file: why".
 bool khd_read_whole_file(const std::string& path, std::string* text, std::string* error);
 
 // Walks the records of a text, skipping comments and blank lines. next() is false at the end or on
@@ -47,7 +32,7 @@ class KHD_LINE_READER {
  public:
   KHD_LINE_READER(std::string_view text, std::string file) : m_text(text), m_file(std::move(file)) {}
 
-  bool next(std::vector<KHD_WORD>* words);
+  bool next(std::vector<TEXT_WORD>* words);
   size_t line() const { return m_line; }
   // Byte offset just past the current line's end (where a payload after it would start).
   size_t offset() const { return m_pos; }

@@ -74,7 +74,7 @@ bool RCF_DRL_RCF_WRAPPER::collect_routing_constraints(CDB_ATOM_NETLIST* netlist,
                 device->get_basic_info()->get_device_name());
   };
   auto check_name = [&](const CDB_ATOM_NODE* atom) {
-    if (platform::khd_is_clean_text(atom->get_name())) return true;
+    if (platform::is_clean_text(atom->get_name())) return true;
     return fail("atom " + std::to_string(atom->get_id()) + " has a name with a control character");
   };
 
@@ -113,16 +113,16 @@ bool RCF_DRL_RCF_WRAPPER::collect_routing_constraints(CDB_ATOM_NETLIST* netlist,
 std::string RCF_DRL_RCF_WRAPPER::to_text() const {
   if (m_netlist == nullptr || m_device == nullptr) return std::string();
   std::string text = "rcf_format " + std::to_string(k_rcf_format_version) + "\n";
-  text += "design " + platform::khd_quote(m_netlist->get_root()->get_name()) + "\n";
-  text += "part " + platform::khd_quote(m_device->get_basic_info()->get_part_name()) + "\n";
-  text += "device " + platform::khd_quote(m_device->get_basic_info()->get_device_name()) + "\n";
+  text += "design " + platform::quote_word(m_netlist->get_root()->get_name()) + "\n";
+  text += "part " + platform::quote_word(m_device->get_basic_info()->get_part_name()) + "\n";
+  text += "device " + platform::quote_word(m_device->get_basic_info()->get_device_name()) + "\n";
   text += m_rtl_names ? "names rtl\n" : "names atom\n";
   for (const SIGNAL& signal : m_signals) {
-    text += "signal " + platform::khd_quote(name_of(signal.atom)) + " " +
+    text += "signal " + platform::quote_word(name_of(signal.atom)) + " " +
             enum_text(static_cast<DB_OUTPUT_PORT_TYPE>(signal.port)) + " " + std::to_string(signal.index) +
             " " + location_name(signal.location) + "\n";
     for (const SINK& sink : signal.sinks) {
-      text += "sink " + platform::khd_quote(name_of(sink.atom)) + " " +
+      text += "sink " + platform::quote_word(name_of(sink.atom)) + " " +
               enum_text(static_cast<DB_INPUT_PORT_TYPE>(sink.port)) + " " + std::to_string(sink.index) + " " +
               location_name(sink.location);
       for (const auto& [kind, index] : sink.delay_chains) {

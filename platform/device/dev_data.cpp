@@ -157,23 +157,11 @@ const DEV_INT_2D k_empty_2d;
 }  // namespace
 
 const char* dev_data_kind_key(DEV_DATA_KIND kind) {
-  switch (kind) {
-    case DEV_DATA_KIND::BOOL:
-      return "bool";
-    case DEV_DATA_KIND::INT:
-      return "int";
-    case DEV_DATA_KIND::STRING:
-      return "string";
-    case DEV_DATA_KIND::VEC_INT:
-      return "int_vector";
-    case DEV_DATA_KIND::VEC_STRING:
-      return "string_vector";
-    case DEV_DATA_KIND::INT_2D:
-      return "int_2d";
-    case DEV_DATA_KIND::COUNT:
-      break;
-  }
-  return "";
+  // In the order of DEV_DATA_KIND.
+  static constexpr const char* k_keys[] = {"bool", "int", "string", "int_vector", "string_vector", "int_2d"};
+  static_assert(std::size(k_keys) == static_cast<size_t>(DEV_DATA_KIND::COUNT));
+  const auto index = static_cast<size_t>(kind);
+  return index < std::size(k_keys) ? k_keys[index] : "";
 }
 
 const char* dev_data_holder_text(DEV_DATA_HOLDER holder) {

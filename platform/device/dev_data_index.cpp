@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_json.h"
 
@@ -54,22 +55,6 @@ bool read_symbols(const DEV_JSON_CHECK& check, const boost::json::value& value, 
     out->push_back(e);
   }
   std::sort(out->begin(), out->end());
-  return true;
-}
-
-bool read_file(const std::string& path, std::string* text, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = path + ": cannot be read";
-    return false;
-  }
-  *text = buffer.str();
   return true;
 }
 
@@ -159,7 +144,8 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     std::string file;
     if ((v = check.need(item, "file", "a device")) == nullptr || !check.string(*v, "a device file", &file))
       return false;
-    if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos) {
+    if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
+        file.find('\\') != std::string::npos || file.find('\0') != std::string::npos) {
       return check.fail(*v, "a device file is a file name in the data directory");
     }
     record.path = (std::filesystem::path(dir) / file).string();
@@ -327,7 +313,7 @@ std::unique_ptr<DEV_DATA_INDEX> DEV_DATA_INDEX::load_dir(const std::string& dir,
   auto index = std::make_unique<DEV_DATA_INDEX>();
   for (const std::string& path : files) {
     std::string text;
-    if (!read_file(path, &text, error) || !index->add_family_text(text, path, dir, error)) return nullptr;
+    if (!read_device_data_file(path, &text, error) || !index->add_family_text(text, path, dir, error)) return nullptr;
   }
   if (!index->finish(error)) return nullptr;
   return index;

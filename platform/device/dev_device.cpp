@@ -141,7 +141,7 @@ int DEV_VOLTAGE_INFO::get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_S
 DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(int millivolts) {
   for (int v = DEV_VOLTAGE_NONE + 1; v < DEV_VOLTAGE_MAX; ++v) {
     const auto voltage = static_cast<DEV_VOLTAGE_ENUM>(v);
-    if (dstr_voltage_mv(voltage) == millivolts) return voltage;
+    if (voltage != DEV_VOLTAGE_MULTIPLE && dstr_voltage_mv(voltage) == millivolts) return voltage;
   }
   return DEV_VOLTAGE_INVALID;
 }
@@ -217,6 +217,11 @@ bool take_number(std::string_view text, size_t* end, char marker, int* out) {
 
 bool dev_parse_location_name(std::string_view text, DEV_ELEMENT_ENUM* element, int* x, int* y, int* z,
                              std::string* why) {
+  // The element name is looked up as a C string: a NUL would cut it short and a wrong name pass.
+  if (text.find('\0') != std::string_view::npos) {
+    if (why) *why = "a location name holds no NUL byte";
+    return false;
+  }
   size_t end = text.size();
   int n = 0, yy = 0, xx = 0;
   if (!take_number(text, &end, 'N', &n) || !take_number(text, &end, 'Y', &yy) ||

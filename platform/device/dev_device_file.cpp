@@ -66,6 +66,7 @@ class DEV_DEVICE_READER {
         !package() || !pins() || !power() || !migration(part)) {
       return false;
     }
+    m_device->m_pads.index_uids();
     *out = std::move(result);
     return true;
   }
@@ -310,8 +311,8 @@ class DEV_DEVICE_READER {
       if (v == nullptr || !m_check.string(*v, "an IO standard", &name)) return false;
       auto desc = std::make_unique<DEV_IO_STANDARD_DESC>();
       if (!dstr_get_io_standard_by_string(name, &desc->m_standard) ||
-          desc->m_standard == DEV_IO_STANDARD_INVALID ||
-          dstr_get_debug_string(desc->m_standard) != "DEV_IO_STANDARD_" + name) {
+          desc->m_standard == DEV_IO_STANDARD_INVALID || desc->m_standard == DEV_IO_STANDARD_NONE ||
+          desc->m_standard == DEV_IO_STANDARD_GENERIC || dstr_get_debug_string(desc->m_standard) != "DEV_IO_STANDARD_" + name) {
         return m_check.fail(*v, "unknown IO standard " + dev_json_quote(name));
       }
       if (!data(item, DEV_DATA_HOLDER::IO_STANDARD_DESC, &desc->m_data)) return false;
@@ -675,14 +676,9 @@ bool dev_read_device(const DEV_DATA_INDEX& index, int part, std::unique_ptr<DEV_
     if (error) *error = "part " + std::to_string(part) + " is not a part of the device data";
     return false;
   }
-  std::ifstream in(device_record->path, std::ios::binary);
-  std::ostringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    if (error) *error = device_record->path + ": cannot be read";
-    return false;
-  }
-  return dev_device_from_text(buffer.str(), device_record->path, index, part, out, error);
+  std::string text;
+  if (!read_device_data_file(device_record->path, &text, error)) return false;
+  return dev_device_from_text(text, device_record->path, index, part, out, error);
 }
 
 }  // namespace platform

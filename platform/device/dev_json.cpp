@@ -2,144 +2,209 @@
 #include "platform/device/dev_json.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
-#include <boost/json/parse.hpp>
-#include <boost/json/stream_parser.hpp>
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/value_stack.hpp>
 
-#include "platform/netlist/json_parse_error.h"
+#include "platform/base/file_error.h"
+#include "platform/base/ostrel_fstream.h"
+
+#include "platform/base/json_parse_error.h"
 
 namespace platform {
 namespace {
 
-constexpr unsigned k_max_depth = 64;
-
-// Walks a text that Boost.JSON accepted and records, in document order, where each value and each
-// object key starts, and how many keys each object has. The tree and this walk visit values in the
-// same order as long as no object repeats a key, which the walk checks itself.
-class OFFSET_SCAN {
+// Boost.JSON's event parser drives this handler. It builds the tree with a value_stack, as the
+// library's own parser does, and records where each value and key starts: a cursor follows the
+// parser through the text, stepping over the separators between tokens and over each token as its
+// event arrives, so the text is walked once. A key repeated in an object stops the parse at the
+// repeat; keys are compared as decoded, so "a" and "\u0061" are one key.
+class DEV_JSON_HANDLER {
  public:
-  explicit OFFSET_SCAN(std::string_view text) : m_t(text) {}
+  static constexpr size_t max_object_size = boost::json::object::max_size();
+  static constexpr size_t max_array_size = boost::json::array::max_size();
+  static constexpr size_t max_key_size = boost::json::string::max_size();
+  static constexpr size_t max_string_size = boost::json::string::max_size();
 
-  // False with the offset and text of a repeated key.
-  bool run() { return value(); }
+  explicit DEV_JSON_HANDLER(std::string_view text) : m_t(text) { m_stack.reset(); }
 
-  std::vector<uint64_t> values;
-  std::vector<uint64_t> keys;
-  std::vector<size_t> key_counts;  // per object, in document order
+  std::vector<uint64_t> values;  // value starts in document order
+  std::vector<uint64_t> keys;    // key starts in document order
   uint64_t duplicate_at = 0;
   std::string duplicate_key;
+  bool duplicate = false;
 
- private:
-  void ws() {
-    while (m_p < m_t.size() && (m_t[m_p] == ' ' || m_t[m_p] == '\t' || m_t[m_p] == '\n' || m_t[m_p] == '\r'))
-      ++m_p;
-  }
-  std::string_view string() {
-    const size_t start = m_p++;
-    while (m_p < m_t.size() && m_t[m_p] != '"') m_p += m_t[m_p] == '\\' ? 2 : 1;
-    ++m_p;
-    return m_t.substr(start, m_p - start);
-  }
-  bool value() {
-    ws();
-    values.push_back(m_p);
-    if (m_p >= m_t.size()) return true;
-    const char c = m_t[m_p];
-    if (c == '{') return object();
-    if (c == '[') return array();
-    if (c == '"') {
-      string();
-      return true;
-    }
-    while (m_p < m_t.size() && std::string_view(",]} \t\r\n").find(m_t[m_p]) == std::string_view::npos) ++m_p;
+  boost::json::value release() { return m_stack.release(); }
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code&) {
+    begin_value();
+    ++m_pos;
+    if (m_depth >= m_keys.size()) m_keys.emplace_back();
+    m_keys[m_depth++].clear();
     return true;
   }
-  bool object() {
-    ++m_p;
-    const size_t slot = key_counts.size();
-    key_counts.push_back(0);
-    std::vector<std::pair<std::string_view, uint64_t>> seen;
-    ws();
-    if (m_p < m_t.size() && m_t[m_p] == '}') {
-      ++m_p;
-      return true;
-    }
-    while (m_p < m_t.size()) {
-      ws();
-      const uint64_t at = m_p;
-      keys.push_back(at);
-      seen.emplace_back(string(), at);
-      ++key_counts[slot];
-      ws();
-      ++m_p;  // ':'
-      if (!value()) return false;
-      ws();
-      if (m_p < m_t.size() && m_t[m_p] == ',') {
-        ++m_p;
-        continue;
-      }
-      ++m_p;  // '}'
-      break;
-    }
-    // The first repeat in text order is the one to report.
-    std::vector<std::pair<std::string_view, uint64_t>> sorted = seen;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    uint64_t first_repeat = ~uint64_t{0};
-    std::string_view repeated;
-    for (size_t i = 1; i < sorted.size(); ++i) {
-      if (sorted[i].first == sorted[i - 1].first && sorted[i].second < first_repeat) {
-        first_repeat = sorted[i].second;
-        repeated = sorted[i].first;
-      }
-    }
-    if (first_repeat != ~uint64_t{0}) {
-      duplicate_at = first_repeat;
-      duplicate_key.assign(repeated.substr(1, repeated.size() - 2));
+  bool on_object_end(size_t n, boost::json::error_code&) {
+    close();
+    --m_depth;
+    m_stack.push_object(n);
+    return true;
+  }
+  bool on_array_begin(boost::json::error_code&) {
+    begin_value();
+    ++m_pos;
+    return true;
+  }
+  bool on_array_end(size_t n, boost::json::error_code&) {
+    close();
+    m_stack.push_array(n);
+    return true;
+  }
+  bool on_key_part(boost::json::string_view s, size_t, boost::json::error_code&) {
+    key_part(s);
+    m_stack.push_chars(s);
+    return true;
+  }
+  bool on_key(boost::json::string_view s, size_t, boost::json::error_code& ec) {
+    key_part(s);
+    m_in_key = false;
+    if (!m_keys[m_depth - 1].insert(m_key).second) {
+      duplicate = true;
+      duplicate_at = keys.back();
+      duplicate_key = m_key;
+      ec = boost::json::error::syntax;
       return false;
     }
+    m_stack.push_key(s);
     return true;
   }
-  bool array() {
-    ++m_p;
-    ws();
-    if (m_p < m_t.size() && m_t[m_p] == ']') {
-      ++m_p;
-      return true;
-    }
-    while (m_p < m_t.size()) {
-      if (!value()) return false;
-      ws();
-      if (m_p < m_t.size() && m_t[m_p] == ',') {
-        ++m_p;
-        continue;
-      }
-      ++m_p;  // ']'
-      break;
-    }
+  bool on_string_part(boost::json::string_view s, size_t, boost::json::error_code&) {
+    string_start();
+    m_stack.push_chars(s);
     return true;
+  }
+  bool on_string(boost::json::string_view s, size_t, boost::json::error_code&) {
+    string_start();
+    m_in_string = false;
+    m_stack.push_string(s);
+    return true;
+  }
+  bool on_number_part(boost::json::string_view, boost::json::error_code&) {
+    number_start();
+    return true;
+  }
+  bool on_int64(int64_t i, boost::json::string_view, boost::json::error_code&) {
+    number_end();
+    m_stack.push_int64(i);
+    return true;
+  }
+  bool on_uint64(uint64_t u, boost::json::string_view, boost::json::error_code&) {
+    number_end();
+    m_stack.push_uint64(u);
+    return true;
+  }
+  bool on_double(double d, boost::json::string_view, boost::json::error_code&) {
+    number_end();
+    m_stack.push_double(d);
+    return true;
+  }
+  bool on_bool(bool b, boost::json::error_code&) {
+    begin_value();
+    m_pos += b ? 4 : 5;
+    m_stack.push_bool(b);
+    return true;
+  }
+  bool on_null(boost::json::error_code&) {
+    begin_value();
+    m_pos += 4;
+    m_stack.push_null();
+    return true;
+  }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+ private:
+  // Steps over blanks and the separators the parser has already checked.
+  void skip_separators() {
+    while (m_pos < m_t.size()) {
+      const char c = m_t[m_pos];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ',' && c != ':') break;
+      ++m_pos;
+    }
+  }
+  void begin_value() {
+    skip_separators();
+    values.push_back(m_pos);
+  }
+  void close() {
+    skip_separators();
+    ++m_pos;  // the '}' or ']'
+  }
+  // Steps over a quoted token from its opening quote.
+  void skip_string() {
+    ++m_pos;
+    while (m_pos < m_t.size() && m_t[m_pos] != '"') m_pos += m_t[m_pos] == '\\' ? 2 : 1;
+    m_pos = std::min<size_t>(m_pos + 1, m_t.size());
+  }
+  void key_part(boost::json::string_view s) {
+    if (!m_in_key) {
+      m_in_key = true;
+      m_key.clear();
+      skip_separators();
+      keys.push_back(m_pos);
+      skip_string();
+    }
+    m_key.append(s.data(), s.size());
+  }
+  void string_start() {
+    if (m_in_string) return;
+    m_in_string = true;
+    begin_value();
+    skip_string();
+  }
+  void number_start() {
+    if (m_in_number) return;
+    m_in_number = true;
+    begin_value();
+    while (m_pos < m_t.size() && std::string_view("0123456789+-.eE").find(m_t[m_pos]) != std::string_view::npos)
+      ++m_pos;
+  }
+  void number_end() {
+    number_start();
+    m_in_number = false;
   }
 
   std::string_view m_t;
-  size_t m_p = 0;
+  size_t m_pos = 0;
+  boost::json::value_stack m_stack;
+  // The keys seen in each open object, by depth (kept for reuse).
+  std::vector<std::unordered_set<std::string>> m_keys;
+  size_t m_depth = 0;
+  std::string m_key;
+  bool m_in_key = false;
+  bool m_in_string = false;
+  bool m_in_number = false;
 };
 
-// Pairs the tree with the scan, value by value in document order.
+constexpr unsigned k_max_depth = 64;
+
+// Pairs the tree with the recorded starts, value by value in document order.
 class OFFSET_MAP {
  public:
-  OFFSET_MAP(const OFFSET_SCAN& scan, std::unordered_map<const boost::json::value*, uint64_t>* values,
+  OFFSET_MAP(const DEV_JSON_HANDLER& events, std::unordered_map<const boost::json::value*, uint64_t>* values,
              std::unordered_map<const boost::json::key_value_pair*, uint64_t>* keys)
-      : m_scan(scan), m_values(values), m_keys(keys) {}
+      : m_events(events), m_values(values), m_keys(keys) {}
 
   bool map(const boost::json::value& v) {
-    if (m_value >= m_scan.values.size()) return false;
-    (*m_values)[&v] = m_scan.values[m_value++];
+    if (m_value >= m_events.values.size()) return false;
+    (*m_values)[&v] = m_events.values[m_value++];
     if (const boost::json::object* o = v.if_object()) {
-      if (m_object >= m_scan.key_counts.size() || m_scan.key_counts[m_object++] != o->size()) return false;
       for (const boost::json::key_value_pair& member : *o) {
-        if (m_key >= m_scan.keys.size()) return false;
-        (*m_keys)[&member] = m_scan.keys[m_key++];
+        if (m_key >= m_events.keys.size()) return false;
+        (*m_keys)[&member] = m_events.keys[m_key++];
         if (!map(member.value())) return false;
       }
     } else if (const boost::json::array* a = v.if_array()) {
@@ -151,12 +216,11 @@ class OFFSET_MAP {
   }
 
  private:
-  const OFFSET_SCAN& m_scan;
+  const DEV_JSON_HANDLER& m_events;
   std::unordered_map<const boost::json::value*, uint64_t>* m_values;
   std::unordered_map<const boost::json::key_value_pair*, uint64_t>* m_keys;
   size_t m_value = 0;
   size_t m_key = 0;
-  size_t m_object = 0;
 };
 
 }  // namespace
@@ -170,45 +234,40 @@ bool DEV_JSON_DOC::parse(std::string_view text, const std::string& file_name, st
 
   boost::json::parse_options options;
   options.max_depth = k_max_depth;
-  boost::json::stream_parser parser({}, options);
+  boost::json::basic_parser<DEV_JSON_HANDLER> parser(options, std::string_view(m_text));
   boost::json::error_code ec;
-  const size_t used = parser.write_some(m_text.data(), m_text.size(), ec);
+  const size_t used = parser.write_some(false, m_text.data(), m_text.size(), ec);
+  DEV_JSON_HANDLER& events = parser.handler();
+  if (events.duplicate) {
+    if (error) {
+      *error = place(events.duplicate_at, "key " + dev_json_quote(events.duplicate_key) + " given twice");
+    }
+    return false;
+  }
   if (!ec && used < m_text.size()) ec = boost::json::error::extra_data;
-  if (!ec) parser.finish(ec);
   if (ec) {
     const char* what = json_parse_error_text(ec);
     if (error) *error = place(used, what ? what : ec.message());
     return false;
   }
-  m_root = parser.release();
-
-  OFFSET_SCAN scan(m_text);
-  if (!scan.run()) {
-    if (error)
-      *error = place(scan.duplicate_at, "key " + dev_json_quote(scan.duplicate_key) + " given twice");
-    return false;
-  }
-  OFFSET_MAP mapper(scan, &m_value_offsets, &m_key_offsets);
+  m_root = events.release();
+  OFFSET_MAP mapper(events, &m_value_offsets, &m_key_offsets);
   if (!mapper.map(m_root)) {
-    // Keys that differ only in their escapes name the same member twice.
-    if (error) *error = place(0, "a key is given twice in one object");
+    if (error) *error = place(0, "the document does not match its own text");
     return false;
   }
   return true;
 }
 
 std::string DEV_JSON_DOC::place(uint64_t offset, std::string_view what) const {
-  offset = std::min<uint64_t>(offset, m_text.size());
-  uint64_t line = 1;
-  uint64_t line_start = 0;
-  for (uint64_t i = 0; i < offset; ++i) {
-    if (m_text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return m_file + ":" + std::to_string(line) + ":" + std::to_string(offset - line_start + 1) + ": " +
-         std::string(what);
+  const TEXT_PLACE at = text_place_of(m_text, offset);
+  return file_error_text(m_file, at.line, at.column, what);
+}
+
+bool read_device_data_file(const std::string& path, std::string* text, std::string* error) {
+  if (read_file_text(path, text)) return true;
+  if (error) *error = path + ": cannot be read";
+  return false;
 }
 
 std::string DEV_JSON_DOC::at(const boost::json::value& value, std::string_view what) const {
@@ -248,22 +307,15 @@ std::string dev_json_quote(std::string_view text) {
 }
 
 const char* dev_json_kind_text(const boost::json::value& value) {
-  switch (value.kind()) {
-    case boost::json::kind::null:
-      return "null";
-    case boost::json::kind::bool_:
-      return "a boolean";
-    case boost::json::kind::int64:
-    case boost::json::kind::uint64:
-      return "an integer";
-    case boost::json::kind::double_:
-      return "a number";
-    case boost::json::kind::string:
-      return "a string";
-    case boost::json::kind::array:
-      return "an array";
-    case boost::json::kind::object:
-      return "an object";
+  static constexpr struct {
+    boost::json::kind kind;
+    const char* text;
+  } k_texts[] = {{boost::json::kind::null, "null"},         {boost::json::kind::bool_, "a boolean"},
+                 {boost::json::kind::int64, "an integer"},  {boost::json::kind::uint64, "an integer"},
+                 {boost::json::kind::double_, "a number"},  {boost::json::kind::string, "a string"},
+                 {boost::json::kind::array, "an array"},    {boost::json::kind::object, "an object"}};
+  for (const auto& row : k_texts) {
+    if (row.kind == value.kind()) return row.text;
   }
   return "a value";
 }

@@ -3,8 +3,9 @@
 #pragma once
 
 // Overview
-//   DEV_JSON_DOC::parse takes the whole text, parses it with Boost.JSON, and maps every value and
-//   every object key of the tree to its byte offset in the text.
+//   DEV_JSON_DOC::parse takes the whole text and parses it with Boost.JSON's event parser; its
+//   handler builds the tree and records, as the events come, the byte offset of every value and
+//   every object key, which are then paired with the tree's values in document order.
 //       platform::DEV_JSON_DOC doc;
 //       if (!doc.parse(text, "pelgar.family.json", &error)) return false;  // syntax or duplicate key
 //       const boost::json::value& root = doc.root();
@@ -56,6 +57,9 @@ class DEV_JSON_DOC {
   std::unordered_map<const boost::json::value*, uint64_t> m_value_offsets;
   std::unordered_map<const boost::json::key_value_pair*, uint64_t> m_key_offsets;
 };
+
+// A device data file whole into *text; false with "path: cannot be read" in *error (when not null).
+bool read_device_data_file(const std::string& path, std::string* text, std::string* error);
 
 // The text of a JSON string value for messages: the value quoted, shortened when long.
 std::string dev_json_quote(std::string_view text);

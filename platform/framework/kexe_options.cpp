@@ -42,15 +42,16 @@ std::map<std::string, OPTION_ENTRY, std::less<>> index_tables(const KEXE_OPTION_
   return index;
 }
 
+// What a value of each kind must be, for error texts; kinds without a row say their value label.
 const char* kind_description(const KEXE_OPTION_DEFINITION& rec) {
-  switch (rec.kind) {
-    case KEXE_OPTION_BOOL:
-      return "on or off";
-    case KEXE_OPTION_INT:
-      return "an integer";
-    default:
-      return rec.value_label ? rec.value_label : "a value";
+  static constexpr struct {
+    KEXE_OPTION_KIND kind;
+    const char* text;
+  } k_texts[] = {{KEXE_OPTION_BOOL, "on or off"}, {KEXE_OPTION_INT, "an integer"}};
+  for (const auto& row : k_texts) {
+    if (row.kind == rec.kind) return row.text;
   }
+  return rec.value_label ? rec.value_label : "a value";
 }
 
 std::optional<std::string> normalise_bool(std::string_view text) {
@@ -65,7 +66,8 @@ bool is_int(std::string_view text) {
   int value = 0;  // callbacks convert the text to an int, so the range is that of an int
   const char* first = text.data();
   const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
+  // One sign at most: "+-5" is no integer.
+  if (first != last && *first == '+' && first + 1 != last && first[1] != '-') ++first;
   auto [ptr, ec] = std::from_chars(first, last, value);
   return first != last && ec == std::errc() && ptr == last;
 }

@@ -115,23 +115,14 @@ const char* acf_section_type_to_string(ACF_SECTION_TYPE_ENUM kind) {
 }
 
 const char* acf_value_type_to_string(ACF_VALUE_TYPE_ENUM kind) {
-  switch (kind) {
-    case ACF_VALUE_BOOL:
-      return "bool";
-    case ACF_VALUE_STRING:
-      return "string";
-    case ACF_VALUE_INT:
-      return "int";
-    case ACF_VALUE_DOUBLE:
-      return "double";
-    case ACF_VALUE_ENUM:
-      return "enum";
-    case ACF_VALUE_TIME:
-      return "time";
-    case ACF_VALUE_FREQUENCY:
-      return "frequency";
-    case ACF_VALUE_NONE:
-      break;
+  static constexpr struct {
+    ACF_VALUE_TYPE_ENUM kind;
+    const char* name;
+  } k_names[] = {{ACF_VALUE_BOOL, "bool"}, {ACF_VALUE_STRING, "string"},       {ACF_VALUE_INT, "int"},
+                 {ACF_VALUE_DOUBLE, "double"}, {ACF_VALUE_ENUM, "enum"}, {ACF_VALUE_TIME, "time"},
+                 {ACF_VALUE_FREQUENCY, "frequency"}};
+  for (const auto& row : k_names) {
+    if (row.kind == kind) return row.name;
   }
   return "none";
 }

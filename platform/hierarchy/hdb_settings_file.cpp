@@ -1,4 +1,4 @@
-// The settings file: a tokenizer and parser that check every line before anything is built, the
+// The settings file: a parser that checks every line before anything is built, the
 // builder that adds the assignments to a name space, and the writer.
 #include "platform/hierarchy/hdb_settings_file.h"
 
@@ -9,7 +9,9 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/base/file_error.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 
@@ -41,62 +43,11 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-struct TOKEN {
-  std::string text;
-  int column = 0;
-  bool quoted = false;
-};
+using TOKEN = TEXT_WORD;
 
-struct PROBLEM {
-  int column;
-  std::string what;
-};
-
-// Splits a line (without its line end) into words. Comments end it.
-std::optional<PROBLEM> tokenize(std::string_view body, std::vector<TOKEN>* tokens) {
-  for (size_t i = 0; i < body.size(); ++i) {
-    const auto u = static_cast<unsigned char>(body[i]);
-    if ((u < 0x20 && body[i] != '\t') || u == 0x7f) {
-      char what[64];
-      std::snprintf(what, sizeof what, "control character 0x%02X", u);
-      return PROBLEM{static_cast<int>(i) + 1, what};
-    }
-  }
-  size_t i = 0;
-  while (true) {
-    while (i < body.size() && is_blank(body[i])) ++i;
-    if (i >= body.size() || body[i] == '#') return std::nullopt;
-    TOKEN token;
-    token.column = static_cast<int>(i) + 1;
-    if (body[i] == '"') {
-      token.quoted = true;
-      ++i;
-      while (true) {
-        if (i >= body.size()) return PROBLEM{token.column, "unterminated quoted text"};
-        const char c = body[i];
-        if (c == '\\' && i + 1 < body.size() && (body[i + 1] == '"' || body[i + 1] == '\\')) {
-          token.text += body[i + 1];
-          i += 2;
-          continue;
-        }
-        ++i;
-        if (c == '"') break;
-        token.text += c;
-      }
-      if (i < body.size() && !is_blank(body[i])) {
-        return PROBLEM{static_cast<int>(i) + 1, "expected a blank after the closing quote"};
-      }
-    } else {
-      while (i < body.size() && !is_blank(body[i])) {
-        if (body[i] == '"') {
-          return PROBLEM{static_cast<int>(i) + 1, "a quote inside a word (quote the whole word instead)"};
-        }
-        token.text += body[i++];
-      }
-    }
-    tokens->push_back(std::move(token));
-  }
-}
+// The settings file's words: '#' at a word's start begins a comment, and a quote belongs only at a
+// word's ends.
+constexpr WORD_SYNTAX k_syntax{true, true};
 
 bool looks_like_option(const TOKEN& token) {
   return !token.quoted && token.text.size() >= 2 && token.text[0] == '-' &&
@@ -140,8 +91,9 @@ class PARSER {
       return;
     }
     std::vector<TOKEN> tokens;
-    if (auto problem = tokenize(body, &tokens)) {
-      error(problem->column, problem->what);
+    TEXT_WORD_PROBLEM problem;
+    if (!split_words(body, k_syntax, &tokens, &problem)) {
+      error(static_cast<int>(problem.column), problem.what);
       return;
     }
     if (command == k_format_command) {
@@ -159,11 +111,11 @@ class PARSER {
   std::vector<PARSED_LINE>& lines() { return m_lines; }
 
  private:
-  std::string where(int column) const {
-    return m_source + ":" + std::to_string(m_number) + ":" + std::to_string(column) + ": ";
+  std::string where(int column, const std::string& what) const {
+    return file_error_text(m_source, static_cast<uint64_t>(m_number), static_cast<uint64_t>(column), what);
   }
-  void error(int column, const std::string& what) { m_result->errors.push_back(where(column) + what); }
-  void warn(int column, const std::string& what) { m_result->warnings.push_back(where(column) + what); }
+  void error(int column, const std::string& what) { m_result->errors.push_back(where(column, what)); }
+  void warn(int column, const std::string& what) { m_result->warnings.push_back(where(column, what)); }
 
   void format_line(const std::vector<TOKEN>& tokens, std::string_view body) {
     if (m_seen_format) return error(tokens[0].column, "a second ksf_format line");
@@ -303,14 +255,7 @@ class PARSER {
 std::string quote(const std::string& word) {
   bool needs = word.empty() || word[0] == '#' || word[0] == '-';
   for (char c : word) needs = needs || c == ' ' || c == '\t' || c == '"';
-  if (!needs) return word;
-  std::string out = "\"";
-  for (char c : word) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return needs ? quote_word(word) : word;
 }
 
 // Appends a piece of text, first ending an unfinished last line.
@@ -357,23 +302,13 @@ bool hdb_read_settings_text(std::string_view text, const std::string& source_nam
 bool hdb_read_settings_file(const std::string& path, HDB_NAMESPACE* ns, HDB_KSF_RESULT* result) {
   HDB_KSF_RESULT local;
   HDB_KSF_RESULT* out = result != nullptr ? result : &local;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    out->errors.push_back(path + ": cannot read the file: it is a directory");
+  std::string text;
+  std::string reason;
+  if (!read_file_text(path, &text, &reason)) {
+    out->errors.push_back(file_error_text(path, 0, 0, "cannot read the file: " + reason));
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    out->errors.push_back(path + ": cannot read the file: it does not exist or is not readable");
-    return false;
-  }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) {
-    out->errors.push_back(path + ": cannot read the file: read error");
-    return false;
-  }
-  return hdb_read_settings_text(contents.str(), path, ns, out);
+  return hdb_read_settings_text(text, path, ns, out);
 }
 
 std::string hdb_assignment_line(const HDB_ASSIGNMENT& a) {

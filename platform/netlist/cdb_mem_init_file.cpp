@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/file_error.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/messages/msg_internal_error.h"
 
 namespace platform {
@@ -103,7 +105,7 @@ struct PLACE {
 };
 
 std::string place_text(const std::string& file, PLACE place, const std::string& what) {
-  return file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " + what;
+  return file_error_text(file, place.line, place.column, what);
 }
 
 // The size checks both formats share; empty when the shape is acceptable.
@@ -128,6 +130,19 @@ class MEM_WRITER {
   explicit MEM_WRITER(CDB_MEM_CONTENTS* mem) : m_mem(mem), m_limbs((mem->width + 63) / 64) {}
 
   unsigned limbs() const { return m_limbs; }
+
+  // Repeats the bits of [from, from + period) up to `end` (all bit positions): each copy doubles
+  // what is already in place, so a range of 2^31 one-bit words costs some 2^25 word moves.
+  void repeat(uint64_t from, uint64_t period, uint64_t end) {
+    uint64_t done = from + period;
+    uint64_t have = period;
+    while (done < end) {
+      const uint64_t n = std::min(have, end - done);
+      copy_bits(from, done, n);
+      done += n;
+      have += n;
+    }
+  }
 
   void write(uint64_t address, const uint64_t* value) {
     const unsigned width = m_mem->width;
@@ -156,6 +171,26 @@ class MEM_WRITER {
     }
   }
 
+  // Up to 64 bits at any bit position.
+  uint64_t read_bits(uint64_t bit, unsigned n) const {
+    const uint64_t* words = m_mem->words.data();
+    const uint64_t w = bit >> 6;
+    const unsigned s = static_cast<unsigned>(bit & 63);
+    uint64_t v = words[w] >> s;
+    if (s != 0 && s + n > 64) v |= words[w + 1] << (64 - s);
+    return n == 64 ? v : v & ((uint64_t{1} << n) - 1);
+  }
+  // Copies n bits from `src` to `dst`, forwards; the ranges do not overlap (dst >= src + n).
+  void copy_bits(uint64_t src, uint64_t dst, uint64_t n) {
+    while (n > 0) {
+      const unsigned k = static_cast<unsigned>(std::min<uint64_t>(n, 64));
+      write_bits(dst, k, read_bits(src, k));
+      src += k;
+      dst += k;
+      n -= k;
+    }
+  }
+
   CDB_MEM_CONTENTS* m_mem;
   unsigned m_limbs;
 };
@@ -168,51 +203,28 @@ void shape_memory(CDB_MEM_CONTENTS* mem, unsigned width, unsigned depth) {
 
 // ---- MIF ----
 
-enum class RADIX { BIN, OCT, DEC, UNS, HEX };
+// The radices, one row each in the order of RADIX: the name, the base and the bits per digit (0 for
+// the decimal ones, whose digits do not map to bits).
+enum class RADIX { BIN, OCT, HEX, DEC, UNS };
+
+struct RADIX_ROW {
+  const char* name;
+  unsigned base;
+  unsigned shift;
+};
+
+constexpr RADIX_ROW k_radices[] = {{"BIN", 2, 1}, {"OCT", 8, 3}, {"HEX", 16, 4}, {"DEC", 10, 0}, {"UNS", 10, 0}};
 
 unsigned radix_base(RADIX r) {
-  switch (r) {
-    case RADIX::BIN:
-      return 2;
-    case RADIX::OCT:
-      return 8;
-    case RADIX::HEX:
-      return 16;
-    case RADIX::DEC:
-    case RADIX::UNS:
-      return 10;
-  }
-  return 10;
+  return k_radices[static_cast<int>(r)].base;
 }
 
 const char* radix_name(RADIX r) {
-  switch (r) {
-    case RADIX::BIN:
-      return "BIN";
-    case RADIX::OCT:
-      return "OCT";
-    case RADIX::HEX:
-      return "HEX";
-    case RADIX::DEC:
-      return "DEC";
-    case RADIX::UNS:
-      return "UNS";
-  }
-  return "?";
+  return k_radices[static_cast<int>(r)].name;
 }
 
-// Bits per digit of the power-of-two radices; 0 for the decimal ones.
 unsigned radix_shift(RADIX r) {
-  switch (r) {
-    case RADIX::BIN:
-      return 1;
-    case RADIX::OCT:
-      return 3;
-    case RADIX::HEX:
-      return 4;
-    default:
-      return 0;
-  }
+  return k_radices[static_cast<int>(r)].shift;
 }
 
 class MIF_PARSER {
@@ -356,20 +368,13 @@ bool MIF_PARSER::header_radix(const char* name, RADIX* radix) {
   const PLACE place = here();
   const std::string_view token = word();
   if (token.empty()) return fail(place, std::string("expected a radix for ") + name);
-  if (is_keyword(token, "BIN")) {
-    *radix = RADIX::BIN;
-  } else if (is_keyword(token, "OCT")) {
-    *radix = RADIX::OCT;
-  } else if (is_keyword(token, "HEX")) {
-    *radix = RADIX::HEX;
-  } else if (is_keyword(token, "DEC")) {
-    *radix = RADIX::DEC;
-  } else if (is_keyword(token, "UNS")) {
-    *radix = RADIX::UNS;
-  } else {
-    return fail(place, "unknown radix " + show_token(token) + " (expected BIN, HEX, OCT, DEC or UNS)");
+  for (const RADIX_ROW& row : k_radices) {
+    if (is_keyword(token, row.name)) {
+      *radix = static_cast<RADIX>(&row - k_radices);
+      return end_statement(name);
+    }
   }
-  return end_statement(name);
+  return fail(place, "unknown radix " + show_token(token) + " (expected BIN, HEX, OCT, DEC or UNS)");
 }
 
 // An address in ADDRESS_RADIX at m_p; the caller checks it against the depth (an address too large
@@ -660,12 +665,9 @@ bool MIF_PARSER::run(CDB_MEM_CONTENTS* out) {
       value_end = here();
     }
     if (range) {
-      // The values repeat in order over the range.
-      uint64_t k = 0;
-      for (uint64_t a = first; a <= last; ++a) {
-        writer.write(a, values.data() + k * m_limbs);
-        if (++k == count) k = 0;
-      }
+      // The values repeat in order over the range: one round of them, then copies of it in bulk.
+      for (uint64_t k = 0; k < count; ++k) writer.write(first + k, values.data() + k * m_limbs);
+      writer.repeat(first * m_width, count * m_width, (last + 1) * m_width);
     }
   }
   *out = std::move(mem);
@@ -753,7 +755,8 @@ bool HEX_PARSER::record(const char* colon, const char* end, MEM_WRITER* writer, 
   const size_t n_bytes = n_digits / 2;
   if (n_bytes != count + 5u) {
     return fail(digits, "byte count " + hex_byte(count) + " says " + std::to_string(count) +
-                            " data bytes, the record holds " + std::to_string(n_bytes - 5));
+                            (count == 1 ? " data byte" : " data bytes") + ", the record holds " +
+                            std::to_string(n_bytes - 5));
   }
   unsigned sum = 0;
   for (size_t i = 0; i + 1 < n_bytes; ++i) sum += byte_at(i);
@@ -826,33 +829,6 @@ bool HEX_PARSER::record(const char* colon, const char* end, MEM_WRITER* writer, 
   }
 }
 
-// Whole file into *text; false with the system's reason.
-bool read_whole_file(const std::string& path, std::string* text, std::string* reason) {
-  struct CLOSER {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  errno = 0;
-  std::unique_ptr<std::FILE, CLOSER> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    *reason = errno != 0 ? std::strerror(errno) : "cannot open the file";
-    return false;
-  }
-  text->clear();
-  constexpr size_t k_chunk = size_t{1} << 20;
-  for (;;) {
-    const size_t old = text->size();
-    text->resize(old + k_chunk);
-    const size_t got = std::fread(text->data() + old, 1, k_chunk, file.get());
-    text->resize(old + got);
-    if (got < k_chunk) break;
-  }
-  if (std::ferror(file.get()) != 0) {
-    *reason = errno != 0 ? std::strerror(errno) : "read error";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool cdb_mem_init_format_of(const std::string& path, CDB_MEM_INIT_FORMAT* format) {
@@ -891,7 +867,7 @@ bool cdb_read_mem_init_file(const std::string& path, unsigned width, unsigned de
   }
   std::string text;
   std::string reason;
-  if (!read_whole_file(path, &text, &reason)) {
+  if (!read_file_text(path, &text, &reason)) {
     if (error != nullptr) *error = path + ": cannot read: " + reason;
     return false;
   }

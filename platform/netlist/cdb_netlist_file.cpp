@@ -2,7 +2,7 @@
 // everything: a direct scanner for text in the writer's own form, and for any other text Boost.JSON's
 // basic_parser with our own event handler (no document tree).
 #include "platform/netlist/cdb_netlist_file.h"
-#include "platform/netlist/json_parse_error.h"
+#include "platform/base/json_parse_error.h"
 
 #include <algorithm>
 #include <array>
@@ -34,11 +34,6 @@
 #endif
 
 namespace platform {
-
-std::string CDB_NETLIST_FILE_ERROR::text() const {
-  if (line == 0) return file + ": " + what;
-  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
-}
 
 }  // namespace platform
 
@@ -3822,23 +3817,6 @@ bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NET
     return false;
   }
   return cdb_read_netlist_stream(in, path, out, error, detail);
-}
-
-const char* json_parse_error_text(const boost::json::error_code& ec) {
-  using boost::json::error;
-  if (ec == error::incomplete) return "unexpected end of the text";
-  if (ec == error::syntax) return "JSON syntax error";
-  if (ec == error::extra_data) return "text after the end of the document";
-  if (ec == error::too_deep) return "nesting too deep";
-  if (ec == error::invalid_escape || ec == error::illegal_leading_surrogate ||
-      ec == error::illegal_trailing_surrogate || ec == error::expected_hex_digit ||
-      ec == error::expected_utf16_escape) {
-    return "bad escape in a string";
-  }
-  if (ec == error::exponent_overflow) return "number out of range";
-  if (ec == error::key_too_large) return "key too long";
-  if (ec == error::string_too_large) return "string too long";
-  return nullptr;
 }
 
 }  // namespace platform

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/file_error.h"
+
 class CDB_ATOM_NETLIST;
 
 namespace platform {
@@ -40,15 +42,9 @@ inline constexpr int k_cdb_netlist_version = 1;
 // Bytes the file and stream readers take from their source at a time.
 inline constexpr size_t k_cdb_netlist_read_chunk = size_t{4} << 20;
 
-// Where and why a read failed.
-struct CDB_NETLIST_FILE_ERROR {
-  std::string file;
-  uint64_t line = 0;    // 1-based; 0 when the problem has no place in the text (a file that cannot be read)
-  uint64_t column = 0;  // 1-based byte column
-  std::string what;
-  // "file:line:column: what", or "file: what" without a place.
-  std::string text() const;
-};
+// Where and why a read failed: line 0 when the problem has no place in the text (a file that cannot
+// be read); text() gives "file:line:column: what", or "file: what" without a place.
+using CDB_NETLIST_FILE_ERROR = FILE_ERROR;
 
 // The text of a root netlist (a netlist with a parent is a programming error: an internal error).
 std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist);

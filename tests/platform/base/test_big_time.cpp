@@ -29,6 +29,7 @@ TEST(BigFraction, NormalisedWithIntegerParts) {
       {6, -4, "-3/2", -1, -2, -2}, {0, -5, "0", 0, 0, 0},       {10, 5, "2", 2, 2, 2},
       {7, 2, "7/2", 3, 3, 4},      {-7, 2, "-7/2", -3, -4, -4}, {5, 3, "5/3", 1, 1, 2},
       {-5, 3, "-5/3", -1, -2, -2}, {1, 3, "1/3", 0, 0, 0},      {MAX64, MAX64, "1", 1, 1, 1},
+      {-4, 2, "-2", -2, -2, -2},   {9, -3, "-3", -3, -3, -3},   // negative whole numbers floor to themselves
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));

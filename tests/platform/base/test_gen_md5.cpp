@@ -12,6 +12,7 @@
 
 #include "platform/base/gen_helpers.h"
 #include "platform/base/gen_md5.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -40,19 +41,13 @@ TEST(GenMd5, KnownVectors) {
   EXPECT_TRUE(platform::gen_is_md5_hex(platform::gen_md5_hex(std::string("\0\xff\x80", 3))));
 }
 
-class Md5File : public testing::Test {
+class Md5File : public platform::test::TEMP_DIR_TEST {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_md5_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
   std::string write(const std::string& leaf, const std::string& bytes) {
     const std::string path = (m_dir / leaf).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  fs::path m_dir;
 };
 
 // Sizes around the read chunk (64 KiB) and well above it give the digest of the whole text.

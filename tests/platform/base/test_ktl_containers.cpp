@@ -29,6 +29,9 @@ TEST(KtlHashLitePrimes, NextPrimeAndGrowth) {
                                    {60, 61},
                                    {61, 61},
                                    {62, 67},
+                                   {24, 29},    // 25 = 5 * 5 is no prime
+                                   {48, 53},    // 49 = 7 * 7
+                                   {120, 127},  // 121 = 11 * 11
                                    {4294967291u, 4294967291u},
                                    {4294967295u, 4294967291u}};
   for (const CASE& c : next_prime_cases) {

@@ -12,25 +12,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A fresh directory per test, removed afterwards.
-class FileTest : public ::testing::Test {
+class FileTest : public platform::test::TEMP_DIR_TEST {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    m_dir = fs::temp_directory_path() /
-            ("korvan_fio_" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string path(const std::string& name) const { return (m_dir / name).string(); }
   static std::string read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
@@ -44,7 +34,6 @@ class FileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path m_dir;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -241,6 +230,37 @@ TEST_F(FileTest, AtomicWriteFailuresNameThePath) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"a_directory", "keep.txt"}));
   EXPECT_TRUE(fs::is_empty(m_dir / "a_directory"));
   EXPECT_EQ(read(path("keep.txt")), "kept");
+}
+
+// ---------------------------------------------------------------------------------------------
+// read_file_text
+
+// Every byte comes back (NUL and CR included, a file larger than the first read), and what cannot
+// be read says why and leaves the out value alone.
+TEST_F(FileTest, ReadFileTextReadsEveryByteOrSaysWhy) {
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>(i % 256);
+  const std::string cases[] = {"", std::string("a\0b\r\n", 5), big};
+  for (const std::string& contents : cases) {
+    ASSERT_TRUE(platform::write_file_atomic(path("f.bin"), contents, nullptr));
+    std::string text = "stale";
+    ASSERT_TRUE(platform::read_file_text(path("f.bin"), &text));
+    EXPECT_EQ(text, contents);
+  }
+  fs::create_directories(m_dir / "dir");
+  struct BAD {
+    std::string path;
+    const char* reason;
+  };
+  const BAD bad[] = {{path("absent"), "No such file or directory"}, {path("dir"), "Is a directory"}};
+  for (const BAD& b : bad) {
+    std::string text = "kept";
+    std::string reason;
+    EXPECT_FALSE(platform::read_file_text(b.path, &text, &reason));
+    EXPECT_EQ(reason, b.reason);
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(platform::read_file_text(b.path, &text));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
 #include "platform/catalog/cdb_atom_types.def"
 #undef CDB_ATOM_TYPE_ROW
 #undef CDB_KINDS
-  EXPECT_EQ(rows.size(), 62u);
+  EXPECT_EQ(rows.size(), 74u);
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
   const DBS_TRANSLATOR translator;
   std::set<std::string> debug_names;
@@ -285,7 +286,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
   const auto none = static_cast<CDB_ATOM_TYPE>(dsym_get_max_cdb_atom_type());
   EXPECT_EQ(translator.get_atom_type_by_string("NO_SUCH_ATOM"), none);
   EXPECT_EQ(translator.get_atom_type_by_string(nullptr), none);
-  for (int hole : {-1, 0, 8, 12, 10105}) {
+  for (int hole : {-1, 0, 13, 12, 10105}) {
     EXPECT_FALSE(cdb_atom_type_is_valid(static_cast<CDB_ATOM_TYPE>(hole))) << hole;
     EXPECT_EQ(defs->get_definition(static_cast<CDB_ATOM_TYPE>(hole)), nullptr) << hole;
     EXPECT_EQ(translator.get_debug_string_name(static_cast<CDB_ATOM_TYPE>(hole)), nullptr) << hole;
@@ -328,12 +329,9 @@ TEST(CatalogRoundTrips, BasicTypeSymbolsByText) {
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("OUT_DELAY_CHAIN")), CDB_ATOM_OUT_DELAY_CHAIN_ENUM);
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("CB_CORE")), CDB_ATOM_CB_CORE_ENUM);
   EXPECT_EQ(dsym_symbol_to_enum(SCOPED::get("NOC_INITIATOR")), CDB_ATOM_NOC_INITIATOR_ENUM);
-  try {
-    dsym_symbol_to_enum(SCOPED::use("NOT_A_BASIC_TYPE"));
-    FAIL() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "this->is_initialized()");
-  }
+  const auto e = platform::test::internal_error_of([] { dsym_symbol_to_enum(SCOPED::use("NOT_A_BASIC_TYPE")); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text(), "this->is_initialized()");
 }
 
 TEST(CatalogRoundTrips, AtomBits) {

@@ -9,6 +9,7 @@
 
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -97,11 +98,11 @@ TEST(DevElements, ValuesOutsideTheRealRangeAreInternalErrors) {
   const int generic = dsym_get_generic_dev_element_enum();
   // 8 lies between the rows of 7 and 25: a value of no element.
   for (int value : {generic, generic + 1, -1, 8}) {
-    try {
-      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value));
-      ADD_FAILURE() << "no internal error for " << value;
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), "Invalid element " + std::to_string(value));
+    SCOPED_TRACE(value);
+    const auto e =
+        platform::test::internal_error_of([&] { dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value)); });
+    if (e) {
+      EXPECT_EQ(e->text(), "Invalid element " + std::to_string(value));
     }
   }
 }

@@ -3,15 +3,12 @@
 
 #include "platform/catalog/dsym_dev_element_enum_sys.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 
 TEST(DsymElement, InvalidElementIsAnInternalErrorNamingTheValue) {
-  try {
-    dsym_report_invalid_element(4711);
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "Invalid element 4711");
-    EXPECT_EQ(e.module(), "CUT");
-    EXPECT_EQ(e.source(), "dsym_dev_element_enum_sys");
-    return;
-  }
-  FAIL() << "no internal error";
+  const auto e = platform::test::internal_error_of([] { dsym_report_invalid_element(4711); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text(), "Invalid element 4711");
+  EXPECT_EQ(e->module(), "CUT");
+  EXPECT_EQ(e->source(), "dsym_dev_element_enum_sys");
 }

@@ -13,6 +13,7 @@
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -280,11 +281,9 @@ TEST(WysDynamic, BadRegistrationsAreInternalErrors) {
        "invalid port"},
   };
   for (const CASE& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << "no internal error: " << c.what;
-    } catch (const platform::internal_error& e) {
-      EXPECT_NE(e.text().find(c.text_part), std::string::npos) << c.what << ": " << e.text();
+    SCOPED_TRACE(c.what);
+    if (const auto e = platform::test::internal_error_of(c.call)) {
+      EXPECT_NE(e->text().find(c.text_part), std::string::npos) << e->text();
     }
   }
   EXPECT_EQ(dsym_get_max_cve_dodiwyg_type(), before) << "a refused registration adds nothing";

@@ -17,6 +17,7 @@
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,13 +28,9 @@ namespace fs = std::filesystem;
 
 // A copy of the example project in a fresh directory, opened by the manager; each test ends with
 // no project open and nothing on the design root.
-class AcfManager : public testing::Test {
+class AcfManager : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_acf_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
     const fs::path example = fs::path(platform::test::test_data_dir()) / ".." / ".." / "examples" / "sampler";
     fs::copy(example, m_dir, fs::copy_options::recursive);
     m_acf = ACF_MANAGER::get_acf_manager();
@@ -44,12 +41,9 @@ class AcfManager : public testing::Test {
   void TearDown() override {
     m_acf->close_project();
     KHD_ROOT::get().detach();
-    fs::remove_all(m_dir);
   }
-  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
   std::string lock_path() const { return path("sampler.lock"); }
 
-  fs::path m_dir;
   ACF_MANAGER* m_acf = nullptr;
   ACF_REVISION_MANAGER* m_rev = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -33,21 +34,16 @@ constexpr const char* k_part = "PG10-P128-C1";
 
 // A project "chip" with revisions "chip" (default) and "fast" in a fresh directory; each test starts
 // and ends without a current device and without a facade on the design root.
-class DesignDb : public testing::Test {
+class DesignDb : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_khd_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
     ASSERT_TRUE(
         platform::kpf_write_project_file(path("chip.kpf"), {"chip", {"chip", "fast"}, "chip"}, nullptr));
     write_all(path("chip.ksf"), "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
   }
   void TearDown() override {
     m_facade.reset();
-    fs::remove_all(m_dir);
   }
-  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
 
   // Opens the facade of a revision and the design of the empty name.
   KHD_DESIGN* open(const std::string& revision = "") {
@@ -73,7 +69,6 @@ class DesignDb : public testing::Test {
   }
 
   platform::SCOPED_CURRENT_DEVICE m_no_device;
-  fs::path m_dir;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
 

@@ -21,6 +21,7 @@
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ namespace fs = std::filesystem;
 
 // Project "chip" (one revision) in a fresh directory, opened and attached to the design root; each
 // test ends without a facade, a current device or a changed project directory.
-class DesignProject : public testing::Test {
+class DesignProject : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_part_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
     ASSERT_TRUE(
         platform::kpf_write_project_file((m_dir / "chip.kpf").string(), {"chip", {"chip"}, "chip"}, nullptr));
     write_all(m_dir / "chip.ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
@@ -48,7 +46,6 @@ class DesignProject : public testing::Test {
   }
   void TearDown() override {
     m_facade.reset();
-    fs::remove_all(m_dir);
   }
 
   // A compiled state with names "cpu", "cpu|alu", "io", an instance and a global assignment of its
@@ -90,7 +87,6 @@ class DesignProject : public testing::Test {
 
   platform::SCOPED_PROJECT_DIR_PATH m_keep_project_dir{gen_get_project_dir_path()};
   platform::SCOPED_CURRENT_DEVICE m_no_device;
-  fs::path m_dir;
   std::unique_ptr<CMP_FACADE> m_facade;
   KHD_DESIGN* m_design = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_text.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,16 +18,8 @@ using platform::test::read_all;
 
 namespace fs = std::filesystem;
 
-class ProjectFiles : public testing::Test {
+class ProjectFiles : public platform::test::TEMP_DIR_TEST {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_kpf_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
-  fs::path m_dir;
 };
 
 TEST_F(ProjectFiles, ProjectRoundTrips) {
@@ -92,7 +85,7 @@ TEST(MalformedFiles, ProjectFile) {
                     {"kpf_format 2\n", ":1:12:", "unsupported version 2"},
                     {"kpf_format one\n", ":1:12:", "bad version"},
                     {"kpf_format 1\nproject \"p\nrevision r\n", ":2:9:", "unterminated quoted word"},
-                    {"kpf_format 1\nproject \"p\"x\n", ":2:12:", "text right after a closing quote"},
+                    {"kpf_format 1\nproject \"p\"x\n", ":2:12:", "expected a blank after the closing quote"},
                     {"kpf_format 1\nproject p q\n", ":2:11:", "exactly one value"},
                     {"kpf_format 1\nproject\n", ":2:1:", "exactly one value"},
                     {"kpf_format 1\nproject p\nproject q\n", ":3:1:", "a second \"project\""},

@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using platform::test::NETLIST_BUILDER;
 // A pad feeding an input buffer (with a pad-to-core delay chain on its input), which feeds a
 // register; the register feeds a LUT inside the blackbox "sub" and an unplaced LUT, which drives
 // nothing routed. Placed on the first blocks of each element of the PG10 device.
-class RcfWriter : public testing::Test {
+class RcfWriter : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
     ASSERT_NE(m_device.get(), nullptr) << platform::dmgr_last_error();
@@ -58,18 +59,12 @@ class RcfWriter : public testing::Test {
     ff->set_location(DEV_ELEMENT_FF, m_ff);
     inner->set_location(DEV_ELEMENT_LE_COMB, m_lut);
     m_netlist = b.release();
-    m_dir = fs::temp_directory_path() / ("korvan_rcf_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
   std::string name(unsigned block) const { return m_device.get()->get_die_info()->get_location_name(block); }
 
   platform::SCOPED_CURRENT_DEVICE m_device{DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1")};
   unsigned m_pad = 0, m_ibuf = 0, m_ff = 0, m_lut = 0, m_lut2 = 0;
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
-  fs::path m_dir;
 };
 
 TEST_F(RcfWriter, WritesEveryPlacedSignalWithItsPlacedSinks) {

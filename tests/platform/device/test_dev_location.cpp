@@ -44,7 +44,7 @@ TEST(DevLocation, FormatAndParseRoundTrip) {
 TEST(DevLocation, BadTextsAreRefusedWithTheReason) {
   const std::string form = " is not a location name of the form ELEMENT_X<x>_Y<y>_N<n>";
   const struct {
-    const char* text;
+    std::string text;
     std::string why;
   } bad[] = {
       {"", "\"\"" + form},
@@ -59,6 +59,7 @@ TEST(DevLocation, BadTextsAreRefusedWithTheReason) {
       {"_X1_Y2_N3", "\"_X1_Y2_N3\"" + form},
       {"X1_Y2_N3", "\"X1_Y2_N3\"" + form},
       {"NOPE_X1_Y2_N3", "unknown device element \"NOPE\" in location name \"NOPE_X1_Y2_N3\""},
+      {std::string("LAB\0Q_X1_Y2_N3", 14), "a location name holds no NUL byte"},
   };
   for (const auto& b : bad) {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_FF;

@@ -125,6 +125,11 @@ const CASE k_family_cases[] = {
      "duplicate device name \"T1\""},
     {"duplicate key", "\"speed\": \"S2\"", "\"speed\": \"S2\", \"speed\": \"S3\"", "\"speed\"", 1,
      "key \"speed\" given twice"},
+    {"duplicate key spelled with an escape", "\"speed\": \"S2\"",
+     "\"speed\": \"S2\", \"sp\\u0065ed\": \"S3\"", "\"sp\\u0065ed\"", 0, "key \"speed\" given twice"},
+    {"value placed after escaped text", "\"speed\": \"S2\", \"temperature\": \"INDUSTRIAL\"",
+     "\"speed\": \"S\\u0032\", \"temperature\": \"IND\\\"\\\\\"", "\"IND", 0,
+     "unknown temperature grade \"IND\\\"\\\\\""},
     {"unknown key", "\"speed\": \"S2\"", "\"colour\": \"S2\"", "\"colour\"", 0,
      "unknown key \"colour\" in a part"},
     {"missing key", ", \"temperature\": \"COMMERCIAL\"", "", "{\"name\": \"T1-B\"", 0,
@@ -141,6 +146,12 @@ const CASE k_family_cases[] = {
      "the typical part \"X-1\" is not a part of this family file"},
     {"device file in another directory", "\"t1.device.json\"", "\"../t1.device.json\"",
      "\"../t1.device.json\"", 0, "a device file is a file name in the data directory"},
+    {"device file named for the directory", "\"t1.device.json\"", "\".\"", "\".\"", 0,
+     "a device file is a file name in the data directory"},
+    {"device file named for the parent", "\"t1.device.json\"", "\"..\"", "\"..\"", 0,
+     "a device file is a file name in the data directory"},
+    {"device file name with a NUL", "\"t1.device.json\"", "\"t1\\u0000.json\"", "\"t1", 0,
+     "a device file is a file name in the data directory"},
 };
 
 TEST(DevMalformedFiles, FamilyFilesNameFileLineAndColumn) {

@@ -8,6 +8,7 @@
 #include "platform/messages/msg_instance.h"
 #include "platform/messages/msg_internal_error.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -170,6 +171,19 @@ TEST_F(HdbAssignmentsTest, PointToPointQueryMatchesSourcesAndTarget) {
   EXPECT_FALSE(ns->get_pt_to_pt_assignments(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, {a}, a, &pairs));
   EXPECT_FALSE(ns->get_pt_to_pt_assignments(ACF_VAR_VIRTUAL_PIN, {a}, dst, &pairs));
   EXPECT_TRUE(pairs.empty());
+
+  // Looked up by source among assignments that differ only in their source.
+  HDB_ASSIGNMENT* from_b = assign(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "OFF", "xcvr|rx", "core|reg_b");
+  const struct {
+    const char* source;
+    HDB_ASSIGNMENT* found;
+  } by_source[] = {{"core|reg_a", exact}, {"core|reg_b", from_b}, {"core|reg_c", nullptr}, {"", nullptr}};
+  for (const auto& row : by_source) {
+    SCOPED_TRACE(row.source);
+    HDB_ASGN_CONTAINER* root = ns->get_root_section();
+    EXPECT_EQ(root->find_assignment(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "xcvr|rx", row.source), row.found);
+    EXPECT_EQ(root->find_assignment_by_name("reconfig_controller_connection", "xcvr|rx", row.source), row.found);
+  }
 }
 
 TEST_F(HdbAssignmentsTest, SectionsHoldTheirAssignments) {
@@ -297,14 +311,12 @@ TEST_F(HdbAssignmentsTest, ListFormRefusesANullList) {
   hdb_get_all_options(pin, ACF_VAR_VIRTUAL_PIN, false, &list);
   ASSERT_EQ(list.size(), 1u) << "the list is replaced, not appended to";
   EXPECT_TRUE(list[0]->get_value());
-  try {
-    hdb_get_all_options<1, 0>(pin, ACF_VAR_VIRTUAL_PIN, false, nullptr, "CUT");
-    FAIL() << "a null list must stop";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "results");
-    EXPECT_EQ(e.module(), "CUT");
-    EXPECT_EQ(e.source(), "hdb_derived_option_sys");
-  }
+  const auto e = platform::test::internal_error_of(
+      [&] { hdb_get_all_options<1, 0>(pin, ACF_VAR_VIRTUAL_PIN, false, nullptr, "CUT"); });
+  ASSERT_TRUE(e) << "a null list must stop";
+  EXPECT_EQ(e->text(), "results");
+  EXPECT_EQ(e->module(), "CUT");
+  EXPECT_EQ(e->source(), "hdb_derived_option_sys");
 }
 
 TEST_F(HdbAssignmentsTest, MessagesAreSwitchedOffPerInstanceThroughHut) {

@@ -11,6 +11,7 @@
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,21 +19,13 @@ using platform::test::read_all;
 
 namespace fs = std::filesystem;
 
-class HdbSettingsFileTest : public testing::Test {
+class HdbSettingsFileTest : public platform::test::TEMP_DIR_TEST {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_ksf_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   bool read(const std::string& text, platform::HDB_KSF_RESULT* result = nullptr) {
     return platform::hdb_read_settings_text(text, "t.ksf", ns, result);
   }
-  std::string path(const std::string& leaf) const { return (m_dir / leaf).string(); }
 
-  fs::path m_dir;
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
 };
@@ -118,7 +111,7 @@ TEST_F(HdbSettingsFileTest, MalformedLinesAreReportedWithLineAndColumn) {
     const char* error;  // after "t.ksf:1:"
   };
   const CASE cases[] = {
-      {"set_global_assignment -name DEVICE \"dev", "36: unterminated quoted text"},
+      {"set_global_assignment -name DEVICE \"dev", "36: unterminated quoted word"},
       {"set_global_assignment -name DEVICE \"a\"b", "39: expected a blank after the closing quote"},
       {"set_global_assignment -name DEVICE de\"v",
        "38: a quote inside a word (quote the whole word instead)"},

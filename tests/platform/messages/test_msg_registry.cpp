@@ -3,6 +3,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_registry.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -43,15 +44,12 @@ TEST(MsgIndex, ErrorsAreNeverSuppressed) {
 }
 
 TEST(MsgInternalError, HandlerThrowsWithTheReportedFields) {
-  try {
-    KORVAN_ASSERT_MODULE(1 + 1 == 3, "CUT");
-    FAIL() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "1 + 1 == 3");
-    EXPECT_EQ(e.module(), "CUT");
-    EXPECT_EQ(e.source(), "test_msg_registry");
-    EXPECT_GT(e.line(), 0);
-  }
+  const auto e = platform::test::internal_error_of([] { KORVAN_ASSERT_MODULE(1 + 1 == 3, "CUT"); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text(), "1 + 1 == 3");
+  EXPECT_EQ(e->module(), "CUT");
+  EXPECT_EQ(e->source(), "test_msg_registry");
+  EXPECT_GT(e->line(), 0);
 }
 
 TEST(MsgInternalErrorDeathTest, WithoutHandlerTheProcessEndsWithItsExitCode) {

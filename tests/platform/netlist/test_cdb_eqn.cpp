@@ -8,6 +8,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_eqn.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -19,14 +20,11 @@ struct FAKE_TERMS {
 
 template <class F>
 void expect_internal_error(F&& f, const std::string& what) {
-  try {
-    f();
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.module(), "CDB") << what;
-    EXPECT_EQ(e.source(), "cdb_eqn") << what;
-    return;
+  SCOPED_TRACE(what);
+  if (const auto e = platform::test::internal_error_of(f)) {
+    EXPECT_EQ(e->module(), "CDB");
+    EXPECT_EQ(e->source(), "cdb_eqn");
   }
-  ADD_FAILURE() << "no internal error: " << what;
 }
 
 CDB_EQN_CELL text(const char* s) {

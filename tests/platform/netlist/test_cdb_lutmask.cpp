@@ -13,6 +13,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -143,14 +144,11 @@ std::vector<std::vector<CDB_LUTMASK::INPUT_ID>> mappings(unsigned n, std::mt1993
 
 template <class F>
 void expect_internal_error(F&& f, const std::string& what) {
-  try {
-    f();
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.module(), "CDB") << what;
-    EXPECT_EQ(e.source(), "cdb_lutmask") << what;
-    return;
+  SCOPED_TRACE(what);
+  if (const auto e = platform::test::internal_error_of(f)) {
+    EXPECT_EQ(e->module(), "CDB");
+    EXPECT_EQ(e->source(), "cdb_lutmask");
   }
-  ADD_FAILURE() << "no internal error: " << what;
 }
 
 // ---- Fixed values. ----

@@ -288,6 +288,44 @@ TEST(CdbMemInitFile, GoodTextsGiveExactContents) {
   }
 }
 
+// A range is filled in bulk (one round of its values, then copies): it must hold exactly what the
+// same values written address by address hold, whatever the width and period and wherever the
+// range starts within a 64-bit word.
+TEST(CdbMemInitFile, RangesFillLikeSingleEntries) {
+  struct CASE {
+    unsigned width;
+    unsigned first;
+    unsigned last;
+    std::vector<const char*> values;
+  };
+  const CASE cases[] = {
+      {1, 0, 199, {"1"}},       {1, 3, 130, {"1", "0", "1"}},    {3, 1, 100, {"5", "2"}},
+      {7, 5, 77, {"7F", "1", "2", "3", "55"}}, {64, 1, 9, {"FFFFFFFFFFFFFFFF", "1"}},
+      {65, 2, 40, {"1FFFFFFFFFFFFFFFF", "0", "1"}}, {130, 0, 12, {"3", "2AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}},
+      {5, 9, 9, {"1F"}},        {1, 63, 64, {"1", "0"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " bits [" + std::to_string(c.first) + ".." + std::to_string(c.last) + "]");
+    const std::string head = "WIDTH=" + std::to_string(c.width) + ";DEPTH=" + std::to_string(c.last + 3) +
+                             ";ADDRESS_RADIX=DEC;DATA_RADIX=HEX;CONTENT BEGIN\n[0.." + std::to_string(c.last + 2) +
+                             "] : 1;\n";
+    std::string ranged = head + "[" + std::to_string(c.first) + ".." + std::to_string(c.last) + "] :";
+    for (const char* v : c.values) ranged += std::string(" ") + v;
+    ranged += ";\nEND;\n";
+    std::string single = head;
+    for (unsigned a = c.first, k = 0; a <= c.last; ++a, k = (k + 1) % c.values.size()) {
+      single += std::to_string(a) + " : " + c.values[k] + ";\n";
+    }
+    single += "END;\n";
+    CDB_MEM_CONTENTS from_range;
+    CDB_MEM_CONTENTS from_single;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_parse_mif(ranged, "r.mif", &from_range, &error)) << error;
+    ASSERT_TRUE(platform::cdb_parse_mif(single, "s.mif", &from_single, &error)) << error;
+    EXPECT_EQ(from_range, from_single);
+  }
+}
+
 struct BAD {
   CDB_MEM_INIT_FORMAT format;
   std::string text;
@@ -414,6 +452,8 @@ const std::vector<BAD>& bad_cases() {
       {CDB_MEM_INIT_FORMAT::HEX, ":00000006FA\n:00000001FF\n", 8, 4, "t.hex:1:8: unknown record type 0x06"},
       {CDB_MEM_INIT_FORMAT::HEX, ":0200000001FD\n:00000001FF\n", 8, 4,
        "t.hex:1:2: byte count 0x02 says 2 data bytes, the record holds 1"},
+      {CDB_MEM_INIT_FORMAT::HEX, ":010000000102FC\n:00000001FF\n", 8, 4,
+       "t.hex:1:2: byte count 0x01 says 1 data byte, the record holds 2"},
       {CDB_MEM_INIT_FORMAT::HEX, "0100000001FE\n", 8, 4,
        "t.hex:1:1: expected ':' at the start of a record, found '0'"},
       {CDB_MEM_INIT_FORMAT::HEX, ":0100000001FE\n:00000001FF\n", 0, 4,

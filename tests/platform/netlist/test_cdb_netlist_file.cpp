@@ -662,6 +662,8 @@ const BAD_CASE k_bad_cases[] = {
     {"fan-out to a missing atom", FLAT, "[[1,0]]", "[[7,0]]", "fan-out to atom 7: no such atom", "7,0]", 0},
     {"fan-out to a missing slot", FLAT, "[[1,0]]", "[[1,5]]",
      "fan-out to input slot 5 of atom 1: the atom has 2 input slots", "1,5]", 0},
+    {"fan-out to the slot just past the last", FLAT, "[[1,0]]", "[[1,2]]",
+     "fan-out to input slot 2 of atom 1: the atom has 2 input slots", "1,2]", 0},
     {"fan-out entry too short", FLAT, "[[1,0]]", "[[1]]", "fan-out entry: expected [atom id, input slot]",
      "]]}]]", 0},
     {"sink listed twice", FLAT, "[[1,0]]", "[[1,0],[1,0]]", "input slot 0 of atom 1 is driven twice",

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (fuzz/fuzz_targets.def) with clang and runs each for FUZZ_SECONDS seconds,
+# starting from the repository's good files and the findings kept in tests/data/fuzz/<target>/.
+# A finding (crash, leak, hang, internal error, broken promise) is left in build/fuzz/findings/<target>/
+# and makes the run fail; keep it in tests/data/fuzz/<target>/ once fixed. FUZZ_TARGETS picks targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-10}
+jobs=${JOBS:-$(nproc)}
+
+# Warnings are the gcc build's gate (make test); clang's own set would only stop the fuzzing here.
+cmake --preset fuzz -DKORVAN_WERROR=OFF > build-fuzz-configure.log 2>&1 ||
+  { cat build-fuzz-configure.log; exit 1; }
+cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+
+status=0
+while IFS= read -r row; do
+  name=$(sed 's/^FUZZ_TARGET(\([a-z_]*\),.*/\1/' <<< "$row")
+  seeds=$(sed 's/^[^"]*"\([^"]*\)".*/\1/' <<< "$row")
+  if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
+  work=build/fuzz/run/$name
+  mkdir -p "$work/corpus" "$work/seeds" "build/fuzz/findings/$name"
+  for pattern in $seeds; do
+    for file in $pattern; do
+      if [ -f "$file" ]; then cp "$file" "$work/seeds/"; fi
+    done
+  done
+  dirs=("$work/corpus" "$work/seeds")
+  if [ -d "tests/data/fuzz/$name" ]; then dirs+=("tests/data/fuzz/$name"); fi
+  if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      -artifact_prefix="build/fuzz/findings/$name/" "${dirs[@]}" > "$work/log" 2>&1; then
+    echo "fuzz_$name: $(grep -o 'Done [0-9]* runs' "$work/log" | tail -1)"
+  else
+    echo "fuzz_$name: FINDING (see build/fuzz/findings/$name/ and $work/log)"
+    tail -30 "$work/log"
+    status=1
+  fi
+done < <(grep '^FUZZ_TARGET(' fuzz/fuzz_targets.def)
+exit $status

@@ -1,0 +1,79 @@
+// Every fuzz target over the good files it starts from and over every finding kept in
+// tests/data/fuzz/<target>/: a finding fixed once stays fixed. A target aborts on a broken promise
+// (its output names it); a crash, a leak or undefined behaviour stops the program under the
+// sanitizers; an internal error is a failure naming the file.
+#include <glob.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/messages/msg_internal_error.h"
+
+#define FUZZ_TARGET(name, seeds) extern "C" int korvan_fuzz_##name(const uint8_t* data, size_t size);
+#include "fuzz/fuzz_targets.def"
+#undef FUZZ_TARGET
+
+namespace {
+
+struct TARGET {
+  const char* name;
+  const char* seeds;
+  int (*run)(const uint8_t*, size_t);
+};
+
+const TARGET k_targets[] = {
+#define FUZZ_TARGET(name, seeds) {#name, seeds, korvan_fuzz_##name},
+#include "fuzz/fuzz_targets.def"
+#undef FUZZ_TARGET
+};
+
+// The seed files (shell patterns under the source tree) and the kept findings, sorted.
+std::vector<std::string> inputs_of(const TARGET& target) {
+  const std::string root = KORVAN_SOURCE_DIR;
+  std::vector<std::string> files;
+  std::istringstream patterns(target.seeds);
+  std::string pattern;
+  while (patterns >> pattern) {
+    glob_t found{};
+    if (::glob((root + "/" + pattern).c_str(), 0, nullptr, &found) == 0) {
+      for (size_t i = 0; i < found.gl_pathc; ++i) files.emplace_back(found.gl_pathv[i]);
+    }
+    ::globfree(&found);
+  }
+  const std::filesystem::path findings = std::filesystem::path(root) / "tests/data/fuzz" / target.name;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(findings, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class FuzzCorpus : public ::testing::TestWithParam<TARGET> {};
+
+TEST_P(FuzzCorpus, EveryKeptInputPasses) {
+  const TARGET& target = GetParam();
+  const std::vector<std::string> files = inputs_of(target);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file_text(file, &bytes));
+    try {
+      target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    } catch (const platform::internal_error& e) {
+      ADD_FAILURE() << "internal error: " << e.text();
+    }
+  }
+  // A pattern that matches nothing would silently stop checking: every target has an input.
+  EXPECT_FALSE(files.empty()) << "no seed and no finding for " << target.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpus, ::testing::ValuesIn(k_targets),
+                         [](const ::testing::TestParamInfo<TARGET>& info) { return std::string(info.param.name); });
+
+}  // namespace
