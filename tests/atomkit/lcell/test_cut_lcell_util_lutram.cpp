@@ -108,7 +108,11 @@ TEST_F(CutLcellLutram, InitializeAsOne) {
             0u);
   // A 0 bit past the aligned size is refused when the contents are checked.
   CDB_ATOM_NODE* checked = lutram("c", 3, bits(12, {0, 1, 2, 3, 4, 5, 6, 7}), true);
-  cga_current_interface()->set_string_data(checked, CGA_STRING_MEM_INIT_CONTENTS, "init.mif");
+  // The type's schema may leave the file name out; this test gives its LUT RAM one.
+  if (platform::cga_has_schema(CDB_ATOM_DRAVON_MLAB_ENUM)) {
+    platform::cga_define_ids(CDB_ATOM_DRAVON_MLAB_ENUM, platform::CGA_KIND_STRING, {CGA_STRING_MEM_INIT_CONTENTS});
+  }
+  ASSERT_TRUE(cga_current_interface()->set_string_data(checked, CGA_STRING_MEM_INIT_CONTENTS, "init.mif"));
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(checked, nullptr); }),
             "aligned_size >= i+1");
   cga_current_interface()->set_string_data(checked, CGA_STRING_MEM_INIT_CONTENTS, "NONE");
