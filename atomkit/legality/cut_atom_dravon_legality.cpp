@@ -100,8 +100,8 @@ struct CUT_LEGALITY_DISPATCH {
 namespace {
 
 bool dont_run_vl_lcell_check() {
-  static const bool value = static_cast<bool>(cfg_is_on("cut_dont_run_vl_lcell_check"));
-  return value;
+  static const platform::CFG_CACHED_BOOL value("cut_dont_run_vl_lcell_check", false);
+  return value.get();
 }
 
 // The transceiver atom types whose silicon revision must match the target device.

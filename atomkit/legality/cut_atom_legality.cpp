@@ -280,7 +280,8 @@ bool CUT_ATOM_LEGALITY_IMPL::check_atom(CDB_ATOM_NODE* atom, KVTGEN_FLOW_TYPE_EN
     }
   }
 
-  static const bool fast_mif_generation = switch_on("fast_mif_generation");
+  static const platform::CFG_CACHED_BOOL fast_mif_generation_switch("fast_mif_generation", false);
+  const bool fast_mif_generation = fast_mif_generation_switch.get();
 
   if (atom->is_box()) {
     m_legal = true;

@@ -10,7 +10,9 @@
 #include "legality_fixture.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cal_atom_legality.h"
+#include "tests/support/hierarchy_fixtures.h"
 
 namespace {
 
@@ -625,6 +627,21 @@ TEST_F(CutAtomLegalityTest, ConnectedBitCounters) {
   EXPECT_EQ(cut_count_connected_iterms(cell, &predicate), 2);
   EXPECT_EQ(cut_count_connected_oterms(cell, DB_COMB_OUT), 1);
   EXPECT_EQ(cut_count_connected_oterms(cell, DB_REG_OUT), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CutAtomLegalityTest, DrcDetailMessageLimitFromNameSpace) {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  EXPECT_FALSE(cut_get_drc_detail_message_limit_from_global_namespace(ns).has_value());
+  EXPECT_FALSE(cut_get_drc_detail_message_limit_from_global_namespace(nullptr).has_value());
+  ASSERT_NE(platform::test::add_assignment(ns, ACF_VAR_DRC_DETAIL_MESSAGE_LIMIT, "25"), nullptr);
+  const boost::optional<int> limit = cut_get_drc_detail_message_limit_from_global_namespace(ns);
+  ASSERT_TRUE(limit.has_value());
+  EXPECT_EQ(*limit, 25);
 }
 
 }  // namespace
