@@ -7,6 +7,8 @@ WERROR ?= OFF
 EXAMPLE ?= examples/sampler
 RUN_ARGS ?= --update_mif
 FUZZ_SECONDS ?= 10
+# The example's directory without a trailing slash, so that "examples/sampler/" names the project too.
+EXAMPLE_DIR = $(patsubst %/,%,$(EXAMPLE))
 
 .PHONY: all deps configure-debug configure-release build test bench fuzz run clean
 
@@ -38,12 +40,12 @@ fuzz: deps
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
 run: configure-debug
 	cmake --build --preset debug --target netshell show_ram_contents -j $(JOBS)
-	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE) build/run/
+	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE_DIR) build/run/
 	@echo "== RAM contents before"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
-	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
+	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE_DIR))
 	@echo "== RAM contents after"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE))
+	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
 
 clean:
 	rm -rf build build-*.log

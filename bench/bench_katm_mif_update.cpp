@@ -1,6 +1,12 @@
-// The memory-initialization update at design scale: 1,000 block RAMs of 20 Kbit each take their
-// contents from 100 MIF files of about 1 MB each (ten blocks per logical memory, each block one
-// address slice of it), then the files are stamped with their MD5 digest.
+// The memory-initialization update at design scale.
+//
+// BM_NetshellUpdateMif runs netshell's whole update as a user starts it (netshell P --update_mif:
+// open the project, load the latest snapshot, update, commit the next one) on generated projects of
+// 1,000 to 10,000 RAM blocks reading 100 MIF files, to show how the run grows with the RAMs.
+//
+// BM_UpdateMemoryAtoms and BM_StampProcessedFiles time the inner pass alone: 1,000 block RAMs of
+// 20 Kbit each take their contents from 100 MIF files of about 1 MB each (ten blocks per logical
+// memory, each block one address slice of it), then the files are stamped with their MD5 digest.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,17 +14,25 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "netshell/katm_cmd.h"
 #include "netshell/katm_mif_update.h"
 #include "netshell/katm_msg_factories.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/design/flow_file_util.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_enums.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/framework/kexe_messages.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_source_file.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_reconfig.h"
@@ -130,5 +144,135 @@ void BM_StampProcessedFiles(benchmark::State& st) {
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * d.bytes));
 }
 BENCHMARK(BM_StampProcessedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- netshell's whole update on a project on disk ----
+
+constexpr unsigned k_project_files = 100;
+constexpr unsigned k_project_width = 8;
+constexpr unsigned k_project_block_depth = 64;  // words per RAM block
+constexpr const char* k_project_part = "PG10-P128-C1";
+
+// A MIF file of `words` words of k_project_width bits, as a memory generator writes it.
+std::string project_mif_text(unsigned file, unsigned words) {
+  std::string text = "WIDTH=8;\nDEPTH=" + std::to_string(words) + ";\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n";
+  uint32_t x = 2463534242u + file;
+  char line[32];
+  for (unsigned a = 0; a < words; ++a) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    std::snprintf(line, sizeof line, "  %X : %02X;\n", a, x & 0xFFu);
+    text += line;
+  }
+  return text + "END;\n";
+}
+
+// A compiled project "top" of `rams` RAM blocks (each with its clock, address, data ports) reading
+// k_project_files MIF files, each file one logical memory sliced into rams / k_project_files blocks.
+// Made once per size under a scratch directory; each run works on a fresh copy.
+struct UPDATE_PROJECT {
+  fs::path root;
+  fs::path pristine;
+  fs::path work;
+  size_t mif_bytes = 0;
+
+  explicit UPDATE_PROJECT(unsigned rams) {
+    katm_register_messages();
+    kexe_register_messages();
+    root = fs::temp_directory_path() / ("bench_netshell_update_" + std::to_string(::getpid()) + "_" + std::to_string(rams));
+    pristine = root / "pristine" / "top";
+    work = root / "work" / "top";
+    fs::remove_all(root);
+    fs::create_directories(pristine);
+    std::string error;
+    platform::kpf_write_project_file(platform::kpf_project_file_path(pristine.string(), "top"), {"top", {"top"}, "top"},
+                                     &error);
+    std::ofstream(pristine / "top.ksf") << "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+                                           "set_global_assignment -name DEVICE "
+                                        << k_project_part << "\n";
+    const unsigned blocks_per_file = rams / k_project_files;
+    const unsigned depth = blocks_per_file * k_project_block_depth;
+    unsigned address_bits = 0;
+    while ((1u << address_bits) < k_project_block_depth) ++address_bits;
+
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(k_project_part));
+    CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_PELGAR);
+    std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create("top");
+    auto netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
+    std::vector<CDB_IPORT_SLOT> ins = {{DB_CLOCK0, 0}};
+    for (unsigned i = 0; i < address_bits; ++i) ins.push_back({DB_PORT_A_ADDRESS, static_cast<unsigned short>(i)});
+    std::vector<CDB_OPORT_SLOT> outs;
+    for (unsigned i = 0; i < k_project_width; ++i) outs.push_back({DB_PORT_A_DATA_OUT, static_cast<unsigned short>(i)});
+    const std::vector<bool> zero(static_cast<size_t>(k_project_width) * k_project_block_depth, false);
+    for (unsigned f = 0; f < k_project_files; ++f) {
+      const std::string name = "mem" + std::to_string(f) + ".mif";
+      const std::string text = project_mif_text(f, depth);
+      mif_bytes += text.size();
+      std::ofstream(pristine / name, std::ios::binary) << text;
+      state->get_hdb()->add_source_file(HDB_SOURCE_FILE::MIF_FILE, name);
+      for (unsigned b = 0; b < blocks_per_file; ++b) {
+        CDB_ATOM_NODE* ram = netlist->create_atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM,
+                                                  "mem" + std::to_string(f) + "|block" + std::to_string(b), ins, outs);
+        cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_WIDTH, k_project_width);
+        cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_DEPTH, depth);
+        cga->set_uint_data(ram, CGA_UINT_DATA_WIDTH, k_project_width);
+        cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, address_bits);
+        cga->set_uint_data(ram, CGA_UINT_FIRST_ADDRESS, b * k_project_block_depth);
+        cga->set_uint_data(ram, CGA_UINT_LAST_ADDRESS, (b + 1) * k_project_block_depth - 1);
+        cga->set_string_data(ram, k_cdb_ram_init_file_attr, name);
+        cga->set_bitvec_data(ram, CGA_BITVEC_MEM_CONTENTS, zero);
+      }
+    }
+    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+    chip->set_atom_netlist(std::move(netlist));
+    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_part_name(k_project_part);
+    KHD_DESIGN design(pristine.string(), "top");
+    design.set_current_state(std::move(state));
+    if (!design.get_database_utils()->commit(nullptr, &error)) std::fprintf(stderr, "bench project: %s\n", error.c_str());
+  }
+  ~UPDATE_PROJECT() { fs::remove_all(root); }
+
+  void fresh_copy() const {
+    fs::remove_all(work.parent_path());
+    fs::create_directories(work.parent_path());
+    fs::copy(pristine, work, fs::copy_options::recursive);
+  }
+};
+
+void BM_NetshellUpdateMif(benchmark::State& st) {
+  const unsigned rams = static_cast<unsigned>(st.range(0));
+  static std::map<unsigned, std::unique_ptr<UPDATE_PROJECT>> projects;
+  std::unique_ptr<UPDATE_PROJECT>& project = projects[rams];
+  if (!project) project = std::make_unique<UPDATE_PROJECT>(rams);
+  const std::string path = project->work.string();
+  for (auto _ : st) {
+    st.PauseTiming();
+    project->fresh_copy();
+    platform::MSG_CAPTURE quiet;  // the run's messages are not the benchmark's output
+    st.ResumeTiming();
+    const char* argv[] = {"netshell", path.c_str(), "--update_mif", nullptr};
+    const int code = katm_main_callback(3, const_cast<char**>(argv));
+    st.PauseTiming();
+    KATM_FRAMEWORK::get_instance()->reset();
+    DMGR_UTILITY::destroy_current_device();
+    if (code != 0 || !fs::exists(project->work / "db" / "top.2.kdb")) {
+      std::string why;
+      for (const platform::MSG_RECORD& record : quiet.messages()) why += record.text + "; ";
+      st.SkipWithError(("netshell --update_mif failed: " + why).c_str());
+    }
+    st.ResumeTiming();
+  }
+  st.counters["rams"] = rams;
+  st.counters["files"] = k_project_files;
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * project->mif_bytes));
+}
+BENCHMARK(BM_NetshellUpdateMif)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

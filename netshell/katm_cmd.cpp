@@ -25,6 +25,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_report_file.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -150,6 +151,7 @@ void KATM_FRAMEWORK::reset() {
   m_tcl_script_action = false;
   m_script_action_run = false;
   m_bypass_project_open_failure = false;
+  m_open_for_script = false;
   m_facade.reset();
   m_revision_lock.reset();
   set_tcl_mode(false);
@@ -218,7 +220,7 @@ bool KATM_FRAMEWORK::open_design() {
   if (!root.attach_facade(m_facade.get())) return false;
   // Back-annotation and the routing-constraints file work on the compiled design as much as the
   // memory update does, so any of the three loads it.
-  if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty()) return true;
+  if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty() && !m_open_for_script) return true;
 
   static bool hack_reported = false;
   katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "1",
@@ -262,6 +264,19 @@ bool KATM_FRAMEWORK::open_design() {
   }
   cga_init_for(chip->get_user_family_enum());
   return katm_check_device_settings(m_facade.get());
+}
+
+bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args) {
+  if (script_args.empty()) return true;
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front());
+  std::error_code ec;
+  if (where.name.empty() ||
+      !std::filesystem::is_regular_file(platform::kpf_project_file_path(where.dir, where.name), ec)) {
+    return true;  // the script's arguments name no project: it runs without a design
+  }
+  set_project(script_args.front());
+  m_open_for_script = true;
+  return create_facade() && open_design();
 }
 
 bool KATM_FRAMEWORK::run_action() {
@@ -634,10 +649,12 @@ bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_a
   std::vector<std::string> args = framework->get_tcl_args_list();
   framework->clear_tcl_args_list();
   const platform::KEXE_TCL_RESULT result = framework->get_tcl_interpreter().source_script(path, args);
+  constexpr std::string_view prefix = "katm_";
+  std::string_view action(script);
+  if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
+  // A script that succeeds may leave a text saying what it did; it is reported as the outcome.
+  if (result.ok && !result.result.empty()) post(make_IKATM_SCRIPT_ACTION_DONE(std::string(action), result.result));
   if (!result.ok) {
-    constexpr std::string_view prefix = "katm_";
-    std::string_view action(script);
-    if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
     // The scripts name their action first; the message does already.
     std::string why = result.result;
     const std::string own_prefix = "netshell --" + std::string(action) + ": ";
@@ -813,5 +830,14 @@ const KEXE_OPTION_DEFINITION* katm_get_options() {
 int katm_main_callback(int argc, char** argv) {
   const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
                                                   katm_get_options(), nullptr};
-  return kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
+  platform::MSG_FILE_RECORDER recorder;
+  const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
+  if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
+    const std::string file = facade->get_revision_name() + ".netshell.kmsg";
+    std::string error;
+    if (!recorder.write(facade->get_project_dir().join(FIO_PATH(file)).fullpath(), &error)) {
+      post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(file, error));
+    }
+  }
+  return code;
 }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netshell/katm_mif_update.h"
 #include "platform/design/khd_revision_lock.h"
@@ -38,6 +39,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool create_facade() override;
   bool open_design() override;
   bool run_action() override;
+  // Script mode: when the script's first argument names an existing project, opens it and loads its
+  // latest snapshot before the script runs, so the package's commands find the design.
+  bool prepare_script(const std::vector<std::string>& script_args) override;
 
   // Forgets everything a run recorded and closes the project, so that one process can run several
   // command lines (tests do).
@@ -84,6 +88,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool m_tcl_script_action = false;
   bool m_script_action_run = false;
   bool m_bypass_project_open_failure = false;
+  bool m_open_for_script = false;
   std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
@@ -103,6 +108,7 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
 bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 
 // Hands the four option tables and the framework object to the standard main; returns its exit code.
+// A run that opened a project leaves its messages in <project dir>/<revision>.netshell.kmsg.
 int katm_main_callback(int argc, char** argv);
 
 namespace platform {

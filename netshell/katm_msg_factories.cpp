@@ -51,6 +51,8 @@ constexpr ID_TABLE k_table = make_table();
 #define KATM_MSG_ARGS_0
 #define KATM_MSG_ARGS_1 a1
 #define KATM_MSG_ARGS_2 a1, a2
+#define KATM_MSG_ARGS_3 a1, a2, a3
+#define KATM_MSG_ARGS_4 a1, a2, a3, a4
 
 #define KATM_MSG(name, id, type, level, nargs, text)                             \
   KATM_MSG_CLASS_##type* make_##name(KATM_MSG_PARAMS_##nargs) {                  \

@@ -14,6 +14,8 @@
 #define KATM_MSG_PARAMS_0
 #define KATM_MSG_PARAMS_1 const std::string& a1
 #define KATM_MSG_PARAMS_2 const std::string &a1, const std::string &a2
+#define KATM_MSG_PARAMS_3 const std::string &a1, const std::string &a2, const std::string &a3
+#define KATM_MSG_PARAMS_4 const std::string &a1, const std::string &a2, const std::string &a3, const std::string &a4
 #define KATM_MSG_CLASS_E MSG_E
 #define KATM_MSG_CLASS_W MSG_W
 #define KATM_MSG_CLASS_I MSG_I

@@ -1,19 +1,25 @@
-// The Tcl package ::korvan::database_manager 1.0: its registration with Tcl (static package "Dbm")
-// and its argument parsing.
+// The Tcl package ::korvan::database_manager 1.0: its registration with Tcl (static package "Dbm" in
+// netshell, the loadable library elsewhere), the argument parsing and the four command bodies.
 #pragma once
 
 // Overview
-//   platform::katm_dbm_attach(interp) makes the package loadable in an interpreter; a script then
-//   runs `package require ::korvan::database_manager`, which loads the static package through
-//   Dbm_Init and creates the commands update_mif, check_netlist_for_import_database,
-//   is_database_compatible and read_message_file in that interpreter.
-//   Commands take their arguments as Tcl objects; ATCL_ARGS parses them against the command's table
-//   (katm_tcl_args_auto.h). A command's body runs only when parsing returned TCL_OK and showed no help.
+//   An interpreter gets the package with `package require ::korvan::database_manager`: in netshell
+//   through platform::katm_dbm_attach (static package), in a stock tclsh through the library's
+//   pkgIndex.tcl. Either way Dbm_Init creates, in the interpreter it is given,
+//       ::korvan::database_manager::update_mif
+//       ::korvan::database_manager::check_netlist_for_import_database
+//       ::korvan::database_manager::is_database_compatible
+//       ::korvan::database_manager::read_message_file
+//   exported from their namespace, and the internal command
+//   ::korvan::database_manager::internal::check_netlist_for_import, on which the script procedure
+//   _internal_check_netlist_for_import_database_internal_ (scripts/katm_dbm_check.tcl) stands.
+//   A command's body runs only when its arguments parsed (katm_tcl_args_auto.h) and no help was shown.
+//
 // Invariants
-//   - katm_dbm_register_tcl registers into the interpreter Dbm_Init is loading into; calling it
-//     outside Dbm_Init is an internal error (there is no interpreter to register into).
+//   - No text from outside (file, project or revision names, list values) is ever evaluated as
+//     script: the check procedure is called with one Tcl object per argument.
+//   - Failures are TCL_ERROR with the reason in the interpreter's result; none ends the process.
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,39 +29,31 @@ struct Tcl_Interp;
 struct Tcl_Obj;
 
 extern "C" {
-// Loads the package into `interp`; the status of providing it.
-int Dbm_Init(Tcl_Interp* interp);
+// Loads the package into `interp`: TCL_OK, or TCL_ERROR with the reason in the interpreter's result.
+__attribute__((visibility("default"))) int Dbm_Init(Tcl_Interp* interp);
 // Nothing to release: the commands go with their interpreter.
-int Dbm_Unload(Tcl_Interp* interp, int flags);
+__attribute__((visibility("default"))) int Dbm_Unload(Tcl_Interp* interp, int flags);
 }
 
-// Creates the commands in the interpreter being loaded and provides the package at "1.0".
-int katm_dbm_register_tcl();
-void katm_dbm_unregister_tcl();
-
-// The parsed arguments of one command call.
-class ATCL_ARGS {
- public:
-  // Parses objv[1..objc) against `def`. Help requests put the help text in the interpreter's result,
-  // set *help_shown and return TCL_OK; argument errors put "<command>: <what is wrong>" there and
-  // return TCL_ERROR.
-  int process_tcl_command_arguments(const ATCL_CMD_DEFINITION& def, bool* help_shown, Tcl_Interp* interp,
-                                    int objc, Tcl_Obj* const objv[]);
-
-  // The value of an option that takes one; null when it was not given.
-  const char* get_one_arg_option(int value) const;
-  // The positional argument at `index` (in table order); null when missing.
-  const char* get_one_arg_pos_option(int index) const;
-  bool get_no_arg_option(int value) const;
-
- private:
-  std::map<int, std::string> m_options;  // value -> given text ("" for options without a value)
-  std::vector<std::string> m_positionals;
-};
+// Creates the commands in the interpreter being loaded (atcl_get_interpreter()) and provides the
+// package at "1.0"; returns the Tcl status. Without an interpreter being loaded it is an internal
+// error: only a package Init function may call it.
+__attribute__((visibility("default"))) int katm_dbm_register_tcl();
+__attribute__((visibility("default"))) void katm_dbm_unregister_tcl();
 
 // Parses one command's arguments; `args` must exist.
 int katm_parse_command_arguments(KATM_DBM_COMMAND command, ATCL_ARGS* args, bool* help_shown,
                                  Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
+// Splits a Tcl list value into `list` (emptied first). A null or empty text is the empty list. False
+// when the text is no well-formed list; Tcl's reason is then in the interpreter's result.
+bool katm_tcl_split_list(Tcl_Interp* interp, const char* text, std::vector<std::string>* list);
+
+// The import check of a project revision's latest snapshot: the project and revision open, the
+// version index is this version's, the snapshot reads (part and device known) and its netlist is
+// consistent (connections both ways, unique non-empty names). Posts one error per problem, or an
+// info when it passes; true when it passes.
+bool katm_check_netlist_for_import(const std::string& project, const std::string& revision);
 
 namespace platform {
 

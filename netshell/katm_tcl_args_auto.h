@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "platform/framework/atcl_support.h"
+
 enum KATM_AUTO_ARGUMENT_ENUM : int {
   KATM_ARG_NONE = 0,
   KATM_ARG_H = 1,
@@ -33,32 +35,6 @@ enum KATM_AUTO_ARGUMENT_ENUM : int {
 
 // The name of values 1 to 11; any other value is an internal error.
 const char* katm_get_argument_name(int value);
-
-// Flags of an argument row: positional arguments are given in row order without a dash; the optional
-// options may be left out. An option with neither flag must be given.
-inline constexpr std::int32_t k_atcl_arg_positional = 1;
-inline constexpr std::int32_t k_atcl_arg_optional = 256;
-
-// One argument of a command; the zero tail keeps rows at 32 bytes like the tables they mirror.
-struct ATCL_ARG_RECORD {
-  std::int32_t value;
-  std::int32_t takes_value;  // 1 or 0
-  std::int32_t flags;
-  char reserved[20];
-};
-static_assert(sizeof(ATCL_ARG_RECORD) == 32);
-
-using ATCL_ARG_NAME_FUNCTION = const char* (*)(int value);
-using ATCL_ARG_RESOLVER = int (*)(const char* text);
-
-struct ATCL_CMD_DEFINITION {
-  const char* package;  // the package's short name
-  const char* command;
-  ATCL_ARG_NAME_FUNCTION argument_name;
-  ATCL_ARG_RESOLVER resolver;
-  const ATCL_ARG_RECORD* arguments;  // ended by a row whose value is 0
-  const char* summary;               // one line for -long_help
-};
 
 // The package's commands, in the order of its callback table.
 enum class KATM_DBM_COMMAND : int {

@@ -90,6 +90,71 @@ std::string json_text(std::string_view text) {
   return out + "\"";
 }
 
+// The IO data of a family: its IO standards (symbols, default and placeholder current strengths as
+// current-strength values, drive-strength bit tables, terminations supported, VREF voltages), the
+// descriptors user and transceiver pads list, the delay-chain maxima of its IO cells and the
+// voltages (DEV_VOLTAGE_ENUM values) of the package's rails. One family's IO standards are named
+// by other numbers (the high-voltage IO); every other family shares the general set.
+struct IO_PROFILE {
+  std::vector<std::string> standards;
+  std::string user_descs;
+  std::string transceiver_descs;
+  std::string delay_chain_maxima;
+  std::string rail_table;
+};
+
+// (current strength, termination, bits) rows: by strength, then by non-calibrated series value.
+const char* const k_cmos_bits =
+    "\"int_2d\": {\"CURRENT_STRENGTHS\": [[4, 6, 7, 9, 12]], "
+    "\"PULLUP_BIT_SETTINGS_FOR_DRIVE_STRENGTH\": [[4, 1, 3], [6, 1, 7], [7, 1, 15], [9, 1, 31], [12, 1, 63], "
+    "[0, 25, 40], [0, 26, 36], [0, 28, 34]], "
+    "\"PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH\": [[4, 1, 2], [6, 1, 6], [7, 1, 14], [9, 1, 30], [12, 1, 62], "
+    "[0, 25, 41], [0, 26, 37], [0, 28, 35]]}";
+const char* const k_series_octs =
+    "\"OCT_SERIES_SUPPORTED\": true, \"OCT_SERIES_34_OHM\": true, \"OCT_SERIES_40_OHM\": true, "
+    "\"OCT_SERIES_50_OHM\": true, \"OCT_PARALLEL_50_OHM\": true";
+
+std::string cmos(const char* standard, int default_strength) {
+  return std::string("{\"standard\": \"") + standard +
+         "\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true, \"OCT_SERIES_34_OHM\": true, "
+         "\"OCT_SERIES_40_OHM\": true, \"OCT_SERIES_50_OHM\": true}, \"int\": {\"VREF_VOLTAGE\": 1, "
+         "\"DEFAULT_CURRENT_STRENGTH\": " + std::to_string(default_strength) +
+         ", \"CURRENT_STRENGTH_2\": 12, \"CURRENT_STRENGTH_3\": 4, \"DEFAULT_OUTPUT_LOAD_PF\": 0}, " + k_cmos_bits + "}";
+}
+
+std::string terminated(const char* standard, int vref, int default_oct) {
+  return std::string("{\"standard\": \"") + standard + "\", \"bool\": {\"DEFAULT\": true, " + k_series_octs +
+         "}, \"int\": {\"VREF_VOLTAGE\": " + std::to_string(vref) +
+         ", \"DEFAULT_OUTPUT_OCT_IMPEDANCE\": " + std::to_string(default_oct) + ", \"DEFAULT_OUTPUT_LOAD_PF\": 0}}";
+}
+
+const char* const k_lvds =
+    "{\"standard\": \"LVDS\", \"bool\": {\"DEFAULT\": true, \"DIFFERENTIAL\": true, \"WANTS_TRUE_DIFF_OUTPUT\": true, "
+    "\"OCT_DIFF_SUPPORTED\": true}, \"int\": {\"VREF_VOLTAGE\": 1, \"DEFAULT_OUTPUT_LOAD_PF\": 0}}";
+const char* const k_hssi =
+    "{\"standard\": \"HSSI_DIFF\", \"bool\": {\"DEFAULT\": true, \"DIFFERENTIAL\": true, \"HSSI_ONLY\": true}, "
+    "\"int\": {\"VREF_VOLTAGE\": 1}}";
+
+const IO_PROFILE& io_profile_of(const std::string& family) {
+  static const IO_PROFILE k_general = {
+      {cmos("LVCMOS_18", 9), cmos("LVCMOS_12", 7), terminated("SSTL_12", 6, 25), terminated("POD_12", 4, 26), k_lvds,
+       k_hssi},
+      ", \"io_standards\": [0, 1, 2, 3, 4]",
+      ", \"io_standards\": [5]",
+      "\"DELAY_CHAIN_446_MAX_DELAY\": 64, \"DELAY_CHAIN_430_MAX_DELAY\": 16, \"DELAY_CHAIN_431_MAX_DELAY\": 16, "
+      "\"DELAY_CHAIN_448_MAX_DELAY\": 128, \"DELAY_CHAIN_449_MAX_DELAY\": 128",
+      "[[21, 0, 5], [1, 0, 14], [4, 0, 14, 10]]"};
+  static const IO_PROFILE k_high_voltage = {
+      {cmos("LVTTL_30", 9), cmos("LVCMOS_30", 9), cmos("LVCMOS_25", 9), cmos("LVCMOS_18_HV", 9),
+       cmos("LVCMOS_12_HV", 7), terminated("SSTL_18_II", 7, 28), k_lvds, k_hssi},
+      ", \"io_standards\": [0, 1, 2, 3, 4, 5, 6]",
+      ", \"io_standards\": [7]",
+      "\"DELAY_CHAIN_446_MAX_DELAY\": 32, \"DELAY_CHAIN_430_MAX_DELAY\": 8, \"DELAY_CHAIN_431_MAX_DELAY\": 8, "
+      "\"DELAY_CHAIN_448_MAX_DELAY\": 32, \"DELAY_CHAIN_449_MAX_DELAY\": 32",
+      "[[21, 0, 5], [1, 0, 17], [4, 0, 15, 14]]"};
+  return family == "YULDRIN" ? k_high_voltage : k_general;
+}
+
 // The die: a grid of logic tiles (a LAB with 10 LE_COMB and 20 FF sub-blocks), every eighth column
 // memory blocks and every twelfth DSP blocks; IO pads on the left and right edges, each with an
 // input and an output buffer; a PLL in each corner.
@@ -161,14 +226,18 @@ std::string device_text(const OPTIONS& o) {
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
   const long banks = (o.pads + 47) / 48;
+  const IO_PROFILE& io = io_profile_of(o.family);
 
   std::string t;
   t += "{\n\"format\": \"korvan-device\",\n\"version\": 1,\n";
   t += "\"family\": " + json_text(o.family) + ",\n\"device\": " + json_text(o.device) + ",\n";
-  t += "\"basic\": {\"bool\": {\"HAS_INPUT_PATH_TO_CORE\": true, \"DELAY_CHAIN_12_AVAILABLE\": true}, "
+  t += "\"basic\": {\"bool\": {\"HAS_INPUT_PATH_TO_CORE\": true, \"DELAY_CHAIN_12_AVAILABLE\": true, "
+       "\"DELAY_CHAIN_446_AVAILABLE\": true, \"DELAY_CHAIN_430_AVAILABLE\": true, \"DELAY_CHAIN_431_AVAILABLE\": true, "
+       "\"DELAY_CHAIN_448_AVAILABLE\": true, \"DELAY_CHAIN_449_AVAILABLE\": true}, "
        "\"int\": {\"ALES_PER_LAB\": 10, \"REGISTERS_PER_ALE\": 2, \"CRC_OSC_DIVISOR_MIN\": 2, "
        "\"CRC_OSC_DIVISOR_MAX\": 256, \"DELAY_CHAIN_12_MAX_DELAY\": 16, \"CORE_RAIL\": 21, "
-       "\"FRAGMENTS_PER_ALE\": 4, \"FRAGMENTS_PER_LAB\": 40}},\n";
+       "\"FRAGMENTS_PER_ALE\": 4, \"FRAGMENTS_PER_LAB\": 40, " +
+       io.delay_chain_maxima + "}},\n";
 
   static const std::map<std::string, std::pair<const char*, int>> k_names = {
       {"DSP_BLOCK", {"Variable-precision DSP block", 0}},
@@ -193,20 +262,9 @@ std::string device_text(const OPTIONS& o) {
   }
   t += "\n],\n";
 
-  t +=
-      "\"io_standards\": [\n"
-      "  {\"standard\": \"LVCMOS_18\", \"bool\": {\"DEFAULT\": true}, \"int\": {\"VREF_VOLTAGE\": 1, "
-      "\"DEFAULT_CURRENT_STRENGTH\": 8, \"DEFAULT_OUTPUT_LOAD_PF\": 0}, \"int_2d\": {\"CURRENT_STRENGTHS\": "
-      "[[2, 4, 6, 8, 12]]}},\n"
-      "  {\"standard\": \"LVCMOS_12\", \"bool\": {\"DEFAULT\": true}, \"int\": {\"VREF_VOLTAGE\": 1, "
-      "\"DEFAULT_CURRENT_STRENGTH\": 4}, \"int_2d\": {\"CURRENT_STRENGTHS\": [[2, 4, 6, 8]]}},\n"
-      "  {\"standard\": \"SSTL_12\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true, "
-      "\"OCT_SERIES_50_OHM\": true}, \"int\": {\"VREF_VOLTAGE\": 6, \"DEFAULT_OUTPUT_OCT_IMPEDANCE\": 50}},\n"
-      "  {\"standard\": \"POD_12\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true}, "
-      "\"int\": {\"VREF_VOLTAGE\": 4}},\n"
-      "  {\"standard\": \"LVDS\", \"bool\": {\"DEFAULT\": true, \"DIFFERENTIAL\": true, "
-      "\"WANTS_TRUE_DIFF_OUTPUT\": true, \"OCT_DIFF_SUPPORTED\": true}, \"int\": {\"VREF_VOLTAGE\": "
-      "1}}\n],\n";
+  t += "\"io_standards\": [\n";
+  for (size_t i = 0; i < io.standards.size(); ++i) t += "  " + io.standards[i] + (i + 1 < io.standards.size() ? ",\n" : "\n");
+  t += "],\n";
 
   t += "\"banks\": [";
   for (long b = 0; b < banks; ++b) {
@@ -214,7 +272,9 @@ std::string device_text(const OPTIONS& o) {
     t += json_text(std::to_string(2 + b / 2) + (b % 2 ? "B" : "A"));
   }
   t += "],\n";
-  t += "\"pad_info\": {\"bool\": {\"VREFS_ARE_POWER_BONDED\": false}},\n";
+  // Programming mode 0 uses the pads powered by the programming supply.
+  t += "\"pad_info\": {\"bool\": {\"VREFS_ARE_POWER_BONDED\": false}, "
+       "\"int_2d\": {\"CONFIGURATION_PADS\": [[0, 97, 98], [1, 99]]}},\n";
 
   // Every 16th pad is not bonded; every 24th is a transceiver pad.
   t += "\"pads\": [\n";
@@ -223,10 +283,12 @@ std::string device_text(const OPTIONS& o) {
     const bool transceiver = p % 24 == 5;
     t += "  {\"bank\": " + std::to_string(p / 48) +
          ", \"block\": " + std::to_string(die.pad_blocks[static_cast<size_t>(p)]);
-    t += transceiver ? ", \"io_standards\": [4]" : ", \"io_standards\": [0, 1, 2, 3, 4]";
+    t += transceiver ? io.transceiver_descs : io.user_descs;
     t += ", \"bool\": {\"BONDED\": " + std::string(bonded ? "true" : "false") +
          ", \"USER_PIN\": " + (transceiver ? "false" : "true");
     if (transceiver) t += ", \"TRANSCEIVER\": true";
+    // The first pads of the device are powered by the programming supply.
+    if (p < 4) t += p % 2 ? ", \"VCCPGM_POWERED_B\": true" : ", \"VCCPGM_POWERED_A\": true";
     t += "}, \"int\": {\"IO_DECODER_NUMBER\": " + std::to_string(p % 96) +
          "}, \"string\": {\"UID\": " + json_text("PAD_" + std::to_string(p)) + "}}";
     t += p + 1 < o.pads ? ",\n" : "\n";
@@ -234,7 +296,7 @@ std::string device_text(const OPTIONS& o) {
   t += "],\n";
 
   t += "\"package\": {\"name\": " + json_text("F" + std::to_string(o.pads + o.pads / 4)) +
-       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": [[21, 0, 850], [1, 0, 1800]]}},\n";
+       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": " + io.rail_table + "}},\n";
   // Pins: one per bonded pad, then power and ground pins without pads.
   t += "\"pins\": [\n";
   long pin = 0;

@@ -34,6 +34,10 @@ namespace {
 
 AMM_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
 
+// The maps of the duplicate checks take one entry per atom: large arena blocks keep the number of
+// allocations far below the number of atoms.
+constexpr std::uint32_t k_node_arena_block = 1u << 16;
+
 // An instance name as the two pieces it is made of, so that no path text is built per atom: the
 // path of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own
 // name. The path is prefix + "|" + leaf, or the leaf alone for an empty prefix.
@@ -127,12 +131,7 @@ void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   dumper.dump_current_atom_netlist("fitter_end.dump", true, true);
 }
 
-// The name space atoms of the netlist belong to: the netlist's own, else the current compile's.
-HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) {
-  if (HDB_NAMESPACE* ns = netlist->get_namespace()) return ns;
-  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
-}
+HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) { return platform::cut_namespace_of(netlist); }
 
 void add_flag(HDB_INSTANCE_NAME* name, unsigned bits) {
   if (name == nullptr) return;
@@ -163,7 +162,7 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_atom_names", nullptr);
   // Only a missing netlist ends the check early: a single blackbox may hold a whole hierarchy.
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(60);
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
   walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
     // An atom without a name has no instance name to share.
     if (atom->get_name().empty()) return;
@@ -181,7 +180,7 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
 void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_oterm_names", nullptr);
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(60);
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
   walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
     for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
       if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;

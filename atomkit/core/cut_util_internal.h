@@ -11,3 +11,21 @@
   do {                                                                          \
     if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", "cut_util", __LINE__); \
   } while (0)
+
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace platform {
+// The name space the atoms of a netlist are named in: the netlist's own, else the current compile's.
+inline HDB_NAMESPACE* cut_namespace_of(const CDB_ATOM_NETLIST* netlist) {
+  if (netlist != nullptr && netlist->get_namespace() != nullptr) return netlist->get_namespace();
+  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
+}
+// The instance name of an atom, or of an output term (its own name beside its atom), or null.
+inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
+  HDB_NAMESPACE* ns = cut_namespace_of(atom->get_parent_netlist());
+  if (ns == nullptr || atom->get_name().empty()) return nullptr;
+  return ns->find_name(atom->get_string_hpath());
+}
+}  // namespace platform

@@ -1,50 +1,512 @@
-// CUT_ATOM_IO: the per-family IO utility that CUT_UTIL owns. This holds the operations the core
-// utilities call; the IO area adds the rest of the class.
+// The IO utility of the library: CUT_ATOM_IO (static queries on the IO cells of an atom netlist and
+// the virtual interface of the IO utility object), its implementing classes for new-style IO, and
+// the electrical vocabulary (IO standards, on-chip termination, current strength) of the device.
 #pragma once
 
+// Overview
+//   The object:
+//       std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(segment, family, false));
+//       DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = io->get_termination(ibuf);
+//   Every family gets the same implementing class (CUT_ATOM_CORIEL_IO). The object keeps no state
+//   but a table of default IO-standard descriptors, built on the first lookup of a standard by name.
+//
+//   The static members need no object: the navigation of a new-style IO cell
+//
+//       boundary port --3657--> PAD --116--> IBUF(10 true leg | 11 complement leg) --114--> regs, DDIO
+//       regs, DDIO, delay chains, pseudo-diff --> OBUF(9 data, 22 oe, 577 oct) --114|115--> PAD(25)
+//
+//   (a differential buffer serves the pad on its true leg and the pad on its complement leg), the
+//   termination and IO-standard translations, the electrical settings, delay chains and banks.
+//
+//   Where an IO property lives: on an atom whose parameters are all dynamic (is_pure_dynamic) as a
+//   named enum parameter ("TERMINATION", "SLEW_RATE", ...), on every other atom as a datum of the
+//   current attribute interface. An atom that is a pin but not an IO pad is old-style IO and is
+//   refused with internal errors ("... can only be used on new style IO starting from Coriel and
+//   beyond.").
+//
+// Invariants
+//   - lookups never change the netlist; a missing buffer, register or connection is an answer
+//     (null, false, 0), a wrong kind of atom an internal error;
+//   - no complement is an answer: get_complement_io gives null for an unset or dangling id;
+//   - forward walks keep a growing stack and a visited set, so any legal netlist is walked whole and
+//     a ring of atoms ends the walk;
+//   - entries that have nothing to offer answer "not supported" (CUT_IO_SUPPORT) instead of ending
+//     the process.
+//
+// Threads: an object serves one thread at a time; the static tables are built when the library
+// loads and only read afterwards.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
-class CDB_ATOM_NODE;
+#include "platform/base/mem_segments.h"
+#include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
+#include "platform/hierarchy/acf_types.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace boost {
+template <class charT>
+class cpp_regex_traits;
+template <class charT, class traits>
+class basic_regex;
+}  // namespace boost
+
+class CUT_ATOM_NEW_STYLE_IO;
 class HDB_INSTANCE_NAME;
-class MEM_SEGMENT;
+
+// What an entry point that cannot serve the request answers.
+enum class CUT_IO_SUPPORT { SUPPORTED, NOT_SUPPORTED };
+
+// Registered IO modes of an output-enable or a data register (always 0 here).
+enum CDB_IO_REGISTER_MODE_ENUM : int { CDB_IO_REGISTER_MODE_NONE = 0 };
+enum CDB_IO_RESET_MODE_ENUM : int { CDB_IO_RESET_MODE_NONE = 0 };
+// The reserved-pin kind of a pad (0: not reserved).
+enum CDB_IO_RESERVED_TYPE_ENUM : int { CDB_IO_RESERVED_TYPE_NONE = 0 };
+// Duty-cycle settings of an output (1: the default).
+enum DEV_OUTPUT_DUTY_CYCLE_ENUM : int { DEV_OUTPUT_DUTY_CYCLE_INVALID = 0, DEV_OUTPUT_DUTY_CYCLE_DEFAULT = 1 };
+// Transmit de-emphasis settings: off, three two-tap low-power and three two-tap settings.
+enum CDB_TX_EQ_CTRL_ENUM : int { CDB_TX_EQ_CTRL_OFF = 0 };
+// The half of an IO96 bank: position 0 holds the pads whose decoder numbers are above 47.
+enum IO96_SUB_BANK_POSITION : int { IO96_SUB_BANK_TOP = 0, IO96_SUB_BANK_BOTTOM = 1 };
+// Programming modes of the configuration interface (keys of the pads' programming tables).
+using CDB_MGR_PROGRAMMING_MODE_ENUM = int;
 
 class CUT_ATOM_IO {
  public:
-  virtual ~CUT_ATOM_IO() = default;
+  using REGEX = boost::basic_regex<char, boost::cpp_regex_traits<char>>;
+
+  enum IO_MODE_ENUM : int { IO_MODE_INPUT = 0, IO_MODE_OUTPUT = 1, IO_MODE_BIDIR = 2, IO_MODE_OUTPUT_CELL = 3 };
+  enum TILE : int { TILE_IO96B = 0, TILE_IO96A = 1, TILE_NONE = 2, TILE_HVIO = 3 };
+
+  static constexpr uint64_t CUT_NUM_SLEW_RATE_SETTINGS = 4;
+  static constexpr uint64_t CUT_NUM_PRE_EMPHASIS_SETTINGS = 4;
+  static constexpr uint64_t CUT_NUM_VOD_SETTINGS = 4;
+
+  // ---- construction ----
+  // A new IO utility owned by the caller (deleted through the virtual destructor), kept with the
+  // segment (the default one when null). Every family gets the same class; the flag is not used.
+  static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, int family, bool unused);
+  // Every family has an IO utility.
+  static bool is_available(int family);
+  virtual ~CUT_ATOM_IO();
   CUT_ATOM_IO(const CUT_ATOM_IO&) = delete;
   CUT_ATOM_IO& operator=(const CUT_ATOM_IO&) = delete;
 
-  // Every family has an IO utility.
-  static bool is_available(int family);
-  // A new utility for the family, made on the segment (the default one when null); the caller owns
-  // it. The bool is unused.
-  static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, int family, bool);
+  DEV_FAMILY_ENUM get_family() const { return m_family; }
+  MEM_SEGMENT* get_segment() const { return m_segment; }
 
   // Replaces *iname_vec with the instance names under which the pin's IO assignments are read: the
   // pin's own name (none when it has none in the current name space). Internal errors
   // "atom != NULL" and "iname_vec != NULL".
-  void collect_all_inames_for_io_assignments_reading(CDB_ATOM_NODE* atom,
-                                                     std::vector<HDB_INSTANCE_NAME*>* iname_vec, bool, bool,
-                                                     bool) const;
+  void collect_all_inames_for_io_assignments_reading(CDB_ATOM_NODE* atom, std::vector<HDB_INSTANCE_NAME*>* iname_vec,
+                                                     bool, bool, bool) const;
+  // Whether the current device has the IO tile of that kind.
+  static bool device_has_tile(TILE tile);
 
-  virtual bool is_dq(const CDB_ATOM_NODE*) const { return false; }
-  virtual bool is_dqs(const CDB_ATOM_NODE*) const { return false; }
-  virtual void set_dq(CDB_ATOM_NODE*, bool) {}
-  virtual void set_dqs(CDB_ATOM_NODE*, bool) {}
+  // ---- virtual interface (the order is the interface's) ----
+  virtual bool is_io_reserved_pin(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_io_reserved_pin(CDB_ATOM_NODE* atom) = 0;
+  virtual void set_io_reserved_pin_type(CDB_ATOM_NODE* atom, CDB_IO_RESERVED_TYPE_ENUM type) = 0;
+  virtual bool is_io_reserved_pin_type(const CDB_ATOM_NODE* atom, CDB_IO_RESERVED_TYPE_ENUM type) const = 0;
+  virtual DEV_CURRENT_STRENGTH_ENUM get_current_strength(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_current_strength(CDB_ATOM_NODE* atom, DEV_CURRENT_STRENGTH_ENUM strength) = 0;
+  virtual DEV_CURRENT_STRENGTH_ENUM translate_current_strength_type(DEV_IO_STANDARD_ENUM standard,
+                                                                    DEV_CURRENT_STRENGTH_ENUM strength,
+                                                                    const DEV_PAD* pad) const = 0;
+  virtual DEV_OCT_IMPEDANCE_MATCHING_ENUM get_termination(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_termination(CDB_ATOM_NODE* atom, DEV_OCT_IMPEDANCE_MATCHING_ENUM oct) = 0;
+  virtual DEV_OCT_IMPEDANCE_MATCHING_ENUM get_input_oct_type(const CDB_ATOM_NODE* pad) const;
+  virtual void set_input_oct_type(CDB_ATOM_NODE* pad, DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  virtual DEV_OCT_IMPEDANCE_MATCHING_ENUM get_output_oct_type(const CDB_ATOM_NODE* pad) const;
+  virtual void set_output_oct_type(CDB_ATOM_NODE* pad, DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  virtual bool get_bus_hold(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_bus_hold(CDB_ATOM_NODE* atom, bool on) = 0;
+  virtual bool get_weak_pull_up(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_weak_pull_up(CDB_ATOM_NODE* atom, bool on) = 0;
+  virtual DEV_OUTPUT_DUTY_CYCLE_ENUM get_output_duty_cycle(const CDB_ATOM_NODE* atom) const;
+  virtual void set_output_duty_cycle(CDB_ATOM_NODE* atom, DEV_OUTPUT_DUTY_CYCLE_ENUM value);
+  virtual int get_output_duty_cycle_delay(const CDB_ATOM_NODE* pad) const;
+  virtual void set_output_duty_cycle_delay(CDB_ATOM_NODE* pad, int delay);
+  virtual bool get_user_output_duty_cycle(const CDB_ATOM_NODE* atom) const;
+  virtual void set_user_output_duty_cycle(CDB_ATOM_NODE* atom, bool on);
+  virtual int get_num_delay_chains(const CDB_ATOM_NODE* atom, DB_DELAY_CHAIN_TYPE type) const = 0;
+  virtual DEV_VOLTAGE_ENUM get_voltage_at_power_bonded_vref_pin(unsigned pin, const CDB_ATOM_NETLIST* netlist) const = 0;
+  virtual bool has_output_register(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool has_oe_register(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool has_input_register(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool get_out_ff_powers_up(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool get_oe_ff_powers_up(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool get_in_ff_powers_up(const CDB_ATOM_NODE* pad) const = 0;
+  // A new-style pad holds no power-up level (its registers do): NOT_SUPPORTED, *level untouched.
+  virtual CUT_IO_SUPPORT get_output_powers_up(const CDB_ATOM_NODE* atom, bool* level) const = 0;
+  virtual CUT_IO_SUPPORT get_oe_powers_up(const CDB_ATOM_NODE* atom, bool* level) const = 0;
+  virtual CUT_IO_SUPPORT get_input_powers_up(const CDB_ATOM_NODE* atom, bool* level) const = 0;
+  virtual bool is_levelshifter_config(const CDB_ATOM_NODE* atom) const = 0;
+  virtual bool is_hssi_pin(const CDB_ATOM_NODE* atom) const = 0;
+  virtual bool is_hssi_pos(const CDB_ATOM_NODE* pad) const = 0;
+  virtual bool is_hssi_neg(const CDB_ATOM_NODE* pad) const = 0;
+  virtual void set_hssi_pos(CDB_ATOM_NODE* pad, bool on) = 0;
+  virtual void set_hssi_neg(CDB_ATOM_NODE* pad, bool on) = 0;
+  // The complement pad; null when none is set or the id names no atom of the netlist.
+  virtual CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_complement_io(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* complement) = 0;
+  virtual CUT_IO_SUPPORT cut_support_unavailable() const = 0;
+  virtual bool is_pll_compensated(const CDB_ATOM_NODE* atom) const = 0;
+  virtual void set_pll_compensated(CDB_ATOM_NODE* atom, bool on) = 0;
+  virtual bool has_input_path_to_core(const CDB_ATOM_NODE* atom) const = 0;
+  virtual CUT_IO_SUPPORT feature_unsupported_for_family() const = 0;
+  virtual bool is_delay_chain_applicable(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
+  // The setting's datum; 0 when the atom does not hold it.
+  virtual unsigned get_delay_chain_setting(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual std::string get_delay_chain_setting_string(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual bool is_dq(const CDB_ATOM_NODE* atom) const;
+  virtual bool is_dqs(const CDB_ATOM_NODE* atom) const;
+  virtual void set_dq(CDB_ATOM_NODE* atom, bool on);
+  virtual void set_dqs(CDB_ATOM_NODE* atom, bool on);
+  virtual bool is_rup_or_rdown_pin(const CDB_ATOM_NODE* atom) const;
+  virtual bool is_vio(const CDB_ATOM_NODE* atom) const;
+  virtual DEV_IO_STANDARD_ENUM get_io_standard(const char* name);
+  virtual DEV_IO_STANDARD_ENUM get_io_standard(const CDB_ATOM_NODE* atom) const;
 
-  MEM_SEGMENT* get_segment() const { return m_segment; }
-  int get_family() const { return m_family; }
+  // ---- navigation of an IO cell ----
+  static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_output_buffer(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer, bool true_leg);
+  static CDB_ATOM_ITERM* get_datain_iterm_of_output_or_bidir_atom(const CDB_ATOM_NODE* atom);
+  static void get_io_pad_atoms_all_existing_sub_blocks_non_const(const CDB_ATOM_NODE* pad,
+                                                                 std::vector<CDB_ATOM_NODE*>* atoms, bool clear);
+  static CDB_ATOM_NODE* get_in_ff_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_out_ff_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_oe_ff_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_in_reg_from_ibuf(const CDB_ATOM_NODE* ibuf);
+  static CDB_ATOM_NODE* get_out_reg_from_obuf(const CDB_ATOM_NODE* obuf);
+  static CDB_ATOM_NODE* get_oe_reg_from_obuf(const CDB_ATOM_NODE* obuf);
+  static CDB_ATOM_NODE* get_ddio_in_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_ddio_out_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_ddio_oe_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static int get_ddio_out_count(const CDB_ATOM_NODE* buffer, const CDB_ATOM_ITERM* input,
+                                const CDB_ATOM_OTERM* output);
+  static int get_ddio_out_count_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static int get_number_of_io_registers(const CDB_ATOM_NODE* pin);
+  static CDB_ATOM_NODE* get_pad_from_io_ff(const CDB_ATOM_NODE* reg, bool true_leg);
+  static CDB_ATOM_NODE* get_pad_from_ddio(const CDB_ATOM_NODE* ddio, bool true_leg);
+  static CDB_IO_REGISTER_MODE_ENUM get_register_mode(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id);
+  static CDB_IO_RESET_MODE_ENUM get_reset_mode(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id);
+  static bool is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, DB_INPUT_PORT_TYPE port);
+  static CDB_ATOM_NODE* get_bp_from_io_pad(const CDB_ATOM_NODE* pad);
+  static CDB_ATOM_NODE* get_input_pad_from_bp(const CDB_ATOM_NODE* port);
+  static CDB_ATOM_NODE* get_output_pad_from_bp(const CDB_ATOM_NODE* port);
+  // The user's name of the pin: the hierarchy path of its boundary port, else of the pad.
+  static std::string get_user_pin_name(const CDB_ATOM_NODE* pad);
+  static const DEV_PAD* get_pad_from_io_node(const CDB_ATOM_NODE* pin);
+  static CDB_ATOM_NODE* get_hssi_rx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_hssi_tx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pma_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pma_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pma_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  // The receive path has no clock divider: null.
+  static CDB_ATOM_NODE* get_clock_divider_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* get_pll_from_input_pad(const CDB_ATOM_NODE* pad);
+  static CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+
+  // ---- IO standards, termination, current strength ----
+  using ENUM_SYMBOL = CGA_ENUM_VALUE_SYMBOL;
+  static ENUM_SYMBOL io_std_enum_to_symbol(DEV_IO_STANDARD_ENUM standard);
+  static ENUM_SYMBOL io_std_enum_to_symbol_ydk(DEV_IO_STANDARD_ENUM standard);
+  static DEV_IO_STANDARD_ENUM io_std_symbol_to_enum(ENUM_SYMBOL symbol);
+  static DEV_IO_STANDARD_ENUM io_std_symbol_to_enum_ydk(ENUM_SYMBOL symbol);
+  static DEV_IO_STANDARD_ENUM get_atom_io_std_using_cga(const CDB_ATOM_NODE* atom);
+  static DEV_IO_STANDARD_ENUM get_io_standard_from_buffer(const CDB_ATOM_NODE* buffer);
+  static void set_io_standard_on_buffer(CDB_ATOM_NODE* buffer, DEV_IO_STANDARD_ENUM standard);
+  // table must have DEV_IO_STANDARD_MAX entries; a null pad_info means the current device's.
+  static void find_default_io_std_descriptor(const DEV_IO_STANDARD_DESC** table, const DEV_PAD_INFO* pad_info);
+  static int get_io_std_reporting_default_output_load(DEV_IO_STANDARD_ENUM standard);
+  static bool is_hssi_only_io_standard(DEV_IO_STANDARD_ENUM standard);
+
+  static bool is_25_ohm_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_50_ohm_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_differential_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_vhr_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_hssi_only_oct_impedance(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_series_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_parallel_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static bool is_calibrated_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static void get_oct_value_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct, std::string& out);
+  static int get_oct_value(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static DEV_OCT_IMPEDANCE_MATCHING_ENUM translate_to_calibrated_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  static DEV_OCT_IMPEDANCE_MATCHING_ENUM translate_to_non_calibrated_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  // The descriptor flag saying whether a standard supports the value; -1 when there is none.
+  static DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM translate_dev_oct_to_dev_io_std_desc_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM oct);
+  // Whether the pad supports the termination for the pin's standard; posts an error unless quiet.
+  static bool is_oct_supported(const CDB_ATOM_NODE* pin, DEV_OCT_IMPEDANCE_MATCHING_ENUM oct, const DEV_PAD* pad,
+                               bool quiet);
+  // The termination of a transceiver PMA; DEV_OCT_IMPEDANCE_MATCHING_INVALID for a receive PMA, whose
+  // termination the netlist does not describe.
+  static DEV_OCT_IMPEDANCE_MATCHING_ENUM get_hssi_pma_oct_setting(const CDB_ATOM_NODE* pma);
+  // False when there is no PMA, the pad is the negative leg, or the PMA's termination is not known.
+  static bool get_hssi_rx_pma_oct_setting_from_pad(const CDB_ATOM_NODE* pad, DEV_OCT_IMPEDANCE_MATCHING_ENUM& out);
+  static bool get_hssi_tx_pma_oct_setting_from_pad(const CDB_ATOM_NODE* pad, DEV_OCT_IMPEDANCE_MATCHING_ENUM& out);
+
+  static DEV_CURRENT_STRENGTH_ENUM get_current_strength_oct(const CDB_ATOM_NODE* atom);
+  static void set_current_strength_oct(CDB_ATOM_NODE* atom, DEV_CURRENT_STRENGTH_ENUM strength);
+  static DEV_CURRENT_STRENGTH_ENUM translate_current_strength_type_common(const DEV_IO_STANDARD_DESC* desc,
+                                                                          DEV_CURRENT_STRENGTH_ENUM strength);
+  static DEV_CURRENT_STRENGTH_ENUM translate_current_strength_type_common_for_new_families(
+      DEV_IO_STANDARD_ENUM standard, DEV_CURRENT_STRENGTH_ENUM strength, const DEV_PAD* pad);
+  static bool resolve_drive_strength(const DEV_IO_STANDARD_DESC* desc, DEV_CURRENT_STRENGTH_ENUM& strength,
+                                     DEV_OCT_IMPEDANCE_MATCHING_ENUM& oct);
+  static bool is_drive_strength_supported(const CDB_ATOM_NODE* pin, DEV_CURRENT_STRENGTH_ENUM strength,
+                                          const DEV_PAD* pad);
+  // Pull-up and pull-down bits of a pad from its own settings (a pad without an output buffer, or a
+  // descriptor without tables, leaves them untouched).
+  void setup_bitlevel_drive_strengths(const DEV_IO_STANDARD_DESC* desc, CDB_ATOM_NODE* pad, int* up, int* down) const;
+  static void setup_bitlevel_drive_strengths(const DEV_PAD* pad, DEV_IO_STANDARD_ENUM standard,
+                                             DEV_CURRENT_STRENGTH_ENUM strength, int* up, int* down);
+
+  // ---- electrical settings ----
+  static int get_slew_rate(const CDB_ATOM_NODE* atom);
+  static void set_slew_rate(CDB_ATOM_NODE* atom, int rate);
+  static int get_vod(const CDB_ATOM_NODE* atom);
+  static void set_vod(CDB_ATOM_NODE* atom, int vod);
+  static int get_tx_equalization(const CDB_ATOM_NODE* atom);
+  static void set_tx_equalization(CDB_ATOM_NODE* atom, int level);
+  static CDB_TX_EQ_CTRL_ENUM get_deemphasis(const CDB_ATOM_NODE* atom);
+  static void set_deemphasis(CDB_ATOM_NODE* atom, CDB_TX_EQ_CTRL_ENUM value);
+  static ENUM_SYMBOL get_rx_equalization(const CDB_ATOM_NODE* atom);
+  static void set_rx_equalization(CDB_ATOM_NODE* atom, ENUM_SYMBOL value);
+  static bool get_schmitt_trigger(const CDB_ATOM_NODE* atom);
+  static void set_schmitt_trigger(CDB_ATOM_NODE* atom, bool on);
+  static bool get_weak_pull_down(const CDB_ATOM_NODE* atom);
+  static void set_weak_pull_down(CDB_ATOM_NODE* atom, bool on);
+  static bool get_open_drain(const CDB_ATOM_NODE* atom);
+  static void set_open_drain(CDB_ATOM_NODE* atom, bool on);
+  static int get_rzq_id(const CDB_ATOM_NODE* atom);
+  static void set_rzq_id(CDB_ATOM_NODE* atom, ENUM_SYMBOL value);
+  static int get_rzq_cycle(const CDB_ATOM_NODE* atom, int index, const std::string& label);
+  static void set_rzq_cycle(CDB_ATOM_NODE* atom, int index, const std::string& label, const std::string& cycle);
+
+  // ---- delay chains ----
+  static ACF_VARIABLE_TYPE_ENUM get_delay_chain_acf_variable(CGA_UINT_DATA_ENUM setting);
+  static ACF_VARIABLE_TYPE_ENUM get_delay_chain_acf_variable(DB_DELAY_CHAIN_TYPE type);
+  static CGA_BOOL_DATA_ENUM get_delay_chain_cga_bool_enum(CGA_UINT_DATA_ENUM setting);
+  static DEV_BASIC_INFO_BOOL_DATA_ENUM get_delay_chain_dev_bool_enum(CGA_UINT_DATA_ENUM setting);
+  static DEV_BASIC_INFO_INT_DATA_ENUM get_delay_chain_dev_max_delay_value_enum(CGA_UINT_DATA_ENUM setting);
+  static int get_delay_chain_dtm_enum(CGA_UINT_DATA_ENUM setting);
+  static int get_max_pad_to_core_delay_chains(DEV_FAMILY_ENUM family);
+  static CDB_ATOM_NODE* get_ibuf_from_input_delay_chain(const CDB_ATOM_NODE* atom);
+  static CDB_ATOM_NODE* get_obuf_from_oe_delay_chain(const CDB_ATOM_NODE* atom);
+  static CDB_ATOM_NODE* get_obuf_from_output_delay_chain(const CDB_ATOM_NODE* atom);
+  static bool is_io_delay_chain(const CDB_ATOM_NODE* atom);
+  static bool is_io_input_delay_chain(const CDB_ATOM_NODE* atom);
+  static bool is_io_oe_delay_chain(const CDB_ATOM_NODE* atom);
+  static bool is_io_output_delay_chain(const CDB_ATOM_NODE* atom);
+  static void set_io_delay_chain_value(CDB_ATOM_NODE* atom, int value);
+
+  // ---- banks, device IO features, voltages ----
+  // UIDs compare whole and in any letter case; nothing is allocated per lookup.
+  static int get_bank_id_from_uid(const std::string& uid);
+  static void get_bank_ids_from_uid_by_loop_all_pads(const std::string& uid, std::set<int>& banks);
+  static bool get_bank_name_from_uid(const std::string& uid, std::string& name);
+  static void get_bank_names_from_uid_by_loop_all_pads(const std::string& uid, std::set<std::string>& names);
+  static int get_sub_bank_id_from_uid(const std::string& uid, IO96_SUB_BANK_POSITION position);
+  static bool is_transceiver_bank(int bank);
+  static bool is_transceiver_bank_bonded(int bank);
+  static void find_io_banks_bonded(bool* banks, int bank_count);
+  static bool device_has_dqs_in_buffer_reduction();
+  static bool is_device_hv_phase2();
+  static bool is_current_configuration_pad(const DEV_PAD* pad, const DEV_PAD_INFO* pad_info, DEV_FAMILY_ENUM unused,
+                                           CDB_MGR_PROGRAMMING_MODE_ENUM mode);
+  // Flag arrays hold DEV_VOLTAGE_MAX entries; DEV_VOLTAGE_MULTIPLE when a supply has several.
+  static DEV_VOLTAGE_ENUM get_power_supply_voltage(const DEV_PKG_INFO* package, DEV_POWER_SUPPLY_ENUM supply,
+                                                   bool* voltages);
+  DEV_VOLTAGE_ENUM get_voltage_at_power_bonded_vref_pin_for_new_families(unsigned pin,
+                                                                         const CDB_ATOM_NETLIST* netlist) const;
+  static bool is_vccio_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family);
+  static bool is_vccpgm_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family);
+
+  // ---- tables built when the library loads ----
+  static const REGEX& s_gpio_calibrated_parallel_regexp();
+  static const REGEX& s_gpio_calibrated_series_regexp();
+  static const REGEX& s_gpio_non_calibrated_parallel_regexp();
+  static const REGEX& s_gpio_non_calibrated_series_regexp();
+  static const REGEX& s_gpio_plain_calibrated_series_regexp();
 
  protected:
-  CUT_ATOM_IO(MEM_SEGMENT* segment, int family) : m_segment(segment), m_family(family) {}
+  CUT_ATOM_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : m_segment(segment), m_family(family) {}
 
  private:
   MEM_SEGMENT* m_segment;
-  int m_family;
+  DEV_FAMILY_ENUM m_family;
 };
 
-// The IO utility every family gets.
-class CUT_ATOM_CORIEL_IO : public CUT_ATOM_IO {
+// New-style IO: pads, buffers, registers and DDIO atoms are atoms of their own.
+class CUT_ATOM_NEW_STYLE_IO : public CUT_ATOM_IO {
  public:
-  CUT_ATOM_CORIEL_IO(MEM_SEGMENT* segment, int family) : CUT_ATOM_IO(segment, family) {}
+  ~CUT_ATOM_NEW_STYLE_IO() override;
+
+  bool is_io_reserved_pin(const CDB_ATOM_NODE* atom) const override;
+  void set_io_reserved_pin(CDB_ATOM_NODE* atom) override;
+  void set_io_reserved_pin_type(CDB_ATOM_NODE* atom, CDB_IO_RESERVED_TYPE_ENUM type) override;
+  bool is_io_reserved_pin_type(const CDB_ATOM_NODE* atom, CDB_IO_RESERVED_TYPE_ENUM type) const override;
+  DEV_CURRENT_STRENGTH_ENUM get_current_strength(const CDB_ATOM_NODE* atom) const override;
+  void set_current_strength(CDB_ATOM_NODE* atom, DEV_CURRENT_STRENGTH_ENUM strength) override;
+  DEV_CURRENT_STRENGTH_ENUM translate_current_strength_type(DEV_IO_STANDARD_ENUM standard,
+                                                            DEV_CURRENT_STRENGTH_ENUM strength,
+                                                            const DEV_PAD* pad) const override;
+  DEV_OCT_IMPEDANCE_MATCHING_ENUM get_termination(const CDB_ATOM_NODE* atom) const override;
+  void set_termination(CDB_ATOM_NODE* atom, DEV_OCT_IMPEDANCE_MATCHING_ENUM oct) override;
+  bool get_bus_hold(const CDB_ATOM_NODE* atom) const override;
+  void set_bus_hold(CDB_ATOM_NODE* atom, bool on) override;
+  bool get_weak_pull_up(const CDB_ATOM_NODE* atom) const override;
+  void set_weak_pull_up(CDB_ATOM_NODE* atom, bool on) override;
+  int get_num_delay_chains(const CDB_ATOM_NODE* atom, DB_DELAY_CHAIN_TYPE type) const override;
+  DEV_VOLTAGE_ENUM get_voltage_at_power_bonded_vref_pin(unsigned pin, const CDB_ATOM_NETLIST* netlist) const override;
+  bool has_output_register(const CDB_ATOM_NODE* pad) const override;
+  bool has_oe_register(const CDB_ATOM_NODE* pad) const override;
+  bool has_input_register(const CDB_ATOM_NODE* pad) const override;
+  bool get_out_ff_powers_up(const CDB_ATOM_NODE* pad) const override;
+  bool get_oe_ff_powers_up(const CDB_ATOM_NODE* pad) const override;
+  bool get_in_ff_powers_up(const CDB_ATOM_NODE* pad) const override;
+  CUT_IO_SUPPORT get_output_powers_up(const CDB_ATOM_NODE* atom, bool* level) const override;
+  CUT_IO_SUPPORT get_oe_powers_up(const CDB_ATOM_NODE* atom, bool* level) const override;
+  CUT_IO_SUPPORT get_input_powers_up(const CDB_ATOM_NODE* atom, bool* level) const override;
+  bool is_levelshifter_config(const CDB_ATOM_NODE* atom) const override;
+  bool is_hssi_pin(const CDB_ATOM_NODE* atom) const override;
+  bool is_hssi_pos(const CDB_ATOM_NODE* pad) const override;
+  bool is_hssi_neg(const CDB_ATOM_NODE* pad) const override;
+  void set_hssi_pos(CDB_ATOM_NODE* pad, bool on) override;
+  void set_hssi_neg(CDB_ATOM_NODE* pad, bool on) override;
+  CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* atom) const override;
+  void set_complement_io(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* complement) override;
+  CUT_IO_SUPPORT cut_support_unavailable() const override;
+  bool is_pll_compensated(const CDB_ATOM_NODE* atom) const override;
+  void set_pll_compensated(CDB_ATOM_NODE* atom, bool on) override;
+  bool has_input_path_to_core(const CDB_ATOM_NODE* atom) const override;
+  CUT_IO_SUPPORT feature_unsupported_for_family() const override;
+  bool is_delay_chain_applicable(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const override;
+  unsigned get_delay_chain_setting(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const override;
+  std::string get_delay_chain_setting_string(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const override;
+  bool is_dq(const CDB_ATOM_NODE* atom) const override;
+  bool is_dqs(const CDB_ATOM_NODE* atom) const override;
+  void set_dq(CDB_ATOM_NODE* atom, bool on) override;
+  void set_dqs(CDB_ATOM_NODE* atom, bool on) override;
+  using CUT_ATOM_IO::get_io_standard;
+  DEV_IO_STANDARD_ENUM get_io_standard(const char* name) override;
+
+ protected:
+  CUT_ATOM_NEW_STYLE_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_IO(segment, family) {}
+
+ private:
+  // Default descriptor per standard (DEV_IO_STANDARD_MAX entries), made on first use.
+  std::vector<const DEV_IO_STANDARD_DESC*> m_default_descs;
+};
+
+class CUT_ATOM_CORIEL_IO final : public CUT_ATOM_NEW_STYLE_IO {
+ public:
+  CUT_ATOM_CORIEL_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_NEW_STYLE_IO(segment, family) {}
+  ~CUT_ATOM_CORIEL_IO() override;
+};
+
+// ---- delay-chain utility ----
+
+enum CUT_TIMING_MODEL : int { CUT_SLOW_HOT_MODEL = 0, CUT_SLOW_COLD_MODEL = 1, CUT_FAST_MODEL = 2 };
+inline constexpr int CUT_NUMBER_OF_TIMING_MODELS = 3;
+// The device timing models the corners use.
+enum dat_timing_models : int { DAT_SLOW_MODEL = 0, DAT_FAST_MODEL = 1 };
+// Memory-interface pin classes.
+enum CUT_DDR_MEMORY_TYPE_ENUM : int { CUT_DDR_NONE = 0, CUT_DDR_DIFF = 1, CUT_DDR_DDIO = 2, CUT_DDR_HSTL = 3, CUT_DDR_SSTL = 4 };
+
+class CUT_DELAY_CHAIN_UTIL {
+ public:
+  // A new utility for the current device (the arguments are not used); the caller deletes it.
+  static CUT_DELAY_CHAIN_UTIL* create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family);
+  virtual ~CUT_DELAY_CHAIN_UTIL();
+  // Copies would both own one IO utility.
+  CUT_DELAY_CHAIN_UTIL(const CUT_DELAY_CHAIN_UTIL&) = delete;
+  CUT_DELAY_CHAIN_UTIL& operator=(const CUT_DELAY_CHAIN_UTIL&) = delete;
+
+  virtual const CGA_UINT_DATA_ENUM* get_supported_delay_chain_types() const = 0;
+  virtual const CGA_UINT_DATA_ENUM* get_supported_auto_delay_chain_types() const = 0;
+  virtual int get_num_supported_delay_chain_types() const = 0;
+  virtual int get_num_supported_auto_delay_chain_types() const = 0;
+  virtual int get_num_timing_corners_to_model() const = 0;
+  virtual const CUT_TIMING_MODEL* get_timing_corners_to_model() const = 0;
+  virtual void initialize_delay_chain_timing_corner_information() = 0;
+  virtual CGA_UINT_DATA_ENUM get_pin_to_core_dqs_delay_chain_type() const = 0;
+  virtual bool has_fine_delay_chain(CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual CGA_UINT_DATA_ENUM get_fine_delay_chain_type(CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual bool is_fine_delay_chain(CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual unsigned get_max_delay_chain_setting(CGA_UINT_DATA_ENUM setting) const = 0;
+  virtual unsigned get_default_setting(const CDB_ATOM_NODE* pad, CGA_UINT_DATA_ENUM setting) const = 0;
+
+  static dat_timing_models get_dat_timing_model(CUT_TIMING_MODEL model);
+  static const char* get_timing_mondel_type_string(CUT_TIMING_MODEL model);
+  CUT_DDR_MEMORY_TYPE_ENUM get_mem_type_index(const CDB_ATOM_NODE* pin, const CDB_ATOM_NODE* partner) const;
+  static bool is_dq(const CDB_ATOM_NODE* atom);
+  static bool is_dqs(const CDB_ATOM_NODE* atom);
+  static bool is_dqsn(const CDB_ATOM_NODE* atom);
+
+ protected:
+  CUT_DELAY_CHAIN_UTIL();
+
+  const DEV_BASIC_INFO* m_dev_basic_info = nullptr;
+  DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
+  DEV_FAMILY_ENUM m_base_family = DEV_FAMILY_INVALID;
+  DEV_SPEED_ENUM m_speed_grade = DEV_SPEED_NONE;
+  CGA_INTERFACE* m_cga = nullptr;
+  CUT_ATOM_IO* m_cut_atom_io_util = nullptr;
+  bool m_optimize_for_all_corners = false;
+  bool m_multi_corner = false;
+};
+
+class CUT_DELAY_CHAIN_UTIL_DRAVON final : public CUT_DELAY_CHAIN_UTIL {
+ public:
+  CUT_DELAY_CHAIN_UTIL_DRAVON();
+  ~CUT_DELAY_CHAIN_UTIL_DRAVON() override;
+
+  const CGA_UINT_DATA_ENUM* get_supported_delay_chain_types() const override;
+  const CGA_UINT_DATA_ENUM* get_supported_auto_delay_chain_types() const override;
+  int get_num_supported_delay_chain_types() const override { return 5; }
+  int get_num_supported_auto_delay_chain_types() const override { return 4; }
+  int get_num_timing_corners_to_model() const override;
+  const CUT_TIMING_MODEL* get_timing_corners_to_model() const override;
+  void initialize_delay_chain_timing_corner_information() override;
+  CGA_UINT_DATA_ENUM get_pin_to_core_dqs_delay_chain_type() const override;
+  bool has_fine_delay_chain(CGA_UINT_DATA_ENUM) const override { return false; }
+  CGA_UINT_DATA_ENUM get_fine_delay_chain_type(CGA_UINT_DATA_ENUM setting) const override;
+  bool is_fine_delay_chain(CGA_UINT_DATA_ENUM) const override { return false; }
+  unsigned get_max_delay_chain_setting(CGA_UINT_DATA_ENUM setting) const override;
+  unsigned get_default_setting(const CDB_ATOM_NODE* pad, CGA_UINT_DATA_ENUM setting) const override;
+};
+
+// An odometer over the settings of cascaded delay chains: digit i runs 0 .. max[i]-1, digit 0 the
+// least significant; the step that returns to all zeros sets overflow.
+class CUT_CASCADE_CHAIN_VALUE_COUNTER {
+ public:
+  explicit CUT_CASCADE_CHAIN_VALUE_COUNTER(std::vector<unsigned> max_value);
+  CUT_CASCADE_CHAIN_VALUE_COUNTER(const CUT_CASCADE_CHAIN_VALUE_COUNTER&) = default;
+  CUT_CASCADE_CHAIN_VALUE_COUNTER& operator=(const CUT_CASCADE_CHAIN_VALUE_COUNTER&) = default;
+  virtual ~CUT_CASCADE_CHAIN_VALUE_COUNTER() = default;
+  const std::vector<unsigned>& incr();
+  bool overflow() const { return m_overflow; }
+  const std::vector<unsigned>& reset();
+
+ private:
+  std::vector<unsigned> m_current;
+  std::vector<unsigned> m_max;
+  bool m_overflow = false;
+};
+
+// Orders (settings, delay) pairs by increasing delay.
+struct CUT_CASCADE_CHAIN_SETTING_DELAY_PAIR_COMP {
+  bool operator()(const std::pair<std::vector<unsigned>, int>& a, const std::pair<std::vector<unsigned>, int>& b) const {
+    return a.second < b.second;
+  }
 };

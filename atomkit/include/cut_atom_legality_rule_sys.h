@@ -37,7 +37,8 @@ inline constexpr CUT_LITERAL_INDEX_RANGE CUT_ALL_LITERAL_INDICES{0, 65535};
 
 class CUT_ATOM_LEGALITY_RULE {
  public:
-  virtual ~CUT_ATOM_LEGALITY_RULE();
+  // Destroying a rule that was never processed is an internal error, which a test handler may throw.
+  virtual ~CUT_ATOM_LEGALITY_RULE() noexcept(false);
   CUT_ATOM_LEGALITY_RULE(const CUT_ATOM_LEGALITY_RULE&) = delete;
   CUT_ATOM_LEGALITY_RULE& operator=(const CUT_ATOM_LEGALITY_RULE&) = delete;
 

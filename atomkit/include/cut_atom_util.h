@@ -170,6 +170,17 @@ class CUT_ATOM_UTIL {
                                                         unsigned short in_index, unsigned short unused,
                                                         CUT_ATOM_FILTER filter, CDB_TRAVERSE mode);
 
+  // ---- compiler-generated names (flag 0x4000 of an instance name) ----
+  // Marks the atom's instance name and those of its output terms. Internal errors for a null atom
+  // ("atom != nullptr") and for an atom or term without an instance name ("iname != nullptr").
+  static void set_atom_with_cmp_generated_flag(CDB_ATOM_NODE* atom);
+  // The atom's instance name or one of its output terms' carries the mark.
+  static bool check_cmp_generated_flag(const CDB_ATOM_NODE* atom);
+  // Prints how many of the netlist's (not bypassed) registers are preserved from the source, on the
+  // "CUT" debug channel, when debug output was enabled at load and "cut_print_ff_preserve_debug" is
+  // on. A netlist without registers has the ratio 0.00.
+  static void check_preserved_ffs_from_rtl(const CDB_ATOM_NETLIST* atom_netlist, const std::string& label);
+
   // ---- port names, widths and signal usage ----
   static std::string get_port_name(CVE_DODIWYG_TYPE wys, const CVE_DODIWYG_PORT_MAP& entry,
                                    unsigned short index, bool base_only);

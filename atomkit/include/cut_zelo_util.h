@@ -182,3 +182,37 @@ class CUT_ZELO_DONT_TOUCH_REASONS : public GEN_BITSET<unsigned long long> {
   // The empty text outside 0..59.
   static std::string get_user_str(TYPE type);
 };
+
+class CDB_ATOM_NODE;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+// CUT_ZELO_UTIL: questions about registers and the blocks around them on devices with Zelo
+// registers. Every member is static and reads one atom, term or port; only disable_ff and enable_ff
+// write (the bypass attribute of one flip-flop). Failed preconditions are internal errors (module
+// "CUT", source "cut_zelo_util").
+class CUT_ZELO_UTIL {
+ public:
+  // The bypass attribute (CGA_BOOL_BYPASSED) of a flip-flop. A refused write is reported on the
+  // "CUT" debug channel. A flip-flop without the attribute reads as in use.
+  static void disable_ff(CDB_ATOM_NODE* atom);
+  static void enable_ff(CDB_ATOM_NODE* atom);
+  static bool is_ff_bypassed(const CDB_ATOM_NODE* atom);
+  static bool is_ff_enabled(const CDB_ATOM_NODE* atom);
+
+  // No driven input other than the data input and the clock.
+  static bool is_ff_atom_a_simple_ff(const CDB_ATOM_NODE* ff);
+  // The flip-flop's register output feeds exactly one input, of the recognised LUTRAM type
+  // (k_zelo_lutram_type); with require_zelo_mark the flip-flop must be Zelo-marked. A flip-flop
+  // without a register output feeds nothing: false.
+  static bool is_zelo_ff_atom_driving_lutram(const CDB_ATOM_NODE* atom, bool require_zelo_mark);
+
+  static bool is_a_mac(const CDB_ATOM_NODE* atom);
+  static bool is_a_sdm(const CDB_ATOM_NODE* atom);
+
+  // RAM blocks.
+  static bool is_dual_clock_ram(const CDB_ATOM_NODE* atom);
+  static bool is_lutram_intrinsic_rom(const CDB_ATOM_NODE* atom);
+  static bool has_all_oterms_registered(const CDB_ATOM_NODE* atom);
+  static bool is_ram_output_port_unregistered(const CDB_ATOM_OTERM* oterm);
+};

@@ -19,8 +19,15 @@ namespace platform::cut_lc {
 inline constexpr const char* k_family_not_supported = "Family not supported in CUT_LCELL_UTIL";
 inline constexpr CDB_TRAVERSE k_flat = CDB_TRAVERSE::FLATTEN;
 
+// Whether the output feeds anything in `mode`. The common case, a first sink that is an ordinary
+// atom's input, is answered from the raw list; sinks that a mode may skip or look through (virtual
+// inputs, blackbox inputs) go to the netlist's own walk.
 inline bool has_fanout(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode = k_flat) {
-  return oterm != nullptr && cdb_is_connected(oterm, mode);
+  if (oterm == nullptr) return false;
+  const CDB_ATOM_ITERM* first = oterm->begin_raw_iterm_fanout();
+  if (first == nullptr) return false;
+  if (!first->is_virtual() && !first->get_my_node()->is_box()) return true;
+  return cdb_is_connected(oterm, mode);
 }
 inline bool connected(const CDB_ATOM_ITERM* iterm) {
   return iterm != nullptr && iterm->is_connected(false);

@@ -1,6 +1,5 @@
 // CUT_LCELL_UTIL queries: kinds and modes, wire, inverter and constant cells, masks at outputs,
 // logic types, used inputs, per-family limits and the debug text.
-#include <bit>
 #include <unordered_set>
 
 #include "cut_acf_assignment_util.h"
@@ -52,18 +51,22 @@ const platform::WYS_LCELL_KIND* family_kind(DEV_FAMILY_ENUM family) {
 // The class of a function from its table: the inputs it depends on, and whether it is their AND,
 // OR, NAND or NOR. Computed from the function as it stands; no input is inverted first.
 CUT_LCELL_UTIL::COMB_LOGIC_TYPE classify(const CDB_LUTMASK& mask) {
-  const unsigned support = mask.get_support();
-  const int k = std::popcount(support);
-  if (k == 0) return CUT_LCELL_UTIL::CONSTANT;
-  const uint64_t width = width_of(mask.get_num_inputs());
+  const unsigned n = mask.get_num_inputs();
+  const uint64_t width = width_of(n);
   const uint64_t value = mask.get_value();
+  // AND and OR of the inputs the function depends on, found in the same pass.
+  unsigned support = 0;
   uint64_t all = width, any = 0;
-  for (unsigned i = 0; i < mask.get_num_inputs(); ++i) {
-    if ((support >> i & 1u) == 0) continue;
-    all &= k_input_true[i];
-    any |= k_input_true[i] & width;
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned shift = 1u << i;
+    const uint64_t ones = k_input_true[i] & width;
+    if (((value & ones) >> shift) == (value & (ones >> shift))) continue;
+    support |= 1u << i;
+    all &= ones;
+    any |= ones;
   }
-  if (k == 1) return value == all ? CUT_LCELL_UTIL::WIRE : CUT_LCELL_UTIL::INVERTER;
+  if (support == 0) return CUT_LCELL_UTIL::CONSTANT;
+  if ((support & (support - 1)) == 0) return value == all ? CUT_LCELL_UTIL::WIRE : CUT_LCELL_UTIL::INVERTER;
   if (value == all) return CUT_LCELL_UTIL::AND;
   if (value == any) return CUT_LCELL_UTIL::OR;
   if (value == (~all & width)) return CUT_LCELL_UTIL::NAND;
@@ -309,6 +312,19 @@ void CUT_LCELL_UTIL::set_carry_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& m
   view_or_die(atom).set_carry_lutmask(atom, mask, place);
 }
 
+namespace {
+
+// The mask that drives a checked output of a logic cell.
+CDB_LUTMASK mask_at(const CDB_ATOM_OTERM* oterm, const CDB_LCELL_COMB_VIEW& view) {
+  if (used_as(oterm, DB_COMB_OUT)) return view.get_lutmask_mask();
+  if (used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT)) return view.get_adder_lutmask_mask();
+  if (used_as(oterm, DB_SHARE_OUT)) return view.get_share_lutmask_mask();
+  CUT_LC_CHECK(false, "Unexpected Dravon Lcell oterm usage encountered in CUT_LCELL_UTIL");
+  return CDB_LUTMASK();
+}
+
+}  // namespace
+
 CDB_LUTMASK CUT_LCELL_UTIL::get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
   CUT_LC_CHECK(oterm != nullptr, "CUT_LCELL_UTIL::get_lutmask_at_oterm(..) was passed a null oterm pointer");
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
@@ -317,12 +333,7 @@ CDB_LUTMASK CUT_LCELL_UTIL::get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
   CUT_LC_CHECK(has_fanout(oterm),
                "When calling CUT_LCELL_UTIL::get_lutmask_at_oterm(..), it should only be called for oterms with "
                "fanout, due to lutmask mapping issues");
-  const CDB_LCELL_COMB_VIEW view = supported_view(atom);
-  if (used_as(oterm, DB_COMB_OUT)) return view.get_lutmask_mask();
-  if (used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT)) return view.get_adder_lutmask_mask();
-  if (used_as(oterm, DB_SHARE_OUT)) return view.get_share_lutmask_mask();
-  CUT_LC_CHECK(false, "Unexpected Dravon Lcell oterm usage encountered in CUT_LCELL_UTIL");
-  return CDB_LUTMASK();
+  return mask_at(oterm, supported_view(atom));
 }
 
 CUT_LCELL_UTIL::COMB_LOGIC_TYPE CUT_LCELL_UTIL::get_logic_type_at_oterm(const CDB_ATOM_OTERM* oterm) {
@@ -333,10 +344,12 @@ CUT_LCELL_UTIL::COMB_LOGIC_TYPE CUT_LCELL_UTIL::get_logic_type_at_oterm(const CD
   CUT_LC_CHECK(has_fanout(oterm),
                "When calling CUT_LCELL_UTIL::get_logic_type_at_oterm(..), it should only be called for oterms "
                "with fanout, due to lutmask mapping issues");
-  supported_view(atom);
-  if (atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) || used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT))
+  const CDB_LCELL_COMB_VIEW view = supported_view(atom);
+  // The bit is tested whether or not the atom type defines it.
+  const bool extended = ((atom->get_bits() >> CDB_ATOM_BITS_EXTENDED_LUT) & 1u) != 0;
+  if (extended || used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT))
     return COMPLEX;
-  const CDB_LUTMASK mask = get_lutmask_at_oterm(oterm);
+  const CDB_LUTMASK mask = mask_at(oterm, view);
   CUT_LC_CHECK(mask.get_num_inputs() <= 6, "mask.get_num_inputs()<=6");
   return classify(mask);
 }

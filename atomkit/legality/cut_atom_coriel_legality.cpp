@@ -96,7 +96,8 @@ void CUT_ATOM_LEGALITY_IMPL::check_buried_output_ports(CDB_ATOM_NODE* atom) {
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
     if (out->is_empty_slot() || !cdb_is_connected(out, CDB_TRAVERSE::FLATTEN)) continue;
-    const DB_OUTPUT_PORT_TYPE used = out->get_any_usage_as();
+    DB_OUTPUT_PORT_TYPE used = out->get_any_usage_as();
+    if (static_cast<unsigned>(used) >= dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()) used = out->get_port_type();
     if (!is_buried_port(used)) continue;
     m_legal = false;
     const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), used, 1);

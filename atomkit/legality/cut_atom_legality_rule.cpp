@@ -1,6 +1,8 @@
 // The legality rule framework: the processing protocol of the rule base, the input-port, output-port,
 // atom-level, parameter, placement-hierarchy and composite rules, and their messages.
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,10 @@ using namespace platform::cut_rule;
 // ===================================================================================================
 // Rule base
 
-CUT_ATOM_LEGALITY_RULE::~CUT_ATOM_LEGALITY_RULE() {
-  if (m_processing_required && m_atom_processed == nullptr) {
+CUT_ATOM_LEGALITY_RULE::~CUT_ATOM_LEGALITY_RULE() noexcept(false) {
+  // While an error unwinds the stack (a constructor's check, say) the rule was never meant to be
+  // processed; reporting then would hide the first error.
+  if (m_processing_required && m_atom_processed == nullptr && std::uncaught_exceptions() == 0) {
     // Free what we own before the report: a test handler may throw out of here.
     delete m_msg;
     for (MSG_POST* sub : m_sub_msgs_for_display) delete sub;
@@ -259,9 +263,10 @@ MSG_POST* CUT_ATOM_IPORT_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* le
   } else {
     MSG_INTERNAL_ERROR::report("Unexpected message type", "CUT", "cut_atom_legality_rule", __LINE__);
   }
+  std::unique_ptr<MSG_POST> owned(msg);
   located(msg, atom);
   add_sub_msgs(legality_impl, atom, msg);
-  return msg;
+  return owned.release();
 }
 
 CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE::CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE(

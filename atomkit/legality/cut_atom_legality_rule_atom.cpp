@@ -6,10 +6,10 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "atomkit/legality/cut_atom_legality_rule_util.h"
 #include "cut_atom_legality_rule_sys.h"
+#include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/messages/msg_internal_error.h"
-#include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/symbols/ktl_enum.h"
 
@@ -24,25 +24,13 @@ const CDB_ATOM_OTERM* source_of(const CDB_ATOM_ITERM* term) {
 }
 
 // A source that is a logic cell's constant-GND combinational output.
-bool is_comb_gnd(const CDB_ATOM_OTERM* source) {
-  const CDB_ATOM_NODE* node = source->get_my_node();
-  if (node == nullptr || !node->is_lcell_comb() || source->get_port_type() != DB_COMB_OUT) return false;
-  // A logic cell with no data input connected drives a constant; the LUT mask says which.
-  const CGA_INTERFACE* cga = cga_current_interface();
-  if (cga == nullptr) return false;
-  for (unsigned slot = 0; slot < node->iterm_slot_count(); ++slot) {
-    const CDB_ATOM_ITERM* in = node->iterm_slot(slot);
-    if (!in->is_empty_slot() && in->is_connected(false)) return false;
-  }
-  CDB_LUTMASK mask;
-  return cga->get_lutmask_data(node, CGA_LUTMASK_LUT_MASK, &mask) && mask.get_value() == 0;
-}
+bool is_comb_gnd(const CDB_ATOM_OTERM* source) { return CUT_LCELL_UTIL::oterm_is_comb_gnd(source); }
 
 std::string input_bit_name(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* term) {
   return port_name(atom->get_wysiwyg_type(), term->get_port_type(), term->get_index());
 }
 std::string output_bit_name(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* term) {
-  return port_name(atom->get_wysiwyg_type(), term->get_any_usage_as(), term->get_literal_index());
+  return port_name(atom->get_wysiwyg_type(), used_as(term), term->get_literal_index());
 }
 
 }  // namespace
@@ -208,7 +196,7 @@ bool CUT_ATOM_PORTS_MUST_BE_CONNECTED_TO_COMMON_ATOM_LEGALITY_RULE::evaluate(CDB
   }
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (term->is_empty_slot() || m_oports.count(term->get_any_usage_as()) == 0) continue;
+    if (term->is_empty_slot() || m_oports.count(used_as(term)) == 0) continue;
     const CDB_ATOM_ITERM* first = term->get_first_fanout(CDB_TRAVERSE::FLATTEN);
     if (first == nullptr) continue;
     const CDB_ATOM_NODE* dest = first->get_my_node();
@@ -237,7 +225,7 @@ MSG_POST* CUT_ATOM_PORTS_MUST_BE_CONNECTED_TO_COMMON_ATOM_LEGALITY_RULE::constru
   }
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (term->is_empty_slot() || m_oports.count(term->get_any_usage_as()) == 0) continue;
+    if (term->is_empty_slot() || m_oports.count(used_as(term)) == 0) continue;
     const CDB_ATOM_ITERM* first = term->get_first_fanout(CDB_TRAVERSE::FLATTEN);
     if (first == nullptr) continue;
     const CDB_ATOM_NODE* d = first->get_my_node();

@@ -1,6 +1,7 @@
 // Output-port legality rules and their messages, the output-port hierarchy rule, the composite rules
 // and the legal-destination-list rule.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,9 +267,10 @@ MSG_POST* CUT_ATOM_OPORT_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* le
   } else {
     MSG_INTERNAL_ERROR::report("Unexpected message type", "CUT", "cut_atom_legality_rule", __LINE__);
   }
+  std::unique_ptr<MSG_POST> owned(msg);
   located(msg, atom);
   add_sub_msgs(legality_impl, atom, msg);
-  return msg;
+  return owned.release();
 }
 
 CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE::CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(
@@ -596,7 +598,7 @@ MSG_POST* CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE::construct_msg(CUT_
     if (src != nullptr && src->get_my_node() != nullptr) {
       const CDB_ATOM_NODE* s = src->get_my_node();
       sub = make_ICUT_LEGALITY_RULE_CUT_IPORT_IS_DRIVEN_BY(bit, path, base_port_name(s->get_wysiwyg_type(),
-                                                                                     src->get_any_usage_as()),
+                                                                                     used_as(src)),
                                                            s->get_string_hpath(), primitive_name(s, family));
     } else {
       sub = make_ICUT_LEGALITY_RULE_CUT_IPORT_IS_NOT_CONNECTED(bit, path);

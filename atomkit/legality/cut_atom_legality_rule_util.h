@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "cut_atom_legality_rule_sys.h"
@@ -56,21 +57,43 @@ inline bool is_skipped_atom(const CDB_ATOM_NODE* atom) { return atom->is_boundar
 inline bool is_constant_tie(const CDB_ATOM_ITERM* term) { return term->is_constant(); }
 inline bool is_connected_bit(const CDB_ATOM_ITERM* term) { return term != nullptr && (term->is_connected(false) || term->is_constant()); }
 
-inline std::string port_name(CVE_DODIWYG_TYPE type, DB_INPUT_PORT_TYPE port, unsigned short index) {
-  if (type == no_wys_type() || port == no_input_port()) return "";
+// Names of ports and bits as messages show them. A port the primitive lacks is named by its port
+// type; a bit index beyond a one-bit port names the port itself, so a message never stops the run.
+template <typename PORT>
+inline std::string port_name(CVE_DODIWYG_TYPE type, PORT port, unsigned short index) {
+  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
+  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
+  if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
+    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
+  } else {
+    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
+  }
+  if (entry == nullptr) {
+    const char* text = dsym_enum_to_string(port);
+    return text != nullptr ? text : "";
+  }
+  if (entry->width < 2) return entry->name;
   return CUT_ATOM_UTIL::get_port_name(type, port, index);
 }
-inline std::string port_name(CVE_DODIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port, unsigned short index) {
-  if (type == no_wys_type() || port == no_output_port()) return "";
-  return CUT_ATOM_UTIL::get_port_name(type, port, index);
+template <typename PORT>
+inline std::string base_port_name(CVE_DODIWYG_TYPE type, PORT port) {
+  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
+  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
+  if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
+    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
+  } else {
+    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
+  }
+  if (entry == nullptr) {
+    const char* text = dsym_enum_to_string(port);
+    return text != nullptr ? text : "";
+  }
+  return entry->name;
 }
-inline std::string base_port_name(CVE_DODIWYG_TYPE type, DB_INPUT_PORT_TYPE port) {
-  if (type == no_wys_type()) return "";
-  return CUT_ATOM_UTIL::get_base_port_name(type, port);
-}
-inline std::string base_port_name(CVE_DODIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port) {
-  if (type == no_wys_type()) return "";
-  return CUT_ATOM_UTIL::get_base_port_name(type, port);
+// The port an output is used as: its usage when it has one, else its own port.
+inline DB_OUTPUT_PORT_TYPE used_as(const CDB_ATOM_OTERM* term) {
+  const DB_OUTPUT_PORT_TYPE usage = term->get_any_usage_as();
+  return static_cast<unsigned>(usage) < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? usage : term->get_port_type();
 }
 
 inline CUT_LITERAL_INDEX_RANGE clip_range(unsigned short size, CUT_LITERAL_INDEX_RANGE range) {

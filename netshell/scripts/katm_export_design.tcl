@@ -12,4 +12,5 @@ if {![file readable $source]} {
 }
 set target [file join $dir export $revision.kdb]
 katm::copy_atomically $source $target
-puts "Exported snapshot $id of revision \"$revision\" of project \"$name\" to $target"
+# The result is what netshell reports as the action's outcome.
+return "Exported snapshot $id of revision \"$revision\" of project \"$name\" to $target"

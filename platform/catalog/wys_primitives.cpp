@@ -117,12 +117,6 @@ const CVE_DODIWYG_PORT_MAP* find_port(CVE_DODIWYG_TYPE type, int port, CVE_DODIW
   return nullptr;
 }
 
-constexpr platform::WYS_LCELL_KIND k_lcell_kinds[] = {
-#define WYS_LCELL_KIND(id, data_inputs, lutmask_inputs) {platform::WYS_##id, data_inputs, lutmask_inputs},
-#include "platform/catalog/wys_lcell_kinds.def"
-#undef WYS_LCELL_KIND
-};
-
 struct FAMILY_NAME_ROW {
   int family;
   CVE_DODIWYG_TYPE primitive;
@@ -208,13 +202,6 @@ unsigned WYS_INFO::get_port_map_size(CVE_DODIWYG_TYPE type, int /*phys_impl*/) {
 }
 
 namespace platform {
-
-const WYS_LCELL_KIND* wys_lcell_kind(CVE_DODIWYG_TYPE type) {
-  for (const WYS_LCELL_KIND& kind : k_lcell_kinds) {
-    if (kind.primitive == type) return &kind;
-  }
-  return nullptr;
-}
 
 bool wys_family_lcell_primitive(int family, CVE_DODIWYG_TYPE* out) {
   for (const FAMILY_NAME_ROW& row : k_family_names) {

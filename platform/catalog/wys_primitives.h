@@ -121,8 +121,19 @@ struct WYS_LCELL_KIND {
   unsigned data_inputs;
   unsigned lutmask_inputs;
 };
-// The logic-cell row of a primitive; null for any other value.
-const WYS_LCELL_KIND* wys_lcell_kind(CVE_DODIWYG_TYPE type);
+inline constexpr WYS_LCELL_KIND k_wys_lcell_kinds[] = {
+#define WYS_LCELL_KIND(id, data_inputs, lutmask_inputs) {WYS_##id, data_inputs, lutmask_inputs},
+#include "platform/catalog/wys_lcell_kinds.def"
+#undef WYS_LCELL_KIND
+};
+// The logic-cell row of a primitive; null for any other value. Inline: the logic-cell queries ask
+// it once per call.
+inline const WYS_LCELL_KIND* wys_lcell_kind(CVE_DODIWYG_TYPE type) {
+  for (const WYS_LCELL_KIND& kind : k_wys_lcell_kinds) {
+    if (kind.primitive == type) return &kind;
+  }
+  return nullptr;
+}
 // The logic-cell primitive a family builds (wys_family_names.def); false when the family has none.
 bool wys_family_lcell_primitive(int family, CVE_DODIWYG_TYPE* out);
 

@@ -88,8 +88,9 @@ bool is_revision_file(std::string_view name, const std::string& revision) {
          all_digits(rest.substr(0, rest.size() - kdb.size()));
 }
 
-// The writer's pid of a temporary name ".<target>.tmp-<pid>-<n>" of a revision file; 0 otherwise.
-long temp_file_writer(std::string_view name, const std::string& revision) {
+}  // namespace
+
+long khd_temp_file_writer(std::string_view name, const std::string& revision) {
   constexpr std::string_view marker = ".tmp-";
   if (name.empty() || name[0] != '.') return 0;
   const size_t at = name.rfind(marker);
@@ -103,6 +104,8 @@ long temp_file_writer(std::string_view name, const std::string& revision) {
   uint64_t pid = 0;
   return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
 }
+
+namespace {
 
 void write_holder_pid(int fd) {
   const std::string text = std::to_string(::getpid()) + "\n";
@@ -122,7 +125,7 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      const long pid = temp_file_writer(name, revision);
+      const long pid = khd_temp_file_writer(name, revision);
       if (pid != 0 && process_has_ended(pid)) found.push_back(it->path().string());
     }
   }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -72,6 +73,11 @@ class KHD_REVISION_LOCK {
   std::string m_path;
   KHD_LOCK_MODE m_mode;
 };
+
+// The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
+// (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
+// .<id>.kdb); 0 for any other name.
+long khd_temp_file_writer(std::string_view name, const std::string& revision);
 
 // The bounded wait of a changing run for the revision lock, in seconds, from the switch
 // "revision_lock_wait" (default 30; 0 means do not wait).

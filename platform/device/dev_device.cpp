@@ -141,7 +141,7 @@ int DEV_VOLTAGE_INFO::get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_S
 DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(int millivolts) {
   for (int v = DEV_VOLTAGE_NONE + 1; v < DEV_VOLTAGE_MAX; ++v) {
     const auto voltage = static_cast<DEV_VOLTAGE_ENUM>(v);
-    if (dstr_voltage_mv(voltage) == millivolts) return voltage;
+    if (voltage != DEV_VOLTAGE_MULTIPLE && dstr_voltage_mv(voltage) == millivolts) return voltage;
   }
   return DEV_VOLTAGE_INVALID;
 }

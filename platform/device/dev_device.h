@@ -202,6 +202,11 @@ class DEV_PAD_INFO {
   // The pads of a bank, ascending.
   std::vector<unsigned> get_pads_of_bank(unsigned bank_id) const;
 
+  // Pads by UID, compared whole in any letter case: the first pad (lowest id) with the UID, or
+  // DEV_ILLEGAL_PAD_ID, and every pad with it, ascending. Nothing is allocated per lookup.
+  unsigned find_first_pad_by_uid(std::string_view uid) const;
+  const std::vector<unsigned>& find_pads_by_uid(std::string_view uid) const;
+
   // The device's default descriptor of a standard (its DEFAULT datum is true, else the first
   // descriptor of the standard); null when no descriptor has the standard.
   const DEV_IO_STANDARD_DESC* get_default_desc_for_io_standard(DEV_IO_STANDARD_ENUM standard) const;
@@ -235,6 +240,19 @@ class DEV_PAD_INFO {
   std::vector<std::unique_ptr<DEV_IO_STANDARD_DESC>> m_descs;
   std::unordered_map<unsigned, unsigned> m_pad_by_global_id;
   platform::DEV_DATA m_data;
+
+  // Case-blind hashing of UIDs, so lookups by any string view need no upper-cased copy.
+  struct UID_HASH {
+    using is_transparent = void;
+    size_t operator()(std::string_view uid) const;
+  };
+  struct UID_EQUAL {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Built once when the device is read.
+  void index_uids();
+  std::unordered_map<std::string, std::vector<unsigned>, UID_HASH, UID_EQUAL> m_pads_by_uid;
 };
 
 class DEV_PKG_INFO {

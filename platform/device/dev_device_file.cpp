@@ -66,6 +66,7 @@ class DEV_DEVICE_READER {
         !package() || !pins() || !power() || !migration(part)) {
       return false;
     }
+    m_device->m_pads.index_uids();
     *out = std::move(result);
     return true;
   }
@@ -310,8 +311,8 @@ class DEV_DEVICE_READER {
       if (v == nullptr || !m_check.string(*v, "an IO standard", &name)) return false;
       auto desc = std::make_unique<DEV_IO_STANDARD_DESC>();
       if (!dstr_get_io_standard_by_string(name, &desc->m_standard) ||
-          desc->m_standard == DEV_IO_STANDARD_INVALID ||
-          dstr_get_debug_string(desc->m_standard) != "DEV_IO_STANDARD_" + name) {
+          desc->m_standard == DEV_IO_STANDARD_INVALID || desc->m_standard == DEV_IO_STANDARD_NONE ||
+          desc->m_standard == DEV_IO_STANDARD_GENERIC || dstr_get_debug_string(desc->m_standard) != "DEV_IO_STANDARD_" + name) {
         return m_check.fail(*v, "unknown IO standard " + dev_json_quote(name));
       }
       if (!data(item, DEV_DATA_HOLDER::IO_STANDARD_DESC, &desc->m_data)) return false;

@@ -46,6 +46,14 @@ constexpr ROW k_io_standards[] = {
 #define DEV_IO_STANDARD_ROW(symbol, value, user_text) {value, #symbol, user_text},
 #include "platform/device/dev_io_enums.def"
 };
+constexpr ROW k_octs[] = {
+#define DEV_OCT_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_io_enums.def"
+};
+constexpr ROW k_strengths[] = {
+#define DEV_CURRENT_STRENGTH_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_io_enums.def"
+};
 constexpr ROW k_supplies[] = {
 #define DEV_POWER_SUPPLY_ROW(symbol, value, user_text) {value, #symbol, user_text},
 #include "platform/device/dev_io_enums.def"
@@ -81,6 +89,8 @@ static_assert(ascending(k_device_traits, DEV_DEVICE_TRAIT_MAX));
 static_assert(ascending(k_part_traits, DEV_PART_TRAIT_MAX));
 static_assert(ascending(k_variants, DEV_FAMILY_VARIANT_MAX));
 static_assert(ascending(k_io_standards, DEV_IO_STANDARD_MAX));
+static_assert(ascending(k_octs, DEV_OCT_IMPEDANCE_MATCHING_MAX));
+static_assert(ascending(k_strengths, DEV_CURRENT_STRENGTH_MAX));
 static_assert(ascending(k_supplies, DEV_POWER_SUPPLY_MAX));
 static_assert(ascending(k_regions, DEV_POWER_REGION_MAX));
 static_assert(ascending(k_voltages, DEV_VOLTAGE_MAX));
@@ -159,6 +169,12 @@ std::string dstr_get_user_string(DEV_TEMPERATURE_ENUM value) {
 std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM value) {
   return user_of(k_io_standards, value);
 }
+std::string dstr_get_user_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM value) {
+  return user_of(k_octs, value);
+}
+std::string dstr_get_user_string(DEV_CURRENT_STRENGTH_ENUM value) {
+  return user_of(k_strengths, value);
+}
 std::string dstr_get_user_string(DEV_POWER_SUPPLY_ENUM value) {
   return user_of(k_supplies, value);
 }
@@ -184,6 +200,12 @@ std::string dstr_get_debug_string(DEV_TEMPERATURE_ENUM value) {
 std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM value) {
   return debug_of(k_io_standards, value, "DEV_IO_STANDARD_");
 }
+std::string dstr_get_debug_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM value) {
+  return debug_of(k_octs, value, "");
+}
+std::string dstr_get_debug_string(DEV_CURRENT_STRENGTH_ENUM value) {
+  return debug_of(k_strengths, value, "DEV_CURRENT_STRENGTH_");
+}
 std::string dstr_get_debug_string(DEV_POWER_SUPPLY_ENUM value) {
   return debug_of(k_supplies, value, "DEV_POWER_SUPPLY_");
 }
@@ -206,6 +228,25 @@ bool dstr_exists_io_standard_by_string(const std::string& text) {
 bool dstr_get_io_standard_by_string(const std::string& text, DEV_IO_STANDARD_ENUM* out) {
   return get_by_text(k_io_standards, text, "DEV_IO_STANDARD_", out);
 }
+bool dstr_exists_dev_io_standard_enum_by_string(const std::string& text) {
+  return dstr_exists_io_standard_by_string(text);
+}
+DEV_IO_STANDARD_ENUM dstr_get_dev_io_standard_enum_by_string(const std::string& text) {
+  DEV_IO_STANDARD_ENUM out = DEV_IO_STANDARD_INVALID;
+  get_by_text(k_io_standards, text, "DEV_IO_STANDARD_", &out);
+  return out;
+}
+bool dstr_exists_dev_oct_impedance_matching_enum_by_string(const std::string& text) {
+  return row_by_text(k_octs, text, "DEV_OCT_IMPEDANCE_MATCHING_") != nullptr;
+}
+DEV_OCT_IMPEDANCE_MATCHING_ENUM dstr_get_dev_oct_impedance_matching_enum_by_string(const std::string& text) {
+  DEV_OCT_IMPEDANCE_MATCHING_ENUM out = DEV_OCT_IMPEDANCE_MATCHING_INVALID;
+  get_by_text(k_octs, text, "DEV_OCT_IMPEDANCE_MATCHING_", &out);
+  return out;
+}
+bool dstr_get_current_strength_by_string(const std::string& text, DEV_CURRENT_STRENGTH_ENUM* out) {
+  return get_by_text(k_strengths, text, "DEV_CURRENT_STRENGTH_", out);
+}
 bool dstr_get_speed_by_string(const std::string& text, DEV_SPEED_ENUM* out) {
   return get_by_text(k_speeds, text, "DEV_SPEED_", out);
 }
@@ -224,6 +265,13 @@ bool dstr_is_valid_family(int value) {
 }
 bool dstr_is_valid_io_standard(int value) {
   return row_of(k_io_standards, value) != nullptr;
+}
+
+bool dstr_is_valid_dev_oct_impedance_matching_enum(int value) {
+  return value != DEV_OCT_IMPEDANCE_MATCHING_INVALID && row_of(k_octs, value) != nullptr;
+}
+bool dstr_is_valid_current_strength(int value) {
+  return row_of(k_strengths, value) != nullptr;
 }
 
 int dstr_voltage_mv(DEV_VOLTAGE_ENUM value) {

@@ -73,6 +73,18 @@ enum DEV_IO_STANDARD_ENUM : int {
   DEV_IO_STANDARD_MAX
 };
 
+enum DEV_OCT_IMPEDANCE_MATCHING_ENUM : int {
+#define DEV_OCT_ROW(symbol, value, user_text) DEV_OCT_IMPEDANCE_MATCHING_##symbol = value,
+#include "platform/device/dev_io_enums.def"
+  DEV_OCT_IMPEDANCE_MATCHING_MAX
+};
+
+enum DEV_CURRENT_STRENGTH_ENUM : int {
+#define DEV_CURRENT_STRENGTH_ROW(symbol, value, user_text) DEV_CURRENT_STRENGTH_##symbol = value,
+#include "platform/device/dev_io_enums.def"
+  DEV_CURRENT_STRENGTH_MAX
+};
+
 enum DEV_POWER_SUPPLY_ENUM : int {
 #define DEV_POWER_SUPPLY_ROW(symbol, value, user_text) DEV_POWER_SUPPLY_##symbol = value,
 #include "platform/device/dev_io_enums.def"
@@ -101,6 +113,8 @@ std::string dstr_get_user_string(DEV_FAMILY_ENUM value);
 std::string dstr_get_user_string(DEV_SPEED_ENUM value);
 std::string dstr_get_user_string(DEV_TEMPERATURE_ENUM value);
 std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM value);
+std::string dstr_get_user_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM value);
+std::string dstr_get_user_string(DEV_CURRENT_STRENGTH_ENUM value);
 std::string dstr_get_user_string(DEV_POWER_SUPPLY_ENUM value);
 std::string dstr_get_user_string(DEV_POWER_REGION_ENUM value);
 std::string dstr_get_user_string(DEV_VOLTAGE_ENUM value);
@@ -111,6 +125,10 @@ std::string dstr_get_debug_string(DEV_FAMILY_TRAIT_ENUM value);
 std::string dstr_get_debug_string(DEV_SPEED_ENUM value);
 std::string dstr_get_debug_string(DEV_TEMPERATURE_ENUM value);
 std::string dstr_get_debug_string(DEV_IO_STANDARD_ENUM value);
+// A termination's debug text is its bare symbol ("SERIES_34_OHMS_WITH_CALIBRATION"): the IO
+// utilities classify terminations by matching these texts whole.
+std::string dstr_get_debug_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM value);
+std::string dstr_get_debug_string(DEV_CURRENT_STRENGTH_ENUM value);
 std::string dstr_get_debug_string(DEV_POWER_SUPPLY_ENUM value);
 std::string dstr_get_debug_string(DEV_POWER_REGION_ENUM value);
 std::string dstr_get_debug_string(DEV_VOLTAGE_ENUM value);
@@ -122,6 +140,13 @@ bool dstr_exists_family_by_string(const std::string& text);
 bool dstr_get_family_by_string(const std::string& text, DEV_FAMILY_ENUM* out);
 bool dstr_exists_io_standard_by_string(const std::string& text);
 bool dstr_get_io_standard_by_string(const std::string& text, DEV_IO_STANDARD_ENUM* out);
+// The same under the names the IO utilities use; the getters answer DEV_IO_STANDARD_INVALID and
+// DEV_OCT_IMPEDANCE_MATCHING_INVALID for an unknown text (test with the exists form first).
+bool dstr_exists_dev_io_standard_enum_by_string(const std::string& text);
+DEV_IO_STANDARD_ENUM dstr_get_dev_io_standard_enum_by_string(const std::string& text);
+bool dstr_exists_dev_oct_impedance_matching_enum_by_string(const std::string& text);
+DEV_OCT_IMPEDANCE_MATCHING_ENUM dstr_get_dev_oct_impedance_matching_enum_by_string(const std::string& text);
+bool dstr_get_current_strength_by_string(const std::string& text, DEV_CURRENT_STRENGTH_ENUM* out);
 bool dstr_get_speed_by_string(const std::string& text, DEV_SPEED_ENUM* out);
 bool dstr_get_temperature_by_string(const std::string& text, DEV_TEMPERATURE_ENUM* out);
 bool dstr_get_power_supply_by_string(const std::string& text, DEV_POWER_SUPPLY_ENUM* out);
@@ -130,6 +155,9 @@ bool dstr_get_power_region_by_string(const std::string& text, DEV_POWER_REGION_E
 // Whether a value is a row of its table (the invalid rows of grades and IO enums count as rows).
 bool dstr_is_valid_family(int value);
 bool dstr_is_valid_io_standard(int value);
+// A termination value other than the invalid one.
+bool dstr_is_valid_dev_oct_impedance_matching_enum(int value);
+bool dstr_is_valid_current_strength(int value);
 
 // Millivolts of a voltage; -1 for a value without a row (0 for NONE).
 int dstr_voltage_mv(DEV_VOLTAGE_ENUM value);

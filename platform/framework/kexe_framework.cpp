@@ -146,7 +146,7 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   }
 
   if (tcl_script) {
-    if (!framework->validate_arguments()) return KEXE_EXIT_ERROR;
+    if (!framework->validate_arguments() || !framework->prepare_script(kept)) return KEXE_EXIT_ERROR;
     for (const std::string& word : kept) framework->tcl_add_to_args_list(word);
     if (!framework->tcl_source_script(framework->m_parsed.value("t").value_or(""))) return KEXE_EXIT_ERROR;
   } else if (!framework->validate_arguments() || !framework->create_facade() || !framework->open_design() ||

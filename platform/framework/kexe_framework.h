@@ -37,6 +37,12 @@ class KEXE_FRAMEWORK {
   virtual bool create_facade() = 0;
   virtual bool open_design() = 0;
   virtual bool run_action() = 0;
+  // Tcl-script mode only, after validate_arguments and before the script runs: the program may open
+  // a project the script's arguments name (see set_project). False ends the run with 1.
+  virtual bool prepare_script(const std::vector<std::string>& script_args) {
+    (void)script_args;
+    return true;
+  }
   // How many positional arguments the program takes (the first is the project name).
   virtual size_t max_positional_arguments() const { return 1; }
 
@@ -61,6 +67,10 @@ class KEXE_FRAMEWORK {
   bool tcl_source_script(const std::string& path);
   // The interpreter of the Tcl-script actions, created on first use.
   platform::KEXE_TCL_INTERPRETER& get_tcl_interpreter();
+
+ protected:
+  // The project a Tcl script works on, when the program's prepare_script finds one.
+  void set_project(const std::string& project) { m_project = project; }
 
  private:
   friend int kexe_standard_main(KEXE_FRAMEWORK*, const KEXE_OPTION_DEFINITION* const*, int,

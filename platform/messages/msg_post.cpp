@@ -121,6 +121,16 @@ void MSG_BASE::fill_args_list(const char* stored_text, std::span<const MSG_ARG> 
   m_text = substitute(body, scan(body), values);
 }
 
+const char* msg_type_string(MSG_POST_TYPE type) {
+  switch (type) {
+    case MSG_TYPE_ERROR: return "Error";
+    case MSG_TYPE_WARNING: return "Warning";
+    case MSG_TYPE_EXTRA_INFO: return "Extra Info";
+    case MSG_TYPE_CRITICAL_WARNING: return "Critical Warning";
+    default: return "Info";
+  }
+}
+
 MSG_POST::~MSG_POST() = default;
 
 void MSG_POST::add_location(const std::string& source_text, MSG_LOCATION_SCHEMA* schema, const std::string& text1,

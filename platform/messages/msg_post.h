@@ -23,8 +23,13 @@ enum MSG_POST_TYPE : int {
   MSG_TYPE_ERROR = 0,
   MSG_TYPE_INFO = 1,
   MSG_TYPE_WARNING = 2,
+  MSG_TYPE_EXTRA_INFO = 4,        // only messages read back from message files carry the last two
+  MSG_TYPE_CRITICAL_WARNING = 5,
   MSG_TYPE_ANY = 6,  // matches every type in counting queries
 };
+
+// The type as the console shows it ("Error", "Info", "Warning", "Extra Info", "Critical Warning").
+const char* msg_type_string(MSG_POST_TYPE type);
 
 // Tags attached to instance messages.
 enum MSG_TAG_TYPE : int {

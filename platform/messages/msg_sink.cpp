@@ -35,7 +35,13 @@ void collect(const MSG_POST& msg, int depth, std::vector<MSG_RECORD>& out) {
   record.depth = depth;
   record.severity_level = msg.get_severity_level();
   record.hierarchy_path = msg.get_hierarchy_path();
-  for (const auto& location : msg.locations()) record.locations.push_back(location.source_text);
+  for (const auto& location : msg.locations()) {
+    record.locations.push_back(location.source_text);
+    record.location_details.push_back({location.source_text, location.text1, location.text2,
+                                       location.schema ? std::shared_ptr<const MSG_LOCATION_SCHEMA>(
+                                                             location.schema->clone())
+                                                       : nullptr});
+  }
   record.tags = msg.get_tags();
   out.push_back(std::move(record));
   for (auto it = msg.begin_submsg(); it != msg.end_submsg(); ++it) collect(**it, depth + 1, out);
@@ -44,11 +50,7 @@ void collect(const MSG_POST& msg, int depth, std::vector<MSG_RECORD>& out) {
 
 std::string MSG_RECORD::line() const {
   std::string text(static_cast<size_t>(depth) * 4, ' ');
-  switch (type) {
-    case MSG_TYPE_ERROR: text += "Error"; break;
-    case MSG_TYPE_WARNING: text += "Warning"; break;
-    default: text += "Info"; break;
-  }
+  text += msg_type_string(type);
   text += " (" + std::to_string(id) + "): " + this->text;
   return text;
 }

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/messages/msg_post.h"
 
 namespace platform {
+
+// One location of a posted message, with its own copy of the schema (null when it had none).
+struct MSG_RECORD_LOCATION {
+  std::string source_text;
+  std::string text1;
+  std::string text2;
+  std::shared_ptr<const MSG_LOCATION_SCHEMA> schema;
+};
 
 // One posted message as the sinks see it. Sub-messages follow their parent with depth + 1.
 struct MSG_RECORD {
@@ -20,6 +29,7 @@ struct MSG_RECORD {
   int severity_level = -1;
   std::string hierarchy_path;
   std::vector<std::string> locations;  // the source text of each location, in order
+  std::vector<MSG_RECORD_LOCATION> location_details;  // the same locations in full
   std::vector<std::pair<MSG_TAG_TYPE, std::string>> tags;
 
   // The console line: "Error (20448): text", indented four spaces per depth.

@@ -275,6 +275,16 @@ class CDB_ATOM_NODE {
   bool is_io_pad() const { return has_kind(CDB_KIND_IO_PAD); }
   bool is_io_ibuf() const { return has_kind(CDB_KIND_IO_IBUF); }
   bool is_io_obuf() const { return has_kind(CDB_KIND_IO_OBUF); }
+  bool is_pseudo_diff_out() const { return has_kind(CDB_KIND_PSEUDO_DIFF_OUT); }
+  bool is_delay_chain() const { return has_kind(CDB_KIND_DELAY_CHAIN); }
+  bool is_ddio_in() const { return has_kind(CDB_KIND_DDIO_IN); }
+  bool is_ddio_out() const { return has_kind(CDB_KIND_DDIO_OUT); }
+  bool is_ddio_oe() const { return has_kind(CDB_KIND_DDIO_OE); }
+  bool is_xcvr_rx_pma() const { return has_kind(CDB_KIND_XCVR_RX_PMA); }
+  bool is_xcvr_tx_pma() const { return has_kind(CDB_KIND_XCVR_TX_PMA); }
+  // True when all of the atom's parameters are dynamic: its type is the one a dynamic primitive
+  // brought with it, so its settings are named enum parameters (CDB_ATOM_DYNAMIC).
+  bool is_pure_dynamic() const;
 
   // The class of an atom follows from its kind when it is made, so the casts test the kind.
   inline CDB_ATOM_BLACKBOX* cast_to_blackbox();
@@ -427,6 +437,16 @@ class CDB_ATOM_BOUNDARY_PORT final : public CDB_ATOM_NODE {
   CDB_BOUNDARY_DIRECTION m_direction = CDB_BOUNDARY_INPUT;
 };
 
+// Namespace tags of dynamic enum parameters: parameter names, and their value symbols.
+struct CGA_PARAM_NAMESPACE {
+  static constexpr const char* name() { return "CGA_PARAM"; }
+};
+struct CGA_ENUM_DATA_VALUE_NAMESPACE {
+  static constexpr const char* name() { return "CGA_ENUM_DATA_VALUE"; }
+};
+using CGA_PARAM_SYMBOL = KSYM_SCOPED_SYMBOL<CGA_PARAM_NAMESPACE>;
+using CGA_ENUM_VALUE_SYMBOL = KSYM_SCOPED_SYMBOL<CGA_ENUM_DATA_VALUE_NAMESPACE>;
+
 // An atom whose parameters are addressed by symbol; its mode is a symbol too.
 class CDB_ATOM_DYNAMIC final : public CDB_ATOM_NODE {
  public:
@@ -434,11 +454,21 @@ class CDB_ATOM_DYNAMIC final : public CDB_ATOM_NODE {
   const std::string& get_mode() const { return m_mode; }
   void set_mode(const std::string& mode) { m_mode = mode; }
 
+  // Enum parameters: a value symbol per parameter name. Reading a parameter the atom does not hold
+  // gives the null symbol; writing the null symbol removes the parameter.
+  CGA_ENUM_VALUE_SYMBOL get_enum_parameter_value(CGA_PARAM_SYMBOL name) const;
+  void set_enum_parameter_value(CGA_PARAM_SYMBOL name, CGA_ENUM_VALUE_SYMBOL value);
+  // Every (name, value) in name-symbol order, for writers and copies.
+  const std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>>& get_enum_parameters() const {
+    return m_enum_params;
+  }
+
  private:
   friend class CDB_ATOM_NETLIST;
   using CDB_ATOM_NODE::CDB_ATOM_NODE;
   size_t object_size() const override { return (sizeof(CDB_ATOM_DYNAMIC) + 7) & ~size_t{7}; }
   std::string m_mode;
+  std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> m_enum_params;  // ascending names
 };
 
 // Visitor over atoms: exactly one visit per atom, chosen by the atom's class.

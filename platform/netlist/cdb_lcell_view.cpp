@@ -5,11 +5,6 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_store.h"
 
-CDB_LCELL_COMB_VIEW::CDB_LCELL_COMB_VIEW(const CDB_ATOM_NODE* atom)
-    : m_atom(atom),
-      m_kind(atom != nullptr && atom->is_lcell_comb() ? platform::wys_lcell_kind(atom->get_wysiwyg_type())
-                                                      : nullptr) {}
-
 CDB_LUTMASK CDB_LCELL_COMB_VIEW::read(CGA_LUTMASK_DATA_ENUM id, unsigned slot_inputs) const {
   KORVAN_ASSERT_MODULE(m_kind != nullptr, "CDB");
   const platform::CGA_ATOM_ATTRS* attrs = m_atom->get_attrs();
@@ -17,11 +12,8 @@ CDB_LUTMASK CDB_LCELL_COMB_VIEW::read(CGA_LUTMASK_DATA_ENUM id, unsigned slot_in
   uint64_t value = 0;
   if (attrs == nullptr || !attrs->get_lutmask(id, &inputs, &value)) return CDB_LUTMASK(slot_inputs, 0);
   // The store holds what it was given; read anything outside a mask's range as the slot's bits.
-  if (inputs > slot_inputs) inputs = slot_inputs;
-  const uint64_t width = inputs >= 6 ? ~0ull : (1ull << (1u << inputs)) - 1;
-  CDB_LUTMASK mask(inputs, value & width);
-  mask.widen_to(slot_inputs);
-  if (mask.get_num_inputs() > slot_inputs) mask = CDB_LUTMASK(slot_inputs, mask.get_value());
+  CDB_LUTMASK mask = CDB_LUTMASK::from_low_bits(inputs < slot_inputs ? inputs : slot_inputs, value);
+  if (mask.get_num_inputs() < slot_inputs) mask.widen_to(slot_inputs);
   return mask;
 }
 

@@ -38,7 +38,10 @@ class CDB_LCELL_COMB_VIEW {
   static constexpr unsigned k_adder_inputs = 5;
   static constexpr unsigned k_share_inputs = 4;
 
-  explicit CDB_LCELL_COMB_VIEW(const CDB_ATOM_NODE* atom);
+  explicit CDB_LCELL_COMB_VIEW(const CDB_ATOM_NODE* atom)
+      : m_atom(atom),
+        m_kind(atom != nullptr && atom->is_lcell_comb() ? platform::wys_lcell_kind(atom->get_wysiwyg_type())
+                                                        : nullptr) {}
 
   explicit operator bool() const { return m_kind != nullptr; }
   const CDB_ATOM_NODE* get_atom() const { return m_atom; }

@@ -64,6 +64,15 @@ class CDB_LUTMASK {
   unsigned get_num_inputs() const { return m_num_inputs; }
   std::uint64_t get_value() const { return m_value; }
 
+  // The mask of `num_inputs` inputs whose table is the low 2^num_inputs bits of `table` (bits above
+  // are dropped, not refused: for readers of stored tables that hold the bits of a wider slot).
+  static CDB_LUTMASK from_low_bits(unsigned num_inputs, std::uint64_t table) {
+    CDB_LUTMASK mask;
+    mask.m_num_inputs = num_inputs <= max_num_inputs ? num_inputs : max_num_inputs;
+    mask.m_value = mask.m_num_inputs >= 6 ? table : table & ((1ull << (1u << mask.m_num_inputs)) - 1);
+    return mask;
+  }
+
   // Constant functions of `num_inputs` inputs.
   static CDB_LUTMASK get_vcc_mask(unsigned num_inputs);
   static CDB_LUTMASK get_gnd_mask(unsigned num_inputs);

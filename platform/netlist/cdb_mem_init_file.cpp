@@ -755,7 +755,8 @@ bool HEX_PARSER::record(const char* colon, const char* end, MEM_WRITER* writer, 
   const size_t n_bytes = n_digits / 2;
   if (n_bytes != count + 5u) {
     return fail(digits, "byte count " + hex_byte(count) + " says " + std::to_string(count) +
-                            " data bytes, the record holds " + std::to_string(n_bytes - 5));
+                            (count == 1 ? " data byte" : " data bytes") + ", the record holds " +
+                            std::to_string(n_bytes - 5));
   }
   unsigned sum = 0;
   for (size_t i = 0; i + 1 < n_bytes; ++i) sum += byte_at(i);

@@ -3,8 +3,14 @@
 
 #include <vector>
 
+#include "platform/catalog/cdb_ram_enums.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cga_interface.h"
+
+CGA_STRING_DATA_ENUM cdb_ram_init_file_attr(const CDB_ATOM_NODE* atom) {
+  return atom != nullptr && cdb_ram_type_has_per_port_layout(atom->get_atom_type()) ? CGA_STRING_M20K_MIF_FILENAME
+                                                                                   : CGA_STRING_MIF_FILENAME;
+}
 
 namespace platform {
 
@@ -110,7 +116,7 @@ bool CDB_ATOM_NODE::reconfigure(CDB_RECONFIG_INFO& info) {
     return false;
   }
   std::string name;
-  if (!cga->get_string_data(this, k_cdb_ram_init_file_attr, &name) || name.empty()) return false;
+  if (!cga->get_string_data(this, cdb_ram_init_file_attr(this), &name) || name.empty()) return false;
   platform::CDB_MEM_INIT_CACHE& cache = info.cache();
   if (cache.resolve(info.get_project_dir(), name) != cache.resolve(FIO_PATH(), info.get_mif_path()))
     return false;

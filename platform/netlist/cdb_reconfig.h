@@ -4,7 +4,7 @@
 
 // Overview
 //   A block-RAM or LUT-RAM atom names its memory-initialization file (MIF or HEX) in the string
-//   attribute k_cdb_ram_init_file_attr, relative to the project directory or absolute. An update
+//   attribute cdb_ram_init_file_attr(atom), relative to the project directory or absolute. An update
 //   offers every such file to every RAM atom:
 //       platform::CDB_MEM_INIT_CACHE cache;                 // one per update
 //       CDB_RECONFIG_INFO info(&path, &project_dir, netlist->get_namespace(), &cache);
@@ -34,9 +34,13 @@
 
 class HDB_NAMESPACE;
 
-// The text attribute in which a RAM atom keeps its memory-initialization file name. The catalogue
-// gives the id no name of its own.
-inline constexpr CGA_STRING_DATA_ENUM k_cdb_ram_init_file_attr = static_cast<CGA_STRING_DATA_ENUM>(70);
+class CDB_ATOM_NODE;
+
+// The text attribute in which a RAM atom of the generic layout keeps its memory-initialization file
+// name (snapshots written before it had a name call it "CGA_STRING_DATA_70"; the reader takes both).
+inline constexpr CGA_STRING_DATA_ENUM k_cdb_ram_init_file_attr = CGA_STRING_MIF_FILENAME;
+// The file-name attribute of an atom: per-port RAM atoms keep it in CGA_STRING_M20K_MIF_FILENAME.
+CGA_STRING_DATA_ENUM cdb_ram_init_file_attr(const CDB_ATOM_NODE* atom);
 
 namespace platform {
 

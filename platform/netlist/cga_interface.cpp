@@ -1,6 +1,7 @@
 // CGA_INTERFACE over the atoms' attribute stores, the atom-type schemas and the family registry.
 #include "platform/netlist/cga_interface.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -33,8 +34,25 @@ struct SCHEMAS {
   std::vector<std::unique_ptr<TYPE_SCHEMA>> by_type;
 };
 
+// The built-in schemas of the catalogue (cga_ram_schemas.def) are in place before the first lookup.
+void load_builtin_schemas(SCHEMAS& made) {
+  auto declare = [&made](CDB_ATOM_TYPE type, CGA_KIND kind, int id) {
+    if (made.by_type.size() <= static_cast<size_t>(type)) made.by_type.resize(static_cast<size_t>(type) + 1);
+    auto& schema = made.by_type[type];
+    if (!schema) schema = std::make_unique<TYPE_SCHEMA>();
+    std::vector<bool>& defined = schema->defined[kind];
+    if (defined.empty()) defined.assign(static_cast<size_t>(platform::cga_kind_size(kind)), false);
+    defined[static_cast<size_t>(id)] = true;
+  };
+#define CGA_SCHEMA_ID(type, kind, id) declare(type, platform::CGA_KIND_##kind, id);
+#include "platform/catalog/cga_ram_schemas.def"
+#undef CGA_SCHEMA_ID
+}
+
 SCHEMAS& schemas() {
   static SCHEMAS s_schemas;
+  static const bool s_loaded = (load_builtin_schemas(s_schemas), true);
+  (void)s_loaded;
   return s_schemas;
 }
 
@@ -314,6 +332,30 @@ bool CGA_INTERFACE::set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, co
   // A flag beyond the count would be lost on the way in.
   if (set_flags != value.count()) return false;
   return set_boxed(atom, platform::CGA_KIND_FLAG, id, bits);
+}
+bool CGA_INTERFACE::get_flag_words(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, uint32_t* words,
+                                   unsigned word_count) const {
+  const auto* bits = find_boxed<platform::CGA_BITS>(atom, platform::CGA_KIND_FLAG, id);
+  if (bits == nullptr || words == nullptr) return false;
+  std::fill(words, words + word_count, 0u);
+  const size_t n = std::min(bits->size(), static_cast<size_t>(word_count) * 32);
+  for (size_t i = 0; i < n; ++i) {
+    if ((*bits)[i]) words[i / 32] |= 1u << (i % 32);
+  }
+  return true;
+}
+bool CGA_INTERFACE::set_flag_words(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const uint32_t* words,
+                                   unsigned flag_count) const {
+  if (words == nullptr) return false;
+  for (unsigned i = flag_count; i < (flag_count + 31) / 32 * 32; ++i) {
+    if ((words[i / 32] >> (i % 32)) & 1u) return false;  // a flag beyond the count would be lost
+  }
+  CGA_ATOM_ATTRS* attrs = writable(atom, platform::CGA_KIND_FLAG, id);
+  platform::CGA_BITS* slot = attrs == nullptr ? nullptr : attrs->emplace<platform::CGA_BITS>(platform::CGA_KIND_FLAG, id);
+  if (slot == nullptr) return false;
+  slot->resize(flag_count);
+  for (unsigned i = 0; i < flag_count; ++i) (*slot)[i] = ((words[i / 32] >> (i % 32)) & 1u) != 0;
+  return true;
 }
 bool CGA_INTERFACE::clear_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const {
   return clear_value(atom, platform::CGA_KIND_FLAG, id);

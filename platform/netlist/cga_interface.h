@@ -102,6 +102,10 @@ class CGA_INTERFACE {
   bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const std::vector<bool>& value) const;
   bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const KTL_ENUM_FLAG& value,
                      unsigned flag_count) const;
+  // The set as 32-bit words (flag f at bit f % 32 of word f / 32), without allocating on a read;
+  // flags beyond word_count words are not reported. The setter refuses bits at or above flag_count.
+  bool get_flag_words(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, uint32_t* words, unsigned word_count) const;
+  bool set_flag_words(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const uint32_t* words, unsigned flag_count) const;
   bool clear_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const;
   bool has_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const;
 

@@ -128,7 +128,11 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
       // Tcl-script actions.
-      {{"good/tiny", "--export_design"}, 0, {"Exported snapshot 1 of revision \"tiny\""}, {"39071", "Error"}},
+      {{"good/tiny", "--export_design"},
+       0,
+       {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: Exported "
+        "snapshot 1 of revision \"tiny\""},
+       {"39071", "Error"}},
       // A failing script action is reported by its option; the script's path is the program's.
       {{"good/tiny", "--export_block", "a b{c} [x] $y"},
        1,

@@ -19,6 +19,8 @@
 #include "platform/design/khd_project_files.h"
 #include "platform/framework/kexe_tcl.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_report_file.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/netshell/netshell_binary.h"
 #include "tests/support/test_files.h"
 
@@ -50,7 +52,9 @@ class NetshellTcl : public ::testing::Test {
     ASSERT_EQ(loaded.result, "1.0");
   }
 
-  CALL_RESULT call(const std::vector<std::string>& words) {
+  // The first word is a command of the package, named without its namespace.
+  CALL_RESULT call(std::vector<std::string> words) {
+    words[0] = "::korvan::database_manager::" + words[0];
     std::vector<Tcl_Obj*> objs;
     for (const std::string& word : words) {
       Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
@@ -66,22 +70,36 @@ class NetshellTcl : public ::testing::Test {
   platform::KEXE_TCL_INTERPRETER interp_;
 };
 
-TEST_F(NetshellTcl, PackageIsProvidedAtOneZeroWithItsFourCommands) {
+TEST_F(NetshellTcl, PackageIsProvidedAtOneZeroWithItsFourCommandsExported) {
   EXPECT_EQ(interp_.eval_trusted("package provide ::korvan::database_manager").result, "1.0");
   EXPECT_EQ(interp_.eval_trusted("package require ::korvan::database_manager 1.0").result, "1.0");
   EXPECT_FALSE(interp_.eval_trusted("package require -exact ::korvan::database_manager 2.0").ok);
   for (const char* command :
        {"update_mif", "check_netlist_for_import_database", "is_database_compatible", "read_message_file"}) {
-    EXPECT_EQ(interp_.eval_trusted(std::string("info commands ") + command).result, command);
+    const std::string full = std::string("::korvan::database_manager::") + command;
+    EXPECT_EQ(interp_.eval_trusted("info commands " + full).result, full);
+    EXPECT_EQ(interp_.eval_trusted(std::string("info commands ") + command).result, "");  // not global
   }
+  EXPECT_EQ(interp_.eval_trusted("lsort [namespace eval ::korvan::database_manager {namespace export}]").result,
+            "check_netlist_for_import_database is_database_compatible read_message_file update_mif");
+  EXPECT_EQ(interp_.eval_trusted("info procs _internal_check_netlist_for_import_database_internal_").result,
+            "_internal_check_netlist_for_import_database_internal_");
 }
 
 TEST_F(NetshellTcl, EachInterpreterLoadsItsOwnCommands) {
   platform::KEXE_TCL_INTERPRETER other;
-  EXPECT_EQ(other.eval_trusted("info commands is_database_compatible").result, "");
+  const char* probe = "info commands ::korvan::database_manager::is_database_compatible";
+  EXPECT_EQ(other.eval_trusted(probe).result, "");
   platform::katm_dbm_attach(other.get());
   EXPECT_EQ(other.eval_trusted("package require ::korvan::database_manager").result, "1.0");
-  EXPECT_EQ(other.eval_trusted("info commands is_database_compatible").result, "is_database_compatible");
+  EXPECT_EQ(other.eval_trusted(probe).result, "::korvan::database_manager::is_database_compatible");
+}
+
+TEST(NetshellTclInit, InitRegistersInTheInterpreterItIsGiven) {
+  platform::KEXE_TCL_INTERPRETER tcl;
+  EXPECT_EQ(Dbm_Init(tcl.get()), TCL_OK);
+  EXPECT_EQ(tcl.eval_trusted("package provide ::korvan::database_manager").result, "1.0");
+  EXPECT_EQ(Dbm_Init(nullptr), TCL_ERROR);  // no interpreter: refused, the process goes on
 }
 
 TEST(NetshellTclArgs, ResolversFollowTheirTables) {
@@ -177,14 +195,12 @@ TEST_F(NetshellTcl, ArgumentErrorsAndHelp) {
        TCL_OK,
        "Usage: check_netlist_for_import_database [-h | -help | -long_help] -revision <revision> "
        "<project>\n*"},
-      // Parsed arguments reach a body that says it cannot run yet; no result is made up.
+      // Parsed arguments reach the bodies.
       {{"update_mif"}, TCL_ERROR, "update_mif: no compiled design is open in this process"},
-      {{"check_netlist_for_import_database", "-r", "rev; exit", "[p]"},
-       TCL_ERROR,
-       "check_netlist_for_import_database: this command is not available yet"},
       {{"read_message_file", "-d", "-g", "-help_", "{a b}", "-t", "info", "--", "-file.kmsg"},
        TCL_ERROR,
-       "read_message_file: this command is not available yet"},
+       "ERROR: The .kmsg file doesn't exist, isn't readable, or contains an incompatible format: -file.kmsg. "
+       "Specify a legal .kmsg file.\n-file.kmsg: cannot read the file: No such file or directory"},
   };
   for (const CASE& c : cases) {
     const CALL_RESULT got = call(c.words);
@@ -240,12 +256,134 @@ TEST_F(NetshellTclDatabase, IsDatabaseCompatibleReadsTheVersionIndex) {
   }
 }
 
+// A message file of every type, with a banner and a sub-message.
+constexpr const char* kMessages =
+    "kmsg_format 1\n"
+    "message 0 info 1 \"IKEXE_START_BANNER_PRODUCT\" \"banner\"\n"
+    "message 0 info 2 \"I_A\" \"an info\"\n"
+    "message 0 extra_info 3 \"I_X\" \"extra\"\n"
+    "message 0 warning 4 \"W_B\" \"a warning\"\n"
+    "message 0 critical_warning 5 \"W_C\" \"critical\"\n"
+    "message 0 error 6 \"E_C\" \"an error\"\n"
+    "message 1 info 7 \"I_SUB\" \"under the error\"\n"
+    "end 7\n";
+
+TEST_F(NetshellTclDatabase, ReadMessageFileCountsFiltersAndReplays) {
+  const std::string file = (root_ / "run.kmsg").string();
+  platform::test::write_all(file, kMessages);
+  const std::string bad = (root_ / "bad.kmsg").string();
+  platform::test::write_all(bad, "kmsg_format 1\nmessage 0 fatal 1 \"X\" \"y\"\nend 1\n");
+  const std::string illegal =
+      "ERROR: Illegal message type: %s. Specify \"info\", \"extra_info\", \"warning\", \"critical_warning\", or "
+      "\"error\".";
+  const auto illegal_type = [&](const std::string& text) {
+    return illegal.substr(0, illegal.find("%s")) + text + illegal.substr(illegal.find("%s") + 2);
+  };
+  struct CASE {
+    std::vector<std::string> words;  // before the file
+    int status;
+    std::string result;
+    std::vector<std::string> replayed;  // console lines of the replayed messages
+  };
+  const std::vector<CASE> cases = {
+      {{}, TCL_OK, "2 1 1 1 1",
+       {"Info (1): banner", "Info (2): an info", "Extra Info (3): extra", "Warning (4): a warning",
+        "Critical Warning (5): critical", "Error (6): an error", "    Info (7): under the error"}},
+      {{"-types", "Info error"}, TCL_OK, "2 0 0 0 1",
+       {"Info (1): banner", "Info (2): an info", "Error (6): an error", "    Info (7): under the error"}},
+      {{"-ty", "{INFO}", "-disable_all_banners"}, TCL_OK, "1 0 0 0 0", {"Info (2): an info"}},
+      {{"-t", "extra_info critical_warning", "-get_message_count"}, TCL_OK, "0 1 0 1 0", {}},
+      {{"-help_ids", "w_b E_C nothing"}, TCL_OK, "0 0 1 0 1",
+       {"Warning (4): a warning", "Error (6): an error", "    Info (7): under the error"}},
+      {{"-g"}, TCL_OK, "2 1 1 1 1", {}},
+      // Every illegal type is reported, the legal ones are still read, and the file is not.
+      {{"-types", "bogus info also_bad"}, TCL_ERROR, illegal_type("bogus") + "\n" + illegal_type("also_bad"), {}},
+      // A value that is no list is refused rather than read as "no filter".
+      {{"-types", "{info"}, TCL_ERROR,
+       "read_message_file: the value of -types is not a well-formed Tcl list: unmatched open brace in list", {}},
+      {{"-help_ids", "a \"b"}, TCL_ERROR,
+       "read_message_file: the value of -help_ids is not a well-formed Tcl list: unmatched open quote in list", {}},
+  };
+  for (const CASE& c : cases) {
+    std::vector<std::string> words = {"read_message_file"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    words.push_back(file);
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call(words);
+    EXPECT_EQ(got.status, c.status) << got.result;
+    EXPECT_EQ(got.result, c.result);
+    EXPECT_EQ(capture.lines(), c.replayed) << got.result;
+  }
+  const std::string format_error =
+      "ERROR: The .kmsg file doesn't exist, isn't readable, or contains an incompatible format: " + bad +
+      ". Specify a legal .kmsg file.\n" + bad +
+      ":2:11: unknown message type \"fatal\" (error, info, warning, extra_info or critical_warning)";
+  const CALL_RESULT got = call({"read_message_file", bad});
+  EXPECT_EQ(got.status, TCL_ERROR);
+  EXPECT_EQ(got.result, format_error);
+}
+
+// Names that would run commands or break the procedure call if they were pasted into script text.
+TEST_F(NetshellTclDatabase, CheckNetlistForImportTakesEveryNameAsPlainText) {
+  ASSERT_TRUE(interp_.eval_trusted("set ::touched 0").ok);
+  const std::vector<std::string> names = {"[exit]", "[set ::touched 1]", "$x", "a;set ::touched 2", "{",
+                                          "}", "{a b}", "\"", "a b", "\\", "x\\n[set ::touched 3]"};
+  for (const std::string& name : names) {
+    for (const bool as_project : {true, false}) {
+      platform::MSG_CAPTURE capture;
+      const std::string project = as_project ? name : example_project().string();
+      const std::string revision = as_project ? "tiny" : name;
+      const CALL_RESULT got = call({"check_netlist_for_import_database", "-revision", revision, project});
+      EXPECT_EQ(got.status, TCL_OK) << name << ": " << got.result;
+      EXPECT_EQ(got.result, "0") << name;
+      ASSERT_FALSE(capture.messages().empty()) << name;
+      const std::string& text = capture.messages().front().text;
+      EXPECT_NE(text.find(as_project ? "of project \"" + name + "\"" : "revision \"" + name + "\""),
+                std::string::npos)
+          << text;
+    }
+  }
+  EXPECT_EQ(interp_.eval_trusted("set ::touched").result, "0");
+}
+
+TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
+  fs::create_directories(root_ / "nosnapshot");
+  fs::copy(example_project(), root_ / "nosnapshot/tiny", fs::copy_options::recursive);
+  fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
+  struct CASE {
+    fs::path project;
+    std::string revision;
+    const char* result;
+    std::string message;  // a part of the first message's text
+  };
+  const std::vector<CASE> cases = {
+      {example_project(), "tiny", "1", "passes the import checks: 2 atoms, part PG10-P128-C1"},
+      {example_project(), "", "1", "of revision \"tiny\" of project \"tiny\" passes"},  // default revision
+      {example_project(), "other", "0", "the project has no revision of that name"},
+      {root_ / "other_version/tiny", "tiny", "0", "the database was not written by this version"},
+      {root_ / "broken/tiny", "tiny", "0", "the database was not written by this version"},
+      {root_ / "nosnapshot/tiny", "tiny", "0", "tiny.1.kdb: cannot read the file"},
+      {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
+  };
+  for (const CASE& c : cases) {
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call({"check_netlist_for_import_database", "-rev", c.revision, c.project.string()});
+    EXPECT_EQ(got.status, TCL_OK) << got.result;
+    EXPECT_EQ(got.result, c.result) << c.project;
+    ASSERT_EQ(capture.messages().size(), 1u) << c.project;
+    EXPECT_NE(capture.messages()[0].text.find(c.message), std::string::npos) << capture.messages()[0].text;
+  }
+  // The check reads the snapshot on its own: the process's open design and device stay as they were.
+  EXPECT_EQ(call({"update_mif"}).result, "update_mif: no compiled design is open in this process");
+}
+
 // The program's own interpreter offers the package to a -t script; the file path travels in argv.
 TEST_F(NetshellTclDatabase, ScriptOfTheProgramLoadsThePackage) {
   const fs::path binary = platform::test::netshell_binary();
   ASSERT_TRUE(fs::exists(binary)) << binary;
   std::ofstream(root_ / "check.tcl") << "puts \"v=[package require ::korvan::database_manager] "
-                                        "c=[is_database_compatible [lindex $argv 0]]\"\n";
+                                        "c=[::korvan::database_manager::is_database_compatible "
+                                        "[lindex $argv 0]]\"\n";
   struct CASE {
     fs::path file;
     const char* expected;
@@ -260,6 +398,88 @@ TEST_F(NetshellTclDatabase, ScriptOfTheProgramLoadsThePackage) {
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
   }
+}
+
+}  // namespace
+
+namespace {
+
+fs::path sampler_project() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "sampler";
+}
+
+// netshell's script mode: a project named as the script's first argument is opened before the script
+// runs, and every run that opened a project leaves its messages in <revision>.netshell.kmsg.
+class NetshellScriptMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(platform::test::netshell_binary()));
+    root_ = fs::temp_directory_path() / ("netshell_script_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    fs::copy(sampler_project(), root_ / "sampler", fs::copy_options::recursive);
+    fs::copy(example_project(), root_ / "tiny", fs::copy_options::recursive);
+    std::ofstream(root_ / "update.tcl")
+        << "package require ::korvan::database_manager\n"
+           "namespace import ::korvan::database_manager::update_mif\n"
+           "update_mif\n"
+           "puts \"args=$argv\"\n";
+    std::ofstream(root_ / "count.tcl")
+        << "package require ::korvan::database_manager\n"
+           "puts \"counts=[::korvan::database_manager::read_message_file -get_message_count "
+           "[lindex $argv 0]]\"\n";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  platform::test::COMMAND_RUN netshell(const std::vector<std::string>& args) {
+    std::string command = "cd " + platform::test::shell_quote(root_.string()) + " && " +
+                          platform::test::shell_quote(platform::test::netshell_binary().string());
+    for (const std::string& arg : args) command += " " + platform::test::shell_quote(arg);
+    return platform::test::run_command(command);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(NetshellScriptMode, ScriptUpdatesTheDesignOfTheProjectItNames) {
+  const platform::test::COMMAND_RUN run = netshell({"-t", "update.tcl", "sampler", "more"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Info (39025): Processed Memory Initialization File " +
+                            (root_ / "sampler/sampler_ram_a.mif").string()),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("args=sampler more"), std::string::npos) << run.output;  // argv is untouched
+  MSG_REPORT_FILE kmsg((root_ / "sampler/sampler.netshell.kmsg").string());
+  ASSERT_TRUE(kmsg.read_messages(nullptr)) << kmsg.get_last_error();
+  ASSERT_EQ(kmsg.size(), 1u);
+  EXPECT_EQ((*kmsg.begin_messages())->get_help_id(), "IKATM_MIFS_PROCESSED");
+
+  // Another run reads the first one's file.
+  const platform::test::COMMAND_RUN count = netshell({"-t", "count.tcl", "sampler/sampler.netshell.kmsg"});
+  EXPECT_EQ(count.code, 0) << count.output;
+  EXPECT_NE(count.output.find("counts=1 0 0 0 0"), std::string::npos) << count.output;
+}
+
+TEST_F(NetshellScriptMode, WithoutAProjectUpdateMifFailsAsAnError) {
+  const platform::test::COMMAND_RUN run = netshell({"-t", "update.tcl", "not_a_project"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("update_mif: no compiled design is open in this process"), std::string::npos)
+      << run.output;
+}
+
+TEST_F(NetshellScriptMode, EveryRunThatOpensAProjectWritesItsMessageFile) {
+  // tiny has no memory-initialization file: the update fails, and the file says why.
+  const platform::test::COMMAND_RUN run = netshell({"tiny", "--update_mif"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_EQ(platform::test::read_all((root_ / "tiny/tiny.netshell.kmsg").string()),
+            "kmsg_format 1\n"
+            "message 0 error 39022 \"EKATM_NO_MIFS_PROCESSED\" \"Found no valid Memory Initialization File to "
+            "process\"\n"
+            "end 1\n");
+  // A run that opens no project writes none.
+  fs::remove(root_ / "tiny/tiny.netshell.kmsg");
+  EXPECT_EQ(netshell({"-t", "count.tcl", "nothing.kmsg"}).code, 1);
+  EXPECT_FALSE(fs::exists(root_ / "tiny/tiny.netshell.kmsg"));
 }
 
 }  // namespace

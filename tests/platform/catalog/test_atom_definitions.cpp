@@ -46,7 +46,7 @@ TEST(AtomKinds, KindsOfTypesFollowTheirRoles) {
     EXPECT_EQ(set & c.lacks, 0u) << cdb_atom_type_name(c.type);
   }
   EXPECT_TRUE(cdb_atom_type_has_kind(CDB_ATOM_DRAVON_FF_ENUM, CDB_KIND_FF));
-  EXPECT_EQ(cdb_atom_type_kinds(static_cast<CDB_ATOM_TYPE>(8)), 0u) << "no atom type 8";
+  EXPECT_EQ(cdb_atom_type_kinds(static_cast<CDB_ATOM_TYPE>(13)), 0u) << "no atom type 13";
   EXPECT_STREQ(cdb_atom_kind_name(CDB_KIND_LCELL_COMB), "LCELL_COMB");
   EXPECT_EQ(cdb_atom_kind_name(CDB_KIND_COUNT), nullptr);
 }
@@ -92,7 +92,7 @@ TEST(AtomBits, LegalityFollowsTheBitTable) {
       // Out of range or no type.
       {CDB_ATOM_DRAVON_FF_ENUM, static_cast<CDB_ATOM_BITS_ENUM>(56), false},
       {CDB_ATOM_DRAVON_FF_ENUM, static_cast<CDB_ATOM_BITS_ENUM>(-1), false},
-      {static_cast<CDB_ATOM_TYPE>(8), CDB_ATOM_BITS_DONT_MOD, false},
+      {static_cast<CDB_ATOM_TYPE>(13), CDB_ATOM_BITS_DONT_MOD, false},
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(cdb_atom_bit_is_legal(c.type, c.bit), c.legal)
@@ -123,7 +123,7 @@ TEST(AtomDefinitions, WysiwygMappingOfStaticTypes) {
     EXPECT_EQ(defs->get_definition(type)->get_wysiwyg_type(), no_primitive);
   }
   EXPECT_EQ(translator.get_atom_type_by_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(3)), no_atom);
-  EXPECT_EQ(translator.get_atom_type_by_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(8)), no_atom);
+  EXPECT_EQ(translator.get_atom_type_by_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(13)), no_atom);
   EXPECT_EQ(translator.get_atom_type_by_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(-1)), no_atom);
   EXPECT_EQ(translator.get_atom_type_by_wysiwyg_type(no_primitive), no_atom);
 
@@ -139,7 +139,7 @@ TEST(AtomDefinitions, WysiwygMappingOfStaticTypes) {
 
 TEST(AtomDefinitions, LookupsOfTypesWithoutDefinition) {
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
-  for (int type : {-1, 0, 8, 10105, 1 << 20}) {
+  for (int type : {-1, 0, 13, 10105, 1 << 20}) {
     EXPECT_EQ(defs->get_definition(static_cast<CDB_ATOM_TYPE>(type)), nullptr) << type;
     EXPECT_FALSE(defs->is_pure_dynamic(static_cast<CDB_ATOM_TYPE>(type))) << type;
   }

@@ -257,7 +257,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
 #include "platform/catalog/cdb_atom_types.def"
 #undef CDB_ATOM_TYPE_ROW
 #undef CDB_KINDS
-  EXPECT_EQ(rows.size(), 62u);
+  EXPECT_EQ(rows.size(), 72u);
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
   const DBS_TRANSLATOR translator;
   std::set<std::string> debug_names;
@@ -286,7 +286,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
   const auto none = static_cast<CDB_ATOM_TYPE>(dsym_get_max_cdb_atom_type());
   EXPECT_EQ(translator.get_atom_type_by_string("NO_SUCH_ATOM"), none);
   EXPECT_EQ(translator.get_atom_type_by_string(nullptr), none);
-  for (int hole : {-1, 0, 8, 12, 10105}) {
+  for (int hole : {-1, 0, 13, 12, 10105}) {
     EXPECT_FALSE(cdb_atom_type_is_valid(static_cast<CDB_ATOM_TYPE>(hole))) << hole;
     EXPECT_EQ(defs->get_definition(static_cast<CDB_ATOM_TYPE>(hole)), nullptr) << hole;
     EXPECT_EQ(translator.get_debug_string_name(static_cast<CDB_ATOM_TYPE>(hole)), nullptr) << hole;

@@ -91,7 +91,13 @@ TEST(DevFamilies, TextsBothWays) {
   DEV_IO_STANDARD_ENUM standard = DEV_IO_STANDARD_INVALID;
   EXPECT_TRUE(dstr_get_io_standard_by_string("1.8 V", &standard));
   EXPECT_EQ(standard, DEV_IO_STANDARD_LVCMOS_18);
-  EXPECT_EQ(static_cast<int>(DEV_IO_STANDARD_LVTTL_18), 12);
+  EXPECT_EQ(static_cast<int>(DEV_IO_STANDARD_LVCMOS_18), 12);
+  EXPECT_EQ(static_cast<int>(DEV_IO_STANDARD_NONE), 1);
+  EXPECT_EQ(static_cast<int>(DEV_IO_STANDARD_MAX), 172);
+  EXPECT_EQ(static_cast<int>(DEV_OCT_IMPEDANCE_MATCHING_MAX), 56);
+  EXPECT_EQ(dstr_get_debug_string(static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(14)), "SERIES_34_OHMS_WITH_CALIBRATION");
+  EXPECT_EQ(dstr_get_dev_oct_impedance_matching_enum_by_string("series_34_ohms_without_calibration"), 25);
+  EXPECT_FALSE(dstr_exists_dev_oct_impedance_matching_enum_by_string("SERIES_35_OHMS"));
   EXPECT_EQ(dstr_get_user_string(DEV_SPEED_S2), "2");
   EXPECT_EQ(static_cast<int>(DEV_SPEED_S2), 6);
   EXPECT_EQ(dstr_get_user_string(DEV_TEMPERATURE_INDUSTRIAL), "Industrial");

@@ -299,6 +299,38 @@ TEST(CdbLutmaskOracle, InputOperations) {
   }
 }
 
+TEST(CdbLutmaskOracle, SupportAndWidening) {
+  for (const CDB_LUTMASK& m : all_masks()) {
+    const TT t = tt_of(m);
+    unsigned support = 0;
+    for (unsigned i = 0; i < t.n; ++i) support |= depends_on(t, i) ? 1u << i : 0u;
+    EXPECT_EQ(m.get_support(), support) << m;
+    // Widening keeps the function: every entry of the wider table is the entry of its low inputs.
+    for (unsigned wide = 0; wide <= CDB_LUTMASK::max_num_inputs; ++wide) {
+      CDB_LUTMASK w = m;
+      w.widen_to(wide);
+      if (wide <= t.n) {
+        EXPECT_EQ(w, m) << m << " widened to " << wide << " stays as it is";
+        continue;
+      }
+      EXPECT_EQ(w, mask_of(tabulate(wide, [&](unsigned b) { return t.out[b & ((1u << t.n) - 1)]; })))
+          << m << " widened to " << wide;
+      EXPECT_EQ(w.get_support(), support) << m;
+    }
+  }
+}
+
+// Masks of different widths become combinable, and inputs above the narrower width invertible.
+TEST(CdbLutmask, WidenToCommonBeforeCombining) {
+  CDB_LUTMASK a(2, 0x8), b(6, 0xF0F0F0F0F0F0F0F0ull);  // a & b over two inputs; input 2
+  CDB_LUTMASK::widen_to_common(a, b);
+  EXPECT_EQ(a.get_num_inputs(), 6u);
+  EXPECT_EQ(b, CDB_LUTMASK(6, 0xF0F0F0F0F0F0F0F0ull));
+  EXPECT_EQ((a | b).get_value(), 0xF8F8F8F8F8F8F8F8ull);
+  a.invert_input(5);  // a does not depend on input 5: unchanged
+  EXPECT_EQ(a.get_value(), 0x8888888888888888ull);
+}
+
 TEST(CdbLutmaskOracle, RotateMovesInputKToMappingK) {
   std::mt19937_64 rng(11);
   for (const CDB_LUTMASK& m : all_masks()) {

@@ -452,6 +452,8 @@ const std::vector<BAD>& bad_cases() {
       {CDB_MEM_INIT_FORMAT::HEX, ":00000006FA\n:00000001FF\n", 8, 4, "t.hex:1:8: unknown record type 0x06"},
       {CDB_MEM_INIT_FORMAT::HEX, ":0200000001FD\n:00000001FF\n", 8, 4,
        "t.hex:1:2: byte count 0x02 says 2 data bytes, the record holds 1"},
+      {CDB_MEM_INIT_FORMAT::HEX, ":010000000102FC\n:00000001FF\n", 8, 4,
+       "t.hex:1:2: byte count 0x01 says 1 data byte, the record holds 2"},
       {CDB_MEM_INIT_FORMAT::HEX, "0100000001FE\n", 8, 4,
        "t.hex:1:1: expected ':' at the start of a record, found '0'"},
       {CDB_MEM_INIT_FORMAT::HEX, ":0100000001FE\n:00000001FF\n", 0, 4,

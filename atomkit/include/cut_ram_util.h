@@ -1,0 +1,263 @@
+// RAM block atoms (block RAMs and LUTRAMs) read and written through one utility: parameters per
+// port and per family, mode flags, physical clock/enable/clear ports, clock checks and clock-enable
+// rewiring, statistics and device queries, the write-mode visitor, logical names and slices, uNOC
+// attributes and NOC-initiator tracing, and the LUTRAM conversion test.
+#pragma once
+
+// Overview
+//   CUT_RAM_UTIL is a class of static members; every member takes the atom first. Attributes are
+//   reached through the current family's attribute interface (cga_current_interface()) on every
+//   call; what a family has follows from its atom types' schemas in the catalogue, never from a test
+//   of the family here. A getter with a default returns it when the atom (or its family) has no
+//   value; every other getter, and every setter, raises an internal error (module "CUT") saying the
+//   family is not supported.
+//
+//       const unsigned w = CUT_RAM_UTIL::get_data_width(ram, CDB_RAM_PORT_A);
+//       if (CUT_RAM_UTIL::ram_mode_is(ram, CDB_RAM_PORT_A, CDB_RAM_DUAL_PORT)) ...
+//       CUT_RAM_UTIL::set_ram_mode(ram, CDB_RAM_PORT_BOTH, CDB_RAM_REG_DATA_OUT);
+//
+//   Ports: every accessor that takes a port reads port B for any value other than CDB_RAM_PORT_A;
+//   the flag setters and clearers (and copy_ram_mode) apply CDB_RAM_PORT_BOTH to A and then B.
+//   Per-port atoms (the medium embedded RAM block element) keep separate port-A and port-B widths,
+//   depths and addresses; other RAM atoms keep one value for both ports.
+//
+// Costs: no accessor allocates, except those returning vectors or strings by value.
+//
+// Threads: no member starts threads or takes locks. Getters only read. The logical-name map is
+// process-wide and must not be loaded, read and destroyed from two threads at once.
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+class HDB_INSTANCE_NAME;
+
+// Why a RAM slice cannot become a LUTRAM (ram_slice_can_convert_to_lutram).
+enum e_CUT_LUTRAM_CONVERSION_FAILURE_REASON : int {
+  LUTRAM_CONVERSION_FAILURE_NONE = 0,
+  LUTRAM_CONVERSION_FAILURE_UNKNOWN = 1,
+  LUTRAM_CONVERSION_FAILURE_UNSUPPORTED_INPUT_CONNECTED = 2,
+  LUTRAM_CONVERSION_FAILURE_ENABLE_TIED_LOW = 3,
+  LUTRAM_CONVERSION_FAILURE_READ_ENABLE_TIED_LOW = 4,
+  LUTRAM_CONVERSION_FAILURE_PORT_MODE = 7,
+  LUTRAM_CONVERSION_FAILURE_SLICE_SHAPE = 8,
+  LUTRAM_CONVERSION_FAILURE_ADDRESS_TOO_WIDE = 9,
+  LUTRAM_CONVERSION_FAILURE_BYTE_ENABLE = 10,
+  LUTRAM_CONVERSION_FAILURE_PORT_B_UNREGISTERED_OUTPUT_CLEAR = 11,
+  LUTRAM_CONVERSION_FAILURE_PORT_B_CLOCK_ENABLE_MISMATCH = 12,
+  LUTRAM_CONVERSION_FAILURE_MIXED_PORT_FEED_THROUGH = 13,
+  LUTRAM_CONVERSION_FAILURE_PORT_A_UNREGISTERED_OUTPUT_CLEAR = 14,
+  LUTRAM_CONVERSION_FAILURE_PORT_A_CLOCK_ENABLE_MISMATCH = 15,
+  LUTRAM_CONVERSION_FAILURE_OLD_DATA = 16,
+  LUTRAM_CONVERSION_FAILURE_NEW_DATA_UNREGISTERED_OUTPUT = 17,
+  LUTRAM_CONVERSION_FAILURE_NEW_DATA_OUTPUT_ON_CLOCK1 = 18,
+  LUTRAM_CONVERSION_FAILURE_BLOCK_TYPE = 19,
+  LUTRAM_CONVERSION_FAILURE_ADDRESS_CLEAR = 20,
+  LUTRAM_CONVERSION_FAILURE_PORT_B_READ_CLOCK = 22,
+  LUTRAM_CONVERSION_FAILURE_DATA_INPUT_UNDRIVEN = 24,
+  LUTRAM_CONVERSION_FAILURE_ECC = 25,
+  LUTRAM_CONVERSION_FAILURE_CLOCK_ENABLE_0_USED = 27,
+  LUTRAM_CONVERSION_FAILURE_INTRINSIC_ROM = 28,
+  LUTRAM_CONVERSION_FAILURE_CONSTANT_ADDRESS = 29,
+};
+
+class CUT_RAM_UTIL {
+ public:
+  CUT_RAM_UTIL() = delete;
+
+  // ---- parameters (widths, depths, addresses; per port where the atom keeps them per port)
+  static unsigned get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_address_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_address2_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_address2_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_byte_enable_mask_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_data_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  // The number of the port's data-output bits.
+  static unsigned get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_first_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_last_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_first_bit_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_first_bit_number(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_logical_depth(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_logical_depth(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  static unsigned get_logical_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static void set_logical_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+  // 0 when the atom has none.
+  static unsigned get_data_interleave_offset_in_bits(const CDB_ATOM_NODE* atom);
+  static void set_data_interleave_offset_in_bits(CDB_ATOM_NODE* atom, unsigned value);
+  static unsigned get_data_interleave_width_in_bits(const CDB_ATOM_NODE* atom);
+  static void set_data_interleave_width_in_bits(CDB_ATOM_NODE* atom, unsigned value);
+
+  // ---- settings (the default when the atom has none is named with each enum)
+  static CDB_RAM_BLOCK_TYPE_ENUM get_block_type(const CDB_ATOM_NODE* atom);  // AUTO
+  static void set_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM value);
+  static CDB_RAM_BLOCK_TYPE_ENUM get_target_block_type(const CDB_ATOM_NODE* atom);  // AUTO
+  // Also sets the companion block setting where the current device has one.
+  static void set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM value);
+  static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);  // CDB_RAM_PORT_NONE
+  static void set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM value);
+  static CDB_RAM_PORT_ENUM get_content_view(const CDB_ATOM_NODE* atom);  // CDB_RAM_PORT_NONE
+  static void set_content_view(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM value);
+  static CDB_RAM_FEED_THROUGH_MODE_ENUM get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom);
+  static void set_mixed_port_feed_through_mode(CDB_ATOM_NODE* atom, CDB_RAM_FEED_THROUGH_MODE_ENUM value);
+  static CDB_OPTIMIZATION_OPTION_ENUM get_optimization_option(const CDB_ATOM_NODE* atom);
+  static void set_optimization_option(CDB_ATOM_NODE* atom, CDB_OPTIMIZATION_OPTION_ENUM value);
+  static CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM get_ecc_pipeline_stage_enabled(const CDB_ATOM_NODE* atom);
+  static void set_ecc_pipeline_stage_enabled(CDB_ATOM_NODE* atom, CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM value);
+  static CDB_ENABLE_COHERENT_READ_ENUM get_enable_coherent_read(const CDB_ATOM_NODE* atom);
+  static void set_enable_coherent_read(CDB_ATOM_NODE* atom, CDB_ENABLE_COHERENT_READ_ENUM value);
+  static CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM get_enable_ecc_encoder_bypass(const CDB_ATOM_NODE* atom);
+  static void set_enable_ecc_encoder_bypass(CDB_ATOM_NODE* atom, CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM value);
+  static CDB_ENABLE_FORCE_TO_ZERO_ENUM get_enable_force_to_zero(const CDB_ATOM_NODE* atom);
+  static void set_enable_force_to_zero(CDB_ATOM_NODE* atom, CDB_ENABLE_FORCE_TO_ZERO_ENUM value);
+  static CDB_PORT_A_ADDRESS_CLEAR_ENUM get_port_a_address_clear(const CDB_ATOM_NODE* atom);
+  static void set_port_a_address_clear(CDB_ATOM_NODE* atom, CDB_PORT_A_ADDRESS_CLEAR_ENUM value);
+  static CDB_PORT_A_RDADDRESS_CLEAR_ENUM get_port_a_rdaddress_clear(const CDB_ATOM_NODE* atom);
+  static void set_port_a_rdaddress_clear(CDB_ATOM_NODE* atom, CDB_PORT_A_RDADDRESS_CLEAR_ENUM value);
+  static CDB_PORT_B_ADDRESS_CLEAR_ENUM get_port_b_address_clear(const CDB_ATOM_NODE* atom);
+  static void set_port_b_address_clear(CDB_ATOM_NODE* atom, CDB_PORT_B_ADDRESS_CLEAR_ENUM value);
+  static CDB_PORT_B_RDADDRESS_CLEAR_ENUM get_port_b_rdaddress_clear(const CDB_ATOM_NODE* atom);
+  static void set_port_b_rdaddress_clear(CDB_ATOM_NODE* atom, CDB_PORT_B_RDADDRESS_CLEAR_ENUM value);
+  // Both read the switch m20k_allow_use_of_bist_feature; with it off the getter gives FALSE and the
+  // setter does nothing.
+  static CDB_BIST_ENA_ENUM get_bist_ena(const CDB_ATOM_NODE* atom);
+  static void set_bist_ena(CDB_ATOM_NODE* atom, CDB_BIST_ENA_ENUM value);
+  // The memory content (empty when the atom has none).
+  static std::vector<bool> get_content(const CDB_ATOM_NODE* atom);
+  static void set_content(CDB_ATOM_NODE* atom, const std::vector<bool>& value);
+  // Empty when the atom names no file.
+  static std::string get_mif_filename(const CDB_ATOM_NODE* atom);
+  // The width of the atom's ECC status output; 0 when it has none.
+  static unsigned get_eccstatus_width(const CDB_ATOM_NODE* atom);
+  // False for the one family whose RAMs this utility does not serve.
+  static bool family_uses_cut_ram_util(DEV_FAMILY_ENUM family);
+  // Logical name (a name of the current name manager; null leaves it unset), file name,
+  // the default feed-through mode, and the two ports' flags added to the atom's.
+  static void set_user_parameters(CDB_ATOM_NODE& atom, HDB_INSTANCE_NAME* logical_name, const std::string& file_name,
+                                  const CDB_RAM_FLAG_SET& port_a_flags, const CDB_RAM_FLAG_SET& port_b_flags);
+
+  // ---- mode flags
+  static CDB_RAM_FLAG_SET get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  // The operation mode: the first of ROM, DUAL_PORT, SINGLE_PORT, BIDIR_DUAL_PORT, QUAD_PORT set on
+  // port A; -1 when none is.
+  static CDB_RAM_FLAG_ENUM get_ram_mode(const CDB_ATOM_NODE* atom);
+  static bool ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag);
+  // Whether any flag of the set is set on the port.
+  static bool ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags);
+  static void set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag);
+  static void set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags);
+  static void clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag);
+  static void clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags);
+  // Replaces the port's flags (both ports' for CDB_RAM_PORT_BOTH).
+  static void copy_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags);
+  // The first of WRITE_MODE_1, _2, _3 set on the port; -1 when none is.
+  static CDB_RAM_FLAG_ENUM get_write_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+  static bool get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+
+  // ---- physical ports (none is dsym_get_max_enum<DB_INPUT_PORT_TYPE>())
+  static DB_INPUT_PORT_TYPE get_physical_port_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_clock(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_clock_enable(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_clock_enable(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_core_clock_enable(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+  static DB_INPUT_PORT_TYPE get_hv_physical_port_clock_enable(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_clear(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_port_clear(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+  static DB_INPUT_PORT_TYPE get_physical_output_port_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+  // The observable output that shows the register of a registered RAM input; its name in *name.
+  static DB_OUTPUT_PORT_TYPE get_observable_port_type(DB_INPUT_PORT_TYPE port, std::string& name);
+
+  // ---- clock checks
+  // True when the source of an M20K clock input is NOT clean.
+  static bool m20k_clock_source_is_clean(const CDB_ATOM_ITERM* clock);
+  static bool is_dual_port_ram_using_dual_clocks(const CDB_ATOM_NODE* atom);
+  // Whether the uNOC tracing skips the input.
+  static bool is_skipping_iterm(const CDB_ATOM_ITERM* iterm);
+
+  // ---- statistics and device queries
+  static uint64_t get_num_rambits(const CDB_ATOM_NODE* atom);
+  static int get_lp_fmax(const CDB_ATOM_NODE* atom);
+  static int get_emulated_ratio(const CDB_ATOM_NODE* atom);
+  static bool is_intrinsic_rom(const CDB_ATOM_NODE* atom);
+  static DEV_SPEED_ENUM get_device_speed_grade();
+  static bool is_rk_device();
+  // The unique-id block that holds the atom's placed location; DEV_ILLEGAL_GLOBAL_ID when none.
+  static unsigned get_ram_uid_location(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom);
+
+  // ---- logical names and slices
+  static HDB_INSTANCE_NAME* get_logical_name(const CDB_ATOM_NODE* atom);
+  static const std::string& get_logical_name_str(const CDB_ATOM_NODE* atom, std::string* out);
+  static void load_logical_name_map(const CDB_ATOM_NETLIST* netlist);
+  static void destroy_logical_name_map();
+  // Leaves *out unchanged when the map is not loaded or has no entry for the name.
+  static void get_atom_names_by_logical_name(HDB_INSTANCE_NAME* name, const std::list<HDB_INSTANCE_NAME*>** out);
+  static CDB_RAM_SLICE_INFO get_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out);
+  static CDB_RAM_SLICE_INFO get_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port, uint64_t index);
+  static void set_slice_info(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out, const CDB_RAM_SLICE_INFO& info);
+  static void set_slice_info(CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port, uint64_t index, const CDB_RAM_SLICE_INFO& info);
+  static uint64_t size_of_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port);
+
+  // ---- uNOC
+  static CDB_ENABLE_UNOC_ENUM get_enable_unoc(const CDB_ATOM_NODE* atom);
+  static void set_enable_unoc(CDB_ATOM_NODE* atom, CDB_ENABLE_UNOC_ENUM value);
+  static CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM get_enable_unoc_place_contiguous(const CDB_ATOM_NODE* atom);
+  static void set_enable_unoc_place_contiguous(CDB_ATOM_NODE* atom, CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM value);
+  static CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM get_unoc_clock_switchover_mode(const CDB_ATOM_NODE* atom);
+  static void set_unoc_clock_switchover_mode(CDB_ATOM_NODE* atom, CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM value);
+  // Empty when the atom has none.
+  static std::vector<bool> get_unoc_beats_value(const CDB_ATOM_NODE* atom);
+  static void set_unoc_beats_value(CDB_ATOM_NODE* atom, std::vector<bool> value);
+  static unsigned get_unoc_group_id(const CDB_ATOM_NODE* atom);
+  static void set_unoc_group_id(CDB_ATOM_NODE* atom, unsigned value);
+  static unsigned get_unoc_mcg_subgroup_id(const CDB_ATOM_NODE* atom);
+  static void set_unoc_mcg_subgroup_id(CDB_ATOM_NODE* atom, unsigned value);
+  static unsigned get_unoc_index_within_group(const CDB_ATOM_NODE* atom);
+  static void set_unoc_index_within_group(CDB_ATOM_NODE* atom, unsigned value);
+  static unsigned get_unoc_data_latency(const CDB_ATOM_NODE* atom);
+  static void set_unoc_data_latency(CDB_ATOM_NODE* atom, unsigned value);
+  static unsigned get_unoc_graycnt_width() { return 2; }
+  static unsigned get_unoc_group_id_width() { return 6; }
+  static unsigned get_unoc_raddr_width() { return 11; }
+  static unsigned get_unoc_rdataout_width() { return 8; }
+  static unsigned get_unoc_waddr_width() { return 9; }
+  static unsigned get_unoc_wdatain_width() { return 32; }
+  static unsigned get_num_of_m20k_unoc_per_phy_chnl_grp() { return 8; }
+  // The atom that drives the RAM's uNOC clock when it is a NOC initiator; null otherwise.
+  static CDB_ATOM_NODE* get_noc_initiator_atom(const CDB_ATOM_NODE* atom);
+  // The shift between an index within a uNOC group and a physical channel: (index - channel) mod 8.
+  static unsigned get_unoc_shift(unsigned index_within_group, int channel);
+
+  // ---- LUTRAM conversion
+  // True when the slice can become a LUTRAM. On false, *reason (when given) names why.
+  static bool ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* ram_atom,
+                                              e_CUT_LUTRAM_CONVERSION_FAILURE_REASON* reason,
+                                              bool option_a = false, bool option_b = false);
+};
+
+// The slice information of LUTRAM atoms (one value per data-output bit).
+class CUT_LUTRAM_UTIL {
+ public:
+  CUT_LUTRAM_UTIL() = delete;
+  static CDB_RAM_SLICE_INFO get_slice_info(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out);
+  static void set_slice_info(CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out, const CDB_RAM_SLICE_INFO& info);
+};
+
+// Decides each port's write mode from the atom's other flags and sets it on both ports.
+void cut_ram_set_write_mode(CDB_ATOM_NODE* atom);
+
+// Clock-enable rewiring of Velmora III and IV RAM blocks; true when the atom changed.
+bool cut_rewire_enable_for_vl3_rams(CDB_ATOM_NODE* atom);
+bool cut_rewire_enable_for_vl4_rams(CDB_ATOM_NODE* atom);

@@ -1,0 +1,22 @@
+// Shared pieces of the RAM utility's sources: the internal-error checks and the texts of the
+// accessors' failures.
+#pragma once
+
+#include "platform/messages/msg_internal_error.h"
+
+#define CUT_RAM_CHECK(cond)                                                                    \
+  do {                                                                                         \
+    if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "CUT", "db/cut/cut_ram_util", __LINE__);     \
+  } while (0)
+#define CUT_RAM_CHECK_TEXT(cond, text)                                                         \
+  do {                                                                                         \
+    if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", "db/cut/cut_ram_util", __LINE__);      \
+  } while (0)
+#define CUT_RAM_FAIL(text) MSG_INTERNAL_ERROR::report(text, "CUT", "db/cut/cut_ram_util", __LINE__)
+
+namespace cut_ram {
+
+inline constexpr const char* k_unsupported = "CUT_RAM_UTIL does not support the target device family";
+inline constexpr const char* k_unsupported_generic = "CUT_RAM_UTIL Generic does not support the target device family";
+
+}  // namespace cut_ram

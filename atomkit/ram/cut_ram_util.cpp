@@ -1,0 +1,985 @@
+// CUT_RAM_UTIL: parameter accessors, mode flags, statistics and device queries, the write-mode
+// visitor, logical names and slices, and the uNOC attributes of RAM block atoms.
+#include "cut_ram_util.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "cut_debug.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_reconfig.h"
+#include "platform/netlist/cga_interface.h"
+#include "atomkit/ram/cut_ram_internal.h"
+
+using cut_ram::k_unsupported;
+using cut_ram::k_unsupported_generic;
+
+namespace {
+
+// ---- attribute access
+
+const CGA_INTERFACE* cga() { return cga_current_interface(); }
+
+bool read_uint(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned* out) {
+  const CGA_INTERFACE* i = cga();
+  return i != nullptr && i->get_uint_data(atom, id, out);
+}
+bool write_uint(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned value) {
+  const CGA_INTERFACE* i = cga();
+  return i != nullptr && i->set_uint_data(atom, id, value);
+}
+bool read_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* out) {
+  const CGA_INTERFACE* i = cga();
+  return i != nullptr && i->get_enum_data(atom, id, out);
+}
+bool write_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) {
+  const CGA_INTERFACE* i = cga();
+  return i != nullptr && i->set_enum_data(atom, id, value);
+}
+
+bool per_port(const CDB_ATOM_NODE* atom) {
+  return atom != nullptr && cdb_ram_type_has_per_port_layout(atom->get_atom_type());
+}
+
+// A parameter kept per port on per-port atoms and once on the others, with the texts of its four
+// failures (per-port get, generic get, per-port set, generic set).
+struct SPLIT_ATTR {
+  CGA_UINT_DATA_ENUM generic;
+  CGA_UINT_DATA_ENUM port_a;
+  CGA_UINT_DATA_ENUM port_b;
+  const char* get_port_fail;
+  const char* get_generic_fail;
+  const char* set_port_fail;
+  const char* set_generic_fail;
+};
+
+const SPLIT_ATTR k_address_width{CGA_UINT_ADDRESS_WIDTH, CGA_UINT_PORT_A_ADDRESS_WIDTH, CGA_UINT_PORT_B_ADDRESS_WIDTH,
+                                 k_unsupported, k_unsupported, k_unsupported, k_unsupported};
+const SPLIT_ATTR k_byte_enable{CGA_UINT_BYTE_ENA_MASK_WIDTH, CGA_UINT_PORT_A_BYTE_ENA_MASK_WIDTH,
+                               CGA_UINT_PORT_B_BYTE_ENA_MASK_WIDTH, k_unsupported, k_unsupported, k_unsupported,
+                               k_unsupported};
+const SPLIT_ATTR k_data_width{CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH,
+                              k_unsupported, k_unsupported_generic, k_unsupported_generic, k_unsupported_generic};
+const SPLIT_ATTR k_first_address{CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_A_FIRST_ADDRESS, CGA_UINT_PORT_B_FIRST_ADDRESS,
+                                 k_unsupported, k_unsupported_generic, k_unsupported, k_unsupported};
+const SPLIT_ATTR k_last_address{CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_A_LAST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS,
+                                k_unsupported, k_unsupported_generic, k_unsupported_generic, k_unsupported};
+const SPLIT_ATTR k_first_bit{CGA_UINT_FIRST_BIT_NUMBER, CGA_UINT_PORT_A_FIRST_BIT_NUMBER,
+                             CGA_UINT_PORT_B_FIRST_BIT_NUMBER, k_unsupported, k_unsupported_generic, k_unsupported,
+                             k_unsupported};
+const SPLIT_ATTR k_logical_depth{CGA_UINT_LOGICAL_RAM_DEPTH, CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH,
+                                 CGA_UINT_PORT_B_LOGICAL_RAM_DEPTH, k_unsupported, k_unsupported, k_unsupported,
+                                 k_unsupported};
+const SPLIT_ATTR k_logical_width{CGA_UINT_LOGICAL_RAM_WIDTH, CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH,
+                                 CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH, k_unsupported, k_unsupported, k_unsupported,
+                                 k_unsupported};
+
+unsigned get_split(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const SPLIT_ATTR& attr) {
+  unsigned value = 0;
+  if (per_port(atom)) {
+    if (!read_uint(atom, port == CDB_RAM_PORT_A ? attr.port_a : attr.port_b, &value)) CUT_RAM_FAIL(attr.get_port_fail);
+  } else if (!read_uint(atom, attr.generic, &value)) {
+    CUT_RAM_FAIL(attr.get_generic_fail);
+  }
+  return value;
+}
+
+void set_split(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value, const SPLIT_ATTR& attr) {
+  if (per_port(atom)) {
+    if (!write_uint(atom, port == CDB_RAM_PORT_A ? attr.port_a : attr.port_b, value)) {
+      CUT_RAM_FAIL(attr.set_port_fail);
+    }
+  } else if (!write_uint(atom, attr.generic, value)) {
+    CUT_RAM_FAIL(attr.set_generic_fail);
+  }
+}
+
+unsigned get_per_port(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CGA_UINT_DATA_ENUM a, CGA_UINT_DATA_ENUM b,
+                      const char* fail) {
+  unsigned value = 0;
+  if (!read_uint(atom, port == CDB_RAM_PORT_A ? a : b, &value)) CUT_RAM_FAIL(fail);
+  return value;
+}
+void set_per_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value, CGA_UINT_DATA_ENUM a,
+                  CGA_UINT_DATA_ENUM b, const char* fail) {
+  if (!write_uint(atom, port == CDB_RAM_PORT_A ? a : b, value)) CUT_RAM_FAIL(fail);
+}
+
+template <class E>
+E get_enum_or(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, E fallback) {
+  int value = fallback;
+  return read_enum(atom, id, &value) ? static_cast<E>(value) : fallback;
+}
+void set_enum_or_fail(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value, const char* fail) {
+  if (!write_enum(atom, id, value)) CUT_RAM_FAIL(fail);
+}
+
+// ---- flags
+
+constexpr unsigned k_words = CDB_RAM_FLAG_SET::k_words;
+
+CGA_FLAG_DATA_ENUM port_flags_id(CDB_RAM_PORT_ENUM port) {
+  return port == CDB_RAM_PORT_A ? CGA_FLAG_RAM_PORT_A_FLAGS : CGA_FLAG_RAM_PORT_B_FLAGS;
+}
+
+bool read_flags(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, CDB_RAM_FLAG_SET* out) {
+  const CGA_INTERFACE* i = cga();
+  if (i == nullptr || !i->get_flag_words(atom, id, out->words().data(), k_words)) return false;
+  out->trim();
+  return true;
+}
+
+// The port's set, else the common set; which one was read goes to *source.
+bool read_port_flags(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_SET* out,
+                     CGA_FLAG_DATA_ENUM* source) {
+  if (read_flags(atom, port_flags_id(port), out)) {
+    *source = port_flags_id(port);
+    return true;
+  }
+  if (read_flags(atom, CGA_FLAG_RAM_FLAGS, out)) {
+    *source = CGA_FLAG_RAM_FLAGS;
+    return true;
+  }
+  return false;
+}
+
+bool write_flags(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const CDB_RAM_FLAG_SET& flags) {
+  const CGA_INTERFACE* i = cga();
+  return i != nullptr && i->set_flag_words(atom, id, flags.words().data(), k_cdb_ram_flag_count);
+}
+
+// Reads the port's set (else the common one), changes it and writes it back where it came from.
+template <class EDIT>
+void edit_flags(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, EDIT edit) {
+  if (port == CDB_RAM_PORT_BOTH) {
+    edit_flags(atom, CDB_RAM_PORT_A, edit);
+    edit_flags(atom, CDB_RAM_PORT_B, edit);
+    return;
+  }
+  CDB_RAM_FLAG_SET flags;
+  CGA_FLAG_DATA_ENUM source = CGA_FLAG_RAM_FLAGS;
+  bool ok = read_port_flags(atom, port, &flags, &source);
+  if (!ok && atom != nullptr) {
+    // An atom whose family has the flags but that holds none yet starts from the empty set.
+    const CDB_ATOM_TYPE type = atom->get_atom_type();
+    if (platform::cga_is_defined(type, platform::CGA_KIND_FLAG, port_flags_id(port))) {
+      source = port_flags_id(port);
+      ok = true;
+    } else if (platform::cga_is_defined(type, platform::CGA_KIND_FLAG, CGA_FLAG_RAM_FLAGS)) {
+      source = CGA_FLAG_RAM_FLAGS;
+      ok = true;
+    }
+  }
+  ok = ok && (edit(flags), write_flags(atom, source, flags));
+  CUT_RAM_CHECK(ok == true);
+}
+
+// ---- switches
+
+bool switch_on(const char* name, bool fallback) {
+  // One cache per switch name, each filled on first use.
+  static std::mutex s_mutex;
+  static std::map<std::string, std::unique_ptr<platform::CFG_CACHED<bool>>> s_caches;
+  platform::CFG_CACHED<bool>* cache = nullptr;
+  {
+    std::lock_guard lock(s_mutex);
+    auto& slot = s_caches[name];
+    if (!slot) slot = std::make_unique<platform::CFG_CACHED<bool>>(name, fallback);
+    cache = slot.get();
+  }
+  return cache->get();
+}
+
+}  // namespace
+
+namespace cut_ram {
+// Shared with the other RAM sources.
+bool switch_is_on(const char* name, bool fallback) { return switch_on(name, fallback); }
+}  // namespace cut_ram
+
+// ---- parameters
+
+unsigned CUT_RAM_UTIL::get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_address_width);
+}
+void CUT_RAM_UTIL::set_address_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_address_width);
+}
+unsigned CUT_RAM_UTIL::get_address2_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_per_port(atom, port, CGA_UINT_PORT_A_ADDRESS2_WIDTH, CGA_UINT_PORT_B_ADDRESS2_WIDTH, k_unsupported);
+}
+void CUT_RAM_UTIL::set_address2_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_per_port(atom, port, value, CGA_UINT_PORT_A_ADDRESS2_WIDTH, CGA_UINT_PORT_B_ADDRESS2_WIDTH, k_unsupported);
+}
+unsigned CUT_RAM_UTIL::get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_byte_enable);
+}
+void CUT_RAM_UTIL::set_byte_enable_mask_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_byte_enable);
+}
+unsigned CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_data_width);
+}
+void CUT_RAM_UTIL::set_data_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_data_width);
+}
+unsigned CUT_RAM_UTIL::get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_per_port(atom, port, CGA_UINT_PORT_A_DATA_WIDTH_MODE, CGA_UINT_PORT_B_DATA_WIDTH_MODE,
+                      k_unsupported_generic);
+}
+void CUT_RAM_UTIL::set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_per_port(atom, port, value, CGA_UINT_PORT_A_DATA_WIDTH_MODE, CGA_UINT_PORT_B_DATA_WIDTH_MODE,
+               k_unsupported_generic);
+}
+unsigned CUT_RAM_UTIL::get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_first_address);
+}
+void CUT_RAM_UTIL::set_first_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_first_address);
+}
+unsigned CUT_RAM_UTIL::get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_last_address);
+}
+void CUT_RAM_UTIL::set_last_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_last_address);
+}
+unsigned CUT_RAM_UTIL::get_first_bit_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_first_bit);
+}
+void CUT_RAM_UTIL::set_first_bit_number(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_first_bit);
+}
+unsigned CUT_RAM_UTIL::get_logical_depth(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_logical_depth);
+}
+void CUT_RAM_UTIL::set_logical_depth(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_logical_depth);
+}
+unsigned CUT_RAM_UTIL::get_logical_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  return get_split(atom, port, k_logical_width);
+}
+void CUT_RAM_UTIL::set_logical_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
+  set_split(atom, port, value, k_logical_width);
+}
+unsigned CUT_RAM_UTIL::get_data_interleave_offset_in_bits(const CDB_ATOM_NODE* atom) {
+  unsigned value = 0;
+  return read_uint(atom, CGA_UINT_DATA_INTERLEAVE_OFFSET_IN_BITS, &value) ? value : 0;
+}
+void CUT_RAM_UTIL::set_data_interleave_offset_in_bits(CDB_ATOM_NODE* atom, unsigned value) {
+  if (!write_uint(atom, CGA_UINT_DATA_INTERLEAVE_OFFSET_IN_BITS, value)) {
+    CUT_RAM_FAIL("CUT_RAM_UTIL::set_data_interleave_offset_in_bits() does not support target device family");
+  }
+}
+unsigned CUT_RAM_UTIL::get_data_interleave_width_in_bits(const CDB_ATOM_NODE* atom) {
+  unsigned value = 0;
+  return read_uint(atom, CGA_UINT_DATA_INTERLEAVE_WIDTH_IN_BITS, &value) ? value : 0;
+}
+void CUT_RAM_UTIL::set_data_interleave_width_in_bits(CDB_ATOM_NODE* atom, unsigned value) {
+  if (!write_uint(atom, CGA_UINT_DATA_INTERLEAVE_WIDTH_IN_BITS, value)) {
+    CUT_RAM_FAIL("CUT_RAM_UTIL::set_data_interleave_width_in_bits() does not support target device family");
+  }
+}
+
+// ---- settings
+
+#define CUT_RAM_ENUM_ACCESSORS(getter, setter, type, id, fallback)                                  \
+  type CUT_RAM_UTIL::getter(const CDB_ATOM_NODE* atom) { return get_enum_or<type>(atom, id, fallback); } \
+  void CUT_RAM_UTIL::setter(CDB_ATOM_NODE* atom, type value) {                                      \
+    set_enum_or_fail(atom, id, value, "CUT_RAM_UTIL::" #setter "() does not support target device family"); \
+  }
+
+CUT_RAM_ENUM_ACCESSORS(get_block_type, set_block_type, CDB_RAM_BLOCK_TYPE_ENUM, CGA_ENUM_RAM_BLOCK_TYPE,
+                       CDB_RAM_BLOCK_TYPE_AUTO)
+CUT_RAM_ENUM_ACCESSORS(get_physical_port, set_physical_port, CDB_RAM_PORT_ENUM, CGA_ENUM_RAM_PHYSICAL_PORT,
+                       CDB_RAM_PORT_NONE)
+CUT_RAM_ENUM_ACCESSORS(get_mixed_port_feed_through_mode, set_mixed_port_feed_through_mode,
+                       CDB_RAM_FEED_THROUGH_MODE_ENUM, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE,
+                       k_cdb_ram_feed_through_default)
+CUT_RAM_ENUM_ACCESSORS(get_optimization_option, set_optimization_option, CDB_OPTIMIZATION_OPTION_ENUM,
+                       CGA_ENUM_RAM_OPTIMIZATION_OPTION, CDB_OPTIMIZATION_OPTION_AUTO)
+CUT_RAM_ENUM_ACCESSORS(get_ecc_pipeline_stage_enabled, set_ecc_pipeline_stage_enabled,
+                       CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED,
+                       CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_enable_coherent_read, set_enable_coherent_read, CDB_ENABLE_COHERENT_READ_ENUM,
+                       CGA_ENUM_ENABLE_COHERENT_READ, CDB_ENABLE_COHERENT_READ_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_enable_ecc_encoder_bypass, set_enable_ecc_encoder_bypass,
+                       CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM, CGA_ENUM_ENABLE_ECC_ENCODER_BYPASS,
+                       CDB_ENABLE_ECC_ENCODER_BYPASS_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_enable_force_to_zero, set_enable_force_to_zero, CDB_ENABLE_FORCE_TO_ZERO_ENUM,
+                       CGA_ENUM_ENABLE_FORCE_TO_ZERO, CDB_ENABLE_FORCE_TO_ZERO_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_port_a_address_clear, set_port_a_address_clear, CDB_PORT_A_ADDRESS_CLEAR_ENUM,
+                       CGA_ENUM_PORT_A_ADDRESS_CLEAR, CDB_PORT_A_ADDRESS_CLEAR_NONE)
+CUT_RAM_ENUM_ACCESSORS(get_port_a_rdaddress_clear, set_port_a_rdaddress_clear, CDB_PORT_A_RDADDRESS_CLEAR_ENUM,
+                       CGA_ENUM_PORT_A_RDADDRESS_CLEAR, CDB_PORT_A_RDADDRESS_CLEAR_NONE)
+CUT_RAM_ENUM_ACCESSORS(get_port_b_address_clear, set_port_b_address_clear, CDB_PORT_B_ADDRESS_CLEAR_ENUM,
+                       CGA_ENUM_PORT_B_ADDRESS_CLEAR, CDB_PORT_B_ADDRESS_CLEAR_NONE)
+CUT_RAM_ENUM_ACCESSORS(get_port_b_rdaddress_clear, set_port_b_rdaddress_clear, CDB_PORT_B_RDADDRESS_CLEAR_ENUM,
+                       CGA_ENUM_PORT_B_RDADDRESS_CLEAR, CDB_PORT_B_RDADDRESS_CLEAR_NONE)
+CUT_RAM_ENUM_ACCESSORS(get_enable_unoc, set_enable_unoc, CDB_ENABLE_UNOC_ENUM, CGA_ENUM_ENABLE_UNOC,
+                       CDB_ENABLE_UNOC_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_enable_unoc_place_contiguous, set_enable_unoc_place_contiguous,
+                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM, CGA_ENUM_ENABLE_UNOC_PLACE_CONTIGUOUS,
+                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_FALSE)
+CUT_RAM_ENUM_ACCESSORS(get_unoc_clock_switchover_mode, set_unoc_clock_switchover_mode,
+                       CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM, CGA_ENUM_UNOC_CLOCK_SWITCHOVER_MODE,
+                       CDB_UNOC_CLOCK_SWITCHOVER_MODE_STATIC_USER_WR_RD)
+#undef CUT_RAM_ENUM_ACCESSORS
+
+CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE* atom) {
+  return get_enum_or<CDB_RAM_BLOCK_TYPE_ENUM>(atom, CGA_ENUM_RAM_TARGET_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO);
+}
+
+void CUT_RAM_UTIL::set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM value) {
+  set_enum_or_fail(atom, CGA_ENUM_RAM_TARGET_BLOCK_TYPE, value,
+                   "CUT_RAM_UTIL::set_target_block_type() does not support target device family");
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  CUT_RAM_CHECK(device != 0);
+  const DEV_BASIC_INFO* dev_basic_info = device->get_basic_info();
+  CUT_RAM_CHECK(dev_basic_info != 0);
+  auto device_says = [dev_basic_info](DEV_BASIC_INFO_BOOL_DATA_ENUM id) {
+    return dev_basic_info->is_valid_bool_enum(id) && dev_basic_info->get_bool_data(id);
+  };
+  if (!device_says(DEV_BASIC_INFO_BOOL_HAS_COMPANION_BLOCK)) return;
+  auto write_companion = [atom](CDB_RAM_COMPANION_ENUM on_off) {
+    write_enum(atom, CGA_ENUM_RAM_COMPANION_BLOCK, on_off);
+  };
+  if (value == CDB_RAM_BLOCK_TYPE_MEDIUM) {
+    write_companion(CDB_RAM_COMPANION_ON);
+  } else if (value == k_cdb_ram_alternate_block_type) {
+    // No assignment decides the companion setting in this tool chain, so a found data output and
+    // a missing one both leave it off.
+    write_companion(CDB_RAM_COMPANION_OFF);
+  }
+}
+
+CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_content_view(const CDB_ATOM_NODE* atom) {
+  return get_enum_or<CDB_RAM_PORT_ENUM>(atom, CGA_ENUM_M20K_CONTENT_VIEW,
+                                        get_enum_or<CDB_RAM_PORT_ENUM>(atom, CGA_ENUM_RAM_CONTENT_VIEW,
+                                                                       CDB_RAM_PORT_NONE));
+}
+void CUT_RAM_UTIL::set_content_view(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM value) {
+  const bool block = atom != nullptr && (atom->get_atom_type() == CDB_ATOM_DRAVON_RAM_BLOCK_ENUM ||
+                                         atom->get_atom_type() == CDB_ATOM_PELGAR_RAM_BLOCK_ENUM);
+  set_enum_or_fail(atom, block ? CGA_ENUM_M20K_CONTENT_VIEW : CGA_ENUM_RAM_CONTENT_VIEW, value,
+                   "CUT_RAM_UTIL::set_content_view() does not support target device family");
+}
+
+CDB_BIST_ENA_ENUM CUT_RAM_UTIL::get_bist_ena(const CDB_ATOM_NODE* atom) {
+  if (!switch_on("m20k_allow_use_of_bist_feature", false)) return CDB_BIST_ENA_FALSE;
+  return get_enum_or<CDB_BIST_ENA_ENUM>(atom, CGA_ENUM_BIST_ENA, CDB_BIST_ENA_FALSE);
+}
+void CUT_RAM_UTIL::set_bist_ena(CDB_ATOM_NODE* atom, CDB_BIST_ENA_ENUM value) {
+  if (!switch_on("m20k_allow_use_of_bist_feature", false)) return;
+  set_enum_or_fail(atom, CGA_ENUM_BIST_ENA, value, "CUT_RAM_UTIL::set_bist_ena() does not support target device family");
+}
+
+std::vector<bool> CUT_RAM_UTIL::get_content(const CDB_ATOM_NODE* atom) {
+  std::vector<bool> bits;
+  if (const CGA_INTERFACE* i = cga()) i->get_bitvec_data(atom, CGA_BITVEC_MEM_CONTENTS, &bits);
+  return bits;
+}
+void CUT_RAM_UTIL::set_content(CDB_ATOM_NODE* atom, const std::vector<bool>& value) {
+  const CGA_INTERFACE* i = cga();
+  if (i == nullptr || !i->set_bitvec_data(atom, CGA_BITVEC_MEM_CONTENTS, value)) {
+    CUT_RAM_FAIL("CUT_RAM_UTIL::set_content() does not support target device family");
+  }
+}
+
+std::string CUT_RAM_UTIL::get_mif_filename(const CDB_ATOM_NODE* atom) {
+  std::string name;
+  if (const CGA_INTERFACE* i = cga()) {
+    if (!i->get_string_data(atom, cdb_ram_init_file_attr(atom), &name)) name.clear();
+  }
+  return name;
+}
+
+unsigned CUT_RAM_UTIL::get_eccstatus_width(const CDB_ATOM_NODE* atom) {
+  if (atom == nullptr || !atom->implements(DB_PORT_B_ECC_STATUS)) return 0;
+  unsigned width = 0;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+    if (!oterm->is_empty_slot() && oterm->get_port_type() == DB_PORT_B_ECC_STATUS) {
+      width = std::max(width, static_cast<unsigned>(oterm->get_literal_index()) + 1);
+    }
+  }
+  return width;
+}
+
+bool CUT_RAM_UTIL::family_uses_cut_ram_util(DEV_FAMILY_ENUM family) { return family != DEV_FAMILY_VELMORA_II; }
+
+void CUT_RAM_UTIL::set_user_parameters(CDB_ATOM_NODE& atom, HDB_INSTANCE_NAME* logical_name,
+                                       const std::string& file_name, const CDB_RAM_FLAG_SET& port_a_flags,
+                                       const CDB_RAM_FLAG_SET& port_b_flags) {
+  const CGA_INTERFACE* i = cga();
+  bool res = i != nullptr && (logical_name == nullptr ||
+                              i->set_hdbid_data(&atom, CGA_HDBID_LOGICAL_RAM_NAME, logical_name->get_id()));
+  CUT_RAM_CHECK(res);
+  res = i->set_string_data(&atom, cdb_ram_init_file_attr(&atom), file_name);
+  CUT_RAM_CHECK(res);
+  set_mixed_port_feed_through_mode(&atom, k_cdb_ram_feed_through_default);
+  set_ram_mode(&atom, CDB_RAM_PORT_A, port_a_flags);
+  set_ram_mode(&atom, CDB_RAM_PORT_B, port_b_flags);
+}
+
+// ---- flags
+
+CDB_RAM_FLAG_SET CUT_RAM_UTIL::get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  CDB_RAM_FLAG_SET flags;
+  CGA_FLAG_DATA_ENUM source = CGA_FLAG_RAM_FLAGS;
+  if (!read_port_flags(atom, port, &flags, &source)) CUT_RAM_FAIL(k_unsupported);
+  return flags;
+}
+
+CDB_RAM_FLAG_ENUM CUT_RAM_UTIL::get_ram_mode(const CDB_ATOM_NODE* atom) {
+  CUT_RAM_CHECK(atom != 0);
+  const CDB_RAM_FLAG_SET flags = get_ram_mode(atom, CDB_RAM_PORT_A);
+  for (CDB_RAM_FLAG_ENUM mode :
+       {CDB_RAM_ROM, CDB_RAM_DUAL_PORT, CDB_RAM_SINGLE_PORT, CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_QUAD_PORT}) {
+    if (flags.is_set(mode)) return mode;
+  }
+  return static_cast<CDB_RAM_FLAG_ENUM>(-1);
+}
+
+bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag) {
+  return get_ram_mode(atom, port).is_set(flag);
+}
+bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags) {
+  return get_ram_mode(atom, port).intersects(flags);
+}
+void CUT_RAM_UTIL::set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag) {
+  edit_flags(atom, port, [flag](CDB_RAM_FLAG_SET& f) { f.set(flag); });
+}
+void CUT_RAM_UTIL::set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags) {
+  edit_flags(atom, port, [&flags](CDB_RAM_FLAG_SET& f) { f.set_all(flags); });
+}
+void CUT_RAM_UTIL::clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag) {
+  edit_flags(atom, port, [flag](CDB_RAM_FLAG_SET& f) { f.clear(flag); });
+}
+void CUT_RAM_UTIL::clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags) {
+  edit_flags(atom, port, [&flags](CDB_RAM_FLAG_SET& f) { f.clear_all(flags); });
+}
+void CUT_RAM_UTIL::copy_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_FLAG_SET& flags) {
+  // Both ports, as set and clear do; a family with only the common set gets it once per port.
+  if (port == CDB_RAM_PORT_BOTH) {
+    copy_ram_mode(atom, CDB_RAM_PORT_A, flags);
+    copy_ram_mode(atom, CDB_RAM_PORT_B, flags);
+    return;
+  }
+  const bool ok = write_flags(atom, port_flags_id(port), flags) || write_flags(atom, CGA_FLAG_RAM_FLAGS, flags);
+  CUT_RAM_CHECK(ok == true);
+}
+
+CDB_RAM_FLAG_ENUM CUT_RAM_UTIL::get_write_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  CUT_RAM_CHECK(atom != 0);
+  const CDB_RAM_FLAG_SET flags = get_ram_mode(atom, port);
+  for (CDB_RAM_FLAG_ENUM mode : {CDB_RAM_WRITE_MODE_1, CDB_RAM_WRITE_MODE_2, CDB_RAM_WRITE_MODE_3}) {
+    if (flags.is_set(mode)) return mode;
+  }
+  return static_cast<CDB_RAM_FLAG_ENUM>(-1);
+}
+
+bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  const CDB_RAM_FLAG_SET flags = get_ram_mode(atom, port);
+  const bool flow = flags.is_set(CDB_RAM_FLOW_THRU_1) || flags.is_set(CDB_RAM_FLOW_THRU_2);
+  const bool old_data = flow && flags.is_set(CDB_RAM_OLD_DATA);
+  CUT_RAM_CHECK(old_data == false);
+  return flow;
+}
+
+// ---- statistics and device queries
+
+uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
+  const uint64_t porta_address_width = get_address_width(atom, CDB_RAM_PORT_A);
+  const uint64_t portb_address_width = get_address_width(atom, CDB_RAM_PORT_B);
+  const uint64_t porta_data_width = get_data_width(atom, CDB_RAM_PORT_A);
+  const uint64_t portb_data_width = get_data_width(atom, CDB_RAM_PORT_B);
+  const uint64_t porta_first_address = get_first_address(atom, CDB_RAM_PORT_A);
+  const uint64_t portb_first_address = get_first_address(atom, CDB_RAM_PORT_B);
+  const uint64_t porta_last_address = get_last_address(atom, CDB_RAM_PORT_A);
+  const uint64_t portb_last_address = get_last_address(atom, CDB_RAM_PORT_B);
+  const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
+  // 64-bit products: a 32-bit address shifted into 32 bits would overflow. Widths of 64 or more
+  // bits saturate rather than shift out of range.
+  auto bits = [](uint64_t data_width, uint64_t address_width) -> uint64_t {
+    if (address_width >= 63) return UINT64_MAX;
+    const uint64_t words = uint64_t{1} << address_width;
+    return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
+  };
+  const uint64_t porta_rambits = bits(porta_data_width, porta_address_width);
+  const uint64_t portb_rambits = bits(portb_data_width, portb_address_width);
+  if (!a.is_set(CDB_RAM_SINGLE_PORT) && !a.is_set(CDB_RAM_ROM)) {
+    bool checked = false;
+    if (a.is_set(CDB_RAM_DUAL_PORT)) {
+      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_DUAL_PORT));
+      checked = true;
+    } else if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT)) {
+      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_BIDIR_DUAL_PORT));
+      checked = true;
+    }
+    if (checked) {
+      if (porta_first_address == porta_last_address || portb_first_address == portb_last_address) {
+        CUT_RAM_CHECK(porta_data_width * (porta_last_address - porta_first_address + 1) ==
+                      portb_data_width * (portb_last_address - portb_first_address + 1));
+      } else {
+        CUT_RAM_CHECK(porta_rambits == portb_rambits);
+      }
+    }
+  }
+  return std::max(porta_rambits, portb_rambits);
+}
+
+DEV_SPEED_ENUM CUT_RAM_UTIL::get_device_speed_grade() {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_BASIC_INFO* basic_info = device == nullptr ? nullptr : device->get_basic_info();
+  CUT_RAM_CHECK(basic_info != NULL);
+  const int device_part = basic_info->get_part_enum();
+  CUT_RAM_CHECK((device_part < DEV_PART_GENERIC) && (device_part > DEV_PART_INVALID));
+  return DEV_PART_MANAGER().get_speed_of(device_part);
+}
+
+bool CUT_RAM_UTIL::is_rk_device() {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_BASIC_INFO* basic_info = device == nullptr ? nullptr : device->get_basic_info();
+  CUT_RAM_CHECK(basic_info != NULL);
+  const int part_enum = basic_info->get_part_enum();
+  CUT_RAM_CHECK((part_enum < DEV_PART_GENERIC) && (part_enum > DEV_PART_INVALID));
+  const DEV_PART_MANAGER parts;
+  const DEV_DEVICE_ENUM own = parts.get_device_of(part_enum);
+  DEV_DEVICE_ENUM base_device = parts.get_base_device_of(own);
+  if (base_device == DEV_DEVICE_INVALID) base_device = own;  // a device without a base is its own base
+  CUT_RAM_CHECK(base_device != DEV_DEVICE_INVALID);
+  return parts.test_device_trait_of(base_device, DEV_DEVICE_TRAIT_RK_LINE);
+}
+
+namespace {
+
+struct LP_FMAX_ROW {
+  DEV_SPEED_ENUM grade;
+  int line;  // 1: the RK line only, 0: other devices only, -1: any device
+  int true_dual_port;
+  int unpipelined_ecc;
+  int high;
+  int low;
+};
+
+constexpr LP_FMAX_ROW k_lp_fmax[] = {
+    {DEV_SPEED_S1, -1, 500, 500, 850, 680}, {DEV_SPEED_S2, -1, 400, 400, 664, 540},
+    {DEV_SPEED_S3, -1, 357, 357, 567, 476}, {DEV_SPEED_S4, 1, 445, 355, 595, 475},
+    {DEV_SPEED_S4, 0, 290, 265, 510, 410},  {DEV_SPEED_S5, 1, 335, 280, 470, 375},
+    {DEV_SPEED_S6, 1, 280, 240, 400, 320},
+};
+
+}  // namespace
+
+int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
+  const DEV_SPEED_ENUM grade = get_device_speed_grade();
+  const LP_FMAX_ROW* row = nullptr;
+  const bool needs_line = grade == DEV_SPEED_S4 || grade == DEV_SPEED_S5 || grade == DEV_SPEED_S6;
+  const int line = needs_line ? (is_rk_device() ? 1 : 0) : -1;
+  for (const LP_FMAX_ROW& r : k_lp_fmax) {
+    if (r.grade == grade && (r.line == -1 || r.line == line)) row = &r;
+  }
+  CUT_RAM_CHECK_TEXT(row != nullptr, "Cut ram util fail to configure device speed for low power.");
+  const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
+  if (!a.is_set(CDB_RAM_DUAL_PORT) && !a.is_set(CDB_RAM_ROM)) {
+    CUT_RAM_CHECK_TEXT(a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT), "Invalid Operation Mode");
+    return row->true_dual_port;
+  }
+  if (grade == DEV_SPEED_S2 && get_enable_unoc(atom) != CDB_ENABLE_UNOC_FALSE) return 0;
+  const bool ecc = a.is_set(CDB_RAM_ECC);
+  if (ecc && get_ecc_pipeline_stage_enabled(atom) != CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE) return row->unpipelined_ecc;
+  if (get_mixed_port_feed_through_mode(atom) != CDB_RAM_FEED_THROUGH_OLD_DATA) return row->high;
+  return ecc ? row->high : row->low;
+}
+
+int CUT_RAM_UTIL::get_emulated_ratio(const CDB_ATOM_NODE* atom) {
+  const unsigned data_a = get_data_width(atom, CDB_RAM_PORT_A);
+  const unsigned data_b = get_data_width(atom, CDB_RAM_PORT_B);
+  const unsigned logical_a = get_logical_width(atom, CDB_RAM_PORT_A);
+  const unsigned logical_b = get_logical_width(atom, CDB_RAM_PORT_B);
+  if (switch_on("cut_skip_ram_emulated_ratio", false)) return 1;
+  if (ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ROM) || ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_SINGLE_PORT)) return 1;
+  if (data_a == 0 || data_b == 0 || logical_a == 0 || logical_b == 0) return 1;
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  if (device != nullptr && DEV_FAMILY_MANAGER().test_trait_of(device->get_basic_info()->get_family_enum(),
+                                                              DEV_FAMILY_TRAIT_DISABLES_RAM_EMULATION_RATIOS)) {
+    return 1;
+  }
+  // Each divisor ratio is at least 1 (the wider width over the narrower one); a logical ratio
+  // below the physical one gives 0, which stands for no replication at all.
+  if (data_b > data_a) {
+    const unsigned ratio = (logical_b / logical_a) / (data_b / data_a);
+    return static_cast<int>(std::max(ratio, 1u));
+  }
+  if (data_a > data_b) {
+    const unsigned ratio = (logical_a / logical_b) / (data_a / data_b);
+    return static_cast<int>(std::max(ratio, 1u));
+  }
+  return 1;
+}
+
+namespace {
+
+bool never_writes(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  const CDB_ATOM_ITERM* we =
+      atom->get_input_term_by_type(port == CDB_RAM_PORT_A ? DB_PORT_A_WRITE_ENABLE : DB_PORT_B_WRITE_ENABLE, 0);
+  if (we == nullptr || !we->is_connected(true) || we->is_logical_gnd()) return true;
+  const DB_INPUT_PORT_TYPE core = CUT_RAM_UTIL::get_physical_port_core_clock_enable(atom, port);
+  if (core == static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>())) return false;
+  const CDB_ATOM_ITERM* ce = atom->get_input_term_by_type(core, 0);
+  return ce != nullptr && ce->is_connected(true) && ce->is_logical_gnd() &&
+         !CUT_RAM_UTIL::ram_mode_is(atom, port, CDB_RAM_INPUT_CE_BYPASS);
+}
+
+}  // namespace
+
+bool CUT_RAM_UTIL::is_intrinsic_rom(const CDB_ATOM_NODE* atom) {
+  if (atom == nullptr) return false;
+  const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
+  if (a.is_set(CDB_RAM_ROM)) return true;
+  if (a.is_set(CDB_RAM_DUAL_PORT) || a.is_set(CDB_RAM_SINGLE_PORT)) return never_writes(atom, CDB_RAM_PORT_A);
+  if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT)) {
+    return never_writes(atom, CDB_RAM_PORT_A) && never_writes(atom, CDB_RAM_PORT_B);
+  }
+  return false;
+}
+
+unsigned CUT_RAM_UTIL::get_ram_uid_location(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom) {
+  if (device == nullptr || atom == nullptr || !atom->is_placed()) return DEV_ILLEGAL_GLOBAL_ID;
+  const DEV_DIE_INFO* die = device->get_die_info();
+  // The unique-id block is the nearest block of that kind above the placed location.
+  unsigned gid = atom->get_location_index();
+  for (unsigned steps = 0; steps < die->get_number_of_blocks(); ++steps) {
+    const DEV_PLACE_BLOCK* block = die->get_block(gid);
+    if (block == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    if (block->element == DEV_ELEMENT_RAM_UID) return gid;
+    if (block->parent == DEV_ILLEGAL_GLOBAL_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    gid = block->parent;
+  }
+  return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// ---- write-mode visitor
+
+namespace {
+
+class CUT_RAM_SET_WRITE_MODE_UTIL : public CDB_ATOM_VISITOR {
+ public:
+  void visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) override { decide(atom); }
+  void visit_atom_default(CDB_ATOM_NODE* atom) override { decide(atom); }
+
+ private:
+  static bool carries_write_mode(const CDB_ATOM_NODE* atom) {
+    switch (atom->get_atom_type()) {
+      case CDB_ATOM_DRAVON_RAM_BLOCK_ENUM:
+      case CDB_ATOM_PELGAR_RAM_BLOCK_ENUM:
+      case CDB_ATOM_HALVRIN_M20K_ENUM:
+      case CDB_ATOM_DRAVON_MLAB_ENUM:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void decide(CDB_ATOM_NODE* atom) {
+    if (!carries_write_mode(atom)) return;
+    const CDB_RAM_FLAG_SET a = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A);
+    const CDB_RAM_FLAG_SET b = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B);
+    const bool sdp = a.is_set(CDB_RAM_DUAL_PORT);
+    const bool dual = sdp || a.is_set(CDB_RAM_BIDIR_DUAL_PORT);
+    const bool bclk1 = b.is_set(CDB_RAM_INPUT_CLOCK1);
+    const bool rom = CUT_RAM_UTIL::is_intrinsic_rom(atom);
+    constexpr int k_undefined = -1;
+    int ft = k_undefined;
+    if (const CGA_INTERFACE* i = cga()) i->get_enum_data(atom, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, &ft);
+    auto rdw = [](const CDB_RAM_FLAG_SET& f) {
+      if (f.is_set(CDB_RAM_FLOW_THRU_2) || f.is_set(CDB_RAM_OLD_DATA)) return 0;
+      return f.is_set(CDB_RAM_FLOW_THRU_1) ? 1 : 2;
+    };
+    int ra = rdw(a);
+    int rb = rdw(b);
+    if (rom) {
+      ra = rb = 1;
+      ft = k_cdb_ram_feed_through_default;
+    }
+    const bool ft_old = ft == CDB_RAM_FEED_THROUGH_OLD_DATA;
+    const bool ft_default = ft == k_cdb_ram_feed_through_default;
+    CDB_RAM_FLAG_ENUM wa = CDB_RAM_WRITE_MODE_3;
+    CDB_RAM_FLAG_ENUM wb = CDB_RAM_WRITE_MODE_3;
+    if (ra == 1 && dual && !bclk1 && !(!ft_old && b.is_set(CDB_RAM_FLOW_THRU_1))) wa = CDB_RAM_WRITE_MODE_2;
+    if (rb == 1 && dual && !bclk1 && !(!ft_old && a.is_set(CDB_RAM_FLOW_THRU_1))) wb = CDB_RAM_WRITE_MODE_2;
+    if (ra == 1 || ra == 2) {
+      if (!dual || bclk1) {
+        wa = CDB_RAM_WRITE_MODE_1;
+        if (!dual) wb = CDB_RAM_WRITE_MODE_1;
+      } else if (ft_default && (rb == 1 || rb == 2)) {
+        wa = CDB_RAM_WRITE_MODE_1;
+      }
+    }
+    if ((rb == 1 || rb == 2) && dual && (bclk1 || (ft_default && (ra == 1 || ra == 2)))) wb = CDB_RAM_WRITE_MODE_1;
+    if (sdp && ft_default) wa = wb = CDB_RAM_WRITE_MODE_1;
+    CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, wa);
+    CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_B, wb);
+  }
+};
+
+}  // namespace
+
+void cut_ram_set_write_mode(CDB_ATOM_NODE* atom) {
+  CUT_RAM_CHECK(atom != NULL);
+  CUT_RAM_SET_WRITE_MODE_UTIL visitor;
+  atom->accept(visitor);
+}
+
+// ---- logical names and slices
+
+HDB_INSTANCE_NAME* CUT_RAM_UTIL::get_logical_name(const CDB_ATOM_NODE* atom) {
+  const CGA_INTERFACE* i = cga();
+  unsigned id = 0;
+  if (i == nullptr || !i->get_hdbid_data(atom, CGA_HDBID_LOGICAL_RAM_NAME, &id)) return nullptr;
+  if (const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist()) {
+    HDB_NAMESPACE* name_space = netlist->get_namespace();
+    CUT_RAM_CHECK(name_space);
+    return name_space->get_instance_name(id);
+  }
+  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+  return mgr == nullptr ? nullptr : mgr->get_instance_name(id);
+}
+
+const std::string& CUT_RAM_UTIL::get_logical_name_str(const CDB_ATOM_NODE* atom, std::string* out) {
+  CUT_RAM_CHECK_TEXT(out != nullptr, "Name string cannot be null");
+  if (const HDB_INSTANCE_NAME* name = get_logical_name(atom)) {
+    name->get_short_hpath(out, HDB_HPATH_SHORT);
+  } else {
+    out->clear();
+  }
+  return *out;
+}
+
+namespace {
+
+// The process-wide map of logical RAM names. Its lists are owned by value; the map is keyed by
+// name pointer as the name library makes names unique objects.
+struct LOGICAL_NAME_MAP {
+  std::map<HDB_INSTANCE_NAME*, std::list<HDB_INSTANCE_NAME*>> names;
+  bool loaded = false;
+  unsigned ref_count = 0;  // unsigned: a destroy without a load cannot make it negative
+  // The netlist the map was built from and its edit state then: a load for another netlist, or
+  // after an edit, builds the map again instead of answering from a stale one.
+  const CDB_ATOM_NETLIST* netlist = nullptr;
+  uint64_t cookie = 0;
+  unsigned max_atom_id = 0;
+};
+
+LOGICAL_NAME_MAP& logical_name_map() {
+  static LOGICAL_NAME_MAP s_map;
+  return s_map;
+}
+
+HDB_INSTANCE_NAME* atom_instance_name(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+  HDB_NAMESPACE* ns = netlist == nullptr ? nullptr : netlist->get_namespace();
+  return ns == nullptr ? nullptr : ns->find_name(atom->get_string_hpath());
+}
+
+}  // namespace
+
+void CUT_RAM_UTIL::load_logical_name_map(const CDB_ATOM_NETLIST* netlist) {
+  LOGICAL_NAME_MAP& map = logical_name_map();
+  const bool current = netlist == map.netlist &&
+                       (netlist == nullptr || (netlist->get_cookie() == map.cookie &&
+                                               netlist->get_max_atom_id() == map.max_atom_id));
+  if (map.loaded && current) {
+    ++map.ref_count;
+    return;
+  }
+  map.names.clear();
+  map.netlist = netlist;
+  map.cookie = netlist == nullptr ? 0 : netlist->get_cookie();
+  map.max_atom_id = netlist == nullptr ? 0 : netlist->get_max_atom_id();
+  if (netlist != nullptr) {
+    for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
+      const CDB_ATOM_NODE* atom = *it;
+      CUT_RAM_CHECK(atom != 0);
+      if (!atom->is_ram()) continue;
+      HDB_INSTANCE_NAME* logical = get_logical_name(atom);
+      if (logical == nullptr) continue;
+      HDB_INSTANCE_NAME* own = atom_instance_name(atom);
+      if (own != nullptr) map.names[logical].push_back(own);
+    }
+  }
+  map.loaded = true;
+  ++map.ref_count;
+}
+
+void CUT_RAM_UTIL::destroy_logical_name_map() {
+  LOGICAL_NAME_MAP& map = logical_name_map();
+  if (map.ref_count == 0) return;
+  if (--map.ref_count != 0) return;
+  map.names.clear();
+  map.loaded = false;
+  map.netlist = nullptr;
+}
+
+void CUT_RAM_UTIL::get_atom_names_by_logical_name(HDB_INSTANCE_NAME* name,
+                                                  const std::list<HDB_INSTANCE_NAME*>** out) {
+  const LOGICAL_NAME_MAP& map = logical_name_map();
+  if (!map.loaded || out == nullptr) return;
+  const auto found = map.names.find(name);
+  if (found != map.names.end()) *out = &found->second;
+}
+
+namespace {
+
+constexpr unsigned k_slice_words = 4;
+
+CGA_UINT_VEC_DATA_ENUM slice_attr(CDB_RAM_PORT_ENUM port) {
+  return port == CDB_RAM_PORT_A ? CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO : CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO;
+}
+
+bool read_slice(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, uint64_t index, CDB_RAM_SLICE_INFO* out) {
+  const CGA_INTERFACE* i = cga();
+  unsigned size = 0;
+  if (i == nullptr || !i->size_of_uint_vec(atom, id, &size) || index >= size / k_slice_words) return false;
+  const auto base = static_cast<unsigned>(index * k_slice_words);
+  return i->get_uint_vec_data(atom, id, base, &out->logical_ram_name_id) &&
+         i->get_uint_vec_data(atom, id, base + 1, &out->bit_number) &&
+         i->get_uint_vec_data(atom, id, base + 2, &out->first_address) &&
+         i->get_uint_vec_data(atom, id, base + 3, &out->last_address);
+}
+
+bool slice_count(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, uint64_t* count) {
+  const CGA_INTERFACE* i = cga();
+  unsigned size = 0;
+  if (i == nullptr) return false;
+  if (!i->size_of_uint_vec(atom, id, &size)) {
+    // A schema that has the attribute but an atom without a value holds no slices yet.
+    if (atom == nullptr || !platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT_VEC, id)) return false;
+    size = 0;
+  }
+  *count = size / k_slice_words;
+  return true;
+}
+
+bool write_slice(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, uint64_t index, const CDB_RAM_SLICE_INFO& info,
+                 bool grow) {
+  const CGA_INTERFACE* i = cga();
+  uint64_t count = 0;
+  if (i == nullptr || !slice_count(atom, id, &count)) return false;
+  if (index >= count) {
+    if (!grow || index + 1 > UINT32_MAX / k_slice_words) return false;
+    if (!i->set_size_of_uint_vec(atom, id, static_cast<unsigned>((index + 1) * k_slice_words))) return false;
+    // Elements made by the growth read as empty slices, not as zeros.
+    for (uint64_t e = count; e < index; ++e) {
+      if (!i->set_uint_vec_data(atom, id, static_cast<unsigned>(e * k_slice_words), CDB_RAM_SLICE_INFO{}.logical_ram_name_id)) {
+        return false;
+      }
+    }
+  }
+  const auto base = static_cast<unsigned>(index * k_slice_words);
+  return i->set_uint_vec_data(atom, id, base, info.logical_ram_name_id) &&
+         i->set_uint_vec_data(atom, id, base + 1, info.bit_number) &&
+         i->set_uint_vec_data(atom, id, base + 2, info.first_address) &&
+         i->set_uint_vec_data(atom, id, base + 3, info.last_address);
+}
+
+CDB_RAM_PORT_ENUM data_out_port(const CDB_ATOM_OTERM* oterm) {
+  return oterm->is_used_as(DB_PORT_A_DATA_OUT) || oterm->get_port_type() == DB_PORT_A_DATA_OUT ? CDB_RAM_PORT_A
+                                                                                               : CDB_RAM_PORT_B;
+}
+
+}  // namespace
+
+CDB_RAM_SLICE_INFO CUT_RAM_UTIL::get_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out) {
+  CUT_RAM_CHECK_TEXT(data_out != nullptr, "oterm != nullptr");
+  CDB_RAM_SLICE_INFO info;
+  const bool res = read_slice(atom, slice_attr(data_out_port(data_out)), data_out->get_literal_index(), &info);
+  CUT_RAM_CHECK(res);
+  return info;
+}
+CDB_RAM_SLICE_INFO CUT_RAM_UTIL::get_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port, uint64_t index) {
+  CDB_RAM_SLICE_INFO info;
+  const bool res = read_slice(&atom, slice_attr(port), index, &info);
+  CUT_RAM_CHECK(res);
+  return info;
+}
+void CUT_RAM_UTIL::set_slice_info(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out, const CDB_RAM_SLICE_INFO& info) {
+  CUT_RAM_CHECK_TEXT(data_out != nullptr, "oterm != nullptr");
+  const bool res = write_slice(atom, slice_attr(data_out_port(data_out)), data_out->get_literal_index(), info, true);
+  CUT_RAM_CHECK(res);
+}
+void CUT_RAM_UTIL::set_slice_info(CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port, uint64_t index,
+                                  const CDB_RAM_SLICE_INFO& info) {
+  const bool res = write_slice(&atom, slice_attr(port), index, info, false);
+  CUT_RAM_CHECK(res);
+}
+uint64_t CUT_RAM_UTIL::size_of_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port) {
+  uint64_t count = 0;
+  const bool res = slice_count(&atom, slice_attr(port), &count);
+  CUT_RAM_CHECK(res);
+  return count;
+}
+
+CDB_RAM_SLICE_INFO CUT_LUTRAM_UTIL::get_slice_info(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out) {
+  CUT_RAM_CHECK(atom.is_lutram());
+  CDB_RAM_SLICE_INFO info;
+  const bool res = read_slice(&atom, CGA_UINT_VEC_LUTRAM_SLICE_INFO, data_out.get_literal_index(), &info);
+  CUT_RAM_CHECK(res);
+  return info;
+}
+void CUT_LUTRAM_UTIL::set_slice_info(CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out,
+                                     const CDB_RAM_SLICE_INFO& info) {
+  CUT_RAM_CHECK(atom.is_lutram());
+  const bool res = write_slice(&atom, CGA_UINT_VEC_LUTRAM_SLICE_INFO, data_out.get_literal_index(), info, true);
+  CUT_RAM_CHECK(res);
+}
+
+// ---- uNOC
+
+std::vector<bool> CUT_RAM_UTIL::get_unoc_beats_value(const CDB_ATOM_NODE* atom) {
+  std::vector<bool> beats;  // the caller's own copy: nothing shared between calls or threads
+  if (const CGA_INTERFACE* i = cga()) i->get_bitvec_data(atom, CGA_BITVEC_UNOC_BEATS, &beats);
+  return beats;
+}
+void CUT_RAM_UTIL::set_unoc_beats_value(CDB_ATOM_NODE* atom, std::vector<bool> value) {
+  const CGA_INTERFACE* i = cga();
+  if (i == nullptr || !i->set_bitvec_data(atom, CGA_BITVEC_UNOC_BEATS, value)) {
+    CUT_RAM_FAIL("CUT_RAM_UTIL::set_unoc_beats_value() does not support target device family");
+  }
+}
+
+#define CUT_RAM_UNOC_UINT(getter, setter, id)                                                               \
+  unsigned CUT_RAM_UTIL::getter(const CDB_ATOM_NODE* atom) {                                                \
+    unsigned value = 0;                                                                                     \
+    if (!read_uint(atom, id, &value)) CUT_RAM_FAIL("CUT_RAM_UTIL::" #getter "() does not support the target device family"); \
+    return value;                                                                                           \
+  }                                                                                                         \
+  void CUT_RAM_UTIL::setter(CDB_ATOM_NODE* atom, unsigned value) {                                          \
+    if (!write_uint(atom, id, value)) CUT_RAM_FAIL("CUT_RAM_UTIL::" #setter "() does not support the target device family"); \
+  }
+CUT_RAM_UNOC_UINT(get_unoc_group_id, set_unoc_group_id, CGA_UINT_UNOC_GROUP_ID)
+CUT_RAM_UNOC_UINT(get_unoc_mcg_subgroup_id, set_unoc_mcg_subgroup_id, CGA_UINT_UNOC_MCG_SUBGROUP_ID)
+CUT_RAM_UNOC_UINT(get_unoc_index_within_group, set_unoc_index_within_group, CGA_UINT_UNOC_INDEX_WITHIN_GROUP)
+CUT_RAM_UNOC_UINT(get_unoc_data_latency, set_unoc_data_latency, CGA_UINT_UNOC_DATA_LATENCY)
+#undef CUT_RAM_UNOC_UINT
+
+CDB_ATOM_NODE* CUT_RAM_UTIL::get_noc_initiator_atom(const CDB_ATOM_NODE* atom) {
+  if (atom == nullptr) return nullptr;
+  const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_UNOCCLK, 0);
+  if (clock == nullptr || !clock->is_connected()) return nullptr;
+  const CDB_ATOM_OTERM* source = clock->get_source(CDB_TRAVERSE::FLATTEN);
+  CDB_ATOM_NODE* driver = source == nullptr ? nullptr : source->get_my_node();
+  if (driver == nullptr) return nullptr;
+  const char* basic = cdb_atom_basic_type_text(driver->get_basic_type());
+  return basic != nullptr && std::string_view(basic) == "NOC_INITIATOR" ? driver : nullptr;
+}
+
+unsigned CUT_RAM_UTIL::get_unoc_shift(unsigned index_within_group, int channel) {
+  return (index_within_group - static_cast<unsigned>(channel)) & (get_num_of_m20k_unoc_per_phy_chnl_grp() - 1);
+}

@@ -1,0 +1,175 @@
+// Netlist clean-up decisions: kept atoms, removable wire and inverter LUTs (with the design-wide
+// protection read per name space), the synchronous-load fold and constant input terms.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cut_misc.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/atomkit/core/test_cut_atom_util_fixture.h"
+#include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
+#include "tests/support/hierarchy_fixtures.h"
+
+namespace {
+
+using platform::test::add_assignment;
+using platform::test::make_name;
+using platform::test::NETLIST_BUILDER;
+
+constexpr uint64_t k_wire_a = 0xAAAAAAAAAAAAAAAAull;
+constexpr uint64_t k_inverter_a = ~0xAAAAAAAAAAAAAAAAull;
+
+class CutMisc : public testing::Test {
+ protected:
+  void SetUp() override { b.netlist().set_namespace(m_ns); }
+
+  // A six-input cell with the mask, data input A driven by a register, its output feeding `sinks`
+  // LAB registers' data inputs.
+  CDB_ATOM_NODE* lut(const std::string& name, uint64_t mask, int sinks = 1) {
+    CDB_ATOM_NODE* cell = cut_lc_test::cell(b, name);
+    cut_lc_test::set_mask(cell, 6, mask);
+    EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, 6));
+    b.wire(b.ff(name + "_src"), DB_REG_OUT, cell, DB_DATA_A);
+    for (int i = 0; i < sinks; ++i) {
+      CDB_ATOM_NODE* reg = cut_au_test::mode_ff(b, name + "_dst" + std::to_string(i), "LAB");
+      b.wire(cell, DB_COMB_OUT, reg, DB_DATA_IN);
+    }
+    make_name(m_ns, name);
+    return cell;
+  }
+
+  platform::CGA_SCOPED_FAMILY m_family{52};
+  HDB_NAME_MGR m_mgr;
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  NETLIST_BUILDER b{"top"};
+};
+
+TEST_F(CutMisc, RemovableLutTable) {
+  struct CASE {
+    const char* what;
+    std::function<CDB_ATOM_NODE*()> build;
+    bool single_fanout;
+    bool wire, inverter;
+  };
+  const CASE cases[] = {
+      {"wire feeding one LAB register", [&] { return lut("w1", k_wire_a); }, true, true, false},
+      {"inverter feeding one LAB register", [&] { return lut("i1", k_inverter_a); }, true, false, true},
+      {"two fan-outs with the single-fan-out test", [&] { return lut("w2", k_wire_a, 2); }, true, false, false},
+      {"two fan-outs without it", [&] { return lut("w3", k_wire_a, 2); }, false, true, false},
+      {"two connected inputs",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w4", k_wire_a);
+         b.wire(b.ff("w4_other"), DB_REG_OUT, cell, DB_DATA_B);
+         return cell;
+       },
+       true, false, false},
+      {"feeding an input other than the data input",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w5", 0xAAAAAAAAAAAAAAAAull, 0);
+         b.wire(cell, DB_COMB_OUT, b.ff("w5_dst"), DB_CLOCK);
+         return cell;
+       },
+       true, false, false},
+      {"a user logic cell",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w6", k_wire_a);
+         cell->set_flag_byte(2);
+         return cell;
+       },
+       true, false, false},
+      {"a protected name",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w7", k_wire_a);
+         add_assignment(m_ns, ACF_VAR_NAME_PROTECTION, "PROTECT", "w7");
+         return cell;
+       },
+       true, false, false},
+      {"a name with the protect-name assignment",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w8", k_wire_a);
+         add_assignment(m_ns, ACF_VAR_PROTECT_NAME, "x", "w8");
+         return cell;
+       },
+       true, false, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* cell = c.build();
+    EXPECT_EQ(cut_is_removable_wire_lut(cell, m_ns, c.single_fanout), c.wire);
+    EXPECT_EQ(cut_is_removable_inverter_lut(cell, m_ns, c.single_fanout), c.inverter);
+  }
+  platform::cfg_set_override("fsac_dont_perform_prefit_netlist_adjustments", "on");
+  EXPECT_FALSE(cut_is_removable_wire_lut(lut("w9", k_wire_a), m_ns, true));
+  platform::cfg_clear_override("fsac_dont_perform_prefit_netlist_adjustments");
+  EXPECT_EQ(cut_lc_test::internal_error_text([&] { cut_is_removable_wire_lut(b.ff("reg"), m_ns, true); }),
+            "atom->is_lcell_comb() || atom->is_lcell()");
+  CDB_ATOM_NODE* no_count = cut_lc_test::cell(b, "no_count");
+  b.wire(b.ff("nc_src"), DB_REG_OUT, no_count, DB_DATA_A);
+  cut_lc_test::sink(b, NETLIST_BUILDER::out(no_count, DB_COMB_OUT), "nc_dst");
+  EXPECT_EQ(cut_lc_test::internal_error_text([&] { cut_is_removable_wire_lut(no_count, m_ns, false); }), "result");
+}
+
+// Each name space answers for itself; a call without one uses the last name space read.
+TEST_F(CutMisc, PreserveAllLutsIsReadPerNameSpace) {
+  CDB_ATOM_NODE* cell = lut("w", k_wire_a);
+  HDB_NAMESPACE* protected_design = m_mgr.create_namespace("other");
+  add_assignment(protected_design, ACF_VAR_PRESERVE_ALL_LUTS, "ON");
+  EXPECT_FALSE(cut_is_removable_wire_lut(cell, protected_design, true));
+  EXPECT_FALSE(cut_is_removable_wire_lut(cell, nullptr, true));
+  EXPECT_TRUE(cut_is_removable_wire_lut(cell, m_ns, true));
+  EXPECT_TRUE(cut_is_removable_wire_lut(cell, nullptr, true));
+}
+
+TEST_F(CutMisc, KeptAtoms) {
+  CDB_ATOM_NODE* wys = b.lut("wys", 1);
+  wys->set_flag_byte(1);
+  EXPECT_FALSE(cut_atom_node_should_be_kept(wys));
+  for (const char* keep : {"scl_keep_unreachable_logic", "synth_strip_logic"}) {
+    platform::cfg_set_override(keep, "on");
+    EXPECT_TRUE(cut_atom_node_should_be_kept(wys)) << keep;
+    platform::cfg_clear_override(keep);
+  }
+  CDB_ATOM_NODE* reg = b.ff("reg");
+  NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_registered(true);
+  make_name(m_ns, "reg");
+  EXPECT_FALSE(cut_atom_node_should_be_kept(reg));
+  add_assignment(m_ns, ACF_VAR_KEEP_REGISTERED_OUTPUT, "ON", "reg");
+  EXPECT_TRUE(cut_atom_node_should_be_kept(reg));
+  platform::cfg_set_override("cdb_sgate_disable_noprune_support", "on");
+  EXPECT_FALSE(cut_atom_node_should_be_kept(reg));
+  platform::cfg_clear_override("cdb_sgate_disable_noprune_support");
+}
+
+TEST_F(CutMisc, SyncLoadFold) {
+  CDB_ATOM_NODE* reg = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "r",
+                              {{DB_DATA_IN, 0}, {static_cast<DB_INPUT_PORT_TYPE>(33), 0},
+                               {static_cast<DB_INPUT_PORT_TYPE>(32), 0}},
+                              {{DB_REG_OUT, 0}});
+  EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
+  b.vcc(reg, static_cast<DB_INPUT_PORT_TYPE>(33));
+  b.wire(b.lut("d", 1), DB_COMB_OUT, reg, static_cast<DB_INPUT_PORT_TYPE>(32));
+  EXPECT_TRUE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
+  b.wire(b.lut("e", 1), DB_COMB_OUT, reg, DB_DATA_IN);
+  EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
+}
+
+TEST_F(CutMisc, ConstantInputs) {
+  CDB_ATOM_NODE* vcc_cell = cut_lc_test::cell(b, "vcc");
+  cut_lc_test::set_mask(vcc_cell, 6, ~0ull);
+  CDB_ATOM_NODE* user = b.lut("user", 3);
+  b.wire(vcc_cell, DB_COMB_OUT, user, DB_DATA_A);
+  b.gnd(user, DB_DATA_B);
+  CDB_ATOM_ITERM* from_vcc = NETLIST_BUILDER::in(user, DB_DATA_A);
+  EXPECT_TRUE(cut_atom_iterm_is_constant(from_vcc));
+  EXPECT_FALSE(cut_atom_iterm_is_gnd(from_vcc));
+  from_vcc->set_inverted(true);
+  EXPECT_TRUE(cut_atom_iterm_is_gnd(from_vcc));  // an inverted input fed by VCC reads GND
+  EXPECT_TRUE(cut_atom_iterm_is_constant(NETLIST_BUILDER::in(user, DB_DATA_B)));
+  EXPECT_TRUE(cut_atom_iterm_is_gnd(NETLIST_BUILDER::in(user, DB_DATA_B)));
+  EXPECT_FALSE(cut_atom_iterm_is_constant(NETLIST_BUILDER::in(user, DB_DATA_C)));  // unconnected
+  EXPECT_FALSE(cut_atom_iterm_is_gnd(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// Guarded parameter setting, the Zelo register predicates and the compiler-generated name mark with
+// the preserved-register statistics.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "atomkit/core/cut_load.h"
+#include "cut_atom_safe_set.h"
+#include "cut_atom_util.h"
+#include "cut_msg_factories.h"
+#include "cut_zelo_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using platform::test::NETLIST_BUILDER;
+
+std::string internal_error_text(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const platform::internal_error& error) {
+    return error.text();
+  }
+  return std::string();
+}
+
+// ---- CUT_ATOM_SAFE_SET ----
+
+TEST(CutAtomSafeSet, OutcomesTable) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  const auto id = static_cast<CGA_INT_DATA_ENUM>(7);
+  struct CASE {
+    const char* what;
+    bool has_attribute;
+    bool modifiable;
+    int requested;
+    bool warn;
+    bool switch_on;
+    bool expected;
+    int value_after;  // -1: no attribute
+    size_t warnings;
+  } cases[] = {
+      {"missing attribute, locked atom", false, false, 5, true, true, false, -1, 0},
+      {"same value, locked atom", true, false, 3, true, true, true, 3, 0},
+      {"new value, locked atom, warn", true, false, 5, true, true, false, 3, 1},
+      {"new value, locked atom, no warn", true, false, 5, false, true, false, 3, 0},
+      {"new value, locked atom, switch off", true, false, 5, true, false, false, 3, 0},
+      {"new value, modifiable atom", true, true, 5, true, true, true, 5, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = b.lut("a", 1);
+    if (c.has_attribute) {
+      ASSERT_TRUE(cga_current_interface()->set_int_data(atom, id, 3));
+    }
+    b.netlist().set_modifiable(c.modifiable);
+    if (!c.switch_on) platform::cfg_set_override("atom_safe_set_always_print_warning", "off");
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_ATOM_SAFE_SET::safe_set_int_data(atom, id, c.requested, c.warn), c.expected);
+    platform::cfg_clear_override("atom_safe_set_always_print_warning");
+    int value = -1;
+    cga_current_interface()->get_int_data(atom, id, &value);
+    EXPECT_EQ(value, c.value_after);
+    ASSERT_EQ(capture.messages().size(), c.warnings);
+    if (c.warnings > 0) {
+      EXPECT_EQ(capture.messages()[0].id, CUT_MSG_ID_WCUT_CUT_SAFE_SET_FOUND_OLD_DATA);
+      EXPECT_NE(capture.messages()[0].text.find("\"a\""), std::string::npos);
+    }
+  }
+  EXPECT_EQ(internal_error_text([] { CUT_ATOM_SAFE_SET::safe_set_enum_data(nullptr, CGA_ENUM_CLOCK_TYPE, 1, false); }),
+            "node");
+}
+
+TEST(CutAtomSafeSet, EnumAttributes) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.lut("a", 1);
+  EXPECT_FALSE(CUT_ATOM_SAFE_SET::safe_set_enum_data(atom, CGA_ENUM_CLOCK_TYPE, 2, false));
+  ASSERT_TRUE(cga_current_interface()->set_enum_data(atom, CGA_ENUM_CLOCK_TYPE, 1));
+  EXPECT_TRUE(CUT_ATOM_SAFE_SET::safe_set_enum_data(atom, CGA_ENUM_CLOCK_TYPE, 2, false));
+  int value = 0;
+  cga_current_interface()->get_enum_data(atom, CGA_ENUM_CLOCK_TYPE, &value);
+  EXPECT_EQ(value, 2);
+}
+
+// ---- CUT_ZELO_UTIL ----
+
+class CutZeloUtil : public testing::Test {
+ protected:
+  platform::CGA_SCOPED_FAMILY m_family{52};
+  NETLIST_BUILDER b{"top"};
+};
+
+TEST_F(CutZeloUtil, BypassState) {
+  CDB_ATOM_NODE* ff = b.ff("f");
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_ff_bypassed(ff));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ff_enabled(ff));
+  CUT_ZELO_UTIL::disable_ff(ff);
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ff_bypassed(ff));
+  CUT_ZELO_UTIL::enable_ff(ff);
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ff_enabled(ff));
+  EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::disable_ff(b.lut("l", 1)); }), "atom->is_ff()");
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_ff_bypassed(nullptr); }), "atom != NULL");
+}
+
+TEST_F(CutZeloUtil, RefusedBypassWriteIsReportedOnTheDebugChannel) {
+  CDB_ATOM_NODE* ff = b.ff("f");
+  ASSERT_TRUE(platform::cga_define_ids(ff->get_atom_type(), platform::CGA_KIND_INT, {1}));
+  msg_initialize();
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  CUT_ZELO_UTIL::disable_ff(ff);
+  platform::msg_debug_enable("CUT", 0);
+  platform::cga_clear_schema(ff->get_atom_type());
+  ASSERT_EQ(capture.debug_lines().size(), 1u);
+  EXPECT_NE(capture.debug_lines()[0].text.find("bypass attribute"), std::string::npos);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_ff_bypassed(ff));
+}
+
+TEST_F(CutZeloUtil, SimpleFlipFlop) {
+  CDB_ATOM_NODE* driver = b.lut("d", 1);
+  CDB_ATOM_NODE* ff = b.ff("f");
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ff_atom_a_simple_ff(ff));  // nothing driven at all
+  b.wire(driver, DB_COMB_OUT, ff, DB_DATA_IN);
+  b.wire(driver, DB_COMB_OUT, ff, DB_CLOCK);
+  b.vcc(ff, DB_CLEAR);  // a constant has no source and never counts
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ff_atom_a_simple_ff(ff));
+  b.wire(driver, DB_COMB_OUT, ff, DB_CLEAR);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_ff_atom_a_simple_ff(ff));
+}
+
+TEST_F(CutZeloUtil, DrivingLutram) {
+  const std::vector<CDB_IPORT_SLOT> ram_in = {{DB_DATA_IN, 0}, {DB_DATA_IN, 1}, {DB_CLOCK0, 0}};
+  CDB_ATOM_NODE* lutram = b.atom(CDB_ATOM_HALVRIN_MLAB_ENUM, "m", ram_in, {{DB_DATA_OUT, 0}});
+  CDB_ATOM_NODE* dravon = b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, "dm", ram_in, {{DB_DATA_OUT, 0}});
+  CDB_ATOM_NODE* to_lutram = b.ff("f1");
+  CDB_ATOM_NODE* to_dravon = b.ff("f2");
+  CDB_ATOM_NODE* to_two = b.ff("f3");
+  b.wire(to_lutram, DB_REG_OUT, lutram, DB_DATA_IN);
+  b.wire(to_dravon, DB_REG_OUT, dravon, DB_DATA_IN);
+  b.wire(to_two, DB_REG_OUT, lutram, DB_DATA_IN, 0, 1);
+  b.wire(to_two, DB_REG_OUT, lutram, DB_CLOCK0);
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(to_lutram, false));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(to_lutram, true));  // no Zelo mark
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(to_dravon, false));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(to_two, false));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(b.lut("l", 1), false));
+  // A flip-flop without a register output feeds nothing.
+  CDB_ATOM_NODE* no_output = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "bare", {{DB_DATA_IN, 0}}, {});
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_zelo_ff_atom_driving_lutram(no_output, false));
+}
+
+TEST_F(CutZeloUtil, DualClockRamAndIntrinsicRom) {
+  const std::vector<CDB_IPORT_SLOT> in = {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_ENA, 0}, {DB_PORT_A_BYTE_MASK, 0}};
+  CDB_ATOM_NODE* c1 = b.lut("c1", 1);
+  CDB_ATOM_NODE* c2 = b.lut("c2", 1);
+  CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_HALVRIN_MLAB_ENUM, "r", in, {{DB_DATA_OUT, 0}});
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dual_clock_ram(ram));  // unconnected clocks
+  b.wire(c1, DB_COMB_OUT, ram, DB_CLOCK0);
+  b.wire(c1, DB_COMB_OUT, ram, DB_CLOCK1);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dual_clock_ram(ram));  // one source
+  b.wire(c2, DB_COMB_OUT, ram, DB_CLOCK1);
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dual_clock_ram(ram));
+  b.vcc(ram, DB_CLOCK1);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dual_clock_ram(ram));
+  EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::is_dual_clock_ram(c1); }), "atom->is_ram() || atom->is_lutram()");
+
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_lutram_intrinsic_rom(ram));  // clock enable unconnected
+  b.wire(c1, DB_COMB_OUT, ram, DB_ENA);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_lutram_intrinsic_rom(ram));
+  b.gnd(ram, DB_PORT_A_BYTE_MASK);
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_lutram_intrinsic_rom(ram));
+  b.wire(c2, DB_COMB_OUT, ram, DB_PORT_A_BYTE_MASK);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_lutram_intrinsic_rom(ram));
+}
+
+TEST_F(CutZeloUtil, RegisteredRamOutputs) {
+  CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "r", {},
+                              {{DB_DATA_OUT, 0}, {DB_PORT_B_ECC_STATUS, 0}, {DB_DATA_OUT, 1}});
+  CDB_ATOM_NODE* sink = b.lut("s", 3);
+  EXPECT_TRUE(CUT_ZELO_UTIL::has_all_oterms_registered(ram));  // no fan-out: nothing counts
+  b.wire(ram, DB_PORT_B_ECC_STATUS, sink, DB_DATA_A);
+  EXPECT_TRUE(CUT_ZELO_UTIL::has_all_oterms_registered(ram));  // the ECC status never counts
+  NETLIST_BUILDER::out(ram, DB_DATA_OUT)->set_registered(true);
+  b.wire(ram, DB_DATA_OUT, sink, DB_DATA_B);
+  EXPECT_TRUE(CUT_ZELO_UTIL::has_all_oterms_registered(ram));
+  b.wire(NETLIST_BUILDER::out(ram, DB_DATA_OUT, 1), sink, DB_DATA_C);
+  EXPECT_FALSE(CUT_ZELO_UTIL::has_all_oterms_registered(ram));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_ram_output_port_unregistered(NETLIST_BUILDER::out(ram, DB_DATA_OUT, 1)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_ram_output_port_unregistered(NETLIST_BUILDER::out(ram, DB_DATA_OUT)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_ram_output_port_unregistered(NETLIST_BUILDER::out(sink, DB_COMB_OUT)));
+  EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::has_all_oterms_registered(sink); }), "atom->is_ram()");
+}
+
+TEST_F(CutZeloUtil, BlockKinds) {
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_a_mac(b.lut("l", 1)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_a_sdm(b.lut("k", 1)));
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_a_mac(nullptr); }), "atom != nullptr");
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_a_sdm(nullptr); }), "atom != 0");
+}
+
+// ---- compiler-generated names and preserved registers ----
+
+class CutPreservedRegisters : public testing::Test {
+ protected:
+  void SetUp() override {
+    b.netlist().set_namespace(m_ns);
+    msg_initialize();
+    platform::msg_debug_enable("CUT", 2);
+  }
+  void TearDown() override {
+    platform::msg_debug_enable("CUT", 0);
+    load_time().debug_enabled_at_load = m_debug_at_load;
+  }
+  static CUT_ATOM_UTIL_LOAD_TIME& load_time() { return cut_load_time().atom_util.value; }
+  CDB_ATOM_NODE* named_ff(const std::string& name) {
+    CDB_ATOM_NODE* ff = b.ff(name);
+    HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), name);
+    return ff;
+  }
+  std::vector<std::string> lines_after_check() {
+    platform::MSG_CAPTURE capture;
+    CUT_ATOM_UTIL::check_preserved_ffs_from_rtl(&b.netlist(), "fit");
+    std::vector<std::string> lines;
+    for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+    return lines;
+  }
+
+  platform::CGA_SCOPED_FAMILY m_family{52};
+  HDB_NAME_MGR m_mgr;
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  NETLIST_BUILDER b{"top"};
+  bool m_debug_at_load = load_time().debug_enabled_at_load;
+};
+
+TEST_F(CutPreservedRegisters, MarkOnAnOutputTermNameCounts) {
+  CDB_ATOM_NODE* ff = named_ff("f");
+  NETLIST_BUILDER::out(ff, DB_REG_OUT)->set_name("f~q");
+  HDB_INSTANCE_NAME* q = HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), "f~q");
+  EXPECT_FALSE(CUT_ATOM_UTIL::check_cmp_generated_flag(ff));
+  q->get_flag().set_flag(0x4000, true);
+  EXPECT_TRUE(CUT_ATOM_UTIL::check_cmp_generated_flag(ff));
+
+  CDB_ATOM_NODE* g = named_ff("g");  // its output term stands under the atom's name
+  CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(g);
+  EXPECT_TRUE(CUT_ATOM_UTIL::check_cmp_generated_flag(g));
+  EXPECT_TRUE(m_ns->find_name("g")->test_flag(0x4000));
+  EXPECT_EQ(internal_error_text([&] { CUT_ATOM_UTIL::check_cmp_generated_flag(b.ff("nameless")); }),
+            "iname != nullptr");
+}
+
+TEST_F(CutPreservedRegisters, StatisticsLine) {
+  load_time().debug_enabled_at_load = true;
+  // No registers: counts of 0 and a ratio of 0.00, never "nan".
+  EXPECT_EQ(lines_after_check(), std::vector<std::string>{
+                                     "[fit] Preserved FF Count: 0 of 0 registers are preserved, preserved ratio is: "
+                                     "0.00 %. Zelo FFs: 0 of 0. non-Zelo FFs: 0 of 0"});
+  named_ff("a~1");
+  CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(named_ff("b"));
+  CUT_ZELO_UTIL::disable_ff(named_ff("bypassed"));
+  EXPECT_EQ(lines_after_check(), std::vector<std::string>{
+                                     "[fit] Preserved FF Count: 1 of 2 registers are preserved, preserved ratio is: "
+                                     "50.00 %. Zelo FFs: 0 of 0. non-Zelo FFs: 1 of 2"});
+  platform::cfg_set_override("cut_ff_preserve_debug_sanify_check", "on");
+  const std::vector<std::string> sane = lines_after_check();
+  platform::cfg_clear_override("cut_ff_preserve_debug_sanify_check");
+  ASSERT_EQ(sane.size(), 1u);
+  EXPECT_NE(sane[0].find("Name indicated not preserved FFs: 1. Name indicated not preserved Zelo FFs: 0."),
+            std::string::npos);
+  platform::cfg_set_override("cut_print_ff_preserve_debug", "off");
+  EXPECT_TRUE(lines_after_check().empty());
+  platform::cfg_clear_override("cut_print_ff_preserve_debug");
+}
+
+TEST_F(CutPreservedRegisters, DebugOffAtLoadStaysOff) {
+  load_time().debug_enabled_at_load = false;
+  named_ff("a");
+  EXPECT_TRUE(lines_after_check().empty());
+}
+
+}  // namespace

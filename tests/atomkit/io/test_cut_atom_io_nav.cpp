@@ -1,0 +1,282 @@
+// Navigation of IO cells: legs of differential buffers, registers behind delay chains, DDIO counts,
+// register counts, boundary ports and pin names, transceiver PMAs, and walks too wide or cyclic for
+// a fixed stack.
+#include <gtest/gtest.h>
+
+#include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+
+namespace {
+
+using namespace cut_io_test;
+
+TEST(CutAtomIoNav, LegsOfADifferentialInputBuffer) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad_t = c.pad("pad_t");
+  CDB_ATOM_NODE* pad_c = c.pad("pad_c");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.pad_to_ibuf(pad_t, ibuf);
+  c.pad_to_ibuf(pad_c, ibuf, true);
+  CDB_ATOM_NODE* reg = c.reg("reg", "IO_IN_FF");
+  c.wire(ibuf, 114, reg, DB_DATA_IN);
+
+  bool complement = true;
+  EXPECT_EQ(CUT_ATOM_IO::get_input_buffer(pad_t, &complement), ibuf);
+  EXPECT_FALSE(complement);
+  EXPECT_EQ(CUT_ATOM_IO::get_input_buffer(pad_c, &complement), ibuf);
+  EXPECT_TRUE(complement);
+  // One input register belongs to the true leg.
+  EXPECT_EQ(CUT_ATOM_IO::get_in_ff_from_pad(pad_t), reg);
+  EXPECT_EQ(CUT_ATOM_IO::get_in_ff_from_pad(pad_c), nullptr);
+  EXPECT_EQ(CUT_ATOM_IO::get_ddio_in_from_pad(pad_c), nullptr);
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(ibuf, true), pad_t);
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_buffer(ibuf, false), pad_c);
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_io_ff(reg, true), pad_t);
+
+  // A second register clocked through an inverted clock terminal belongs to the true leg.
+  CDB_ATOM_NODE* reg_inv = c.reg("reg_inv", "IO_IN_FF");
+  c.wire(ibuf, 114, reg_inv, DB_DATA_IN);
+  CDB_ATOM_NODE* clk = c.lut("clk");
+  c.wire(clk, DB_COMB_OUT, reg, DB_CLOCK);
+  c.wire(clk, DB_COMB_OUT, reg_inv, DB_CLOCK);
+  NETLIST_BUILDER::in(reg_inv, DB_CLOCK)->set_inverted(true);
+  EXPECT_EQ(CUT_ATOM_IO::get_in_ff_from_pad(pad_t), reg_inv);
+  EXPECT_EQ(CUT_ATOM_IO::get_in_ff_from_pad(pad_c), reg);
+}
+
+TEST(CutAtomIoNav, OnlyTheFirstFanoutOfAPadCanBeItsInputBuffer) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* other = c.lut("other");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.wire(pad, 116, other, DB_DATA_A);
+  c.pad_to_ibuf(pad, ibuf);
+  bool complement = true;
+  EXPECT_EQ(CUT_ATOM_IO::get_input_buffer(pad, &complement), nullptr);
+  EXPECT_TRUE(complement) << "written only when a buffer is returned";
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer(pad), nullptr);
+}
+
+TEST(CutAtomIoNav, DelayChainLimitsOfForwardAndBackwardWalks) {
+  // Forward from an input buffer: one delay chain, not two.
+  for (int chains : {0, 1, 2}) {
+    SCOPED_TRACE(chains);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pad, ibuf);
+    CDB_ATOM_NODE* from = ibuf;
+    int from_port = 114;
+    for (int i = 0; i < chains; ++i) {
+      CDB_ATOM_NODE* dc = c.delay_chain("dc" + std::to_string(i));
+      c.wire(from, from_port, dc, DB_DATA_IN);
+      from = dc;
+      from_port = DB_DATA_OUT;
+    }
+    CDB_ATOM_NODE* reg = c.reg("reg", "IO_IN_FF");
+    c.wire(from, from_port, reg, DB_DATA_IN);
+    EXPECT_EQ(CUT_ATOM_IO::get_in_ff_from_pad(pad), chains <= 1 ? reg : nullptr);
+    EXPECT_EQ(CUT_ATOM_IO::get_in_reg_from_ibuf(ibuf), chains <= 1 ? reg : nullptr);
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_io_ff(reg, true), chains <= 1 ? pad : nullptr);
+  }
+  // Backward from an output buffer: two delay chains, not three.
+  for (int chains : {0, 2, 3}) {
+    SCOPED_TRACE(chains);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.obuf_to_pad(obuf, pad);
+    CDB_ATOM_NODE* reg = c.reg("reg", "IO_OUT_FF");
+    CDB_ATOM_NODE* from = reg;
+    int from_port = 10;
+    for (int i = 0; i < chains; ++i) {
+      CDB_ATOM_NODE* dc = c.delay_chain("dc" + std::to_string(i));
+      c.wire(from, from_port, dc, DB_DATA_IN);
+      from = dc;
+      from_port = DB_DATA_OUT;
+    }
+    c.wire(from, from_port, obuf, 9);
+    EXPECT_EQ(CUT_ATOM_IO::get_out_reg_from_obuf(obuf), chains <= 2 ? reg : nullptr);
+    EXPECT_EQ(CUT_ATOM_IO::get_out_ff_from_pad(pad), chains <= 2 ? reg : nullptr);
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_io_ff(reg, true), chains <= 2 ? pad : nullptr);
+  }
+}
+
+TEST(CutAtomIoNav, OutputRegisterSharedThroughAnInvertedInputIsNotTheCells) {
+  for (bool shared : {false, true}) {
+    for (bool inverted : {false, true}) {
+      IO_CELLS c;
+      CDB_ATOM_NODE* pad = c.pad("pad");
+      CDB_ATOM_NODE* obuf = c.obuf("obuf");
+      c.obuf_to_pad(obuf, pad);
+      CDB_ATOM_NODE* reg = c.reg("reg", "IO_OUT_FF");
+      c.wire(reg, 10, obuf, 9);
+      if (shared) c.wire(reg, 10, c.lut("elsewhere"), DB_DATA_A);
+      NETLIST_BUILDER::in(obuf, iport(9))->set_inverted(inverted);
+      EXPECT_EQ(CUT_ATOM_IO::get_out_reg_from_obuf(obuf), shared && inverted ? nullptr : reg)
+          << shared << inverted;
+    }
+  }
+}
+
+TEST(CutAtomIoNav, RegisterCounts) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  {
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.pad_to_ibuf(pad, ibuf);
+    c.obuf_to_pad(obuf, pad);
+    CDB_ATOM_NODE* ddio_in = c.ddio_in("ddio_in");
+    CDB_ATOM_NODE* ddio_out = c.ddio_out("ddio_out");
+    CDB_ATOM_NODE* ddio_oe = c.ddio_oe("ddio_oe");
+    c.wire(ibuf, 114, ddio_in, DB_DATA_IN);
+    c.wire(ddio_out, DB_DATA_OUT, obuf, 9);
+    c.wire(ddio_oe, DB_DATA_OUT, obuf, 22);
+    EXPECT_EQ(CUT_ATOM_IO::get_number_of_io_registers(pad), 6);
+    EXPECT_EQ(CUT_ATOM_IO::get_ddio_out_count_from_pad(pad), 2) << "the output-enable DDIO is no DDIO output";
+    std::vector<CDB_ATOM_NODE*> atoms;
+    CUT_ATOM_IO::get_io_pad_atoms_all_existing_sub_blocks_non_const(pad, &atoms, true);
+    EXPECT_EQ(atoms, (std::vector<CDB_ATOM_NODE*>{ibuf, obuf, ddio_in, ddio_out, ddio_oe}));
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ddio_out, true), pad);
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ddio_oe, true), pad);
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ddio_in, true), pad);
+  }
+  {
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.pad_to_ibuf(pad, ibuf);
+    c.obuf_to_pad(obuf, pad);
+    c.wire(ibuf, 114, c.reg("in_reg", "IO_IN_FF"), DB_DATA_IN);
+    c.wire(c.reg("out_reg", "IO_OUT_FF"), 10, obuf, 9);
+    c.wire(c.reg("oe_reg", "IO_OE_FF"), 10, obuf, 22);
+    EXPECT_EQ(CUT_ATOM_IO::get_number_of_io_registers(pad), 3);
+    EXPECT_EQ(CUT_ATOM_IO::get_number_of_io_registers(c.lut("not_a_pin")), 0);
+  }
+  {
+    // The DDIO output feeds another input first: the count does not take it.
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.obuf_to_pad(obuf, pad);
+    CDB_ATOM_NODE* ddio_out = c.ddio_out("ddio_out");
+    c.wire(ddio_out, DB_DATA_OUT, c.lut("first"), DB_DATA_A);
+    c.wire(ddio_out, DB_DATA_OUT, obuf, 9);
+    bool complement = true;
+    EXPECT_EQ(CUT_ATOM_IO::get_ddio_out_count_from_pad(pad, &complement), 0);
+    EXPECT_FALSE(complement) << "always cleared";
+    EXPECT_EQ(CUT_ATOM_IO::get_ddio_out_from_pad(pad), ddio_out);
+  }
+}
+
+// A wide output-side walk: a DDIO output (the wide kind) feeds a delay chain that fans out to more
+// delay chains than a fixed 64-entry stack holds; the last one reaches the output buffer.
+TEST(CutAtomIoNav, WideAndCyclicWalksEnd) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* obuf = c.obuf("obuf");
+  c.obuf_to_pad(obuf, pad);
+  CDB_ATOM_NODE* ddio_out = c.ddio_out("ddio_out");
+  ASSERT_TRUE(family.get()->set_bool_data(ddio_out, CGA_BOOL_DDIO_OUTPUT_FLAG, true));
+  CDB_ATOM_NODE* root = c.delay_chain("root");
+  c.wire(ddio_out, DB_DATA_OUT, root, DB_DATA_IN);
+  CDB_ATOM_NODE* last = nullptr;
+  for (int i = 0; i < 200; ++i) {
+    last = c.delay_chain("dc" + std::to_string(i));
+    c.wire(root, DB_DATA_OUT, last, DB_DATA_IN);
+  }
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ddio_out, true), nullptr);
+  c.wire(last, DB_DATA_OUT, obuf, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ddio_out, true), pad);
+
+  // A ring (a DDIO output passes both its inputs 558 and 559 on) ends the walk with no pad.
+  IO_CELLS r;
+  CDB_ATOM_NODE* ring_ddio = r.ddio_out("ddio_out");
+  ASSERT_TRUE(family.get()->set_bool_data(ring_ddio, CGA_BOOL_DDIO_OUTPUT_FLAG, true));
+  CDB_ATOM_NODE* d2 = r.b().netlist().create_dynamic(dynamic_type("cut_io_test_ddio_out", {CDB_KIND_DDIO_OUT}), "d2",
+                                                      {{iport(558), 0}, {iport(559), 0}}, {{oport(3), 0}});
+  CDB_ATOM_NODE* a = r.delay_chain("a");
+  r.wire(ring_ddio, DB_DATA_OUT, d2, 558);
+  r.wire(d2, DB_DATA_OUT, a, DB_DATA_IN);
+  r.wire(a, DB_DATA_OUT, d2, 559);
+  EXPECT_EQ(CUT_ATOM_IO::get_pad_from_ddio(ring_ddio, true), nullptr);
+}
+
+TEST(CutAtomIoNav, PinNamesComeFromTheBoundaryPort) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* top_pad = c.pad("top_pad");
+  EXPECT_EQ(CUT_ATOM_IO::get_bp_from_io_pad(top_pad), nullptr);
+  EXPECT_EQ(CUT_ATOM_IO::get_user_pin_name(top_pad), top_pad->get_string_hpath());
+
+  CDB_ATOM_BLACKBOX* box = c.b().box("part", {{DB_DATA_IN, 0}}, {});
+  NETLIST_BUILDER inner = c.b().child(box, "part_netlist");
+  CDB_ATOM_NODE* pad = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{iport(25), 0}, {iport(3657), 0}},
+                                  {{oport(116), 0}, {oport(4830), 0}});
+  inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_IN), pad, iport(3657));
+  CDB_ATOM_NODE* bp = CUT_ATOM_IO::get_bp_from_io_pad(pad);
+  ASSERT_NE(bp, nullptr);
+  EXPECT_TRUE(bp->is_boundary_port());
+  EXPECT_EQ(CUT_ATOM_IO::get_user_pin_name(pad), bp->get_string_hpath());
+  EXPECT_NE(CUT_ATOM_IO::get_user_pin_name(pad), pad->get_string_hpath());
+}
+
+TEST(CutAtomIoNav, WrongAtomsAreInternalErrors) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* lut = c.lut("lut");
+  CDB_ATOM_NODE* old_style = c.b().netlist().create_dynamic(dynamic_type("cut_io_test_old_pin", {CDB_KIND_PIN}), "old",
+                                                             {}, {});
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_input_buffer(old_style); }),
+            "get_input_buffer() can only be used on new style IO starting from Coriel and beyond.");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_ddio_oe_from_pad(old_style); }),
+            "get_ddio_oe_from_pad() can only be used on new style IO starting from Coriel and beyond.");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_input_buffer(lut); }), "pad != 0 && pad->is_io_pad()");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_in_reg_from_ibuf(lut); }),
+            "get_in_reg_from_ibuf() can only be used on new style IO with input buffer starting from Coriel and beyond.");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pad_from_buffer(lut, true); }),
+            "get_pad_from_buffer() can't be used on pre-Coriel device families or non-buffer atom");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(lut, DB_CLOCK); }),
+            "is_ddio_clock_port_from_dqsbus() is called on a non DDIO_IN atom");
+  EXPECT_FALSE(CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(c.ddio_in("d"), DB_CLOCK));
+  EXPECT_EQ(CUT_ATOM_IO::get_register_mode(lut, CGA_ENUM_IO_STANDARD), 0);
+}
+
+TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  IO_CELLS c;
+  CDB_ATOM_NODE* rx_pad = c.pad("rx_pad");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.pad_to_ibuf(rx_pad, ibuf);
+  CDB_ATOM_NODE* rx = c.b().atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {{iport(21577), 0}}, {});
+  c.wire(ibuf, 114, rx, 21577);
+  EXPECT_EQ(CUT_ATOM_IO::get_hssi_rx_pma_from_pad(rx_pad), rx);
+  EXPECT_EQ(CUT_ATOM_IO::get_pma_from_transceiver_pad(rx_pad), rx);
+  // The receive PMA's termination is not described: "not known", testable, never an end.
+  EXPECT_EQ(CUT_ATOM_IO::get_hssi_pma_oct_setting(rx), DEV_OCT_IMPEDANCE_MATCHING_INVALID);
+  DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
+  EXPECT_FALSE(CUT_ATOM_IO::get_hssi_rx_pma_oct_setting_from_pad(rx_pad, oct));
+  EXPECT_EQ(oct, DEV_OCT_IMPEDANCE_MATCHING_NONE);
+  EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_rx_pad(rx_pad), nullptr);
+
+  CDB_ATOM_NODE* tx_pad = c.pad("tx_pad");
+  CDB_ATOM_NODE* obuf = c.obuf("obuf");
+  c.obuf_to_pad(obuf, tx_pad);
+  CDB_ATOM_NODE* tx = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx", {}, {{oport(4811), 0}});
+  c.wire(tx, 4811, obuf, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_hssi_tx_pma_from_pad(tx_pad), tx);
+  const int map[][2] = {{0, 35}, {1, 34}, {2, 33}, {3, 36}, {4, 1}};
+  for (const auto& [sel, expected] : map) {
+    ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, sel));
+    EXPECT_EQ(CUT_ATOM_IO::get_hssi_pma_oct_setting(tx), expected);
+    EXPECT_TRUE(CUT_ATOM_IO::get_hssi_tx_pma_oct_setting_from_pad(tx_pad, oct));
+    EXPECT_EQ(oct, expected);
+  }
+  ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, 5));
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); }), "undefined CDB_PM_TERM_SEL_ENUM value");
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(ibuf); }), "unsupported atom type");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// Delay chains: the setting table, pad-to-core chain counts per family, the Dravon utility's
+// settings, corners, maxima from the device and defaults, the cascade odometer, delay-chain atoms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+
+namespace {
+
+using namespace cut_io_test;
+
+CGA_UINT_DATA_ENUM setting(int id) {
+  return static_cast<CGA_UINT_DATA_ENUM>(id);
+}
+
+TEST(CutDelayChain, SettingTable) {
+  struct ROW {
+    int id, acf, cga_bool, dev_bool, dev_max, dtm;
+  };
+  const ROW rows[] = {
+      {12, 1031, 104, 28, 25, 276}, {13, 1031, 105, 28, 25, 276}, {151, 1140, 268, 86, 63, 831},
+      {300, 1133, 445, 133, 80, 1041}, {446, 1224, 27, 158, 87, 0}, {447, 1224, 28, 158, 87, 0},
+      {449, 1228, 32, 162, 92, 0},   {500, 0, -1, -1, -1, 0},     {0, 0, -1, -1, -1, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_acf_variable(setting(row.id)), row.acf);
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_cga_bool_enum(setting(row.id)), row.cga_bool);
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dev_bool_enum(setting(row.id)), row.dev_bool);
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dev_max_delay_value_enum(setting(row.id)), row.dev_max);
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dtm_enum(setting(row.id)), row.dtm);
+  }
+  const int kinds[][2] = {{2, 964}, {5, 959}, {8, 953}, {9, 960}, {1, 0}, {10, 0}};
+  for (const auto& [kind, variable] : kinds) {
+    EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_acf_variable(static_cast<DB_DELAY_CHAIN_TYPE>(kind)), variable) << kind;
+  }
+}
+
+// Pad-to-core chains: Dravon-based families have one, or two with the switch; the rest none. The
+// object's count of chains follows for kind 8 and is 1 for any other kind.
+TEST(CutDelayChain, PadToCoreChainsPerFamily) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  for (bool dual : {false, true}) {
+    platform::cfg_set_override("ENABLE_DUAL_PAD_TO_CORE_DELAY_CHAIN", dual ? "on" : "off");
+    for (DEV_FAMILY_ENUM family : DEV_FAMILY_MANAGER().get_families()) {
+      const DEV_FAMILY_ENUM base = DEV_FAMILY_MANAGER().get_base_family_enum(family);
+      const int expected = base == DEV_FAMILY_DRAVON || base == DEV_FAMILY_TAVIK10GX ? (dual ? 2 : 1) : 0;
+      EXPECT_EQ(CUT_ATOM_IO::get_max_pad_to_core_delay_chains(family), expected) << dstr_get_debug_string(family);
+      std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
+      EXPECT_EQ(io->get_num_delay_chains(pad, static_cast<DB_DELAY_CHAIN_TYPE>(8)), expected);
+      EXPECT_EQ(io->get_num_delay_chains(pad, static_cast<DB_DELAY_CHAIN_TYPE>(2)), 1);
+    }
+  }
+  platform::cfg_clear_override("ENABLE_DUAL_PAD_TO_CORE_DELAY_CHAIN");
+}
+
+TEST(CutDelayChain, OdometerVisitsEveryCombination) {
+  CUT_CASCADE_CHAIN_VALUE_COUNTER counter({2, 3});
+  std::vector<std::vector<unsigned>> seen = {{0, 0}};
+  for (int i = 0; i < 5; ++i) seen.push_back(counter.incr());
+  EXPECT_EQ(seen, (std::vector<std::vector<unsigned>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+  EXPECT_FALSE(counter.overflow());
+  EXPECT_EQ(counter.incr(), (std::vector<unsigned>{0, 0}));
+  EXPECT_TRUE(counter.overflow());
+  EXPECT_EQ(counter.reset(), (std::vector<unsigned>{0, 0}));
+  EXPECT_FALSE(counter.overflow());
+  // Counts of combinations for cascades of several shapes.
+  for (const std::vector<unsigned>& maxima : std::vector<std::vector<unsigned>>{{4}, {2, 2, 2}, {3, 1, 5}, {1, 7}}) {
+    CUT_CASCADE_CHAIN_VALUE_COUNTER odometer(maxima);
+    unsigned steps = 1;
+    while (odometer.incr(), !odometer.overflow()) ++steps;
+    unsigned product = 1;
+    for (unsigned m : maxima) product *= m;
+    EXPECT_EQ(steps, product);
+  }
+  EXPECT_EQ(internal_error_of([] { CUT_CASCADE_CHAIN_VALUE_COUNTER({}); }), "m_max.size() > 0");
+  EXPECT_EQ(internal_error_of([] { CUT_CASCADE_CHAIN_VALUE_COUNTER({0, 0}); }),
+            "!equal(m_max.begin(), m_max.end(), m_current.begin())");
+  // Pairs order by delay.
+  std::vector<std::pair<std::vector<unsigned>, int>> pairs = {{{1}, 30}, {{2}, 10}, {{3}, 20}};
+  std::sort(pairs.begin(), pairs.end(), CUT_CASCADE_CHAIN_SETTING_DELAY_PAIR_COMP());
+  EXPECT_EQ(pairs.front().second, 10);
+  EXPECT_EQ(pairs.back().second, 30);
+}
+
+// Every family's typical device: the utility describes the chains and their largest settings from
+// the device data.
+TEST(CutDelayChain, DravonUtilityOnEveryFamily) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  ASSERT_NE(index, nullptr) << error;
+  for (DEV_FAMILY_ENUM family : DEV_FAMILY_MANAGER().get_families()) {
+    SCOPED_TRACE(dstr_get_debug_string(family));
+    platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(family));
+    ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+    platform::CGA_SCOPED_FAMILY cga(family);
+    std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
+    ASSERT_EQ(util->get_num_supported_delay_chain_types(), 5);
+    const CGA_UINT_DATA_ENUM* types = util->get_supported_delay_chain_types();
+    EXPECT_EQ(std::vector<int>(types, types + 5), (std::vector<int>{446, 430, 431, 448, 449}));
+    const CGA_UINT_DATA_ENUM* autos = util->get_supported_auto_delay_chain_types();
+    EXPECT_EQ(std::vector<int>(autos, autos + util->get_num_supported_auto_delay_chain_types()),
+              (std::vector<int>{446, 430, 431, 448}));
+    const DEV_BASIC_INFO* basic = device.get()->get_basic_info();
+    for (int i = 0; i < 5; ++i) {
+      const DEV_BASIC_INFO_INT_DATA_ENUM max_id = CUT_ATOM_IO::get_delay_chain_dev_max_delay_value_enum(types[i]);
+      ASSERT_TRUE(basic->is_valid_int_enum(max_id)) << types[i];
+      EXPECT_EQ(util->get_max_delay_chain_setting(types[i]), static_cast<unsigned>(basic->get_int_data(max_id) - 1));
+      EXPECT_TRUE(basic->get_bool_data(CUT_ATOM_IO::get_delay_chain_dev_bool_enum(types[i])));
+    }
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(500)), 0u);
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(144)), 0u) << "a chain the device does not describe";
+    EXPECT_FALSE(util->has_fine_delay_chain(setting(446)));
+    EXPECT_EQ(util->get_fine_delay_chain_type(setting(446)), -1);
+  }
+}
+
+TEST(CutDelayChain, CornersFollowTheSwitches) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
+  ASSERT_NE(device.get(), nullptr);
+  struct ROW {
+    const char* all;
+    const char* multi;
+    std::vector<CUT_TIMING_MODEL> corners;
+  };
+  const ROW rows[] = {
+      {"off", "off", {CUT_SLOW_HOT_MODEL}},
+      {"off", "on", {CUT_SLOW_HOT_MODEL, CUT_FAST_MODEL}},
+      {"on", "off", {CUT_SLOW_HOT_MODEL, CUT_SLOW_COLD_MODEL, CUT_FAST_MODEL}},
+      {"on", "on", {CUT_SLOW_HOT_MODEL, CUT_SLOW_COLD_MODEL, CUT_FAST_MODEL}},
+  };
+  for (const ROW& row : rows) {
+    platform::cfg_set_override("cut_delay_chain_optimize_for_all_corners", row.all);
+    platform::cfg_set_override("fsac_auto_dc_multi_corner", row.multi);
+    std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+    const int count = util->get_num_timing_corners_to_model();
+    const CUT_TIMING_MODEL* corners = util->get_timing_corners_to_model();
+    EXPECT_EQ(std::vector<CUT_TIMING_MODEL>(corners, corners + count), row.corners) << row.all << row.multi;
+  }
+  platform::cfg_clear_override("cut_delay_chain_optimize_for_all_corners");
+  platform::cfg_clear_override("fsac_auto_dc_multi_corner");
+  EXPECT_EQ(CUT_DELAY_CHAIN_UTIL::get_dat_timing_model(CUT_SLOW_HOT_MODEL), DAT_SLOW_MODEL);
+  EXPECT_EQ(CUT_DELAY_CHAIN_UTIL::get_dat_timing_model(CUT_FAST_MODEL), DAT_FAST_MODEL);
+  EXPECT_EQ(internal_error_of([] { CUT_DELAY_CHAIN_UTIL::get_dat_timing_model(CUT_SLOW_COLD_MODEL); }),
+            "dtm != DAT_FASTEST_SLOW_MODEL");
+  EXPECT_STREQ(CUT_DELAY_CHAIN_UTIL::get_timing_mondel_type_string(CUT_SLOW_COLD_MODEL), "Slow-Cold Model");
+  EXPECT_STREQ(CUT_DELAY_CHAIN_UTIL::get_timing_mondel_type_string(static_cast<CUT_TIMING_MODEL>(9)), "Unknown Model");
+}
+
+TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
+  ASSERT_NE(device.get(), nullptr);
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.pad_to_ibuf(pad, ibuf);
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "no fan-out";
+  CDB_ATOM_NODE* reg = c.reg("reg", "IO_IN_FF");
+  c.wire(ibuf, 114, reg, DB_DATA_IN);
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 125u);
+  EXPECT_EQ(util->get_default_setting(pad, setting(446)), 0u);
+  platform::cfg_set_override("cut_default_io_12_lane_input_data_delay_chain_setting", "-4");
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 125u) << "a negative switch counts as 125";
+  platform::cfg_set_override("cut_default_io_12_lane_input_data_delay_chain_setting", "40");
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 40u);
+  platform::cfg_clear_override("cut_default_io_12_lane_input_data_delay_chain_setting");
+  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, true));
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "blocked";
+  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, false));
+  CDB_ATOM_NODE* other = c.b().netlist().create_dynamic(dynamic_type("cut_io_test_delay_ctrl", {}), "ctrl",
+                                                         {{iport(14525), 0}}, {});
+  c.wire(ibuf, 114, other, 14525);
+  EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "an atom of the second kind anywhere";
+}
+
+TEST(CutDelayChain, ApplicabilityOfTheCellsChains) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  CDB_ATOM_NODE* obuf = c.obuf("obuf");
+  c.pad_to_ibuf(pad, ibuf);
+  c.obuf_to_pad(obuf, pad);
+  ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQS, false));
+  for (DEV_FAMILY_ENUM f : {DEV_FAMILY_PELGAR, DEV_FAMILY_TAVIK10GX}) {
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, f, false));
+    EXPECT_TRUE(io->is_delay_chain_applicable(pad, setting(430)));
+    // Output enable unconnected: only family 54 without an output register goes on.
+    EXPECT_EQ(io->is_delay_chain_applicable(obuf, setting(431)), f == DEV_FAMILY_TAVIK10GX);
+    EXPECT_FALSE(io->is_delay_chain_applicable(pad, setting(448)));
+    EXPECT_EQ(internal_error_of([&] { io->is_delay_chain_applicable(pad, setting(12)); }), "Unknown Delay Chain for Coriel");
+  }
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  CDB_ATOM_NODE* reg = c.reg("reg", "IO_IN_FF");
+  c.wire(ibuf, 114, reg, DB_DATA_IN);
+  EXPECT_TRUE(io->is_delay_chain_applicable(pad, setting(448)));
+  // Pad-to-core chains need a path to the core: an input buffer feeding only its register has none
+  // (without the device flag).
+  {
+    platform::SCOPED_CURRENT_DEVICE none;
+    EXPECT_FALSE(io->has_input_path_to_core(pad));
+    EXPECT_FALSE(io->is_delay_chain_applicable(pad, setting(446)));
+    CDB_ATOM_NODE* core = c.lut("core");
+    c.wire(ibuf, 114, core, DB_DATA_A);
+    NETLIST_BUILDER::in(core, DB_DATA_A)->set_delay_chain(8, 0);
+    EXPECT_TRUE(io->has_input_path_to_core(pad));
+    EXPECT_TRUE(io->is_delay_chain_applicable(pad, setting(446)));
+    EXPECT_FALSE(io->is_delay_chain_applicable(pad, setting(447)));
+  }
+  // The setting's datum, read and as text.
+  ASSERT_TRUE(family.get()->set_uint_data(pad, setting(430), 7));
+  EXPECT_EQ(io->get_delay_chain_setting(pad, setting(430)), 7u);
+  EXPECT_EQ(io->get_delay_chain_setting_string(pad, setting(430)), "7");
+  EXPECT_EQ(io->get_delay_chain_setting(pad, setting(431)), 0u);
+}
+
+TEST(CutDelayChain, DelayChainAtomValue) {
+  IO_CELLS c;
+  CDB_ATOM_NODE* dc = c.delay_chain("dc");
+  CUT_ATOM_IO::set_io_delay_chain_value(dc, 5);
+  EXPECT_STREQ(dc->cast_to_dynamic()->get_enum_parameter_value(CGA_PARAM_SYMBOL::use("DELAY")).cname(), "DELAY_DLY5");
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::set_io_delay_chain_value(nullptr, 1); }), "atom");
+  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqs(dc));
+  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqsn(dc));
+}
+
+}  // namespace

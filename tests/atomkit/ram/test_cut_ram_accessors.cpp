@@ -1,0 +1,219 @@
+// RAM parameter accessors per family: the element split, defaults of undefined settings, the
+// internal errors of families without a parameter, and the mode flags.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/base/cfg_switches.h"
+#include "test_cut_ram_fixture.h"
+
+namespace {
+
+using ram_test::internal_error_of;
+using ram_test::RamTest;
+
+constexpr const char* kA = "CUT_RAM_UTIL does not support the target device family";
+constexpr const char* kG = "CUT_RAM_UTIL Generic does not support the target device family";
+
+class RamAccessorTest : public RamTest {};
+
+// Generic RAMs keep one value for both ports; per-port RAMs keep two.
+TEST_F(RamAccessorTest, ElementSplit) {
+  CDB_ATOM_NODE* generic = pelgar("generic");
+  CDB_ATOM_NODE* split = halvrin("split");
+  CUT_RAM_UTIL::set_data_width(generic, CDB_RAM_PORT_A, 16);
+  CUT_RAM_UTIL::set_data_width(generic, CDB_RAM_PORT_B, 8);  // the same attribute: 8 for both
+  CUT_RAM_UTIL::set_data_width(split, CDB_RAM_PORT_A, 16);
+  CUT_RAM_UTIL::set_data_width(split, CDB_RAM_PORT_B, 8);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(generic, CDB_RAM_PORT_A), 8u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(generic, CDB_RAM_PORT_B), 8u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, CDB_RAM_PORT_A), 16u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, CDB_RAM_PORT_B), 8u);
+  // Any value other than port A reads port B.
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, CDB_RAM_PORT_BOTH), 8u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, static_cast<CDB_RAM_PORT_ENUM>(7)), 8u);
+}
+
+// Which families have which parameter follows from the schemas; each row: atom type, call,
+// expected internal error ("" when the family has the parameter).
+TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
+  struct ROW {
+    CDB_ATOM_TYPE type;
+    const char* what;
+    std::function<void(CDB_ATOM_NODE*)> call;
+    const char* error;
+  };
+  const std::vector<ROW> rows = {
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "address2 width (Dravon has none)",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_address2_width(a, CDB_RAM_PORT_A); }, kA},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "address2 width unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_address2_width(a, CDB_RAM_PORT_B); }, kA},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic data width unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A); }, kG},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "per-port data width unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A); }, kA},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic last address unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_last_address(a, CDB_RAM_PORT_A); }, kG},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic first bit unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_first_bit_number(a, CDB_RAM_PORT_A); }, kG},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "logical depth unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_logical_depth(a, CDB_RAM_PORT_A); }, kA},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "set ECC pipeline (Dravon has none)",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(a, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE); },
+       "CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled() does not support target device family"},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "set ECC pipeline",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(a, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE); },
+       ""},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "set uNOC group (Pelgar has none)",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_unoc_group_id(a, 3); },
+       "CUT_RAM_UTIL::set_unoc_group_id() does not support the target device family"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "get uNOC group unset",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_unoc_group_id(a); },
+       "CUT_RAM_UTIL::get_unoc_group_id() does not support the target device family"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "set uNOC group", [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_unoc_group_id(a, 3); }, ""},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, "set interleave (MLAB has none)",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_data_interleave_width_in_bits(a, 4); },
+       "CUT_RAM_UTIL::set_data_interleave_width_in_bits() does not support target device family"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "generic set on a per-port atom writes the port's attribute",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_last_address(a, CDB_RAM_PORT_B, 9); }, ""},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "flags of a family with the common set only",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_ram_mode(a, CDB_RAM_PORT_A); }, kA},
+  };
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* atom = ram(row.type, std::string("r_") + std::to_string(&row - rows.data()));
+    EXPECT_EQ(internal_error_of([&] { row.call(atom); }), row.error) << row.what;
+  }
+}
+
+// Defaults of settings an atom does not have.
+TEST_F(RamAccessorTest, Defaults) {
+  CDB_ATOM_NODE* atom = pelgar("bare");
+  EXPECT_EQ(CUT_RAM_UTIL::get_block_type(atom), CDB_RAM_BLOCK_TYPE_AUTO);
+  EXPECT_EQ(CUT_RAM_UTIL::get_target_block_type(atom), CDB_RAM_BLOCK_TYPE_AUTO);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port(atom), CDB_RAM_PORT_NONE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_content_view(atom), CDB_RAM_PORT_NONE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_mixed_port_feed_through_mode(atom), k_cdb_ram_feed_through_default);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ecc_pipeline_stage_enabled(atom), CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_enable_unoc(atom), CDB_ENABLE_UNOC_FALSE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_unoc_clock_switchover_mode(atom), CDB_UNOC_CLOCK_SWITCHOVER_MODE_STATIC_USER_WR_RD);
+  EXPECT_EQ(CUT_RAM_UTIL::get_data_interleave_offset_in_bits(atom), 0u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_eccstatus_width(atom), 0u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_mif_filename(atom), "");
+  EXPECT_TRUE(CUT_RAM_UTIL::get_content(atom).empty());
+  EXPECT_TRUE(CUT_RAM_UTIL::get_unoc_beats_value(atom).empty());
+  // No family selected: the defaults, never a crash.
+  platform::CGA_SCOPED_FAMILY none(0);
+  EXPECT_EQ(CUT_RAM_UTIL::get_block_type(nullptr), CDB_RAM_BLOCK_TYPE_AUTO);
+  EXPECT_EQ(internal_error_of([] { CUT_RAM_UTIL::get_data_width(nullptr, CDB_RAM_PORT_A); }), kG);
+}
+
+// Settings round-trip; the content view and the file name live in the attribute of the atom type.
+TEST_F(RamAccessorTest, SettingsRoundTrip) {
+  CDB_ATOM_NODE* block = pelgar("block");
+  CDB_ATOM_NODE* m20k = halvrin("m20k");
+  for (CDB_ATOM_NODE* atom : {block, m20k}) {
+    CUT_RAM_UTIL::set_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
+    CUT_RAM_UTIL::set_content_view(atom, CDB_RAM_PORT_B);
+    CUT_RAM_UTIL::set_port_b_rdaddress_clear(atom, CDB_PORT_B_RDADDRESS_CLEAR_CLEAR1);
+    CUT_RAM_UTIL::set_content(atom, {true, false, true});
+    EXPECT_EQ(CUT_RAM_UTIL::get_block_type(atom), CDB_RAM_BLOCK_TYPE_MEDIUM);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content_view(atom), CDB_RAM_PORT_B);
+    EXPECT_EQ(CUT_RAM_UTIL::get_port_b_rdaddress_clear(atom), CDB_PORT_B_RDADDRESS_CLEAR_CLEAR1);
+    EXPECT_EQ(CUT_RAM_UTIL::get_content(atom), (std::vector<bool>{true, false, true}));
+  }
+  const CGA_INTERFACE* cga = cga_current_interface();
+  EXPECT_TRUE(cga->has_enum_data(block, CGA_ENUM_M20K_CONTENT_VIEW));
+  EXPECT_TRUE(cga->has_enum_data(m20k, CGA_ENUM_RAM_CONTENT_VIEW));
+
+  CUT_RAM_UTIL::set_user_parameters(*block, nullptr, "block.mif", CDB_RAM_FLAG_SET{CDB_RAM_ROM},
+                                    CDB_RAM_FLAG_SET{CDB_RAM_REG_DATA_OUT});
+  CUT_RAM_UTIL::set_user_parameters(*m20k, nullptr, "m20k.mif", CDB_RAM_FLAG_SET{}, CDB_RAM_FLAG_SET{});
+  EXPECT_EQ(CUT_RAM_UTIL::get_mif_filename(block), "block.mif");
+  EXPECT_EQ(CUT_RAM_UTIL::get_mif_filename(m20k), "m20k.mif");
+  EXPECT_TRUE(cga->has_string_data(m20k, CGA_STRING_M20K_MIF_FILENAME));
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(block, CDB_RAM_PORT_A, CDB_RAM_ROM));
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(block, CDB_RAM_PORT_B, CDB_RAM_REG_DATA_OUT));
+}
+
+TEST_F(RamAccessorTest, BistFollowsTheSwitch) {
+  CDB_ATOM_NODE* atom = pelgar("bist");
+  cga_current_interface()->set_enum_data(atom, CGA_ENUM_BIST_ENA, CDB_BIST_ENA_TRUE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_bist_ena(atom), CDB_BIST_ENA_FALSE);
+  CUT_RAM_UTIL::set_bist_ena(atom, CDB_BIST_ENA_FALSE);  // ignored while off
+  platform::cfg_set_override("m20k_allow_use_of_bist_feature", "on");
+  EXPECT_EQ(CUT_RAM_UTIL::get_bist_ena(atom), CDB_BIST_ENA_TRUE);
+  CUT_RAM_UTIL::set_bist_ena(atom, CDB_BIST_ENA_FALSE);
+  EXPECT_EQ(CUT_RAM_UTIL::get_bist_ena(atom), CDB_BIST_ENA_FALSE);
+  platform::cfg_clear_override("m20k_allow_use_of_bist_feature");
+}
+
+TEST_F(RamAccessorTest, EccStatusWidthFromTheOutputs) {
+  CDB_ATOM_NODE* atom = builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ecc", {{DB_CLOCK0, 0}},
+                                       {{DB_PORT_B_ECC_STATUS, 0}, {DB_PORT_B_ECC_STATUS, 1}});
+  EXPECT_EQ(CUT_RAM_UTIL::get_eccstatus_width(atom), 2u);
+}
+
+// ---- flags
+
+TEST_F(RamAccessorTest, FlagSetsRoundTripAndBothPorts) {
+  CDB_ATOM_NODE* atom = pelgar("flags");
+  flags(atom, CDB_RAM_PORT_BOTH, {});
+  CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_BOTH, CDB_RAM_REG_DATA_OUT);
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_REG_DATA_OUT));
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_REG_DATA_OUT));
+
+  // copy with both ports replaces both (it used to replace port B only).
+  const CDB_RAM_FLAG_SET copied{CDB_RAM_DUAL_PORT, CDB_RAM_ECC, static_cast<CDB_RAM_FLAG_ENUM>(92)};
+  CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_BOTH, copied);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A), copied);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B), copied);
+
+  // clearing a set clears exactly its flags.
+  CUT_RAM_UTIL::clear_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ECC, CDB_RAM_ROM});
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A),
+            (CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, static_cast<CDB_RAM_FLAG_ENUM>(92)}));
+  EXPECT_FALSE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{}));
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ROM, CDB_RAM_DUAL_PORT}));
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), CDB_RAM_DUAL_PORT);
+  CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ROM);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), CDB_RAM_ROM);  // ROM counts before dual port
+  EXPECT_EQ(internal_error_of([] { CUT_RAM_UTIL::get_ram_mode(nullptr); }), "atom != 0");
+}
+
+TEST_F(RamAccessorTest, CommonSetStandsForBothPorts) {
+  CDB_ATOM_NODE* atom = dravon("common");
+  // An atom without flags yet starts from the empty set of the one set its family has.
+  CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_OLD_DATA);
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_OLD_DATA));
+  EXPECT_FALSE(cga_current_interface()->has_flag_data(atom, CGA_FLAG_RAM_PORT_A_FLAGS));
+  CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_ROM});  // falls back to the common set
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), CDB_RAM_ROM);
+}
+
+TEST_F(RamAccessorTest, WriteModesAndReadDuringWrite) {
+  CDB_ATOM_NODE* atom = pelgar("wm");
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_WRITE_MODE_3, CDB_RAM_WRITE_MODE_2});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_FLOW_THRU_1, CDB_RAM_OLD_DATA});
+  EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), CDB_RAM_WRITE_MODE_2);
+  EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_B), static_cast<CDB_RAM_FLAG_ENUM>(-1));
+  EXPECT_FALSE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_A));
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B); }),
+            "old_data == false");
+}
+
+TEST(RamFlagNames, TableAndGeneratedNames) {
+  EXPECT_EQ(cdb_ram_flag_name(CDB_RAM_DUAL_PORT), "CDB_RAM_DUAL_PORT");
+  EXPECT_EQ(cdb_ram_flag_name(82), "CDB_RAM_ECC");
+  EXPECT_EQ(cdb_ram_flag_name(92), "CDB_RAM_FLAG_92");
+  EXPECT_EQ(cdb_ram_flag_name(93), "");
+  CDB_RAM_FLAG_ENUM flag{};
+  ASSERT_TRUE(cdb_ram_flag_from_name("CDB_RAM_FLAG_92", &flag));
+  EXPECT_EQ(flag, 92);
+  EXPECT_FALSE(cdb_ram_flag_from_name("CDB_RAM_NOPE", &flag));
+  // Every member has a distinct name.
+  std::set<std::string_view> names;
+  for (unsigned f = 0; f < k_cdb_ram_flag_count; ++f) names.insert(cdb_ram_flag_name(f));
+  EXPECT_EQ(names.size(), k_cdb_ram_flag_count);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// RAM statistics and device queries, the write-mode visitor, logical names and slices, and the
+// uNOC attributes and initiator lookup.
+#include <gtest/gtest.h>
+
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "test_cut_ram_fixture.h"
+
+namespace {
+
+using ram_test::internal_error_of;
+using ram_test::RamTest;
+
+class RamStatsTest : public RamTest {
+ protected:
+  void geometry(CDB_ATOM_NODE* atom, unsigned data, unsigned address, unsigned first, unsigned last) {
+    for (CDB_RAM_PORT_ENUM p : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+      CUT_RAM_UTIL::set_data_width(atom, p, data);
+      CUT_RAM_UTIL::set_address_width(atom, p, address);
+      CUT_RAM_UTIL::set_first_address(atom, p, first);
+      CUT_RAM_UTIL::set_last_address(atom, p, last);
+    }
+  }
+};
+
+TEST_F(RamStatsTest, RamBits) {
+  CDB_ATOM_NODE* tdp = pelgar("tdp");
+  geometry(tdp, 20, 10, 0, 1023);
+  flags(tdp, CDB_RAM_PORT_BOTH, {CDB_RAM_BIDIR_DUAL_PORT});
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(tdp), 20480u);
+
+  // Wide memories need 64 bits: 40 data bits at 2^30 words.
+  CDB_ATOM_NODE* wide = pelgar("wide");
+  geometry(wide, 40, 30, 0, 0);
+  flags(wide, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(wide), uint64_t{40} << 30);
+
+  // Per-port widths: a one-word slice on port A compares width x span, not 2^width products.
+  CDB_ATOM_NODE* sdp = halvrin("sdp");
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 32);
+  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_A, 9);
+  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_A, 4);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_A, 4);
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_B, 8);
+  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_B, 11);
+  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_B, 16);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
+  flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), 32u * 512u);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 20);
+  EXPECT_NE(internal_error_of([&] { CUT_RAM_UTIL::get_num_rambits(sdp); }), "");
+  flags(sdp, CDB_RAM_PORT_B, {});
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_num_rambits(sdp); }),
+            "ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_DUAL_PORT)");
+}
+
+TEST_F(RamStatsTest, LowPowerFmax) {
+  const DEV_PART_MANAGER parts;
+  int s1_part = DEV_PART_INVALID;
+  for (int part : parts.get_parts_of_family(DEV_FAMILY_PELGAR)) {
+    if (parts.get_speed_of(part) == DEV_SPEED_S1) s1_part = part;
+  }
+  ASSERT_NE(s1_part, DEV_PART_INVALID) << "the Pelgar data has a speed grade 1 part";
+  platform::SCOPED_CURRENT_DEVICE device(s1_part);
+  ASSERT_NE(device.get(), nullptr);
+  EXPECT_EQ(CUT_RAM_UTIL::get_device_speed_grade(), DEV_SPEED_S1);
+  EXPECT_FALSE(CUT_RAM_UTIL::is_rk_device());
+  CDB_ATOM_NODE* atom = pelgar("lp");
+  flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, CDB_RAM_FEED_THROUGH_OLD_DATA);
+  EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 680);
+  CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, k_cdb_ram_feed_through_default);
+  EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 850);
+  CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
+  EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 500);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_lp_fmax(atom); }), "Invalid Operation Mode");
+}
+
+TEST_F(RamStatsTest, RkLineFromTheDeviceData) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN_RK));
+  ASSERT_NE(device.get(), nullptr);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_rk_device());
+  platform::SCOPED_CURRENT_DEVICE nothing;
+  EXPECT_EQ(internal_error_of([] { CUT_RAM_UTIL::get_device_speed_grade(); }), "basic_info != NULL");
+}
+
+TEST_F(RamStatsTest, EmulatedRatioAndIntrinsicRom) {
+  CDB_ATOM_NODE* atom = halvrin("emu");
+  CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_A, 8);
+  CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_B, 32);
+  CUT_RAM_UTIL::set_logical_width(atom, CDB_RAM_PORT_A, 16);
+  CUT_RAM_UTIL::set_logical_width(atom, CDB_RAM_PORT_B, 128);
+  flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(atom), 2);
+  platform::cfg_set_override("cut_skip_ram_emulated_ratio", "on");
+  EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(atom), 1);
+  platform::cfg_clear_override("cut_skip_ram_emulated_ratio");
+
+  CDB_ATOM_NODE* sp = pelgar("sp");
+  flags(sp, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+  builder().gnd(sp, DB_PORT_A_WRITE_ENABLE);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
+  builder().wire(lut("we"), DB_COMB_OUT, sp, DB_PORT_A_WRITE_ENABLE);
+  EXPECT_FALSE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
+  flags(sp, CDB_RAM_PORT_A, {CDB_RAM_QUAD_PORT});
+  EXPECT_FALSE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
+  flags(sp, CDB_RAM_PORT_A, {CDB_RAM_ROM});
+  EXPECT_TRUE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
+}
+
+// ---- write modes: one row per case, the flags of both ports and the feed-through mode in,
+// the write mode of each port out.
+TEST_F(RamStatsTest, WriteModeTable) {
+  struct ROW {
+    const char* what;
+    std::vector<CDB_RAM_FLAG_ENUM> a, b;
+    int feed_through;  // -1: none
+    bool writes;       // write enables driven (no intrinsic ROM)
+    CDB_RAM_FLAG_ENUM wa, wb;
+  };
+  const std::vector<ROW> rows = {
+      {"single port without read-during-write flags", {CDB_RAM_SINGLE_PORT}, {}, -1, true, CDB_RAM_WRITE_MODE_1,
+       CDB_RAM_WRITE_MODE_1},
+      {"simple dual port, default feed-through", {CDB_RAM_DUAL_PORT}, {CDB_RAM_OLD_DATA}, k_cdb_ram_feed_through_default,
+       true, CDB_RAM_WRITE_MODE_1, CDB_RAM_WRITE_MODE_1},
+      {"true dual port, new data on both, old-data feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_2,
+       CDB_RAM_WRITE_MODE_2},
+      {"true dual port, old data on both", {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA}, CDB_RAM_FEED_THROUGH_OLD_DATA, true, CDB_RAM_WRITE_MODE_3,
+       CDB_RAM_WRITE_MODE_3},
+      {"intrinsic ROM", {CDB_RAM_ROM}, {}, -1, false, CDB_RAM_WRITE_MODE_1, CDB_RAM_WRITE_MODE_1},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ROW& row = rows[i];
+    CDB_ATOM_NODE* atom = pelgar("wm" + std::to_string(i));
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{});
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{});
+    for (CDB_RAM_FLAG_ENUM f : row.a) CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, f);
+    for (CDB_RAM_FLAG_ENUM f : row.b) CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_B, f);
+    if (row.feed_through >= 0) {
+      CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, static_cast<CDB_RAM_FEED_THROUGH_MODE_ENUM>(row.feed_through));
+    }
+    if (row.writes) {
+      builder().wire(lut("wea" + std::to_string(i)), DB_COMB_OUT, atom, DB_PORT_A_WRITE_ENABLE);
+      builder().wire(lut("web" + std::to_string(i)), DB_COMB_OUT, atom, DB_PORT_B_WRITE_ENABLE);
+    }
+    cut_ram_set_write_mode(atom);
+    EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), row.wa) << row.what;
+    EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_B), row.wb) << row.what;
+  }
+  // Not a RAM type with write modes: unchanged. A null atom: internal error.
+  CDB_ATOM_NODE* mlab = ram(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab");
+  flags(mlab, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+  cut_ram_set_write_mode(mlab);
+  EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(mlab, CDB_RAM_PORT_A), static_cast<CDB_RAM_FLAG_ENUM>(-1));
+  EXPECT_EQ(internal_error_of([] { cut_ram_set_write_mode(nullptr); }), "atom != NULL");
+}
+
+// ---- logical names and slices
+
+class RamNamesTest : public RamTest {
+ protected:
+  void SetUp() override {
+    mgr = std::make_unique<HDB_NAME_MGR>();
+    ns = mgr->create_namespace("top");
+    m_builder.netlist().set_namespace(ns);
+  }
+  void TearDown() override {
+    while (loads-- > 0) CUT_RAM_UTIL::destroy_logical_name_map();
+    m_builder.netlist().set_namespace(nullptr);
+  }
+  // A RAM with a tree name of its own and the logical name `logical`.
+  CDB_ATOM_NODE* named_ram(const std::string& name, HDB_INSTANCE_NAME* logical) {
+    CDB_ATOM_NODE* atom = pelgar(name);
+    HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), name);
+    if (logical != nullptr) CUT_RAM_UTIL::set_user_parameters(*atom, logical, "", {}, {});
+    return atom;
+  }
+  void load() {
+    CUT_RAM_UTIL::load_logical_name_map(&m_builder.netlist());
+    ++loads;
+  }
+  void destroy() {
+    CUT_RAM_UTIL::destroy_logical_name_map();
+    --loads;
+  }
+  std::unique_ptr<HDB_NAME_MGR> mgr;
+  HDB_NAMESPACE* ns = nullptr;
+  int loads = 0;
+};
+
+TEST_F(RamNamesTest, LogicalNamesAndTheMap) {
+  HDB_INSTANCE_NAME* mem = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "mem");
+  CDB_ATOM_NODE* r1 = named_ram("r1", mem);
+  named_ram("r2", mem);
+  CDB_ATOM_NODE* plain = named_ram("plain", nullptr);
+  EXPECT_EQ(CUT_RAM_UTIL::get_logical_name(r1), mem);
+  std::string text = "stale";
+  EXPECT_EQ(&CUT_RAM_UTIL::get_logical_name_str(plain, &text), &text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(CUT_RAM_UTIL::get_logical_name_str(r1, &text), "mem");
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_logical_name_str(r1, nullptr); }), "Name string cannot be null");
+
+  const std::list<HDB_INSTANCE_NAME*>* names = nullptr;
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
+  EXPECT_EQ(names, nullptr);  // not loaded: untouched
+  load();
+  load();
+  destroy();  // still loaded
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->size(), 2u);
+  EXPECT_EQ(names->front()->get_short_hpath(), "r1");
+
+  // An edit of the netlist makes the next load read it again.
+  named_ram("r3", mem);
+  load();
+  names = nullptr;
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->size(), 3u);
+  destroy();
+  destroy();
+  names = nullptr;
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
+  EXPECT_EQ(names, nullptr);
+  destroy();  // an unmatched destroy changes nothing and never goes below zero
+  load();
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
+  EXPECT_NE(names, nullptr);
+}
+
+TEST_F(RamNamesTest, SliceInformation) {
+  CDB_ATOM_NODE* atom = pelgar("slices");
+  const CDB_ATOM_OTERM* b1 = atom->get_output_term_by_type(DB_PORT_B_DATA_OUT, 1);
+  const CDB_RAM_SLICE_INFO info{7, 1, 16, 31};
+  CUT_RAM_UTIL::set_slice_info(atom, b1, info);
+  EXPECT_EQ(CUT_RAM_UTIL::size_of_slice_info(*atom, CDB_RAM_PORT_B), 2u);
+  EXPECT_EQ(CUT_RAM_UTIL::size_of_slice_info(*atom, CDB_RAM_PORT_A), 0u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_B, 1), info);
+  EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(atom, b1), info);
+  EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_B, 0), CDB_RAM_SLICE_INFO{});
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_A, 0); }), "res");
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::set_slice_info(*atom, CDB_RAM_PORT_A, 3, info); }), "res");
+  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_slice_info(atom, nullptr); }), "oterm != nullptr");
+
+  CDB_ATOM_NODE* mlab = ram(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab");
+  const CDB_ATOM_OTERM& out = *mlab->get_output_term_by_type(DB_PORT_A_DATA_OUT, 1);
+  CUT_LUTRAM_UTIL::set_slice_info(*mlab, out, info);
+  EXPECT_EQ(CUT_LUTRAM_UTIL::get_slice_info(*mlab, out), info);
+  EXPECT_EQ(internal_error_of([&] { CUT_LUTRAM_UTIL::get_slice_info(*atom, out); }), "atom.is_lutram()");
+}
+
+// ---- uNOC
+
+TEST_F(RamStatsTest, UnocAttributesAndInitiator) {
+  CDB_ATOM_NODE* atom = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "unoc", false, {{DB_UNOCCLK, 0}});
+  CUT_RAM_UTIL::set_unoc_beats_value(atom, {true, false});
+  EXPECT_EQ(CUT_RAM_UTIL::get_unoc_beats_value(atom), (std::vector<bool>{true, false}));
+  CUT_RAM_UTIL::set_unoc_index_within_group(atom, 5);
+  EXPECT_EQ(CUT_RAM_UTIL::get_unoc_index_within_group(atom), 5u);
+  EXPECT_EQ(CUT_RAM_UTIL::get_noc_initiator_atom(atom), nullptr);  // undriven
+  CDB_ATOM_NODE* cell = lut("cell");
+  builder().wire(cell, DB_COMB_OUT, atom, DB_UNOCCLK);
+  EXPECT_EQ(CUT_RAM_UTIL::get_noc_initiator_atom(atom), nullptr);  // not an initiator
+  CDB_ATOM_NODE* noc = builder().atom(CDB_ATOM_HALVRIN_NOC_INITIATOR_ENUM, "noc", {}, {{DB_COMB_OUT, 0}});
+  builder().wire(noc, DB_COMB_OUT, atom, DB_UNOCCLK);
+  EXPECT_EQ(CUT_RAM_UTIL::get_noc_initiator_atom(atom), noc);
+  EXPECT_EQ(CUT_RAM_UTIL::get_noc_initiator_atom(nullptr), nullptr);
+
+  struct ROW {
+    unsigned index;
+    int channel;
+    unsigned shift;
+  };
+  for (const ROW& row : {ROW{5, 5, 0}, ROW{2, 7, 3}, ROW{9, 0, 1}, ROW{1, 3, 6}}) {
+    EXPECT_EQ(CUT_RAM_UTIL::get_unoc_shift(row.index, row.channel), row.shift) << row.index << " " << row.channel;
+  }
+}
+
+TEST_F(RamStatsTest, UidLocationFromTheDie) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  ASSERT_NE(device.get(), nullptr);
+  CDB_ATOM_NODE* atom = pelgar("placed");
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_uid_location(device.get(), atom), DEV_ILLEGAL_GLOBAL_ID);  // unplaced
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_uid_location(nullptr, atom), DEV_ILLEGAL_GLOBAL_ID);
+  const DEV_DIE_INFO* die = device.get()->get_die_info();
+  const std::vector<unsigned> rams = die->get_blocks_of_element(DEV_ELEMENT_MEDIUM_EAB);
+  ASSERT_FALSE(rams.empty());
+  atom->set_location(DEV_ELEMENT_MEDIUM_EAB, rams.front());
+  const unsigned uid = CUT_RAM_UTIL::get_ram_uid_location(device.get(), atom);
+  // The answer is a unique-id block above the RAM's place, or none when the die has no such block.
+  if (uid != DEV_ILLEGAL_GLOBAL_ID) {
+    EXPECT_EQ(die->get_block(uid)->element, DEV_ELEMENT_RAM_UID);
+  }
+}
+
+}  // namespace
