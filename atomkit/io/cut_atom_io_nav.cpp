@@ -6,6 +6,7 @@
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_atom_util.h"
 #include "cut_cga_util.h"
+#include "cut_lcell_util.h"
 #include "cut_debug.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
@@ -453,7 +454,7 @@ const CDB_ATOM_NODE* forward_to_obuf(const CDB_ATOM_OTERM* start, bool first_onl
     } else if (wide && ((atom->is_ddio_out() && (used_as(iterm, 558) || used_as(iterm, 559))) ||
                         (atom->is_ddio_oe() && used_as(iterm, k_in_oe)))) {
       walk.push(out(atom, k_out_data));
-    } else if (wide && atom->is_lcell() && (platform::cut_wire_lut_iterm(atom) != nullptr || platform::cut_inverter_lut_iterm(atom) != nullptr)) {
+    } else if (wide && atom->is_lcell() && (CUT_LCELL_UTIL::get_wire_lut_iterm(atom) != nullptr || CUT_LCELL_UTIL::get_inverter_lut_iterm(atom) != nullptr)) {
       walk.push(out(atom, 9));
     }
     return false;
