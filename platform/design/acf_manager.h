@@ -108,3 +108,18 @@ namespace platform {
 // of one directory ("p", "p/", "p/db/..") compare equal.
 std::string acf_normal_dir(const std::string& dir);
 }  // namespace platform
+
+namespace platform {
+
+// For tests: the scope ends with the assignment manager's own project closed (it holds no facade and
+// no revision lock the scope made), so the next test starts from a clean manager.
+class SCOPED_ACF_MANAGER {
+ public:
+  SCOPED_ACF_MANAGER() = default;
+  ~SCOPED_ACF_MANAGER() { ACF_MANAGER::get_acf_manager()->close_project(); }
+  SCOPED_ACF_MANAGER(const SCOPED_ACF_MANAGER&) = delete;
+  SCOPED_ACF_MANAGER& operator=(const SCOPED_ACF_MANAGER&) = delete;
+  ACF_MANAGER* get() const { return ACF_MANAGER::get_acf_manager(); }
+};
+
+}  // namespace platform

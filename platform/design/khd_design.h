@@ -194,3 +194,26 @@ class KHD_ROOT {
 // cannot be read or has an error. tool_name and snapshot only appear in the debug line.
 bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapshot, HDB_NAMESPACE* ns,
                                         std::string* error = nullptr);
+
+namespace platform {
+
+// For tests, like SCOPED_CURRENT_DEVICE: the design root as the scope found it. At the end of the
+// scope the designs and the facade the scope attached are dropped and the facade attached at its
+// start (if any, and if it still lives: destroying a facade detaches it) is attached again.
+class SCOPED_DESIGN_ROOT {
+ public:
+  SCOPED_DESIGN_ROOT() : m_previous(KHD_ROOT::get().get_facade()) {}
+  ~SCOPED_DESIGN_ROOT() {
+    KHD_ROOT& root = KHD_ROOT::get();
+    if (root.get_facade() == m_previous) return;
+    root.detach();
+    if (m_previous != nullptr) root.attach_facade(m_previous);
+  }
+  SCOPED_DESIGN_ROOT(const SCOPED_DESIGN_ROOT&) = delete;
+  SCOPED_DESIGN_ROOT& operator=(const SCOPED_DESIGN_ROOT&) = delete;
+
+ private:
+  CMP_FACADE* m_previous;
+};
+
+}  // namespace platform

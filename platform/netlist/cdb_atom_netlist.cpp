@@ -2,8 +2,6 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <algorithm>
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
@@ -11,6 +9,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/base/huge_pages.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/messages/msg_internal_error.h"
 
@@ -56,23 +55,14 @@ class CDB_ARENA {
   uint64_t reserved_bytes() const { return m_reserved; }
 
  private:
-  struct FREE {
-    void operator()(std::byte* memory) const { std::free(memory); }
-  };
-  using CHUNK = std::unique_ptr<std::byte, FREE>;
+  using CHUNK = std::unique_ptr<std::byte, HUGE_PAGE_DELETER>;
   static constexpr size_t kMaxChunk = size_t{4} << 20;
-  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kChunkAlignment = 64;
 
+  // The large chunks come aligned and marked for huge pages from the shared resource.
   static CHUNK new_chunk(size_t size) {
-    void* memory = nullptr;
-    if (size >= kHugePage && size % kHugePage == 0) {
-      memory = std::aligned_alloc(kHugePage, size);
-      if (memory != nullptr) madvise(memory, size, MADV_HUGEPAGE);
-    } else {
-      memory = std::malloc(size);
-    }
-    if (memory == nullptr) throw std::bad_alloc();
-    return CHUNK(static_cast<std::byte*>(memory));
+    return CHUNK(static_cast<std::byte*>(huge_page_resource()->allocate(size, kChunkAlignment)),
+                 HUGE_PAGE_DELETER{size, kChunkAlignment});
   }
 
   size_t m_chunk = size_t{64} << 10;

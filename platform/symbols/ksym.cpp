@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/huge_pages.h"
+
 namespace platform {
 
 class KSYM_ACCESS {
@@ -38,7 +40,8 @@ struct NAMESPACE_TABLE {
   bool finalized = false;
 };
 
-// Copies of the names, in large blocks so that cname() pointers stay valid forever.
+// Copies of the names, in large blocks from the huge-page resource, so that cname() pointers stay
+// valid forever.
 class NAME_ARENA {
  public:
   const char* store(std::string_view name) {
@@ -46,12 +49,10 @@ class NAME_ARENA {
     char* out = nullptr;
     if (need > BLOCK_SIZE / 4) {
       // A long name gets a block of its own rather than wasting the rest of the current one.
-      m_blocks.push_back(std::make_unique_for_overwrite<char[]>(need));
-      out = m_blocks.back().get();
+      out = new_block(need);
     } else {
       if (need > m_left) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BLOCK_SIZE));
-        m_next = m_blocks.back().get();
+        m_next = new_block(BLOCK_SIZE);
         m_left = BLOCK_SIZE;
       }
       out = m_next;
@@ -65,7 +66,14 @@ class NAME_ARENA {
 
  private:
   static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> m_blocks;
+  using BLOCK = std::unique_ptr<char, HUGE_PAGE_DELETER>;
+
+  char* new_block(std::size_t bytes) {
+    m_blocks.emplace_back(static_cast<char*>(huge_page_resource()->allocate(bytes, 1)), HUGE_PAGE_DELETER{bytes, 1});
+    return m_blocks.back().get();
+  }
+
+  std::vector<BLOCK> m_blocks;
   char* m_next = nullptr;
   std::size_t m_left = 0;
 };

@@ -153,10 +153,10 @@ LOADED load_latest(const fs::path& dir, const std::string& name) {
   return loaded;
 }
 
-std::string md5sum(const fs::path& file) {
-  const COMMAND_RUN run = run_command("md5sum " + shell_quote(file.string()));
-  return run.code == 0 ? run.output.substr(0, 32) : std::string();
-}
+// The digests of the two files the update test writes, fixed (computed once outside the program),
+// so the test needs no tool of the machine.
+constexpr const char* k_shared_mif_md5 = "63d47c7be1206d410921c7e860357a43";
+constexpr const char* k_b_hex_md5 = "d9475ce457f9543e8036cc82599c1abc";
 
 class NetshellMif : public ::testing::Test {
  protected:
@@ -209,10 +209,8 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   EXPECT_EQ(after.contents("ram_x"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_y"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_z"), bits_of(8, hex_words));
-  const std::string expected_mif_digest = md5sum(dir_ / "mem/shared.mif");
-  if (expected_mif_digest.empty()) GTEST_SKIP() << "md5sum is not available";
-  EXPECT_EQ(after.source("mem/shared.mif")->get_md5_digest(), expected_mif_digest);
-  EXPECT_EQ(after.source("b.hex")->get_md5_digest(), md5sum(dir_ / "b.hex"));
+  EXPECT_EQ(after.source("mem/shared.mif")->get_md5_digest(), k_shared_mif_md5);
+  EXPECT_EQ(after.source("b.hex")->get_md5_digest(), k_b_hex_md5);
   EXPECT_GT(after.source("b.hex")->get_time_stamp(), 0);
   EXPECT_EQ(after.source("unused.mif")->get_md5_digest(), "");
   EXPECT_EQ(after.source("unused.mif")->get_time_stamp(), 0);
@@ -227,7 +225,7 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   LOADED rerun = load_latest(dir_, "top");
   EXPECT_EQ(rerun.id, 3u);
   EXPECT_EQ(rerun.contents("ram_x"), bits_of(8, shared));
-  EXPECT_EQ(rerun.source("b.hex")->get_md5_digest(), md5sum(dir_ / "b.hex"));
+  EXPECT_EQ(rerun.source("b.hex")->get_md5_digest(), k_b_hex_md5);
 }
 
 TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {

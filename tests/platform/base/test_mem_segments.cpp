@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/huge_pages.h"
 #include "platform/base/mem_segments.h"
 
 namespace {
@@ -122,6 +123,32 @@ TEST(StlRawSprintfTest, ReplacesContentWithTextOfAnyLength) {
 
   EXPECT_TRUE(vsprintf_through(&out, "%s=%ld", big.c_str(), 123456789L));
   EXPECT_EQ(out, big + "=123456789");
+}
+
+// Every block is as large and as aligned as asked (the sanitizer sees any byte written past it),
+// and blocks from a huge page up start on a huge page.
+TEST(HugePageResource, BlocksHaveTheirSizeAndAlignment) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  EXPECT_EQ(resource, platform::huge_page_resource());
+  EXPECT_TRUE(resource->is_equal(*platform::huge_page_resource()));
+  struct CASE {
+    size_t bytes;
+    size_t alignment;
+  };
+  const CASE cases[] = {{1, 1}, {100, 8}, {4096, 4096}, {platform::k_huge_page_bytes, 64},
+                        {platform::k_huge_page_bytes + 1, 64}, {3 * platform::k_huge_page_bytes - 5, 16}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    auto* p = static_cast<unsigned char*>(resource->allocate(c.bytes, c.alignment));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+    if (c.bytes >= platform::k_huge_page_bytes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % platform::k_huge_page_bytes, 0u);
+    }
+    p[0] = 1;
+    p[c.bytes - 1] = 2;
+    resource->deallocate(p, c.bytes, c.alignment);
+  }
 }
 
 }  // namespace

@@ -38,12 +38,11 @@ class AcfManager : public platform::test::TEMP_DIR_TEST {
         << m_acf->get_last_error();
     m_rev = m_acf->get_revision_manager();
   }
-  void TearDown() override {
-    m_acf->close_project();
-    KHD_ROOT::get().detach();
-  }
   std::string lock_path() const { return path("sampler.lock"); }
 
+  // Destroyed in reverse: the manager's project is closed, then the root is as it was.
+  platform::SCOPED_DESIGN_ROOT m_root;
+  platform::SCOPED_ACF_MANAGER m_acf_scope;
   ACF_MANAGER* m_acf = nullptr;
   ACF_REVISION_MANAGER* m_rev = nullptr;
 };

@@ -337,24 +337,4 @@ TEST_F(DesignDb, FixtureProjectLoads) {
   EXPECT_EQ(family, kcu_get_chip_entry(m_facade.get())->get_user_family_enum());
 }
 
-// Regenerates the fixture project when KORVAN_WRITE_PROJECT_FIXTURE names a directory.
-TEST_F(DesignDb, WriteFixtureProjectOnRequest) {
-  const char* target = std::getenv("KORVAN_WRITE_PROJECT_FIXTURE");
-  if (target == nullptr) GTEST_SKIP() << "set KORVAN_WRITE_PROJECT_FIXTURE to regenerate the fixture";
-  fs::create_directories(target);
-  ASSERT_TRUE(platform::kpf_write_project_file((fs::path(target) / "tiny.kpf").string(),
-                                               {"tiny", {"tiny"}, "tiny"}, nullptr));
-  write_all((fs::path(target) / "tiny.ksf").string(),
-            "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
-            "set_global_assignment -name DEVICE " +
-                std::string(k_part) + "\n");
-  std::string error;
-  m_facade = CMP_FACADE::open(target, "tiny", "", &error);
-  ASSERT_TRUE(m_facade) << error;
-  KHD_ROOT::get().attach_facade(m_facade.get());
-  KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-  design->set_current_state(compiled_state("tiny"));
-  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
-}
-
 }  // namespace

@@ -1,0 +1,35 @@
+// The one memory resource under the library's arenas: large blocks that are faulted in cheaply.
+#pragma once
+
+// Overview
+//   Fresh memory is faulted in page by page, and with 4 KiB pages (under virtualisation above all)
+//   the faults can cost more than the work done on the memory. platform::huge_page_resource() is a
+//   std::pmr::memory_resource whose blocks of k_huge_page_bytes and more are aligned to a huge page
+//   and marked for huge pages (a hint, where the platform has them); smaller blocks come from the
+//   ordinary heap. It is process-wide, never destroyed, and safe from any thread.
+//       void* block = platform::huge_page_resource()->allocate(bytes, 64);
+//       platform::huge_page_resource()->deallocate(block, bytes, 64);
+//   The netlist arena, the snapshot file's arrays and lists, and the symbol name arena take their
+//   blocks from it. platform::advise_huge_pages marks a range of memory allocated elsewhere (a
+//   large string being written) the same way.
+
+#include <cstddef>
+#include <memory_resource>
+
+namespace platform {
+
+inline constexpr std::size_t k_huge_page_bytes = std::size_t{2} << 20;
+
+std::pmr::memory_resource* huge_page_resource();
+
+// Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
+void advise_huge_pages(void* p, std::size_t bytes);
+
+// Blocks of one size and alignment from huge_page_resource(), freed by unique_ptr.
+struct HUGE_PAGE_DELETER {
+  std::size_t bytes = 0;
+  std::size_t alignment = alignof(std::max_align_t);
+  void operator()(void* p) const { huge_page_resource()->deallocate(p, bytes, alignment); }
+};
+
+}  // namespace platform

@@ -1,0 +1,884 @@
+// The netlist snapshot file's writer: buffered and deterministic, the text built in a cache-sized
+// buffer and appended to the string once.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/big_time.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_netlist_file_common.h"
+
+namespace {
+
+using namespace platform::cdb_file;
+
+// ---- writer ----------------------------------------------------------------------------------------
+
+// JSON text for names: escapes what JSON requires. Bytes that are not valid UTF-8 pass through as
+// they are, so that any name survives; the reader takes them back unchanged.
+constexpr std::array<bool, 256> k_escaped = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  table['"'] = table['\\'] = true;
+  return table;
+}();
+
+// The longest text str() writes for `size` bytes.
+constexpr size_t str_bound(size_t size) {
+  return 2 + 6 * size;
+}
+
+// Writes `text` quoted at p; returns the end.
+char* put_str(char* p, std::string_view text) {
+  *p++ = '"';
+  size_t plain = 0;
+  while (plain < text.size() && !k_escaped[static_cast<unsigned char>(text[plain])]) ++plain;
+  std::memcpy(p, text.data(), plain);
+  p += plain;
+  for (size_t i = plain; i < text.size(); ++i) {
+    const char ch = text[i];
+    const auto c = static_cast<unsigned char>(ch);
+    if (!k_escaped[c]) {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    switch (c) {
+      case '"':
+        *p++ = '"';
+        break;
+      case '\\':
+        *p++ = '\\';
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
+      case '\r':
+        *p++ = 'r';
+        break;
+      case '\b':
+        *p++ = 'b';
+        break;
+      case '\f':
+        *p++ = 'f';
+        break;
+      default: {
+        static const char k_hex[] = "0123456789abcdef";
+        const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
+        std::memcpy(p, esc, sizeof esc);
+        p += sizeof esc;
+      }
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+// Integers: at most 20 bytes.
+constexpr size_t k_int_bound = 20;
+inline char* put_u64(char* p, uint64_t value) {
+  if (value < 10) {
+    *p = static_cast<char>('0' + value);
+    return p + 1;
+  }
+  return std::to_chars(p, p + k_int_bound, value).ptr;
+}
+inline char* put_i64(char* p, int64_t value) {
+  return value >= 0 ? put_u64(p, static_cast<uint64_t>(value)) : std::to_chars(p, p + k_int_bound, value).ptr;
+}
+// A literal of known length (without its terminator).
+template <size_t N>
+inline char* put_lit(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+// Catalogue words as written, made once per value: the quoted name (or the number when the table
+// has no name) with a fixed prefix and suffix. Short texts sit in fixed slots and are copied with
+// one fixed-size move (room() keeps k_slot bytes of slack for that).
+class WORD_TEXTS {
+ public:
+  static constexpr size_t k_slot = 48;
+
+  template <class NAME>
+  char* put(char* p, unsigned value, NAME name_of) {
+    const ENTRY& e = entry(value, name_of);
+    if (e.size <= k_slot) {
+      std::memcpy(p, e.text, k_slot);
+    } else {
+      std::memcpy(p, m_long[e.long_index].data(), e.size);
+    }
+    return p + e.size;
+  }
+  // Bytes put() writes for `value`, plus the slack of its fixed-size copy.
+  template <class NAME>
+  size_t bound(unsigned value, NAME name_of) {
+    return entry(value, name_of).size + k_slot;
+  }
+
+  std::string_view prefix;  // written before the name
+  std::string_view suffix;  // and after it
+
+ private:
+  struct ENTRY {
+    char text[k_slot];  // a short text, then zeros
+    uint32_t size = 0;
+    uint32_t long_index = 0;  // of a longer text in m_long
+  };
+
+  template <class NAME>
+  const ENTRY& entry(unsigned value, NAME name_of) {
+    if (value >= m_index.size()) m_index.resize(value + 1, -1);
+    if (m_index[value] < 0) make(value, name_of(value));
+    return m_entries[static_cast<size_t>(m_index[value])];
+  }
+
+  void make(unsigned value, const char* name) {
+    std::string text(prefix);
+    text.resize(text.size() + (name ? str_bound(std::strlen(name)) : k_int_bound));
+    char* end =
+        name ? put_str(text.data() + prefix.size(), name) : put_u64(text.data() + prefix.size(), value);
+    text.resize(static_cast<size_t>(end - text.data()));
+    text += suffix;
+    ENTRY& e = m_entries.emplace_back();
+    e.size = static_cast<uint32_t>(text.size());
+    if (text.size() <= k_slot) {
+      std::memset(e.text, 0, k_slot);
+      std::memcpy(e.text, text.data(), text.size());
+    } else {
+      e.long_index = static_cast<uint32_t>(m_long.size());
+      m_long.push_back(std::move(text));
+    }
+    m_index[value] = static_cast<int32_t>(m_entries.size() - 1);
+  }
+
+  std::vector<int32_t> m_index;  // by value: the entry, -1 when not made
+  std::vector<ENTRY> m_entries;
+  std::vector<std::string> m_long;
+};
+
+// The text being written. It is put together in a small buffer that stays in the cache and then
+// appended to the string, so the string's memory is written once (never zero-filled first).
+// Writers ask room() for a bound of what they write next and write through the returned pointer.
+class TEXT_OUT {
+  static constexpr size_t k_buffer = size_t{64} << 10;
+
+ public:
+  explicit TEXT_OUT(std::string& out)
+      : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(k_buffer)), m_capacity(k_buffer) {
+    m_p = m_buffer.get();
+    m_end = m_p + m_capacity;
+  }
+  TEXT_OUT(const TEXT_OUT&) = delete;
+  TEXT_OUT& operator=(const TEXT_OUT&) = delete;
+
+  // A pointer with at least n bytes free after it; hand the end of what was written to done().
+  char* room(size_t n) {
+    if (static_cast<size_t>(m_end - m_p) < n) make_room(n);
+    return m_p;
+  }
+  void done(char* p) { m_p = p; }
+  // done(p), then room(n).
+  char* more(char* p, size_t n) {
+    m_p = p;
+    return room(n);
+  }
+
+  // One-off writes, each making its own room.
+  template <size_t N>
+  void lit(const char (&text)[N]) {
+    done(put_lit(room(N), text));
+  }
+  void ch(char c) {
+    char* p = room(1);
+    *p = c;
+    done(p + 1);
+  }
+  void str(std::string_view text) { done(put_str(room(str_bound(text.size())), text)); }
+  void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
+  void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
+
+  // Hands the rest of the text to the string (the writer calls it once it is done).
+  void finish() { flush(); }
+
+  // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
+  // there saves most of the page faults, which can cost more than the writing itself.
+  static void reserve_text(std::string& out, size_t bytes) {
+    out.reserve(bytes);
+    if (bytes >= 4 * k_huge_page) platform::advise_huge_pages(out.data(), out.capacity());
+  }
+
+ private:
+  void flush() {
+    const size_t used = static_cast<size_t>(m_p - m_buffer.get());
+    if (m_out.size() + used > m_out.capacity()) reserve_text(m_out, 2 * (m_out.size() + used));
+    m_out.append(m_buffer.get(), used);
+    m_p = m_buffer.get();
+  }
+  void make_room(size_t n) {
+    flush();
+    if (n > m_capacity) {
+      m_buffer = std::make_unique_for_overwrite<char[]>(n);
+      m_capacity = n;
+      m_p = m_buffer.get();
+    }
+    m_end = m_buffer.get() + m_capacity;
+  }
+
+  std::string& m_out;
+  std::unique_ptr<char[]> m_buffer;
+  size_t m_capacity;
+  char* m_p;
+  char* m_end;
+};
+
+// Walks the output terms that have a fan-out, in the order the writer writes them: atoms in
+// raw node-list order, each atom's output slots in order, a blackbox's child netlist after the
+// blackbox's own terms.
+class DRIVEN_CURSOR {
+ public:
+  explicit DRIVEN_CURSOR(const CDB_ATOM_NETLIST& root) { m_stack.push_back({&root, 0, 0}); }
+
+  const CDB_ATOM_OTERM* next() {
+    while (!m_stack.empty()) {
+      POSITION& at = m_stack.back();
+      const CDB_ATOM_NETLIST::node_list& nodes = at.netlist->raw_nodes();
+      if (at.atom == nodes.size()) {
+        m_stack.pop_back();
+        continue;
+      }
+      const CDB_ATOM_NODE* atom = nodes[at.atom];
+      for (const unsigned n = atom->oterm_slot_count(); at.slot < n;) {
+        const CDB_ATOM_OTERM* term = atom->oterm_slot(at.slot++);
+        if (!term->is_empty_slot() && term->fanout_count() != 0) return term;
+      }
+      ++at.atom;
+      at.slot = 0;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr) {
+        m_stack.push_back({box->get_child_netlist(), 0, 0});  // `at` is not used after this
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  struct POSITION {
+    const CDB_ATOM_NETLIST* netlist;
+    size_t atom;
+    unsigned slot;
+  };
+  std::vector<POSITION> m_stack;
+};
+
+class NETLIST_WRITER {
+ public:
+  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, std::string& out) : m_root(root), m_out(out), m_driven(root) {
+    m_in_ports.prefix = "[";
+    m_in_ports.suffix = ",";
+    m_out_ports.prefix = "[";
+    m_out_ports.suffix = ",";
+    m_types.prefix = ",\"type\":";
+    m_types.suffix = ",\"name\":";
+  }
+
+  // Numbers the atoms and reserves the text.
+  void prepare(std::string& out) {
+    m_file_ids.resize_discard(m_root.get_max_atom_id());
+    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
+    uint32_t next = 0;
+    const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
+    size_t bytes = number(m_root, next, id_digits);
+    bytes += bytes / 8;
+    TEXT_OUT::reserve_text(out, bytes);
+  }
+
+  void run() {
+    m_out.lit("{\"format\":");
+    m_out.str(platform::k_cdb_netlist_format);
+    m_out.lit(",\"version\":");
+    m_out.i64(platform::k_cdb_netlist_version);
+    m_out.lit(",\"netlist\":");
+    netlist(m_root);
+    m_out.lit("}\n");
+    m_out.finish();
+    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size() && m_driven.next() == nullptr, "CDB");
+  }
+
+ private:
+  // File ids in write order: depth first, a child netlist right after its blackbox. Also returns
+  // about the bytes the writer gives for the netlist (a little more, as a rule), so that the text
+  // is written into one buffer without moving it.
+  size_t number(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
+    size_t bytes = 256 + netlist.get_name().size();
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      m_file_ids[atom->get_id()] = next++;
+      bytes += 120 + 2 * id_digits + atom->get_name().size();
+      if (const char* type = cdb_atom_type_name(atom->get_atom_type())) bytes += std::strlen(type);
+      bytes += 28 * size_t{atom->iterm_slot_count()};
+      for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
+        const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+        bytes += 48 + (id_digits + 10) * size_t{term->fanout_count()};
+        if (term->get_name_index() != CDB_ATOM_OTERM::kNoName) bytes += term->get_name().size();
+      }
+      if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr) {
+        bytes += number(*box->get_child_netlist(), next, id_digits);
+      }
+    }
+    return bytes;
+  }
+
+  // ---- fan-out entries
+
+  // The fan-out entries of `term` (the next output term with a fan-out in write order), each as
+  // (file id << 16 | input slot).
+  const uint64_t* fanouts_of(const CDB_ATOM_OTERM* term) {
+    if (m_batch_next == m_batch_terms.size()) gather_batch();
+    KORVAN_ASSERT_MODULE(m_batch_next < m_batch_terms.size() && m_batch_terms[m_batch_next] == term, "CDB");
+    return m_fanouts.data() + m_batch_starts[m_batch_next++];
+  }
+
+  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of about
+  // k_batch entries (or one larger list). Fan-out lists are linked lists through memory that is
+  // anywhere; walking one stalls on every step, so several lists are walked side by side, and the
+  // atoms they reach are looked up in a second pass of independent reads. A batch stays in the cache.
+  void gather_batch() {
+    static constexpr size_t k_batch = 8192;
+    static constexpr size_t k_lanes = 32;
+    m_batch_terms.clear();
+    m_batch_starts.clear();
+    m_batch_next = 0;
+    size_t total = 0;
+    while (total < k_batch) {
+      const CDB_ATOM_OTERM* term = m_driven.next();
+      if (term == nullptr) break;
+      m_batch_terms.push_back(term);
+      m_batch_starts.push_back(total);
+      total += term->fanout_count();
+    }
+    if (total > m_fanouts.size()) {
+      // One huge page once a list outgrows the first buffer.
+      const size_t size =
+          m_fanouts.size() == 0 ? std::max(total, 2 * k_batch) : std::max(total, k_huge_page / sizeof(SINK));
+      m_fanouts.resize_discard(size);
+      m_sinks.resize_discard(size);
+    }
+
+    // The walk: each step reads a term (asked for a round of steps earlier) for the next term on
+    // its list and for its atom, which is asked for now and read in the second pass.
+    struct LANE {
+      const CDB_ATOM_ITERM* sink;
+      size_t at;
+      size_t end;
+    };
+    LANE lanes[k_lanes];
+    size_t active = 0;
+    size_t next_term = 0;
+    auto start = [&](LANE& lane) {
+      if (next_term == m_batch_terms.size()) return false;
+      const CDB_ATOM_OTERM* term = m_batch_terms[next_term];
+      const size_t first = m_batch_starts[next_term++];
+      lane = {term->begin_raw_iterm_fanout(), first, first + term->fanout_count()};
+      return true;
+    };
+    SINK* sinks = m_sinks.data();
+    while (active < k_lanes && start(lanes[active])) ++active;
+    while (active != 0) {
+      for (size_t i = 0; i < active;) {
+        LANE& lane = lanes[i];
+        KORVAN_ASSERT_MODULE(lane.at < lane.end, "CDB");  // the list is as long as its count
+        const CDB_ATOM_ITERM* sink = lane.sink;
+        const CDB_ATOM_NODE* owner = sink->get_my_node();
+        prefetch(owner);
+        sinks[lane.at++] = {owner,
+                            static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
+        lane.sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        if (lane.sink == nullptr) {
+          KORVAN_ASSERT_MODULE(lane.at == lane.end, "CDB");
+          if (!start(lane)) {
+            lane = lanes[--active];
+            continue;
+          }
+        }
+        prefetch(lane.sink);
+        ++i;
+      }
+    }
+    // The atoms' file ids, a few entries ahead.
+    static constexpr size_t k_ahead = 8;
+    uint64_t* out = m_fanouts.data();
+    for (size_t i = 0; i < total; ++i) {
+      if (i + k_ahead < total) {
+        if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
+          prefetch(&m_file_ids[id]);
+      }
+      const SINK& sink = sinks[i];
+      out[i] = (uint64_t{file_id(sink.owner)} << 16) | (sink.owner->iterm_slot_count() - sink.from_end);
+    }
+  }
+
+  uint32_t file_id(const CDB_ATOM_NODE* atom) {
+    const unsigned id = atom->get_id();
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    if (netlist != m_known_netlist) {
+      const CDB_ATOM_NETLIST* root = netlist;
+      while (root->get_parent() != nullptr) root = root->get_parent();
+      if (root != &m_root) fanout_leaves();
+      m_known_netlist = netlist;
+    }
+    if (id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) fanout_leaves();
+    return m_file_ids[id];
+  }
+  [[noreturn]] static void fanout_leaves() {
+    MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
+                               platform::source_base_name(__FILE__), __LINE__);
+  }
+
+  // ---- netlists and atoms
+
+  void netlist(const CDB_ATOM_NETLIST& netlist) {
+    m_out.lit("{\"name\":");
+    m_out.str(netlist.get_name());
+    if (netlist.get_instance_name_id() != 0) {
+      m_out.lit(",\"name_id\":");
+      m_out.u64(netlist.get_instance_name_id());
+    }
+    m_out.lit(",\"flatten\":");
+    m_out.u64(netlist.get_flatten_marker());
+    m_out.lit(",\"modifiable\":");
+    netlist.is_modifiable() ? m_out.lit("true") : m_out.lit("false");
+    m_out.lit(",\"atoms\":[");
+    bool first = true;
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      first ? m_out.lit("\n") : m_out.lit(",\n");
+      first = false;
+      this->atom(*atom);
+    }
+    first ? m_out.lit("]}") : m_out.lit("\n]}");
+  }
+
+  // What the writer needs to know of an atom type, found once per type.
+  struct TYPE_INFO {
+    bool known = false;
+    bool box = false;
+    bool port = false;
+    bool dynamic = false;
+  };
+  const TYPE_INFO& type_info(CDB_ATOM_TYPE type) {
+    const auto index = static_cast<size_t>(type);
+    if (index >= m_type_info.size()) m_type_info.resize(index + 1);
+    TYPE_INFO& info = m_type_info[index];
+    if (!info.known) {
+      KORVAN_ASSERT_MODULE(cdb_atom_type_name(type) != nullptr, "CDB");
+      info.known = true;
+      info.box = cdb_atom_type_has_kind(type, CDB_KIND_BOX);
+      info.port = cdb_atom_type_has_kind(type, CDB_KIND_BOUNDARY_PORT);
+      info.dynamic = cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC);
+    }
+    return info;
+  }
+
+  static const char* type_name(unsigned v) { return cdb_atom_type_name(static_cast<CDB_ATOM_TYPE>(v)); }
+  static const char* in_name(unsigned v) { return dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(v)); }
+  static const char* out_name(unsigned v) { return dsym_enum_to_string(static_cast<DB_OUTPUT_PORT_TYPE>(v)); }
+
+  void atom(const CDB_ATOM_NODE& atom) {
+    const CDB_ATOM_TYPE type = atom.get_atom_type();
+    const TYPE_INFO& info = type_info(type);
+    const std::string& name = atom.get_name();
+    const auto type_value = static_cast<unsigned>(type);
+    char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
+    p = put_lit(p, "{\"id\":");
+    p = put_u64(p, m_file_ids[atom.get_id()]);
+    p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
+    p = put_str(p, name);
+    // Always written: the primitive a new atom of the type gets may change with the catalogue.
+    p = put_lit(p, ",\"wys\":");
+    p = put_u64(p, static_cast<unsigned>(atom.get_wysiwyg_type()));
+    if (atom.get_flag_byte() != 0) {
+      p = put_lit(p, ",\"flags\":");
+      p = put_u64(p, atom.get_flag_byte());
+    }
+    m_out.done(p);
+    if (const uint64_t bits = atom.get_bits(); bits != 0) this->bits(bits);
+    const int element = atom.get_location_element();
+    if (element != 0 || atom.is_placed()) location(element, atom.get_location_index());
+    p = m_out.room(128);
+    const int x = atom.get_placer_x();
+    const int y = atom.get_placer_y();
+    if (x != -1 || y != -1) {
+      p = put_lit(p, ",\"xy\":[");
+      p = put_i64(p, x);
+      *p++ = ',';
+      p = put_i64(p, y);
+      *p++ = ']';
+    }
+    if (atom.is_virtual()) p = put_lit(p, ",\"virtual\":true");
+    if (atom.get_power_up_level() != 0) {
+      p = put_lit(p, ",\"power_up\":");
+      p = put_u64(p, static_cast<unsigned>(atom.get_power_up_level()));
+    }
+    m_out.done(p);
+    if (info.dynamic) {
+      const std::string& mode = static_cast<const CDB_ATOM_DYNAMIC&>(atom).get_mode();
+      if (!mode.empty()) {
+        m_out.lit(",\"mode\":");
+        m_out.str(mode);
+      }
+    }
+    if (info.port) {
+      const auto& port = static_cast<const CDB_ATOM_BOUNDARY_PORT&>(atom);
+      m_out.lit(",\"boundary\":[");
+      m_out.str(k_directions[std::min<unsigned>(port.get_direction(), 2)]);
+      m_out.ch(',');
+      m_out.u64(port.get_box_slot());
+      m_out.ch(']');
+    }
+    if (const unsigned count = atom.iterm_slot_count(); count != 0) {
+      m_out.lit(",\"in\":[");
+      const CDB_ATOM_ITERM* terms = atom.iterm_slot(0);
+      for (unsigned slot = 0; slot < count; ++slot) iterm(terms[slot], slot != 0);
+      m_out.ch(']');
+    }
+    const unsigned base = atom.base_oterm_slot_count();
+    const unsigned total = atom.oterm_slot_count();
+    if (base != 0) {
+      m_out.lit(",\"out\":[");
+      for (unsigned slot = 0; slot < base; ++slot) oterm(*atom.oterm_slot(slot), slot != 0);
+      m_out.ch(']');
+    }
+    if (total > base) {
+      m_out.lit(",\"extra\":[");
+      for (unsigned slot = base; slot < total; ++slot) oterm(*atom.oterm_slot(slot), slot != base);
+      m_out.ch(']');
+    }
+    if (const CGA_ATOM_ATTRS* attrs = atom.get_attrs()) this->attrs(*attrs);
+    if (info.box) {
+      if (const CDB_ATOM_NETLIST* child = static_cast<const CDB_ATOM_BLACKBOX&>(atom).get_child_netlist()) {
+        m_out.lit(",\"child\":");
+        netlist(*child);
+      }
+    }
+    m_out.ch('}');
+  }
+
+  void bits(uint64_t bits) {
+    m_out.lit(",\"bits\":[");
+    bool first = true;
+    for (int bit = 0; bit < 64; ++bit) {
+      if (!((bits >> bit) & 1u)) continue;
+      if (!first) m_out.ch(',');
+      first = false;
+      const char* name = cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(bit));
+      name ? m_out.str(name) : m_out.u64(static_cast<unsigned>(bit));
+    }
+    m_out.ch(']');
+  }
+
+  void location(int element, unsigned index) {
+    m_out.lit(",\"loc\":[");
+    if (element > DEV_ELEMENT_INVALID && element < dsym_get_generic_dev_element_enum()) {
+      m_out.str(dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(element)));
+    } else {
+      m_out.i64(element);
+    }
+    m_out.ch(',');
+    m_out.u64(index);
+    m_out.ch(']');
+  }
+
+  // Opens the options object of a term on its first option.
+  template <size_t N>
+  static char* option(char* p, bool& open, const char (&key)[N]) {
+    if (open) {
+      p = put_lit(p, ",\"");
+    } else {
+      p = put_lit(p, ",{\"");
+      open = true;
+    }
+    p = put_lit(p, key);
+    return put_lit(p, "\":");
+  }
+
+  // The options of a term before its lists, at most this long.
+  static constexpr size_t k_term_options = 128;
+
+  void iterm(const CDB_ATOM_ITERM& term, bool comma) {
+    char* p = m_out.room(8 + k_term_options + 2 * k_int_bound);
+    if (comma) *p++ = ',';
+    if (term.is_empty_slot()) {
+      m_out.done(put_lit(p, "null"));
+      return;
+    }
+    const auto port = static_cast<unsigned>(term.get_port_type());
+    p = m_out.more(p, m_in_ports.bound(port, in_name) + 8 + k_term_options + k_int_bound);
+    p = m_in_ports.put(p, port, in_name);  // ["NAME",
+    p = put_u64(p, term.get_index());
+    bool open = false;
+    if (term.is_constant()) {
+      p = option(p, open, "const");
+      p = term.is_vcc() ? put_lit(p, "\"vcc\"") : put_lit(p, "\"gnd\"");
+    }
+    if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");
+    if (term.is_virtual()) p = put_lit(option(p, open, "virtual"), "true");
+    if (term.is_global()) p = put_lit(option(p, open, "global"), "true");
+    if (const int gtype = term.get_global_type(); gtype != 0) p = put_i64(option(p, open, "gtype"), gtype);
+    if (term.is_special_for_assembler()) p = put_lit(option(p, open, "asm"), "true");
+    if (const std::vector<DB_INPUT_PORT_TYPE> usages = term.get_usages(); !usages.empty()) {
+      p = put_lit(option(p, open, "usage"), "[");
+      for (size_t i = 0; i < usages.size(); ++i) {
+        const auto usage = static_cast<unsigned>(usages[i]);
+        p = m_out.more(p, 1 + m_usage_in.bound(usage, in_name));
+        if (i != 0) *p++ = ',';
+        p = m_usage_in.put(p, usage, in_name);
+      }
+      p = m_out.more(p, 8 + k_term_options);
+      *p++ = ']';
+    }
+    if (term.has_delay_chain()) {
+      const std::vector<std::pair<int, int>> chains = term.get_delay_chains();
+      KORVAN_ASSERT_MODULE(!chains.empty(), "CDB");  // the term says it has a delay chain
+      p = put_lit(option(p, open, "delay"), "{");
+      for (size_t i = 0; i < chains.size(); ++i) {
+        p = m_out.more(p, 8 + 2 * k_int_bound);
+        p = i == 0 ? put_lit(p, "\"") : put_lit(p, ",\"");
+        p = put_i64(p, chains[i].first);
+        p = put_lit(p, "\":");
+        p = put_i64(p, chains[i].second);
+      }
+      p = m_out.more(p, 8);
+      *p++ = '}';
+    }
+    if (open) *p++ = '}';
+    *p++ = ']';
+    m_out.done(p);
+  }
+
+  void oterm(const CDB_ATOM_OTERM& term, bool comma) {
+    char* p = m_out.room(8);
+    if (comma) *p++ = ',';
+    if (term.is_empty_slot()) {
+      m_out.done(put_lit(p, "null"));
+      return;
+    }
+    const auto port = static_cast<unsigned>(term.get_port_type());
+    const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
+    const std::string* name = named ? &term.get_name() : nullptr;
+    p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
+                          (named ? str_bound(name->size()) : 0));
+    p = m_out_ports.put(p, port, out_name);  // ["NAME",
+    p = put_u64(p, term.get_literal_index());
+    bool open = false;
+    if (named) p = put_str(option(p, open, "name"), *name);
+    if (term.get_flags() != 0) p = put_u64(option(p, open, "flags"), term.get_flags());
+    if (term.is_registered()) p = put_lit(option(p, open, "registered"), "true");
+    if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");
+    if (const std::vector<DB_OUTPUT_PORT_TYPE> usages = term.get_usages(); !usages.empty()) {
+      p = put_lit(option(p, open, "usage"), "[");
+      for (size_t i = 0; i < usages.size(); ++i) {
+        const auto usage = static_cast<unsigned>(usages[i]);
+        p = m_out.more(p, 1 + m_usage_out.bound(usage, out_name));
+        if (i != 0) *p++ = ',';
+        p = m_usage_out.put(p, usage, out_name);
+      }
+      p = m_out.more(p, 8 + k_term_options);
+      *p++ = ']';
+    }
+    if (const unsigned count = term.fanout_count(); count != 0) {
+      p = put_lit(option(p, open, "fanout"), "[");
+      const uint64_t* entries = fanouts_of(&term);
+      // An entry is at most "[4294967295,65535]," long.
+      static constexpr size_t k_entry = 20;
+      static constexpr unsigned k_run = 1024;
+      for (unsigned i = 0; i < count; ++i) {
+        if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
+        const uint64_t entry = entries[i];
+        *p = ',';
+        p += i != 0;
+        *p++ = '[';
+        p = put_u64(p, entry >> 16);
+        *p++ = ',';
+        p = put_u64(p, entry & 0xFFFF);
+        *p++ = ']';
+      }
+      *p++ = ']';
+    }
+    if (open) *p++ = '}';
+    *p++ = ']';
+    m_out.done(p);
+  }
+
+  // ---- attributes
+
+  void bits_text(const CGA_BITS& bits) {
+    char* p = m_out.room(bits.size() + 2);
+    *p++ = '"';
+    for (size_t i = 0; i < bits.size(); ++i) *p++ = bits[i] ? '1' : '0';
+    *p++ = '"';
+    m_out.done(p);
+  }
+
+  void attr_value(const CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
+    switch (platform::cga_value_class(kind)) {
+      case CGA_VALUE_CLASS::WORD: {
+        uint64_t word = 0;
+        attrs.get_word(kind, id, &word);
+        if (kind == platform::CGA_KIND_INT) {
+          m_out.i64(static_cast<int64_t>(word));
+        } else {
+          m_out.u64(word);
+        }
+        return;
+      }
+      case CGA_VALUE_CLASS::LUTMASK: {
+        unsigned inputs = 0;
+        uint64_t mask = 0;
+        attrs.get_lutmask(id, &inputs, &mask);
+        m_out.ch('[');
+        m_out.u64(inputs);
+        m_out.ch(',');
+        m_out.u64(mask);
+        m_out.ch(']');
+        return;
+      }
+      case CGA_VALUE_CLASS::TIME: {
+        const BIG_TIME& time = *attrs.find<BIG_TIME>(kind, id);
+        m_out.ch('[');
+        m_out.i64(time.get_value().numerator());
+        m_out.ch(',');
+        m_out.i64(time.get_value().denominator());
+        m_out.ch(',');
+        m_out.str(BIG_TIME::get_unit_name(time.get_unit()));
+        m_out.ch(']');
+        return;
+      }
+      case CGA_VALUE_CLASS::STRING:
+        m_out.str(*attrs.find<std::string>(kind, id));
+        return;
+      case CGA_VALUE_CLASS::BITS:
+        bits_text(*attrs.find<CGA_BITS>(kind, id));
+        return;
+      case CGA_VALUE_CLASS::INT_VEC:
+        list(*attrs.find<std::vector<int>>(kind, id), [&](int v) { m_out.i64(v); });
+        return;
+      case CGA_VALUE_CLASS::UINT_VEC:
+        list(*attrs.find<std::vector<unsigned>>(kind, id), [&](unsigned v) { m_out.u64(v); });
+        return;
+      case CGA_VALUE_CLASS::STRING_VEC:
+        list(*attrs.find<std::vector<std::string>>(kind, id), [&](const std::string& v) { m_out.str(v); });
+        return;
+      case CGA_VALUE_CLASS::BITS_VEC:
+        list(*attrs.find<std::vector<CGA_BITS>>(kind, id), [&](const CGA_BITS& v) { bits_text(v); });
+        return;
+      case CGA_VALUE_CLASS::INT_2D:
+        list(*attrs.find<std::vector<std::vector<int>>>(kind, id),
+             [&](const std::vector<int>& row) { list(row, [&](int v) { m_out.i64(v); }); });
+        return;
+      case CGA_VALUE_CLASS::NONE:
+        break;
+    }
+    MSG_INTERNAL_ERROR::report("attribute kind not kept on atoms", "CDB",
+                               platform::source_base_name(__FILE__), __LINE__);
+  }
+
+  template <class VEC, class EACH>
+  void list(const VEC& values, EACH each) {
+    m_out.ch('[');
+    bool first = true;
+    for (const auto& value : values) {
+      if (!first) m_out.ch(',');
+      first = false;
+      each(value);
+    }
+    m_out.ch(']');
+  }
+
+  void attrs(const CGA_ATOM_ATTRS& attrs) {
+    m_out.lit(",\"attrs\":{");
+    bool first_kind = true;
+    for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
+      const auto kind = static_cast<CGA_KIND>(k);
+      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || attrs.count(kind) == 0) continue;
+      bool first_id = true;
+      for (int id = attrs.next_id(kind, -1); id >= 0; id = attrs.next_id(kind, id)) {
+        if (!platform::cga_is_persistent(kind, id)) continue;
+        if (first_id) {
+          if (!first_kind) m_out.ch(',');
+          first_kind = false;
+          m_out.str(attr_kind_word(kind));
+          m_out.lit(":{");
+        } else {
+          m_out.ch(',');
+        }
+        first_id = false;
+        m_out.str(platform::cga_id_to_debug_name(kind, id));
+        m_out.ch(':');
+        attr_value(attrs, kind, id);
+      }
+      if (!first_id) m_out.ch('}');
+    }
+    m_out.ch('}');
+  }
+
+  const CDB_ATOM_NETLIST& m_root;
+  TEXT_OUT m_out;
+  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
+  WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
+  std::vector<TYPE_INFO> m_type_info;
+  const CDB_ATOM_NETLIST* m_known_netlist = nullptr;  // a netlist known to lie under m_root
+
+  // The batch of fan-out entries being written.
+  DRIVEN_CURSOR m_driven;
+  std::vector<const CDB_ATOM_OTERM*> m_batch_terms;
+  std::vector<size_t> m_batch_starts;  // the first entry of each term in m_fanouts
+  size_t m_batch_next = 0;
+  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
+  // lie directly before the atom).
+  struct SINK {
+    const CDB_ATOM_NODE* owner;
+    uint32_t from_end;
+  };
+  BIG_ARRAY<SINK> m_sinks;
+  BIG_ARRAY<uint64_t> m_fanouts;
+};
+
+}  // namespace
+
+namespace platform {
+
+std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist) {
+  KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
+  std::string out;
+  NETLIST_WRITER writer(netlist, out);
+  writer.prepare(out);
+  writer.run();
+  return out;
+}
+
+bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& path, std::string* error) {
+  if (netlist.get_parent() != nullptr) {
+    if (error != nullptr) *error = path + ": netlist \"" + netlist.get_name() + "\" is not a root netlist";
+    return false;
+  }
+  return write_file_atomic(path, cdb_netlist_to_json(netlist), error);
+}
+
+}  // namespace platform
