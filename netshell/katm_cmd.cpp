@@ -829,7 +829,6 @@ int katm_main_callback(int argc, char** argv) {
                                                   katm_get_options(), nullptr};
   platform::MSG_FILE_RECORDER recorder;
   const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
-  KATM_FRAMEWORK::get_instance()->release_revision_lock();
   if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
     const std::string file = facade->get_revision_name() + ".netshell.kmsg";
     std::string error;

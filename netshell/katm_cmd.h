@@ -51,13 +51,12 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // given up for an exclusive one). True without a project, or when the project file does not
   // read (opening it reports that); false after posting an error when the lock is refused.
   bool lock_revision(platform::KHD_LOCK_MODE mode);
-  // Gives the revision lock back once the run has written everything (katm_main_callback).
-  void release_revision_lock() { m_revision_lock.reset(); }
   // The command line asks for a change of the revision (memory update, back-annotation, routing
   // constraints).
   bool changes_revision() const;
-  // Gives up the revision lock; the end of every run calls it, whichever step ended the run, so no
-  // lock outlives the run (nor the lock registry at exit).
+  // Gives the revision lock back once the run has written everything, its message file included;
+  // the end of every run calls it, whichever step ended the run, so no lock outlives the run (nor
+  // the lock registry at exit).
   void release_revision_lock() { m_revision_lock.reset(); }
 
   CMP_FACADE* get_facade() const { return m_facade.get(); }
