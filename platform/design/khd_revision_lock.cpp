@@ -100,6 +100,8 @@ long khd_temp_file_writer(std::string_view name, const std::string& revision) {
   const size_t dash = tail.find('-');
   if (dash == std::string_view::npos || !all_digits(tail.substr(0, dash)) || !all_digits(tail.substr(dash + 1)))
     return 0;
+  // The writer prints its pid without leading zeros; "024" is no writer's name, so it is not ours to remove.
+  if (tail[0] == '0') return 0;
   if (!is_revision_file(target, revision)) return 0;
   uint64_t pid = 0;
   return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;

@@ -158,6 +158,7 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
       {".top.ksf.tmp-" + dead + "-", false},
       {"top.ksf.tmp-" + dead + "-0", false},
       {".top.kpf.tmp-" + dead + "-0", false},
+      {"db/.top.12.kdb.tmp-0" + dead + "-7", false},
   };
   for (const CASE& c : cases) write_all((m_dir / c.file).string(), "partial");
   {
