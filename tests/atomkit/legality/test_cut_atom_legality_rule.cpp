@@ -641,6 +641,22 @@ TEST_F(CutAtomLegalityRuleTest, ParameterRules) {
     rule.process(&m_checker, ff);
     EXPECT_EQ(posted_ids().empty(), r.legal) << r.lo << ".." << r.hi;
   }
+  // A Boolean parameter is refused only at its unsupported value; an atom without the parameter passes.
+  const auto bool_id = static_cast<CGA_BOOL_DATA_ENUM>(platform::cga_named_ids(platform::CGA_KIND_BOOL)[0].value);
+  CDB_ATOM_NODE* bare = b.ff("bare");
+  ASSERT_TRUE(cga->set_bool_data(ff, bool_id, true));
+  const struct {
+    CDB_ATOM_NODE* atom;
+    bool unsupported;
+    bool legal;
+  } bools[] = {{ff, true, false}, {ff, false, true}, {bare, true, true}, {bare, false, true}};
+  for (const auto& c : bools) {
+    m_capture.clear();
+    CUT_ATOM_BOOL_PARAM_VALUE_NOT_SUPPORTED_LEGALITY_RULE rule(bool_id, c.unsupported);
+    rule.process(&m_checker, c.atom);
+    EXPECT_EQ(posted_ids(), c.legal ? std::vector<unsigned>{} : std::vector<unsigned>{129049})
+        << c.atom->get_string_hpath() << " unsupported " << c.unsupported;
+  }
 }
 
 }  // namespace
