@@ -35,6 +35,19 @@ void for_each_fanout(const CDB_ATOM_OTERM* oterm, FN&& fn) {
 
 bool has_fanout(const CDB_ATOM_OTERM* oterm) { return oterm != nullptr && oterm->has_fanout(CDB_TRAVERSE::FLATTEN); }
 
+// One sub-message per destination a composite rule allows, naming its port and primitive.
+void add_valid_destination_msgs(MSG_POST* msg, const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const std::string& port,
+                                const std::string& path,
+                                const std::vector<std::pair<CDB_ATOM_BASIC_TYPE, DB_INPUT_PORT_TYPE>>& destinations) {
+  for (const auto& [kind, dest_port] : destinations) {
+    const CVE_DODIWYG_TYPE kind_wys = wys_type_of_kind(kind);
+    MSG_POST* sub = make_ICUT_LEGALITY_RULE_CUT_COMPOSITE_OPORT_LEGALITY_RULE_VALID_DESTINATION(
+        base_port_name(kind_wys, dest_port), primitive_name(kind_wys, family), port, path);
+    located(sub, atom);
+    msg->add_msg(sub);
+  }
+}
+
 }  // namespace
 
 // ===================================================================================================
@@ -679,13 +692,7 @@ MSG_POST* CUT_ATOM_OPORT_MUST_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::construct_msg(
       return true;
     });
   }
-  for (const auto& [kind, dest_port] : m_legal_destinations) {
-    const CVE_DODIWYG_TYPE kind_wys = wys_type_of_kind(kind);
-    MSG_POST* sub = make_ICUT_LEGALITY_RULE_CUT_COMPOSITE_OPORT_LEGALITY_RULE_VALID_DESTINATION(
-        base_port_name(kind_wys, dest_port), primitive_name(kind_wys, family), port, path);
-    located(sub, atom);
-    msg->add_msg(sub);
-  }
+  add_valid_destination_msgs(msg, atom, family, port, path, m_legal_destinations);
   return msg;
 }
 
@@ -760,12 +767,6 @@ MSG_POST* CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::construct_msg(C
       return true;
     });
   }
-  for (const auto& [kind, dest_port] : m_legal_destinations) {
-    const CVE_DODIWYG_TYPE kind_wys = wys_type_of_kind(kind);
-    MSG_POST* sub = make_ICUT_LEGALITY_RULE_CUT_COMPOSITE_OPORT_LEGALITY_RULE_VALID_DESTINATION(
-        base_port_name(kind_wys, dest_port), primitive_name(kind_wys, family), port, path);
-    located(sub, atom);
-    msg->add_msg(sub);
-  }
+  add_valid_destination_msgs(msg, atom, family, port, path, m_legal_destinations);
   return msg;
 }
