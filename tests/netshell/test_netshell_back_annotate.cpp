@@ -29,7 +29,7 @@ using platform::test::run_command;
 using platform::test::shell_quote;
 
 fs::path example_project() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "sampler";
+  return fs::path(platform::test::source_root()) / "examples" / "sampler";
 }
 
 COMMAND_RUN run_netshell(const fs::path& ini, const fs::path& project, const std::vector<std::string>& args) {

@@ -27,7 +27,7 @@ using platform::test::run_command;
 using platform::test::shell_quote;
 
 fs::path example_project() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "sampler";
+  return fs::path(platform::test::source_root()) / "examples" / "sampler";
 }
 
 std::set<std::string> lines_of(const std::string& text) {

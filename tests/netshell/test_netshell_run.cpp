@@ -27,7 +27,7 @@ using platform::test::shell_quote;
 fs::path example_project() {
   const char* data = std::getenv("KORVAN_TEST_DATA");
   const fs::path root =
-      data != nullptr ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
+      data != nullptr ? fs::path(data) : fs::path(platform::test::source_root()) / "tests" / "data";
   return root / "projects" / "tiny";
 }
 

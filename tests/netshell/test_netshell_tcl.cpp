@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 fs::path example_project() {
   const char* data = std::getenv("KORVAN_TEST_DATA");
   const fs::path root =
-      data != nullptr ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
+      data != nullptr ? fs::path(data) : fs::path(platform::test::source_root()) / "tests" / "data";
   return root / "projects" / "tiny";
 }
 
@@ -405,7 +405,7 @@ TEST_F(NetshellTclDatabase, ScriptOfTheProgramLoadsThePackage) {
 namespace {
 
 fs::path sampler_project() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "sampler";
+  return fs::path(platform::test::source_root()) / "examples" / "sampler";
 }
 
 // netshell's script mode: a project named as the script's first argument is opened before the script

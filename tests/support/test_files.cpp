@@ -14,6 +14,8 @@
 
 namespace platform::test {
 
+std::string source_root() { return KORVAN_SOURCE_DIR; }
+
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

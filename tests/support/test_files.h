@@ -6,6 +6,11 @@
 
 namespace platform::test {
 
+// The repository's top directory (examples/, tests/data/ and the sources sit under it). Taken from
+// the build, not from __FILE__, so that the answer stays absolute when the compiler cache rewrites
+// source paths to relative ones.
+std::string source_root();
+
 // The whole file as bytes; "" when it cannot be read.
 std::string read_all(const std::string& path);
 // Replaces the file with `text` (bytes as given); the directory must exist.
