@@ -162,6 +162,13 @@ void CUT_ATOM_LEGALITY_IMPL::dispatch_atom(CDB_ATOM_NODE* atom) {
     return;
   }
   if (row != nullptr && row->action == CUT_LEGALITY_DISPATCH::SKIP_REGISTER) return;
+  // This netlist library brings registers with a placement mode as dynamic primitives of their own
+  // types; in a Dravon run they are the registers of the Coriel register family.
+  if (row == nullptr && m_family == DEV_FAMILY_DRAVON && atom->is_ff() && atom->is_dynamic() &&
+      atom->has_kind(CDB_KIND_MODAL)) {
+    check_coriel_ff(atom);
+    return;
+  }
   check_atom_by_type(atom);
 }
 
