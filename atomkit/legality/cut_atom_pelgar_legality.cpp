@@ -1,6 +1,15 @@
 // The checks of the Pelgar generation, and the port-bit counters that the RAM checks of every
 // generation share.
+#include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "cut_acf_assignment_util.h"
+#include "cut_debug.h"
+#include "cut_lcell_util.h"
+#include "cut_msg_factories.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_lcell_view.h"
+#include "platform/netlist/cga_interface.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 CUT_PORT_BIT_PREDICATE* cut_make_port_bit_predicate(CUT_PORT_BIT_PREDICATE* out, DB_INPUT_PORT_TYPE port,
@@ -43,11 +52,57 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 }
 
 // Checks of the Pelgar generation: reached by the dispatch, answering legal until their rules are built.
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
+
+// ---------------------------------------------------------------------------------------------------
+// The arithmetic LUT-mask check of the Pelgar logic cell
+
+namespace {
+
+bool local_fanout(const CDB_ATOM_OTERM* term) { return term != nullptr && term->has_fanout(CDB_TRAVERSE::LOCAL); }
+
+// An arithmetic cell whose LUT mask the physical-mask rule must read.
+bool is_checked_arithmetic_cell(const CDB_ATOM_NODE* atom) {
+  if (atom->get_atom_type() != CDB_ATOM_PELGAR_LCELL_COMB_ENUM || !cdb_get_pelgar_arith_physical_lutmask()) return false;
+  const CDB_ATOM_ITERM* cin = atom->get_input_term_by_type(DB_CARRY_IN, 0);
+  return (cin != nullptr && cin->get_source(CDB_TRAVERSE::LOCAL) != nullptr) ||
+         local_fanout(atom->get_output_term_by_type(DB_CARRY_OUT, 0)) ||
+         local_fanout(atom->get_output_term_by_type(DB_SUM_OUT, 0));
+}
+
+bool lutmask_readable(const CDB_ATOM_NODE* atom) {
+  if (!CDB_LCELL_COMB_VIEW(atom)) return false;
+  const CGA_INTERFACE* cga = cga_current_interface();
+  CDB_LUTMASK mask;
+  return cga != nullptr && cga->get_lutmask_data(atom, CGA_LUTMASK_LUT_MASK, &mask);
+}
+
+}  // namespace
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* atom) {
+  static const platform::CFG_CACHED_BOOL run_check("physical_arith_lutmask_check", true);
+  if (!run_check.get()) return;
+  // A cell whose mask cannot be read cannot be shown to have the required form: that is a finding
+  // about the design, reported like an illegal mask, not a reason to stop.
+  // Likewise a cell without an instance name: nothing says whether the design or this tool made the
+  // mask, so an illegal one is the design's.
+  const bool arithmetic = is_checked_arithmetic_cell(atom);
+  const auto illegal_unnamed = [&] {
+    const uint64_t value = CUT_LCELL_UTIL::get_lutmask(atom);
+    return (value & (value >> 16) & 0xFFFFull) != 0 && platform::cut_get_atom_iname(atom) == nullptr;
+  };
+  if (arithmetic && (!lutmask_readable(atom) || illegal_unnamed())) {
+    m_legal = false;
+    cut_legality::post_error(this,
+                             make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
+                                                                        "P = F0 ^ F1, G = F0 & F1"),
+                             atom);
+    return;
+  }
+  if (!CUT_LCELL_UTIL::physical_arith_lutmask_check(atom)) m_legal = false;
+}
