@@ -26,6 +26,7 @@ struct OPTIONS {
   std::string out;
   std::vector<std::string> migration;
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
+  long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   std::string family_file;
   std::string part;
   long number = 0;
@@ -35,6 +36,7 @@ void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...]\n"
+      "                  [--lab-zelo-sites N]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -70,6 +72,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
+    } else if (arg == "--lab-zelo-sites") {
+      if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
       o->family_file = value;
     } else if (arg == "--part") {
@@ -172,6 +176,7 @@ struct DIE {
   int height = 0;
   std::vector<BLOCK> blocks;
   std::vector<long> pad_blocks;  // global id of the IO_PAD block of each pad
+  std::vector<long> ff_blocks;   // global id of every FF block, LAB by LAB, sub-block order
 };
 
 DIE make_die(long pads, long target_blocks) {
@@ -218,7 +223,10 @@ DIE make_die(long pads, long target_blocks) {
       const long lab = static_cast<long>(die.blocks.size());
       die.blocks.push_back({"LAB", x, y, 0, -1});
       for (int n = 0; n < 10; ++n) die.blocks.push_back({"LE_COMB", x, y, n, lab});
-      for (int n = 0; n < 20; ++n) die.blocks.push_back({"FF", x, y, n, lab});
+      for (int n = 0; n < 20; ++n) {
+        die.ff_blocks.push_back(static_cast<long>(die.blocks.size()));
+        die.blocks.push_back({"FF", x, y, n, lab});
+      }
     }
   }
   return die;
@@ -348,6 +356,21 @@ std::string device_text(const OPTIONS& o) {
     t += "\"transceiver_layout\": {\"calibration_elements\": [";
     for (size_t i = 0; i < o.calibration_elements.size(); ++i) {
       t += (i ? ", " : "") + json_text(o.calibration_elements[i]);
+    }
+    t += "]},\n";
+  }
+
+  // The last FF sub-blocks of each LAB are its Zelo register sites, their kinds cycling through the
+  // synchronous-clear, clock-enable, data and read-address sites.
+  if (o.lab_zelo_sites > 0) {
+    t += "\"lab_zelo_sites\": {\"sites\": [";
+    bool first = true;
+    for (size_t i = 0; i < die.ff_blocks.size(); ++i) {
+      const long n = static_cast<long>(i % 20);
+      if (n < 20 - o.lab_zelo_sites) continue;
+      t += (first ? "" : ", ") + std::string("[") + std::to_string(die.ff_blocks[i]) + ", " +
+           std::to_string((n - (20 - o.lab_zelo_sites)) % 4) + "]";
+      first = false;
     }
     t += "]},\n";
   }
