@@ -37,11 +37,11 @@ const CDB_ATOM_ITERM* clock_input_of(const CDB_ATOM_NODE* atom) {
   return atom->get_input_term_by_type(DB_CLOCK, 0);
 }
 
-// Whether two terms are fed by one source with one polarity; a missing term has no source.
+// Whether two terms are fed by one source with one polarity. A clock buffer or gate without a clock
+// input feeds no known clock, so a missing term is never the same as anything.
 bool same_source_and_polarity(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b) {
-  const bool inv_a = a != nullptr && a->is_inverted();
-  const bool inv_b = b != nullptr && b->is_inverted();
-  return source_of(a) == source_of(b) && inv_a == inv_b;
+  if (a == nullptr || b == nullptr) return false;
+  return source_of(a) == source_of(b) && a->is_inverted() == b->is_inverted();
 }
 
 bool is_buried_port(DB_OUTPUT_PORT_TYPE port) {

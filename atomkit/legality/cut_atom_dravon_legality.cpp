@@ -5,6 +5,7 @@
 
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_lutram_legality.h"
 #include "cut_lcell_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
@@ -239,7 +240,6 @@ void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
 // as the built-in path set it) until its rules are built.
 
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
 
@@ -313,4 +313,12 @@ void CUT_ATOM_LEGALITY_IMPL::check_dravon_vsblock(CDB_ATOM_NODE* atom) {
     post_msg_once_per_atom(msg, atom, -1);
     delete msg;
   }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// LUTRAM
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram(CDB_ATOM_NODE* atom) {
+  static constexpr LUTRAM_GENERATION k_generation{LUTRAM_GENERATION::DRAVON, nullptr};
+  check_lutram(atom, k_generation);
 }

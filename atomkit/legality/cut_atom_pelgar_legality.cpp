@@ -2,6 +2,7 @@
 // generation share.
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_lutram_legality.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
@@ -54,7 +55,6 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 // Checks of the Pelgar generation: reached by the dispatch, answering legal until their rules are built.
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
@@ -105,4 +105,19 @@ void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* atom) {
     return;
   }
   if (!CUT_LCELL_UTIL::physical_arith_lutmask_check(atom)) m_legal = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// LUTRAM and its Zelo registers
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* atom) {
+  static constexpr LUTRAM_GENERATION k_generation{LUTRAM_GENERATION::PELGAR,
+                                                  &CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality};
+  check_lutram(atom, k_generation);
+}
+
+bool CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality(CDB_ATOM_NODE* lutram, std::string lutram_name,
+                                                               DB_INPUT_PORT_TYPE port, const CDB_ATOM_ITERM* write_clock,
+                                                               const CDB_ATOM_ITERM* read_clock, MSG_POST** msg) {
+  return cut_lutram_check_zelo(false, lutram, lutram_name, port, write_clock, read_clock, msg);
 }
