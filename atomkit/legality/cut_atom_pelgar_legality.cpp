@@ -4,10 +4,12 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "atomkit/legality/cut_atom_lutram_legality.h"
 #include "cut_acf_assignment_util.h"
+#include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
@@ -56,7 +58,6 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
 
 // ---------------------------------------------------------------------------------------------------
@@ -120,4 +121,50 @@ bool CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality(CDB_ATOM_NODE* lu
                                                                DB_INPUT_PORT_TYPE port, const CDB_ATOM_ITERM* write_clock,
                                                                const CDB_ATOM_ITERM* read_clock, MSG_POST** msg) {
   return cut_lutram_check_zelo(false, lutram, lutram_name, port, write_clock, read_clock, msg);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The logic module's register-feedback inputs
+
+// Raises the internal error for an atom that must have an instance name and has none.
+[[noreturn]] void report_missing_instance_name(int atom_id) {
+  const std::string text = cut_safe_printf_text("Atom with id %d has no instance name", atom_id);
+  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_atom_pelgar_legality", __LINE__);
+  std::abort();
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* atom) {
+  static const platform::CFG_CACHED_BOOL skip("cut_dont_run_pg_lm_check", false);
+  if (atom == nullptr || skip.get()) return;
+  if (atom->get_name().empty()) report_missing_instance_name(static_cast<int>(atom->get_id()));
+  const std::string name = cut_atom_short_hpath(atom);
+  struct FEEDBACK {
+    CGA_ENUM_DATA_ENUM enable;
+    DB_INPUT_PORT_TYPE port;
+  };
+  static constexpr FEEDBACK k_feedbacks[] = {{CGA_ENUM_LM_QFBK0_ENABLE, DB_LM_QFBK0}, {CGA_ENUM_LM_QFBK1_ENABLE, DB_LM_QFBK1}};
+  for (const FEEDBACK& feedback : k_feedbacks) {
+    const char* port_text = dsym_enum_to_string(feedback.port);
+    CDB_ATOM_ITERM* term = atom->get_input_term_by_type(feedback.port, 0);
+    if (term != nullptr) {
+      const CDB_ATOM_NODE* driver = CUT_ATOM_UTIL::get_atom_via_iterm(term, CDB_TRAVERSE::FLATTEN);
+      if (driver != nullptr && driver->is_ff()) continue;
+      m_legal = false;
+      std::string driver_name = "CONSTANT";
+      if (driver != nullptr) {
+        if (driver->get_name().empty()) report_missing_instance_name(static_cast<int>(driver->get_id()));
+        driver_name = cut_atom_short_hpath(driver);
+      }
+      cut_legality::post_error(this, make_ECUT_LM_USED_QFBK_PORT_NOT_CONNECTED_TO_FF(name, port_text, driver_name), atom);
+      continue;
+    }
+    int enabled = 0;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    if (cga == nullptr || !cga->get_enum_data(atom, feedback.enable, &enabled) || enabled != 1) continue;
+    m_legal = false;
+    cut_legality::post_error(this,
+                             make_ECUT_LM_QFBK_PORT_ON_BUT_NOT_CONNECTED(name, platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, feedback.enable),
+                                                                         port_text),
+                             atom);
+  }
 }

@@ -215,4 +215,66 @@ TEST_F(BlockLegalityTest, BypassedRegisterWithClearTable) {
   }
 }
 
+TEST_F(BlockLegalityTest, LogicModuleFeedbackTable) {
+  platform::CGA_SCOPED_FAMILY pelgar(DEV_FAMILY_PELGAR);
+  const unsigned k_not_ff = CUT_MSG_ID_ECUT_LM_USED_QFBK_PORT_NOT_CONNECTED_TO_FF;
+  const unsigned k_on = CUT_MSG_ID_ECUT_LM_QFBK_PORT_ON_BUT_NOT_CONNECTED;
+  struct CASE {
+    const char* name;
+    bool has_first;   // the first feedback input exists
+    bool has_second;  // the second exists
+    std::function<void(NETLIST_BUILDER&, CDB_ATOM_NODE*)> setup;
+    std::vector<unsigned> ids;
+    std::vector<std::string> texts;
+    bool legal;
+  };
+  const std::vector<CASE> cases = {
+      {"both fed by registers", true, true,
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* lm) {
+         b.wire(b.ff("r0"), DB_REG_OUT, lm, DB_LM_QFBK0);
+         b.wire(b.ff("r1"), DB_REG_OUT, lm, DB_LM_QFBK1);
+       },
+       {}, {}, true},
+      {"first tied to GND", true, false, [](NETLIST_BUILDER& b, CDB_ATOM_NODE* lm) { b.gnd(lm, DB_LM_QFBK0); }, {k_not_ff},
+       {"Logic module atom \"lm\" has its \"DB_LM_QFBK0\" port connected to a non-register source: \"CONSTANT\"."}, false},
+      {"first absent and enabled, second fed by a LUT", false, true,
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* lm) {
+         ASSERT_TRUE(cga_current_interface()->set_enum_data(lm, CGA_ENUM_LM_QFBK0_ENABLE, 1));
+         b.wire(b.lut("lut", 1), DB_COMB_OUT, lm, DB_LM_QFBK1);
+       },
+       {k_on, k_not_ff},
+       {"In Logic module atom \"lm\", the \"lm_qfbk0_enable\" parameter is enabled, but the \"DB_LM_QFBK0\" port is not "
+        "connected. Either disable the parameter or connect the port.",
+        "Logic module atom \"lm\" has its \"DB_LM_QFBK1\" port connected to a non-register source: \"lut\"."},
+       false},
+      {"absent inputs with a parameter value other than 1", false, false,
+       [](NETLIST_BUILDER&, CDB_ATOM_NODE* lm) {
+         ASSERT_TRUE(cga_current_interface()->set_enum_data(lm, CGA_ENUM_LM_QFBK0_ENABLE, 2));
+       },
+       {}, {}, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_IPORT_SLOT> in = {{DB_DATA_A, 0}};
+    if (c.has_first) in.push_back({DB_LM_QFBK0, 0});
+    if (c.has_second) in.push_back({DB_LM_QFBK1, 0});
+    CDB_ATOM_NODE* lm = b.atom(CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "lm", in, {{DB_COMB_OUT, 0}});
+    c.setup(b, lm);
+    EXPECT_EQ(run(lm, DEV_FAMILY_PELGAR), c.legal);
+    EXPECT_EQ(posted_ids(), c.ids);
+    if (!c.texts.empty()) {
+      EXPECT_EQ(texts(), c.texts);
+    }
+  }
+  platform::cfg_set_override("cut_dont_run_pg_lm_check", "on");
+  m_capture.clear();
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lm = b.atom(CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "lm", {{DB_LM_QFBK0, 0}}, {{DB_COMB_OUT, 0}});
+  b.gnd(lm, DB_LM_QFBK0);
+  EXPECT_TRUE(run(lm, DEV_FAMILY_PELGAR));
+  EXPECT_TRUE(posted_ids().empty());
+}
+
 }  // namespace
