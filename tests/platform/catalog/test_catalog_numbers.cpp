@@ -204,7 +204,7 @@ TEST(CatalogRoundTrips, InputPorts) {
 #include "platform/catalog/db_input_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 296u);
+  EXPECT_EQ(rows.size(), 298u);
   expect_port_table_round_trips<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
   EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 21577u);
 }
