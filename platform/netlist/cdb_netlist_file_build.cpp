@@ -86,6 +86,10 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   if ((seen & bit(F_MODE)) && !cdb_atom_type_has_kind(r.type, CDB_KIND_DYNAMIC)) {
     return fail_at_with(r.at_mode, [&] { return atom_text() + ": \"mode\" on an atom that is not dynamic"; });
   }
+  if ((seen & bit(F_PARAMS)) && !cdb_atom_type_has_kind(r.type, CDB_KIND_DYNAMIC)) {
+    return fail_at_with(r.at_params,
+                        [&] { return atom_text() + ": \"params\" on an atom that is not dynamic"; });
+  }
   if (cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) && r.type != CDB_ATOM_BLACKBOX_ENUM) {
     return fail_at_with(r.at_type, [&] {
       return atom_text() + ": blackboxes are of type \"" + cdb_atom_type_name(CDB_ATOM_BLACKBOX_ENUM) + "\"";
@@ -142,8 +146,11 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   if (r.x != -1 || r.y != -1) atom->set_placer_xy(r.x, r.y);
   if (r.is_virtual) atom->set_virtual(true);
   if (r.power_up != 0) atom->set_power_up_level(r.power_up);
-  if (!r.mode.empty()) {
-    if (CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) dynamic->set_mode(r.mode);
+  if (!r.mode.empty() || !r.params.empty()) {
+    if (CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) {
+      if (!r.mode.empty()) dynamic->set_mode(r.mode);
+      for (const auto& [name, value] : r.params) dynamic->set_enum_parameter_value(name, value);
+    }
   }
   for (const OSLOT& s : r.extra) atom->create_oterm(static_cast<DB_OUTPUT_PORT_TYPE>(s.port), s.literal);
   for (size_t i = 0; i < r.in.size(); ++i) {

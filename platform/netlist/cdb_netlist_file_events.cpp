@@ -71,6 +71,19 @@ bool NETLIST_HANDLER::key(std::string_view text) {
       f.kind = kind;
       return true;
     }
+    case CTX::PARAMS:
+      switch (add_param_name(rec(), text, m_lookup)) {
+        case PARAM_CHECK::OK:
+          return true;
+        case PARAM_CHECK::BAD_TEXT:
+          return fail("\"params\": a parameter name is empty or holds a NUL byte");
+        case PARAM_CHECK::TWICE:
+          return fail_with([&] { return "parameter " + quoted(text) + " given twice"; });
+        case PARAM_CHECK::ORDER:
+          return fail_with(
+              [&] { return "parameter " + quoted(text) + " out of order (names go in ascending order)"; });
+      }
+      return false;
     case CTX::ATTR_KIND: {
       const int id = platform::cga_id_from_name(f.kind, text);
       if (!platform::cga_id_in_range(f.kind, id)) {
@@ -106,6 +119,9 @@ bool NETLIST_HANDLER::key(std::string_view text) {
         break;
       case F_MODE:
         r.at_mode = here();
+        break;
+      case F_PARAMS:
+        r.at_params = here();
         break;
       case F_BOUNDARY:
         r.at_boundary = here();
@@ -147,6 +163,15 @@ bool NETLIST_HANDLER::value(const VALUE& v) {
       return oopt_value(f, v);
     case CTX::ATTR_KIND:
       return attr_value(f, v);
+    case CTX::PARAMS: {
+      const char* name = rec().params.back().first.cname();
+      if (v.kind != VALUE::STRING) return wrong(v, "parameter " + quoted(name), "a value name");
+      if (set_param_value(rec(), v.text, m_lookup) != PARAM_CHECK::OK) {
+        return fail_with(
+            [&] { return "parameter " + quoted(name) + ": the value is empty or holds a NUL byte"; });
+      }
+      return true;
+    }
     case CTX::DELAY: {
       int64_t index = 0;
       if (!integer(v, "delay chain index", 0, std::numeric_limits<int>::max(), &index)) return false;
@@ -304,6 +329,10 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
                                    : T_EXTRA;
       return true;
     }
+    case F_PARAMS:
+      if (v.kind != VALUE::OBJECT) return wrong(v, "\"params\"", "an object");
+      push(CTX::PARAMS);
+      return true;
     case F_ATTRS:
       if (v.kind != VALUE::OBJECT) return wrong(v, "\"attrs\"", "an object");
       r.attrs = std::make_unique<CGA_ATOM_ATTRS>();

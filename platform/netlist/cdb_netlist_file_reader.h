@@ -21,6 +21,9 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_netlist_file_records.h"
 
+// The reader's own code is hidden from outside the library: not interposable, so the compiler may
+// inline its calls between the reader's functions as it would in one file.
+#pragma GCC visibility push(hidden)
 namespace platform::cdb_file::reader {
 
 namespace scan {
@@ -380,3 +383,4 @@ bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out);
 bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
 
 }  // namespace platform::cdb_file::reader
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/catalog/cdb_atom_types.h"
@@ -19,6 +20,9 @@
 #include "platform/netlist/cdb_netlist_file_common.h"
 #include "platform/netlist/cga_store.h"
 
+// The reader's own code is hidden from outside the library: not interposable, so the compiler may
+// inline its calls between the reader's functions as it would in one file.
+#pragma GCC visibility push(hidden)
 namespace platform::cdb_file::reader {
 
 // ---- places in the text ------------------------------------------------------------------------------
@@ -112,6 +116,7 @@ enum class CTX : uint8_t {
   ATTR_KIND,
   ATTR_ARRAY,
   ATTR_ROW,
+  PARAMS,
   DONE,
 };
 
@@ -150,6 +155,7 @@ enum FIELD : uint8_t {
   F_DELAY,
   F_REGISTERED,
   F_FANOUT,
+  F_PARAMS,
   F_COUNT
 };
 static_assert(F_COUNT <= 64, "seen keys fit one word");
@@ -173,7 +179,7 @@ inline constexpr KEY k_atom_keys[] = {
     {"flags", F_FLAGS},     {"bits", F_BITS},         {"loc", F_LOC},     {"xy", F_XY},
     {"virtual", F_VIRTUAL}, {"power_up", F_POWER_UP}, {"mode", F_MODE},   {"boundary", F_BOUNDARY},
     {"in", F_IN},           {"out", F_OUT},           {"extra", F_EXTRA}, {"attrs", F_ATTRS},
-    {"child", F_CHILD}};
+    {"child", F_CHILD},     {"params", F_PARAMS}};
 inline constexpr KEY k_iopt_keys[] = {{"const", F_CONST},   {"inv", F_INV},     {"virtual", F_VIRTUAL},
                                {"global", F_GLOBAL}, {"gtype", F_GTYPE}, {"asm", F_ASM},
                                {"usage", F_USAGE},   {"delay", F_DELAY}};
@@ -311,7 +317,9 @@ struct ATOM_REC {
   std::vector<USAGE> out_usage;
   std::vector<DELAY> delays;
   std::unique_ptr<CGA_ATOM_ATTRS> attrs;
-  LINE_COL at_type, at_mode, at_boundary, at_in, at_out, at_child;
+  // Enum parameters of a dynamic atom, in ascending order of their names' texts.
+  std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
+  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child;
   CDB_ATOM_NODE* atom = nullptr;
 
   void reset(uint32_t next_ordinal) {
@@ -338,10 +346,44 @@ struct ATOM_REC {
     out_usage.clear();
     delays.clear();
     attrs.reset();
-    at_type = at_mode = at_boundary = at_in = at_out = at_child = {};
+    params.clear();
+    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
     atom = nullptr;
   }
 };
+
+// Enum parameters as read: each name once, names in ascending order of their texts (as the writer
+// writes them, so that duplicates and order are checked in constant time), names and values neither
+// empty nor holding a NUL byte.
+enum class PARAM_CHECK : uint8_t { OK, BAD_TEXT, TWICE, ORDER };
+
+inline bool param_text_ok(std::string_view text) {
+  return !text.empty() && text.find('\0') == std::string_view::npos;
+}
+
+// Adds a parameter name to the record (its value follows); `scratch` holds the text while it is
+// interned.
+inline PARAM_CHECK add_param_name(ATOM_REC& r, std::string_view text, std::string& scratch) {
+  if (!param_text_ok(text)) return PARAM_CHECK::BAD_TEXT;
+  if (!r.params.empty()) {
+    const std::string_view last = r.params.back().first.cname();
+    if (text == last) return PARAM_CHECK::TWICE;
+    if (text < last) return PARAM_CHECK::ORDER;
+  }
+  scratch.assign(text);
+  const CGA_PARAM_SYMBOL name = CGA_PARAM_SYMBOL::use(scratch.c_str());
+  if (name.is_null()) return PARAM_CHECK::BAD_TEXT;
+  r.params.push_back({name, CGA_ENUM_VALUE_SYMBOL()});
+  return PARAM_CHECK::OK;
+}
+
+// The value of the parameter named last.
+inline PARAM_CHECK set_param_value(ATOM_REC& r, std::string_view text, std::string& scratch) {
+  if (!param_text_ok(text)) return PARAM_CHECK::BAD_TEXT;
+  scratch.assign(text);
+  r.params.back().second = CGA_ENUM_VALUE_SYMBOL::use(scratch.c_str());
+  return r.params.back().second.is_null() ? PARAM_CHECK::BAD_TEXT : PARAM_CHECK::OK;
+}
 
 struct NETLIST_REC {
   std::string name;
@@ -478,3 +520,4 @@ struct VALUE {
 };
 
 }  // namespace platform::cdb_file::reader
+#pragma GCC visibility pop

@@ -387,6 +387,19 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     r.mode.assign(text);
     seen |= bit(F_MODE);
   }
+  if (c.take(",\"params\":{")) {
+    seen |= bit(F_PARAMS);
+    if (!c.take('}')) {
+      do {
+        if (!c.str(m_scan_text, &text, max_key_size) || add_param_name(r, text, m_lookup) != PARAM_CHECK::OK ||
+            !c.take(':') || !c.str(m_scan_text, &text, max_string_size) ||
+            set_param_value(r, text, m_lookup) != PARAM_CHECK::OK) {
+          return false;
+        }
+      } while (c.take(','));
+      if (!c.take('}')) return false;
+    }
+  }
   if (c.take(",\"boundary\":[")) {
     if (!c.str(m_scan_text, &text, max_string_size)) return false;
     uint8_t d = 0;
