@@ -239,6 +239,14 @@ class CUT_RAM_UTIL {
   static CDB_ATOM_NODE* get_noc_initiator_atom(const CDB_ATOM_NODE* atom);
   // The shift between an index within a uNOC group and a physical channel: (index - channel) mod 8.
   static unsigned get_unoc_shift(unsigned index_within_group, int channel);
+  // The placement block of the NOC initiator that serves an M20K block, traced back through the
+  // routing graph from the block's "unoc_virtual_clk" port along single fan-ins; DEV_ILLEGAL_GLOBAL_ID
+  // at a dead end or when the port has no fan-in. A ring of elements ends the trace as a dead end.
+  static unsigned get_noc_initiator_gid(unsigned m20k_gid);
+  // The physical uNOC channel of an M20K block.
+  static int get_physical_unoc_channel_index(unsigned m20k_gid);
+  // The shift between a placed RAM's index within its uNOC group and the channel of its M20K block.
+  static unsigned get_shift_value_for_unoc(const CDB_ATOM_NODE* atom);
 
   // ---- LUTRAM conversion
   // True when the slice can become a LUTRAM. On false, *reason (when given) names why.

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
@@ -427,6 +428,8 @@ class DEV_DEVICE {
   // Null when the device file has no "transceiver_layout" section.
   const DEV_TRANSCEIVER_LAYOUT* get_transceiver_layout() const { return m_transceiver_layout.get(); }
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
+  // Null when the device file has no "routing" section.
+  const PVKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
 
  private:
   friend class platform::DEV_DEVICE_READER;
@@ -437,6 +440,7 @@ class DEV_DEVICE {
   std::unique_ptr<DEV_MIGRATION_INFO> m_migration;
   std::unique_ptr<DEV_TRANSCEIVER_LAYOUT> m_transceiver_layout;
   DEV_DIE_INFO m_die;
+  std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
 };
 
 namespace platform {

@@ -47,7 +47,7 @@ class DEV_DEVICE_READER {
     if (!keys(root,
               {"format", "version", "family", "device", "basic", "elements", "io_standards", "banks",
                "pad_info", "pads", "package", "pins", "power_regions", "supplies", "migration", "die",
-               "transceiver_layout"},
+               "transceiver_layout", "routing"},
               "a device file", false)) {
       return false;
     }
@@ -65,7 +65,8 @@ class DEV_DEVICE_READER {
     // Order matters: pads refer to blocks, banks and descriptors; pins refer to pads.
     if (!basic_info() || !die() || !elements() || !io_standards() || !banks() || !pad_info() || !pads() ||
         !package() || !pins() || !power() || !migration(part) ||
-        !dev_read_transceiver_layout(m_check, root, &m_device->m_transceiver_layout)) {
+        !dev_read_transceiver_layout(m_check, root, &m_device->m_transceiver_layout) ||
+        !dev_read_route_info(m_check, root, m_device->m_die, &m_device->m_route_info)) {
       return false;
     }
     m_device->m_pads.index_uids();
