@@ -27,6 +27,7 @@ struct OPTIONS {
   std::vector<std::string> migration;
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
+  long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   std::string family_file;
   std::string part;
   long number = 0;
@@ -36,6 +37,7 @@ void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
+      "                  [--lab-zelo-sites N]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -74,6 +76,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
     } else if (arg == "--unoc") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       o->unoc = std::string_view(value) == "yes";
+    } else if (arg == "--lab-zelo-sites") {
+      if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
       o->family_file = value;
     } else if (arg == "--part") {
@@ -186,6 +190,7 @@ struct DIE {
   std::vector<long> pad_blocks;  // global id of the IO_PAD block of each pad
   std::vector<ROUTE_ELEMENT> route;
   std::vector<std::pair<long, int>> unoc_channels;  // (M20K block, channel)
+  std::vector<long> ff_blocks;   // global id of every FF block, LAB by LAB, sub-block order
 };
 
 // With uNOC: a NOC initiator on the bottom row of every memory column, whose output runs up the
@@ -260,7 +265,10 @@ DIE make_die(long pads, long target_blocks) {
       const long lab = static_cast<long>(die.blocks.size());
       die.blocks.push_back({"LAB", x, y, 0, -1});
       for (int n = 0; n < 10; ++n) die.blocks.push_back({"LE_COMB", x, y, n, lab});
-      for (int n = 0; n < 20; ++n) die.blocks.push_back({"FF", x, y, n, lab});
+      for (int n = 0; n < 20; ++n) {
+        die.ff_blocks.push_back(static_cast<long>(die.blocks.size()));
+        die.blocks.push_back({"FF", x, y, n, lab});
+      }
     }
   }
   return die;
@@ -392,6 +400,21 @@ std::string device_text(const OPTIONS& o) {
     t += "\"transceiver_layout\": {\"calibration_elements\": [";
     for (size_t i = 0; i < o.calibration_elements.size(); ++i) {
       t += (i ? ", " : "") + json_text(o.calibration_elements[i]);
+    }
+    t += "]},\n";
+  }
+
+  // The last FF sub-blocks of each LAB are its Zelo register sites, their kinds cycling through the
+  // synchronous-clear, clock-enable, data and read-address sites.
+  if (o.lab_zelo_sites > 0) {
+    t += "\"lab_zelo_sites\": {\"sites\": [";
+    bool first = true;
+    for (size_t i = 0; i < die.ff_blocks.size(); ++i) {
+      const long n = static_cast<long>(i % 20);
+      if (n < 20 - o.lab_zelo_sites) continue;
+      t += (first ? "" : ", ") + std::string("[") + std::to_string(die.ff_blocks[i]) + ", " +
+           std::to_string((n - (20 - o.lab_zelo_sites)) % 4) + "]";
+      first = false;
     }
     t += "]},\n";
   }

@@ -36,6 +36,7 @@
 
 #include "platform/catalog/dev_elements.h"
 #include "platform/device/dev_route_info.h"
+#include "platform/device/dev_lab_zelo_sites.h"
 #include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
@@ -430,6 +431,9 @@ class DEV_DEVICE {
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
   // Null when the device file has no "routing" section.
   const PVKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
+  // Null when the device file has no "lab_zelo_sites" section.
+  const DEV_LAB_ZELO_SITES* get_lab_zelo_sites() const { return m_lab_zelo_sites.get(); }
+  std::shared_ptr<const DEV_LAB_ZELO_SITES> get_lab_zelo_sites_shared() const { return m_lab_zelo_sites; }
 
  private:
   friend class platform::DEV_DEVICE_READER;
@@ -441,6 +445,7 @@ class DEV_DEVICE {
   std::unique_ptr<DEV_TRANSCEIVER_LAYOUT> m_transceiver_layout;
   DEV_DIE_INFO m_die;
   std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
+  std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
 };
 
 namespace platform {
