@@ -3,7 +3,6 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_halvrin_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}

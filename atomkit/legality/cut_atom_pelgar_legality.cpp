@@ -46,7 +46,6 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* /*atom*/) {}

@@ -3,4 +3,3 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 
 void CUT_ATOM_LEGALITY_IMPL::check_yuldrin_lutram(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_yuldrin_m20k(CDB_ATOM_NODE* /*atom*/) {}
