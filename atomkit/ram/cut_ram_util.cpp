@@ -345,9 +345,11 @@ CUT_RAM_ENUM_ACCESSORS(get_port_b_rdaddress_clear, set_port_b_rdaddress_clear, C
                        CGA_ENUM_PORT_B_RDADDRESS_CLEAR, CDB_PORT_B_RDADDRESS_CLEAR_NONE)
 CUT_RAM_ENUM_ACCESSORS(get_enable_unoc, set_enable_unoc, CDB_ENABLE_UNOC_ENUM, CGA_ENUM_ENABLE_UNOC,
                        CDB_ENABLE_UNOC_FALSE)
+// Contiguous placement is the setting's default: a block without it reads TRUE, as one that is not
+// used through the uNOC must.
 CUT_RAM_ENUM_ACCESSORS(get_enable_unoc_place_contiguous, set_enable_unoc_place_contiguous,
                        CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM, CGA_ENUM_ENABLE_UNOC_PLACE_CONTIGUOUS,
-                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_FALSE)
+                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_TRUE)
 CUT_RAM_ENUM_ACCESSORS(get_unoc_clock_switchover_mode, set_unoc_clock_switchover_mode,
                        CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM, CGA_ENUM_UNOC_CLOCK_SWITCHOVER_MODE,
                        CDB_UNOC_CLOCK_SWITCHOVER_MODE_STATIC_USER_WR_RD)

@@ -15,6 +15,8 @@
 #include "m20k_fixture.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/hierarchy_fixtures.h"
 
 namespace {
 
@@ -596,11 +598,14 @@ TEST_F(M20kLegalityTest, HalvrinNetworkOnChipTable) {
     IDS ids;
   };
   auto enable = [](CDB_ATOM_NODE* r) { CUT_RAM_UTIL::set_enable_unoc(r, CDB_ENABLE_UNOC_TRUE); };
-  auto disabled_defaults = [](CDB_ATOM_NODE* r) {
-    CUT_RAM_UTIL::set_enable_unoc_place_contiguous(r, CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_TRUE);
-  };
+  auto disabled_defaults = [](CDB_ATOM_NODE*) {};
   const std::vector<NOC_CASE> cases = {
-      {"disabled with every default", false, disabled_defaults, {}},
+      {"disabled with every setting absent", false, disabled_defaults, {}},
+      {"disabled without contiguous placement", false,
+       [](CDB_ATOM_NODE* r) {
+         CUT_RAM_UTIL::set_enable_unoc_place_contiguous(r, CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_FALSE);
+       },
+       {invalid}},
       {"disabled with group 3 and index 1", false,
        [&](CDB_ATOM_NODE* r) {
          disabled_defaults(r);
@@ -684,9 +689,7 @@ TEST_F(M20kLegalityTest, CleanClockWarningOnlyInTheSynthesisProgram) {
   platform::cfg_set_override("check_m20k_clock_source_is_clean", "on");
   M20K_SPEC spec;
   spec.type = CDB_ATOM_HALVRIN_M20K_ENUM;
-  EXPECT_TRUE(check(spec, DEV_FAMILY_HALVRIN, [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
-                CUT_RAM_UTIL::set_enable_unoc_place_contiguous(ram, CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_TRUE);
-              }).ids.empty());
+  EXPECT_TRUE(check(spec, DEV_FAMILY_HALVRIN).ids.empty());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -792,6 +795,93 @@ TEST_F(M20kLegalityTest, DravonSinglePortAddressesMustAgree) {
     EXPECT_EQ(r.legal, expected.empty());
     platform::cfg_clear_overrides();
   }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Switches, design instances and assignments
+
+TEST_F(M20kLegalityTest, SkipSwitchesAndUnmodifiableNetlistsCheckNothing) {
+  struct SKIP_CASE {
+    CDB_ATOM_TYPE type;
+    DEV_FAMILY_ENUM family;
+    const char* skip_switch;
+  };
+  const SKIP_CASE cases[] = {
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, DEV_FAMILY_PELGAR, "pg_m20k_skip_cut_legality_checks"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, DEV_FAMILY_HALVRIN, "hv_m20k_skip_cut_legality_checks"},
+      {CDB_ATOM_EC_88_ENUM, DEV_FAMILY_YULDRIN, "ydk_m20k_skip_cut_legality_checks"},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, DEV_FAMILY_DRAVON, "dw_m20k_skip_all_legality_checks"},
+  };
+  for (const SKIP_CASE& c : cases) {
+    SCOPED_TRACE(c.skip_switch);
+    M20K_SPEC spec;
+    spec.type = c.type;
+    spec.clk0 = false;  // an error when checked
+    EXPECT_EQ(check(spec, c.family).ids, IDS{CUT_MSG_ID_ECUT_CUT_VRN_RAM_NO_CLK0});
+    EXPECT_TRUE(check(spec, c.family, [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+                  ram->get_parent_netlist()->set_modifiable(false);
+                }).ids.empty());
+    platform::cfg_set_override(c.skip_switch, "on");
+    const RESULT r = check(spec, c.family);
+    EXPECT_TRUE(r.ids.empty());
+    EXPECT_TRUE(r.legal);
+    platform::cfg_clear_overrides();
+  }
+}
+
+TEST_F(M20kLegalityTest, DebugLinesOnEntryAndForAddressCounts) {
+  M20K_SPEC spec;
+  spec.type = CDB_ATOM_EC_88_ENUM;
+  spec.a_addr = 10;
+  check(spec, DEV_FAMILY_YULDRIN);
+  EXPECT_TRUE(debug_has("Entering Cut Legality Check for YDK M20K. ATOM - ram")) << "on by default for Yuldrin";
+  EXPECT_TRUE(debug_has("port A address num_portaaddr=10, cut::get_addr_width=11"));
+  spec.type = CDB_ATOM_PELGAR_RAM_BLOCK_ENUM;
+  check(spec, DEV_FAMILY_PELGAR);
+  EXPECT_FALSE(debug_has("Entering Cut Legality Check for M20K")) << "off by default for Pelgar";
+  platform::cfg_set_override("m20k_cut_legality_entry_msg", "on");
+  check(spec, DEV_FAMILY_PELGAR);
+  EXPECT_TRUE(debug_has("Entering Cut Legality Check for M20K"));
+}
+
+class M20kInstanceTest : public M20kLegalityTest {
+ protected:
+  HDB_NAME_MGR m_names;
+  HDB_NAMESPACE* m_ns = m_names.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_names};
+};
+
+TEST_F(M20kInstanceTest, StuckClockWarningDisabledForTheInstanceIsOnlyADebugLine) {
+  platform::test::make_name(m_ns, "ram");
+  M20K_SPEC spec;
+  spec.clk0 = false;
+  auto tie = [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+    NETLIST_BUILDER b(*ram->get_parent_netlist());
+    b.gnd(ram, DB_CLOCK0);
+  };
+  EXPECT_EQ(check(spec, DEV_FAMILY_PELGAR, tie).ids, IDS{k_stuck});
+  platform::test::add_assignment(m_ns, ACF_VAR_MESSAGE_DISABLE, "15400", "ram");
+  const RESULT r = check(spec, DEV_FAMILY_PELGAR, tie);
+  EXPECT_TRUE(r.ids.empty());
+  EXPECT_TRUE(r.legal);
+  EXPECT_TRUE(debug_has("message id 15400 suppressed"));
+}
+
+TEST_F(M20kInstanceTest, AssignmentKeepsTheOldDataSetting) {
+  platform::test::make_name(m_ns, "ram");
+  platform::test::add_assignment(m_ns, ACF_VAR_M20K_KEEP_MIXED_PORT_OLD_DATA, "ON", "ram");
+  M20K_SPEC spec;
+  spec.b.set(CDB_RAM_INPUT_CLOCK1);
+  spec.clk1 = true;
+  CDB_RAM_FEED_THROUGH_MODE_ENUM after = CDB_RAM_FEED_THROUGH_DONT_CARE;
+  const RESULT r = check(
+      spec, DEV_FAMILY_PELGAR,
+      [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+        CUT_RAM_UTIL::set_mixed_port_feed_through_mode(ram, CDB_RAM_FEED_THROUGH_OLD_DATA);
+      },
+      [&](CDB_ATOM_NODE* ram) { after = CUT_RAM_UTIL::get_mixed_port_feed_through_mode(ram); });
+  EXPECT_TRUE(r.ids.empty());
+  EXPECT_EQ(after, CDB_RAM_FEED_THROUGH_OLD_DATA);
 }
 
 }  // namespace
