@@ -4,6 +4,7 @@
 // and an old-data mixed-port setting with two clocks changed to don't care.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,17 +97,17 @@ void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* atom) {
   const CDB_RAM_FLAG_SET b = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B);
   CDB_RAM_FLAG_SET ab = a;
   ab.set_all(b);
-  auto count = [atom](DB_INPUT_PORT_TYPE port) {
-    CUT_PORT_BIT_PREDICATE predicate;
-    cut_make_port_bit_predicate(&predicate, port, DEV_FAMILY_DRAVON, false);
-    return cut_count_connected_iterms(atom, &predicate);
-  };
-  const int64_t n_a_din = count(DB_PORT_A_DATA_IN);
-  const int64_t n_b_din = count(DB_PORT_B_DATA_IN);
-  const int64_t n_a_addr = count(DB_PORT_A_ADDRESS);
-  const int64_t n_b_addr = count(DB_IPORT_PORT_B_ADDRESS);
-  const int64_t n_a_be = count(DB_PORT_A_BYTE_MASK);
-  const int64_t n_b_be = count(DB_PORT_B_BYTE_MASK);
+  static constexpr DB_INPUT_PORT_TYPE k_counted[] = {DB_PORT_A_DATA_IN,       DB_PORT_B_DATA_IN,   DB_PORT_A_ADDRESS,
+                                                     DB_IPORT_PORT_B_ADDRESS, DB_PORT_A_BYTE_MASK, DB_PORT_B_BYTE_MASK};
+  int64_t n[std::size(k_counted)];
+  // The counting family is fixed: one Dravon-generation family decides which bits are special.
+  cut_m20k_count_bits(atom, DEV_FAMILY_DRAVON, k_counted, std::size(k_counted), n);
+  const int64_t n_a_din = n[0];
+  const int64_t n_b_din = n[1];
+  const int64_t n_a_addr = n[2];
+  const int64_t n_b_addr = n[3];
+  const int64_t n_a_be = n[4];
+  const int64_t n_b_be = n[5];
   const bool device_exempt = cut_m20k_device_width_exemption();
   const bool exempt_bit = atom->test_bit(CDB_ATOM_BITS_RAM_WIDTH_EXEMPT);
   auto error = [&](MSG_POST* msg) { cut_m20k_post_error(*this, atom, msg); };
@@ -132,10 +133,12 @@ void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* atom) {
 
   // Step 3 (with step 4 between rules 4 and 6): connections the mode does not use.
   auto bus_in = [&](DB_INPUT_PORT_TYPE port) {
+    if (!cut_m20k_port_has_connection(atom, port)) return;
     const unsigned short width = cut_m20k_port_width(atom, port);
     if (width != 0) check_iports_not_connected(atom, why, port, width, 0, false, true, false);
   };
   auto bus_out = [&](DB_OUTPUT_PORT_TYPE port) {
+    if (!cut_m20k_port_has_connection(atom, port)) return;
     const unsigned short width = cut_m20k_port_width(atom, port);
     if (width != 0) check_oports_not_connected(atom, why, port, width, 0);
   };
@@ -157,7 +160,7 @@ void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* atom) {
   }
   if (!sdp && !tdp) {
     for (DB_INPUT_PORT_TYPE port : {k_m20k_b_write_enable, k_m20k_b_read_enable, k_m20k_b_third_control}) {
-      check_iport_not_connected(atom, why, port, 0, false, true, false, false);
+      if (cut_m20k_port_has_connection(atom, port)) check_iport_not_connected(atom, why, port, 0, false, true, false, false);
     }
     bus_in(DB_PORT_B_DATA_IN);
     bus_in(DB_PORT_B_BYTE_MASK);

@@ -11,7 +11,6 @@
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
-#include "platform/device/dev_part_manager.h"
 #include "platform/hierarchy/hdb_names.h"
 
 namespace {
@@ -63,7 +62,7 @@ void network_on_chip(CUT_ATOM_LEGALITY_IMPL& impl, const CUT_M20K_STATE& s) {
                                                   clock_text));
     }
     if (part_known && CUT_RAM_UTIL::get_optimization_option(atom) != CDB_OPTIMIZATION_OPTION_HIGH_SPEED &&
-        DEV_PART_MANAGER().get_speed_of(part) == DEV_SPEED_S2) {
+        CUT_RAM_UTIL::get_device_speed_grade() == DEV_SPEED_S2) {
       cut_m20k_post_warning(impl, atom,
                             make_WCUT_CUT_WARNING_RAM_UNSUPPORTED_PARAM_VALUE_FOR_SELECTED_DEVICE_SPEED_GRADE(
                                 s.name, "optimization_option", "low_power or auto", "2", "high_speed"));
@@ -102,7 +101,7 @@ void low_power_speed_bins(CUT_ATOM_LEGALITY_IMPL& impl, const CUT_M20K_STATE& s)
   int part = DEV_PART_INVALID;
   // Without a part there is no speed bin to restrict.
   if (!cut_m20k_current_part(&part) || !CUT_RAM_UTIL::is_rk_device()) return;
-  const DEV_SPEED_ENUM grade = DEV_PART_MANAGER().get_speed_of(part);
+  const DEV_SPEED_ENUM grade = CUT_RAM_UTIL::get_device_speed_grade();
   if (grade != DEV_SPEED_S5 && grade != DEV_SPEED_S6) return;
   const char* bin = grade == DEV_SPEED_S5 ? "5" : "6";
   CDB_ATOM_NODE* atom = s.atom;

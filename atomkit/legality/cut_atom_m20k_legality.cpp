@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "cut_acf_assignment_util.h"
@@ -42,6 +43,47 @@ bool cut_m20k_byte_enables_used(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE po
   for (unsigned i = 0; i < width && i <= 0xFFFFu; ++i) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(port, static_cast<unsigned short>(i));
     if (cut_m20k_connected(term) && !term->is_logical_vcc()) return true;
+  }
+  return false;
+}
+
+void cut_m20k_count_bits(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const DB_INPUT_PORT_TYPE* ports,
+                         size_t count, int64_t* out) {
+  constexpr size_t k_max = 8;
+  CUT_ASSERT_TEXT(count <= k_max, "count <= k_max");
+  CUT_PORT_BIT_PREDICATE predicates[k_max];
+  for (size_t p = 0; p < count; ++p) {
+    cut_make_port_bit_predicate(&predicates[p], ports[p], family, false);
+    out[p] = 0;
+  }
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    // An unconnected bit matches no predicate: the walk tests it once instead of once per port.
+    if (term->is_empty_slot() || !term->is_connected(false)) continue;
+    // A bit without a usage can only match the predicate of its own port.
+    const bool has_usage = !term->get_usages().empty();
+    for (size_t p = 0; p < count; ++p) {
+      if (has_usage || term->get_port_type() == ports[p]) out[p] += cut_port_bit_matches(&predicates[p], term) ? 1 : 0;
+    }
+  }
+}
+
+bool cut_m20k_port_has_connection(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (!term->is_empty_slot() && term->get_port_type() == port && (term->is_connected(false) || term->is_constant())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool cut_m20k_port_has_connection(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+    if (!term->is_empty_slot() && term->get_port_type() == port && cdb_is_connected(term, CDB_TRAVERSE::FLATTEN)) {
+      return true;
+    }
   }
   return false;
 }
@@ -237,15 +279,22 @@ void M20K_CORE::run() {
                          : std::string("Entering Cut Legality Check for M20K"));
   }
 
-  s.n_a_din = count(DB_PORT_A_DATA_IN);
-  s.n_b_din = count(DB_PORT_B_DATA_IN);
-  s.n_a_addr = count(DB_PORT_A_ADDRESS);
-  s.n_b_addr = count(DB_IPORT_PORT_B_ADDRESS);
-  s.n_a_be = count(DB_PORT_A_BYTE_MASK);
-  s.n_b_be = count(DB_PORT_B_BYTE_MASK);
-  if (ph()) {
-    s.n_a_addr2 = count(DB_PORT_A2_ADDRESS);
-    s.n_b_addr2 = count(DB_PORT_B2_ADDRESS);
+  {
+    static constexpr DB_INPUT_PORT_TYPE k_ports[] = {DB_PORT_A_DATA_IN,   DB_PORT_B_DATA_IN,   DB_PORT_A_ADDRESS,
+                                                     DB_IPORT_PORT_B_ADDRESS, DB_PORT_A_BYTE_MASK, DB_PORT_B_BYTE_MASK,
+                                                     DB_PORT_A2_ADDRESS,  DB_PORT_B2_ADDRESS};
+    int64_t n[std::size(k_ports)];
+    cut_m20k_count_bits(atom, m_count_family, k_ports, ph() ? 8 : 6, n);
+    s.n_a_din = n[0];
+    s.n_b_din = n[1];
+    s.n_a_addr = n[2];
+    s.n_b_addr = n[3];
+    s.n_a_be = n[4];
+    s.n_b_be = n[5];
+    if (ph()) {
+      s.n_a_addr2 = n[6];
+      s.n_b_addr2 = n[7];
+    }
   }
   s.device_width_exempt = cut_m20k_device_width_exemption();
   s.width_exempt_bit = atom->test_bit(CDB_ATOM_BITS_RAM_WIDTH_EXEMPT);
@@ -309,15 +358,17 @@ bool M20K_CORE::choose_mode() {
 void M20K_CORE::forbidden_connections() {
   const char* why = s.reason.c_str();
   auto bus_in = [&](DB_INPUT_PORT_TYPE port) {
+    if (!cut_m20k_port_has_connection(atom, port)) return;
     const unsigned short width = cut_m20k_port_width(atom, port);
     if (width != 0) m_impl.check_iports_not_connected(atom, why, port, width, 0, false, true, false);
   };
   auto bus_out = [&](DB_OUTPUT_PORT_TYPE port) {
+    if (!cut_m20k_port_has_connection(atom, port)) return;
     const unsigned short width = cut_m20k_port_width(atom, port);
     if (width != 0) m_impl.check_oports_not_connected(atom, why, port, width, 0);
   };
   auto bit = [&](DB_INPUT_PORT_TYPE port) {
-    m_impl.check_iport_not_connected(atom, why, port, 0, false, true, false, false);
+    if (cut_m20k_port_has_connection(atom, port)) m_impl.check_iport_not_connected(atom, why, port, 0, false, true, false, false);
   };
   const CDB_RAM_FLAG_ENUM m = s.mode;
   if (m == CDB_RAM_DUAL_PORT) bus_out(DB_PORT_A_DATA_OUT);

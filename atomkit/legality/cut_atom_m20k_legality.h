@@ -12,6 +12,7 @@
 //   cut_m20k_post_warning   attaches the atom, post_msg_once_per_atom with no limit;
 //   cut_m20k_post_instance_warning  as the warning route, unless the id is disabled for the atom's
 //                           design instance, when only "message id %d suppressed" is printed.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,15 @@ const char* cut_m20k_tie_text(const CDB_ATOM_ITERM* term);  // "VCC" or "GND"
 const CDB_ATOM_ITERM* cut_m20k_input(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index = 0);
 // Whether some bit of the port below `width` is connected and not logically VCC.
 bool cut_m20k_byte_enables_used(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned width);
+// The connected-bit counts of several ports at once (the port-bit predicate of each port, special
+// bits excluded), in one walk over the atom's input terminals.
+void cut_m20k_count_bits(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const DB_INPUT_PORT_TYPE* ports,
+                         size_t count, int64_t* out);
+// Whether some input terminal of the port is connected or tied to a constant, and whether some
+// output terminal of the port has fan-out: the forbidden-connection checks run only on such ports,
+// which finds the same errors without looking up every bit of every unused bus.
+bool cut_m20k_port_has_connection(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+bool cut_m20k_port_has_connection(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
 // The declared width of a bus port: the primitive's, else one past the atom's highest bit of it.
 unsigned short cut_m20k_port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
 unsigned short cut_m20k_port_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
