@@ -271,6 +271,72 @@ TEST_F(M20kLegalityTest, HalvrinTable) {
   EXPECT_EQ(r.texts.front(), "WYSIWYG primitive \"ram\" has port aclear that is unconnected");
 }
 
+TEST_F(M20kLegalityTest, HalvrinForwardingLogicAndQuadPortTable) {
+  struct HV_CASE {
+    const char* name;
+    std::function<void(M20K_SPEC&)> spec;
+    std::function<void(CDB_ATOM_NODE*)> settings;
+    IDS ids;
+    const char* text;
+  };
+  auto coherent = [](CDB_ATOM_NODE* r) { CUT_RAM_UTIL::set_enable_coherent_read(r, CDB_ENABLE_COHERENT_READ_TRUE); };
+  auto quad_widths = [](unsigned a2, unsigned b2) {
+    return [a2, b2](CDB_ATOM_NODE* r) {
+      CUT_RAM_UTIL::set_address2_width(r, CDB_RAM_PORT_A, a2);
+      CUT_RAM_UTIL::set_address2_width(r, CDB_RAM_PORT_B, b2);
+    };
+  };
+  auto quad = [](M20K_SPEC& s) {
+    s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_QUAD_PORT};
+    s.b_din = 10;
+  };
+  const std::vector<HV_CASE> cases = {
+      {"forwarding with mixed widths", [](M20K_SPEC& s) { s.dw_b = 20, s.b_dout = 20; }, coherent,
+       {CUT_MSG_ID_ECUT_CUT_RAM_FORWARDING_NO_MIX_WIDTH}, nullptr},
+      {"forwarding in wide mode", [](M20K_SPEC& s) { s.dw_a = s.dw_b = 21, s.a_din = 21, s.b_dout = 21; }, coherent,
+       {CUT_MSG_ID_ECUT_CUT_RAM_FORWADING_LOGIC_NO_WIDE_MODE},
+       "When using Forwarding Logic in WYSIWYG RAM primitive \"ram\" wide mode is not allow in \"Simple Dual Port\" "},
+      {"forwarding with byte enables",
+       [](M20K_SPEC& s) {
+         s.be_width_b = 1, s.b_be = 1;
+       },
+       coherent, {CUT_MSG_ID_ECUT_CUT_RAM_FORWARD_LOGIC_CANT_WORK_WITH_BYTE_MASK}, nullptr},
+      {"quad port without a device check in Halvrin", quad, quad_widths(0, 0), {}, nullptr},
+      {"quad port with a second-address width and no bits", quad, quad_widths(3, 0), {k_mismatch},
+       "WYSIWYG primitive \"ram\" has mismatched parameters for port Port A, Address2"},
+      {"quad port with two byte-enable bits",
+       [&](M20K_SPEC& s) {
+         quad(s);
+         s.be_width_a = 2, s.a_be = 2;
+       },
+       quad_widths(0, 0), {CUT_MSG_ID_ECUT_CUT_RAM_INVALID_BYTE_ENABLE},
+       "WYSIWYG RAM Primitive \"ram\" maximum for \"portabyteenamask\" in \"Simple Quad Port\" is two. "},
+      {"quad port with different data-in counts",
+       [&](M20K_SPEC& s) {
+         quad(s);
+         s.dw_b = 8, s.b_din = 8, s.b_dout = 8;
+       },
+       quad_widths(0, 0), {CUT_MSG_ID_ECUT_CUT_RAM_NO_MIX_WIDTH}, nullptr},
+  };
+  platform::cfg_set_override("cut_skip_unoc_legality_checks", "on");
+  for (const HV_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    M20K_SPEC spec;
+    spec.type = CDB_ATOM_HALVRIN_M20K_ENUM;
+    if (c.spec) c.spec(spec);
+    const RESULT r = check(spec, DEV_FAMILY_HALVRIN, [&](CDB_ATOM_NODE* ram, M20K_BUILDER&) { c.settings(ram); });
+    EXPECT_EQ(r.ids, c.ids);
+    EXPECT_EQ(r.legal, c.ids.empty());
+    if (c.text != nullptr) {
+      ASSERT_FALSE(r.texts.empty());
+      EXPECT_EQ(r.texts.front(), c.text);
+    }
+    if (c.ids == IDS{k_mismatch}) {
+      EXPECT_TRUE(debug_has("port A address2 num_portaaddr2=0, cut::get_addr2_width=3"));
+    }
+  }
+}
+
 TEST_F(M20kLegalityTest, YuldrinMixedWidthTable) {
   struct WIDTHS {
     bool sdp;
