@@ -227,6 +227,12 @@ class CUT_RAM_UTIL {
   static unsigned get_unoc_index_within_group(const CDB_ATOM_NODE* atom);
   static void set_unoc_index_within_group(CDB_ATOM_NODE* atom, unsigned value);
   static unsigned get_unoc_data_latency(const CDB_ATOM_NODE* atom);
+  // As the getters above, but an atom whose family has the setting and that holds no value yet reads
+  // as 0, the setting's default (a block not used through the uNOC).
+  static unsigned get_unoc_group_id_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_mcg_subgroup_id_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_index_within_group_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_data_latency_or_default(const CDB_ATOM_NODE* atom);
   static void set_unoc_data_latency(CDB_ATOM_NODE* atom, unsigned value);
   static unsigned get_unoc_graycnt_width() { return 2; }
   static unsigned get_unoc_group_id_width() { return 6; }
