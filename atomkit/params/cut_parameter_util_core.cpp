@@ -10,6 +10,7 @@
 #include "cut_lcell_util.h"
 #include "cut_parameter_util_impl.h"
 #include "cut_zelo_util.h"
+#include "platform/netlist/cga_interface.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/wys_primitives.h"
@@ -47,7 +48,10 @@ void CUT_PARAMETER_UTIL_IMPL::list_halvrin_register_parameters(CDB_ATOM_NODE* at
 
 void CUT_PARAMETER_UTIL_IMPL::list_lut_parameters(CDB_ATOM_NODE* atom, int n, const WYS_PARAM_TYPE* params,
                                                   const CGA_ENUM_DATA_ENUM* data) {
-  const uint64_t mask = CUT_LCELL_UTIL::get_lutmask(atom);
+  // A LUT atom is no logic cell, so its mask is read as the atom stores it (zero when it has none).
+  unsigned inputs = 0;
+  uint64_t mask = 0;
+  cga_current_interface()->get_lutmask_data(atom, CGA_LUTMASK_LUT_MASK, &inputs, &mask);
   KTL_ENUM_BASE holders[5];
   KTL_ENUM_BASE* holder_ptrs[5] = {&holders[0], &holders[1], &holders[2], &holders[3], &holders[4]};
   add_enum_parameters_by_param_type(atom, n, m_param_list, params, data, holder_ptrs);
