@@ -109,6 +109,14 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   void list_halvrin_dsp_parameters(CDB_ATOM_NODE* atom);
   void list_pelgar_io_sequencer_parameters(CDB_ATOM_NODE* atom);
   void list_halvrin_io_sequencer_parameters(CDB_ATOM_NODE* atom);
+  void list_dravon_m20k_parameters(CDB_ATOM_NODE* atom);
+  void list_pelgar_m20k_parameters(CDB_ATOM_NODE* atom);
+  void list_halvrin_m20k_parameters(CDB_ATOM_NODE* atom);
+  void list_yuldrin_m20k_parameters(CDB_ATOM_NODE* atom);
+  void list_dravon_mlab_parameters(CDB_ATOM_NODE* atom);
+  void list_pelgar_mlab_parameters(CDB_ATOM_NODE* atom);
+  void list_halvrin_mlab_parameters(CDB_ATOM_NODE* atom);
+  void list_yuldrin_mlab_parameters(CDB_ATOM_NODE* atom);
 
   std::vector<CUT_ATOM_PARAMETER>* param_list() const { return m_param_list; }
   bool extended_settings() const { return m_extended_settings; }
@@ -121,6 +129,7 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
                            const CGA_ENUM_DATA_ENUM* data);
   void remove_zero_widths(const CDB_ATOM_NODE* atom, const WYS_PARAM_TYPE* widths, int n);
   void remove_fw_contents_unless(bool keep);
+  void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source);
 
   std::vector<CUT_ATOM_PARAMETER>* m_param_list = nullptr;
   CUT_UTIL* m_cut_util;  // kept for the builders' callers; no builder consults it
@@ -133,5 +142,8 @@ std::string cut_param_lutmask_text(uint64_t mask);
 // The user text of an enumeration attribute's value: the name of the value in the attribute's own
 // value table where the catalogue has one, else the value in decimal.
 std::string cut_param_enum_text(CGA_ENUM_DATA_ENUM id, int value);
+// The MLAB contents dump: bit 0 first, a line break before every bit whose index is a multiple of
+// the slice depth (none for a depth of zero or less), and one at the end.
+std::string cut_param_lutram_contents_text(const std::vector<bool>& contents, int slice_depth);
 // A bit vector as text: highest-numbered bit first, '1' or '0' per bit.
 std::string cut_param_bits_text(const std::vector<bool>& bits);

@@ -307,7 +307,7 @@ TEST_F(PARAMS, EveryFixedListHasItsEntriesInOrder) {
       {CDB_ATOM_PELGAR_CLOCK_SECTION_ENUM, CUT_PARAM_LIST_PELGAR_CLOCK_SECTION, 19, "a_csr_ctrl0",
        "xs2_prodly_f2cclk1_xclkdly_a_rsel14_0"},
       {CDB_ATOM_PELGAR_CSR_POWER_ENUM, CUT_PARAM_LIST_PELGAR_CSR_POWER, 6, "silicon_rev", "powermode_ac"},
-      {CDB_ATOM_DRAVON_CLOCK_CONTROL_ENUM, CUT_PARAM_LIST_DRAVON_CLOCK_CONTROL, 5, "clock_type", "test_syn"},
+      {CDB_ATOM_DRAVON_CLKBUF_ENUM, CUT_PARAM_LIST_DRAVON_CLOCK_CONTROL, 5, "clock_type", "test_syn"},
       {CDB_ATOM_DRAVON_TEST_CFF_ENUM, CUT_PARAM_LIST_DRAVON_TEST_CFF, 1, "test_cff", "test_cff"},
       {CDB_ATOM_DRAVON_ENABLE_SIM_ENUM, CUT_PARAM_LIST_DRAVON_ENABLE_SIM, 1, "enable_sim", "enable_sim"},
       {CDB_ATOM_DRAVON_READ_PORT_ENUM, CUT_PARAM_LIST_DRAVON_READ_PORT, 8, "loopback_mode", "user_port_name"},
