@@ -387,8 +387,10 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::compare_clkbuf_inclk(const std::vector<CDB
     result = false;
     if (msgr == nullptr) continue;
     if (error == nullptr) {
-      error = make_ECUT_COMPARE_ATOMS_PORT_SAME_SOURCE_ERROR(
-          CUT_ATOM_UTIL::get_port_name(atoms.front()->get_wysiwyg_type(), k_inclk, 0));
+      std::string port = CUT_ATOM_UTIL::get_port_name(atoms.front()->get_wysiwyg_type(), k_inclk, 0);
+      // A buffer without a primitive is named by the port type's own name.
+      if (port.empty()) port = dsym_enum_to_string(k_inclk, ENUM_STRING_REP_USER);
+      error = make_ECUT_COMPARE_ATOMS_PORT_SAME_SOURCE_ERROR(port);
       error->add_msg(create_port_source_info_msg(atoms.front(), first_term));
     }
     error->add_msg(create_port_source_info_msg(atoms[i], term));
