@@ -128,12 +128,17 @@ bool CUT_COMPARE_ATOMS::are_atoms_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
   auto go_on = [&] { return result || msgr != nullptr; };
   if ((all || check == CUT_COMPARE_CHECK_PARAMETERS) && go_on())
     result = are_params_equivalent(atoms, check, msgr) && result;
-  if ((all || check == CUT_COMPARE_CHECK_SAME_SOURCE) && go_on())
-    result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_SAME_SOURCE, msgr) && result;
-  if ((all || check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE) && go_on())
-    result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_CONSISTENT_SOURCE, msgr) && result;
-  if ((all || check == CUT_COMPARE_CHECK_PARTITION_SOURCE) && go_on())
-    result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_PARTITION_SOURCE, msgr) && result;
+  if (all && msgr == nullptr && !m_debug_msg) {
+    // Nothing is reported, so the order of the source checks cannot be seen: one walk does them.
+    if (result) result = are_sources_equivalent_quietly(atoms);
+  } else {
+    if ((all || check == CUT_COMPARE_CHECK_SAME_SOURCE) && go_on())
+      result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_SAME_SOURCE, msgr) && result;
+    if ((all || check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE) && go_on())
+      result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_CONSISTENT_SOURCE, msgr) && result;
+    if ((all || check == CUT_COMPARE_CHECK_PARTITION_SOURCE) && go_on())
+      result = are_ports_equivalent(atoms, CUT_COMPARE_CHECK_PARTITION_SOURCE, msgr) && result;
+  }
   if ((all || check == CUT_COMPARE_CHECK_PARTITION_BOUNDARY) && go_on())
     result = are_kic_boundries_equivalent(atoms, msgr) && result;
   if ((all || check == CUT_COMPARE_CHECK_CUSTOM) && go_on()) {
@@ -147,6 +152,7 @@ bool CUT_COMPARE_ATOMS::are_atoms_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
 namespace {
 
 std::string atom_type_text(const CDB_ATOM_NODE* atom) { return cut_compare::atom_type_user_name(atom->get_atom_type()); }
+int atom_type_key(const CDB_ATOM_NODE* atom) { return atom->get_atom_type(); }
 
 }  // namespace
 
@@ -157,7 +163,7 @@ bool CUT_COMPARE_ATOMS::are_params_equivalent(std::vector<CDB_ATOM_NODE*>& atoms
   auto go_on = [&] { return result || msgr != nullptr; };
   // Atoms of different types hold parameters of different meaning: the difference itself is the
   // finding, and the parameters are still compared id by id, which is well defined for any types.
-  result = report_atom_difference(atoms, "atom type", &atom_type_text, msgr);
+  result = report_atom_difference(atoms, "atom type", &atom_type_key, &atom_type_text, msgr);
   using STEP = bool (CUT_COMPARE_ATOMS::*)(std::vector<CDB_ATOM_NODE*>&, CUT_MSGR*) const;
   static constexpr STEP k_steps[] = {
       &CUT_COMPARE_ATOMS::are_bitvecs_equivalent,     &CUT_COMPARE_ATOMS::are_bools_equivalent,
@@ -182,21 +188,24 @@ bool CUT_COMPARE_ATOMS::are_params_equivalent(std::vector<CDB_ATOM_NODE*>& atoms
 }
 
 bool CUT_COMPARE_ATOMS::report_atom_difference(std::vector<CDB_ATOM_NODE*>& atoms, const char* what,
+                                               int (*key_of)(const CDB_ATOM_NODE*),
                                                std::string (*text_of)(const CDB_ATOM_NODE*), CUT_MSGR* msgr) const {
   bool result = true;
-  const std::string reference = text_of(atoms.front());
+  const int reference = key_of(atoms.front());
   MSG_POST* error = nullptr;
   MSG_I* info = nullptr;
   for (size_t i = 1; i < atoms.size(); ++i) {
     if (!result && msgr == nullptr) break;
-    const std::string other = text_of(atoms[i]);
-    if (other == reference) continue;
+    if (key_of(atoms[i]) == reference) continue;
     result = false;
+    if (!m_debug_msg && msgr == nullptr) continue;
+    const std::string text_a = text_of(atoms.front());
+    const std::string text_b = text_of(atoms[i]);
     if (m_debug_msg) {
       print_trace("DIFFERENCE FOUND a=%u b=%u %s, av=%s bv=%s", atoms.front()->get_id(), atoms[i]->get_id(), what,
-                  reference.c_str(), other.c_str());
+                  text_a.c_str(), text_b.c_str());
     }
-    param_error_msg(atoms.front(), atoms[i], what, reference.c_str(), other.c_str(), error, info, msgr);
+    param_error_msg(atoms.front(), atoms[i], what, text_a.c_str(), text_b.c_str(), error, info, msgr);
   }
   if (msgr != nullptr && error != nullptr) msgr->add(error);
   return result;

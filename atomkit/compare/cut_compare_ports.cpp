@@ -55,17 +55,26 @@ bool connected(const CDB_ATOM_ITERM* term) { return term != nullptr && term->is_
 // its source are looked through, by their dataa input. The walk ends at the first source that is no
 // such wire, at a wire without a connected dataa, and on a ring of wires (a wire met twice).
 const CDB_ATOM_ITERM* effective_input(const CDB_ATOM_ITERM* term) {
-  std::unordered_set<const CDB_ATOM_NODE*> seen;
+  std::unordered_set<const CDB_ATOM_NODE*> seen;  // filled only once a wire is met
   while (term != nullptr) {
     const CDB_ATOM_OTERM* source = term->get_source_flatten_w_virtual();
     if (source == nullptr) break;
     const CDB_ATOM_NODE* wire = source->get_my_node();
-    if (!CUT_LCELL_UTIL::atom_is_router_created_wire(wire) || !seen.insert(wire).second) break;
+    // Most sources are no router wire at all: one bit test says so before the full question.
+    if ((wire->get_bits() & (uint64_t{1} << CDB_ATOM_BITS_ROUTER_CREATED)) == 0) break;
+    if (!CUT_LCELL_UTIL::atom_is_router_created_wire(wire) || !seen.insert(wire).second)
+      break;
     const CDB_ATOM_ITERM* next = wire->get_input_term_by_type(DB_DATA_A, 0);
     if (!connected(next)) break;
     term = next;
   }
   return term;
+}
+
+// The source a term shows the checks: null for an open or tied input.
+const CDB_ATOM_OTERM* source_of(const CDB_ATOM_ITERM* term) {
+  if (!connected(term) || term->is_constant()) return nullptr;
+  return term->get_source_flatten_w_virtual();
 }
 
 // Whether the two inputs differ in their constant tie or inversion. An unconnected input stands for
@@ -87,6 +96,20 @@ std::string port_text(const CVE_DODIWYG_PORT_MAP& entry, unsigned bit) {
   std::string text = name != nullptr ? name : std::to_string(entry.port_type);
   if (entry.width > 1) text += "[" + std::to_string(bit) + "]";
   return text;
+}
+
+// Whether a compared input passes a source check against the reference input.
+bool source_check_passes(CUT_COMPARE_CHECK_TYPE check, const CDB_ATOM_ITERM* ref_in, const CDB_ATOM_OTERM* ref_source,
+                         const CDB_ATOM_ITERM* in, const CDB_ATOM_OTERM* source) {
+  if (check == CUT_COMPARE_CHECK_SAME_SOURCE) return source == ref_source && !are_port_constants_different(ref_in, in);
+  if (check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE) {
+    const bool sources = (source == nullptr && ref_source == nullptr) ||
+                         (source != nullptr && ref_source != nullptr &&
+                          source->get_my_node()->get_atom_type() == ref_source->get_my_node()->get_atom_type());
+    return sources && !are_port_constants_different(ref_in, in);
+  }
+  // Sources across partition boundaries are the partition manager's to judge.
+  return true;
 }
 
 }  // namespace
@@ -128,15 +151,21 @@ bool CUT_COMPARE_ATOMS::are_ports_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
     const CVE_DODIWYG_PORT_MAP& entry = map[e];
     if (entry.direction != CVE_DODIWYG_PORT_INPUT) continue;
     const auto port = static_cast<DB_INPUT_PORT_TYPE>(entry.port_type);
-    if (!ref->implements(port)) continue;
+    const CDB_ATOM_ITERM* first = ref->get_input_term_by_type(port, 0);
+    if (first == nullptr) continue;
     for (unsigned bit = 0; bit < entry.width; ++bit) {
       if (!result && msgr == nullptr) return result;
       const auto index = static_cast<unsigned short>(bit);
       if (!is_valid_for_compare(type, port, index, check)) continue;
-      const std::string name = port_text(entry, bit);
+      // Texts (port, sources) are made only for a trace or a report.
+      const bool texts = m_debug_msg || msgr != nullptr;
+      std::string name;
+      if (texts) name = port_text(entry, bit);
       if (m_debug_msg) trace("are_ports_equivalent: %s", name.c_str());
-      const CDB_ATOM_ITERM* ref_in = effective_input(ref->get_input_term_by_type(port, index));
-      const CDB_ATOM_OTERM* ref_source = find_iterm_source_and_string(&ref_text, ref_in);
+      const CDB_ATOM_ITERM* ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
+      const CDB_ATOM_OTERM* ref_source = source_of(ref_in);
+      ref_text.clear();
+      if (texts) find_iterm_source_and_string(&ref_text, ref_in);
       if (m_debug_msg) trace("     %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
       MSG_POST* error = nullptr;
       MSG_I* info = nullptr;
@@ -144,18 +173,10 @@ bool CUT_COMPARE_ATOMS::are_ports_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
         if (!result && msgr == nullptr) break;
         const CDB_ATOM_NODE* other = atoms[i];
         const CDB_ATOM_ITERM* in = effective_input(other->get_input_term_by_type(port, index));
-        const CDB_ATOM_OTERM* source = find_iterm_source_and_string(&text, in);
+        const CDB_ATOM_OTERM* source = source_of(in);
+        if (texts) find_iterm_source_and_string(&text, in);
         if (m_debug_msg) trace("     %s = %s", other->get_string_hpath().c_str(), text.c_str());
-        bool pass = true;
-        if (check == CUT_COMPARE_CHECK_SAME_SOURCE) {
-          pass = source == ref_source && !are_port_constants_different(ref_in, in);
-        } else if (check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE) {
-          const bool sources = (source == nullptr && ref_source == nullptr) ||
-                               (source != nullptr && ref_source != nullptr &&
-                                source->get_my_node()->get_atom_type() == ref_source->get_my_node()->get_atom_type());
-          pass = sources && !are_port_constants_different(ref_in, in);
-        }
-        if (pass) continue;
+        if (source_check_passes(check, ref_in, ref_source, in, source)) continue;
         result = false;
         port_error_msg(ref, other, name.c_str(), ref_text.c_str(), text.c_str(), check, error, info, msgr);
       }
@@ -163,6 +184,36 @@ bool CUT_COMPARE_ATOMS::are_ports_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
     }
   }
   return result;
+}
+
+bool CUT_COMPARE_ATOMS::are_sources_equivalent_quietly(std::vector<CDB_ATOM_NODE*>& atoms) const {
+  const CDB_ATOM_NODE* ref = atoms.front();
+  const CDB_ATOM_TYPE type = ref->get_atom_type();
+  const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_port_map(ref->get_wysiwyg_type(), 1);
+  const unsigned size = WYS_INFO::get_port_map_size(ref->get_wysiwyg_type(), 1);
+  for (unsigned e = 0; e < size; ++e) {
+    const CVE_DODIWYG_PORT_MAP& entry = map[e];
+    if (entry.direction != CVE_DODIWYG_PORT_INPUT) continue;
+    const auto port = static_cast<DB_INPUT_PORT_TYPE>(entry.port_type);
+    const CDB_ATOM_ITERM* first = ref->get_input_term_by_type(port, 0);
+    if (first == nullptr) continue;
+    for (unsigned bit = 0; bit < entry.width; ++bit) {
+      const auto index = static_cast<unsigned short>(bit);
+      const bool same = is_valid_for_compare(type, port, index, CUT_COMPARE_CHECK_SAME_SOURCE);
+      const bool consistent = is_valid_for_compare(type, port, index, CUT_COMPARE_CHECK_CONSISTENT_SOURCE);
+      if (!same && !consistent) continue;
+      const CDB_ATOM_ITERM* ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
+      const CDB_ATOM_OTERM* ref_source = source_of(ref_in);
+      for (size_t i = 1; i < atoms.size(); ++i) {
+        const CDB_ATOM_ITERM* in = effective_input(atoms[i]->get_input_term_by_type(port, index));
+        const CDB_ATOM_OTERM* source = source_of(in);
+        if (same && !source_check_passes(CUT_COMPARE_CHECK_SAME_SOURCE, ref_in, ref_source, in, source)) return false;
+        if (consistent && !source_check_passes(CUT_COMPARE_CHECK_CONSISTENT_SOURCE, ref_in, ref_source, in, source))
+          return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool CUT_COMPARE_ATOMS::are_kic_boundries_equivalent(std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) const {

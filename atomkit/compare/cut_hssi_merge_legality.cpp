@@ -32,6 +32,7 @@ bool is_pelgar_xcvr(CDB_ATOM_TYPE type) {
 std::string atom_type_text(const CDB_ATOM_NODE* atom) {
   return cut_compare::atom_type_user_name(atom->get_atom_type());
 }
+int atom_type_key(const CDB_ATOM_NODE* atom) { return atom->get_atom_type(); }
 
 }  // namespace
 
@@ -63,7 +64,7 @@ bool CUT_HSSI_MERGE_LEGALITY::are_two_atoms_equivalent(CDB_ATOM_NODE* atom1, CDB
   if (!are_atoms_equivalent(atoms, check, msgr)) return false;
   // Two types cannot be merged; the parameter walk reports it, other checks do not look at types.
   if (atom1->get_atom_type() != atom2->get_atom_type()) {
-    report_atom_difference(atoms, "atom type", &atom_type_text, msgr);
+    report_atom_difference(atoms, "atom type", &atom_type_key, &atom_type_text, msgr);
     return false;
   }
   return are_two_atoms_ports_equivalent(atom1, atom2, check, msgr);

@@ -55,6 +55,8 @@ PLL_KIND kind_of(const CDB_ATOM_NODE* atom) {
   return PLL_KIND::OTHER;
 }
 
+int kind_key(const CDB_ATOM_NODE* atom) { return static_cast<int>(kind_of(atom)); }
+
 std::string kind_text(const CDB_ATOM_NODE* atom) {
   switch (kind_of(atom)) {
     case PLL_KIND::IOPLL:
@@ -240,7 +242,7 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::are_atoms_equivalent_custom(std::vector<CD
   SCOPED_VISIT visit(atoms);
   if (!visit.fresh()) return false;
   // Every atom is judged by the same rules as the first: atoms of different kinds cannot merge.
-  if (!report_atom_difference(atoms, "atom kind", &kind_text, msgr)) return false;
+  if (!report_atom_difference(atoms, "atom kind", &kind_key, &kind_text, msgr)) return false;
   CDB_ATOM_NODE* first = atoms.front();
   switch (kind_of(first)) {
     case PLL_KIND::IOPLL: {

@@ -215,9 +215,10 @@ class CUT_COMPARE_ATOMS {
   // Writes one CSV row (fields quoted where they need it) to `out`; false when a text is missing.
   bool debug_output_csv_row(std::string& out, const CUT_DEBUG_CSV_INFO& row) const;
 
-  // A difference of something that is not a parameter value (atom types, atom kinds): one error
-  // naming `what`, with the reference's and each differing atom's text.
-  bool report_atom_difference(std::vector<CDB_ATOM_NODE*>& atoms, const char* what,
+  // A difference of something that is not a parameter value (atom types, atom kinds): atoms whose
+  // key differs from the reference's give one error naming `what`, with the reference's and each
+  // differing atom's text. Texts are made only for a difference.
+  bool report_atom_difference(std::vector<CDB_ATOM_NODE*>& atoms, const char* what, int (*key_of)(const CDB_ATOM_NODE*),
                               std::string (*text_of)(const CDB_ATOM_NODE*), CUT_MSGR* msgr) const;
 
   // Whether a trace line should be built (debug flag set); callers test it before computing texts.
@@ -232,6 +233,10 @@ class CUT_COMPARE_ATOMS {
  private:
   template <class K>
   friend struct CUT_COMPARE_KIND_RUNNER;
+
+  // Same and consistent source together, in one walk over the port bits, for the answer alone
+  // (no messenger, no trace): what every check asks of the ports when nothing is reported.
+  bool are_sources_equivalent_quietly(std::vector<CDB_ATOM_NODE*>& atoms) const;
 
   bool m_debug_msg = false;
   bool m_enable_output_csv = false;
