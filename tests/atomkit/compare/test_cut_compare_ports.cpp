@@ -95,6 +95,8 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
                                       source_info(x, tx), source_info(y, ty)}));
     }
     // Sources across partition boundaries are left to the partition manager: every bit passes.
+    // Every check without a messenger walks the sources once: the same answer.
+    EXPECT_EQ(quiet(cmp, {x, y}), c.same && c.consistent);
     RUN partition = run(cmp, {x, y}, CUT_COMPARE_CHECK_PARTITION_SOURCE);
     EXPECT_TRUE(partition.result);
     EXPECT_TRUE(partition.lines.empty());
@@ -156,6 +158,18 @@ TEST_F(PORT_TEST, APortHookThatRefusesABitLeavesItOut) {
   m_b.wire(m_src1, DB_REG_OUT, m_a, DB_DATA_A);
   m_b.wire(m_src2, DB_REG_OUT, m_b_atom, DB_DATA_A);
   EXPECT_TRUE(run(NO_DATAA(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
+  EXPECT_TRUE(quiet(NO_DATAA(), {m_a, m_b_atom}));
+  EXPECT_FALSE(quiet(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}));
+  // A hook that admits a bit for one check only: the quiet walk applies each check where admitted.
+  struct CONSISTENT_ONLY : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short,
+                              CUT_COMPARE_CHECK_TYPE check) const override {
+      return check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE;
+    }
+  };
+  EXPECT_TRUE(quiet(CONSISTENT_ONLY(), {m_a, m_b_atom}));
+  EXPECT_TRUE(run(CONSISTENT_ONLY(), {m_a, m_b_atom}).result);
   EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
 }
 
