@@ -19,6 +19,8 @@ using platform::CGA_KIND;
 
 constexpr const char* k_no_value = "(no value)";
 constexpr const char* k_not_comparable = "(cannot be compared)";
+// An empty value (an empty vector or text) still gets an info of its own in a report.
+constexpr const char* k_empty = "(empty)";
 
 template <typename... Args>
 void trace(const char* format, const Args&... args) {
@@ -95,6 +97,16 @@ struct ENUM_VEC_KIND {
   static constexpr CGA_KIND kind = platform::CGA_KIND_ENUM_VEC;
   static constexpr const char* label = nullptr;
   static constexpr const char* header = "are_enum_vecs_equivalent: %s";
+  // The reference lists its elements with their indexes and then its size; a compared atom its
+  // elements alone.
+  static void trace_reference(const std::string& path, const V& v) {
+    for (size_t i = 0; i < v.size(); ++i)
+      trace("     %s = %s at index %d", path.c_str(), std::to_string(v[i]).c_str(), static_cast<int>(i));
+    trace("     %s = %d size", path.c_str(), static_cast<int>(v.size()));
+  }
+  static void trace_other(const std::string& path, const V& v) {
+    for (int e : v) trace("     %s = %s", path.c_str(), std::to_string(e).c_str());
+  }
   static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
     return cga->get_enum_vec(a, E(id), v);
   }
@@ -179,6 +191,15 @@ struct INT_VEC_KIND {
   static constexpr CGA_KIND kind = platform::CGA_KIND_INT_VEC;
   static constexpr const char* label = nullptr;
   static constexpr const char* header = "are_int_vecs_equivalent: %s";
+  static void trace_reference(const std::string& path, const V& v) {
+    trace("     %s = %d size", path.c_str(), static_cast<int>(v.size()));
+    for (size_t i = 0; i < v.size(); ++i)
+      trace("          %s = %s at index %d", path.c_str(), std::to_string(v[i]).c_str(), static_cast<int>(i));
+  }
+  static void trace_other(const std::string& path, const V& v) {
+    trace("     %s = size of %d", path.c_str(), static_cast<int>(v.size()));
+    for (int e : v) trace("          %s = %s", path.c_str(), std::to_string(e).c_str());
+  }
   static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
     return cga->get_int_vec(a, E(id), v);
   }
@@ -335,7 +356,7 @@ struct CUT_COMPARE_KIND_RUNNER {
       auto fill_ref = [&] {
         if (!ref_text.empty()) return;
         if (ref_has) K::text(id, ref_value, &ref_text);
-        if (!ref_has) ref_text = k_no_value;
+        if (ref_text.empty()) ref_text = ref_has ? k_empty : k_no_value;
       };
       if (debug) {
         const std::string debug_name = platform::cga_id_to_debug_name(K::kind, id);
@@ -343,6 +364,9 @@ struct CUT_COMPARE_KIND_RUNNER {
         if (K::label != nullptr) {
           trace("%s: %s", K::label, debug_name.c_str());
           trace("       %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
+        } else if constexpr (requires { K::trace_reference(std::string(), ref_value); }) {
+          trace(K::header, debug_name.c_str());
+          K::trace_reference(ref->get_string_hpath(), ref_has ? ref_value : typename K::V{});
         } else {
           trace(K::header, debug_name.c_str());
           trace("     %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
@@ -359,11 +383,16 @@ struct CUT_COMPARE_KIND_RUNNER {
         auto fill = [&] {
           if (!text.empty()) return;
           if (has) K::text(id, value, &text);
-          if (!has) text = k_no_value;
+          if (text.empty()) text = has ? k_empty : k_no_value;
         };
         if (debug) {
           fill();
-          trace(K::label != nullptr ? "       %s = %s" : "     %s = %s", other->get_string_hpath().c_str(), text.c_str());
+          if constexpr (requires { K::trace_other(std::string(), value); }) {
+            K::trace_other(other->get_string_hpath(), has ? value : typename K::V{});
+          } else {
+            trace(K::label != nullptr ? "       %s = %s" : "     %s = %s", other->get_string_hpath().c_str(),
+                  text.c_str());
+          }
         }
         if (has == ref_has && (!has || K::equal(ref_value, value))) continue;
         result = false;

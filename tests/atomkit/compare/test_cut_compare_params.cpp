@@ -306,6 +306,34 @@ TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
   platform::msg_debug_enable("CUT", 0);
 }
 
+TEST_F(COMPARE_TEST, IntegerVectorTracesListTheirSizeAndElements) {
+  CUT_COMPARE_ATOMS cmp;
+  cmp.set_debug_mode(true);
+  platform::msg_debug_enable("CUT", 2);
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  CDB_ATOM_NODE* c = m_b.lut("c", 2);
+  cga()->set_int_vec(a, CGA_INT_VEC_DATA_ENUM(5), {7, -1, 3});
+  cga()->set_int_vec(b, CGA_INT_VEC_DATA_ENUM(5), {7, -1, 3});
+  cga()->set_int_vec(c, CGA_INT_VEC_DATA_ENUM(5), {});
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(quiet(cmp, {a, b, c}, CUT_COMPARE_CHECK_PARAMETERS));
+  std::vector<std::string> texts;
+  for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+  const std::string pa = a->get_string_hpath();
+  const std::string pb = b->get_string_hpath();
+  const std::string pc = c->get_string_hpath();
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "are_int_vecs_equivalent: CGA_INT_VEC_DATA_5", "     " + pa + " = 3 size",
+                       "          " + pa + " = 7 at index 0", "          " + pa + " = -1 at index 1",
+                       "          " + pa + " = 3 at index 2", "     " + pb + " = size of 3", "          " + pb + " = 7",
+                       "          " + pb + " = -1", "          " + pb + " = 3", "     " + pc + " = size of 0",
+                       "DIFFERENCE FOUND a=" + std::to_string(a->get_id()) + " b=" + std::to_string(c->get_id()) +
+                           " CGA_INT_VEC_DATA_5, av=7 -1 3 bv=(empty)",
+                   }));
+  platform::msg_debug_enable("CUT", 0);
+}
+
 TEST(COMPARE_VALUE_TEXTS, TextsOfTheVectorKinds) {
   std::string s = "old";
   bitvec_value_text(&s, {true, false, true});
