@@ -106,15 +106,17 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny", "-c", "other", "--update_mif"}, 1, {"Error (39001)", "no revision \"other\""}, {}},
       {{"missing", "--bypass_project_open_failure"},
        0,
-       {"Warning (39029)", "\"missing\"", "Warning (39071)"},
+       {"Warning (39029)", "\"missing\"",
+        "Warning (16579): This option is not supported in Korvan Zenal Edition (ZE) software"},
        {"Error"}},
       {{"missing", "--bypass_project_open_failure", "--update_mif"},
        1,
        {"Warning (39029)", "Error (39022)"},
        {}},
-      // The example with an accepted-only option: nothing to do.
-      {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (39071)"}, {"Error"}},
-      {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (39071)"}, {"Error"}},
+      // The example with an accepted-only option: neither a demotion type nor the update was asked
+      // for, so the run step warns and succeeds.
+      {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (16579)"}, {"Error"}},
+      {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (16579)"}, {"Error"}},
       // The actions open and check the design first. The example has no memory-initialization file;
       // without the switch that allows them, only pin_device back-annotation runs and --rcf alone
       // is not supported.
@@ -131,7 +133,8 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny", "--export_design"},
        0,
        {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: Exported "
-        "snapshot 1 of revision \"tiny\""},
+        "snapshot 1 of revision \"tiny\"",
+        "Warning (16579)"},
        {"39071", "Error"}},
       // A failing script action is reported by its option; the script's path is the program's.
       {{"good/tiny", "--export_block", "a b{c} [x] $y"},
