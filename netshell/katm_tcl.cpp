@@ -253,6 +253,7 @@ int katm_dbm_register_tcl() {
     return TCL_ERROR;
   }
   Tcl_CreateObjCommand(interp, kCheckCommand, cmd_check_netlist_for_import, nullptr, nullptr);
+  katm_register_action_commands(interp);
   return Tcl_PkgProvideEx(interp, kPackageName, kPackageVersion, nullptr);
 }
 
