@@ -871,7 +871,18 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
     json::object* box = find_block(root, path);
     if (to_box) {
       if (box != nullptr) continue;  // a blackbox already
-      if (!enclose(root, atoms_of(root), path, error)) return fail(error, snapshot_path + ": " + *error);
+      // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
+      // relative to it.
+      json::object* within = &root;
+      std::string relative = path;
+      for (size_t bar = path.rfind('|'); bar != std::string::npos && bar > 0; bar = path.rfind('|', bar - 1)) {
+        if (json::object* outer = find_block(root, std::string_view(path).substr(0, bar))) {
+          within = &(*outer)["child"].as_object();
+          relative = path.substr(bar + 1);
+          break;
+        }
+      }
+      if (!enclose(root, atoms_of(*within), relative, error)) return fail(error, snapshot_path + ": " + *error);
       if (done != nullptr) done->push_back(path + ": blackbox");
     } else {
       if (box == nullptr) continue;  // no blackbox of that path: flat already
