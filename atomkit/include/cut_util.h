@@ -32,6 +32,8 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 class CUT_ATOM_IO;
+class CDB_CHIP_DB_ENTRY;
+class MSG_POST;
 class CUT_ATOM_LE;
 class MEM_SEGMENT;
 class AMM_ATOM_MOD_MANAGER;
@@ -75,6 +77,30 @@ class CUT_UTIL {
   // ORs the flag bits into every instance name of the atom: its own, the names its name-id
   // attributes (CGA_HDBID, kinds 0 to 8) give, its output terms' names, and the groups of each.
   static void add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME_FLAG flag);
+
+  // ---- location, region and I/O-standard assignments ----
+  // Marks every assignment of the chip's name space (and of its individual-nodes section) that an
+  // atom of the entry's netlist uses, then reports the location and region assignments whose target
+  // does not exist or is an empty region, and the I/O-standard assignments that no atom uses:
+  // warnings, or errors with the switch "cmp_error_on_bad_assignment" on. False exactly when an
+  // error was posted. The used marks (HDB_ASSIGNMENT::FLAG_LOCATION_CHECKED) stay set.
+  static bool validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry);
+  // Clears the atom's placement; with `clear_lock` also its post-fit lock (CGA_BOOL_POSTFIT_LOCKED).
+  static void unplace_postfit_node(CDB_ATOM_NODE* node, bool clear_lock);
+
+  // ---- pins and input terms ----
+  // An input pin (not bidirectional) none of whose outputs reaches an input in the FLATTEN walk.
+  // A pin's direction is its atom type's kind or its direction bits (CDB_ATOM_BITS_INPUT, ...).
+  static bool is_dangling_input_pin(CDB_ATOM_NODE* const node);
+  // The same, asking only whether an output is connected.
+  static bool is_pure_dangling_input_pin(CDB_ATOM_NODE* const node);
+  // Whether the pin (or pad) feeds a JTAG input or is driven by a JTAG output.
+  static bool is_jtag_pin(CDB_ATOM_NODE* node);
+  // The term's own assembler flag, or true for a RAM address bit at or above the port's width.
+  bool is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const;
+  // A new info message (the caller posts and deletes it) saying what drives the input port.
+  static MSG_POST* get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                             unsigned short index);
 
   // ---- fixed answers ----
   static bool is_dqs(CDB_ATOM_NODE*) { return false; }
