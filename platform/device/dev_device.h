@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
@@ -427,6 +428,8 @@ class DEV_DEVICE {
   // Null when the device file has no "transceiver_layout" section.
   const DEV_TRANSCEIVER_LAYOUT* get_transceiver_layout() const { return m_transceiver_layout.get(); }
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
+  // Transceiver quads, IO rates, DQS pads and package-variant types (dev_device_sections.h).
+  const DEV_DEVICE_SECTIONS& get_sections() const { return m_sections; }
 
  private:
   friend class platform::DEV_DEVICE_READER;
@@ -437,6 +440,7 @@ class DEV_DEVICE {
   std::unique_ptr<DEV_MIGRATION_INFO> m_migration;
   std::unique_ptr<DEV_TRANSCEIVER_LAYOUT> m_transceiver_layout;
   DEV_DIE_INFO m_die;
+  DEV_DEVICE_SECTIONS m_sections;
 };
 
 namespace platform {
