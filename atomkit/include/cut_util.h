@@ -28,6 +28,7 @@
 
 #include "platform/base/ktl_containers.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -102,8 +103,13 @@ class CUT_UTIL {
   static MSG_POST* get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
                                              unsigned short index);
 
+  // ---- DQS pads ----
+  // Whether the atom's pad (the atom itself, or the pad of an IO buffer) is placed on a DQS pad of
+  // the current device (the device data's "dqs_pads"). False for an unplaced pad, for other atoms
+  // and without a current device.
+  static bool is_dqs(CDB_ATOM_NODE* atom);
+
   // ---- fixed answers ----
-  static bool is_dqs(CDB_ATOM_NODE*) { return false; }
   static bool is_kic_dangling_lcell(CDB_ATOM_NODE* const) { return false; }
   // Internal error "atom != 0" for a null atom.
   static bool is_hps_hhp_atom(CDB_ATOM_NODE* const atom);
@@ -119,6 +125,15 @@ class CUT_UTIL {
   // else the user name of the atom's element. Without a current device: internal error
   // "device != NULL" (no typical device is made on the atom's behalf).
   static std::string get_marketing_name(const CDB_ATOM_NODE* atom);
+  // The user text of the assignment value a programming mode (CDB_MGR_PROGRAMMING_MODE_ENUM) stands
+  // for (cut_programming_modes.def); "" for a mode without a row.
+  static std::string get_user_string(int mode);
+  // The highest data rate (Mbps) of an IO standard on the pads of a die side (DTM_HPAD or DTM_VPAD),
+  // for input (`input` true) or output, from the current device's IO rate table ("io_rates"). There
+  // is no timing model: the table is the device data. Internal errors: another pad node, no current
+  // device, a device without the table, and "unknown IO standard" for a standard or direction the
+  // table has no rate for.
+  static int get_max_io_rate(DEV_IO_STANDARD_ENUM standard, DTM_NODE_ENUM pad_node, bool input);
   // *name = the pin's user name, or "Unknown".
   static void find_pin_user_name(unsigned pin, std::string* const name);
   // With migration parts: the info messages of pads that the migration path implements as

@@ -43,6 +43,9 @@ class DEV_TRANSCEIVER_QUADS {
   std::map<unsigned, std::string> m_names;
 };
 
+// The pad nodes of the device timing model that stand for the pads of a die side.
+enum DTM_NODE_ENUM : int { DTM_HPAD = 46, DTM_VPAD = 47 };
+
 // Highest data rates of IO standards per die side and direction, in Mbps.
 class DEV_IO_RATES {
  public:
