@@ -44,12 +44,22 @@ bool same_source_and_polarity(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b) 
   return source_of(a) == source_of(b) && a->is_inverted() == b->is_inverted();
 }
 
-bool is_buried_port(DB_OUTPUT_PORT_TYPE port) {
-  // An output kept only so that buried registers keep their names carries a buried port kind.
+// The name of the buried port kind an output port type stands for; null when it is none. An output
+// kept only so that buried registers keep their names carries a buried port kind.
+const char* buried_port_name(DB_OUTPUT_PORT_TYPE port) {
   const auto value = static_cast<unsigned>(port);
-  if (value >= dsym_get_max_enum<DB_BURIED_PORT_TYPE>()) return false;
+  if (value >= dsym_get_max_enum<DB_BURIED_PORT_TYPE>()) return nullptr;
   const char* name = dsym_enum_to_string(static_cast<DB_BURIED_PORT_TYPE>(value));
-  return name != nullptr && *name != '\0';
+  return name != nullptr && *name != '\0' ? name : nullptr;
+}
+
+// The port as the atom names it, else the output port kind's name, else the buried kind's name.
+std::string buried_port_text(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  if (const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1))
+    return entry->name;
+  const char* text = dsym_enum_to_string(port);
+  if (text != nullptr && *text != '\0') return text;
+  return buried_port_name(port);
 }
 
 }  // namespace
@@ -104,11 +114,9 @@ void CUT_ATOM_LEGALITY_IMPL::check_buried_output_ports(CDB_ATOM_NODE* atom) {
     if (out->is_empty_slot() || !cdb_is_connected(out, CDB_TRAVERSE::FLATTEN)) continue;
     DB_OUTPUT_PORT_TYPE used = out->get_any_usage_as();
     if (static_cast<unsigned>(used) >= dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()) used = out->get_port_type();
-    if (!is_buried_port(used)) continue;
+    if (buried_port_name(used) == nullptr) continue;
     m_legal = false;
-    const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), used, 1);
-    const char* port_text = entry != nullptr ? entry->name : dsym_enum_to_string(used);
-    MSG_E* msg = make_ECUT_CUT_ATOM_BURIED_PORT_CANT_HAVE_FANOUTS(path, port_text != nullptr ? port_text : "");
+    MSG_E* msg = make_ECUT_CUT_ATOM_BURIED_PORT_CANT_HAVE_FANOUTS(path, buried_port_text(atom, used));
     cdb_add_msg_location(msg, atom, false);
     post_error_msg(msg);
     delete msg;

@@ -78,6 +78,8 @@ struct CUT_LEGALITY_DISPATCH {
       // Yuldrin.
       {CDB_ATOM_LUTRAM_87_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_lutram, "check_yuldrin_lutram"},
       {CDB_ATOM_EC_88_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_m20k, "check_yuldrin_m20k"},
+      // The medium embedded block of the Halvrin generation is its M20K as the RAM utilities know it.
+      {CDB_ATOM_HALVRIN_M20K_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_m20k, "check_halvrin_m20k"},
   };
 
   // The row of each fixed atom type, as an index into k_rows (0 for none, else position + 1).
@@ -240,7 +242,6 @@ void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
 // as the built-in path set it) until its rules are built.
 
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
 
 // ---------------------------------------------------------------------------------------------------

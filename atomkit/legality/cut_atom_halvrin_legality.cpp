@@ -10,7 +10,6 @@
 #define CUT_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
 
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_halvrin_m20k(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_mac(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_halvrin_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
 

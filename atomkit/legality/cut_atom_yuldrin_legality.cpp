@@ -3,7 +3,6 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "atomkit/legality/cut_atom_lutram_legality.h"
 
-void CUT_ATOM_LEGALITY_IMPL::check_yuldrin_m20k(CDB_ATOM_NODE* /*atom*/) {}
 
 // LUTRAM: the plan every generation shares, without Zelo register sites.
 void CUT_ATOM_LEGALITY_IMPL::check_yuldrin_lutram(CDB_ATOM_NODE* atom) {
