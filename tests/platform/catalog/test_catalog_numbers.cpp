@@ -257,7 +257,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
 #include "platform/catalog/cdb_atom_types.def"
 #undef CDB_ATOM_TYPE_ROW
 #undef CDB_KINDS
-  EXPECT_EQ(rows.size(), 74u);
+  EXPECT_EQ(rows.size(), 132u);
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
   const DBS_TRANSLATOR translator;
   std::set<std::string> debug_names;
