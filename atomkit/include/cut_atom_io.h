@@ -174,9 +174,32 @@ class CUT_ATOM_IO {
   virtual bool is_vio(const CDB_ATOM_NODE* atom) const;
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const char* name);
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const CDB_ATOM_NODE* atom) const;
+  // Making IO atoms of a family (cut_io_atom_types.def gives the family's pad and buffer types). An
+  // atom lives in a netlist's arena, so it is made in `netlist`, or, when that is null, in a netlist
+  // the library keeps for IO atoms made without one. The pad's direction bit follows the mode
+  // (0 input, 1 output, 2 bidirectional). The base bodies refuse (internal errors).
+  virtual CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                        CDB_ATOM_NETLIST* netlist = nullptr) = 0;
+  virtual CDB_ATOM_NODE* create_pad_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                         CDB_ATOM_NETLIST* netlist = nullptr);
+  virtual CDB_ATOM_NODE* create_ibuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                          CDB_ATOM_NETLIST* netlist = nullptr);
+  virtual CDB_ATOM_NODE* create_obuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                          CDB_ATOM_NETLIST* netlist = nullptr);
   // The pin's output-enable group (assignment OUTPUT_ENABLE_GROUP on its instance, inherited); -1
   // when none is assigned.
   virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
+
+  // ---- pad classes and register assignments ----
+  // Whether the pad connects to a UIB (universal interface bus) block: an output pad whose output
+  // buffer is fed from a UIB atom's UIB output (or any UIB output with the switch
+  // "cut_all_uib_buf_considered_midstack" on), an input pad whose input buffer feeds the UIB fan-out
+  // or temperature ports of a UIB or "uib_trans_phy" atom. Internal errors "atom != nullptr",
+  // "atom->is_io_pad()" and, for a pad of neither direction, "Invalid I/O buffer connectivity".
+  static bool is_uib_pad(CDB_ATOM_NODE* pad);
+  // The bool assignment on the register's instance name when it is set true there, else its value
+  // on the name of the register's preferred output term, else false.
+  static bool is_io_or_reg_fast_register_ksf(CDB_ATOM_NODE* reg, ACF_VARIABLE_TYPE_ENUM assignment);
 
   // ---- navigation of an IO cell ----
   static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -410,6 +433,16 @@ class CUT_ATOM_NEW_STYLE_IO : public CUT_ATOM_IO {
   void set_dqs(CDB_ATOM_NODE* atom, bool on) override;
   using CUT_ATOM_IO::get_io_standard;
   DEV_IO_STANDARD_ENUM get_io_standard(const char* name) override;
+  // Internal error: only the implementing class makes IO cells.
+  CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                CDB_ATOM_NETLIST* netlist = nullptr) override;
+  // Mode 3 is refused ("Invalid cut IO mode").
+  CDB_ATOM_NODE* create_pad_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                 CDB_ATOM_NETLIST* netlist = nullptr) override;
+  CDB_ATOM_NODE* create_ibuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                  CDB_ATOM_NETLIST* netlist = nullptr) override;
+  CDB_ATOM_NODE* create_obuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                  CDB_ATOM_NETLIST* netlist = nullptr) override;
 
  protected:
   CUT_ATOM_NEW_STYLE_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_IO(segment, family) {}
@@ -423,6 +456,10 @@ class CUT_ATOM_CORIEL_IO final : public CUT_ATOM_NEW_STYLE_IO {
  public:
   CUT_ATOM_CORIEL_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_NEW_STYLE_IO(segment, family) {}
   ~CUT_ATOM_CORIEL_IO() override;
+  // The IO cell of the family (its IO-cell atom type); mode 3 makes an output cell like mode 1.
+  // A family without an IO-cell type: internal error "Encountered unknown family in create_io_atom.".
+  CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                CDB_ATOM_NETLIST* netlist = nullptr) override;
 };
 
 // ---- delay-chain utility ----

@@ -100,7 +100,10 @@ const IO_SWITCHES& io_switches() {
 void cut_atom_io_build_load_tables() {
   for (int i = 0; i < 5; ++i) regex_of(i);
   io_switches();
+  cut_io_detached_atoms();
 }
+
+bool cut_io_all_uib_buf_midstack() { return io_switches().all_uib_buf_midstack; }
 
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_parallel_regexp() { return regex_of(0); }
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_series_regexp() { return regex_of(1); }
