@@ -303,6 +303,12 @@ class CUT_ATOM_IO {
   void setup_bitlevel_drive_strengths(const DEV_IO_STANDARD_DESC* desc, CDB_ATOM_NODE* pad, int* up, int* down) const;
   static void setup_bitlevel_drive_strengths(const DEV_PAD* pad, DEV_IO_STANDARD_ENUM standard,
                                              DEV_CURRENT_STRENGTH_ENUM strength, int* up, int* down);
+  // Bits of a placed pad, programming-interface pads included (the pad's programming tables by
+  // mode and standard, or its one programming standard and strength); a reserved output driving a
+  // constant gets 255 both ways. True when the pad was treated as a programming-interface pad. A pad
+  // atom without an output buffer: false, outputs untouched.
+  bool setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad, DEV_CURRENT_STRENGTH_ENUM strength,
+                                      CDB_MGR_PROGRAMMING_MODE_ENUM mode, int* up_bits, int* dn_bits) const;
 
   // ---- electrical settings ----
   static int get_slew_rate(const CDB_ATOM_NODE* atom);

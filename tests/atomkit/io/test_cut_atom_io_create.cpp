@@ -151,3 +151,87 @@ TEST(CutAtomIoCreate, FastRegisterAssignment) {
 }
 
 }  // namespace
+
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device_file.h"
+
+namespace {
+
+const char* const k_prog_family = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
+"typical_part": "P1-A", "devices": [{"name": "P1", "number": 9501, "file": "p1.device.json"}],
+"parts": [{"name": "P1-A", "number": 9501, "device": "P1", "speed": "S2", "temperature": "INDUSTRIAL"}]})";
+
+// Pad 0: a programming-interface pad with programming tables; pad 1: an ordinary pad; pad 2: a
+// programming-interface pad with one programming standard and strength; pad 3: a pad of the
+// interface only when reserved as a programming pin.
+const char* const k_prog_device = R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "P1",
+"io_standards": [{"standard": "LVCMOS_18", "bool": {"DEFAULT": true},
+  "int_2d": {"PULLUP_BIT_SETTINGS_FOR_DRIVE_STRENGTH": [[9, 1, 31], [12, 1, 63]],
+             "PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH": [[9, 1, 30], [12, 1, 62]]}}],
+"banks": ["2A"],
+"pads": [
+  {"bank": 0, "block": 0, "io_standards": [0], "bool": {"PROGRAMMING_INTERFACE": true},
+   "int_2d": {"PULLUP_BIT_SETTINGS_FOR_PROGRAMMING_IO": [[0, 12, 5], [1, 12, 6]],
+              "PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO": [[0, 12, 7], [1, 12, 8]]}},
+  {"bank": 0, "block": 1, "io_standards": [0]},
+  {"bank": 0, "block": 2, "io_standards": [0], "bool": {"PROGRAMMING_INTERFACE": true},
+   "int_2d": {"PROGRAMMING_IO_STANDARD": [[12, 12]]}},
+  {"bank": 0, "block": 3, "io_standards": [0], "bool": {"PROGRAMMING_INTERFACE_RESERVED": true,
+   "PROGRAMMING_INTERFACE": true}}
+],
+"die": {"width": 2, "height": 4, "blocks": [["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0], ["IO_PAD", 0, 2, 0],
+  ["IO_PAD", 0, 3, 0]]}})";
+
+TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
+  platform::DEV_DATA_INDEX index;
+  std::string error;
+  ASSERT_TRUE(index.add_family_text(k_prog_family, "p.family.json", "/data", &error) && index.finish(&error)) << error;
+  std::unique_ptr<DEV_DEVICE> device;
+  ASSERT_TRUE(platform::dev_device_from_text(k_prog_device, "p1.device.json", index, 9501, &device, &error)) << error;
+  platform::CGA_SCOPED_FAMILY family(52);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct CASE {
+    const char* what;
+    unsigned pad;
+    int mode;
+    int reserved_type;
+    bool constant_output;
+    bool result;
+    int up, down;
+  };
+  const CASE cases[] = {
+      {"programming tables by mode and standard", 0, 1, 0, false, true, 6, 8},
+      {"programming tables without the mode: the ordinary path", 0, 3, 0, false, true, 31, 30},
+      {"one programming standard and strength", 2, 0, 0, false, true, 63, 62},
+      {"an ordinary pad", 1, 0, 0, false, false, 31, 30},
+      {"a reserved output driving a constant", 1, 0, 1, true, false, 255, 255},
+      {"reserved-only interface pad, not reserved", 3, 0, 0, false, false, 31, 30},
+      {"reserved-only interface pad, reserved as programming pin", 3, 0, 2, false, true, 31, 30},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    IO_CELLS cells;
+    CDB_ATOM_NODE* pad_atom = cells.pad("p" + std::to_string(n));
+    CDB_ATOM_NODE* obuf = cells.obuf("o" + std::to_string(n++));
+    cells.obuf_to_pad(obuf, pad_atom);
+    if (c.constant_output) cells.b().vcc(obuf, iport(9));
+    ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18));
+    ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, c.reserved_type));
+    int up = -7, down = -7;
+    EXPECT_EQ(io->setup_bitlevel_drive_strengths(pad_atom, device->get_pad_info()->get_pad(c.pad),
+                                                 DEV_CURRENT_STRENGTH_MA_8, c.mode, &up, &down),
+              c.result);
+    EXPECT_EQ(up, c.up);
+    EXPECT_EQ(down, c.down);
+  }
+  IO_CELLS cells;
+  CDB_ATOM_NODE* input_only = cells.pad("in");
+  int up = -7, down = -7;
+  EXPECT_FALSE(io->setup_bitlevel_drive_strengths(input_only, device->get_pad_info()->get_pad(0),
+                                                  DEV_CURRENT_STRENGTH_MA_8, 0, &up, &down));
+  EXPECT_EQ(up, -7);
+  EXPECT_EQ(down, -7);
+}
+
+}  // namespace
