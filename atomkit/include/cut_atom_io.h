@@ -60,6 +60,8 @@ class basic_regex;
 
 class CUT_ATOM_NEW_STYLE_IO;
 class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
+class CDB_CHIP_DB_ENTRY;
 
 // What an entry point that cannot serve the request answers.
 enum class CUT_IO_SUPPORT { SUPPORTED, NOT_SUPPORTED };
@@ -366,6 +368,15 @@ class CUT_ATOM_IO {
   // Flag arrays hold DEV_VOLTAGE_MAX entries; DEV_VOLTAGE_MULTIPLE when a supply has several.
   static DEV_VOLTAGE_ENUM get_power_supply_voltage(const DEV_PKG_INFO* package, DEV_POWER_SUPPLY_ENUM supply,
                                                    bool* voltages);
+  // The voltage the compilation's chip entry holds for the supply at the pins of the bank (pins of
+  // that power type, or powering every supply); 1 when none does. The chip entry is that of the
+  // design whose name space is `cap` (KHD_ROOT's design of the attached facade). Internal errors for
+  // a negative bank, no package, no name space, no design of the name space ("db_entries != NULL"),
+  // a pin without bank, and two voltages in one bank.
+  DEV_VOLTAGE_ENUM get_voltage_at_io_bank(int bank, DEV_POWER_SUPPLY_ENUM supply, const DEV_PKG_INFO* package,
+                                          HDB_NAMESPACE* cap) const;
+  // VCCIO of the bank, else the high-voltage VCCIO supply's.
+  DEV_VOLTAGE_ENUM get_vccio_voltage_at_io_bank(int bank, const DEV_PKG_INFO* package, HDB_NAMESPACE* cap) const;
   DEV_VOLTAGE_ENUM get_voltage_at_power_bonded_vref_pin_for_new_families(unsigned pin,
                                                                          const CDB_ATOM_NETLIST* netlist) const;
   static bool is_vccio_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family);

@@ -18,6 +18,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -73,15 +74,7 @@ const char* const k_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text, std::string* error) {
-  static const auto s_index = [] {
-    auto index = std::make_shared<platform::DEV_DATA_INDEX>();
-    std::string e;
-    EXPECT_TRUE(index->add_family_text(k_family, "q.family.json", "/data", &e) && index->finish(&e)) << e;
-    return index;
-  }();
-  std::unique_ptr<DEV_DEVICE> device;
-  platform::dev_device_from_text(text, "q1.device.json", *s_index, 9301, &device, error);
-  return device;
+  return platform::test::device_from_texts(k_family, "q.family.json", text, "q1.device.json", 9301, error);
 }
 
 class CutAtomUtilQuads : public testing::Test {

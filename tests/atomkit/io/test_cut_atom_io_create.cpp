@@ -152,8 +152,7 @@ TEST(CutAtomIoCreate, FastRegisterAssignment) {
 
 }  // namespace
 
-#include "platform/device/dev_data_index.h"
-#include "platform/device/dev_device_file.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -183,11 +182,10 @@ const char* const k_prog_device = R"({"format": "korvan-device", "version": 1, "
   ["IO_PAD", 0, 3, 0]]}})";
 
 TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
-  platform::DEV_DATA_INDEX index;
   std::string error;
-  ASSERT_TRUE(index.add_family_text(k_prog_family, "p.family.json", "/data", &error) && index.finish(&error)) << error;
-  std::unique_ptr<DEV_DEVICE> device;
-  ASSERT_TRUE(platform::dev_device_from_text(k_prog_device, "p1.device.json", index, 9501, &device, &error)) << error;
+  const std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(k_prog_family, "p.family.json", k_prog_device, "p1.device.json", 9501, &error);
+  ASSERT_NE(device, nullptr) << error;
   platform::CGA_SCOPED_FAMILY family(52);
   std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
   struct CASE {
