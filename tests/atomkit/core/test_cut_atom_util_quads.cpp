@@ -285,3 +285,29 @@ TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
 }
 
 }  // namespace
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+// The device-data fuzz seed with every new section is a good file of the shipped part it is read for.
+TEST(CutDeviceSections, TheFuzzSeedWithTheSectionsReads) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  ASSERT_NE(index, nullptr) << error;
+  const std::string text =
+      platform::test::read_all(platform::test::source_root() + "/tests/data/fuzz/device_data/device_sections.json");
+  ASSERT_FALSE(text.empty());
+  std::unique_ptr<DEV_DEVICE> device;
+  ASSERT_TRUE(platform::dev_device_from_text(text, "device_sections.json", *index, 5201, &device, &error)) << error;
+  const DEV_DEVICE_SECTIONS& sections = device->get_sections();
+  EXPECT_NE(sections.get_transceiver_quads(), nullptr);
+  EXPECT_TRUE(sections.is_dqs_pad(3));
+  int mbps = 0;
+  ASSERT_NE(sections.get_io_rates(), nullptr);
+  EXPECT_TRUE(sections.get_io_rates()->find_rate(DEV_IO_STANDARD_LVDS, DEV_IO_RATES::VPAD, true, &mbps));
+  EXPECT_EQ(mbps, 1250);
+  EXPECT_EQ(sections.get_ostvar_types(), std::vector<std::string>{"k4200r"});
+}
+
+}  // namespace
