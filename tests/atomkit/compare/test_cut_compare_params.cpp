@@ -193,6 +193,30 @@ TEST_F(COMPARE_TEST, AHookThatRefusesAParameterLeavesItOut) {
   EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {a, b}).result);
 }
 
+TEST(COMPARE_HOOKS, TheBaseAdmitsTheKindsItComparesAndRefusesTheOthers) {
+  const CUT_COMPARE_ATOMS cmp;
+  const CDB_ATOM_TYPE t = CDB_ATOM_DRAVON_LCELL_COMB_ENUM;
+  struct ROW {
+    const char* kind;
+    bool answer;
+  } rows[] = {
+      {"time", cmp.is_valid_for_compare(t, CGA_TIME_DATA_ENUM(0))},
+      {"uint", cmp.is_valid_for_compare(t, CGA_UINT_DATA_ENUM(0))},
+      {"string", cmp.is_valid_for_compare(t, CGA_STRING_DATA_ENUM(0))},
+      {"lutmask", cmp.is_valid_for_compare(t, CGA_LUTMASK_DATA_ENUM(0))},
+      {"object bool", cmp.is_valid_for_compare(t, CGA_OBJECT_BOOL_DATA_ENUM(0))},
+      {"iterm vec", !cmp.is_valid_for_compare(t, CGA_ITERM_VEC_DATA_ENUM(0))},
+      {"oterm vec", !cmp.is_valid_for_compare(t, CGA_OTERM_VEC_DATA_ENUM(0))},
+      {"object vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_VEC_DATA_ENUM(0))},
+      {"objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJPTR_VEC_DATA_ENUM(0))},
+      {"objptr 2d", !cmp.is_valid_for_compare(t, CGA_OBJPTR_2D_DATA_ENUM(0))},
+      {"object objptr", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_DATA_ENUM(0))},
+      {"object objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_VEC_DATA_ENUM(0))},
+      {"port", cmp.is_valid_for_compare(t, DB_DATA_A, 0, CUT_COMPARE_CHECK_SAME_SOURCE)},
+  };
+  for (const ROW& r : rows) EXPECT_TRUE(r.answer) << r.kind;
+}
+
 TEST_F(COMPARE_TEST, AtomsOfDifferentTypesAreADifference) {
   const CUT_COMPARE_ATOMS cmp;
   CDB_ATOM_NODE* lut = m_b.lut("l", 2);
