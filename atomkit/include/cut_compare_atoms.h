@@ -236,6 +236,7 @@ class CUT_COMPARE_ATOMS {
  private:
   template <class K>
   friend struct CUT_COMPARE_KIND_RUNNER;
+  friend struct CUT_COMPARE_OBJECT_FIELDS;
 
   // Same and consistent source together, in one walk over the port bits, for the answer alone
   // (no messenger, no trace): what every check asks of the ports when nothing is reported.

@@ -31,7 +31,7 @@ std::vector<KIND_CASE> kind_cases() {
       {"enum_vec", [](auto* c, auto* a, int v) { c->set_enum_vec(a, CGA_ENUM_VEC_DATA_ENUM(1), v ? std::vector<int>{1, 3} : std::vector<int>{1, 2}); },
        "CGA_ENUM_VEC_DATA_1", "1 2", "1 3"},
       {"flag", [](auto* c, auto* a, int v) { c->set_flag_data(a, CGA_FLAG_DATA_ENUM(2), v ? std::vector<bool>{0, 1} : std::vector<bool>{1, 0}); },
-       "ram_port_b_flags", "true false ", "false true "},
+       "ram_port_b_flags", "reg_input", "rom"},
       {"flag_vec", [](auto* c, auto* a, int v) { c->set_flag_vec(a, CGA_FLAG_VEC_DATA_ENUM(1), v ? std::vector<std::vector<bool>>{{1}, {1}} : std::vector<std::vector<bool>>{{1}, {0}}); },
        "CGA_FLAG_VEC_DATA_1", "\ntrue \nfalse ", "\ntrue \ntrue "},
       {"hdbid", [](auto* c, auto* a, int v) { c->set_hdbid_data(a, CGA_HDBID_DATA_ENUM(2), v ? 9u : 4u); }, "CGA_HDBID_DATA_2", "4", "9"},
@@ -49,7 +49,7 @@ std::vector<KIND_CASE> kind_cases() {
       {"qword", [](auto* c, auto* a, int v) { c->set_qword_data(a, CGA_QWORD_DATA_ENUM(0), v ? 1ull << 40 : 7ull); },
        "CGA_QWORD_DATA_0", "7", "1099511627776"},
       {"string", [](auto* c, auto* a, int v) { c->set_string_data(a, CGA_STRING_DATA_ENUM(60), v ? "50%d" : "abc"); },
-       "CGA_STRING_DATA_60", "abc", "50%d"},
+       "clock_name_7", "abc", "50%d"},
       // Same count and bytes, other element lengths.
       {"string_vec", [](auto* c, auto* a, int v) { c->set_string_vec(a, CGA_STRING_VEC_DATA_ENUM(2), v ? std::vector<std::string>{"ab", "c"} : std::vector<std::string>{"a", "bc"}); },
        "CGA_STRING_VEC_DATA_2", " a bc", " ab c"},
@@ -59,7 +59,7 @@ std::vector<KIND_CASE> kind_cases() {
       {"uint_vec", [](auto* c, auto* a, int v) { c->set_uint_vec(a, CGA_UINT_VEC_DATA_ENUM(3), v ? std::vector<unsigned>{4294967295u} : std::vector<unsigned>{2u}); },
        "CGA_UINT_VEC_DATA_3", " 2", " 4294967295"},
       {"time", [](auto* c, auto* a, int v) { c->set_time_data(a, CGA_TIME_DATA_ENUM(100), BIG_TIME(v ? 2500 : 1000, BIG_TIME::UNIT_PS)); },
-       "CGA_TIME_DATA_100", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
+       "pll_c_counter_4_coarse_dly", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
   };
 }
 
@@ -325,7 +325,7 @@ TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
   texts.clear();
   for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"INT_COMPARE_HELPER: CGA_INT_NUM_CLK", "       " + pa + " = 1",
-                                             "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_DATA_60",
+                                             "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_PL_CLOCK_NAME_7",
                                              "     " + pa + " = x%sy", "     " + pb + " = x%sy"}));
   platform::msg_debug_enable("CUT", 0);
 }
