@@ -210,6 +210,8 @@ TEST(COMPARE_HOOKS, TheBaseAdmitsTheKindsItComparesAndRefusesTheOthers) {
       {"object vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_VEC_DATA_ENUM(0))},
       {"objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJPTR_VEC_DATA_ENUM(0))},
       {"objptr 2d", !cmp.is_valid_for_compare(t, CGA_OBJPTR_2D_DATA_ENUM(0))},
+      {"objptr", !cmp.is_valid_for_compare(t, CGA_OBJPTR_DATA_ENUM(0))},
+      {"object", cmp.is_valid_for_compare(t, CGA_OBJECT_DATA_ENUM(0))},
       {"object objptr", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_DATA_ENUM(0))},
       {"object objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_VEC_DATA_ENUM(0))},
       {"port", cmp.is_valid_for_compare(t, DB_DATA_A, 0, CUT_COMPARE_CHECK_SAME_SOURCE)},
