@@ -175,32 +175,6 @@ struct FLAG_VEC_KIND {
   static void text(int, const V& v, std::string* s) { flag_vec_value_text(s, v); }
 };
 
-struct HDBID_KIND {
-  using E = CGA_HDBID_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_HDBID;
-  static constexpr const char* label = nullptr;
-  static constexpr const char* header = "are_hdbids_equivalent: %s";
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_hdbid_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
-};
-
-struct INT_KIND {
-  using E = CGA_INT_DATA_ENUM;
-  using V = int;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_INT;
-  static constexpr const char* label = "INT_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_int_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
-};
-
 struct INT_2D_KIND {
   using E = CGA_INT_2D_DATA_ENUM;
   using V = std::vector<std::vector<int>>;
@@ -252,31 +226,34 @@ struct LUTMASK_KIND {
   }
 };
 
-struct POINTER_KIND {
-  using E = CGA_POINTER_DATA_ENUM;
-  using V = uint64_t;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_POINTER;
-  static constexpr const char* label = nullptr;
-  static constexpr const char* header = "are_pointers_equivalent: %s";
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_pointer_data(a, E(id), v);
-  }
+// Kinds whose values are numbers, shown in decimal (unsigned ones as unsigned).
+template <class DATA_ENUM, class VALUE, CGA_KIND KIND, const char* LABEL, const char* HEADER,
+          bool (CGA_INTERFACE::*GET)(const CDB_ATOM_NODE*, DATA_ENUM, VALUE*) const>
+struct NUMBER_KIND {
+  using E = DATA_ENUM;
+  using V = VALUE;
+  static constexpr CGA_KIND kind = KIND;
+  static constexpr const char* label = LABEL;
+  static constexpr const char* header = HEADER;
+  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) { return (cga->*GET)(a, E(id), v); }
   static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = u64_text(v); }
+  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
-
-struct QWORD_KIND {
-  using E = CGA_QWORD_DATA_ENUM;
-  using V = uint64_t;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_QWORD;
-  static constexpr const char* label = "QWORD_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_qword_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = u64_text(v); }
-};
+constexpr char k_hdbid_header[] = "are_hdbids_equivalent: %s";
+constexpr char k_pointer_header[] = "are_pointers_equivalent: %s";
+constexpr char k_int_label[] = "INT_COMPARE_HELPER";
+constexpr char k_qword_label[] = "QWORD_COMPARE_HELPER";
+constexpr char k_uint_label[] = "UINT_COMPARE_HELPER";
+using HDBID_KIND = NUMBER_KIND<CGA_HDBID_DATA_ENUM, unsigned, platform::CGA_KIND_HDBID, nullptr, k_hdbid_header,
+                               &CGA_INTERFACE::get_hdbid_data>;
+using INT_KIND = NUMBER_KIND<CGA_INT_DATA_ENUM, int, platform::CGA_KIND_INT, k_int_label, nullptr,
+                             &CGA_INTERFACE::get_int_data>;
+using POINTER_KIND = NUMBER_KIND<CGA_POINTER_DATA_ENUM, uint64_t, platform::CGA_KIND_POINTER, nullptr, k_pointer_header,
+                                 &CGA_INTERFACE::get_pointer_data>;
+using QWORD_KIND = NUMBER_KIND<CGA_QWORD_DATA_ENUM, uint64_t, platform::CGA_KIND_QWORD, k_qword_label, nullptr,
+                               &CGA_INTERFACE::get_qword_data>;
+using UINT_KIND = NUMBER_KIND<CGA_UINT_DATA_ENUM, unsigned, platform::CGA_KIND_UINT, k_uint_label, nullptr,
+                              &CGA_INTERFACE::get_uint_data>;
 
 struct STRING_KIND {
   using E = CGA_STRING_DATA_ENUM;
@@ -302,19 +279,6 @@ struct STRING_VEC_KIND {
   }
   static bool equal(const V& a, const V& b) { return a == b; }
   static void text(int, const V& v, std::string* s) { string_vec_value_text(s, v); }
-};
-
-struct UINT_KIND {
-  using E = CGA_UINT_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_UINT;
-  static constexpr const char* label = "UINT_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_uint_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
 
 struct UINT_VEC_KIND {
@@ -546,22 +510,27 @@ struct FIELD_FLOAT {
   static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_float_data(E(id), v); }
   static void text(int, V v, std::string* s) { *s = cut_safe_printf_text("%f", v); }
 };
-struct FIELD_HDBID {
-  using E = CGA_OBJECT_HDBID_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_HDBID;
-  static constexpr const char* header = "are_object_hdbids_equivalent: %s";
-  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_hdbid_data(E(id), v); }
+// Fields whose values are numbers, shown in decimal.
+template <class DATA_ENUM, class VALUE, CGA_KIND KIND, const char* HEADER,
+          bool (CGA_OBJECT::*GET)(DATA_ENUM, VALUE*) const>
+struct FIELD_NUMBER {
+  using E = DATA_ENUM;
+  using V = VALUE;
+  static constexpr CGA_KIND kind = KIND;
+  static constexpr const char* header = HEADER;
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return (o.*GET)(E(id), v); }
   static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
-struct FIELD_INT {
-  using E = CGA_OBJECT_INT_DATA_ENUM;
-  using V = int;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_INT;
-  static constexpr const char* header = "are_object_ints_equivalent: %s";
-  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_int_data(E(id), v); }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
-};
+constexpr char k_object_hdbid_header[] = "are_object_hdbids_equivalent: %s";
+constexpr char k_object_int_header[] = "are_object_ints_equivalent: %s";
+constexpr char k_object_uint_header[] = "are_object_uints_equivalent: %s";
+using FIELD_HDBID = FIELD_NUMBER<CGA_OBJECT_HDBID_DATA_ENUM, unsigned, platform::CGA_KIND_OBJECT_HDBID,
+                                 k_object_hdbid_header, &CGA_OBJECT::get_hdbid_data>;
+using FIELD_INT = FIELD_NUMBER<CGA_OBJECT_INT_DATA_ENUM, int, platform::CGA_KIND_OBJECT_INT, k_object_int_header,
+                               &CGA_OBJECT::get_int_data>;
+using FIELD_UINT = FIELD_NUMBER<CGA_OBJECT_UINT_DATA_ENUM, unsigned, platform::CGA_KIND_OBJECT_UINT,
+                                k_object_uint_header, &CGA_OBJECT::get_uint_data>;
+
 struct FIELD_INT_VEC {
   using E = CGA_OBJECT_INT_VEC_DATA_ENUM;
   using V = std::vector<int>;
@@ -578,15 +547,6 @@ struct FIELD_STRING {
   static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_string_data(E(id), v); }
   static void text(int, const V& v, std::string* s) { *s = v; }
 };
-struct FIELD_UINT {
-  using E = CGA_OBJECT_UINT_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_UINT;
-  static constexpr const char* header = "are_object_uints_equivalent: %s";
-  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_uint_data(E(id), v); }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
-};
-
 // The field ids either object holds, in increasing order.
 std::vector<int> held_fields(const CGA_OBJECT& a, const CGA_OBJECT& b, CGA_KIND kind) {
   std::vector<int> ids = a.get_data_ids(kind);
