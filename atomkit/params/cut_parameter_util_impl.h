@@ -18,6 +18,7 @@ class KTL_ENUM_BASE;
 enum CUT_PARAM_LIST_ID : int {
 #define CUT_PARAM_LIST(id) CUT_PARAM_LIST_##id,
 #define CUT_PARAM(kind, name)
+#define CUT_PARAM_AS(kind, name, attribute)
 #define CUT_PARAM_RANGE(kind, prefix, first, last, suffix)
 #define CUT_PARAM_EACH(seq)
 #define CUT_PARAM_EACH_RANGE(first, last)
@@ -28,6 +29,7 @@ enum CUT_PARAM_LIST_ID : int {
 #include "cut_param_lists.def"
 #undef CUT_PARAM_LIST
 #undef CUT_PARAM
+#undef CUT_PARAM_AS
 #undef CUT_PARAM_RANGE
 #undef CUT_PARAM_EACH
 #undef CUT_PARAM_EACH_RANGE

@@ -465,7 +465,7 @@ void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, c
   // 4, 5: the output register (flags of item 0; unreadable flags count as none).
   CDB_RAM_FLAG_SET flags;
   uint32_t words[3] = {0, 0, 0};
-  if (cga->get_flag_words(atom, static_cast<CGA_FLAG_DATA_ENUM>(0), words, 3)) {
+  if (cga->get_flag_words(atom, CGA_FLAG_RAM_FLAGS, words, 3)) {
     for (int f = 0; f < static_cast<int>(k_cdb_ram_flag_count); ++f) {
       if ((words[f / 32] >> (f % 32)) & 1u) flags.set(f);
     }
