@@ -96,6 +96,7 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
 
   // Builders (one per list; the dispatch table names them).
   void list_table(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list);
+  void list_entry(const CDB_ATOM_NODE* atom, const CUT_PARAM_TABLE_ENTRY& entry);
   void list_generic(CDB_ATOM_NODE* atom);
   void list_no_parameters(CDB_ATOM_NODE*) {}
   void list_io_ibuf_parameters(CDB_ATOM_NODE* atom);
@@ -129,7 +130,8 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   void list_register_parameters(CDB_ATOM_NODE* atom, bool with_latch_mark);
   void list_lut_parameters(CDB_ATOM_NODE* atom, int n, const WYS_PARAM_TYPE* params,
                            const CGA_ENUM_DATA_ENUM* data);
-  void remove_zero_widths(const CDB_ATOM_NODE* atom, const WYS_PARAM_TYPE* widths, int n);
+  // The DSP lists: the fixed settings with every width of value 0 left out (read, never listed).
+  void list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list, const WYS_PARAM_TYPE* widths, int n);
   void remove_fw_contents_unless(bool keep);
   void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source);
 

@@ -43,6 +43,10 @@ struct RAM_LISTS : ::testing::Test {
       CUT_RAM_UTIL::set_address_width(atom, port, 6);
     }
     CUT_RAM_UTIL::set_byte_enable_mask_width(atom, CDB_RAM_PORT_A, 4);
+    // Atoms with a layout per port keep port B's mask apart (and it must exist).
+    if (cdb_ram_type_has_per_port_layout(atom->get_atom_type()) || atom->get_atom_type() == CDB_ATOM_EC_88_ENUM) {
+      CUT_RAM_UTIL::set_byte_enable_mask_width(atom, CDB_RAM_PORT_B, 0);
+    }
   }
   std::vector<P> list(CDB_ATOM_NODE* atom, bool extended = false) {
     std::vector<P> out;
@@ -221,7 +225,6 @@ TEST_F(RAM_LISTS, HalvrinEndsWithTheNetworkOnChip) {
   geometry(m);
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_SIMPLE_QUAD_PORT});
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_OLD_DATA});
-  CUT_RAM_UTIL::set_byte_enable_mask_width(m, CDB_RAM_PORT_B, 0);
   CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_A, 5);
   CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_B, 4);
   CUT_RAM_UTIL::set_mixed_port_feed_through_mode(m, CDB_RAM_FEED_THROUGH_OLD_DATA);
