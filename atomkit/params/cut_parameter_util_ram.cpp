@@ -167,10 +167,13 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
   const auto number = [list](const std::string& name, unsigned value) {
     list->push_back(CUT_ATOM_PARAMETER::make_unsigned(name, value));
   };
+  // A checked read stops on an atom without the value; an atom type that has no such parameter at
+  // all (its schema lacks it, as the Dravon block lacks the ECC pipeline stage) lists it empty
+  // instead of stopping every list of that type.
   const auto enum_text = [&](CGA_ENUM_DATA_ENUM id, bool checked, const char* read_text) {
     int value = 0;
     const bool read = cga_current_interface()->get_enum_data(atom, id, &value);
-    if (checked && !read) fail(read_text);
+    if (checked && !read && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_ENUM, id)) fail(read_text);
     return read ? cut_param_enum_text(id, value) : std::string();
   };
 
