@@ -24,6 +24,8 @@ inline HDB_NAMESPACE* cut_namespace_of(const CDB_ATOM_NETLIST* netlist) {
 }
 // The instance name of an atom, or of an output term (its own name beside its atom), or null.
 inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
+  // An atom of a netlist that a name space names carries its instance name.
+  if (atom->get_parent_netlist()->get_namespace() != nullptr) return atom->get_instance_name();
   HDB_NAMESPACE* ns = cut_namespace_of(atom->get_parent_netlist());
   if (ns == nullptr || atom->get_name().empty()) return nullptr;
   return ns->find_name(atom->get_string_hpath());
