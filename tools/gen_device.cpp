@@ -26,6 +26,8 @@ struct OPTIONS {
   std::string out;
   std::vector<std::string> migration;
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
+  bool unoc = false;  // NOC initiators above the memory columns and the routing section
+  long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   std::string family_file;
   std::string part;
   long number = 0;
@@ -34,7 +36,8 @@ struct OPTIONS {
 void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
-      "                  [--migration PART,...] [--calibration-elements ELEMENT,...]\n"
+      "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
+      "                  [--lab-zelo-sites N]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -70,6 +73,11 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
+    } else if (arg == "--unoc") {
+      if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
+      o->unoc = std::string_view(value) == "yes";
+    } else if (arg == "--lab-zelo-sites") {
+      if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
       o->family_file = value;
     } else if (arg == "--part") {
@@ -167,12 +175,51 @@ struct BLOCK {
   long parent;  // -1: none
 };
 
+// A routing element of the uNOC: its gid, its block, its single fan-in (-1: none) and port name.
+struct ROUTE_ELEMENT {
+  long gid;
+  long block;
+  long fanin;
+  const char* port;
+};
+
 struct DIE {
   int width = 0;
   int height = 0;
   std::vector<BLOCK> blocks;
   std::vector<long> pad_blocks;  // global id of the IO_PAD block of each pad
+  std::vector<ROUTE_ELEMENT> route;
+  std::vector<std::pair<long, int>> unoc_channels;  // (M20K block, channel)
+  std::vector<long> ff_blocks;   // global id of every FF block, LAB by LAB, sub-block order
 };
+
+// With uNOC: a NOC initiator on the bottom row of every memory column, whose output runs up the
+// column through one wire element per M20K; each M20K's "unoc_virtual_clk" port is fed from its
+// wire. Channels count the M20Ks of a column in groups of eight.
+void add_unoc(DIE& die) {
+  std::map<int, std::vector<long>> columns;
+  for (size_t gid = 0; gid < die.blocks.size(); ++gid) {
+    if (std::string_view(die.blocks[gid].element) == "MEDIUM_EAB") columns[die.blocks[gid].x].push_back(static_cast<long>(gid));
+  }
+  std::vector<long> initiators;
+  for (const auto& [x, m20ks] : columns) {
+    initiators.push_back(static_cast<long>(die.blocks.size()));
+    die.blocks.push_back({"NOC_INITIATOR", x, 0, 0, -1});
+  }
+  long next = static_cast<long>(die.blocks.size());
+  size_t column = 0;
+  for (const auto& [x, m20ks] : columns) {
+    long previous = next++;
+    die.route.push_back({previous, initiators[column++], -1, nullptr});
+    for (size_t i = 0; i < m20ks.size(); ++i) {
+      const long wire = next++;
+      die.route.push_back({wire, m20ks[i], previous, nullptr});
+      die.route.push_back({next++, m20ks[i], wire, "unoc_virtual_clk"});
+      die.unoc_channels.emplace_back(m20ks[i], static_cast<int>(i % 8));
+      previous = wire;
+    }
+  }
+}
 
 DIE make_die(long pads, long target_blocks) {
   DIE die;
@@ -218,14 +265,18 @@ DIE make_die(long pads, long target_blocks) {
       const long lab = static_cast<long>(die.blocks.size());
       die.blocks.push_back({"LAB", x, y, 0, -1});
       for (int n = 0; n < 10; ++n) die.blocks.push_back({"LE_COMB", x, y, n, lab});
-      for (int n = 0; n < 20; ++n) die.blocks.push_back({"FF", x, y, n, lab});
+      for (int n = 0; n < 20; ++n) {
+        die.ff_blocks.push_back(static_cast<long>(die.blocks.size()));
+        die.blocks.push_back({"FF", x, y, n, lab});
+      }
     }
   }
   return die;
 }
 
 std::string device_text(const OPTIONS& o) {
-  const DIE die = make_die(o.pads, o.blocks);
+  DIE die = make_die(o.pads, o.blocks);
+  if (o.unoc) add_unoc(die);
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
   const long banks = (o.pads + 47) / 48;
@@ -252,6 +303,7 @@ std::string device_text(const OPTIONS& o) {
       {"LE_COMB", {"Logic element", 0}},
       {"MAC", {"Multiplier", 0}},
       {"MEDIUM_EAB", {"M20K memory block", 20480}},
+      {"NOC_INITIATOR", {"NOC initiator", 0}},
       {"PLL", {"PLL", 0}}};
   t += "\"elements\": [\n";
   bool first = true;
@@ -352,6 +404,21 @@ std::string device_text(const OPTIONS& o) {
     t += "]},\n";
   }
 
+  // The last FF sub-blocks of each LAB are its Zelo register sites, their kinds cycling through the
+  // synchronous-clear, clock-enable, data and read-address sites.
+  if (o.lab_zelo_sites > 0) {
+    t += "\"lab_zelo_sites\": {\"sites\": [";
+    bool first = true;
+    for (size_t i = 0; i < die.ff_blocks.size(); ++i) {
+      const long n = static_cast<long>(i % 20);
+      if (n < 20 - o.lab_zelo_sites) continue;
+      t += (first ? "" : ", ") + std::string("[") + std::to_string(die.ff_blocks[i]) + ", " +
+           std::to_string((n - (20 - o.lab_zelo_sites)) % 4) + "]";
+      first = false;
+    }
+    t += "]},\n";
+  }
+
   t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +
        ", \"blocks\": [\n";
   for (size_t i = 0; i < die.blocks.size(); ++i) {
@@ -361,7 +428,25 @@ std::string device_text(const OPTIONS& o) {
     if (b.parent >= 0) t += ", " + std::to_string(b.parent);
     t += i + 1 < die.blocks.size() ? "],\n" : "]\n";
   }
-  t += "]}\n}\n";
+  t += "]}";
+  if (!die.route.empty()) {
+    t += ",\n\"routing\": {\"elements\": [\n";
+    for (size_t i = 0; i < die.route.size(); ++i) {
+      const ROUTE_ELEMENT& e = die.route[i];
+      t += "  [" + std::to_string(e.gid) + ", " + std::to_string(e.block) + ", [";
+      if (e.fanin >= 0) t += std::to_string(e.fanin);
+      t += "]";
+      if (e.port != nullptr) t += ", " + json_text(e.port);
+      t += i + 1 < die.route.size() ? "],\n" : "]\n";
+    }
+    t += "], \"unoc_channels\": [";
+    for (size_t i = 0; i < die.unoc_channels.size(); ++i) {
+      t += (i ? ", [" : "[") + std::to_string(die.unoc_channels[i].first) + ", " +
+           std::to_string(die.unoc_channels[i].second) + "]";
+    }
+    t += "]}";
+  }
+  t += "\n}\n";
   return t;
 }
 

@@ -64,6 +64,12 @@ class CUT_ATOM_LEGALITY_RULE {
   CUT_ATOM_LEGALITY_RULE() = default;
   // Internal error "!is_processed()" once an atom was processed.
   void require_unprocessed() const;
+  // A setting changes only before the rule processes an atom.
+  template <typename T>
+  void set_unprocessed(T& member, const T& value) {
+    require_unprocessed();
+    member = value;
+  }
 
  private:
   virtual MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const = 0;
@@ -77,9 +83,41 @@ class CUT_ATOM_LEGALITY_RULE {
 };
 
 // ---------------------------------------------------------------------------------------------------
+// Port rules
+
+// What the input-port and output-port rules share: the port, the flags, the type of the message and
+// the bits examined, each set only before the rule processes an atom.
+template <typename PORT>
+class CUT_ATOM_PORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+ public:
+  PORT get_port_type() const { return m_port_type; }
+  void set_flags(unsigned flags) { set_unprocessed(m_flags, flags); }
+  void add_flags(unsigned flags) { set_unprocessed(m_flags, m_flags | flags); }
+  void set_msg_type(MSG_POST_TYPE type) { set_unprocessed(m_msg_type, type); }
+  void set_literal_index_range(CUT_LITERAL_INDEX_RANGE range) { set_unprocessed(m_literal_index_range, range); }
+
+ protected:
+  explicit CUT_ATOM_PORT_LEGALITY_RULE(PORT port_type) : m_port_type(port_type) {}
+  // The settings most rules fix when they are made.
+  void configure(unsigned flags, MSG_POST_TYPE type, CUT_LITERAL_INDEX_RANGE range) {
+    set_flags(flags);
+    set_msg_type(type);
+    set_literal_index_range(range);
+  }
+  // The bits of the range the atom's port has.
+  CUT_LITERAL_INDEX_RANGE get_port_range_to_process(const CDB_ATOM_NODE* atom) const;
+
+  PORT m_port_type;
+  unsigned m_flags = 0;
+  MSG_POST_TYPE m_msg_type = MSG_TYPE_ERROR;
+  CUT_LITERAL_INDEX_RANGE m_literal_index_range = CUT_ALL_LITERAL_INDICES;
+};
+extern template class CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
+extern template class CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
+
 // Input-port rules
 
-class CUT_ATOM_IPORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+class CUT_ATOM_IPORT_LEGALITY_RULE : public CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE> {
  public:
   enum IPORT_FLAGS : unsigned {
     IPORT_MUST_BE_CONNECTED = 0x1,
@@ -91,32 +129,25 @@ class CUT_ATOM_IPORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
   };
   enum COMPUTE_SRC_FLAGS : unsigned { COMPUTE_SRC_LOOK_THROUGH = 0x1 };
 
-  DB_INPUT_PORT_TYPE get_port_type() const { return m_port_type; }
   void set_required_src_atom_type(CDB_ATOM_BASIC_TYPE type);
   void set_required_src_port_type(DB_OUTPUT_PORT_TYPE type);
-  void set_flags(unsigned flags);
-  void add_flags(unsigned flags);
   void set_compute_src_flags(unsigned flags);
-  void set_msg_type(MSG_POST_TYPE type);
-  void set_literal_index_range(CUT_LITERAL_INDEX_RANGE range);
 
   bool evaluate(CDB_ATOM_NODE* atom) const override;
 
  protected:
   explicit CUT_ATOM_IPORT_LEGALITY_RULE(DB_INPUT_PORT_TYPE port_type);
-  CUT_LITERAL_INDEX_RANGE get_range_to_process(const CDB_ATOM_NODE* atom) const;
+  CUT_LITERAL_INDEX_RANGE get_range_to_process(const CDB_ATOM_NODE* atom) const {
+    return get_port_range_to_process(atom);
+  }
   // The output that drives the input, looking through pass-through atoms when asked; a ring of
   // pass-through atoms ends at the atom met a second time.
   CDB_ATOM_OTERM* get_source(const CDB_ATOM_ITERM* iterm) const;
   void add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom, MSG_POST* msg) const;
 
-  DB_INPUT_PORT_TYPE m_port_type;
   CDB_ATOM_BASIC_TYPE m_req_src_atom_type;
   DB_OUTPUT_PORT_TYPE m_req_src_port_type;
-  unsigned m_flags = 0;
   unsigned m_compute_src_flags = 0;
-  MSG_POST_TYPE m_msg_type = MSG_TYPE_ERROR;
-  CUT_LITERAL_INDEX_RANGE m_literal_index_range = CUT_ALL_LITERAL_INDICES;
 
  private:
   MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const override;
@@ -276,15 +307,17 @@ class CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE 
 
 class CUT_ATOM_ENUM_DATA_PARAM_RULE : public CUT_ATOM_LEGALITY_RULE {
  public:
-  // The parameter is named by its symbol; the required value by its text symbol.
-  CUT_ATOM_ENUM_DATA_PARAM_RULE(KSYM parameter, KSYM value, MSG_POST_TYPE msg_type = MSG_TYPE_ERROR);
+  // A dynamic atom's enum parameter must hold the required value; an atom without the parameter
+  // fails. The message type is not used: a violation is an error.
+  CUT_ATOM_ENUM_DATA_PARAM_RULE(CGA_PARAM_SYMBOL parameter, CGA_ENUM_VALUE_SYMBOL value,
+                                MSG_POST_TYPE msg_type = MSG_TYPE_ERROR);
   bool evaluate(CDB_ATOM_NODE* atom) const override;
 
  private:
   MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const override;
-  std::string current_value(const CDB_ATOM_NODE* atom) const;
-  KSYM m_parameter;
-  KSYM m_value;
+  CGA_ENUM_VALUE_SYMBOL current_value(const CDB_ATOM_NODE* atom) const;
+  CGA_PARAM_SYMBOL m_parameter;
+  CGA_ENUM_VALUE_SYMBOL m_value;
 };
 
 class CUT_ATOM_BOOL_PARAM_VALUE_NOT_SUPPORTED_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
@@ -317,7 +350,7 @@ class CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
 // ---------------------------------------------------------------------------------------------------
 // Output-port rules
 
-class CUT_ATOM_OPORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
+class CUT_ATOM_OPORT_LEGALITY_RULE : public CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE> {
  public:
   enum OPORT_FLAGS : unsigned {
     OPORT_MUST_NOT_BE_CONNECTED = 0x1,
@@ -329,17 +362,14 @@ class CUT_ATOM_OPORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
   enum COMPUTE_DEST_FLAGS : unsigned { COMPUTE_DEST_LOOK_THROUGH = 0x1 };
   static constexpr int k_no_fanout_limit = 2147483647;
 
-  DB_OUTPUT_PORT_TYPE get_port_type() const { return m_port_type; }
   void set_required_dest_atom_type(CDB_ATOM_BASIC_TYPE type);
   void set_required_dest_port_type(DB_INPUT_PORT_TYPE type);
-  void set_flags(unsigned flags);
-  void add_flags(unsigned flags);
   void set_compute_dest_flags(unsigned flags);
   void set_max_total_fanout(int max_total_fanout);
-  void set_msg_type(MSG_POST_TYPE type);
-  void set_literal_index_range(CUT_LITERAL_INDEX_RANGE range);
 
-  CUT_LITERAL_INDEX_RANGE get_range_to_process(const CDB_ATOM_NODE* atom) const;
+  CUT_LITERAL_INDEX_RANGE get_range_to_process(const CDB_ATOM_NODE* atom) const {
+    return get_port_range_to_process(atom);
+  }
   // Presence and limit test of one output bit (null allowed).
   bool evaluate_oterms(const CDB_ATOM_OTERM* oterm) const;
   // Destination test of one fan-out; `first_dest` is filled with the first destination met.
@@ -353,14 +383,10 @@ class CUT_ATOM_OPORT_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
   CDB_ATOM_ITERM* get_fanout_to_consider(CDB_ATOM_ITERM* candidate) const;
   void add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom, MSG_POST* msg) const;
 
-  DB_OUTPUT_PORT_TYPE m_port_type;
   CDB_ATOM_BASIC_TYPE m_req_dest_atom_type;
   DB_INPUT_PORT_TYPE m_req_dest_port_type;
-  unsigned m_flags = 0;
   unsigned m_compute_dest_flags = 0;
   int m_max_total_fanout = k_no_fanout_limit;
-  MSG_POST_TYPE m_msg_type = MSG_TYPE_ERROR;
-  CUT_LITERAL_INDEX_RANGE m_literal_index_range = CUT_ALL_LITERAL_INDICES;
 
  private:
   friend class CUT_ATOM_COMPOSITE_LEGALITY_RULE;
@@ -512,8 +538,9 @@ class CUT_ATOM_OPORT_MUST_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE : public CUT_ATOM_C
 
 class CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
  public:
-  // The flags look through pass-through destinations (COMPUTE_DEST_LOOK_THROUGH), as in the
-  // must-only-drive composite.
+  // The second argument is kept but changes nothing: unlike the must-only-drive composite, this rule
+  // looks at every fan-out as it stands (no look-through of pass-through atoms, no skipping of
+  // boundary ports or blackboxes, no index or fan-out count checks).
   CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE(DB_OUTPUT_PORT_TYPE port_type, unsigned compute_dest_flags,
                                                         CUT_LITERAL_INDEX_RANGE range = CUT_ALL_LITERAL_INDICES);
   void add_legal_destination(CDB_ATOM_BASIC_TYPE dest_atom_type, DB_INPUT_PORT_TYPE dest_port_type);

@@ -227,6 +227,12 @@ class CUT_RAM_UTIL {
   static unsigned get_unoc_index_within_group(const CDB_ATOM_NODE* atom);
   static void set_unoc_index_within_group(CDB_ATOM_NODE* atom, unsigned value);
   static unsigned get_unoc_data_latency(const CDB_ATOM_NODE* atom);
+  // As the getters above, but an atom whose family has the setting and that holds no value yet reads
+  // as 0, the setting's default (a block not used through the uNOC).
+  static unsigned get_unoc_group_id_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_mcg_subgroup_id_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_index_within_group_or_default(const CDB_ATOM_NODE* atom);
+  static unsigned get_unoc_data_latency_or_default(const CDB_ATOM_NODE* atom);
   static void set_unoc_data_latency(CDB_ATOM_NODE* atom, unsigned value);
   static unsigned get_unoc_graycnt_width() { return 2; }
   static unsigned get_unoc_group_id_width() { return 6; }
@@ -239,6 +245,14 @@ class CUT_RAM_UTIL {
   static CDB_ATOM_NODE* get_noc_initiator_atom(const CDB_ATOM_NODE* atom);
   // The shift between an index within a uNOC group and a physical channel: (index - channel) mod 8.
   static unsigned get_unoc_shift(unsigned index_within_group, int channel);
+  // The placement block of the NOC initiator that serves an M20K block, traced back through the
+  // routing graph from the block's "unoc_virtual_clk" port along single fan-ins; DEV_ILLEGAL_GLOBAL_ID
+  // at a dead end or when the port has no fan-in. A ring of elements ends the trace as a dead end.
+  static unsigned get_noc_initiator_gid(unsigned m20k_gid);
+  // The physical uNOC channel of an M20K block.
+  static int get_physical_unoc_channel_index(unsigned m20k_gid);
+  // The shift between a placed RAM's index within its uNOC group and the channel of its M20K block.
+  static unsigned get_shift_value_for_unoc(const CDB_ATOM_NODE* atom);
 
   // ---- LUTRAM conversion
   // True when the slice can become a LUTRAM. On false, *reason (when given) names why.

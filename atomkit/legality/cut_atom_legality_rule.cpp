@@ -101,16 +101,27 @@ void CUT_ATOM_LEGALITY_RULE::process(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_
 }
 
 // ===================================================================================================
+// Port rules
+
+template <typename PORT>
+CUT_LITERAL_INDEX_RANGE CUT_ATOM_PORT_LEGALITY_RULE<PORT>::get_port_range_to_process(
+    const CDB_ATOM_NODE* atom) const {
+  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+}
+template class CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
+template class CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
+
 // Input-port rules
 
 CUT_ATOM_IPORT_LEGALITY_RULE::CUT_ATOM_IPORT_LEGALITY_RULE(DB_INPUT_PORT_TYPE port_type)
-    : m_port_type(port_type), m_req_src_atom_type(no_basic_type()), m_req_src_port_type(no_output_port()) {
+    : CUT_ATOM_PORT_LEGALITY_RULE(port_type),
+      m_req_src_atom_type(no_basic_type()),
+      m_req_src_port_type(no_output_port()) {
   CUT_ASSERT_TEXT(port_type != no_input_port(), "port_type != dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
 }
 
 void CUT_ATOM_IPORT_LEGALITY_RULE::set_required_src_atom_type(CDB_ATOM_BASIC_TYPE type) {
-  require_unprocessed();
-  m_req_src_atom_type = type;
+  set_unprocessed(m_req_src_atom_type, type);
 }
 void CUT_ATOM_IPORT_LEGALITY_RULE::set_required_src_port_type(DB_OUTPUT_PORT_TYPE type) {
   require_unprocessed();
@@ -118,29 +129,8 @@ void CUT_ATOM_IPORT_LEGALITY_RULE::set_required_src_port_type(DB_OUTPUT_PORT_TYP
                   "m_req_src_atom_type != dsym_get_max_cdb_atom_basic_type()");
   m_req_src_port_type = type;
 }
-void CUT_ATOM_IPORT_LEGALITY_RULE::set_flags(unsigned flags) {
-  require_unprocessed();
-  m_flags = flags;
-}
-void CUT_ATOM_IPORT_LEGALITY_RULE::add_flags(unsigned flags) {
-  require_unprocessed();
-  m_flags |= flags;
-}
 void CUT_ATOM_IPORT_LEGALITY_RULE::set_compute_src_flags(unsigned flags) {
-  require_unprocessed();
-  m_compute_src_flags = flags;
-}
-void CUT_ATOM_IPORT_LEGALITY_RULE::set_msg_type(MSG_POST_TYPE type) {
-  require_unprocessed();
-  m_msg_type = type;
-}
-void CUT_ATOM_IPORT_LEGALITY_RULE::set_literal_index_range(CUT_LITERAL_INDEX_RANGE range) {
-  require_unprocessed();
-  m_literal_index_range = range;
-}
-
-CUT_LITERAL_INDEX_RANGE CUT_ATOM_IPORT_LEGALITY_RULE::get_range_to_process(const CDB_ATOM_NODE* atom) const {
-  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+  set_unprocessed(m_compute_src_flags, flags);
 }
 
 CDB_ATOM_OTERM* CUT_ATOM_IPORT_LEGALITY_RULE::get_source(const CDB_ATOM_ITERM* iterm) const {
@@ -251,38 +241,24 @@ void CUT_ATOM_IPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
 }
 
 MSG_POST* CUT_ATOM_IPORT_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const {
-  const DEV_FAMILY_ENUM family = family_of(legality_impl);
-  const std::string port = base_port_name(atom->get_wysiwyg_type(), m_port_type);
-  MSG_POST* msg = nullptr;
-  if (m_msg_type == MSG_TYPE_ERROR) {
-    msg = make_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E(port, atom->get_string_hpath(),
-                                                                      primitive_name(atom, family));
-  } else if (m_msg_type == MSG_TYPE_WARNING) {
-    msg = make_WCUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_W(port, atom->get_string_hpath(),
-                                                                      primitive_name(atom, family));
-  } else {
-    MSG_INTERNAL_ERROR::report("Unexpected message type", "CUT", "cut_atom_legality_rule", __LINE__);
-  }
-  std::unique_ptr<MSG_POST> owned(msg);
-  located(msg, atom);
-  add_sub_msgs(legality_impl, atom, msg);
-  return owned.release();
+  std::unique_ptr<MSG_POST> msg(
+      port_rule_msg(m_msg_type, make_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E,
+                    make_WCUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_W,
+                    base_port_name(atom->get_wysiwyg_type(), m_port_type), atom, family_of(legality_impl)));
+  add_sub_msgs(legality_impl, atom, msg.get());
+  return msg.release();
 }
 
 CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE::CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE(
     DB_INPUT_PORT_TYPE port_type, MSG_POST_TYPE msg_type, CUT_LITERAL_INDEX_RANGE range)
     : CUT_ATOM_IPORT_LEGALITY_RULE(port_type) {
-  set_flags(IPORT_MUST_BE_CONNECTED | IPORT_MUST_NOT_BE_CONSTANT);
-  set_msg_type(msg_type);
-  set_literal_index_range(range);
+  configure(IPORT_MUST_BE_CONNECTED | IPORT_MUST_NOT_BE_CONSTANT, msg_type, range);
 }
 
 CUT_ATOM_IPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE::CUT_ATOM_IPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(
     DB_INPUT_PORT_TYPE port_type, MSG_POST_TYPE msg_type, CUT_LITERAL_INDEX_RANGE range)
     : CUT_ATOM_IPORT_LEGALITY_RULE(port_type) {
-  set_flags(IPORT_MUST_NOT_BE_DRIVEN | IPORT_MUST_NOT_BE_CONSTANT);
-  set_msg_type(msg_type);
-  set_literal_index_range(range);
+  configure(IPORT_MUST_NOT_BE_DRIVEN | IPORT_MUST_NOT_BE_CONSTANT, msg_type, range);
 }
 
 CUT_ATOM_IPORT_NOT_SUPPORTED_LEGALITY_RULE::CUT_ATOM_IPORT_NOT_SUPPORTED_LEGALITY_RULE(DB_INPUT_PORT_TYPE port_type,
@@ -303,9 +279,7 @@ MSG_POST* CUT_ATOM_IPORT_NOT_SUPPORTED_LEGALITY_RULE::construct_msg(CUT_ATOM_LEG
 CUT_ATOM_IPORT_MUST_NOT_BE_DRIVEN_LEGALITY_RULE::CUT_ATOM_IPORT_MUST_NOT_BE_DRIVEN_LEGALITY_RULE(
     DB_INPUT_PORT_TYPE port_type, MSG_POST_TYPE msg_type, CUT_LITERAL_INDEX_RANGE range)
     : CUT_ATOM_IPORT_LEGALITY_RULE(port_type) {
-  set_flags(IPORT_MUST_NOT_BE_DRIVEN);
-  set_msg_type(msg_type);
-  set_literal_index_range(range);
+  configure(IPORT_MUST_NOT_BE_DRIVEN, msg_type, range);
 }
 
 CUT_ATOM_IPORT_CAN_BE_DRIVEN_BY_LEGALITY_RULE::CUT_ATOM_IPORT_CAN_BE_DRIVEN_BY_LEGALITY_RULE(

@@ -312,28 +312,22 @@ MSG_POST* CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGA
 
 // ---- enum parameter ----
 
-CUT_ATOM_ENUM_DATA_PARAM_RULE::CUT_ATOM_ENUM_DATA_PARAM_RULE(KSYM parameter, KSYM value, MSG_POST_TYPE /*msg_type*/)
+CUT_ATOM_ENUM_DATA_PARAM_RULE::CUT_ATOM_ENUM_DATA_PARAM_RULE(CGA_PARAM_SYMBOL parameter, CGA_ENUM_VALUE_SYMBOL value,
+                                                             MSG_POST_TYPE /*msg_type*/)
     : m_parameter(parameter), m_value(value) {}
 
-std::string CUT_ATOM_ENUM_DATA_PARAM_RULE::current_value(const CDB_ATOM_NODE* atom) const {
-  // The parameter is an enum attribute named by its user name; its value is the value's name.
-  const int id = platform::cga_id_from_name(platform::CGA_KIND_ENUM, m_parameter.cname());
-  const CGA_INTERFACE* cga = cga_current_interface();
-  KTL_ENUM_BASE value;
-  if (cga == nullptr || !cga->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(id), &value)) return "";
-  const char* name = value.name();
-  return name != nullptr ? name : "";
+CGA_ENUM_VALUE_SYMBOL CUT_ATOM_ENUM_DATA_PARAM_RULE::current_value(const CDB_ATOM_NODE* atom) const {
+  CUT_ASSERT_TEXT(atom->is_dynamic(), "atom->is_dynamic()");
+  return atom->cast_to_dynamic()->get_enum_parameter_value(m_parameter);
 }
 
-bool CUT_ATOM_ENUM_DATA_PARAM_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  CUT_ASSERT_TEXT(atom->is_dynamic(), "atom->is_dynamic()");
-  return current_value(atom) == m_value.cname();
-}
+bool CUT_ATOM_ENUM_DATA_PARAM_RULE::evaluate(CDB_ATOM_NODE* atom) const { return current_value(atom) == m_value; }
 
 MSG_POST* CUT_ATOM_ENUM_DATA_PARAM_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* /*legality_impl*/,
                                                        CDB_ATOM_NODE* atom) const {
-  MSG_POST* msg = make_ECUT_LEGALITY_RULE_CUT_ATOM_ENUM_DATA_PARAM_RULE_E(current_value(atom), m_parameter.cname(),
-                                                                          atom->get_string_hpath(), m_value.cname());
+  // The null symbol of an absent parameter reads as the empty text.
+  MSG_POST* msg = make_ECUT_LEGALITY_RULE_CUT_ATOM_ENUM_DATA_PARAM_RULE_E(
+      current_value(atom).cname(), m_parameter.cname(), atom->get_string_hpath(), m_value.cname());
   located(msg, atom);
   return msg;
 }

@@ -35,6 +35,16 @@ void for_each_fanout(const CDB_ATOM_OTERM* oterm, FN&& fn) {
 
 bool has_fanout(const CDB_ATOM_OTERM* oterm) { return oterm != nullptr && oterm->has_fanout(CDB_TRAVERSE::FLATTEN); }
 
+// Every fan-out of the bits of an output port's range, bit by bit; bits without fan-out add nothing.
+template <typename FN>
+void for_each_fanout_of_range(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, CUT_LITERAL_INDEX_RANGE range,
+                              FN&& fn) {
+  for (unsigned i = range.first; i <= range.second; ++i) {
+    const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));
+    if (has_fanout(o)) for_each_fanout(o, fn);
+  }
+}
+
 // One sub-message per destination a composite rule allows, naming its port and primitive.
 void add_valid_destination_msgs(MSG_POST* msg, const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const std::string& port,
                                 const std::string& path,
@@ -48,19 +58,32 @@ void add_valid_destination_msgs(MSG_POST* msg, const CDB_ATOM_NODE* atom, DEV_FA
   }
 }
 
+// Names one connection of the port in a sub-message made by `make` (port, path of the atom, the
+// destination's port, path and primitive), located at the destination.
+template <typename MAKE>
+void add_connection_msg(MSG_POST* msg, MAKE make, const std::string& port, const std::string& path,
+                        const CDB_ATOM_ITERM* fanout, DEV_FAMILY_ENUM family) {
+  const CDB_ATOM_NODE* dest = fanout->get_my_node();
+  MSG_POST* sub = make(port, path, base_port_name(dest->get_wysiwyg_type(), fanout->get_port_type()),
+                       dest->get_string_hpath(), primitive_name(dest, family));
+  located(sub, dest);
+  msg->add_msg(sub);
+}
+
 }  // namespace
 
 // ===================================================================================================
 // Output-port rules
 
 CUT_ATOM_OPORT_LEGALITY_RULE::CUT_ATOM_OPORT_LEGALITY_RULE(DB_OUTPUT_PORT_TYPE port_type)
-    : m_port_type(port_type), m_req_dest_atom_type(no_basic_type()), m_req_dest_port_type(no_input_port()) {
+    : CUT_ATOM_PORT_LEGALITY_RULE(port_type),
+      m_req_dest_atom_type(no_basic_type()),
+      m_req_dest_port_type(no_input_port()) {
   CUT_ASSERT_TEXT(port_type != no_output_port(), "port_type != dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()");
 }
 
 void CUT_ATOM_OPORT_LEGALITY_RULE::set_required_dest_atom_type(CDB_ATOM_BASIC_TYPE type) {
-  require_unprocessed();
-  m_req_dest_atom_type = type;
+  set_unprocessed(m_req_dest_atom_type, type);
 }
 void CUT_ATOM_OPORT_LEGALITY_RULE::set_required_dest_port_type(DB_INPUT_PORT_TYPE type) {
   require_unprocessed();
@@ -68,33 +91,11 @@ void CUT_ATOM_OPORT_LEGALITY_RULE::set_required_dest_port_type(DB_INPUT_PORT_TYP
                   "m_req_dest_atom_type != dsym_get_max_cdb_atom_basic_type()");
   m_req_dest_port_type = type;
 }
-void CUT_ATOM_OPORT_LEGALITY_RULE::set_flags(unsigned flags) {
-  require_unprocessed();
-  m_flags = flags;
-}
-void CUT_ATOM_OPORT_LEGALITY_RULE::add_flags(unsigned flags) {
-  require_unprocessed();
-  m_flags |= flags;
-}
 void CUT_ATOM_OPORT_LEGALITY_RULE::set_compute_dest_flags(unsigned flags) {
-  require_unprocessed();
-  m_compute_dest_flags = flags;
+  set_unprocessed(m_compute_dest_flags, flags);
 }
 void CUT_ATOM_OPORT_LEGALITY_RULE::set_max_total_fanout(int max_total_fanout) {
-  require_unprocessed();
-  m_max_total_fanout = max_total_fanout;
-}
-void CUT_ATOM_OPORT_LEGALITY_RULE::set_msg_type(MSG_POST_TYPE type) {
-  require_unprocessed();
-  m_msg_type = type;
-}
-void CUT_ATOM_OPORT_LEGALITY_RULE::set_literal_index_range(CUT_LITERAL_INDEX_RANGE range) {
-  require_unprocessed();
-  m_literal_index_range = range;
-}
-
-CUT_LITERAL_INDEX_RANGE CUT_ATOM_OPORT_LEGALITY_RULE::get_range_to_process(const CDB_ATOM_NODE* atom) const {
-  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+  set_unprocessed(m_max_total_fanout, max_total_fanout);
 }
 
 CDB_ATOM_ITERM* CUT_ATOM_OPORT_LEGALITY_RULE::get_fanout_to_consider(CDB_ATOM_ITERM* candidate) const {
@@ -268,30 +269,18 @@ void CUT_ATOM_OPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
 }
 
 MSG_POST* CUT_ATOM_OPORT_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const {
-  const DEV_FAMILY_ENUM family = legality_impl->get_family();
-  const std::string port = base_port_name(atom->get_wysiwyg_type(), m_port_type);
-  MSG_POST* msg = nullptr;
-  if (m_msg_type == MSG_TYPE_ERROR) {
-    msg = make_ECUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_E(port, atom->get_string_hpath(),
-                                                                      primitive_name(atom, family));
-  } else if (m_msg_type == MSG_TYPE_WARNING) {
-    msg = make_WCUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_W(port, atom->get_string_hpath(),
-                                                                      primitive_name(atom, family));
-  } else {
-    MSG_INTERNAL_ERROR::report("Unexpected message type", "CUT", "cut_atom_legality_rule", __LINE__);
-  }
-  std::unique_ptr<MSG_POST> owned(msg);
-  located(msg, atom);
-  add_sub_msgs(legality_impl, atom, msg);
-  return owned.release();
+  std::unique_ptr<MSG_POST> msg(port_rule_msg(
+      m_msg_type, make_ECUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_E,
+      make_WCUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_W,
+      base_port_name(atom->get_wysiwyg_type(), m_port_type), atom, legality_impl->get_family()));
+  add_sub_msgs(legality_impl, atom, msg.get());
+  return msg.release();
 }
 
 CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE::CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(
     DB_OUTPUT_PORT_TYPE port_type, MSG_POST_TYPE msg_type, CUT_LITERAL_INDEX_RANGE range)
     : CUT_ATOM_OPORT_LEGALITY_RULE(port_type) {
-  set_flags(OPORT_MUST_NOT_BE_CONNECTED);
-  set_msg_type(msg_type);
-  set_literal_index_range(range);
+  configure(OPORT_MUST_NOT_BE_CONNECTED, msg_type, range);
 }
 
 CUT_ATOM_OPORT_NOT_SUPPORTED_LEGALITY_RULE::CUT_ATOM_OPORT_NOT_SUPPORTED_LEGALITY_RULE(DB_OUTPUT_PORT_TYPE port_type,
@@ -311,9 +300,7 @@ MSG_POST* CUT_ATOM_OPORT_NOT_SUPPORTED_LEGALITY_RULE::construct_msg(CUT_ATOM_LEG
 CUT_ATOM_OPORT_MUST_HAVE_FANOUT_LEGALITY_RULE::CUT_ATOM_OPORT_MUST_HAVE_FANOUT_LEGALITY_RULE(
     DB_OUTPUT_PORT_TYPE port_type, MSG_POST_TYPE msg_type, CUT_LITERAL_INDEX_RANGE range)
     : CUT_ATOM_OPORT_LEGALITY_RULE(port_type) {
-  set_flags(OPORT_MUST_HAVE_FANOUT);
-  set_msg_type(msg_type);
-  set_literal_index_range(range);
+  configure(OPORT_MUST_HAVE_FANOUT, msg_type, range);
 }
 
 CUT_ATOM_OPORT_CAN_ONLY_DRIVE_LEGALITY_RULE::CUT_ATOM_OPORT_CAN_ONLY_DRIVE_LEGALITY_RULE(
@@ -682,13 +669,9 @@ MSG_POST* CUT_ATOM_OPORT_MUST_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::construct_msg(
       msg->add_msg(sub);
     }
     for_each_fanout(o, [&](CDB_ATOM_ITERM* t) {
-      const CDB_ATOM_NODE* d = t->get_my_node();
-      if (!t->is_connected(false) || d == nullptr) return true;
-      MSG_POST* sub = make_ICUT_LEGALITY_RULE_CUT_OPORT_IS_DRIVING(
-          port, path, base_port_name(d->get_wysiwyg_type(), t->get_port_type()), d->get_string_hpath(),
-          primitive_name(d, family));
-      located(sub, d);
-      msg->add_msg(sub);
+      if (t->is_connected(false) && t->get_my_node() != nullptr) {
+        add_connection_msg(msg, make_ICUT_LEGALITY_RULE_CUT_OPORT_IS_DRIVING, port, path, t, family);
+      }
       return true;
     });
   }
@@ -719,20 +702,15 @@ CUT_LITERAL_INDEX_RANGE CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::g
 void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::my_evaluate(CDB_ATOM_NODE* atom,
                                                                         std::vector<CDB_ATOM_NODE*>& illegal) const {
   CUT_ASSERT_TEXT(illegal.empty(), "illegal_atom_vec.empty()");
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
-    const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(m_port_type, static_cast<unsigned short>(i));
-    if (!has_fanout(o)) continue;
-    for_each_fanout(o, [&](CDB_ATOM_ITERM* t) {
-      CDB_ATOM_NODE* d = t->get_my_node();
-      if (d == nullptr) return true;
-      const std::pair<CDB_ATOM_BASIC_TYPE, DB_INPUT_PORT_TYPE> key{d->get_basic_type(), t->get_port_type()};
-      if (std::find(m_legal_destinations.begin(), m_legal_destinations.end(), key) == m_legal_destinations.end()) {
-        illegal.push_back(d);
-      }
-      return true;
-    });
-  }
+  for_each_fanout_of_range(atom, m_port_type, get_range_to_process(atom), [&](CDB_ATOM_ITERM* t) {
+    CDB_ATOM_NODE* d = t->get_my_node();
+    if (d == nullptr) return true;
+    const std::pair<CDB_ATOM_BASIC_TYPE, DB_INPUT_PORT_TYPE> key{d->get_basic_type(), t->get_port_type()};
+    if (std::find(m_legal_destinations.begin(), m_legal_destinations.end(), key) == m_legal_destinations.end()) {
+      illegal.push_back(d);
+    }
+    return true;
+  });
 }
 
 bool CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
@@ -752,21 +730,12 @@ MSG_POST* CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::construct_msg(C
   MSG_POST* msg = make_ECUT_LEGALITY_RULE_CUT_COMPOSITE_OPORT_LEGALITY_RULE_VIOLATED_2(port, path,
                                                                                       primitive_name(atom, family));
   located(msg, atom);
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
-    const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(m_port_type, static_cast<unsigned short>(i));
-    if (!has_fanout(o)) continue;
-    for_each_fanout(o, [&](CDB_ATOM_ITERM* t) {
-      const CDB_ATOM_NODE* d = t->get_my_node();
-      if (std::find(illegal.begin(), illegal.end(), d) == illegal.end()) return true;
-      MSG_POST* sub = make_ECUT_LEGALITY_RULE_CUT_OPORT_IS_DRIVING_ERROR(
-          port, path, base_port_name(d->get_wysiwyg_type(), t->get_port_type()), d->get_string_hpath(),
-          primitive_name(d, family));
-      located(sub, d);
-      msg->add_msg(sub);
-      return true;
-    });
-  }
+  for_each_fanout_of_range(atom, m_port_type, get_range_to_process(atom), [&](CDB_ATOM_ITERM* t) {
+    if (std::find(illegal.begin(), illegal.end(), t->get_my_node()) != illegal.end()) {
+      add_connection_msg(msg, make_ECUT_LEGALITY_RULE_CUT_OPORT_IS_DRIVING_ERROR, port, path, t, family);
+    }
+    return true;
+  });
   add_valid_destination_msgs(msg, atom, family, port, path, m_legal_destinations);
   return msg;
 }

@@ -60,35 +60,26 @@ inline bool is_connected_bit(const CDB_ATOM_ITERM* term) { return term != nullpt
 // Names of ports and bits as messages show them. A port the primitive lacks is named by its port
 // type; a bit index beyond a one-bit port names the port itself, so a message never stops the run.
 template <typename PORT>
-inline std::string port_name(CVE_DODIWYG_TYPE type, PORT port, unsigned short index) {
-  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
-  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
+inline const CVE_DODIWYG_PORT_MAP* port_map_entry(CVE_DODIWYG_TYPE type, PORT port) {
   if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
-    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
+    return WYS_INFO::get_input_port_map_value(type, port, 1);
   } else {
-    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
+    return WYS_INFO::get_output_port_map_value(type, port, 1);
   }
-  if (entry == nullptr) {
-    const char* text = dsym_enum_to_string(port);
-    return text != nullptr ? text : "";
-  }
-  if (entry->width < 2) return entry->name;
-  return CUT_ATOM_UTIL::get_port_name(type, port, index);
 }
 template <typename PORT>
 inline std::string base_port_name(CVE_DODIWYG_TYPE type, PORT port) {
   if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
-  const CVE_DODIWYG_PORT_MAP* entry = nullptr;
-  if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>) {
-    entry = WYS_INFO::get_input_port_map_value(type, port, 1);
-  } else {
-    entry = WYS_INFO::get_output_port_map_value(type, port, 1);
-  }
-  if (entry == nullptr) {
-    const char* text = dsym_enum_to_string(port);
-    return text != nullptr ? text : "";
-  }
-  return entry->name;
+  if (const CVE_DODIWYG_PORT_MAP* entry = port_map_entry(type, port)) return entry->name;
+  const char* text = dsym_enum_to_string(port);
+  return text != nullptr ? text : "";
+}
+template <typename PORT>
+inline std::string port_name(CVE_DODIWYG_TYPE type, PORT port, unsigned short index) {
+  if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
+  const CVE_DODIWYG_PORT_MAP* entry = port_map_entry(type, port);
+  if (entry == nullptr || entry->width < 2) return base_port_name(type, port);
+  return CUT_ATOM_UTIL::get_port_name(type, port, index);
 }
 // The port an output is used as: its usage when it has one, else its own port.
 inline DB_OUTPUT_PORT_TYPE used_as(const CDB_ATOM_OTERM* term) {
@@ -105,6 +96,24 @@ inline CUT_LITERAL_INDEX_RANGE clip_range(unsigned short size, CUT_LITERAL_INDEX
 }
 
 inline void located(MSG_POST* msg, const CDB_ATOM_NODE* atom) { cdb_add_msg_location(msg, atom, false); }
+
+// The main message of a port rule, by the rule's message type: the error or the warning factory with
+// the port, the atom's path and its primitive name, located at the atom. Another type is an internal
+// error.
+template <typename MAKE_ERROR, typename MAKE_WARNING>
+MSG_POST* port_rule_msg(MSG_POST_TYPE type, MAKE_ERROR make_error, MAKE_WARNING make_warning,
+                        const std::string& port, CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
+  MSG_POST* msg = nullptr;
+  if (type == MSG_TYPE_ERROR) {
+    msg = make_error(port, atom->get_string_hpath(), primitive_name(atom, family));
+  } else if (type == MSG_TYPE_WARNING) {
+    msg = make_warning(port, atom->get_string_hpath(), primitive_name(atom, family));
+  } else {
+    MSG_INTERNAL_ERROR::report("Unexpected message type", "CUT", "cut_atom_legality_rule", __LINE__);
+  }
+  located(msg, atom);
+  return msg;
+}
 
 // ---- placement hierarchy ----
 inline const DEV_DIE_INFO* place_hierarchy_info() {

@@ -19,4 +19,7 @@ namespace cut_ram {
 inline constexpr const char* k_unsupported = "CUT_RAM_UTIL does not support the target device family";
 inline constexpr const char* k_unsupported_generic = "CUT_RAM_UTIL Generic does not support the target device family";
 
+// A configuration switch, read once per process and name (cut_ram_util.cpp).
+bool switch_is_on(const char* name, bool fallback);
+
 }  // namespace cut_ram

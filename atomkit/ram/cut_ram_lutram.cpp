@@ -6,10 +6,6 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 
-namespace cut_ram {
-bool switch_is_on(const char* name, bool fallback);
-}
-
 namespace {
 
 // A term plays a port's role when it is that port or is marked as used as it.

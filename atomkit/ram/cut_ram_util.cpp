@@ -43,8 +43,30 @@ bool write_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) {
   return i != nullptr && i->set_enum_data(atom, id, value);
 }
 
+// The atom types whose catalogue schema declares per-port data widths, though their element need not
+// be the medium embedded block (the Yuldrin M20K), indexed by type.
+const std::vector<bool>& schema_per_port_types() {
+  static const std::vector<bool> table = [] {
+    std::vector<bool> out;
+    auto note = [&out](CDB_ATOM_TYPE type, bool uint_kind, int id) {
+      if (!uint_kind || id != CGA_UINT_PORT_A_DATA_WIDTH) return;
+      if (out.size() <= static_cast<size_t>(type)) out.resize(static_cast<size_t>(type) + 1, false);
+      out[static_cast<size_t>(type)] = true;
+    };
+#define CGA_SCHEMA_ID(type, kind, id) note(type, platform::CGA_KIND_##kind == platform::CGA_KIND_UINT, id);
+#include "platform/catalog/cga_ram_schemas.def"
+#undef CGA_SCHEMA_ID
+    return out;
+  }();
+  return table;
+}
+
 bool per_port(const CDB_ATOM_NODE* atom) {
-  return atom != nullptr && cdb_ram_type_has_per_port_layout(atom->get_atom_type());
+  if (atom == nullptr) return false;
+  const CDB_ATOM_TYPE type = atom->get_atom_type();
+  const auto index = static_cast<size_t>(type);
+  const std::vector<bool>& by_schema = schema_per_port_types();
+  return cdb_ram_type_has_per_port_layout(type) || (index < by_schema.size() && by_schema[index]);
 }
 
 // A parameter kept per port on per-port atoms and once on the others, with the texts of its four
@@ -323,9 +345,11 @@ CUT_RAM_ENUM_ACCESSORS(get_port_b_rdaddress_clear, set_port_b_rdaddress_clear, C
                        CGA_ENUM_PORT_B_RDADDRESS_CLEAR, CDB_PORT_B_RDADDRESS_CLEAR_NONE)
 CUT_RAM_ENUM_ACCESSORS(get_enable_unoc, set_enable_unoc, CDB_ENABLE_UNOC_ENUM, CGA_ENUM_ENABLE_UNOC,
                        CDB_ENABLE_UNOC_FALSE)
+// Contiguous placement is the setting's default: a block without it reads TRUE, as one that is not
+// used through the uNOC must.
 CUT_RAM_ENUM_ACCESSORS(get_enable_unoc_place_contiguous, set_enable_unoc_place_contiguous,
                        CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM, CGA_ENUM_ENABLE_UNOC_PLACE_CONTIGUOUS,
-                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_FALSE)
+                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_TRUE)
 CUT_RAM_ENUM_ACCESSORS(get_unoc_clock_switchover_mode, set_unoc_clock_switchover_mode,
                        CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM, CGA_ENUM_UNOC_CLOCK_SWITCHOVER_MODE,
                        CDB_UNOC_CLOCK_SWITCHOVER_MODE_STATIC_USER_WR_RD)
@@ -954,10 +978,25 @@ void CUT_RAM_UTIL::set_unoc_beats_value(CDB_ATOM_NODE* atom, std::vector<bool> v
   }
 }
 
+namespace {
+// A family that has the parameter but an atom that holds no value yet: it reads as 0, the setting's
+// default (a block not used through the uNOC has its group, subgroup and index at 0).
+bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
+}
+}  // namespace
+
 #define CUT_RAM_UNOC_UINT(getter, setter, id)                                                               \
   unsigned CUT_RAM_UTIL::getter(const CDB_ATOM_NODE* atom) {                                                \
     unsigned value = 0;                                                                                     \
     if (!read_uint(atom, id, &value)) CUT_RAM_FAIL("CUT_RAM_UTIL::" #getter "() does not support the target device family"); \
+    return value;                                                                                           \
+  }                                                                                                         \
+  unsigned CUT_RAM_UTIL::getter##_or_default(const CDB_ATOM_NODE* atom) {                                   \
+    unsigned value = 0;                                                                                     \
+    if (!read_uint(atom, id, &value) && !declared_without_value(atom, id)) {                                \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::" #getter "() does not support the target device family");              \
+    }                                                                                                       \
     return value;                                                                                           \
   }                                                                                                         \
   void CUT_RAM_UTIL::setter(CDB_ATOM_NODE* atom, unsigned value) {                                          \

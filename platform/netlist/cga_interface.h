@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@
 
 class CDB_ATOM_NODE;
 class CDB_LUTMASK;
+class CGA_OBJECT;
+class CGA_TEMPORARY_ATOM;
 class KTL_ENUM_BASE;
 class KTL_ENUM_FLAG;
 
@@ -217,6 +220,19 @@ class CGA_INTERFACE {
   bool has_data(const CDB_ATOM_NODE* atom, platform::CGA_KIND kind, int id) const;
   bool clear_data(CDB_ATOM_NODE* atom, platform::CGA_KIND kind, int id) const;
   std::vector<int> get_data_ids(const CDB_ATOM_NODE* atom, platform::CGA_KIND kind) const;
+
+  // Object attributes (cga_object.h). The getter fills *out from the atom's object; create_object
+  // gives a copy the caller owns, null when the atom lacks the attribute or keeps no object there.
+  bool get_object_data(const CDB_ATOM_NODE* atom, CGA_OBJECT_DATA_ENUM id, CGA_OBJECT* out) const;
+  std::unique_ptr<CGA_OBJECT> create_object(const CDB_ATOM_NODE* atom, CGA_OBJECT_DATA_ENUM id) const;
+  bool set_object_data(CDB_ATOM_NODE* atom, CGA_OBJECT_DATA_ENUM id, const CGA_OBJECT& value) const;
+  bool clear_object_data(CDB_ATOM_NODE* atom, CGA_OBJECT_DATA_ENUM id) const;
+  bool has_object_data(const CDB_ATOM_NODE* atom, CGA_OBJECT_DATA_ENUM id) const;
+
+  // An atom of the type, owned by the caller, to learn what atoms of the type have: the ports of the
+  // type's primitive (every bit of each port) and every attribute the type's schema declares, at an
+  // empty value (none for a type without a schema). Null for a value that is no atom type.
+  std::unique_ptr<CGA_TEMPORARY_ATOM> create_temporary_atom(CDB_ATOM_TYPE type) const;
 
  private:
   int m_family;
