@@ -30,6 +30,12 @@ inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
   if (ns == nullptr || atom->get_name().empty()) return nullptr;
   return ns->find_name(atom->get_string_hpath());
 }
+// An atom's instance name in `ns`: its own when `ns` names its netlist, else the name of its path.
+inline HDB_INSTANCE_NAME* cut_atom_iname_in(const HDB_NAMESPACE* ns, const CDB_ATOM_NODE* atom) {
+  if (ns == nullptr) return nullptr;
+  if (atom->get_parent_netlist()->get_namespace() == ns) return atom->get_instance_name();
+  return atom->get_name().empty() ? nullptr : ns->find_name(atom->get_string_hpath());
+}
 }  // namespace platform
 
 namespace platform {

@@ -55,9 +55,7 @@ std::vector<HDB_INSTANCE_NAME*> atom_names(const HDB_NAMESPACE& ns, const CDB_AT
     if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) continue;
     if (HDB_INSTANCE_NAME* name = ns.find_name(platform::cut_get_oterm_hpath(oterm))) names.push_back(name);
   }
-  if (!atom->get_name().empty()) {
-    if (HDB_INSTANCE_NAME* own = ns.find_name(atom->get_string_hpath())) names.push_back(own);
-  }
+  if (HDB_INSTANCE_NAME* own = platform::cut_atom_iname_in(&ns, atom)) names.push_back(own);
   return names;
 }
 
@@ -118,7 +116,7 @@ bool CUT_UTIL::validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry) {
     std::vector<HDB_INSTANCE_NAME*> io_names;
     for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
       CUT_UTIL_CHECK(atom != nullptr);
-      HDB_INSTANCE_NAME* own = atom->get_name().empty() ? nullptr : ns->find_name(atom->get_string_hpath());
+      HDB_INSTANCE_NAME* own = platform::cut_atom_iname_in(ns, atom);
       for (HDB_STRING_OPTION* opt : HDB_STRING_OPTION::get_all_options(own, ACF_VAR_LOCATION, false)) mark_used(opt);
       if (atom->is_pin() && io != nullptr) {
         io->collect_all_inames_for_io_assignments_reading(atom, &io_names, false, false, false);
