@@ -295,18 +295,16 @@ class NETLIST_HANDLER {
   bool end_object();
   bool end_array();
 
-  // The values of each kind of object and array: declared inline (they are defined and called in
-  // cdb_netlist_file_events.cpp only) so that value() takes them in, as it would static functions.
-  inline bool top_value(FRAME& f, const VALUE& v);
-  inline bool netlist_value(FRAME& f, const VALUE& v);
-  inline bool atom_value(FRAME& f, const VALUE& v);
-  inline bool element(FRAME& f, const VALUE& v);
-  inline bool terms_element(FRAME& f, const VALUE& v);
-  inline bool term_element(FRAME& f, const VALUE& v);
-  inline bool fanout_element(FRAME& f, const VALUE& v);
-  inline bool fanout_entry_element(FRAME& f, const VALUE& v);
-  inline bool iopt_value(FRAME& f, const VALUE& v);
-  inline bool oopt_value(FRAME& f, const VALUE& v);
+  bool top_value(FRAME& f, const VALUE& v);
+  bool netlist_value(FRAME& f, const VALUE& v);
+  bool atom_value(FRAME& f, const VALUE& v);
+  bool element(FRAME& f, const VALUE& v);
+  bool terms_element(FRAME& f, const VALUE& v);
+  bool term_element(FRAME& f, const VALUE& v);
+  bool fanout_element(FRAME& f, const VALUE& v);
+  bool fanout_entry_element(FRAME& f, const VALUE& v);
+  bool iopt_value(FRAME& f, const VALUE& v);
+  bool oopt_value(FRAME& f, const VALUE& v);
   bool attr_value(FRAME& f, const VALUE& v);
   bool attr_element(FRAME& f, const VALUE& v);
 

@@ -220,7 +220,7 @@ class KEY_SET {
       m_keys.push_back({SHORT_TEXT::of(key.text), key.field});
     }
   }
-  [[gnu::always_inline]] FIELD find(std::string_view text) const {
+  FIELD find(std::string_view text) const {
     if (text.empty() || text.size() > SHORT_TEXT::k_max) return F_NONE;
     const SHORT_TEXT t = SHORT_TEXT::of(text);
     for (const ENTRY& key : m_keys) {
