@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "atomkit/core/cut_load.h"
+#include "atomkit/core/cut_util_internal.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
@@ -33,15 +34,22 @@ std::string oterm_path(const CDB_ATOM_OTERM* oterm) {
 }  // namespace
 
 HDB_INSTANCE_NAME* cut_get_atom_iname(const CDB_ATOM_NODE* atom) {
+  if (atom == nullptr) return nullptr;
+  // An atom of a netlist that a name space names carries its instance name.
+  if (atom->get_parent_netlist()->get_namespace() != nullptr) return atom->get_instance_name();
+  // A netlist on its own: the name of the atom's path in the current compile's name space.
   HDB_NAMESPACE* ns = current_namespace();
-  if (ns == nullptr || atom == nullptr) return nullptr;
+  if (ns == nullptr) return nullptr;
   const std::string path = atom->get_string_hpath();
   return path.empty() ? nullptr : ns->find_name(path);
 }
 
 HDB_INSTANCE_NAME* cut_get_oterm_iname(const CDB_ATOM_OTERM* oterm) {
-  HDB_NAMESPACE* ns = current_namespace();
-  if (ns == nullptr || oterm == nullptr) return nullptr;
+  if (oterm == nullptr) return nullptr;
+  if (HDB_INSTANCE_NAME* own = oterm->get_instance_name()) return own;
+  // Output terms keep their names as texts: the name of the term's path.
+  HDB_NAMESPACE* ns = cut_namespace_of(oterm->get_my_node()->get_parent_netlist());
+  if (ns == nullptr) return nullptr;
   const std::string path = oterm_path(oterm);
   return path.empty() ? nullptr : ns->find_name(path);
 }

@@ -3,19 +3,25 @@
 
 #include <string>
 
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
 
 namespace {
 
-// Creates the term at (port, index) unless the atom has one. Its name is a child of the atom's name.
+// Creates the term at (port, index) unless the atom has one. Its instance name is a synthesized
+// child of the atom's instance name, marked registered; the term keeps a text name beside it.
 void cut_create_observable_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                                  const std::string& name) {
   if (atom->get_output_term_by_type(port, index) != nullptr) return;
   CDB_ATOM_OTERM* oterm = atom->create_oterm(port, index);
   KORVAN_ASSERT_MODULE(oterm != 0, "CUT");
   oterm->set_literal_index(index);
+  HDB_INSTANCE_NAME* iname =
+      HDB_INSTANCE_NAME::create_synthesized_name(atom->get_instance_name(), name, false, true, nullptr);
+  KORVAN_ASSERT_MODULE(iname != 0, "CUT");
+  iname->get_flag().set_registered(true);
+  oterm->set_instance_name(iname);
   oterm->set_name(atom->get_name() + "|" + name);
-  oterm->set_registered(true);
   oterm->set_flags(CUT_OBSERVABLE_OTERM_FLAGS);
 }
 

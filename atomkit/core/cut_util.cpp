@@ -225,12 +225,16 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
-    const std::string path = atom->get_string_hpath();
     if (name == nullptr) {
-      if (atom->get_name().empty() || ns == nullptr || ns->find_name(path) == nullptr) return atom;
+      if (platform::cut_atom_iname_in(ns, atom) == nullptr) return atom;
       continue;
     }
-    if (!atom->get_name().empty() && name->get_relative_path() == path && !name->is_wildcard()) return atom;
+    if (name->is_wildcard() || atom->get_name().empty()) continue;
+    if (atom->get_parent_netlist()->get_namespace() == ns && ns != nullptr) {
+      if (atom->get_instance_name() == name) return atom;
+    } else if (name->get_relative_path() == atom->get_string_hpath()) {
+      return atom;
+    }
   }
   return nullptr;
 }
@@ -254,7 +258,7 @@ void CUT_UTIL::add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME
   const CGA_INTERFACE* cga_iface = cga_current_interface();
   CUT_UTIL_CHECK(cga_iface);
   const unsigned bits = flag.get_bits();
-  if (!node->get_name().empty()) add_flag(hdb_names->find_name(node->get_string_hpath()), bits);
+  add_flag(platform::cut_atom_iname_in(hdb_names, node), bits);
   for (int kind = 0; kind <= 8; ++kind) {
     unsigned id = 0;
     if (!cga_iface->get_hdbid_data(node, static_cast<CGA_HDBID_DATA_ENUM>(kind), &id) || id == 0) continue;

@@ -24,9 +24,17 @@ inline HDB_NAMESPACE* cut_namespace_of(const CDB_ATOM_NETLIST* netlist) {
 }
 // The instance name of an atom, or of an output term (its own name beside its atom), or null.
 inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
+  // An atom of a netlist that a name space names carries its instance name.
+  if (atom->get_parent_netlist()->get_namespace() != nullptr) return atom->get_instance_name();
   HDB_NAMESPACE* ns = cut_namespace_of(atom->get_parent_netlist());
   if (ns == nullptr || atom->get_name().empty()) return nullptr;
   return ns->find_name(atom->get_string_hpath());
+}
+// An atom's instance name in `ns`: its own when `ns` names its netlist, else the name of its path.
+inline HDB_INSTANCE_NAME* cut_atom_iname_in(const HDB_NAMESPACE* ns, const CDB_ATOM_NODE* atom) {
+  if (ns == nullptr) return nullptr;
+  if (atom->get_parent_netlist()->get_namespace() == ns) return atom->get_instance_name();
+  return atom->get_name().empty() ? nullptr : ns->find_name(atom->get_string_hpath());
 }
 }  // namespace platform
 

@@ -55,9 +55,7 @@ std::vector<HDB_INSTANCE_NAME*> atom_names(const HDB_NAMESPACE& ns, const CDB_AT
     if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) continue;
     if (HDB_INSTANCE_NAME* name = ns.find_name(platform::cut_get_oterm_hpath(oterm))) names.push_back(name);
   }
-  if (!atom->get_name().empty()) {
-    if (HDB_INSTANCE_NAME* own = ns.find_name(atom->get_string_hpath())) names.push_back(own);
-  }
+  if (HDB_INSTANCE_NAME* own = platform::cut_atom_iname_in(&ns, atom)) names.push_back(own);
   return names;
 }
 

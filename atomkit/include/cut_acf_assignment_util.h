@@ -71,8 +71,10 @@ class CUT_ACF_ASSIGNMENT_UTIL {
 };
 
 namespace platform {
-// The instance names of netlist objects in the current cap instance (see the overview); null when
-// there is no current name space or no such name.
+// The instance names of netlist objects: an atom of a netlist that a name space names carries its
+// own (CDB_ATOM_NODE::get_instance_name); an output term its own when it has one, else the name of
+// its path. For a netlist no name space names, the name of the object's path in the current cap
+// instance (see the overview). Null when there is no such name.
 HDB_INSTANCE_NAME* cut_get_atom_iname(const CDB_ATOM_NODE* atom);
 HDB_INSTANCE_NAME* cut_get_oterm_iname(const CDB_ATOM_OTERM* oterm);
 // The path text of an output terminal (its name's path, as above).

@@ -37,6 +37,7 @@
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
+class HDB_INSTANCE_NAME;
 class MSG_REPORT;
 
 class CUT_MSGR {
@@ -104,9 +105,10 @@ class CUT_MSGR {
   static void add_oterm_location_to_msg(MSG_POST* msg, const CDB_ATOM_OTERM* oterm);
 
  private:
-  // Adds the message's location for a design object: the object's own source location when it has
-  // one (`source`, may be null), and a node with `id` in the message's generic location.
-  static void add_locations(MSG_POST* msg, MSG_LOCATION_SCHEMA* source, unsigned id);
+  // Adds the message's location for a design object named `name` (may be null): the name's own
+  // source location when it has one, and a node with the instance-name id `id` in the message's
+  // generic location.
+  static void add_locations(MSG_POST* msg, HDB_INSTANCE_NAME* name, unsigned id);
   // Queues the message, or posts (prints) and deletes it in immediate mode.
   void add_owned(std::unique_ptr<MSG_POST> msg);
   // Posts the message, or prints it in debug mode; it is deleted on return either way.

@@ -3,34 +3,35 @@
 
 #include <utility>
 
+#include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/messages/msg_location.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 namespace {
 
-// The design object a location names: its own source location (none for atoms and terms of this
-// netlist yet) and its id.
+// The instance name a location names, and its id (0 when the object has none). The node of a
+// location always holds an instance-name id, never the id of an atom in the netlist.
 struct LOCATION_OF {
-  MSG_LOCATION_SCHEMA* source = nullptr;
+  HDB_INSTANCE_NAME* name = nullptr;
   unsigned id = 0;
 };
 
-// An output term is named by its instance name; an unnamed term has no instance-name id, so it
-// stands for its atom instead of giving a node nobody can resolve.
-LOCATION_OF location_of(const CDB_ATOM_NODE* atom);
+LOCATION_OF named(HDB_INSTANCE_NAME* name) { return {name, name != nullptr ? name->get_id() : 0u}; }
 
-LOCATION_OF location_of(const CDB_ATOM_OTERM* oterm) {
-  if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) return location_of(oterm->get_my_node());
-  return {nullptr, oterm->get_instance_name_id()};
-}
-
+// An atom is named by its preferred output term's instance name when that term has one, else by
+// its own; a term with an instance name by that name, else by its atom.
 LOCATION_OF location_of(const CDB_ATOM_NODE* atom) {
   const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
-  if (preferred != nullptr && preferred->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    return {nullptr, preferred->get_instance_name_id()};
-  }
-  return {nullptr, atom->get_id()};
+  if (preferred != nullptr && preferred->get_instance_name() != nullptr) return named(preferred->get_instance_name());
+  return named(platform::cut_get_atom_iname(atom));
+}
+
+LOCATION_OF location_of(const CDB_ATOM_OTERM* oterm) {
+  if (HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return named(name);
+  return location_of(oterm->get_my_node());
 }
 
 }  // namespace
@@ -121,18 +122,22 @@ void CUT_MSGR::add_locations(MSG_POST* msg, const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE(msg != 0, "CUT");
   KORVAN_ASSERT_MODULE(atom != 0, "CUT");
   const LOCATION_OF where = location_of(atom);
-  add_locations(msg, where.source, where.id);
+  add_locations(msg, where.name, where.id);
 }
 
 void CUT_MSGR::add_locations(MSG_POST* msg, const CDB_ATOM_OTERM* oterm) {
   KORVAN_ASSERT_MODULE(msg != 0, "CUT");
   KORVAN_ASSERT_MODULE(oterm != 0, "CUT");
   const LOCATION_OF where = location_of(oterm);
-  add_locations(msg, where.source, where.id);
+  add_locations(msg, where.name, where.id);
 }
 
-void CUT_MSGR::add_locations(MSG_POST* msg, MSG_LOCATION_SCHEMA* source, unsigned id) {
-  if (source != nullptr) msg->add_location(source->get_unmodified_source().get_string(), source, "", "");
+void CUT_MSGR::add_locations(MSG_POST* msg, HDB_INSTANCE_NAME* name, unsigned id) {
+  // The name's own place in the design's sources, as a location of its own.
+  if (name != nullptr && !name->get_source_file().empty()) {
+    MSG_TEXT_LOCATION_SCHEMA source(name->get_source_file(), name->get_source_line(), 0);
+    msg->add_location(source.get_unmodified_source().get_string(), &source, "", "");
+  }
 
   // Every object of one message gathers in a single generic location; the last one wins should the
   // message already hold several.

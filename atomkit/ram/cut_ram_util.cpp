@@ -808,8 +808,8 @@ LOGICAL_NAME_MAP& logical_name_map() {
 
 HDB_INSTANCE_NAME* atom_instance_name(const CDB_ATOM_NODE* atom) {
   const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
-  HDB_NAMESPACE* ns = netlist == nullptr ? nullptr : netlist->get_namespace();
-  return ns == nullptr ? nullptr : ns->find_name(atom->get_string_hpath());
+  // A name space that names the netlist names its atoms (cdb_instance_names.h).
+  return netlist == nullptr || netlist->get_namespace() == nullptr ? nullptr : atom->get_instance_name();
 }
 
 }  // namespace

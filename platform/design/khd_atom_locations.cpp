@@ -10,9 +10,8 @@
 void CDB_ATOM_NODE::get_all_location_opt(std::vector<HDB_LOCATION_OPTION*>* options) const {
   KORVAN_ASSERT_MODULE_TEXT(options != nullptr, "CDB", "options != nullptr");
   options->clear();
-  const HDB_NAMESPACE* ns = get_parent_netlist()->get_namespace();
-  if (ns == nullptr) return;
-  const HDB_INSTANCE_NAME* name = ns->find_name(get_string_hpath());
+  // The atom's own instance name, which the name space that names its netlist gave it.
+  const HDB_INSTANCE_NAME* name = get_instance_name();
   if (name == nullptr) return;
   for (HDB_STRING_OPTION* option : HDB_STRING_OPTION::get_all_options(name, ACF_VAR_LOCATION, false)) {
     options->push_back(static_cast<HDB_LOCATION_OPTION*>(option));

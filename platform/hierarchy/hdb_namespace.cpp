@@ -1,6 +1,7 @@
 // Name spaces and the name manager: names by id and path, assignments, sections, and the upkeep of
 // the options that assignments set on names.
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_netlist_names.h"
 
 #include <algorithm>
 #include <atomic>
@@ -102,6 +103,7 @@ bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::strin
 HDB_NAME_MGR::HDB_NAME_MGR() {
   m_names.emplace_back();  // id 0 is no name
   platform::hdb_install_hut_hooks();
+  platform::hdb_install_netlist_name_ops();
 }
 
 HDB_NAME_MGR::~HDB_NAME_MGR() {

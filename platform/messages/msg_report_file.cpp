@@ -1,11 +1,8 @@
 // Message files: the text format's writer and reader, and the recorder of a run's messages.
 #include "platform/messages/msg_report_file.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -413,12 +410,10 @@ bool MSG_REPORT_FILE::parse_messages(std::string_view text, const std::string& f
 }
 
 bool MSG_REPORT_FILE::read_messages(MSG_REPORT* report) {
-  errno = 0;
-  std::ifstream in(m_file_name, std::ios::binary);
   std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    m_last_error = m_file_name + ": cannot read the file" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+  std::string reason;
+  if (!platform::read_file_text(m_file_name, &text, &reason)) {
+    m_last_error = m_file_name + ": cannot read the file" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   if (!parse_messages(text, m_file_name)) return false;

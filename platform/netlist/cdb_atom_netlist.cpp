@@ -1,5 +1,6 @@
 // Atom netlists, atoms and terminals: creation, connections, hierarchy and removal.
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_instance_names.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -79,7 +80,31 @@ struct CDB_ATOM_ID_SPACE {
   std::vector<CDB_ATOM_NODE*> by_id;
   std::deque<std::string> names;  // a deque: growing never moves the names already there
   uint64_t cookie = 1;
+  // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
+  // atom id, and how many atoms hold each name id.
+  HDB_NAMESPACE* name_space = nullptr;
+  std::vector<uint32_t> instance_names;
+  std::vector<uint32_t> holders;
+
+  void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
+    const unsigned atom_id = atom->get_id();
+    if (atom_id >= instance_names.size()) instance_names.resize(std::max<size_t>(by_id.size(), atom_id + 1), 0);
+    uint32_t& held = instance_names[atom_id];
+    if (held != 0) --holders[held];
+    held = id;
+    if (id != 0) {
+      if (id >= holders.size()) holders.resize(std::max<size_t>(id + 1, holders.size() * 2), 0);
+      ++holders[id];
+    }
+  }
 };
+
+namespace {
+const CDB_INSTANCE_NAME_OPS* g_instance_name_ops = nullptr;
+}  // namespace
+
+void cdb_install_instance_name_ops(const CDB_INSTANCE_NAME_OPS* ops) { g_instance_name_ops = ops; }
+const CDB_INSTANCE_NAME_OPS* cdb_instance_name_ops() { return g_instance_name_ops; }
 
 }  // namespace platform
 
@@ -216,6 +241,24 @@ const std::string& CDB_ATOM_OTERM::get_name() const {
 
 void CDB_ATOM_OTERM::set_name(const std::string& name) { m_name = m_owner->get_parent_netlist()->intern_name(name); }
 
+HDB_INSTANCE_NAME* CDB_ATOM_OTERM::get_instance_name() const {
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  if (m_hdb_name == 0 || ops == nullptr) return nullptr;
+  return ops->name_of(m_owner->get_parent_netlist()->get_namespace(), m_hdb_name);
+}
+
+void CDB_ATOM_OTERM::set_instance_name(HDB_INSTANCE_NAME* name) {
+  if (name == nullptr) {
+    m_hdb_name = 0;
+    return;
+  }
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  KORVAN_ASSERT_MODULE_TEXT(
+      ops != nullptr && ops->namespace_of(name) == m_owner->get_parent_netlist()->get_namespace(), "CDB",
+      "the name belongs to the name space that names the netlist");
+  m_hdb_name = ops->id_of(name);
+}
+
 bool CDB_ATOM_OTERM::is_used_as(DB_OUTPUT_PORT_TYPE port) const {
   if (!(m_bits & kHasUsage)) return false;
   const auto* ext = m_owner->extension();
@@ -337,7 +380,41 @@ const std::string& CDB_ATOM_NODE::get_name() const {
   return m_name == CDB_ATOM_OTERM::kNoName ? k_empty_name : m_netlist->name_at(m_name);
 }
 
-void CDB_ATOM_NODE::set_name(const std::string& name) { m_name = m_netlist->intern_name(name); }
+void CDB_ATOM_NODE::set_name(const std::string& name) {
+  m_name = m_netlist->intern_name(name);
+  // A new atom is named when it is registered; one already registered is renamed here.
+  const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  if (ids.name_space != nullptr && m_id < ids.by_id.size() && ids.by_id[m_id] == this) m_netlist->name_atom(this);
+}
+
+unsigned CDB_ATOM_NODE::get_instance_name_id() const {
+  const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  return m_id < ids.instance_names.size() ? ids.instance_names[m_id] : 0;
+}
+
+HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const {
+  const unsigned id = get_instance_name_id();
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  if (id == 0 || ops == nullptr) return nullptr;
+  return ops->name_of(m_netlist->m_ids->name_space, id);
+}
+
+void CDB_ATOM_NODE::set_instance_name(HDB_INSTANCE_NAME* name) {
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  if (name == nullptr) {
+    if (get_instance_name_id() != 0) ids.set_instance_name(this, 0);
+    return;
+  }
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  KORVAN_ASSERT_MODULE_TEXT(ops != nullptr && ids.name_space != nullptr && ops->namespace_of(name) == ids.name_space,
+                            "CDB", "the name belongs to the name space that names the netlist");
+  ids.set_instance_name(this, ops->id_of(name));
+}
+
+bool CDB_ATOM_NODE::is_instance_name_unique() const {
+  const unsigned id = get_instance_name_id();
+  return id != 0 && m_netlist->m_ids->holders[id] == 1;
+}
 
 std::string CDB_ATOM_NODE::get_string_hpath() const {
   std::vector<const std::string*> parts{&get_name()};
@@ -473,6 +550,36 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
 }
 
 void CDB_ATOM_NETLIST::touch() { ++m_ids->cookie; }
+
+void CDB_ATOM_NETLIST::set_namespace(HDB_NAMESPACE* ns) {
+  KORVAN_ASSERT_MODULE(m_parent == nullptr, "CDB");
+  m_namespace = ns;
+  m_ids->name_space = platform::cdb_instance_name_ops() != nullptr ? ns : nullptr;
+  m_ids->instance_names.clear();
+  m_ids->holders.clear();
+  if (m_ids->name_space == nullptr) return;
+  m_ids->instance_names.reserve(m_ids->by_id.size());
+  name_atoms(*this);
+}
+
+// Blackboxes before their child netlists: a child's atoms are named below their blackbox's name.
+void CDB_ATOM_NETLIST::name_atoms(CDB_ATOM_NETLIST& netlist) {
+  for (CDB_ATOM_NODE* atom : netlist.m_nodes) {
+    name_atom(atom);
+    if (CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box != nullptr && box->m_child != nullptr) {
+      name_atoms(*box->m_child);
+    }
+  }
+}
+
+void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
+  platform::CDB_ATOM_ID_SPACE& ids = *m_ids;
+  const CDB_ATOM_BLACKBOX* box = atom->get_parent_netlist()->get_parent_box();
+  const unsigned parent = box != nullptr ? box->get_instance_name_id() : 0;
+  unsigned id = 0;
+  if (box == nullptr || parent != 0) id = platform::cdb_instance_name_ops()->name_path(ids.name_space, parent, atom->get_name());
+  ids.set_instance_name(atom, id);
+}
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
@@ -524,6 +631,7 @@ void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   m_ids->by_id.push_back(atom);
   m_nodes.push_back(atom);
   if (atom->is_box()) m_blackboxes.push_back(atom);
+  if (m_ids->name_space != nullptr) name_atom(atom);
   touch();
 }
 
@@ -649,6 +757,7 @@ void CDB_ATOM_NETLIST::unlink_terms(CDB_ATOM_NODE* atom) {
 }
 
 void CDB_ATOM_NETLIST::free_atom(CDB_ATOM_NODE* atom) {
+  if (atom->get_instance_name_id() != 0) m_ids->set_instance_name(atom, 0);
   // The arena keeps the memory until the id space goes; the object's own members are released now.
   atom->~CDB_ATOM_NODE();
 }

@@ -62,7 +62,10 @@ class CDB_ATOM_NETLIST {
   // The instance-name space the atoms' names belong to (not owned); a child netlist answers its
   // root's. Null until the design that holds the netlist sets it.
   HDB_NAMESPACE* get_namespace() const { return m_parent ? m_parent->get_namespace() : m_namespace; }
-  void set_namespace(HDB_NAMESPACE* ns) { m_namespace = ns; }
+  // Names the atoms of this root netlist and of every netlist below it in the name space (see
+  // cdb_instance_names.h); atoms made later are named as they are made. Null leaves the atoms
+  // without instance names.
+  void set_namespace(HDB_NAMESPACE* ns);
 
   bool is_modifiable() const { return m_modifiable; }
   void set_modifiable(bool on) { m_modifiable = on; }
@@ -166,6 +169,9 @@ class CDB_ATOM_NETLIST {
   void free_atom(CDB_ATOM_NODE* atom);
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
   void touch();
+  // Instance names (cdb_instance_names.h).
+  void name_atoms(CDB_ATOM_NETLIST& netlist);
+  void name_atom(CDB_ATOM_NODE* atom);
 
   std::string m_name;
   CDB_ATOM_NETLIST* m_parent = nullptr;

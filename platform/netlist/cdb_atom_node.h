@@ -40,6 +40,7 @@ class CDB_ATOM_NETLIST;
 class CDB_ATOM_BLACKBOX;
 class CDB_ATOM_BOUNDARY_PORT;
 class CDB_ATOM_DYNAMIC;
+class HDB_INSTANCE_NAME;
 class CDB_ATOM_OTERM;
 class HDB_LOCATION_OPTION;
 class MEM_SEGMENT;
@@ -181,6 +182,11 @@ class CDB_ATOM_OTERM {
   unsigned get_instance_name_id() const { return m_name; }
   // Points the term at another entry of the netlist's name table (name-id remapping).
   void set_instance_name_id(unsigned id) { m_name = id; }
+  // A name of the name space that stands for the term (observable terms get one); null when none.
+  // The term's own name above is kept beside it.
+  HDB_INSTANCE_NAME* get_instance_name() const;
+  unsigned get_hdb_name_id() const { return m_hdb_name; }
+  void set_instance_name(HDB_INSTANCE_NAME* name);
 
   // Usage-as of the output.
   bool is_used_as(DB_OUTPUT_PORT_TYPE port) const;
@@ -225,6 +231,7 @@ class CDB_ATOM_OTERM {
   uint32_t m_fanout_count = 0;
   uint32_t m_flags = 0;
   uint32_t m_name = kNoName;
+  uint32_t m_hdb_name = 0;  // id in the name space, 0: none
   uint16_t m_port = CDB_ATOM_ITERM::kEmptyPort;
   uint16_t m_literal = 0;
   uint8_t m_bits = 0;
@@ -255,9 +262,19 @@ class CDB_ATOM_NODE {
   CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
   const std::string& get_name() const;
   uint32_t get_name_index() const { return m_name; }
+  // Renames the atom (also in the name tree when its netlist is named in a name space).
   void set_name(const std::string& name);
   // The atom's hierarchy path text: the names of the enclosing blackboxes and its own, "|"-separated.
   std::string get_string_hpath() const;
+
+  // The atom's instance name in the name space its netlist is named in (cdb_instance_names.h); null
+  // (id 0) when no name space names the netlist, or when the tree refused the atom's text.
+  HDB_INSTANCE_NAME* get_instance_name() const;
+  unsigned get_instance_name_id() const;
+  // Gives the atom a name of its name space (the atom's text stays); null takes its name away.
+  void set_instance_name(HDB_INSTANCE_NAME* name);
+  // True when the atom has an instance name that no other atom of its netlist hierarchy has.
+  bool is_instance_name_unique() const;
 
   CDB_ATOM_TYPE get_atom_type() const { return static_cast<CDB_ATOM_TYPE>(m_type); }
   CDB_ATOM_BASIC_TYPE get_basic_type() const { return cdb_get_atom_basic_type(get_atom_type()); }

@@ -3,6 +3,7 @@
 
 #include "cut_atom_le.h"
 #include "cut_observable_util.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lutmask.h"
@@ -54,15 +55,26 @@ TEST(CutAtomLe, HighestInputSelectsPrimaryWhenOne) {
   }
 }
 
+// The observable term's instance name is a synthesized child of the atom's instance name, and the
+// registered mark sits on that name (not on the term).
 TEST(CutObservable, BusStyleTermIsCreatedOnce) {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
   CDB_ATOM_NETLIST n("top");
+  n.set_namespace(ns);
   CDB_ATOM_NODE* ff = n.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "reg", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
   cut_create_bus_style_observable_oterm(ff, DB_COMB_OUT, 3, "probe");
   CDB_ATOM_OTERM* term = ff->get_output_term_by_type(DB_COMB_OUT, 3);
   ASSERT_NE(term, nullptr);
   EXPECT_EQ(term->get_literal_index(), 3);
   EXPECT_EQ(term->get_name(), "reg|probe3");
-  EXPECT_TRUE(term->is_registered());
+  HDB_INSTANCE_NAME* name = term->get_instance_name();
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name, ns->find_name("reg|probe3"));
+  EXPECT_EQ(name->get_parent(), ff->get_instance_name());
+  EXPECT_TRUE(name->test_flag(HDB_INAME_SYNTHESIZED));
+  EXPECT_TRUE(name->get_flag().is_registered());
+  EXPECT_FALSE(term->is_registered());
   EXPECT_EQ(term->get_flags(), CUT_OBSERVABLE_OTERM_FLAGS);
   const unsigned slots = ff->oterm_slot_count();
   cut_create_bus_style_observable_oterm(ff, DB_COMB_OUT, 3, "probe");
@@ -73,6 +85,11 @@ TEST(CutObservable, BusStyleTermIsCreatedOnce) {
   EXPECT_EQ(ff->oterm_slot_count(), slots);
   EXPECT_THROW(cut_add_observable_oterms(nullptr), platform::internal_error);
   EXPECT_THROW(cut_flag_oterm_for_back_annotation(nullptr), platform::internal_error);
+
+  // An atom without an instance name (its netlist is named in no name space) cannot get one.
+  CDB_ATOM_NETLIST loose("loose");
+  CDB_ATOM_NODE* alone = loose.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "alone", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+  EXPECT_THROW(cut_create_bus_style_observable_oterm(alone, DB_COMB_OUT, 0, "p"), platform::internal_error);
 }
 
 }  // namespace

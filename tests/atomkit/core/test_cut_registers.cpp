@@ -324,7 +324,7 @@ TEST_F(CutPreservedRegisters, MarkOnAnOutputTermNameCounts) {
   CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(g);
   EXPECT_TRUE(CUT_ATOM_UTIL::check_cmp_generated_flag(g));
   EXPECT_TRUE(m_ns->find_name("g")->test_flag(0x4000));
-  EXPECT_EQ(internal_error_text([&] { CUT_ATOM_UTIL::check_cmp_generated_flag(b.ff("nameless")); }),
+  EXPECT_EQ(internal_error_text([&] { CUT_ATOM_UTIL::check_cmp_generated_flag(b.ff("")); }),  // a text no name takes
             "iname != nullptr");
 }
 

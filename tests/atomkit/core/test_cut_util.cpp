@@ -194,8 +194,11 @@ TEST(CutUtilLookups, ByNameAndByInstanceName) {
   HDB_INSTANCE_NAME* q = HDB_INSTANCE_NAME::create_name(bb, "q");
   EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), q), inner);
   EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), bb), nullptr);
-  // "a" has no name in the name space: it is the first atom without an instance name.
-  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), nullptr)->get_name(), "a");
+  // Naming the netlist named every atom; one whose text the tree refuses ("") is the first atom
+  // without an instance name.
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), nullptr), nullptr);
+  CDB_ATOM_NODE* unnamed = b.lut("", 1);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), nullptr), unnamed);
   EXPECT_EQ(internal_error_text([] { CUT_UTIL::find_atom_by_name(nullptr, "a"); }), "atom_netlist != 0");
 }
 

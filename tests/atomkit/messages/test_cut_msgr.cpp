@@ -13,6 +13,8 @@
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -195,7 +197,8 @@ TEST_F(CutMsgrTest, MovingHandsOverTheQueue) {
   EXPECT_EQ(texts(capture), std::vector<std::string>{"moved"});
 }
 
-// A small netlist: a LUT whose output is named, a LUT whose output is not, and a flip-flop.
+// A small netlist named in a name space: a LUT whose output term has an instance name of its own, a
+// LUT whose output has none, and a flip-flop.
 class CutMsgrLocationTest : public CutMsgrTest {
  protected:
   CutMsgrLocationTest() : builder("top") {
@@ -203,9 +206,13 @@ class CutMsgrLocationTest : public CutMsgrTest {
     unnamed = builder.lut("unnamed", 1);
     ff = builder.ff("ff");
     NETLIST_BUILDER::out(named, DB_COMB_OUT)->set_name("named~out");
+    builder.netlist().set_namespace(ns);
+    NETLIST_BUILDER::out(named, DB_COMB_OUT)->set_instance_name(platform::test::make_name(ns, "named~out"));
   }
-  unsigned named_out_id() const { return NETLIST_BUILDER::out(named, DB_COMB_OUT)->get_instance_name_id(); }
+  unsigned named_out_id() const { return NETLIST_BUILDER::out(named, DB_COMB_OUT)->get_instance_name()->get_id(); }
 
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
   NETLIST_BUILDER builder;
   CDB_ATOM_NODE* named = nullptr;
   CDB_ATOM_NODE* unnamed = nullptr;
@@ -233,8 +240,15 @@ std::vector<unsigned> generic_node_ids(MSG_POST& msg) {
   return ids;
 }
 
+// Nodes hold instance-name ids: a preferred output's own name, else the atom's name; never the
+// netlist's atom ids (which the names' ids differ from here).
 TEST_F(CutMsgrLocationTest, AtomsLandAsNodesOfOneGenericLocation) {
   const unsigned named_id = named_out_id();
+  const unsigned unnamed_id = unnamed->get_instance_name_id();
+  const unsigned ff_id = ff->get_instance_name_id();
+  ASSERT_EQ(unnamed->get_instance_name(), ns->find_name("unnamed"));
+  ASSERT_EQ(ff->get_instance_name(), ns->find_name("ff"));
+  for (const CDB_ATOM_NODE* atom : {named, unnamed, ff}) EXPECT_NE(atom->get_instance_name_id(), atom->get_id());
   struct CASE {
     const char* name;
     std::function<void(CUT_MSGR&, MSG_POST*)> add;
@@ -244,29 +258,29 @@ TEST_F(CutMsgrLocationTest, AtomsLandAsNodesOfOneGenericLocation) {
       {"named preferred output", [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, named); }, {named_id}},
       {"unnamed output: the atom",
        [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, unnamed); },
-       {unnamed->get_id()}},
+       {unnamed_id}},
       {"same atom twice",
        [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, ff, ff); },
-       {ff->get_id(), ff->get_id()}},
-      {"pair in order", [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, ff, named); }, {ff->get_id(), named_id}},
+       {ff_id, ff_id}},
+      {"pair in order", [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, ff, named); }, {ff_id, named_id}},
       {"vector in order",
        [&](CUT_MSGR& m, MSG_POST* msg) {
          m.add(msg, std::vector<CDB_ATOM_NODE*>{unnamed, named, unnamed});
        },
-       {unnamed->get_id(), named_id, unnamed->get_id()}},
+       {unnamed_id, named_id, unnamed_id}},
       {"named output term",
        [&](CUT_MSGR& m, MSG_POST* msg) { m.add(msg, NETLIST_BUILDER::out(named, DB_COMB_OUT)); },
        {named_id}},
       {"unnamed output term: its atom",
        [&](CUT_MSGR& m, MSG_POST* msg) { m.add_msg(msg, NETLIST_BUILDER::out(ff, DB_REG_OUT)); },
-       {ff->get_id()}},
+       {ff_id}},
       {"static calls accumulate",
        [&](CUT_MSGR& m, MSG_POST* msg) {
          CUT_MSGR::add_atom_location_to_msg(msg, ff);
          CUT_MSGR::add_oterm_location_to_msg(msg, NETLIST_BUILDER::out(named, DB_COMB_OUT));
          m.add_msg(msg, unnamed);
        },
-       {ff->get_id(), named_id, unnamed->get_id()}},
+       {ff_id, named_id, unnamed_id}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,8 +302,32 @@ TEST_F(CutMsgrLocationTest, OtherLocationsStayAndThePostedTextNamesEveryNode) {
   CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
   msgr.add(msg, ff, ff);
   ASSERT_EQ(capture.messages().size(), 1u);
-  const std::string node = "node " + std::to_string(ff->get_id()) + ":0";
+  const std::string node = "node " + std::to_string(ff->get_instance_name_id()) + ":0";
   EXPECT_EQ(capture.messages()[0].locations, (std::vector<std::string>{"top.v:3:7", node + ", " + node}));
+}
+
+// An instance name with a place in the design's sources adds that place as a location of its own,
+// before the node; a netlist no name space names gives its atoms no name (id 0), never an atom id.
+TEST_F(CutMsgrLocationTest, TheNamesOwnSourceLocationAndUnnamedAtoms) {
+  ns->find_name("ff")->set_source_location("rtl/ff.v", 9);
+  std::list<MSG_POST*> out;
+  CUT_MSGR msgr;
+  msgr.add(make_msg(MSG_TYPE_ERROR, "placed"), ff);
+  NETLIST_BUILDER loose("loose");
+  CDB_ATOM_NODE* alone = loose.lut("alone", 1);
+  msgr.add(make_msg(MSG_TYPE_ERROR, "unnamed"), alone);
+  msgr.transfer_to(out);
+  ASSERT_EQ(out.size(), 2u);
+  const std::unique_ptr<MSG_POST> placed(out.front());
+  const std::unique_ptr<MSG_POST> loose_msg(out.back());
+  ASSERT_EQ(placed->location_count(), 2u);
+  const MSG_LOCATION& first = *placed->begin_location();
+  ASSERT_EQ(first.get_schema()->get_location_type(), MSG_LOCATION_TEXT);
+  const auto* text = static_cast<const MSG_TEXT_LOCATION_SCHEMA*>(first.get_schema());
+  EXPECT_EQ(text->file(), "rtl/ff.v");
+  EXPECT_EQ(text->line(), 9);
+  EXPECT_EQ(generic_node_ids(*placed), std::vector<unsigned>{ff->get_instance_name_id()});
+  EXPECT_EQ(generic_node_ids(*loose_msg), std::vector<unsigned>{0u});
 }
 
 TEST_F(CutMsgrTest, TransferToParent) {

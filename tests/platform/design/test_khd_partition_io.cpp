@@ -3,6 +3,8 @@
 // is wrong with its place, and the actions name the file and the fault when they cannot work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,7 +178,11 @@ TEST_F(PartitionIo, BlockActionsNameTheFileAndTheFault) {
   text.replace(text.find(from), from.size(), "[\"DB_CLOCK\",1]");
   write_all(file, text);
   EXPECT_FALSE(platform::khd_import_block(dir, "chip", file, "", &id, &error));
-  EXPECT_TRUE(contains(error, file + ":12:")) << error;
+  // At the boundary port of that slot (the block's name lines come before it, one per name).
+  const size_t port = text.find("\"boundary\":[\"input\",1]");
+  ASSERT_NE(port, std::string::npos) << text;
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(port), '\n');
+  EXPECT_TRUE(contains(error, file + ":" + std::to_string(line) + ":")) << error;
   EXPECT_TRUE(contains(error, "differ")) << error;
   EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
 }

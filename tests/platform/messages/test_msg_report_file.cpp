@@ -152,6 +152,10 @@ TEST_F(MsgReportFile, MissingFileSaysWhyAndKeepsEarlierMessages) {
   EXPECT_FALSE(file.read_messages(nullptr));
   EXPECT_EQ(file.get_last_error(), (dir_ / "missing.kmsg").string() + ": cannot read the file: No such file or directory");
   EXPECT_EQ(file.size(), 1u);
+  file.set_file_name(dir_.string());
+  EXPECT_FALSE(file.read_messages(nullptr));
+  EXPECT_EQ(file.get_last_error(), dir_.string() + ": cannot read the file: Is a directory");
+  EXPECT_EQ(file.size(), 1u);
 }
 
 TEST_F(MsgReportFile, FailedWriteIsReported) {
