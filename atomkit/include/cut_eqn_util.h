@@ -33,8 +33,10 @@
 // list, a null or end-marker input cell, a constant mask handed to the conversion.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_eqn.h"
 #include "platform/netlist/cdb_lutmask.h"
 
@@ -57,3 +59,47 @@ unsigned cut_eqn_expansion_cost(CDB_LUTMASK mask, unsigned input);
 bool cut_eqn_has_gnd_cofactor(CDB_LUTMASK mask, unsigned input);
 // True when the function is the input XOR its 0-cofactor (and neither cofactor is GND).
 bool cut_eqn_is_xor_on_input(CDB_LUTMASK mask, unsigned input);
+
+// ---- the equation of an atom output ---------------------------------------------------------------
+//
+//   CDB_EQN_INFO eq;
+//   CUT_EQN_UTIL::fill_in_eqn(oterm, &eq, port_count, -1, false);
+//   eq.to_string();   // "bb(.dataa(x), .datab(GND))", "OUTPUT(y)", "EQUATION NOT SUPPORTED", ...
+//
+// Blackboxes: only the output of port index 0 gets an equation, the box's name over its input ports
+// in slot order, each written ".port(source)"; a port is named by its port type's catalogue name,
+// followed by "[i]" for an index i above 0. An unconnected port reads GND.
+// Boundary ports: only their first output slot (the signal they carry): "INPUT()" for an input
+// port, "OUTPUT(source)" or "BIDIR(source)" for the others, the source being that of the port's first
+// input slot (GND when missing or unconnected).
+// Atoms without an equation builder read "EQUATION NOT SUPPORTED".
+// References are named by the very short name of the driving output: the last component of its
+// name (after the last '|'), or of its atom's name when the output has none.
+
+class CDB_ATOM_NODE;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+class CUT_EQN_UTIL {
+ public:
+  // Appends the equation of `oterm` to `eq`. `port` and `index` name the input asked about (unused
+  // by the builders here); `show_encrypted` asks for the real equation even where the design hides
+  // its logic. Null arguments are internal errors.
+  static void fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE port, int index,
+                          bool show_encrypted);
+  // The hidden form of an output whose design hides its logic: VOLX_FUNCTION(inputs it depends on).
+  static void fill_in_hidden_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq);
+};
+
+// The name an output is referred to by in equations (see above).
+std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm);
+
+// Sets `cell` from one input term: `unconnected_text` for a missing or unconnected term, a copy of
+// `vcc` or `gnd` for a term tied to a constant, else a reference to its source (the resolver's answer
+// when it is set, else the flattened source) named by its very short name or `fallback_name` when that
+// is empty.
+void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, const CDB_EQN_CELL& gnd,
+                             const CDB_EQN_CELL& vcc, const std::string& unconnected_text,
+                             const std::string& fallback_name, CDB_EQN_INFO::SOURCE_RESOLVER resolver);
+// Appends the constant a term tied to VCC or GND stands for (see CDB_EQN_INFO::push_back_vcc_or_gnd).
+void cut_eqn_push_vcc_or_gnd(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool polarity, bool mode);
