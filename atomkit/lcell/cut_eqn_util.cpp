@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -95,11 +96,12 @@ class CUT_EQN_UTIL_IMPL final : public CDB_ATOM_VISITOR {
     m_eq->push_back(CDB_EQN_CELL(")"));
   }
 
-  // The per-type builders are not here yet: every other atom reads as unsupported.
+  // Atoms of every class get their builder by type in the default visit.
   void visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) override { visit_atom_default(atom); }
 
-  void visit_atom_default(CDB_ATOM_NODE*) override {
+  void visit_atom_default(CDB_ATOM_NODE* atom) override {
     CUT_EQN_CHECK(m_eq != nullptr, "m_eq != 0");
+    if (platform::cut_eqn::fill_in_lcell_eqn(m_oterm, m_eq, atom)) return;
     m_eq->push_back(CDB_EQN_CELL(k_not_supported));
   }
 
