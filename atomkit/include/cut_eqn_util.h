@@ -103,3 +103,12 @@ void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, co
                              const std::string& fallback_name, CDB_EQN_INFO::SOURCE_RESOLVER resolver);
 // Appends the constant a term tied to VCC or GND stands for (see CDB_EQN_INFO::push_back_vcc_or_gnd).
 void cut_eqn_push_vcc_or_gnd(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool polarity, bool mode);
+
+// ---- texts of the equation files ------------------------------------------------------------------
+
+// `text` with '<', '>', '&' and '"' written as HTML character references, for the HTML twin.
+std::string cut_eqn_html_escape(const std::string& text);
+// A file-name part made from a design name: every character outside [A-Za-z0-9_.-] becomes '_',
+// and a result that is empty or only dots (".", "..") has its dots replaced too, so the name always
+// stays one plain entry of the output folder.
+std::string cut_eqn_safe_file_name(const std::string& design_name);
