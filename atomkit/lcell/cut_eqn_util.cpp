@@ -1,0 +1,199 @@
+// The equation of one atom output: the visitor that picks the equation by atom class, the equations
+// of blackboxes and boundary ports, the hidden form and the input-cell helpers of the builders.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/lcell/cut_eqn_internal.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_lcell_view.h"
+
+#define CUT_EQN_CHECK(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+
+namespace {
+
+constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
+
+std::string last_component(const std::string& name) {
+  const std::size_t bar = name.rfind('|');
+  return bar == std::string::npos ? name : name.substr(bar + 1);
+}
+
+// A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
+// index when there is more than one.
+std::string port_name(const CDB_ATOM_ITERM* iterm) {
+  std::string name = dsym_enum_to_string(iterm->get_port_type(), ENUM_STRING_REP_USER);
+  if (iterm->get_index() > 0) name += "[" + std::to_string(iterm->get_index()) + "]";
+  return name;
+}
+
+// The source of a connected input, printed as a reference with the marks the writers expect.
+void push_source(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool global, bool inverted,
+                 const char* what) {
+  CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
+  CUT_EQN_CHECK(src != nullptr, what);
+  eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), global, inverted);
+}
+
+// The value an input port of a blackbox or output boundary port passes on.
+void push_port_source(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm) {
+  if (iterm == nullptr || !iterm->is_connected(false)) {
+    if (iterm != nullptr && iterm->is_constant()) {
+      cut_eqn_push_vcc_or_gnd(eq, iterm, atom->is_port_active_high(DB_DATA_IN), true);
+    } else {
+      eq->push_back(CDB_EQN_CELL("GND"));
+    }
+    return;
+  }
+  // Data ports are active high: the stored inversion is the one printed.
+  push_source(eq, iterm, iterm->is_global(), iterm->invert_for_eqn(false), "data_in_src != 0");
+}
+
+class CUT_EQN_UTIL_IMPL final : public CDB_ATOM_VISITOR {
+ public:
+  CUT_EQN_UTIL_IMPL(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) : m_oterm(oterm), m_eq(eq) {}
+
+  void visit_atom_blackbox(CDB_ATOM_BLACKBOX* atom) override {
+    CUT_EQN_CHECK(m_oterm != nullptr, "oterm != 0");
+    if (m_oterm->get_literal_index() != 0) return;
+    m_eq->push_back(CDB_EQN_CELL(atom->get_name()));
+    m_eq->push_back(CDB_EQN_CELL("("));
+    bool first = true;
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (!first) m_eq->push_back(CDB_EQN_CELL(", "));
+      first = false;
+      m_eq->push_back(CDB_EQN_CELL("."));
+      m_eq->push_back(CDB_EQN_CELL(port_name(iterm)));
+      m_eq->push_back(CDB_EQN_CELL("("));
+      push_port_source(m_eq, atom, iterm);
+      m_eq->push_back(CDB_EQN_CELL(")"));
+    }
+    m_eq->push_back(CDB_EQN_CELL(")"));
+  }
+
+  void visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) override {
+    CUT_EQN_CHECK(m_oterm != nullptr, "oterm != 0");
+    // A boundary port carries the blackbox port it stands for: its data output is its one output
+    // slot (whatever port type it bears), its data input its one input slot.
+    const bool data_out = atom->oterm_slot_count() > 0 && m_oterm == atom->oterm_slot(0);
+    if (!data_out) return;
+    const CDB_BOUNDARY_DIRECTION direction = atom->get_direction();
+    if (direction == CDB_BOUNDARY_INPUT) {
+      m_eq->push_back(CDB_EQN_CELL("INPUT"));
+      m_eq->push_back(CDB_EQN_CELL("("));
+      m_eq->push_back(CDB_EQN_CELL(")"));
+      return;
+    }
+    m_eq->push_back(CDB_EQN_CELL(direction == CDB_BOUNDARY_BIDIR ? "BIDIR" : "OUTPUT"));
+    m_eq->push_back(CDB_EQN_CELL("("));
+    const CDB_ATOM_ITERM* data_in = atom->iterm_slot_count() > 0 ? atom->iterm_slot(0) : nullptr;
+    push_port_source(m_eq, atom, data_in != nullptr && !data_in->is_empty_slot() ? data_in : nullptr);
+    m_eq->push_back(CDB_EQN_CELL(")"));
+  }
+
+  // Atoms of every class get their builder by type in the default visit.
+  void visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) override { visit_atom_default(atom); }
+
+  void visit_atom_default(CDB_ATOM_NODE* atom) override {
+    CUT_EQN_CHECK(m_eq != nullptr, "m_eq != 0");
+    if (platform::cut_eqn::fill_in_lcell_eqn(m_oterm, m_eq, atom)) return;
+    m_eq->push_back(CDB_EQN_CELL(k_not_supported));
+  }
+
+ private:
+  CDB_ATOM_OTERM* m_oterm;
+  CDB_EQN_INFO* m_eq;
+};
+
+// Whether the output's function depends on the input: from the masks for a logic cell; any other
+// atom's outputs are taken to depend on all of its inputs.
+bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm) {
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  if (atom->is_lcell_comb()) {
+    CDB_LCELL_COMB_VIEW view(atom);
+    if (view) return view.output_depends_on(oterm->get_port_type(), iterm->get_port_type());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
+  if (oterm == nullptr) return std::string();
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
+    std::string name = last_component(oterm->get_name());
+    if (!name.empty()) return name;
+  }
+  return last_component(oterm->get_my_node()->get_name());
+}
+
+void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {
+  CUT_EQN_CHECK(oterm != nullptr && eq != nullptr, "oterm != 0 && eq != 0");
+  CDB_ATOM_NODE* node = oterm->get_my_node();
+  CUT_EQN_CHECK(node != nullptr, "node != 0");
+  CUT_EQN_UTIL_IMPL visitor(oterm, eq);
+  node->accept(visitor);
+}
+
+void CUT_EQN_UTIL::fill_in_hidden_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
+  CUT_EQN_CHECK(oterm != nullptr, "oterm != 0");
+  CUT_EQN_CHECK(eq != nullptr, "eqn != NULL");
+  CDB_ATOM_NODE* atom = oterm->get_my_node();
+  CUT_EQN_CHECK(atom != nullptr, "atom != 0");
+  std::vector<const CDB_ATOM_ITERM*> inputs;
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+    if (iterm->is_empty_slot()) continue;
+    // A constant tie counts as a connection here: the hidden form names the constant.
+    if (!iterm->is_connected(true) || !output_depends_on(oterm, iterm)) continue;
+    inputs.push_back(iterm);
+  }
+  eq->push_back(CDB_EQN_CELL("VOLX_FUNCTION"));
+  eq->push_back(CDB_EQN_CELL("("));
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const CDB_ATOM_ITERM* iterm = inputs[k];
+    if (k > 0) eq->push_back(CDB_EQN_CELL(", "));
+    if (iterm->is_constant() && iterm->get_source() == nullptr) {
+      cut_eqn_push_vcc_or_gnd(eq, iterm, atom->is_port_active_high(iterm->get_port_type()), false);
+    } else {
+      const DB_INPUT_PORT_TYPE port = iterm->get_port_type();
+      // The active-low clear and preset print their inversion the other way round.
+      const bool flip = port == DB_CLEAR || port == DB_PRESET;
+      CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
+      CUT_EQN_CHECK(src != nullptr, "iterm_src != 0");
+      eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), iterm->is_global(),
+                           iterm->invert_for_eqn(flip));
+    }
+  }
+  eq->push_back(CDB_EQN_CELL(")"));
+}
+
+void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, const CDB_EQN_CELL& gnd,
+                             const CDB_EQN_CELL& vcc, const std::string& unconnected_text,
+                             const std::string& fallback_name, CDB_EQN_INFO::SOURCE_RESOLVER resolver) {
+  if (iterm != nullptr && iterm->is_constant() && iterm->get_source() == nullptr) {
+    cell = iterm->is_vcc() ? vcc : gnd;
+    return;
+  }
+  if (iterm == nullptr || !iterm->is_connected(false)) {
+    cell.set_string(unconnected_text);
+    return;
+  }
+  CDB_ATOM_OTERM* src = resolver ? resolver(iterm) : iterm->get_source(CDB_TRAVERSE::FLATTEN);
+  CUT_EQN_CHECK(src != nullptr, "src != 0");
+  std::string name = cut_eqn_very_short_name(src);
+  if (name.empty()) name = fallback_name;
+  cell.set_ptr(src, std::move(name));
+}
+
+void cut_eqn_push_vcc_or_gnd(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool polarity, bool mode) {
+  CUT_EQN_CHECK(eq != nullptr, "eqn != NULL");
+  CUT_EQN_CHECK(iterm != nullptr, "atom_iterm != NULL");
+  CUT_EQN_CHECK(iterm->is_constant() && iterm->get_source() == nullptr, "atom_iterm->is_vcc_or_gnd()");
+  eq->push_back_vcc_or_gnd(iterm->is_vcc(), polarity, mode);
+}

@@ -1,0 +1,299 @@
+// LUT masks as expressions: the Shannon expansion that turns a truth table into equation cells.
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "atomkit/include/cut_eqn_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/tst_regtest.h"
+#include "platform/messages/msg_internal_error.h"
+
+#define CUT_EQN_CHECK(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+
+namespace {
+
+// The operator and constant cells, built once and appended as copies.
+struct EQN_OPERATOR_CELLS {
+  CDB_EQN_CELL gnd{"GND"};
+  CDB_EQN_CELL vcc{"VCC"};
+  CDB_EQN_CELL bang{"!"};
+  CDB_EQN_CELL open{"("};
+  CDB_EQN_CELL close{")"};
+  CDB_EQN_CELL and_op{" & "};
+  CDB_EQN_CELL and_open{" & ("};
+  CDB_EQN_CELL or_op{" # "};
+  CDB_EQN_CELL xor_op{" $ "};
+  CDB_EQN_CELL xor_open{" $ ("};
+};
+
+const EQN_OPERATOR_CELLS& ops() {
+  static const EQN_OPERATOR_CELLS cells;
+  return cells;
+}
+
+bool is_text(const CDB_EQN_CELL* cell, const char* text) {
+  return cell->get_mode() == CDB_EQN_CELL::STRING && cell->get_string() == text;
+}
+
+// The inputs of the mask being expanded, in mask input order.
+struct EQN_DOMAIN {
+  std::vector<const CDB_EQN_CELL*> cells;
+  std::vector<bool> inverted;
+  std::vector<bool> global;
+
+  EQN_DOMAIN without(unsigned pos) const {
+    EQN_DOMAIN rest = *this;
+    rest.cells.erase(rest.cells.begin() + pos);
+    rest.inverted.erase(rest.inverted.begin() + pos);
+    rest.global.erase(rest.global.begin() + pos);
+    return rest;
+  }
+};
+
+CDB_LUTMASK cofactor(CDB_LUTMASK mask, unsigned input, bool value) {
+  if (value) {
+    mask.make_independent_of(input);
+  } else {
+    mask.make_independent_of_bar(input);
+  }
+  return mask;
+}
+
+bool is_constant(const CDB_LUTMASK& mask) {
+  return mask.is_vcc() || mask.is_gnd();
+}
+
+// g is a literal of input q: one cofactor on q is GND and the other VCC.
+bool is_literal_of(const CDB_LUTMASK& g, unsigned q) {
+  const CDB_LUTMASK g1 = cofactor(g, q, true);
+  const CDB_LUTMASK g0 = cofactor(g, q, false);
+  return (g1.is_gnd() && g0.is_vcc()) || (g1.is_vcc() && g0.is_gnd());
+}
+
+// A regression run may ask for the input named "F" to be split first in six-input masks.
+bool remap_test_is_on() {
+  static const bool on = cfg_is_on("bexl_do_lutmask_remap_test") && tst_is_regtest_mode();
+  return on;
+}
+
+class EQN_EXPANDER {
+ public:
+  explicit EQN_EXPANDER(CDB_EQN_INFO* eq) : m_eq(eq) {}
+
+  void expand(const CDB_LUTMASK& f, unsigned p, const EQN_DOMAIN& domain) {
+    CUT_EQN_CHECK(p < domain.cells.size() && p < f.get_num_inputs(), "(pos < size) && (pos >= 0)");
+    const CDB_EQN_CELL* cell = domain.cells[p];
+    CUT_EQN_CHECK(cell != nullptr, "in_cell != 0");
+    CUT_EQN_CHECK(cell->get_mode() != CDB_EQN_CELL::FIN, "cell_mode != CDB_EQN_CELL::FIN");
+    const X x{cell, domain.inverted[p], domain.global[p]};
+
+    if (f.get_num_inputs() == 1) {
+      CUT_EQN_CHECK(!f.is_vcc(), "!lut_mask.is_vcc()");
+      CUT_EQN_CHECK(!f.is_gnd(), "!lut_mask.is_gnd()");
+      if (f == ~CDB_LUTMASK::imask(1, 0)) {
+        literal(x);
+      } else {
+        complement(x);
+      }
+      return;
+    }
+
+    const CDB_LUTMASK f1 = cofactor(f, p, true);
+    const CDB_LUTMASK f0 = cofactor(f, p, false);
+    const EQN_DOMAIN rest = domain.without(p);
+
+    if (cut_eqn_is_xor_on_input(f, p)) {
+      const unsigned q = cut_eqn_choose_split_input(f0);
+      const bool tight = cut_eqn_is_xor_on_input(f0, q) || is_literal_of(f0, q);
+      literal(x);
+      put(tight ? ops().xor_op : ops().xor_open);
+      put(ops().open);
+      expand(f0, q, rest);
+      put(ops().close);
+      if (!tight) put(ops().close);
+      return;
+    }
+
+    if (f.is_independent_of(p)) {
+      put(ops().open);
+      expand_chosen(f1, rest);
+      put(ops().close);
+      return;
+    }
+
+    const bool x_is_vcc = is_text(x.cell, "VCC");
+    const bool x_is_gnd = is_text(x.cell, "GND");
+    if (!f1.is_gnd()) {
+      put(ops().open);
+      if (f1.is_vcc()) {
+        literal(x);
+      } else if (f0.is_vcc()) {
+        expand_chosen(f1, rest);
+      } else if (cut_eqn_has_gnd_cofactor(f1, cut_eqn_choose_split_input(f1))) {
+        if (!x_is_vcc) {
+          literal(x);
+          put(ops().and_op);
+        }
+        expand_chosen(f1, rest);
+      } else {
+        if (x_is_vcc) {
+          put(ops().open);
+        } else {
+          literal(x);
+          put(ops().and_open);
+        }
+        expand_chosen(f1, rest);
+        put(ops().close);
+      }
+      put(ops().close);
+      if (!f0.is_gnd()) put(ops().or_op);
+    }
+    if (!f0.is_gnd()) {
+      put(ops().open);
+      if (f0.is_vcc()) {
+        complement(x);
+      } else if (f1.is_vcc()) {
+        expand_chosen(f0, rest);
+      } else if (x_is_vcc) {
+        put(ops().gnd);
+      } else if (cut_eqn_has_gnd_cofactor(f0, cut_eqn_choose_split_input(f0))) {
+        if (!x_is_gnd) {
+          negated_plain(x);
+          put(ops().and_op);
+        }
+        expand_chosen(f0, rest);
+      } else {
+        if (x_is_gnd) {
+          put(ops().open);
+        } else {
+          negated_plain(x);
+          put(ops().and_open);
+        }
+        expand_chosen(f0, rest);
+        put(ops().close);
+      }
+      put(ops().close);
+    }
+  }
+
+  void expand_chosen(const CDB_LUTMASK& g, const EQN_DOMAIN& domain) {
+    expand(g, cut_eqn_choose_split_input(g), domain);
+  }
+
+ private:
+  struct X {
+    const CDB_EQN_CELL* cell;
+    bool inverted;
+    bool global;
+  };
+
+  void put(const CDB_EQN_CELL& cell) { m_eq->push_back(cell); }
+  void literal(const X& x) { m_eq->push_back_global(*x.cell, x.global, x.inverted); }
+  void plain_literal(const X& x) { m_eq->push_back_global(*x.cell, x.global, false); }
+  // The complement of x without the constant folding: the plain literal when x is inverted.
+  void negated_plain(const X& x) {
+    if (!x.inverted) put(ops().bang);
+    plain_literal(x);
+  }
+  void complement(const X& x) {
+    if (is_text(x.cell, "VCC")) {
+      put(ops().gnd);
+    } else if (is_text(x.cell, "GND")) {
+      put(ops().vcc);
+    } else {
+      negated_plain(x);
+    }
+  }
+
+  CDB_EQN_INFO* m_eq;
+};
+
+}  // namespace
+
+void cut_eqn_drop_unused_lut_inputs(CDB_LUTMASK& mask, std::vector<uint8_t>& flags) {
+  const unsigned n = mask.get_num_inputs();
+  CUT_EQN_CHECK(n >= 1, "num_inputs>=1");
+  flags.assign(n, 0);
+  for (unsigned i = n; i-- > 0;) {
+    if (mask.is_independent_of(i)) {
+      mask.make_independent_of(i);
+      flags[i] = 0;
+    } else {
+      flags[i] = 1;
+    }
+  }
+}
+
+bool cut_eqn_is_xor_on_input(CDB_LUTMASK mask, unsigned input) {
+  const CDB_LUTMASK f1 = cofactor(mask, input, true);
+  const CDB_LUTMASK f0 = cofactor(mask, input, false);
+  return !f1.is_gnd() && !f0.is_gnd() && f1 == ~f0;
+}
+
+bool cut_eqn_has_gnd_cofactor(CDB_LUTMASK mask, unsigned input) {
+  return cofactor(mask, input, true).is_gnd() || cofactor(mask, input, false).is_gnd();
+}
+
+unsigned cut_eqn_expansion_cost(CDB_LUTMASK mask, unsigned input) {
+  if (mask.get_num_inputs() == 1) return is_constant(mask) ? 0 : 1;
+  const CDB_LUTMASK f1 = cofactor(mask, input, true);
+  const CDB_LUTMASK f0 = cofactor(mask, input, false);
+  auto cost = [](const CDB_LUTMASK& g) { return cut_eqn_expansion_cost(g, cut_eqn_choose_split_input(g)); };
+  if (mask.is_independent_of(input)) return cost(f0);
+  if (cut_eqn_is_xor_on_input(mask, input) || is_constant(f1)) return cost(f0) + 1;
+  if (is_constant(f0)) return cost(f1) + 1;
+  return cost(f1) + 1 + cost(f0);
+}
+
+unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask) {
+  const unsigned n = mask.get_num_inputs();
+  if (n <= 1) return 0;
+  std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
+  for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
+  unsigned best = 0;
+  unsigned best_cost = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (costs[i] == 0) continue;
+    if (best_cost == 0 || costs[i] < best_cost) {
+      best = i;
+      best_cost = costs[i];
+    }
+  }
+  return best;
+}
+
+void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_CELL*> cells,
+                            std::vector<bool> inverted, std::vector<bool> global, CDB_EQN_INFO* eq) {
+  CUT_EQN_CHECK(!cells.empty(), "domain.size()>0");
+  CUT_EQN_CHECK(eq != nullptr, "eqn != NULL");
+  CUT_EQN_CHECK(cells.size() == mask.get_num_inputs() && inverted.size() == cells.size() &&
+                    global.size() == cells.size(),
+                "domain.size() == lut_mask.get_num_inputs()");
+  // A constant input marked inverted is the other constant; folding it as marked would print an
+  // expression whose value differs from the mask.
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (!inverted[k] || cells[k] == nullptr) continue;
+    if (is_text(cells[k], "VCC")) {
+      cells[k] = &ops().gnd;
+      inverted[k] = false;
+    } else if (is_text(cells[k], "GND")) {
+      cells[k] = &ops().vcc;
+      inverted[k] = false;
+    }
+  }
+  EQN_DOMAIN domain{std::move(cells), std::move(inverted), std::move(global)};
+
+  unsigned first = 0;
+  if (remap_test_is_on() && domain.cells.size() == 6) {
+    unsigned pos = 0;
+    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->get_collapsed_name() == "F"))
+      ++pos;
+    CUT_EQN_CHECK(pos < 6, "new_pos<6");
+    first = pos;
+  } else {
+    first = cut_eqn_choose_split_input(mask);
+  }
+  EQN_EXPANDER(eq).expand(mask, first, domain);
+}

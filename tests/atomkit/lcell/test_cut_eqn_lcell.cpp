@@ -1,0 +1,171 @@
+// Tests of logic-cell equations: the combinational output read back against its mask for every
+// input combination, and the exact texts of the wrapper, adder, share and unsupported forms.
+#include <map>
+#include <random>
+
+#include "cut_eqn_util.h"
+#include "tests/atomkit/lcell/test_cut_eqn_eval.h"
+#include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
+
+namespace {
+
+using namespace cut_lc_test;
+
+class CutEqnLcell : public ::testing::Test {
+ protected:
+  NETLIST_BUILDER b{"top"};
+  std::vector<CDB_ATOM_OTERM*> drivers;
+
+  void SetUp() override {
+    for (char name : std::string("abcdefg"))
+      drivers.push_back(out(b.lut(std::string("top|") + name, 1), DB_COMB_OUT));
+    for (const char* name : {"cin", "sharein"})
+      drivers.push_back(out(b.lut(std::string("top|") + name, 1), DB_COMB_OUT));
+  }
+  // A Dravon cell whose data inputs a..f are driven by the outputs named after them.
+  CDB_ATOM_NODE* driven_cell(const std::string& name, unsigned inputs = 6) {
+    CDB_ATOM_NODE* c = cell(b, name);
+    for (unsigned i = 0; i < inputs; ++i) b.wire(drivers[i], c, data(i));
+    return c;
+  }
+  static std::string equation(CDB_ATOM_NODE* c, DB_OUTPUT_PORT_TYPE port) {
+    CDB_EQN_INFO eq;
+    CUT_EQN_UTIL::fill_in_eqn(out(c, port), &eq, DB_DATA_A, -1, false);
+    return eq.to_string();
+  }
+  static std::string sub_equation(CDB_ATOM_NODE* c, DB_OUTPUT_PORT_TYPE port, std::string* name) {
+    CDB_EQN_INFO eq;
+    CUT_EQN_UTIL::fill_in_eqn(out(c, port), &eq, DB_DATA_A, -1, false);
+    for (const CDB_EQN_CELL& cell : eq) {
+      if (cell.get_mode() == CDB_EQN_CELL::SUBEQ) {
+        *name = cell.get_collapsed_name();
+        return cell.get_ptr<CDB_EQN_INFO>()->to_string();
+      }
+    }
+    return "no sub-equation in " + eq.to_string();
+  }
+};
+
+TEST_F(CutEqnLcell, CombinationalOutputReadsBackAsItsMask) {
+  std::mt19937_64 random(250);
+  // How E and F are fed: driven, tied to VCC, tied to GND, or left open (reading as GND).
+  enum FEED { DRIVEN, TIE_VCC, TIE_GND, OPEN };
+  unsigned counter = 0;
+  for (FEED e_feed : {DRIVEN, TIE_VCC, TIE_GND, OPEN}) {
+    for (FEED f_feed : {DRIVEN, TIE_VCC, OPEN}) {
+      for (unsigned round = 0; round < 12; ++round) {
+        uint64_t value = random();
+        if (round == 0) value &= 0xFFFF00000000FFFFull;                    // E and F matter only together
+        if (round == 1) value = (value & 0xFFFF) * 0x0001000100010001ull;  // neither E nor F
+        CDB_ATOM_NODE* c = driven_cell("top|c" + std::to_string(counter++), 4);
+        set_mask(c, 6, value);
+        for (auto [feed, input] : {std::pair{e_feed, 4u}, std::pair{f_feed, 5u}}) {
+          if (feed == DRIVEN) b.wire(drivers[input], c, data(input));
+          if (feed == TIE_VCC) b.vcc(c, data(input));
+          if (feed == TIE_GND) b.gnd(c, data(input));
+        }
+        in(c, data(1))->set_inverted(round % 2 == 0);
+        const std::string text = equation(c, DB_COMB_OUT);
+        for (unsigned combination = 0; combination < 64; ++combination) {
+          std::map<std::string, bool> values;
+          unsigned index = 0;
+          for (unsigned i = 0; i < 6; ++i) {
+            bool level = (combination >> i) & 1u;
+            const FEED feed = i == 4 ? e_feed : i == 5 ? f_feed : DRIVEN;
+            if (feed == TIE_VCC) level = true;
+            if (feed == TIE_GND || feed == OPEN) level = false;
+            values[std::string(1, static_cast<char>('a' + i))] = level;
+            const bool seen = i == 1 && round % 2 == 0 ? !level : level;
+            if (seen) index |= 1u << i;
+          }
+          bool got = false;
+          try {
+            got = eval_expression(text, values);
+          } catch (const std::runtime_error& error) {
+            FAIL() << error.what();
+          }
+          ASSERT_EQ(got, ((value >> index) & 1u) != 0) << "mask " << CDB_LUTMASK(6, value) << " E " << e_feed
+                                                       << " F " << f_feed << " reads \"" << text << "\"";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(CutEqnLcell, ExtendedLutReadsGInPlaceOfCWhenEIsHigh) {
+  std::mt19937_64 random(251);
+  for (unsigned round = 0; round < 20; ++round) {
+    uint64_t value = random();
+    if (round == 0) value = 0xAAAAAAAAAAAAAAAAull;  // neither E nor C: one half only
+    CDB_ATOM_NODE* c = driven_cell("top|x" + std::to_string(round), 6);
+    b.wire(drivers[6], c, data(6));
+    c->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);
+    set_mask(c, 6, value);
+    const std::string text = equation(c, DB_COMB_OUT);
+    for (unsigned combination = 0; combination < 128; ++combination) {
+      std::map<std::string, bool> values;
+      for (unsigned i = 0; i < 7; ++i)
+        values[std::string(1, static_cast<char>('a' + i))] = (combination >> i) & 1u;
+      const bool e = values["e"];
+      const unsigned third = e ? values["g"] : values["c"];
+      const unsigned index = values["a"] | values["b"] << 1 | third << 2 | values["d"] << 3 |
+                             unsigned{e} << 4 | values["f"] << 5;
+      ASSERT_EQ(eval_expression(text, values), ((value >> index) & 1u) != 0)
+          << "mask " << CDB_LUTMASK(6, value) << " reads \"" << text << "\"";
+    }
+  }
+}
+
+TEST_F(CutEqnLcell, CombinationalTexts) {
+  struct CASE {
+    const char* what;
+    uint64_t mask;
+    bool user;
+    const char* text;
+  };
+  const uint64_t a = 0xAAAAAAAAAAAAAAAAull;
+  const uint64_t b_ = 0xCCCCCCCCCCCCCCCCull;
+  const uint64_t e = 0xFFFF0000FFFF0000ull;
+  const CASE cases[] = {
+      {"constant of a user cell", ~0ull, true, "LCELL(VCC)"},
+      {"constant", ~0ull, false, "VCC"},
+      {"no E or F", a & b_, false, "(a & b)"},
+      {"user cell", a & b_, true, "LCELL((a & b))"},
+      {"E selects", (e & a) | (~e & b_), false, "( !e & ( b ) ) # ( e & ( a ) )"},
+      {"E alone", e, false, "( e )"},
+  };
+  unsigned counter = 0;
+  for (const CASE& k : cases) {
+    CDB_ATOM_NODE* c = driven_cell("top|t" + std::to_string(counter++));
+    set_mask(c, 6, k.mask);
+    if (k.user) c->set_flag_byte(2);
+    EXPECT_EQ(equation(c, DB_COMB_OUT), k.text) << k.what;
+  }
+}
+
+TEST_F(CutEqnLcell, AdderAndShareOutputsReferToNamedSubEquations) {
+  CDB_ATOM_NODE* c = driven_cell("top|add");
+  CDB_LCELL_COMB_VIEW view(c);
+  // Adder: lower half a AND b, upper half (the F half) GND.
+  view.set_carry_lutmask(c, CDB_LUTMASK(5, 0x88888888ull & 0x0000FFFFull), false);
+  std::string name;
+  EXPECT_EQ(sub_equation(c, DB_SUM_OUT, &name), "( (a & b) ) + ( VCC )");
+  EXPECT_EQ(equation(c, DB_SUM_OUT), "SUM(add_adder_eqn)");
+  b.wire(drivers[7], c, DB_CARRY_IN);
+  c->set_bit(CDB_ATOM_BITS_SHARED_ARITH);
+  b.wire(drivers[8], c, DB_SHARE_IN);
+  EXPECT_EQ(sub_equation(c, DB_CARRY_OUT, &name), "( (a & b) ) + ( sharein ) + ( cin )");
+  EXPECT_EQ(equation(c, DB_CARRY_OUT), "CARRY(add_adder_eqn)");
+
+  view.set_share_lutmask(c, CDB_LUTMASK::get_vcc_mask(4), false);
+  EXPECT_EQ(sub_equation(c, DB_SHARE_OUT, &name), "VCC");
+  EXPECT_EQ(name, "add_share_eqn");
+}
+
+TEST_F(CutEqnLcell, OtherLogicCellKindIsUnsupported) {
+  CDB_ATOM_NODE* c = cell(b, "top|p", CDB_ATOM_PELGAR_LCELL_COMB_ENUM);
+  set_mask(c, 6, 0x8888888888888888ull);
+  EXPECT_EQ(equation(c, DB_COMB_OUT), "EQUATION NOT SUPPORTED");
+}
+
+}  // namespace
