@@ -192,6 +192,9 @@ class CUT_RAM_UTIL {
   static int get_lp_fmax(const CDB_ATOM_NODE* atom);
   static int get_emulated_ratio(const CDB_ATOM_NODE* atom);
   static bool is_intrinsic_rom(const CDB_ATOM_NODE* atom);
+  // The migration cell of a LUTRAM: the first RAM cell (when the LUTRAM is written or `force_ram`)
+  // or ROM cell named after its depth (at least 16) and width, "_FLIP_Y" variant second; -1 when none.
+  static int get_dk_id_from_atom_properties(const DEV_DK_INFO* dk_info, const CDB_ATOM_NODE* atom, bool force_ram);
   static DEV_SPEED_ENUM get_device_speed_grade();
   static bool is_rk_device();
   // The unique-id block that holds the atom's placed location; DEV_ILLEGAL_GLOBAL_ID when none.

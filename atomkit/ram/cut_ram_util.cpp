@@ -650,6 +650,38 @@ bool CUT_RAM_UTIL::is_intrinsic_rom(const CDB_ATOM_NODE* atom) {
   return false;
 }
 
+int CUT_RAM_UTIL::get_dk_id_from_atom_properties(const DEV_DK_INFO* dk_info, const CDB_ATOM_NODE* atom,
+                                                 bool force_ram) {
+  CUT_RAM_CHECK_TEXT(atom != nullptr, "atom != 0");
+  CUT_RAM_CHECK_TEXT(dk_info != nullptr, "dk_info != 0");
+  CUT_RAM_CHECK_TEXT(atom->is_lutram(), "get_dk_id_from_atom_properties() called for non LUTRAM atom");
+  unsigned addr_width = 0;
+  unsigned data_width = 0;
+  (void)read_uint(atom, CGA_UINT_ADDRESS_WIDTH, &addr_width);
+  (void)read_uint(atom, CGA_UINT_DATA_WIDTH, &data_width);
+  CUT_RAM_CHECK_TEXT(addr_width >= 1, "addr_width >= 1");
+  // Checked before the shift, so a wide address cannot overflow the depth.
+  CUT_RAM_CHECK_TEXT(addr_width <= 6, "ram_depth <= 64");
+  const unsigned ram_depth = std::max(1u << addr_width, 16u);
+  CUT_RAM_CHECK_TEXT(data_width >= 1, "data_width >= 1");
+  CUT_RAM_CHECK_TEXT(data_width <= 20, "data_width <= 20");
+  if (ram_depth == 64) CUT_RAM_CHECK_TEXT(data_width <= 10, "data_width <= 10");
+  const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_CLOCK0, 0);
+  const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0, 0);
+  const bool written = clock != nullptr && clock->get_source() != nullptr && !(enable != nullptr && enable->is_gnd());
+  const DEV_DK_RECORD_KIND kind = written || force_ram ? DEV_DK_RECORD_RAM_CELL : DEV_DK_RECORD_ROM_CELL;
+  const char* prefix = kind == DEV_DK_RECORD_RAM_CELL ? "HRAM" : "HROM";
+  const std::string name = cut_safe_printf_text("%s_D%d_W%d", prefix, static_cast<int>(ram_depth),
+                                                static_cast<int>(data_width));
+  std::vector<int> ids;
+  for (const std::string& candidate : {name, name + "_FLIP_Y"}) {
+    const int count = dk_info->get_matching_records(kind, DEV_DK_FIELD_NAME, candidate, &ids);
+    if (count < 0) return -1;
+    if (count > 0) return ids.front();
+  }
+  return -1;
+}
+
 unsigned CUT_RAM_UTIL::get_ram_uid_location(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom) {
   if (device == nullptr || atom == nullptr || !atom->is_placed()) return DEV_ILLEGAL_GLOBAL_ID;
   const DEV_DIE_INFO* die = device->get_die_info();

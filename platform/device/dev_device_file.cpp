@@ -47,7 +47,7 @@ class DEV_DEVICE_READER {
     if (!keys(root,
               {"format", "version", "family", "device", "basic", "elements", "io_standards", "banks",
                "pad_info", "pads", "package", "pins", "power_regions", "supplies", "migration", "die",
-               "transceiver_layout", "routing"},
+               "transceiver_layout", "routing", "migration_cells"},
               "a device file", false)) {
       return false;
     }
@@ -66,7 +66,8 @@ class DEV_DEVICE_READER {
     if (!basic_info() || !die() || !elements() || !io_standards() || !banks() || !pad_info() || !pads() ||
         !package() || !pins() || !power() || !migration(part) ||
         !dev_read_transceiver_layout(m_check, root, &m_device->m_transceiver_layout) ||
-        !dev_read_route_info(m_check, root, m_device->m_die, &m_device->m_route_info)) {
+        !dev_read_route_info(m_check, root, m_device->m_die, &m_device->m_route_info) ||
+        !dev_read_dk_info(m_check, root, &m_device->m_dk_info)) {
       return false;
     }
     m_device->m_pads.index_uids();
