@@ -39,6 +39,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
 
 // Why a RAM slice cannot become a LUTRAM (ram_slice_can_convert_to_lutram).
 enum e_CUT_LUTRAM_CONVERSION_FAILURE_REASON : int {
@@ -272,3 +273,15 @@ void cut_ram_set_write_mode(CDB_ATOM_NODE* atom);
 // Clock-enable rewiring of Velmora III and IV RAM blocks; true when the atom changed.
 bool cut_rewire_enable_for_vl3_rams(CDB_ATOM_NODE* atom);
 bool cut_rewire_enable_for_vl4_rams(CDB_ATOM_NODE* atom);
+
+// Clock checks of Tavik II medium RAM blocks (RAM atoms of block type medium or auto).
+// Whether the side's input clock (clock_1 when the side has CDB_RAM_INPUT_CLOCK1) comes on a global
+// network from a clock buffer fed only by PLLs; the switch TAVIKII_ASSUME_ALL_RAM_CLOCKS_FROM_PLL
+// makes every clock clean.
+bool cut_tavikii_is_meab_clock_signal_clean(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+// Whether a bidirectional dual-port block never writes through port A (write enable grounded) and
+// never reads through port B, so it works as a simple dual port with the ports' roles swapped.
+bool cut_tavikii_is_meab_operating_in_simulated_swapped_sdp_mode(CDB_ATOM_NODE* atom);
+// The post-mapping and post-routing legality of these blocks: never legal.
+bool cut_tavikii_post_mapping_ram_is_legal(HDB_NAMESPACE* name_space, CDB_ATOM_NODE* atom, bool report);
+bool cut_tavikii_post_routing_ram_is_legal(HDB_NAMESPACE* name_space, CDB_ATOM_NODE* atom, bool report);
