@@ -287,6 +287,13 @@ CGA_OBJECT_SCALAR(int, CGA_OBJECT_INT_DATA_ENUM, int, ints, true)
 CGA_OBJECT_SCALAR(uint, CGA_OBJECT_UINT_DATA_ENUM, unsigned, uints, true)
 #undef CGA_OBJECT_SCALAR
 
+bool CGA_OBJECT::get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM id, KTL_ENUM_BASE* out) const {
+  int value = 0;
+  if (out == nullptr || !get_enum_data(id, &value)) return false;
+  out->set_value(value);
+  return true;
+}
+
 bool CGA_OBJECT::get_string_data(CGA_OBJECT_STRING_DATA_ENUM id, std::string* out) const {
   return get_field(m_fields ? &m_fields->strings : nullptr, id, out);
 }

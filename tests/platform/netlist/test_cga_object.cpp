@@ -58,6 +58,12 @@ TEST(CgaObject, FieldsReadBackAndMissingFieldsLeaveTheOutValue) {
   EXPECT_TRUE(held->get_string_data(CGA_OBJECT_STRING_DATA_ENUM(0), &text));
   EXPECT_EQ(text, "inner");
   EXPECT_EQ(object.get_data_ids(platform::CGA_KIND_OBJECT_ENUM_VEC), std::vector<int>{1});
+  KTL_ENUM_BASE holder;
+  EXPECT_TRUE(object.get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM(2), &holder));
+  EXPECT_EQ(holder.get_value(), -5);
+  holder.set_value(8);
+  EXPECT_FALSE(object.get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM(3), &holder));
+  EXPECT_EQ(holder.get_value(), 8);
 }
 
 TEST(CgaObject, SettersRefuseWhatAFieldCannotHold) {
