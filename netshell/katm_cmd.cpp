@@ -149,9 +149,9 @@ void KATM_FRAMEWORK::reset() {
   m_processed_mifs.clear();
   m_design = nullptr;
   m_tcl_script_action = false;
-  m_script_action_run = false;
   m_bypass_project_open_failure = false;
   m_open_for_script = false;
+  clear_added_assignments();
   m_facade.reset();
   m_revision_lock.reset();
   set_tcl_mode(false);
@@ -207,7 +207,36 @@ bool KATM_FRAMEWORK::create_facade() {
     return false;
   }
   for (const std::string& warning : m_facade->get_settings_warnings()) post(make_WKATM_SETTINGS_LINE_KEPT(warning));
+  if (!apply_added_assignments()) return false;
   return KHD_ROOT::get().attach_facade(m_facade.get());
+}
+
+bool KATM_FRAMEWORK::apply_added_assignments() {
+  HDB_NAMESPACE* settings = m_facade->get_revision_namespace();
+  KORVAN_ASSERT_MODULE_TEXT(settings != nullptr, "KATM", "cap_inst != NULL");
+  for (const auto& [variable, value] : get_added_assignments()) {
+    const auto var = static_cast<ACF_VARIABLE_TYPE_ENUM>(variable);
+    // A global assignment of the variable takes the value; otherwise a new one is added.
+    HDB_ASSIGNMENT* existing = nullptr;
+    for (const auto& assignment : settings->get_assignments()) {
+      if (assignment->get_acf_type() == var && assignment->get_target().empty()) existing = assignment.get();
+    }
+    std::string error;
+    bool ok = true;
+    if (existing != nullptr) {
+      ok = existing->get_value() == value || settings->set_assignment_value(existing, value, &error);
+    } else {
+      HDB_ASSIGNMENT_FIELDS fields;
+      fields.variable = var;
+      fields.value = value;
+      ok = settings->add_assignment(fields, &error) != nullptr;
+    }
+    if (!ok) {
+      post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), error));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool KATM_FRAMEWORK::open_design() {
@@ -334,11 +363,9 @@ bool KATM_FRAMEWORK::run_requested_action() {
     if (report) katm_post_message(report.release(), nullptr);
     return true;
   }
-  if (!m_rcf_file.empty()) {
-    post(make_WKATM_INCOMPATIBLE_WITH_KHD());
-  } else if (!m_script_action_run) {
-    post(make_WKATM_NO_SUPPORTED_ACTION());
-  }
+  // Neither a demotion type nor the update was asked for (a Tcl-script option, an accepted-only
+  // option, or --rcf without the switch that allows it): nothing of this edition's run step applies.
+  post(make_WKATM_INCOMPATIBLE_WITH_KHD());
   return true;
 }
 
@@ -641,7 +668,6 @@ bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_a
     framework->tcl_add_to_args_list("--block_name");
     framework->tcl_add_to_args_list(block_name != nullptr ? block_name : "");
   }
-  framework->set_script_action_run(true);
   platform::katm_dbm_attach(framework->get_tcl_interpreter().get());
   std::vector<std::string> args = framework->get_tcl_args_list();
   framework->clear_tcl_args_list();
@@ -716,7 +742,9 @@ bool cb_rcf(KEXE_FRAMEWORK*, const char* value) {
     post(make_EKATM_OPTION_VALUE_EMPTY("rcf", "the name of the .rcf file to write"));
     return false;
   }
-  KATM_FRAMEWORK::get_instance()->set_rcf_file(value);
+  KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  framework->set_rcf_file(value);
+  framework->add_assignment(ACF_VAR_PROJECT_SETTING_1026, "NORMAL");
   return true;
 }
 
@@ -825,8 +853,8 @@ const KEXE_OPTION_DEFINITION* katm_get_options() {
 }
 
 int katm_main_callback(int argc, char** argv) {
-  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
-                                                  katm_get_options(), nullptr};
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),
+                                                  kcu_get_common_options(), katm_get_options(), nullptr};
   platform::MSG_FILE_RECORDER recorder;
   const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
   if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {

@@ -70,9 +70,6 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   void set_update_mif(bool on) { m_update_mif = on; }
   bool get_tcl_script_action() const { return m_tcl_script_action; }
   void set_tcl_script_action(bool on) { m_tcl_script_action = on; }
-  // Set once any Tcl-script action ran, so that the run step does not report that nothing was done.
-  bool get_script_action_run() const { return m_script_action_run; }
-  void set_script_action_run(bool on) { m_script_action_run = on; }
   // The memory-initialization files the current update processed (katm_mif_update.h).
   KATM_MIF_LIST& get_processed_mifs() { return m_processed_mifs; }
   bool get_bypass_project_open_failure() const { return m_bypass_project_open_failure; }
@@ -82,6 +79,8 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   KATM_FRAMEWORK() = default;
   // The run step's roads: back-annotation, memory update, or nothing.
   bool run_requested_action();
+  // Applies the project assignments the options added (rcf) to the revision's settings.
+  bool apply_added_assignments();
 
   std::string m_rcf_file;
   std::string m_demotion_type;
@@ -89,7 +88,6 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   KATM_MIF_LIST m_processed_mifs;
   KHD_DESIGN* m_design = nullptr;  // owned by the design root
   bool m_tcl_script_action = false;
-  bool m_script_action_run = false;
   bool m_bypass_project_open_failure = false;
   bool m_open_for_script = false;
   std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;

@@ -61,6 +61,8 @@ int katm_top_level_exception_filter(const siginfo_t* info) {
     write_stderr(kRecursive);
     terminate_process();
   }
+  // A host that reports faults its own way decides alone.
+  if (const MAIN_SEH_CALLBACK callback = main_seh_callback.load(std::memory_order_acquire)) return callback(info);
   // stdout is not flushed here: a fault inside stdio would deadlock on its lock.
   char line[160];
   char* out = line;
@@ -79,6 +81,10 @@ void katm_terminate_handler() {
     std::fflush(stdout);
     write_stderr(kRecursive);
     terminate_process();
+  }
+  if (const MAIN_TERMINATOR_CALLBACK callback = main_terminator_callback.load(std::memory_order_acquire)) {
+    callback();
+    return;
   }
   try {
     std::fflush(stdout);

@@ -15,9 +15,12 @@ void katm_install_thread_handlers();
 
 // Reports a fault described by `info` (null when unknown: reported as -1) and ends the process. A
 // second fatal event while one is being reported prints the recursive-termination text instead.
+// When main_seh_callback (platform/base/exit_state.h) is set, it gets `info` and its result is
+// returned instead of the report.
 int katm_top_level_exception_filter(const siginfo_t* info);
-// The terminate handler: reports the termination request and ends the process.
-[[noreturn]] void katm_terminate_handler();
+// The terminate handler: reports the termination request and ends the process, or, when
+// main_terminator_callback is set, calls it and returns.
+void katm_terminate_handler();
 
 namespace platform {
 // The terminate handler that was in force on this thread before katm_install_thread_handlers.

@@ -2,12 +2,17 @@
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_fatal.h"
 #include "netshell/katm_msg_factories.h"
+#include "netshell/katm_tcl.h"
 #include "platform/base/mem_segments.h"
+#include "platform/base/thr_threads.h"
 
 int main(int argc, char** argv) {
   katm_install_process_handlers();
+  // The per-thread handlers: on this thread now, and first on every thread the program starts.
   katm_install_thread_handlers();
+  platform::thr_add_thread_start_hook(katm_install_thread_handlers);
   const MEM_INITIALIZER katm_memory_tag("KATM");
   katm_register_messages();
+  katm_register_static_package();
   return msg_exe_main(argc, argv, katm_main_callback);
 }

@@ -253,6 +253,7 @@ int katm_dbm_register_tcl() {
     return TCL_ERROR;
   }
   Tcl_CreateObjCommand(interp, kCheckCommand, cmd_check_netlist_for_import, nullptr, nullptr);
+  katm_register_action_commands(interp);
   return Tcl_PkgProvideEx(interp, kPackageName, kPackageVersion, nullptr);
 }
 
@@ -278,11 +279,19 @@ extern "C" int Dbm_Unload(Tcl_Interp*, int) {
   return TCL_OK;
 }
 
+void katm_register_static_package() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    if (!atcl_is_dynamically_loading()) Tcl_StaticPackage(nullptr, "Dbm", Dbm_Init, nullptr);
+  });
+}
+
 namespace platform {
 
 void katm_dbm_attach(Tcl_Interp* interp) {
-  static std::once_flag registered;
-  std::call_once(registered, [] { Tcl_StaticPackage(nullptr, "Dbm", Dbm_Init, nullptr); });
+  // netshell registered the package at start-up; a test that links the program's parts without its
+  // main gets it here.
+  katm_register_static_package();
   // `load {} Dbm` finds the static package registered above; the check procedure's script follows.
   // The script's path is quoted as a list element, so no directory name can change the script.
   const std::string check_script = katm_get_tcl_internal_fullpath() + "/katm_dbm_check.tcl";

@@ -55,6 +55,13 @@ bool katm_tcl_split_list(Tcl_Interp* interp, const char* text, std::vector<std::
 // info when it passes; true when it passes.
 bool katm_check_netlist_for_import(const std::string& project, const std::string& revision);
 
+// Creates the internal commands of the Tcl-script actions in ::korvan::database_manager::internal.
+void katm_register_action_commands(Tcl_Interp* interp);
+
+// Registers the static package "Dbm" (entry Dbm_Init, no interpreter, no safe entry) unless the
+// command support loads packages dynamically; part of the program's start-up. Idempotent.
+void katm_register_static_package();
+
 namespace platform {
 
 // Makes ::korvan::database_manager loadable with `package require` in `interp`. Idempotent.

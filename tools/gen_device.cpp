@@ -28,6 +28,7 @@ struct OPTIONS {
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
+  long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   std::string family_file;
   std::string part;
   long number = 0;
@@ -38,6 +39,7 @@ void usage() {
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes]\n"
+      "                  [--lab-zelo-sites N]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -76,6 +78,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
     } else if (arg == "--unoc" || arg == "--migration-cells") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       (arg == "--unoc" ? o->unoc : o->migration_cells) = std::string_view(value) == "yes";
+    } else if (arg == "--lab-zelo-sites") {
+      if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
       o->family_file = value;
     } else if (arg == "--part") {
@@ -188,6 +192,7 @@ struct DIE {
   std::vector<long> pad_blocks;  // global id of the IO_PAD block of each pad
   std::vector<ROUTE_ELEMENT> route;
   std::vector<std::pair<long, int>> unoc_channels;  // (M20K block, channel)
+  std::vector<long> ff_blocks;   // global id of every FF block, LAB by LAB, sub-block order
 };
 
 // With uNOC: a NOC initiator on the bottom row of every memory column, whose output runs up the
@@ -262,7 +267,10 @@ DIE make_die(long pads, long target_blocks) {
       const long lab = static_cast<long>(die.blocks.size());
       die.blocks.push_back({"LAB", x, y, 0, -1});
       for (int n = 0; n < 10; ++n) die.blocks.push_back({"LE_COMB", x, y, n, lab});
-      for (int n = 0; n < 20; ++n) die.blocks.push_back({"FF", x, y, n, lab});
+      for (int n = 0; n < 20; ++n) {
+        die.ff_blocks.push_back(static_cast<long>(die.blocks.size()));
+        die.blocks.push_back({"FF", x, y, n, lab});
+      }
     }
   }
   return die;
@@ -412,6 +420,21 @@ std::string device_text(const OPTIONS& o) {
       }
     }
     t += "],\n";
+  }
+
+  // The last FF sub-blocks of each LAB are its Zelo register sites, their kinds cycling through the
+  // synchronous-clear, clock-enable, data and read-address sites.
+  if (o.lab_zelo_sites > 0) {
+    t += "\"lab_zelo_sites\": {\"sites\": [";
+    bool first = true;
+    for (size_t i = 0; i < die.ff_blocks.size(); ++i) {
+      const long n = static_cast<long>(i % 20);
+      if (n < 20 - o.lab_zelo_sites) continue;
+      t += (first ? "" : ", ") + std::string("[") + std::to_string(die.ff_blocks[i]) + ", " +
+           std::to_string((n - (20 - o.lab_zelo_sites)) % 4) + "]";
+      first = false;
+    }
+    t += "]},\n";
   }
 
   t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +

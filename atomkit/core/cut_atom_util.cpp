@@ -40,7 +40,7 @@ bool has_mark(const CDB_ATOM_NODE* atom, KSYM mode) {
 }
 
 bool is_modal(const CDB_ATOM_NODE* atom) {
-  return atom->is_dynamic() && atom->has_kind(CDB_KIND_MODAL);
+  return atom->is_dynamic() && atom->is_modal();
 }
 
 // The metadata key of co-placed registers.
@@ -169,8 +169,8 @@ namespace platform {
 
 KSYM cut_atom_mode_symbol(const CDB_ATOM_NODE* atom) {
   const CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic();
-  if (dynamic == nullptr || dynamic->get_mode().empty()) return KSYM::NULL_VALUE();
-  return KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::get(dynamic->get_mode().c_str());
+  if (dynamic == nullptr) return KSYM::NULL_VALUE();
+  return dynamic->get_mode_sym().symbol();
 }
 
 int cut_atom_mode_value(const CDB_ATOM_NODE* atom) {

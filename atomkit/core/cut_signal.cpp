@@ -1,10 +1,11 @@
 // CUT_SIGNAL and CUT_SIGNAL_PAIR: reading the signal an input terminal sees, comparing and merging
-// signals, and the per-port polarity and default-tie table they consult.
+// signals, with the per-port polarity and default ties of the port catalogue.
 #include "cut_signal.h"
 
 #include <algorithm>
 #include <array>
 
+#include "platform/catalog/db_port_defaults.h"
 #include "platform/messages/msg_internal_error.h"
 
 namespace {
@@ -19,73 +20,6 @@ constexpr const char* kSource = "cut_signal";
 // The delay-chain kind the library reads on input terminals.
 constexpr int kInputDelayChain = DB_DELAY_CHAIN_PAD_TO_CORE;
 
-enum PORT_DEFAULT : uint8_t { OPEN, TIE_VCC, TIE_GND };
-
-struct PORT_POLARITY {
-  DB_INPUT_PORT_TYPE port;
-  bool active_high;
-  PORT_DEFAULT open_as;
-};
-
-// Control ports whose polarity or open level the signal comparisons need, sorted by port value.
-// Enables read as enabled when left open, clears, presets, loads and resets as not asserted; the
-// add/subtract selects are active low ("add not sub": a high level selects addition, the default).
-constexpr std::array kPortPolarity = {
-    PORT_POLARITY{DB_ALOAD, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR, true, TIE_GND},
-    PORT_POLARITY{DB_ENA, true, TIE_VCC},
-    PORT_POLARITY{DB_PRESET, true, TIE_GND},
-    PORT_POLARITY{DB_IPORT_SCLEAR, true, TIE_GND},
-    PORT_POLARITY{DB_SCLEAR2, true, TIE_GND},
-    PORT_POLARITY{DB_SLOAD, true, TIE_GND},
-    PORT_POLARITY{DB_WRITE_ENABLE, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR0, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR1, true, TIE_GND},
-    PORT_POLARITY{DB_IPORT_CLOCK_ENABLE0, true, TIE_VCC},
-    PORT_POLARITY{DB_IPORT_CLOCK_ENABLE1, true, TIE_VCC},
-    PORT_POLARITY{DB_IPORT_CLOCK_ENABLE2, true, TIE_VCC},
-    PORT_POLARITY{DB_IPORT_CLOCK_ENABLE3, true, TIE_VCC},
-    PORT_POLARITY{DB_READ_ENABLE, true, TIE_VCC},
-    PORT_POLARITY{DB_SPRESET, true, TIE_GND},
-    PORT_POLARITY{DB_CLOCK_ENABLE_69, true, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_70, true, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_72, true, TIE_VCC},
-    PORT_POLARITY{DB_CLEAR_73, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR_86, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR_87, true, TIE_GND},
-    PORT_POLARITY{DB_CLOCK_ENABLE_88, true, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_89, true, TIE_VCC},
-    PORT_POLARITY{DB_PORT_A_WRITE_ENABLE, true, TIE_GND},
-    PORT_POLARITY{DB_PORT_A_READ_ENABLE, true, TIE_VCC},
-    PORT_POLARITY{DB_CLEAR_98, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR_99, true, TIE_GND},
-    PORT_POLARITY{DB_CLOCK_ENABLE_100, true, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_101, true, TIE_VCC},
-    PORT_POLARITY{DB_PORT_B_WRITE_ENABLE, true, TIE_GND},
-    PORT_POLARITY{DB_PORT_B_READ_ENABLE, true, TIE_VCC},
-    PORT_POLARITY{DB_PRESET_163, true, TIE_GND},
-    PORT_POLARITY{DB_PORT_A_BYTE_MASK, true, TIE_VCC},
-    PORT_POLARITY{DB_PORT_B_BYTE_MASK, true, TIE_VCC},
-    PORT_POLARITY{DB_CLEAR_183, true, TIE_GND},
-    PORT_POLARITY{DB_ADDNSUB0, false, TIE_VCC},
-    PORT_POLARITY{DB_ADDNSUB1, false, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_369, true, TIE_VCC},
-    PORT_POLARITY{DB_CLOCK_ENABLE_370, true, TIE_VCC},
-    PORT_POLARITY{DB_CLEAR_375, true, TIE_GND},
-    PORT_POLARITY{DB_CLEAR_376, true, TIE_GND},
-    PORT_POLARITY{DB_PLL_RESET, true, TIE_GND},
-    PORT_POLARITY{DB_IOPLL_RESET, true, TIE_GND},
-};
-static_assert(std::is_sorted(kPortPolarity.begin(), kPortPolarity.end(),
-                             [](const PORT_POLARITY& a, const PORT_POLARITY& b) { return a.port < b.port; }),
-              "the polarity table is searched by bisection");
-
-const PORT_POLARITY* find_port_polarity(DB_INPUT_PORT_TYPE port) {
-  auto it = std::lower_bound(kPortPolarity.begin(), kPortPolarity.end(), port,
-                             [](const PORT_POLARITY& row, DB_INPUT_PORT_TYPE p) { return row.port < p; });
-  return it != kPortPolarity.end() && it->port == port ? &*it : nullptr;
-}
-
 // Connected in the wide sense: to a source or to a constant.
 bool iterm_is_connected(const CDB_ATOM_ITERM* iterm) {
   return iterm != nullptr && iterm->is_connected(true);
@@ -99,19 +33,17 @@ bool iterm_port_is_active_high(const CDB_ATOM_ITERM* iterm) {
 
 namespace platform {
 
-bool cut_port_is_active_high(const CDB_ATOM_NODE* /*atom*/, DB_INPUT_PORT_TYPE port) {
-  const PORT_POLARITY* row = find_port_polarity(port);
-  return row == nullptr || row->active_high;
+// The atom's port catalogue answers; without an atom, the port type's own defaults do.
+bool cut_port_is_active_high(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  return atom != nullptr ? atom->is_port_active_high(port) : db_get_port_defaults(port).active_high;
 }
 
-bool cut_port_ties_to_vcc_by_default(const CDB_ATOM_NODE* /*atom*/, DB_INPUT_PORT_TYPE port) {
-  const PORT_POLARITY* row = find_port_polarity(port);
-  return row != nullptr && row->open_as == TIE_VCC;
+bool cut_port_ties_to_vcc_by_default(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  return atom != nullptr ? atom->is_port_default_vcc(port) : db_get_port_defaults(port).open_tie == DB_PORT_OPEN_TIE::VCC;
 }
 
-bool cut_port_ties_to_gnd_by_default(const CDB_ATOM_NODE* /*atom*/, DB_INPUT_PORT_TYPE port) {
-  const PORT_POLARITY* row = find_port_polarity(port);
-  return row != nullptr && row->open_as == TIE_GND;
+bool cut_port_ties_to_gnd_by_default(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  return atom != nullptr ? atom->is_port_default_gnd(port) : db_get_port_defaults(port).open_tie == DB_PORT_OPEN_TIE::GND;
 }
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/acf_types.h"
+#include "cut_atom_io.h"
 
 namespace {
 
@@ -125,4 +127,52 @@ bool CUT_UTIL::check_crc_clock_divisor(int divisor, CDB_ATOM_NODE* node) {
     msgr.add(message);
   }
   return false;
+}
+
+namespace {
+
+struct PROGRAMMING_MODE_ROW {
+  int mode;
+  ACF_ENUM_VALUE_ENUM value;
+};
+constexpr PROGRAMMING_MODE_ROW k_programming_modes[] = {
+#define CUT_PROGRAMMING_MODE(mode, value) {mode, value},
+#include "atomkit/core/cut_programming_modes.def"
+#undef CUT_PROGRAMMING_MODE
+};
+
+}  // namespace
+
+std::string CUT_UTIL::get_user_string(int mode) {
+  for (const PROGRAMMING_MODE_ROW& row : k_programming_modes) {
+    if (row.mode != mode) continue;
+    const char* text = platform::acf_enum_value_to_string(row.value);
+    return text != nullptr ? std::string(text) : std::string();
+  }
+  return std::string();
+}
+
+int CUT_UTIL::get_max_io_rate(DEV_IO_STANDARD_ENUM standard, DTM_NODE_ENUM pad_node, bool input) {
+  const DTM_NODE_ENUM hio_vio_enum = pad_node;
+  CUT_UTIL_CHECK((hio_vio_enum == DTM_HPAD) || (hio_vio_enum == DTM_VPAD));
+  const DEV_DEVICE* device = current_device();
+  CUT_UTIL_CHECK(device != NULL);
+  const DEV_IO_RATES* io_rates = device->get_sections().get_io_rates();
+  CUT_UTIL_CHECK(io_rates != NULL);
+  int mbps = 0;
+  const bool known =
+      io_rates->find_rate(standard, pad_node == DTM_HPAD ? DEV_IO_RATES::HPAD : DEV_IO_RATES::VPAD, input, &mbps);
+  CUT_UTIL_CHECK_TEXT(known, "unknown IO standard");
+  return mbps;
+}
+
+bool CUT_UTIL::is_dqs(CDB_ATOM_NODE* atom) {
+  if (atom == nullptr) return false;
+  const CDB_ATOM_NODE* pad = atom;
+  if (atom->is_io_ibuf() || atom->is_io_obuf()) pad = CUT_ATOM_IO::get_pad_from_buffer(atom, true);
+  if (pad == nullptr || !pad->is_io_pad() || !pad->is_placed()) return false;
+  const DEV_DEVICE* device = current_device();
+  if (device == nullptr) return false;
+  const DEV_PAD* device_pad = device->get_pad_info()->get_pad_by_global_id(pad->get_location_index());
+  return device_pad != nullptr && device->get_sections().is_dqs_pad(device_pad->get_pad_id());
 }

@@ -29,3 +29,13 @@ inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
   return ns->find_name(atom->get_string_hpath());
 }
 }  // namespace platform
+
+namespace platform {
+// Whether a term serves as a port: its own port, or one of its usages.
+inline bool cut_serves_as(const CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port) {
+  return iterm->get_port_type() == port || iterm->is_used_as(port);
+}
+inline bool cut_serves_as(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {
+  return oterm->get_port_type() == port || oterm->is_used_as(port);
+}
+}  // namespace platform

@@ -21,7 +21,9 @@
 //     second time ends the walk (see each member);
 //   - failed internal conditions report MSG_INTERNAL_ERROR (module "CUT", source "cut_atom_util").
 
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/catalog/cdb_atom_types.h"
@@ -30,7 +32,12 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/hierarchy/acf_types.h"
 #include "platform/symbols/ksym.h"
+
+class DEV_DIE_INFO;
+class DEV_TRANSCEIVER_QUADS;
+class HDB_INSTANCE_NAME;
 
 // Accepts or rejects an atom; null accepts every atom.
 using CUT_ATOM_FILTER = bool (*)(const CDB_ATOM_NODE*);
@@ -51,6 +58,16 @@ enum CUT_ATOM_CTRL_PORT_ENUM : int {
   CUT_ATOM_CTRL_PORT_SPRESET = 11,
   CUT_ATOM_CTRL_PORT_ADDNSUB = 12,
   CUT_ATOM_CTRL_PORT_NONE = 13,
+};
+
+// A transceiver quad whose pads the design uses, and the BTI mitigation its pins ask for.
+struct _QUAD_DOWN_BOND_INFO_ {
+  std::string bank_name;
+  unsigned quad_gid = 0;
+  std::vector<std::string> bti_on_pads;
+  std::vector<std::string> bti_off_pads;
+  bool is_valid = false;
+  bool is_on = false;
 };
 
 class CUT_ATOM_UTIL {
@@ -180,6 +197,32 @@ class CUT_ATOM_UTIL {
   // "CUT" debug channel, when debug output was enabled at load and "cut_print_ff_preserve_debug" is
   // on. A netlist without registers has the ratio 0.00.
   static void check_preserved_ffs_from_rtl(const CDB_ATOM_NETLIST* atom_netlist, const std::string& label);
+
+  // ---- transceiver quads and BTI mitigation ----
+  // The placement hierarchy is the die's blocks (their parents) with the device data's quad level
+  // and block instance names (DEV_TRANSCEIVER_QUADS). The quad containing the block: the first
+  // block on the way up whose path of instance names holds "QUAD_LO_U0" or "QUAD_UP_U0", else the
+  // block at quad level; 0xFFFFFFFF for none, for a broken hierarchy or without quad data.
+  static unsigned get_quad_gid_from_subblock_gid(unsigned gid, const DEV_DIE_INFO* place_info,
+                                                 const DEV_TRANSCEIVER_QUADS* hierarchy);
+  // The quad names of transceiver pads bonded out to package pins. Always true.
+  static bool rk_get_bonded_out_quads(std::set<std::string>& quads);
+  // Per quad of transceiver pads: its gid and the pads whose design pin asks for BTI mitigation on
+  // or off (variable TXRX_BTI_MITIGATION), and the setting in force. False when there is no current
+  // name space.
+  static bool rk_get_info_for_hssi_powered_down_quads(std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_>& quads);
+  // The variable's value on the instance; false when it is not set. Every variable applies to
+  // every family here (the assignment catalogue has no family lists).
+  static bool get_acf_bool_option(HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable, int family);
+  // TXRX_BTI_MITIGATION set true on the design, or RX_BTI_MITIGATION set true when rx_counts.
+  static bool is_bti_mitigation_enabled(bool rx_counts);
+  // TXRX_BTI_MITIGATION on the design, true when it is not set.
+  static bool is_hssi_global_bti_mitigation_enabled();
+  // The CDR PLL atom's BTI-mode attribute (false when undefined); with `print` a debug line says
+  // that no clock is generated for it.
+  static bool is_cdr_pll_atom_in_BTI_mode(CDB_ATOM_NODE* atom, int print);
+  // One of the current part's package-variant types is exactly "k4200r".
+  static bool is_device_using_ostvar1();
 
   // ---- calibration and transceiver atoms ----
   // True when an external-memory IO atom needs calibration, or an atom sits on an element kind the

@@ -82,10 +82,14 @@ class CUT_RAM_UTIL {
 #define CUT_RAM_ENUM(name, type, id, fallback)           \
   static type get_##name(const CDB_ATOM_NODE* atom); \
   static void set_##name(CDB_ATOM_NODE* atom, type value);
-#define CUT_RAM_UNOC_UINT(name, id)                        \
+#define CUT_RAM_OPTIONAL_UINT(name, id)                    \
   static unsigned get_##name(const CDB_ATOM_NODE* atom); \
   static void set_##name(CDB_ATOM_NODE* atom, unsigned value);
-#define CUT_RAM_OPTIONAL_UINT(name, id) CUT_RAM_UNOC_UINT(name, id)
+// An atom whose family has the setting and that holds no value yet reads as 0 through
+// get_<name>_or_default, the setting's default (a block not used through the uNOC).
+#define CUT_RAM_UNOC_UINT(name, id)  \
+  CUT_RAM_OPTIONAL_UINT(name, id)    \
+  static unsigned get_##name##_or_default(const CDB_ATOM_NODE* atom);
 #include "cut_ram_accessors.def"
 #undef CUT_RAM_SPLIT_UINT
 #undef CUT_RAM_PER_PORT_UINT

@@ -28,10 +28,13 @@
 
 #include "platform/base/ktl_containers.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 class CUT_ATOM_IO;
+class CDB_CHIP_DB_ENTRY;
+class MSG_POST;
 class CUT_ATOM_LE;
 class MEM_SEGMENT;
 class AMM_ATOM_MOD_MANAGER;
@@ -76,8 +79,37 @@ class CUT_UTIL {
   // attributes (CGA_HDBID, kinds 0 to 8) give, its output terms' names, and the groups of each.
   static void add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME_FLAG flag);
 
+  // ---- location, region and I/O-standard assignments ----
+  // Marks every assignment of the chip's name space (and of its individual-nodes section) that an
+  // atom of the entry's netlist uses, then reports the location and region assignments whose target
+  // does not exist or is an empty region, and the I/O-standard assignments that no atom uses:
+  // warnings, or errors with the switch "cmp_error_on_bad_assignment" on. False exactly when an
+  // error was posted. The used marks (HDB_ASSIGNMENT::FLAG_LOCATION_CHECKED) stay set.
+  static bool validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry);
+  // Clears the atom's placement; with `clear_lock` also its post-fit lock (CGA_BOOL_POSTFIT_LOCKED).
+  static void unplace_postfit_node(CDB_ATOM_NODE* node, bool clear_lock);
+
+  // ---- pins and input terms ----
+  // An input pin (not bidirectional) none of whose outputs reaches an input in the FLATTEN walk.
+  // A pin's direction is its atom type's kind or its direction bits (CDB_ATOM_BITS_INPUT, ...).
+  static bool is_dangling_input_pin(CDB_ATOM_NODE* const node);
+  // The same, asking only whether an output is connected.
+  static bool is_pure_dangling_input_pin(CDB_ATOM_NODE* const node);
+  // Whether the pin (or pad) feeds a JTAG input or is driven by a JTAG output.
+  static bool is_jtag_pin(CDB_ATOM_NODE* node);
+  // The term's own assembler flag, or true for a RAM address bit at or above the port's width.
+  bool is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const;
+  // A new info message (the caller posts and deletes it) saying what drives the input port.
+  static MSG_POST* get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                             unsigned short index);
+
+  // ---- DQS pads ----
+  // Whether the atom's pad (the atom itself, or the pad of an IO buffer) is placed on a DQS pad of
+  // the current device (the device data's "dqs_pads"). False for an unplaced pad, for other atoms
+  // and without a current device.
+  static bool is_dqs(CDB_ATOM_NODE* atom);
+
   // ---- fixed answers ----
-  static bool is_dqs(CDB_ATOM_NODE*) { return false; }
   static bool is_kic_dangling_lcell(CDB_ATOM_NODE* const) { return false; }
   // Internal error "atom != 0" for a null atom.
   static bool is_hps_hhp_atom(CDB_ATOM_NODE* const atom);
@@ -93,6 +125,15 @@ class CUT_UTIL {
   // else the user name of the atom's element. Without a current device: internal error
   // "device != NULL" (no typical device is made on the atom's behalf).
   static std::string get_marketing_name(const CDB_ATOM_NODE* atom);
+  // The user text of the assignment value a programming mode (CDB_MGR_PROGRAMMING_MODE_ENUM) stands
+  // for (cut_programming_modes.def); "" for a mode without a row.
+  static std::string get_user_string(int mode);
+  // The highest data rate (Mbps) of an IO standard on the pads of a die side (DTM_HPAD or DTM_VPAD),
+  // for input (`input` true) or output, from the current device's IO rate table ("io_rates"). There
+  // is no timing model: the table is the device data. Internal errors: another pad node, no current
+  // device, a device without the table, and "unknown IO standard" for a standard or direction the
+  // table has no rate for.
+  static int get_max_io_rate(DEV_IO_STANDARD_ENUM standard, DTM_NODE_ENUM pad_node, bool input);
   // *name = the pin's user name, or "Unknown".
   static void find_pin_user_name(unsigned pin, std::string* const name);
   // With migration parts: the info messages of pads that the migration path implements as

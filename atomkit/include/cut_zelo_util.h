@@ -19,6 +19,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/catalog/db_port_types.h"
+
 // A set of bits held in one unsigned integer (64 for unsigned long long); bit i is member i.
 template <typename T>
 class GEN_BITSET {
@@ -215,4 +217,21 @@ class CUT_ZELO_UTIL {
   static bool is_lutram_intrinsic_rom(const CDB_ATOM_NODE* atom);
   static bool has_all_oterms_registered(const CDB_ATOM_NODE* atom);
   static bool is_ram_output_port_unregistered(const CDB_ATOM_OTERM* oterm);
+  // A RAM using ECC on port A or B whose ECC pipeline stage is not enabled (an undefined stage
+  // attribute counts as not enabled).
+  static bool is_ram_with_unpipelined_ecc(const CDB_ATOM_NODE* atom);
+  // A RAM with an unregistered output that has fan-out, or with unpipelined ECC. Not a RAM: false.
+  static bool is_unregistered_ram_node(const CDB_ATOM_NODE* atom);
+
+  // DSP blocks. The register of a DSP input port is the port's register-clock attribute (the
+  // table of cut_zelo_util.cpp: ax and ay); the register of an output is its terms' registered flag.
+  // A port without a clock attribute has no input register. DSP pravix blocks answer false.
+  // Not the clear, clock-enable, chain-input or a clock input, and its port's register unused.
+  static bool is_dsp_input_port_unregistered(const CDB_ATOM_ITERM* iterm);
+  // An output term of the port with fan-out that is not registered.
+  static bool is_dsp_output_port_unregistered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+  // Fixed point: a driven input port of the table without its register, or an unregistered output
+  // with fan-out. Floating point: a register clock attribute of the table that is unused while the
+  // inputs it would capture are not all constants.
+  static bool is_dsp_not_sufficiently_registered(const CDB_ATOM_NODE* atom);
 };

@@ -4,6 +4,7 @@
 
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_atom_util.h"
+#include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_family_manager.h"
@@ -229,8 +230,8 @@ bool CUT_DELAY_CHAIN_UTIL::is_dq(const CDB_ATOM_NODE* atom) {
 
 // No atom of this system is a DQS pin (the general utility answers false for every atom), so
 // neither test can hold.
-bool CUT_DELAY_CHAIN_UTIL::is_dqs(const CDB_ATOM_NODE* /*atom*/) {
-  return false;
+bool CUT_DELAY_CHAIN_UTIL::is_dqs(const CDB_ATOM_NODE* atom) {
+  return CUT_UTIL::is_dqs(const_cast<CDB_ATOM_NODE*>(atom));
 }
 
 bool CUT_DELAY_CHAIN_UTIL::is_dqsn(const CDB_ATOM_NODE* atom) {

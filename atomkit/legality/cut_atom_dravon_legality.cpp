@@ -3,12 +3,16 @@
 #include <array>
 #include <mutex>
 
+#include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_lutram_legality.h"
+#include "cut_lcell_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
@@ -74,6 +78,8 @@ struct CUT_LEGALITY_DISPATCH {
       // Yuldrin.
       {CDB_ATOM_LUTRAM_87_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_lutram, "check_yuldrin_lutram"},
       {CDB_ATOM_EC_88_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_yuldrin_m20k, "check_yuldrin_m20k"},
+      // The medium embedded block of the Halvrin generation is its M20K as the RAM utilities know it.
+      {CDB_ATOM_HALVRIN_M20K_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_m20k, "check_halvrin_m20k"},
   };
 
   // The row of each fixed atom type, as an index into k_rows (0 for none, else position + 1).
@@ -162,6 +168,13 @@ void CUT_ATOM_LEGALITY_IMPL::dispatch_atom(CDB_ATOM_NODE* atom) {
     return;
   }
   if (row != nullptr && row->action == CUT_LEGALITY_DISPATCH::SKIP_REGISTER) return;
+  // This netlist library brings registers with a placement mode as dynamic primitives of their own
+  // types; in a Dravon run they are the registers of the Coriel register family.
+  if (row == nullptr && m_family == DEV_FAMILY_DRAVON && atom->is_ff() && atom->is_dynamic() &&
+      atom->has_kind(CDB_KIND_MODAL)) {
+    check_coriel_ff(atom);
+    return;
+  }
   check_atom_by_type(atom);
 }
 
@@ -229,9 +242,84 @@ void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
 // as the built-in path set it) until its rules are built.
 
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_uib(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_prblock(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_vsblock(CDB_ATOM_NODE* /*atom*/) {}
+
+// ---------------------------------------------------------------------------------------------------
+// PR block, UIB and VS block
+
+namespace {
+
+const platform::CFG_CACHED_BOOL& skip_prblock_check() {
+  static const platform::CFG_CACHED_BOOL value("cut_skip_dw_prblock_check", false);
+  return value;
+}
+const platform::CFG_CACHED_BOOL& skip_vsblock_check() {
+  static const platform::CFG_CACHED_BOOL value("cut_skip_dw_vsblock_check", false);
+  return value;
+}
+
+constexpr unsigned k_prblock_data_bits = 32;
+
+// A PR data bit counts when its terminal exists, has a source, is not tied to VCC and is not fed by a
+// constant-GND cell. A bit without a terminal is simply not connected.
+bool prblock_bit_connected(const CDB_ATOM_NODE* atom, unsigned bit) {
+  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(DB_DATA_IN, static_cast<unsigned short>(bit));
+  if (term == nullptr || term->is_vcc()) return false;
+  const CDB_ATOM_NODE* source = cut_legality::source_atom_of(term);
+  return source != nullptr && !(source->is_lcell_comb() && CUT_LCELL_UTIL::node_is_comb_gnd(source));
+}
+
+}  // namespace
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_prblock(CDB_ATOM_NODE* atom) {
+  CUT_ASSERT_TEXT(atom != 0, "atom != 0");
+  if (skip_prblock_check().get()) return;
+  const std::string name = cut_atom_short_hpath(atom);
+  if (!prblock_bit_connected(atom, 0)) {
+    m_legal = false;
+    cut_legality::post_error(this, make_ECUT_CUT_PORT_NOT_CONNECTED("data0", name), atom);
+    return;
+  }
+  // Every bit is looked at: the connected bits must be exactly data[0..width-1], so a bit beyond a
+  // gap makes the width invalid instead of being ignored.
+  unsigned width = 0;
+  bool contiguous = true;
+  for (unsigned bit = 0; bit < k_prblock_data_bits; ++bit) {
+    if (!prblock_bit_connected(atom, bit)) continue;
+    if (bit != width) contiguous = false;
+    width = bit + 1;
+  }
+  if (contiguous && (width == 1 || width == 8 || width == 16 || width == 32)) return;
+  m_legal = false;
+  cut_legality::post_error(this, make_ECUT_CUT_PRBLOCK_INVALID_DATA_PORT_WIDTH(dstr_get_user_string(m_family), "1/8/16/32"),
+                           atom);
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_uib(CDB_ATOM_NODE* atom) {
+  CUT_ASSERT_TEXT(atom != 0, "atom != 0");
+  m_legal = false;
+  cut_legality::post_error(this, make_ECUT_CUT_UIB_NOT_SUPPORTED(cut_atom_short_hpath(atom), dstr_get_user_string(m_family)),
+                           atom);
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_vsblock(CDB_ATOM_NODE* atom) {
+  CUT_ASSERT_TEXT(atom != 0, "atom != 0");
+  if (skip_vsblock_check().get()) return;
+  const std::string name = cut_atom_short_hpath(atom);
+  for (unsigned bit = 0; bit < 6; ++bit) {
+    const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(DB_DATA_OUT, static_cast<unsigned short>(bit));
+    if (!cut_legality::has_fanout(out)) continue;
+    MSG_POST* msg = make_WCUT_VSBLOCK_DATAOUT_BUS_RESTRICTION(name, static_cast<int>(bit));
+    cdb_add_msg_location(msg, atom, false);
+    post_msg_once_per_atom(msg, atom, -1);
+    delete msg;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// LUTRAM
+
+void CUT_ATOM_LEGALITY_IMPL::check_dravon_lutram(CDB_ATOM_NODE* atom) {
+  static constexpr LUTRAM_GENERATION k_generation{LUTRAM_GENERATION::DRAVON, nullptr};
+  check_lutram(atom, k_generation);
+}

@@ -368,6 +368,8 @@ void CUT_ATOM_LEGALITY_IMPL::check_iport_not_connected(CDB_ATOM_NODE* atom, cons
                                                        bool ignore_default_constant) {
   CUT_ASSERT(atom != 0);
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
+  // A primitive without a port map still names the port: by the port type's own text.
+  if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
   if (per_index && CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port) >= 2) {
     port_name += cut_safe_printf_text("[%d]", static_cast<int>(index));
   }
@@ -431,7 +433,8 @@ void CUT_ATOM_LEGALITY_IMPL::check_oports_not_connected(CDB_ATOM_NODE* atom, con
     const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1);
     end = entry != nullptr ? entry->width : 0;
   }
-  const std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
+  std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
+  if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
   const std::string why = reason != nullptr ? reason : "";
   for (unsigned i = first; i < end; ++i) {
     const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));

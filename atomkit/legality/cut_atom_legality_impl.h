@@ -107,6 +107,22 @@ class CUT_ATOM_LEGALITY_IMPL : public CDB_ATOM_VISITOR {
   void check_yuldrin_lutram(CDB_ATOM_NODE* atom);
   void check_yuldrin_m20k(CDB_ATOM_NODE* atom);
 
+  // ---- LUTRAM checks: one plan for every generation, their differences in a descriptor ----
+  struct LUTRAM_GENERATION;
+  void check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENERATION& generation);
+
+ public:
+  // The register that feeds a LUTRAM's clear, clock enable 1 or port-B read address from a LAB Zelo
+  // site: true when the connection is legal; else *msg receives the one error (the caller posts and
+  // deletes it). Neither posts nor touches m_legal.
+  bool pelgar_lutram_check_zelo_legality(CDB_ATOM_NODE* lutram, std::string lutram_name, DB_INPUT_PORT_TYPE port,
+                                         const CDB_ATOM_ITERM* write_clock, const CDB_ATOM_ITERM* read_clock,
+                                         MSG_POST** msg);
+  bool halvrin_lutram_check_zelo_legality(CDB_ATOM_NODE* lutram, std::string lutram_name, DB_INPUT_PORT_TYPE port,
+                                          const CDB_ATOM_ITERM* write_clock, const CDB_ATOM_ITERM* read_clock,
+                                          MSG_POST** msg);
+
+ private:
   // Findings shown once per atom in this run: message id -> (netlist, atom id).
   std::map<unsigned, std::set<std::pair<const CDB_ATOM_NETLIST*, unsigned>>> m_reported_atoms;
   // The bus ports of each WYSIWYG type, filled on first use: (input?, port type, width).

@@ -1,6 +1,18 @@
 // The checks of the Pelgar generation, and the port-bit counters that the RAM checks of every
 // generation share.
+#include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_lutram_legality.h"
+#include "cut_acf_assignment_util.h"
+#include "cut_atom_util.h"
+#include "cut_debug.h"
+#include "cut_lcell_util.h"
+#include "cut_msg_factories.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/catalog/cga_data_ids.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_lcell_view.h"
+#include "platform/netlist/cga_interface.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 CUT_PORT_BIT_PREDICATE* cut_make_port_bit_predicate(CUT_PORT_BIT_PREDICATE* out, DB_INPUT_PORT_TYPE port,
@@ -43,11 +55,115 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 }
 
 // Checks of the Pelgar generation: reached by the dispatch, answering legal until their rules are built.
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_m20k(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* /*atom*/) {}
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
+
+// ---------------------------------------------------------------------------------------------------
+// The arithmetic LUT-mask check of the Pelgar logic cell
+
+namespace {
+
+bool local_fanout(const CDB_ATOM_OTERM* term) { return term != nullptr && term->has_fanout(CDB_TRAVERSE::LOCAL); }
+
+// An arithmetic cell whose LUT mask the physical-mask rule must read.
+bool is_checked_arithmetic_cell(const CDB_ATOM_NODE* atom) {
+  if (atom->get_atom_type() != CDB_ATOM_PELGAR_LCELL_COMB_ENUM || !cdb_get_pelgar_arith_physical_lutmask()) return false;
+  const CDB_ATOM_ITERM* cin = atom->get_input_term_by_type(DB_CARRY_IN, 0);
+  return (cin != nullptr && cin->get_source(CDB_TRAVERSE::LOCAL) != nullptr) ||
+         local_fanout(atom->get_output_term_by_type(DB_CARRY_OUT, 0)) ||
+         local_fanout(atom->get_output_term_by_type(DB_SUM_OUT, 0));
+}
+
+bool lutmask_readable(const CDB_ATOM_NODE* atom) {
+  if (!CDB_LCELL_COMB_VIEW(atom)) return false;
+  const CGA_INTERFACE* cga = cga_current_interface();
+  CDB_LUTMASK mask;
+  return cga != nullptr && cga->get_lutmask_data(atom, CGA_LUTMASK_LUT_MASK, &mask);
+}
+
+}  // namespace
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* atom) {
+  static const platform::CFG_CACHED_BOOL run_check("physical_arith_lutmask_check", true);
+  if (!run_check.get()) return;
+  // A cell whose mask cannot be read cannot be shown to have the required form: that is a finding
+  // about the design, reported like an illegal mask, not a reason to stop.
+  // Likewise a cell without an instance name: nothing says whether the design or this tool made the
+  // mask, so an illegal one is the design's.
+  const bool arithmetic = is_checked_arithmetic_cell(atom);
+  const auto illegal_unnamed = [&] {
+    const uint64_t value = CUT_LCELL_UTIL::get_lutmask(atom);
+    return (value & (value >> 16) & 0xFFFFull) != 0 && platform::cut_get_atom_iname(atom) == nullptr;
+  };
+  if (arithmetic && (!lutmask_readable(atom) || illegal_unnamed())) {
+    m_legal = false;
+    cut_legality::post_error(this,
+                             make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
+                                                                        "P = F0 ^ F1, G = F0 & F1"),
+                             atom);
+    return;
+  }
+  if (!CUT_LCELL_UTIL::physical_arith_lutmask_check(atom)) m_legal = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// LUTRAM and its Zelo registers
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram(CDB_ATOM_NODE* atom) {
+  static constexpr LUTRAM_GENERATION k_generation{LUTRAM_GENERATION::PELGAR,
+                                                  &CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality};
+  check_lutram(atom, k_generation);
+}
+
+bool CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality(CDB_ATOM_NODE* lutram, std::string lutram_name,
+                                                               DB_INPUT_PORT_TYPE port, const CDB_ATOM_ITERM* write_clock,
+                                                               const CDB_ATOM_ITERM* read_clock, MSG_POST** msg) {
+  return cut_lutram_check_zelo(false, lutram, lutram_name, port, write_clock, read_clock, msg);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The logic module's register-feedback inputs
+
+// Raises the internal error for an atom that must have an instance name and has none.
+[[noreturn]] void report_missing_instance_name(int atom_id) {
+  const std::string text = cut_safe_printf_text("Atom with id %d has no instance name", atom_id);
+  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_atom_pelgar_legality", __LINE__);
+  std::abort();
+}
+
+void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* atom) {
+  static const platform::CFG_CACHED_BOOL skip("cut_dont_run_pg_lm_check", false);
+  if (atom == nullptr || skip.get()) return;
+  if (atom->get_name().empty()) report_missing_instance_name(static_cast<int>(atom->get_id()));
+  const std::string name = cut_atom_short_hpath(atom);
+  struct FEEDBACK {
+    CGA_ENUM_DATA_ENUM enable;
+    DB_INPUT_PORT_TYPE port;
+  };
+  static constexpr FEEDBACK k_feedbacks[] = {{CGA_ENUM_LM_QFBK0_ENABLE, DB_LM_QFBK0}, {CGA_ENUM_LM_QFBK1_ENABLE, DB_LM_QFBK1}};
+  for (const FEEDBACK& feedback : k_feedbacks) {
+    const char* port_text = dsym_enum_to_string(feedback.port);
+    CDB_ATOM_ITERM* term = atom->get_input_term_by_type(feedback.port, 0);
+    if (term != nullptr) {
+      const CDB_ATOM_NODE* driver = CUT_ATOM_UTIL::get_atom_via_iterm(term, CDB_TRAVERSE::FLATTEN);
+      if (driver != nullptr && driver->is_ff()) continue;
+      m_legal = false;
+      std::string driver_name = "CONSTANT";
+      if (driver != nullptr) {
+        if (driver->get_name().empty()) report_missing_instance_name(static_cast<int>(driver->get_id()));
+        driver_name = cut_atom_short_hpath(driver);
+      }
+      cut_legality::post_error(this, make_ECUT_LM_USED_QFBK_PORT_NOT_CONNECTED_TO_FF(name, port_text, driver_name), atom);
+      continue;
+    }
+    int enabled = 0;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    if (cga == nullptr || !cga->get_enum_data(atom, feedback.enable, &enabled) || enabled != 1) continue;
+    m_legal = false;
+    cut_legality::post_error(this,
+                             make_ECUT_LM_QFBK_PORT_ON_BUT_NOT_CONNECTED(name, platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, feedback.enable),
+                                                                         port_text),
+                             atom);
+  }
+}

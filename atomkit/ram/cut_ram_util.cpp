@@ -43,8 +43,30 @@ bool write_enum(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) {
   return i != nullptr && i->set_enum_data(atom, id, value);
 }
 
+// The atom types whose catalogue schema declares per-port data widths, though their element need not
+// be the medium embedded block (the Yuldrin M20K), indexed by type.
+const std::vector<bool>& schema_per_port_types() {
+  static const std::vector<bool> table = [] {
+    std::vector<bool> out;
+    auto note = [&out](CDB_ATOM_TYPE type, bool uint_kind, int id) {
+      if (!uint_kind || id != CGA_UINT_PORT_A_DATA_WIDTH) return;
+      if (out.size() <= static_cast<size_t>(type)) out.resize(static_cast<size_t>(type) + 1, false);
+      out[static_cast<size_t>(type)] = true;
+    };
+#define CGA_SCHEMA_ID(type, kind, id) note(type, platform::CGA_KIND_##kind == platform::CGA_KIND_UINT, id);
+#include "platform/catalog/cga_ram_schemas.def"
+#undef CGA_SCHEMA_ID
+    return out;
+  }();
+  return table;
+}
+
 bool per_port(const CDB_ATOM_NODE* atom) {
-  return atom != nullptr && cdb_ram_type_has_per_port_layout(atom->get_atom_type());
+  if (atom == nullptr) return false;
+  const CDB_ATOM_TYPE type = atom->get_atom_type();
+  const auto index = static_cast<size_t>(type);
+  const std::vector<bool>& by_schema = schema_per_port_types();
+  return cdb_ram_type_has_per_port_layout(type) || (index < by_schema.size() && by_schema[index]);
 }
 
 // A parameter kept per port on per-port atoms and once on the others, with the texts of its four
@@ -205,6 +227,14 @@ bool switch_is_on(const char* name, bool fallback) { return switch_on(name, fall
 
 // ---- the plain accessors (cut_ram_accessors.def)
 
+namespace {
+// A family that has the parameter but an atom that holds no value yet: it reads as 0, the setting's
+// default (a block not used through the uNOC has its group, subgroup and index at 0).
+bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
+}
+}  // namespace
+
 #define CUT_RAM_SPLIT_UINT(name, split)                                                            \
   unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {            \
     return get_split(atom, port, split);                                                           \
@@ -237,6 +267,12 @@ bool switch_is_on(const char* name, bool fallback) { return switch_on(name, fall
   unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom) {                                    \
     unsigned value = 0;                                                                            \
     if (!read_uint(atom, id, &value))                                                              \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::get_" #name "() does not support the target device family");    \
+    return value;                                                                                  \
+  }                                                                                                \
+  unsigned CUT_RAM_UTIL::get_##name##_or_default(const CDB_ATOM_NODE* atom) {                       \
+    unsigned value = 0;                                                                            \
+    if (!read_uint(atom, id, &value) && !declared_without_value(atom, id))                         \
       CUT_RAM_FAIL("CUT_RAM_UTIL::get_" #name "() does not support the target device family");    \
     return value;                                                                                  \
   }                                                                                                \

@@ -93,6 +93,40 @@ proc katm::copy_atomically {source target} {
     file rename -force -- $temporary $target
 }
 
+# Refuses the --words this action does not take, naming them.
+proc katm::refuse_flags {action request {known {}}} {
+    foreach flag [dict get $request flags] {
+        if {$flag ni $known} {
+            error "netshell --$action: $flag is not supported"
+        }
+    }
+}
+
+# The project directory and revision of a request; a request without a project takes the one the
+# command line named, when there is one.
+proc katm::project_of {action request} {
+    package require ::korvan::database_manager
+    set project [dict get $request project]
+    set revision [dict get $request revision]
+    if {$project eq ""} {
+        lassign [::korvan::database_manager::internal::current_project] project command_revision
+        if {$revision eq ""} {
+            set revision $command_revision
+        }
+    }
+    lassign [katm::locate_project $action $project] dir name kpf
+    return [list $dir [katm::revision_of $action $kpf $revision]]
+}
+
+# Runs an internal command of the database manager; its error text names the file and the fault.
+proc katm::run {action command args} {
+    package require ::korvan::database_manager
+    if {[catch {::korvan::database_manager::internal::$command {*}$args} result]} {
+        error "netshell --$action: $result"
+    }
+    return $result
+}
+
 # Fails the action with a clear error: what it would do is not available in this version.
 proc katm::not_available {action what} {
     error "netshell --$action: $what is not available yet"

@@ -1,9 +1,13 @@
-# netshell --export_block (and --export_partition, --export_pr_static_block, --name_obfuscation):
-# exporting one block of the compiled design.
+# netshell --export_block=BLOCK (and --export_partition): writes the partition BLOCK of the latest
+# snapshot (its blackbox's child netlist, the instance names below it and the assignments inside it)
+# to <project dir>/export/<BLOCK>.kblk.
 source [file join [file dirname [info script]] katm_common.tcl]
 
 set request [katm::parse_args export_block $::argv]
-katm::locate_project export_block [dict get $request project]
-set flags [dict get $request flags]
-set how [expr {[llength $flags] ? " with [join $flags { }]" : ""}]
-katm::not_available export_block "exporting block \"[dict get $request block_name]\"$how"
+katm::refuse_flags export_block $request
+set block [dict get $request block_name]
+if {$block eq ""} {
+    error "netshell --export_block: a block name is required (--export_block=BLOCK)"
+}
+lassign [katm::project_of export_block $request] dir revision
+return [katm::run export_block export_block $dir $revision $block]

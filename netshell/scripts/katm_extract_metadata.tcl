@@ -1,5 +1,8 @@
-# netshell --extract_metadata: extracting the compiled design's metadata.
+# netshell --extract_metadata: writes the atom metadata of the latest snapshot (each atom's id, path,
+# type, primitive and location, and its metadata pairs) to <project dir>/export/<revision>.kmeta.
 source [file join [file dirname [info script]] katm_common.tcl]
 
-katm::parse_args extract_metadata $::argv
-katm::not_available extract_metadata "extracting design metadata"
+set request [katm::parse_args extract_metadata $::argv]
+katm::refuse_flags extract_metadata $request
+lassign [katm::project_of extract_metadata $request] dir revision
+return [katm::run extract_metadata extract_metadata $dir $revision [file join $dir export $revision.kmeta]]

@@ -1,6 +1,13 @@
-# netshell --import_design: importing an exported design into the project database.
+# netshell --import_design: takes the design that --export_design wrote to
+# <project dir>/export/<revision>.kdb (of this project or copied from another) into the revision as
+# its next snapshot.
 source [file join [file dirname [info script]] katm_common.tcl]
 
 set request [katm::parse_args import_design $::argv]
-katm::locate_project import_design [dict get $request project]
-katm::not_available import_design "importing a design into the project database"
+katm::refuse_flags import_design $request
+lassign [katm::project_of import_design $request] dir revision
+set source [file join $dir export $revision.kdb]
+if {![file readable $source]} {
+    error "netshell --import_design: $source is missing: export a design there with --export_design first"
+}
+return [katm::run import_design import_design $dir $revision $source]

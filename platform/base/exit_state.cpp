@@ -11,6 +11,9 @@ constinit std::atomic<bool> g_terminate_called{false};
 
 }  // namespace
 
+constinit std::atomic<MAIN_SEH_CALLBACK> main_seh_callback{nullptr};
+constinit std::atomic<MAIN_TERMINATOR_CALLBACK> main_terminator_callback{nullptr};
+
 bool main_eh_enabled() {
   return g_eh_enabled.load(std::memory_order_acquire);
 }

@@ -156,14 +156,21 @@ constexpr std::span<const CGA_ID_ROW> k_rows[] = {
 static_assert(std::size(k_rows) == CGA_KIND_COUNT);
 
 // Every row's value lies in its kind's range and no value repeats within a kind.
+// Linear in the rows (a mark per id), so the tables can hold thousands of rows.
+constexpr int largest_kind_size() {
+  int largest = 0;
+  for (int size : k_cga_kind_sizes) largest = size > largest ? size : largest;
+  return largest;
+}
 constexpr bool rows_are_well_formed() {
   for (int kind = 0; kind < CGA_KIND_COUNT; ++kind) {
     const auto rows = k_rows[kind];
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].value < 0 || rows[i].value >= k_cga_kind_sizes[kind]) return false;
-      for (size_t j = i + 1; j < rows.size(); ++j) {
-        if (rows[i].value == rows[j].value) return false;
-      }
+    if (rows.empty()) continue;
+    std::array<bool, largest_kind_size()> seen{};
+    for (const CGA_ID_ROW& row : rows) {
+      if (row.value < 0 || row.value >= k_cga_kind_sizes[kind]) return false;
+      if (seen[static_cast<size_t>(row.value)]) return false;
+      seen[static_cast<size_t>(row.value)] = true;
     }
   }
   return true;

@@ -26,6 +26,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/wys_params.h"
 
 enum CVE_DODIWYG_PORT_DIRECTION : int {
   CVE_DODIWYG_PORT_INPUT = 0,
@@ -56,6 +57,10 @@ class WYS_INFO {
   // The whole map, get_port_map_size() entries long; null (size 0) for a primitive without one.
   static const CVE_DODIWYG_PORT_MAP* get_port_map(CVE_DODIWYG_TYPE type, int phys_impl);
   static unsigned get_port_map_size(CVE_DODIWYG_TYPE type, int phys_impl);
+  // Catalogue parameters (wys_params.h): the parameter's name for the primitive, null for a value
+  // that is no primitive; and whether the primitive has the parameter.
+  static const char* get_string_for_param_type(CVE_DODIWYG_TYPE type, WYS_PARAM_TYPE param, int phys_impl);
+  static bool is_param_defined(CVE_DODIWYG_TYPE type, WYS_PARAM_TYPE param, int phys_impl);
 };
 
 namespace platform {

@@ -37,6 +37,8 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_route_info.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
@@ -433,6 +435,11 @@ class DEV_DEVICE {
   const PVKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
   // Null when the device file has no "migration_cells" section.
   const DEV_DK_INFO* get_dk_info() const { return m_dk_info.get(); }
+  // Null when the device file has no "lab_zelo_sites" section.
+  const DEV_LAB_ZELO_SITES* get_lab_zelo_sites() const { return m_lab_zelo_sites.get(); }
+  std::shared_ptr<const DEV_LAB_ZELO_SITES> get_lab_zelo_sites_shared() const { return m_lab_zelo_sites; }
+  // Transceiver quads, IO rates, DQS pads and package-variant types (dev_device_sections.h).
+  const DEV_DEVICE_SECTIONS& get_sections() const { return m_sections; }
 
  private:
   friend class platform::DEV_DEVICE_READER;
@@ -445,6 +452,8 @@ class DEV_DEVICE {
   DEV_DIE_INFO m_die;
   std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
   std::unique_ptr<DEV_DK_INFO> m_dk_info;
+  std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
+  DEV_DEVICE_SECTIONS m_sections;
 };
 
 namespace platform {

@@ -234,3 +234,11 @@ void atcl_error_msg_impl(Tcl_Interp* interp, const char* format, const char* tex
   Tcl_SetObjResult(interp, result);
   Tcl_DecrRefCount(result);
 }
+
+bool atcl_is_dynamically_loading() {
+#ifdef USE_TCL_STUBS
+  return true;
+#else
+  return false;
+#endif
+}

@@ -31,6 +31,11 @@
 struct Tcl_Interp;
 struct Tcl_Obj;
 
+// Whether this copy of the command support serves a package that a Tcl shell loads dynamically (a
+// loadable module, built against the stubs table) rather than one linked into its program. A
+// program registers its static packages at start-up only when this is false.
+bool atcl_is_dynamically_loading();
+
 // Flags of an argument record: positional arguments are given in record order without a dash; the
 // optional options may be left out. An option with neither flag must be given.
 inline constexpr std::int32_t k_atcl_arg_positional = 1;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/framework/kexe_messages.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
@@ -23,6 +24,30 @@ constexpr KEXE_OPTION_DEFINITION kCommonOptions[] = {
      .value_label = "revision",
      .kind = KEXE_OPTION_STRING,
      .help_id = "REVISION_ID"},
+    {},
+};
+
+// --ini NAME=VALUE: the switch holds VALUE for the rest of the run.
+bool set_ini_switch(KEXE_FRAMEWORK*, const char* value) {
+  const std::string text = value != nullptr ? value : "";
+  const size_t eq = text.find('=');
+  const std::string name = eq == std::string::npos ? text : text.substr(0, eq);
+  if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+    platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {"ini", "NAME=VALUE", text});
+    return false;
+  }
+  // A bare name means "on", as in the settings file.
+  platform::cfg_set_override(name, eq == std::string::npos ? std::string("on") : text.substr(eq + 1));
+  return true;
+}
+
+constexpr KEXE_OPTION_DEFINITION kExeCommonOptions[] = {
+    {.name = "ini",
+     .value_label = "name=value",
+     .kind = KEXE_OPTION_STRING,
+     .callback = set_ini_switch,
+     .help_id = "INI_ID",
+     .help_text = "Set a switch for this run (a bare name means on), over the settings file."},
     {},
 };
 
@@ -100,6 +125,9 @@ bool KEXE_FRAMEWORK::tcl_source_script(const std::string& path) {
   return result.ok;
 }
 
+const KEXE_OPTION_DEFINITION* kexe_get_common_options() {
+  return kExeCommonOptions;
+}
 const KEXE_OPTION_DEFINITION* kcu_get_common_options() {
   return kCommonOptions;
 }

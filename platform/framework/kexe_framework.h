@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/kexe_options.h"
@@ -57,6 +58,12 @@ class KEXE_FRAMEWORK {
   // The command line as one text, for logs only: ask get_parsed_options() what was given.
   const std::string& get_command_line() const { return m_command_line; }
 
+  // Project assignments the command line adds for this run (variable, value text), in the order given;
+  // the program applies them to the revision's settings once the project is open.
+  void add_assignment(int variable, const std::string& value) { m_assignments.emplace_back(variable, value); }
+  const std::vector<std::pair<int, std::string>>& get_added_assignments() const { return m_assignments; }
+  void clear_added_assignments() { m_assignments.clear(); }
+
   // Queues one word for the next Tcl-script action.
   void tcl_add_to_args_list(const std::string& word) { m_tcl_args.push_back(word); }
   const std::vector<std::string>& get_tcl_args_list() const { return m_tcl_args; }
@@ -82,10 +89,15 @@ class KEXE_FRAMEWORK {
   std::string m_command_line;
   bool m_tcl_mode = false;
   std::vector<std::string> m_tcl_args;
+  std::vector<std::pair<int, std::string>> m_assignments;
   std::unique_ptr<platform::KEXE_TCL_INTERPRETER> m_tcl;
 };
 
-// The framework's common options: -c/--rev (the revision). Handed to the standard main by programs
+// The executable framework's common options, which every program takes: --ini NAME=VALUE sets a
+// switch (cfg_switches.h) for this run, over the settings file.
+const KEXE_OPTION_DEFINITION* kexe_get_common_options();
+
+// The command utility's common options: -c/--rev (the revision). Handed to the standard main by programs
 // that open a project revision.
 const KEXE_OPTION_DEFINITION* kcu_get_common_options();
 

@@ -32,6 +32,7 @@
 
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cdb_traverse.h"
+#include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/db_port_types.h"
 
 class CDB_ATOM_NODE;
@@ -40,6 +41,8 @@ class CDB_ATOM_BLACKBOX;
 class CDB_ATOM_BOUNDARY_PORT;
 class CDB_ATOM_DYNAMIC;
 class CDB_ATOM_OTERM;
+class HDB_LOCATION_OPTION;
+class MEM_SEGMENT;
 class CDB_ATOM_VISITOR;
 class CDB_RECONFIG_INFO;
 template <int IS_CONST>
@@ -270,6 +273,8 @@ class CDB_ATOM_NODE {
   bool is_ram() const { return has_kind(CDB_KIND_RAM); }
   bool is_lutram() const { return has_kind(CDB_KIND_LUTRAM); }
   bool is_mac() const { return has_kind(CDB_KIND_MAC); }
+  bool is_fp_mac() const { return has_kind(CDB_KIND_FP_MAC); }
+  bool is_modal() const { return has_kind(CDB_KIND_MODAL); }
   bool is_pll() const { return has_kind(CDB_KIND_PLL); }
   bool is_clkbuf() const { return has_kind(CDB_KIND_CLKBUF); }
   bool is_io_pad() const { return has_kind(CDB_KIND_IO_PAD); }
@@ -314,6 +319,22 @@ class CDB_ATOM_NODE {
   bool implements(DB_INPUT_PORT_TYPE port) const { return get_input_term_by_type(port, 0) != nullptr; }
   // Adds an output term after creation (kept in the atom's extension).
   CDB_ATOM_OTERM* create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index);
+  // The two-step form of create_oterm (cdb_atom_services.cpp): the term is made in the netlist's
+  // arena (`segment` is accounted nowhere else) with literal index 0 and is already the atom's; the
+  // caller sets its literal index, then insert_unordered_fanout_term confirms it. False, with *result
+  // null, for a port value outside the port table.
+  bool create_new_oterm(MEM_SEGMENT* segment, CDB_ATOM_OTERM** result, DB_OUTPUT_PORT_TYPE port);
+  void insert_unordered_fanout_term(CDB_ATOM_OTERM* oterm);
+
+  // Per input port type, from the port catalogue (platform/catalog/db_port_defaults.def): whether the
+  // port is active high, and whether an open input of it ties to VCC or to GND.
+  bool is_port_active_high(DB_INPUT_PORT_TYPE port) const;
+  bool is_port_default_vcc(DB_INPUT_PORT_TYPE port) const;
+  bool is_port_default_gnd(DB_INPUT_PORT_TYPE port) const;
+
+  // The location assignments that apply to the atom's instance name (platform/design/
+  // khd_atom_locations.cpp, above the name hierarchy); the vector is emptied first.
+  void get_all_location_opt(std::vector<HDB_LOCATION_OPTION*>* options) const;
 
   // Flag bits 0..55.
   bool test_bit(CDB_ATOM_BITS_ENUM bit) const;
@@ -453,6 +474,8 @@ class CDB_ATOM_DYNAMIC final : public CDB_ATOM_NODE {
   void accept(CDB_ATOM_VISITOR& visitor) override;
   const std::string& get_mode() const { return m_mode; }
   void set_mode(const std::string& mode) { m_mode = mode; }
+  // The mode as a symbol of the physical-implementation names; the null symbol without a mode.
+  KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE> get_mode_sym() const;
 
   // Enum parameters: a value symbol per parameter name. Reading a parameter the atom does not hold
   // gives the null symbol; writing the null symbol removes the parameter.

@@ -1,6 +1,6 @@
-// What the snapshot file's writer (cdb_netlist_file_writer.cpp) and reader (cdb_netlist_file.cpp)
+// What the snapshot file's writer (cdb_netlist_file_writer.cpp) and reader (cdb_netlist_file*.cpp)
 // share: limits of the format, the words of attribute kinds, and memory for large arrays. Internal
-// to those two files.
+// to their files.
 #pragma once
 
 #include <algorithm>

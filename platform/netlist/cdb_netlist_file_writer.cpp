@@ -538,11 +538,12 @@ class NETLIST_WRITER {
     }
     m_out.done(p);
     if (info.dynamic) {
-      const std::string& mode = static_cast<const CDB_ATOM_DYNAMIC&>(atom).get_mode();
-      if (!mode.empty()) {
+      const auto& dynamic = static_cast<const CDB_ATOM_DYNAMIC&>(atom);
+      if (!dynamic.get_mode().empty()) {
         m_out.lit(",\"mode\":");
-        m_out.str(mode);
+        m_out.str(dynamic.get_mode());
       }
+      if (!dynamic.get_enum_parameters().empty()) params(dynamic);
     }
     if (info.port) {
       const auto& port = static_cast<const CDB_ATOM_BOUNDARY_PORT&>(atom);
@@ -580,6 +581,25 @@ class NETLIST_WRITER {
     m_out.ch('}');
   }
 
+  // Enum parameters by the texts of their names: the atom keeps them in symbol order, which
+  // depends on the order the process interned the names in.
+  void params(const CDB_ATOM_DYNAMIC& atom) {
+    m_params.assign(atom.get_enum_parameters().begin(), atom.get_enum_parameters().end());
+    std::sort(m_params.begin(), m_params.end(), [](const auto& a, const auto& b) {
+      return std::string_view(a.first.cname()) < std::string_view(b.first.cname());
+    });
+    m_out.lit(",\"params\":{");
+    bool first = true;
+    for (const auto& [name, value] : m_params) {
+      if (!first) m_out.ch(',');
+      first = false;
+      m_out.str(name.cname());
+      m_out.ch(':');
+      m_out.str(value.cname());
+    }
+    m_out.ch('}');
+  }
+
   void bits(uint64_t bits) {
     m_out.lit(",\"bits\":[");
     bool first = true;
@@ -595,7 +615,8 @@ class NETLIST_WRITER {
 
   void location(int element, unsigned index) {
     m_out.lit(",\"loc\":[");
-    if (element > DEV_ELEMENT_INVALID && element < dsym_get_generic_dev_element_enum()) {
+    // Elements without a name (holes of the table, values from newer files) are written as numbers.
+    if (platform::dev_element_is_real(element)) {
       m_out.str(dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(element)));
     } else {
       m_out.i64(element);
@@ -843,6 +864,7 @@ class NETLIST_WRITER {
   BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
   WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
   std::vector<TYPE_INFO> m_type_info;
+  std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> m_params;  // one atom's, sorted
   const CDB_ATOM_NETLIST* m_known_netlist = nullptr;  // a netlist known to lie under m_root
 
   // The batch of fan-out entries being written.

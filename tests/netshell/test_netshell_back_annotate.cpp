@@ -97,15 +97,15 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        false,
        {"--back_annotate=lc"},
        0,
-       {"Warning (18414)", "zenal_allow_all_back_annotation"},
+       {"Warning (18414): Only the the pin_device back annotation mode is supported"},
        {},
        {lut, "39020", "Error"}},
-      // Without the switch --rcf is not run, and says which switch would run it.
+      // Without the switch --rcf is not run.
       {"lc_rcf_off",
        false,
        {"--back_annotate=lc", "--rcf", "out.rcf"},
        0,
-       {"Warning (18414)", "Warning (16579)", "unless the switch zenal_allow_all_back_annotation"},
+       {"Warning (18414)", "Warning (16579): This option is not supported in Korvan Zenal Edition (ZE) software"},
        {},
        {lut, "39020", "Error"}},
       // One action per call: back-annotation runs and the memory update it leaves out is named.
@@ -136,7 +136,8 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {"--back_annotate=lc", "--rcf", "out.rcf"},
        0,
        {"Generated Routing Constraints File out.rcf", ok + "routing", "Warning (39077)", "--back_annotate=lc"},
-       {pin},
+       // --rcf adds its project assignment, stored with the back-annotated ones.
+       {pin, "set_global_assignment -name PROJECT_SETTING_1026 NORMAL"},
        {ok + "lc"},
        "sampler/out.rcf"},
       {"rcf_absolute",

@@ -137,6 +137,21 @@ TEST_F(NetshellConcurrency, ThreeUpdatesAtOnceCommitThreeSnapshots) {
   }
 }
 
+// Two design imports at once each commit their snapshot; neither is lost.
+TEST_F(NetshellConcurrency, TwoDesignImportsAtOnceCommitTwoSnapshots) {
+  const fs::path project = copy_of_example("imports");
+  fs::create_directories(project / "export");
+  fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
+  const std::vector<COMMAND_RUN> runs = run_together(project, {{"--import_design"}, {"--import_design"}});
+  for (const COMMAND_RUN& run : runs) EXPECT_EQ(run.code, 0) << run.output;
+  std::vector<uint64_t> ids;
+  std::string error;
+  ASSERT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3}));
+  for (uint64_t id : {2, 3}) EXPECT_TRUE(fs::exists(project / "db" / ("sampler." + std::to_string(id) + ".kdb"))) << id;
+}
+
 // A run killed in the middle of a write leaves its temporary file; the next run that takes the
 // revision for a change removes it.
 TEST_F(NetshellConcurrency, TemporaryFilesOfAKilledRunGoWithTheNextChange) {

@@ -2,7 +2,10 @@
 // project argument, and the fatal-error handlers (as death tests, since they end the process).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -13,7 +16,10 @@
 #include "netshell/katm_debug.h"
 #include "netshell/katm_fatal.h"
 #include "netshell/katm_msg_factories.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/base/exit_state.h"
+#include "platform/base/thr_threads.h"
+#include "platform/hierarchy/acf_types.h"
 #include "platform/framework/kexe_options.h"
 #include "platform/messages/msg_registry.h"
 #include "platform/messages/msg_sink.h"
@@ -59,10 +65,9 @@ TEST_F(KatmMessages, FactoriesPostTheirTextsAndIds) {
   EXPECT_EQ(got[0].text, "Generated Routing Constraints File out.rcf");
   EXPECT_EQ(got[0].type, MSG_TYPE_INFO);
   EXPECT_NE(got[1].text.find("family. To use  --back_annotate"), std::string::npos) << got[1].text;
-  // The text says once what is supported and names the switch that allows the rest.
-  EXPECT_EQ(got[2].text.find("the the"), std::string::npos) << got[2].text;
-  EXPECT_NE(got[2].text.find("Only the pin_device"), std::string::npos) << got[2].text;
-  EXPECT_NE(got[2].text.find("zenal_allow_all_back_annotation"), std::string::npos) << got[2].text;
+  // The catalogue's text, doubled word included: flows match it.
+  EXPECT_EQ(got[2].text,
+            "Only the the pin_device back annotation mode is supported in the Korvan Zenal Edition (ZE) software");
   EXPECT_EQ(got[2].severity_level, 1);
   EXPECT_EQ(got[3].type, MSG_TYPE_ERROR);
   EXPECT_NE(got[3].text.find("A-1"), std::string::npos);
@@ -80,7 +85,9 @@ TEST_F(KatmMessages, SuppressedWarningsAreInertAndErrorsAreNot) {
   ASSERT_EQ(capture.messages().size(), 1u);
   EXPECT_EQ(capture.messages()[0].id, 39100u);
   katm_post_message(make_WKATM_INCOMPATIBLE_WITH_KHD(), nullptr);
-  EXPECT_EQ(capture.messages().size(), 2u);
+  ASSERT_EQ(capture.messages().size(), 2u);
+  EXPECT_EQ(capture.messages()[1].text, "This option is not supported in Korvan Zenal Edition (ZE) software");
+  EXPECT_EQ(capture.messages()[1].severity_level, 1);
 }
 
 TEST(KatmDebug, MismatchedFormatGivesAnAccountInsteadOfFailing) {
@@ -94,8 +101,8 @@ TEST(KatmDebug, MismatchedFormatGivesAnAccountInsteadOfFailing) {
 
 // The option table as the standard main's parser reads it, together with the framework's tables.
 TEST(KatmOptions, ParsesAliasesAndValues) {
-  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(),
-                                                  katm_get_options(), nullptr};
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),
+                                                  kcu_get_common_options(), katm_get_options(), nullptr};
   struct CASE {
     std::vector<const char*> argv;
     const char* primary;
@@ -210,6 +217,95 @@ TEST_F(KatmFatal, SecondFatalEventReportsRecursiveTermination) {
         katm_top_level_exception_filter(nullptr);
       },
       ::testing::ExitedWithCode(2), "^\n\\*\\*\\* Internal Error: Recursive termination requested\\.\n$");
+}
+
+// A host's own reports replace the built-in ones: the fault report decides the filter's result, and
+// the terminate report returns to the handler's caller.
+TEST_F(KatmFatal, ReplacedReportsDecideInsteadOfTheBuiltInOnes) {
+  EXPECT_EXIT(
+      {
+        main_seh_callback.store(+[](const void* info) {
+          std::fputs(info == nullptr ? "host fault report\n" : "host fault report with info\n", stderr);
+          return 7;
+        });
+        ::_exit(katm_top_level_exception_filter(nullptr));
+      },
+      ::testing::ExitedWithCode(7), "^host fault report\n$");
+  EXPECT_EXIT(
+      {
+        main_terminator_callback.store(+[] { std::fputs("host terminate report\n", stderr); });
+        katm_terminate_handler();
+        ::_exit(3);
+      },
+      ::testing::ExitedWithCode(3), "^host terminate report\n$");
+  // A recursive event is still caught before any host report.
+  EXPECT_EXIT(
+      {
+        main_seh_callback.store(+[](const void*) { return 7; });
+        main_terminate_called(true);
+        katm_top_level_exception_filter(nullptr);
+      },
+      ::testing::ExitedWithCode(2), "^\n\\*\\*\\* Internal Error: Recursive termination requested\\.\n$");
+}
+
+// Every thread the program starts runs the per-thread installer first.
+thread_local bool t_hook_ran = false;
+
+TEST(KatmThreads, ThreadsStartedByTheProgramRunTheInstallerFirst) {
+  if (!main_eh_enabled()) GTEST_SKIP();
+  // The C++ run time keeps one terminate handler for the process: put it back afterwards.
+  const std::terminate_handler before = std::set_terminate(nullptr);
+  std::set_terminate(before);
+  const platform::THR_START_HOOK mark = [] { t_hook_ran = true; };
+  platform::thr_add_thread_start_hook(katm_install_thread_handlers);
+  platform::thr_add_thread_start_hook(mark);
+  platform::thr_add_thread_start_hook(mark);  // once only
+  std::terminate_handler seen = nullptr;
+  bool ran = false;
+  platform::thr_start_thread([&] {
+    seen = std::get_terminate();
+    ran = t_hook_ran;
+  }).join();
+  platform::thr_remove_thread_start_hook(katm_install_thread_handlers);
+  platform::thr_remove_thread_start_hook(mark);
+  EXPECT_EQ(seen, &katm_terminate_handler);
+  EXPECT_TRUE(ran);
+  bool ran_unhooked = true;
+  platform::thr_start_thread([&] { ran_unhooked = t_hook_ran; }).join();
+  EXPECT_FALSE(ran_unhooked);
+  EXPECT_FALSE(t_hook_ran);  // hooks run on the new threads, not on the caller's
+  std::set_terminate(before);
+}
+
+// The option callbacks as the standard main fires them: --rcf records the file and the project
+// assignment of variable 1026; the framework's --ini sets a switch for the run.
+TEST(KatmOptions, RcfAddsItsProjectAssignmentAndIniSetsASwitch) {
+  KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  framework->reset();
+  const auto callback_of = [](const KEXE_OPTION_DEFINITION* table, std::string_view name) {
+    for (; table->name != nullptr; ++table)
+      if (name == table->name) return table->callback;
+    return KEXE_OPTION_CALLBACK{nullptr};
+  };
+  ASSERT_TRUE(callback_of(katm_get_options(), "rcf")(framework, "out.rcf"));
+  EXPECT_EQ(framework->get_rcf_file(), "out.rcf");
+  ASSERT_EQ(framework->get_added_assignments().size(), 1u);
+  EXPECT_EQ(framework->get_added_assignments()[0].first, static_cast<int>(ACF_VAR_PROJECT_SETTING_1026));
+  EXPECT_EQ(framework->get_added_assignments()[0].second, "NORMAL");
+  framework->reset();
+  EXPECT_TRUE(framework->get_added_assignments().empty());
+
+  const KEXE_OPTION_CALLBACK ini = callback_of(kexe_get_common_options(), "ini");
+  ASSERT_NE(ini, nullptr);
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(ini(framework, "katm_test_switch=off"));
+  EXPECT_FALSE(static_cast<bool>(cfg_is_on("katm_test_switch", true)));
+  EXPECT_TRUE(ini(framework, "katm_test_switch"));
+  EXPECT_TRUE(static_cast<bool>(cfg_is_on("katm_test_switch")));
+  EXPECT_FALSE(ini(framework, "=on"));
+  EXPECT_FALSE(ini(framework, "two words=on"));
+  EXPECT_EQ(capture.messages().size(), 2u);
+  platform::cfg_clear_override("katm_test_switch");
 }
 
 TEST(KatmFatalDisabled, NothingIsInstalledWhenHandlingIsOff) {

@@ -106,15 +106,17 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny", "-c", "other", "--update_mif"}, 1, {"Error (39001)", "no revision \"other\""}, {}},
       {{"missing", "--bypass_project_open_failure"},
        0,
-       {"Warning (39029)", "\"missing\"", "Warning (39071)"},
+       {"Warning (39029)", "\"missing\"",
+        "Warning (16579): This option is not supported in Korvan Zenal Edition (ZE) software"},
        {"Error"}},
       {{"missing", "--bypass_project_open_failure", "--update_mif"},
        1,
        {"Warning (39029)", "Error (39022)"},
        {}},
-      // The example with an accepted-only option: nothing to do.
-      {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (39071)"}, {"Error"}},
-      {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (39071)"}, {"Error"}},
+      // The example with an accepted-only option: neither a demotion type nor the update was asked
+      // for, so the run step warns and succeeds.
+      {{"good/tiny", "--read_settings_files=off"}, 0, {"Warning (16579)"}, {"Error"}},
+      {{"good/tiny/tiny.kpf", "--write_placement_constraint"}, 0, {"Warning (16579)"}, {"Error"}},
       // The actions open and check the design first. The example has no memory-initialization file;
       // without the switch that allows them, only pin_device back-annotation runs and --rcf alone
       // is not supported.
@@ -131,20 +133,33 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny", "--export_design"},
        0,
        {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: Exported "
-        "snapshot 1 of revision \"tiny\""},
+        "snapshot 1 of revision \"tiny\"",
+        "Warning (16579)"},
        {"39071", "Error"}},
-      // A failing script action is reported by its option; the script's path is the program's.
+      // A failing script action is reported by its option and says which file and what is wrong; the
+      // script's path is the program's.
       {{"good/tiny", "--export_block", "a b{c} [x] $y"},
        1,
-       {"Error (39096): The --export_block action", "exporting block \"a b{c} [x] $y\" is not available yet"},
+       {"Error (39096): The --export_block action",
+        "good/tiny/db/tiny.1.kdb: no blackbox has the block path \"a b{c} [x] $y\""},
        {"katm_export_block.tcl", "9108"}},
       {{"good/tiny", "--exclude_core_blocks", "--export_block=blk"},
        1,
-       {"exporting block \"\" with --exclude_pr_subblocks"},
+       {"failed: --exclude_pr_subblocks is not supported"},
        {"blk"}},
+      {{"good/tiny", "--export_block="}, 1, {"failed: a block name is required (--export_block=BLOCK)"}, {}},
       {{"good/tiny", "--back_annotate"}, 1, {"The --back_annotate action", "failed: back-annotation"}, {}},
-      {{"good/tiny", "--import_design"}, 1, {"The --import_design action", "not available yet"}, {}},
-      {{"--convert_partition"}, 1, {"The --convert_partition action", "failed: converting partitions"}, {"project"}},
+      {{"autodev/tiny", "--import_design"},
+       1,
+       {"The --import_design action", "autodev/tiny/export/tiny.kdb is missing: export a design there"},
+       {"39084"}},
+      {{"good/tiny", "--import_block=blk"}, 1, {"good/tiny/export/blk.kblk: cannot read"}, {"39084"}},
+      {{"good/tiny", "--convert_partition"},
+       1,
+       {"good/tiny/tiny.ksf: no PARTITION_CONVERSION assignment says what to convert"},
+       {"39084"}},
+      {{"--convert_partition"}, 1, {"The --convert_partition action", "failed: a project is required"}, {"--project"}},
+      {{"--extract_metadata"}, 1, {"The --extract_metadata action", "failed: a project is required"}, {}},
       {{"--export_design"}, 1, {"The --export_design action", "failed: a project is required"}, {}},
       // Tcl mode without a project: the words reach the script as one list.
       {{"-t", "show_argv.tcl", "x y", "{z"}, 0, {"argv=<{x y} \\{z> llength=2"}, {"Error"}},
@@ -197,6 +212,52 @@ TEST_F(NetshellRun, RelativeProjectDirectoriesNameTheDirectoryTheyResolveTo) {
     EXPECT_EQ(run.output.find("39004"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("39001"), std::string::npos) << run.output;
   }
+}
+
+// What a new user does with the script actions on a copy of the example: make a partition of a
+// stage, export it, import it back, write the metadata, dissolve the partition; the design ends as
+// it began, and exporting and importing the design commits the same netlist again.
+TEST_F(NetshellRun, ScriptActionsRoundTripOnTheExample) {
+  const fs::path dir = root_ / "actions";
+  fs::create_directories(dir);
+  fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", dir / "sampler", fs::copy_options::recursive);
+  const fs::path ksf = dir / "sampler" / "sampler.ksf";
+  const std::string settings = platform::test::read_all(ksf.string());
+  const auto netlist = [&](int id) {
+    const std::string text = platform::test::read_all((dir / "sampler" / "db" / ("sampler." + std::to_string(id) + ".kdb")).string());
+    const size_t at = text.find("\nnetlist ");
+    return at == std::string::npos ? std::string() : text.substr(text.find('\n', at + 1) + 1);
+  };
+  const struct {
+    const char* conversion;  // PARTITION_CONVERSION of core|stage0, when the step sets one
+    std::vector<std::string> args;
+    const char* outcome;
+  } steps[] = {
+      {"BLACKBOX", {"--convert_partition"}, "Converted core|stage0: blackbox in snapshot 2"},
+      {nullptr, {"--export_block=core|stage0"}, "Exported block \"core|stage0\" of revision \"sampler\" to "},
+      {nullptr, {"--import_partition=core|stage0"}, "as snapshot 3 of revision \"sampler\""},
+      {nullptr, {"--extract_metadata"}, "Wrote the metadata of 361 atoms"},
+      {"FLAT", {"--convert_partition"}, "Converted core|stage0: flat in snapshot 4"},
+      {nullptr, {"--export_design"}, "Exported snapshot 4"},
+      {nullptr, {"--import_design"}, "as snapshot 5 of revision \"sampler\""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args.front());
+    if (step.conversion != nullptr) {
+      platform::test::write_all(ksf.string(), settings + "set_instance_assignment -name PARTITION_CONVERSION " +
+                                                  step.conversion + " -to core|stage0\n");
+    }
+    std::vector<std::string> args = {"sampler"};
+    args.insert(args.end(), step.args.begin(), step.args.end());
+    const COMMAND_RUN run = run_netshell(dir, args);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find(step.outcome), std::string::npos) << step.outcome << "\n" << run.output;
+  }
+  EXPECT_EQ(netlist(3), netlist(2));
+  EXPECT_EQ(netlist(4), netlist(1));
+  EXPECT_EQ(netlist(5), netlist(1));
+  EXPECT_TRUE(fs::exists(dir / "sampler" / "export" / "core_stage0.kblk"));
+  EXPECT_EQ(platform::test::read_all((dir / "sampler" / "export" / "sampler.kmeta").string()).rfind("kmeta_format 1\n", 0), 0u);
 }
 
 TEST_F(NetshellRun, ExportDesignWritesTheLatestSnapshot) {

@@ -100,9 +100,14 @@ TEST_F(CutMisc, RemovableLutTable) {
     EXPECT_EQ(cut_is_removable_wire_lut(cell, m_ns, c.single_fanout), c.wire);
     EXPECT_EQ(cut_is_removable_inverter_lut(cell, m_ns, c.single_fanout), c.inverter);
   }
+  // The switch is read when the library loads and again whenever switches change, so a later
+  // change is followed both ways.
+  CDB_ATOM_NODE* w9 = lut("w9", k_wire_a);
+  EXPECT_TRUE(cut_is_removable_wire_lut(w9, m_ns, true));
   platform::cfg_set_override("fsac_dont_perform_prefit_netlist_adjustments", "on");
-  EXPECT_FALSE(cut_is_removable_wire_lut(lut("w9", k_wire_a), m_ns, true));
+  EXPECT_FALSE(cut_is_removable_wire_lut(w9, m_ns, true));
   platform::cfg_clear_override("fsac_dont_perform_prefit_netlist_adjustments");
+  EXPECT_TRUE(cut_is_removable_wire_lut(w9, m_ns, true));
   EXPECT_EQ(cut_lc_test::internal_error_text([&] { cut_is_removable_wire_lut(b.ff("reg"), m_ns, true); }),
             "atom->is_lcell_comb() || atom->is_lcell()");
   CDB_ATOM_NODE* no_count = cut_lc_test::cell(b, "no_count");

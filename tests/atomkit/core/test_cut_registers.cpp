@@ -9,6 +9,7 @@
 #include "cut_atom_safe_set.h"
 #include "cut_atom_util.h"
 #include "cut_msg_factories.h"
+#include "cut_ram_util.h"
 #include "cut_zelo_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -198,6 +199,76 @@ TEST_F(CutZeloUtil, RegisteredRamOutputs) {
   EXPECT_FALSE(CUT_ZELO_UTIL::is_ram_output_port_unregistered(NETLIST_BUILDER::out(ram, DB_DATA_OUT)));
   EXPECT_FALSE(CUT_ZELO_UTIL::is_ram_output_port_unregistered(NETLIST_BUILDER::out(sink, DB_COMB_OUT)));
   EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::has_all_oterms_registered(sink); }), "atom->is_ram()");
+}
+
+TEST_F(CutZeloUtil, RamEcc) {
+  struct CASE {
+    const char* what;
+    CDB_RAM_PORT_ENUM ecc_port;  // CDB_RAM_PORT_BOTH for no ECC
+    int stage;                   // -1: not set
+    bool unpipelined;
+  };
+  const CASE cases[] = {
+      {"ECC on port B, stage undefined", CDB_RAM_PORT_B, -1, true},
+      {"ECC on port A, stage not enabled", CDB_RAM_PORT_A, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE, true},
+      {"ECC on port A, stage enabled", CDB_RAM_PORT_A, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE, false},
+      {"no ECC", CDB_RAM_PORT_BOTH, -1, false},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ecc" + std::to_string(n++), {}, {{DB_DATA_OUT, 0}});
+    CUT_RAM_UTIL::copy_ram_mode(ram, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET({}));
+    CUT_RAM_UTIL::copy_ram_mode(ram, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET({}));
+    if (c.ecc_port != CDB_RAM_PORT_BOTH) CUT_RAM_UTIL::copy_ram_mode(ram, c.ecc_port, CDB_RAM_FLAG_SET({CDB_RAM_ECC}));
+    if (c.stage >= 0) {
+      CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(ram, static_cast<CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM>(c.stage));
+    }
+    EXPECT_EQ(CUT_ZELO_UTIL::is_ram_with_unpipelined_ecc(ram), c.unpipelined);
+    // Every output is registered (none has fan-out), so only the ECC decides.
+    EXPECT_EQ(CUT_ZELO_UTIL::is_unregistered_ram_node(ram), c.unpipelined);
+  }
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_unregistered_ram_node(b.lut("not_a_ram", 1)));
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_unregistered_ram_node(nullptr); }), "atom != nullptr");
+}
+
+TEST_F(CutZeloUtil, DspRegisters) {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  auto dsp = [&](CDB_ATOM_TYPE type, const std::string& name) {
+    CDB_ATOM_NODE* atom = b.atom(type, name, {{DB_AX, 0}, {DB_AY, 0}, {DB_ENA, 0}, {DB_CLEAR, 0}}, {{DB_DATA_OUT, 0}});
+    b.wire(b.lut(name + "_src", 1), DB_COMB_OUT, atom, DB_AX);
+    b.wire(atom, DB_DATA_OUT, b.lut(name + "_dst", 1), DB_DATA_A);
+    return atom;
+  };
+  CDB_ATOM_NODE* fixed = dsp(CDB_ATOM_MAC_52_ENUM, "fixed");
+  ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_AX_CLOCK, 5));  // the other "none"
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_AX)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_ENA)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_CLEAR)));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));
+  ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_AX_CLOCK, 1));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_AX)));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_DATA_OUT));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));  // the output
+  NETLIST_BUILDER::out(fixed, DB_DATA_OUT)->set_registered(true);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_DATA_OUT));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));  // AY is not driven
+
+  CDB_ATOM_NODE* floating = dsp(CDB_ATOM_FP_MAC_57_ENUM, "floating");
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // no clock attribute: none listed
+  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AY_CLOCK, 0));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // AY unused but unconnected
+  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AX_CLOCK, 0));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // AX unused and driven
+  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AX_CLOCK, 5));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(floating, DB_AX)));
+
+  CDB_ATOM_NODE* pravix = dsp(CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, "pravix");
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(pravix, DB_AX)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(pravix, DB_DATA_OUT));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(pravix));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(b.lut("no_dsp", 1)));
 }
 
 TEST_F(CutZeloUtil, BlockKinds) {

@@ -405,6 +405,7 @@ TEST_F(CutAtomLegalityTest, DispatchTable) {
       {CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "check_pelgar_logic_module"},
       {CDB_ATOM_HALVRIN_FP_MAC_ENUM, "check_halvrin_fp_mac"},
       {CDB_ATOM_EC_64_ENUM, "check_halvrin_m20k"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "check_halvrin_m20k"},
       {CDB_ATOM_HALVRIN_MAC_ENUM, "check_halvrin_mac"},
       {CDB_ATOM_HALVRIN_MLAB_ENUM, "check_halvrin_lutram"},
       {CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, "check_halvrin_dsp_pravix"},

@@ -15,8 +15,10 @@
 
 #include <unistd.h>
 
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_store.h"
 #include "tests/support/netlist_fixtures.h"
@@ -73,7 +75,13 @@ class DESCRIBER {
          << " bits=" << a.get_bits() << " loc=" << a.get_location_element() << "," << a.get_location_index()
          << " xy=" << a.get_placer_x() << "," << a.get_placer_y() << " virtual=" << a.is_virtual()
          << " power_up=" << a.get_power_up_level() << " box=" << a.is_box() << "\n";
-    if (const CDB_ATOM_DYNAMIC* d = a.cast_to_dynamic()) m_os << "  mode=" << d->get_mode() << "\n";
+    if (const CDB_ATOM_DYNAMIC* d = a.cast_to_dynamic()) {
+      m_os << "  mode=" << d->get_mode() << "\n";
+      // By the texts of the names: the atom's own order follows the order symbols were made in.
+      std::map<std::string, std::string> params;
+      for (const auto& [name, value] : d->get_enum_parameters()) params[name.cname()] = value.cname();
+      for (const auto& [name, value] : params) m_os << "  param " << name << "=" << value << "\n";
+    }
     if (const CDB_ATOM_BOUNDARY_PORT* p = a.cast_to_boundary_port()) {
       m_os << "  boundary dir=" << int(p->get_direction()) << " slot=" << p->get_box_slot()
            << " box=" << m_path[p->get_blackbox()] << "\n";
@@ -230,6 +238,34 @@ void set_every_attribute(platform::CGA_ATOM_ATTRS& a) {
   a.set_word(CGA_KIND_POINTER, 0, 0x1234);
 }
 
+// A dynamic atom type of the tests' own (dynamic types are registered at run time).
+CDB_ATOM_TYPE test_dynamic_type() {
+  static const CDB_ATOM_TYPE type = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "cdb_file_test_dynamic";
+    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_IO_IBUF});
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  return type;
+}
+
+// Dynamic atoms with a mode and enum parameters whose names were made in an order other than their
+// texts' (the atom keeps symbol order), one without either, and a plain atom beside them.
+NETLIST_PTR dynamic_netlist() {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* buf = b.atom(test_dynamic_type(), "buf", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_DYNAMIC* d = buf->cast_to_dynamic();
+  d->set_mode("IBUF_MODE");
+  for (const char* name : {"ZZ_CDB_FILE_TERMINATION", "AA_CDB_FILE_IO_STANDARD", "MM_CDB_FILE \"odd\" name"}) {
+    d->set_enum_parameter_value(CGA_PARAM_SYMBOL::use(name),
+                                CGA_ENUM_VALUE_SYMBOL::use((std::string(name) + " VALUE").c_str()));
+  }
+  b.atom(test_dynamic_type(), "bare", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NODE* f = b.ff("f");
+  b.wire(buf, DB_COMB_OUT, f, DB_DATA_IN);
+  return b.release();
+}
+
 // A netlist that sets every field the model holds: two levels of hierarchy below the top (one of
 // them not flattenable), constants, inversion, virtual terms and atoms, usage, delay chains, output
 // terms added after creation (before and after the child netlist), a removed boundary port, a
@@ -362,6 +398,65 @@ TEST(CdbNetlistFile, EveryFieldSurvivesSaveLoadSave) {
   ASSERT_NE(attrs, nullptr);
   EXPECT_FALSE(attrs->contains(platform::CGA_KIND_POINTER, 0));
   EXPECT_NE(loaded->raw_nodes()[1]->get_attrs(), nullptr);  // an empty store is kept as a store
+}
+
+// Enum parameters (the IO utilities set them) and modes of dynamic atoms come back from the
+// reader (TheScannerAndTheGeneralReaderAgree has the general reader agree), in the text's order whatever order the process made the
+// symbols in; a text without them (as older files are) loads with none.
+TEST(CdbNetlistFile, DynamicAtomsKeepTheirModeAndEnumParameters) {
+  const NETLIST_PTR original = dynamic_netlist();
+  const std::string text = platform::cdb_netlist_to_json(*original);
+  EXPECT_NE(text.find(R"("mode":"IBUF_MODE","params":{"AA_CDB_FILE_IO_STANDARD":"AA_CDB_FILE_IO_STANDARD VALUE",)"
+                      R"("MM_CDB_FILE \"odd\" name":"MM_CDB_FILE \"odd\" name VALUE",)"
+                      R"("ZZ_CDB_FILE_TERMINATION":"ZZ_CDB_FILE_TERMINATION VALUE"},"in")"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\"params\"", text.find("\"bare\"")), std::string::npos) << "none written for none held";
+  std::string older = text;
+  older.erase(older.find(",\"params\":{"), older.find("},\"in\"") + 1 - older.find(",\"params\":{"));
+  for (const std::string* t : {&text, static_cast<const std::string*>(&older)}) {
+    const NETLIST_PTR again = load(*t);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(platform::cdb_netlist_to_json(*again), *t);
+  }
+  const NETLIST_PTR loaded = load(text);
+  EXPECT_EQ(describe(*loaded), describe(*original));
+  const CDB_ATOM_DYNAMIC* buf_atom = loaded->raw_nodes()[0]->cast_to_dynamic();
+  ASSERT_NE(buf_atom, nullptr);
+  EXPECT_EQ(buf_atom->get_mode(), "IBUF_MODE");
+  EXPECT_STREQ(buf_atom->get_enum_parameter_value(CGA_PARAM_SYMBOL::use("ZZ_CDB_FILE_TERMINATION")).cname(),
+               "ZZ_CDB_FILE_TERMINATION VALUE");
+  EXPECT_EQ(buf_atom->get_enum_parameters().size(), 3u);
+  EXPECT_TRUE(load(older)->raw_nodes()[0]->cast_to_dynamic()->get_enum_parameters().empty());
+}
+
+// Location elements are written by name where the element table has one, else as numbers: a gap
+// of the table, a negative value and the generic element round-trip instead of stopping the writer.
+TEST(CdbNetlistFile, LocationElementsWithoutANameRoundTrip) {
+  int gap = DEV_ELEMENT_INVALID + 1;
+  while (gap < dsym_get_generic_dev_element_enum() && platform::dev_element_is_real(gap)) ++gap;
+  ASSERT_LT(gap, dsym_get_generic_dev_element_enum()) << "the element table has no gap to try";
+  const struct {
+    int element;
+    const char* written;
+  } cases[] = {
+      {gap, nullptr},
+      {-5, "\"loc\":[-5,3]"},
+      {dsym_get_generic_dev_element_enum(), nullptr},
+      {DEV_ELEMENT_LE_COMB, "\"loc\":[\"LE_COMB\",3]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    NETLIST_BUILDER b("top");
+    b.ff("f")->set_location(c.element, 3);
+    const std::string text = platform::cdb_netlist_to_json(*b.release());
+    const std::string expected = c.written ? c.written : "\"loc\":[" + std::to_string(c.element) + ",3]";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    const NETLIST_PTR loaded = load(text);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->raw_nodes()[0]->get_location_element(), c.element);
+    EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+  }
 }
 
 TEST(CdbNetlistFile, LoadedAtomsKeepFanOutOrderAndHierarchy) {
@@ -518,6 +613,7 @@ const char* const k_flat =
 ]}}
 )";
 
+
 // A text with a blackbox whose child netlist has two boundary ports.
 std::string hier_text() {
   NETLIST_BUILDER b("top");
@@ -642,6 +738,22 @@ const BAD_CASE k_bad_cases[] = {
      "\"power_up\": 8 is out of range (0..7)", R"(8,"in")", 0},
     {"mode on a plain atom", FLAT, R"("name":"f")", R"("name":"f","mode":"m")",
      "atom 1: \"mode\" on an atom that is not dynamic", "\"mode\"", 0},
+    {"params on a plain atom", FLAT, R"("name":"f")", R"("name":"f","params":{"A":"X"})",
+     "atom 1: \"params\" on an atom that is not dynamic", "\"params\"", 0},
+    {"params not an object", FLAT, R"("name":"f")", R"("name":"f","params":["A"])",
+     "\"params\": expected an object, found an array", "[\"A\"]", 0},
+    {"parameter names out of order", FLAT, R"("name":"f")", R"("name":"f","params":{"B":"X","A":"Y"})",
+     "parameter \"A\" out of order (names go in ascending order)", "\"A\"", 0},
+    {"parameter given twice", FLAT, R"("name":"f")", R"("name":"f","params":{"A":"X","A":"Y"})",
+     "parameter \"A\" given twice", "\"A\":\"Y\"", 0},
+    {"empty parameter name", FLAT, R"("name":"f")", R"("name":"f","params":{"":"X"})",
+     "\"params\": a parameter name is empty or holds a NUL byte", "\"\":\"X\"", 0},
+    {"NUL in a parameter name", FLAT, R"("name":"f")", R"("name":"f","params":{"A\u0000B":"X"})",
+     "\"params\": a parameter name is empty or holds a NUL byte", "\"A\\u0000B\"", 0},
+    {"parameter value a number", FLAT, R"("name":"f")", R"("name":"f","params":{"A":1})",
+     "parameter \"A\": expected a value name, found a number", "1}", 0},
+    {"empty parameter value", FLAT, R"("name":"f")", R"("name":"f","params":{"A":""})",
+     "parameter \"A\": the value is empty or holds a NUL byte", "\"\"}", 0},
     {"child on a plain atom", FLAT, R"("out":[["DB_REG_OUT",0]]})", R"("out":[["DB_REG_OUT",0]],"child":{}})",
      "\"child\" on an atom that is not a blackbox", "\"child\"", 0},
     {"boundary port in the top netlist", FLAT, "CDB_ATOM_DRAVON_FF_ENUM", "CDB_ATOM_BOUNDARY_PORT_ENUM",
@@ -904,7 +1016,8 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
                                     swapped_ports_text(),
                                     k_flat,
                                     platform::cdb_netlist_to_json(*b.release()),
-                                    platform::cdb_netlist_to_json(CDB_ATOM_NETLIST("empty"))};
+                                    platform::cdb_netlist_to_json(CDB_ATOM_NETLIST("empty")),
+                                    platform::cdb_netlist_to_json(*dynamic_netlist())};
   for (const char* name : {"small", "hierarchy", "every_field"}) {
     texts.push_back(read_file(platform::test::fixture_path(name)));
     ASSERT_FALSE(texts.back().empty()) << "fixture " << name << " could not be read";

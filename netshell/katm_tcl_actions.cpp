@@ -1,0 +1,117 @@
+// The internal commands behind netshell's Tcl-script actions: each takes a project directory and a
+// revision (the scripts resolve them from the action's arguments) and does its job on the project
+// database through platform/design/khd_partition_io.h. A failure is a Tcl error whose text names the
+// file and what is wrong; success leaves a text saying what was done.
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+#include "netshell/katm_cmd.h"
+#include "netshell/katm_tcl.h"
+#include "platform/design/khd_partition_io.h"
+
+namespace {
+
+constexpr const char* kNamespace = "::korvan::database_manager::internal::";
+
+int finish(Tcl_Interp* interp, bool ok, const std::string& text) {
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+  return ok ? TCL_OK : TCL_ERROR;
+}
+
+// The words after the command name, checked for their number.
+bool words_of(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int count, const char* usage,
+              std::vector<std::string>* words) {
+  if (objc != count + 1) {
+    Tcl_WrongNumArgs(interp, 1, objv, usage);
+    return false;
+  }
+  for (int i = 1; i < objc; ++i) words->emplace_back(Tcl_GetString(objv[i]));
+  return true;
+}
+
+// import_design DIR REVISION FILE
+int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  uint64_t id = 0;
+  std::string error;
+  if (!platform::khd_import_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
+  return finish(interp, true, "Imported " + w[2] + " as snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
+}
+
+// export_block DIR REVISION BLOCK: writes the block's file in DIR/export/.
+int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
+  const std::string file = platform::khd_block_file_path(w[0], w[2]);
+  std::string error;
+  if (!platform::khd_export_block(w[0], w[1], w[2], file, &error)) return finish(interp, false, error);
+  return finish(interp, true, "Exported block \"" + w[2] + "\" of revision \"" + w[1] + "\" to " + file);
+}
+
+// import_block DIR REVISION BLOCK: reads the block's file from DIR/export/.
+int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
+  const std::string file = platform::khd_block_file_path(w[0], w[2]);
+  uint64_t id = 0;
+  std::string error;
+  if (!platform::khd_import_block(w[0], w[1], file, w[2], &id, &error)) return finish(interp, false, error);
+  return finish(interp, true, "Imported block \"" + w[2] + "\" from " + file + " as snapshot " + std::to_string(id) +
+                                  " of revision \"" + w[1] + "\"");
+}
+
+// extract_metadata DIR REVISION FILE
+int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  uint64_t atoms = 0;
+  std::string error;
+  if (!platform::khd_extract_metadata(w[0], w[1], w[2], &atoms, &error)) return finish(interp, false, error);
+  return finish(interp, true, "Wrote the metadata of " + std::to_string(atoms) + " atoms of revision \"" + w[1] +
+                                  "\" to " + w[2]);
+}
+
+// convert_partition DIR REVISION
+int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 2, "dir revision", &w)) return TCL_ERROR;
+  uint64_t id = 0;
+  std::vector<std::string> done;
+  std::string error;
+  if (!platform::khd_convert_partitions(w[0], w[1], &id, &done, &error)) return finish(interp, false, error);
+  if (done.empty()) return finish(interp, true, "Every partition of revision \"" + w[1] + "\" is as its settings ask");
+  std::string text = "Converted";
+  for (size_t i = 0; i < done.size(); ++i) text += (i == 0 ? " " : ", ") + done[i];
+  return finish(interp, true, text + " in snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
+}
+
+// current_project: the project and revision the command line named, as a list of two (either may be
+// empty), for the actions that get no arguments.
+int cmd_current_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 1) {
+    Tcl_WrongNumArgs(interp, 1, objv, "");
+    return TCL_ERROR;
+  }
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  Tcl_Obj* pair[2] = {Tcl_NewStringObj(framework->get_project().c_str(), -1),
+                      Tcl_NewStringObj(framework->get_cap().c_str(), -1)};
+  Tcl_SetObjResult(interp, Tcl_NewListObj(2, pair));
+  return TCL_OK;
+}
+
+}  // namespace
+
+void katm_register_action_commands(Tcl_Interp* interp) {
+  const struct {
+    const char* name;
+    Tcl_ObjCmdProc* proc;
+  } commands[] = {{"import_design", cmd_import_design},   {"export_block", cmd_export_block},
+                  {"import_block", cmd_import_block},     {"extract_metadata", cmd_extract_metadata},
+                  {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project}};
+  for (const auto& command : commands) {
+    Tcl_CreateObjCommand(interp, (std::string(kNamespace) + command.name).c_str(), command.proc, nullptr, nullptr);
+  }
+}

@@ -1,0 +1,12 @@
+// The tool chain's version texts.
+#include "platform/base/ver_strings.h"
+
+#ifndef KORVAN_VERSION_TEXT
+#define KORVAN_VERSION_TEXT "0.0.0"
+#endif
+
+std::string ver_get_full_version_for_reports(bool with_build) {
+  std::string text = "Version " KORVAN_VERSION_TEXT;
+  if (with_build) text += " Build " __DATE__;
+  return text;
+}

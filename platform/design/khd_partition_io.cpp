@@ -1,0 +1,918 @@
+// Design and partition transfer of a revision: design import, block files, atom metadata and
+// partition conversion.
+//
+// Netlist edits that move atoms between netlists work on the netlist file's JSON form: the atoms of a
+// hierarchy are one depth-first list of ids there, and fan-out lists refer to atoms by id, so moving
+// a subtree is a move of objects plus one renumbering pass. Every edited text goes back through the
+// netlist reader, which checks it as it checks any file, and the writer gives it its canonical form.
+#include "platform/design/khd_partition_io.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "platform/base/file_error.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_snapshot_file.h"
+#include "platform/design/khd_text.h"
+#include "platform/hierarchy/hdb_assignment.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/netlist/a2c_interface.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+
+namespace platform {
+namespace {
+
+namespace json = boost::json;
+
+constexpr const char* k_kblk_word = "kblk_format";
+constexpr const char* k_kmeta_word = "kmeta_format";
+// Ids given to atoms while they move, above every id a netlist can have; renumbering replaces them.
+constexpr int64_t k_moving_id_base = int64_t{1} << 40;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+bool path_in_block(std::string_view path, std::string_view block) {
+  return path == block || (path.size() > block.size() && path.substr(0, block.size()) == block &&
+                           path[block.size()] == '|');
+}
+
+// ---- the revision's files ----
+
+std::string settings_path(const std::string& dir, const std::string& revision) {
+  return (std::filesystem::path(dir) / (revision + ".ksf")).string();
+}
+
+// The revision's settings in a name space of their own; a revision without a settings file has none.
+struct SETTINGS {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = nullptr;
+  std::string path;
+};
+
+bool read_settings(const std::string& dir, const std::string& revision, SETTINGS* out, std::string* error) {
+  out->path = settings_path(dir, revision);
+  out->ns = out->mgr.create_namespace(revision);
+  if (out->ns == nullptr) return fail(error, out->path + ": revision \"" + revision + "\" cannot name a root");
+  std::error_code ec;
+  if (!std::filesystem::exists(out->path, ec)) return true;
+  HDB_KSF_RESULT result;
+  if (!hdb_read_settings_file(out->path, out->ns, &result)) {
+    return fail(error, result.errors.empty() ? out->path + ": cannot read the settings" : result.errors.front());
+  }
+  return true;
+}
+
+// The latest snapshot of the revision as a new state (its device is not made current).
+bool read_latest_state(const std::string& dir, const std::string& revision,
+                       std::unique_ptr<KHD_DESIGN_STATE>* state, uint64_t* id, std::string* error) {
+  const std::string list_path = khd_snapshot_list_path(dir, revision);
+  std::vector<uint64_t> ids;
+  std::error_code ec;
+  if (!std::filesystem::exists(list_path, ec)) {
+    return fail(error, list_path + ": revision \"" + revision + "\" has no compiled snapshot");
+  }
+  if (!khd_read_snapshot_list(list_path, &ids, error)) return false;
+  if (ids.empty()) return fail(error, list_path + ": the list holds no snapshot");
+  const std::string path = khd_snapshot_path(dir, revision, ids.back());
+  std::string text;
+  if (!khd_read_whole_file(path, &text, error)) return false;
+  std::string file_revision;
+  if (!khd_parse_snapshot_text(text, path, state, &file_revision, id, error)) return false;
+  if (file_revision != revision) {
+    return fail(error, path + ": the snapshot is of revision \"" + file_revision + "\", not \"" + revision + "\"");
+  }
+  return true;
+}
+
+bool commit_state(const std::string& dir, const std::string& revision, std::unique_ptr<KHD_DESIGN_STATE> state,
+                  uint64_t* id, std::string* error) {
+  KHD_DESIGN design(dir, revision);
+  design.set_current_state(std::move(state));
+  KHD_SNAPSHOT next = KHD_NO_SNAPSHOT;
+  if (!design.get_database_utils()->commit(&next, error)) return false;
+  if (id != nullptr) *id = next;
+  return true;
+}
+
+// ---- the netlist's JSON form ----
+
+bool parse_dom(std::string_view text, json::value* out, std::string* error) {
+  boost::system::error_code ec;
+  json::parse_options options;
+  options.max_depth = 4096;
+  *out = json::parse(text, ec, {}, options);
+  if (ec || !out->is_object()) return fail(error, "the netlist text does not parse: " + ec.message());
+  return true;
+}
+
+json::object& netlist_of(json::value& doc) {
+  return doc.as_object()["netlist"].as_object();
+}
+
+json::array& atoms_of(json::object& netlist) {
+  return netlist["atoms"].as_array();
+}
+
+std::string name_of(const json::object& atom) {
+  const json::value* name = atom.if_contains("name");
+  return name != nullptr && name->is_string() ? std::string(name->as_string()) : std::string();
+}
+
+int64_t id_of(const json::object& atom) {
+  return atom.at("id").as_int64();
+}
+
+void walk_atoms(json::object& netlist, const std::function<void(json::object&)>& visit) {
+  for (json::value& value : atoms_of(netlist)) {
+    json::object& atom = value.as_object();
+    visit(atom);
+    if (json::value* child = atom.if_contains("child")) walk_atoms(child->as_object(), visit);
+  }
+}
+
+// The fan-out list of each output term of the atom, made when `make` is set and the term has none.
+json::array* fanout_list(json::value& term, bool make) {
+  json::array* slot = term.if_array();
+  if (slot == nullptr) return nullptr;
+  if (slot->size() < 3) {
+    if (!make) return nullptr;
+    slot->push_back(json::object());
+  }
+  json::object* options = (*slot)[2].if_object();
+  if (options == nullptr) return nullptr;
+  json::value* list = options->if_contains("fanout");
+  if (list == nullptr) {
+    if (!make) return nullptr;
+    list = &((*options)["fanout"] = json::array());
+  }
+  return list->if_array();
+}
+
+void for_each_fanout_list(json::object& atom, const std::function<void(json::array&)>& visit) {
+  for (const char* key : {"out", "extra"}) {
+    json::value* terms = atom.if_contains(key);
+    if (terms == nullptr || !terms->is_array()) continue;
+    for (json::value& term : terms->as_array()) {
+      if (json::array* list = fanout_list(term, false)) visit(*list);
+    }
+  }
+}
+
+// Gives the atoms ids 0, 1, ... in file order and points every fan-out at the new ids. False when a
+// fan-out names an atom that is not in the netlist.
+bool renumber(json::object& netlist, std::string* error) {
+  std::unordered_map<int64_t, int64_t> ids;
+  int64_t next = 0;
+  walk_atoms(netlist, [&](json::object& atom) { ids.emplace(id_of(atom), next++); });
+  bool ok = true;
+  walk_atoms(netlist, [&](json::object& atom) {
+    atom["id"] = ids.at(id_of(atom));
+    for_each_fanout_list(atom, [&](json::array& list) {
+      for (json::value& ref : list) {
+        json::array& pair = ref.as_array();
+        const auto found = ids.find(pair[0].as_int64());
+        if (found == ids.end()) {
+          ok = false;
+        } else {
+          pair[0] = found->second;
+        }
+      }
+    });
+  });
+  return ok || fail(error, "a connection leaves the netlist");
+}
+
+// The netlist text of an edited form, in the writer's canonical form; false with the reader's
+// complaint when the edit broke a rule of the format.
+bool canonical_text(const json::value& doc, const std::string& what, std::unique_ptr<CDB_ATOM_NETLIST>* netlist,
+                    std::string* text, std::string* error) {
+  std::unique_ptr<CDB_ATOM_NETLIST> built;
+  std::string why;
+  if (!cdb_netlist_from_json(json::serialize(doc), what, &built, &why)) return fail(error, why);
+  if (text != nullptr) *text = cdb_netlist_to_json(*built);
+  if (netlist != nullptr) *netlist = std::move(built);
+  return true;
+}
+
+// The blackbox of a block path in a netlist, or null.
+json::object* find_block(json::object& netlist, std::string_view path) {
+  for (json::value& value : atoms_of(netlist)) {
+    json::object& atom = value.as_object();
+    json::value* child = atom.if_contains("child");
+    if (child == nullptr) continue;
+    const std::string name = name_of(atom);
+    if (path == name) return &atom;
+    if (!name.empty() && path_in_block(path, name)) {
+      if (json::object* found = find_block(child->as_object(), path.substr(name.size() + 1))) return found;
+    }
+  }
+  return nullptr;
+}
+
+// (port, index) of every slot of a term list, null slots as null: what a blackbox offers.
+json::array slot_signature(const json::object& atom, const char* key) {
+  json::array signature;
+  if (const json::value* terms = atom.if_contains(key)) {
+    for (const json::value& term : terms->as_array()) {
+      if (const json::array* slot = term.if_array()) {
+        signature.push_back(json::array{(*slot)[0], (*slot)[1]});
+      } else {
+        signature.push_back(nullptr);
+      }
+    }
+  }
+  return signature;
+}
+
+std::string file_name_of(std::string_view text) {
+  std::string name;
+  for (const char c : text) {
+    const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
+    name += plain ? c : '_';
+  }
+  return name;
+}
+
+// ---- where fan-out lists point ----
+
+struct SINK_KEY {
+  int64_t atom;
+  int64_t slot;
+  bool operator<(const SINK_KEY& other) const {
+    return atom != other.atom ? atom < other.atom : slot < other.slot;
+  }
+};
+
+// For every input slot that a fan-out list names, the list that names it.
+std::map<SINK_KEY, json::array*> driver_lists(json::object& netlist) {
+  std::map<SINK_KEY, json::array*> drivers;
+  walk_atoms(netlist, [&](json::object& atom) {
+    for_each_fanout_list(atom, [&](json::array& list) {
+      for (const json::value& ref : list) {
+        const json::array& pair = ref.as_array();
+        drivers[{pair[0].as_int64(), pair[1].as_int64()}] = &list;
+      }
+    });
+  });
+  return drivers;
+}
+
+// Replaces the reference to (atom, slot) in the list by `with`, in its place.
+void replace_ref(json::array& list, SINK_KEY key, const json::array& with) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json::array& pair = list[i].as_array();
+    if (pair[0].as_int64() == key.atom && pair[1].as_int64() == key.slot) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), with.begin(), with.end());
+      return;
+    }
+  }
+}
+
+// Ties the input slot of an atom to a constant.
+void tie_slot(json::object& atom, int64_t slot, const json::value& constant) {
+  json::array& in = atom["in"].as_array();
+  json::array& term = in[static_cast<size_t>(slot)].as_array();
+  if (term.size() < 3) term.push_back(json::object());
+  term[2].as_object()["const"] = constant;
+}
+
+}  // namespace
+
+// ---- block file ----
+
+std::string khd_block_text(const KHD_BLOCK_FILE& block) {
+  std::string text = std::string(k_kblk_word) + " " + std::to_string(k_kblk_format_version) + "\n";
+  text += "block " + quote_word(block.block) + "\n";
+  text += "revision " + quote_word(block.revision) + "\n";
+  text += "snapshot " + std::to_string(block.snapshot) + "\n";
+  text += "part " + quote_word(block.part) + "\n";
+  for (const KHD_BLOCK_FILE::NAME& name : block.names) {
+    text += "name " + std::to_string(name.parent) + " " + quote_word(name.leaf) + " " + std::to_string(name.flags) + "\n";
+  }
+  for (const std::string& line : block.assignments) text += "assignment " + quote_word(line) + "\n";
+  text += "netlist " + std::to_string(block.netlist.size()) + "\n";
+  text += block.netlist;
+  return text;
+}
+
+bool khd_parse_block_text(std::string_view text, const std::string& file_name, KHD_BLOCK_FILE* out,
+                          std::string* error) {
+  KHD_LINE_READER reader(text, file_name);
+  std::vector<TEXT_WORD> words;
+  const auto at = [&](size_t column, const std::string& what) {
+    reader.fail(column, what);
+    return fail(error, reader.error());
+  };
+  if (!reader.next(&words)) {
+    return fail(error, reader.failed() ? reader.error()
+                                       : file_error_text(file_name, 0, 0, "empty file: expected \"kblk_format 1\""));
+  }
+  if (words[0].quoted || words[0].text != k_kblk_word || words.size() != 2) {
+    return at(words[0].column, "expected \"kblk_format <version>\" first");
+  }
+  if (words[1].text != std::to_string(k_kblk_format_version)) {
+    return at(words[1].column, "unsupported version \"" + words[1].text + "\" (this build reads " +
+                                   std::to_string(k_kblk_format_version) + ")");
+  }
+  KHD_BLOCK_FILE block;
+  enum { BLOCK, REVISION, SNAPSHOT, PART, FIELDS };
+  constexpr const char* field_words[FIELDS] = {"block", "revision", "snapshot", "part"};
+  bool have[FIELDS] = {};
+  bool have_netlist = false;
+  uint64_t netlist_bytes = 0;
+  size_t netlist_line = 0;
+  while (!have_netlist && reader.next(&words)) {
+    const std::string& key = words[0].text;
+    int field = -1;
+    for (int f = 0; f < FIELDS; ++f) {
+      if (!words[0].quoted && key == field_words[f]) field = f;
+    }
+    if (field >= 0) {
+      if (have[field]) return at(words[0].column, "a second \"" + key + "\" line");
+      if (words.size() != 2) return at(words[0].column, "\"" + key + "\" takes exactly one value");
+      have[field] = true;
+      const std::string& value = words[1].text;
+      if (field == BLOCK) {
+        if (value.empty() || value.front() == '|' || value.back() == '|' || value.find("||") != std::string::npos)
+          return at(words[1].column, "\"" + value + "\" is no block path");
+        block.block = value;
+      } else if (field == REVISION) {
+        if (!khd_is_valid_design_name(value)) return at(words[1].column, "\"" + value + "\" is not a valid revision name");
+        block.revision = value;
+      } else if (field == SNAPSHOT) {
+        if (!khd_parse_count(value, std::numeric_limits<uint32_t>::max(), &block.snapshot) || block.snapshot == 0)
+          return at(words[1].column, "bad snapshot id \"" + value + "\"");
+      } else {
+        if (value.empty()) return at(words[1].column, "the part is empty");
+        block.part = value;
+      }
+      continue;
+    }
+    if (!have[BLOCK] && !words[0].quoted && (key == "name" || key == "assignment" || key == "netlist")) {
+      return at(words[0].column, "\"" + key + "\" before \"block\"");
+    }
+    if (!words[0].quoted && key == "name") {
+      if (words.size() != 4) return at(words[0].column, "expected \"name <parent> <leaf> <flags>\"");
+      KHD_BLOCK_FILE::NAME name;
+      uint64_t flags = 0;
+      if (!khd_parse_count(words[1].text, block.names.size(), &name.parent))
+        return at(words[1].column, "bad parent \"" + words[1].text + "\": expected 0.." + std::to_string(block.names.size()));
+      if (words[2].text.empty() || words[2].text.find('|') != std::string::npos)
+        return at(words[2].column, "\"" + words[2].text + "\" is not a valid instance name");
+      if (!khd_parse_count(words[3].text, std::numeric_limits<uint32_t>::max(), &flags))
+        return at(words[3].column, "bad name flags \"" + words[3].text + "\"");
+      for (const KHD_BLOCK_FILE::NAME& earlier : block.names) {
+        if (earlier.parent == name.parent && earlier.leaf == words[2].text)
+          return at(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
+      }
+      name.leaf = words[2].text;
+      name.flags = static_cast<uint32_t>(flags);
+      block.names.push_back(std::move(name));
+      continue;
+    }
+    if (!words[0].quoted && key == "assignment") {
+      if (words.size() != 2) return at(words[0].column, "expected \"assignment <settings line>\"");
+      // Each line must be one assignment the settings reader takes, with a target inside the block.
+      HDB_NAME_MGR mgr;
+      HDB_NAMESPACE* ns = mgr.create_namespace("block");
+      HDB_KSF_RESULT result;
+      const std::string one = "ksf_format 1\n" + words[1].text + "\n";
+      if (!hdb_read_settings_text(one, file_name, ns, &result)) {
+        std::string why = result.errors.empty() ? std::string("not a settings line") : result.errors.front();
+        // The reader places its complaint in the two-line text; the file's place is this line.
+        const size_t cut = why.find(": ", why.find(':', file_name.size() + 1) + 1);
+        if (cut != std::string::npos) why = why.substr(cut + 2);
+        return at(words[1].column, "bad assignment: " + why);
+      }
+      if (ns->get_assignments().size() != 1) return at(words[1].column, "expected exactly one assignment");
+      const HDB_ASSIGNMENT& assignment = *ns->get_assignments().front();
+      if (!path_in_block(assignment.get_target(), block.block)) {
+        return at(words[1].column, "the assignment's target \"" + assignment.get_target() +
+                                       "\" is not inside block \"" + block.block + "\"");
+      }
+      block.assignments.push_back(words[1].text);
+      continue;
+    }
+    if (!words[0].quoted && key == "netlist") {
+      if (words.size() != 2 || !khd_parse_count(words[1].text, text.size(), &netlist_bytes))
+        return at(words[0].column, "expected \"netlist <byte count>\"");
+      have_netlist = true;
+      netlist_line = reader.line();
+      continue;
+    }
+    return at(words[0].column, "unknown record \"" + key + "\"");
+  }
+  if (reader.failed()) return fail(error, reader.error());
+  for (int f = 0; f < FIELDS; ++f) {
+    if (!have[f]) return fail(error, file_error_text(file_name, 0, 0, std::string("no \"") + field_words[f] + "\" line"));
+  }
+  if (!have_netlist) return fail(error, file_error_text(file_name, 0, 0, "no \"netlist\" line"));
+  const std::string_view rest = text.substr(reader.offset());
+  if (rest.size() != netlist_bytes) {
+    return fail(error, file_error_text(file_name, netlist_line, 0,
+                                       "the netlist is " + std::to_string(rest.size()) + " bytes, not " +
+                                           std::to_string(netlist_bytes)));
+  }
+  // The netlist: any text the netlist reader takes, holding the block's blackbox and nothing else.
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  CDB_NETLIST_FILE_ERROR detail;
+  std::string why;
+  if (!cdb_netlist_from_json(rest, file_name, &netlist, &why, &detail)) {
+    if (detail.line != 0) detail.line += netlist_line;
+    return fail(error, detail.line != 0 ? detail.text() : why);
+  }
+  const CDB_ATOM_NETLIST::node_list& roots = netlist->raw_nodes();
+  if (roots.size() != 1 || netlist->child_netlists().size() != 1) {
+    return fail(error, file_error_text(file_name, netlist_line + 1, 1,
+                                       "the netlist must hold exactly one atom: the block's blackbox with its child netlist"));
+  }
+  block.netlist = cdb_netlist_to_json(*netlist);
+  *out = std::move(block);
+  return true;
+}
+
+std::string khd_export_design_path(const std::string& project_dir, const std::string& revision) {
+  return (std::filesystem::path(project_dir) / "export" / (revision + ".kdb")).string();
+}
+
+std::string khd_block_file_path(const std::string& project_dir, const std::string& block) {
+  return (std::filesystem::path(project_dir) / "export" / (file_name_of(block) + ".kblk")).string();
+}
+
+std::string khd_metadata_path(const std::string& project_dir, const std::string& revision) {
+  return (std::filesystem::path(project_dir) / "export" / (revision + ".kmeta")).string();
+}
+
+// ---- design import ----
+
+bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error) {
+  std::string text;
+  if (!khd_read_whole_file(file, &text, error)) return false;
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  std::string file_revision;
+  uint64_t file_id = 0;
+  if (!khd_parse_snapshot_text(text, file, &state, &file_revision, &file_id, error)) return false;
+  // The names of an exported design are rooted at its own revision; the snapshot writer writes them
+  // below whatever root the importing revision has.
+  return commit_state(project_dir, revision, std::move(state), id, error);
+}
+
+// ---- block export and import ----
+
+bool khd_export_block(const std::string& project_dir, const std::string& revision, const std::string& block,
+                      const std::string& file, std::string* error) {
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  uint64_t snapshot = 0;
+  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  json::value doc;
+  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
+  json::object* box = find_block(netlist_of(doc), block);
+  if (box == nullptr) {
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": no blackbox has the block path \"" +
+                           block + "\"");
+  }
+  // The block's file holds the blackbox alone: what its outputs feed lies outside the block.
+  json::object copy = *box;
+  if (json::value* out = copy.if_contains("out")) {
+    for (json::value& term : out->as_array()) {
+      if (json::array* slot = term.if_array(); slot != nullptr && slot->size() >= 3) {
+        if (json::object* options = (*slot)[2].if_object()) options->erase("fanout");
+      }
+    }
+  }
+  json::value block_doc = {{"format", doc.as_object()["format"]},
+                           {"version", doc.as_object()["version"]},
+                           {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
+  KHD_BLOCK_FILE out;
+  if (!renumber(netlist_of(block_doc), error) ||
+      !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
+                           "\" cannot stand alone: " + *error);
+  }
+  out.block = block;
+  out.revision = revision;
+  out.snapshot = snapshot;
+  out.part = chip->get_part_name();
+  if (const HDB_INSTANCE_NAME* top = state->get_hdb()->find_name(block)) {
+    std::map<const HDB_INSTANCE_NAME*, uint64_t> number{{top, 0}};
+    const std::function<void(const HDB_INSTANCE_NAME*)> visit = [&](const HDB_INSTANCE_NAME* name) {
+      for (const HDB_INSTANCE_NAME* child : name->get_children()) {
+        out.names.push_back({number.at(name), child->get_name(), child->get_flag().get_bits()});
+        number[child] = out.names.size();
+        visit(child);
+      }
+    };
+    visit(top);
+  }
+  SETTINGS settings;
+  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  for (const auto& assignment : settings.ns->get_assignments()) {
+    if (path_in_block(assignment->get_target(), block)) out.assignments.push_back(hdb_assignment_line(*assignment));
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  return write_file_atomic(file, khd_block_text(out), error);
+}
+
+bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
+                      const std::string& block_path, uint64_t* id, std::string* error) {
+  std::string text;
+  if (!khd_read_whole_file(file, &text, error)) return false;
+  KHD_BLOCK_FILE block;
+  if (!khd_parse_block_text(text, file, &block, error)) return false;
+  if (!block_path.empty() && block.block != block_path) {
+    return fail(error, file + ": the file holds block \"" + block.block + "\", not \"" + block_path + "\"");
+  }
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  uint64_t snapshot = 0;
+  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  json::value doc;
+  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
+  json::object* box = find_block(netlist_of(doc), block.block);
+  if (box == nullptr) {
+    return fail(error, file + ": block \"" + block.block + "\" names no blackbox of " + snapshot_path);
+  }
+  json::value block_doc;
+  if (!parse_dom(block.netlist, &block_doc, error)) return false;
+  json::object& incoming = atoms_of(netlist_of(block_doc))[0].as_object();
+  if (slot_signature(incoming, "in") != slot_signature(*box, "in") ||
+      slot_signature(incoming, "out") != slot_signature(*box, "out")) {
+    return fail(error, file + ": the terms of block \"" + block.block + "\" differ from those of its blackbox in " +
+                           snapshot_path);
+  }
+  // The block's child atoms take ids no atom of the design has until the renumbering.
+  json::object child = incoming["child"].as_object();
+  walk_atoms(child, [](json::object& atom) {
+    atom["id"] = id_of(atom) + k_moving_id_base;
+    for_each_fanout_list(atom, [](json::array& list) {
+      for (json::value& ref : list) ref.as_array()[0] = ref.as_array()[0].as_int64() + k_moving_id_base;
+    });
+  });
+  (*box)["child"] = std::move(child);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  if (!renumber(netlist_of(doc), error) || !canonical_text(doc, file, &netlist, nullptr, error)) {
+    return fail(error, file + ": block \"" + block.block + "\" does not fit " + snapshot_path + ": " + *error);
+  }
+
+  // Its names and assignments; the settings are read first so that nothing is committed when they
+  // do not read.
+  SETTINGS settings;
+  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  HDB_NAMESPACE* ns = state->get_hdb();
+  HDB_INSTANCE_NAME* top = ns->get_rooted_at();
+  size_t from = 0;
+  while (from <= block.block.size()) {
+    const size_t bar = std::min(block.block.find('|', from), block.block.size());
+    top = HDB_INSTANCE_NAME::create_name(top, block.block.substr(from, bar - from));
+    if (top == nullptr) return fail(error, file + ": block path \"" + block.block + "\" cannot be an instance name");
+    from = bar + 1;
+  }
+  std::vector<HDB_INSTANCE_NAME*> made;
+  for (const KHD_BLOCK_FILE::NAME& name : block.names) {
+    HDB_INSTANCE_NAME* parent = name.parent == 0 ? top : made[name.parent - 1];
+    made.push_back(HDB_INSTANCE_NAME::create_name(parent, name.leaf, HDB_INSTANCE_NAME_FLAG(name.flags)));
+  }
+  chip->set_atom_netlist(std::move(netlist));
+  if (!commit_state(project_dir, revision, std::move(state), id, error)) return false;
+
+  std::vector<HDB_ASSIGNMENT*> outgoing;
+  for (const auto& assignment : settings.ns->get_assignments()) {
+    if (path_in_block(assignment->get_target(), block.block)) outgoing.push_back(assignment.get());
+  }
+  for (HDB_ASSIGNMENT* assignment : outgoing) settings.ns->remove_assignment(assignment);
+  std::string lines;  // appended to a read file: no format line of their own
+  for (const std::string& line : block.assignments) lines += line + "\n";
+  HDB_KSF_RESULT result;
+  if (!hdb_read_settings_text(lines, file, settings.ns, &result)) {
+    return fail(error, result.errors.empty() ? file + ": the assignments do not read" : result.errors.front());
+  }
+  return hdb_write_settings_file(*settings.ns, settings.path, error);
+}
+
+// ---- atom metadata ----
+
+bool khd_extract_metadata(const std::string& project_dir, const std::string& revision, const std::string& file,
+                          uint64_t* atoms, std::string* error) {
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  uint64_t snapshot = 0;
+  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  const CDB_ATOM_NETLIST* netlist = state->get_chip_entry()->get_atom_netlist();
+  std::string text = std::string(k_kmeta_word) + " " + std::to_string(k_kmeta_format_version) + "\n";
+  text += "revision " + quote_word(revision) + "\n";
+  text += "snapshot " + std::to_string(snapshot) + "\n";
+  text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
+  const A2C_INTERFACE* a2c = A2C_INTERFACE::get_instance();
+  uint64_t count = 0;
+  const std::function<void(const CDB_ATOM_NETLIST&)> visit = [&](const CDB_ATOM_NETLIST& list) {
+    for (const CDB_ATOM_NODE* atom : list.raw_nodes()) {
+      ++count;
+      text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(atom->get_string_hpath()) + " " +
+              cdb_atom_type_name(atom->get_atom_type()) + " " + std::to_string(atom->get_wysiwyg_type()) + " ";
+      if (atom->is_placed()) {
+        text += dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+        text += " " + std::to_string(atom->get_location_index()) + "\n";
+      } else {
+        text += "unplaced\n";
+      }
+      if (a2c != nullptr) {
+        for (const auto& [key, value] : a2c->get_all_atom_metadata(*atom)) {
+          text += "meta " + quote_word(key.cname()) + " " + quote_word(value.cname()) + "\n";
+        }
+      }
+      for (const auto& child : list.child_netlists()) {
+        if (child->get_parent_box() == atom) visit(*child);
+      }
+    }
+  };
+  visit(*netlist);
+  text += "end " + std::to_string(count) + "\n";
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  if (!write_file_atomic(file, text, error)) return false;
+  if (atoms != nullptr) *atoms = count;
+  return true;
+}
+
+// ---- partition conversion ----
+
+namespace {
+
+// Dissolves the blackbox `box` of `parent` into it: the child's atoms take the blackbox's place,
+// named by their paths, and the connections through the boundary ports become direct ones.
+bool dissolve(json::object& root, json::array& parent, size_t index, std::string* error) {
+  json::object& box = parent[index].as_object();
+  const std::string prefix = name_of(box);
+  const int64_t box_id = id_of(box);
+  json::array& child_atoms = atoms_of(box["child"].as_object());
+  std::map<SINK_KEY, json::array*> drivers = driver_lists(root);
+  std::map<int64_t, json::object*> in_ports, out_ports;  // by blackbox slot
+  for (json::value& value : child_atoms) {
+    json::object& atom = value.as_object();
+    if (const json::value* boundary = atom.if_contains("boundary")) {
+      const json::array& kind = boundary->as_array();
+      (kind[0].as_string() == "input" ? in_ports : out_ports)[kind[1].as_int64()] = &atom;
+    }
+  }
+  std::map<int64_t, json::object*> by_id;
+  walk_atoms(root, [&](json::object& atom) { by_id[id_of(atom)] = &atom; });
+  const auto const_of = [](const json::object& atom, int64_t slot) -> const json::value* {
+    const json::value* in = atom.if_contains("in");
+    if (in == nullptr || static_cast<size_t>(slot) >= in->as_array().size()) return nullptr;
+    const json::array* term = in->as_array()[static_cast<size_t>(slot)].if_array();
+    if (term == nullptr || term->size() < 3) return nullptr;
+    return term->at(2).as_object().if_contains("const");
+  };
+  // Outputs first: the outside sinks of a blackbox output go where its boundary port's input came from.
+  json::array& box_out = box["out"].as_array();
+  for (const auto& [slot, port] : out_ports) {
+    json::array* sinks = static_cast<size_t>(slot) < box_out.size() ? fanout_list(box_out[static_cast<size_t>(slot)], false) : nullptr;
+    const json::array moved = sinks != nullptr ? *sinks : json::array();
+    const SINK_KEY key{id_of(*port), 0};
+    if (const auto found = drivers.find(key); found != drivers.end()) {
+      replace_ref(*found->second, key, moved);
+      for (const json::value& ref : moved) drivers[{ref.as_array()[0].as_int64(), ref.as_array()[1].as_int64()}] = found->second;
+    } else if (const json::value* constant = const_of(*port, 0)) {
+      for (const json::value& ref : moved) tie_slot(*by_id.at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), *constant);
+    }
+  }
+  // Inputs: what drove the blackbox input now drives the boundary port's sinks.
+  for (const auto& [slot, port] : in_ports) {
+    json::array& port_out = (*port)["out"].as_array();
+    json::array* sinks = port_out.empty() ? nullptr : fanout_list(port_out[0], false);
+    const json::array moved = sinks != nullptr ? *sinks : json::array();
+    const SINK_KEY key{box_id, slot};
+    if (const auto found = drivers.find(key); found != drivers.end()) {
+      replace_ref(*found->second, key, moved);
+    } else if (const json::value* constant = const_of(box, slot)) {
+      const json::value tie = *constant;
+      for (const json::value& ref : moved) tie_slot(*by_id.at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), tie);
+    }
+  }
+  json::array kept;
+  for (json::value& value : child_atoms) {
+    json::object& atom = value.as_object();
+    if (atom.contains("boundary")) continue;
+    if (const std::string name = name_of(atom); !name.empty()) atom["name"] = prefix + "|" + name;
+    kept.push_back(std::move(value));
+  }
+  parent.erase(parent.begin() + static_cast<std::ptrdiff_t>(index));
+  parent.insert(parent.begin() + static_cast<std::ptrdiff_t>(index), kept.begin(), kept.end());
+  return renumber(root, error);
+}
+
+// Makes the atoms of `netlist` whose names lie below `path` one blackbox named `path`.
+bool enclose(json::object& root, json::array& atoms, const std::string& path, std::string* error) {
+  std::vector<size_t> members;
+  std::map<int64_t, bool> inside;
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    const std::string name = name_of(atoms[i].as_object());
+    if (name.size() > path.size() && path_in_block(name, path)) {
+      members.push_back(i);
+      inside[id_of(atoms[i].as_object())] = true;
+    }
+  }
+  if (members.empty()) return fail(error, "no atom lies below \"" + path + "\"");
+  // The blackbox's inputs: one per outside output term feeding the members, in the order met; its
+  // outputs: one per member output term feeding outside atoms.
+  struct INPUT {
+    json::array* list;
+    json::array sinks;
+  };
+  std::vector<INPUT> inputs;
+  std::map<json::array*, size_t> input_of;
+  struct OUTPUT {
+    json::array* list;
+    json::array sinks;
+  };
+  std::vector<OUTPUT> outputs;
+  walk_atoms(root, [&](json::object& atom) {
+    const bool member = inside.count(id_of(atom)) != 0;
+    for_each_fanout_list(atom, [&](json::array& list) {
+      for (const json::value& ref : list) {
+        const bool to_member = inside.count(ref.as_array()[0].as_int64()) != 0;
+        if (!member && to_member) {
+          auto [at, fresh] = input_of.emplace(&list, inputs.size());
+          if (fresh) inputs.push_back({&list, {}});
+          inputs[at->second].sinks.push_back(ref);
+        } else if (member && !to_member) {
+          if (outputs.empty() || outputs.back().list != &list) outputs.push_back({&list, {}});
+          outputs.back().sinks.push_back(ref);
+        }
+      }
+    });
+  });
+  if (inputs.size() > 65536 || outputs.size() > 65536) return fail(error, "\"" + path + "\" has too many boundary terms");
+  // The blackbox and its boundary ports as the netlist makes them.
+  CDB_ATOM_NETLIST scratch("scratch");
+  std::vector<CDB_IPORT_SLOT> in_slots;
+  std::vector<CDB_OPORT_SLOT> out_slots;
+  for (size_t i = 0; i < inputs.size(); ++i) in_slots.push_back({DB_DATA_IN, static_cast<unsigned short>(i)});
+  for (size_t i = 0; i < outputs.size(); ++i) out_slots.push_back({DB_DATA_OUT, static_cast<unsigned short>(i)});
+  CDB_ATOM_BLACKBOX* made = scratch.create_blackbox(path, in_slots, out_slots);
+  scratch.create_child_netlist(made, path);
+  json::value scratch_doc;
+  if (!parse_dom(cdb_netlist_to_json(scratch), &scratch_doc, error)) return false;
+  json::object box = atoms_of(netlist_of(scratch_doc))[0].as_object();
+  walk_atoms(box["child"].as_object(), [](json::object& atom) { atom["id"] = id_of(atom) + k_moving_id_base; });
+  box["id"] = k_moving_id_base;
+  json::array& child_atoms = atoms_of(box["child"].as_object());
+  std::map<int64_t, json::object*> in_ports, out_ports;
+  for (json::value& value : child_atoms) {
+    json::object& atom = value.as_object();
+    const json::array& kind = atom["boundary"].as_array();
+    (kind[0].as_string() == "input" ? in_ports : out_ports)[kind[1].as_int64()] = &atom;
+  }
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    json::array& port_out = (*in_ports.at(static_cast<int64_t>(k)))["out"].as_array();
+    *fanout_list(port_out[0], true) = inputs[k].sinks;
+    // The outside driver feeds the blackbox once, where it fed the first member.
+    json::array& list = *inputs[k].list;
+    const json::array first = inputs[k].sinks[0].as_array();
+    json::array rest;
+    for (const json::value& ref : list) {
+      const json::array& pair = ref.as_array();
+      if (pair == first) {
+        rest.push_back(json::array{k_moving_id_base, static_cast<int64_t>(k)});
+      } else if (inside.count(pair[0].as_int64()) == 0) {
+        rest.push_back(ref);
+      }
+    }
+    list = std::move(rest);
+  }
+  json::array& box_out = box["out"].as_array();
+  for (size_t j = 0; j < outputs.size(); ++j) {
+    *fanout_list(box_out[j], true) = outputs[j].sinks;
+    json::array& list = *outputs[j].list;
+    json::array rest;
+    bool placed = false;
+    for (const json::value& ref : list) {
+      if (inside.count(ref.as_array()[0].as_int64()) != 0) {
+        rest.push_back(ref);
+      } else if (!placed) {
+        rest.push_back(json::array{id_of(*out_ports.at(static_cast<int64_t>(j))), 0});
+        placed = true;
+      }
+    }
+    list = std::move(rest);
+  }
+  for (size_t i : members) {
+    json::object& atom = atoms[i].as_object();
+    atom["name"] = name_of(atom).substr(path.size() + 1);
+    child_atoms.push_back(std::move(atoms[i]));
+  }
+  json::array remaining;
+  for (size_t i = 0, m = 0; i < atoms.size(); ++i) {
+    if (m < members.size() && members[m] == i) {
+      if (m == 0) remaining.push_back(std::move(box));
+      ++m;
+      continue;
+    }
+    remaining.push_back(std::move(atoms[i]));
+  }
+  atoms = std::move(remaining);
+  return renumber(root, error);
+}
+
+}  // namespace
+
+bool khd_convert_partitions(const std::string& project_dir, const std::string& revision, uint64_t* id,
+                            std::vector<std::string>* done, std::string* error) {
+  if (id != nullptr) *id = 0;
+  SETTINGS settings;
+  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  std::vector<std::pair<std::string, bool>> requests;  // (path, to a blackbox)
+  for (const auto& assignment : settings.ns->get_assignments()) {
+    if (assignment->get_acf_type() != ACF_VAR_PARTITION_CONVERSION) continue;
+    const std::string& value = assignment->get_value();
+    const bool to_box = gen_stricmp(value.c_str(), "BLACKBOX") == 0;
+    if (!to_box && gen_stricmp(value.c_str(), "FLAT") != 0) {
+      return fail(error, settings.path + ": PARTITION_CONVERSION of \"" + assignment->get_target() + "\" is \"" +
+                             value + "\"; expected BLACKBOX or FLAT");
+    }
+    requests.emplace_back(assignment->get_target(), to_box);
+  }
+  if (requests.empty()) {
+    return fail(error, settings.path + ": no PARTITION_CONVERSION assignment says what to convert");
+  }
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  uint64_t snapshot = 0;
+  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
+  json::value doc;
+  if (!parse_dom(cdb_netlist_to_json(*state->get_chip_entry()->get_atom_netlist()), &doc, error)) return false;
+  json::object& root = netlist_of(doc);
+  bool changed = false;
+  for (const auto& [path, to_box] : requests) {
+    json::object* box = find_block(root, path);
+    if (to_box) {
+      if (box != nullptr) continue;  // a blackbox already
+      // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
+      // relative to it.
+      json::object* within = &root;
+      std::string relative = path;
+      for (size_t bar = path.rfind('|'); bar != std::string::npos && bar > 0; bar = path.rfind('|', bar - 1)) {
+        if (json::object* outer = find_block(root, std::string_view(path).substr(0, bar))) {
+          within = &(*outer)["child"].as_object();
+          relative = path.substr(bar + 1);
+          break;
+        }
+      }
+      if (!enclose(root, atoms_of(*within), relative, error)) return fail(error, snapshot_path + ": " + *error);
+      if (done != nullptr) done->push_back(path + ": blackbox");
+    } else {
+      if (box == nullptr) continue;  // no blackbox of that path: flat already
+      // The parent list and place of the blackbox.
+      json::array* parent = nullptr;
+      size_t index = 0;
+      const std::function<bool(json::object&)> locate = [&](json::object& netlist) {
+        json::array& atoms = atoms_of(netlist);
+        for (size_t i = 0; i < atoms.size(); ++i) {
+          if (&atoms[i].as_object() == box) {
+            parent = &atoms;
+            index = i;
+            return true;
+          }
+          if (json::value* child = atoms[i].as_object().if_contains("child"); child != nullptr && locate(child->as_object()))
+            return true;
+        }
+        return false;
+      };
+      locate(root);
+      if (!dissolve(root, *parent, index, error)) return fail(error, snapshot_path + ": " + *error);
+      if (done != nullptr) done->push_back(path + ": flat");
+    }
+    changed = true;
+  }
+  if (!changed) return true;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  if (!canonical_text(doc, snapshot_path, &netlist, nullptr, error)) return false;
+  state->get_chip_entry()->set_atom_netlist(std::move(netlist));
+  return commit_state(project_dir, revision, std::move(state), id, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The LAB Zelo register sites of a device: for each die block that is a Zelo register site of a LAB,
+// the kind of LUTRAM input it serves. Read from the optional "lab_zelo_sites" section of a device
+// file; a device without the section has no Zelo sites.
+#pragma once
+
+// Overview
+//   "lab_zelo_sites": {"sites": [[12, 0], [13, 1], [14, 3]]}
+//   Each row is [global id of a die block, site kind]; a block appears at most once. The kinds:
+//     0  synchronous-clear register site      1  clock-enable register site
+//     2  data register site                    3  read-address register site
+//
+//   std::shared_ptr<ZELO::UTIL> zelo = ZELO::UTIL::obtain();   // null: no current device or no data
+//   int kind = zelo->get_lab_zelo_type(atom->get_location_index());   // -1: no Zelo site there
+
+#include <memory>
+#include <unordered_map>
+
+namespace boost::json {
+class value;
+}
+
+class DEV_LAB_ZELO_SITES {
+ public:
+  static constexpr int k_no_site = -1;
+  static constexpr int k_max_kind = 3;
+
+  // The site kind of a die block; k_no_site for a block that is no Zelo site.
+  int get_kind(unsigned global_id) const {
+    const auto found = m_kinds.find(global_id);
+    return found == m_kinds.end() ? k_no_site : found->second;
+  }
+  size_t size() const { return m_kinds.size(); }
+  // False when the block already has a kind.
+  bool add(unsigned global_id, int kind) { return m_kinds.emplace(global_id, kind).second; }
+
+ private:
+  std::unordered_map<unsigned, int> m_kinds;
+};
+
+namespace ZELO {
+
+// The pipeline-register view of the current device's LAB Zelo sites.
+class UTIL {
+ public:
+  explicit UTIL(std::shared_ptr<const DEV_LAB_ZELO_SITES> sites) : m_sites(std::move(sites)) {}
+  // Null when there is no current device or its file has no "lab_zelo_sites" section.
+  static std::shared_ptr<UTIL> obtain();
+  // The site kind at a register location (a die block's global id); -1 when it is no Zelo site.
+  int get_lab_zelo_type(unsigned location_index) const { return m_sites->get_kind(location_index); }
+
+ private:
+  std::shared_ptr<const DEV_LAB_ZELO_SITES> m_sites;
+};
+
+}  // namespace ZELO
+
+namespace platform {
+class DEV_JSON_CHECK;
+// Reads the section (when the device file has it) into *out; `blocks` is the number of die blocks
+// the rows may name. False with the checker's error (file, line, column) when it is malformed.
+bool dev_read_lab_zelo_sites(const DEV_JSON_CHECK& check, const boost::json::value& root, unsigned blocks,
+                             std::shared_ptr<const DEV_LAB_ZELO_SITES>* out);
+}  // namespace platform

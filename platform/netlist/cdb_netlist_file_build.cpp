@@ -1,0 +1,252 @@
+// The netlist snapshot file's reader: making netlists, atoms and connections from the records the
+// event handler or the scanner filled.
+#include <cstdint>
+#include <string>
+
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/netlist/cdb_netlist_file_reader.h"
+
+namespace platform::cdb_file::reader {
+
+// Makes the netlist whose atoms begin: the root, or the child netlist of the enclosing blackbox.
+bool NETLIST_HANDLER::begin_atoms() {
+  NETLIST_REC& nl = m_netlists.back();
+  nl.index = static_cast<uint32_t>(m_made_netlists.size());
+  if (m_netlists.size() == 1) {
+    m_root = std::make_unique<CDB_ATOM_NETLIST>(nl.name);
+    nl.netlist = m_root.get();
+    m_made_netlists.push_back(nl.netlist);
+    return true;
+  }
+  CDB_ATOM_BLACKBOX* box = nl.box;
+  nl.netlist = box->get_parent_netlist()->create_child_netlist(box, nl.name, true);
+  m_made_netlists.push_back(nl.netlist);
+  for (CDB_ATOM_NODE* atom : nl.netlist->raw_nodes()) nl.ports.push_back(atom->cast_to_boundary_port());
+  nl.named.assign(nl.ports.size(), false);
+  nl.ports_settled = false;
+  return true;
+}
+
+// ---- making atoms
+
+// Removes the boundary ports of a child netlist that the file does not list.
+bool NETLIST_HANDLER::settle_ports(NETLIST_REC& nl) {
+  for (size_t i = 0; i < nl.ports.size(); ++i) {
+    if (nl.named[i]) continue;
+    CDB_ATOM_NODE* port = nl.ports[i];
+    nl.netlist->destroy_node(port);
+  }
+  nl.ports.clear();
+  nl.named.clear();
+  nl.ports_settled = true;
+  return true;
+}
+
+bool NETLIST_HANDLER::match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY_PORT** out) {
+  const std::string what = "boundary port for " + std::string(k_directions[r.direction]) + " slot " +
+                           std::to_string(r.box_slot) + " of blackbox \"" + nl.box->get_name() + "\"";
+  size_t i = nl.next_port;
+  while (i < nl.ports.size() &&
+         !(nl.ports[i]->get_direction() == r.direction && nl.ports[i]->get_box_slot() == r.box_slot)) {
+    ++i;
+  }
+  if (i == nl.ports.size()) {
+    return fail_at_with(r.at_boundary, [&] {
+      return "no " + what + " (boundary ports follow the blackbox's slots in order)";
+    });
+  }
+  CDB_ATOM_BOUNDARY_PORT* port = nl.ports[i];
+  bool same = port->iterm_slot_count() == r.in.size() && port->base_oterm_slot_count() == r.out.size();
+  for (size_t s = 0; same && s < r.in.size(); ++s) {
+    const CDB_ATOM_ITERM* t = port->iterm_slot(static_cast<unsigned>(s));
+    same = static_cast<uint16_t>(t->get_port_type()) == r.in[s].port && t->get_index() == r.in[s].index;
+  }
+  for (size_t s = 0; same && s < r.out.size(); ++s) {
+    const CDB_ATOM_OTERM* t = port->oterm_slot(static_cast<unsigned>(s));
+    same = static_cast<uint16_t>(t->get_port_type()) == r.out[s].port &&
+           t->get_literal_index() == r.out[s].literal;
+  }
+  if (!same)
+    return fail_at_with(r.at_boundary,
+                        [&] { return "the terms of the " + what + " differ from the blackbox's"; });
+  nl.named[i] = true;
+  nl.next_port = i + 1;
+  *out = port;
+  return true;
+}
+
+bool NETLIST_HANDLER::make_atom(uint64_t seen) {
+  ATOM_REC& r = rec();
+  for (FIELD field : {F_ID, F_TYPE, F_NAME}) {
+    if (!(seen & bit(field))) return fail_with([&] { return atom_text() + ": missing " + key_name(field); });
+  }
+  NETLIST_REC& nl = m_netlists.back();
+  const bool is_port = cdb_atom_type_has_kind(r.type, CDB_KIND_BOUNDARY_PORT);
+  if ((seen & bit(F_MODE)) && !cdb_atom_type_has_kind(r.type, CDB_KIND_DYNAMIC)) {
+    return fail_at_with(r.at_mode, [&] { return atom_text() + ": \"mode\" on an atom that is not dynamic"; });
+  }
+  if ((seen & bit(F_PARAMS)) && !cdb_atom_type_has_kind(r.type, CDB_KIND_DYNAMIC)) {
+    return fail_at_with(r.at_params,
+                        [&] { return atom_text() + ": \"params\" on an atom that is not dynamic"; });
+  }
+  if (cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) && r.type != CDB_ATOM_BLACKBOX_ENUM) {
+    return fail_at_with(r.at_type, [&] {
+      return atom_text() + ": blackboxes are of type \"" + cdb_atom_type_name(CDB_ATOM_BLACKBOX_ENUM) + "\"";
+    });
+  }
+  CDB_ATOM_NODE* atom = nullptr;
+  if (is_port) {
+    if (nl.box == nullptr)
+      return fail_at_with(r.at_type,
+                          [&] { return atom_text() + ": a boundary port outside a child netlist"; });
+    if (!(seen & bit(F_BOUNDARY))) return fail_with([&] { return atom_text() + ": missing \"boundary\""; });
+    if (nl.ports_settled) {
+      return fail_at_with(r.at_type, [&] {
+        return atom_text() + ": boundary ports must come before the other atoms of a netlist";
+      });
+    }
+    CDB_ATOM_BOUNDARY_PORT* port = nullptr;
+    if (!match_port(nl, r, &port)) return false;
+    port->set_name(r.name);
+    atom = port;
+  } else {
+    if (seen & bit(F_BOUNDARY)) {
+      return fail_at_with(r.at_boundary, [&] {
+        return atom_text() + ": \"boundary\" on an atom that is not a boundary port";
+      });
+    }
+    if (!nl.ports_settled) settle_ports(nl);
+    m_islots.clear();
+    m_oslots.clear();
+    for (const ISLOT& s : r.in) m_islots.push_back({static_cast<DB_INPUT_PORT_TYPE>(s.port), s.index});
+    for (const OSLOT& s : r.out) m_oslots.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(s.port), s.literal});
+    atom = nl.netlist->create_atom(r.type, r.name, m_islots, m_oslots);
+  }
+  apply(atom, r);
+  r.atom = atom;
+  KORVAN_ASSERT_MODULE(m_by_id.size() == r.ordinal, "CDB");
+  KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == nl.netlist, "CDB");
+  const MADE_ATOM made{atom->iterm_slot(0), nl.index, static_cast<uint16_t>(atom->iterm_slot_count()),
+                       static_cast<uint16_t>(atom->base_oterm_slot_count())};
+  KORVAN_ASSERT_MODULE(made.atom() == atom, "CDB");
+  m_by_id.push(made);
+  return true;
+}
+
+// The atom is new (a boundary port too: it was made with its child netlist), so only what differs
+// from the state of a new atom is set.
+void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
+  CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+  if (r.has_wysiwyg) atom->set_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(r.wysiwyg));
+  if (r.flag_byte != 0) atom->set_flag_byte(r.flag_byte);
+  if (r.bits != 0) atom->set_bits(r.bits);
+  if (r.loc_element != 0 || r.loc_index != CDB_ATOM_NODE::kUnplaced)
+    atom->set_location(r.loc_element, r.loc_index);
+  if (r.x != -1 || r.y != -1) atom->set_placer_xy(r.x, r.y);
+  if (r.is_virtual) atom->set_virtual(true);
+  if (r.power_up != 0) atom->set_power_up_level(r.power_up);
+  if (!r.mode.empty() || !r.params.empty()) {
+    if (CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) {
+      if (!r.mode.empty()) dynamic->set_mode(r.mode);
+      for (const auto& [name, value] : r.params) dynamic->set_enum_parameter_value(name, value);
+    }
+  }
+  for (const OSLOT& s : r.extra) atom->create_oterm(static_cast<DB_OUTPUT_PORT_TYPE>(s.port), s.literal);
+  for (size_t i = 0; i < r.in.size(); ++i) {
+    const ISLOT& s = r.in[i];
+    if (s.port == k_empty_port || !s.has_options()) continue;
+    CDB_ATOM_ITERM* term = atom->iterm_slot(static_cast<unsigned>(i));
+    if (s.constant != 0) netlist->tie_constant(term, s.constant == 1);
+    if (s.inverted) term->set_inverted(true);
+    if (s.is_virtual) term->set_virtual(true);
+    if (s.global) term->set_global(true);
+    if (s.special_asm) term->set_special_for_assembler(true);
+    if (s.global_type != 0) term->set_global_type(s.global_type);
+  }
+  for (const USAGE& u : r.in_usage)
+    atom->iterm_slot(u.slot)->set_usage(static_cast<DB_INPUT_PORT_TYPE>(u.port));
+  for (const DELAY& d : r.delays) atom->iterm_slot(d.slot)->set_delay_chain(d.kind, d.index);
+  const unsigned base = static_cast<unsigned>(r.out.size());
+  auto oslot = [base](uint32_t slot) { return slot & k_extra_slot ? base + (slot & ~k_extra_slot) : slot; };
+  for (size_t i = 0; i < r.out.size() + r.extra.size(); ++i) {
+    const OSLOT& s = i < r.out.size() ? r.out[i] : r.extra[i - r.out.size()];
+    if (s.port == k_empty_port || !s.has_options()) continue;
+    CDB_ATOM_OTERM* term = atom->oterm_slot(static_cast<unsigned>(i));
+    if (s.has_name) {
+      m_name.assign(r.names, s.name_offset, s.name_size);
+      term->set_name(m_name);
+    }
+    if (s.flags != 0) term->set_flags(s.flags);
+    if (s.registered) term->set_registered(true);
+    if (s.inverted) term->set_inverted(true);
+  }
+  for (const USAGE& u : r.out_usage) {
+    atom->oterm_slot(oslot(u.slot))->set_usage(static_cast<DB_OUTPUT_PORT_TYPE>(u.port));
+  }
+  if (r.attrs) atom->ensure_attrs() = std::move(*r.attrs);
+}
+
+bool NETLIST_HANDLER::resolve_fanouts() {
+  // The driven terms lie anywhere in memory. A few connections ahead, ask for the driven atom's
+  // entry; a few less ahead, for its input term; so that the waits overlap.
+  static constexpr size_t k_ahead = 16;
+  const size_t count = m_pending.size();
+  const size_t atoms = m_by_id.size();
+  CDB_ATOM_OTERM* driver = nullptr;
+  uint32_t driver_id = k_no_file_id;
+  uint32_t driver_slot = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * k_ahead < count) {
+      if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
+    }
+    if (i + k_ahead < count) {
+      const PENDING_FANOUT& q = m_pending[i + k_ahead];
+      if (q.sink < atoms) {
+        const MADE_ATOM& made = m_by_id[q.sink];
+        if (q.sink_slot < made.iterm_count) {
+          const auto* term = reinterpret_cast<const char*>(made.first_iterm + q.sink_slot);
+          prefetch(term);
+          prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
+        }
+      }
+    }
+    const PENDING_FANOUT& p = m_pending[i];
+    const LINE_COL at = i < m_pending_at.size() ? m_pending_at[i] : LINE_COL{};
+    auto sink = [&p] {
+      return "input slot " + std::to_string(p.sink_slot) + " of atom " + std::to_string(p.sink);
+    };
+    if (p.sink >= atoms)
+      return fail_at_with(at, [&] { return "fan-out to atom " + std::to_string(p.sink) + ": no such atom"; });
+    const MADE_ATOM& made = m_by_id[p.sink];
+    if (p.sink_slot >= made.iterm_count) {
+      return fail_at_with(at, [&] {
+        return "fan-out to " + sink() + ": the atom has " + std::to_string(made.iterm_count) + " input slots";
+      });
+    }
+    CDB_ATOM_ITERM* term = made.first_iterm + p.sink_slot;
+    if (term->is_empty_slot())
+      return fail_at_with(at, [&] { return "fan-out to " + sink() + ": the slot is empty"; });
+    if (term->get_source(CDB_TRAVERSE::RAW) != nullptr)
+      return fail_at_with(at, [&] { return sink() + " is driven twice"; });
+    if (term->is_constant())
+      return fail_at_with(at, [&] { return sink() + " is tied to a constant and also driven"; });
+    // The entries of one fan-out list follow each other: find its output term once.
+    if (p.source != driver_id || p.source_slot != driver_slot) {
+      driver_id = p.source;
+      driver_slot = p.source_slot;
+      // Slots of "extra" output terms count from the atom's last slot made with it.
+      const MADE_ATOM& from = m_by_id[p.source];
+      const unsigned slot = p.source_slot & k_extra_slot
+                                ? from.base_oterm_count + (p.source_slot & ~k_extra_slot)
+                                : p.source_slot;
+      driver = from.atom()->oterm_slot(slot);
+    }
+    m_made_netlists[made.netlist]->connect(driver, term);
+  }
+  m_pending.clear();
+  m_pending_at.clear();
+  return true;
+}
+
+}  // namespace platform::cdb_file::reader

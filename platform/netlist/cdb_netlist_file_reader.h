@@ -1,0 +1,386 @@
+// The event handler of the netlist snapshot file's reader: one object fed either by Boost.JSON's
+// basic_parser (any JSON text) or by the direct scanner (text in the writer's own form), filling the
+// same records and making the netlist with the same code. Internal to the reader's files:
+//   cdb_netlist_file.cpp         driving the parser, and the public entry points
+//   cdb_netlist_file_events.cpp  keys, values and ends of objects and arrays
+//   cdb_netlist_file_build.cpp   making netlists, atoms and connections from the records
+//   cdb_netlist_file_scan.cpp    the direct scanner of the writer's own form
+#pragma once
+
+#include <boost/json/error.hpp>
+#include <boost/json/string_view.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/catalog/db_port_types.h"
+#include "platform/netlist/cdb_netlist_file_records.h"
+
+// The reader's own code is hidden from outside the library: not interposable, so the compiler may
+// inline its calls between the reader's functions as it would in one file.
+#pragma GCC visibility push(hidden)
+namespace platform::cdb_file::reader {
+
+namespace scan {
+struct CURSOR;
+}  // namespace scan
+
+// What the handler was at when it stopped, so that the reader can place the error.
+enum class EVENT : uint8_t { OTHER, STRING, NUMBER, LITERAL };
+
+class NETLIST_HANDLER {
+ public:
+  static constexpr size_t max_object_size = std::numeric_limits<size_t>::max();
+  static constexpr size_t max_array_size = std::numeric_limits<size_t>::max();
+  static constexpr size_t max_key_size = 4096;
+  static constexpr size_t max_string_size = size_t{16} << 20;
+
+  explicit NETLIST_HANDLER(TEXT_MAP* map) : m_map(map), m_frames(std::make_unique<FRAME[]>(k_max_depth + 2)) {
+    push(CTX::DOC);
+  }
+
+  // ---- results
+  bool failed() const { return !m_error.empty(); }
+  const std::string& error() const { return m_error; }
+  LINE_COL error_at() const { return m_error_at; }
+  EVENT event() const { return m_event; }
+  uint64_t event_start() const { return m_event_start; }
+  bool done() const { return m_done; }
+  std::unique_ptr<CDB_ATOM_NETLIST> take_root() { return std::move(m_root); }
+
+  // Connects the fan-out lists; false (with an error placed) on a bad reference.
+  bool resolve_fanouts();
+
+  // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
+  bool scan_lines(const char* p, const char* end);
+  bool scan_done() const { return m_scan == SCAN::DONE; }
+
+  // ---- parser events
+  bool on_document_begin(boost::json::error_code& ec) { return check(ec, true); }
+  bool on_document_end(boost::json::error_code& ec) {
+    m_done = true;
+    return check(ec, true);
+  }
+  bool on_object_begin(boost::json::error_code& ec) {
+    begin_event(EVENT::OTHER);
+    return check(ec, value(VALUE(VALUE::OBJECT)));
+  }
+  bool on_object_end(size_t, boost::json::error_code& ec) {
+    begin_event(EVENT::OTHER);
+    return check(ec, end_object());
+  }
+  bool on_array_begin(boost::json::error_code& ec) {
+    begin_event(EVENT::OTHER);
+    return check(ec, value(VALUE(VALUE::ARRAY)));
+  }
+  bool on_array_end(size_t, boost::json::error_code& ec) {
+    begin_event(EVENT::OTHER);
+    return check(ec, end_array());
+  }
+  bool on_key_part(boost::json::string_view s, size_t, boost::json::error_code&) {
+    text_part(s);
+    return true;
+  }
+  bool on_key(boost::json::string_view s, size_t, boost::json::error_code& ec) {
+    const std::string_view text = text_end(s);
+    return check(ec, key(text));
+  }
+  bool on_string_part(boost::json::string_view s, size_t, boost::json::error_code&) {
+    text_part(s);
+    return true;
+  }
+  bool on_string(boost::json::string_view s, size_t, boost::json::error_code& ec) {
+    VALUE v(VALUE::STRING);
+    v.text = text_end(s);
+    return check(ec, value(v));
+  }
+  bool on_number_part(boost::json::string_view s, boost::json::error_code&) {
+    if (!m_in_number) {
+      m_in_number = true;
+      m_number_text.clear();
+      m_number_start = m_map->holds(s.data()) ? m_map->offset_of(s.data()) : k_unknown;
+    }
+    m_number_text.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(int64_t i, boost::json::string_view s, boost::json::error_code& ec) {
+    VALUE v(VALUE::INTEGER);
+    v.negative = i < 0;
+    v.magnitude = i < 0 ? ~static_cast<uint64_t>(i) + 1 : static_cast<uint64_t>(i);
+    v.text = number_end(s);
+    return check(ec, value(v));
+  }
+  bool on_uint64(uint64_t u, boost::json::string_view s, boost::json::error_code& ec) {
+    VALUE v(VALUE::INTEGER);
+    v.magnitude = u;
+    v.text = number_end(s);
+    return check(ec, value(v));
+  }
+  bool on_double(double, boost::json::string_view s, boost::json::error_code& ec) {
+    VALUE v(VALUE::REAL);
+    v.text = number_end(s);
+    return check(ec, value(v));
+  }
+  bool on_bool(bool b, boost::json::error_code& ec) {
+    begin_event(EVENT::LITERAL);
+    VALUE v(VALUE::BOOLEAN);
+    v.boolean = b;
+    return check(ec, value(v));
+  }
+  bool on_null(boost::json::error_code& ec) {
+    begin_event(EVENT::LITERAL);
+    return check(ec, value(VALUE(VALUE::NUL)));
+  }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+ private:
+  static constexpr uint64_t k_unknown = ~uint64_t{0};
+
+  struct FRAME {
+    FRAME() = default;
+    explicit FRAME(CTX c) : ctx(c) {}
+    CTX ctx = CTX::DOC;
+    FIELD field = F_NONE;  // objects: the key being read; arrays: the key whose value they are
+    TERM_LIST list = T_IN;
+    uint64_t seen = 0;   // keys seen (objects)
+    uint64_t count = 0;  // elements seen (arrays)
+    CGA_KIND kind = platform::CGA_KIND_COUNT;
+    int id = 0;
+    int64_t a = 0, b = 0, c = 0;  // numbers gathered by fixed-size arrays
+    LINE_COL at;                  // where a fan-out entry begins
+  };
+
+  // -- event bookkeeping
+  bool check(boost::json::error_code& ec, bool ok) {
+    if (!ok) ec = boost::json::error::syntax;  // the handler's own message says what
+    return ok;
+  }
+  void begin_event(EVENT event) {
+    m_event = event;
+    m_event_start = k_unknown;
+  }
+  void text_part(boost::json::string_view s) {
+    if (!m_in_text) {
+      m_in_text = true;
+      m_text.clear();
+      m_text_start = m_map->holds(s.data()) ? m_map->offset_of(s.data()) - 1 : k_unknown;
+    }
+    m_text.append(s.data(), s.size());
+  }
+  std::string_view text_end(boost::json::string_view s) {
+    begin_event(EVENT::STRING);
+    if (m_in_text) {
+      m_in_text = false;
+      m_text.append(s.data(), s.size());
+      m_event_start = m_text_start;
+      return m_text;
+    }
+    m_event_start = m_map->holds(s.data()) ? m_map->offset_of(s.data()) - 1 : k_unknown;
+    return {s.data(), s.size()};
+  }
+  std::string_view number_end(boost::json::string_view s) {
+    begin_event(EVENT::NUMBER);
+    if (m_in_number) {
+      m_in_number = false;
+      m_event_start = m_number_start;
+      m_number_text.append(s.data(), s.size());
+      return m_number_text;
+    }
+    m_event_start = m_map->holds(s.data()) ? m_map->offset_of(s.data()) : k_unknown;
+    return {s.data(), s.size()};
+  }
+  // The place of the current token, when it can be known now.
+  LINE_COL here() { return m_event_start == k_unknown ? LINE_COL{} : m_map->locate(m_event_start); }
+
+  // -- errors (out of the way of the paths that succeed)
+  [[gnu::cold, gnu::noinline]] bool fail(std::string what) {
+    if (m_error.empty()) m_error = std::move(what);
+    return false;
+  }
+  [[gnu::cold, gnu::noinline]] bool fail(const char* what) { return fail(std::string(what)); }
+  [[gnu::cold, gnu::noinline]] bool fail_at(LINE_COL at, std::string what) {
+    if (m_error.empty()) m_error_at = at;
+    return fail(std::move(what));
+  }
+  // The message made by `make` (a callable giving a std::string), made only on failure.
+  template <class MAKE>
+  [[gnu::cold, gnu::noinline]] bool fail_with(MAKE make) {
+    return fail(make());
+  }
+  template <class MAKE>
+  [[gnu::cold, gnu::noinline]] bool fail_at_with(LINE_COL at, MAKE make) {
+    return fail_at(at, make());
+  }
+  [[gnu::cold, gnu::noinline]] bool wrong(const VALUE& v, std::string_view what, const char* expected) {
+    return fail_with(
+        [&] { return std::string(what) + ": expected " + expected + ", found " + v.kind_text(); });
+  }
+  static std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text.substr(0, 200)) {
+      if (static_cast<unsigned char>(c) < 0x20) {
+        out += '?';
+      } else {
+        out += c;
+      }
+    }
+    if (text.size() > 200) out += "...";
+    return out + "\"";
+  }
+  static std::string key_name(FIELD field) { return "\"" + std::string(field_name(field)) + "\""; }
+  std::string atom_text() const { return "atom " + std::to_string(rec().ordinal); }
+
+  // Integer helpers: range checks with one message form.
+  bool integer(const VALUE& v, std::string_view what, int64_t low, int64_t high, int64_t* out) {
+    if (v.in_range(low, high, out)) [[likely]]
+      return true;
+    return integer_error(v, what, low, high);
+  }
+  [[gnu::cold, gnu::noinline]] bool integer_error(const VALUE& v, std::string_view what, int64_t low,
+                                                  int64_t high) {
+    if (v.kind != VALUE::INTEGER) {
+      if (v.kind == VALUE::REAL)
+        return fail_with(
+            [&] { return std::string(what) + ": expected an integer, found " + quoted(v.text); });
+      return wrong(v, what, "an integer");
+    }
+    return fail_with([&] {
+      return std::string(what) + ": " + v.number_text() + " is out of range (" + std::to_string(low) + ".." +
+             std::to_string(high) + ")";
+    });
+  }
+  bool unsigned64(const VALUE& v, std::string_view what, uint64_t* out) {
+    if (v.kind == VALUE::INTEGER && !v.negative) {
+      *out = v.magnitude;
+      return true;
+    }
+    if (v.kind == VALUE::INTEGER) {
+      return fail_with([&] {
+        return std::string(what) + ": " + v.number_text() + " is out of range (0..18446744073709551615)";
+      });
+    }
+    if (v.kind == VALUE::REAL)
+      return fail_with([&] { return std::string(what) + ": expected an integer, found " + quoted(v.text); });
+    return wrong(v, what, "an integer");
+  }
+  bool flag(const VALUE& v, std::string_view what, bool* out) {
+    if (v.kind != VALUE::BOOLEAN) return wrong(v, what, "true or false");
+    *out = v.boolean;
+    return true;
+  }
+
+  // -- frames: one per open object or array, so no deeper than the parser's nesting limit
+  static constexpr size_t k_max_depth = k_max_nesting;
+  FRAME& top() { return m_frames[m_depth - 1]; }
+  FRAME& push(CTX ctx, FIELD field = F_NONE) {
+    KORVAN_ASSERT_MODULE(m_depth < k_max_depth + 2, "CDB");
+    FRAME& f = m_frames[m_depth++];
+    f = FRAME(ctx);
+    f.field = field;
+    return f;
+  }
+  // The frame that ends; it stays readable until the next push.
+  const FRAME& pop() { return m_frames[--m_depth]; }
+  ATOM_REC& rec() { return *m_atoms[m_atom_depth - 1]; }
+  const ATOM_REC& rec() const { return *m_atoms[m_atom_depth - 1]; }
+
+  bool key(std::string_view text);
+  bool value(const VALUE& v);
+  bool end_object();
+  bool end_array();
+
+  bool top_value(FRAME& f, const VALUE& v);
+  bool netlist_value(FRAME& f, const VALUE& v);
+  bool atom_value(FRAME& f, const VALUE& v);
+  bool element(FRAME& f, const VALUE& v);
+  bool terms_element(FRAME& f, const VALUE& v);
+  bool term_element(FRAME& f, const VALUE& v);
+  bool fanout_element(FRAME& f, const VALUE& v);
+  bool fanout_entry_element(FRAME& f, const VALUE& v);
+  bool iopt_value(FRAME& f, const VALUE& v);
+  bool oopt_value(FRAME& f, const VALUE& v);
+  bool attr_value(FRAME& f, const VALUE& v);
+  bool attr_element(FRAME& f, const VALUE& v);
+
+  bool in_port(const VALUE& v, std::string_view what, uint16_t* out) {
+    return port<DB_INPUT_PORT_TYPE>(v, what, m_in_ports, "input", out);
+  }
+  bool out_port(const VALUE& v, std::string_view what, uint16_t* out) {
+    return port<DB_OUTPUT_PORT_TYPE>(v, what, m_out_ports, "output", out);
+  }
+  // A port given by name (looked up once, then cached) or by number.
+  template <typename PORT>
+  bool port(const VALUE& v, std::string_view what, NAME_CACHE& cache, const char* direction, uint16_t* out);
+  uint32_t current_slot(TERM_LIST list) const;
+  bool begin_atoms();
+  bool settle_ports(NETLIST_REC& nl);
+  bool make_atom(uint64_t seen);
+  bool match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY_PORT** out);
+  void apply(CDB_ATOM_NODE* atom, ATOM_REC& r);
+  bool bits_value(const VALUE& v, std::string_view what, CGA_BITS* out);
+
+  // The writer's own form: what the next line holds.
+  enum class SCAN : uint8_t { HEADER, ATOM, CLOSE, DONE };
+  bool scan_line(scan::CURSOR& c);
+  bool scan_netlist(scan::CURSOR& c);
+  bool scan_netlist_end(scan::CURSOR& c);
+  bool scan_atom(scan::CURSOR& c);
+  bool scan_atom_end(scan::CURSOR& c);
+  bool scan_terms(scan::CURSOR& c, TERM_LIST list);
+  bool scan_iterm(scan::CURSOR& c);
+  bool scan_oterm(scan::CURSOR& c, TERM_LIST list);
+  bool scan_in_port(scan::CURSOR& c, uint16_t* out);
+  bool scan_out_port(scan::CURSOR& c, uint16_t* out);
+  bool scan_attrs(scan::CURSOR& c);
+  bool scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id);
+
+  TEXT_MAP* m_map;
+  std::unique_ptr<FRAME[]> m_frames;
+  size_t m_depth = 0;
+  const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
+      m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
+  std::vector<std::unique_ptr<ATOM_REC>> m_atoms;  // records by hierarchy depth, reused
+  size_t m_atom_depth = 0;
+  std::vector<NETLIST_REC> m_netlists;
+  std::unique_ptr<CDB_ATOM_NETLIST> m_root;
+  BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
+  std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
+  uint64_t m_next_ordinal = 0;
+  BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
+  BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
+  std::vector<CDB_IPORT_SLOT> m_islots;
+  std::vector<CDB_OPORT_SLOT> m_oslots;
+  NAME_CACHE m_in_ports, m_out_ports, m_types;
+  std::string m_lookup;
+  std::string m_name;
+
+  std::string m_text;
+  uint64_t m_text_start = k_unknown;
+  bool m_in_text = false;
+  std::string m_number_text;
+  uint64_t m_number_start = k_unknown;
+  bool m_in_number = false;
+  EVENT m_event = EVENT::OTHER;
+  uint64_t m_event_start = k_unknown;
+
+  SCAN m_scan = SCAN::HEADER;
+  std::string m_scan_text;  // a string with escapes, unescaped
+
+  std::string m_error;
+  LINE_COL m_error_at;
+  bool m_done = false;
+};
+
+// Read a text, or a stream in pieces, in the writer's own form; false (nothing made, *out untouched)
+// when the text leaves that form, or fails a check, anywhere.
+bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+
+}  // namespace platform::cdb_file::reader
+#pragma GCC visibility pop

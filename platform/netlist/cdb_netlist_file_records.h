@@ -1,0 +1,523 @@
+// The records of the netlist snapshot file's reader: places in the text, the keys of each kind of
+// object, and an atom or a netlist as read until it is made. Internal to the reader's files
+// (cdb_netlist_file*.cpp).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file_common.h"
+#include "platform/netlist/cga_store.h"
+
+// The reader's own code is hidden from outside the library: not interposable, so the compiler may
+// inline its calls between the reader's functions as it would in one file.
+#pragma GCC visibility push(hidden)
+namespace platform::cdb_file::reader {
+
+// ---- places in the text ------------------------------------------------------------------------------
+
+struct LINE_COL {
+  uint32_t line = 0;  // 0: not known
+  uint32_t column = 0;
+};
+
+inline uint32_t clamp32(uint64_t value) {
+  return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFFu));
+}
+
+// Maps byte offsets of the text to lines and columns. The reader keeps only a window of the text in
+// memory; a cursor moves forward through it counting lines, so the whole text is scanned once.
+class TEXT_MAP {
+ public:
+  // [begin, end) holds the text from offset `first`.
+  void set_window(const char* begin, const char* end, uint64_t first) {
+    m_begin = begin;
+    m_end = end;
+    m_first = first;
+  }
+  bool holds(const char* p) const {
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return a >= reinterpret_cast<uintptr_t>(m_begin) && a < reinterpret_cast<uintptr_t>(m_end);
+  }
+  uint64_t offset_of(const char* p) const { return m_first + static_cast<uint64_t>(p - m_begin); }
+  uint64_t first() const { return m_first; }
+  uint64_t last() const { return m_first + static_cast<uint64_t>(m_end - m_begin); }
+  char at(uint64_t offset) const { return m_begin[offset - m_first]; }
+
+  LINE_COL locate(uint64_t offset) {
+    offset = std::clamp(offset, m_first, last());
+    if (m_cursor < m_first || offset < m_cursor) {
+      m_cursor = m_first;
+      m_line = m_lines_before + 1;
+      m_line_start = m_line_start_before;
+    }
+    for (const char *p = m_begin + (m_cursor - m_first), *stop = m_begin + (offset - m_first); p < stop;
+         ++p) {
+      p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+      if (p == nullptr) break;
+      ++m_line;
+      m_line_start = offset_of(p) + 1;
+    }
+    m_cursor = offset;
+    return {clamp32(m_line), clamp32(offset - m_line_start + 1)};
+  }
+
+  // The text before `offset` leaves memory: remember the line it starts on.
+  void forget_before(uint64_t offset) {
+    locate(offset);
+    m_lines_before = m_line - 1;
+    m_line_start_before = m_line_start;
+  }
+
+ private:
+  const char* m_begin = nullptr;
+  const char* m_end = nullptr;
+  uint64_t m_first = 0;
+  uint64_t m_lines_before = 0;       // newlines before m_first
+  uint64_t m_line_start_before = 0;  // offset of the start of the line holding m_first
+  uint64_t m_cursor = 0;
+  uint64_t m_line = 1;
+  uint64_t m_line_start = 0;
+};
+
+// ---- what the handler reads: keys and records ------------------------------------------------------
+
+// How deep objects and arrays may nest.
+inline constexpr size_t k_max_nesting = 1024;
+
+enum class CTX : uint8_t {
+  DOC,
+  TOP,
+  NETLIST,
+  ATOMS,
+  ATOM,
+  BITS,
+  PAIR,
+  TERMS,
+  TERM,
+  IOPTS,
+  OOPTS,
+  USAGE,
+  DELAY,
+  FANOUT,
+  FANOUT_ENTRY,
+  ATTRS,
+  ATTR_KIND,
+  ATTR_ARRAY,
+  ATTR_ROW,
+  PARAMS,
+  DONE,
+};
+
+enum FIELD : uint8_t {
+  F_NONE,
+  F_FORMAT,
+  F_VERSION,
+  F_NETLIST,
+  F_NAME,
+  F_NAME_ID,
+  F_FLATTEN,
+  F_MODIFIABLE,
+  F_ATOMS,
+  F_ID,
+  F_TYPE,
+  F_WYS,
+  F_FLAGS,
+  F_BITS,
+  F_LOC,
+  F_XY,
+  F_VIRTUAL,
+  F_POWER_UP,
+  F_MODE,
+  F_BOUNDARY,
+  F_IN,
+  F_OUT,
+  F_EXTRA,
+  F_ATTRS,
+  F_CHILD,
+  F_CONST,
+  F_INV,
+  F_GLOBAL,
+  F_GTYPE,
+  F_ASM,
+  F_USAGE,
+  F_DELAY,
+  F_REGISTERED,
+  F_FANOUT,
+  F_PARAMS,
+  F_COUNT
+};
+static_assert(F_COUNT <= 64, "seen keys fit one word");
+
+inline constexpr uint64_t bit(FIELD field) {
+  return uint64_t{1} << field;
+}
+
+struct KEY {
+  std::string_view text;
+  FIELD field;
+};
+inline constexpr KEY k_top_keys[] = {{"format", F_FORMAT}, {"version", F_VERSION}, {"netlist", F_NETLIST}};
+inline constexpr KEY k_netlist_keys[] = {{"name", F_NAME},
+                                  {"name_id", F_NAME_ID},
+                                  {"flatten", F_FLATTEN},
+                                  {"modifiable", F_MODIFIABLE},
+                                  {"atoms", F_ATOMS}};
+inline constexpr KEY k_atom_keys[] = {
+    {"id", F_ID},           {"type", F_TYPE},         {"name", F_NAME},   {"wys", F_WYS},
+    {"flags", F_FLAGS},     {"bits", F_BITS},         {"loc", F_LOC},     {"xy", F_XY},
+    {"virtual", F_VIRTUAL}, {"power_up", F_POWER_UP}, {"mode", F_MODE},   {"boundary", F_BOUNDARY},
+    {"in", F_IN},           {"out", F_OUT},           {"extra", F_EXTRA}, {"attrs", F_ATTRS},
+    {"child", F_CHILD},     {"params", F_PARAMS}};
+inline constexpr KEY k_iopt_keys[] = {{"const", F_CONST},   {"inv", F_INV},     {"virtual", F_VIRTUAL},
+                               {"global", F_GLOBAL}, {"gtype", F_GTYPE}, {"asm", F_ASM},
+                               {"usage", F_USAGE},   {"delay", F_DELAY}};
+inline constexpr KEY k_oopt_keys[] = {{"name", F_NAME}, {"flags", F_FLAGS}, {"registered", F_REGISTERED},
+                               {"inv", F_INV},   {"usage", F_USAGE}, {"fanout", F_FANOUT}};
+
+// A text of up to 16 bytes as its size and two words, its first and its last 8 bytes (which
+// overlap for texts shorter than 16): equal keys are equal texts, and comparing them is cheap.
+struct SHORT_TEXT {
+  static constexpr size_t k_max = 16;
+  uint64_t first = 0;
+  uint64_t last = 0;
+  size_t size = 0;
+
+  // `text` must be at most k_max bytes long.
+  static SHORT_TEXT of(std::string_view text) {
+    SHORT_TEXT t;
+    t.size = text.size();
+    if (text.size() >= 8) {
+      std::memcpy(&t.first, text.data(), 8);
+      std::memcpy(&t.last, text.data() + text.size() - 8, 8);
+    } else {
+      for (size_t i = 0; i < text.size(); ++i)
+        t.first |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return t;
+  }
+  bool operator==(const SHORT_TEXT&) const = default;
+};
+
+// The keys of one kind of object.
+class KEY_SET {
+ public:
+  template <size_t N>
+  explicit KEY_SET(const KEY (&keys)[N]) {
+    for (const KEY& key : keys) {
+      KORVAN_ASSERT_MODULE(!key.text.empty() && key.text.size() <= SHORT_TEXT::k_max, "CDB");
+      m_keys.push_back({SHORT_TEXT::of(key.text), key.field});
+    }
+  }
+  FIELD find(std::string_view text) const {
+    if (text.empty() || text.size() > SHORT_TEXT::k_max) return F_NONE;
+    const SHORT_TEXT t = SHORT_TEXT::of(text);
+    for (const ENTRY& key : m_keys) {
+      if (key.text == t) return key.field;
+    }
+    return F_NONE;
+  }
+
+ private:
+  struct ENTRY {
+    SHORT_TEXT text;
+    FIELD field;
+  };
+  std::vector<ENTRY> m_keys;
+};
+
+// The key text of a field (keys are literals, so the text is terminated).
+inline const char* field_name(FIELD field) {
+  for (std::span<const KEY> keys : {std::span<const KEY>(k_top_keys), std::span<const KEY>(k_netlist_keys),
+                                    std::span<const KEY>(k_atom_keys), std::span<const KEY>(k_iopt_keys),
+                                    std::span<const KEY>(k_oopt_keys)}) {
+    for (const KEY& key : keys) {
+      if (key.field == field) return key.text.data();
+    }
+  }
+  return "?";
+}
+
+// Term lists of an atom.
+enum TERM_LIST : uint8_t { T_IN, T_OUT, T_EXTRA };
+// An output slot read as an index into "extra" carries this bit until the connections are made.
+inline constexpr uint32_t k_extra_slot = 0x80000000u;
+
+struct ISLOT {
+  uint16_t port = k_empty_port;
+  uint16_t index = 0;
+  uint8_t constant = 0;  // 0 none, 1 VCC, 2 GND
+  bool inverted = false;
+  bool is_virtual = false;
+  bool global = false;
+  bool special_asm = false;
+  int8_t global_type = 0;
+  bool has_options() const {
+    return constant != 0 || inverted || is_virtual || global || special_asm || global_type != 0;
+  }
+};
+
+struct OSLOT {
+  uint16_t port = k_empty_port;
+  uint16_t literal = 0;
+  bool has_name = false;
+  bool registered = false;
+  bool inverted = false;
+  uint32_t flags = 0;
+  uint32_t name_offset = 0;  // in ATOM_REC::names
+  uint32_t name_size = 0;
+  bool has_options() const { return has_name || registered || inverted || flags != 0; }
+};
+
+struct USAGE {
+  uint32_t slot;  // output slots may carry k_extra_slot
+  uint16_t port;
+};
+
+struct DELAY {
+  uint32_t slot;
+  int kind;
+  int index;
+};
+
+// An atom as read, until it is made when its entry closes (a blackbox: when its child begins).
+struct ATOM_REC {
+  uint32_t ordinal = 0;
+  CDB_ATOM_TYPE type{};
+  std::string name;
+  uint16_t wysiwyg = 0;
+  bool has_wysiwyg = false;
+  uint8_t flag_byte = 0;
+  uint8_t power_up = 0;
+  bool is_virtual = false;
+  uint64_t bits = 0;
+  int16_t loc_element = 0;
+  uint32_t loc_index = CDB_ATOM_NODE::kUnplaced;
+  int32_t x = -1;
+  int32_t y = -1;
+  std::string mode;
+  uint8_t direction = 0;
+  uint32_t box_slot = 0;
+  std::vector<ISLOT> in;
+  std::vector<OSLOT> out;
+  std::vector<OSLOT> extra;
+  std::string names;
+  std::vector<USAGE> in_usage;
+  std::vector<USAGE> out_usage;
+  std::vector<DELAY> delays;
+  std::unique_ptr<CGA_ATOM_ATTRS> attrs;
+  // Enum parameters of a dynamic atom, in ascending order of their names' texts.
+  std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
+  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child;
+  CDB_ATOM_NODE* atom = nullptr;
+
+  void reset(uint32_t next_ordinal) {
+    ordinal = next_ordinal;
+    type = {};
+    name.clear();
+    wysiwyg = 0;
+    has_wysiwyg = false;
+    flag_byte = 0;
+    power_up = 0;
+    is_virtual = false;
+    bits = 0;
+    loc_element = 0;
+    loc_index = CDB_ATOM_NODE::kUnplaced;
+    x = y = -1;
+    mode.clear();
+    direction = 0;
+    box_slot = 0;
+    in.clear();
+    out.clear();
+    extra.clear();
+    names.clear();
+    in_usage.clear();
+    out_usage.clear();
+    delays.clear();
+    attrs.reset();
+    params.clear();
+    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
+    atom = nullptr;
+  }
+};
+
+// Enum parameters as read: each name once, names in ascending order of their texts (as the writer
+// writes them, so that duplicates and order are checked in constant time), names and values neither
+// empty nor holding a NUL byte.
+enum class PARAM_CHECK : uint8_t { OK, BAD_TEXT, TWICE, ORDER };
+
+inline bool param_text_ok(std::string_view text) {
+  return !text.empty() && text.find('\0') == std::string_view::npos;
+}
+
+// Adds a parameter name to the record (its value follows); `scratch` holds the text while it is
+// interned.
+inline PARAM_CHECK add_param_name(ATOM_REC& r, std::string_view text, std::string& scratch) {
+  if (!param_text_ok(text)) return PARAM_CHECK::BAD_TEXT;
+  if (!r.params.empty()) {
+    const std::string_view last = r.params.back().first.cname();
+    if (text == last) return PARAM_CHECK::TWICE;
+    if (text < last) return PARAM_CHECK::ORDER;
+  }
+  scratch.assign(text);
+  const CGA_PARAM_SYMBOL name = CGA_PARAM_SYMBOL::use(scratch.c_str());
+  if (name.is_null()) return PARAM_CHECK::BAD_TEXT;
+  r.params.push_back({name, CGA_ENUM_VALUE_SYMBOL()});
+  return PARAM_CHECK::OK;
+}
+
+// The value of the parameter named last.
+inline PARAM_CHECK set_param_value(ATOM_REC& r, std::string_view text, std::string& scratch) {
+  if (!param_text_ok(text)) return PARAM_CHECK::BAD_TEXT;
+  scratch.assign(text);
+  r.params.back().second = CGA_ENUM_VALUE_SYMBOL::use(scratch.c_str());
+  return r.params.back().second.is_null() ? PARAM_CHECK::BAD_TEXT : PARAM_CHECK::OK;
+}
+
+struct NETLIST_REC {
+  std::string name;
+  uint32_t name_id = 0;
+  uint32_t flatten = 0;
+  bool modifiable = true;
+  CDB_ATOM_NETLIST* netlist = nullptr;
+  uint32_t index = 0;                // of netlist in the reader's list of the netlists it made
+  CDB_ATOM_BLACKBOX* box = nullptr;  // the parent blackbox of a child netlist
+  // Boundary ports made with the child netlist, in the order they were made; the file names them
+  // in the same order, and the ones it does not name are removed.
+  std::vector<CDB_ATOM_BOUNDARY_PORT*> ports;
+  std::vector<bool> named;
+  size_t next_port = 0;
+  bool ports_settled = true;
+};
+
+// A connection read from a fan-out list, made once every atom exists. (The general reader keeps
+// where each one was read beside the list.)
+struct PENDING_FANOUT {
+  uint32_t source;  // file id of the driving atom
+  uint32_t source_slot;
+  uint32_t sink;  // file id of the driven atom
+  uint32_t sink_slot;
+};
+
+// An atom made by the reader, by file id: what connecting needs, so that a connection reads
+// nothing of the driven atom but its input term. The atom follows its input terms (see
+// CDB_ATOM_NODE: the terms lie directly before it).
+struct MADE_ATOM {
+  CDB_ATOM_ITERM* first_iterm;
+  uint32_t netlist;  // in the reader's list of the netlists it made
+  uint16_t iterm_count;
+  uint16_t base_oterm_count;
+
+  CDB_ATOM_NODE* atom() const { return reinterpret_cast<CDB_ATOM_NODE*>(first_iterm + iterm_count); }
+};
+static_assert(sizeof(MADE_ATOM) == 16, "a large netlist has millions of these");
+
+// Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
+// want terminated text and hash every time.
+class NAME_CACHE {
+ public:
+  // The value of `text`, or -1 when it is not cached.
+  int find(std::string_view text) const {
+    const WORDS w = words(text);
+    const ENTRY& e = m_table[w.slot];
+    if (e.value < 0 || e.size != text.size() || e.first != w.first || e.last != w.last) return -1;
+    if (text.size() > SHORT_TEXT::k_max && e.name != text) return -1;
+    return e.value;
+  }
+  void add(std::string_view text, int value) {
+    const WORDS w = words(text);
+    ENTRY& e = m_table[w.slot];
+    e.name.assign(text);
+    e.first = w.first;
+    e.last = w.last;
+    e.size = text.size();
+    e.value = value;
+  }
+
+ private:
+  static constexpr size_t k_slots = 256;
+  struct ENTRY {
+    std::string name;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    size_t size = 0;
+    int value = -1;
+  };
+  struct WORDS {
+    uint64_t first;
+    uint64_t last;
+    size_t slot;
+  };
+  // The first and last words of the text (SHORT_TEXT for short texts) and its slot.
+  static WORDS words(std::string_view text) {
+    SHORT_TEXT t;
+    if (text.size() <= SHORT_TEXT::k_max) {
+      t = SHORT_TEXT::of(text);
+    } else {
+      t = SHORT_TEXT::of(text.substr(0, 8));
+      std::memcpy(&t.last, text.data() + text.size() - 8, 8);
+    }
+    const uint64_t h = (t.first * 0x9E3779B97F4A7C15u) ^ ((t.last + text.size()) * 0xC2B2AE3D27D4EB4Fu);
+    return {t.first, t.last, static_cast<size_t>(h >> 56) & (k_slots - 1)};
+  }
+  std::array<ENTRY, k_slots> m_table;
+};
+
+// One value event of the parser.
+struct VALUE {
+  enum KIND : uint8_t { OBJECT, ARRAY, STRING, INTEGER, REAL, BOOLEAN, NUL };
+  explicit VALUE(KIND k) : kind(k) {}
+
+  KIND kind;
+  std::string_view text;
+  bool negative = false;
+  uint64_t magnitude = 0;  // of an integer
+  bool boolean = false;
+
+  const char* kind_text() const {
+    switch (kind) {
+      case OBJECT:
+        return "an object";
+      case ARRAY:
+        return "an array";
+      case STRING:
+        return "a string";
+      case INTEGER:
+      case REAL:
+        return "a number";
+      case BOOLEAN:
+        return "a boolean";
+      case NUL:
+        return "null";
+    }
+    return "?";
+  }
+  bool is_int() const { return kind == INTEGER; }
+  // The integer when it lies in [low, high].
+  bool in_range(int64_t low, int64_t high, int64_t* out) const {
+    if (kind != INTEGER) return false;
+    if (negative) {
+      if (low >= 0 || magnitude > static_cast<uint64_t>(-(low + 1)) + 1) return false;
+      *out = static_cast<int64_t>(~magnitude + 1);
+      return true;
+    }
+    if (high < 0 || magnitude > static_cast<uint64_t>(high)) return false;
+    *out = static_cast<int64_t>(magnitude);
+    return true;
+  }
+  std::string number_text() const { return std::string(text); }
+};
+
+}  // namespace platform::cdb_file::reader
+#pragma GCC visibility pop

@@ -1,0 +1,780 @@
+// The netlist snapshot file's reader: a direct scanner for text as the writer writes it (no
+// spaces, keys in the writer's order, one atom a line).
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/base/big_time.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_netlist_file_reader.h"
+
+namespace platform::cdb_file::reader {
+
+// Text as the writer writes it (no spaces, keys in the writer's order, one atom a line) is read by a
+// direct scanner, which fills the same records and makes the netlist with the same code as the
+// general reader below. It gives up on the first thing it does not expect or that fails a check, and
+// the general reader then reads the whole text again and reports what is wrong. So the scanner needs
+// neither messages nor places, and whatever it accepts the general reader accepts in the same way.
+namespace scan {
+
+// A cursor over the bytes of one or more whole lines.
+struct CURSOR {
+  const char* p;
+  const char* end;
+
+  bool at_line_end() const { return p == end || *p == '\n'; }
+  bool peek(char c) const { return p != end && *p == c; }
+  bool take(char c) {
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+  }
+  template <size_t N>
+  bool take(const char (&text)[N]) {
+    if (static_cast<size_t>(end - p) < N - 1 || std::memcmp(p, text, N - 1) != 0) return false;
+    p += N - 1;
+    return true;
+  }
+  bool take(std::string_view text) {
+    if (static_cast<size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
+      return false;
+    p += text.size();
+    return true;
+  }
+  // The end of a line: its '\n' (or the end of the text) is consumed.
+  bool take_line_end() {
+    if (p == end) return true;
+    if (*p != '\n') return false;
+    ++p;
+    return true;
+  }
+
+  // A non-negative integer as the writer writes it (no sign, no leading zero, no fraction), at most `max`.
+  bool u64(uint64_t max, uint64_t* out) {
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
+    const char* start = p;
+    uint64_t value = 0;
+    // Nineteen digits always fit; a twentieth is checked.
+    while (p != end && digit(*p) <= 9 && p - start < 19) value = value * 10 + digit(*p++);
+    if (p == start) return false;
+    if (p != end && digit(*p) <= 9) {
+      const unsigned d = digit(*p++);
+      if (value > (std::numeric_limits<uint64_t>::max() - d) / 10) return false;
+      value = value * 10 + d;
+      if (p != end && digit(*p) <= 9) return false;
+    }
+    if (*start == '0' && p - start > 1) return false;  // a leading zero
+    if (value > max) return false;
+    *out = value;
+    return true;
+  }
+  // The same into a narrower unsigned type (`max` fits it).
+  template <class T>
+  bool unsigned_as(uint64_t max, T* out) {
+    uint64_t value = 0;
+    if (!u64(max, &value)) return false;
+    *out = static_cast<T>(value);
+    return true;
+  }
+  // An integer in [low, high] (low < 0 <= high).
+  bool i64(int64_t low, int64_t high, int64_t* out) {
+    uint64_t magnitude = 0;
+    if (take('-')) {
+      if (!u64(static_cast<uint64_t>(-(low + 1)) + 1, &magnitude) || magnitude == 0) return false;
+      *out = static_cast<int64_t>(~magnitude + 1);
+      return true;
+    }
+    if (!u64(static_cast<uint64_t>(high), &magnitude)) return false;
+    *out = static_cast<int64_t>(magnitude);
+    return true;
+  }
+  bool boolean(bool* out) {
+    if (take("true")) {
+      *out = true;
+      return true;
+    }
+    if (take("false")) {
+      *out = false;
+      return true;
+    }
+    return false;
+  }
+
+  // A string with the escapes the writer writes; the text is in the line, or in `scratch` when it
+  // had escapes. Raw control characters and longer texts than the general reader takes are refused.
+  bool str(std::string& scratch, std::string_view* out, size_t max_size) {
+    if (!take('"')) return false;
+    const char* start = p;
+    // Eight bytes at a time while none of them is a quote, a backslash or a control character.
+    constexpr uint64_t k_ones = 0x0101010101010101u;
+    constexpr uint64_t k_highs = 0x8080808080808080u;
+    while (end - p >= 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, p, 8);
+      const uint64_t quote = w ^ (k_ones * '"');
+      const uint64_t slash = w ^ (k_ones * '\\');
+      const uint64_t stop =
+          ((quote - k_ones) & ~quote) | ((slash - k_ones) & ~slash) | ((w - k_ones * 0x20) & ~w);
+      if (stop & k_highs) break;
+      p += 8;
+    }
+    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+    if (p == end) return false;
+    if (*p == '"') {
+      *out = {start, static_cast<size_t>(p - start)};
+      ++p;
+      return out->size() <= max_size;
+    }
+    if (*p != '\\') return false;
+    scratch.assign(start, p);
+    for (;;) {
+      if (p == end) return false;
+      const char c = *p++;
+      if (c == '"') break;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        scratch += c;
+        continue;
+      }
+      if (p == end) return false;
+      switch (*p++) {
+        case '"':
+          scratch += '"';
+          break;
+        case '\\':
+          scratch += '\\';
+          break;
+        case '/':
+          scratch += '/';
+          break;
+        case 'n':
+          scratch += '\n';
+          break;
+        case 't':
+          scratch += '\t';
+          break;
+        case 'r':
+          scratch += '\r';
+          break;
+        case 'b':
+          scratch += '\b';
+          break;
+        case 'f':
+          scratch += '\f';
+          break;
+        case 'u': {
+          if (end - p < 4) return false;
+          unsigned value = 0;
+          for (int i = 0; i < 4; ++i) {
+            const char h = *p++;
+            const unsigned digit = h >= '0' && h <= '9'   ? static_cast<unsigned>(h - '0')
+                                   : h >= 'a' && h <= 'f' ? static_cast<unsigned>(h - 'a' + 10)
+                                   : h >= 'A' && h <= 'F' ? static_cast<unsigned>(h - 'A' + 10)
+                                                          : 16u;
+            if (digit == 16) return false;
+            value = value * 16 + digit;
+          }
+          if (value >= 0x80) return false;  // the writer escapes control characters only
+          scratch += static_cast<char>(value);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    *out = scratch;
+    // Measured as written, which is never less than the text: the general reader may count either.
+    return static_cast<size_t>(p - start) - 1 <= max_size;
+  }
+};
+
+}  // namespace scan
+
+// ---- the writer's own form
+
+bool NETLIST_HANDLER::scan_lines(const char* p, const char* end) {
+  scan::CURSOR c{p, end};
+  while (c.p != c.end) {
+    if (!scan_line(c)) return false;
+  }
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_line(scan::CURSOR& c) {
+  switch (m_scan) {
+    case SCAN::HEADER: {
+      const std::string head = "{\"format\":\"" + std::string(platform::k_cdb_netlist_format) +
+                               "\",\"version\":" + std::to_string(platform::k_cdb_netlist_version) +
+                               ",\"netlist\":";
+      if (!c.take(std::string_view(head))) return false;
+      m_netlists.emplace_back();
+      return scan_netlist(c);
+    }
+    case SCAN::ATOM:
+      return scan_atom(c);
+    case SCAN::CLOSE:
+      return c.take("]}") && scan_netlist_end(c);
+    case SCAN::DONE:
+      return false;  // text after the end of the document
+  }
+  return false;
+}
+
+// A netlist object up to its atoms: "{...,"atoms":[" at the end of the line, or a netlist without
+// atoms ("[]}"), which ends here.
+bool NETLIST_HANDLER::scan_netlist(scan::CURSOR& c) {
+  NETLIST_REC& nl = m_netlists.back();
+  std::string_view text;
+  if (!c.take("{\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  nl.name.assign(text);
+  if (c.take(",\"name_id\":") && !c.unsigned_as(0xFFFFFFFF, &nl.name_id)) return false;
+  if (!c.take(",\"flatten\":") || !c.unsigned_as(0xFFFFFFFF, &nl.flatten)) return false;
+  if (!c.take(",\"modifiable\":") || !c.boolean(&nl.modifiable)) return false;
+  if (m_netlists.size() * 3 + 16 > k_max_nesting) return false;  // the general reader counts the depth
+  if (!c.take(",\"atoms\":[") || !begin_atoms()) return false;
+  if (c.take("]}")) return scan_netlist_end(c);
+  if (!c.take_line_end()) return false;
+  m_scan = SCAN::ATOM;
+  return true;
+}
+
+// After the "]}" that ends a netlist: the end of the document, or of the blackbox atom that holds
+// the netlist and then what follows that atom.
+bool NETLIST_HANDLER::scan_netlist_end(scan::CURSOR& c) {
+  NETLIST_REC& nl = m_netlists.back();
+  if (!nl.ports_settled && !settle_ports(nl)) return false;
+  nl.netlist->set_flatten_marker(nl.flatten);
+  nl.netlist->set_modifiable(nl.modifiable);
+  nl.netlist->set_instance_name_id(nl.name_id);
+  m_netlists.pop_back();
+  if (!c.take('}')) return false;
+  if (m_netlists.empty()) {  // the root: the document ends
+    if (!c.take_line_end() || c.p != c.end) return false;
+    m_scan = SCAN::DONE;
+    m_done = true;
+    return true;
+  }
+  --m_atom_depth;  // the blackbox, made when its child began
+  return scan_atom_end(c);
+}
+
+// After an atom: another one on the next line, or the end of its netlist.
+bool NETLIST_HANDLER::scan_atom_end(scan::CURSOR& c) {
+  m_scan = c.take(',') ? SCAN::ATOM : SCAN::CLOSE;
+  return c.take_line_end();
+}
+
+bool NETLIST_HANDLER::scan_in_port(scan::CURSOR& c, uint16_t* out) {
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  std::string_view text;
+  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (const int value = m_in_ports.find(text); value >= 0) {
+    *out = static_cast<uint16_t>(value);
+    return true;
+  }
+  m_lookup.assign(text);
+  DB_INPUT_PORT_TYPE port{};
+  if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) return false;
+  m_in_ports.add(text, port);
+  *out = static_cast<uint16_t>(port);
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_out_port(scan::CURSOR& c, uint16_t* out) {
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  std::string_view text;
+  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (const int value = m_out_ports.find(text); value >= 0) {
+    *out = static_cast<uint16_t>(value);
+    return true;
+  }
+  m_lookup.assign(text);
+  DB_OUTPUT_PORT_TYPE port{};
+  if (!dsym_string_to_enum(m_lookup.c_str(), &port) || port < 0 || port >= k_empty_port) return false;
+  m_out_ports.add(text, port);
+  *out = static_cast<uint16_t>(port);
+  return true;
+}
+
+bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
+  if (m_next_ordinal >= 0xFFFFFFFF) return false;
+  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+  ATOM_REC& r = *m_atoms[m_atom_depth++];
+  r.reset(static_cast<uint32_t>(m_next_ordinal++));
+  uint64_t seen = bit(F_ID) | bit(F_TYPE) | bit(F_NAME) | bit(F_WYS);
+  uint64_t n = 0;
+  int64_t i = 0;
+  std::string_view text;
+
+  if (!c.take("{\"id\":") || !c.u64(0xFFFFFFFE, &n) || n != r.ordinal) return false;
+  if (!c.take(",\"type\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  int type = m_types.find(text);
+  if (type < 0) {
+    m_lookup.assign(text);
+    CDB_ATOM_TYPE found{};
+    if (!cdb_atom_type_from_name(m_lookup.c_str(), &found)) return false;
+    type = found;
+    m_types.add(text, type);
+  }
+  r.type = static_cast<CDB_ATOM_TYPE>(type);
+  if (!c.take(",\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  r.name.assign(text);
+  if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
+  r.wysiwyg = static_cast<uint16_t>(n);
+  r.has_wysiwyg = true;
+  if (c.take(",\"flags\":")) {
+    if (!c.u64(0xFF, &n)) return false;
+    r.flag_byte = static_cast<uint8_t>(n);
+  }
+  if (c.take(",\"bits\":[")) {
+    do {
+      unsigned bit_value = 0;
+      if (c.peek('"')) {
+        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        m_lookup.assign(text);
+        CDB_ATOM_BITS_ENUM b{};
+        if (!cdb_atom_bit_from_name(m_lookup.c_str(), &b) || b < 0 || b >= 64) return false;
+        bit_value = static_cast<unsigned>(b);
+      } else {
+        if (!c.u64(63, &n)) return false;
+        bit_value = static_cast<unsigned>(n);
+      }
+      if ((r.bits >> bit_value) & 1u) return false;
+      r.bits |= uint64_t{1} << bit_value;
+    } while (c.take(','));
+    if (!c.take(']')) return false;
+  }
+  if (c.take(",\"loc\":[")) {
+    if (c.peek('"')) {
+      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      m_lookup.assign(text);
+      const DEV_ELEMENT_ENUM element = platform::dev_element_by_name(m_lookup.c_str());
+      if (element == dsym_get_generic_dev_element_enum()) return false;
+      r.loc_element = static_cast<int16_t>(element);
+    } else {
+      if (!c.i64(-32768, 32767, &i)) return false;
+      r.loc_element = static_cast<int16_t>(i);
+    }
+    if (!c.take(',') || !c.unsigned_as(0xFFFFFFFF, &r.loc_index) || !c.take(']')) return false;
+  }
+  if (c.take(",\"xy\":[")) {
+    int64_t y = 0;
+    if (!c.i64(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &i) ||
+        !c.take(',') ||
+        !c.i64(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &y) ||
+        !c.take(']')) {
+      return false;
+    }
+    r.x = static_cast<int32_t>(i);
+    r.y = static_cast<int32_t>(y);
+  }
+  if (c.take(",\"virtual\":") && !c.boolean(&r.is_virtual)) return false;
+  if (c.take(",\"power_up\":")) {
+    if (!c.u64(7, &n)) return false;
+    r.power_up = static_cast<uint8_t>(n);
+  }
+  if (c.take(",\"mode\":")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    r.mode.assign(text);
+    seen |= bit(F_MODE);
+  }
+  if (c.take(",\"params\":{")) {
+    seen |= bit(F_PARAMS);
+    if (!c.take('}')) {
+      do {
+        if (!c.str(m_scan_text, &text, max_key_size) || add_param_name(r, text, m_lookup) != PARAM_CHECK::OK ||
+            !c.take(':') || !c.str(m_scan_text, &text, max_string_size) ||
+            set_param_value(r, text, m_lookup) != PARAM_CHECK::OK) {
+          return false;
+        }
+      } while (c.take(','));
+      if (!c.take('}')) return false;
+    }
+  }
+  if (c.take(",\"boundary\":[")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    uint8_t d = 0;
+    while (d < 3 && text != k_directions[d]) ++d;
+    if (d == 3) return false;
+    r.direction = d;
+    if (!c.take(',') || !c.unsigned_as(0xFFFFFFFF, &r.box_slot) || !c.take(']')) return false;
+    seen |= bit(F_BOUNDARY);
+  }
+  if (c.take(",\"in\":[") && !scan_terms(c, T_IN)) return false;
+  if (c.take(",\"out\":[") && !scan_terms(c, T_OUT)) return false;
+  if (c.take(",\"extra\":[") && !scan_terms(c, T_EXTRA)) return false;
+  if (c.take(",\"attrs\":{") && !scan_attrs(c)) return false;
+  if (c.take(",\"child\":")) {
+    // As the general reader does when "child" begins: the blackbox is made, then its child netlist.
+    if (!cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) || !make_atom(seen)) return false;
+    NETLIST_REC child;
+    child.box = r.atom->cast_to_blackbox();
+    m_netlists.push_back(std::move(child));
+    return scan_netlist(c);
+  }
+  if (!c.take('}') || !make_atom(seen)) return false;
+  --m_atom_depth;
+  return scan_atom_end(c);
+}
+
+// The elements of "in", "out" or "extra" after the '['.
+bool NETLIST_HANDLER::scan_terms(scan::CURSOR& c, TERM_LIST list) {
+  ATOM_REC& r = rec();
+  if (c.take(']')) return true;
+  std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
+  do {
+    if ((list == T_IN ? r.in.size() : outs.size()) >= k_max_slots) return false;
+    if (list == T_IN) {
+      r.in.emplace_back();
+    } else {
+      outs.emplace_back();
+    }
+    if (c.take("null")) continue;
+    if (!c.take('[')) return false;
+    if (list == T_IN ? !scan_iterm(c) : !scan_oterm(c, list)) return false;
+  } while (c.take(','));
+  return c.take(']');
+}
+
+// An input term after its '[', to its ']'.
+bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
+  ATOM_REC& r = rec();
+  ISLOT& slot = r.in.back();
+  uint64_t n = 0;
+  if (!scan_in_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  slot.index = static_cast<uint16_t>(n);
+  if (c.take(']')) return true;
+  if (!c.take(",{")) return false;
+  // Options in the writer's order, each at most once.
+  bool first = true;
+  auto option = [&](const auto& name) {
+    const char* mark = c.p;
+    if ((first ? c.take("\"") : c.take(",\"")) && c.take(name)) {
+      first = false;
+      return true;
+    }
+    c.p = mark;
+    return false;
+  };
+  if (option("const\":")) {
+    if (c.take("\"vcc\"")) {
+      slot.constant = 1;
+    } else if (c.take("\"gnd\"")) {
+      slot.constant = 2;
+    } else {
+      return false;
+    }
+  }
+  if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
+  if (option("virtual\":") && !c.boolean(&slot.is_virtual)) return false;
+  if (option("global\":") && !c.boolean(&slot.global)) return false;
+  if (option("gtype\":")) {
+    int64_t gtype = 0;
+    if (!c.i64(-16, 15, &gtype)) return false;
+    slot.global_type = static_cast<int8_t>(gtype);
+  }
+  if (option("asm\":") && !c.boolean(&slot.special_asm)) return false;
+  const uint32_t slot_index = static_cast<uint32_t>(r.in.size() - 1);
+  if (option("usage\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint16_t port = 0;
+        if (!scan_in_port(c, &port)) return false;
+        for (const USAGE& u : r.in_usage) {
+          if (u.slot == slot_index && u.port == port) return false;
+        }
+        r.in_usage.push_back({slot_index, port});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  if (option("delay\":{")) {
+    if (!c.take('}')) {
+      do {
+        std::string_view text;
+        int kind = 0;
+        if (!c.str(m_scan_text, &text, max_key_size)) return false;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+        for (const DELAY& d : r.delays) {
+          if (d.slot == slot_index && d.kind == kind) return false;
+        }
+        uint64_t index = 0;
+        if (!c.take(':') || !c.u64(static_cast<uint64_t>(std::numeric_limits<int>::max()), &index))
+          return false;
+        r.delays.push_back({slot_index, kind, static_cast<int>(index)});
+      } while (c.take(','));
+      if (!c.take('}')) return false;
+    }
+  }
+  return c.take("}]");
+}
+
+// An output term after its '[', to its ']'.
+bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
+  ATOM_REC& r = rec();
+  OSLOT& slot = (list == T_OUT ? r.out : r.extra).back();
+  uint64_t n = 0;
+  if (!scan_out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  slot.literal = static_cast<uint16_t>(n);
+  if (c.take(']')) return true;
+  if (!c.take(",{")) return false;
+  // Options in the writer's order, each at most once.
+  bool first = true;
+  auto option = [&](const auto& name) {
+    const char* mark = c.p;
+    if ((first ? c.take("\"") : c.take(",\"")) && c.take(name)) {
+      first = false;
+      return true;
+    }
+    c.p = mark;
+    return false;
+  };
+  std::string_view text;
+  if (option("name\":")) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    slot.has_name = true;
+    slot.name_offset = static_cast<uint32_t>(r.names.size());
+    slot.name_size = static_cast<uint32_t>(text.size());
+    r.names.append(text);
+  }
+  if (option("flags\":") && !c.unsigned_as(0xFFFFFFFF, &slot.flags)) return false;
+  if (option("registered\":") && !c.boolean(&slot.registered)) return false;
+  if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
+  const uint32_t slot_index = current_slot(list);
+  if (option("usage\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint16_t port = 0;
+        if (!scan_out_port(c, &port)) return false;
+        for (const USAGE& u : r.out_usage) {
+          if (u.slot == slot_index && u.port == port) return false;
+        }
+        r.out_usage.push_back({slot_index, port});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  if (option("fanout\":[")) {
+    if (!c.take(']')) {
+      do {
+        uint32_t sink = 0;
+        uint32_t sink_slot = 0;
+        if (!c.take('[') || !c.unsigned_as(0xFFFFFFFF, &sink) || !c.take(',') ||
+            !c.unsigned_as(k_max_slots - 1, &sink_slot) || !c.take(']')) {
+          return false;
+        }
+        m_pending.push({r.ordinal, slot_index, sink, sink_slot});
+      } while (c.take(','));
+      if (!c.take(']')) return false;
+    }
+  }
+  return c.take("}]");
+}
+
+// The attributes of an atom after "attrs":{, to the closing '}'.
+bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
+  ATOM_REC& r = rec();
+  r.attrs = std::make_unique<CGA_ATOM_ATTRS>();
+  if (c.take('}')) return true;
+  uint64_t kinds_seen = 0;
+  std::string_view text;
+  do {
+    CGA_KIND kind{};
+    if (!c.str(m_scan_text, &text, max_key_size) || !platform::cga_kind_from_text(text, &kind)) return false;
+    if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || (kinds_seen & (uint64_t{1} << kind))) {
+      return false;
+    }
+    kinds_seen |= uint64_t{1} << kind;
+    if (!c.take(":{")) return false;
+    if (c.take('}')) continue;
+    do {
+      if (!c.str(m_scan_text, &text, max_key_size)) return false;
+      const int id = platform::cga_id_from_name(kind, text);
+      if (!platform::cga_id_in_range(kind, id) || !platform::cga_is_persistent(kind, id) ||
+          r.attrs->contains(kind, id) || !c.take(':') || !scan_attr(c, *r.attrs, kind, id)) {
+        return false;
+      }
+    } while (c.take(','));
+    if (!c.take('}')) return false;
+  } while (c.take(','));
+  return c.take('}');
+}
+
+// One attribute value, as the general reader takes it.
+bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
+  std::string_view text;
+  int64_t i = 0;
+  uint64_t n = 0;
+  auto bits = [&](CGA_BITS* out) {
+    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    out->assign(text.size(), false);
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != '0' && text[k] != '1') return false;
+      (*out)[k] = text[k] == '1';
+    }
+    return true;
+  };
+  // The elements of an array after its '[', to its ']'.
+  auto list = [&](auto each) {
+    if (!c.take('[')) return false;
+    if (c.take(']')) return true;
+    do {
+      if (!each()) return false;
+    } while (c.take(','));
+    return c.take(']');
+  };
+  constexpr int64_t k_int_min = std::numeric_limits<int>::min();
+  constexpr int64_t k_int_max = std::numeric_limits<int>::max();
+  switch (platform::cga_value_class(kind)) {
+    case CGA_VALUE_CLASS::WORD:
+      if (kind == platform::CGA_KIND_INT) {
+        if (!c.i64(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &i))
+          return false;
+        attrs.set_word(kind, id, static_cast<uint64_t>(i));
+        return true;
+      }
+      if (!c.u64(std::numeric_limits<uint64_t>::max(), &n)) return false;
+      attrs.set_word(kind, id, n);
+      return true;
+    case CGA_VALUE_CLASS::STRING:
+      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      attrs.emplace<std::string>(kind, id)->assign(text);
+      return true;
+    case CGA_VALUE_CLASS::BITS:
+      return bits(attrs.emplace<CGA_BITS>(kind, id));
+    case CGA_VALUE_CLASS::LUTMASK: {
+      uint64_t inputs = 0;
+      if (!c.take('[') || !c.u64(CGA_ATOM_ATTRS::kMaxLutmaskInputs, &inputs) || !c.take(',') ||
+          !c.u64(std::numeric_limits<uint64_t>::max(), &n) || !c.take(']')) {
+        return false;
+      }
+      attrs.set_lutmask(id, static_cast<unsigned>(inputs), n);
+      return true;
+    }
+    case CGA_VALUE_CLASS::TIME: {
+      int64_t denominator = 0;
+      if (!c.take('[') ||
+          !c.i64(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &i) ||
+          !c.take(',') || !c.i64(-1, std::numeric_limits<int64_t>::max(), &denominator) || denominator < 1 ||
+          !c.take(',') || !c.str(m_scan_text, &text, max_string_size) || !c.take(']')) {
+        return false;
+      }
+      int unit = BIG_TIME::UNIT_NONE;
+      while (unit <= BIG_TIME::UNIT_GHZ &&
+             text != BIG_TIME::get_unit_name(static_cast<BIG_TIME::TIME_UNIT>(unit))) {
+        ++unit;
+      }
+      if (unit > BIG_TIME::UNIT_GHZ) return false;
+      try {
+        *attrs.emplace<BIG_TIME>(kind, id) =
+            BIG_TIME(BIG_FRACTION(i, denominator), static_cast<BIG_TIME::TIME_UNIT>(unit));
+      } catch (const platform::big_time_error&) {
+        return false;
+      }
+      return true;
+    }
+    case CGA_VALUE_CLASS::INT_VEC: {
+      auto* values = attrs.emplace<std::vector<int>>(kind, id);
+      return list([&] {
+        if (!c.i64(k_int_min, k_int_max, &i)) return false;
+        values->push_back(static_cast<int>(i));
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::UINT_VEC: {
+      auto* values = attrs.emplace<std::vector<unsigned>>(kind, id);
+      return list([&] {
+        if (!c.u64(std::numeric_limits<unsigned>::max(), &n)) return false;
+        values->push_back(static_cast<unsigned>(n));
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::STRING_VEC: {
+      auto* values = attrs.emplace<std::vector<std::string>>(kind, id);
+      return list([&] {
+        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        values->emplace_back(text);
+        return true;
+      });
+    }
+    case CGA_VALUE_CLASS::BITS_VEC: {
+      auto* rows = attrs.emplace<std::vector<CGA_BITS>>(kind, id);
+      return list([&] { return bits(&rows->emplace_back()); });
+    }
+    case CGA_VALUE_CLASS::INT_2D: {
+      auto* rows = attrs.emplace<std::vector<std::vector<int>>>(kind, id);
+      return list([&] {
+        std::vector<int>& row = rows->emplace_back();
+        return list([&] {
+          if (!c.i64(k_int_min, k_int_max, &i)) return false;
+          row.push_back(static_cast<int>(i));
+          return true;
+        });
+      });
+    }
+    case CGA_VALUE_CLASS::NONE:
+      break;
+  }
+  return false;
+}
+
+// Reads a text in the writer's own form; false (nothing made, *out untouched) when the text leaves
+// that form, or fails a check, anywhere.
+bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+  TEXT_MAP map;
+  map.set_window(text.data(), text.data() + text.size(), 0);
+  NETLIST_HANDLER h(&map);
+  if (!h.scan_lines(text.data(), text.data() + text.size()) || !h.scan_done() || !h.resolve_fanouts())
+    return false;
+  *out = h.take_root();
+  return true;
+}
+
+// The same for a stream, read in pieces and scanned a run of whole lines at a time.
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+  TEXT_MAP map;
+  NETLIST_HANDLER h(&map);
+  // Pieces start small and grow to chunk_bytes, so that a small stream costs little.
+  BIG_ARRAY<char> buffer;
+  size_t have = 0;
+  uint64_t total = 0;
+  for (;;) {
+    const size_t want = std::min<uint64_t>(chunk_bytes, std::max<uint64_t>(uint64_t{64} << 10, total));
+    if (buffer.size() < have + want) {  // (have: the start of a line, kept)
+      BIG_ARRAY<char> bigger(std::max(2 * buffer.size(), have + want));
+      if (have != 0) std::memcpy(bigger.data(), buffer.data(), have);
+      buffer = std::move(bigger);
+    }
+    in.read(buffer.data() + have, static_cast<std::streamsize>(want));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (in.bad()) return false;
+    total += got;
+    const bool more = !in.eof();
+    // What was kept from before holds no line end: look for the last one in what came now.
+    size_t whole = have + got;
+    if (more) {
+      while (whole > have && buffer[whole - 1] != '\n') --whole;
+      if (whole == have) whole = 0;
+    }
+    have += got;
+    if (whole != 0 && !h.scan_lines(buffer.data(), buffer.data() + whole)) return false;
+    std::memmove(buffer.data(), buffer.data() + whole, have - whole);
+    have -= whole;
+    if (!more) break;
+  }
+  if (!h.scan_done() || !h.resolve_fanouts()) return false;
+  *out = h.take_root();
+  return true;
+}
+
+}  // namespace platform::cdb_file::reader

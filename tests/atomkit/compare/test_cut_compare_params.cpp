@@ -1,0 +1,360 @@
+// The parameter walk of CUT_COMPARE_ATOMS: a table of atom pairs per data kind (equal, different,
+// missing on the later atom, held only by the later atom) with the exact messages, the walk's
+// order and early stop, three-atom reports, atoms of different types, and the hooks.
+
+#include <functional>
+
+#include "compare_fixture.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/netlist/cdb_lutmask.h"
+
+namespace cut_compare_test {
+namespace {
+
+// One parameter of one kind: how to give an atom its first or its second value, the parameter's
+// name in messages and the texts of the two values.
+struct KIND_CASE {
+  const char* label;
+  std::function<void(CGA_INTERFACE*, CDB_ATOM_NODE*, int)> set;
+  std::string name;
+  std::string first_text;
+  std::string second_text;
+};
+
+std::vector<KIND_CASE> kind_cases() {
+  return {
+      {"bitvec", [](auto* c, auto* a, int v) { c->set_bitvec_data(a, CGA_BITVEC_DATA_ENUM(3), v ? std::vector<bool>{1, 0} : std::vector<bool>{1, 0, 1}); },
+       "CGA_BITVEC_DATA_3", "true false true ", "true false "},
+      {"bool", [](auto* c, auto* a, int v) { c->set_bool_data(a, CGA_BOOL_BYPASSED, v == 0); }, "bypassed", "true", "false"},
+      {"enum", [](auto* c, auto* a, int v) { c->set_enum_data(a, CGA_ENUM_CLOCK_TYPE, v ? 4 : 3); }, "clock_type", "3", "4"},
+      {"enum_vec", [](auto* c, auto* a, int v) { c->set_enum_vec(a, CGA_ENUM_VEC_DATA_ENUM(1), v ? std::vector<int>{1, 3} : std::vector<int>{1, 2}); },
+       "CGA_ENUM_VEC_DATA_1", "1 2", "1 3"},
+      {"flag", [](auto* c, auto* a, int v) { c->set_flag_data(a, CGA_FLAG_DATA_ENUM(2), v ? std::vector<bool>{0, 1} : std::vector<bool>{1, 0}); },
+       "ram_port_b_flags", "true false ", "false true "},
+      {"flag_vec", [](auto* c, auto* a, int v) { c->set_flag_vec(a, CGA_FLAG_VEC_DATA_ENUM(1), v ? std::vector<std::vector<bool>>{{1}, {1}} : std::vector<std::vector<bool>>{{1}, {0}}); },
+       "CGA_FLAG_VEC_DATA_1", "\ntrue \nfalse ", "\ntrue \ntrue "},
+      {"hdbid", [](auto* c, auto* a, int v) { c->set_hdbid_data(a, CGA_HDBID_DATA_ENUM(2), v ? 9u : 4u); }, "CGA_HDBID_DATA_2", "4", "9"},
+      {"int", [](auto* c, auto* a, int v) { c->set_int_data(a, CGA_INT_NUM_CLK, v ? -7 : 5); }, "num_of_clk", "5", "-7"},
+      // Rows split differently hold the same numbers but differ.
+      {"int_2d", [](auto* c, auto* a, int v) { c->set_int_2d(a, CGA_INT_2D_DATA_ENUM(1), v ? std::vector<std::vector<int>>{{1}, {-2, 3}} : std::vector<std::vector<int>>{{1, -2}, {3}}); },
+       "CGA_INT_2D_DATA_1", "\n1 -2 \n3 ", "\n1 \n-2 3 "},
+      // A size difference is a difference, with both vectors shown.
+      {"int_vec", [](auto* c, auto* a, int v) { c->set_int_vec(a, CGA_INT_VEC_DATA_ENUM(5), v ? std::vector<int>{1, 2, 0} : std::vector<int>{1, 2}); },
+       "CGA_INT_VEC_DATA_5", "1 2", "1 2 0"},
+      {"lutmask", [](auto* c, auto* a, int v) { c->set_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(1), 6, v ? 0x8000000000000000ull : 0x8000ull); },
+       "adder_mask", "num_inputs = 6;  mask = 32768", "num_inputs = 6;  mask = 9223372036854775808"},
+      {"pointer", [](auto* c, auto* a, int v) { c->set_pointer_data(a, CGA_POINTER_DATA_ENUM(5), v ? 1ull << 63 : 1ull); },
+       "CGA_POINTER_DATA_5", "1", "9223372036854775808"},
+      {"qword", [](auto* c, auto* a, int v) { c->set_qword_data(a, CGA_QWORD_DATA_ENUM(0), v ? 1ull << 40 : 7ull); },
+       "CGA_QWORD_DATA_0", "7", "1099511627776"},
+      {"string", [](auto* c, auto* a, int v) { c->set_string_data(a, CGA_STRING_DATA_ENUM(60), v ? "50%d" : "abc"); },
+       "CGA_STRING_DATA_60", "abc", "50%d"},
+      // Same count and bytes, other element lengths.
+      {"string_vec", [](auto* c, auto* a, int v) { c->set_string_vec(a, CGA_STRING_VEC_DATA_ENUM(2), v ? std::vector<std::string>{"ab", "c"} : std::vector<std::string>{"a", "bc"}); },
+       "CGA_STRING_VEC_DATA_2", " a bc", " ab c"},
+      {"uint", [](auto* c, auto* a, int v) { c->set_uint_data(a, CGA_UINT_DATA_ENUM(2000), v ? 4000000000u : 1u); },
+       "CGA_UINT_DATA_2000", "1", "4000000000"},
+      // Unsigned elements print as the unsigned numbers they are.
+      {"uint_vec", [](auto* c, auto* a, int v) { c->set_uint_vec(a, CGA_UINT_VEC_DATA_ENUM(3), v ? std::vector<unsigned>{4294967295u} : std::vector<unsigned>{2u}); },
+       "CGA_UINT_VEC_DATA_3", " 2", " 4294967295"},
+      {"time", [](auto* c, auto* a, int v) { c->set_time_data(a, CGA_TIME_DATA_ENUM(100), BIG_TIME(v ? 2500 : 1000, BIG_TIME::UNIT_PS)); },
+       "CGA_TIME_DATA_100", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
+  };
+}
+
+TEST_F(COMPARE_TEST, EveryDataKindReportsEqualDifferentAndMissingValues) {
+  const CUT_COMPARE_ATOMS cmp;
+  for (const KIND_CASE& k : kind_cases()) {
+    SCOPED_TRACE(k.label);
+    CDB_ATOM_NODE* a = m_b.lut(std::string("a_") + k.label, 2);
+    CDB_ATOM_NODE* b = m_b.lut(std::string("b_") + k.label, 2);
+    CDB_ATOM_NODE* c = m_b.lut(std::string("c_") + k.label, 2);
+    k.set(cga(), a, 0);
+    k.set(cga(), b, 0);
+    RUN equal = run(cmp, {a, b});
+    EXPECT_TRUE(equal.result);
+    EXPECT_TRUE(equal.lines.empty());
+
+    k.set(cga(), b, 1);
+    RUN different = run(cmp, {a, b});
+    EXPECT_FALSE(different.result);
+    EXPECT_FALSE(quiet(cmp, {a, b}));
+    EXPECT_EQ(different.lines, (std::vector<std::string>{param_error(k.name), param_info(a, k.first_text),
+                                                          param_info(b, k.second_text)}));
+
+    // c lacks the parameter: a difference, never a stopped process.
+    RUN missing = run(cmp, {a, c});
+    EXPECT_FALSE(missing.result);
+    EXPECT_EQ(missing.lines, (std::vector<std::string>{param_error(k.name), param_info(a, k.first_text),
+                                                        param_info(c, "(no value)")}));
+    // Held only by the later atom: the same difference seen from the other side.
+    RUN only_later = run(cmp, {c, a});
+    EXPECT_FALSE(only_later.result);
+    EXPECT_EQ(only_later.lines, (std::vector<std::string>{param_error(k.name), param_info(c, "(no value)"),
+                                                           param_info(a, k.first_text)}));
+  }
+}
+
+TEST_F(COMPARE_TEST, ThreeAtomsGiveOneErrorWithTheInfosOfTheDifferingAtoms) {
+  const CUT_COMPARE_ATOMS cmp;
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  CDB_ATOM_NODE* c = m_b.lut("c", 2);
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  cga()->set_int_data(c, CGA_INT_NUM_CLK, 3);
+  RUN both = run(cmp, {a, b, c});
+  EXPECT_FALSE(both.result);
+  EXPECT_EQ(both.queued, 1u);
+  EXPECT_EQ(both.lines, (std::vector<std::string>{param_error("num_of_clk"), param_info(a, "1"), param_info(b, "2"),
+                                                   param_info(c, "3")}));
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 1);
+  RUN third = run(cmp, {a, b, c});
+  EXPECT_EQ(third.lines, (std::vector<std::string>{param_error("num_of_clk"), param_info(a, "1"), param_info(c, "3")}));
+}
+
+TEST_F(COMPARE_TEST, LaterAtomsWithOtherParametersAreJudgedByWhatTheyHold) {
+  // The parameters of a type are not those of the first atom ever compared: a later pair of the
+  // same type with another parameter set is compared on that parameter.
+  const CUT_COMPARE_ATOMS cmp;
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 1);
+  EXPECT_TRUE(quiet(cmp, {a, b}));
+  CDB_ATOM_NODE* c = m_b.lut("c", 2);
+  CDB_ATOM_NODE* d = m_b.lut("d", 2);
+  cga()->set_uint_data(c, CGA_UINT_DATA_ENUM(7), 1);
+  cga()->set_uint_data(d, CGA_UINT_DATA_ENUM(7), 2);
+  EXPECT_FALSE(quiet(cmp, {c, d}));
+}
+
+TEST_F(COMPARE_TEST, WithoutAMessengerTheFirstDifferenceEndsTheWalk) {
+  struct COUNTING : CUT_COMPARE_ATOMS {
+    mutable std::vector<std::string> asked;
+    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_BOOL_DATA_ENUM id) const override {
+      asked.push_back("bool " + std::to_string(id));
+      return true;
+    }
+    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_INT_DATA_ENUM id) const override {
+      asked.push_back("int " + std::to_string(id));
+      return true;
+    }
+    bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short, CUT_COMPARE_CHECK_TYPE) const override {
+      asked.push_back("port");
+      return true;
+    }
+    mutable int custom = 0;
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+
+   protected:
+    bool are_atoms_equivalent_custom(std::vector<CDB_ATOM_NODE*>&, CUT_MSGR*) const override {
+      ++custom;
+      return true;
+    }
+  };
+  COUNTING cmp;
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_bool_data(a, CGA_BOOL_DATA_ENUM(3), true);
+  cga()->set_bool_data(b, CGA_BOOL_DATA_ENUM(3), false);
+  cga()->set_bool_data(a, CGA_BOOL_DATA_ENUM(4), true);
+  cga()->set_bool_data(b, CGA_BOOL_DATA_ENUM(4), false);
+  cga()->set_int_data(a, CGA_INT_DATA_ENUM(1), 1);
+  cga()->set_int_data(b, CGA_INT_DATA_ENUM(1), 2);
+  EXPECT_FALSE(quiet(cmp, {a, b}));
+  EXPECT_EQ(cmp.asked, (std::vector<std::string>{"bool 3"}));
+  EXPECT_EQ(cmp.custom, 0);
+
+  // With a messenger every check runs, in order (bools before ints, parameters before ports), and
+  // each differing parameter gives its own error, in id order.
+  cmp.asked.clear();
+  RUN all = run(cmp, {a, b});
+  EXPECT_FALSE(all.result);
+  ASSERT_GE(cmp.asked.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(cmp.asked.begin(), cmp.asked.begin() + 3),
+            (std::vector<std::string>{"bool 3", "bool 4", "int 1"}));
+  EXPECT_EQ(cmp.asked[3], "port");
+  EXPECT_EQ(cmp.custom, 1);
+  EXPECT_EQ(all.queued, 3u);
+}
+
+TEST_F(COMPARE_TEST, AHookThatRefusesAParameterLeavesItOut) {
+  struct NO_INTS : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_INT_DATA_ENUM) const override { return false; }
+  };
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  EXPECT_TRUE(run(NO_INTS(), {a, b}).result);
+  EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {a, b}).result);
+}
+
+TEST_F(COMPARE_TEST, AtomsOfDifferentTypesAreADifference) {
+  const CUT_COMPARE_ATOMS cmp;
+  CDB_ATOM_NODE* lut = m_b.lut("l", 2);
+  CDB_ATOM_NODE* ff = m_b.ff("f");
+  RUN r = run(cmp, {lut, ff}, CUT_COMPARE_CHECK_PARAMETERS);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{param_error("atom type"), param_info(lut, "dravon_lcell_comb"),
+                                                param_info(ff, "dravon_ff")}));
+}
+
+TEST_F(COMPARE_TEST, ListsThatAreNotComparedAtAll) {
+  const CUT_COMPARE_ATOMS cmp;
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  struct CASE {
+    std::vector<CDB_ATOM_NODE*> atoms;
+    CUT_COMPARE_CHECK_TYPE check;
+    bool expected;
+  } cases[] = {
+      {{}, CUT_COMPARE_CHECK_ALL, true},
+      {{a}, CUT_COMPARE_CHECK_ALL, true},
+      {{a, nullptr}, CUT_COMPARE_CHECK_ALL, false},
+      {{a, b}, static_cast<CUT_COMPARE_CHECK_TYPE>(7), true},
+      {{a, b}, CUT_COMPARE_CHECK_CUSTOM, true},
+  };
+  for (const CASE& c : cases) {
+    RUN r = run(cmp, c.atoms, c.check);
+    EXPECT_EQ(r.result, c.expected);
+    EXPECT_TRUE(r.lines.empty());
+  }
+}
+
+TEST_F(COMPARE_TEST, ConstructionReadsTheSwitchesOnce) {
+  platform::cfg_set_override("cmp_test_debug", "on");
+  platform::cfg_set_override("cmp_test_profile", "on");
+  const CUT_COMPARE_ATOMS plain;
+  EXPECT_FALSE(plain.get_debug_mode());
+  EXPECT_STREQ(plain.get_profiler_module(), "");
+  EXPECT_STREQ(plain.get_profiler_name(), "");
+  const CUT_COMPARE_ATOMS named("cmp_test_debug", nullptr, "cmp_test_profile");
+  EXPECT_TRUE(named.get_debug_mode());
+  EXPECT_TRUE(named.is_profiler_enabled());
+  EXPECT_STREQ(named.get_profiler_module(), "CUT");
+  EXPECT_STREQ(named.get_profiler_name(), "CUT_COMPARE_ATOMS::are_atoms_equivalent()");
+  const CUT_COMPARE_ATOMS texts_only(nullptr, nullptr, nullptr, "M", "N");
+  EXPECT_STREQ(texts_only.get_profiler_module(), "");
+  platform::cfg_clear_override("cmp_test_debug");
+  EXPECT_TRUE(named.get_debug_mode());
+  CUT_COMPARE_ATOMS copy = named;
+  copy.set_debug_mode(false);
+  EXPECT_TRUE(named.get_debug_mode());
+  EXPECT_FALSE(copy.get_debug_mode());
+  platform::cfg_clear_override("cmp_test_profile");
+}
+
+TEST_F(COMPARE_TEST, StrictCheckTurnsABadListIntoAnInternalError) {
+  platform::cfg_set_override("cmp_test_strict", "on");
+  const CUT_COMPARE_ATOMS strict(nullptr, nullptr, nullptr, nullptr, nullptr, "cmp_test_strict");
+  platform::cfg_clear_override("cmp_test_strict");
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  std::vector<CDB_ATOM_NODE*> one = {a};
+  std::vector<CDB_ATOM_NODE*> with_null = {a, nullptr};
+  try {
+    strict.are_atoms_equivalent(one, CUT_COMPARE_CHECK_ALL, nullptr);
+    ADD_FAILURE() << "no internal error";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "atom_node_vec.size() > 1");
+  }
+  try {
+    strict.are_atoms_equivalent(with_null, CUT_COMPARE_CHECK_ALL, nullptr);
+    ADD_FAILURE() << "no internal error";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "result");
+  }
+}
+
+TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
+  CUT_COMPARE_ATOMS cmp;
+  cmp.set_debug_mode(true);
+  platform::msg_debug_enable("CUT", 2);
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_string_data(a, CGA_STRING_DATA_ENUM(60), "x%sy");
+  cga()->set_string_data(b, CGA_STRING_DATA_ENUM(60), "x%sy");
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  platform::MSG_CAPTURE capture;
+  std::vector<CDB_ATOM_NODE*> atoms = {a, b};
+  EXPECT_FALSE(cmp.are_atoms_equivalent(atoms, CUT_COMPARE_CHECK_PARAMETERS, nullptr));
+  std::vector<std::string> texts;
+  for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+  const std::string pa = a->get_string_hpath();
+  const std::string pb = b->get_string_hpath();
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "INT_COMPARE_HELPER: CGA_INT_NUM_CLK",
+                       "       " + pa + " = 1",
+                       "       " + pb + " = 2",
+                       "DIFFERENCE FOUND a=" + std::to_string(a->get_id()) + " b=" + std::to_string(b->get_id()) +
+                           " num_of_clk, av=1 bv=2",
+                   }));
+  capture.clear();
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 1);
+  EXPECT_TRUE(cmp.are_atoms_equivalent(atoms, CUT_COMPARE_CHECK_PARAMETERS, nullptr));
+  texts.clear();
+  for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"INT_COMPARE_HELPER: CGA_INT_NUM_CLK", "       " + pa + " = 1",
+                                             "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_DATA_60",
+                                             "     " + pa + " = x%sy", "     " + pb + " = x%sy"}));
+  platform::msg_debug_enable("CUT", 0);
+}
+
+TEST_F(COMPARE_TEST, IntegerVectorTracesListTheirSizeAndElements) {
+  CUT_COMPARE_ATOMS cmp;
+  cmp.set_debug_mode(true);
+  platform::msg_debug_enable("CUT", 2);
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  CDB_ATOM_NODE* c = m_b.lut("c", 2);
+  cga()->set_int_vec(a, CGA_INT_VEC_DATA_ENUM(5), {7, -1, 3});
+  cga()->set_int_vec(b, CGA_INT_VEC_DATA_ENUM(5), {7, -1, 3});
+  cga()->set_int_vec(c, CGA_INT_VEC_DATA_ENUM(5), {});
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(quiet(cmp, {a, b, c}, CUT_COMPARE_CHECK_PARAMETERS));
+  std::vector<std::string> texts;
+  for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+  const std::string pa = a->get_string_hpath();
+  const std::string pb = b->get_string_hpath();
+  const std::string pc = c->get_string_hpath();
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "are_int_vecs_equivalent: CGA_INT_VEC_DATA_5", "     " + pa + " = 3 size",
+                       "          " + pa + " = 7 at index 0", "          " + pa + " = -1 at index 1",
+                       "          " + pa + " = 3 at index 2", "     " + pb + " = size of 3", "          " + pb + " = 7",
+                       "          " + pb + " = -1", "          " + pb + " = 3", "     " + pc + " = size of 0",
+                       "DIFFERENCE FOUND a=" + std::to_string(a->get_id()) + " b=" + std::to_string(c->get_id()) +
+                           " CGA_INT_VEC_DATA_5, av=7 -1 3 bv=(empty)",
+                   }));
+  platform::msg_debug_enable("CUT", 0);
+}
+
+TEST(COMPARE_VALUE_TEXTS, TextsOfTheVectorKinds) {
+  std::string s = "old";
+  bitvec_value_text(&s, {true, false, true});
+  EXPECT_EQ(s, "true false true ");
+  bitvec_value_text(&s, {});
+  EXPECT_EQ(s, "");
+  string_vec_value_text(&s, {"a", "bc"});
+  EXPECT_EQ(s, " a bc");
+  int_2d_value_text(&s, {{1, -2}, {3}});
+  EXPECT_EQ(s, "\n1 -2 \n3 ");
+  flag_vec_value_text(&s, {{true}, {}});
+  EXPECT_EQ(s, "\ntrue \n");
+  bool_value_text(&s, false);
+  EXPECT_EQ(s, "false");
+  try {
+    bool_value_text(nullptr, true);
+    ADD_FAILURE() << "no internal error";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "str");
+  }
+}
+
+}  // namespace
+}  // namespace cut_compare_test

@@ -1,0 +1,234 @@
+// The source checks of CUT_COMPARE_ATOMS (same, consistent and partition-crossing source) over a
+// table of input pairs, router-created wires looked through (rings included), and the partition-
+// boundary check with a manager of the test's own.
+
+#include <set>
+
+#include "compare_fixture.h"
+#include "cut_util.h"
+#include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
+
+namespace cut_compare_test {
+namespace {
+
+class PORT_TEST : public COMPARE_TEST {
+ protected:
+  CDB_ATOM_NODE* m_src1 = m_b.ff("src1");
+  CDB_ATOM_NODE* m_src2 = m_b.ff("src2");
+  CDB_ATOM_NODE* m_src3 = m_b.lut("src3", 1);
+  CDB_ATOM_NODE* m_a = m_b.lut("a", 1);
+  CDB_ATOM_NODE* m_b_atom = m_b.lut("b", 1);
+
+};
+
+// How one input is driven.
+enum class DRIVE { SRC1, SRC1_INVERTED, SRC2, SRC3, GND, VCC, OPEN };
+
+struct PORT_CASE {
+  const char* label;
+  DRIVE a;
+  DRIVE b;
+  bool same;        // passes the same-source check
+  bool consistent;  // passes the consistent-source check
+};
+
+TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
+  const PORT_CASE cases[] = {
+      {"same source", DRIVE::SRC1, DRIVE::SRC1, true, true},
+      {"two sources of one type", DRIVE::SRC1, DRIVE::SRC2, false, true},
+      {"sources of two types", DRIVE::SRC1, DRIVE::SRC3, false, false},
+      {"both ground", DRIVE::GND, DRIVE::GND, true, true},
+      {"ground and vcc", DRIVE::GND, DRIVE::VCC, false, false},
+      {"driven and open", DRIVE::SRC1, DRIVE::OPEN, false, false},
+      {"both open", DRIVE::OPEN, DRIVE::OPEN, true, true},
+      {"one inverted", DRIVE::SRC1, DRIVE::SRC1_INVERTED, false, false},
+  };
+  for (const PORT_CASE& c : cases) {
+    SCOPED_TRACE(c.label);
+    NETLIST_BUILDER b("n");
+    CDB_ATOM_NODE* src1 = b.ff("src1");
+    CDB_ATOM_NODE* src2 = b.ff("src2");
+    CDB_ATOM_NODE* src3 = b.lut("src3", 1);
+    CDB_ATOM_NODE* x = b.lut("x", 1);
+    CDB_ATOM_NODE* y = b.lut("y", 1);
+    auto drive = [&](CDB_ATOM_NODE* atom, DRIVE d) -> std::string {
+      switch (d) {
+        case DRIVE::SRC1:
+        case DRIVE::SRC1_INVERTED:
+          b.wire(src1, DB_REG_OUT, atom, DB_DATA_A);
+          NETLIST_BUILDER::in(atom, DB_DATA_A)->set_inverted(d == DRIVE::SRC1_INVERTED);
+          return src1->get_string_hpath();
+        case DRIVE::SRC2:
+          b.wire(src2, DB_REG_OUT, atom, DB_DATA_A);
+          return src2->get_string_hpath();
+        case DRIVE::SRC3:
+          b.wire(src3, DB_COMB_OUT, atom, DB_DATA_A);
+          return src3->get_string_hpath();
+        case DRIVE::GND:
+          b.gnd(atom, DB_DATA_A);
+          return "gnd";
+        case DRIVE::VCC:
+          b.vcc(atom, DB_DATA_A);
+          return "vcc";
+        case DRIVE::OPEN:
+          break;
+      }
+      return "not connected";
+    };
+    const std::string tx = drive(x, c.a);
+    const std::string ty = drive(y, c.b);
+    const CUT_COMPARE_ATOMS cmp;
+    RUN same = run(cmp, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE);
+    EXPECT_EQ(same.result, c.same);
+    if (!c.same) {
+      EXPECT_EQ(same.lines, (std::vector<std::string>{
+                                "Error (21087): Input port \"dataa\" must be driven by the same source",
+                                source_info(x, tx), source_info(y, ty)}));
+    } else {
+      EXPECT_TRUE(same.lines.empty());
+    }
+    RUN consistent = run(cmp, {x, y}, CUT_COMPARE_CHECK_CONSISTENT_SOURCE);
+    EXPECT_EQ(consistent.result, c.consistent);
+    if (!c.consistent) {
+      EXPECT_EQ(consistent.lines, (std::vector<std::string>{
+                                      "Error (21088): Input port \"dataa\" must be driven by a consistent source",
+                                      source_info(x, tx), source_info(y, ty)}));
+    }
+    // Sources across partition boundaries are left to the partition manager: every bit passes.
+    // Every check without a messenger walks the sources once: the same answer.
+    EXPECT_EQ(quiet(cmp, {x, y}), c.same && c.consistent);
+    RUN partition = run(cmp, {x, y}, CUT_COMPARE_CHECK_PARTITION_SOURCE);
+    EXPECT_TRUE(partition.result);
+    EXPECT_TRUE(partition.lines.empty());
+  }
+}
+
+TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
+  CDB_ATOM_NODE* c = m_b.lut("c", 1);
+  m_b.wire(m_src1, DB_REG_OUT, m_a, DB_DATA_A);
+  m_b.wire(m_src2, DB_REG_OUT, m_b_atom, DB_DATA_A);
+  m_b.gnd(c, DB_DATA_A);
+  RUN r = run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_SAME_SOURCE);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"Error (21087): Input port \"dataa\" must be driven by the same source",
+                                                source_info(m_a, m_src1->get_string_hpath()),
+                                                source_info(m_b_atom, m_src2->get_string_hpath()),
+                                                source_info(c, "gnd")}));
+}
+
+TEST_F(PORT_TEST, RouterCreatedWiresAreLookedThroughAndRingsOfThemEnd) {
+  using cut_lc_test::cell;
+  using cut_lc_test::set_mask;
+  // a sees src1 through two router-created wires; b sees src1 directly.
+  CDB_ATOM_NODE* w1 = cell(m_b, "w1");
+  CDB_ATOM_NODE* w2 = cell(m_b, "w2");
+  for (CDB_ATOM_NODE* w : {w1, w2}) {
+    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
+    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+  }
+  m_b.wire(m_src1, DB_REG_OUT, w1, DB_DATA_A);
+  m_b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
+  m_b.wire(w2, DB_COMB_OUT, m_a, DB_DATA_A);
+  m_b.wire(m_src1, DB_REG_OUT, m_b_atom, DB_DATA_A);
+  EXPECT_TRUE(run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
+
+  // A ring of router-created wires in front of an atom: the walk ends, and the atom is seen as
+  // driven by a wire of the ring, not by src1.
+  CDB_ATOM_NODE* r1 = cell(m_b, "r1");
+  CDB_ATOM_NODE* r2 = cell(m_b, "r2");
+  for (CDB_ATOM_NODE* w : {r1, r2}) {
+    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
+    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+  }
+  m_b.wire(r1, DB_COMB_OUT, r2, DB_DATA_A);
+  m_b.wire(r2, DB_COMB_OUT, r1, DB_DATA_A);
+  CDB_ATOM_NODE* c = m_b.lut("c", 1);
+  m_b.wire(r2, DB_COMB_OUT, c, DB_DATA_A);
+  EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {m_b_atom, c}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
+}
+
+TEST_F(PORT_TEST, APortHookThatRefusesABitLeavesItOut) {
+  struct NO_DATAA : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE port, unsigned short,
+                              CUT_COMPARE_CHECK_TYPE) const override {
+      return port != DB_DATA_A;
+    }
+  };
+  m_b.wire(m_src1, DB_REG_OUT, m_a, DB_DATA_A);
+  m_b.wire(m_src2, DB_REG_OUT, m_b_atom, DB_DATA_A);
+  EXPECT_TRUE(run(NO_DATAA(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
+  EXPECT_TRUE(quiet(NO_DATAA(), {m_a, m_b_atom}));
+  EXPECT_FALSE(quiet(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}));
+  // A hook that admits a bit for one check only: the quiet walk applies each check where admitted.
+  struct CONSISTENT_ONLY : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::is_valid_for_compare;
+    bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short,
+                              CUT_COMPARE_CHECK_TYPE check) const override {
+      return check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE;
+    }
+  };
+  EXPECT_TRUE(quiet(CONSISTENT_ONLY(), {m_a, m_b_atom}));
+  EXPECT_TRUE(run(CONSISTENT_ONLY(), {m_a, m_b_atom}).result);
+  EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
+}
+
+// A partition manager that refuses every pair holding one of its outsiders.
+class TEST_MANAGER : public AMM_ATOM_MOD_MANAGER {
+ public:
+  std::set<const CDB_ATOM_NODE*> outsiders;
+  mutable int asked = 0;
+  bool are_partitions_equivalent(const std::vector<CDB_ATOM_NODE*>& atoms, int mode) const override {
+    ++asked;
+    EXPECT_EQ(mode, 0);
+    for (const CDB_ATOM_NODE* atom : atoms)
+      if (outsiders.count(atom)) return false;
+    return true;
+  }
+  std::string get_partition_name(const CDB_ATOM_NODE* atom) const override {
+    return outsiders.count(atom) ? "side" : "root";
+  }
+};
+
+TEST_F(PORT_TEST, PartitionBoundariesAreAskedOfTheManagerCurrentAtConstruction) {
+  CDB_ATOM_NODE* c = m_b.lut("c", 1);
+  TEST_MANAGER manager;
+  manager.outsiders = {m_b_atom, c};
+  const CUT_COMPARE_ATOMS before;  // made before there is a manager: never asks one
+  CUT_UTIL::set_atom_mod_manager(&manager);
+  const CUT_COMPARE_ATOMS cmp;
+  CUT_UTIL::set_atom_mod_manager(nullptr);
+
+  EXPECT_TRUE(run(before, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY).result);
+  EXPECT_EQ(manager.asked, 0);
+
+  RUN r = run(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.lines,
+            (std::vector<std::string>{
+                "Error (21092): Instantiation blocks of the following are not equivalent due to inconsistent "
+                "partition assignments",
+                "    Info (21093): \"" + m_a->get_string_hpath() + "\" in partition \"root\"",
+                "    Info (21093): \"" + m_b_atom->get_string_hpath() + "\" in partition \"side\"",
+                "    Info (21093): \"" + c->get_string_hpath() + "\" in partition \"side\""}));
+  manager.asked = 0;
+  EXPECT_FALSE(quiet(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY));
+  EXPECT_EQ(manager.asked, 1);
+}
+
+TEST_F(PORT_TEST, ADifferenceInParametersAndInAPortIsReportedOnceEach) {
+  cga()->set_int_data(m_a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(m_b_atom, CGA_INT_NUM_CLK, 2);
+  m_b.wire(m_src1, DB_REG_OUT, m_a, DB_DATA_A);
+  m_b.wire(m_src3, DB_COMB_OUT, m_b_atom, DB_DATA_A);
+  RUN r = run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom});
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.queued, 3u);  // the parameter, then same source, then consistent source
+  ASSERT_EQ(r.lines.size(), 9u);
+  EXPECT_EQ(r.lines[0], param_error("num_of_clk"));
+  EXPECT_EQ(r.lines[3], "Error (21087): Input port \"dataa\" must be driven by the same source");
+  EXPECT_EQ(r.lines[6], "Error (21088): Input port \"dataa\" must be driven by a consistent source");
+}
+
+}  // namespace
+}  // namespace cut_compare_test

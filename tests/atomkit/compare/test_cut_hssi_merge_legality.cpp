@@ -1,0 +1,136 @@
+// Transceiver merge legality: the pairwise constant check of the ports the framework leaves out, the
+// parameter kinds left out, the generations' types, and atoms that cannot be compared at all.
+
+#include "compare_fixture.h"
+#include "cut_hssi_merge_legality.h"
+
+namespace cut_compare_test {
+namespace {
+
+class HSSI_TEST : public COMPARE_TEST {
+ protected:
+  // A transceiver interface with every port the checks know; the three ports of the pairwise check
+  // tied to ground, so that a fresh pair may merge.
+  CDB_ATOM_NODE* xcvr(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM) {
+    CDB_ATOM_NODE* atom = m_b.atom(type, name,
+                                   {{DB_XCVR_UNCOMPARED_IN_3358, 0},
+                                    {DB_XCVR_USER_IN_3359, 0},
+                                    {DB_XCVR_UNCOMPARED_IN_3361, 0},
+                                    {DB_XCVR_USER_IN_3362, 0},
+                                    {DB_XCVR_USER_IN_3368, 0},
+                                    {DB_XCVR_USER_IN_3369, 0},
+                                    {DB_XCVR_USER_IN_3370, 0},
+                                    {DB_XCVR_IGNORE_IN, 0}},
+                                   {{DB_DATA_OUT, 0}});
+    for (DB_INPUT_PORT_TYPE port : {DB_XCVR_UNCOMPARED_IN_3358, DB_XCVR_UNCOMPARED_IN_3361, DB_XCVR_IGNORE_IN})
+      m_b.gnd(atom, port);
+    return atom;
+  }
+  void drive(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* how) {
+    CDB_ATOM_ITERM* in = NETLIST_BUILDER::in(atom, port);
+    m_b.netlist().disconnect(in);
+    m_b.netlist().clear_constant(in);
+    if (std::string(how) == "gnd") m_b.gnd(atom, port);
+    if (std::string(how) == "vcc") m_b.vcc(atom, port);
+    if (std::string(how) == "signal") m_b.wire(m_src, DB_REG_OUT, atom, port);
+  }
+  static bool merge(const CUT_HSSI_MERGE_LEGALITY& legality, CDB_ATOM_NODE* a, CDB_ATOM_NODE* b,
+                    CUT_MSGR* msgr = nullptr) {
+    return legality.are_two_atoms_equivalent(a, b, CUT_COMPARE_CHECK_ALL, msgr);
+  }
+  CDB_ATOM_NODE* m_src = m_b.ff("src");
+};
+
+struct CONSTANT_CASE {
+  DB_INPUT_PORT_TYPE port;
+  const char* first;
+  const char* second;
+  bool mergeable;
+};
+
+TEST_F(HSSI_TEST, PortsLeftToThePairwiseCheck) {
+  const CONSTANT_CASE cases[] = {
+      // Either side tied to ground lets the bit be shared.
+      {DB_XCVR_UNCOMPARED_IN_3358, "gnd", "signal", true},
+      {DB_XCVR_UNCOMPARED_IN_3358, "signal", "gnd", true},
+      {DB_XCVR_UNCOMPARED_IN_3358, "signal", "signal", false},
+      {DB_XCVR_UNCOMPARED_IN_3361, "vcc", "vcc", false},
+      // The ignore input: a signal on the first atom passes, constants must agree.
+      {DB_XCVR_IGNORE_IN, "vcc", "vcc", true},
+      {DB_XCVR_IGNORE_IN, "vcc", "gnd", false},
+      {DB_XCVR_IGNORE_IN, "signal", "vcc", true},
+      {DB_XCVR_IGNORE_IN, "signal", "signal", true},
+      {DB_XCVR_IGNORE_IN, "gnd", "signal", false},
+      // A bit connected on neither or one side cannot be shown safe: not mergeable, no crash.
+      {DB_XCVR_UNCOMPARED_IN_3358, "open", "gnd", false},
+  };
+  const CUT_DW_HSSI_MERGE_LEGALITY legality;
+  for (const CONSTANT_CASE& c : cases) {
+    SCOPED_TRACE(std::string(dsym_enum_to_string(c.port, ENUM_STRING_REP_USER)) + " " + c.first + "/" + c.second);
+    CDB_ATOM_NODE* a = xcvr("a");
+    CDB_ATOM_NODE* b = xcvr("b");
+    drive(a, c.port, c.first);
+    drive(b, c.port, c.second);
+    CUT_MSGR msgr;
+    EXPECT_EQ(merge(legality, a, b, &msgr), c.mergeable);
+    EXPECT_EQ(msgr.size(), 0u);  // the pairwise check reports nothing
+  }
+}
+
+TEST_F(HSSI_TEST, UnsignedPointerAndNameIdParametersAreNotCompared) {
+  CDB_ATOM_NODE* a = xcvr("a");
+  CDB_ATOM_NODE* b = xcvr("b");
+  cga()->set_uint_data(a, CGA_UINT_DATA_ENUM(3), 1);
+  cga()->set_uint_data(b, CGA_UINT_DATA_ENUM(3), 2);
+  cga()->set_pointer_data(a, CGA_POINTER_DATA_ENUM(1), 1);
+  cga()->set_hdbid_data(b, CGA_HDBID_DATA_ENUM(1), 5);
+  EXPECT_TRUE(merge(CUT_HSSI_MERGE_LEGALITY(), a, b));
+  EXPECT_TRUE(merge(CUT_DW_HSSI_MERGE_LEGALITY(), a, b));
+  EXPECT_TRUE(merge(CUT_PG_HSSI_MERGE_LEGALITY(), a, b));
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  CUT_MSGR msgr;
+  EXPECT_FALSE(merge(CUT_DW_HSSI_MERGE_LEGALITY(), a, b, &msgr));
+  EXPECT_EQ(msgr.size(), 1u);
+}
+
+TEST_F(HSSI_TEST, EachGenerationJudgesItsOwnTransceiverTypes) {
+  // Pelgar: its two types alike, and the Dravon type like any other type.
+  for (CDB_ATOM_TYPE type : {CDB_ATOM_PELGAR_HSSI_ZOXN1_IF_ENUM, CDB_ATOM_PELGAR_HSSI_ZOXN2_IF_ENUM}) {
+    CDB_ATOM_NODE* a = xcvr("pa", type);
+    CDB_ATOM_NODE* b = xcvr("pb", type);
+    drive(a, DB_XCVR_UNCOMPARED_IN_3358, "signal");
+    drive(b, DB_XCVR_UNCOMPARED_IN_3358, "signal");
+    EXPECT_FALSE(merge(CUT_PG_HSSI_MERGE_LEGALITY(), a, b));
+    // The Dravon class compares these ports through the framework: the same source passes.
+    EXPECT_TRUE(merge(CUT_DW_HSSI_MERGE_LEGALITY(), a, b));
+  }
+  CDB_ATOM_NODE* a = xcvr("da");
+  CDB_ATOM_NODE* b = xcvr("db");
+  drive(a, DB_XCVR_UNCOMPARED_IN_3358, "signal");
+  drive(b, DB_XCVR_UNCOMPARED_IN_3358, "signal");
+  EXPECT_TRUE(merge(CUT_PG_HSSI_MERGE_LEGALITY(), a, b));
+  EXPECT_FALSE(merge(CUT_DW_HSSI_MERGE_LEGALITY(), a, b));
+  // The base class compares every port through the framework.
+  EXPECT_TRUE(merge(CUT_HSSI_MERGE_LEGALITY(), a, b));
+  EXPECT_TRUE(CUT_DW_HSSI_MERGE_LEGALITY().is_user_input_for_compare(CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM,
+                                                                       DB_XCVR_USER_IN_3368));
+  EXPECT_FALSE(CUT_HSSI_MERGE_LEGALITY().is_user_input_for_compare(CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM,
+                                                                    DB_XCVR_USER_IN_3368));
+  EXPECT_TRUE(CUT_PG_HSSI_MERGE_LEGALITY().is_ignore_input_for_compare(CDB_ATOM_PELGAR_HSSI_ZOXN2_IF_ENUM,
+                                                                         DB_XCVR_IGNORE_IN));
+}
+
+TEST_F(HSSI_TEST, AtomsOfDifferentTypesAreNotMergeable) {
+  CDB_ATOM_NODE* a = xcvr("a");
+  CDB_ATOM_NODE* b = xcvr("b", CDB_ATOM_PELGAR_HSSI_ZOXN1_IF_ENUM);
+  CUT_MSGR msgr;
+  // Only the source checks run: the type difference is still found and reported.
+  EXPECT_FALSE(CUT_DW_HSSI_MERGE_LEGALITY().are_two_atoms_equivalent(a, b, CUT_COMPARE_CHECK_SAME_SOURCE, &msgr));
+  ASSERT_EQ(msgr.size(), 1u);
+  platform::MSG_CAPTURE capture;
+  msgr.post();
+  EXPECT_EQ(capture.lines().front(), param_error("atom type"));
+}
+
+}  // namespace
+}  // namespace cut_compare_test

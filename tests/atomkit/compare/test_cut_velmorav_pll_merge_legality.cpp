@@ -1,0 +1,229 @@
+// PLL merge legality: do-not-merge assignments and merging permission on every atom, atoms of
+// different kinds, each difference reported once, reference clocks through equivalent upstream
+// PLLs, rings of cascaded PLLs, the LVDS clock tree, clock types and input clocks of clock buffers,
+// and the port hook.
+
+#include "compare_fixture.h"
+#include "cut_velmorav_pll_merge_legality.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/hierarchy_fixtures.h"
+
+namespace cut_compare_test {
+namespace {
+
+class PLL_TEST : public COMPARE_TEST {
+ protected:
+  CDB_ATOM_NODE* iopll(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_IOPLL_ENUM) {
+    CDB_ATOM_NODE* pll = m_b.atom(type, name,
+                                  {{DB_PLL_REFCLK, 0},
+                                   {DB_IOPLL_REFCLK, 0},
+                                   {DB_IOPLL_RESET, 0},
+                                   {DB_IOPLL_FBCLK, 0}},
+                                  {{DB_PLL_OUTCLK, 0}, {DB_IOPLL_LOADEN_OUT, 0}});
+    cga()->set_enum_data(pll, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_NORMAL);
+    m_b.wire(m_pin, DB_DATA_OUT, pll, DB_PLL_REFCLK);
+    platform::test::make_name(m_ns, name);
+    return pll;
+  }
+  CDB_ATOM_NODE* clkbuf(const std::string& name, int clock_type) {
+    CDB_ATOM_NODE* buf = m_b.atom(CDB_ATOM_DRAVON_CLKBUF_ENUM, name, {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
+    cga()->set_enum_data(buf, CGA_ENUM_CLOCK_TYPE, clock_type);
+    return buf;
+  }
+  static bool quiet_custom(const CUT_COMPARE_ATOMS& cmp, std::vector<CDB_ATOM_NODE*> atoms) {
+    return cmp.are_atoms_equivalent(atoms, CUT_COMPARE_CHECK_CUSTOM, nullptr);
+  }
+
+  HDB_NAME_MGR m_mgr;
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_mgr};
+  CDB_ATOM_NODE* m_pin = m_b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "pin", {}, {{DB_DATA_OUT, 0}});
+  const CUT_VELMORAV_PLL_MERGE_LEGALITY m_legality;
+};
+
+TEST_F(PLL_TEST, IdenticalIoPllsMergeAndADoNotMergeMarkOnAnyOfThemRefuses) {
+  CDB_ATOM_NODE* a = iopll("a");
+  CDB_ATOM_NODE* b = iopll("b");
+  CDB_ATOM_NODE* c = iopll("c");
+  EXPECT_TRUE(run(m_legality, {a, b, c}).result);
+  platform::test::add_assignment(m_ns, ACF_VAR_PLL_DO_NOT_MERGE, "ON", "c");
+  RUN refused = run(m_legality, {a, b, c});
+  EXPECT_FALSE(refused.result);
+  EXPECT_TRUE(refused.lines.empty());
+  EXPECT_FALSE(quiet(m_legality, {c, a}));
+}
+
+TEST_F(PLL_TEST, APelgarIoPllThatForbidsMergingRefusesAtAnyPosition) {
+  CDB_ATOM_NODE* a = iopll("a", CDB_ATOM_PELGAR_IOPLL_ENUM);
+  CDB_ATOM_NODE* b = iopll("b", CDB_ATOM_PELGAR_IOPLL_ENUM);
+  CDB_ATOM_NODE* c = iopll("c", CDB_ATOM_PELGAR_IOPLL_ENUM);
+  for (CDB_ATOM_NODE* pll : {a, b, c}) cga()->set_bool_data(pll, CGA_BOOL_MERGING_PERMITTED, true);
+  EXPECT_TRUE(quiet(m_legality, {a, b, c}));
+  cga()->set_bool_data(c, CGA_BOOL_MERGING_PERMITTED, false);
+  EXPECT_FALSE(quiet_custom(m_legality, {a, b, c}));
+  EXPECT_FALSE(quiet_custom(m_legality, {c, a}));
+  // Dravon IO PLLs are never asked.
+  EXPECT_TRUE(quiet(m_legality, {iopll("d"), iopll("e")}));
+}
+
+TEST_F(PLL_TEST, AtomsOfDifferentKindsAreADifference) {
+  CDB_ATOM_NODE* pll = iopll("a");
+  CDB_ATOM_NODE* buf = clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  RUN r = run(m_legality, {pll, buf}, CUT_COMPARE_CHECK_CUSTOM);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{param_error("atom kind"), param_info(pll, "IO PLL"),
+                                                param_info(buf, "clock buffer")}));
+  // A clock buffer first: the IO PLL behind it is not waved through.
+  EXPECT_FALSE(quiet_custom(m_legality, {buf, pll}));
+}
+
+TEST_F(PLL_TEST, AParameterDifferenceIsReportedOnceWithEveryCheck) {
+  CDB_ATOM_NODE* a = iopll("a");
+  CDB_ATOM_NODE* b = iopll("b");
+  cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  RUN all = run(m_legality, {a, b});
+  EXPECT_FALSE(all.result);
+  EXPECT_EQ(all.lines, (std::vector<std::string>{param_error("num_of_clk"), param_info(a, "1"), param_info(b, "2")}));
+  // The custom check alone runs the full comparison itself and reports it, once.
+  RUN custom = run(m_legality, {a, b}, CUT_COMPARE_CHECK_CUSTOM);
+  EXPECT_FALSE(custom.result);
+  EXPECT_EQ(custom.lines, all.lines);
+  // Excluded parameters and the compensation mode's exempt value close the gate.
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 1);
+  cga()->set_int_data(a, CGA_INT_GLOCKED_COUNTER, 1);
+  EXPECT_TRUE(quiet(m_legality, {a, b}));
+  cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  cga()->set_enum_data(a, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_LVDS);
+  EXPECT_TRUE(quiet_custom(m_legality, {a, b}));
+}
+
+TEST_F(PLL_TEST, ReferenceClocksThroughEquivalentUpstreamPlls) {
+  CDB_ATOM_NODE* up1 = iopll("up1");
+  CDB_ATOM_NODE* up2 = iopll("up2");
+  CDB_ATOM_NODE* a = iopll("a");
+  CDB_ATOM_NODE* b = iopll("b");
+  m_b.wire(up1, DB_PLL_OUTCLK, a, DB_IOPLL_REFCLK);
+  m_b.wire(up2, DB_PLL_OUTCLK, b, DB_IOPLL_REFCLK);
+  EXPECT_TRUE(quiet(m_legality, {a, b}));
+  platform::cfg_set_override("cut_disable_refclk_input_merge_with_pll", "on");
+  EXPECT_FALSE(quiet(m_legality, {a, b}));
+  platform::cfg_clear_override("cut_disable_refclk_input_merge_with_pll");
+  // Upstream PLLs that differ make the downstream ones differ.
+  cga()->set_int_data(up1, CGA_INT_NUM_CLK, 3);
+  EXPECT_FALSE(quiet(m_legality, {a, b}));
+  cga()->set_int_data(up2, CGA_INT_NUM_CLK, 3);
+  EXPECT_TRUE(quiet(m_legality, {a, b}));
+  // Shared reference inputs driven by atoms of different types fail without any recursion.
+  CDB_ATOM_NODE* c = iopll("c");
+  CDB_ATOM_NODE* d = iopll("d");
+  m_b.wire(up1, DB_PLL_OUTCLK, c, DB_PLL_REFCLK);
+  EXPECT_FALSE(quiet_custom(m_legality, {c, d}));
+}
+
+TEST_F(PLL_TEST, ARingOfCascadedPllsEnds) {
+  CDB_ATOM_NODE* a = iopll("a");
+  CDB_ATOM_NODE* b = iopll("b");
+  m_b.wire(b, DB_PLL_OUTCLK, a, DB_PLL_REFCLK);
+  m_b.wire(a, DB_PLL_OUTCLK, b, DB_PLL_REFCLK);
+  m_b.wire(b, DB_PLL_OUTCLK, a, DB_IOPLL_REFCLK);
+  m_b.wire(a, DB_PLL_OUTCLK, b, DB_IOPLL_REFCLK);
+  EXPECT_FALSE(quiet(m_legality, {a, b}));
+}
+
+TEST_F(PLL_TEST, IoPllsFeedingTheLvdsClockTreeMergeOnlyWithoutTheSwitch) {
+  CDB_ATOM_NODE* a = iopll("a");
+  CDB_ATOM_NODE* b = iopll("b");
+  CDB_ATOM_NODE* tree = m_b.atom(CDB_ATOM_LVDS_CLOCK_TREE_265_ENUM, "tree", {{DB_IN_CLK, 0}}, {});
+  m_b.wire(b, DB_IOPLL_LOADEN_OUT, tree, DB_IN_CLK);
+  EXPECT_TRUE(quiet(m_legality, {a, b}));
+  platform::cfg_set_override("cut_disable_iopll_merging_for_lvds", "on");
+  EXPECT_FALSE(quiet(m_legality, {a, b}));
+  platform::cfg_clear_override("cut_disable_iopll_merging_for_lvds");
+}
+
+struct CLOCK_TYPE_CASE {
+  int first;
+  int second;
+  bool mergeable;
+};
+
+TEST_F(PLL_TEST, ClockTypesOfClockBuffers) {
+  const CLOCK_TYPE_CASE cases[] = {
+      {CDB_CLKBUF_CLOCK_TYPE_AUTO, CDB_CLKBUF_CLOCK_TYPE_GLOBAL, true},
+      {CDB_CLKBUF_CLOCK_TYPE_REGIONAL, CDB_CLKBUF_CLOCK_TYPE_AUTO, true},
+      {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, CDB_CLKBUF_CLOCK_TYPE_GLOBAL, true},
+      {CDB_CLKBUF_CLOCK_TYPE_GLOBAL, CDB_CLKBUF_CLOCK_TYPE_REGIONAL, false},
+      {CDB_CLKBUF_CLOCK_TYPE_SIDE, CDB_CLKBUF_CLOCK_TYPE_SIDE, false},
+      {CDB_CLKBUF_CLOCK_TYPE_AUTO, CDB_CLKBUF_CLOCK_TYPE_SIDE, false},
+  };
+  for (const CLOCK_TYPE_CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
+    CDB_ATOM_NODE* x = clkbuf("x", c.first);
+    CDB_ATOM_NODE* y = clkbuf("y", c.second);
+    m_b.wire(m_pin, DB_DATA_OUT, x, DB_IN_CLK);
+    m_b.wire(m_pin, DB_DATA_OUT, y, DB_IN_CLK);
+    EXPECT_EQ(quiet(m_legality, {x, y}), c.mergeable);
+  }
+}
+
+TEST_F(PLL_TEST, InputClocksOfClockBuffers) {
+  CDB_ATOM_NODE* p1 = iopll("p1");
+  CDB_ATOM_NODE* p2 = iopll("p2");
+  CDB_ATOM_NODE* x = clkbuf("x", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  CDB_ATOM_NODE* y = clkbuf("y", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  CDB_ATOM_NODE* z = clkbuf("z", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  m_b.wire(p1, DB_PLL_OUTCLK, x, DB_IN_CLK);
+  m_b.wire(p2, DB_PLL_OUTCLK, y, DB_IN_CLK);
+  // Fed by two equivalent IO PLLs: the answer is theirs.
+  EXPECT_TRUE(quiet(m_legality, {x, y}));
+  cga()->set_int_data(p2, CGA_INT_NUM_CLK, 9);
+  EXPECT_FALSE(quiet(m_legality, {x, y}));
+  // One fed by an IO PLL, another by a pin: one error with the infos of both.
+  m_b.wire(m_pin, DB_DATA_OUT, z, DB_IN_CLK);
+  RUN r = run(m_legality, {x, z}, CUT_COMPARE_CHECK_CUSTOM);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"Error (21087): Input port \"inclk\" must be driven by the same source",
+                                                source_info(x, p1->get_string_hpath()),
+                                                source_info(z, m_pin->get_string_hpath())}));
+  // Three buffers whose second and third differ from the first: one error, three infos.
+  CDB_ATOM_NODE* w = clkbuf("w", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  m_b.gnd(w, DB_IN_CLK);
+  RUN three = run(m_legality, {x, z, w}, CUT_COMPARE_CHECK_CUSTOM);
+  EXPECT_EQ(three.queued, 1u);
+  EXPECT_EQ(three.lines.size(), 4u);
+  EXPECT_EQ(three.lines[3], source_info(w, "gnd"));
+}
+
+TEST_F(PLL_TEST, PortHookAndSideClockQueries) {
+  EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0,
+                                              CUT_COMPARE_CHECK_CONSISTENT_SOURCE));
+  EXPECT_FALSE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0,
+                                               CUT_COMPARE_CHECK_SAME_SOURCE));
+  EXPECT_FALSE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_CLKBUF_ENUM, DB_IN_CLK, 0,
+                                               CUT_COMPARE_CHECK_PARTITION_SOURCE));
+  EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_PELGAR_IOPLL_ENUM, DB_IOPLL_RESET, 0,
+                                              CUT_COMPARE_CHECK_SAME_SOURCE));
+  try {
+    m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0, CUT_COMPARE_CHECK_ALL);
+    ADD_FAILURE() << "no internal error";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "Invalid CUT_COMPARE_CHECK_TYPE");
+  }
+  EXPECT_FALSE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_CLKBUF_ENUM, CGA_ENUM_CLOCK_TYPE));
+  EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, CGA_ENUM_CLOCK_TYPE));
+
+  CDB_ATOM_NODE* pll = iopll("p");
+  EXPECT_TRUE(m_legality.check_if_output_counter_drives_side_clock(clkbuf("no_counter", 0)));
+  EXPECT_FALSE(m_legality.check_if_output_counter_drives_side_clock(pll));
+  CDB_ATOM_NODE* side = clkbuf("side", CDB_CLKBUF_CLOCK_TYPE_SIDE);
+  m_b.wire(pll, DB_PLL_OUTCLK, side, DB_IN_CLK);
+  EXPECT_TRUE(m_legality.check_if_output_counter_drives_side_clock(pll));
+  EXPECT_TRUE(m_legality.check_if_any_output_counter_drives_side_clock({iopll("q"), pll}));
+  EXPECT_FALSE(m_legality.check_if_any_output_counter_drives_side_clock({}));
+  EXPECT_TRUE(m_legality.check_if_output_counter_drives_iterm(NETLIST_BUILDER::in(side, DB_IN_CLK)));
+}
+
+}  // namespace
+}  // namespace cut_compare_test

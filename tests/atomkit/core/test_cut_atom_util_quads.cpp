@@ -1,0 +1,294 @@
+// CUT_ATOM_UTIL: transceiver quads of a small device (bonded quads, quad of a block, BTI settings of
+// the quads' pins), the design's BTI options, the CDR PLL's BTI mode and the package-variant query.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "cut_atom_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_device_file.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using platform::test::add_assignment;
+using platform::test::make_name;
+
+const char* const k_family = R"({
+"format": "korvan-device-family",
+"version": 1,
+"family": "HALVRIN_RK",
+"typical_part": "Q1-A",
+"devices": [{"name": "Q1", "number": 9301, "file": "q1.device.json"}],
+"parts": [{"name": "Q1-A", "number": 9301, "device": "Q1", "temperature": "INDUSTRIAL"}]
+}
+)";
+
+// Blocks: 0 quad level ("rk_quad"), 1 below it, 2 the pad of quad Q1; 3 quad level, 4 named
+// "QUAD_UP_U0" below it, 5 and 6 the pads of quad Q2; 7 an ordinary pad.
+const char* const k_device = R"({
+"format": "korvan-device",
+"version": 1,
+"family": "HALVRIN_RK",
+"device": "Q1",
+"io_standards": [{"standard": "HSSI_DIFF"}, {"standard": "LVCMOS_18"}],
+"banks": ["1A"],
+"pads": [
+  {"bank": 0, "block": 2, "io_standards": [0], "string": {"TILE_NAME": "x_rk_hssi_top", "TILE_CLASS": "hssi_mono",
+   "TILE_TYPE": "rk_hssi_vy_rxtx_3", "QUAD_NAME": "bank_Q1"}},
+  {"bank": 0, "block": 5, "io_standards": [0], "string": {"TILE_NAME": "hvm_hssi_top", "TILE_CLASS": "hssi_mono",
+   "TILE_TYPE": "rk_hssi_vy_rxtx", "QUAD_NAME": "bank_Q2"}},
+  {"bank": 0, "block": 6, "io_standards": [0], "string": {"TILE_NAME": "hvm_hssi_top", "TILE_CLASS": "hssi_mono",
+   "TILE_TYPE": "rk_hssi_vy_rxtx", "QUAD_NAME": "Q2"}},
+  {"bank": 0, "block": 7, "io_standards": [1], "string": {"TILE_NAME": "rk_hssi_top", "TILE_CLASS": "hssi_mono",
+   "TILE_TYPE": "rk_hssi_vy_rxtx", "QUAD_NAME": "bank_Q3"}}
+],
+"pins": [
+  {"name": "A1", "pads": [0], "bool": {"IO": true}},
+  {"name": "A2", "pads": [1]},
+  {"name": "A3", "pads": [2], "bool": {"IO": true}},
+  {"name": "A4", "pads": [3], "bool": {"IO": true}}
+],
+"transceiver_quads": {"quad_blocks": [0, 3],
+  "block_names": [[0, "rk_quad"], [1, "mid"], [2, "rx0"], [3, "hvm"], [4, "QUAD_UP_U0"]]},
+"ostvar_types": ["k4200r_x", "k4200r"],
+"die": {"width": 4, "height": 4, "blocks": [
+  ["LAB", 0, 0, 0], ["LAB", 0, 0, 1, 0], ["IO_PAD", 0, 1, 0, 1],
+  ["LAB", 1, 0, 0], ["LAB", 1, 0, 1, 3], ["IO_PAD", 1, 1, 0, 4], ["IO_PAD", 1, 2, 0, 4],
+  ["IO_PAD", 2, 1, 0]
+]}
+}
+)";
+
+std::unique_ptr<DEV_DEVICE> read_device(const std::string& text, std::string* error) {
+  static const auto s_index = [] {
+    auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+    std::string e;
+    EXPECT_TRUE(index->add_family_text(k_family, "q.family.json", "/data", &e) && index->finish(&e)) << e;
+    return index;
+  }();
+  std::unique_ptr<DEV_DEVICE> device;
+  platform::dev_device_from_text(text, "q1.device.json", *s_index, 9301, &device, error);
+  return device;
+}
+
+class CutAtomUtilQuads : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    auto device = read_device(k_device, &error);
+    ASSERT_NE(device, nullptr) << error;
+    m_device = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
+    m_mgr.set_cap_inst(m_ns);
+  }
+  // The design pin on a pad, with TXRX_BTI_MITIGATION set to `value` ("" for not set).
+  void pin_on_pad(unsigned pad, const std::string& value) {
+    const std::string name = DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad(pad)->get_string_data(
+        DEV_PAD_STRING_NAME);
+    make_name(m_ns, name);
+    if (!value.empty()) add_assignment(m_ns, ACF_VAR_TXRX_BTI_MITIGATION, value, name);
+  }
+
+  std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> m_device;
+  HDB_NAME_MGR m_mgr;
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_mgr};
+};
+
+TEST_F(CutAtomUtilQuads, BondedOutQuadsAreThoseOfTransceiverPadsOnIoPins) {
+  std::set<std::string> quads{"stale"};
+  EXPECT_TRUE(CUT_ATOM_UTIL::rk_get_bonded_out_quads(quads));
+  // Pad 1's pin has no IO datum; pad 3 has no high-speed differential standard.
+  EXPECT_EQ(quads, (std::set<std::string>{"Q1", "Q2"}));
+}
+
+TEST_F(CutAtomUtilQuads, QuadOfABlock) {
+  const DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
+  const DEV_TRANSCEIVER_QUADS* quads = DMGR_UTILITY::get_current_device()->get_sections().get_transceiver_quads();
+  ASSERT_NE(quads, nullptr);
+  const struct {
+    unsigned gid, quad;
+  } cases[] = {{2, 0}, {1, 0}, {0, 0}, {5, 4}, {4, 4}, {7, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF}, {99, 0xFFFFFFFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gid);
+    EXPECT_EQ(CUT_ATOM_UTIL::get_quad_gid_from_subblock_gid(c.gid, die, quads), c.quad);
+  }
+  EXPECT_EQ(CUT_ATOM_UTIL::get_quad_gid_from_subblock_gid(2, die, nullptr), 0xFFFFFFFFu);
+}
+
+TEST_F(CutAtomUtilQuads, BtiSettingsOfTheQuads) {
+  struct CASE {
+    const char* what;
+    const char* pad0;
+    const char* pad1;
+    const char* pad2;
+    bool q1_valid, q1_on, q2_valid, q2_on;
+  };
+  const CASE cases[] = {
+      {"no pin found in the design", nullptr, nullptr, nullptr, true, true, true, true},
+      {"all on", "ON", "ON", "ON", true, true, true, true},
+      {"all off", "OFF", "OFF", "OFF", true, false, true, false},
+      {"mixed in one quad", "ON", "OFF", "ON", true, true, false, true},
+      {"a pin without the option counts as off", "", "", "ON", true, false, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDB_NAME_MGR mgr;
+    m_ns = mgr.create_namespace("top");
+    mgr.set_cap_inst(m_ns);
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+    const char* values[] = {c.pad0, c.pad1, c.pad2};
+    for (unsigned pad = 0; pad < 3; ++pad) {
+      if (values[pad] != nullptr) pin_on_pad(pad, values[pad]);
+    }
+    std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> quads;
+    ASSERT_TRUE(CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads));
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads["Q1"].quad_gid, 0u);
+    EXPECT_EQ(quads["Q2"].quad_gid, 4u);
+    EXPECT_EQ(quads["Q1"].is_valid, c.q1_valid);
+    EXPECT_EQ(quads["Q1"].is_on, c.q1_on);
+    EXPECT_EQ(quads["Q2"].is_valid, c.q2_valid);
+    EXPECT_EQ(quads["Q2"].is_on, c.q2_on);
+  }
+}
+
+TEST_F(CutAtomUtilQuads, WithoutANameSpaceThereIsNoAnswer) {
+  HDB_NAME_MGR empty;
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current(&empty);
+  std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> quads;
+  EXPECT_FALSE(CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads));
+}
+
+TEST_F(CutAtomUtilQuads, DesignBtiOptions) {
+  struct CASE {
+    const char* txrx;
+    const char* rx;
+    bool without_rx, with_rx, global;
+  };
+  const CASE cases[] = {
+      {"", "", false, false, true},      {"ON", "", true, true, true},   {"", "ON", false, true, true},
+      {"OFF", "ON", false, true, false}, {"OFF", "", false, false, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(c.txrx) + "/" + c.rx);
+    HDB_NAME_MGR mgr;
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    mgr.set_cap_inst(ns);
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+    if (*c.txrx != '\0') add_assignment(ns, ACF_VAR_TXRX_BTI_MITIGATION, c.txrx);
+    if (*c.rx != '\0') add_assignment(ns, ACF_VAR_RX_BTI_MITIGATION, c.rx);
+    EXPECT_EQ(CUT_ATOM_UTIL::is_bti_mitigation_enabled(false), c.without_rx);
+    EXPECT_EQ(CUT_ATOM_UTIL::is_bti_mitigation_enabled(true), c.with_rx);
+    EXPECT_EQ(CUT_ATOM_UTIL::is_hssi_global_bti_mitigation_enabled(), c.global);
+  }
+}
+
+TEST_F(CutAtomUtilQuads, CdrPllBtiModeAndPackageVariants) {
+  platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_HALVRIN_RK};
+  platform::test::NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_HSSI_PMA_CDR_PLL_358_ENUM, "cdr", {}, {});
+  EXPECT_FALSE(CUT_ATOM_UTIL::is_cdr_pll_atom_in_BTI_mode(pll, 1));
+  ASSERT_TRUE(cga_current_interface()->set_bool_data(pll, CGA_BOOL_CDR_PLL_BTI_MODE, true));
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  EXPECT_TRUE(CUT_ATOM_UTIL::is_cdr_pll_atom_in_BTI_mode(pll, 1));
+  platform::msg_debug_enable("CUT", 0);
+  ASSERT_EQ(capture.debug_lines().size(), 1u);
+  EXPECT_NE(capture.debug_lines()[0].text.find("No generated clock on CDR PLL atom 0 since it is in BTI"),
+            std::string::npos);
+  // "k4200r_x" only starts with the name; the exact one follows it.
+  EXPECT_TRUE(CUT_ATOM_UTIL::is_device_using_ostvar1());
+  std::string error;
+  std::string text = k_device;
+  text.replace(text.find("\"k4200r_x\", \"k4200r\""), 20, "\"k4200r_x\"");
+  platform::SCOPED_CURRENT_DEVICE other(read_device(text, &error));
+  ASSERT_NE(other.get(), nullptr) << error;
+  EXPECT_FALSE(CUT_ATOM_UTIL::is_device_using_ostvar1());
+}
+
+}  // namespace
+
+namespace {
+
+// Mistakes in the new sections name the file, line and column; the device is not made.
+TEST(CutDeviceSections, MistakesAreRefusedWithTheirPlace) {
+  struct CASE {
+    const char* from;
+    const char* to;
+    const char* what;
+  };
+  const CASE cases[] = {
+      {"\"quad_blocks\": [0, 3]", "\"quad_blocks\": [0, 30]", "quad block 30 does not exist"},
+      {"\"quad_blocks\": [0, 3]", "\"quad_blocks\": [0, 0]", "quad block listed twice"},
+      {"\"quad_blocks\": [0, 3]", "\"quad_block\": [0, 3]", "unknown key \"quad_block\" in \"transceiver_quads\""},
+      {"[1, \"mid\"]", "[0, \"mid\"]", "block named twice"},
+      {"[1, \"mid\"]", "[1]", "a block name row is [global id, name]"},
+      {"\"ostvar_types\": [\"k4200r_x\", \"k4200r\"]", "\"ostvar_types\": [\"\"]",
+       "a package variant type is not empty"},
+      {"\"ostvar_types\": [", "\"dqs_pads\": [9], \"ostvar_types\": [", "pad 9 does not exist"},
+      {"\"ostvar_types\": [", "\"dqs_pads\": [1, 1], \"ostvar_types\": [", "DQS pad listed twice"},
+      {"\"ostvar_types\": [", "\"io_rates\": [{\"standard\": \"NO_SUCH\", \"side\": \"HPAD\"}], \"ostvar_types\": [",
+       "unknown IO standard \"NO_SUCH\""},
+      {"\"ostvar_types\": [", "\"io_rates\": [{\"standard\": \"LVDS\", \"side\": \"TOP\"}], \"ostvar_types\": [",
+       "a die side is \"HPAD\" or \"VPAD\""},
+      {"\"ostvar_types\": [",
+       "\"io_rates\": [{\"standard\": \"LVDS\", \"side\": \"HPAD\", \"input_mbps\": 5}, "
+       "{\"standard\": \"LVDS\", \"side\": \"HPAD\", \"input_mbps\": 6}], \"ostvar_types\": [",
+       "the rate of LVDS on HPAD is given twice"},
+      {"\"ostvar_types\": [",
+       "\"io_rates\": [{\"standard\": \"LVDS\", \"side\": \"HPAD\", \"input_mbps\": 0}], \"ostvar_types\": [",
+       "a data rate"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = k_device;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::string error;
+    EXPECT_EQ(read_device(text, &error), nullptr);
+    EXPECT_EQ(error.rfind("q1.device.json:", 0), 0u) << error;
+    EXPECT_NE(error.find(c.what), std::string::npos) << error;
+  }
+}
+
+// A device file without the sections loads; the quad queries then say what is missing.
+TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
+  std::string text = k_device;
+  const size_t from = text.find("\"transceiver_quads\"");
+  const size_t to = text.find("\"die\"");
+  text.erase(from, to - from);
+  std::string error;
+  platform::SCOPED_CURRENT_DEVICE device(read_device(text, &error));
+  ASSERT_NE(device.get(), nullptr) << error;
+  const DEV_DEVICE_SECTIONS& sections = device.get()->get_sections();
+  EXPECT_EQ(sections.get_transceiver_quads(), nullptr);
+  EXPECT_EQ(sections.get_io_rates(), nullptr);
+  EXPECT_FALSE(sections.has_dqs_pads());
+  EXPECT_FALSE(CUT_ATOM_UTIL::is_device_using_ostvar1());
+  HDB_NAME_MGR mgr;
+  mgr.set_cap_inst(mgr.create_namespace("top"));
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+  std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> quads;
+  try {
+    CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads);
+    ADD_FAILURE() << "no internal error";
+  } catch (const platform::internal_error& e) {
+    EXPECT_EQ(e.text(), "hier_info != NULL");
+  }
+}
+
+}  // namespace

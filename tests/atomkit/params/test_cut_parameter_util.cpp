@@ -1,0 +1,511 @@
+// Parameter lists: the values, the facade, the readers, the generic listing, the table-driven lists
+// and the core lists, on small fixture atoms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../atomkit/params/cut_parameter_util_impl.h"
+#include "cut_lcell_util.h"
+#include "cut_parameter_util.h"
+#include "cut_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/netlist/cdb_lcell_view.h"
+#include "platform/netlist/cga_interface.h"
+#include "platform/symbols/ktl_enum.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using platform::test::internal_error_of;
+using platform::test::NETLIST_BUILDER;
+using P = CUT_ATOM_PARAMETER;
+
+struct PARAMS : ::testing::Test {
+  platform::CGA_SCOPED_FAMILY family{52};
+  CUT_UTIL cut_util{0, nullptr};
+  CUT_PARAMETER_UTIL params{&cut_util};
+  NETLIST_BUILDER b{"top"};
+
+  std::vector<P> list(CDB_ATOM_NODE* atom, bool extended = false) {
+    std::vector<P> out;
+    params.get_parameter_list(atom, &out, true, extended);
+    return out;
+  }
+  CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& name = "a") { return b.atom(type, name, {}, {}); }
+  // Gives every attribute a table-driven list reads a value, so the checked readers succeed.
+  void fill(CDB_ATOM_NODE* a, CUT_PARAM_LIST_ID id) {
+    CGA_INTERFACE* cga = cga_current_interface();
+    for (const CUT_PARAM_TABLE_ENTRY& e : cut_param_table(id)) {
+      switch (e.kind) {
+        case platform::CGA_KIND_BITVEC: cga->set_bitvec_data(a, CGA_BITVEC_DATA_ENUM(e.id), {true, false}); break;
+        case platform::CGA_KIND_BOOL: cga->set_bool_data(a, CGA_BOOL_DATA_ENUM(e.id), true); break;
+        case platform::CGA_KIND_ENUM: cga->set_enum_data(a, CGA_ENUM_DATA_ENUM(e.id), 3); break;
+        case platform::CGA_KIND_INT: cga->set_int_data(a, CGA_INT_DATA_ENUM(e.id), -4); break;
+        case platform::CGA_KIND_STRING: cga->set_string_data(a, CGA_STRING_DATA_ENUM(e.id), "s"); break;
+        case platform::CGA_KIND_TIME: cga->set_time_data(a, CGA_TIME_DATA_ENUM(e.id), BIG_TIME("10 ns")); break;
+        case platform::CGA_KIND_UINT: cga->set_uint_data(a, CGA_UINT_DATA_ENUM(e.id), 9); break;
+        default: FAIL();
+      }
+    }
+  }
+  static std::vector<std::string> names(const std::vector<P>& l) {
+    std::vector<std::string> out;
+    for (const P& p : l) out.push_back(p.get_name());
+    return out;
+  }
+};
+
+// Values ----------------------------------------------------------------------------------------
+
+TEST(CutAtomParameter, ConstructionsAndGetters) {
+  const P b7("b", 7, P::BOOLEAN);
+  EXPECT_EQ(b7.get_type(), P::BOOLEAN);
+  EXPECT_TRUE(b7.get_bool_value());
+  const P e("e", 4, std::string("four"));
+  EXPECT_EQ(e.get_int_value(), 4);
+  EXPECT_EQ(e.get_string_value(), "four");
+  const P i("i", -3, P::INTEGER);
+  EXPECT_EQ(i.get_int_value(), -3);
+  EXPECT_EQ(i.get_value_text(), "-3");
+  const P s("s", std::string("v"));
+  EXPECT_EQ(s.get_type(), P::STRING);
+  const P h("h", "ff", P::HEX_STRING);
+  EXPECT_EQ(h.get_string_value(), "ff");
+
+  EXPECT_EQ(internal_error_of([] { P("x", 7, P::STRING); })->text(), "Invalid construction of atom parameter");
+  EXPECT_EQ(internal_error_of([&] { (void)i.get_bool_value(); })->text(), "m_type == BOOLEAN");
+  EXPECT_EQ(internal_error_of([&] { (void)s.get_int_value(); })->text(), "m_type == INTEGER || m_type == ENUM");
+}
+
+TEST(CutAtomParameter, UnsetRefusesEveryValueGetter) {
+  const P unset;
+  const P copy(unset);
+  EXPECT_EQ(copy.get_type(), P::UNSET);
+  EXPECT_TRUE(internal_error_of([&] { (void)copy.get_bool_value(); }));
+  EXPECT_TRUE(internal_error_of([&] { (void)copy.get_int_value(); }));
+  EXPECT_TRUE(internal_error_of([&] { (void)copy.get_string_value(); }));
+}
+
+TEST(CutAtomParameter, AssignmentCopiesTheSourceWhole) {
+  P target("t", 5, P::INTEGER);
+  const P source("e", 2, std::string("two"));
+  target = source;
+  EXPECT_EQ(target.get_name(), "e");
+  EXPECT_EQ(target.get_type(), P::ENUM);
+  EXPECT_EQ(target.get_int_value(), 2);
+  EXPECT_EQ(target.get_string_value(), "two");
+  target = target;
+  EXPECT_EQ(target.get_string_value(), "two");
+}
+
+// The 32 bits stay as they are, but the entry knows the value was unsigned and prints it so.
+TEST(CutAtomParameter, UnsignedValuesKeepTheirValue) {
+  const struct {
+    unsigned value;
+    const char* text;
+  } cases[] = {{0u, "0"}, {2147483647u, "2147483647"}, {2147483648u, "2147483648"}, {4294967295u, "4294967295"}};
+  for (const auto& c : cases) {
+    const P copy(P::make_unsigned("u", c.value));
+    EXPECT_TRUE(copy.is_unsigned());
+    EXPECT_EQ(copy.get_uint_value(), c.value);
+    EXPECT_EQ(copy.get_value_text(), c.text);
+    EXPECT_EQ(static_cast<unsigned>(copy.get_int_value()), c.value);
+  }
+}
+
+// Facade ----------------------------------------------------------------------------------------
+
+TEST_F(PARAMS, FacadeRefusesMissingOrFilledLists) {
+  CDB_ATOM_NODE* a = atom(CDB_ATOM_PELGAR_SINGLE_MODE_ENUM);
+  std::vector<P> one{P("x", std::string("y"))};
+  EXPECT_EQ(internal_error_of([&] { params.get_parameter_list(a, &one, true, false); })->text(),
+            "param_list != 0 && param_list->empty()");
+  EXPECT_EQ(internal_error_of([&] { params.get_parameter_list(a, nullptr, true, false); })->text(),
+            "param_list != 0 && param_list->empty()");
+  std::vector<P> empty;
+  EXPECT_EQ(internal_error_of([&] { params.get_parameter_list(nullptr, &empty, true, false); })->text(), "atom != 0");
+  EXPECT_EQ(internal_error_of([] { CUT_PARAMETER_UTIL none(nullptr); })->text(), "cut_util != 0");
+}
+
+TEST_F(PARAMS, BlackboxesHaveNoParametersAndCallsRepeat) {
+  CDB_ATOM_BLACKBOX* box = b.box("box", {}, {});
+  EXPECT_TRUE(list(box).empty());
+  CDB_ATOM_NODE* a = atom(CDB_ATOM_PELGAR_CLOCK_ENABLE_ENUM);
+  EXPECT_EQ(names(list(a)), names(list(a)));
+  EXPECT_EQ(list(a).size(), 2u);
+}
+
+// Readers ---------------------------------------------------------------------------------------
+
+TEST_F(PARAMS, ReadersTurnEachKindIntoItsEntry) {
+  CDB_ATOM_NODE* a = atom(CDB_ATOM_PELGAR_SINGLE_MODE_ENUM);
+  CGA_INTERFACE* cga = cga_current_interface();
+  std::vector<P> out;
+  CUT_PARAMETER_UTIL_IMPL impl(&cut_util);
+  impl.begin(&out, true, false);
+  const auto bv = static_cast<CGA_BITVEC_DATA_ENUM>(20);
+  cga->set_bitvec_data(a, bv, {true, false, false, true});
+  impl.add_bitvec_parameter(a, bv, "b1001");
+  cga->set_bitvec_data(a, bv, {false, true, false, false});
+  impl.add_bitvec_parameter(a, bv, "b0010");
+  cga->set_bool_data(a, CGA_BOOL_BUS_HOLD, true);
+  impl.add_bool_parameter(a, CGA_BOOL_BUS_HOLD, "bool");
+  cga->set_uint_data(a, CGA_UINT_BYTE_SIZE, 0xFFFFFFFFu);
+  impl.add_uint_parameter(a, CGA_UINT_BYTE_SIZE, "uint");
+  cga->set_time_data(a, static_cast<CGA_TIME_DATA_ENUM>(3), BIG_TIME("1.5 ns"));
+  impl.add_time_parameter(a, static_cast<CGA_TIME_DATA_ENUM>(3), "time");
+  impl.add_enum_parameter(a, CGA_ENUM_SIM_Z_AS, "missing_enum");
+  impl.end();
+
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[0].get_type(), P::BIT_VECTOR);
+  EXPECT_EQ(out[0].get_string_value(), "1001");
+  EXPECT_EQ(out[1].get_string_value(), "0010");
+  EXPECT_EQ(out[2].get_type(), P::STRING);
+  EXPECT_EQ(out[2].get_string_value(), WYS_TRUE);
+  EXPECT_EQ(out[3].get_int_value(), -1);
+  EXPECT_EQ(out[3].get_value_text(), "4294967295");
+  EXPECT_EQ(out[4].get_string_value(), "1.500000 ns");
+  // A failed enumeration read keeps the entry with an empty value.
+  EXPECT_EQ(out[5].get_name(), "missing_enum");
+  EXPECT_EQ(out[5].get_string_value(), "");
+}
+
+TEST_F(PARAMS, CheckedReadersStopOnMissingData) {
+  CDB_ATOM_NODE* a = atom(CDB_ATOM_PELGAR_SINGLE_MODE_ENUM);
+  std::vector<P> out;
+  CUT_PARAMETER_UTIL_IMPL impl(&cut_util);
+  impl.begin(&out, true, false);
+  EXPECT_EQ(internal_error_of([&] { impl.add_int_parameter(a, static_cast<CGA_INT_DATA_ENUM>(5), "i"); })->text(),
+            "::cga_current_interface()->get_int_data(atom, int_enum, &int_value)");
+  EXPECT_EQ(internal_error_of([&] { impl.add_string_parameter(a, static_cast<CGA_STRING_DATA_ENUM>(5), "s"); })->text(),
+            "::cga_current_interface()->get_string_data(atom, cga_enum_name, &str_value)");
+  impl.end();
+  EXPECT_EQ(internal_error_of([&] { impl.add_bool_parameter(a, CGA_BOOL_BUS_HOLD, "b"); })->text(),
+            "this->m_param_list != NULL");
+}
+
+TEST_F(PARAMS, TableReaders) {
+  CDB_ATOM_NODE* a = b.atom(CDB_ATOM_IO_OBUF_44_ENUM, "o", {}, {});
+  a->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);
+  CGA_INTERFACE* cga = cga_current_interface();
+  cga->set_bool_data(a, CGA_BOOL_BUS_HOLD, true);
+  std::vector<P> out;
+  const WYS_PARAM_TYPE params[] = {WYS_PARAM_BUS_HOLD};
+  const CGA_BOOL_DATA_ENUM data[] = {CGA_BOOL_BUS_HOLD};
+  const char* const texts[][2] = {{"no", "yes"}};
+  CUT_PARAMETER_UTIL_IMPL::add_bool_parameters_by_param_type(a, 1, &out, params, data, texts);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].get_name(), "bus_hold");
+  EXPECT_EQ(out[0].get_string_value(), "yes");
+
+  // Of three enumerations only the one the atom has is listed.
+  cga->set_enum_data(a, CGA_ENUM_PROPAGATE_INVERT, 1);
+  const WYS_PARAM_TYPE eparams[] = {WYS_PARAM_PROPAGATE_TIE_OFF, WYS_PARAM_PROPAGATE_INVERT, WYS_PARAM_CARRY_SELECT};
+  const CGA_ENUM_DATA_ENUM edata[] = {CGA_ENUM_PROPAGATE_TIE_OFF, CGA_ENUM_PROPAGATE_INVERT, CGA_ENUM_PL_CARRY_SELECT};
+  KTL_ENUM_BASE h[3];
+  KTL_ENUM_BASE* holders[] = {&h[0], &h[1], &h[2]};
+  out.clear();
+  CUT_PARAMETER_UTIL_IMPL::add_enum_parameters_by_param_type(a, 3, &out, eparams, edata, holders);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].get_name(), "propagate_invert");
+  EXPECT_EQ(out[0].get_string_value(), "1");
+}
+
+// Generic listing -------------------------------------------------------------------------------
+
+TEST_F(PARAMS, GenericListingFollowsTheTypesParameters) {
+  // A type without a schema and without dynamic parameters lists nothing.
+  EXPECT_TRUE(list(atom(CDB_ATOM_PELGAR_IOPLL_ENUM)).empty());
+
+  // A RAM type's schema: every defined parameter once, kind by kind.
+  CDB_ATOM_NODE* ec = atom(CDB_ATOM_EC_64_ENUM);
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_STRING, {CGA_STRING_MIF_FILENAME}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BOOL, {CGA_BOOL_BUS_HOLD}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_UINT, {CGA_UINT_BYTE_SIZE}));
+  CGA_INTERFACE* cga = cga_current_interface();
+  cga->set_string_data(ec, CGA_STRING_MIF_FILENAME, "init.mif");
+  cga->set_uint_data(ec, CGA_UINT_BYTE_SIZE, 8);
+  const std::vector<P> l = list(ec);
+  platform::cga_clear_schema(CDB_ATOM_EC_64_ENUM);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].get_type(), P::STRING);
+  EXPECT_EQ(l[0].get_string_value(), WYS_FALSE);
+  EXPECT_EQ(l[1].get_string_value(), "init.mif");
+  EXPECT_EQ(l[2].get_type(), P::INTEGER);
+  EXPECT_EQ(l[2].get_int_value(), 8);
+}
+
+// Table-driven lists ----------------------------------------------------------------------------
+
+struct TABLE_CASE {
+  CDB_ATOM_TYPE type;
+  CUT_PARAM_LIST_ID list;
+  size_t count;
+  const char* first;
+  const char* last;
+};
+
+TEST_F(PARAMS, EveryFixedListHasItsEntriesInOrder) {
+  const TABLE_CASE cases[] = {
+      {CDB_ATOM_HALVRIN_HBM_CONTROLLER_ENUM, CUT_PARAM_LIST_HALVRIN_HBM_CONTROLLER, 2798,
+       "hbmc_2xtop_cha_chb_inst_calib_mmr_inst0_u_a_cfg_hbmc_pc0_scr_seedsel",
+       "hbmc_2xtop_chg_chh_inst_hbmc_cfgdec_cfgdecbeadbus_a_cfg_hbmc_timemod"},
+      {CDB_ATOM_HALVRIN_MULTICHANNEL_MEMORY_ENUM, CUT_PARAM_LIST_HALVRIN_MULTICHANNEL_MEMORY, 537, "ch0_bank0_shutdown",
+       "silicon_rev"},
+      {CDB_ATOM_HALVRIN_PHASE_ALIGN_ENUM, CUT_PARAM_LIST_HALVRIN_PHASE_ALIGN, 21, "powermode_dc", "pa_phase_offset_1"},
+      {CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, CUT_PARAM_LIST_HALVRIN_DSP_PRAVIX, 4, "dsp_fp32_sub_en", "dsp_mode"},
+      {CDB_ATOM_HALVRIN_IO_12_LANE_ENUM, CUT_PARAM_LIST_HALVRIN_IO_12_LANE, 219, "a_al_latency", "a_pin9_octrt"},
+      {CDB_ATOM_PELGAR_IO_12_LANE_ENUM, CUT_PARAM_LIST_PELGAR_IO_12_LANE, 151, "pipe_latency", "dqs_lgc_ddr4_search"},
+      {CDB_ATOM_HALVRIN_TILE_CTRL_ENUM, CUT_PARAM_LIST_HALVRIN_TILE_CTRL, 298,
+       "u1_0_x0_xio_phase_align_pnr_a_dprio_base_addr", "ioaux_param_table"},
+      {CDB_ATOM_PELGAR_TILE_CTRL_2_ENUM, CUT_PARAM_LIST_PELGAR_TILE_CTRL_2, 301, "hmc_dbg_mode", "pa_filter_code"},
+      {CDB_ATOM_PELGAR_TILE_CTRL_ENUM, CUT_PARAM_LIST_PELGAR_TILE_CTRL, 301, "hmc_dbg_mode", "pa_filter_code"},
+      {CDB_ATOM_HALVRIN_IOPLL_ENUM, CUT_PARAM_LIST_HALVRIN_IOPLL, 175, "c1_out_en", "lvdsclk_1_coarse_dly"},
+      {CDB_ATOM_PELGAR_MULTIPLY_DIVIDE_PLL_ENUM, CUT_PARAM_LIST_MULTIPLY_DIVIDE_PLL, 13, "use_core_refclk",
+       "reference_clock_frequency"},
+      {CDB_ATOM_HALVRIN_REFCLK_INPUT_ENUM, CUT_PARAM_LIST_HALVRIN_REFCLK_INPUT, 19, "a_hvio96_flipped",
+       "x1_clknet_48_misc_xio_duty_state_a_rb_zox_base_address"},
+      {CDB_ATOM_HALVRIN_PHY_CLOCK_ENUM, CUT_PARAM_LIST_HALVRIN_PHY_CLOCK, 19, "a_hvio96_flipped", "ufi_interface_id"},
+      {CDB_ATOM_HALVRIN_LVDS_SERDES_ENUM, CUT_PARAM_LIST_HALVRIN_LVDS_SERDES, 10, "wide_lvds", "vco_div_exponent"},
+      {CDB_ATOM_PELGAR_IO_SERDES_DPA_ENUM, CUT_PARAM_LIST_IO_SERDES_DPA, 16, "align_to_rising_edge_only", "vco_frequency"},
+      {CDB_ATOM_DRAVON_IO_SERDES_DPA_ENUM, CUT_PARAM_LIST_IO_SERDES_DPA, 16, "align_to_rising_edge_only", "vco_frequency"},
+      {CDB_ATOM_HALVRIN_HBM_CLOCK_ENUM, CUT_PARAM_LIST_HALVRIN_HBM_CLOCK, 22, "u_va_core_clock_mhz0", "a_rm_ptren"},
+      {CDB_ATOM_HALVRIN_UIB_ENUM, CUT_PARAM_LIST_HALVRIN_UIB, 6, "silicon_rev", "a_uib_device"},
+      {CDB_ATOM_HALVRIN_PLL_MANAGER_ENUM, CUT_PARAM_LIST_HALVRIN_PLL_MANAGER, 54, "pllm_top0_pllm_dprio_pll_wr_data",
+       "fw_contents"},
+      {CDB_ATOM_PELGAR_PLL_MANAGER_ENUM, CUT_PARAM_LIST_PELGAR_PLL_MANAGER, 55, "pllm_top0_pllm_dprio_pll_wr_data",
+       "fw_contents"},
+      {CDB_ATOM_PELGAR_MEMORY_CHANNEL_CONTROL_ENUM, CUT_PARAM_LIST_PELGAR_MEMORY_CHANNEL_CONTROL, 58, "c0_disable",
+       "c7_bank_enable"},
+      {CDB_ATOM_PELGAR_IO_AUX_ENUM, CUT_PARAM_LIST_IO_AUX, 19, "config_ram", "mem_contents"},
+      {CDB_ATOM_DRAVON_IO_AUX_ENUM, CUT_PARAM_LIST_IO_AUX, 19, "config_ram", "mem_contents"},
+      {CDB_ATOM_HALVRIN_OCT_ENUM, CUT_PARAM_LIST_HALVRIN_OCT, 8, "iooct_dig_inst_a_oct_io_std",
+       "iooct_dig_inst_a_zox_base_address"},
+      {CDB_ATOM_PELGAR_BURST_CONFIG_ENUM, CUT_PARAM_LIST_PELGAR_BURST_CONFIG, 9, "burst_inv", "burstconf7"},
+      {CDB_ATOM_HALVRIN_CLOCK_SELECT_ENUM, CUT_PARAM_LIST_HALVRIN_CLOCK_SELECT, 5, "mode", "interface_id"},
+      {CDB_ATOM_HALVRIN_FP_MAC_ENUM, CUT_PARAM_LIST_HALVRIN_FP_DSP, 23, "use_chainin", "fp16_input_width"},
+      {CDB_ATOM_FP_MAC_57_ENUM, CUT_PARAM_LIST_PELGAR_FP_DSP, 17, "use_chainin", "output_clock"},
+      {CDB_ATOM_DRAVON_FP_MAC_ENUM, CUT_PARAM_LIST_DRAVON_FP_DSP, 13, "use_chainin", "accum_adder_clock"},
+      {CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, CUT_PARAM_LIST_PELGAR_DSP_PRAVIX, 4, "dsp_fp32_sub_en", "dsp_mode"},
+      {CDB_ATOM_PELGAR_DDIO_IN_ENUM, CUT_PARAM_LIST_DDIO_IN, 3, "use_clkn", "sync_mode"},
+      {CDB_ATOM_HALVRIN_DDIO_IN_ENUM, CUT_PARAM_LIST_DDIO_IN, 3, "use_clkn", "sync_mode"},
+      {CDB_ATOM_DRAVON_HALF_RATE_DDIO_ENUM, CUT_PARAM_LIST_HALF_RATE_DDIO, 3, "half_rate_mode", "sync_mode"},
+      {CDB_ATOM_PELGAR_CLOCK_ENABLE_ENUM, CUT_PARAM_LIST_PELGAR_CLOCK_ENABLE, 2, "ena_register_mode", "enable_type"},
+      {CDB_ATOM_PELGAR_SINGLE_MODE_ENUM, CUT_PARAM_LIST_PELGAR_SINGLE_MODE, 1, "mode", "mode"},
+      {CDB_ATOM_PELGAR_BIT_POSITION_3_ENUM, CUT_PARAM_LIST_PELGAR_BIT_POSITION, 2, "bitpos", "role"},
+      {CDB_ATOM_PELGAR_BIT_POSITION_TIMING_ENUM, CUT_PARAM_LIST_PELGAR_BIT_POSITION_TIMING, 3, "bitpos", "timingseq"},
+      {CDB_ATOM_DRAVON_IO_12_LANE_ENUM, CUT_PARAM_LIST_DRAVON_IO_12_LANE, 230, "pipe_latency", nullptr},
+      {CDB_ATOM_DRAVON_TILE_CTRL_ENUM, CUT_PARAM_LIST_DRAVON_TILE_CTRL, 214, nullptr, nullptr},
+      {CDB_ATOM_DRAVON_IOPLL_ENUM, CUT_PARAM_LIST_DRAVON_IOPLL, 241, "pll_dprio_broadcast_en", "user_base_address"},
+      {CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM, CUT_PARAM_LIST_REFCLK_INPUT, 31, "pllin_msel", "silicon_rev"},
+      {CDB_ATOM_DRAVON_REFCLK_INPUT_ENUM, CUT_PARAM_LIST_REFCLK_INPUT, 31, "pllin_msel", "silicon_rev"},
+      {CDB_ATOM_DRAVON_FEEDTHROUGH_ENUM, CUT_PARAM_LIST_FEEDTHROUGH, 1, "feedthrough", "feedthrough"},
+      {CDB_ATOM_PELGAR_SIM_CLKOUT_ENUM, CUT_PARAM_LIST_PELGAR_SIM_CLKOUT, 1, "sim_clkout_period_ps", "sim_clkout_period_ps"},
+      {CDB_ATOM_PELGAR_CLOCK_SECTION_ENUM, CUT_PARAM_LIST_PELGAR_CLOCK_SECTION, 19, "a_csr_ctrl0",
+       "xs2_prodly_f2cclk1_xclkdly_a_rsel14_0"},
+      {CDB_ATOM_PELGAR_CSR_POWER_ENUM, CUT_PARAM_LIST_PELGAR_CSR_POWER, 6, "silicon_rev", "powermode_ac"},
+      {CDB_ATOM_DRAVON_CLKBUF_ENUM, CUT_PARAM_LIST_DRAVON_CLOCK_CONTROL, 5, "clock_type", "test_syn"},
+      {CDB_ATOM_DRAVON_TEST_CFF_ENUM, CUT_PARAM_LIST_DRAVON_TEST_CFF, 1, "test_cff", "test_cff"},
+      {CDB_ATOM_DRAVON_ENABLE_SIM_ENUM, CUT_PARAM_LIST_DRAVON_ENABLE_SIM, 1, "enable_sim", "enable_sim"},
+      {CDB_ATOM_DRAVON_READ_PORT_ENUM, CUT_PARAM_LIST_DRAVON_READ_PORT, 8, "loopback_mode", "user_port_name"},
+      {CDB_ATOM_DRAVON_WRITE_PORT_ENUM, CUT_PARAM_LIST_DRAVON_WRITE_PORT, 10, "loopback_mode", "user_port_name"},
+  };
+  for (const TABLE_CASE& c : cases) {
+    SCOPED_TRACE(cut_param_list_name(c.list));
+    CDB_ATOM_NODE* a = atom(c.type, std::string("t") + std::to_string(c.type));
+    fill(a, c.list);
+    const std::vector<P> l = list(a);
+    ASSERT_EQ(l.size(), c.count);
+    if (c.first != nullptr) {
+      EXPECT_EQ(l.front().get_name(), c.first);
+    }
+    if (c.last != nullptr) {
+      EXPECT_EQ(l.back().get_name(), c.last);
+    }
+    // Entries come grouped by reader: the kinds never go back in the reader order.
+    const auto& table = cut_param_table(c.list);
+    const platform::CGA_KIND order[] = {platform::CGA_KIND_BITVEC, platform::CGA_KIND_BOOL, platform::CGA_KIND_ENUM,
+                                        platform::CGA_KIND_INT,    platform::CGA_KIND_STRING, platform::CGA_KIND_TIME,
+                                        platform::CGA_KIND_UINT};
+    const auto rank = [&](platform::CGA_KIND k) { return std::find(std::begin(order), std::end(order), k) - order; };
+    for (size_t i = 1; i < table.size(); ++i) EXPECT_LE(rank(table[i - 1].kind), rank(table[i].kind)) << table[i].name;
+  }
+}
+
+TEST_F(PARAMS, ListPlacesThePartNames) {
+  const auto index_of = [](const std::vector<P>& l, const std::string& name) {
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i].get_name() == name) return static_cast<long>(i);
+    }
+    return -1L;
+  };
+  CDB_ATOM_NODE* hbm = atom(CDB_ATOM_HALVRIN_HBM_CONTROLLER_ENUM, "hbm");
+  fill(hbm, CUT_PARAM_LIST_HALVRIN_HBM_CONTROLLER);
+  const std::vector<P> h = list(hbm);
+  EXPECT_EQ(h[246].get_name(), "hbmc_2xtop_cha_chb_inst_calib_mmr_inst1_u_a_cfg_hbmc_pc0_scr_seedsel");
+  EXPECT_EQ(h[492].get_name(), "hbmc_2xtop_cha_chb_inst_hbmc_cfgdec_cfgdecbeadbus_cfg_dec_addr0");
+  EXPECT_EQ(h[503].get_name(), "hbmc_2xtop_chc_chd_inst_calib_mmr_inst0_u_a_cfg_hbmc_pc0_scr_seedsel");
+  EXPECT_EQ(h[2011].get_type(), P::BIT_VECTOR);
+  EXPECT_EQ(h[2012].get_name(), "silicon_rev");
+  EXPECT_EQ(h[2018].get_name(), "hbmc_2xtop_cha_chb_inst_calib_mmr_inst0_u_a_cfg_hbmc_pc0_scr_en");
+
+  CDB_ATOM_NODE* mcm = atom(CDB_ATOM_HALVRIN_MULTICHANNEL_MEMORY_ENUM, "mcm");
+  fill(mcm, CUT_PARAM_LIST_HALVRIN_MULTICHANNEL_MEMORY);
+  const std::vector<P> m = list(mcm);
+  EXPECT_EQ(m[1].get_name(), "ch0_bank10_shutdown");
+  EXPECT_EQ(m[11].get_name(), "ch0_bank1_shutdown");
+  EXPECT_EQ(m[255].get_name(), "ch7_bank9_shutdown");
+  EXPECT_EQ(m[259].get_name(), "ch0_bank0_clock_bypass");
+  EXPECT_EQ(m[291].get_name(), "ch1_addr_dec_write_forward");
+
+  CDB_ATOM_NODE* lane = atom(CDB_ATOM_HALVRIN_IO_12_LANE_ENUM, "lane");
+  fill(lane, CUT_PARAM_LIST_HALVRIN_IO_12_LANE);
+  const std::vector<P> hl = list(lane);
+  EXPECT_EQ(index_of(hl, "a_pin10_output_phase"), index_of(hl, "a_pin0_output_phase") + 1);
+  EXPECT_EQ(index_of(hl, "a_db_zox_broadcast_en"), index_of(hl, "a_calibration") + 1);
+
+  CDB_ATOM_NODE* tile = atom(CDB_ATOM_PELGAR_TILE_CTRL_ENUM, "tile");
+  fill(tile, CUT_PARAM_LIST_PELGAR_TILE_CTRL);
+  const std::vector<P> t = list(tile);
+  EXPECT_EQ(index_of(t, "pa_sim_mode"), -1);
+  EXPECT_EQ(index_of(t, "hmc_self_rfsh_dqstrk_en"), index_of(t, "hmc_seq_scg_en") + 1);
+  EXPECT_EQ(index_of(t, "hps_ctrl_en"), index_of(t, "pa_sync_control") + 1);
+
+  CDB_ATOM_NODE* pll = atom(CDB_ATOM_HALVRIN_IOPLL_ENUM, "pll");
+  fill(pll, CUT_PARAM_LIST_HALVRIN_IOPLL);
+  const std::vector<P> p = list(pll);
+  EXPECT_EQ(index_of(p, "c3_high"), index_of(p, "c1_ph_mux_prst") + 1);
+  EXPECT_EQ(index_of(p, "m_counter_high"), index_of(p, "c4_ph_mux_prst") + 1);
+  EXPECT_EQ(p[static_cast<size_t>(index_of(p, "vco"))].get_string_value(), "10.000000 ns");
+}
+
+TEST_F(PARAMS, EmptyListTypesListNothingEvenWithDynamicParameters) {
+  for (CDB_ATOM_TYPE type : {CDB_ATOM_PELGAR_CORE_EMPTY_ENUM, CDB_ATOM_PELGAR_PERIPHERY_EMPTY_1_ENUM,
+                             CDB_ATOM_PELGAR_PERIPHERY_EMPTY_3_ENUM}) {
+    CDB_ATOM_NODE* a = atom(type, "e" + std::to_string(type));
+    cga_current_interface()->set_bool_data(a, CGA_BOOL_BUS_HOLD, true);
+    EXPECT_TRUE(list(a).empty());
+  }
+}
+
+// Core lists ------------------------------------------------------------------------------------
+
+TEST_F(PARAMS, RegisterLists) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    bool bypassed, latch, extended, x_off;
+    std::vector<std::string> names;
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_FF_46_ENUM, true, true, false, false, {"power_up", "is_wysiwyg", "bypassed", "is_latch"}},
+      {CDB_ATOM_DRAVON_FF_ENUM, true, true, false, false, {"power_up", "is_wysiwyg", "bypassed"}},
+      {CDB_ATOM_FF_73_ENUM, false, false, false, false, {"power_up", "is_wysiwyg"}},
+      {CDB_ATOM_FF_73_ENUM, false, true, false, false, {"power_up", "is_wysiwyg", "is_latch"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    CDB_ATOM_NODE* ff = b.atom(c.type, "ff" + std::to_string(n++), {}, {{DB_REG_OUT, 0}});
+    cga_current_interface()->set_bool_data(ff, CGA_BOOL_BYPASSED, c.bypassed);
+    cga_current_interface()->set_bool_data(ff, CGA_BOOL_IS_LATCH, c.latch);
+    ff->set_power_up_level(1);
+    const std::vector<P> l = list(ff, c.extended);
+    EXPECT_EQ(names(l), c.names);
+    EXPECT_EQ(l[0].get_string_value(), WYS_DV_HIGH);
+  }
+}
+
+TEST_F(PARAMS, LogicCellMaskFollowsTheConnectedOutput) {
+  const auto cell = [&](const std::string& name) {
+    return b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name, {{DB_DATA_A, 0}},
+                  {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  };
+  CDB_ATOM_NODE* plain = cell("plain");
+  CDB_LCELL_COMB_VIEW(plain).set_lutmask(plain, CDB_LUTMASK(6, 0xFFFFFFFFFFFFFFFFull), false);
+  plain->set_bit(CDB_ATOM_BITS_SHARED_ARITH);
+  std::vector<P> l = list(plain);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].get_string_value(), WYS_DV_ON);
+  EXPECT_EQ(l[1].get_string_value(), WYS_DV_OFF);
+  EXPECT_EQ(l[2].get_name(), WYS_DV_LCELL_LUT_MASK);
+  EXPECT_EQ(l[2].get_type(), P::STRING);
+  EXPECT_EQ(l[2].get_string_value(), CUT_LCELL_UTIL::get_lutmask(plain) == ~0ull ? "FFFFFFFFFFFFFFFF"
+                                                                                 : cut_param_lutmask_text(CUT_LCELL_UTIL::get_lutmask(plain)));
+  l = list(plain, true);
+  EXPECT_EQ(l[2].get_type(), P::HEX_STRING);
+
+  CDB_ATOM_NODE* adder = cell("adder");
+  b.wire(adder, DB_CARRY_OUT, b.ff("sink"), DB_DATA_IN);
+  l = list(adder);
+  EXPECT_EQ(l[2].get_string_value(), cut_param_lutmask_text(CUT_LCELL_UTIL::get_adder_lutmask(adder, false)));
+  EXPECT_EQ(cut_param_lutmask_text(0), "0000000000000000");
+}
+
+TEST_F(PARAMS, IoBufferLists) {
+  CDB_ATOM_NODE* obuf = b.atom(CDB_ATOM_IO_OBUF_44_ENUM, "obuf", {}, {});
+  obuf->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);
+  cga_current_interface()->set_bool_data(obuf, CGA_BOOL_OPEN_DRAIN, true);
+  cga_current_interface()->set_bool_data(obuf, CGA_BOOL_BUS_HOLD, false);
+  std::vector<P> l = list(obuf);
+  EXPECT_EQ(names(l), (std::vector<std::string>{"open_drain_output", "bus_hold"}));
+  EXPECT_EQ(l[0].get_string_value(), WYS_TRUE);
+
+  CDB_ATOM_NODE* ibuf = b.atom(CDB_ATOM_IO_IBUF_43_ENUM, "ibuf", {{DB_NDATA, 0}}, {});
+  ibuf->set_wysiwyg_type(platform::WYS_IO_INPUT_BUFFER_43);
+  cga_current_interface()->set_bool_data(ibuf, CGA_BOOL_BUS_HOLD, true);
+  l = list(ibuf);
+  EXPECT_EQ(names(l), (std::vector<std::string>{"bus_hold", "simulate_z_as"}));
+  // Extended settings: a driven NDATA input adds the differential mode.
+  b.wire(b.lut("n", 1), DB_COMB_OUT, ibuf, DB_NDATA);
+  l = list(ibuf, true);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].get_name(), WYS_CORIEL_IO_IBUF_DIFFERENTIAL_MODE);
+}
+
+TEST_F(PARAMS, DspListsDropZeroWidthsOnly) {
+  CDB_ATOM_NODE* dsp = atom(CDB_ATOM_MAC_52_ENUM, "dsp");
+  fill(dsp, CUT_PARAM_LIST_PELGAR_DSP);
+  dsp->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);  // any primitive: the names are the catalogue's
+  EXPECT_EQ(list(dsp).size(), 65u);
+  CGA_INTERFACE* cga = cga_current_interface();
+  const auto id = [](const char* name) {
+    return static_cast<CGA_UINT_DATA_ENUM>(platform::cga_id_from_name(platform::CGA_KIND_UINT, name));
+  };
+  for (const char* w : {"ax_width", "ay_scan_in_width", "scan_out_width", "load_const_value"}) cga->set_uint_data(dsp, id(w), 0);
+  const std::vector<P> l = list(dsp);
+  EXPECT_EQ(l.size(), 62u);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const P& p) { return p.get_name() == "load_const_value"; }), 1);
+  for (const char* w : {"az_width", "bx_width", "by_width", "bz_width", "result_a_width", "result_b_width"})
+    cga->set_uint_data(dsp, id(w), 0);
+  EXPECT_EQ(list(dsp).size(), 56u);
+}
+
+TEST_F(PARAMS, IoSequencerDropsFirmwareContentsByDefault) {
+  CDB_ATOM_NODE* seq = atom(CDB_ATOM_PELGAR_IO_SEQUENCER_ENUM, "seq");
+  fill(seq, CUT_PARAM_LIST_PELGAR_IO_SEQUENCER);
+  const std::vector<P> l = list(seq);
+  ASSERT_EQ(l.size(), 11u);
+  EXPECT_EQ(l.back().get_name(), "nimlo_fw_file");
+  CDB_ATOM_NODE* hseq = atom(CDB_ATOM_HALVRIN_IO_SEQUENCER_ENUM, "hseq");
+  fill(hseq, CUT_PARAM_LIST_HALVRIN_IO_SEQUENCER);
+  EXPECT_EQ(list(hseq).size(), 37u);
+}
+
+TEST_F(PARAMS, LutAtomsListTheSettingsTheyHaveAndTheMaskLast) {
+  CDB_ATOM_NODE* lut = atom(CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "lut");
+  lut->set_wysiwyg_type(platform::WYS_LE_COMB_45);
+  std::vector<P> l = list(lut);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].get_name(), WYS_DV_LCELL_LUT_MASK);
+  EXPECT_EQ(l[0].get_string_value(), "0000000000000000");
+  cga_current_interface()->set_enum_data(lut, CGA_ENUM_PL_SCLR_RESET_MODE, 2);
+  cga_current_interface()->set_lutmask_data(lut, CGA_LUTMASK_LUT_MASK, 4, 0xBEEF);
+  l = list(lut, true);
+  EXPECT_EQ(names(l), (std::vector<std::string>{"sclr_reset_mode", WYS_DV_LCELL_LUT_MASK}));
+  EXPECT_EQ(l[1].get_type(), P::HEX_STRING);
+  EXPECT_EQ(l[1].get_string_value(), "000000000000BEEF");
+}
+
+}  // namespace
