@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/test_files.h"
 
 namespace platform::test {
 
@@ -119,7 +120,7 @@ void NETLIST_BUILDER::gnd(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned
 
 std::string test_data_dir() {
   const char* dir = std::getenv("KORVAN_TEST_DATA");
-  return dir != nullptr && *dir != '\0' ? dir : "data";
+  return dir != nullptr && *dir != '\0' ? std::string(dir) : platform::test::source_root() + "/tests/data";
 }
 
 std::string fixture_path(const std::string& name) {

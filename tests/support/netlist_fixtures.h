@@ -70,8 +70,8 @@ class NETLIST_BUILDER {
   CDB_ATOM_NETLIST* m_netlist;
 };
 
-// The test data directory: $KORVAN_TEST_DATA (ctest sets it to tests/data), else "data" (the tests'
-// working directory is tests/).
+// The test data directory: $KORVAN_TEST_DATA (ctest sets it to tests/data), else the repository's
+// tests/data, so that a test program run by hand finds its files too.
 std::string test_data_dir();
 // tests/data/netlists/<name>.json
 std::string fixture_path(const std::string& name);

@@ -48,8 +48,8 @@ std::vector<KIND_CASE> kind_cases() {
        "CGA_POINTER_DATA_5", "1", "9223372036854775808"},
       {"qword", [](auto* c, auto* a, int v) { c->set_qword_data(a, CGA_QWORD_DATA_ENUM(0), v ? 1ull << 40 : 7ull); },
        "CGA_QWORD_DATA_0", "7", "1099511627776"},
-      {"string", [](auto* c, auto* a, int v) { c->set_string_data(a, CGA_STRING_DATA_ENUM(60), v ? "50%d" : "abc"); },
-       "CGA_STRING_DATA_60", "abc", "50%d"},
+      {"string", [](auto* c, auto* a, int v) { c->set_string_data(a, CGA_STRING_DATA_ENUM(9), v ? "50%d" : "abc"); },
+       "CGA_STRING_DATA_9", "abc", "50%d"},
       // Same count and bytes, other element lengths.
       {"string_vec", [](auto* c, auto* a, int v) { c->set_string_vec(a, CGA_STRING_VEC_DATA_ENUM(2), v ? std::vector<std::string>{"ab", "c"} : std::vector<std::string>{"a", "bc"}); },
        "CGA_STRING_VEC_DATA_2", " a bc", " ab c"},
@@ -58,8 +58,8 @@ std::vector<KIND_CASE> kind_cases() {
       // Unsigned elements print as the unsigned numbers they are.
       {"uint_vec", [](auto* c, auto* a, int v) { c->set_uint_vec(a, CGA_UINT_VEC_DATA_ENUM(3), v ? std::vector<unsigned>{4294967295u} : std::vector<unsigned>{2u}); },
        "CGA_UINT_VEC_DATA_3", " 2", " 4294967295"},
-      {"time", [](auto* c, auto* a, int v) { c->set_time_data(a, CGA_TIME_DATA_ENUM(100), BIG_TIME(v ? 2500 : 1000, BIG_TIME::UNIT_PS)); },
-       "CGA_TIME_DATA_100", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
+      {"time", [](auto* c, auto* a, int v) { c->set_time_data(a, CGA_TIME_DATA_ENUM(9), BIG_TIME(v ? 2500 : 1000, BIG_TIME::UNIT_PS)); },
+       "CGA_TIME_DATA_9", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
   };
 }
 
@@ -277,8 +277,8 @@ TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
   platform::msg_debug_enable("CUT", 2);
   CDB_ATOM_NODE* a = m_b.lut("a", 2);
   CDB_ATOM_NODE* b = m_b.lut("b", 2);
-  cga()->set_string_data(a, CGA_STRING_DATA_ENUM(60), "x%sy");
-  cga()->set_string_data(b, CGA_STRING_DATA_ENUM(60), "x%sy");
+  cga()->set_string_data(a, CGA_STRING_DATA_ENUM(9), "x%sy");
+  cga()->set_string_data(b, CGA_STRING_DATA_ENUM(9), "x%sy");
   cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
   cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
   platform::MSG_CAPTURE capture;
@@ -301,7 +301,7 @@ TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
   texts.clear();
   for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"INT_COMPARE_HELPER: CGA_INT_NUM_CLK", "       " + pa + " = 1",
-                                             "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_DATA_60",
+                                             "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_DATA_9",
                                              "     " + pa + " = x%sy", "     " + pb + " = x%sy"}));
   platform::msg_debug_enable("CUT", 0);
 }

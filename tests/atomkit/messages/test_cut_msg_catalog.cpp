@@ -2,7 +2,7 @@
 // every id is registered with its type, and suppression behaves per type.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -19,6 +19,8 @@ namespace {
 
 using ARGS = std::vector<std::string>;
 
+// Plain constant data, so the table of several hundred rows is laid out by the compiler instead of
+// being built by one enormous initialisation function.
 struct ROW {
   const char* registrar;
   const char* name;
@@ -26,13 +28,13 @@ struct ROW {
   char type;
   int level;
   bool instance;
-  std::vector<char> kinds;
-  std::string text;
-  std::function<MSG_POST*(const ARGS&)> make;
+  const char* kinds;  // one letter per argument, S or D
+  const char* text;
+  MSG_POST* (*make)(const ARGS&);
 };
 
-#define CUT_T_KIND_S(n) 'S'
-#define CUT_T_KIND_D(n) 'D'
+#define CUT_T_KIND_S(n) "S"
+#define CUT_T_KIND_D(n) "D"
 #define CUT_T_CALL_S(n) args.at(n - 1)
 #define CUT_T_CALL_D(n) std::stoi(args.at(n - 1))
 #define CUT_T_MAKE_0(name, sig) [](const ARGS& args) -> MSG_POST* { \
@@ -44,20 +46,30 @@ struct ROW {
     return make_##name(HUT_NAME_ARG() CUT_MSG_MAP_MORE(CUT_T_CALL_, sig)); \
   }
 
-const std::vector<ROW>& catalogue() {
-  static const std::vector<ROW> rows = {
+// The argument kinds of a row as one string: CUT_MSG_MAP gives "S", "D", ... and the concatenation
+// below joins them ("" + "S" "D" -> "SD").
+#define CUT_T_KINDS(sig) CUT_T_JOIN(CUT_MSG_MAP(CUT_T_KIND_, sig))
+#define CUT_T_JOIN(...) CUT_T_JOIN_I(__VA_ARGS__)
+#define CUT_T_JOIN_I(...) CUT_T_JOIN_N(__VA_OPT__(__VA_ARGS__, ) "", "", "", "", "", "", "")
+#define CUT_T_JOIN_N(a, b, c, d, e, f, ...) "" a b c d e f
+
+const ROW k_rows[] = {
 #define CUT_MSG(reg, name, id, type, level, instance, sig, text) \
-  {#reg, #name, id, #type[0], level, instance == 1, {CUT_MSG_MAP(CUT_T_KIND_, sig)}, text, CUT_T_MAKE_##instance(name, sig)},
+  {#reg, #name, id, #type[0], level, instance == 1, CUT_T_KINDS(sig), text, +CUT_T_MAKE_##instance(name, sig)},
 #include "atomkit/messages/cut_messages.def"
 #undef CUT_MSG
-  };
-  return rows;
-}
+};
+
+struct ROWS {
+  const ROW* begin() const { return std::begin(k_rows); }
+  const ROW* end() const { return std::end(k_rows); }
+};
+ROWS catalogue() { return {}; }
 
 // Sample arguments: texts "<k>th" and integers 100 + k.
 ARGS sample_args(const ROW& row) {
   ARGS args;
-  for (size_t k = 0; k < row.kinds.size(); ++k) {
+  for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
     args.push_back(row.kinds[k] == 'S' ? "arg" + std::to_string(k + 1) : std::to_string(101 + k));
   }
   return args;
@@ -66,15 +78,16 @@ ARGS sample_args(const ROW& row) {
 // The expected text, computed independently of the library's filler.
 std::string expected_text(const ROW& row, const ARGS& args) {
   static const std::regex placeholder("%([1-9])!([sd])!");
+  const std::string text = row.text;
   std::string out;
-  auto begin = std::sregex_iterator(row.text.begin(), row.text.end(), placeholder);
+  auto begin = std::sregex_iterator(text.begin(), text.end(), placeholder);
   size_t copied = 0;
   for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    out += row.text.substr(copied, it->position() - copied);
+    out += text.substr(copied, it->position() - copied);
     out += args.at(std::stoi((*it)[1]) - 1);
     copied = it->position() + it->length();
   }
-  return out + row.text.substr(copied);
+  return out + text.substr(copied);
 }
 
 MSG_POST_TYPE type_of(char letter) {

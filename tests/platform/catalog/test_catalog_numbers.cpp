@@ -204,7 +204,7 @@ TEST(CatalogRoundTrips, InputPorts) {
 #include "platform/catalog/db_input_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 296u);
+  EXPECT_EQ(rows.size(), 298u);
   expect_port_table_round_trips<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
   EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 21577u);
 }
@@ -257,7 +257,7 @@ TEST(CatalogRoundTrips, AtomTypes) {
 #include "platform/catalog/cdb_atom_types.def"
 #undef CDB_ATOM_TYPE_ROW
 #undef CDB_KINDS
-  EXPECT_EQ(rows.size(), 74u);
+  EXPECT_EQ(rows.size(), 132u);
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
   const DBS_TRANSLATOR translator;
   std::set<std::string> debug_names;

@@ -124,7 +124,7 @@ TEST(CgaDataIds, NamesOfNamedAndUnnamedIds) {
             "byte_enable_mask_width");
   // Unnamed ids: one generated name for both forms.
   EXPECT_EQ(platform::cga_id_to_debug_name(platform::CGA_KIND_BOOL, 0), "CGA_BOOL_DATA_0");
-  EXPECT_EQ(platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, 57521), "CGA_ENUM_DATA_57521");
+  EXPECT_EQ(platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, 9), "CGA_ENUM_DATA_9");
   EXPECT_EQ(platform::cga_id_to_debug_name(platform::CGA_KIND_INT_VEC, 0), "CGA_INT_VEC_DATA_0");
   // Outside the range there is no name.
   EXPECT_EQ(platform::cga_id_to_debug_name(platform::CGA_KIND_BOOL, CGA_BOOL_DATA_MAX), "");
