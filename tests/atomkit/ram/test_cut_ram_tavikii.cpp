@@ -3,27 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "cut_ram_util.h"
-#include "platform/catalog/cdb_atom_definitions.h"
-#include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_lutmask.h"
 #include "test_cut_ram_fixture.h"
+#include "tests/atomkit/legality/legality_fixture.h"
 
 namespace {
 
 using ram_test::internal_error_of;
 
-CDB_ATOM_TYPE clkbuf_type() {
-  static const CDB_ATOM_TYPE type = [] {
-    platform::WYS_DYNAMIC_PRIMITIVE p;
-    p.name = "ram_test_clkbuf";
-    p.element = "CLKBUF_GLOBAL";
-    p.basic_type = CDB_ATOM_CLKBUF_ENUM;
-    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_CLKBUF});
-    p.ports = {{"inclk", DB_IN_CLK, 1, CVE_DODIWYG_PORT_INPUT}, {"outclk", DB_CLOCK_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
-    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
-  }();
-  return type;
-}
+// The legality tests' clock buffer: "inclk" (DB_IN_CLK) and "outclk" (DB_CLOCK_OUT).
+using legality_test::clkbuf_type;
 
 class CutRamTavikII : public ram_test::RamTest {
  protected:
