@@ -26,6 +26,9 @@ struct OPTIONS {
   std::string out;
   std::vector<std::string> migration;
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
+  std::vector<std::string> io_rates;              // STANDARD:IN_MBPS:OUT_MBPS, both die sides
+  std::vector<std::string> ostvar_types;          // the package-variant types section, when given
+  long dqs_every = 0;                             // every Nth pad is a DQS pad (0: no section)
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
@@ -40,6 +43,7 @@ void usage() {
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes]\n"
       "                  [--lab-zelo-sites N]\n"
+      "                  [--io-rates STANDARD:IN:OUT,...] [--dqs-every N] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -67,8 +71,14 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
       if (!parse_count(value, 1, 50'000'000, &o->blocks)) return false;
     } else if (arg == "--out") {
       o->out = value;
-    } else if (arg == "--migration" || arg == "--calibration-elements") {
-      std::vector<std::string>& out = arg == "--migration" ? o->migration : o->calibration_elements;
+    } else if (arg == "--dqs-every") {
+      if (!parse_count(value, 1, 1'000'000, &o->dqs_every)) return false;
+    } else if (arg == "--migration" || arg == "--calibration-elements" || arg == "--io-rates" ||
+               arg == "--ostvar-types") {
+      std::vector<std::string>& out = arg == "--migration"    ? o->migration
+                                      : arg == "--io-rates"   ? o->io_rates
+                                      : arg == "--ostvar-types" ? o->ostvar_types
+                                                              : o->calibration_elements;
       std::string list = value;
       for (size_t start = 0; start <= list.size();) {
         const size_t comma = std::min(list.find(',', start), list.size());
@@ -435,6 +445,37 @@ std::string device_text(const OPTIONS& o) {
       first = false;
     }
     t += "]},\n";
+  }
+
+  if (!o.io_rates.empty()) {
+    // STANDARD:IN:OUT gives both die sides the same rates; 0 leaves a direction out.
+    t += "\"io_rates\": [";
+    bool first = true;
+    for (const std::string& row : o.io_rates) {
+      const size_t a = row.find(':');
+      const size_t b = a == std::string::npos ? a : row.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      for (const char* side : {"HPAD", "VPAD"}) {
+        t += std::string(first ? "" : ", ") + "{\"standard\": " + json_text(row.substr(0, a)) +
+             ", \"side\": \"" + side + "\"";
+        const std::string in = row.substr(a + 1, b - a - 1), out = row.substr(b + 1);
+        if (in != "0") t += ", \"input_mbps\": " + in;
+        if (out != "0") t += ", \"output_mbps\": " + out;
+        t += "}";
+        first = false;
+      }
+    }
+    t += "],\n";
+  }
+  if (o.dqs_every > 0) {
+    t += "\"dqs_pads\": [";
+    for (long p = 0; p < o.pads; p += o.dqs_every) t += (p ? ", " : "") + std::to_string(p);
+    t += "],\n";
+  }
+  if (!o.ostvar_types.empty()) {
+    t += "\"ostvar_types\": [";
+    for (size_t i = 0; i < o.ostvar_types.size(); ++i) t += (i ? ", " : "") + json_text(o.ostvar_types[i]);
+    t += "],\n";
   }
 
   t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +

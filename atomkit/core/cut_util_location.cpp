@@ -116,10 +116,11 @@ bool CUT_UTIL::validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry) {
 
   if (netlist != nullptr) {
     std::vector<HDB_INSTANCE_NAME*> io_names;
+    std::vector<HDB_LOCATION_OPTION*> location_options;
     for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
       CUT_UTIL_CHECK(atom != nullptr);
-      HDB_INSTANCE_NAME* own = atom->get_name().empty() ? nullptr : ns->find_name(atom->get_string_hpath());
-      for (HDB_STRING_OPTION* opt : HDB_STRING_OPTION::get_all_options(own, ACF_VAR_LOCATION, false)) mark_used(opt);
+      atom->get_all_location_opt(&location_options);
+      for (const HDB_LOCATION_OPTION* opt : location_options) mark_used(opt);
       if (atom->is_pin() && io != nullptr) {
         io->collect_all_inames_for_io_assignments_reading(atom, &io_names, false, false, false);
         for (HDB_INSTANCE_NAME* name : io_names) {

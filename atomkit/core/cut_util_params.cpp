@@ -9,6 +9,7 @@
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/netlist/cga_static_object.h"
 
 namespace {
 
@@ -90,9 +91,26 @@ void CUT_UTIL::copy_cga_uint_parameters(const CDB_ATOM_NODE& src, CDB_ATOM_NODE&
                                         unsigned* refused) {
   CUT_COPY_KIND(UINT, unsigned, get_uint_data, set_uint_data);
 }
-void CUT_UTIL::copy_cga_object_parameters(const CDB_ATOM_NODE&, CDB_ATOM_NODE&, unsigned*, unsigned*) {
-  // The interface is still required, as for every kind.
-  interface_or_die();
+void CUT_UTIL::copy_cga_object_parameters(const CDB_ATOM_NODE& src, CDB_ATOM_NODE& dst, unsigned* copied,
+                                          unsigned* refused) {
+  const CGA_INTERFACE& cga = interface_or_die();
+  unsigned copied_here = 0;
+  unsigned refused_here = 0;
+  for (int i = 0; i < static_cast<int>(CGA_OBJECT_DATA_MAX); ++i) {
+    const auto id = static_cast<CGA_OBJECT_DATA_ENUM>(i);
+    // The source's object says its type; the type's static object carries the value across.
+    const std::unique_ptr<CGA_OBJECT> found = cga.create_object(&src, id);
+    if (!found) continue;
+    CGA_OBJECT* holder = cga_static_object(static_cast<CGA_OBJTYPE_ENUM>(found->get_object_type()));
+    if (holder == nullptr || !cga.get_object_data(&src, id, holder)) continue;
+    if (cga.set_object_data(&dst, id, *holder)) {
+      ++copied_here;
+    } else {
+      ++refused_here;
+    }
+  }
+  if (copied != nullptr) *copied += copied_here;
+  if (refused != nullptr) *refused += refused_here;
 }
 
 void CUT_UTIL::copy_cga_parameters(const CDB_ATOM_NODE& src, CDB_ATOM_NODE& dst, unsigned* copied,

@@ -60,6 +60,8 @@ class basic_regex;
 
 class CUT_ATOM_NEW_STYLE_IO;
 class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
+class CDB_CHIP_DB_ENTRY;
 
 // What an entry point that cannot serve the request answers.
 enum class CUT_IO_SUPPORT { SUPPORTED, NOT_SUPPORTED };
@@ -174,9 +176,32 @@ class CUT_ATOM_IO {
   virtual bool is_vio(const CDB_ATOM_NODE* atom) const;
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const char* name);
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const CDB_ATOM_NODE* atom) const;
+  // Making IO atoms of a family (cut_io_atom_types.def gives the family's pad and buffer types). An
+  // atom lives in a netlist's arena, so it is made in `netlist`, or, when that is null, in a netlist
+  // the library keeps for IO atoms made without one. The pad's direction bit follows the mode
+  // (0 input, 1 output, 2 bidirectional). The base bodies refuse (internal errors).
+  virtual CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                        CDB_ATOM_NETLIST* netlist = nullptr) = 0;
+  virtual CDB_ATOM_NODE* create_pad_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                         CDB_ATOM_NETLIST* netlist = nullptr);
+  virtual CDB_ATOM_NODE* create_ibuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                          CDB_ATOM_NETLIST* netlist = nullptr);
+  virtual CDB_ATOM_NODE* create_obuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                          CDB_ATOM_NETLIST* netlist = nullptr);
   // The pin's output-enable group (assignment OUTPUT_ENABLE_GROUP on its instance, inherited); -1
   // when none is assigned.
   virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
+
+  // ---- pad classes and register assignments ----
+  // Whether the pad connects to a UIB (universal interface bus) block: an output pad whose output
+  // buffer is fed from a UIB atom's UIB output (or any UIB output with the switch
+  // "cut_all_uib_buf_considered_midstack" on), an input pad whose input buffer feeds the UIB fan-out
+  // or temperature ports of a UIB or "uib_trans_phy" atom. Internal errors "atom != nullptr",
+  // "atom->is_io_pad()" and, for a pad of neither direction, "Invalid I/O buffer connectivity".
+  static bool is_uib_pad(CDB_ATOM_NODE* pad);
+  // The bool assignment on the register's instance name when it is set true there, else its value
+  // on the name of the register's preferred output term, else false.
+  static bool is_io_or_reg_fast_register_ksf(CDB_ATOM_NODE* reg, ACF_VARIABLE_TYPE_ENUM assignment);
 
   // ---- navigation of an IO cell ----
   static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -280,6 +305,12 @@ class CUT_ATOM_IO {
   void setup_bitlevel_drive_strengths(const DEV_IO_STANDARD_DESC* desc, CDB_ATOM_NODE* pad, int* up, int* down) const;
   static void setup_bitlevel_drive_strengths(const DEV_PAD* pad, DEV_IO_STANDARD_ENUM standard,
                                              DEV_CURRENT_STRENGTH_ENUM strength, int* up, int* down);
+  // Bits of a placed pad, programming-interface pads included (the pad's programming tables by
+  // mode and standard, or its one programming standard and strength); a reserved output driving a
+  // constant gets 255 both ways. True when the pad was treated as a programming-interface pad. A pad
+  // atom without an output buffer: false, outputs untouched.
+  bool setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad, DEV_CURRENT_STRENGTH_ENUM strength,
+                                      CDB_MGR_PROGRAMMING_MODE_ENUM mode, int* up_bits, int* dn_bits) const;
 
   // ---- electrical settings ----
   static int get_slew_rate(const CDB_ATOM_NODE* atom);
@@ -337,6 +368,15 @@ class CUT_ATOM_IO {
   // Flag arrays hold DEV_VOLTAGE_MAX entries; DEV_VOLTAGE_MULTIPLE when a supply has several.
   static DEV_VOLTAGE_ENUM get_power_supply_voltage(const DEV_PKG_INFO* package, DEV_POWER_SUPPLY_ENUM supply,
                                                    bool* voltages);
+  // The voltage the compilation's chip entry holds for the supply at the pins of the bank (pins of
+  // that power type, or powering every supply); 1 when none does. The chip entry is that of the
+  // design whose name space is `cap` (KHD_ROOT's design of the attached facade). Internal errors for
+  // a negative bank, no package, no name space, no design of the name space ("db_entries != NULL"),
+  // a pin without bank, and two voltages in one bank.
+  DEV_VOLTAGE_ENUM get_voltage_at_io_bank(int bank, DEV_POWER_SUPPLY_ENUM supply, const DEV_PKG_INFO* package,
+                                          HDB_NAMESPACE* cap) const;
+  // VCCIO of the bank, else the high-voltage VCCIO supply's.
+  DEV_VOLTAGE_ENUM get_vccio_voltage_at_io_bank(int bank, const DEV_PKG_INFO* package, HDB_NAMESPACE* cap) const;
   DEV_VOLTAGE_ENUM get_voltage_at_power_bonded_vref_pin_for_new_families(unsigned pin,
                                                                          const CDB_ATOM_NETLIST* netlist) const;
   static bool is_vccio_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family);
@@ -410,6 +450,16 @@ class CUT_ATOM_NEW_STYLE_IO : public CUT_ATOM_IO {
   void set_dqs(CDB_ATOM_NODE* atom, bool on) override;
   using CUT_ATOM_IO::get_io_standard;
   DEV_IO_STANDARD_ENUM get_io_standard(const char* name) override;
+  // Internal error: only the implementing class makes IO cells.
+  CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                CDB_ATOM_NETLIST* netlist = nullptr) override;
+  // Mode 3 is refused ("Invalid cut IO mode").
+  CDB_ATOM_NODE* create_pad_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                 CDB_ATOM_NETLIST* netlist = nullptr) override;
+  CDB_ATOM_NODE* create_ibuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                  CDB_ATOM_NETLIST* netlist = nullptr) override;
+  CDB_ATOM_NODE* create_obuf_atom(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family,
+                                  CDB_ATOM_NETLIST* netlist = nullptr) override;
 
  protected:
   CUT_ATOM_NEW_STYLE_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_IO(segment, family) {}
@@ -423,6 +473,10 @@ class CUT_ATOM_CORIEL_IO final : public CUT_ATOM_NEW_STYLE_IO {
  public:
   CUT_ATOM_CORIEL_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : CUT_ATOM_NEW_STYLE_IO(segment, family) {}
   ~CUT_ATOM_CORIEL_IO() override;
+  // The IO cell of the family (its IO-cell atom type); mode 3 makes an output cell like mode 1.
+  // A family without an IO-cell type: internal error "Encountered unknown family in create_io_atom.".
+  CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
+                                CDB_ATOM_NETLIST* netlist = nullptr) override;
 };
 
 // ---- delay-chain utility ----

@@ -1,6 +1,7 @@
 // CUT_UTIL: the per-family utility object (owner of the family's logic-element and IO utilities) and
-// the static netlist operations of the library: name-uniqueness checks, lookups by name, copying of
-// typed parameters, the netlist cookie and the remapping of instance-name ids.
+// the static netlist operations of the library: name-uniqueness checks, lookups by name, location-
+// assignment validation, pin and input-term classification, device answers, copying of typed
+// parameters, the netlist cookie and the remapping of instance-name ids.
 #pragma once
 
 // Overview
@@ -17,8 +18,9 @@
 //   (kNoName when it has none); a netlist's is CDB_ATOM_NETLIST::get_instance_name_id (0: none).
 //
 // Invariants
-//   - the checks and lookups only read the netlist; remap_netlist_name_ids and
-//     add_flag_to_all_atom_names are the only members that write;
+//   - the checks and lookups only read the netlist; remap_netlist_name_ids,
+//     add_flag_to_all_atom_names and unplace_postfit_node are the only members that write it
+//     (validate_location_assignments writes only the used marks of assignments);
 //   - walks over a hierarchy keep an explicit stack of netlists, so deep hierarchies cannot
 //     overflow the call stack; each atom is visited once.
 //   - failed internal conditions report MSG_INTERNAL_ERROR (module "CUT", source "cut_util").

@@ -100,7 +100,10 @@ const IO_SWITCHES& io_switches() {
 void cut_atom_io_build_load_tables() {
   for (int i = 0; i < 5; ++i) regex_of(i);
   io_switches();
+  cut_io_detached_atoms();
 }
+
+bool cut_io_all_uib_buf_midstack() { return io_switches().all_uib_buf_midstack; }
 
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_parallel_regexp() { return regex_of(0); }
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_series_regexp() { return regex_of(1); }
@@ -732,6 +735,122 @@ void CUT_ATOM_IO::setup_bitlevel_drive_strengths(const DEV_PAD* pad, DEV_IO_STAN
   *down = find_drive_strength_bits(
       strength, desc->get_2d_int_data(DEV_IO_STANDARD_DESC_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH),
       DEV_OCT_IMPEDANCE_MATCHING_NONE, DEV_OCT_IMPEDANCE_MATCHING_NONE);
+}
+
+namespace {
+
+// (programming mode, IO standard, bits) records; OPEN_SETTING when none matches.
+int find_programming_io_bits(DEV_IO_STANDARD_ENUM standard, const platform::DEV_INT_2D& table,
+                             CDB_MGR_PROGRAMMING_MODE_ENUM mode) {
+  for (const std::vector<int>& record : table) {
+    CUT_IO_ASSERT_TEXT(record.size() == k_record_size, "data_entry.size() == CURRENT_STRENGTH_RECORD_SIZE");
+    if (record[1] == standard && record[0] == mode) return record[2];
+  }
+  return k_open_setting;
+}
+
+// Both bits from the pad's programming tables; false (and both open) when the pad has none.
+bool programming_table_bits(const DEV_PAD* pad, DEV_IO_STANDARD_ENUM standard, CDB_MGR_PROGRAMMING_MODE_ENUM mode,
+                            int* up, int* down) {
+  if (!pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLUP_BIT_SETTINGS_FOR_PROGRAMMING_IO)) return false;
+  *up = find_programming_io_bits(standard, pad->get_2d_int_data(DEV_PAD_2D_INT_PULLUP_BIT_SETTINGS_FOR_PROGRAMMING_IO),
+                                 mode);
+  CUT_IO_ASSERT_TEXT(pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO),
+                     "pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO)");
+  *down = find_programming_io_bits(
+      standard, pad->get_2d_int_data(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO), mode);
+  return true;
+}
+
+}  // namespace
+
+bool CUT_ATOM_IO::setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad,
+                                                 DEV_CURRENT_STRENGTH_ENUM strength, CDB_MGR_PROGRAMMING_MODE_ENUM mode,
+                                                 int* up_bits, int* dn_bits) const {
+  const CDB_ATOM_NODE* atom = pad_atom;
+  CUT_IO_ASSERT(atom != NULL);
+  CUT_IO_ASSERT(pad != NULL);
+  CUT_IO_ASSERT(atom->is_io_pad());
+  CUT_IO_ASSERT((NULL != up_bits) && (NULL != dn_bits));
+  if (get_output_buffer(pad_atom) == nullptr) return false;
+  int up = k_open_setting, down = k_open_setting;
+  const DEV_IO_STANDARD_ENUM standard = get_atom_io_std_using_cga(pad_atom);
+  const auto reserved_as = [&](int type) {
+    return is_io_reserved_pin_type(pad_atom, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(type));
+  };
+  const bool reserved_programming = pad->is_valid_bool_enum(DEV_PAD_BOOL_PROGRAMMING_INTERFACE_RESERVED) &&
+                                    pad->get_bool_data(DEV_PAD_BOOL_PROGRAMMING_INTERFACE_RESERVED);
+  const bool programming_pad =
+      reserved_programming ? reserved_as(2) || reserved_as(4)
+                           : pad->is_valid_bool_enum(DEV_PAD_BOOL_PROGRAMMING_INTERFACE) &&
+                                 pad->get_bool_data(DEV_PAD_BOOL_PROGRAMMING_INTERFACE);
+  bool result = false;
+  if (programming_pad) {
+    result = true;
+    bool looked_up = programming_table_bits(pad, standard, mode, &up, &down);
+    if (!looked_up && pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PROGRAMMING_IO_STANDARD)) {
+      const platform::DEV_INT_2D& rows = pad->get_2d_int_data(DEV_PAD_2D_INT_PROGRAMMING_IO_STANDARD);
+      const size_t size = rows.size();
+      CUT_IO_ASSERT(1 == size);
+      CUT_IO_ASSERT_TEXT(rows[0].size() >= 2, "a programming IO standard row holds a standard and a strength");
+      setup_bitlevel_drive_strengths(pad, static_cast<DEV_IO_STANDARD_ENUM>(rows[0][0]),
+                                     static_cast<DEV_CURRENT_STRENGTH_ENUM>(rows[0][1]), &up, &down);
+      looked_up = true;
+    }
+    if (looked_up && up != k_open_setting) {
+      const int down_setting = down;
+      CUT_IO_ASSERT(k_open_setting != down_setting);
+      *up_bits = up;
+      *dn_bits = down;
+      return true;
+    }
+    if (looked_up) {
+      const int down_setting = down;
+      CUT_IO_ASSERT_TEXT(k_open_setting == down_setting, "OPEN_SETTING == down_setting");
+    }
+  }
+  // The ordinary path.
+  if (programming_table_bits(pad, standard, mode, &up, &down)) {
+    const int down_setting = down;
+    if (up != k_open_setting) {
+      CUT_IO_ASSERT_TEXT(k_open_setting != down_setting, "OPEN_SETTING != down_setting");
+      *up_bits = up;
+      *dn_bits = down;
+      return result;
+    }
+    CUT_IO_ASSERT_TEXT(k_open_setting == down_setting, "OPEN_SETTING == down_setting");
+  } else {
+    CUT_IO_ASSERT_TEXT(!pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO),
+                       "! pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO)");
+  }
+  if (reserved_as(1)) {
+    const CDB_ATOM_ITERM* obuf_in = get_output_buffer(pad_atom)->get_input_term_by_type(DB_OBUF_IN, 0);
+    CUT_IO_ASSERT(NULL != obuf_in);
+    if (obuf_in->is_logical_vcc() || obuf_in->is_logical_gnd()) {
+      *up_bits = 255;
+      *dn_bits = 255;
+      return result;
+    }
+  }
+  const DEV_IO_STANDARD_DESC* iostd_desc = pad->get_io_standard_desc_by_enum(standard);
+  CUT_IO_ASSERT(iostd_desc != NULL);
+  up = down = k_open_setting;
+  if (iostd_desc->is_valid_2d_int_enum(DEV_IO_STANDARD_DESC_2D_INT_PULLUP_BIT_SETTINGS_FOR_DRIVE_STRENGTH)) {
+    CUT_IO_ASSERT_TEXT(
+        iostd_desc->is_valid_2d_int_enum(DEV_IO_STANDARD_DESC_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH),
+        "iostd_desc->is_valid_2d_int_enum( DEV_IO_STANDARD_DESC_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH)");
+    const DEV_OCT_IMPEDANCE_MATCHING_ENUM out_oct = get_output_oct_type(pad_atom);
+    const DEV_OCT_IMPEDANCE_MATCHING_ENUM in_oct = get_input_oct_type(pad_atom);
+    up = find_drive_strength_bits(
+        strength, iostd_desc->get_2d_int_data(DEV_IO_STANDARD_DESC_2D_INT_PULLUP_BIT_SETTINGS_FOR_DRIVE_STRENGTH),
+        out_oct, in_oct);
+    down = find_drive_strength_bits(
+        strength, iostd_desc->get_2d_int_data(DEV_IO_STANDARD_DESC_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH),
+        out_oct, in_oct);
+  }
+  *up_bits = up;
+  *dn_bits = down;
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------

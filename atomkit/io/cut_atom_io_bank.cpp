@@ -5,7 +5,9 @@
 
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/design/khd_design.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 
 namespace {
 
@@ -288,4 +290,72 @@ bool CUT_ATOM_IO::is_vccio_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family) {
 
 bool CUT_ATOM_IO::is_vccpgm_powered(const DEV_PAD* pad, DEV_FAMILY_ENUM family) {
   return (family == 15 || family == 54) && vccpgm_flag(pad);
+}
+
+namespace {
+
+// The chip entry of the design whose name space is `cap`: the design of the attached facade.
+CDB_CHIP_DB_ENTRY* chip_entry_of(const HDB_NAMESPACE* cap) {
+  const KHD_DESIGN* design = KHD_ROOT::get().get_design("");
+  const KHD_DESIGN_STATE* db_entries =
+      design != nullptr && design->get_current_state() != nullptr && design->get_current_state()->get_hdb() == cap
+          ? design->get_current_state()
+          : nullptr;
+  CUT_IO_ASSERT(db_entries != NULL);
+  CDB_CHIP_DB_ENTRY* cdb_chip = db_entries->get_chip_entry();
+  CUT_IO_ASSERT(cdb_chip != NULL);
+  return cdb_chip;
+}
+
+void check_bank_preconditions(int iobank_id, HDB_NAMESPACE* cap) {
+  CUT_IO_ASSERT(iobank_id >= 0);
+  CUT_IO_ASSERT(cap != NULL);
+  chip_entry_of(cap);
+}
+
+}  // namespace
+
+DEV_VOLTAGE_ENUM CUT_ATOM_IO::get_voltage_at_io_bank(int bank, DEV_POWER_SUPPLY_ENUM supply,
+                                                     const DEV_PKG_INFO* package, HDB_NAMESPACE* cap) const {
+  const int iobank_id = bank;
+  CUT_IO_ASSERT(iobank_id >= 0);
+  const DEV_PKG_INFO* pkg_info = package;
+  CUT_IO_ASSERT(pkg_info != NULL);
+  CUT_IO_ASSERT(cap != NULL);
+  const CDB_CHIP_DB_ENTRY* chip = chip_entry_of(cap);
+  int result = 1;
+  for (unsigned pin = 0; pin < pkg_info->get_number_of_pins(); ++pin) {
+    const bool of_supply = (pkg_info->is_valid_pin_int_enum(pin, DEV_PIN_INT_POWER_TYPE) &&
+                            pkg_info->get_pin_int_data(pin, DEV_PIN_INT_POWER_TYPE) == supply) ||
+                           (pkg_info->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_POWERS_ALL_SUPPLIES) &&
+                            pkg_info->get_pin_bool_data(pin, DEV_PIN_BOOL_POWERS_ALL_SUPPLIES)) ||
+                           (pkg_info->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_COUNTS_FOR_ALL_SUPPLIES) &&
+                            pkg_info->get_pin_bool_data(pin, DEV_PIN_BOOL_COUNTS_FOR_ALL_SUPPLIES));
+    if (!of_supply) continue;
+    std::vector<int> banks;
+    if (pkg_info->is_valid_pin_int_enum(pin, DEV_PIN_INT_IO_BANK_ID)) {
+      banks.push_back(pkg_info->get_pin_int_data(pin, DEV_PIN_INT_IO_BANK_ID));
+    } else if (pkg_info->is_valid_pin_vec_int_enum(pin, DEV_PIN_VEC_INT_BANK_IDS)) {
+      banks = pkg_info->get_pin_vec_int_data(pin, DEV_PIN_VEC_INT_BANK_IDS);
+    } else {
+      CUT_IO_ASSERT_TEXT(false, "Pin " + std::to_string(pin) +
+                                    " is missing INT_IO_BANK_ID or VEC_INT_BANK_IDS required for INT_POWER_TYPE=" +
+                                    dstr_get_debug_string(supply) + " (expecting bank ID " + std::to_string(bank) +
+                                    ")");
+    }
+    if (std::find(banks.begin(), banks.end(), bank) == banks.end()) continue;
+    const int v = chip->get_voltage_at_pin(pin);
+    if (v == 1) continue;
+    CUT_IO_ASSERT_TEXT(result == 1 || result == v, "More than one voltage found in an iobank.");
+    result = v;
+  }
+  return static_cast<DEV_VOLTAGE_ENUM>(result);
+}
+
+DEV_VOLTAGE_ENUM CUT_ATOM_IO::get_vccio_voltage_at_io_bank(int bank, const DEV_PKG_INFO* package,
+                                                           HDB_NAMESPACE* cap) const {
+  check_bank_preconditions(bank, cap);
+  const DEV_VOLTAGE_ENUM vccio = get_voltage_at_io_bank(bank, DEV_POWER_SUPPLY_VCCIO, package, cap);
+  if (static_cast<int>(vccio) != 1) return vccio;
+  return get_voltage_at_io_bank(bank, DEV_POWER_SUPPLY_VCCIO_HV, package, cap);
 }

@@ -14,6 +14,13 @@
     if (!(cond)) platform::cut_io::internal_error(text, platform::source_base_name(__FILE__), __LINE__); \
   } while (0)
 
+class CDB_ATOM_NETLIST;
+// The netlist that holds IO atoms made without a netlist of their own; built when the library loads.
+CDB_ATOM_NETLIST& cut_io_detached_atoms();
+// Whether every UIB buffer counts as midstack (switch "cut_all_uib_buf_considered_midstack", read at
+// load).
+bool cut_io_all_uib_buf_midstack();
+
 namespace platform::cut_io {
 
 [[noreturn]] inline void internal_error(const std::string& text, const char* source, int line) {

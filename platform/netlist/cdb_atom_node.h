@@ -89,6 +89,8 @@ class CDB_ATOM_ITERM {
   CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
   // Whether the term has a source; `wide` also counts a constant tie as connected.
   bool is_connected(bool wide = false) const { return m_source != nullptr || (wide && is_constant()); }
+  // Unhooks the input from its source (CDB_ATOM_NETLIST::disconnect; cdb_atom_services.cpp).
+  void disconnect_from_source();
 
   // Constant ties: a constant term has no source; is_vcc() tells which constant.
   bool is_constant() const { return m_flags & kConstant; }
@@ -186,6 +188,10 @@ class CDB_ATOM_OTERM {
   DB_OUTPUT_PORT_TYPE get_any_usage_as() const;
   // Every usage of the output, in the order they were set.
   std::vector<DB_OUTPUT_PORT_TYPE> get_usages() const;
+
+  // Makes this output the source of `sink`, last on its fan-out list (CDB_ATOM_NETLIST::connect;
+  // cdb_atom_services.cpp). Both must be of one netlist hierarchy.
+  void insert_fanout(CDB_ATOM_ITERM* sink);
 
   // The raw fan-out list: the input terms this output drives, in connection order.
   CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return m_first; }

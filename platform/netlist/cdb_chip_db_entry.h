@@ -9,6 +9,7 @@
 //       CDB_CHIP_DB_ENTRY* chip = design->get_current_state()->get_chip_entry();
 //       if (chip->get_device() == nullptr) ...   // the snapshot's device is not current
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,13 @@ class CDB_CHIP_DB_ENTRY {
   // The device the entry was compiled for, once it is current; not owned.
   DEV_DEVICE* get_device() const { return m_device_ptr; }
   void set_device(DEV_DEVICE* device) { m_device_ptr = device; }
+  // The supply voltage (a DEV_VOLTAGE_ENUM value) the compilation settled at a package pin; 1 (no
+  // voltage) for a pin without one. Not yet kept in snapshots.
+  int get_voltage_at_pin(unsigned pin) const {
+    const auto it = m_pin_voltages.find(pin);
+    return it == m_pin_voltages.end() ? 1 : it->second;
+  }
+  void set_voltage_at_pin(unsigned pin, int voltage) { m_pin_voltages[pin] = voltage; }
 
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
@@ -46,4 +54,5 @@ class CDB_CHIP_DB_ENTRY {
   std::string m_part;
   std::string m_device;
   DEV_DEVICE* m_device_ptr = nullptr;
+  std::map<unsigned, int> m_pin_voltages;
 };

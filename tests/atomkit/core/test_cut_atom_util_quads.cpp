@@ -18,6 +18,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -73,15 +74,7 @@ const char* const k_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text, std::string* error) {
-  static const auto s_index = [] {
-    auto index = std::make_shared<platform::DEV_DATA_INDEX>();
-    std::string e;
-    EXPECT_TRUE(index->add_family_text(k_family, "q.family.json", "/data", &e) && index->finish(&e)) << e;
-    return index;
-  }();
-  std::unique_ptr<DEV_DEVICE> device;
-  platform::dev_device_from_text(text, "q1.device.json", *s_index, 9301, &device, error);
-  return device;
+  return platform::test::device_from_texts(k_family, "q.family.json", text, "q1.device.json", 9301, error);
 }
 
 class CutAtomUtilQuads : public testing::Test {
@@ -289,6 +282,32 @@ TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
   } catch (const platform::internal_error& e) {
     EXPECT_EQ(e.text(), "hier_info != NULL");
   }
+}
+
+}  // namespace
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+// The device-data fuzz seed with every new section is a good file of the shipped part it is read for.
+TEST(CutDeviceSections, TheFuzzSeedWithTheSectionsReads) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  ASSERT_NE(index, nullptr) << error;
+  const std::string text =
+      platform::test::read_all(platform::test::source_root() + "/tests/data/fuzz/device_data/device_sections.json");
+  ASSERT_FALSE(text.empty());
+  std::unique_ptr<DEV_DEVICE> device;
+  ASSERT_TRUE(platform::dev_device_from_text(text, "device_sections.json", *index, 5201, &device, &error)) << error;
+  const DEV_DEVICE_SECTIONS& sections = device->get_sections();
+  EXPECT_NE(sections.get_transceiver_quads(), nullptr);
+  EXPECT_TRUE(sections.is_dqs_pad(3));
+  int mbps = 0;
+  ASSERT_NE(sections.get_io_rates(), nullptr);
+  EXPECT_TRUE(sections.get_io_rates()->find_rate(DEV_IO_STANDARD_LVDS, DEV_IO_RATES::VPAD, true, &mbps));
+  EXPECT_EQ(mbps, 1250);
+  EXPECT_EQ(sections.get_ostvar_types(), std::vector<std::string>{"k4200r"});
 }
 
 }  // namespace

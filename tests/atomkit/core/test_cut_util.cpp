@@ -15,6 +15,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/netlist/cga_static_object.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -225,12 +226,39 @@ TEST(CutUtilLookups, FlagsAreAddedToEveryNameOnce) {
 
 // ---- parameter copying ----
 
-TEST(CutUtilCopy, CountsAddUpAndRefusalsAreCounted) {
-  platform::CGA_SCOPED_FAMILY family(52);
+// Two logic cells of one family to copy attributes between.
+class CutUtilCopy : public ::testing::Test {
+ protected:
+  platform::CGA_SCOPED_FAMILY family{52};
   const CGA_INTERFACE* cga = cga_current_interface();
-  NETLIST_BUILDER b("top");
+  NETLIST_BUILDER b{"top"};
   CDB_ATOM_NODE* src = b.lut("src", 2);
   CDB_ATOM_NODE* dst = b.lut("dst", 2);
+};
+
+// Object attributes travel through the static object of their type, field for field.
+TEST_F(CutUtilCopy, ObjectAttributesAreCopiedThroughTheStaticObjectOfTheirType) {
+  CGA_OBJECT object(5);
+  ASSERT_TRUE(object.set_int_data(CGA_OBJECT_INT_DATA_ENUM(4), 17));
+  ASSERT_TRUE(object.set_string_data(CGA_OBJECT_STRING_DATA_ENUM(0), "held"));
+  ASSERT_TRUE(cga->set_object_data(src, CGA_OBJECT_DATA_ENUM(2), object));
+  unsigned copied = 0, refused = 0;
+  CUT_UTIL::copy_cga_object_parameters(*src, *dst, &copied, &refused);
+  EXPECT_EQ(copied, 1u);
+  EXPECT_EQ(refused, 0u);
+  const std::unique_ptr<CGA_OBJECT> got = cga->create_object(dst, CGA_OBJECT_DATA_ENUM(2));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(*got, object);
+  EXPECT_EQ(cga->create_object(dst, CGA_OBJECT_DATA_ENUM(1)), nullptr);
+  // The holder is the type's own and starts empty on every use.
+  CGA_OBJECT* holder = cga_static_object(CGA_OBJTYPE_ENUM(5));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(*holder, CGA_OBJECT(5));
+  EXPECT_EQ(cga_static_object(CGA_OBJTYPE_ENUM(5)), holder);
+  EXPECT_EQ(cga_static_object(CGA_OBJTYPE_ENUM(-1)), nullptr);
+}
+
+TEST_F(CutUtilCopy, CountsAddUpAndRefusalsAreCounted) {
   unsigned copied = 5, refused = 7;
   CUT_UTIL::copy_cga_parameters(*src, *dst, &copied, &refused);
   EXPECT_EQ(copied, 5u);  // nothing to copy: unchanged
@@ -267,7 +295,7 @@ TEST(CutUtilCopy, CountsAddUpAndRefusalsAreCounted) {
   EXPECT_EQ(self_copied, 7u);
 }
 
-TEST(CutUtilCopy, NeedsAnAttributeInterface) {
+TEST(CutUtilCopyWithoutInterface, NeedsAnAttributeInterface) {
   platform::CGA_SCOPED_FAMILY family(-1);
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* a = b.lut("a", 1);

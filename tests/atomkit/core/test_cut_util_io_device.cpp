@@ -15,6 +15,8 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/device_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -50,26 +52,16 @@ const char* const k_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text) {
-  static const auto s_index = [] {
-    auto index = std::make_shared<platform::DEV_DATA_INDEX>();
-    std::string e;
-    EXPECT_TRUE(index->add_family_text(k_family, "d.family.json", "/data", &e) && index->finish(&e)) << e;
-    return index;
-  }();
-  std::unique_ptr<DEV_DEVICE> device;
   std::string error;
-  platform::dev_device_from_text(text, "d1.device.json", *s_index, 9401, &device, &error);
+  std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(k_family, "d.family.json", text, "d1.device.json", 9401, &error);
   EXPECT_NE(device, nullptr) << error;
   return device;
 }
 
 std::string internal_error_text(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
+  const auto error = platform::test::internal_error_of(body);
+  return error ? error->text() : std::string();
 }
 
 TEST(CutUtilIoDevice, MaximumIoRates) {

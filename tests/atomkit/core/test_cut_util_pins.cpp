@@ -12,6 +12,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -19,12 +20,8 @@ namespace {
 using platform::test::NETLIST_BUILDER;
 
 std::string internal_error_text(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
+  const auto error = platform::test::internal_error_of(body);
+  return error ? error->text() : std::string();
 }
 
 class CutUtilPins : public testing::Test {

@@ -78,4 +78,27 @@ TEST(AtomServices, NewOutputTermIsCreatedThenInserted) {
   EXPECT_EQ(e->module(), "CDB");
 }
 
+// Terms connect and disconnect through their own operations exactly as through the netlist.
+TEST(AtomServices, TermsConnectAndDisconnectThemselves) {
+  CDB_ATOM_NETLIST netlist("top");
+  CDB_ATOM_NODE* a = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "a", {}, {{DB_REG_OUT, 0}});
+  CDB_ATOM_NODE* b = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "b", {{DB_DATA_IN, 0}, {DB_CLOCK, 0}}, {});
+  CDB_ATOM_OTERM* q = a->get_output_term_by_type(DB_REG_OUT, 0);
+  q->insert_fanout(b->get_input_term_by_type(DB_DATA_IN, 0));
+  q->insert_fanout(b->get_input_term_by_type(DB_CLOCK, 0));
+  EXPECT_EQ(b->get_input_term_by_type(DB_DATA_IN, 0)->get_source(), q);
+  EXPECT_EQ(q->begin_raw_iterm_fanout(), b->get_input_term_by_type(DB_DATA_IN, 0));
+  b->get_input_term_by_type(DB_DATA_IN, 0)->disconnect_from_source();
+  EXPECT_EQ(b->get_input_term_by_type(DB_DATA_IN, 0)->get_source(), nullptr);
+  EXPECT_EQ(q->begin_raw_iterm_fanout(), b->get_input_term_by_type(DB_CLOCK, 0));
+  std::string problem;
+  EXPECT_TRUE(netlist.verify(&problem)) << problem;
+  // An input of another netlist is not this output's to drive.
+  CDB_ATOM_NETLIST other("other");
+  CDB_ATOM_NODE* c = other.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "c", {{DB_DATA_IN, 0}}, {});
+  const auto e = platform::test::internal_error_of([&] { q->insert_fanout(c->get_input_term_by_type(DB_DATA_IN, 0)); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(c->get_input_term_by_type(DB_DATA_IN, 0)->get_source(), nullptr);
+}
+
 }  // namespace
