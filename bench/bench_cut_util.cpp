@@ -10,21 +10,12 @@
 #include <memory>
 #include <new>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "cut_util.h"
 #include "platform/netlist/cga_interface.h"
 
-namespace {
-std::atomic<unsigned long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 

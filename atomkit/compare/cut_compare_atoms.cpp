@@ -14,6 +14,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_store.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ CUT_COMPARE_HOOK(CGA_POINTER_DATA_ENUM, true)
 CUT_COMPARE_HOOK(CGA_OTERM_VEC_DATA_ENUM, false)
 CUT_COMPARE_HOOK(CGA_OBJPTR_VEC_DATA_ENUM, false)
 CUT_COMPARE_HOOK(CGA_OBJPTR_2D_DATA_ENUM, false)
-CUT_COMPARE_HOOK(CGA_OBJPTR_DATA_ENUM, true)
+CUT_COMPARE_HOOK(CGA_OBJPTR_DATA_ENUM, false)
 CUT_COMPARE_HOOK(CGA_OBJECT_VEC_DATA_ENUM, false)
 CUT_COMPARE_HOOK(CGA_OBJECT_DATA_ENUM, true)
 CUT_COMPARE_HOOK(CGA_LUTMASK_DATA_ENUM, true)
@@ -165,24 +166,49 @@ bool CUT_COMPARE_ATOMS::are_params_equivalent(std::vector<CDB_ATOM_NODE*>& atoms
   // finding, and the parameters are still compared id by id, which is well defined for any types.
   result = report_atom_difference(atoms, "atom type", &atom_type_key, &atom_type_text, msgr);
   using STEP = bool (CUT_COMPARE_ATOMS::*)(std::vector<CDB_ATOM_NODE*>&, CUT_MSGR*) const;
-  static constexpr STEP k_steps[] = {
-      &CUT_COMPARE_ATOMS::are_bitvecs_equivalent,     &CUT_COMPARE_ATOMS::are_bools_equivalent,
-      &CUT_COMPARE_ATOMS::are_enums_equivalent,       &CUT_COMPARE_ATOMS::are_enum_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_flags_equivalent,       &CUT_COMPARE_ATOMS::are_flag_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_hdbids_equivalent,      &CUT_COMPARE_ATOMS::are_ints_equivalent,
-      &CUT_COMPARE_ATOMS::are_int_2ds_equivalent,     &CUT_COMPARE_ATOMS::are_int_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_iterm_vecs_equivalent,  &CUT_COMPARE_ATOMS::are_lutmasks_equivalent,
-      &CUT_COMPARE_ATOMS::are_objects_equivalent,     &CUT_COMPARE_ATOMS::are_object_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_objptrs_equivalent,     &CUT_COMPARE_ATOMS::are_objptr_2ds_equivalent,
-      &CUT_COMPARE_ATOMS::are_objptr_vecs_equivalent, &CUT_COMPARE_ATOMS::are_oterm_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_pointers_equivalent,    &CUT_COMPARE_ATOMS::are_qwords_equivalent,
-      &CUT_COMPARE_ATOMS::are_strings_equivalent,     &CUT_COMPARE_ATOMS::are_string_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_uints_equivalent,       &CUT_COMPARE_ATOMS::are_uint_vecs_equivalent,
-      &CUT_COMPARE_ATOMS::are_times_equivalent,
+  struct KIND_STEP {
+    platform::CGA_KIND kind;
+    STEP step;
   };
-  for (STEP step : k_steps) {
+  static constexpr KIND_STEP k_steps[] = {
+      {platform::CGA_KIND_BITVEC, &CUT_COMPARE_ATOMS::are_bitvecs_equivalent},
+      {platform::CGA_KIND_BOOL, &CUT_COMPARE_ATOMS::are_bools_equivalent},
+      {platform::CGA_KIND_ENUM, &CUT_COMPARE_ATOMS::are_enums_equivalent},
+      {platform::CGA_KIND_ENUM_VEC, &CUT_COMPARE_ATOMS::are_enum_vecs_equivalent},
+      {platform::CGA_KIND_FLAG, &CUT_COMPARE_ATOMS::are_flags_equivalent},
+      {platform::CGA_KIND_FLAG_VEC, &CUT_COMPARE_ATOMS::are_flag_vecs_equivalent},
+      {platform::CGA_KIND_HDBID, &CUT_COMPARE_ATOMS::are_hdbids_equivalent},
+      {platform::CGA_KIND_INT, &CUT_COMPARE_ATOMS::are_ints_equivalent},
+      {platform::CGA_KIND_INT_2D, &CUT_COMPARE_ATOMS::are_int_2ds_equivalent},
+      {platform::CGA_KIND_INT_VEC, &CUT_COMPARE_ATOMS::are_int_vecs_equivalent},
+      {platform::CGA_KIND_ITERM_VEC, &CUT_COMPARE_ATOMS::are_iterm_vecs_equivalent},
+      {platform::CGA_KIND_LUTMASK, &CUT_COMPARE_ATOMS::are_lutmasks_equivalent},
+      {platform::CGA_KIND_OBJECT, &CUT_COMPARE_ATOMS::are_objects_equivalent},
+      {platform::CGA_KIND_OBJECT_VEC, &CUT_COMPARE_ATOMS::are_object_vecs_equivalent},
+      {platform::CGA_KIND_OBJPTR, &CUT_COMPARE_ATOMS::are_objptrs_equivalent},
+      {platform::CGA_KIND_OBJPTR_2D, &CUT_COMPARE_ATOMS::are_objptr_2ds_equivalent},
+      {platform::CGA_KIND_OBJPTR_VEC, &CUT_COMPARE_ATOMS::are_objptr_vecs_equivalent},
+      {platform::CGA_KIND_OTERM_VEC, &CUT_COMPARE_ATOMS::are_oterm_vecs_equivalent},
+      {platform::CGA_KIND_POINTER, &CUT_COMPARE_ATOMS::are_pointers_equivalent},
+      {platform::CGA_KIND_QWORD, &CUT_COMPARE_ATOMS::are_qwords_equivalent},
+      {platform::CGA_KIND_STRING, &CUT_COMPARE_ATOMS::are_strings_equivalent},
+      {platform::CGA_KIND_STRING_VEC, &CUT_COMPARE_ATOMS::are_string_vecs_equivalent},
+      {platform::CGA_KIND_UINT, &CUT_COMPARE_ATOMS::are_uints_equivalent},
+      {platform::CGA_KIND_UINT_VEC, &CUT_COMPARE_ATOMS::are_uint_vecs_equivalent},
+      {platform::CGA_KIND_TIME, &CUT_COMPARE_ATOMS::are_times_equivalent},
+  };
+  for (const KIND_STEP& s : k_steps) {
     if (!go_on()) break;
-    result = (this->*step)(atoms, msgr) && result;
+    // A kind that no atom holds has nothing to compare.
+    bool held = false;
+    for (const CDB_ATOM_NODE* atom : atoms) {
+      const platform::CGA_ATOM_ATTRS* attrs = atom->get_attrs();
+      if (attrs != nullptr && attrs->next_id(s.kind, -1) >= 0) {
+        held = true;
+        break;
+      }
+    }
+    if (held) result = (this->*s.step)(atoms, msgr) && result;
   }
   return result;
 }

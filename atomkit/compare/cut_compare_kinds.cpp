@@ -2,7 +2,9 @@
 // atoms hold, instantiated per data kind with the kind's read, equality and value text, and the
 // kinds the comparison cannot look into, which are reported as differences instead.
 
+#include <algorithm>
 #include <cinttypes>
+#include <memory>
 #include <utility>
 
 #include "atomkit/compare/cut_compare_internal.h"
@@ -10,7 +12,9 @@
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/catalog/cga_translators.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/netlist/cga_object.h"
 #include "platform/netlist/cga_store.h"
 
 namespace {
@@ -88,7 +92,10 @@ struct ENUM_KIND {
     return cga->get_enum_data(a, E(id), v);
   }
   static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
+  // The value's name in the attribute's value enum; the number when the enum has no name for it.
+  static void text(int id, V v, std::string* s) {
+    if (!astr_get_enum_data_user_string(E(id), v, s)) *s = std::to_string(v);
+  }
 };
 
 struct ENUM_VEC_KIND {
@@ -111,14 +118,25 @@ struct ENUM_VEC_KIND {
     return cga->get_enum_vec(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  static void text(int, const V& v, std::string* s) {
+  static void text(int id, const V& v, std::string* s) {
     s->clear();
+    std::string name;
     for (size_t i = 0; i < v.size(); ++i) {
       if (i) s->push_back(' ');
-      s->append(std::to_string(v[i]));
+      if (!astr_get_enum_data_user_string(E(id), v[i], &name)) name = std::to_string(v[i]);
+      s->append(name);
     }
   }
 };
+
+// Numbers separated by blanks.
+void numbers_text(const std::vector<int>& v, std::string* s) {
+  s->clear();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) s->push_back(' ');
+    s->append(std::to_string(v[i]));
+  }
+}
 
 struct FLAG_KIND {
   using E = CGA_FLAG_DATA_ENUM;
@@ -130,7 +148,18 @@ struct FLAG_KIND {
     return cga->get_flag_data(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  static void text(int, const V& v, std::string* s) { bitvec_value_text(s, v); }
+  // The names of the set flags (a flag without a name by its index), "(none)" for an empty set.
+  static void text(int id, const V& v, std::string* s) {
+    s->clear();
+    std::string name;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!v[i]) continue;
+      if (!astr_get_enum_index_user_string(E(id), static_cast<int>(i), &name)) name = "flag " + std::to_string(i);
+      if (!s->empty()) s->push_back(' ');
+      s->append(name);
+    }
+    if (s->empty()) *s = "(none)";
+  }
 };
 
 struct FLAG_VEC_KIND {
@@ -144,32 +173,6 @@ struct FLAG_VEC_KIND {
   }
   static bool equal(const V& a, const V& b) { return a == b; }
   static void text(int, const V& v, std::string* s) { flag_vec_value_text(s, v); }
-};
-
-struct HDBID_KIND {
-  using E = CGA_HDBID_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_HDBID;
-  static constexpr const char* label = nullptr;
-  static constexpr const char* header = "are_hdbids_equivalent: %s";
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_hdbid_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
-};
-
-struct INT_KIND {
-  using E = CGA_INT_DATA_ENUM;
-  using V = int;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_INT;
-  static constexpr const char* label = "INT_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_int_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
 
 struct INT_2D_KIND {
@@ -204,7 +207,7 @@ struct INT_VEC_KIND {
     return cga->get_int_vec(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  static void text(int id, const V& v, std::string* s) { ENUM_VEC_KIND::text(id, v, s); }
+  static void text(int, const V& v, std::string* s) { numbers_text(v, s); }
 };
 
 struct LUTMASK_KIND {
@@ -223,31 +226,34 @@ struct LUTMASK_KIND {
   }
 };
 
-struct POINTER_KIND {
-  using E = CGA_POINTER_DATA_ENUM;
-  using V = uint64_t;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_POINTER;
-  static constexpr const char* label = nullptr;
-  static constexpr const char* header = "are_pointers_equivalent: %s";
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_pointer_data(a, E(id), v);
-  }
+// Kinds whose values are numbers, shown in decimal (unsigned ones as unsigned).
+template <class DATA_ENUM, class VALUE, CGA_KIND KIND, const char* LABEL, const char* HEADER,
+          bool (CGA_INTERFACE::*GET)(const CDB_ATOM_NODE*, DATA_ENUM, VALUE*) const>
+struct NUMBER_KIND {
+  using E = DATA_ENUM;
+  using V = VALUE;
+  static constexpr CGA_KIND kind = KIND;
+  static constexpr const char* label = LABEL;
+  static constexpr const char* header = HEADER;
+  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) { return (cga->*GET)(a, E(id), v); }
   static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = u64_text(v); }
+  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
-
-struct QWORD_KIND {
-  using E = CGA_QWORD_DATA_ENUM;
-  using V = uint64_t;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_QWORD;
-  static constexpr const char* label = "QWORD_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_qword_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = u64_text(v); }
-};
+constexpr char k_hdbid_header[] = "are_hdbids_equivalent: %s";
+constexpr char k_pointer_header[] = "are_pointers_equivalent: %s";
+constexpr char k_int_label[] = "INT_COMPARE_HELPER";
+constexpr char k_qword_label[] = "QWORD_COMPARE_HELPER";
+constexpr char k_uint_label[] = "UINT_COMPARE_HELPER";
+using HDBID_KIND = NUMBER_KIND<CGA_HDBID_DATA_ENUM, unsigned, platform::CGA_KIND_HDBID, nullptr, k_hdbid_header,
+                               &CGA_INTERFACE::get_hdbid_data>;
+using INT_KIND = NUMBER_KIND<CGA_INT_DATA_ENUM, int, platform::CGA_KIND_INT, k_int_label, nullptr,
+                             &CGA_INTERFACE::get_int_data>;
+using POINTER_KIND = NUMBER_KIND<CGA_POINTER_DATA_ENUM, uint64_t, platform::CGA_KIND_POINTER, nullptr, k_pointer_header,
+                                 &CGA_INTERFACE::get_pointer_data>;
+using QWORD_KIND = NUMBER_KIND<CGA_QWORD_DATA_ENUM, uint64_t, platform::CGA_KIND_QWORD, k_qword_label, nullptr,
+                               &CGA_INTERFACE::get_qword_data>;
+using UINT_KIND = NUMBER_KIND<CGA_UINT_DATA_ENUM, unsigned, platform::CGA_KIND_UINT, k_uint_label, nullptr,
+                              &CGA_INTERFACE::get_uint_data>;
 
 struct STRING_KIND {
   using E = CGA_STRING_DATA_ENUM;
@@ -273,19 +279,6 @@ struct STRING_VEC_KIND {
   }
   static bool equal(const V& a, const V& b) { return a == b; }
   static void text(int, const V& v, std::string* s) { string_vec_value_text(s, v); }
-};
-
-struct UINT_KIND {
-  using E = CGA_UINT_DATA_ENUM;
-  using V = unsigned;
-  static constexpr CGA_KIND kind = platform::CGA_KIND_UINT;
-  static constexpr const char* label = "UINT_COMPARE_HELPER";
-  static constexpr const char* header = nullptr;
-  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
-    return cga->get_uint_data(a, E(id), v);
-  }
-  static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
 };
 
 struct UINT_VEC_KIND {
@@ -439,6 +432,271 @@ struct CUT_COMPARE_KIND_RUNNER<OPAQUE_KIND<E, KIND>> {
   }
 };
 
+// ---- objects ------------------------------------------------------------------------------------
+// An object parameter is compared field by field: each differing field is reported on its own (the
+// field's name and both values), and the parameter itself once more with the objects' types.
+
+namespace {
+
+struct OBJECT_FIELD_CONTEXT {
+  const CUT_COMPARE_ATOMS* parent;
+  CUT_MSGR* msgr;
+  bool debug;
+};
+
+template <class E>
+using FIELD_HOOK = bool (*)(const CUT_COMPARE_ATOMS&, CDB_ATOM_TYPE, E);
+
+// One field kind: read, text. Vectors are read whole.
+struct FIELD_BOOL {
+  using E = CGA_OBJECT_BOOL_DATA_ENUM;
+  using V = bool;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_BOOL;
+  static constexpr const char* header = "are_object_bools_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_bool_data(E(id), v); }
+  static void text(int, V v, std::string* s) { bool_value_text(s, v); }
+};
+struct FIELD_ENUM {
+  using E = CGA_OBJECT_ENUM_DATA_ENUM;
+  using V = int;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_ENUM;
+  static constexpr const char* header = "are_object_enums_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_enum_data(E(id), v); }
+  static void text(int id, V v, std::string* s) {
+    if (!astr_get_enum_data_user_string(E(id), v, s)) *s = std::to_string(v);
+  }
+};
+template <class DATA_ENUM, CGA_KIND KIND>
+bool read_vec(const CGA_OBJECT& o, int id, std::vector<int>* v) {
+  unsigned size = 0;
+  bool ok = false;
+  if constexpr (KIND == platform::CGA_KIND_OBJECT_ENUM_VEC)
+    ok = o.size_of_enum_vec(DATA_ENUM(id), &size);
+  else
+    ok = o.size_of_int_vec(DATA_ENUM(id), &size);
+  if (!ok) return false;
+  v->assign(size, 0);
+  for (unsigned i = 0; i < size; ++i) {
+    bool element = false;
+    if constexpr (KIND == platform::CGA_KIND_OBJECT_ENUM_VEC)
+      element = o.get_enum_vec_data(DATA_ENUM(id), i, &(*v)[i]);
+    else
+      element = o.get_int_vec_data(DATA_ENUM(id), i, &(*v)[i]);
+    if (!element) return false;
+  }
+  return true;
+}
+struct FIELD_ENUM_VEC {
+  using E = CGA_OBJECT_ENUM_VEC_DATA_ENUM;
+  using V = std::vector<int>;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_ENUM_VEC;
+  static constexpr const char* header = "are_object_enum_vecs_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return read_vec<E, kind>(o, id, v); }
+  static void text(int id, const V& v, std::string* s) {
+    s->clear();
+    std::string name;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i) s->push_back(' ');
+      if (!astr_get_enum_data_user_string(E(id), v[i], &name)) name = std::to_string(v[i]);
+      s->append(name);
+    }
+  }
+};
+struct FIELD_FLOAT {
+  using E = CGA_OBJECT_FLOAT_DATA_ENUM;
+  using V = double;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_FLOAT;
+  static constexpr const char* header = "are_object_floats_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_float_data(E(id), v); }
+  static void text(int, V v, std::string* s) { *s = cut_safe_printf_text("%f", v); }
+};
+// Fields whose values are numbers, shown in decimal.
+template <class DATA_ENUM, class VALUE, CGA_KIND KIND, const char* HEADER,
+          bool (CGA_OBJECT::*GET)(DATA_ENUM, VALUE*) const>
+struct FIELD_NUMBER {
+  using E = DATA_ENUM;
+  using V = VALUE;
+  static constexpr CGA_KIND kind = KIND;
+  static constexpr const char* header = HEADER;
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return (o.*GET)(E(id), v); }
+  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
+};
+constexpr char k_object_hdbid_header[] = "are_object_hdbids_equivalent: %s";
+constexpr char k_object_int_header[] = "are_object_ints_equivalent: %s";
+constexpr char k_object_uint_header[] = "are_object_uints_equivalent: %s";
+using FIELD_HDBID = FIELD_NUMBER<CGA_OBJECT_HDBID_DATA_ENUM, unsigned, platform::CGA_KIND_OBJECT_HDBID,
+                                 k_object_hdbid_header, &CGA_OBJECT::get_hdbid_data>;
+using FIELD_INT = FIELD_NUMBER<CGA_OBJECT_INT_DATA_ENUM, int, platform::CGA_KIND_OBJECT_INT, k_object_int_header,
+                               &CGA_OBJECT::get_int_data>;
+using FIELD_UINT = FIELD_NUMBER<CGA_OBJECT_UINT_DATA_ENUM, unsigned, platform::CGA_KIND_OBJECT_UINT,
+                                k_object_uint_header, &CGA_OBJECT::get_uint_data>;
+
+struct FIELD_INT_VEC {
+  using E = CGA_OBJECT_INT_VEC_DATA_ENUM;
+  using V = std::vector<int>;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_INT_VEC;
+  static constexpr const char* header = "are_object_int_vecs_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return read_vec<E, kind>(o, id, v); }
+  static void text(int, const V& v, std::string* s) { numbers_text(v, s); }
+};
+struct FIELD_STRING {
+  using E = CGA_OBJECT_STRING_DATA_ENUM;
+  using V = std::string;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT_STRING;
+  static constexpr const char* header = "are_object_strings_equivalent: %s";
+  static bool get(const CGA_OBJECT& o, int id, V* v) { return o.get_string_data(E(id), v); }
+  static void text(int, const V& v, std::string* s) { *s = v; }
+};
+// The field ids either object holds, in increasing order.
+std::vector<int> held_fields(const CGA_OBJECT& a, const CGA_OBJECT& b, CGA_KIND kind) {
+  std::vector<int> ids = a.get_data_ids(kind);
+  const std::vector<int> more = b.get_data_ids(kind);
+  ids.insert(ids.end(), more.begin(), more.end());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+}  // namespace
+
+// Fields of two objects of one parameter: the reference atom's object against a compared atom's.
+struct CUT_COMPARE_OBJECT_FIELDS {
+  using PAIR = std::pair<const CDB_ATOM_NODE*, const CGA_OBJECT*>;
+
+  template <class F>
+  static bool compare(const OBJECT_FIELD_CONTEXT& ctx, const PAIR& a, const PAIR& b) {
+    bool result = true;
+    const CDB_ATOM_TYPE type = a.first->get_atom_type();
+    for (int id : held_fields(*a.second, *b.second, F::kind)) {
+      if (!result && ctx.msgr == nullptr) break;
+      if (!ctx.parent->is_valid_for_compare(type, static_cast<typename F::E>(id))) continue;
+      typename F::V va{}, vb{};
+      const bool ha = F::get(*a.second, id, &va);
+      const bool hb = F::get(*b.second, id, &vb);
+      std::string ta = k_no_value, tb = k_no_value;
+      if (ha) F::text(id, va, &ta);
+      if (hb) F::text(id, vb, &tb);
+      if (ta.empty()) ta = k_empty;
+      if (tb.empty()) tb = k_empty;
+      if (ctx.debug) {
+        trace(F::header, platform::cga_id_to_debug_name(F::kind, id).c_str());
+        trace("     %s = %s", a.first->get_string_hpath().c_str(), ta.c_str());
+        trace("     %s = %s", b.first->get_string_hpath().c_str(), tb.c_str());
+      }
+      if (ha == hb && (!ha || va == vb)) continue;
+      result = false;
+      MSG_POST* error = nullptr;
+      MSG_I* info = nullptr;
+      const std::string name = platform::cga_id_to_user_name(F::kind, id);
+      ctx.parent->param_error_msg(a.first, b.first, name.c_str(), ta.c_str(), tb.c_str(), error, info, ctx.msgr);
+      if (ctx.msgr != nullptr && error != nullptr) ctx.msgr->add(error);
+    }
+    return result;
+  }
+
+  // Object-pointer fields cannot be looked into: an admitted one is a difference.
+  template <class E, CGA_KIND KIND>
+  static bool opaque(const OBJECT_FIELD_CONTEXT& ctx, const PAIR& a, const PAIR& b, const char* header) {
+    bool result = true;
+    for (int id : held_fields(*a.second, *b.second, KIND)) {
+      if (!result && ctx.msgr == nullptr) break;
+      if (!ctx.parent->is_valid_for_compare(a.first->get_atom_type(), static_cast<E>(id))) continue;
+      result = false;
+      if (ctx.debug) trace(header, platform::cga_id_to_debug_name(KIND, id).c_str());
+      MSG_POST* error = nullptr;
+      MSG_I* info = nullptr;
+      const std::string name = platform::cga_id_to_user_name(KIND, id);
+      ctx.parent->param_error_msg(a.first, b.first, name.c_str(), k_not_comparable, k_not_comparable, error, info,
+                                  ctx.msgr);
+      if (ctx.msgr != nullptr && error != nullptr) ctx.msgr->add(error);
+    }
+    return result;
+  }
+
+  static bool are_object_fields_equivalent(const OBJECT_FIELD_CONTEXT& ctx, const PAIR& a, const PAIR& b) {
+    bool result = true;
+    auto go_on = [&] { return result || ctx.msgr != nullptr; };
+    if (go_on()) result = compare<FIELD_BOOL>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_ENUM>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_ENUM_VEC>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_FLOAT>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_HDBID>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_INT>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_INT_VEC>(ctx, a, b) && result;
+    if (go_on())
+      result = opaque<CGA_OBJECT_OBJPTR_DATA_ENUM, platform::CGA_KIND_OBJECT_OBJPTR>(
+                   ctx, a, b, "are_object_objptrs_equivalent: %s") &&
+               result;
+    if (go_on())
+      result = opaque<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM, platform::CGA_KIND_OBJECT_OBJPTR_VEC>(
+                   ctx, a, b, "are_object_objptr_vecs_equivalent: %s") &&
+               result;
+    if (go_on()) result = compare<FIELD_STRING>(ctx, a, b) && result;
+    if (go_on()) result = compare<FIELD_UINT>(ctx, a, b) && result;
+    return result;
+  }
+};
+
+namespace {
+std::string object_type_text(const CGA_OBJECT& object) {
+  return "object type " + std::to_string(object.get_object_type());
+}
+}  // namespace
+
+template <>
+struct CUT_COMPARE_KIND_RUNNER<CGA_OBJECT> {
+  static bool run(const CUT_COMPARE_ATOMS& self, std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) {
+    CUT_COMPARE_CHECK(!atoms.empty(), "!atom_node_vec.empty()");
+    const CGA_INTERFACE* cga = current_interface();
+    CUT_COMPARE_CHECK(self.m_true_string != nullptr, "m_true_string");
+    CUT_COMPARE_CHECK(self.m_false_string != nullptr, "m_false_string");
+    const CDB_ATOM_NODE* ref = atoms.front();
+    const OBJECT_FIELD_CONTEXT ctx{&self, msgr, self.m_debug_msg};
+    bool result = true;
+    constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT;
+    for (int id = next_held_id(atoms, kind, -1); id >= 0; id = next_held_id(atoms, kind, id)) {
+      if (!result && msgr == nullptr) break;
+      if (!self.is_valid_for_compare(ref->get_atom_type(), CGA_OBJECT_DATA_ENUM(id))) continue;
+      const std::unique_ptr<CGA_OBJECT> ref_object = cga->create_object(ref, CGA_OBJECT_DATA_ENUM(id));
+      const std::string ref_text = ref_object ? object_type_text(*ref_object) : k_no_value;
+      if (self.m_debug_msg) {
+        trace("%s: %s", "OBJECT_COMPARE_HELPER", platform::cga_id_to_debug_name(kind, id).c_str());
+        trace("       %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
+      }
+      MSG_POST* error = nullptr;
+      MSG_I* info = nullptr;
+      for (size_t i = 1; i < atoms.size(); ++i) {
+        if (!result && msgr == nullptr) break;
+        const std::unique_ptr<CGA_OBJECT> object = cga->create_object(atoms[i], CGA_OBJECT_DATA_ENUM(id));
+        const std::string text = object ? object_type_text(*object) : k_no_value;
+        if (self.m_debug_msg) trace("       %s = %s", atoms[i]->get_string_hpath().c_str(), text.c_str());
+        bool equal = (ref_object == nullptr) == (object == nullptr);
+        if (equal && ref_object != nullptr) {
+          equal = ref_object->get_object_type() == object->get_object_type();
+          // The fields are compared (and their differences reported) even when the types differ.
+          equal = CUT_COMPARE_OBJECT_FIELDS::are_object_fields_equivalent(ctx, {ref, ref_object.get()},
+                                                                          {atoms[i], object.get()}) &&
+                  equal;
+        }
+        if (equal) continue;
+        result = false;
+        const std::string name = platform::cga_id_to_user_name(kind, id);
+        if (self.m_debug_msg) {
+          trace("DIFFERENCE FOUND a=%u b=%u %s, av=%s bv=%s", ref->get_id(), atoms[i]->get_id(), name.c_str(),
+                ref_text.c_str(), text.c_str());
+        }
+        self.param_error_msg(ref, atoms[i], name.c_str(), ref_text.c_str(), text.c_str(), error, info, msgr);
+      }
+      if (msgr != nullptr && error != nullptr) msgr->add(error);
+    }
+    return result;
+  }
+};
+
+bool CUT_COMPARE_ATOMS::are_objects_equivalent(std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) const {
+  return CUT_COMPARE_KIND_RUNNER<CGA_OBJECT>::run(*this, atoms, msgr);
+}
+
 #define CUT_COMPARE_VALUE_KIND(member, K) \
   bool CUT_COMPARE_ATOMS::member(std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) const { \
     return CUT_COMPARE_KIND_RUNNER<K>::run(*this, atoms, msgr);                             \
@@ -469,7 +727,6 @@ CUT_COMPARE_VALUE_KIND(are_times_equivalent, TIME_KIND)
   }
 CUT_COMPARE_OPAQUE_KIND(are_iterm_vecs_equivalent, CGA_ITERM_VEC_DATA_ENUM, CGA_KIND_ITERM_VEC,
                         "are_iterm_vecs_equivalent: %s")
-CUT_COMPARE_OPAQUE_KIND(are_objects_equivalent, CGA_OBJECT_DATA_ENUM, CGA_KIND_OBJECT, "OBJECT_COMPARE_HELPER: %s")
 CUT_COMPARE_OPAQUE_KIND(are_object_vecs_equivalent, CGA_OBJECT_VEC_DATA_ENUM, CGA_KIND_OBJECT_VEC,
                         "are_object_vecs_equivalent: %s")
 CUT_COMPARE_OPAQUE_KIND(are_objptrs_equivalent, CGA_OBJPTR_DATA_ENUM, CGA_KIND_OBJPTR, "OBJPTR_COMPARE_HELPER: %s")

@@ -25,8 +25,9 @@
 //
 // Hooks
 //   The base hooks admit every parameter and port of the kinds it can compare; the kinds it cannot
-//   compare (input- and output-term vectors, object vectors, object-pointer vectors and tables, and
-//   object-pointer fields) are not comparable: the hook answers false. A subclass that admits such
+//   compare (input- and output-term vectors, object vectors, object pointers, their vectors and
+//   tables, and object-pointer fields) are not comparable: the hook answers false. Objects are
+//   compared field by field. A subclass that admits such
 //   a parameter gets a difference for it, never a stopped process.
 //
 // Invariants
@@ -236,6 +237,7 @@ class CUT_COMPARE_ATOMS {
  private:
   template <class K>
   friend struct CUT_COMPARE_KIND_RUNNER;
+  friend struct CUT_COMPARE_OBJECT_FIELDS;
 
   // Same and consistent source together, in one walk over the port bits, for the answer alone
   // (no messenger, no trace): what every check asks of the ports when nothing is reported.

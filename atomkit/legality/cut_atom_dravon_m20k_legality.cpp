@@ -34,7 +34,7 @@ constexpr CDB_RAM_FLAG_ENUM k_output_on_clk1 = CDB_RAM_DATA_OUT_CLOCK1;
 constexpr CDB_RAM_FLAG_ENUM k_clear_used[2] = {CDB_RAM_CLEAR_DATA_OUT, CDB_RAM_CLEAR_ADDRESS};
 constexpr CDB_RAM_FLAG_ENUM k_clear_on_clr1[2] = {CDB_RAM_CLEAR_DATA_OUT_CLR1, CDB_RAM_CLEAR_ADDRESS_CLR1};
 // The same-port read-during-write flags of the read-before-write modes.
-constexpr CDB_RAM_FLAG_ENUM k_read_before_write[2] = {CDB_RAM_OLD_DATA, CDB_RAM_FLOW_THRU_2};
+constexpr CDB_RAM_FLAG_ENUM k_read_before_write[2] = {CDB_RAM_OLD_DATA, CDB_RAM_NEW_DATA_WITH_NBE_READ};
 
 bool any_clk1_input(const CDB_RAM_FLAG_SET& f) {
   return std::any_of(std::begin(k_input_registers), std::end(k_input_registers),

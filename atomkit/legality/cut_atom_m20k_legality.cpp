@@ -183,16 +183,11 @@ namespace {
 
 using FAMILY = CUT_M20K_FAMILY;
 
-bool switch_on(FAMILY family, const char* pelgar, const char* halvrin, const char* yuldrin) {
-  static const platform::CFG_CACHED_BOOL p(pelgar, false);
-  static const platform::CFG_CACHED_BOOL h(halvrin, false);
-  static const platform::CFG_CACHED_BOOL y(yuldrin, false);
-  return family == FAMILY::PELGAR ? p.get() : family == FAMILY::HALVRIN ? h.get() : y.get();
-}
-
 bool skip_switch(FAMILY family) {
-  return switch_on(family, "pg_m20k_skip_cut_legality_checks", "hv_m20k_skip_cut_legality_checks",
-                   "ydk_m20k_skip_cut_legality_checks");
+  static const platform::CFG_CACHED_BOOL p("pg_m20k_skip_cut_legality_checks", false);
+  static const platform::CFG_CACHED_BOOL h("hv_m20k_skip_cut_legality_checks", false);
+  static const platform::CFG_CACHED_BOOL y("ydk_m20k_skip_cut_legality_checks", false);
+  return family == FAMILY::PELGAR ? p.get() : family == FAMILY::HALVRIN ? h.get() : y.get();
 }
 
 bool entry_message_switch(FAMILY family) {

@@ -50,8 +50,9 @@ inline constexpr CDB_RAM_FLAG_ENUM k_m20k_input_ena[4] = {CDB_RAM_INPUT_ENA0, CD
 inline constexpr CDB_RAM_FLAG_ENUM k_m20k_output_ena[2] = {CDB_RAM_OUTPUT_ENA0, CDB_RAM_OUTPUT_ENA1};
 inline constexpr CDB_RAM_FLAG_ENUM k_m20k_aclear_used = CDB_RAM_CLEAR_DATA_OUT;
 inline constexpr CDB_RAM_FLAG_ENUM k_m20k_sclear_used = CDB_RAM_SCLEAR_DATA_OUT;
-inline constexpr CDB_RAM_FLAG_ENUM k_m20k_aclear01_used[2] = {CDB_RAM_DATA_OUT_CLEAR0, CDB_RAM_DATA_OUT_CLEAR1};
-inline constexpr CDB_RAM_FLAG_ENUM k_m20k_sclear01_used[2] = {CDB_RAM_DATA_OUT_SCLEAR, CDB_RAM_SCLEAR_DATA_OUT};
+// Yuldrin: the output-register clear flags of its two asynchronous and two synchronous clears.
+inline constexpr CDB_RAM_FLAG_ENUM k_m20k_aclear01_used[2] = {CDB_RAM_DATA_OUT_ACLR0, CDB_RAM_DATA_OUT_ACLR1};
+inline constexpr CDB_RAM_FLAG_ENUM k_m20k_sclear01_used[2] = {CDB_RAM_DATA_OUT_SCLR0, CDB_RAM_DATA_OUT_SCLR1};
 
 enum class CUT_M20K_FAMILY { PELGAR, HALVRIN, YULDRIN };
 

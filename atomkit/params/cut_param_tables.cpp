@@ -1,6 +1,7 @@
 // The table-driven parameter lists: cut_param_lists.def expanded once into (attribute, name) entries.
 //
-// Rows of a list, in order: CUT_PARAM (one name), CUT_PARAM_RANGE (prefix, number first..last,
+// Rows of a list, in order: CUT_PARAM (one name), CUT_PARAM_AS (a name read from the attribute of
+// another catalogue name), CUT_PARAM_RANGE (prefix, number first..last,
 // suffix), CUT_PARAM_EACH(sequence) / CUT_PARAM_EACH_RANGE(first, last) ... CUT_PARAM_END (the rows
 // between, once per member of the sequence; "{0}" in a name is the outermost group's member, "{1}"
 // the next one in), CUT_PARAM_LIKE(base) (the base list's entries), CUT_PARAM_INSERT_AFTER and
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kModule = "CUT";
 constexpr const char* kSource = "cut_param_tables";
 
-enum class OP : unsigned char { LIST, PARAM, RANGE, EACH, EACH_RANGE, END, LIKE, INSERT_AFTER, REMOVE };
+enum class OP : unsigned char { LIST, PARAM, PARAM_AS, RANGE, EACH, EACH_RANGE, END, LIKE, INSERT_AFTER, REMOVE };
 
 struct ROW {
   OP op;
@@ -56,6 +57,7 @@ constexpr SEQUENCE k_sequences[] = {
 constexpr ROW k_rows[] = {
 #define CUT_PARAM_LIST(id) {OP::LIST, KIND(BOOL), #id, nullptr, 0, 0, CUT_PARAM_LIST_##id},
 #define CUT_PARAM(kind, name) {OP::PARAM, KIND(kind), name, nullptr, 0, 0, 0},
+#define CUT_PARAM_AS(kind, name, attribute) {OP::PARAM_AS, KIND(kind), name, attribute, 0, 0, 0},
 #define CUT_PARAM_RANGE(kind, prefix, first, last, suffix) {OP::RANGE, KIND(kind), prefix, suffix, first, last, 0},
 #define CUT_PARAM_EACH(seq) {OP::EACH, KIND(BOOL), #seq, nullptr, 0, 0, 0},
 #define CUT_PARAM_EACH_RANGE(first, last) {OP::EACH_RANGE, KIND(BOOL), nullptr, nullptr, first, last, 0},
@@ -66,6 +68,7 @@ constexpr ROW k_rows[] = {
 #include "cut_param_lists.def"
 #undef CUT_PARAM_LIST
 #undef CUT_PARAM
+#undef CUT_PARAM_AS
 #undef CUT_PARAM_RANGE
 #undef CUT_PARAM_EACH
 #undef CUT_PARAM_EACH_RANGE
@@ -98,8 +101,9 @@ std::string substitute(std::string_view pattern, const std::vector<std::string>&
   return out;
 }
 
-CUT_PARAM_TABLE_ENTRY resolve(platform::CGA_KIND kind, std::string name) {
-  const int id = platform::cga_id_from_name(kind, name);
+// `attribute` names the catalogue's attribute when it differs from the listed name.
+CUT_PARAM_TABLE_ENTRY resolve(platform::CGA_KIND kind, std::string name, const char* attribute = nullptr) {
+  const int id = platform::cga_id_from_name(kind, attribute != nullptr ? std::string_view(attribute) : std::string_view(name));
   if (!platform::cga_id_in_range(kind, id)) fail("parameter list: no attribute for \"" + name + "\"");
   return CUT_PARAM_TABLE_ENTRY{kind, id, std::move(name)};
 }
@@ -128,6 +132,10 @@ size_t expand(size_t begin, size_t end, std::vector<std::string>& members, std::
     switch (row.op) {
       case OP::PARAM:
         out.push_back(resolve(row.kind, substitute(row.text, members)));
+        ++i;
+        break;
+      case OP::PARAM_AS:
+        out.push_back(resolve(row.kind, substitute(row.text, members), row.text2));
         ++i;
         break;
       case OP::RANGE:

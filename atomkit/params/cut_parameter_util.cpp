@@ -291,7 +291,11 @@ void CUT_PARAMETER_UTIL_IMPL::add_enum_parameters_by_param_type(const CDB_ATOM_N
 // Table-driven lists
 
 void CUT_PARAMETER_UTIL_IMPL::list_table(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list) {
-  for (const CUT_PARAM_TABLE_ENTRY& entry : cut_param_table(list)) {
+  for (const CUT_PARAM_TABLE_ENTRY& entry : cut_param_table(list)) list_entry(atom, entry);
+}
+
+void CUT_PARAMETER_UTIL_IMPL::list_entry(const CDB_ATOM_NODE* atom, const CUT_PARAM_TABLE_ENTRY& entry) {
+  {
     const char* name = entry.name.c_str();
     switch (entry.kind) {
       case platform::CGA_KIND_BITVEC:

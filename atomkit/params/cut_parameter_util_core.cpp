@@ -91,29 +91,42 @@ constexpr WYS_PARAM_TYPE k_halvrin_widths[] = {
 
 }  // namespace
 
-void CUT_PARAMETER_UTIL_IMPL::remove_zero_widths(const CDB_ATOM_NODE* atom, const WYS_PARAM_TYPE* widths, int n) {
-  std::vector<const char*> names;
-  for (int i = 0; i < n; ++i) {
-    const char* name = WYS_INFO::get_string_for_param_type(atom->get_wysiwyg_type(), widths[i], DEV_PHYS_IMPL_DEFAULT);
-    if (name != nullptr) names.push_back(name);
+void CUT_PARAMETER_UTIL_IMPL::list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list, const WYS_PARAM_TYPE* widths,
+                                       int n) {
+  const char* names[18] = {};
+  for (int i = 0; i < n && i < 18; ++i) {
+    names[i] = WYS_INFO::get_string_for_param_type(atom->get_wysiwyg_type(), widths[i], DEV_PHYS_IMPL_DEFAULT);
   }
-  std::erase_if(*m_param_list, [&](const CUT_ATOM_PARAMETER& entry) {
-    return std::any_of(names.begin(), names.end(), [&](const char* name) { return entry.name() == name; }) &&
-           entry.get_int_value() == 0;
-  });
+  const auto is_width = [&](const std::string& name) {
+    for (int i = 0; i < n && i < 18; ++i) {
+      if (names[i] != nullptr && name == names[i]) return true;
+    }
+    return false;
+  };
+  // Building the filtered list directly keeps the order the removal would leave and makes no entry
+  // for a width that is left out.
+  for (const CUT_PARAM_TABLE_ENTRY& entry : cut_param_table(list)) {
+    if (entry.kind == platform::CGA_KIND_UINT && is_width(entry.name)) {
+      unsigned value = 0;
+      if (!cga_current_interface()->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(entry.id), &value)) {
+        add_uint_parameter(atom, static_cast<CGA_UINT_DATA_ENUM>(entry.id), entry.name.c_str());  // reports it
+      }
+      if (value == 0) continue;
+      append(CUT_ATOM_PARAMETER::make_unsigned(entry.name, value));
+      continue;
+    }
+    list_entry(atom, entry);
+  }
 }
 
 void CUT_PARAMETER_UTIL_IMPL::list_dravon_dsp_parameters(CDB_ATOM_NODE* atom) {
-  list_table(atom, CUT_PARAM_LIST_DRAVON_DSP);
-  remove_zero_widths(atom, k_core_widths, static_cast<int>(std::size(k_core_widths)));
+  list_dsp(atom, CUT_PARAM_LIST_DRAVON_DSP, k_core_widths, static_cast<int>(std::size(k_core_widths)));
 }
 void CUT_PARAMETER_UTIL_IMPL::list_pelgar_dsp_parameters(CDB_ATOM_NODE* atom) {
-  list_table(atom, CUT_PARAM_LIST_PELGAR_DSP);
-  remove_zero_widths(atom, k_core_widths, static_cast<int>(std::size(k_core_widths)));
+  list_dsp(atom, CUT_PARAM_LIST_PELGAR_DSP, k_core_widths, static_cast<int>(std::size(k_core_widths)));
 }
 void CUT_PARAMETER_UTIL_IMPL::list_halvrin_dsp_parameters(CDB_ATOM_NODE* atom) {
-  list_table(atom, CUT_PARAM_LIST_HALVRIN_DSP);
-  remove_zero_widths(atom, k_halvrin_widths, static_cast<int>(std::size(k_halvrin_widths)));
+  list_dsp(atom, CUT_PARAM_LIST_HALVRIN_DSP, k_halvrin_widths, static_cast<int>(std::size(k_halvrin_widths)));
 }
 
 // IO calibration sequencers --------------------------------------------------------------------

@@ -18,6 +18,7 @@ class KTL_ENUM_BASE;
 enum CUT_PARAM_LIST_ID : int {
 #define CUT_PARAM_LIST(id) CUT_PARAM_LIST_##id,
 #define CUT_PARAM(kind, name)
+#define CUT_PARAM_AS(kind, name, attribute)
 #define CUT_PARAM_RANGE(kind, prefix, first, last, suffix)
 #define CUT_PARAM_EACH(seq)
 #define CUT_PARAM_EACH_RANGE(first, last)
@@ -28,6 +29,7 @@ enum CUT_PARAM_LIST_ID : int {
 #include "cut_param_lists.def"
 #undef CUT_PARAM_LIST
 #undef CUT_PARAM
+#undef CUT_PARAM_AS
 #undef CUT_PARAM_RANGE
 #undef CUT_PARAM_EACH
 #undef CUT_PARAM_EACH_RANGE
@@ -94,6 +96,7 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
 
   // Builders (one per list; the dispatch table names them).
   void list_table(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list);
+  void list_entry(const CDB_ATOM_NODE* atom, const CUT_PARAM_TABLE_ENTRY& entry);
   void list_generic(CDB_ATOM_NODE* atom);
   void list_no_parameters(CDB_ATOM_NODE*) {}
   void list_io_ibuf_parameters(CDB_ATOM_NODE* atom);
@@ -127,7 +130,8 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   void list_register_parameters(CDB_ATOM_NODE* atom, bool with_latch_mark);
   void list_lut_parameters(CDB_ATOM_NODE* atom, int n, const WYS_PARAM_TYPE* params,
                            const CGA_ENUM_DATA_ENUM* data);
-  void remove_zero_widths(const CDB_ATOM_NODE* atom, const WYS_PARAM_TYPE* widths, int n);
+  // The DSP lists: the fixed settings with every width of value 0 left out (read, never listed).
+  void list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list, const WYS_PARAM_TYPE* widths, int n);
   void remove_fw_contents_unless(bool keep);
   void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source);
 

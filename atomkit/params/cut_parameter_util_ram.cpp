@@ -167,10 +167,13 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
   const auto number = [list](const std::string& name, unsigned value) {
     list->push_back(CUT_ATOM_PARAMETER::make_unsigned(name, value));
   };
+  // A checked read stops on an atom without the value; an atom type that has no such parameter at
+  // all (its schema lacks it, as the Dravon block lacks the ECC pipeline stage) lists it empty
+  // instead of stopping every list of that type.
   const auto enum_text = [&](CGA_ENUM_DATA_ENUM id, bool checked, const char* read_text) {
     int value = 0;
     const bool read = cga_current_interface()->get_enum_data(atom, id, &value);
-    if (checked && !read) fail(read_text);
+    if (checked && !read && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_ENUM, id)) fail(read_text);
     return read ? cut_param_enum_text(id, value) : std::string();
   };
 
@@ -465,7 +468,7 @@ void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, c
   // 4, 5: the output register (flags of item 0; unreadable flags count as none).
   CDB_RAM_FLAG_SET flags;
   uint32_t words[3] = {0, 0, 0};
-  if (cga->get_flag_words(atom, static_cast<CGA_FLAG_DATA_ENUM>(0), words, 3)) {
+  if (cga->get_flag_words(atom, CGA_FLAG_RAM_FLAGS, words, 3)) {
     for (int f = 0; f < static_cast<int>(k_cdb_ram_flag_count); ++f) {
       if ((words[f / 32] >> (f % 32)) & 1u) flags.set(f);
     }

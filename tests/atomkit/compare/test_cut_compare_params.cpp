@@ -31,7 +31,7 @@ std::vector<KIND_CASE> kind_cases() {
       {"enum_vec", [](auto* c, auto* a, int v) { c->set_enum_vec(a, CGA_ENUM_VEC_DATA_ENUM(1), v ? std::vector<int>{1, 3} : std::vector<int>{1, 2}); },
        "CGA_ENUM_VEC_DATA_1", "1 2", "1 3"},
       {"flag", [](auto* c, auto* a, int v) { c->set_flag_data(a, CGA_FLAG_DATA_ENUM(2), v ? std::vector<bool>{0, 1} : std::vector<bool>{1, 0}); },
-       "ram_port_b_flags", "true false ", "false true "},
+       "ram_port_b_flags", "reg_input", "rom"},
       {"flag_vec", [](auto* c, auto* a, int v) { c->set_flag_vec(a, CGA_FLAG_VEC_DATA_ENUM(1), v ? std::vector<std::vector<bool>>{{1}, {1}} : std::vector<std::vector<bool>>{{1}, {0}}); },
        "CGA_FLAG_VEC_DATA_1", "\ntrue \nfalse ", "\ntrue \ntrue "},
       {"hdbid", [](auto* c, auto* a, int v) { c->set_hdbid_data(a, CGA_HDBID_DATA_ENUM(2), v ? 9u : 4u); }, "CGA_HDBID_DATA_2", "4", "9"},
@@ -191,6 +191,32 @@ TEST_F(COMPARE_TEST, AHookThatRefusesAParameterLeavesItOut) {
   cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
   EXPECT_TRUE(run(NO_INTS(), {a, b}).result);
   EXPECT_FALSE(run(CUT_COMPARE_ATOMS(), {a, b}).result);
+}
+
+TEST(COMPARE_HOOKS, TheBaseAdmitsTheKindsItComparesAndRefusesTheOthers) {
+  const CUT_COMPARE_ATOMS cmp;
+  const CDB_ATOM_TYPE t = CDB_ATOM_DRAVON_LCELL_COMB_ENUM;
+  struct ROW {
+    const char* kind;
+    bool answer;
+  } rows[] = {
+      {"time", cmp.is_valid_for_compare(t, CGA_TIME_DATA_ENUM(0))},
+      {"uint", cmp.is_valid_for_compare(t, CGA_UINT_DATA_ENUM(0))},
+      {"string", cmp.is_valid_for_compare(t, CGA_STRING_DATA_ENUM(0))},
+      {"lutmask", cmp.is_valid_for_compare(t, CGA_LUTMASK_DATA_ENUM(0))},
+      {"object bool", cmp.is_valid_for_compare(t, CGA_OBJECT_BOOL_DATA_ENUM(0))},
+      {"iterm vec", !cmp.is_valid_for_compare(t, CGA_ITERM_VEC_DATA_ENUM(0))},
+      {"oterm vec", !cmp.is_valid_for_compare(t, CGA_OTERM_VEC_DATA_ENUM(0))},
+      {"object vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_VEC_DATA_ENUM(0))},
+      {"objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJPTR_VEC_DATA_ENUM(0))},
+      {"objptr 2d", !cmp.is_valid_for_compare(t, CGA_OBJPTR_2D_DATA_ENUM(0))},
+      {"objptr", !cmp.is_valid_for_compare(t, CGA_OBJPTR_DATA_ENUM(0))},
+      {"object", cmp.is_valid_for_compare(t, CGA_OBJECT_DATA_ENUM(0))},
+      {"object objptr", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_DATA_ENUM(0))},
+      {"object objptr vec", !cmp.is_valid_for_compare(t, CGA_OBJECT_OBJPTR_VEC_DATA_ENUM(0))},
+      {"port", cmp.is_valid_for_compare(t, DB_DATA_A, 0, CUT_COMPARE_CHECK_SAME_SOURCE)},
+  };
+  for (const ROW& r : rows) EXPECT_TRUE(r.answer) << r.kind;
 }
 
 TEST_F(COMPARE_TEST, AtomsOfDifferentTypesAreADifference) {

@@ -1,5 +1,5 @@
 // Small M20K block-RAM atoms for the legality tests: a block of any generation's M20K type, wired
-// from a few driver cells as a spec says, with its widths and flags set through the RAM utilities.
+// from a few driver cells as a test describes it, with its widths and flags set through the RAM utilities.
 #pragma once
 
 #include <string>

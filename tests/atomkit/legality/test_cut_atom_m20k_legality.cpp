@@ -411,16 +411,22 @@ TEST_F(M20kLegalityTest, YuldrinTable) {
          s.ena[3] = true;
        },
        {CUT_MSG_ID_ECUT_CUT_RAM_ENA_NO_CLK}, false},
-      {"asynchronous clear used, neither connected", [](M20K_SPEC& s) { s.b.set(CDB_RAM_DATA_OUT_CLEAR1); },
+      {"asynchronous clear used, neither connected", [](M20K_SPEC& s) { s.b.set(CDB_RAM_DATA_OUT_ACLR1); },
        {k_unconnected}, false, "WYSIWYG primitive \"ram\" has port aclear0 or aclear1 that is unconnected"},
       {"asynchronous clear used, aclear1 connected",
        [](M20K_SPEC& s) {
-         s.b.set(CDB_RAM_DATA_OUT_CLEAR0);
+         s.b.set(CDB_RAM_DATA_OUT_ACLR0);
          s.clear1 = true;
        },
        {}, true},
-      {"synchronous clear used, neither connected", [](M20K_SPEC& s) { s.b.set(CDB_RAM_SCLEAR_DATA_OUT); },
+      {"synchronous clear used, neither connected", [](M20K_SPEC& s) { s.b.set(CDB_RAM_DATA_OUT_SCLR1); },
        {k_unconnected}, false, "WYSIWYG primitive \"ram\" has port sclear0 or sclear1 that is unconnected"},
+      {"synchronous clear used, sclear1 connected",
+       [](M20K_SPEC& s) {
+         s.b.set(CDB_RAM_DATA_OUT_SCLR0);
+         s.sclear2 = true;
+       },
+       {}, true},
       {"no clk1 rule in Yuldrin", [](M20K_SPEC& s) { s.b.set(CDB_RAM_INPUT_CLOCK1); }, {}, true},
   };
   run_table(this, cases, CDB_ATOM_EC_88_ENUM, DEV_FAMILY_YULDRIN,
@@ -796,6 +802,12 @@ TEST_F(M20kLegalityTest, DravonTable) {
          for (CDB_RAM_FLAG_SET* f : {&s.a, &s.b}) f->set(CDB_RAM_CLEAR_ADDRESS);
        },
        {k_unconnected}, false, "WYSIWYG primitive \"ram\" has port clr0 that is unconnected"},
+      {"true dual port, new data with non-byte-enabled read, port-A data in",
+       [](M20K_SPEC& s) {
+         s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_NEW_DATA_WITH_NBE_READ};
+         s.b_din = 10;
+       },
+       {CUT_MSG_ID_ECUT_CUT_VL_RAM_UNSUPPORTED_RBW_MODE}, false},
       {"true dual port with old data",
        [](M20K_SPEC& s) {
          s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA};

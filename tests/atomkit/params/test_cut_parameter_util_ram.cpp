@@ -1,0 +1,338 @@
+// The M20K and MLAB lists: modes, ports, clock enables and family entries derived from the RAM
+// flags and attributes; the MLAB rewrite, the forced feed-through and the contents dump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../atomkit/params/cut_parameter_util_impl.h"
+#include "cut_parameter_util.h"
+#include "cut_ram_util.h"
+#include "cut_util.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using platform::test::internal_error_of;
+using platform::test::NETLIST_BUILDER;
+using P = CUT_ATOM_PARAMETER;
+
+struct RAM_LISTS : ::testing::Test {
+  platform::CGA_SCOPED_FAMILY family{52};
+  CUT_UTIL cut_util{0, nullptr};
+  CUT_PARAMETER_UTIL params{&cut_util};
+  NETLIST_BUILDER b{"top"};
+
+  CDB_ATOM_NODE* ram(CDB_ATOM_TYPE type, const std::string& name) {
+    return b.atom(type, name, {{DB_PORT_A_WRITE_ENABLE, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+  }
+  // Geometry of both ports: depth 64, width 40, byte enables of 4 on port A.
+  static void geometry(CDB_ATOM_NODE* atom) {
+    for (CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+      CUT_RAM_UTIL::set_logical_depth(atom, port, 64);
+      CUT_RAM_UTIL::set_logical_width(atom, port, 40);
+      CUT_RAM_UTIL::set_first_address(atom, port, 0);
+      CUT_RAM_UTIL::set_last_address(atom, port, 63);
+      CUT_RAM_UTIL::set_first_bit_number(atom, port, 0);
+      CUT_RAM_UTIL::set_data_width(atom, port, 40);
+      CUT_RAM_UTIL::set_address_width(atom, port, 6);
+    }
+    CUT_RAM_UTIL::set_byte_enable_mask_width(atom, CDB_RAM_PORT_A, 4);
+    // Atoms with a layout per port keep port B's mask apart (and it must exist).
+    if (cdb_ram_type_has_per_port_layout(atom->get_atom_type()) || atom->get_atom_type() == CDB_ATOM_EC_88_ENUM) {
+      CUT_RAM_UTIL::set_byte_enable_mask_width(atom, CDB_RAM_PORT_B, 0);
+    }
+  }
+  std::vector<P> list(CDB_ATOM_NODE* atom, bool extended = false) {
+    std::vector<P> out;
+    params.get_parameter_list(atom, &out, true, extended);
+    return out;
+  }
+  static std::string dump(const std::vector<P>& l) {
+    std::string out;
+    for (const P& p : l) {
+      out += p.get_name() + "=";
+      out += p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+      out += "\n";
+    }
+    return out;
+  }
+};
+
+TEST_F(RAM_LISTS, PelgarSimpleDualPort) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "m");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT,
+                                                                   CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_OUTPUT_ENA1});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_NEW_DATA_NO_NBE_READ, CDB_RAM_SCLEAR_DATA_OUT});
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 1);
+  EXPECT_EQ(dump(list(m)),
+            "operation_mode=dual_port\n"
+            "ram_block_type=auto\n"
+            "mixed_port_feed_through_mode=new_a_old_b\n"
+            "logical_ram_name=\n"
+            "data_interleave_width_in_bits=0\n"
+            "data_interleave_offset_in_bits=0\n"
+            "port_a_logical_ram_depth=64\n"
+            "port_a_logical_ram_width=40\n"
+            "port_a_data_out_clock=clock1\n"
+            "port_a_data_out_clear=none\n"
+            "port_a_first_address=0\n"
+            "port_a_last_address=63\n"
+            "port_a_first_bit_number=0\n"
+            "port_a_data_width=40\n"
+            "port_a_address_width=6\n"
+            "port_a_byte_enable_mask_width=4\n"
+            "port_a_byte_size=10\n"
+            "port_b_logical_ram_depth=64\n"
+            "port_b_logical_ram_width=40\n"
+            "port_b_data_out_clock=none\n"
+            "port_b_data_out_clear=sclr\n"
+            "port_b_first_address=0\n"
+            "port_b_last_address=63\n"
+            "port_b_first_bit_number=0\n"
+            "port_b_data_width=40\n"
+            "port_b_address_width=6\n"
+            "port_b_byte_enable_mask_width=4\n"
+            "port_b_byte_size=10\n"
+            "clk0_input_clock_enable=none\n"
+            "clk0_output_clock_enable=none\n"
+            "clk1_input_clock_enable=none\n"
+            "clk1_output_clock_enable=ena1\n"
+            "ecc_pipeline_stage_enabled=1\n"
+            "enable_ecc_encoder_bypass=\n"
+            "enable_force_to_zero=\n"
+            "enable_coherent_read=\n");
+}
+
+
+TEST_F(RAM_LISTS, RomHasNoPortBSectionUnlessExtended) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    std::vector<std::string> port_b_extended;
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, {"port_b_address_width", "port_b_address2_width", "port_b_data_width"}},
+      {CDB_ATOM_EC_88_ENUM, {"port_b_address_width", "port_b_data_width"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    CDB_ATOM_NODE* m = ram(c.type, "rom" + std::to_string(n++));
+    geometry(m);
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_ROM});
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT});
+    cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+    const std::vector<P> plain = list(m);
+    EXPECT_EQ(plain[0].get_string_value(), WYS_DV_EC_MODE_VALUE_ROM);
+    std::vector<std::string> port_b;
+    for (const P& p : plain) {
+      const std::string& n = p.name();
+      if ((n.rfind("port_b_", 0) == 0 && n.find("_clear") == std::string::npos) ||
+          n == WYS_VRN_EC_MIXED_PORT_FEED_THROUGH_MODE) {
+        port_b.push_back(n);
+      }
+    }
+    EXPECT_TRUE(port_b.empty()) << dump(plain);
+    port_b.clear();
+    for (const P& p : list(m, true)) {
+      const std::string& n = p.name();
+      if (n.rfind("port_b_", 0) == 0 && n.find("_clear") == std::string::npos) port_b.push_back(n);
+    }
+    EXPECT_EQ(port_b, c.port_b_extended);
+  }
+}
+
+TEST_F(RAM_LISTS, ModeAndBlockTypeErrors) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "m");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_OLD_DATA});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT});
+  EXPECT_EQ(internal_error_of([&] { list(m); })->text(), "Unknown Pelgar RAM operation mode.");
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ROM});
+  CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_SMALL);
+  EXPECT_EQ(internal_error_of([&] { list(m); })->text(), "No small RAM blocks in Pelgar");
+  CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_MEDIUM);
+  EXPECT_EQ(internal_error_of([&] { list(m); })->text(),
+            "::cga_current_interface()->get_enum_data(atom, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, &enum_value)");
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+  EXPECT_EQ(list(m)[1].get_string_value(), WYS_PELGAR_RAM_BLOCK);
+}
+
+TEST_F(RAM_LISTS, DravonListsOnlyTheClockEnablesItUses) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "d");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_OLD_DATA});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_MIXED_PORT_DONT_CARE, CDB_RAM_REG_READ_ENABLE,
+                                                                   CDB_RAM_READ_ENABLE_CLOCK1});
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+  std::vector<P> l = list(m);
+  const auto value_of = [&l](const std::string& name) {
+    for (const P& p : l) {
+      if (p.get_name() == name) return p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+    }
+    return std::string("(absent)");
+  };
+  for (const P& p : l) EXPECT_EQ(p.get_name().find("clock_enable"), std::string::npos) << p.get_name();
+  EXPECT_EQ(value_of(WYS_VRN_EC_MIXED_PORT_FEED_THROUGH_MODE), WYS_VRN_EC_MIXED_PORT_FEED_DONT_CARE);
+  EXPECT_EQ(value_of("port_a_read_during_write_mode"), WYS_CORIEL_EC_RDW_OLD_DATA);
+  // The Dravon block keeps one flag set for both ports.
+  EXPECT_EQ(value_of("port_b_read_during_write_mode"), WYS_CORIEL_EC_RDW_OLD_DATA);
+  EXPECT_EQ(value_of("port_b_read_enable_clock"), WYS_DV_CLOCK1);
+  EXPECT_EQ(value_of("port_a_address_clear"), WYS_DV_NONE);
+  EXPECT_EQ(value_of("port_a_data_in_clock"), "(absent)");
+  // Extended settings name the port A inputs the atom lacks: here only its unconnected write enable.
+  l = list(m, true);
+  EXPECT_EQ(value_of("port_a_write_enable_clock"), WYS_DV_NONE);
+  EXPECT_EQ(value_of("port_a_data_in_clock"), "(absent)");
+
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_INPUT_ENA2});
+  l = list(m);
+  EXPECT_EQ(value_of("clk0_input_clock_enable"), WYS_CORIEL_EC_ENA2);
+}
+
+TEST_F(RAM_LISTS, YuldrinPortBClocksAndEnables) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_EC_88_ENUM, "y");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_REG_ADDRESS, CDB_RAM_ADDRESS_CLOCK1,
+                                                                   CDB_RAM_INPUT_ENA1, CDB_RAM_INPUT_ENA3,
+                                                                   CDB_RAM_DATA_OUT_SCLR1});
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+  const std::vector<P> l = list(m);
+  const auto value_of = [&l](const std::string& name) {
+    for (const P& p : l) {
+      if (p.get_name() == name) return p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+    }
+    return std::string("(absent)");
+  };
+  EXPECT_EQ(value_of(WYS_VRN_EC_MIXED_PORT_FEED_THROUGH_MODE), WYS_VRN_EC_MIXED_PORT_FEED_DONT_CARE);
+  EXPECT_EQ(value_of(WYS_CORIEL_EC_PORT_B_READ_ENABLE_CLOCK), WYS_DV_CLOCK1);
+  EXPECT_EQ(value_of(WYS_VRN_EC_PORT_B_ADDRESS_CLOCK), WYS_DV_CLOCK1);
+  EXPECT_EQ(value_of(WYS_CORIEL_EC_CLK1_INPUT_CLOCK_ENABLE), WYS_CORIEL_EC_ENA1);
+  EXPECT_EQ(value_of(WYS_FENWYN_EC_PORT_B_DATA_OUT_CLEAR), WYS_DV_SCLR1);
+  EXPECT_EQ(value_of(WYS_FENWYN_EC_PORT_A_DATA_OUT_CLEAR), WYS_DV_NONE);
+  EXPECT_EQ(value_of("port_a_read_during_write_mode"), WYS_CORIEL_EC_RDW_DONT_CARE);
+  EXPECT_EQ(l.back().get_name(), "clk1_core_clock_enable");
+}
+
+TEST_F(RAM_LISTS, HalvrinEndsWithTheNetworkOnChip) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "h");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_SIMPLE_QUAD_PORT});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_OLD_DATA});
+  CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_A, 5);
+  CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_B, 4);
+  CUT_RAM_UTIL::set_mixed_port_feed_through_mode(m, CDB_RAM_FEED_THROUGH_OLD_DATA);
+  CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(m, CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM(0));
+  CUT_RAM_UTIL::set_unoc_group_id(m, 3);
+  CUT_RAM_UTIL::set_unoc_data_latency(m, 2);
+  CUT_RAM_UTIL::set_unoc_mcg_subgroup_id(m, 1);
+  CUT_RAM_UTIL::set_unoc_index_within_group(m, 7);
+  CUT_RAM_UTIL::set_unoc_beats_value(m, {true, true, false});
+  const std::vector<P> l = list(m);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2].get_name(), WYS_VRN_EC_UNOC_BEATS_VALUE);
+  EXPECT_EQ(l[l.size() - 2].get_type(), P::BIT_VECTOR);
+  EXPECT_EQ(l[l.size() - 2].get_string_value(), "011");
+  EXPECT_EQ(l.back().get_name(), WYS_VRN_EC_UNOC_INDEX_WITHIN_GROUP);
+  EXPECT_EQ(l.back().get_int_value(), 7);
+  EXPECT_EQ(l[2].get_string_value(), WYS_VRN_EC_MIXED_PORT_FEED_OLD);
+}
+
+// MLAB ------------------------------------------------------------------------------------------
+
+struct MLAB_LISTS : RAM_LISTS {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+
+  CDB_ATOM_NODE* mlab(CDB_ATOM_TYPE type, const std::string& name) {
+    CDB_ATOM_NODE* m = b.atom(type, name, {}, {{DB_PORT_B_DATA_OUT, 0}});
+    platform::test::make_name(ns, name);
+    CGA_INTERFACE* cga = cga_current_interface();
+    cga->set_enum_data(m, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, 1);
+    cga->set_string_data(m, CGA_STRING_MIF_FILENAME, "m.mif");
+    for (CGA_UINT_DATA_ENUM id : {CGA_UINT_LOGICAL_RAM_DEPTH, CGA_UINT_LOGICAL_RAM_WIDTH, CGA_UINT_ADDRESS_WIDTH,
+                                  CGA_UINT_FIRST_BIT_NUMBER, CGA_UINT_DATA_WIDTH, CGA_UINT_FIRST_ADDRESS,
+                                  CGA_UINT_LAST_ADDRESS, CGA_UINT_BYTE_ENA_MASK_WIDTH}) {
+      cga->set_uint_data(m, id, 0);
+    }
+    cga->set_uint_data(m, CGA_UINT_BYTE_SIZE, 8);
+    return m;
+  }
+  // The MLAB lists read the RAM's common flag item.
+  static void common_flags(CDB_ATOM_NODE* m, std::initializer_list<CDB_RAM_FLAG_ENUM> flags) {
+    uint32_t words[3] = {0, 0, 0};
+    for (CDB_RAM_FLAG_ENUM f : flags) words[f / 32] |= 1u << (f % 32);
+    ASSERT_TRUE(cga_current_interface()->set_flag_words(m, CGA_FLAG_RAM_FLAGS, words, k_cdb_ram_flag_count));
+  }
+  static std::vector<std::string> names(const std::vector<P>& l) {
+    std::vector<std::string> out;
+    for (const P& p : l) out.push_back(p.get_name());
+    return out;
+  }
+};
+
+TEST_F(MLAB_LISTS, ByteEnablesRegisterAndLogicalName) {
+  CDB_ATOM_NODE* m = mlab(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab");
+  common_flags(m, {CDB_RAM_REG_DATA_OUT, CDB_RAM_SCLEAR_DATA_OUT});
+  const std::vector<std::string> expected = {"mixed_port_feed_through_mode", "init_file", "logical_ram_depth",
+                                             "logical_ram_width", "address_width", "first_bit_number", "data_width",
+                                             "first_address", "last_address", "output_clock", "output_clear",
+                                             "logical_ram_name"};
+  std::vector<P> l = list(m);
+  EXPECT_EQ(names(l), expected);
+  EXPECT_EQ(l[1].get_string_value(), "m.mif");
+  EXPECT_EQ(l[9].get_string_value(), WYS_DV_CLOCK1);
+  EXPECT_EQ(l[10].get_string_value(), "sclear");
+  EXPECT_EQ(l[11].get_string_value(), "mlab");
+
+  cga_current_interface()->set_uint_data(m, CGA_UINT_BYTE_ENA_MASK_WIDTH, 2);
+  l = list(m);
+  EXPECT_EQ(l[9].get_name(), "byte_enable_mask_width");
+  EXPECT_EQ(l[10].get_name(), "byte_size");
+  EXPECT_EQ(l[10].get_int_value(), 8);
+
+  // Dravon has no synchronous-clear branch; a plain clear wins everywhere.
+  CDB_ATOM_NODE* d = mlab(CDB_ATOM_DRAVON_MLAB_ENUM, "dmlab");
+  common_flags(d, {CDB_RAM_SCLEAR_DATA_OUT});
+  for (const P& p : list(d)) EXPECT_NE(p.get_name(), "output_clear");
+  common_flags(d, {CDB_RAM_SCLEAR_DATA_OUT, CDB_RAM_CLEAR_DATA_OUT});
+  EXPECT_EQ(list(d).back().get_name(), "logical_ram_name");
+  EXPECT_EQ(list(d)[9].get_string_value(), "clear");
+}
+
+TEST_F(MLAB_LISTS, ConstrainedFeedThroughIsForcedWithAWarning) {
+  CDB_ATOM_NODE* m = mlab(CDB_ATOM_HALVRIN_MLAB_ENUM, "fmlab");
+  platform::test::add_assignment(ns, ACF_VAR_CONSTRAINED_FEEDTHROUGH, "ON", "fmlab");
+  platform::MSG_CAPTURE capture;
+  const std::vector<P> l = list(m);
+  EXPECT_EQ(l.front().get_name(), "init_file");
+  EXPECT_EQ(l.back().get_name(), "mixed_port_feed_through_mode");
+  EXPECT_EQ(l.back().get_string_value(), WYS_VRN_EC_MIXED_PORT_FEED_CONSTRAINED_DONT_CARE);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].id, 21206u);
+}
+
+// The dump of a depth of 0 (the last address below the first) lists the bits without dividing.
+TEST(MlabDump, ContentsTextBySliceDepth) {
+  const struct {
+    std::vector<bool> bits;
+    int depth;
+    const char* text;
+  } cases[] = {
+      {{true, false, false, false, false, true, false, false}, 4, "1000\n0100\n"},
+      {{true, false, true}, 0, "101\n"},
+      {{true, false, true}, -5, "101\n"},
+      {{}, 4, "\n"},
+      {{true, true, true}, 1, "1\n1\n1\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cut_param_lutram_contents_text(c.bits, c.depth), c.text);
+}
+
+}  // namespace
