@@ -30,6 +30,7 @@ struct OPTIONS {
   std::vector<std::string> ostvar_types;          // the package-variant types section, when given
   long dqs_every = 0;                             // every Nth pad is a DQS pad (0: no section)
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
+  bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   std::string family_file;
   std::string part;
@@ -40,6 +41,7 @@ void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
+      "                  [--migration-cells yes]\n"
       "                  [--lab-zelo-sites N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--dqs-every N] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
@@ -83,9 +85,9 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
-    } else if (arg == "--unoc") {
+    } else if (arg == "--unoc" || arg == "--migration-cells") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
-      o->unoc = std::string_view(value) == "yes";
+      (arg == "--unoc" ? o->unoc : o->migration_cells) = std::string_view(value) == "yes";
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -412,6 +414,22 @@ std::string device_text(const OPTIONS& o) {
       t += (i ? ", " : "") + json_text(o.calibration_elements[i]);
     }
     t += "]},\n";
+  }
+
+  if (o.migration_cells) {
+    // Depths 16, 32 and 64 words, up to 20 bits wide (10 at 64 words), as RAM and ROM cells.
+    t += "\"migration_cells\": [";
+    bool first_cell = true;
+    for (const char* kind : {"RAM", "ROM"}) {
+      for (int depth : {16, 32, 64}) {
+        for (int width = 1; width <= (depth == 64 ? 10 : 20); ++width) {
+          t += first_cell ? "" : ", ";
+          first_cell = false;
+          t += "[\"" + std::string(kind) + "\", \"H" + kind + "_D" + std::to_string(depth) + "_W" + std::to_string(width) + "\"]";
+        }
+      }
+    }
+    t += "],\n";
   }
 
   // The last FF sub-blocks of each LAB are its Zelo register sites, their kinds cycling through the

@@ -39,6 +39,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
 
 // Why a RAM slice cannot become a LUTRAM (ram_slice_can_convert_to_lutram).
 enum e_CUT_LUTRAM_CONVERSION_FAILURE_REASON : int {
@@ -73,64 +74,35 @@ class CUT_RAM_UTIL {
  public:
   CUT_RAM_UTIL() = delete;
 
-  // ---- parameters (widths, depths, addresses; per port where the atom keeps them per port)
-  static unsigned get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_address_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_address2_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_address2_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_byte_enable_mask_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_data_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  // The number of the port's data-output bits.
-  static unsigned get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_first_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_last_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_first_bit_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_first_bit_number(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_logical_depth(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_logical_depth(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  static unsigned get_logical_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
-  static void set_logical_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
-  // 0 when the atom has none.
-  static unsigned get_data_interleave_offset_in_bits(const CDB_ATOM_NODE* atom);
-  static void set_data_interleave_offset_in_bits(CDB_ATOM_NODE* atom, unsigned value);
-  static unsigned get_data_interleave_width_in_bits(const CDB_ATOM_NODE* atom);
-  static void set_data_interleave_width_in_bits(CDB_ATOM_NODE* atom, unsigned value);
+  // ---- the plain accessors of cut_ram_accessors.def
+#define CUT_RAM_SPLIT_UINT(name, split)                                           \
+  static unsigned get_##name(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port); \
+  static void set_##name(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value);
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) CUT_RAM_SPLIT_UINT(name, _)
+#define CUT_RAM_ENUM(name, type, id, fallback)           \
+  static type get_##name(const CDB_ATOM_NODE* atom); \
+  static void set_##name(CDB_ATOM_NODE* atom, type value);
+#define CUT_RAM_OPTIONAL_UINT(name, id)                    \
+  static unsigned get_##name(const CDB_ATOM_NODE* atom); \
+  static void set_##name(CDB_ATOM_NODE* atom, unsigned value);
+// An atom whose family has the setting and that holds no value yet reads as 0 through
+// get_<name>_or_default, the setting's default (a block not used through the uNOC).
+#define CUT_RAM_UNOC_UINT(name, id)  \
+  CUT_RAM_OPTIONAL_UINT(name, id)    \
+  static unsigned get_##name##_or_default(const CDB_ATOM_NODE* atom);
+#include "cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
 
   // ---- settings (the default when the atom has none is named with each enum)
-  static CDB_RAM_BLOCK_TYPE_ENUM get_block_type(const CDB_ATOM_NODE* atom);  // AUTO
-  static void set_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM value);
   static CDB_RAM_BLOCK_TYPE_ENUM get_target_block_type(const CDB_ATOM_NODE* atom);  // AUTO
   // Also sets the companion block setting where the current device has one.
   static void set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM value);
-  static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);  // CDB_RAM_PORT_NONE
-  static void set_physical_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM value);
   static CDB_RAM_PORT_ENUM get_content_view(const CDB_ATOM_NODE* atom);  // CDB_RAM_PORT_NONE
   static void set_content_view(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM value);
-  static CDB_RAM_FEED_THROUGH_MODE_ENUM get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom);
-  static void set_mixed_port_feed_through_mode(CDB_ATOM_NODE* atom, CDB_RAM_FEED_THROUGH_MODE_ENUM value);
-  static CDB_OPTIMIZATION_OPTION_ENUM get_optimization_option(const CDB_ATOM_NODE* atom);
-  static void set_optimization_option(CDB_ATOM_NODE* atom, CDB_OPTIMIZATION_OPTION_ENUM value);
-  static CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM get_ecc_pipeline_stage_enabled(const CDB_ATOM_NODE* atom);
-  static void set_ecc_pipeline_stage_enabled(CDB_ATOM_NODE* atom, CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM value);
-  static CDB_ENABLE_COHERENT_READ_ENUM get_enable_coherent_read(const CDB_ATOM_NODE* atom);
-  static void set_enable_coherent_read(CDB_ATOM_NODE* atom, CDB_ENABLE_COHERENT_READ_ENUM value);
-  static CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM get_enable_ecc_encoder_bypass(const CDB_ATOM_NODE* atom);
-  static void set_enable_ecc_encoder_bypass(CDB_ATOM_NODE* atom, CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM value);
-  static CDB_ENABLE_FORCE_TO_ZERO_ENUM get_enable_force_to_zero(const CDB_ATOM_NODE* atom);
-  static void set_enable_force_to_zero(CDB_ATOM_NODE* atom, CDB_ENABLE_FORCE_TO_ZERO_ENUM value);
-  static CDB_PORT_A_ADDRESS_CLEAR_ENUM get_port_a_address_clear(const CDB_ATOM_NODE* atom);
-  static void set_port_a_address_clear(CDB_ATOM_NODE* atom, CDB_PORT_A_ADDRESS_CLEAR_ENUM value);
-  static CDB_PORT_A_RDADDRESS_CLEAR_ENUM get_port_a_rdaddress_clear(const CDB_ATOM_NODE* atom);
-  static void set_port_a_rdaddress_clear(CDB_ATOM_NODE* atom, CDB_PORT_A_RDADDRESS_CLEAR_ENUM value);
-  static CDB_PORT_B_ADDRESS_CLEAR_ENUM get_port_b_address_clear(const CDB_ATOM_NODE* atom);
-  static void set_port_b_address_clear(CDB_ATOM_NODE* atom, CDB_PORT_B_ADDRESS_CLEAR_ENUM value);
-  static CDB_PORT_B_RDADDRESS_CLEAR_ENUM get_port_b_rdaddress_clear(const CDB_ATOM_NODE* atom);
-  static void set_port_b_rdaddress_clear(CDB_ATOM_NODE* atom, CDB_PORT_B_RDADDRESS_CLEAR_ENUM value);
   // Both read the switch m20k_allow_use_of_bist_feature; with it off the getter gives FALSE and the
   // setter does nothing.
   static CDB_BIST_ENA_ENUM get_bist_ena(const CDB_ATOM_NODE* atom);
@@ -192,6 +164,9 @@ class CUT_RAM_UTIL {
   static int get_lp_fmax(const CDB_ATOM_NODE* atom);
   static int get_emulated_ratio(const CDB_ATOM_NODE* atom);
   static bool is_intrinsic_rom(const CDB_ATOM_NODE* atom);
+  // The migration cell of a LUTRAM: the first RAM cell (when the LUTRAM is written or `force_ram`)
+  // or ROM cell named after its depth (at least 16) and width, "_FLIP_Y" variant second; -1 when none.
+  static int get_dk_id_from_atom_properties(const DEV_DK_INFO* dk_info, const CDB_ATOM_NODE* atom, bool force_ram);
   static DEV_SPEED_ENUM get_device_speed_grade();
   static bool is_rk_device();
   // The unique-id block that holds the atom's placed location; DEV_ILLEGAL_GLOBAL_ID when none.
@@ -211,29 +186,9 @@ class CUT_RAM_UTIL {
   static uint64_t size_of_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port);
 
   // ---- uNOC
-  static CDB_ENABLE_UNOC_ENUM get_enable_unoc(const CDB_ATOM_NODE* atom);
-  static void set_enable_unoc(CDB_ATOM_NODE* atom, CDB_ENABLE_UNOC_ENUM value);
-  static CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM get_enable_unoc_place_contiguous(const CDB_ATOM_NODE* atom);
-  static void set_enable_unoc_place_contiguous(CDB_ATOM_NODE* atom, CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM value);
-  static CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM get_unoc_clock_switchover_mode(const CDB_ATOM_NODE* atom);
-  static void set_unoc_clock_switchover_mode(CDB_ATOM_NODE* atom, CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM value);
   // Empty when the atom has none.
   static std::vector<bool> get_unoc_beats_value(const CDB_ATOM_NODE* atom);
   static void set_unoc_beats_value(CDB_ATOM_NODE* atom, std::vector<bool> value);
-  static unsigned get_unoc_group_id(const CDB_ATOM_NODE* atom);
-  static void set_unoc_group_id(CDB_ATOM_NODE* atom, unsigned value);
-  static unsigned get_unoc_mcg_subgroup_id(const CDB_ATOM_NODE* atom);
-  static void set_unoc_mcg_subgroup_id(CDB_ATOM_NODE* atom, unsigned value);
-  static unsigned get_unoc_index_within_group(const CDB_ATOM_NODE* atom);
-  static void set_unoc_index_within_group(CDB_ATOM_NODE* atom, unsigned value);
-  static unsigned get_unoc_data_latency(const CDB_ATOM_NODE* atom);
-  // As the getters above, but an atom whose family has the setting and that holds no value yet reads
-  // as 0, the setting's default (a block not used through the uNOC).
-  static unsigned get_unoc_group_id_or_default(const CDB_ATOM_NODE* atom);
-  static unsigned get_unoc_mcg_subgroup_id_or_default(const CDB_ATOM_NODE* atom);
-  static unsigned get_unoc_index_within_group_or_default(const CDB_ATOM_NODE* atom);
-  static unsigned get_unoc_data_latency_or_default(const CDB_ATOM_NODE* atom);
-  static void set_unoc_data_latency(CDB_ATOM_NODE* atom, unsigned value);
   static unsigned get_unoc_graycnt_width() { return 2; }
   static unsigned get_unoc_group_id_width() { return 6; }
   static unsigned get_unoc_raddr_width() { return 11; }
@@ -275,3 +230,15 @@ void cut_ram_set_write_mode(CDB_ATOM_NODE* atom);
 // Clock-enable rewiring of Velmora III and IV RAM blocks; true when the atom changed.
 bool cut_rewire_enable_for_vl3_rams(CDB_ATOM_NODE* atom);
 bool cut_rewire_enable_for_vl4_rams(CDB_ATOM_NODE* atom);
+
+// Clock checks of Tavik II medium RAM blocks (RAM atoms of block type medium or auto).
+// Whether the side's input clock (clock_1 when the side has CDB_RAM_INPUT_CLOCK1) comes on a global
+// network from a clock buffer fed only by PLLs; the switch TAVIKII_ASSUME_ALL_RAM_CLOCKS_FROM_PLL
+// makes every clock clean.
+bool cut_tavikii_is_meab_clock_signal_clean(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+// Whether a bidirectional dual-port block never writes through port A (write enable grounded) and
+// never reads through port B, so it works as a simple dual port with the ports' roles swapped.
+bool cut_tavikii_is_meab_operating_in_simulated_swapped_sdp_mode(CDB_ATOM_NODE* atom);
+// The post-mapping and post-routing legality of these blocks: never legal.
+bool cut_tavikii_post_mapping_ram_is_legal(HDB_NAMESPACE* name_space, CDB_ATOM_NODE* atom, bool report);
+bool cut_tavikii_post_routing_ram_is_legal(HDB_NAMESPACE* name_space, CDB_ATOM_NODE* atom, bool report);

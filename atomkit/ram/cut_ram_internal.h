@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_node.h"
 
 #define CUT_RAM_CHECK(cond)                                                                    \
   do {                                                                                         \
@@ -21,5 +22,10 @@ inline constexpr const char* k_unsupported_generic = "CUT_RAM_UTIL Generic does 
 
 // A configuration switch, read once per process and name (cut_ram_util.cpp).
 bool switch_is_on(const char* name, bool fallback);
+
+// An input plays a port when it is that port or is used as it.
+inline bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) {
+  return t->get_port_type() == port || t->is_used_as(port);
+}
 
 }  // namespace cut_ram

@@ -11,10 +11,7 @@
 
 namespace {
 
-// A term plays a port's role when it is that port or is marked as used as it.
-bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) {
-  return t->get_port_type() == port || t->is_used_as(port);
-}
+using cut_ram::plays;
 
 DB_INPUT_PORT_TYPE none() { return static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()); }
 

@@ -225,135 +225,69 @@ namespace cut_ram {
 bool switch_is_on(const char* name, bool fallback) { return switch_on(name, fallback); }
 }  // namespace cut_ram
 
-// ---- parameters
+// ---- the plain accessors (cut_ram_accessors.def)
 
-unsigned CUT_RAM_UTIL::get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_address_width);
+namespace {
+// A family that has the parameter but an atom that holds no value yet: it reads as 0, the setting's
+// default (a block not used through the uNOC has its group, subgroup and index at 0).
+bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
 }
-void CUT_RAM_UTIL::set_address_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_address_width);
-}
-unsigned CUT_RAM_UTIL::get_address2_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_per_port(atom, port, CGA_UINT_PORT_A_ADDRESS2_WIDTH, CGA_UINT_PORT_B_ADDRESS2_WIDTH, k_unsupported);
-}
-void CUT_RAM_UTIL::set_address2_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_per_port(atom, port, value, CGA_UINT_PORT_A_ADDRESS2_WIDTH, CGA_UINT_PORT_B_ADDRESS2_WIDTH, k_unsupported);
-}
-unsigned CUT_RAM_UTIL::get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_byte_enable);
-}
-void CUT_RAM_UTIL::set_byte_enable_mask_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_byte_enable);
-}
-unsigned CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_data_width);
-}
-void CUT_RAM_UTIL::set_data_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_data_width);
-}
-unsigned CUT_RAM_UTIL::get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_per_port(atom, port, CGA_UINT_PORT_A_DATA_WIDTH_MODE, CGA_UINT_PORT_B_DATA_WIDTH_MODE,
-                      k_unsupported_generic);
-}
-void CUT_RAM_UTIL::set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_per_port(atom, port, value, CGA_UINT_PORT_A_DATA_WIDTH_MODE, CGA_UINT_PORT_B_DATA_WIDTH_MODE,
-               k_unsupported_generic);
-}
-unsigned CUT_RAM_UTIL::get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_first_address);
-}
-void CUT_RAM_UTIL::set_first_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_first_address);
-}
-unsigned CUT_RAM_UTIL::get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_last_address);
-}
-void CUT_RAM_UTIL::set_last_address(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_last_address);
-}
-unsigned CUT_RAM_UTIL::get_first_bit_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_first_bit);
-}
-void CUT_RAM_UTIL::set_first_bit_number(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_first_bit);
-}
-unsigned CUT_RAM_UTIL::get_logical_depth(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_logical_depth);
-}
-void CUT_RAM_UTIL::set_logical_depth(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_logical_depth);
-}
-unsigned CUT_RAM_UTIL::get_logical_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
-  return get_split(atom, port, k_logical_width);
-}
-void CUT_RAM_UTIL::set_logical_width(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {
-  set_split(atom, port, value, k_logical_width);
-}
-unsigned CUT_RAM_UTIL::get_data_interleave_offset_in_bits(const CDB_ATOM_NODE* atom) {
-  unsigned value = 0;
-  return read_uint(atom, CGA_UINT_DATA_INTERLEAVE_OFFSET_IN_BITS, &value) ? value : 0;
-}
-void CUT_RAM_UTIL::set_data_interleave_offset_in_bits(CDB_ATOM_NODE* atom, unsigned value) {
-  if (!write_uint(atom, CGA_UINT_DATA_INTERLEAVE_OFFSET_IN_BITS, value)) {
-    CUT_RAM_FAIL("CUT_RAM_UTIL::set_data_interleave_offset_in_bits() does not support target device family");
+}  // namespace
+
+#define CUT_RAM_SPLIT_UINT(name, split)                                                            \
+  unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {            \
+    return get_split(atom, port, split);                                                           \
+  }                                                                                                \
+  void CUT_RAM_UTIL::set_##name(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {      \
+    set_split(atom, port, value, split);                                                           \
   }
-}
-unsigned CUT_RAM_UTIL::get_data_interleave_width_in_bits(const CDB_ATOM_NODE* atom) {
-  unsigned value = 0;
-  return read_uint(atom, CGA_UINT_DATA_INTERLEAVE_WIDTH_IN_BITS, &value) ? value : 0;
-}
-void CUT_RAM_UTIL::set_data_interleave_width_in_bits(CDB_ATOM_NODE* atom, unsigned value) {
-  if (!write_uint(atom, CGA_UINT_DATA_INTERLEAVE_WIDTH_IN_BITS, value)) {
-    CUT_RAM_FAIL("CUT_RAM_UTIL::set_data_interleave_width_in_bits() does not support target device family");
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure)                                           \
+  unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {            \
+    return get_per_port(atom, port, id_a, id_b, failure);                                          \
+  }                                                                                                \
+  void CUT_RAM_UTIL::set_##name(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value) {      \
+    set_per_port(atom, port, value, id_a, id_b, failure);                                          \
   }
-}
+#define CUT_RAM_ENUM(name, type, id, fallback)                                                      \
+  type CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom) { return get_enum_or<type>(atom, id, fallback); } \
+  void CUT_RAM_UTIL::set_##name(CDB_ATOM_NODE* atom, type value) {                                 \
+    set_enum_or_fail(atom, id, value, "CUT_RAM_UTIL::set_" #name "() does not support target device family"); \
+  }
+#define CUT_RAM_OPTIONAL_UINT(name, id)                                                             \
+  unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom) {                                    \
+    unsigned value = 0;                                                                            \
+    return read_uint(atom, id, &value) ? value : 0;                                                \
+  }                                                                                                \
+  void CUT_RAM_UTIL::set_##name(CDB_ATOM_NODE* atom, unsigned value) {                             \
+    if (!write_uint(atom, id, value))                                                              \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::set_" #name "() does not support target device family");        \
+  }
+#define CUT_RAM_UNOC_UINT(name, id)                                                                 \
+  unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom) {                                    \
+    unsigned value = 0;                                                                            \
+    if (!read_uint(atom, id, &value))                                                              \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::get_" #name "() does not support the target device family");    \
+    return value;                                                                                  \
+  }                                                                                                \
+  unsigned CUT_RAM_UTIL::get_##name##_or_default(const CDB_ATOM_NODE* atom) {                       \
+    unsigned value = 0;                                                                            \
+    if (!read_uint(atom, id, &value) && !declared_without_value(atom, id))                         \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::get_" #name "() does not support the target device family");    \
+    return value;                                                                                  \
+  }                                                                                                \
+  void CUT_RAM_UTIL::set_##name(CDB_ATOM_NODE* atom, unsigned value) {                             \
+    if (!write_uint(atom, id, value))                                                              \
+      CUT_RAM_FAIL("CUT_RAM_UTIL::set_" #name "() does not support the target device family");    \
+  }
+#include "cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
 
 // ---- settings
-
-#define CUT_RAM_ENUM_ACCESSORS(getter, setter, type, id, fallback)                                  \
-  type CUT_RAM_UTIL::getter(const CDB_ATOM_NODE* atom) { return get_enum_or<type>(atom, id, fallback); } \
-  void CUT_RAM_UTIL::setter(CDB_ATOM_NODE* atom, type value) {                                      \
-    set_enum_or_fail(atom, id, value, "CUT_RAM_UTIL::" #setter "() does not support target device family"); \
-  }
-
-CUT_RAM_ENUM_ACCESSORS(get_block_type, set_block_type, CDB_RAM_BLOCK_TYPE_ENUM, CGA_ENUM_RAM_BLOCK_TYPE,
-                       CDB_RAM_BLOCK_TYPE_AUTO)
-CUT_RAM_ENUM_ACCESSORS(get_physical_port, set_physical_port, CDB_RAM_PORT_ENUM, CGA_ENUM_RAM_PHYSICAL_PORT,
-                       CDB_RAM_PORT_NONE)
-CUT_RAM_ENUM_ACCESSORS(get_mixed_port_feed_through_mode, set_mixed_port_feed_through_mode,
-                       CDB_RAM_FEED_THROUGH_MODE_ENUM, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE,
-                       k_cdb_ram_feed_through_default)
-CUT_RAM_ENUM_ACCESSORS(get_optimization_option, set_optimization_option, CDB_OPTIMIZATION_OPTION_ENUM,
-                       CGA_ENUM_RAM_OPTIMIZATION_OPTION, CDB_OPTIMIZATION_OPTION_AUTO)
-CUT_RAM_ENUM_ACCESSORS(get_ecc_pipeline_stage_enabled, set_ecc_pipeline_stage_enabled,
-                       CDB_ECC_PIPELINE_STAGE_ENABLED_ENUM, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED,
-                       CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE)
-CUT_RAM_ENUM_ACCESSORS(get_enable_coherent_read, set_enable_coherent_read, CDB_ENABLE_COHERENT_READ_ENUM,
-                       CGA_ENUM_ENABLE_COHERENT_READ, CDB_ENABLE_COHERENT_READ_FALSE)
-CUT_RAM_ENUM_ACCESSORS(get_enable_ecc_encoder_bypass, set_enable_ecc_encoder_bypass,
-                       CDB_ENABLE_ECC_ENCODER_BYPASS_ENUM, CGA_ENUM_ENABLE_ECC_ENCODER_BYPASS,
-                       CDB_ENABLE_ECC_ENCODER_BYPASS_FALSE)
-CUT_RAM_ENUM_ACCESSORS(get_enable_force_to_zero, set_enable_force_to_zero, CDB_ENABLE_FORCE_TO_ZERO_ENUM,
-                       CGA_ENUM_ENABLE_FORCE_TO_ZERO, CDB_ENABLE_FORCE_TO_ZERO_FALSE)
-CUT_RAM_ENUM_ACCESSORS(get_port_a_address_clear, set_port_a_address_clear, CDB_PORT_A_ADDRESS_CLEAR_ENUM,
-                       CGA_ENUM_PORT_A_ADDRESS_CLEAR, CDB_PORT_A_ADDRESS_CLEAR_NONE)
-CUT_RAM_ENUM_ACCESSORS(get_port_a_rdaddress_clear, set_port_a_rdaddress_clear, CDB_PORT_A_RDADDRESS_CLEAR_ENUM,
-                       CGA_ENUM_PORT_A_RDADDRESS_CLEAR, CDB_PORT_A_RDADDRESS_CLEAR_NONE)
-CUT_RAM_ENUM_ACCESSORS(get_port_b_address_clear, set_port_b_address_clear, CDB_PORT_B_ADDRESS_CLEAR_ENUM,
-                       CGA_ENUM_PORT_B_ADDRESS_CLEAR, CDB_PORT_B_ADDRESS_CLEAR_NONE)
-CUT_RAM_ENUM_ACCESSORS(get_port_b_rdaddress_clear, set_port_b_rdaddress_clear, CDB_PORT_B_RDADDRESS_CLEAR_ENUM,
-                       CGA_ENUM_PORT_B_RDADDRESS_CLEAR, CDB_PORT_B_RDADDRESS_CLEAR_NONE)
-CUT_RAM_ENUM_ACCESSORS(get_enable_unoc, set_enable_unoc, CDB_ENABLE_UNOC_ENUM, CGA_ENUM_ENABLE_UNOC,
-                       CDB_ENABLE_UNOC_FALSE)
-// Contiguous placement is the setting's default: a block without it reads TRUE, as one that is not
-// used through the uNOC must.
-CUT_RAM_ENUM_ACCESSORS(get_enable_unoc_place_contiguous, set_enable_unoc_place_contiguous,
-                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_ENUM, CGA_ENUM_ENABLE_UNOC_PLACE_CONTIGUOUS,
-                       CDB_ENABLE_UNOC_PLACE_CONTIGUOUS_TRUE)
-CUT_RAM_ENUM_ACCESSORS(get_unoc_clock_switchover_mode, set_unoc_clock_switchover_mode,
-                       CDB_UNOC_CLOCK_SWITCHOVER_MODE_ENUM, CGA_ENUM_UNOC_CLOCK_SWITCHOVER_MODE,
-                       CDB_UNOC_CLOCK_SWITCHOVER_MODE_STATIC_USER_WR_RD)
-#undef CUT_RAM_ENUM_ACCESSORS
 
 CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE* atom) {
   return get_enum_or<CDB_RAM_BLOCK_TYPE_ENUM>(atom, CGA_ENUM_RAM_TARGET_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO);
@@ -674,6 +608,38 @@ bool CUT_RAM_UTIL::is_intrinsic_rom(const CDB_ATOM_NODE* atom) {
   return false;
 }
 
+int CUT_RAM_UTIL::get_dk_id_from_atom_properties(const DEV_DK_INFO* dk_info, const CDB_ATOM_NODE* atom,
+                                                 bool force_ram) {
+  CUT_RAM_CHECK_TEXT(atom != nullptr, "atom != 0");
+  CUT_RAM_CHECK_TEXT(dk_info != nullptr, "dk_info != 0");
+  CUT_RAM_CHECK_TEXT(atom->is_lutram(), "get_dk_id_from_atom_properties() called for non LUTRAM atom");
+  unsigned addr_width = 0;
+  unsigned data_width = 0;
+  (void)read_uint(atom, CGA_UINT_ADDRESS_WIDTH, &addr_width);
+  (void)read_uint(atom, CGA_UINT_DATA_WIDTH, &data_width);
+  CUT_RAM_CHECK_TEXT(addr_width >= 1, "addr_width >= 1");
+  // Checked before the shift, so a wide address cannot overflow the depth.
+  CUT_RAM_CHECK_TEXT(addr_width <= 6, "ram_depth <= 64");
+  const unsigned ram_depth = std::max(1u << addr_width, 16u);
+  CUT_RAM_CHECK_TEXT(data_width >= 1, "data_width >= 1");
+  CUT_RAM_CHECK_TEXT(data_width <= 20, "data_width <= 20");
+  if (ram_depth == 64) CUT_RAM_CHECK_TEXT(data_width <= 10, "data_width <= 10");
+  const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_CLOCK0, 0);
+  const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0, 0);
+  const bool written = clock != nullptr && clock->get_source() != nullptr && !(enable != nullptr && enable->is_gnd());
+  const DEV_DK_RECORD_KIND kind = written || force_ram ? DEV_DK_RECORD_RAM_CELL : DEV_DK_RECORD_ROM_CELL;
+  const char* prefix = kind == DEV_DK_RECORD_RAM_CELL ? "HRAM" : "HROM";
+  const std::string name = cut_safe_printf_text("%s_D%d_W%d", prefix, static_cast<int>(ram_depth),
+                                                static_cast<int>(data_width));
+  std::vector<int> ids;
+  for (const std::string& candidate : {name, name + "_FLIP_Y"}) {
+    const int count = dk_info->get_matching_records(kind, DEV_DK_FIELD_NAME, candidate, &ids);
+    if (count < 0) return -1;
+    if (count > 0) return ids.front();
+  }
+  return -1;
+}
+
 unsigned CUT_RAM_UTIL::get_ram_uid_location(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom) {
   if (device == nullptr || atom == nullptr || !atom->is_placed()) return DEV_ILLEGAL_GLOBAL_ID;
   const DEV_DIE_INFO* die = device->get_die_info();
@@ -978,35 +944,6 @@ void CUT_RAM_UTIL::set_unoc_beats_value(CDB_ATOM_NODE* atom, std::vector<bool> v
   }
 }
 
-namespace {
-// A family that has the parameter but an atom that holds no value yet: it reads as 0, the setting's
-// default (a block not used through the uNOC has its group, subgroup and index at 0).
-bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
-  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
-}
-}  // namespace
-
-#define CUT_RAM_UNOC_UINT(getter, setter, id)                                                               \
-  unsigned CUT_RAM_UTIL::getter(const CDB_ATOM_NODE* atom) {                                                \
-    unsigned value = 0;                                                                                     \
-    if (!read_uint(atom, id, &value)) CUT_RAM_FAIL("CUT_RAM_UTIL::" #getter "() does not support the target device family"); \
-    return value;                                                                                           \
-  }                                                                                                         \
-  unsigned CUT_RAM_UTIL::getter##_or_default(const CDB_ATOM_NODE* atom) {                                   \
-    unsigned value = 0;                                                                                     \
-    if (!read_uint(atom, id, &value) && !declared_without_value(atom, id)) {                                \
-      CUT_RAM_FAIL("CUT_RAM_UTIL::" #getter "() does not support the target device family");              \
-    }                                                                                                       \
-    return value;                                                                                           \
-  }                                                                                                         \
-  void CUT_RAM_UTIL::setter(CDB_ATOM_NODE* atom, unsigned value) {                                          \
-    if (!write_uint(atom, id, value)) CUT_RAM_FAIL("CUT_RAM_UTIL::" #setter "() does not support the target device family"); \
-  }
-CUT_RAM_UNOC_UINT(get_unoc_group_id, set_unoc_group_id, CGA_UINT_UNOC_GROUP_ID)
-CUT_RAM_UNOC_UINT(get_unoc_mcg_subgroup_id, set_unoc_mcg_subgroup_id, CGA_UINT_UNOC_MCG_SUBGROUP_ID)
-CUT_RAM_UNOC_UINT(get_unoc_index_within_group, set_unoc_index_within_group, CGA_UINT_UNOC_INDEX_WITHIN_GROUP)
-CUT_RAM_UNOC_UINT(get_unoc_data_latency, set_unoc_data_latency, CGA_UINT_UNOC_DATA_LATENCY)
-#undef CUT_RAM_UNOC_UINT
 
 CDB_ATOM_NODE* CUT_RAM_UTIL::get_noc_initiator_atom(const CDB_ATOM_NODE* atom) {
   if (atom == nullptr) return nullptr;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_route_info.h"
 #include "platform/device/dev_lab_zelo_sites.h"
 #include "platform/device/dev_device_sections.h"
@@ -432,6 +433,8 @@ class DEV_DEVICE {
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
   // Null when the device file has no "routing" section.
   const PVKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
+  // Null when the device file has no "migration_cells" section.
+  const DEV_DK_INFO* get_dk_info() const { return m_dk_info.get(); }
   // Null when the device file has no "lab_zelo_sites" section.
   const DEV_LAB_ZELO_SITES* get_lab_zelo_sites() const { return m_lab_zelo_sites.get(); }
   std::shared_ptr<const DEV_LAB_ZELO_SITES> get_lab_zelo_sites_shared() const { return m_lab_zelo_sites; }
@@ -448,6 +451,7 @@ class DEV_DEVICE {
   std::unique_ptr<DEV_TRANSCEIVER_LAYOUT> m_transceiver_layout;
   DEV_DIE_INFO m_die;
   std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
+  std::unique_ptr<DEV_DK_INFO> m_dk_info;
   std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
   DEV_DEVICE_SECTIONS m_sections;
 };

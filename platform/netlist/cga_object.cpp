@@ -2,6 +2,7 @@
 #include "platform/netlist/cga_object.h"
 
 #include <boost/json.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -102,7 +103,13 @@ boost::json::value to_json(const CGA_OBJECT& object);
 boost::json::value value_to_json(bool v) { return v; }
 boost::json::value value_to_json(int v) { return v; }
 boost::json::value value_to_json(unsigned v) { return v; }
-boost::json::value value_to_json(double v) { return v; }
+// A float is kept as the shortest decimal text that reads back as the same double: the JSON
+// parser's own number reading is not exact to the last bit, std::from_chars is.
+boost::json::value value_to_json(double v) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return boost::json::string(text, static_cast<size_t>(result.ptr - text));
+}
 boost::json::value value_to_json(const std::string& v) { return boost::json::string(v); }
 boost::json::value value_to_json(const CGA_OBJECT& v) { return to_json(v); }
 template <class T>
@@ -138,16 +145,13 @@ bool value_from_json(const boost::json::value& j, unsigned* out, int) {
   return false;
 }
 bool value_from_json(const boost::json::value& j, double* out, int) {
-  if (j.is_double()) {
-    *out = j.get_double();
-  } else if (j.is_int64()) {
-    *out = static_cast<double>(j.get_int64());
-  } else if (j.is_uint64()) {
-    *out = static_cast<double>(j.get_uint64());
-  } else {
-    return false;
-  }
-  return std::isfinite(*out);
+  if (!j.is_string()) return false;
+  const boost::json::string& text = j.get_string();
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
 }
 bool value_from_json(const boost::json::value& j, std::string* out, int) {
   if (!j.is_string()) return false;
@@ -286,6 +290,13 @@ CGA_OBJECT_SCALAR(hdbid, CGA_OBJECT_HDBID_DATA_ENUM, unsigned, hdbids, true)
 CGA_OBJECT_SCALAR(int, CGA_OBJECT_INT_DATA_ENUM, int, ints, true)
 CGA_OBJECT_SCALAR(uint, CGA_OBJECT_UINT_DATA_ENUM, unsigned, uints, true)
 #undef CGA_OBJECT_SCALAR
+
+bool CGA_OBJECT::get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM id, KTL_ENUM_BASE* out) const {
+  int value = 0;
+  if (out == nullptr || !get_enum_data(id, &value)) return false;
+  out->set_value(value);
+  return true;
+}
 
 bool CGA_OBJECT::get_string_data(CGA_OBJECT_STRING_DATA_ENUM id, std::string* out) const {
   return get_field(m_fields ? &m_fields->strings : nullptr, id, out);

@@ -28,6 +28,7 @@
 
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/symbols/ktl_enum.h"
 
 class CGA_OBJECT {
  public:
@@ -44,6 +45,8 @@ class CGA_OBJECT {
   bool get_bool_data(CGA_OBJECT_BOOL_DATA_ENUM id, bool* out) const;
   bool set_bool_data(CGA_OBJECT_BOOL_DATA_ENUM id, bool value);
   bool get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM id, int* out) const;
+  // Sets the holder's value and keeps its translator.
+  bool get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM id, KTL_ENUM_BASE* out) const;
   bool set_enum_data(CGA_OBJECT_ENUM_DATA_ENUM id, int value);
   // Floats must be finite.
   bool get_float_data(CGA_OBJECT_FLOAT_DATA_ENUM id, double* out) const;

@@ -53,7 +53,9 @@ inline constexpr const char* k_route_device = R"({
     [106, 3, [105]]
   ],
   "unoc_channels": [[0, 3], [1, 7]]
-}
+},
+"migration_cells": [["RAM", "HRAM_D16_W10"], ["ROM", "HROM_D16_W10"], ["RAM", "HRAM_D32_W4_FLIP_Y"],
+                    ["RAM", "HRAM_D32_W4"], ["ROM", "HROM_D64_W10_FLIP_Y"]]
 }
 )";
 

@@ -1,4 +1,4 @@
-// The routing section of device files: what the queries answer, and each malformed section refused
+// The routing and migration-cell sections of device files: what the queries answer, and each malformed section refused
 // with one finding at its place.
 #include <gtest/gtest.h>
 
@@ -70,6 +70,10 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[0, 3]", "[0, -3]", "a uNOC channel must not be negative (found -3)"},
       {"[0, 3]", "[0]", "a uNOC channel is [block, channel]"},
       {"\"routing\": {", "\"routing\": [", "JSON syntax error"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"RAM\", \"HRAM_D16_W10\"]", "RAM cell \"HRAM_D16_W10\" is listed twice"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"CAM\", \"X\"]", "a migration cell's kind is \"RAM\" or \"ROM\", not \"CAM\""},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\"]", "a migration cell is [kind, name]"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"\"]", "a migration cell's name must not be empty"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +86,23 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
     EXPECT_EQ(error.rfind("r1.device.json:", 0), 0u) << error;
   }
+}
+
+TEST(DevDkInfo, RecordsMatchByKindAndName) {
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device = route_device(k_route_device, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const DEV_DK_INFO* dk = device->get_dk_info();
+  ASSERT_NE(dk, nullptr);
+  EXPECT_EQ(dk->get_number_of_records(), 5u);
+  std::vector<int> ids{7, 7};
+  EXPECT_EQ(dk->get_matching_records(DEV_DK_RECORD_RAM_CELL, DEV_DK_FIELD_NAME, "HRAM_D32_W4", &ids), 1);
+  EXPECT_EQ(ids, std::vector<int>{3});
+  // The same name of the other kind does not match.
+  EXPECT_EQ(dk->get_matching_records(DEV_DK_RECORD_ROM_CELL, DEV_DK_FIELD_NAME, "HRAM_D32_W4", &ids), 0);
+  EXPECT_TRUE(ids.empty());
+  EXPECT_EQ(dk->get_matching_records(static_cast<DEV_DK_RECORD_KIND>(5), DEV_DK_FIELD_NAME, "x", &ids), -1);
+  EXPECT_EQ(dk->get_matching_records(DEV_DK_RECORD_RAM_CELL, static_cast<DEV_DK_FIELD>(1), "x", &ids), -1);
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST(CgaObject, FieldsReadBackAndMissingFieldsLeaveTheOutValue) {
   EXPECT_TRUE(held->get_string_data(CGA_OBJECT_STRING_DATA_ENUM(0), &text));
   EXPECT_EQ(text, "inner");
   EXPECT_EQ(object.get_data_ids(platform::CGA_KIND_OBJECT_ENUM_VEC), std::vector<int>{1});
+  KTL_ENUM_BASE holder;
+  EXPECT_TRUE(object.get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM(2), &holder));
+  EXPECT_EQ(holder.get_value(), -5);
+  holder.set_value(8);
+  EXPECT_FALSE(object.get_enum_data(CGA_OBJECT_ENUM_DATA_ENUM(3), &holder));
+  EXPECT_EQ(holder.get_value(), 8);
 }
 
 TEST(CgaObject, SettersRefuseWhatAFieldCannotHold) {
@@ -82,6 +88,17 @@ TEST(CgaObject, TextRoundTripsExactly) {
   EXPECT_EQ(*back, object);
   EXPECT_EQ(back->to_text(), text);
   EXPECT_EQ(CGA_OBJECT(5).to_text(), R"({"type":5})");
+  // Every double reads back to the same bits, however many digits it needs.
+  for (double v : {0.1, 1.0000000000000001e59, -2.5e-308, 4.9e-324, 1.7976931348623157e308, 1.0 / 3}) {
+    CGA_OBJECT o;
+    ASSERT_TRUE(o.set_float_data(CGA_OBJECT_FLOAT_DATA_ENUM(7), v));
+    const std::optional<CGA_OBJECT> read = CGA_OBJECT::from_text(o.to_text());
+    ASSERT_TRUE(read.has_value()) << o.to_text();
+    double got = 0;
+    ASSERT_TRUE(read->get_float_data(CGA_OBJECT_FLOAT_DATA_ENUM(7), &got));
+    EXPECT_EQ(got, v) << o.to_text();
+    EXPECT_EQ(read->to_text(), o.to_text());
+  }
 }
 
 TEST(CgaObject, TextsThatAreNoObjectAreRefused) {
@@ -99,6 +116,10 @@ TEST(CgaObject, TextsThatAreNoObjectAreRefused) {
       R"({"type":1,"uint":{"0":-1}})",
       R"({"type":1,"bool":{"0":1}})",
       R"({"type":1,"float":{"0":"x"}})",
+      R"({"type":1,"float":{"0":0.5}})",         // a float is a text
+      R"({"type":1,"float":{"0":"0.5x"}})",
+      R"({"type":1,"float":{"0":"inf"}})",
+      R"({"type":1,"float":{"0":" 1"}})",
       R"({"type":1,"int_vec":{"0":[1,"x"]}})",
       R"({"type":1,"objptr":{"0":{"int":{"0":1}}}})",  // a held object without a type
       R"({"type":1,"int":{"0":1}} trailing)",
