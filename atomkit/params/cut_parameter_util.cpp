@@ -12,6 +12,7 @@
 #include "platform/base/big_time.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/catalog/cga_translators.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
@@ -169,10 +170,13 @@ std::string cut_param_lutmask_text(uint64_t mask) {
   return text;
 }
 
-std::string cut_param_enum_text(CGA_ENUM_DATA_ENUM /*id*/, int value) {
-  // The catalogue keeps no value names for the enumeration attributes these lists read, so the
-  // value itself is its text; a later value table per attribute slots in here.
-  return std::to_string(value);
+std::string cut_param_enum_text(CGA_ENUM_DATA_ENUM id, int value) {
+  // An attribute bound to a value enum gives the value's user text; one with no value enum carries
+  // a plain number, whose text is the number in decimal. A value its bound enum does not name has
+  // no text: the entry stays, empty, rather than showing a number no reader could map back.
+  std::string text;
+  astr_get_enum_data_user_string(id, value, &text);
+  return text;
 }
 
 namespace {
@@ -281,9 +285,13 @@ void CUT_PARAMETER_UTIL_IMPL::add_enum_parameters_by_param_type(const CDB_ATOM_N
   for (int i = 0; i < n; ++i) {
     if (!cga()->get_enum_data(atom, data[i], holders[i])) continue;
     const char* name = WYS_INFO::get_string_for_param_type(atom->get_wysiwyg_type(), params[i], DEV_PHYS_IMPL_DEFAULT);
+    // The catalogue's value text wins; a holder of a typed enumeration names the values of an
+    // attribute the catalogue keeps as plain numbers.
     const char* value_name = holders[i]->name();
-    list->emplace_back(name != nullptr ? name : "",
-                       value_name != nullptr ? std::string(value_name) : cut_param_enum_text(data[i], holders[i]->get_value()));
+    const bool catalogue_names = platform::cga_value_enum_name(platform::CGA_KIND_ENUM, data[i]) != nullptr;
+    list->emplace_back(name != nullptr ? name : "", !catalogue_names && value_name != nullptr
+                                                        ? std::string(value_name)
+                                                        : cut_param_enum_text(data[i], holders[i]->get_value()));
   }
 }
 

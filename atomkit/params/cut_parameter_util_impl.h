@@ -144,7 +144,8 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
 // The text of a LUT mask: 16 hexadecimal digits, upper case, most significant first.
 std::string cut_param_lutmask_text(uint64_t mask);
 // The user text of an enumeration attribute's value: the name of the value in the attribute's own
-// value table where the catalogue has one, else the value in decimal.
+// value table where the catalogue has one (empty for a value that table does not name), else the
+// value in decimal.
 std::string cut_param_enum_text(CGA_ENUM_DATA_ENUM id, int value);
 // The MLAB contents dump: bit 0 first, a line break before every bit whose index is a multiple of
 // the slice depth (none for a depth of zero or less), and one at the end.

@@ -10,6 +10,8 @@
 #include "cut_parameter_util.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/symbols/ktl_enum.h"
@@ -212,6 +214,55 @@ TEST_F(PARAMS, TableReaders) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].get_name(), "propagate_invert");
   EXPECT_EQ(out[0].get_string_value(), "1");
+}
+
+TEST_F(PARAMS, EnumerationReadersGiveTheValueText) {
+  // A value its attribute's value enum names reads as that name; an attribute the catalogue keeps
+  // as a plain number reads as the number; a value the bound enum does not name has no text.
+  struct CASE {
+    CGA_ENUM_DATA_ENUM id;
+    int value;
+    const char* text;
+  };
+  const CASE cases[] = {
+      {CGA_ENUM_RAM_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_MEDIUM, "medium"},
+      {CGA_ENUM_RAM_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO, "auto"},
+      {CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, CDB_RAM_FEED_THROUGH_NEW_DATA, "new_data"},
+      {CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, CDB_RAM_FEED_THROUGH_OLD_DATA, "old_data"},
+      {CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE, "true"},
+      {CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE, "false"},
+      {CGA_ENUM_BIST_ENA, 1, "true"},
+      {CGA_ENUM_RAM_BLOCK_TYPE, 9, ""},
+      {CGA_ENUM_BIST_ENA, -1, ""},
+      {CGA_ENUM_PROPAGATE_INVERT, 3, "3"},
+      {CGA_ENUM_PROPAGATE_INVERT, 0, "0"},
+      {CGA_ENUM_SIM_Z_AS, 2, "2"},
+  };
+  CGA_INTERFACE* cga = cga_current_interface();
+  int next_name = 0;
+  for (const CASE& c : cases) {
+    const std::string label = platform::cga_id_to_debug_name(platform::CGA_KIND_ENUM, c.id) + "=" +
+                              std::to_string(c.value);
+    EXPECT_EQ(cut_param_enum_text(c.id, c.value), c.text) << label;
+
+    CDB_ATOM_NODE* a = b.atom(CDB_ATOM_IO_OBUF_44_ENUM, "e" + std::to_string(next_name++), {}, {});
+    a->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);
+    cga->set_enum_data(a, c.id, c.value);
+    std::vector<P> out;
+    CUT_PARAMETER_UTIL_IMPL impl(&cut_util);
+    impl.begin(&out, true, false);
+    impl.add_enum_parameter(a, c.id, "single");
+    impl.end();
+    const WYS_PARAM_TYPE params[] = {WYS_PARAM_PROPAGATE_INVERT};
+    KTL_ENUM_BASE holder;
+    KTL_ENUM_BASE* holders[] = {&holder};
+    CUT_PARAMETER_UTIL_IMPL::add_enum_parameters_by_param_type(a, 1, &out, params, &c.id, holders);
+    ASSERT_EQ(out.size(), 2u) << label;
+    for (const P& p : out) {
+      EXPECT_EQ(p.get_type(), P::STRING) << label;
+      EXPECT_EQ(p.get_string_value(), c.text) << label << " " << p.get_name();
+    }
+  }
 }
 
 // Generic listing -------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ TEST_F(RAM_LISTS, PelgarSimpleDualPort) {
             "clk0_output_clock_enable=none\n"
             "clk1_input_clock_enable=none\n"
             "clk1_output_clock_enable=ena1\n"
-            "ecc_pipeline_stage_enabled=1\n"
+            "ecc_pipeline_stage_enabled=false\n"
             "enable_ecc_encoder_bypass=\n"
             "enable_force_to_zero=\n"
             "enable_coherent_read=\n");
@@ -308,15 +308,31 @@ TEST_F(MLAB_LISTS, ByteEnablesRegisterAndLogicalName) {
 }
 
 TEST_F(MLAB_LISTS, ConstrainedFeedThroughIsForcedWithAWarning) {
-  CDB_ATOM_NODE* m = mlab(CDB_ATOM_HALVRIN_MLAB_ENUM, "fmlab");
-  platform::test::add_assignment(ns, ACF_VAR_CONSTRAINED_FEEDTHROUGH, "ON", "fmlab");
-  platform::MSG_CAPTURE capture;
-  const std::vector<P> l = list(m);
-  EXPECT_EQ(l.front().get_name(), "init_file");
-  EXPECT_EQ(l.back().get_name(), "mixed_port_feed_through_mode");
-  EXPECT_EQ(l.back().get_string_value(), WYS_VRN_EC_MIXED_PORT_FEED_CONSTRAINED_DONT_CARE);
-  ASSERT_EQ(capture.messages().size(), 1u);
-  EXPECT_EQ(capture.messages()[0].id, 21206u);
+  // The setting is always forced; only a mode other than "don't care" is worth a warning, and the
+  // mode is compared by its value text.
+  struct CASE {
+    CDB_RAM_FEED_THROUGH_MODE_ENUM mode;
+    size_t warnings;
+  };
+  const CASE cases[] = {{CDB_RAM_FEED_THROUGH_OLD_DATA, 1u},
+                        {CDB_RAM_FEED_THROUGH_NEW_DATA, 1u},
+                        {CDB_RAM_FEED_THROUGH_DONT_CARE, 0u}};
+  int n = 0;
+  for (const CASE& c : cases) {
+    const std::string name = "fmlab" + std::to_string(n++);
+    CDB_ATOM_NODE* m = mlab(CDB_ATOM_HALVRIN_MLAB_ENUM, name);
+    cga_current_interface()->set_enum_data(m, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, c.mode);
+    platform::test::add_assignment(ns, ACF_VAR_CONSTRAINED_FEEDTHROUGH, "ON", name);
+    platform::MSG_CAPTURE capture;
+    const std::vector<P> l = list(m);
+    EXPECT_EQ(l.front().get_name(), "init_file") << name;
+    EXPECT_EQ(l.back().get_name(), "mixed_port_feed_through_mode") << name;
+    EXPECT_EQ(l.back().get_string_value(), WYS_VRN_EC_MIXED_PORT_FEED_CONSTRAINED_DONT_CARE) << name;
+    ASSERT_EQ(capture.messages().size(), c.warnings) << name;
+    if (c.warnings != 0) {
+      EXPECT_EQ(capture.messages()[0].id, 21206u) << name;
+    }
+  }
 }
 
 // The dump of a depth of 0 (the last address below the first) lists the bits without dividing.
