@@ -134,11 +134,13 @@ const char* read_during_write(RDW style, const FLAGS& p) {
   return WYS_CORIEL_EC_RDW_DONT_CARE;
 }
 
+// The output register's clock is read from the same clock-1 flag the RAM utility decodes the port
+// clocks from, so a list and the utility never disagree on which clock drives the output.
 bool output_enable0(const FLAGS& p) {
-  return p(CDB_RAM_REG_DATA_OUT) && !p(CDB_RAM_DATA_OUT_CLOCK1) && p(CDB_RAM_OUTPUT_ENA0);
+  return p(CDB_RAM_REG_DATA_OUT) && !p(CDB_RAM_OUTPUT_CLOCK1) && p(CDB_RAM_OUTPUT_ENA0);
 }
 bool output_enable1(const FLAGS& p) {
-  return p(CDB_RAM_REG_DATA_OUT) && p(CDB_RAM_DATA_OUT_CLOCK1) && p(CDB_RAM_OUTPUT_ENA1);
+  return p(CDB_RAM_REG_DATA_OUT) && p(CDB_RAM_OUTPUT_CLOCK1) && p(CDB_RAM_OUTPUT_ENA1);
 }
 
 bool bist_allowed() {
@@ -283,7 +285,7 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
   number(WYS_VRN_EC_PORT_A_LOGICAL_RAM_DEPTH, CUT_RAM_UTIL::get_logical_depth(atom, CDB_RAM_PORT_A));
   number(WYS_VRN_EC_PORT_A_LOGICAL_RAM_WIDTH, CUT_RAM_UTIL::get_logical_width(atom, CDB_RAM_PORT_A));
   if (fam.address_clears_from_flags) text(WYS_VRN_EC_PORT_A_ADDRESS_CLEAR, address_clear(a));
-  text(WYS_FENWYN_EC_PORT_A_DATA_OUT_CLOCK, clock_of(a(CDB_RAM_REG_DATA_OUT), a(CDB_RAM_DATA_OUT_CLOCK1), WYS_DV_NONE));
+  text(WYS_FENWYN_EC_PORT_A_DATA_OUT_CLOCK, clock_of(a(CDB_RAM_REG_DATA_OUT), a(CDB_RAM_OUTPUT_CLOCK1), WYS_DV_NONE));
   text(WYS_FENWYN_EC_PORT_A_DATA_OUT_CLEAR, output_clear(fam, a, false));
   geometry(CDB_RAM_PORT_A);
   if (fam.read_during_write != RDW::NONE) {
@@ -309,7 +311,7 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
         text(WYS_VRN_EC_PORT_B_BYTE_ENABLE_CLOCK, clock_of(true, b(CDB_RAM_BYTE_MASK_CLOCK1), nullptr));
       }
     }
-    text(WYS_FENWYN_EC_PORT_B_DATA_OUT_CLOCK, clock_of(b(CDB_RAM_REG_DATA_OUT), b(CDB_RAM_DATA_OUT_CLOCK1), WYS_DV_NONE));
+    text(WYS_FENWYN_EC_PORT_B_DATA_OUT_CLOCK, clock_of(b(CDB_RAM_REG_DATA_OUT), b(CDB_RAM_OUTPUT_CLOCK1), WYS_DV_NONE));
     if (fam.port_b_input_clocks == PORT_B_INPUT_CLOCKS::ALWAYS) {
       text(WYS_FENWYN_EC_PORT_B_DATA_IN_CLOCK, clock_of(b(CDB_RAM_REG_DATA_IN), b(CDB_RAM_DATA_IN_CLOCK1), WYS_DV_CLOCK1));
       text(WYS_CORIEL_EC_PORT_B_READ_ENABLE_CLOCK,

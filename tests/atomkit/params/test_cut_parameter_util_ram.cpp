@@ -2,6 +2,7 @@
 // flags and attributes; the MLAB rewrite, the forced feed-through and the contents dump.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST_F(RAM_LISTS, PelgarSimpleDualPort) {
   CDB_ATOM_NODE* m = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "m");
   geometry(m);
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT,
-                                                                   CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_OUTPUT_ENA1});
+                                                                   CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA1});
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_NEW_DATA_NO_NBE_READ, CDB_RAM_SCLEAR_DATA_OUT});
   cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 1);
   EXPECT_EQ(dump(list(m)),
@@ -110,6 +111,41 @@ TEST_F(RAM_LISTS, PelgarSimpleDualPort) {
             "enable_coherent_read=\n");
 }
 
+
+TEST_F(RAM_LISTS, OutputClockFollowsTheRamUtilitysClockFlag) {
+  // The output register's clock is the flag the RAM utility decodes; the read-data clock flag of the
+  // numbered set is another flag and moves neither the clock nor its enable.
+  struct CASE {
+    std::vector<CDB_RAM_FLAG_ENUM> port_a;
+    const char* clock;
+    const char* clk0_enable;
+    const char* clk1_enable;
+  };
+  const CASE cases[] = {
+      {{CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA1}, "clock1", "none", "ena1"},
+      {{CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_ENA0}, "clock0", "ena0", "none"},
+      {{CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA0}, "clock1", "none", "none"},
+      {{CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_OUTPUT_ENA0}, "clock0", "ena0", "none"},
+      {{CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_OUTPUT_ENA1}, "clock0", "none", "none"},
+      {{CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA1}, "none", "none", "none"},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    const std::string name = "oc" + std::to_string(n++);
+    CDB_ATOM_NODE* m = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name);
+    geometry(m);
+    CDB_RAM_FLAG_SET a{CDB_RAM_DUAL_PORT};
+    for (CDB_RAM_FLAG_ENUM f : c.port_a) a.set(f);
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, a);
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_NEW_DATA_NO_NBE_READ});
+    cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+    std::map<std::string, std::string> values;
+    for (const P& p : list(m)) values[p.get_name()] = p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+    EXPECT_EQ(values["port_a_data_out_clock"], c.clock) << name;
+    EXPECT_EQ(values["clk0_output_clock_enable"], c.clk0_enable) << name;
+    EXPECT_EQ(values["clk1_output_clock_enable"], c.clk1_enable) << name;
+  }
+}
 
 TEST_F(RAM_LISTS, RomHasNoPortBSectionUnlessExtended) {
   struct CASE {
