@@ -1,10 +1,12 @@
-// Netlist benchmarks: walking atoms in each traversal mode, walking a large fan-out, and the memory
-// an atom with its terms takes.
+// Netlist benchmarks: walking atoms in each traversal mode, walking a large fan-out, naming atoms in a
+// name space, and the memory an atom with its terms takes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/netlist_gen.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
 
@@ -71,3 +73,27 @@ void BM_build(benchmark::State& state) {
 BENCHMARK(BM_build)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Naming every atom of a netlist in a fresh name space, as opening a snapshot in the project
+// database does: time per atom should stay flat as the netlist doubles.
+void BM_name_atoms(benchmark::State& state) {
+  platform::bench::NETLIST_SHAPE shape;
+  shape.atoms = static_cast<unsigned>(state.range(0));
+  shape.big_fanout = shape.atoms / 10;
+  uint64_t atoms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist = platform::bench::make_synthetic_netlist(shape);
+    auto mgr = std::make_unique<HDB_NAME_MGR>();
+    HDB_NAMESPACE* ns = mgr->create_namespace("top");
+    state.ResumeTiming();
+    netlist->set_namespace(ns);
+    atoms += shape.atoms;
+    state.PauseTiming();
+    netlist.reset();
+    mgr.reset();
+    state.ResumeTiming();
+  }
+  state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_name_atoms)->Arg(200'000)->Arg(400'000)->Arg(800'000)->Unit(benchmark::kMillisecond)->Iterations(2);
