@@ -445,6 +445,25 @@ bool NETLIST_HANDLER::scan_terms(scan::CURSOR& c, TERM_LIST list) {
   return c.take(']');
 }
 
+namespace {
+
+// A term's "usage" list after its '[', to its ']': ports the slot is also used as, each at most once.
+template <class SCAN_PORT>
+bool scan_usage_list(scan::CURSOR& c, uint32_t slot, std::vector<USAGE>* usage, SCAN_PORT scan_port) {
+  if (c.take(']')) return true;
+  do {
+    uint16_t port = 0;
+    if (!scan_port(&port)) return false;
+    for (const USAGE& u : *usage) {
+      if (u.slot == slot && u.port == port) return false;
+    }
+    usage->push_back({slot, port});
+  } while (c.take(','));
+  return c.take(']');
+}
+
+}  // namespace
+
 // An input term after its '[', to its ']'.
 bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
   ATOM_REC& r = rec();
@@ -484,18 +503,9 @@ bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
   }
   if (option("asm\":") && !c.boolean(&slot.special_asm)) return false;
   const uint32_t slot_index = static_cast<uint32_t>(r.in.size() - 1);
-  if (option("usage\":[")) {
-    if (!c.take(']')) {
-      do {
-        uint16_t port = 0;
-        if (!scan_in_port(c, &port)) return false;
-        for (const USAGE& u : r.in_usage) {
-          if (u.slot == slot_index && u.port == port) return false;
-        }
-        r.in_usage.push_back({slot_index, port});
-      } while (c.take(','));
-      if (!c.take(']')) return false;
-    }
+  if (option("usage\":[") &&
+      !scan_usage_list(c, slot_index, &r.in_usage, [&](uint16_t* port) { return scan_in_port(c, port); })) {
+    return false;
   }
   if (option("delay\":{")) {
     if (!c.take('}')) {
@@ -551,18 +561,9 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
   if (option("registered\":") && !c.boolean(&slot.registered)) return false;
   if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
   const uint32_t slot_index = current_slot(list);
-  if (option("usage\":[")) {
-    if (!c.take(']')) {
-      do {
-        uint16_t port = 0;
-        if (!scan_out_port(c, &port)) return false;
-        for (const USAGE& u : r.out_usage) {
-          if (u.slot == slot_index && u.port == port) return false;
-        }
-        r.out_usage.push_back({slot_index, port});
-      } while (c.take(','));
-      if (!c.take(']')) return false;
-    }
+  if (option("usage\":[") &&
+      !scan_usage_list(c, slot_index, &r.out_usage, [&](uint16_t* port) { return scan_out_port(c, port); })) {
+    return false;
   }
   if (option("fanout\":[")) {
     if (!c.take(']')) {
