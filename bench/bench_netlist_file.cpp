@@ -1,5 +1,6 @@
-// Snapshot file benchmarks: saving and loading the synthetic netlist (the argument is its size in
-// atoms), in atoms and bytes per second; loading from text, from a stream, and by the general reader.
+// Snapshot file benchmarks: saving and loading the realistic netlist (the argument is its size in
+// atoms), in atoms and bytes per second; loading from text, from a stream, and by the general reader;
+// and the synthetic netlist's load for comparison.
 #include <benchmark/benchmark.h>
 
 #include <istream>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "bench/netlist_gen.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -14,10 +16,14 @@
 namespace {
 
 struct SHARED {
-  explicit SHARED(unsigned size) {
-    platform::bench::NETLIST_SHAPE shape;
-    shape.atoms = size;
-    netlist = platform::bench::make_synthetic_netlist(shape);
+  SHARED(unsigned size, bool synthetic) {
+    if (synthetic) {
+      platform::bench::NETLIST_SHAPE shape;
+      shape.atoms = size;
+      netlist = platform::bench::make_synthetic_netlist(shape);
+    } else {
+      netlist = platform::bench::make_realistic_netlist({.atoms = size});
+    }
     atoms = netlist->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true);
     text = platform::cdb_netlist_to_json(*netlist);
   }
@@ -26,11 +32,11 @@ struct SHARED {
   std::string text;
 };
 
-// One netlist and its text per size, made on first use.
-const SHARED& shared(int64_t size) {
-  static std::map<int64_t, std::unique_ptr<SHARED>> instances;
-  std::unique_ptr<SHARED>& instance = instances[size];
-  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size));
+// One netlist and its text per size and generator, made on first use.
+const SHARED& shared(int64_t size, bool synthetic = false) {
+  static std::map<std::pair<int64_t, bool>, std::unique_ptr<SHARED>> instances;
+  std::unique_ptr<SHARED>& instance = instances[{size, synthetic}];
+  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size), synthetic);
   return *instance;
 }
 
@@ -59,16 +65,16 @@ class ONE_WAY_BUF : public std::streambuf {
   }
 };
 
-enum class FROM { TEXT, STREAM, ONE_WAY_STREAM };
+enum class FROM { TEXT, STREAM, ONE_WAY_STREAM, SYNTHETIC_TEXT };
 
 template <FROM from>
 void BM_load(benchmark::State& state) {
-  const SHARED& s = shared(state.range(0));
+  const SHARED& s = shared(state.range(0), from == FROM::SYNTHETIC_TEXT);
   for (auto _ : state) {
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
     bool ok = false;
-    if constexpr (from == FROM::TEXT) {
+    if constexpr (from == FROM::TEXT || from == FROM::SYNTHETIC_TEXT) {
       ok = platform::cdb_netlist_from_json(s.text, "bench.json", &loaded, &error);
     } else if constexpr (from == FROM::STREAM) {
       state.PauseTiming();
@@ -93,6 +99,11 @@ BENCHMARK(BM_save)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_load<FROM::TEXT>)
     ->Name("BM_load")
     ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+BENCHMARK(BM_load<FROM::SYNTHETIC_TEXT>)
+    ->Name("BM_load_synthetic")
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
