@@ -50,4 +50,17 @@ void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t by
 #endif
 }
 
+void populate_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14 on; older kernels refuse it, which is harmless
+#endif
+  // madvise wants page-aligned ranges: the whole pages inside the block.
+  constexpr std::uintptr_t k_page = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + k_page - 1) & ~(k_page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(k_page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
 }  // namespace platform

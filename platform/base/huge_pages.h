@@ -25,6 +25,11 @@ std::pmr::memory_resource* huge_page_resource();
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);
 
+// Faults [p, p + bytes) in with one call where the platform can (memory about to be written
+// through, such as a fresh arena chunk), instead of one fault per page as it is first touched. A
+// hint only: where it cannot, pages fault in on first use as before.
+void populate_pages(void* p, std::size_t bytes);
+
 // Blocks of one size and alignment from huge_page_resource(), freed by unique_ptr.
 struct HUGE_PAGE_DELETER {
   std::size_t bytes = 0;
