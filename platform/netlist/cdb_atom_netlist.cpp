@@ -71,14 +71,11 @@ class CDB_ARENA {
   static constexpr size_t kMaxChunk = size_t{4} << 20;
   static constexpr size_t kChunkAlignment = 64;
 
-  // The large chunks come aligned and marked for huge pages from the shared resource. A chunk is
-  // written from end to end, so a large one is faulted in at once: fresh memory in a new process
-  // otherwise costs one fault per page, more than building the atoms on it.
+  // The large chunks come aligned and marked for huge pages from the shared resource, which keeps
+  // freed large blocks for reuse: the next netlist's chunks are memory already faulted in.
   static CHUNK new_chunk(size_t size) {
-    CHUNK chunk(static_cast<std::byte*>(huge_page_resource()->allocate(size, kChunkAlignment)),
-                HUGE_PAGE_DELETER{size, kChunkAlignment});
-    if (size >= k_huge_page_bytes) populate_pages(chunk.get(), size);
-    return chunk;
+    return CHUNK(static_cast<std::byte*>(huge_page_resource()->allocate(size, kChunkAlignment)),
+                 HUGE_PAGE_DELETER{size, kChunkAlignment});
   }
 
   size_t m_chunk = size_t{64} << 10;
