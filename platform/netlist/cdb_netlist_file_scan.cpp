@@ -8,6 +8,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/big_time.h"
 #include "platform/catalog/cdb_atom_types.h"
@@ -110,8 +113,21 @@ struct CURSOR {
   }
 
   // The first byte from `from` on that is a quote, a backslash or a control character (or `end`):
-  // eight bytes at a time while none of them is one.
+  // sixteen bytes at a time where the processor compares vectors, else eight at a time while none of
+  // them is one.
   const char* skip_plain(const char* from) const {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i slash = _mm_set1_epi8('\\');
+    const __m128i high3 = _mm_set1_epi8(static_cast<char>(0xE0));  // a control character has none of them
+    while (end - from >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                        _mm_cmpeq_epi8(_mm_and_si128(v, high3), _mm_setzero_si128()));
+      if (const int mask = _mm_movemask_epi8(stop); mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+      from += 16;
+    }
+#endif
     constexpr uint64_t k_ones = 0x0101010101010101u;
     constexpr uint64_t k_highs = 0x8080808080808080u;
     while (end - from >= 8) {
@@ -603,7 +619,15 @@ bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
   std::string_view text;
   do {
     CGA_KIND kind{};
-    if (!c.str(m_scan_text, &text, max_key_size) || !platform::cga_kind_from_text(text, &kind)) return false;
+    if (!c.str(m_scan_text, &text, max_key_size)) return false;
+    // Atoms mostly hold the kinds of the atom before: the last text looked up is compared first.
+    if (!m_last_kind_text.empty() && text == m_last_kind_text) {
+      kind = m_last_kind;
+    } else {
+      if (!platform::cga_kind_from_text(text, &kind)) return false;
+      m_last_kind_text.assign(text);
+      m_last_kind = kind;
+    }
     if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || (kinds_seen & (uint64_t{1} << kind))) {
       return false;
     }
