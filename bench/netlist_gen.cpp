@@ -137,7 +137,7 @@ constexpr size_t count_of(const T (&)[N]) {
 class REALISTIC_BUILDER {
  public:
   REALISTIC_BUILDER(const REALISTIC_SHAPE& shape, REALISTIC_MIX& mix)
-      : m_target(shape.atoms), m_rng(shape.seed), m_mix(mix) {}
+      : m_target(shape.atoms), m_only_luts(shape.only_luts), m_rng(shape.seed), m_mix(mix) {}
 
   std::unique_ptr<CDB_ATOM_NETLIST> run() {
     m_netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
@@ -425,7 +425,7 @@ class REALISTIC_BUILDER {
     m_sload = pick_source();
     const uint64_t cells = 32 + uniform(480);
     for (uint64_t i = 0; i < cells && m_mix.atoms < m_target; ++i) {
-      const unsigned roll = static_cast<unsigned>(uniform(10000));
+      const unsigned roll = m_only_luts ? 10000 : static_cast<unsigned>(uniform(10000));
       if (roll < 31) {
         chain();
       } else if (roll < 31 + 1480) {
@@ -437,6 +437,7 @@ class REALISTIC_BUILDER {
   }
 
   const uint64_t m_target;
+  const bool m_only_luts;
   std::mt19937_64 m_rng;
   REALISTIC_MIX& m_mix;
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;

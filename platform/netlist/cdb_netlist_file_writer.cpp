@@ -1,5 +1,5 @@
 // The netlist snapshot file's writer: buffered and deterministic, the text built in a cache-sized
-// buffer and appended to the string once.
+// buffer and appended to a string, or streamed to the file in the buffer's memory.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -173,18 +173,18 @@ class WORD_TEXTS {
   std::vector<std::string> m_long;
 };
 
-// The text being written. It is put together in a small buffer that stays in the cache and then
-// appended to the string, so the string's memory is written once (never zero-filled first).
+// The text being written. It is put together in a buffer that stays in the cache and then handed
+// on: appended to a string (whose memory is so written once, never zero-filled first), or written to
+// a file, so that a saved file costs the buffer's memory whatever the netlist's size.
 // Writers ask room() for a bound of what they write next and write through the returned pointer.
 class TEXT_OUT {
-  static constexpr size_t k_buffer = size_t{64} << 10;
-
  public:
-  explicit TEXT_OUT(std::string& out)
-      : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(k_buffer)), m_capacity(k_buffer) {
-    m_p = m_buffer.get();
-    m_end = m_p + m_capacity;
-  }
+  static constexpr size_t k_string_buffer = size_t{64} << 10;
+  // Larger for a file: fewer system calls, still well within a cache.
+  static constexpr size_t k_file_buffer = size_t{1} << 20;
+
+  explicit TEXT_OUT(std::string& out) : TEXT_OUT(&out, nullptr, k_string_buffer) {}
+  explicit TEXT_OUT(platform::ATOMIC_FILE_WRITER& out) : TEXT_OUT(nullptr, &out, k_file_buffer) {}
   TEXT_OUT(const TEXT_OUT&) = delete;
   TEXT_OUT& operator=(const TEXT_OUT&) = delete;
 
@@ -214,7 +214,7 @@ class TEXT_OUT {
   void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
   void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
 
-  // Hands the rest of the text to the string (the writer calls it once it is done).
+  // Hands the rest of the text on (the writer calls it once it is done).
   void finish() { flush(); }
 
   // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
@@ -225,10 +225,21 @@ class TEXT_OUT {
   }
 
  private:
+  TEXT_OUT(std::string* text, platform::ATOMIC_FILE_WRITER* file, size_t buffer)
+      : m_string(text), m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(buffer)), m_capacity(buffer) {
+    m_p = m_buffer.get();
+    m_end = m_p + m_capacity;
+  }
+
   void flush() {
     const size_t used = static_cast<size_t>(m_p - m_buffer.get());
-    if (m_out.size() + used > m_out.capacity()) reserve_text(m_out, 2 * (m_out.size() + used));
-    m_out.append(m_buffer.get(), used);
+    if (m_string != nullptr) {
+      if (m_string->size() + used > m_string->capacity()) reserve_text(*m_string, 2 * (m_string->size() + used));
+      m_string->append(m_buffer.get(), used);
+    } else {
+      // A failed write is kept by the file writer, which then takes nothing more and reports it.
+      m_file->write(std::string_view(m_buffer.get(), used));
+    }
     m_p = m_buffer.get();
   }
   void make_room(size_t n) {
@@ -241,7 +252,8 @@ class TEXT_OUT {
     m_end = m_buffer.get() + m_capacity;
   }
 
-  std::string& m_out;
+  std::string* m_string;
+  platform::ATOMIC_FILE_WRITER* m_file;
   std::unique_ptr<char[]> m_buffer;
   size_t m_capacity;
   char* m_p;
@@ -289,7 +301,8 @@ class DRIVEN_CURSOR {
 
 class NETLIST_WRITER {
  public:
-  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, std::string& out) : m_root(root), m_out(out), m_driven(root) {
+  template <class OUT>
+  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, OUT& out) : m_root(root), m_out(out), m_driven(root) {
     m_in_ports.prefix = "[";
     m_in_ports.suffix = ",";
     m_out_ports.prefix = "[";
@@ -298,15 +311,19 @@ class NETLIST_WRITER {
     m_types.suffix = ",\"name\":";
   }
 
-  // Numbers the atoms and reserves the text.
-  void prepare(std::string& out) {
+  // Numbers the atoms; for a text in a string, also reserves it.
+  void prepare(std::string* out) {
     m_file_ids.resize_discard(m_root.get_max_atom_id());
     std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
     uint32_t next = 0;
+    if (out == nullptr) {
+      number(m_root, next);
+      return;
+    }
     const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
-    size_t bytes = number(m_root, next, id_digits);
+    size_t bytes = measure(m_root, next, id_digits);
     bytes += bytes / 8;
-    TEXT_OUT::reserve_text(out, bytes);
+    TEXT_OUT::reserve_text(*out, bytes);
   }
 
   void run() {
@@ -322,10 +339,17 @@ class NETLIST_WRITER {
   }
 
  private:
-  // File ids in write order: depth first, a child netlist right after its blackbox. Also returns
-  // about the bytes the writer gives for the netlist (a little more, as a rule), so that the text
-  // is written into one buffer without moving it.
-  size_t number(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
+  // File ids in write order: depth first, a child netlist right after its blackbox.
+  void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      m_file_ids[atom->get_id()] = next++;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr) number(*box->get_child_netlist(), next);
+    }
+  }
+  // number(), and about the bytes the writer gives for the netlist (a little more, as a rule), so
+  // that a text in a string is written into one buffer without moving it.
+  size_t measure(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
     size_t bytes = 256 + netlist.get_name().size();
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
       m_file_ids[atom->get_id()] = next++;
@@ -340,7 +364,7 @@ class NETLIST_WRITER {
       if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
       if (box != nullptr && box->get_child_netlist() != nullptr) {
-        bytes += number(*box->get_child_netlist(), next, id_digits);
+        bytes += measure(*box->get_child_netlist(), next, id_digits);
       }
     }
     return bytes;
@@ -890,7 +914,7 @@ std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist) {
   KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
   std::string out;
   NETLIST_WRITER writer(netlist, out);
-  writer.prepare(out);
+  writer.prepare(&out);
   writer.run();
   return out;
 }
@@ -900,7 +924,13 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
     if (error != nullptr) *error = path + ": netlist \"" + netlist.get_name() + "\" is not a root netlist";
     return false;
   }
-  return write_file_atomic(path, cdb_netlist_to_json(netlist), error);
+  // The text goes to the file as it is made: a design of any size is saved in the buffer's memory.
+  ATOMIC_FILE_WRITER file;
+  if (!file.open(path, error)) return false;
+  NETLIST_WRITER writer(netlist, file);
+  writer.prepare(nullptr);
+  writer.run();
+  return file.commit(error);
 }
 
 }  // namespace platform

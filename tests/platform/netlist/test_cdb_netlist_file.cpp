@@ -21,7 +21,9 @@
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_store.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -568,10 +570,59 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
   std::filesystem::remove_all(dir);
 }
 
+// A netlist whose text is several times the writer's buffer, with names that need escapes (so that
+// escapes and long names fall across the buffer's ends) and a long fan-out list.
+NETLIST_PTR build_large_text() {
+  NETLIST_BUILDER b("large \"text\"");
+  std::mt19937 rng(5);
+  static constexpr char k_chars[] = "abc\"\\\t$|[]_9";
+  CDB_ATOM_NODE* driver = b.lut("driver", 1);
+  for (unsigned i = 0; i < 3000; ++i) {
+    std::string name = "top:u_top|\\gen[" + std::to_string(i) + "].u|";
+    const size_t length = 200 + rng() % 1400;
+    while (name.size() < length) name += k_chars[rng() % (sizeof k_chars - 1)];
+    CDB_ATOM_NODE* lut = b.lut(name, 1 + i % 6);
+    b.wire(driver, DB_COMB_OUT, lut, DB_DATA_A);
+    lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, rng());
+  }
+  return b.release();
+}
+
+// Saving streams the text to the file in a bounded buffer: the file holds exactly the text the
+// whole-text writer gives, and a save that fails part-way leaves the old file and nothing else.
+TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_save");
+  const NETLIST_PTR n = build_large_text();
+  const std::string text = platform::cdb_netlist_to_json(*n);
+  ASSERT_GT(text.size(), size_t{3} << 20) << "the text must span several buffers";
+  const std::string path = temp.path("design.json");
+  std::string error;
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+  EXPECT_EQ(read_file(path), text);
+
+  const NETLIST_PTR small = platform::test::load_fixture("small");
+  ASSERT_NE(small, nullptr);
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*small, path, &error)) << error;
+  const std::string before = read_file(path);
+  {
+    platform::test::FILE_SIZE_LIMIT limit(size_t{1} << 20);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(platform::cdb_write_netlist_file(*n, path, &error));
+  }
+  EXPECT_EQ(error, "cannot write \"" + path + "\": write failed: File too large");
+  EXPECT_EQ(read_file(path), before);
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.dir())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"design.json"}) << "no temporary left behind";
+}
+
 // ---- the example files
 
 TEST(CdbNetlistFile, ExampleFilesLoadAndSaveToTheSameBytes) {
   const std::filesystem::path dir = platform::test::test_data_dir() + "/netlists";
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_copies");
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".json") continue;
@@ -579,7 +630,13 @@ TEST(CdbNetlistFile, ExampleFilesLoadAndSaveToTheSameBytes) {
     const std::string name = entry.path().stem().string();
     const NETLIST_PTR n = platform::test::load_fixture(name);
     ASSERT_NE(n, nullptr) << name;
-    EXPECT_EQ(platform::cdb_netlist_to_json(*n), read_file(entry.path().string())) << name;
+    const std::string original = read_file(entry.path().string());
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), original) << name;
+    // The file writer streams the same text.
+    const std::string copy = temp.path(entry.path().filename().string());
+    std::string error;
+    ASSERT_TRUE(platform::cdb_write_netlist_file(*n, copy, &error)) << error;
+    EXPECT_EQ(read_file(copy), original) << name;
   }
   EXPECT_GE(files, 3u) << dir;
 }
