@@ -126,6 +126,7 @@ void BM_save_file(benchmark::State& state) {
   const REALISTIC& r = realistic(state.range(0));
   const std::string path = (bench_dir() / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
   uint64_t peak = 0;
+  const uint64_t allocations_before = g_allocations.load();
   for (auto _ : state) {
     state.PauseTiming();
     platform::bench::trim_heap();
@@ -143,6 +144,8 @@ void BM_save_file(benchmark::State& state) {
     state.ResumeTiming();
   }
   per_atom(state, r.mix.atoms);
+  state.counters["allocs/save"] =
+      static_cast<double>(g_allocations.load() - allocations_before) / static_cast<double>(state.iterations());
   state.counters["peak_MiB"] = static_cast<double>(peak) / k_mib;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
   std::filesystem::remove(path);

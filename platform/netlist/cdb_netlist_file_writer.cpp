@@ -41,11 +41,28 @@ constexpr size_t str_bound(size_t size) {
   return 2 + 6 * size;
 }
 
+// The length of the start of `text` that needs no escape. Names are long and rarely need one, so
+// eight bytes are tested at a time: a byte below 0x20, a quote or a backslash stops the run.
+size_t plain_prefix(std::string_view text) {
+  constexpr uint64_t k_ones = 0x0101010101010101u;
+  constexpr uint64_t k_highs = 0x8080808080808080u;
+  auto has_zero = [](uint64_t v) { return (v - k_ones) & ~v & k_highs; };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // Bytes below 0x20 (high bit clear: the subtraction borrows only there), quotes, backslashes.
+    const uint64_t control = (word - 0x20 * k_ones) & ~word & k_highs;
+    if (control | has_zero(word ^ ('"' * k_ones)) | has_zero(word ^ ('\\' * k_ones))) break;
+  }
+  while (i < text.size() && !k_escaped[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
 // Writes `text` quoted at p; returns the end.
 char* put_str(char* p, std::string_view text) {
   *p++ = '"';
-  size_t plain = 0;
-  while (plain < text.size() && !k_escaped[static_cast<unsigned char>(text[plain])]) ++plain;
+  const size_t plain = plain_prefix(text);
   std::memcpy(p, text.data(), plain);
   p += plain;
   for (size_t i = plain; i < text.size(); ++i) {
@@ -211,6 +228,12 @@ class TEXT_OUT {
     done(p + 1);
   }
   void str(std::string_view text) { done(put_str(room(str_bound(text.size())), text)); }
+  // Text that is already in the file's form.
+  void raw(std::string_view text) {
+    char* p = room(text.size());
+    std::memcpy(p, text.data(), text.size());
+    done(p + text.size());
+  }
   void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
   void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
 
@@ -859,9 +882,14 @@ class NETLIST_WRITER {
   void attrs(const CGA_ATOM_ATTRS& attrs) {
     m_out.lit(",\"attrs\":{");
     bool first_kind = true;
+    size_t seen = 0;  // values of the kinds passed so far, written or not
     for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
       const auto kind = static_cast<CGA_KIND>(k);
-      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || attrs.count(kind) == 0) continue;
+      if (seen == attrs.size()) break;
+      const size_t here = attrs.count(kind);
+      if (here == 0) continue;
+      seen += here;
+      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE) continue;
       bool first_id = true;
       for (int id = attrs.next_id(kind, -1); id >= 0; id = attrs.next_id(kind, id)) {
         if (!platform::cga_is_persistent(kind, id)) continue;
@@ -874,8 +902,7 @@ class NETLIST_WRITER {
           m_out.ch(',');
         }
         first_id = false;
-        m_out.str(platform::cga_id_to_debug_name(kind, id));
-        m_out.ch(':');
+        m_out.raw(attr_name(kind, id));
         attr_value(attrs, kind, id);
       }
       if (!first_id) m_out.ch('}');
@@ -883,8 +910,25 @@ class NETLIST_WRITER {
     m_out.ch('}');
   }
 
+  // An attribute's quoted name and the colon after it, made once per kind and id.
+  std::string_view attr_name(CGA_KIND kind, int id) {
+    std::vector<std::string>& names = m_attr_names[static_cast<size_t>(kind)];
+    const auto index = static_cast<size_t>(id);
+    if (index >= names.size()) names.resize(index + 1);
+    std::string& text = names[index];
+    if (text.empty()) {
+      const std::string name = platform::cga_id_to_debug_name(kind, id);
+      text.resize(str_bound(name.size()) + 1);
+      char* end = put_str(text.data(), name);
+      *end++ = ':';
+      text.resize(static_cast<size_t>(end - text.data()));
+    }
+    return text;
+  }
+
   const CDB_ATOM_NETLIST& m_root;
   TEXT_OUT m_out;
+  std::array<std::vector<std::string>, platform::CGA_KIND_COUNT> m_attr_names;
   BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
   WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
   std::vector<TYPE_INFO> m_type_info;

@@ -575,7 +575,8 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
 NETLIST_PTR build_large_text() {
   NETLIST_BUILDER b("large \"text\"");
   std::mt19937 rng(5);
-  static constexpr char k_chars[] = "abc\"\\\t$|[]_9";
+  // Quotes, backslashes and control bytes need escapes; DEL and bytes above 0x7F pass as they are.
+  static constexpr char k_chars[] = "abc\"\\\t$|[]_9\x1f\x7f\xc3\xa9";
   CDB_ATOM_NODE* driver = b.lut("driver", 1);
   for (unsigned i = 0; i < 3000; ++i) {
     std::string name = "top:u_top|\\gen[" + std::to_string(i) + "].u|";
@@ -599,6 +600,9 @@ TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
   std::string error;
   ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
   EXPECT_EQ(read_file(path), text);
+  NETLIST_PTR back;
+  ASSERT_TRUE(platform::cdb_read_netlist_file(path, &back, &error)) << error;
+  EXPECT_EQ(describe(*back), describe(*n)) << "every name came back as it was";
 
   const NETLIST_PTR small = platform::test::load_fixture("small");
   ASSERT_NE(small, nullptr);
