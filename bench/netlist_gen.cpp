@@ -220,22 +220,22 @@ class REALISTIC_BUILDER {
   // One instance of the hierarchy path: "module:instance", some instances escaped generate blocks.
   std::string segment() {
     const uint64_t serial = ++m_segments;
-    std::string text = pick(k_modules);
-    const std::string module = text;
+    const std::string module = pick(k_modules);
+    const std::string short_name = module.substr(0, module.find('_'));
+    std::string text = module;
     if (percent(15)) text += "_w" + std::to_string(8u << uniform(4));  // a parameterised variant
     text += ':';
     switch (uniform(10)) {
       case 0:
       case 1:  // an escaped identifier from a generate loop
-        text += "\\gen_" + module.substr(0, 4) + "[" + std::to_string(serial % 16) + "].u_" + module + "_" +
-                std::to_string(serial);
+        text += "\\gen_" + short_name + "[" + std::to_string(serial % 16) + "].u_" + short_name + std::to_string(serial);
         break;
       case 2:
       case 3:
         text += "inst" + std::to_string(serial);
         break;
       default:
-        text += "u_" + module + "_" + std::to_string(serial);
+        text += "u_" + short_name + std::to_string(serial);
     }
     return text;
   }
@@ -244,7 +244,7 @@ class REALISTIC_BUILDER {
   void enter_block() {
     const size_t keep = m_path.empty() ? 0 : uniform(m_path.size());
     m_path.resize(keep);
-    const size_t depth = std::max<size_t>(keep + 1, 3 + uniform(6));
+    const size_t depth = std::max<size_t>(keep + 1, 2 + uniform(6));
     while (m_path.size() < depth) m_path.push_back(segment());
     m_prefix.clear();
     for (const std::string& s : m_path) {
