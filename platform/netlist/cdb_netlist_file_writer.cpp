@@ -334,8 +334,16 @@ class NETLIST_WRITER {
     m_types.suffix = ",\"name\":";
   }
 
-  // Numbers the atoms; for a text in a string, also reserves it.
+  // Numbers the atoms; for a text in a string, also reserves it. A file needs no table of file ids
+  // when the atoms' ids already are their places in write order (as in a netlist that was loaded
+  // and not edited since), so that saving holds no memory that grows with the netlist.
   void prepare(std::string* out) {
+    if (out == nullptr) {
+      uint32_t next = 0;
+      m_same_ids = ids_in_write_order(m_root, next) && next == m_root.get_max_atom_id();
+      m_atom_count = next;
+      if (m_same_ids) return;
+    }
     m_file_ids.resize_discard(m_root.get_max_atom_id());
     std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
     uint32_t next = 0;
@@ -358,10 +366,27 @@ class NETLIST_WRITER {
     netlist(m_root);
     m_out.lit("}\n");
     m_out.finish();
-    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size() && m_driven.next() == nullptr, "CDB");
+    // Every gathered list was written; only long lists (written by long_fanout) may follow.
+    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size(), "CDB");
+    for (const CDB_ATOM_OTERM* term = m_driven.next(); term != nullptr; term = m_driven.next()) {
+      KORVAN_ASSERT_MODULE(term->fanout_count() > k_batch, "CDB");
+    }
   }
 
  private:
+  // Whether every atom's id is its place in write order; `next` counts the atoms passed.
+  static bool ids_in_write_order(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      if (atom->get_id() != next++) return false;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr &&
+          !ids_in_write_order(*box->get_child_netlist(), next)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // File ids in write order: depth first, a child netlist right after its blackbox.
   void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
@@ -403,12 +428,19 @@ class NETLIST_WRITER {
     return m_fanouts.data() + m_batch_starts[m_batch_next++];
   }
 
-  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of about
-  // k_batch entries (or one larger list). Fan-out lists are linked lists through memory that is
-  // anywhere; walking one stalls on every step, so several lists are walked side by side, and the
-  // atoms they reach are looked up in a second pass of independent reads. A batch stays in the cache.
+  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
+  // lie directly before the atom).
+  struct SINK {
+    const CDB_ATOM_NODE* owner;
+    uint32_t from_end;
+  };
+
+  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of at most
+  // 2 * k_batch entries; lists longer than k_batch are left to long_fanout. Fan-out lists are linked
+  // lists through memory that is anywhere; walking one stalls on every step, so several lists are
+  // walked side by side, and the atoms they reach are looked up in a second pass of independent
+  // reads. A batch stays in the cache.
   void gather_batch() {
-    static constexpr size_t k_batch = 8192;
     static constexpr size_t k_lanes = 32;
     m_batch_terms.clear();
     m_batch_starts.clear();
@@ -417,17 +449,12 @@ class NETLIST_WRITER {
     while (total < k_batch) {
       const CDB_ATOM_OTERM* term = m_driven.next();
       if (term == nullptr) break;
+      if (term->fanout_count() > k_batch) continue;
       m_batch_terms.push_back(term);
       m_batch_starts.push_back(total);
       total += term->fanout_count();
     }
-    if (total > m_fanouts.size()) {
-      // One huge page once a list outgrows the first buffer.
-      const size_t size =
-          m_fanouts.size() == 0 ? std::max(total, 2 * k_batch) : std::max(total, k_huge_page / sizeof(SINK));
-      m_fanouts.resize_discard(size);
-      m_sinks.resize_discard(size);
-    }
+    SINK* sinks = batch_arrays();
 
     // The walk: each step reads a term (asked for a round of steps earlier) for the next term on
     // its list and for its atom, which is asked for now and read in the second pass.
@@ -446,18 +473,13 @@ class NETLIST_WRITER {
       lane = {term->begin_raw_iterm_fanout(), first, first + term->fanout_count()};
       return true;
     };
-    SINK* sinks = m_sinks.data();
     while (active < k_lanes && start(lanes[active])) ++active;
     while (active != 0) {
       for (size_t i = 0; i < active;) {
         LANE& lane = lanes[i];
         KORVAN_ASSERT_MODULE(lane.at < lane.end, "CDB");  // the list is as long as its count
-        const CDB_ATOM_ITERM* sink = lane.sink;
-        const CDB_ATOM_NODE* owner = sink->get_my_node();
-        prefetch(owner);
-        sinks[lane.at++] = {owner,
-                            static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
-        lane.sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        sinks[lane.at++] = sink_of(lane.sink);
+        lane.sink = lane.sink->get_next_fanout(CDB_TRAVERSE::RAW);
         if (lane.sink == nullptr) {
           KORVAN_ASSERT_MODULE(lane.at == lane.end, "CDB");
           if (!start(lane)) {
@@ -469,17 +491,80 @@ class NETLIST_WRITER {
         ++i;
       }
     }
-    // The atoms' file ids, a few entries ahead.
+    resolve(total);
+  }
+
+  // The entries of a fan-out list longer than a batch, written a batch at a time: a net that
+  // reaches millions of inputs costs the save no more memory than a small one.
+  char* long_fanout(char* p, const CDB_ATOM_OTERM& term) {
+    SINK* sinks = batch_arrays();
+    const CDB_ATOM_ITERM* sink = term.begin_raw_iterm_fanout();
+    for (unsigned written = 0, count = term.fanout_count(); written < count;) {
+      const size_t n = std::min<size_t>(k_batch, count - written);
+      for (size_t i = 0; i < n; ++i) {
+        KORVAN_ASSERT_MODULE(sink != nullptr, "CDB");  // the list is as long as its count
+        sinks[i] = sink_of(sink);
+        sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        prefetch(sink);
+      }
+      resolve(n);
+      p = put_entries(p, m_fanouts.data(), n, written == 0);
+      written += static_cast<unsigned>(n);
+    }
+    KORVAN_ASSERT_MODULE(sink == nullptr, "CDB");
+    return p;
+  }
+
+  // The arrays of one batch, made once.
+  SINK* batch_arrays() {
+    if (m_sinks.size() == 0) {
+      m_sinks.resize_discard(2 * k_batch);
+      m_fanouts.resize_discard(2 * k_batch);
+    }
+    return m_sinks.data();
+  }
+
+  // A driven input term as its atom (asked for now, read in resolve) and its place before the atom.
+  static SINK sink_of(const CDB_ATOM_ITERM* sink) {
+    const CDB_ATOM_NODE* owner = sink->get_my_node();
+    prefetch(owner);
+    return {owner, static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
+  }
+
+  // The second pass over the first `total` sinks: each as (file id << 16 | input slot), the atoms'
+  // file ids asked for a few entries ahead.
+  void resolve(size_t total) {
     static constexpr size_t k_ahead = 8;
+    const SINK* sinks = m_sinks.data();
     uint64_t* out = m_fanouts.data();
     for (size_t i = 0; i < total; ++i) {
-      if (i + k_ahead < total) {
+      if (i + k_ahead < total && !m_same_ids) {
         if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
           prefetch(&m_file_ids[id]);
       }
       const SINK& sink = sinks[i];
       out[i] = (uint64_t{file_id(sink.owner)} << 16) | (sink.owner->iterm_slot_count() - sink.from_end);
     }
+  }
+
+  // Writes `count` fan-out entries at p (a comma before the first unless `first`), making room as it
+  // goes; leaves room for a few closing bytes.
+  char* put_entries(char* p, const uint64_t* entries, size_t count, bool first) {
+    // An entry is at most "[4294967295,65535]," long.
+    static constexpr size_t k_entry = 20;
+    static constexpr size_t k_run = 1024;
+    for (size_t i = 0; i < count; ++i) {
+      if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
+      const uint64_t entry = entries[i];
+      *p = ',';
+      p += i != 0 || !first;
+      *p++ = '[';
+      p = put_u64(p, entry >> 16);
+      *p++ = ',';
+      p = put_u64(p, entry & 0xFFFF);
+      *p++ = ']';
+    }
+    return p;
   }
 
   uint32_t file_id(const CDB_ATOM_NODE* atom) {
@@ -491,8 +576,15 @@ class NETLIST_WRITER {
       if (root != &m_root) fanout_leaves();
       m_known_netlist = netlist;
     }
+    if (m_same_ids) {
+      if (id >= m_atom_count) fanout_leaves();
+      return id;
+    }
     if (id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) fanout_leaves();
     return m_file_ids[id];
+  }
+  uint32_t own_file_id(const CDB_ATOM_NODE& atom) const {
+    return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()];
   }
   [[noreturn]] static void fanout_leaves() {
     MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
@@ -554,7 +646,7 @@ class NETLIST_WRITER {
     const auto type_value = static_cast<unsigned>(type);
     char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
-    p = put_u64(p, m_file_ids[atom.get_id()]);
+    p = put_u64(p, own_file_id(atom));
     p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
     p = put_str(p, name);
     // Always written: the primitive a new atom of the type gets may change with the catalogue.
@@ -772,21 +864,7 @@ class NETLIST_WRITER {
     }
     if (const unsigned count = term.fanout_count(); count != 0) {
       p = put_lit(option(p, open, "fanout"), "[");
-      const uint64_t* entries = fanouts_of(&term);
-      // An entry is at most "[4294967295,65535]," long.
-      static constexpr size_t k_entry = 20;
-      static constexpr unsigned k_run = 1024;
-      for (unsigned i = 0; i < count; ++i) {
-        if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
-        const uint64_t entry = entries[i];
-        *p = ',';
-        p += i != 0;
-        *p++ = '[';
-        p = put_u64(p, entry >> 16);
-        *p++ = ',';
-        p = put_u64(p, entry & 0xFFFF);
-        *p++ = ']';
-      }
+      p = count > k_batch ? long_fanout(p, term) : put_entries(p, fanouts_of(&term), count, true);
       *p++ = ']';
     }
     if (open) *p++ = '}';
@@ -929,7 +1007,11 @@ class NETLIST_WRITER {
   const CDB_ATOM_NETLIST& m_root;
   TEXT_OUT m_out;
   std::array<std::vector<std::string>, platform::CGA_KIND_COUNT> m_attr_names;
-  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
+  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
+  bool m_same_ids = false;         // an atom's file id is its id
+  uint32_t m_atom_count = 0;       // atoms written (when m_same_ids)
+  // Fan-out lists longer than this are written in pieces of it (long_fanout).
+  static constexpr size_t k_batch = 8192;
   WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
   std::vector<TYPE_INFO> m_type_info;
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> m_params;  // one atom's, sorted
@@ -940,12 +1022,6 @@ class NETLIST_WRITER {
   std::vector<const CDB_ATOM_OTERM*> m_batch_terms;
   std::vector<size_t> m_batch_starts;  // the first entry of each term in m_fanouts
   size_t m_batch_next = 0;
-  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
-  // lie directly before the atom).
-  struct SINK {
-    const CDB_ATOM_NODE* owner;
-    uint32_t from_end;
-  };
   BIG_ARRAY<SINK> m_sinks;
   BIG_ARRAY<uint64_t> m_fanouts;
 };

@@ -571,13 +571,17 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
 }
 
 // A netlist whose text is several times the writer's buffer, with names that need escapes (so that
-// escapes and long names fall across the buffer's ends) and a long fan-out list.
-NETLIST_PTR build_large_text() {
+// escapes and long names fall across the buffer's ends) and a net whose fan-out is several times
+// what the writer gathers at once. `boxed` puts some of it in a blackbox's child netlist made last,
+// so that the atoms' ids are not their places in the file.
+NETLIST_PTR build_large_text(bool boxed) {
   NETLIST_BUILDER b("large \"text\"");
   std::mt19937 rng(5);
   // Quotes, backslashes and control bytes need escapes; DEL and bytes above 0x7F pass as they are.
   static constexpr char k_chars[] = "abc\"\\\t$|[]_9\x1f\x7f\xc3\xa9";
   CDB_ATOM_NODE* driver = b.lut("driver", 1);
+  CDB_ATOM_BLACKBOX* box = boxed ? b.box("box", {{DB_CLOCK, 0}}, {}) : nullptr;
+  if (box != nullptr) b.wire(driver, DB_COMB_OUT, box, DB_CLOCK);
   for (unsigned i = 0; i < 3000; ++i) {
     std::string name = "top:u_top|\\gen[" + std::to_string(i) + "].u|";
     const size_t length = 200 + rng() % 1400;
@@ -586,24 +590,34 @@ NETLIST_PTR build_large_text() {
     b.wire(driver, DB_COMB_OUT, lut, DB_DATA_A);
     lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, rng());
   }
+  for (unsigned i = 0; i < 20000; ++i) b.wire(driver, DB_COMB_OUT, b.ff(""), DB_CLOCK);
+  if (box != nullptr) {
+    NETLIST_BUILDER inner = b.child(box, "inner");
+    for (unsigned i = 0; i < 10000; ++i) inner.wire(inner.inside(box, DB_CLOCK), inner.ff("r"), DB_CLOCK);
+  }
   return b.release();
 }
 
 // Saving streams the text to the file in a bounded buffer: the file holds exactly the text the
-// whole-text writer gives, and a save that fails part-way leaves the old file and nothing else.
+// whole-text writer gives (whether or not the atoms' ids are their places in the file), and a
+// save that fails part-way leaves the old file and nothing else.
 TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
   platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_save");
-  const NETLIST_PTR n = build_large_text();
-  const std::string text = platform::cdb_netlist_to_json(*n);
-  ASSERT_GT(text.size(), size_t{3} << 20) << "the text must span several buffers";
   const std::string path = temp.path("design.json");
   std::string error;
-  ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
-  EXPECT_EQ(read_file(path), text);
-  NETLIST_PTR back;
-  ASSERT_TRUE(platform::cdb_read_netlist_file(path, &back, &error)) << error;
-  EXPECT_EQ(describe(*back), describe(*n)) << "every name came back as it was";
+  for (const bool boxed : {false, true}) {
+    SCOPED_TRACE(boxed ? "ids out of file order" : "ids in file order");
+    const NETLIST_PTR n = build_large_text(boxed);
+    const std::string text = platform::cdb_netlist_to_json(*n);
+    ASSERT_GT(text.size(), size_t{3} << 20) << "the text must span several buffers";
+    ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+    EXPECT_EQ(read_file(path), text);
+    NETLIST_PTR back;
+    ASSERT_TRUE(platform::cdb_read_netlist_file(path, &back, &error)) << error;
+    EXPECT_EQ(describe(*back), describe(*n)) << "every name and fan-out came back as it was";
+  }
 
+  const NETLIST_PTR large = build_large_text(false);
   const NETLIST_PTR small = platform::test::load_fixture("small");
   ASSERT_NE(small, nullptr);
   ASSERT_TRUE(platform::cdb_write_netlist_file(*small, path, &error)) << error;
@@ -611,7 +625,7 @@ TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
   {
     platform::test::FILE_SIZE_LIMIT limit(size_t{1} << 20);
     ASSERT_TRUE(limit.active());
-    EXPECT_FALSE(platform::cdb_write_netlist_file(*n, path, &error));
+    EXPECT_FALSE(platform::cdb_write_netlist_file(*large, path, &error));
   }
   EXPECT_EQ(error, "cannot write \"" + path + "\": write failed: File too large");
   EXPECT_EQ(read_file(path), before);
