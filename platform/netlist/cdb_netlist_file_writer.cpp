@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/base/big_time.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/cdb_atom_types.h"
@@ -41,67 +45,84 @@ constexpr size_t str_bound(size_t size) {
   return 2 + 6 * size;
 }
 
-// The length of the start of `text` that needs no escape. Names are long and rarely need one, so
-// eight bytes are tested at a time: a byte below 0x20, a quote or a backslash stops the run.
+// The length of the start of `text` that needs no escape (no byte below 0x20, quote or backslash).
+// Names are long and rarely need one, so they are tested sixteen bytes at a time where the
+// processor has the instructions, else eight at a time in a 64-bit word.
 size_t plain_prefix(std::string_view text) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1f);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);  // v <= 0x1f
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
   constexpr uint64_t k_ones = 0x0101010101010101u;
   constexpr uint64_t k_highs = 0x8080808080808080u;
   auto has_zero = [](uint64_t v) { return (v - k_ones) & ~v & k_highs; };
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  for (; i + 8 <= size; i += 8) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(&word, data + i, 8);
     // Bytes below 0x20 (high bit clear: the subtraction borrows only there), quotes, backslashes.
     const uint64_t control = (word - 0x20 * k_ones) & ~word & k_highs;
     if (control | has_zero(word ^ ('"' * k_ones)) | has_zero(word ^ ('\\' * k_ones))) break;
   }
-  while (i < text.size() && !k_escaped[static_cast<unsigned char>(text[i])]) ++i;
+  while (i < size && !k_escaped[static_cast<unsigned char>(data[i])]) ++i;
   return i;
 }
 
-// Writes `text` quoted at p; returns the end.
+// Writes the escape of one byte that needs one; returns the end.
+char* put_escape(char* p, unsigned char c) {
+  *p++ = '\\';
+  switch (c) {
+    case '"':
+      *p++ = '"';
+      break;
+    case '\\':
+      *p++ = '\\';
+      break;
+    case '\n':
+      *p++ = 'n';
+      break;
+    case '\t':
+      *p++ = 't';
+      break;
+    case '\r':
+      *p++ = 'r';
+      break;
+    case '\b':
+      *p++ = 'b';
+      break;
+    case '\f':
+      *p++ = 'f';
+      break;
+    default: {
+      static const char k_hex[] = "0123456789abcdef";
+      const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
+      std::memcpy(p, esc, sizeof esc);
+      p += sizeof esc;
+    }
+  }
+  return p;
+}
+
+// Writes `text` quoted at p; returns the end. Runs without escapes are copied whole: a name with
+// an escaped identifier early in its path is still copied in a few pieces.
 char* put_str(char* p, std::string_view text) {
   *p++ = '"';
-  const size_t plain = plain_prefix(text);
-  std::memcpy(p, text.data(), plain);
-  p += plain;
-  for (size_t i = plain; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto c = static_cast<unsigned char>(ch);
-    if (!k_escaped[c]) {
-      *p++ = ch;
-      continue;
-    }
-    *p++ = '\\';
-    switch (c) {
-      case '"':
-        *p++ = '"';
-        break;
-      case '\\':
-        *p++ = '\\';
-        break;
-      case '\n':
-        *p++ = 'n';
-        break;
-      case '\t':
-        *p++ = 't';
-        break;
-      case '\r':
-        *p++ = 'r';
-        break;
-      case '\b':
-        *p++ = 'b';
-        break;
-      case '\f':
-        *p++ = 'f';
-        break;
-      default: {
-        static const char k_hex[] = "0123456789abcdef";
-        const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
-        std::memcpy(p, esc, sizeof esc);
-        p += sizeof esc;
-      }
-    }
+  for (;;) {
+    const size_t plain = plain_prefix(text);
+    std::memcpy(p, text.data(), plain);
+    p += plain;
+    if (plain == text.size()) break;
+    p = put_escape(p, static_cast<unsigned char>(text[plain]));
+    text.remove_prefix(plain + 1);
   }
   *p++ = '"';
   return p;
@@ -491,13 +512,18 @@ class NETLIST_WRITER {
         ++i;
       }
     }
-    resolve(total);
+    resolve(sinks, m_fanouts.data(), total);
   }
 
   // The entries of a fan-out list longer than a batch, written a batch at a time: a net that
   // reaches millions of inputs costs the save no more memory than a small one.
   char* long_fanout(char* p, const CDB_ATOM_OTERM& term) {
-    SINK* sinks = batch_arrays();
+    // Arrays of its own: the batch being written may hold lists that come after this one.
+    if (m_long_sinks.size() == 0) {
+      m_long_sinks.resize_discard(k_batch);
+      m_long_fanouts.resize_discard(k_batch);
+    }
+    SINK* sinks = m_long_sinks.data();
     const CDB_ATOM_ITERM* sink = term.begin_raw_iterm_fanout();
     for (unsigned written = 0, count = term.fanout_count(); written < count;) {
       const size_t n = std::min<size_t>(k_batch, count - written);
@@ -507,8 +533,8 @@ class NETLIST_WRITER {
         sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
         prefetch(sink);
       }
-      resolve(n);
-      p = put_entries(p, m_fanouts.data(), n, written == 0);
+      resolve(sinks, m_long_fanouts.data(), n);
+      p = put_entries(p, m_long_fanouts.data(), n, written == 0);
       written += static_cast<unsigned>(n);
     }
     KORVAN_ASSERT_MODULE(sink == nullptr, "CDB");
@@ -531,12 +557,10 @@ class NETLIST_WRITER {
     return {owner, static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
   }
 
-  // The second pass over the first `total` sinks: each as (file id << 16 | input slot), the atoms'
-  // file ids asked for a few entries ahead.
-  void resolve(size_t total) {
+  // The second pass over `total` sinks: each as (file id << 16 | input slot) into `out`, the
+  // atoms' file ids asked for a few entries ahead.
+  void resolve(const SINK* sinks, uint64_t* out, size_t total) {
     static constexpr size_t k_ahead = 8;
-    const SINK* sinks = m_sinks.data();
-    uint64_t* out = m_fanouts.data();
     for (size_t i = 0; i < total; ++i) {
       if (i + k_ahead < total && !m_same_ids) {
         if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
@@ -1024,6 +1048,9 @@ class NETLIST_WRITER {
   size_t m_batch_next = 0;
   BIG_ARRAY<SINK> m_sinks;
   BIG_ARRAY<uint64_t> m_fanouts;
+  // A piece of a long list (long_fanout).
+  BIG_ARRAY<SINK> m_long_sinks;
+  BIG_ARRAY<uint64_t> m_long_fanouts;
 };
 
 }  // namespace

@@ -572,24 +572,29 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
 
 // A netlist whose text is several times the writer's buffer, with names that need escapes (so that
 // escapes and long names fall across the buffer's ends) and a net whose fan-out is several times
-// what the writer gathers at once. `boxed` puts some of it in a blackbox's child netlist made last,
-// so that the atoms' ids are not their places in the file.
+// what the writer gathers at once, amid short nets written before and after it. `boxed` puts some
+// of it in a blackbox's child netlist made last, so that the atoms' ids are not their places in
+// the file.
 NETLIST_PTR build_large_text(bool boxed) {
   NETLIST_BUILDER b("large \"text\"");
   std::mt19937 rng(5);
   // Quotes, backslashes and control bytes need escapes; DEL and bytes above 0x7F pass as they are.
   static constexpr char k_chars[] = "abc\"\\\t$|[]_9\x1f\x7f\xc3\xa9";
-  CDB_ATOM_NODE* driver = b.lut("driver", 1);
-  CDB_ATOM_BLACKBOX* box = boxed ? b.box("box", {{DB_CLOCK, 0}}, {}) : nullptr;
-  if (box != nullptr) b.wire(driver, DB_COMB_OUT, box, DB_CLOCK);
+  std::vector<CDB_ATOM_NODE*> luts;
+  CDB_ATOM_NODE* driver = nullptr;
   for (unsigned i = 0; i < 3000; ++i) {
+    if (i == 1500) driver = b.lut("driver", 1);
     std::string name = "top:u_top|\\gen[" + std::to_string(i) + "].u|";
     const size_t length = 200 + rng() % 1400;
     while (name.size() < length) name += k_chars[rng() % (sizeof k_chars - 1)];
-    CDB_ATOM_NODE* lut = b.lut(name, 1 + i % 6);
-    b.wire(driver, DB_COMB_OUT, lut, DB_DATA_A);
+    CDB_ATOM_NODE* lut = b.lut(name, 2 + i % 5);
+    if (!luts.empty()) b.wire(luts.back(), DB_COMB_OUT, lut, DB_DATA_B);
     lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, rng());
+    luts.push_back(lut);
   }
+  CDB_ATOM_BLACKBOX* box = boxed ? b.box("box", {{DB_CLOCK, 0}}, {}) : nullptr;
+  if (box != nullptr) b.wire(driver, DB_COMB_OUT, box, DB_CLOCK);
+  for (CDB_ATOM_NODE* lut : luts) b.wire(driver, DB_COMB_OUT, lut, DB_DATA_A);
   for (unsigned i = 0; i < 20000; ++i) b.wire(driver, DB_COMB_OUT, b.ff(""), DB_CLOCK);
   if (box != nullptr) {
     NETLIST_BUILDER inner = b.child(box, "inner");
