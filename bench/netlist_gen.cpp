@@ -137,7 +137,7 @@ constexpr size_t count_of(const T (&)[N]) {
 class REALISTIC_BUILDER {
  public:
   REALISTIC_BUILDER(const REALISTIC_SHAPE& shape, REALISTIC_MIX& mix)
-      : m_target(shape.atoms), m_rng(shape.seed), m_mix(mix) {}
+      : m_target(shape.atoms), m_only_luts(shape.only_luts), m_rng(shape.seed), m_mix(mix) {}
 
   std::unique_ptr<CDB_ATOM_NETLIST> run() {
     m_netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
@@ -220,22 +220,22 @@ class REALISTIC_BUILDER {
   // One instance of the hierarchy path: "module:instance", some instances escaped generate blocks.
   std::string segment() {
     const uint64_t serial = ++m_segments;
-    std::string text = pick(k_modules);
-    const std::string module = text;
+    const std::string module = pick(k_modules);
+    const std::string short_name = module.substr(0, module.find('_'));
+    std::string text = module;
     if (percent(15)) text += "_w" + std::to_string(8u << uniform(4));  // a parameterised variant
     text += ':';
     switch (uniform(10)) {
       case 0:
       case 1:  // an escaped identifier from a generate loop
-        text += "\\gen_" + module.substr(0, 4) + "[" + std::to_string(serial % 16) + "].u_" + module + "_" +
-                std::to_string(serial);
+        text += "\\gen_" + short_name + "[" + std::to_string(serial % 16) + "].u_" + short_name + std::to_string(serial);
         break;
       case 2:
       case 3:
         text += "inst" + std::to_string(serial);
         break;
       default:
-        text += "u_" + module + "_" + std::to_string(serial);
+        text += "u_" + short_name + std::to_string(serial);
     }
     return text;
   }
@@ -244,7 +244,7 @@ class REALISTIC_BUILDER {
   void enter_block() {
     const size_t keep = m_path.empty() ? 0 : uniform(m_path.size());
     m_path.resize(keep);
-    const size_t depth = std::max<size_t>(keep + 1, 3 + uniform(6));
+    const size_t depth = std::max<size_t>(keep + 1, 2 + uniform(6));
     while (m_path.size() < depth) m_path.push_back(segment());
     m_prefix.clear();
     for (const std::string& s : m_path) {
@@ -425,7 +425,7 @@ class REALISTIC_BUILDER {
     m_sload = pick_source();
     const uint64_t cells = 32 + uniform(480);
     for (uint64_t i = 0; i < cells && m_mix.atoms < m_target; ++i) {
-      const unsigned roll = static_cast<unsigned>(uniform(10000));
+      const unsigned roll = m_only_luts ? 10000 : static_cast<unsigned>(uniform(10000));
       if (roll < 31) {
         chain();
       } else if (roll < 31 + 1480) {
@@ -437,6 +437,7 @@ class REALISTIC_BUILDER {
   }
 
   const uint64_t m_target;
+  const bool m_only_luts;
   std::mt19937_64 m_rng;
   REALISTIC_MIX& m_mix;
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;

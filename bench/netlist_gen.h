@@ -33,6 +33,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> make_synthetic_netlist(const NETLIST_SHAPE& sh
 struct REALISTIC_SHAPE {
   uint64_t atoms = 1'000'000;  // about this many atoms in all (within a carry chain's length)
   unsigned seed = 1;
+  bool only_luts = false;  // LUT cells and pins only: for the memory of one LUT atom
 };
 
 // What a realistic netlist holds, counted as it is made.
