@@ -60,6 +60,19 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+ public:
+  void release_kept() {
+    std::vector<KEPT> kept;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      kept.swap(m_kept);
+      m_kept_bytes = 0;
+    }
+    for (const KEPT& block : kept) std::free(block.p);
+  }
+
+ private:
+
   void* take_kept(std::size_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (std::size_t i = m_kept.size(); i-- > 0;) {
@@ -83,11 +96,19 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
 }  // namespace
 
-std::pmr::memory_resource* huge_page_resource() {
+namespace {
+
+HUGE_PAGE_RESOURCE* the_resource() {
   // Never destroyed: memory handed out may be returned by statics released at exit.
   static HUGE_PAGE_RESOURCE* const resource = new HUGE_PAGE_RESOURCE;
   return resource;
 }
+
+}  // namespace
+
+std::pmr::memory_resource* huge_page_resource() { return the_resource(); }
+
+void release_kept_huge_pages() { the_resource()->release_kept(); }
 
 void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

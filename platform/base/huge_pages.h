@@ -24,6 +24,10 @@ inline constexpr std::size_t k_huge_page_bytes = std::size_t{2} << 20;
 
 std::pmr::memory_resource* huge_page_resource();
 
+// Gives the freed blocks the resource keeps back to the heap (memory accounting that counts the heap
+// in use calls it first, so that kept blocks are not counted as held).
+void release_kept_huge_pages();
+
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);
 
