@@ -293,9 +293,17 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) 
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, std::string_view leaf,
                                              HDB_INSTANCE_NAME_FLAG flags) {
-  if (HDB_INSTANCE_NAME* existing = parent->get_child(leaf)) {
-    existing->m_flag.set_flag(flags.get_bits(), true);
-    return existing;
+  // One probe finds the existing child or the free slot the new one takes (the table grows first,
+  // so that the slot stays free).
+  if (2 * (m_child_count + 1) > m_child_table.size()) grow_child_table();
+  const size_t mask = m_child_table.size() - 1;
+  size_t i = child_hash(parent, leaf) & mask;
+  for (; m_child_table[i] != nullptr; i = (i + 1) & mask) {
+    HDB_INSTANCE_NAME* existing = m_child_table[i];
+    if (existing->m_parent == parent && existing->m_leaf == leaf) {
+      existing->m_flag.set_flag(flags.get_bits(), true);
+      return existing;
+    }
   }
   HDB_INSTANCE_NAME* name = m_mgr->new_name();
   name->m_leaf.assign(leaf);
@@ -303,10 +311,6 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, std::str
   name->m_namespace = this;
   name->m_flag = flags;
   parent->extra().children.push_back(name);
-  if (2 * (m_child_count + 1) > m_child_table.size()) grow_child_table();
-  const size_t mask = m_child_table.size() - 1;
-  size_t i = child_hash(parent, name->m_leaf) & mask;
-  while (m_child_table[i] != nullptr) i = (i + 1) & mask;
   m_child_table[i] = name;
   ++m_child_count;
   m_names.push_back(name);
