@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <unordered_set>
 
@@ -86,19 +87,21 @@ class CDB_ARENA {
   uint64_t m_reserved = 0;
 };
 
-// Shared by a root netlist and every netlist below it.
+// Shared by a root netlist and every netlist below it. The tables that grow with the atoms take
+// their large blocks from the huge-page resource: few faults on a first load, and blocks a netlist
+// before has freed on the next.
 struct CDB_ATOM_ID_SPACE {
   CDB_ARENA arena;
-  std::vector<CDB_ATOM_NODE*> by_id;
+  std::pmr::vector<CDB_ATOM_NODE*> by_id{huge_page_resource()};
   // Names of atoms and output terms by index: each points at its text in the arena, which a 32-bit
   // length precedes and a NUL follows.
-  std::vector<const char*> names;
+  std::pmr::vector<const char*> names{huge_page_resource()};
   uint64_t cookie = 1;
   // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
   // atom id, and how many atoms hold each name id.
   HDB_NAMESPACE* name_space = nullptr;
-  std::vector<uint32_t> instance_names;
-  std::vector<uint32_t> holders;
+  std::pmr::vector<uint32_t> instance_names{huge_page_resource()};
+  std::pmr::vector<uint32_t> holders{huge_page_resource()};
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
