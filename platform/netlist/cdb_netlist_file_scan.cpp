@@ -80,6 +80,27 @@ struct CURSOR {
     *out = value;
     return true;
   }
+  // A fan-out entry "[sink,slot]", both numbers as u64 takes them (a sink up to 0xFFFFFFFF, a slot
+  // up to `max_slot`), in one pass: fan-out lists are most of a netlist's text.
+  bool fanout_entry(uint32_t max_slot, uint32_t* sink, uint32_t* slot) {
+    const char* q = p;
+    auto number = [&](uint64_t max, uint32_t* out) {
+      const char* start = q;
+      uint64_t value = 0;
+      // Eleven digits are more than any 32-bit value has: the check below refuses them.
+      while (q != end && static_cast<unsigned>(static_cast<unsigned char>(*q) - '0') <= 9 && q - start < 11)
+        value = value * 10 + static_cast<unsigned>(*q++ - '0');
+      if (q == start || (*start == '0' && q - start > 1) || value > max) return false;
+      *out = static_cast<uint32_t>(value);
+      return true;
+    };
+    if (q == end || *q++ != '[' || !number(0xFFFFFFFF, sink) || q == end || *q++ != ',' ||
+        !number(max_slot, slot) || q == end || *q++ != ']') {
+      return false;
+    }
+    p = q;
+    return true;
+  }
   // The same into a narrower unsigned type (`max` fits it).
   template <class T>
   bool unsigned_as(uint64_t max, T* out) {
@@ -598,10 +619,7 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
       do {
         uint32_t sink = 0;
         uint32_t sink_slot = 0;
-        if (!c.take('[') || !c.unsigned_as(0xFFFFFFFF, &sink) || !c.take(',') ||
-            !c.unsigned_as(k_max_slots - 1, &sink_slot) || !c.take(']')) {
-          return false;
-        }
+        if (!c.fanout_entry(k_max_slots - 1, &sink, &sink_slot)) return false;
         m_pending.push({r.ordinal, slot_index, sink, sink_slot});
       } while (c.take(','));
       if (!c.take(']')) return false;
