@@ -20,6 +20,7 @@
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -276,11 +277,9 @@ TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
   mgr.set_cap_inst(mgr.create_namespace("top"));
   platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
   std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> quads;
-  try {
-    CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "hier_info != NULL");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads); })) {
+    EXPECT_EQ(e->text(), "hier_info != NULL");
   }
 }
 
