@@ -1,6 +1,7 @@
 // gen_device: writes a synthetic device file (and optionally a one-device family file) in the
 // device data format, with as many pads and die blocks as asked for. The realistic parts shipped
-// under data/devices are made with it; benchmarks use it for large devices.
+// under data/devices are made with it (scripts/gen-devices.sh records the options of each and checks
+// that regenerating gives the committed bytes); benchmarks use it for large devices.
 //
 //   gen_device --family PELGAR --device PG9 --pads 480 --blocks 8000 --out pg9.device.json
 //              [--migration PART,PART] [--family-file pelgar.family.json --part PG9F1 --number 9001]
