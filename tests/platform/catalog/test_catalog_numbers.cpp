@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -227,33 +228,33 @@ constexpr int k_documented_global_types[] = {
 constexpr int k_documented_delay_chains[] = {
     2, 3, 4, 5, 6, 7, 8, 9};
 
+template <typename E>
+bool named_enum(int v) {
+  return dsym_enum_to_string(static_cast<E>(v)) != nullptr;
+}
+
 TEST(CatalogNumbers, EveryDocumentedValueIsARow) {
-  for (int v : k_documented_input_ports) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(v)), nullptr) << "input port " << v;
-  }
-  for (int v : k_documented_output_ports) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<DB_OUTPUT_PORT_TYPE>(v)), nullptr) << "output port " << v;
-  }
-  for (int v : k_documented_buried_ports) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<DB_BURIED_PORT_TYPE>(v)), nullptr) << "buried port " << v;
-  }
-  for (int v : k_documented_atom_types) {
-    EXPECT_TRUE(cdb_atom_type_is_valid(static_cast<CDB_ATOM_TYPE>(v))) << "atom type " << v;
-  }
-  for (int v : k_documented_basic_types) {
-    EXPECT_NE(cdb_atom_basic_type_name(static_cast<CDB_ATOM_BASIC_TYPE>(v)), nullptr) << "basic type " << v;
-  }
-  for (int v : k_documented_atom_bits) {
-    EXPECT_NE(cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(v)), nullptr) << "atom bit " << v;
-  }
-  for (int v : k_documented_phys_impls) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<DEV_PHYS_IMPL_ENUM>(v)), nullptr) << "implementation " << v;
-  }
-  for (int v : k_documented_global_types) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(v)), nullptr) << "global " << v;
-  }
-  for (int v : k_documented_delay_chains) {
-    EXPECT_NE(dsym_enum_to_string(static_cast<DB_DELAY_CHAIN_TYPE>(v)), nullptr) << "delay chain " << v;
+  struct TABLE {
+    const char* what;
+    std::span<const int> values;
+    bool (*is_row)(int);
+  };
+  const TABLE tables[] = {
+      {"input port", k_documented_input_ports, named_enum<DB_INPUT_PORT_TYPE>},
+      {"output port", k_documented_output_ports, named_enum<DB_OUTPUT_PORT_TYPE>},
+      {"buried port", k_documented_buried_ports, named_enum<DB_BURIED_PORT_TYPE>},
+      {"atom type", k_documented_atom_types,
+       [](int v) { return cdb_atom_type_is_valid(static_cast<CDB_ATOM_TYPE>(v)); }},
+      {"basic type", k_documented_basic_types,
+       [](int v) { return cdb_atom_basic_type_name(static_cast<CDB_ATOM_BASIC_TYPE>(v)) != nullptr; }},
+      {"atom bit", k_documented_atom_bits,
+       [](int v) { return cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(v)) != nullptr; }},
+      {"implementation", k_documented_phys_impls, named_enum<DEV_PHYS_IMPL_ENUM>},
+      {"global type", k_documented_global_types, named_enum<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>},
+      {"delay chain", k_documented_delay_chains, named_enum<DB_DELAY_CHAIN_TYPE>},
+  };
+  for (const TABLE& table : tables) {
+    for (int v : table.values) EXPECT_TRUE(table.is_row(v)) << table.what << " " << v;
   }
 }
 
