@@ -54,7 +54,7 @@ pg10.device.json|PELGAR|PG10|$small $transceivers $rates $dqs $zelo
 pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $dqs $zelo
 qr10.device.json|QUOR|QR10|$small $rates $dqs
 qs10.device.json|QUOR_II|QS10|$small $rates $dqs
-rk10.device.json|HALVRIN_RK|RK10|$small $rates $dqs
+rk10.device.json|HALVRIN_RK|RK10|$small $rates $dqs --transceiver-quads yes
 sg10.device.json|SEVRIN_GX|SG10|$small $rates $dqs
 sv10.device.json|SEVRIN|SV10|$small $rates $dqs
 tb10.device.json|TAVIK_II|TB10|$small $rates $dqs
