@@ -24,6 +24,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/huge_pages.h"
+
 #define KORVAN_BENCH_COUNT_ALLOCATIONS()                                 \
   namespace {                                                            \
   std::atomic<uint64_t> g_allocations{0};                                \
@@ -76,6 +78,7 @@ inline bool reset_peak_rss() {
 // Gives the C library's free memory back to the system, so that a later reading of the resident
 // set shows what is in use rather than what an earlier step left cached.
 inline void trim_heap() {
+  platform::release_kept_huge_pages();  // freed blocks kept for reuse are no memory a netlist holds
   malloc_trim(0);
 }
 

@@ -666,7 +666,7 @@ class NETLIST_WRITER {
   void atom(const CDB_ATOM_NODE& atom) {
     const CDB_ATOM_TYPE type = atom.get_atom_type();
     const TYPE_INFO& info = type_info(type);
-    const std::string& name = atom.get_name();
+    const std::string_view name = atom.get_name();
     const auto type_value = static_cast<unsigned>(type);
     char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
@@ -865,13 +865,13 @@ class NETLIST_WRITER {
     }
     const auto port = static_cast<unsigned>(term.get_port_type());
     const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
-    const std::string* name = named ? &term.get_name() : nullptr;
+    const std::string_view name = named ? std::string_view(term.get_name()) : std::string_view();
     p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
-                          (named ? str_bound(name->size()) : 0));
+                          (named ? str_bound(name.size()) : 0));
     p = m_out_ports.put(p, port, out_name);  // ["NAME",
     p = put_u64(p, term.get_literal_index());
     bool open = false;
-    if (named) p = put_str(option(p, open, "name"), *name);
+    if (named) p = put_str(option(p, open, "name"), name);
     if (term.get_flags() != 0) p = put_u64(option(p, open, "flags"), term.get_flags());
     if (term.is_registered()) p = put_lit(option(p, open, "registered"), "true");
     if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");

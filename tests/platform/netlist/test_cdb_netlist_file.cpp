@@ -1083,6 +1083,47 @@ READ_RESULT read_as(READ_WAY way, const std::string& text,
   return r;
 }
 
+// Escaped names are decoded in runs between the escapes: escapes first, last, side by side, between
+// runs longer and shorter than the scanner's eight-byte steps, and the forms only other writers
+// use. Both ways read the same name.
+TEST(CdbNetlistFile, EscapedNamesReadWhole) {
+  struct ESCAPE_CASE {
+    const char* written;  // as it stands between the quotes
+    std::string name;
+  };
+  const ESCAPE_CASE cases[] = {
+      {R"(\\top)", "\\top"},
+      {R"(top\\)", "top\\"},
+      {R"(\\\"\\)", "\\\"\\"},
+      {R"(core|\\data_reg[3] |\\$abc\\$123)", "core|\\data_reg[3] |\\$abc\\$123"},
+      {R"(a_rather_long_plain_run\\b_another_long_plain_run_of_bytes\\c)",
+       "a_rather_long_plain_run\\b_another_long_plain_run_of_bytes\\c"},
+      {R"(x\/y\u0041\t\n\r\b\f)", "x/yA\t\n\r\b\f"},
+      {R"(\u0000nul)", std::string("\0nul", 4)},
+  };
+  NETLIST_BUILDER b("top");
+  b.lut("PLACE", 2);
+  const std::string base = platform::cdb_netlist_to_json(*b.release());
+  const size_t at = base.find("\"PLACE\"");
+  ASSERT_NE(at, std::string::npos);
+  for (const ESCAPE_CASE& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string text = base.substr(0, at + 1) + c.written + base.substr(at + 6);
+    for (READ_WAY way : {READ_WAY::TEXT, READ_WAY::ONE_WAY_STREAM}) {
+      NETLIST_PTR n;
+      std::string error;
+      if (way == READ_WAY::TEXT) {
+        ASSERT_TRUE(platform::cdb_netlist_from_json(text, "e.json", &n, &error)) << error;
+      } else {
+        ONE_WAY_BUF buf(text);
+        std::istream in(&buf);
+        ASSERT_TRUE(platform::cdb_read_netlist_stream(in, "e.json", &n, &error)) << error;
+      }
+      EXPECT_EQ(std::string(n->raw_nodes().at(0)->get_name()), c.name);
+    }
+  }
+}
+
 // Both ways accept the same texts, build the same netlists and refuse the rest with the same
 // message: on the writer's texts and on texts damaged a little (which mostly stay in the writer's
 // form, so the scanner's own checks are exercised).
