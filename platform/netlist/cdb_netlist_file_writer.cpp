@@ -18,6 +18,7 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_common.h"
 
@@ -408,8 +409,9 @@ class NETLIST_WRITER {
         const CDB_ATOM_ITERM* sink = lane.sink;
         const CDB_ATOM_NODE* owner = sink->get_my_node();
         prefetch(owner);
-        sinks[lane.at++] = {owner,
-                            static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
+        sinks[lane.at++] = {owner, sink->is_added_later()
+                                       ? k_added_slot | platform::cdb_added_iterm_slot(sink)
+                                       : static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
         lane.sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
         if (lane.sink == nullptr) {
           KORVAN_ASSERT_MODULE(lane.at == lane.end, "CDB");
@@ -431,7 +433,9 @@ class NETLIST_WRITER {
           prefetch(&m_file_ids[id]);
       }
       const SINK& sink = sinks[i];
-      out[i] = (uint64_t{file_id(sink.owner)} << 16) | (sink.owner->iterm_slot_count() - sink.from_end);
+      const uint32_t slot = (sink.from_end & k_added_slot) ? sink.from_end & ~k_added_slot
+                                                           : sink.owner->base_iterm_slot_count() - sink.from_end;
+      out[i] = (uint64_t{file_id(sink.owner)} << 16) | slot;
     }
   }
 
@@ -555,8 +559,7 @@ class NETLIST_WRITER {
     }
     if (const unsigned count = atom.iterm_slot_count(); count != 0) {
       m_out.lit(",\"in\":[");
-      const CDB_ATOM_ITERM* terms = atom.iterm_slot(0);
-      for (unsigned slot = 0; slot < count; ++slot) iterm(terms[slot], slot != 0);
+      for (unsigned slot = 0; slot < count; ++slot) iterm(*atom.iterm_slot(slot), slot != 0);
       m_out.ch(']');
     }
     const unsigned base = atom.base_oterm_slot_count();
@@ -874,10 +877,13 @@ class NETLIST_WRITER {
   size_t m_batch_next = 0;
   // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
   // lie directly before the atom).
+  // A sink in its atom's block is told by its distance from the atom's end of the block; a term
+  // added later by its slot, marked with k_added_slot.
   struct SINK {
     const CDB_ATOM_NODE* owner;
     uint32_t from_end;
   };
+  static constexpr uint32_t k_added_slot = uint32_t{1} << 31;
   BIG_ARRAY<SINK> m_sinks;
   BIG_ARRAY<uint64_t> m_fanouts;
 };
