@@ -249,6 +249,35 @@ TEST_F(RamPortTest, RewiringGrowsAFullAtom) {
   EXPECT_FALSE(cut_rewire_enable_for_vl4_rams(const_cast<CDB_ATOM_NODE*>(loaded)));
 }
 
+// A core enable on clock_enable_2 with no input enable: the Velmora IV pass leaves it, the Velmora
+// III pass moves it to clock_enable_0, which a full atom without that input grows.
+TEST_F(RamPortTest, CoreEnableMovesToAGrownClockEnable0) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  std::vector<CDB_IPORT_SLOT> in;
+  for (const CDB_IPORT_SLOT& slot : ram_test::ram_inputs(true)) {
+    if (slot.port != DB_IPORT_CLOCK_ENABLE0) in.push_back(slot);
+  }
+  CDB_ATOM_NODE* atom = builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "core2", in, ram_test::ram_outputs());
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_CORE_ENA2});
+  flags(atom, CDB_RAM_PORT_B, {});
+  wire(clk, atom, DB_CLOCK0);
+  wire(ena, atom, DB_IPORT_CLOCK_ENABLE2);
+  EXPECT_FALSE(cut_rewire_enable_for_vl4_rams(atom));
+  EXPECT_EQ(atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0), nullptr);
+  EXPECT_TRUE(cut_rewire_enable_for_vl3_rams(atom));
+  const CDB_ATOM_ITERM* made = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->is_added_later());
+  ASSERT_NE(made->get_source(), nullptr);
+  EXPECT_EQ(made->get_source()->get_my_node(), ena);
+  EXPECT_EQ(atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE2)->get_source(), nullptr);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A),
+            (CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA2, CDB_RAM_CORE_ENA0}));
+  EXPECT_FALSE(cut_rewire_enable_for_vl3_rams(atom));
+  std::string problem;
+  EXPECT_TRUE(builder().netlist().verify(&problem)) << problem;
+}
+
 TEST_F(RamPortTest, RewiringRefusesDisagreeingPorts) {
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
   CDB_ATOM_NODE* atom = pelgar("disagree");
