@@ -502,6 +502,10 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::create_iterm(DB_INPUT_PORT_TYPE port, unsigned sh
   record->term.set_port_type(port, index);
   ensure_extension().added_iterms.push_back(&record->term);
   m_state |= kStateAddedIterms;
+  // A blackbox's inputs each have their port inside the child netlist.
+  if (CDB_ATOM_BLACKBOX* box = cast_to_blackbox(); box != nullptr && box->get_child_netlist() != nullptr) {
+    m_netlist->add_input_boundary(box, slot);
+  }
   m_netlist->touch();
   return &record->term;
 }
@@ -694,17 +698,7 @@ CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box,
   box->m_child = child;
   box->m_input_boundaries.assign(box->iterm_slot_count(), nullptr);
   box->m_output_boundaries.assign(box->oterm_slot_count(), nullptr);
-  for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) {
-    const CDB_ATOM_ITERM* outer = box->iterm_slot(slot);
-    if (outer->is_empty_slot()) continue;
-    auto* port = child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
-        CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|in" + std::to_string(slot), {},
-        {{static_cast<DB_OUTPUT_PORT_TYPE>(outer->get_port_type()), outer->get_index()}});
-    port->m_box = box;
-    port->m_box_slot = slot;
-    port->m_direction = CDB_BOUNDARY_INPUT;
-    box->m_input_boundaries[slot] = port;
-  }
+  for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) add_input_boundary(box, slot);
   for (unsigned slot = 0; slot < box->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* outer = box->oterm_slot(slot);
     if (outer->is_empty_slot()) continue;
@@ -717,6 +711,28 @@ CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box,
     box->m_output_boundaries[slot] = port;
   }
   return child;
+}
+
+void CDB_ATOM_NETLIST::add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot) {
+  const CDB_ATOM_ITERM* outer = box->iterm_slot(slot);
+  if (outer->is_empty_slot()) return;
+  auto* port = box->m_child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
+      CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|in" + std::to_string(slot), {},
+      {{static_cast<DB_OUTPUT_PORT_TYPE>(outer->get_port_type()), outer->get_index()}});
+  port->m_box = box;
+  port->m_box_slot = slot;
+  port->m_direction = CDB_BOUNDARY_INPUT;
+  if (box->m_input_boundaries.size() <= slot) box->m_input_boundaries.resize(slot + 1, nullptr);
+  box->m_input_boundaries[slot] = port;
+  // Input ports lead the child's atoms in slot order: a port made after the others moves up to the
+  // last of them (a no-op while the child is being made).
+  node_list& nodes = box->m_child->m_nodes;
+  const auto last = nodes.end() - 1;
+  const auto first_other = std::find_if(nodes.begin(), last, [](const CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_BOUNDARY_PORT* other = atom->cast_to_boundary_port();
+    return other == nullptr || other->get_direction() != CDB_BOUNDARY_INPUT;
+  });
+  std::rotate(first_other, last, nodes.end());
 }
 
 void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {

@@ -165,6 +165,8 @@ class CDB_ATOM_NETLIST {
   T* allocate_atom(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
                    const std::vector<CDB_OPORT_SLOT>& oterms);
   void register_atom(CDB_ATOM_NODE* atom);
+  // The child's boundary port of a blackbox input slot (none for an empty slot).
+  void add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot);
   void unlink_terms(CDB_ATOM_NODE* atom);
   void free_atom(CDB_ATOM_NODE* atom);
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);

@@ -74,13 +74,31 @@ TEST(CdbAddedIterms, AnAddedTermIsReachedLikeTheOthers) {
   EXPECT_TRUE(b.netlist().verify(&problem)) << problem;
 }
 
-TEST(CdbAddedIterms, ABlackboxInputAddedLaterHasNoInsideAndStopsFlattening) {
+// A blackbox that grows an input gets its port inside the child netlist, as its other inputs have,
+// so signals flatten through it and the box saves and loads with its child.
+TEST(CdbAddedIterms, ABlackboxInputAddedLaterHasItsPortInside) {
   NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* src = b.lut("src", 1);
   CDB_ATOM_BLACKBOX* box = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
-  b.child(box, "sub_netlist");
+  NETLIST_BUILDER inner = b.child(box, "sub_netlist");
   CDB_ATOM_ITERM* added = box->create_iterm(DB_DATA_B, 0);
-  EXPECT_EQ(cdb_hier_get_equivalent_oterm(added), nullptr);
-  EXPECT_NE(cdb_hier_get_equivalent_oterm(box->iterm_slot(0)), nullptr);
+  CDB_ATOM_OTERM* inside = cdb_hier_get_equivalent_oterm(added);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(cdb_hier_get_equivalent_iterm(inside), added);
+  CDB_ATOM_NODE* user = inner.lut("user", 1);
+  inner.wire(inside, user, DB_DATA_A);
+  b.wire(NETLIST_BUILDER::out(src, DB_COMB_OUT), added);
+  EXPECT_EQ(user->get_input_term_by_type(DB_DATA_A, 0)->get_source(CDB_TRAVERSE::FLATTEN),
+            NETLIST_BUILDER::out(src, DB_COMB_OUT));
+  std::string problem;
+  EXPECT_TRUE(b.netlist().verify(&problem)) << problem;
+
+  std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
+  const std::string text = platform::cdb_netlist_to_json(*top);
+  std::unique_ptr<CDB_ATOM_NETLIST> back;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "box.json", &back, &error)) << error;
+  EXPECT_EQ(platform::cdb_netlist_to_json(*back), text);
 }
 
 TEST(CdbAddedIterms, AGrownAtomSavesAndLoadsAsOrdinaryTerms) {
