@@ -36,6 +36,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
 
 #define CUT_EQN_CHECK(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
 
@@ -307,18 +308,12 @@ class NETLIST_EQN_WRITER {
         m_io != nullptr && (atom->is_io_ibuf() || atom->is_io_obuf()) ? CUT_ATOM_IO::get_pad_from_buffer(atom, true)
                                                                        : nullptr;
     // A reserved pin that is not of the kind the user placed writes nothing at all.
-    if (m_io != nullptr && atom->is_pin() && m_io->is_io_reserved_pin(atom) &&
-        !m_io->is_io_reserved_pin_type(atom, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1))) {
-      return;
-    }
+    if (atom->is_pin() && is_hidden_reserved_pin(atom)) return;
     bool written = false;
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
       CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm->is_empty_slot() || !is_written(atom, oterm)) continue;
-      if (pad != nullptr && m_io->is_io_reserved_pin(pad) &&
-          !m_io->is_io_reserved_pin_type(pad, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1))) {
-        continue;
-      }
+      if (is_hidden_reserved_pin(pad)) continue;
       CDB_EQN_INFO eq;
       CUT_EQN_UTIL::fill_in_eqn(oterm, &eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()),
                                 -1, false);
@@ -326,6 +321,16 @@ class NETLIST_EQN_WRITER {
       output_block(atom, oterm, eq, !written);
       written = true;
     }
+  }
+
+  // A pin reserved by the compiler rather than placed by the user; a pin without the property is
+  // not reserved.
+  bool is_hidden_reserved_pin(const CDB_ATOM_NODE* pin) const {
+    if (m_io == nullptr || pin == nullptr) return false;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    int type = 0;
+    if (cga == nullptr || !cga->get_enum_data(pin, CGA_ENUM_IO_RESERVED_TYPE, &type)) return false;
+    return m_io->is_io_reserved_pin(pin) && !m_io->is_io_reserved_pin_type(pin, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1));
   }
 
   bool is_written(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm) const {
