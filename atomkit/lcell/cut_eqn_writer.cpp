@@ -14,6 +14,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -178,45 +179,54 @@ class EQN_OUT {
  public:
   explicit EQN_OUT(const CUT_EQN_FILE_STREAMS& streams) : m_text(streams.text), m_html(streams.html) {}
 
-  EQN_OUT& both(const std::string& text) {
-    if (m_text != nullptr) *m_text << text;
+  EQN_OUT& both(std::string_view text) {
+    if (m_text != nullptr) put(m_text, text);
     if (m_html != nullptr) write_escaped(text);
     return *this;
   }
-  EQN_OUT& html(const char* markup) {
-    if (m_html != nullptr) *m_html << markup;
+  EQN_OUT& html(std::string_view markup) {
+    if (m_html != nullptr) put(m_html, markup);
     return *this;
   }
-  EQN_OUT& html_escaped(const std::string& text) {
+  EQN_OUT& html_escaped(std::string_view text) {
     if (m_html != nullptr) write_escaped(text);
     return *this;
   }
   bool has_html() const { return m_html != nullptr; }
 
   // <A NAME="name">name</A>: the place references to the name lead to.
-  void anchor(const std::string& name) {
+  void anchor(std::string_view name) {
     html("<P><A NAME=\"").html_escaped(name).html("\">");
     both(name);
     html("</A>");
   }
   // <A HREF="#name">name</A>.
-  void reference(const std::string& name) {
+  void reference(std::string_view name) {
     html("<A HREF=\"#").html_escaped(name).html("\">");
     both(name);
     html("</A>");
   }
 
  private:
-  void write_escaped(const std::string& text) {
+  // Straight to the stream's buffer: the pieces are many and small, and a sentry per piece costs
+  // more than the copy. A short write marks the stream bad, as an inserter would.
+  static void put(std::ostream* out, std::string_view text) {
+    if (out->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+        static_cast<std::streamsize>(text.size())) {
+      out->setstate(std::ios_base::badbit);
+    }
+  }
+
+  void write_escaped(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char* entity = html_entity(text[i]);
       if (entity == nullptr) continue;
-      m_html->write(text.data() + start, static_cast<std::streamsize>(i - start));
-      *m_html << entity;
+      put(m_html, text.substr(start, i - start));
+      put(m_html, entity);
       start = i + 1;
     }
-    m_html->write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+    put(m_html, text.substr(start));
   }
 
   std::ostream* m_text;
@@ -235,13 +245,26 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
   for (const CDB_EQN_CELL& cell : eq) {
     switch (cell.get_mode()) {
       case CDB_EQN_CELL::STRING:
-        out.both(cell.to_string());
+        // Marks change how a cell prints; a plain text prints as it is, without a copy.
+        if (cell.is_global() || cell.is_inverted()) {
+          out.both(cell.to_string());
+        } else {
+          out.both(cell.get_string());
+        }
         break;
       case CDB_EQN_CELL::SUBEQ:
       case CDB_EQN_CELL::ATOM_REF: {
         // A marked reference prints its marks around the name; only the name is the link.
-        const std::string printed = cell.to_string();
         const std::string& target = cell.get_collapsed_name();
+        if (!cell.is_global() && !cell.is_inverted()) {
+          if (out.has_html()) {
+            out.reference(target);
+          } else {
+            out.both(target);
+          }
+          break;
+        }
+        const std::string printed = cell.to_string();
         const std::size_t at = printed.find(target);
         if (!out.has_html() || at == std::string::npos) {
           out.both(printed);
