@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_eqn.h"
 
@@ -42,6 +44,13 @@ void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CD
 // The connected ports of `ports` that the atom has, as ".port(source)" items separated by ", ".
 void fill_in_port_list_eqn(std::initializer_list<DB_INPUT_PORT_TYPE> ports, const CDB_ATOM_NODE* atom,
                            CDB_EQN_INFO* eq);
+
+// What a memory says about a port side, read so that a memory without the attribute (a port or
+// mode it does not use) reads as clear flags or 0 rather than stopping: the side's own flag set,
+// else the atom's single one; the side's own number, else the atom-wide one.
+CDB_RAM_FLAG_SET ram_flags(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+unsigned ram_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole,
+                    CGA_UINT_DATA_ENUM port_a, CGA_UINT_DATA_ENUM port_b);
 
 // Memories (cut_eqn_util_ram.cpp): MLABs read through their port-B data outputs, block RAMs through
 // either data output or the ECC status. Other outputs leave the equation empty.

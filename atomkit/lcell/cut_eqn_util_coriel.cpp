@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "atomkit/include/cut_atom_util.h"
 #include "atomkit/include/cut_eqn_util.h"
@@ -114,7 +115,11 @@ void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CD
   const CDB_ATOM_OTERM* outbar = atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
   const bool differential = outbar != nullptr && cdb_is_connected(outbar, CDB_TRAVERSE::FLATTEN);
   eq->push_back(CDB_EQN_CELL(differential ? "LVDS_OUTPUT_BUFFER." : "OUTPUT_BUFFER."));
-  eq->push_back(CDB_EQN_CELL(CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), usage_of(oterm))));
+  // The primitive's name of the output, else the catalogue's name of its port type.
+  const DB_OUTPUT_PORT_TYPE usage = usage_of(oterm);
+  std::string name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), usage);
+  if (name.empty()) name = dsym_enum_to_string(usage, ENUM_STRING_REP_USER);
+  eq->push_back(CDB_EQN_CELL(std::move(name)));
   eq->push_back(CDB_EQN_CELL("("));
   fill_in_port_list_eqn({DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN, DB_OBUF_TERM_CTRL_392,
                          DB_OBUF_TERM_CTRL_578},

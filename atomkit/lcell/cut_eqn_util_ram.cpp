@@ -7,10 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "atomkit/include/cut_cga_util.h"
 #include "atomkit/include/cut_debug.h"
 #include "atomkit/include/cut_eqn_util.h"
-#include "atomkit/include/cut_ram_util.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -136,6 +134,11 @@ std::string name_if(const CDB_ATOM_ITERM* term, const std::string& name) {
 
 // ---- MLAB ----------------------------------------------------------------------------------------
 
+// An MLAB keeps one number for both ports; a missing one (an unused port) reads 0.
+int mlab_number(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  return static_cast<int>(platform::cut_eqn::ram_number(atom, CDB_RAM_PORT_A, id, id, id));
+}
+
 void fill_in_hram_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   const CDB_ATOM_TYPE type = atom->get_atom_type();
@@ -165,9 +168,9 @@ void fill_in_hram_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
 
   auto mem = std::make_unique<CDB_EQN_INFO>();
   mem->push_back(CDB_EQN_CELL("MLAB_CELL("));
-  const int data_width = static_cast<int>(cut_cga_get_uint_data(atom, CGA_UINT_DATA_WIDTH, false));
-  const int address_width = static_cast<int>(cut_cga_get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, false));
-  const int byte_width = static_cast<int>(cut_cga_get_uint_data(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH, false));
+  const int data_width = mlab_number(atom, CGA_UINT_DATA_WIDTH);
+  const int address_width = mlab_number(atom, CGA_UINT_ADDRESS_WIDTH);
+  const int byte_width = mlab_number(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH);
   const REGISTER_NAMES write_side{clk0_name, ena_name[2], ""};
   fill_in_ram_port_bus_eqn(atom, DB_PORT_A_DATA_IN, data_width, mem.get(), base + "_portadatain", true, write_side);
   mem->push_back(k_comma);
@@ -238,7 +241,27 @@ RAM_OUTPUT ram_output_of(const CDB_ATOM_OTERM* oterm) {
 }
 
 bool mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, CDB_RAM_FLAG_ENUM flag) {
-  return CUT_RAM_UTIL::ram_mode_is(atom, side, flag);
+  return platform::cut_eqn::ram_flags(atom, side).is_set(flag);
+}
+
+// The widths a block RAM's groups are read with; a port the memory does not use may have none.
+int address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
+  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_ADDRESS_WIDTH,
+                                                        CGA_UINT_PORT_A_ADDRESS_WIDTH, CGA_UINT_PORT_B_ADDRESS_WIDTH));
+}
+int data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
+  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH,
+                                                        CGA_UINT_PORT_B_DATA_WIDTH));
+}
+int byte_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
+  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_BYTE_ENA_MASK_WIDTH,
+                                                        CGA_UINT_PORT_A_BYTE_ENA_MASK_WIDTH,
+                                                        CGA_UINT_PORT_B_BYTE_ENA_MASK_WIDTH));
+}
+int address2_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
+  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_PORT_A_ADDRESS2_WIDTH,
+                                                        CGA_UINT_PORT_A_ADDRESS2_WIDTH,
+                                                        CGA_UINT_PORT_B_ADDRESS2_WIDTH));
 }
 
 // The frame both block RAMs share: MEMORY(groups, controls) under the output's name, in the output
@@ -312,14 +335,11 @@ struct DRAVON_RAM {
   }
 
   void arguments(const CDB_ATOM_NODE* atom, const std::string& base, CDB_EQN_INFO* mem) const {
-    using CUT = CUT_RAM_UTIL;
     constexpr CDB_RAM_PORT_ENUM A = CDB_RAM_PORT_A;
     constexpr CDB_RAM_PORT_ENUM B = CDB_RAM_PORT_B;
-    const int address[2] = {static_cast<int>(CUT::get_address_width(atom, A)),
-                            static_cast<int>(CUT::get_address_width(atom, B))};
-    const int data[2] = {static_cast<int>(CUT::get_data_width(atom, A)), static_cast<int>(CUT::get_data_width(atom, B))};
-    const int bytes[2] = {static_cast<int>(CUT::get_byte_enable_mask_width(atom, A)),
-                          static_cast<int>(CUT::get_byte_enable_mask_width(atom, B))};
+    const int address[2] = {address_width(atom, A), address_width(atom, B)};
+    const int data[2] = {data_width(atom, A), data_width(atom, B)};
+    const int bytes[2] = {byte_width(atom, A), byte_width(atom, B)};
     const RAM_GROUP groups[] = {
         {DB_PORT_A_DATA_IN, data[0], "_PORT_A_data_in", A, mode(atom, A, CDB_RAM_REG_DATA_IN),
          mode(atom, A, CDB_RAM_DATA_IN_CLOCK1), {}},
@@ -387,17 +407,13 @@ struct PELGAR_RAM {
   }
 
   void arguments(const CDB_ATOM_NODE* atom, const std::string& base, CDB_EQN_INFO* mem) const {
-    using CUT = CUT_RAM_UTIL;
     constexpr CDB_RAM_PORT_ENUM A = CDB_RAM_PORT_A;
     constexpr CDB_RAM_PORT_ENUM B = CDB_RAM_PORT_B;
-    const int address[2] = {static_cast<int>(CUT::get_address_width(atom, A)),
-                            static_cast<int>(CUT::get_address_width(atom, B))};
-    const int address2[2] = {static_cast<int>(CUT::get_address2_width(atom, A)),
-                             static_cast<int>(CUT::get_address2_width(atom, B))};
-    const int data[2] = {static_cast<int>(CUT::get_data_width(atom, A)), static_cast<int>(CUT::get_data_width(atom, B))};
-    const int bytes[2] = {static_cast<int>(CUT::get_byte_enable_mask_width(atom, A)),
-                          static_cast<int>(CUT::get_byte_enable_mask_width(atom, B))};
+    const int address[2] = {address_width(atom, A), address_width(atom, B)};
+    const int data[2] = {data_width(atom, A), data_width(atom, B)};
+    const int bytes[2] = {byte_width(atom, A), byte_width(atom, B)};
     const bool quad = mode(atom, A, CDB_RAM_SIMPLE_QUAD_PORT);
+    const int address2[2] = {quad ? address2_width(atom, A) : 0, quad ? address2_width(atom, B) : 0};
     auto group = [&](DB_INPUT_PORT_TYPE port, int width, const char* suffix, CDB_RAM_PORT_ENUM side, bool registered,
                      bool clock1) {
       fill_in_ram_port_bus_eqn(atom, port, width, mem, base + suffix, registered,
@@ -453,6 +469,28 @@ bool is_block_ram_output(const CDB_ATOM_OTERM* oterm) {
 }  // namespace
 
 namespace platform::cut_eqn {
+
+CDB_RAM_FLAG_SET ram_flags(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
+  CDB_RAM_FLAG_SET flags;
+  const CGA_INTERFACE* cga = cga_current_interface();
+  if (cga == nullptr) return flags;
+  const CGA_FLAG_DATA_ENUM own = side == CDB_RAM_PORT_A ? CGA_FLAG_RAM_PORT_A_FLAGS : CGA_FLAG_RAM_PORT_B_FLAGS;
+  if (!cga->get_flag_words(atom, own, flags.words().data(), CDB_RAM_FLAG_SET::k_words) &&
+      !cga->get_flag_words(atom, CGA_FLAG_RAM_FLAGS, flags.words().data(), CDB_RAM_FLAG_SET::k_words)) {
+    return CDB_RAM_FLAG_SET();
+  }
+  return flags;
+}
+
+unsigned ram_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole,
+                    CGA_UINT_DATA_ENUM port_a, CGA_UINT_DATA_ENUM port_b) {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  unsigned value = 0;
+  if (cga == nullptr) return 0;
+  if (cga->get_uint_data(atom, side == CDB_RAM_PORT_A ? port_a : port_b, &value)) return value;
+  if (cga->get_uint_data(atom, whole, &value)) return value;
+  return 0;
+}
 
 void fill_in_hram_outputs(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
   CUT_EQN_CHECK(oterm != nullptr,

@@ -490,11 +490,15 @@ class NETLIST_EQN_WRITER {
     return false;
   }
 
+  // Read so that a memory without an attribute reads it as clear or 0 (see ram_number).
   void ram_block_lines(const CDB_ATOM_NODE* atom) {
+    using platform::cut_eqn::ram_number;
     constexpr CDB_RAM_PORT_ENUM A = CDB_RAM_PORT_A;
     constexpr CDB_RAM_PORT_ENUM B = CDB_RAM_PORT_B;
-    auto is = [&](CDB_RAM_PORT_ENUM side, int flag) {
-      return CUT_RAM_UTIL::ram_mode_is(atom, side, static_cast<CDB_RAM_FLAG_ENUM>(flag));
+    const CDB_RAM_FLAG_SET flags[2] = {platform::cut_eqn::ram_flags(atom, A), platform::cut_eqn::ram_flags(atom, B)};
+    auto is = [&](CDB_RAM_PORT_ENUM side, int flag) { return flags[side == A ? 0 : 1].is_set(flag); };
+    auto number = [&](CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole, CGA_UINT_DATA_ENUM a, CGA_UINT_DATA_ENUM b) {
+      return std::to_string(ram_number(atom, side, whole, a, b));
     };
     int mode = -1;
     for (int flag : {1, 4, static_cast<int>(CDB_RAM_DUAL_PORT), static_cast<int>(CDB_RAM_BIDIR_DUAL_PORT)}) {
@@ -506,21 +510,31 @@ class NETLIST_EQN_WRITER {
     const bool dual = mode == CDB_RAM_DUAL_PORT || mode == CDB_RAM_BIDIR_DUAL_PORT;
     const std::string mode_text = mode < 0 ? std::string() : std::string(cdb_ram_flag_name(static_cast<unsigned>(mode)));
     auto depth = [&](CDB_RAM_PORT_ENUM side) {
-      return std::to_string(CUT_RAM_UTIL::get_last_address(atom, side) - CUT_RAM_UTIL::get_first_address(atom, side) + 1u);
+      return std::to_string(
+          ram_number(atom, side, CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_A_LAST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS) -
+          ram_number(atom, side, CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_A_FIRST_ADDRESS, CGA_UINT_PORT_B_FIRST_ADDRESS) +
+          1u);
+    };
+    auto width = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH);
+    };
+    auto logical_depth = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_LOGICAL_RAM_DEPTH, CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH,
+                    CGA_UINT_PORT_B_LOGICAL_RAM_DEPTH);
+    };
+    auto logical_width = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_LOGICAL_RAM_WIDTH, CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH,
+                    CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH);
     };
     auto registered = [&](CDB_RAM_PORT_ENUM side, CDB_RAM_FLAG_ENUM flag) {
       return is(side, flag) ? "Registered" : "Un-registered";
     };
     m_out.html("<P> ").both("--RAM Block Operation Mode: " + mode_text + "\n");
-    std::string line = "--Port A Depth: " + depth(A) + ", Port A Width: " + std::to_string(CUT_RAM_UTIL::get_data_width(atom, A));
-    if (dual) line += ", Port B Depth: " + depth(B) + ", Port B Width: " + std::to_string(CUT_RAM_UTIL::get_data_width(atom, B));
+    std::string line = "--Port A Depth: " + depth(A) + ", Port A Width: " + width(A);
+    if (dual) line += ", Port B Depth: " + depth(B) + ", Port B Width: " + width(B);
     m_out.html("<P> ").both(line + "\n");
-    line = "--Port A Logical Depth: " + std::to_string(CUT_RAM_UTIL::get_logical_depth(atom, A)) +
-           ", Port A Logical Width: " + std::to_string(CUT_RAM_UTIL::get_logical_width(atom, A));
-    if (dual) {
-      line += ", Port B Logical Depth: " + std::to_string(CUT_RAM_UTIL::get_logical_depth(atom, B)) +
-              ", Port B Logical Width: " + std::to_string(CUT_RAM_UTIL::get_logical_width(atom, B));
-    }
+    line = "--Port A Logical Depth: " + logical_depth(A) + ", Port A Logical Width: " + logical_width(A);
+    if (dual) line += ", Port B Logical Depth: " + logical_depth(B) + ", Port B Logical Width: " + logical_width(B);
     m_out.html("<P> ").both(line + "\n");
     line = std::string("--Port A Input: ") + registered(A, CDB_RAM_REG_ADDRESS);
     if (!is(A, CDB_RAM_DUAL_PORT)) line += std::string(", Port A Output: ") + registered(A, CDB_RAM_REG_DATA_OUT);
@@ -670,7 +684,9 @@ CUT_EQN_WRITE_SETTINGS settings_of(const CMP_FACADE* facade, bool fit) {
   CUT_EQN_WRITE_SETTINGS settings;
   settings.family = facade->get_family();
   // Locations exist only after fitting, and only for a real part.
-  settings.write_locations = fit && facade->get_part() != 0 && facade->get_part() != DEV_PART_GENERIC;
+  int part = facade->get_part();
+  if (part == DEV_PART_INVALID) part = kcu_get_chip_entry(facade)->get_part_enum();
+  settings.write_locations = fit && part != DEV_PART_INVALID && part != DEV_PART_GENERIC;
   if (fit && !settings.write_locations) debug_line("Not writing device location information.");
   return settings;
 }
