@@ -20,6 +20,7 @@ using platform::fuzz::check;
 // inverted, must read back as the mask for every input combination.
 void check_expression(uint8_t shape, uint64_t table, const uint8_t* marks) {
   const unsigned n = 1 + shape % 6;
+  if (n < 6) table &= (uint64_t{1} << (1u << n)) - 1;  // a mask holds 2^n bits
   CDB_LUTMASK mask(n, table);
   std::vector<uint8_t> used;
   cut_eqn_drop_unused_lut_inputs(mask, used);

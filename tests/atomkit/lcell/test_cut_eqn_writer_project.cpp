@@ -100,6 +100,15 @@ TEST_F(CutEqnWriterProject, SwitchesDecideWhetherAndWhatIsWritten) {
   EXPECT_TRUE(fs::exists(own_twin.str()));
   // The analysis stage writes no locations.
   EXPECT_EQ(platform::test::read_all(own.str()).find(" at "), std::string::npos);
+
+  // A file that cannot be written is a failure with its reason, never its path as if written.
+  fs::remove(eqn);
+  fs::create_directory(eqn);
+  platform::cfg_set_override("cut_generate_equation_files", "on");
+  error.clear();
+  EXPECT_TRUE(cut_write_equation_files(m_facade.get(), true, &error).empty());
+  EXPECT_NE(error.find(eqn.string()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(eqn));
 }
 
 }  // namespace
