@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -72,3 +74,33 @@ void BM_equation_file_and_html(benchmark::State& state) { write_files(state, tru
 
 BENCHMARK(BM_equation_file)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_equation_file_and_html)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+namespace {
+
+// One random mask of `inputs` inputs as an expression: the split-input choice walks the cofactors
+// at every level, which is most of the cost of a logic cell's equation.
+void BM_lutmask_expression(benchmark::State& state) {
+  const unsigned n = static_cast<unsigned>(state.range(0));
+  std::mt19937_64 random(25);
+  std::vector<CDB_LUTMASK> masks;
+  const uint64_t all = n == 6 ? ~uint64_t{0} : (uint64_t{1} << (1u << n)) - 1;
+  while (masks.size() < 256) {
+    const CDB_LUTMASK mask(n, random() & all);
+    if (!mask.is_vcc() && !mask.is_gnd()) masks.push_back(mask);
+  }
+  std::vector<CDB_EQN_CELL> cells;
+  for (unsigned i = 0; i < n; ++i) cells.emplace_back("i" + std::to_string(i));
+  std::vector<const CDB_EQN_CELL*> pointers;
+  for (const CDB_EQN_CELL& cell : cells) pointers.push_back(&cell);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    CDB_EQN_INFO eq;
+    cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n), &eq);
+    benchmark::DoNotOptimize(eq.size());
+  }
+  state.counters["masks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_lutmask_expression)->DenseRange(4, 6);
