@@ -639,14 +639,16 @@ bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_W
     std::ostream html(&html_buf);
     cut_write_netlist_equations(netlist, settings, {&text, html_path != nullptr ? &html : nullptr});
     text.flush();
-    html.flush();
-    if (!text || !html) {
-      reason = "cannot write \"" + eqn_path.fullpath() + "\": write failed";
-      ok = false;
+    if (html_path != nullptr) html.flush();
+    if (html_path != nullptr && !html) {
+      // The twin could not be written: its commit names the failure, and the text file is dropped
+      // with it.
+      ok = html_buf.commit(&reason);
+    } else {
+      // The text file goes in first: a failure of the twin then leaves a complete text file and
+      // no part of an HTML file.
+      ok = text_buf.commit(&reason) && (html_path == nullptr || html_buf.commit(&reason));
     }
-    // The text file goes in first: a failure of the twin then leaves a complete text file and no
-    // part of an HTML file.
-    ok = ok && text_buf.commit(&reason) && (html_path == nullptr || html_buf.commit(&reason));
   }
   if (!ok) {
     debug_line("Open failed: " + reason);
