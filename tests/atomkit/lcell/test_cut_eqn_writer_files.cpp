@@ -207,6 +207,43 @@ TEST_F(CutEqnWriterFiles, RamBlockLinesPrecedeTheFirstOutputOfARam) {
   }
 }
 
+TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomething) {
+  CDB_ATOM_OTERM* d = out(cell(b, "top|d"), DB_COMB_OUT);
+  set_mask(d->get_my_node(), 6, (~CDB_LUTMASK::imask(6, 0)).get_value());
+  CDB_ATOM_NODE* plain = b.ff("top|plain_reg");
+  b.wire(d, plain, DB_DATA_IN);
+  CDB_ATOM_NODE* marked = b.ff("top|marked_reg");
+  b.wire(d, marked, DB_DATA_IN);
+  out(marked, DB_REG_OUT)->set_registered(true);
+  CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "top|pin", {},
+                              {{DB_PADIO, 0}, {DB_PIN_REGISTER_OUT, 17}, {DB_PIN_REGISTER_OUT, 21}});
+  pin->set_bit(CDB_ATOM_BITS_INPUT);
+  b.box("top|bb", {}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NODE* orphan = cell(b, "top|orphan");
+  set_mask(orphan, 6, (~CDB_LUTMASK::imask(6, 0)).get_value());
+  std::ostringstream text;
+  cut_write_netlist_equations(b.netlist(), {DEV_FAMILY_DRAVON, false}, {&text, nullptr});
+  const std::string file = text.str();
+  const struct {
+    const char* line;
+    bool written;
+  } cases[] = {
+      {"--d is top|d\n", true},                  // feeds something
+      {"--plain_reg is top|plain_reg\n", false},  // a register output nothing reads
+      {"--marked_reg is top|marked_reg\n", true}, // a registered register output
+      {"--pin is top|pin\n", true},              // the pad output of a pin (its register outputs share the name)
+      {"-- top|bb\n", true},                     // a blackbox output
+      {"--orphan is top|orphan\n", false},       // logic nothing reads
+  };
+  for (const auto& c : cases) EXPECT_EQ(file.find(c.line) != std::string::npos, c.written) << c.line << file;
+  // Of the pin's register outputs only index 21 (the output register) is written.
+  std::size_t count = 0;
+  for (std::size_t at = file.find("--pin is top|pin\n"); at != std::string::npos; at = file.find("--pin is top|pin\n", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u) << file;
+}
+
 TEST_F(CutEqnWriterFiles, BannerLinesKeepAtMostOneTrailingBlank) {
   const struct {
     const char* in;
