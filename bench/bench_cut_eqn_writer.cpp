@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
-#include <vector>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
 #include "bench/netlist_gen.h"
@@ -46,8 +46,8 @@ long peak_rss_kib() {
 void write_files(benchmark::State& state, bool html) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
   const SHARED& s = shared(state.range(0));
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("korvan_bench_eqn_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvan_bench_eqn_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const FIO_PATH eqn((dir / "design.map.eqn").string());
   const FIO_PATH twin((dir / "design.map.eqn.htm").string());
@@ -67,13 +67,26 @@ void write_files(benchmark::State& state, bool html) {
   std::filesystem::remove_all(dir);
 }
 
-void BM_equation_file(benchmark::State& state) { write_files(state, false); }
-void BM_equation_file_and_html(benchmark::State& state) { write_files(state, true); }
+void BM_equation_file(benchmark::State& state) {
+  write_files(state, false);
+}
+void BM_equation_file_and_html(benchmark::State& state) {
+  write_files(state, true);
+}
 
 }  // namespace
 
-BENCHMARK(BM_equation_file)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_equation_file_and_html)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_equation_file)
+    ->Arg(200'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_equation_file_and_html)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 namespace {
 
@@ -95,10 +108,12 @@ void BM_lutmask_expression(benchmark::State& state) {
   std::size_t k = 0;
   for (auto _ : state) {
     CDB_EQN_INFO eq;
-    cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n), &eq);
+    cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n),
+                           &eq);
     benchmark::DoNotOptimize(eq.size());
   }
-  state.counters["masks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["masks/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ void check_expression(uint8_t shape, uint64_t table, const uint8_t* marks) {
   for (unsigned i = 0; i < n; ++i) {
     if (!used[i]) continue;
     const unsigned mark = marks[i] % 8;
-    cells.push_back(mark == 6 ? CDB_EQN_CELL("VCC") : mark == 7 ? CDB_EQN_CELL("GND") : CDB_EQN_CELL("i" + std::to_string(i)));
+    cells.push_back(mark == 6   ? CDB_EQN_CELL("VCC")
+                    : mark == 7 ? CDB_EQN_CELL("GND")
+                                : CDB_EQN_CELL("i" + std::to_string(i)));
     inverted.push_back(mark & 1u);
     global.push_back(mark & 2u);
     original.push_back(i);

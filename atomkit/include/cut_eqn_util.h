@@ -177,12 +177,14 @@ FIO_PATH cut_get_html_equation_file_path(const CMP_FACADE* facade, bool fit);
 // naming the file when either could not be written; neither target is then touched, except that a
 // twin failing after the text file was renamed into place leaves that complete text file.
 bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
-                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path, std::string* error);
+                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path,
+                                      std::string* error);
 // The whole file text of `netlist` to the streams.
 void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
                                  const CUT_EQN_FILE_STREAMS& streams);
 // One equation under `name`: each sub-equation it names first (once), then "name = cells;\n".
-void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name, const CUT_EQN_FILE_STREAMS& streams);
+void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
+                             const CUT_EQN_FILE_STREAMS& streams);
 
 // A banner line as the file shows it: cut after the character that follows its last non-blank, so
 // at most one trailing blank stays (a line of blanks keeps one).

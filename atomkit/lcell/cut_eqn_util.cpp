@@ -85,18 +85,30 @@ struct EQN_BUILDER_ROW {
   EQN_BUILDER builder;
 };
 constexpr EQN_BUILDER_ROW k_builders[] = {
-    {CDB_ATOM_DRAVON_IO_PAD_ENUM, build_pad},      {CDB_ATOM_IO_PAD_42_ENUM, build_pad},
-    {CDB_ATOM_DRAVON_IO_IBUF_ENUM, build_ibuf},    {CDB_ATOM_IO_IBUF_43_ENUM, build_ibuf},
-    {CDB_ATOM_DRAVON_IO_OBUF_ENUM, build_obuf},    {CDB_ATOM_IO_OBUF_44_ENUM, build_obuf},
-    {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, build_lcell}, {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, build_lcell},
-    {CDB_ATOM_DRAVON_FF_ENUM, build_ff},           {CDB_ATOM_DRAVON_FF_38_ENUM, build_ff},
-    {CDB_ATOM_DRAVON_FF_39_ENUM, build_ff},        {CDB_ATOM_DRAVON_FF_40_ENUM, build_ff},
-    {CDB_ATOM_DRAVON_FF_41_ENUM, build_ff},        {CDB_ATOM_FF_46_ENUM, build_ff},
-    {CDB_ATOM_FF_47_ENUM, build_ff},               {CDB_ATOM_FF_48_ENUM, build_ff},
-    {CDB_ATOM_FF_49_ENUM, build_ff},               {CDB_ATOM_FF_50_ENUM, build_ff},
-    {CDB_ATOM_FF_51_ENUM, build_ff},               {CDB_ATOM_DRAVON_MLAB_ENUM, build_mlab},
-    {CDB_ATOM_PELGAR_MLAB_ENUM, build_mlab},       {CDB_ATOM_HALVRIN_MLAB_ENUM, build_mlab},
-    {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, build_dravon_ram}, {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, build_pelgar_ram},
+    {CDB_ATOM_DRAVON_IO_PAD_ENUM, build_pad},
+    {CDB_ATOM_IO_PAD_42_ENUM, build_pad},
+    {CDB_ATOM_DRAVON_IO_IBUF_ENUM, build_ibuf},
+    {CDB_ATOM_IO_IBUF_43_ENUM, build_ibuf},
+    {CDB_ATOM_DRAVON_IO_OBUF_ENUM, build_obuf},
+    {CDB_ATOM_IO_OBUF_44_ENUM, build_obuf},
+    {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, build_lcell},
+    {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, build_lcell},
+    {CDB_ATOM_DRAVON_FF_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_38_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_39_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_40_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_41_ENUM, build_ff},
+    {CDB_ATOM_FF_46_ENUM, build_ff},
+    {CDB_ATOM_FF_47_ENUM, build_ff},
+    {CDB_ATOM_FF_48_ENUM, build_ff},
+    {CDB_ATOM_FF_49_ENUM, build_ff},
+    {CDB_ATOM_FF_50_ENUM, build_ff},
+    {CDB_ATOM_FF_51_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_PELGAR_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_HALVRIN_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, build_dravon_ram},
+    {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, build_pelgar_ram},
 };
 
 EQN_BUILDER builder_of(CDB_ATOM_TYPE type) {
@@ -182,7 +194,8 @@ namespace platform::cut_eqn {
 
 DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm) {
   const DB_OUTPUT_PORT_TYPE usage = oterm->get_any_usage_as();
-  return static_cast<unsigned>(usage) == dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? oterm->get_port_type() : usage;
+  return static_cast<unsigned>(usage) == dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? oterm->get_port_type()
+                                                                                  : usage;
 }
 
 void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what) {

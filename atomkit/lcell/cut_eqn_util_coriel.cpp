@@ -18,14 +18,26 @@ namespace {
 
 // The register's ports in the order of their cells; the cell of an absent or unconnected port is
 // one blank, so every position of DFFEAS(...) stays visible.
-enum FF_PORT : unsigned { FF_DIN, FF_CLK, FF_ACLR, FF_ALOAD, FF_SCLR, FF_SLOAD, FF_ADATA, FF_SDATA, FF_ENA, FF_COUNT };
+enum FF_PORT : unsigned {
+  FF_DIN,
+  FF_CLK,
+  FF_ACLR,
+  FF_ALOAD,
+  FF_SCLR,
+  FF_SLOAD,
+  FF_ADATA,
+  FF_SDATA,
+  FF_ENA,
+  FF_COUNT
+};
 struct FF_PORT_ROW {
   DB_INPUT_PORT_TYPE port;
   const char* fallback;
 };
 constexpr FF_PORT_ROW k_ff_ports[FF_COUNT] = {
-    {DB_DATA_IN, "DIN"}, {DB_CLOCK, "CLK"},   {DB_CLEAR, "ACLR"},     {DB_ALOAD, "ALOAD"}, {DB_IPORT_SCLEAR, "SCLR"},
-    {DB_SLOAD, "SLOAD"}, {DB_ADATA, "ADATA"}, {DB_ADATASDATA, "SDATA"}, {DB_ENA, "ENA"},
+    {DB_DATA_IN, "DIN"}, {DB_CLOCK, "CLK"},         {DB_CLEAR, "ACLR"},
+    {DB_ALOAD, "ALOAD"}, {DB_IPORT_SCLEAR, "SCLR"}, {DB_SLOAD, "SLOAD"},
+    {DB_ADATA, "ADATA"}, {DB_ADATASDATA, "SDATA"},  {DB_ENA, "ENA"},
 };
 
 // The operand cells of one register, built per call so that equations of many registers may be
@@ -121,8 +133,8 @@ void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CD
   if (name.empty()) name = dsym_enum_to_string(usage, ENUM_STRING_REP_USER);
   eq->push_back(CDB_EQN_CELL(std::move(name)));
   eq->push_back(CDB_EQN_CELL("("));
-  fill_in_port_list_eqn({DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN, DB_OBUF_TERM_CTRL_392,
-                         DB_OBUF_TERM_CTRL_578},
+  fill_in_port_list_eqn({DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN,
+                         DB_OBUF_TERM_CTRL_392, DB_OBUF_TERM_CTRL_578},
                         atom, eq);
   eq->push_back(CDB_EQN_CELL(")"));
 }

@@ -47,10 +47,12 @@ class LCELL_EQN_CELLS {
     m_made[k] = true;
     const CDB_ATOM_ITERM* term = terms[k];
     // Open selector inputs read as the constant their port passes (see select_state).
-    if ((k == IN_E || k == IN_F) && !(term != nullptr && (term->is_connected(false) || term->is_constant()))) {
+    if ((k == IN_E || k == IN_F) &&
+        !(term != nullptr && (term->is_connected(false) || term->is_constant()))) {
       m_cells[k] = m_atom->is_port_default_vcc(k_rows[k].port) ? vcc : gnd;
     } else {
-      cut_eqn_make_input_cell(term, m_cells[k], gnd, vcc, k_rows[k].unconnected, k_rows[k].fallback, m_resolver);
+      cut_eqn_make_input_cell(term, m_cells[k], gnd, vcc, k_rows[k].unconnected, k_rows[k].fallback,
+                              m_resolver);
     }
     return m_cells[k];
   }

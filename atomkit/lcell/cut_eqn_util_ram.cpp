@@ -65,8 +65,9 @@ struct REGISTER_NAMES {
 // The group of one input port: BUS(bit 0, bit 1, ...) (a one-bit group is the bare source) under
 // `name`, in a register named name + "_reg" when `registered`. A group whose bit 0 carries nothing
 // is left out, so only its separators remain.
-void fill_in_ram_port_bus_eqn(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int width, CDB_EQN_INFO* target,
-                              const std::string& name, bool registered, const REGISTER_NAMES& reg) {
+void fill_in_ram_port_bus_eqn(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int width,
+                              CDB_EQN_INFO* target, const std::string& name, bool registered,
+                              const REGISTER_NAMES& reg) {
   if (width <= 0 || !carries_value(atom->get_input_term_by_type(port, 0))) return;
   auto bus = std::make_unique<CDB_EQN_INFO>();
   if (width > 1) bus->push_back(CDB_EQN_CELL("BUS("));
@@ -75,7 +76,8 @@ void fill_in_ram_port_bus_eqn(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port
     if (is_tied(term)) {
       cut_eqn_push_vcc_or_gnd(bus.get(), term, atom->is_port_active_high(port), true);
     } else if (carries_value(term)) {
-      platform::cut_eqn::push_source_reference(bus.get(), term, term->invert_for_eqn(false), "src_oterm != 0");
+      platform::cut_eqn::push_source_reference(bus.get(), term, term->invert_for_eqn(false),
+                                               "src_oterm != 0");
     }
     if (i + 1 < width) bus->push_back(k_comma);
   }
@@ -90,8 +92,8 @@ void fill_in_ram_port_bus_eqn(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port
   const CDB_EQN_CELL clock(reg.clock);
   const CDB_EQN_CELL enable(reg.enable);
   const CDB_EQN_CELL clear(reg.clear);
-  fill_in_register_eqn(&result, &data, reg.clock.empty() ? nullptr : &clock, reg.enable.empty() ? nullptr : &enable,
-                       reg.clear.empty() ? nullptr : &clear);
+  fill_in_register_eqn(&result, &data, reg.clock.empty() ? nullptr : &clock,
+                       reg.enable.empty() ? nullptr : &enable, reg.clear.empty() ? nullptr : &clear);
   target->push_back(std::move(result));
 }
 
@@ -118,7 +120,8 @@ CDB_EQN_CELL get_collapsed_eqn_cell(const CDB_EQN_CELL& cell) {
 
 // The name all sub-equations of an output port start with: the very short name of the port's bit 0.
 std::string base_name(const CDB_ATOM_OTERM* oterm) {
-  const CDB_ATOM_OTERM* first = oterm->get_my_node()->get_output_term_by_type(platform::cut_eqn::usage_of(oterm), 0);
+  const CDB_ATOM_OTERM* first =
+      oterm->get_my_node()->get_output_term_by_type(platform::cut_eqn::usage_of(oterm), 0);
   CUT_EQN_CHECK(first != nullptr, "oterm != 0");
   return cut_eqn_very_short_name(first);
 }
@@ -172,7 +175,8 @@ void fill_in_hram_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
   const int address_width = mlab_number(atom, CGA_UINT_ADDRESS_WIDTH);
   const int byte_width = mlab_number(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH);
   const REGISTER_NAMES write_side{clk0_name, ena_name[2], ""};
-  fill_in_ram_port_bus_eqn(atom, DB_PORT_A_DATA_IN, data_width, mem.get(), base + "_portadatain", true, write_side);
+  fill_in_ram_port_bus_eqn(atom, DB_PORT_A_DATA_IN, data_width, mem.get(), base + "_portadatain", true,
+                           write_side);
   mem->push_back(k_comma);
   fill_in_ram_port_bus_eqn(atom, DB_PORT_A_ADDRESS, address_width, mem.get(), base + "_portaaddr", true,
                            write_side);
@@ -196,12 +200,12 @@ void fill_in_hram_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
   fill_in_ram_port_bus_eqn(atom, DB_PORT_B_ADDRESS, address_width, mem.get(), base + "_portbaddr",
                            read_address_registered, read_side);
   mem->push_back(k_comma);
-  fill_in_ram_port_bus_eqn(atom, DB_PORT_A_BYTE_MASK, byte_width, mem.get(), base + "_portabyteenamasks", true,
-                           write_side);
+  fill_in_ram_port_bus_eqn(atom, DB_PORT_A_BYTE_MASK, byte_width, mem.get(), base + "_portabyteenamasks",
+                           true, write_side);
   const std::pair<const CDB_ATOM_ITERM*, std::string> controls[] = {
-      {clk0, clk0_name},    {clk1, base + "_clk1"}, {ena[0], base + "_ena0"}, {ena[1], base + "_ena1"},
-      {ena[2], base + "_ena2"}, {ena[3], base + "_ena3"}, {aclr, base + "_clr"},  {clr0, base + "_clr0"},
-      {clr1, base + "_clr1"},
+      {clk0, clk0_name},        {clk1, base + "_clk1"},   {ena[0], base + "_ena0"},
+      {ena[1], base + "_ena1"}, {ena[2], base + "_ena2"}, {ena[3], base + "_ena3"},
+      {aclr, base + "_clr"},    {clr0, base + "_clr0"},   {clr1, base + "_clr1"},
   };
   for (const auto& [term, name] : controls) {
     if (term == nullptr) continue;
@@ -246,12 +250,12 @@ bool mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, CDB_RAM_FLAG_ENUM f
 
 // The widths a block RAM's groups are read with; a port the memory does not use may have none.
 int address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
-  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_ADDRESS_WIDTH,
-                                                        CGA_UINT_PORT_A_ADDRESS_WIDTH, CGA_UINT_PORT_B_ADDRESS_WIDTH));
+  return static_cast<int>(platform::cut_eqn::ram_number(
+      atom, side, CGA_UINT_ADDRESS_WIDTH, CGA_UINT_PORT_A_ADDRESS_WIDTH, CGA_UINT_PORT_B_ADDRESS_WIDTH));
 }
 int data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
-  return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH,
-                                                        CGA_UINT_PORT_B_DATA_WIDTH));
+  return static_cast<int>(platform::cut_eqn::ram_number(
+      atom, side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH));
 }
 int byte_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
   return static_cast<int>(platform::cut_eqn::ram_number(atom, side, CGA_UINT_BYTE_ENA_MASK_WIDTH,
@@ -313,8 +317,8 @@ struct RAM_GROUP {
 struct DRAVON_RAM {
   // Clock 1 registers take enable 1, else enable 3; clock 0 registers enable 0, else enable 2 (each
   // when the enable is connected and the side uses it).
-  static REGISTER_NAMES register_names(const CDB_ATOM_NODE* atom, const std::string& base, CDB_RAM_PORT_ENUM side,
-                                       bool clock1, std::string clear) {
+  static REGISTER_NAMES register_names(const CDB_ATOM_NODE* atom, const std::string& base,
+                                       CDB_RAM_PORT_ENUM side, bool clock1, std::string clear) {
     const DB_INPUT_PORT_TYPE first = clock1 ? DB_IPORT_CLOCK_ENABLE1 : DB_IPORT_CLOCK_ENABLE0;
     const DB_INPUT_PORT_TYPE second = clock1 ? DB_IPORT_CLOCK_ENABLE3 : DB_IPORT_CLOCK_ENABLE2;
     const CDB_RAM_FLAG_ENUM first_flag = clock1 ? CDB_RAM_CLOCK_ENABLE1 : CDB_RAM_CLOCK_ENABLE0;
@@ -328,7 +332,8 @@ struct DRAVON_RAM {
     return {base + (clock1 ? "_clock_1" : "_clock_0"), std::move(enable), std::move(clear)};
   }
 
-  static std::string address_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, const std::string& base) {
+  static std::string address_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side,
+                                   const std::string& base) {
     if (mode(atom, side, CDB_RAM_ADDRESS_CLEAR1)) return base + "_clear_1";
     if (mode(atom, side, CDB_RAM_ADDRESS_CLEAR0)) return base + "_clear_0";
     return {};
@@ -341,26 +346,66 @@ struct DRAVON_RAM {
     const int data[2] = {data_width(atom, A), data_width(atom, B)};
     const int bytes[2] = {byte_width(atom, A), byte_width(atom, B)};
     const RAM_GROUP groups[] = {
-        {DB_PORT_A_DATA_IN, data[0], "_PORT_A_data_in", A, mode(atom, A, CDB_RAM_REG_DATA_IN),
-         mode(atom, A, CDB_RAM_DATA_IN_CLOCK1), {}},
-        {DB_PORT_B_DATA_IN, data[1], "_PORT_B_data_in", B, mode(atom, B, CDB_RAM_REG_DATA_IN),
-         mode(atom, B, CDB_RAM_DATA_IN_CLOCK1), {}},
+        {DB_PORT_A_DATA_IN,
+         data[0],
+         "_PORT_A_data_in",
+         A,
+         mode(atom, A, CDB_RAM_REG_DATA_IN),
+         mode(atom, A, CDB_RAM_DATA_IN_CLOCK1),
+         {}},
+        {DB_PORT_B_DATA_IN,
+         data[1],
+         "_PORT_B_data_in",
+         B,
+         mode(atom, B, CDB_RAM_REG_DATA_IN),
+         mode(atom, B, CDB_RAM_DATA_IN_CLOCK1),
+         {}},
         {DB_PORT_A_ADDRESS, address[0], "_PORT_A_address", A, mode(atom, A, CDB_RAM_REG_ADDRESS),
          mode(atom, A, CDB_RAM_ADDRESS_CLOCK1), address_clear(atom, A, base)},
         {DB_PORT_B_ADDRESS, address[1], "_PORT_B_address", B, mode(atom, B, CDB_RAM_REG_ADDRESS),
          mode(atom, B, CDB_RAM_ADDRESS_CLOCK1), address_clear(atom, B, base)},
-        {DB_PORT_A_WRITE_ENABLE, 1, "_PORT_A_write_enable", A, mode(atom, A, CDB_RAM_REG_WRITE_ENABLE),
-         mode(atom, A, CDB_RAM_WRITE_ENABLE_CLOCK1), {}},
-        {DB_PORT_A_READ_ENABLE, 1, "_PORT_A_read_enable", A, mode(atom, A, CDB_RAM_REG_READ_ENABLE),
-         mode(atom, A, CDB_RAM_READ_ENABLE_CLOCK1), {}},
-        {DB_PORT_B_WRITE_ENABLE, 1, "_PORT_B_write_enable", B, mode(atom, B, CDB_RAM_REG_WRITE_ENABLE),
-         mode(atom, B, CDB_RAM_WRITE_ENABLE_CLOCK1), {}},
-        {DB_PORT_B_READ_ENABLE, 1, "_PORT_B_read_enable", B, mode(atom, B, CDB_RAM_REG_READ_ENABLE),
-         mode(atom, B, CDB_RAM_READ_ENABLE_CLOCK1), {}},
-        {DB_PORT_A_BYTE_MASK, bytes[0], "_PORT_A_byte_mask", A, mode(atom, A, CDB_RAM_REG_BYTE_MASK),
-         mode(atom, A, CDB_RAM_BYTE_MASK_CLOCK1), {}},
-        {DB_PORT_B_BYTE_MASK, bytes[1], "_PORT_B_byte_mask", B, mode(atom, B, CDB_RAM_REG_BYTE_MASK),
-         mode(atom, B, CDB_RAM_BYTE_MASK_CLOCK1), {}},
+        {DB_PORT_A_WRITE_ENABLE,
+         1,
+         "_PORT_A_write_enable",
+         A,
+         mode(atom, A, CDB_RAM_REG_WRITE_ENABLE),
+         mode(atom, A, CDB_RAM_WRITE_ENABLE_CLOCK1),
+         {}},
+        {DB_PORT_A_READ_ENABLE,
+         1,
+         "_PORT_A_read_enable",
+         A,
+         mode(atom, A, CDB_RAM_REG_READ_ENABLE),
+         mode(atom, A, CDB_RAM_READ_ENABLE_CLOCK1),
+         {}},
+        {DB_PORT_B_WRITE_ENABLE,
+         1,
+         "_PORT_B_write_enable",
+         B,
+         mode(atom, B, CDB_RAM_REG_WRITE_ENABLE),
+         mode(atom, B, CDB_RAM_WRITE_ENABLE_CLOCK1),
+         {}},
+        {DB_PORT_B_READ_ENABLE,
+         1,
+         "_PORT_B_read_enable",
+         B,
+         mode(atom, B, CDB_RAM_REG_READ_ENABLE),
+         mode(atom, B, CDB_RAM_READ_ENABLE_CLOCK1),
+         {}},
+        {DB_PORT_A_BYTE_MASK,
+         bytes[0],
+         "_PORT_A_byte_mask",
+         A,
+         mode(atom, A, CDB_RAM_REG_BYTE_MASK),
+         mode(atom, A, CDB_RAM_BYTE_MASK_CLOCK1),
+         {}},
+        {DB_PORT_B_BYTE_MASK,
+         bytes[1],
+         "_PORT_B_byte_mask",
+         B,
+         mode(atom, B, CDB_RAM_REG_BYTE_MASK),
+         mode(atom, B, CDB_RAM_BYTE_MASK_CLOCK1),
+         {}},
     };
     for (const RAM_GROUP& g : groups) {
       fill_in_ram_port_bus_eqn(atom, g.port, g.width, mem, base + g.suffix, g.registered,
@@ -385,7 +430,8 @@ struct DRAVON_RAM {
     }
   }
 
-  static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, const std::string& base) {
+  static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side,
+                                  const std::string& base) {
     if (mode(atom, side, CDB_RAM_DATA_OUT_CLEAR1)) return base + "_clear_1";
     if (mode(atom, side, CDB_RAM_DATA_OUT_CLEAR0)) return base + "_clear_0";
     return {};
@@ -395,8 +441,8 @@ struct DRAVON_RAM {
 struct PELGAR_RAM {
   // Clock 0 registers take enable 0, clock 1 registers enable 1, each when connected and used by the
   // side; no input register has a clear.
-  static REGISTER_NAMES register_names(const CDB_ATOM_NODE* atom, const std::string& base, CDB_RAM_PORT_ENUM side,
-                                       bool clock1) {
+  static REGISTER_NAMES register_names(const CDB_ATOM_NODE* atom, const std::string& base,
+                                       CDB_RAM_PORT_ENUM side, bool clock1) {
     const DB_INPUT_PORT_TYPE enable_port = clock1 ? DB_IPORT_CLOCK_ENABLE1 : DB_IPORT_CLOCK_ENABLE0;
     const CDB_RAM_FLAG_ENUM enable_flag = clock1 ? CDB_RAM_CLOCK_ENABLE1 : CDB_RAM_CLOCK_ENABLE0;
     std::string enable;
@@ -414,8 +460,8 @@ struct PELGAR_RAM {
     const int bytes[2] = {byte_width(atom, A), byte_width(atom, B)};
     const bool quad = mode(atom, A, CDB_RAM_SIMPLE_QUAD_PORT);
     const int address2[2] = {quad ? address2_width(atom, A) : 0, quad ? address2_width(atom, B) : 0};
-    auto group = [&](DB_INPUT_PORT_TYPE port, int width, const char* suffix, CDB_RAM_PORT_ENUM side, bool registered,
-                     bool clock1) {
+    auto group = [&](DB_INPUT_PORT_TYPE port, int width, const char* suffix, CDB_RAM_PORT_ENUM side,
+                     bool registered, bool clock1) {
       fill_in_ram_port_bus_eqn(atom, port, width, mem, base + suffix, registered,
                                register_names(atom, base, side, clock1));
       mem->push_back(k_comma);
@@ -453,7 +499,8 @@ struct PELGAR_RAM {
     }
   }
 
-  static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, const std::string& base) {
+  static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side,
+                                  const std::string& base) {
     if (mode(atom, side, CDB_RAM_DATA_OUT_CLEAR0)) return base + "_aclear";
     if (mode(atom, side, CDB_RAM_DATA_OUT_SCLEAR)) return base + "_sclear";
     return {};
@@ -474,7 +521,8 @@ CDB_RAM_FLAG_SET ram_flags(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side) {
   CDB_RAM_FLAG_SET flags;
   const CGA_INTERFACE* cga = cga_current_interface();
   if (cga == nullptr) return flags;
-  const CGA_FLAG_DATA_ENUM own = side == CDB_RAM_PORT_A ? CGA_FLAG_RAM_PORT_A_FLAGS : CGA_FLAG_RAM_PORT_B_FLAGS;
+  const CGA_FLAG_DATA_ENUM own =
+      side == CDB_RAM_PORT_A ? CGA_FLAG_RAM_PORT_A_FLAGS : CGA_FLAG_RAM_PORT_B_FLAGS;
   if (!cga->get_flag_words(atom, own, flags.words().data(), CDB_RAM_FLAG_SET::k_words) &&
       !cga->get_flag_words(atom, CGA_FLAG_RAM_FLAGS, flags.words().data(), CDB_RAM_FLAG_SET::k_words)) {
     return CDB_RAM_FLAG_SET();

@@ -277,8 +277,8 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
       }
       default:
         MSG_INTERNAL_ERROR::report(
-            "Tried to generate tdo file.  Equation should only contain string, subeq, and atom references!", "CUT",
-            "cut_eqn_writer", __LINE__);
+            "Tried to generate tdo file.  Equation should only contain string, subeq, and atom references!",
+            "CUT", "cut_eqn_writer", __LINE__);
     }
   }
   out.both(";\n");
@@ -289,10 +289,13 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
 // The hierarchy path an output is listed under: its own instance name, its own name text, else its
 // atom's.
 std::string hpath_of(const CDB_ATOM_OTERM* oterm) {
-  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return name->get_short_hpath(HDB_HPATH_SHORT);
-  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName && !oterm->get_name().empty()) return oterm->get_name();
+  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name())
+    return name->get_short_hpath(HDB_HPATH_SHORT);
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName && !oterm->get_name().empty())
+    return oterm->get_name();
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
-  if (const HDB_INSTANCE_NAME* name = atom->get_instance_name()) return name->get_short_hpath(HDB_HPATH_SHORT);
+  if (const HDB_INSTANCE_NAME* name = atom->get_instance_name())
+    return name->get_short_hpath(HDB_HPATH_SHORT);
   return atom->get_name();
 }
 
@@ -303,8 +306,11 @@ bool is_jtag_kind(const CDB_ATOM_NODE* atom) {
 class NETLIST_EQN_WRITER {
  public:
   NETLIST_EQN_WRITER(const CUT_EQN_WRITE_SETTINGS& settings, EQN_OUT& out)
-      : m_settings(settings), m_out(out), m_util(settings.family, MEM_MANAGER::get_default_segment()),
-        m_params(&m_util), m_io(m_util.get_cut_io()),
+      : m_settings(settings),
+        m_out(out),
+        m_util(settings.family, MEM_MANAGER::get_default_segment()),
+        m_params(&m_util),
+        m_io(m_util.get_cut_io()),
         m_ram_lines(CUT_RAM_UTIL::family_uses_cut_ram_util(static_cast<DEV_FAMILY_ENUM>(settings.family))) {}
 
   void write(CDB_ATOM_NETLIST& netlist) {
@@ -327,9 +333,9 @@ class NETLIST_EQN_WRITER {
   }
 
   void atom_block(CDB_ATOM_NODE* atom) {
-    const CDB_ATOM_NODE* pad =
-        m_io != nullptr && (atom->is_io_ibuf() || atom->is_io_obuf()) ? CUT_ATOM_IO::get_pad_from_buffer(atom, true)
-                                                                       : nullptr;
+    const CDB_ATOM_NODE* pad = m_io != nullptr && (atom->is_io_ibuf() || atom->is_io_obuf())
+                                   ? CUT_ATOM_IO::get_pad_from_buffer(atom, true)
+                                   : nullptr;
     // A reserved pin that is not of the kind the user placed writes nothing at all.
     if (atom->is_pin() && is_hidden_reserved_pin(atom)) return;
     bool written = false;
@@ -338,8 +344,8 @@ class NETLIST_EQN_WRITER {
       if (oterm->is_empty_slot() || !is_written(atom, oterm)) continue;
       if (is_hidden_reserved_pin(pad)) continue;
       CDB_EQN_INFO eq;
-      CUT_EQN_UTIL::fill_in_eqn(oterm, &eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()),
-                                -1, false);
+      CUT_EQN_UTIL::fill_in_eqn(
+          oterm, &eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()), -1, false);
       if (eq.empty()) continue;
       output_block(atom, oterm, eq, !written);
       written = true;
@@ -353,25 +359,28 @@ class NETLIST_EQN_WRITER {
     const CGA_INTERFACE* cga = cga_current_interface();
     int type = 0;
     if (cga == nullptr || !cga->get_enum_data(pin, CGA_ENUM_IO_RESERVED_TYPE, &type)) return false;
-    return m_io->is_io_reserved_pin(pin) && !m_io->is_io_reserved_pin_type(pin, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1));
+    return m_io->is_io_reserved_pin(pin) &&
+           !m_io->is_io_reserved_pin_type(pin, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1));
   }
 
   bool is_written(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm) const {
     using platform::cut_eqn::used_as;
     if (oterm->has_fanout(CDB_TRAVERSE::FLATTEN)) return true;
     if (atom->is_pin()) {
-      if ((used_as(oterm, DB_PADIO) || used_as(oterm, DB_PAD_OUT)) && padio_output_is_written(atom)) return true;
+      if ((used_as(oterm, DB_PADIO) || used_as(oterm, DB_PAD_OUT)) && padio_output_is_written(atom))
+        return true;
       if (used_as(oterm, DB_PIN_REGISTER_OUT)) {
         const unsigned index = oterm->get_literal_index();
         return index == 21 || index == 23 || index == 24;
       }
-      for (DB_OUTPUT_PORT_TYPE port : {DB_PIN_EQN_OUT_257, DB_PIN_EQN_OUT_258, DB_PIN_EQN_OUT_259, DB_PIN_EQN_OUT_267,
-                                       DB_PIN_EQN_OUT_268}) {
+      for (DB_OUTPUT_PORT_TYPE port : {DB_PIN_EQN_OUT_257, DB_PIN_EQN_OUT_258, DB_PIN_EQN_OUT_259,
+                                       DB_PIN_EQN_OUT_267, DB_PIN_EQN_OUT_268}) {
         if (used_as(oterm, port)) return true;
       }
     }
     if (is_jtag_kind(atom) && used_as(oterm, DB_PADIO)) return true;
-    if (atom->is_ff() && atom->implements(DB_REG_OUT) && used_as(oterm, DB_REG_OUT) && oterm->is_registered()) {
+    if (atom->is_ff() && atom->implements(DB_REG_OUT) && used_as(oterm, DB_REG_OUT) &&
+        oterm->is_registered()) {
       return true;
     }
     return atom->is_boundary_port() || atom->is_box();
@@ -393,7 +402,8 @@ class NETLIST_EQN_WRITER {
     return true;
   }
 
-  void output_block(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, const CDB_EQN_INFO& eq, bool first_output) {
+  void output_block(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, const CDB_EQN_INFO& eq,
+                    bool first_output) {
     m_out.html("<P> ");
     const std::string short_name = cut_eqn_very_short_name(oterm);
     if (atom->is_box()) {
@@ -495,11 +505,11 @@ class NETLIST_EQN_WRITER {
     using platform::cut_eqn::ram_number;
     constexpr CDB_RAM_PORT_ENUM A = CDB_RAM_PORT_A;
     constexpr CDB_RAM_PORT_ENUM B = CDB_RAM_PORT_B;
-    const CDB_RAM_FLAG_SET flags[2] = {platform::cut_eqn::ram_flags(atom, A), platform::cut_eqn::ram_flags(atom, B)};
+    const CDB_RAM_FLAG_SET flags[2] = {platform::cut_eqn::ram_flags(atom, A),
+                                       platform::cut_eqn::ram_flags(atom, B)};
     auto is = [&](CDB_RAM_PORT_ENUM side, int flag) { return flags[side == A ? 0 : 1].is_set(flag); };
-    auto number = [&](CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole, CGA_UINT_DATA_ENUM a, CGA_UINT_DATA_ENUM b) {
-      return std::to_string(ram_number(atom, side, whole, a, b));
-    };
+    auto number = [&](CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole, CGA_UINT_DATA_ENUM a,
+                      CGA_UINT_DATA_ENUM b) { return std::to_string(ram_number(atom, side, whole, a, b)); };
     int mode = -1;
     for (int flag : {1, 4, static_cast<int>(CDB_RAM_DUAL_PORT), static_cast<int>(CDB_RAM_BIDIR_DUAL_PORT)}) {
       if (is(A, flag)) {
@@ -508,12 +518,14 @@ class NETLIST_EQN_WRITER {
       }
     }
     const bool dual = mode == CDB_RAM_DUAL_PORT || mode == CDB_RAM_BIDIR_DUAL_PORT;
-    const std::string mode_text = mode < 0 ? std::string() : std::string(cdb_ram_flag_name(static_cast<unsigned>(mode)));
+    const std::string mode_text =
+        mode < 0 ? std::string() : std::string(cdb_ram_flag_name(static_cast<unsigned>(mode)));
     auto depth = [&](CDB_RAM_PORT_ENUM side) {
-      return std::to_string(
-          ram_number(atom, side, CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_A_LAST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS) -
-          ram_number(atom, side, CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_A_FIRST_ADDRESS, CGA_UINT_PORT_B_FIRST_ADDRESS) +
-          1u);
+      return std::to_string(ram_number(atom, side, CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_A_LAST_ADDRESS,
+                                       CGA_UINT_PORT_B_LAST_ADDRESS) -
+                            ram_number(atom, side, CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_A_FIRST_ADDRESS,
+                                       CGA_UINT_PORT_B_FIRST_ADDRESS) +
+                            1u);
     };
     auto width = [&](CDB_RAM_PORT_ENUM side) {
       return number(side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH);
@@ -534,13 +546,15 @@ class NETLIST_EQN_WRITER {
     if (dual) line += ", Port B Depth: " + depth(B) + ", Port B Width: " + width(B);
     m_out.html("<P> ").both(line + "\n");
     line = "--Port A Logical Depth: " + logical_depth(A) + ", Port A Logical Width: " + logical_width(A);
-    if (dual) line += ", Port B Logical Depth: " + logical_depth(B) + ", Port B Logical Width: " + logical_width(B);
+    if (dual)
+      line += ", Port B Logical Depth: " + logical_depth(B) + ", Port B Logical Width: " + logical_width(B);
     m_out.html("<P> ").both(line + "\n");
     line = std::string("--Port A Input: ") + registered(A, CDB_RAM_REG_ADDRESS);
-    if (!is(A, CDB_RAM_DUAL_PORT)) line += std::string(", Port A Output: ") + registered(A, CDB_RAM_REG_DATA_OUT);
+    if (!is(A, CDB_RAM_DUAL_PORT))
+      line += std::string(", Port A Output: ") + registered(A, CDB_RAM_REG_DATA_OUT);
     if (dual) {
-      line += std::string(", Port B Input: ") + registered(B, CDB_RAM_REG_ADDRESS) + ", Port B Output: " +
-              registered(B, CDB_RAM_REG_DATA_OUT);
+      line += std::string(", Port B Input: ") + registered(B, CDB_RAM_REG_ADDRESS) +
+              ", Port B Output: " + registered(B, CDB_RAM_REG_DATA_OUT);
     }
     m_out.html("<P> ").both(line + "\n");
   }
@@ -605,11 +619,13 @@ std::string cut_eqn_banner_line(const std::string& line) {
 }
 
 std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
-  const char* element = dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+  const char* element =
+      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
   return std::string(element != nullptr ? element : "") + "_X" + std::to_string(atom->get_location_index());
 }
 
-void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name, const CUT_EQN_FILE_STREAMS& streams) {
+void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
+                             const CUT_EQN_FILE_STREAMS& streams) {
   EQN_OUT out(streams);
   std::unordered_set<std::string> written;
   write_equation(eq, name, out, written);
@@ -622,7 +638,8 @@ void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_
 }
 
 bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
-                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path, std::string* error) {
+                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path,
+                                      std::string* error) {
   debug_line("Start " + eqn_path.filename() + " generation...");
   if (html_path == nullptr) {
     debug_line("Skipping HTML equation file generation");
@@ -697,9 +714,10 @@ bool write_files(CMP_FACADE* facade, bool html, bool fit, const FIO_PATH& eqn, c
                  std::string* error) {
   const auto start = std::chrono::steady_clock::now();
   CDB_ATOM_NETLIST* netlist = netlist_of(facade);
-  const bool ok = cut_write_netlist_equation_files(*netlist, settings_of(facade, fit), eqn, html ? &html_file : nullptr,
-                                                   error);
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  const bool ok = cut_write_netlist_equation_files(*netlist, settings_of(facade, fit), eqn,
+                                                   html ? &html_file : nullptr, error);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   cut_debug_printf(2, "Spent %d seconds writing EQNs", static_cast<int>(seconds.count()));
   return ok;
 }

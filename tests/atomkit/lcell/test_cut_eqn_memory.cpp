@@ -36,11 +36,13 @@ class CutEqnMemory : public ::testing::Test {
   // A memory with two-bit addresses, one-bit data and byte masks, the clocks, clears and enables
   // given, and outputs A[0], B[0], B[3].
   CDB_ATOM_NODE* memory(CDB_ATOM_TYPE type, const std::string& name, std::vector<CDB_IPORT_SLOT> controls) {
-    std::vector<CDB_IPORT_SLOT> in = {{DB_PORT_A_DATA_IN, 0},  {DB_PORT_B_DATA_IN, 0},     {DB_PORT_A_ADDRESS, 0},
-                                      {DB_PORT_A_ADDRESS, 1},  {DB_PORT_B_ADDRESS, 0},     {DB_PORT_B_ADDRESS, 1},
+    std::vector<CDB_IPORT_SLOT> in = {{DB_PORT_A_DATA_IN, 0},      {DB_PORT_B_DATA_IN, 0},
+                                      {DB_PORT_A_ADDRESS, 0},      {DB_PORT_A_ADDRESS, 1},
+                                      {DB_PORT_B_ADDRESS, 0},      {DB_PORT_B_ADDRESS, 1},
                                       {DB_PORT_A_WRITE_ENABLE, 0}, {DB_PORT_A_BYTE_MASK, 0}};
     in.insert(in.end(), controls.begin(), controls.end());
-    return b.atom(type, name, in, {{DB_PORT_A_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 3}});
+    return b.atom(type, name, in,
+                  {{DB_PORT_A_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 3}});
   }
   static void widths(CDB_ATOM_NODE* ram, unsigned data, unsigned address, unsigned bytes) {
     for (CDB_RAM_PORT_ENUM side : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
@@ -49,7 +51,8 @@ class CutEqnMemory : public ::testing::Test {
       CUT_RAM_UTIL::set_byte_enable_mask_width(ram, side, bytes);
     }
   }
-  static void flags(CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM side, std::initializer_list<CDB_RAM_FLAG_ENUM> set) {
+  static void flags(CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM side,
+                    std::initializer_list<CDB_RAM_FLAG_ENUM> set) {
     CUT_RAM_UTIL::copy_ram_mode(ram, side, CDB_RAM_FLAG_SET(set));
   }
 };
@@ -61,8 +64,12 @@ class CutEqnDravonMemory : public CutEqnMemory {
 
 TEST_F(CutEqnDravonMemory, BlockRamBitReadsThroughItsOutputRegister) {
   CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|m",
-                            {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_IPORT_CLOCK_ENABLE0, 0}, {DB_IPORT_CLOCK_ENABLE1, 0},
-                             {DB_IPORT_CLOCK_ENABLE2, 0}, {DB_CLEAR1, 0}});
+                            {{DB_CLOCK0, 0},
+                             {DB_CLOCK1, 0},
+                             {DB_IPORT_CLOCK_ENABLE0, 0},
+                             {DB_IPORT_CLOCK_ENABLE1, 0},
+                             {DB_IPORT_CLOCK_ENABLE2, 0},
+                             {DB_CLEAR1, 0}});
   widths(m, 1, 2, 1);
   // One flag set serves both sides of this memory.
   flags(m, CDB_RAM_PORT_A,
@@ -97,7 +104,8 @@ TEST_F(CutEqnDravonMemory, BlockRamBitReadsThroughItsOutputRegister) {
   // sub-equation and the memory's argument list in port order.
   const std::string memory_b =
       "m_PORT_B_data_out = MEMORY(m_PORT_A_data_in, , m_PORT_A_address_reg, m_PORT_B_address_reg, "
-      "m_PORT_A_write_enable, , , , , , m_clock_0, m_clock_1, , m_clock_enable_1, m_clock_enable_2, , , m_clear_1);\n";
+      "m_PORT_A_write_enable, , , , , , m_clock_0, m_clock_1, , m_clock_enable_1, m_clock_enable_2, , , "
+      "m_clear_1);\n";
   EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 3)),
             memory_lines + memory_b +
                 "m_PORT_B_data_out_reg = DFFE(m_PORT_B_data_out, m_clock_1, m_clear_1, , m_clock_enable_1);\n"
@@ -138,19 +146,20 @@ TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
   wire("rst", m, DB_CLEAR1);
 
   const std::string bit0 = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
-  EXPECT_EQ(bit0,
-            "lr_portadatain = BUS(d, , , );\n"
-            "lr_portadatain_reg = DFFE(lr_portadatain, lr_clk0, , , );\n"
-            "lr_portaaddr = BUS(a0, );\n"
-            "lr_portaaddr_reg = DFFE(lr_portaaddr, lr_clk0, , , );\n"
-            "lr_portbaddr = BUS(r0, r1);\n"
-            "lr_clk0 = clk;\n"
-            "lr_clk1 = rclk;\n"
-            "lr_clr1 = rst;\n"
-            "lr_portbdataout = MLAB_CELL(lr_portadatain_reg, lr_portaaddr_reg, lr_portbaddr, , lr_clk0, lr_clk1, , "
-            "lr_clr1);\n"
-            "lr_portbdataout_reg = DFFE(lr_portbdataout, lr_clk1, lr_clr1, , );\n"
-            "q = lr_portbdataout_reg[0];\n");
+  EXPECT_EQ(
+      bit0,
+      "lr_portadatain = BUS(d, , , );\n"
+      "lr_portadatain_reg = DFFE(lr_portadatain, lr_clk0, , , );\n"
+      "lr_portaaddr = BUS(a0, );\n"
+      "lr_portaaddr_reg = DFFE(lr_portaaddr, lr_clk0, , , );\n"
+      "lr_portbaddr = BUS(r0, r1);\n"
+      "lr_clk0 = clk;\n"
+      "lr_clk1 = rclk;\n"
+      "lr_clr1 = rst;\n"
+      "lr_portbdataout = MLAB_CELL(lr_portadatain_reg, lr_portaaddr_reg, lr_portbaddr, , lr_clk0, lr_clk1, , "
+      "lr_clr1);\n"
+      "lr_portbdataout_reg = DFFE(lr_portbdataout, lr_clk1, lr_clr1, , );\n"
+      "q = lr_portbdataout_reg[0];\n");
   // Other bits only name the memory of bit 0.
   EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 3)), "q = lr_portbdataout_reg[3];\n");
   // Port A's read data of an MLAB has no equation.
@@ -168,8 +177,9 @@ class CutEqnPelgarMemory : public CutEqnMemory {
 };
 
 TEST_F(CutEqnPelgarMemory, BlockRamQuadPortAndEccGroupsTakeSlotsOfTheirOwn) {
-  std::vector<CDB_IPORT_SLOT> extra = {{DB_CLOCK0, 0}, {DB_CLEAR, 0}, {DB_ECC_ENCODER_BYPASS, 0},
-                                       {DB_ECC_ENCODER_PARITY, 0}, {DB_PORT_A2_ADDRESS, 0}, {DB_PORT_B2_ADDRESS, 0}};
+  std::vector<CDB_IPORT_SLOT> extra = {
+      {DB_CLOCK0, 0},          {DB_CLEAR, 0},          {DB_ECC_ENCODER_BYPASS, 0}, {DB_ECC_ENCODER_PARITY, 0},
+      {DB_PORT_A2_ADDRESS, 0}, {DB_PORT_B2_ADDRESS, 0}};
   CDB_ATOM_NODE* m = memory(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "top|p", extra);
   widths(m, 1, 2, 1);
   CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_A, 1);
@@ -191,7 +201,8 @@ TEST_F(CutEqnPelgarMemory, BlockRamQuadPortAndEccGroupsTakeSlotsOfTheirOwn) {
             "p_clock_0 = clk;\n"
             "p_aclear = clr;\n"
             "p_eccencbypass = bypass;\n"
-            "p_PORT_B_data_out = MEMORY(p_eccencparity, , , p_PORT_A_address, p_PORT_A2_address, , p_PORT_B2_address, "
+            "p_PORT_B_data_out = MEMORY(p_eccencparity, , , p_PORT_A_address, p_PORT_A2_address, , "
+            "p_PORT_B2_address, "
             ", , p_clock_0, , , , p_aclear, , p_eccencbypass);\n"
             "p_PORT_B_data_out_reg = DFFE(p_PORT_B_data_out, p_clock_0, p_aclear, , );\n"
             "q = p_PORT_B_data_out_reg[0];\n");

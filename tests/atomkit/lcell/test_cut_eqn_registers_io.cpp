@@ -29,9 +29,8 @@ class CutEqnRegistersIo : public ::testing::Test {
   }
   // A register with all nine ports, or without the asynchronous data.
   CDB_ATOM_NODE* reg(const std::string& name, bool with_adata = true) {
-    std::vector<CDB_IPORT_SLOT> in = {{DB_DATA_IN, 0}, {DB_CLOCK, 0},       {DB_CLEAR, 0},
-                                      {DB_ALOAD, 0},   {DB_IPORT_SCLEAR, 0}, {DB_SLOAD, 0},
-                                      {DB_ADATASDATA, 0}, {DB_ENA, 0}};
+    std::vector<CDB_IPORT_SLOT> in = {{DB_DATA_IN, 0},      {DB_CLOCK, 0}, {DB_CLEAR, 0},      {DB_ALOAD, 0},
+                                      {DB_IPORT_SCLEAR, 0}, {DB_SLOAD, 0}, {DB_ADATASDATA, 0}, {DB_ENA, 0}};
     if (with_adata) in.push_back({DB_ADATA, 0});
     return b.atom(CDB_ATOM_DRAVON_FF_ENUM, name, in, {{DB_REG_OUT, 0}});
   }
@@ -53,9 +52,16 @@ TEST_F(CutEqnRegistersIo, RegisterListsItsNinePositions) {
        true, "DFFEAS(d, clk,  ,  ,  ,  ,  ,  ,  )"},
       {"every port driven; the active-low clear reads inverted",
        [&](CDB_ATOM_NODE* r) {
-         for (auto [port, name] : std::initializer_list<std::pair<DB_INPUT_PORT_TYPE, const char*>>{
-                  {DB_DATA_IN, "d"}, {DB_CLOCK, "clk"}, {DB_CLEAR, "clr"}, {DB_ALOAD, "al"}, {DB_IPORT_SCLEAR, "sc"},
-                  {DB_SLOAD, "sl"}, {DB_ADATASDATA, "sd"}, {DB_ENA, "en"}, {DB_ADATA, "ad"}})
+         for (auto [port, name] :
+              std::initializer_list<std::pair<DB_INPUT_PORT_TYPE, const char*>>{{DB_DATA_IN, "d"},
+                                                                                {DB_CLOCK, "clk"},
+                                                                                {DB_CLEAR, "clr"},
+                                                                                {DB_ALOAD, "al"},
+                                                                                {DB_IPORT_SCLEAR, "sc"},
+                                                                                {DB_SLOAD, "sl"},
+                                                                                {DB_ADATASDATA, "sd"},
+                                                                                {DB_ENA, "en"},
+                                                                                {DB_ADATA, "ad"}})
            b.wire(driver(name), r, port);
        },
        true, "DFFEAS(d, clk, !clr,  , en, ad, al, sc, sl)"},
@@ -94,8 +100,10 @@ TEST_F(CutEqnRegistersIo, RegisterListsItsNinePositions) {
 }
 
 TEST_F(CutEqnRegistersIo, RegisterOutputOtherThanItsDataIsAnInternalError) {
-  CDB_ATOM_NODE* r = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "top|odd", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}, {DB_COMB_OUT, 0}});
-  EXPECT_EQ(internal_error_text([&] { equation_of(out(r, DB_COMB_OUT)); }), "m_oterm->is_used_as(::DB_REG_OUT)");
+  CDB_ATOM_NODE* r =
+      b.atom(CDB_ATOM_DRAVON_FF_ENUM, "top|odd", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}, {DB_COMB_OUT, 0}});
+  EXPECT_EQ(internal_error_text([&] { equation_of(out(r, DB_COMB_OUT)); }),
+            "m_oterm->is_used_as(::DB_REG_OUT)");
   // An output that serves as the register output by usage is one.
   out(r, DB_COMB_OUT)->set_usage(DB_REG_OUT);
   EXPECT_EQ(equation_of(out(r, DB_COMB_OUT)), "DFFEAS( ,  ,  ,  ,  ,  ,  ,  ,  )");
@@ -124,7 +132,8 @@ TEST_F(CutEqnRegistersIo, PadsReadTheirDirection) {
 
 TEST_F(CutEqnRegistersIo, InputBufferListsItsConnectedInputs) {
   auto ibuf = [&](const std::string& name) {
-    CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, name, {{DB_IBUF_IN, 0}, {DB_NDATA, 0}}, {{DB_BUFFER_OUT, 0}});
+    CDB_ATOM_NODE* a =
+        b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, name, {{DB_IBUF_IN, 0}, {DB_NDATA, 0}}, {{DB_BUFFER_OUT, 0}});
     a->set_wysiwyg_type(platform::WYS_IO_INPUT_BUFFER_6);
     return a;
   };
@@ -142,20 +151,23 @@ TEST_F(CutEqnRegistersIo, InputBufferListsItsConnectedInputs) {
 
 TEST_F(CutEqnRegistersIo, OutputBufferNamesTheOutputInUse) {
   auto obuf = [&](const std::string& name, std::vector<CDB_IPORT_SLOT> in) {
-    CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name, in, {{DB_BUFFER_OUT, 0}, {DB_BUFFER_OUTBAR, 0}});
+    CDB_ATOM_NODE* a =
+        b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name, in, {{DB_BUFFER_OUT, 0}, {DB_BUFFER_OUTBAR, 0}});
     a->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_7);
     return a;
   };
   // Data, output enable and dynamic termination only: a separator still follows the third item,
   // since further kinds of the list come after it.
-  CDB_ATOM_NODE* plain = obuf("top|plain", {{DB_OBUF_IN, 0}, {DB_OUTPUT_ENABLE, 0}, {DB_DYNAMIC_TERMINATION_CONTROL_IN, 0}});
+  CDB_ATOM_NODE* plain =
+      obuf("top|plain", {{DB_OBUF_IN, 0}, {DB_OUTPUT_ENABLE, 0}, {DB_DYNAMIC_TERMINATION_CONTROL_IN, 0}});
   b.wire(driver("x"), plain, DB_OBUF_IN);
   b.vcc(plain, DB_OUTPUT_ENABLE);
   EXPECT_EQ(equation_of(out(plain, DB_BUFFER_OUT)), "OUTPUT_BUFFER.o(.i(x), .oe(VCC), , )");
   EXPECT_EQ(equation_of(out(plain, DB_BUFFER_OUTBAR)), "OUTPUT_BUFFER.obar(.i(x), .oe(VCC), , )");
 
   // A differential pair, and a bus port whose middle bits are open.
-  CDB_ATOM_NODE* pair = obuf("top|pair", {{DB_OBUF_IN, 0}, {DB_OBUF_TERM_CTRL_392, 0}, {DB_OBUF_TERM_CTRL_392, 3}});
+  CDB_ATOM_NODE* pair =
+      obuf("top|pair", {{DB_OBUF_IN, 0}, {DB_OBUF_TERM_CTRL_392, 0}, {DB_OBUF_TERM_CTRL_392, 3}});
   b.wire(driver("x"), pair, DB_OBUF_IN);
   b.wire(driver("t0"), pair, DB_OBUF_TERM_CTRL_392, 0);
   b.gnd(pair, DB_OBUF_TERM_CTRL_392, 3);

@@ -38,7 +38,8 @@ class CutEqnWriterFiles : public ::testing::Test {
   NETLIST_BUILDER b{"top"};
   CUT_EQN_WRITE_SETTINGS m_settings{DEV_FAMILY_DRAVON, true};
 
-  CDB_ATOM_NODE* pad(const std::string& name, CDB_ATOM_BITS_ENUM direction, std::vector<CDB_IPORT_SLOT> in = {}) {
+  CDB_ATOM_NODE* pad(const std::string& name, CDB_ATOM_BITS_ENUM direction,
+                     std::vector<CDB_IPORT_SLOT> in = {}) {
     CDB_ATOM_NODE* p = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, name, in, {{DB_PADIO, 0}});
     p->set_bit(direction);
     return p;
@@ -66,14 +67,16 @@ class CutEqnWriterFiles : public ::testing::Test {
     const FIO_PATH eqn(m_temp.path(stem + ".eqn"));
     const FIO_PATH twin(m_temp.path(stem + ".eqn.htm"));
     std::string reason;
-    const bool ok = cut_write_netlist_equation_files(b.netlist(), m_settings, eqn, html ? &twin : nullptr, &reason);
+    const bool ok =
+        cut_write_netlist_equation_files(b.netlist(), m_settings, eqn, html ? &twin : nullptr, &reason);
     if (error != nullptr) *error = reason;
     EXPECT_EQ(ok, reason.empty()) << reason;
     return platform::test::read_all(eqn.str());
   }
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_temp.dir())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(m_temp.dir()))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -122,8 +125,7 @@ TEST_F(CutEqnWriterFiles, HtmlTwinReadsAsTheTextWithEveryNameAnAnchor) {
   const std::size_t split = read.output.find(anchors_mark);
   ASSERT_NE(split, std::string::npos) << read.output;
   EXPECT_EQ(read.output.substr(0, split), text);
-  EXPECT_EQ(read.output.substr(split + anchors_mark.size()),
-            "a\nb\nc\nr\ny\nx<b>&\"y\"</a><script>\n");
+  EXPECT_EQ(read.output.substr(split + anchors_mark.size()), "a\nb\nc\nr\ny\nx<b>&\"y\"</a><script>\n");
   // The hostile name never appears as markup.
   const std::string html = platform::test::read_all(twin);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
@@ -171,13 +173,18 @@ TEST_F(CutEqnWriterFiles, RamBlockLinesPrecedeTheFirstOutputOfARam) {
        "--RAM Block Operation Mode: \n--Port A Depth: 4, Port A Width: 2\n--Port A Logical Depth: 16, Port A "
        "Logical Width: 8\n--Port A Input: Registered, Port A Output: Un-registered\n"},
       {{CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT},
-       "--RAM Block Operation Mode: CDB_RAM_DUAL_PORT\n--Port A Depth: 4, Port A Width: 2, Port B Depth: 4, Port B "
-       "Width: 2\n--Port A Logical Depth: 16, Port A Logical Width: 8, Port B Logical Depth: 16, Port B Logical Width: "
+       "--RAM Block Operation Mode: CDB_RAM_DUAL_PORT\n--Port A Depth: 4, Port A Width: 2, Port B Depth: 4, "
+       "Port B "
+       "Width: 2\n--Port A Logical Depth: 16, Port A Logical Width: 8, Port B Logical Depth: 16, Port B "
+       "Logical Width: "
        "8\n--Port A Input: Un-registered, Port B Input: Un-registered, Port B Output: Registered\n"},
       {{CDB_RAM_BIDIR_DUAL_PORT},
-       "--RAM Block Operation Mode: CDB_RAM_BIDIR_DUAL_PORT\n--Port A Depth: 4, Port A Width: 2, Port B Depth: 4, "
-       "Port B Width: 2\n--Port A Logical Depth: 16, Port A Logical Width: 8, Port B Logical Depth: 16, Port B Logical "
-       "Width: 8\n--Port A Input: Un-registered, Port A Output: Un-registered, Port B Input: Un-registered, Port B "
+       "--RAM Block Operation Mode: CDB_RAM_BIDIR_DUAL_PORT\n--Port A Depth: 4, Port A Width: 2, Port B "
+       "Depth: 4, "
+       "Port B Width: 2\n--Port A Logical Depth: 16, Port A Logical Width: 8, Port B Logical Depth: 16, Port "
+       "B Logical "
+       "Width: 8\n--Port A Input: Un-registered, Port A Output: Un-registered, Port B Input: Un-registered, "
+       "Port B "
        "Output: Un-registered\n"},
   };
   unsigned n = 0;
@@ -201,7 +208,8 @@ TEST_F(CutEqnWriterFiles, RamBlockLinesPrecedeTheFirstOutputOfARam) {
     cut_write_netlist_equations(design.netlist(), {DEV_FAMILY_DRAVON, false}, {&text, nullptr});
     const std::string file = text.str();
     // Once per RAM, right after the first output's name line.
-    const std::string first = std::string("--m") + std::to_string(n - 1) + " is top|m" + std::to_string(n - 1) + "\n";
+    const std::string first =
+        std::string("--m") + std::to_string(n - 1) + " is top|m" + std::to_string(n - 1) + "\n";
     EXPECT_NE(file.find(first + c.lines), std::string::npos) << file;
     EXPECT_EQ(file.find("--RAM Block"), file.rfind("--RAM Block")) << file;
   }
@@ -228,17 +236,18 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
     const char* line;
     bool written;
   } cases[] = {
-      {"--d is top|d\n", true},                  // feeds something
-      {"--plain_reg is top|plain_reg\n", false},  // a register output nothing reads
-      {"--marked_reg is top|marked_reg\n", true}, // a registered register output
-      {"--pin is top|pin\n", true},              // the pad output of a pin (its register outputs share the name)
-      {"-- top|bb\n", true},                     // a blackbox output
-      {"--orphan is top|orphan\n", false},       // logic nothing reads
+      {"--d is top|d\n", true},                    // feeds something
+      {"--plain_reg is top|plain_reg\n", false},   // a register output nothing reads
+      {"--marked_reg is top|marked_reg\n", true},  // a registered register output
+      {"--pin is top|pin\n", true},         // the pad output of a pin (its register outputs share the name)
+      {"-- top|bb\n", true},                // a blackbox output
+      {"--orphan is top|orphan\n", false},  // logic nothing reads
   };
   for (const auto& c : cases) EXPECT_EQ(file.find(c.line) != std::string::npos, c.written) << c.line << file;
   // Of the pin's register outputs only index 21 (the output register) is written.
   std::size_t count = 0;
-  for (std::size_t at = file.find("--pin is top|pin\n"); at != std::string::npos; at = file.find("--pin is top|pin\n", at + 1)) {
+  for (std::size_t at = file.find("--pin is top|pin\n"); at != std::string::npos;
+       at = file.find("--pin is top|pin\n", at + 1)) {
     ++count;
   }
   EXPECT_EQ(count, 2u) << file;

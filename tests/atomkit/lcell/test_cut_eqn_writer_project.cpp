@@ -26,7 +26,8 @@ class CutEqnWriterProject : public testing::Test {
     m_dir = fs::temp_directory_path() / ("korvan_eqn_project_" + std::to_string(::getpid()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_dir, fs::copy_options::recursive);
+    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_dir,
+             fs::copy_options::recursive);
     std::string error;
     m_facade = CMP_FACADE::open(m_dir.string(), "sampler", "", &error);
     ASSERT_TRUE(m_facade) << error;
@@ -37,8 +38,8 @@ class CutEqnWriterProject : public testing::Test {
     m_facade->set_hdb(design->get_current_state()->get_hdb(), 0);
   }
   void TearDown() override {
-    for (const char* name : {"cut_generate_equation_files", "cut_skip_eqn_writer", k_cut_eqn_user_setting_write,
-                             k_cut_eqn_user_setting_html, "rpl_no_reports"}) {
+    for (const char* name : {"cut_generate_equation_files", "cut_skip_eqn_writer",
+                             k_cut_eqn_user_setting_write, k_cut_eqn_user_setting_html, "rpl_no_reports"}) {
       platform::cfg_clear_override(name);
     }
     ACF_MANAGER::get_acf_manager()->close_project();
@@ -57,7 +58,8 @@ TEST_F(CutEqnWriterProject, SwitchesDecideWhetherAndWhatIsWritten) {
   const fs::path eqn = m_dir / "sampler.fit.eqn";
   const fs::path twin = m_dir / "sampler.fit.eqn.htm";
   EXPECT_EQ(cut_get_equation_file_path(m_facade.get(), true).fullpath(), eqn.string());
-  EXPECT_EQ(cut_get_html_equation_file_path(m_facade.get(), false).fullpath(), (m_dir / "sampler.map.eqn.htm").string());
+  EXPECT_EQ(cut_get_html_equation_file_path(m_facade.get(), false).fullpath(),
+            (m_dir / "sampler.map.eqn.htm").string());
 
   // Nothing asks for the files.
   std::string error;
