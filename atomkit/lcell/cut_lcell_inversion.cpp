@@ -86,6 +86,7 @@ void plan_solved(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* queried, ABSOR
     invert_truth_table_input(tables, plan.modes, k);
     plan.cleared[plan.cleared_count++] = term;
   }
+  if (plan.cleared_count == 0) return;  // nothing to absorb
   LCELL_SOLUTIONS solutions;
   plan.feasible = find_lutmask_solutions(tables, plan.modes, solutions);
   if (!plan.feasible) return;

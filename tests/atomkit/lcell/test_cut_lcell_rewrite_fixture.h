@@ -69,6 +69,14 @@ inline void store_masks(CDB_ATOM_NODE* atom, const STORED_MASKS& m) {
 inline STORED_MASKS random_masks(std::mt19937_64& rng) {
   return {rng(), rng() & 0xFFFFFFFFull, rng() & 0xFFFFull};
 }
+// The masks of a real cell: one 64-bit mask, the adder reading its quarters F0 and F2 (F2 with f in
+// d's place), shareout its quarter F2.
+inline STORED_MASKS consistent_masks(uint64_t x) {
+  return {x, (x & 0xFFFFull) | ((x >> 32 & 0xFFFFull) << 16), x >> 32 & 0xFFFFull};
+}
+inline STORED_MASKS consistent_masks(std::mt19937_64& rng) {
+  return consistent_masks(rng());
+}
 
 // What the outputs compute for the values on the ports (bit k of `ports`: port k_rig_ports[k]).
 //   Dravon:  comb = e ? (f ? F3[n'] : F1[n']) : (f ? F2[n] : F0[n]), n' with g for c when extended;
