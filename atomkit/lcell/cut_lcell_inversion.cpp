@@ -142,7 +142,14 @@ bool CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM
     return is_data_input_term(iterm) && !modes.ext && !modes.arithmetic() && !connected(iterm_of(atom, DB_CARRY_IN));
   }
   const LCELL_LAP lap;
-  const ABSORB_PLAN plan = plan_absorption(atom, iterm);
+  ABSORB_PLAN plan;
+  if (is_data_input_term(iterm)) {
+    plan = plan_absorption(atom, iterm);
+  } else {
+    // cin and sharein reach only the adder: the solver decides.
+    plan.modes = modes;
+    plan_solved(atom, iterm, plan);
+  }
   if (plan.solved && lcell_report_msg_on()) {
     report("CUT_LCELL_UTIL Test: atom = %d, lutmask_remap: inversion_test - %s  %s  (comb,sum,cout,shrout) = "
            "(%c,%c,%c,%c)  (ext,shr) = (%c,%c)",

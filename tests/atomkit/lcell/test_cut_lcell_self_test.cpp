@@ -74,6 +74,18 @@ TEST_F(CutLcellSelfTest, CaseNumbersAreTwoDecimalDigits) {
       EXPECT_EQ(n, row.number) << row.name;
     }
   }
+  // Every pair of last characters: a number exactly when both are decimal digits.
+  for (unsigned tens = 0; tens < 256; ++tens) {
+    for (unsigned ones = 0; ones < 256; ++ones) {
+      const std::string name = std::string("lc_") + static_cast<char>(tens) + static_cast<char>(ones);
+      const bool digits = tens >= '0' && tens <= '9' && ones >= '0' && ones <= '9';
+      unsigned n = 1000;
+      ASSERT_EQ(CUT_LCELL_UTIL::parse_test_case_number(name, &n), digits) << tens << " " << ones;
+      if (digits) {
+        ASSERT_EQ(n, (tens - '0') * 10 + (ones - '0'));
+      }
+    }
+  }
 }
 
 TEST_F(CutLcellSelfTest, LogicTypes) {
