@@ -173,6 +173,17 @@ std::optional<uint64_t> recompute_pelgar_adder_mask(const RECORD& r, uint64_t ma
 
 // ---- Dravon cells
 
+// The current position of the recorded Dravon term of position k: a term now on g must come from c
+// and counts as staying on c. Nothing when it sits on no data port.
+std::optional<unsigned> dravon_position(const RECORD& r, unsigned k) {
+  std::optional<unsigned> p = position_of(r.terms[k], 7);
+  if (p && *p == k_pos_g) {
+    CUT_ROT_CHECK(k == k_pos_c, "i == datac");
+    p = k_pos_c;
+  }
+  return p;
+}
+
 // The mapping of a to f from the recorded a to f terms (a term now on g must come from c and counts as
 // staying on c), and its inverse.
 struct DRAVON_MAP {
@@ -186,12 +197,8 @@ std::optional<DRAVON_MAP> dravon_mapping(const RECORD& r) {
   m.inverse.fill(k_unset);
   for (unsigned k = 0; k < 6; ++k) {
     if (r.terms[k] == nullptr) continue;
-    std::optional<unsigned> p = position_of(r.terms[k], 7);
+    const std::optional<unsigned> p = dravon_position(r, k);
     if (!p) return std::nullopt;
-    if (*p == k_pos_g) {
-      CUT_ROT_CHECK(k == k_pos_c, "i == datac");
-      p = k_pos_c;
-    }
     m.mapping[k] = *p;
     m.inverse[*p] = k;
   }
@@ -260,12 +267,8 @@ std::optional<uint64_t> recompute_dravon_adder_mask(const RECORD& r, uint64_t ma
   constexpr const char* k_e_text = "Lcell comb in adder mode has illegally swapped datae";
   for (unsigned k = 0; k < 6; ++k) {
     if (r.terms[k] == nullptr) continue;
-    std::optional<unsigned> pos = position_of(r.terms[k], 7);
+    const std::optional<unsigned> pos = dravon_position(r, k);
     if (!pos) return std::nullopt;
-    if (*pos == k_pos_g) {
-      CUT_ROT_CHECK(k == k_pos_c, "i == datac");
-      pos = k_pos_c;
-    }
     const unsigned p = *pos;
     CUT_ROT_CHECK((k == k_pos_e) == (p == k_pos_e), k_e_text);
     const bool k_abc = k <= k_pos_c, p_abc = p <= k_pos_c;

@@ -9,19 +9,7 @@ namespace {
 
 using namespace cut_lc_test;
 
-class CutLcellInversion : public ::testing::Test {
- protected:
-  NETLIST_BUILDER b{"top"};
-  int m_count = 0;
-
-  CELL_RIG rig(CDB_ATOM_TYPE type, USED used, const STORED_MASKS& masks, bool ext = false, bool shr = false) {
-    CELL_RIG r = make_rig(b, "c" + std::to_string(m_count++), type, used);
-    store_masks(r.cell, masks);
-    r.cell->set_bit(CDB_ATOM_BITS_EXTENDED_LUT, ext);
-    r.cell->set_bit(CDB_ATOM_BITS_SHARED_ARITH, shr);
-    return r;
-  }
-};
+class CutLcellInversion : public REWRITE_FIXTURE {};
 
 constexpr CDB_ATOM_TYPE k_dravon = CDB_ATOM_DRAVON_LCELL_COMB_ENUM;
 constexpr CDB_ATOM_TYPE k_pelgar = CDB_ATOM_PELGAR_LCELL_COMB_ENUM;

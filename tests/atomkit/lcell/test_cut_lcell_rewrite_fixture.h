@@ -158,4 +158,21 @@ inline bool any_inverted(const CDB_ATOM_NODE* atom) {
   return false;
 }
 
+// A fresh netlist per test, and rigs of any kind and mode in it.
+class REWRITE_FIXTURE : public ::testing::Test {
+ protected:
+  NETLIST_BUILDER b{"top"};
+
+  CELL_RIG rig(CDB_ATOM_TYPE type, USED used, const STORED_MASKS& masks, bool ext = false, bool shr = false) {
+    CELL_RIG r = make_rig(b, "c" + std::to_string(m_count++), type, used);
+    store_masks(r.cell, masks);
+    r.cell->set_bit(CDB_ATOM_BITS_EXTENDED_LUT, ext);
+    r.cell->set_bit(CDB_ATOM_BITS_SHARED_ARITH, shr);
+    return r;
+  }
+
+ private:
+  int m_count = 0;
+};
+
 }  // namespace cut_lc_test

@@ -57,19 +57,12 @@ bool reproduces(uint64_t x, const LCELL_MODES& m, const LCELL_TABLES& t) {
   return true;
 }
 
-class CutLcellTruthTable : public ::testing::Test {
+class CutLcellTruthTable : public REWRITE_FIXTURE {
  protected:
-  NETLIST_BUILDER b{"top"};
-
   // A Dravon cell with these outputs in use and these masks.
   CDB_ATOM_NODE* cell_with(USED used, const STORED_MASKS& masks, bool ext = false, bool shr = false) {
-    CELL_RIG rig = make_rig(b, "c" + std::to_string(m_count++), CDB_ATOM_DRAVON_LCELL_COMB_ENUM, used);
-    store_masks(rig.cell, masks);
-    rig.cell->set_bit(CDB_ATOM_BITS_EXTENDED_LUT, ext);
-    rig.cell->set_bit(CDB_ATOM_BITS_SHARED_ARITH, shr);
-    return rig.cell;
+    return rig(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, used, masks, ext, shr).cell;
   }
-  int m_count = 0;
 };
 
 TEST_F(CutLcellTruthTable, UnchangedTablesSolveBackToTheirFunctions) {
