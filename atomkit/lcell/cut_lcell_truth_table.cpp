@@ -3,8 +3,9 @@
 // The solver treats the 64 mask bits as variables. Each table index reads five of them and allows a
 // set of codes; per index, what the outputs demand is a relation on at most two variables (comb and
 // share read one bit each, sum and cout relate F0[n] and the F2 entry of Q), so the problem is
-// 2-satisfiability: a depth-first search over the bits, 0 first, with propagation of every index
-// that a new value touches, finds a mask without deep backtracking, in time linear in the table.
+// 2-satisfiability. The indices that read the same five bits are joined into one constraint (16, or
+// 32 in extended mode), and a depth-first search over the bits, 0 first, with propagation of every
+// constraint that a new value touches, finds a mask without deep backtracking.
 #include "cut_lcell_truth_table.h"
 
 #include <array>
@@ -32,21 +33,37 @@ struct INDEX_BITS {
   unsigned m() const { return a + 2 * b + 4 * c; }
 };
 
-// The five mask bits an index reads, in code-bit order, and the indices that read each mask bit.
+// The five mask bits an index reads, in code-bit order. Indices that read the same five bits (all
+// that share a, b, c, d, and g in extended mode) form one constraint, the intersection of their code
+// sets; the search works on these constraints and on the constraints that read each mask bit.
+constexpr unsigned k_max_keys = 32;
+
 struct READ_MAP {
   uint8_t reads[k_lcell_table_size][5];
-  uint16_t readers[k_vars][64];
+  uint8_t key_of[k_lcell_table_size];
+  unsigned keys;
+  uint8_t key_reads[k_max_keys][5];
+  uint8_t readers[k_vars][k_max_keys];
   uint8_t reader_count[k_vars];
 };
 
 READ_MAP make_read_map(bool ext) {
   READ_MAP map{};
+  map.keys = ext ? 32 : 16;
   for (unsigned i = 0; i < k_lcell_table_size; ++i) {
     const INDEX_BITS x(i);
     const unsigned bits[5] = {x.n(), 16 + x.n_ext(ext), 32 + x.m(), 40 + x.m(), 48 + x.n_ext(ext)};
+    const unsigned key = x.n() | (ext ? x.g << 4 : 0u);
+    map.key_of[i] = static_cast<uint8_t>(key);
     for (unsigned k = 0; k < 5; ++k) {
       map.reads[i][k] = static_cast<uint8_t>(bits[k]);
-      map.readers[bits[k]][map.reader_count[bits[k]]++] = static_cast<uint16_t>(i);
+      map.key_reads[key][k] = static_cast<uint8_t>(bits[k]);
+    }
+  }
+  for (unsigned key = 0; key < map.keys; ++key) {
+    for (unsigned k = 0; k < 5; ++k) {
+      const unsigned var = map.key_reads[key][k];
+      map.readers[var][map.reader_count[var]++] = static_cast<uint8_t>(key);
     }
   }
   return map;
@@ -80,11 +97,15 @@ uint32_t allowed_codes(const LCELL_TABLES& t, const LCELL_MODES& modes, unsigned
 // Depth-first search over the mask bits with propagation; the trail doubles as the work queue.
 class MASK_SEARCH {
  public:
-  MASK_SEARCH(const READ_MAP& map, const uint32_t* sets) : m_map(map), m_sets(sets) { m_value.fill(-1); }
+  MASK_SEARCH(const READ_MAP& map, const uint32_t* sets) : m_map(map) {
+    m_value.fill(-1);
+    m_sets.fill(k_all_codes);
+    for (unsigned i = 0; i < k_lcell_table_size; ++i) m_sets[map.key_of[i]] &= sets[i];
+  }
 
   bool run() {
-    for (unsigned i = 0; i < k_lcell_table_size; ++i) {
-      if (!check(i)) return false;
+    for (unsigned key = 0; key < m_map.keys; ++key) {
+      if (!check(key)) return false;
     }
     return propagate() && search(0);
   }
@@ -97,10 +118,10 @@ class MASK_SEARCH {
     m_trail[m_trail_size++] = static_cast<uint8_t>(var);
     return true;
   }
-  // The codes of index i still possible; forces the bits they all agree on.
-  bool check(unsigned i) {
-    const uint8_t* reads = m_map.reads[i];
-    uint32_t codes = m_sets[i];
+  // The codes of a constraint still possible; forces the bits they all agree on.
+  bool check(unsigned key) {
+    const uint8_t* reads = m_map.key_reads[key];
+    uint32_t codes = m_sets[key];
     for (unsigned k = 0; k < 5; ++k) {
       const int v = m_value[reads[k]];
       if (v >= 0) codes &= v ? k_code_bit[k] : ~k_code_bit[k];
@@ -141,7 +162,7 @@ class MASK_SEARCH {
   }
 
   const READ_MAP& m_map;
-  const uint32_t* m_sets;
+  std::array<uint32_t, k_max_keys> m_sets;
   std::array<int8_t, k_vars> m_value;
   std::array<uint8_t, k_vars> m_trail{};
   unsigned m_trail_size = 0;
