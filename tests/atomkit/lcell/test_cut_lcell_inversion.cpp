@@ -3,6 +3,9 @@
 // absorbed stops the edit before anything changed.
 #include <random>
 
+#include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/atomkit/lcell/test_cut_lcell_rewrite_fixture.h"
 
 namespace {
@@ -158,6 +161,32 @@ TEST_F(CutLcellInversion, Queries) {
             "atom");
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::process_inverted_lut_inputs(nullptr); }),
             "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) was passed a null atom pointer");
+}
+
+// With the report switch on, every solver-backed edit says what it did and in which modes.
+TEST_F(CutLcellInversion, ReportLines) {
+  CELL_RIG r = rig(k_dravon, {true, false, false, false}, consistent_masks(0x0123456789ABCDEFull), true);
+  msg_initialize();
+  platform::msg_debug_enable("CUT", 2);
+  platform::cfg_set_override("cut_lcell_util_report_msg", "on");
+  std::vector<std::string> lines;
+  {
+    platform::MSG_CAPTURE capture;
+    in(r.cell, DB_DATA_A)->set_inverted(true);
+    CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell);
+    CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, DB_DATA_A, DB_DATA_B);
+    for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+  }
+  platform::cfg_clear_override("cut_lcell_util_report_msg");
+  platform::msg_debug_enable("CUT", 0);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string inversions =
+      "CUT_LCELL_UTIL Test: atom = " + std::to_string(r.cell->get_id()) + ", lutmask_remap: inversions - success  ";
+  EXPECT_EQ(lines[0].substr(0, inversions.size()), inversions);
+  const std::string rotate = "CUT_LCELL_UTIL Test: lutmask_remap: rotate - success  ";
+  EXPECT_EQ(lines[1].substr(0, rotate.size()), rotate);
+  const std::string modes = "(comb,sum,cout,shrout) = (*, , , )  (ext,shr) = (*, )";
+  for (const std::string& line : lines) EXPECT_EQ(line.substr(line.size() - modes.size()), modes) << line;
 }
 
 TEST_F(CutLcellInversion, InvertedCombOutput) {
