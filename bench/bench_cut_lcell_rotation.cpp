@@ -1,6 +1,7 @@
 // The logic-cell mask solver and input rotation over 10^5 six-input cells (half plain LUTs, a quarter
 // in extended-LUT mode, a quarter using the adder): solves and rotations per second, and heap
-// allocations per solve and per rotation (none expected).
+// allocations per solve and per rotation (none expected); and the mask recomputation after a pass
+// moved the terms itself.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -113,5 +114,29 @@ void BM_rotate_inputs(benchmark::State& state) {
   state.counters["rotated"] = static_cast<double>(rotated) / static_cast<double>(rotations);
 }
 BENCHMARK(BM_rotate_inputs)->Unit(benchmark::kMillisecond);
+
+// A pass that exchanges the a and b terms itself: the record before, the move, the recomputation.
+// The record is the caller's heap object by its interface (one allocation per cell).
+void BM_recompute_after_moved_terms(benchmark::State& state) {
+  const CELL_SET& set = cell_set();
+  uint64_t updates = 0, allocations = 0;
+  std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> record;
+  for (auto _ : state) {
+    const uint64_t before = g_allocations.load();
+    for (CDB_ATOM_NODE* cell : set.cells) {
+      CUT_LCELL_UTIL::get_input_state(cell, record);
+      CDB_ATOM_ITERM* a = cell->get_input_term_by_type(DB_DATA_A);
+      CDB_ATOM_ITERM* b = cell->get_input_term_by_type(DB_DATA_B);
+      a->set_port_type(DB_DATA_B, 0);
+      b->set_port_type(DB_DATA_A, 0);
+      benchmark::DoNotOptimize(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(cell, record));
+    }
+    allocations += g_allocations.load() - before;
+    updates += set.cells.size();
+  }
+  state.counters["updates/s"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+  state.counters["allocs/update"] = static_cast<double>(allocations) / static_cast<double>(updates);
+}
+BENCHMARK(BM_recompute_after_moved_terms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
