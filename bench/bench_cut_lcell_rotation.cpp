@@ -35,16 +35,17 @@ const CELL_SET& cell_set() {
     CDB_ATOM_NETLIST& n = *set.netlist;
     std::vector<CDB_ATOM_OTERM*> sources;
     for (unsigned s = 0; s < k_sources; ++s) {
-      sources.push_back(n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src" + std::to_string(s), {},
-                                      {{DB_COMB_OUT, 0}})
-                            ->get_output_term_by_type(DB_COMB_OUT));
+      sources.push_back(
+          n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src" + std::to_string(s), {}, {{DB_COMB_OUT, 0}})
+              ->get_output_term_by_type(DB_COMB_OUT));
     }
     std::vector<CDB_IPORT_SLOT> in;
     for (DB_INPUT_PORT_TYPE port : k_lcell_table_ports) in.push_back({port, 0});
     std::mt19937_64 random(5);
     for (unsigned c = 0; c < k_cells; ++c) {
-      CDB_ATOM_NODE* cell = n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "c" + std::to_string(c), in,
-                                          {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}, {DB_SHARE_OUT, 0}});
+      CDB_ATOM_NODE* cell =
+          n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "c" + std::to_string(c), in,
+                        {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}, {DB_SHARE_OUT, 0}});
       for (unsigned k = 0; k < 9; ++k) {
         n.connect(sources[random() % k_sources], cell->get_input_term_by_type(k_lcell_table_ports[k]));
       }
@@ -105,11 +106,13 @@ void BM_rotate_inputs(benchmark::State& state) {
   for (auto _ : state) {
     const DB_INPUT_PORT_TYPE* pair = k_pairs[round++ % std::size(k_pairs)];
     const uint64_t before = g_allocations.load();
-    for (CDB_ATOM_NODE* cell : set.cells) rotated += CUT_LCELL_UTIL::rotate_inputs_if_possible(cell, pair[0], pair[1]);
+    for (CDB_ATOM_NODE* cell : set.cells)
+      rotated += CUT_LCELL_UTIL::rotate_inputs_if_possible(cell, pair[0], pair[1]);
     allocations += g_allocations.load() - before;
     rotations += set.cells.size();
   }
-  state.counters["rotations/s"] = benchmark::Counter(static_cast<double>(rotations), benchmark::Counter::kIsRate);
+  state.counters["rotations/s"] =
+      benchmark::Counter(static_cast<double>(rotations), benchmark::Counter::kIsRate);
   state.counters["allocs/rotation"] = static_cast<double>(allocations) / static_cast<double>(rotations);
   state.counters["rotated"] = static_cast<double>(rotated) / static_cast<double>(rotations);
 }

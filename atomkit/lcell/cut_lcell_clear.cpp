@@ -43,7 +43,8 @@ uint64_t nand_of_inputs(const CDB_ATOM_NODE* atom) {
 }  // namespace
 
 void CUT_LCELL_UTIL::clear_lutmask(CDB_ATOM_NODE* atom, CLEAR_OP op) {
-  CUT_LC_CHECK(CDB_LUTMASK::max_num_inputs == 6, "Clearing lutmask is only supported on 6-input LUTs architecture.");
+  CUT_LC_CHECK(CDB_LUTMASK::max_num_inputs == 6,
+               "Clearing lutmask is only supported on 6-input LUTs architecture.");
   CUT_LC_CHECK(atom != nullptr, "atom");
   CUT_LC_ASSERT(op < MAX_CLEAR_OP);
   if (!atom->is_lcell_comb()) return;

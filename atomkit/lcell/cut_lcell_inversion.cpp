@@ -60,7 +60,8 @@ struct ABSORB_PLAN {
 };
 
 // Inverts the data inputs in each stored mask a used output reads.
-void plan_direct(const CDB_ATOM_NODE* atom, unsigned data_ports, const CDB_ATOM_ITERM* queried, ABSORB_PLAN& plan) {
+void plan_direct(const CDB_ATOM_NODE* atom, unsigned data_ports, const CDB_ATOM_ITERM* queried,
+                 ABSORB_PLAN& plan) {
   const CDB_LCELL_COMB_VIEW view = supported_view(atom);
   plan.lut = view.get_lutmask();
   plan.adder = view.get_adder_lutmask(true);
@@ -124,22 +125,26 @@ ABSORB_PLAN plan_absorption(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* que
   return plan;
 }
 
-void report(const char* format, const CDB_ATOM_NODE* atom, bool ok, const LCELL_LAP& lap, const LCELL_MODES& m) {
-  cut_debug_line(format, atom->get_id(), ok ? "success" : "failed", lap.text(), mode_mark(m.comb), mode_mark(m.sum),
-                 mode_mark(m.cout), mode_mark(m.share), mode_mark(m.ext), mode_mark(m.shr));
+void report(const char* format, const CDB_ATOM_NODE* atom, bool ok, const LCELL_LAP& lap,
+            const LCELL_MODES& m) {
+  cut_debug_line(format, atom->get_id(), ok ? "success" : "failed", lap.text(), mode_mark(m.comb),
+                 mode_mark(m.sum), mode_mark(m.cout), mode_mark(m.share), mode_mark(m.ext), mode_mark(m.shr));
 }
 
 }  // namespace
 
 bool CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM* iterm) {
-  CUT_LC_CHECK(iterm != nullptr, "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) was passed a null iterm pointer");
+  CUT_LC_CHECK(iterm != nullptr,
+               "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) was passed a null iterm pointer");
   const CDB_ATOM_NODE* atom = iterm->get_my_node();
   CUT_LC_CHECK(atom->is_lcell_comb(),
-               "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or lcell_comb "
+               "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or "
+               "lcell_comb "
                "atom");
   const LCELL_MODES modes = lcell_modes(atom);
   if (kind_of(atom) == LCELL_KIND::PELGAR) {
-    return is_data_input_term(iterm) && !modes.ext && !modes.arithmetic() && !connected(iterm_of(atom, DB_CARRY_IN));
+    return is_data_input_term(iterm) && !modes.ext && !modes.arithmetic() &&
+           !connected(iterm_of(atom, DB_CARRY_IN));
   }
   const LCELL_LAP lap;
   ABSORB_PLAN plan;
@@ -151,9 +156,10 @@ bool CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM
     plan_solved(atom, iterm, plan);
   }
   if (plan.solved && lcell_report_msg_on()) {
-    report("CUT_LCELL_UTIL Test: atom = %d, lutmask_remap: inversion_test - %s  %s  (comb,sum,cout,shrout) = "
-           "(%c,%c,%c,%c)  (ext,shr) = (%c,%c)",
-           atom, plan.feasible, lap, plan.modes);
+    report(
+        "CUT_LCELL_UTIL Test: atom = %d, lutmask_remap: inversion_test - %s  %s  (comb,sum,cout,shrout) = "
+        "(%c,%c,%c,%c)  (ext,shr) = (%c,%c)",
+        atom, plan.feasible, lap, plan.modes);
   }
   return plan.feasible;
 }
@@ -162,7 +168,8 @@ bool CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM
   CUT_LC_CHECK(oterm != nullptr, "oterm != 0");
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   CUT_LC_CHECK(atom->is_lcell_comb(),
-               "CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or lcell_comb "
+               "CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or "
+               "lcell_comb "
                "atom");
   kind_of(atom);
   const LCELL_MODES modes = lcell_modes(atom);
@@ -170,7 +177,8 @@ bool CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM
 }
 
 void CUT_LCELL_UTIL::process_inverted_lut_inputs(CDB_ATOM_NODE* atom) {
-  CUT_LC_CHECK(atom != nullptr, "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) was passed a null atom pointer");
+  CUT_LC_CHECK(atom != nullptr,
+               "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) was passed a null atom pointer");
   CUT_LC_CHECK(atom->is_lcell_comb(),
                "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) called for non- lcell or lcell_comb atom");
   const LCELL_LAP lap;
@@ -184,9 +192,10 @@ void CUT_LCELL_UTIL::process_inverted_lut_inputs(CDB_ATOM_NODE* atom) {
   if (plan.modes.share) view.set_share_lutmask(atom, CDB_LUTMASK(4, plan.share), false);
   for (unsigned k = 0; k < plan.cleared_count; ++k) plan.cleared[k]->set_inverted(false);
   if (plan.solved && lcell_report_msg_on()) {
-    report("CUT_LCELL_UTIL Test: atom = %d, lutmask_remap: inversions - %s  %s  (comb,sum,cout,shrout) = "
-           "(%c,%c,%c,%c)  (ext,shr) = (%c,%c)",
-           atom, true, lap, plan.modes);
+    report(
+        "CUT_LCELL_UTIL Test: atom = %d, lutmask_remap: inversions - %s  %s  (comb,sum,cout,shrout) = "
+        "(%c,%c,%c,%c)  (ext,shr) = (%c,%c)",
+        atom, true, lap, plan.modes);
   }
 }
 

@@ -100,12 +100,14 @@ std::optional<uint64_t> recompute_pelgar_extended_mask(const RECORD& r, uint64_t
       CUT_ROT_CHECK(false, with_atom_id("Illegal port rotation on atom #%d", r.atom).c_str());
     }
   }
-  CUT_ROT_CHECK(fill_unset(map0, 5),
-                "std::none_of( new_mapping0.begin(), new_mapping0.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id "
-                "== PG_DONT_CARE; } )");
-  CUT_ROT_CHECK(fill_unset(map1, 5),
-                "std::none_of( new_mapping1.begin(), new_mapping1.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id "
-                "== PG_DONT_CARE; } )");
+  CUT_ROT_CHECK(
+      fill_unset(map0, 5),
+      "std::none_of( new_mapping0.begin(), new_mapping0.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id "
+      "== PG_DONT_CARE; } )");
+  CUT_ROT_CHECK(
+      fill_unset(map1, 5),
+      "std::none_of( new_mapping1.begin(), new_mapping1.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id "
+      "== PG_DONT_CARE; } )");
   const uint64_t lower = rotated(5, mask & 0xFFFFFFFFull, map0);
   const uint64_t upper = rotated(5, mask >> 32, map1);
   return lower | (upper << 32);
@@ -119,15 +121,17 @@ std::optional<uint64_t> recompute_pelgar_lut_mask(const RECORD& r, uint64_t mask
     if (r.terms[k] == nullptr) continue;
     const std::optional<unsigned> p = position_of(r.terms[k], 8);
     if (!p) return std::nullopt;
-    CUT_ROT_CHECK(*p <= k_pos_f, with_atom_id("Unexpected input rotation on lcell %d. DATA_G and DATA_H are not "
-                                              "expected to be used when lcell is not in extended mode.",
-                                              r.atom)
-                                     .c_str());
+    CUT_ROT_CHECK(*p <= k_pos_f,
+                  with_atom_id("Unexpected input rotation on lcell %d. DATA_G and DATA_H are not "
+                               "expected to be used when lcell is not in extended mode.",
+                               r.atom)
+                      .c_str());
     mapping[k] = *p;
   }
-  CUT_ROT_CHECK(fill_unset(mapping, 6),
-                "std::none_of( new_mapping.begin(), new_mapping.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id == "
-                "PG_DONT_CARE; } )");
+  CUT_ROT_CHECK(
+      fill_unset(mapping, 6),
+      "std::none_of( new_mapping.begin(), new_mapping.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id == "
+      "PG_DONT_CARE; } )");
   return rotated(6, mask, mapping);
 }
 
@@ -142,19 +146,21 @@ std::optional<std::array<INPUT_ID, 4>> pelgar_adder_mapping(const RECORD& r) {
     if (!p) return std::nullopt;
     if (*p >= k_pos_e) {
       if (!r.terms[k]->is_connected(false)) continue;
-      CUT_ROT_CHECK(false, s_skip.get() ? std::string("unexpected code reached").c_str()
-                                        : with_atom_id("Atom #%d is using data inputs outside the DATA_A to DATA_D "
-                                                       "range",
-                                                       r.atom)
-                                              .c_str());
+      CUT_ROT_CHECK(false, s_skip.get()
+                               ? std::string("unexpected code reached").c_str()
+                               : with_atom_id("Atom #%d is using data inputs outside the DATA_A to DATA_D "
+                                              "range",
+                                              r.atom)
+                                     .c_str());
     }
     // A term from e to h now on a to d has no place in the four-input adder.
     if (k >= mapping.size()) return std::nullopt;
     mapping[k] = *p;
   }
-  CUT_ROT_CHECK(fill_unset(mapping, 4),
-                "std::none_of( new_mapping.begin(), new_mapping.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id == "
-                "PG_DONT_CARE; } )");
+  CUT_ROT_CHECK(
+      fill_unset(mapping, 4),
+      "std::none_of( new_mapping.begin(), new_mapping.end(), []( CDB_LUTMASK::INPUT_ID id ) { return id == "
+      "PG_DONT_CARE; } )");
   return mapping;
 }
 
@@ -240,7 +246,8 @@ std::optional<uint64_t> recompute_dravon_share_mask(const RECORD& r, uint64_t ma
                                              "Lcell comb with shareout has illegally swapped datab",
                                              "Lcell comb with shareout has illegally swapped datac",
                                              "Lcell comb with shareout has illegally swapped datad"};
-  for (unsigned k = 0; k < 4; ++k) CUT_ROT_CHECK(m->mapping[k] == k_unset || m->mapping[k] <= k_pos_d, k_texts[k]);
+  for (unsigned k = 0; k < 4; ++k)
+    CUT_ROT_CHECK(m->mapping[k] == k_unset || m->mapping[k] <= k_pos_d, k_texts[k]);
   const bool ext = r.atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT);
   const CG_STATE cg = ext ? c_and_g(r) : CG_STATE::IN_PLACE;
   CUT_ROT_CHECK(cg != CG_STATE::MOVED,
@@ -313,7 +320,8 @@ std::optional<uint64_t> recompute_dravon_adder_mask(const RECORD& r, uint64_t ma
   CDB_LUTMASK f0(6, rotated(6, quarter(mask, 0), m0));
   CDB_LUTMASK f2(6, rotated(6, quarter(mask, 2), m2));
   for (unsigned b = 0; b < 4; ++b) {
-    CUT_ROT_CHECK(!((f_set >> b & 1u) && !f0.is_independent_of(b)), "Lcell comb adder F0 lutmask independency error");
+    CUT_ROT_CHECK(!((f_set >> b & 1u) && !f0.is_independent_of(b)),
+                  "Lcell comb adder F0 lutmask independency error");
     CUT_ROT_CHECK(!(!shr && (d_set >> b & 1u) && !f2.is_independent_of(b)),
                   "Lcell comb adder F2 lutmask independency error");
   }
@@ -343,7 +351,8 @@ std::optional<uint64_t> recompute(const RECORD& r, uint64_t mask) {
 }
 
 // The record of a cell of a supported kind, checked against the cell; nothing for other atoms.
-std::optional<RECORD> record_for(const CDB_ATOM_NODE* atom, const std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE>& state) {
+std::optional<RECORD> record_for(const CDB_ATOM_NODE* atom,
+                                 const std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE>& state) {
   if (state == nullptr || !atom->is_lcell_comb()) return std::nullopt;
   CDB_ATOM_ITERM* const* terms = nullptr;
   unsigned slots = 0;
@@ -364,7 +373,8 @@ std::optional<RECORD> record_for(const CDB_ATOM_NODE* atom, const std::unique_pt
   } else {
     return std::nullopt;
   }
-  if (std::all_of(terms, terms + slots, [](const CDB_ATOM_ITERM* t) { return t == nullptr; })) return std::nullopt;
+  if (std::all_of(terms, terms + slots, [](const CDB_ATOM_ITERM* t) { return t == nullptr; }))
+    return std::nullopt;
   return RECORD{atom, terms, slots};
 }
 
@@ -389,11 +399,14 @@ void move_term(CDB_ATOM_ITERM* term, DB_INPUT_PORT_TYPE from, DB_INPUT_PORT_TYPE
 
 }  // namespace
 
-bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1, DB_INPUT_PORT_TYPE port2) {
+bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1,
+                                               DB_INPUT_PORT_TYPE port2) {
   CUT_LC_CHECK(atom != nullptr, "atom");
   const CDB_LCELL_COMB_VIEW view(atom);
-  CUT_LC_CHECK(view, "CUT_LCELL_UTIL::rotate_inputs_if_possible(..) called for an atom that is not a logic cell of a "
-                     "supported family");
+  CUT_LC_CHECK(
+      view,
+      "CUT_LCELL_UTIL::rotate_inputs_if_possible(..) called for an atom that is not a logic cell of a "
+      "supported family");
   const LCELL_LAP lap;
   const LCELL_MODES modes = lcell_modes(atom);
   const int j = lcell_table_position(port1);
@@ -418,10 +431,11 @@ bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_POR
     write_solved_lutmasks(atom, mask, modes);
   }
   if (lcell_report_msg_on()) {
-    cut_debug_line("CUT_LCELL_UTIL Test: lutmask_remap: rotate - %s  %s  (comb,sum,cout,shrout) = (%c,%c,%c,%c)  "
-                   "(ext,shr) = (%c,%c)",
-                   ok ? "success" : "failed", lap.text(), mode_mark(modes.comb), mode_mark(modes.sum),
-                   mode_mark(modes.cout), mode_mark(modes.share), mode_mark(modes.ext), mode_mark(modes.shr));
+    cut_debug_line(
+        "CUT_LCELL_UTIL Test: lutmask_remap: rotate - %s  %s  (comb,sum,cout,shrout) = (%c,%c,%c,%c)  "
+        "(ext,shr) = (%c,%c)",
+        ok ? "success" : "failed", lap.text(), mode_mark(modes.comb), mode_mark(modes.sum),
+        mode_mark(modes.cout), mode_mark(modes.share), mode_mark(modes.ext), mode_mark(modes.shr));
   }
   return ok;
 }
@@ -486,7 +500,8 @@ bool CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* ato
   return true;
 }
 
-bool CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* atom, std::unique_ptr<INPUT_STATE>& state) {
+bool CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* atom,
+                                                              std::unique_ptr<INPUT_STATE>& state) {
   CUT_ROT_CHECK(atom != nullptr, "lcell_comb");
   const std::optional<RECORD> record = record_for(atom, state);
   if (!record) return true;

@@ -46,7 +46,8 @@ std::string unit_name(const CDB_ATOM_NODE* atom) {
 }
 
 const char* logic_type_name(CUT_LCELL_UTIL::COMB_LOGIC_TYPE type) {
-  static constexpr const char* k_names[] = {"CONSTANT", "WIRE", "INVERTER", "AND", "OR", "NAND", "NOR", "COMPLEX"};
+  static constexpr const char* k_names[] = {"CONSTANT", "WIRE", "INVERTER", "AND",
+                                            "OR",       "NAND", "NOR",      "COMPLEX"};
   return k_names[static_cast<int>(type)];
 }
 
@@ -84,8 +85,10 @@ constexpr CREATION_CASE k_creation_cases[] = {
     {"buf5", MADE::SPECIFIED, 1, 0xF5, "CUT_LCELL_UTIL Test: Inserted specified 1-input lcell before buf5."},
     {"buf6", MADE::SPECIFIED, 2, 0xF2, "CUT_LCELL_UTIL Test: Inserted specified 2-input lcell before buf6."},
     {"buf7", MADE::SPECIFIED, 3, 0xFAE, "CUT_LCELL_UTIL Test: Inserted specified 3-input lcell before buf7."},
-    {"buf8", MADE::SPECIFIED, 4, 0xF0CAE, "CUT_LCELL_UTIL Test: Inserted specified 4-input lcell before buf8."},
-    {"buf9", MADE::SPECIFIED, 5, 0xFAAAA0CAE, "CUT_LCELL_UTIL Test: Inserted specified 5-input lcell before buf9."},
+    {"buf8", MADE::SPECIFIED, 4, 0xF0CAE,
+     "CUT_LCELL_UTIL Test: Inserted specified 4-input lcell before buf8."},
+    {"buf9", MADE::SPECIFIED, 5, 0xFAAAA0CAE,
+     "CUT_LCELL_UTIL Test: Inserted specified 5-input lcell before buf9."},
     {"bufa", MADE::SPECIFIED, 6, 0x1, "CUT_LCELL_UTIL Test: Inserted specified 6-input lcell before bufa."},
 };
 
@@ -122,8 +125,8 @@ void creation_test(CDB_ATOM_NODE* atom) {
 
   HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(atom);
   CUT_LC_CHECK(iname != nullptr, "iname!=0");
-  HDB_INSTANCE_NAME* new_iname =
-      HDB_INSTANCE_NAME::create_synthesized_name(iname->get_parent(), iname->get_name() + "_new", true, true, nullptr);
+  HDB_INSTANCE_NAME* new_iname = HDB_INSTANCE_NAME::create_synthesized_name(
+      iname->get_parent(), iname->get_name() + "_new", true, true, nullptr);
   CUT_LC_CHECK(new_iname != nullptr, "new_iname!=0");
 
   CDB_ATOM_NODE* made = nullptr;
@@ -135,15 +138,16 @@ void creation_test(CDB_ATOM_NODE* atom) {
       made = CUT_LCELL_UTIL::create_vcc_lcell_atom(family, new_iname, nullptr, dataa, netlist);
       break;
     case MADE::WIRE:
-      made = CUT_LCELL_UTIL::create_wire_lcell_atom(family, new_iname, nullptr, s.saved_sources.back(), dataa, netlist);
+      made = CUT_LCELL_UTIL::create_wire_lcell_atom(family, new_iname, nullptr, s.saved_sources.back(), dataa,
+                                                    netlist);
       break;
     case MADE::INVERTER:
-      made = CUT_LCELL_UTIL::create_inverter_lcell_atom(family, new_iname, nullptr, s.saved_sources.back(), dataa,
-                                                        netlist);
+      made = CUT_LCELL_UTIL::create_inverter_lcell_atom(family, new_iname, nullptr, s.saved_sources.back(),
+                                                        dataa, netlist);
       break;
     case MADE::SPECIFIED:
-      made = CUT_LCELL_UTIL::create_specified_lcell_atom(family, new_iname, nullptr, found->inputs, found->table, true,
-                                                         dataa, netlist);
+      made = CUT_LCELL_UTIL::create_specified_lcell_atom(family, new_iname, nullptr, found->inputs,
+                                                         found->table, true, dataa, netlist);
       break;
   }
   CUT_LC_CHECK(made != nullptr, "new_atom!=0");
@@ -198,14 +202,14 @@ struct ROTATION_PAIR {
 
 // The ports each case number exchanges (cases 0 to 31).
 constexpr ROTATION_PAIR k_rotation_pairs[32] = {
-    {DB_DATA_A, DB_DATA_B},   {DB_DATA_A, DB_DATA_C}, {DB_DATA_A, DB_DATA_D}, {DB_DATA_A, DB_DATA_E},
-    {DB_DATA_A, DB_DATA_F},   {DB_DATA_B, DB_DATA_C}, {DB_DATA_B, DB_DATA_D}, {DB_DATA_B, DB_DATA_E},
-    {DB_DATA_B, DB_DATA_F},   {DB_DATA_C, DB_DATA_D}, {DB_DATA_C, DB_DATA_E}, {DB_DATA_C, DB_DATA_F},
-    {DB_DATA_D, DB_DATA_E},   {DB_DATA_D, DB_DATA_F}, {DB_DATA_E, DB_DATA_F}, {DB_DATA_A, DB_DATA_G},
-    {DB_DATA_B, DB_DATA_A},   {DB_DATA_C, DB_DATA_G}, {DB_DATA_A, DB_DATA_B}, {DB_DATA_A, DB_DATA_C},
-    {DB_DATA_D, DB_DATA_F},   {DB_DATA_A, DB_DATA_D}, {DB_DATA_A, DB_DATA_F}, {DB_CARRY_IN, DB_DATA_A},
-    {DB_DATA_A, DB_DATA_B},   {DB_DATA_A, DB_DATA_C}, {DB_DATA_B, DB_DATA_C}, {DB_DATA_A, DB_DATA_F},
-    {DB_DATA_A, DB_DATA_F},   {DB_DATA_A, DB_DATA_F}, {DB_DATA_D, DB_DATA_F}, {DB_DATA_D, DB_DATA_F},
+    {DB_DATA_A, DB_DATA_B}, {DB_DATA_A, DB_DATA_C}, {DB_DATA_A, DB_DATA_D}, {DB_DATA_A, DB_DATA_E},
+    {DB_DATA_A, DB_DATA_F}, {DB_DATA_B, DB_DATA_C}, {DB_DATA_B, DB_DATA_D}, {DB_DATA_B, DB_DATA_E},
+    {DB_DATA_B, DB_DATA_F}, {DB_DATA_C, DB_DATA_D}, {DB_DATA_C, DB_DATA_E}, {DB_DATA_C, DB_DATA_F},
+    {DB_DATA_D, DB_DATA_E}, {DB_DATA_D, DB_DATA_F}, {DB_DATA_E, DB_DATA_F}, {DB_DATA_A, DB_DATA_G},
+    {DB_DATA_B, DB_DATA_A}, {DB_DATA_C, DB_DATA_G}, {DB_DATA_A, DB_DATA_B}, {DB_DATA_A, DB_DATA_C},
+    {DB_DATA_D, DB_DATA_F}, {DB_DATA_A, DB_DATA_D}, {DB_DATA_A, DB_DATA_F}, {DB_CARRY_IN, DB_DATA_A},
+    {DB_DATA_A, DB_DATA_B}, {DB_DATA_A, DB_DATA_C}, {DB_DATA_B, DB_DATA_C}, {DB_DATA_A, DB_DATA_F},
+    {DB_DATA_A, DB_DATA_F}, {DB_DATA_A, DB_DATA_F}, {DB_DATA_D, DB_DATA_F}, {DB_DATA_D, DB_DATA_F},
 };
 
 void rotation_test(CDB_ATOM_NODE* atom) {
@@ -213,11 +217,12 @@ void rotation_test(CDB_ATOM_NODE* atom) {
   if (!n) return;
   // A number past the table names no pair of ports: the case fails instead of asking for ports that
   // no cell has.
-  const bool rotated = *n < std::size(k_rotation_pairs) &&
-                       CUT_LCELL_UTIL::rotate_inputs_if_possible(atom, k_rotation_pairs[*n].first,
-                                                                 k_rotation_pairs[*n].second);
-  cut_debug_line(rotated ? "CUT_LCELL_UTIL Test: Lcell %i rotated" : "CUT_LCELL_UTIL Test: Lcell %i NOT rotated",
-                 static_cast<int>(*n));
+  const bool rotated =
+      *n < std::size(k_rotation_pairs) && CUT_LCELL_UTIL::rotate_inputs_if_possible(
+                                              atom, k_rotation_pairs[*n].first, k_rotation_pairs[*n].second);
+  cut_debug_line(
+      rotated ? "CUT_LCELL_UTIL Test: Lcell %i rotated" : "CUT_LCELL_UTIL Test: Lcell %i NOT rotated",
+      static_cast<int>(*n));
   state().done[*n] = true;
 }
 

@@ -26,8 +26,15 @@ constexpr unsigned k_vars = 64;
 struct INDEX_BITS {
   unsigned a, b, c, d, e, f, g, si, ci;
   explicit INDEX_BITS(unsigned i)
-      : a(i & 1), b(i >> 1 & 1), c(i >> 2 & 1), d(i >> 3 & 1), e(i >> 4 & 1), f(i >> 5 & 1), g(i >> 6 & 1),
-        si(i >> 7 & 1), ci(i >> 8 & 1) {}
+      : a(i & 1),
+        b(i >> 1 & 1),
+        c(i >> 2 & 1),
+        d(i >> 3 & 1),
+        e(i >> 4 & 1),
+        f(i >> 5 & 1),
+        g(i >> 6 & 1),
+        si(i >> 7 & 1),
+        ci(i >> 8 & 1) {}
   unsigned n() const { return a + 2 * b + 4 * c + 8 * d; }
   unsigned n_ext(bool ext) const { return ext ? a + 2 * b + 4 * g + 8 * d : n(); }
   unsigned m() const { return a + 2 * b + 4 * c; }
@@ -271,7 +278,8 @@ void swap_truth_table_inputs(LCELL_TABLES& tables, const LCELL_MODES& modes, uns
   each_used(tables, modes, [j, k](LCELL_TRUTH_TABLE& t) { swap_truth_table_inputs(t, j, k); });
 }
 
-bool find_lutmask_solutions(const LCELL_TABLES& tables, const LCELL_MODES& modes, LCELL_SOLUTIONS& solutions) {
+bool find_lutmask_solutions(const LCELL_TABLES& tables, const LCELL_MODES& modes,
+                            LCELL_SOLUTIONS& solutions) {
   for (unsigned i = 0; i < k_lcell_table_size; ++i) {
     solutions.sets[i] = allowed_codes(tables, modes, i);
     solutions.counts[i] = static_cast<uint32_t>(__builtin_popcount(solutions.sets[i]));
@@ -290,14 +298,16 @@ bool find_lutmask_solutions(const LCELL_TABLES& tables, const LCELL_MODES& modes
 }
 
 uint64_t lutmask_from_solutions(bool ext, const LCELL_SOLUTIONS& solutions) {
-  static constexpr const char* k_set_texts[5] = {
-      "!(mask_val_set & f0_bit) || (mask_val & f0_bit)", "!(mask_val_set & f1_bit) || (mask_val & f1_bit)",
-      "!(mask_val_set & f2_a_bit) || (mask_val & f2_a_bit)", "!(mask_val_set & f2_b_bit) || (mask_val & f2_b_bit)",
-      "!(mask_val_set & f3_bit) || (mask_val & f3_bit)"};
-  static constexpr const char* k_clear_texts[5] = {
-      "!(mask_val_set & f0_bit) || !(mask_val & f0_bit)", "!(mask_val_set & f1_bit) || !(mask_val & f1_bit)",
-      "!(mask_val_set & f2_a_bit) || !(mask_val & f2_a_bit)",
-      "!(mask_val_set & f2_b_bit) || !(mask_val & f2_b_bit)", "!(mask_val_set & f3_bit) || !(mask_val & f3_bit)"};
+  static constexpr const char* k_set_texts[5] = {"!(mask_val_set & f0_bit) || (mask_val & f0_bit)",
+                                                 "!(mask_val_set & f1_bit) || (mask_val & f1_bit)",
+                                                 "!(mask_val_set & f2_a_bit) || (mask_val & f2_a_bit)",
+                                                 "!(mask_val_set & f2_b_bit) || (mask_val & f2_b_bit)",
+                                                 "!(mask_val_set & f3_bit) || (mask_val & f3_bit)"};
+  static constexpr const char* k_clear_texts[5] = {"!(mask_val_set & f0_bit) || !(mask_val & f0_bit)",
+                                                   "!(mask_val_set & f1_bit) || !(mask_val & f1_bit)",
+                                                   "!(mask_val_set & f2_a_bit) || !(mask_val & f2_a_bit)",
+                                                   "!(mask_val_set & f2_b_bit) || !(mask_val & f2_b_bit)",
+                                                   "!(mask_val_set & f3_bit) || !(mask_val & f3_bit)"};
   const READ_MAP& map = read_map(ext);
   uint64_t value = 0, determined = 0;
   for (unsigned i = 0; i < k_lcell_table_size; ++i) {
@@ -323,7 +333,8 @@ bool lcell_report_msg_on() {
 
 namespace {
 int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace

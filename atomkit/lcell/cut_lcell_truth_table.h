@@ -34,9 +34,8 @@
 namespace platform::cut_lc {
 
 // The ports of the truth-table index, in bit order.
-inline constexpr DB_INPUT_PORT_TYPE k_lcell_table_ports[9] = {DB_DATA_A, DB_DATA_B, DB_DATA_C,
-                                                              DB_DATA_D, DB_DATA_E, DB_DATA_F,
-                                                              DB_DATA_G, DB_SHARE_IN, DB_CARRY_IN};
+inline constexpr DB_INPUT_PORT_TYPE k_lcell_table_ports[9] = {
+    DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F, DB_DATA_G, DB_SHARE_IN, DB_CARRY_IN};
 inline constexpr unsigned k_lcell_table_size = 512;
 
 // The position of a port in k_lcell_table_ports, or -1.

@@ -10,8 +10,8 @@ namespace {
 using namespace cut_lc_test;
 
 // A logic cell with terms on the given ports only.
-CDB_ATOM_NODE* cell_on(NETLIST_BUILDER& b, const std::string& name, const std::vector<DB_INPUT_PORT_TYPE>& ports,
-                       bool arithmetic) {
+CDB_ATOM_NODE* cell_on(NETLIST_BUILDER& b, const std::string& name,
+                       const std::vector<DB_INPUT_PORT_TYPE>& ports, bool arithmetic) {
   std::vector<CDB_IPORT_SLOT> in;
   for (DB_INPUT_PORT_TYPE port : ports) in.push_back({port, 0});
   CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name, in,
@@ -37,18 +37,26 @@ TEST(CutLcellClear, ClearedCellsComputeTheContentFreeFunction) {
     const char* what;
     std::vector<DB_INPUT_PORT_TYPE> ports;
     bool arithmetic;
-    uint64_t f0, f2;     // arithmetic: the operands over four inputs
-    uint64_t lut;        // otherwise: the 6-input mask
+    uint64_t f0, f2;  // arithmetic: the operands over four inputs
+    uint64_t lut;     // otherwise: the 6-input mask
   };
   const ROW rows[] = {
       {"a, b, d", {DB_DATA_A, DB_DATA_B, DB_DATA_D}, false, 0, 0, nand_table(6, {0, 1, 3})},
       {"a only", {DB_DATA_A}, false, 0, 0, 0x5555555555555555ull},
       {"g does not count", {DB_DATA_A, DB_DATA_G, DB_CARRY_IN}, false, 0, 0, 0x5555555555555555ull},
-      {"every data input", {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F}, false, 0, 0,
+      {"every data input",
+       {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F},
+       false,
+       0,
+       0,
        nand_table(6, {0, 1, 2, 3, 4, 5})},
       {"no data input", {DB_CARRY_IN}, false, 0, 0, 0},
-      {"arithmetic a, d, f, e", {DB_DATA_A, DB_DATA_D, DB_DATA_F, DB_DATA_E}, true, nand_table(4, {0, 3}),
-       nand_table(4, {0, 3}), 0},
+      {"arithmetic a, d, f, e",
+       {DB_DATA_A, DB_DATA_D, DB_DATA_F, DB_DATA_E},
+       true,
+       nand_table(4, {0, 3}),
+       nand_table(4, {0, 3}),
+       0},
       {"arithmetic b, c", {DB_DATA_B, DB_DATA_C}, true, nand_table(4, {1, 2}), nand_table(4, {1, 2}), 0},
   };
   NETLIST_BUILDER b("top");
@@ -60,7 +68,8 @@ TEST(CutLcellClear, ClearedCellsComputeTheContentFreeFunction) {
     const uint64_t expected = row.arithmetic ? (row.f0 | row.f2 << 32) : row.lut;
     EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(atom), expected);
     // The sum path reads the cleared operands too.
-    EXPECT_EQ(CUT_LCELL_UTIL::get_adder_lutmask(atom, true), (expected & 0xFFFF) | ((expected >> 32 & 0xFFFF) << 16));
+    EXPECT_EQ(CUT_LCELL_UTIL::get_adder_lutmask(atom, true),
+              (expected & 0xFFFF) | ((expected >> 32 & 0xFFFF) << 16));
     EXPECT_EQ(CUT_LCELL_UTIL::get_share_lutmask(atom), expected >> 32 & 0xFFFF);
     CUT_LCELL_UTIL::clear_lutmask(atom, CUT_LCELL_UTIL::CLEAR_TO_GND);
     EXPECT_EQ(stored_masks(atom), STORED_MASKS());

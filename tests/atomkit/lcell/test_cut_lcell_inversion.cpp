@@ -26,20 +26,43 @@ TEST_F(CutLcellInversion, AbsorbedInversionsKeepEveryUsedOutputsFunction) {
     std::vector<DB_INPUT_PORT_TYPE> inverted;
     std::vector<DB_INPUT_PORT_TYPE> kept;  // flags the edit leaves (ports it does not look at)
   };
-  const USED comb{true, false, false, false}, adder{false, true, true, false}, comb_adder{true, true, true, false},
-      share{false, false, false, true}, comb_share{true, false, false, true}, all{true, true, true, true};
+  const USED comb{true, false, false, false}, adder{false, true, true, false},
+      comb_adder{true, true, true, false}, share{false, false, false, true},
+      comb_share{true, false, false, true}, all{true, true, true, true};
   const ROW rows[] = {
       {"plain combout, datac", k_dravon, comb, false, false, {DB_DATA_C}, {}},
-      {"plain combout, every data input", k_dravon, comb, false, false,
-       {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F, DB_DATA_G}, {}},
+      {"plain combout, every data input",
+       k_dravon,
+       comb,
+       false,
+       false,
+       {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F, DB_DATA_G},
+       {}},
       {"extended combout, datac and datag", k_dravon, comb, true, false, {DB_DATA_C, DB_DATA_G}, {}},
       {"plain combout leaves cin alone", k_dravon, comb, false, false, {DB_DATA_A}, {DB_CARRY_IN}},
       {"adder, dataa and datab", k_dravon, adder, false, false, {DB_DATA_A, DB_DATA_B}, {}},
       {"adder, datad (solver)", k_dravon, adder, false, false, {DB_DATA_D}, {}},
-      {"combout and adder, dataa and datab (solver)", k_dravon, comb_adder, false, false, {DB_DATA_A, DB_DATA_B}, {}},
-      {"sumout in extended mode, cin (solver)", k_dravon, {false, true, false, false}, true, false, {DB_CARRY_IN}, {}},
-      {"shared sumout in extended mode, sharein and dataa (solver)", k_dravon, {false, true, false, false}, true, true,
-       {DB_SHARE_IN, DB_DATA_A}, {}},
+      {"combout and adder, dataa and datab (solver)",
+       k_dravon,
+       comb_adder,
+       false,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       {}},
+      {"sumout in extended mode, cin (solver)",
+       k_dravon,
+       {false, true, false, false},
+       true,
+       false,
+       {DB_CARRY_IN},
+       {}},
+      {"shared sumout in extended mode, sharein and dataa (solver)",
+       k_dravon,
+       {false, true, false, false},
+       true,
+       true,
+       {DB_SHARE_IN, DB_DATA_A},
+       {}},
       {"shareout alone, datad", k_dravon, share, false, false, {DB_DATA_D}, {}},
       {"shareout in shared mode, datae", k_dravon, share, false, true, {DB_DATA_E}, {}},
       {"combout and shareout, datab", k_dravon, comb_share, false, false, {DB_DATA_B}, {}},
@@ -76,7 +99,8 @@ TEST_F(CutLcellInversion, WhatTheQueryAllowsTheEditAbsorbs) {
     SCOPED_TRACE(trial);
     const bool pelgar = rng() % 4 == 0;
     const USED used{(rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0};
-    CELL_RIG r = rig(pelgar ? k_pelgar : k_dravon, used, consistent_masks(rng), rng() % 3 == 0, rng() % 3 == 0);
+    CELL_RIG r =
+        rig(pelgar ? k_pelgar : k_dravon, used, consistent_masks(rng), rng() % 3 == 0, rng() % 3 == 0);
     if (pelgar && (rng() & 1)) in(r.cell, DB_CARRY_IN)->disconnect_from_source();
     const FUNCTIONS before = functions(r);
     int inverted = 0;
@@ -138,7 +162,8 @@ TEST_F(CutLcellInversion, PelgarComplexModesAreRefusedWhole) {
 
 TEST_F(CutLcellInversion, Queries) {
   CELL_RIG pelgar = rig(k_pelgar, {true, false, false, false}, {});
-  EXPECT_FALSE(CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(pelgar.cell, DB_DATA_H)));  // cin in use
+  EXPECT_FALSE(
+      CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(pelgar.cell, DB_DATA_H)));  // cin in use
   in(pelgar.cell, DB_CARRY_IN)->disconnect_from_source();
   EXPECT_TRUE(CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(pelgar.cell, DB_DATA_H)));
   EXPECT_FALSE(CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(pelgar.cell, DB_CARRY_IN)));
@@ -156,8 +181,10 @@ TEST_F(CutLcellInversion, Queries) {
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(nullptr); }),
             "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) was passed a null iterm pointer");
   CDB_ATOM_NODE* ff = b.ff("ff");
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(ff, DB_DATA_IN)); }),
-            "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or lcell_comb "
+  EXPECT_EQ(internal_error_text(
+                [&] { CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(ff, DB_DATA_IN)); }),
+            "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or "
+            "lcell_comb "
             "atom");
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::process_inverted_lut_inputs(nullptr); }),
             "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) was passed a null atom pointer");
@@ -180,8 +207,8 @@ TEST_F(CutLcellInversion, ReportLines) {
   platform::cfg_clear_override("cut_lcell_util_report_msg");
   platform::msg_debug_enable("CUT", 0);
   ASSERT_EQ(lines.size(), 2u);
-  const std::string inversions =
-      "CUT_LCELL_UTIL Test: atom = " + std::to_string(r.cell->get_id()) + ", lutmask_remap: inversions - success  ";
+  const std::string inversions = "CUT_LCELL_UTIL Test: atom = " + std::to_string(r.cell->get_id()) +
+                                 ", lutmask_remap: inversions - success  ";
   EXPECT_EQ(lines[0].substr(0, inversions.size()), inversions);
   const std::string rotate = "CUT_LCELL_UTIL Test: lutmask_remap: rotate - success  ";
   EXPECT_EQ(lines[1].substr(0, rotate.size()), rotate);

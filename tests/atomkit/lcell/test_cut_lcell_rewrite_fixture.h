@@ -14,8 +14,9 @@
 namespace cut_lc_test {
 
 // The ports fed by sources, in signal order: a..h, sharein, cin.
-inline constexpr DB_INPUT_PORT_TYPE k_rig_ports[10] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D,  DB_DATA_E,
-                                                       DB_DATA_F, DB_DATA_G, DB_DATA_H, DB_SHARE_IN, DB_CARRY_IN};
+inline constexpr DB_INPUT_PORT_TYPE k_rig_ports[10] = {DB_DATA_A,   DB_DATA_B,  DB_DATA_C, DB_DATA_D,
+                                                       DB_DATA_E,   DB_DATA_F,  DB_DATA_G, DB_DATA_H,
+                                                       DB_SHARE_IN, DB_CARRY_IN};
 inline constexpr unsigned k_signals = 10;
 
 struct USED {
@@ -36,12 +37,16 @@ inline CELL_RIG make_rig(NETLIST_BUILDER& b, const std::string& name, CDB_ATOM_T
   for (unsigned s = 0; s < k_signals; ++s) {
     CDB_ATOM_NODE* src = b.ff(name + "_s" + std::to_string(s));
     rig.sources.push_back(out(src, DB_REG_OUT));
-    if (rig.cell->get_input_term_by_type(k_rig_ports[s]) != nullptr) b.wire(rig.sources.back(), rig.cell, k_rig_ports[s]);
+    if (rig.cell->get_input_term_by_type(k_rig_ports[s]) != nullptr)
+      b.wire(rig.sources.back(), rig.cell, k_rig_ports[s]);
   }
   const struct {
     bool on;
     DB_OUTPUT_PORT_TYPE port;
-  } outputs[] = {{used.comb, DB_COMB_OUT}, {used.sum, DB_SUM_OUT}, {used.cout, DB_CARRY_OUT}, {used.share, DB_SHARE_OUT}};
+  } outputs[] = {{used.comb, DB_COMB_OUT},
+                 {used.sum, DB_SUM_OUT},
+                 {used.cout, DB_CARRY_OUT},
+                 {used.share, DB_SHARE_OUT}};
   for (const auto& o : outputs) {
     if (o.on) sink(b, out(rig.cell, o.port), name + "_sink" + std::to_string(o.port));
   }
@@ -89,7 +94,8 @@ struct OUTPUTS {
 
 inline OUTPUTS evaluate(const CDB_ATOM_NODE* atom, unsigned ports) {
   const auto v = [ports](unsigned k) { return (ports >> k) & 1u; };
-  const unsigned a = v(0), b = v(1), c = v(2), d = v(3), e = v(4), f = v(5), g = v(6), h = v(7), si = v(8), ci = v(9);
+  const unsigned a = v(0), b = v(1), c = v(2), d = v(3), e = v(4), f = v(5), g = v(6), h = v(7), si = v(8),
+                 ci = v(9);
   const STORED_MASKS m = stored_masks(atom);
   const bool ext = atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT);
   const bool shr = atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH);

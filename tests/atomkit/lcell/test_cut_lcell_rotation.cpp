@@ -20,12 +20,14 @@ class CutLcellRotation : public REWRITE_FIXTURE {};
 // The ports of the cell's terms, slot by slot.
 std::vector<int> term_ports(const CDB_ATOM_NODE* atom) {
   std::vector<int> ports;
-  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) ports.push_back(atom->iterm_slot(slot)->get_port_type());
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot)
+    ports.push_back(atom->iterm_slot(slot)->get_port_type());
   return ports;
 }
 
 // Moves terms the way a pass does: each (from, to) term ends on `to`, all at once.
-void move_terms(CDB_ATOM_NODE* atom, const std::vector<std::pair<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE>>& moves) {
+void move_terms(CDB_ATOM_NODE* atom,
+                const std::vector<std::pair<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE>>& moves) {
   std::vector<std::pair<CDB_ATOM_ITERM*, DB_INPUT_PORT_TYPE>> terms;
   for (const auto& [from, to] : moves) terms.push_back({in(atom, from), to});
   for (const auto& [term, to] : terms) term->set_port_type(to, 0);
@@ -34,8 +36,8 @@ void move_terms(CDB_ATOM_NODE* atom, const std::vector<std::pair<DB_INPUT_PORT_T
 // ---- exchange by the solver
 
 TEST_F(CutLcellRotation, EveryFamilyWithLogicCellsRotates) {
-  const DEV_FAMILY_ENUM families[] = {DEV_FAMILY_DRAVON,  DEV_FAMILY_TAVIK10GX,  DEV_FAMILY_PELGAR,
-                                      DEV_FAMILY_HALVRIN, DEV_FAMILY_YULDRIN,    DEV_FAMILY_HALVRIN_SX,
+  const DEV_FAMILY_ENUM families[] = {DEV_FAMILY_DRAVON,     DEV_FAMILY_TAVIK10GX, DEV_FAMILY_PELGAR,
+                                      DEV_FAMILY_HALVRIN,    DEV_FAMILY_YULDRIN,   DEV_FAMILY_HALVRIN_SX,
                                       DEV_FAMILY_HALVRIN_DX, DEV_FAMILY_HALVRIN_RK};
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
@@ -44,13 +46,14 @@ TEST_F(CutLcellRotation, EveryFamilyWithLogicCellsRotates) {
     const std::string tag = "f" + std::to_string(family);
     CDB_ATOM_NODE* dst = b.ff(tag + "_dst");
     CELL_RIG r;
-    r.cell = CUT_LCELL_UTIL::create_specified_lcell_atom(family, platform::test::make_name(ns, tag), nullptr, 6,
-                                                         0x0123456789ABCDEFull, false, in(dst, DB_DATA_IN),
+    r.cell = CUT_LCELL_UTIL::create_specified_lcell_atom(family, platform::test::make_name(ns, tag), nullptr,
+                                                         6, 0x0123456789ABCDEFull, false, in(dst, DB_DATA_IN),
                                                          &b.netlist());
     r.used.comb = true;
     for (unsigned s = 0; s < k_signals; ++s) {
       r.sources.push_back(out(b.ff(tag + "_s" + std::to_string(s)), DB_REG_OUT));
-      if (r.cell->get_input_term_by_type(k_rig_ports[s]) != nullptr) b.wire(r.sources[s], r.cell, k_rig_ports[s]);
+      if (r.cell->get_input_term_by_type(k_rig_ports[s]) != nullptr)
+        b.wire(r.sources[s], r.cell, k_rig_ports[s]);
     }
     CDB_ATOM_ITERM* a = in(r.cell, DB_DATA_A);
     CDB_ATOM_ITERM* f = in(r.cell, DB_DATA_F);
@@ -70,7 +73,8 @@ TEST_F(CutLcellRotation, AnExchangeKeepsEveryFunctionOrLeavesTheCellAlone) {
     SCOPED_TRACE(trial);
     const bool pelgar = rng() % 4 == 0;
     const USED used{(rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0};
-    CELL_RIG r = rig(pelgar ? k_pelgar : k_dravon, used, consistent_masks(rng), rng() % 3 == 0, rng() % 4 == 0);
+    CELL_RIG r =
+        rig(pelgar ? k_pelgar : k_dravon, used, consistent_masks(rng), rng() % 3 == 0, rng() % 4 == 0);
     in(r.cell, DB_DATA_B)->set_usage(DB_DATA_B);
     const DB_INPUT_PORT_TYPE p1 = platform::cut_lc::k_lcell_table_ports[rng() % 9];
     const DB_INPUT_PORT_TYPE p2 = platform::cut_lc::k_lcell_table_ports[rng() % 9];
@@ -98,8 +102,9 @@ TEST_F(CutLcellRotation, AnExchangeKeepsEveryFunctionOrLeavesTheCellAlone) {
 
 TEST_F(CutLcellRotation, ExchangeErrorsAndRefusals) {
   CELL_RIG r = rig(k_dravon, {true, false, false, false}, consistent_masks(0x0F0F3333AAAA5555ull));
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, DB_DATA_A, DB_DATA_H); }),
-            "found");
+  EXPECT_EQ(
+      internal_error_text([&] { CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, DB_DATA_A, DB_DATA_H); }),
+      "found");
   // A Pelgar cell in arithmetic use reads its inputs where the model does not: not rotated.
   CELL_RIG p = rig(k_pelgar, {false, true, false, false}, consistent_masks(0x1234));
   EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(p.cell, DB_DATA_A, DB_DATA_B));
@@ -134,7 +139,8 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
     MOVES moves;
     std::vector<DB_INPUT_PORT_TYPE> open;  // terms disconnected first
   };
-  const USED comb{true, false, false, false}, adder{false, true, true, false}, share{false, false, false, true};
+  const USED comb{true, false, false, false}, adder{false, true, true, false},
+      share{false, false, false, true};
   const MOVES cycle{{DB_DATA_A, DB_DATA_C}, {DB_DATA_C, DB_DATA_E}, {DB_DATA_E, DB_DATA_A}};
   const MOVES all_six{{DB_DATA_A, DB_DATA_F}, {DB_DATA_B, DB_DATA_A}, {DB_DATA_C, DB_DATA_B},
                       {DB_DATA_D, DB_DATA_C}, {DB_DATA_E, DB_DATA_D}, {DB_DATA_F, DB_DATA_E}};
@@ -143,16 +149,29 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
       {"Dravon LUT, a and b", k_dravon, comb, false, false, exchange(DB_DATA_A, DB_DATA_B), {}},
       {"Dravon LUT, a c e cycle", k_dravon, comb, false, false, cycle, {}},
       {"Dravon LUT, all six", k_dravon, comb, false, false, all_six, {}},
-      {"Dravon extended, a and b, d and f", k_dravon, comb, true, false,
-       {{DB_DATA_A, DB_DATA_B}, {DB_DATA_B, DB_DATA_A}, {DB_DATA_D, DB_DATA_F}, {DB_DATA_F, DB_DATA_D}}, {}},
+      {"Dravon extended, a and b, d and f",
+       k_dravon,
+       comb,
+       true,
+       false,
+       {{DB_DATA_A, DB_DATA_B}, {DB_DATA_B, DB_DATA_A}, {DB_DATA_D, DB_DATA_F}, {DB_DATA_F, DB_DATA_D}},
+       {}},
       {"Dravon shareout, a and b", k_dravon, share, false, false, exchange(DB_DATA_A, DB_DATA_B), {}},
       {"Dravon adder, a and b", k_dravon, adder, false, false, exchange(DB_DATA_A, DB_DATA_B), {}},
       {"Dravon adder, d and f", k_dravon, adder, false, false, exchange(DB_DATA_D, DB_DATA_F), {}},
       {"Pelgar LUT, a and f", k_pelgar, comb, false, false, exchange(DB_DATA_A, DB_DATA_F), {}},
       {"Pelgar LUT, all six", k_pelgar, comb, false, false, all_six, {}},
-      {"Pelgar extended, a and e, c and d, f and g", k_pelgar, comb, true, false,
-       {{DB_DATA_A, DB_DATA_E}, {DB_DATA_E, DB_DATA_A}, {DB_DATA_C, DB_DATA_D}, {DB_DATA_D, DB_DATA_C},
-        {DB_DATA_F, DB_DATA_G}, {DB_DATA_G, DB_DATA_F}},
+      {"Pelgar extended, a and e, c and d, f and g",
+       k_pelgar,
+       comb,
+       true,
+       false,
+       {{DB_DATA_A, DB_DATA_E},
+        {DB_DATA_E, DB_DATA_A},
+        {DB_DATA_C, DB_DATA_D},
+        {DB_DATA_D, DB_DATA_C},
+        {DB_DATA_F, DB_DATA_G},
+        {DB_DATA_G, DB_DATA_F}},
        {}},
       {"Pelgar adder, a and d", k_pelgar, adder, false, false, exchange(DB_DATA_A, DB_DATA_D), high},
   };
@@ -160,8 +179,8 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.what);
     for (int trial = 0; trial < 4; ++trial) {
-      CELL_RIG r = rig(row.type, row.used, row.type == k_pelgar ? random_masks(rng) : consistent_masks(rng), row.ext,
-                       row.shr);
+      CELL_RIG r = rig(row.type, row.used, row.type == k_pelgar ? random_masks(rng) : consistent_masks(rng),
+                       row.ext, row.shr);
       for (DB_INPUT_PORT_TYPE port : row.open) in(r.cell, port)->disconnect_from_source();
       const FUNCTIONS before = functions(r);
       std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
@@ -188,8 +207,9 @@ TEST_F(CutLcellRotation, AdderExchangeOfAAndDNeedsAnF2FreeOfA) {
   CELL_RIG bad = rig(k_dravon, {false, true, true, false}, consistent_masks(f0 | 0x93E1ull << 32));
   CUT_LCELL_UTIL::get_input_state(bad.cell, state);
   move_terms(bad.cell, exchange(DB_DATA_A, DB_DATA_D));
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(bad.cell, state); }),
-            "Lcell comb adder F2 lutmask independency error");
+  EXPECT_EQ(
+      internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(bad.cell, state); }),
+      "Lcell comb adder F2 lutmask independency error");
 }
 
 TEST_F(CutLcellRotation, ForbiddenMovesStop) {
@@ -202,17 +222,20 @@ TEST_F(CutLcellRotation, ForbiddenMovesStop) {
   };
   const USED comb{true, false, false, false}, adder{false, true, true, false};
   const ROW rows[] = {
-      {k_dravon, comb, true, false, exchange(DB_DATA_C, DB_DATA_G), "C & G swap not allowed in extended LUT mode"},
+      {k_dravon, comb, true, false, exchange(DB_DATA_C, DB_DATA_G),
+       "C & G swap not allowed in extended LUT mode"},
       {k_dravon, comb, true, false, exchange(DB_DATA_C, DB_DATA_D),
        "An lcell comb in extended_lut mode has had its datac or datag inputs illegally rotated"},
       {k_dravon, comb, true, false, exchange(DB_DATA_A, DB_DATA_E),
        "An lcell comb in extended_lut mode has had its datae input illegally rotated"},
       {k_dravon, comb, false, false, exchange(DB_DATA_A, DB_DATA_G), "i == datac"},
-      {k_dravon, adder, false, false, exchange(DB_DATA_A, DB_DATA_E), "Lcell comb in adder mode has illegally swapped datae"},
+      {k_dravon, adder, false, false, exchange(DB_DATA_A, DB_DATA_E),
+       "Lcell comb in adder mode has illegally swapped datae"},
       {k_dravon, adder, false, true, exchange(DB_DATA_D, DB_DATA_F),
        "Lcell comb which uses its adder has illegally swapped dataf (with datad in shared mode)"},
       {k_pelgar, comb, false, false, exchange(DB_DATA_A, DB_DATA_G),
-       "Unexpected input rotation on lcell %d. DATA_G and DATA_H are not expected to be used when lcell is not in "
+       "Unexpected input rotation on lcell %d. DATA_G and DATA_H are not expected to be used when lcell is "
+       "not in "
        "extended mode."},
       {k_pelgar, comb, true, false, exchange(DB_DATA_C, DB_DATA_F), "Illegal port rotation on atom #%d"},
       {k_pelgar, comb, true, false, exchange(DB_DATA_H, DB_DATA_A), "Illegal port rotation on atom #%d"},
@@ -229,8 +252,9 @@ TEST_F(CutLcellRotation, ForbiddenMovesStop) {
     if (const size_t at = expected.find("%d"); at != std::string::npos) {
       expected.replace(at, 2, std::to_string(r.cell->get_id()));
     }
-    EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state); }),
-              expected);
+    EXPECT_EQ(
+        internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state); }),
+        expected);
   }
 }
 
@@ -250,7 +274,8 @@ TEST_F(CutLcellRotation, TermsOutsideTheTablesAreRefused) {
 
   // The Pelgar adder has four places: an open a moved to e is passed over, the e term now on a has none.
   CELL_RIG p = rig(k_pelgar, {false, true, true, false}, consistent_masks(0x1234));
-  for (DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_F, DB_DATA_G, DB_DATA_H}) in(p.cell, port)->disconnect_from_source();
+  for (DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_F, DB_DATA_G, DB_DATA_H})
+    in(p.cell, port)->disconnect_from_source();
   CUT_LCELL_UTIL::get_input_state(p.cell, state);
   move_terms(p.cell, exchange(DB_DATA_A, DB_DATA_E));
   const STORED_MASKS pelgar_masks = stored_masks(p.cell);
@@ -275,7 +300,8 @@ TEST_F(CutLcellRotation, Records) {
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(dravon.cell), 0x0123456789ABCDEFull);
   // A record of one kind does not fit a cell of the other.
   CUT_LCELL_UTIL::get_input_state(dravon.cell, state);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(pelgar.cell, state); }),
+  EXPECT_EQ(internal_error_text(
+                [&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(pelgar.cell, state); }),
             "CDB_ATOM_PELGAR_LCELL_COMB_ENUM == initial_state->get_state_type ()");
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_input_state(pelgar.cell, {nullptr}, state); }),
             "lcell_comb_state->m_iterms.size () == iterms.size ()");

@@ -51,7 +51,8 @@ class CutLcellSelfTest : public ::testing::Test {
     return r;
   }
 
-  static constexpr const char* k_switches[] = {"cut_lcell_util_test_logic_type", "cut_lcell_util_test_inversions",
+  static constexpr const char* k_switches[] = {"cut_lcell_util_test_logic_type",
+                                               "cut_lcell_util_test_inversions",
                                                "cut_lcell_util_test_lcell_creation"};
   HDB_NAME_MGR m_mgr;
   HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
@@ -64,9 +65,9 @@ TEST_F(CutLcellSelfTest, CaseNumbersAreTwoDecimalDigits) {
     bool ok;
     unsigned number;
   };
-  const ROW rows[] = {{"lc_04", true, 4}, {"quo99", true, 99}, {"lc_00", true, 0}, {"lc_x4", false, 0},
-                      {"lc_-5", false, 0}, {"lc_ 5", false, 0}, {"4", false, 0},   {"", false, 0},
-                      {"lc_4a", false, 0}};
+  const ROW rows[] = {{"lc_04", true, 4},  {"quo99", true, 99}, {"lc_00", true, 0},
+                      {"lc_x4", false, 0}, {"lc_-5", false, 0}, {"lc_ 5", false, 0},
+                      {"4", false, 0},     {"", false, 0},      {"lc_4a", false, 0}};
   for (const ROW& row : rows) {
     unsigned n = 1000;
     EXPECT_EQ(CUT_LCELL_UTIL::parse_test_case_number(row.name, &n), row.ok) << row.name;
@@ -165,8 +166,9 @@ TEST_F(CutLcellSelfTest, CreationCases) {
   CDB_ATOM_NODE* buf1_again = cell(b, "buf1_again");
   b.wire(out(src1, DB_REG_OUT), buf1_again, DB_DATA_A);
   const std::vector<std::string> lines = run({buf1_lut, buf6, buf1_again});
-  const std::vector<std::string> expected = {"CUT_LCELL_UTIL Test: Inserted VCC lcell before buf1.",
-                                             "CUT_LCELL_UTIL Test: Inserted specified 2-input lcell before buf6."};
+  const std::vector<std::string> expected = {
+      "CUT_LCELL_UTIL Test: Inserted VCC lcell before buf1.",
+      "CUT_LCELL_UTIL Test: Inserted specified 2-input lcell before buf6."};
   EXPECT_EQ(lines, expected);
   // The VCC cell drives buf1's dataa; the 2-input cell reads the two saved sources.
   const CDB_ATOM_NODE* vcc = in(buf1_lut, DB_DATA_A)->get_source()->get_my_node();

@@ -22,16 +22,22 @@ bool entry_of(uint64_t x, const LCELL_MODES& m, unsigned i, int output) {
   const bool p = q(0, n);
   const bool op2 = m.shr ? si != 0 : !q(2, abc | f << 3);
   switch (output) {
-    case 0: return e ? q(f ? 3 : 1, n2) : q(f ? 2 : 0, n);
-    case 1: return p ^ op2 ^ (ci != 0);
-    case 2: return p + op2 + ci >= 2;
-    default: return q(2, n);
+    case 0:
+      return e ? q(f ? 3 : 1, n2) : q(f ? 2 : 0, n);
+    case 1:
+      return p ^ op2 ^ (ci != 0);
+    case 2:
+      return p + op2 + ci >= 2;
+    default:
+      return q(2, n);
   }
 }
 
 bool matches(uint64_t x, const LCELL_MODES& m, const LCELL_TABLES& t, unsigned i) {
-  return (!m.comb || entry_of(x, m, i, 0) == t.comb.get(i)) && (!m.sum || entry_of(x, m, i, 1) == t.sum.get(i)) &&
-         (!m.cout || entry_of(x, m, i, 2) == t.cout.get(i)) && (!m.share || entry_of(x, m, i, 3) == t.share.get(i));
+  return (!m.comb || entry_of(x, m, i, 0) == t.comb.get(i)) &&
+         (!m.sum || entry_of(x, m, i, 1) == t.sum.get(i)) &&
+         (!m.cout || entry_of(x, m, i, 2) == t.cout.get(i)) &&
+         (!m.share || entry_of(x, m, i, 3) == t.share.get(i));
 }
 
 // Whether any mask gives the tables, by trying every value of the eight bits each a, b, c group reads.
@@ -102,7 +108,8 @@ TEST_F(CutLcellTruthTable, EditedTablesAgreeWithExhaustiveSearch) {
     if (rng() & 1) {
       invert_truth_table_input(tables, modes, static_cast<unsigned>(rng() % 9));
     } else {
-      swap_truth_table_inputs(tables, modes, static_cast<unsigned>(rng() % 9), static_cast<unsigned>(rng() % 9));
+      swap_truth_table_inputs(tables, modes, static_cast<unsigned>(rng() % 9),
+                              static_cast<unsigned>(rng() % 9));
     }
     LCELL_SOLUTIONS solutions;
     const bool found = find_lutmask_solutions(tables, modes, solutions);
