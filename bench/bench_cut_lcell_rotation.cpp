@@ -96,18 +96,19 @@ void BM_solve_inverted_input(benchmark::State& state) {
 }
 BENCHMARK(BM_solve_inverted_input)->Unit(benchmark::kMillisecond);
 
-// Exchanging two inputs of every cell (a and b, then c and d, ...); a pair exchanged twice restores
-// the cell, so every iteration meets the same cells.
+// Exchanging two inputs of every cell (a and b, c and d, or d and f by cell); a pair exchanged twice
+// restores the cell, so every iteration meets the same cells. Some exchanges have no mask (refused).
 void BM_rotate_inputs(benchmark::State& state) {
   const CELL_SET& set = cell_set();
   static constexpr DB_INPUT_PORT_TYPE k_pairs[][2] = {
-      {DB_DATA_A, DB_DATA_B}, {DB_DATA_A, DB_DATA_B}, {DB_DATA_C, DB_DATA_D}, {DB_DATA_C, DB_DATA_D}};
-  uint64_t rotations = 0, rotated = 0, allocations = 0, round = 0;
+      {DB_DATA_A, DB_DATA_B}, {DB_DATA_C, DB_DATA_D}, {DB_DATA_D, DB_DATA_F}};
+  uint64_t rotations = 0, rotated = 0, allocations = 0;
   for (auto _ : state) {
-    const DB_INPUT_PORT_TYPE* pair = k_pairs[round++ % std::size(k_pairs)];
     const uint64_t before = g_allocations.load();
-    for (CDB_ATOM_NODE* cell : set.cells)
-      rotated += CUT_LCELL_UTIL::rotate_inputs_if_possible(cell, pair[0], pair[1]);
+    for (unsigned c = 0; c < set.cells.size(); ++c) {
+      const DB_INPUT_PORT_TYPE* pair = k_pairs[c % std::size(k_pairs)];
+      rotated += CUT_LCELL_UTIL::rotate_inputs_if_possible(set.cells[c], pair[0], pair[1]);
+    }
     allocations += g_allocations.load() - before;
     rotations += set.cells.size();
   }
