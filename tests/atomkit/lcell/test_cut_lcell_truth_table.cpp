@@ -1,7 +1,7 @@
 // Tests of the logic-cell truth-table model and its mask solver. The solver's answers are checked
-// against an exhaustive search: without extended mode the indices that share a, b and c read eight
-// mask bits, so trying all 256 values of each such group decides whether any mask exists.
+// against an exhaustive search over the few mask bits that each group of table indices reads.
 #include <random>
+#include <vector>
 
 #include "atomkit/lcell/cut_lcell_truth_table.h"
 #include "tests/atomkit/lcell/test_cut_lcell_rewrite_fixture.h"
@@ -40,16 +40,23 @@ bool matches(uint64_t x, const LCELL_MODES& m, const LCELL_TABLES& t, unsigned i
          (!m.share || entry_of(x, m, i, 3) == t.share.get(i));
 }
 
-// Whether any mask gives the tables, by trying every value of the eight bits each a, b, c group reads.
+// Whether any mask gives the tables, by trying every value of the mask bits that each group of
+// indices reads: the indices sharing a, b and c read eight bits, in extended mode those sharing a and
+// b read sixteen (f1 and f3 are addressed with g for c).
 bool exists_mask(const LCELL_TABLES& t, const LCELL_MODES& m) {
-  for (unsigned r = 0; r < 8; ++r) {
-    const unsigned positions[8] = {r, r + 8, 16 + r, 24 + r, 32 + r, 40 + r, 48 + r, 56 + r};
+  const unsigned stride = m.ext ? 4 : 8;
+  for (unsigned r = 0; r < stride; ++r) {
+    std::vector<unsigned> positions;
+    for (unsigned q = 0; q < 4; ++q) {
+      for (unsigned e = r; e < 16; e += stride) positions.push_back(16 * q + e);
+    }
     bool found = false;
-    for (unsigned value = 0; value < 256 && !found; ++value) {
+    for (unsigned value = 0; value < (1u << positions.size()) && !found; ++value) {
       uint64_t x = 0;
-      for (unsigned k = 0; k < 8; ++k) x |= static_cast<uint64_t>((value >> k) & 1u) << positions[k];
+      for (unsigned k = 0; k < positions.size(); ++k)
+        x |= static_cast<uint64_t>((value >> k) & 1u) << positions[k];
       found = true;
-      for (unsigned i = r; i < k_lcell_table_size && found; i += 8) found = matches(x, m, t, i);
+      for (unsigned i = r; i < k_lcell_table_size && found; i += stride) found = matches(x, m, t, i);
     }
     if (!found) return false;
   }
@@ -101,7 +108,7 @@ TEST_F(CutLcellTruthTable, EditedTablesAgreeWithExhaustiveSearch) {
   int solved = 0, refused = 0;
   for (int trial = 0; trial < 300; ++trial) {
     const USED used{(rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0, (rng() & 1) != 0};
-    CDB_ATOM_NODE* atom = cell_with(used, random_masks(rng), false, (rng() % 4) == 0);
+    CDB_ATOM_NODE* atom = cell_with(used, random_masks(rng), rng() % 3 == 0, rng() % 4 == 0);
     const LCELL_MODES modes = lcell_modes(atom);
     LCELL_TABLES tables;
     compute_lcell_truth_tables(atom, tables, modes);
@@ -115,7 +122,8 @@ TEST_F(CutLcellTruthTable, EditedTablesAgreeWithExhaustiveSearch) {
     const bool found = find_lutmask_solutions(tables, modes, solutions);
     ASSERT_EQ(found, exists_mask(tables, modes)) << "trial " << trial;
     if (found) {
-      EXPECT_TRUE(reproduces(lutmask_from_solutions(false, solutions), modes, tables)) << "trial " << trial;
+      EXPECT_TRUE(reproduces(lutmask_from_solutions(modes.ext, solutions), modes, tables))
+          << "trial " << trial;
       ++solved;
     } else {
       ++refused;
