@@ -3,6 +3,7 @@
 #include "cut_latches.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "platform/messages/msg_internal_error.h"
@@ -50,6 +51,27 @@ int read_enum(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA
   return value;
 }
 
+// The input ports of a latch, in the order they are read and written.
+struct INPUT_PORT_FIELD {
+  CGA_STRING_DATA_ENUM id;
+  DB_INPUT_PORT_TYPE (CDB_ATOM_LATCH_INFO::*get)() const;
+  void (CDB_ATOM_LATCH_INFO::*set)(DB_INPUT_PORT_TYPE);
+};
+constexpr INPUT_PORT_FIELD k_input_port_fields[] = {
+    {CGA_STRING_LATCH_FEEDBACK_PORT, &CDB_ATOM_LATCH_INFO::get_latch_feedback_port,
+     &CDB_ATOM_LATCH_INFO::set_latch_feedback_port},
+    {CGA_STRING_LATCH_CLEAR_PORT, &CDB_ATOM_LATCH_INFO::get_latch_clear_port, &CDB_ATOM_LATCH_INFO::set_latch_clear_port},
+    {CGA_STRING_LATCH_PRESET_PORT, &CDB_ATOM_LATCH_INFO::get_latch_preset_port,
+     &CDB_ATOM_LATCH_INFO::set_latch_preset_port},
+    {CGA_STRING_LATCH_ENABLE_PORT, &CDB_ATOM_LATCH_INFO::get_latch_enable_port,
+     &CDB_ATOM_LATCH_INFO::set_latch_enable_port},
+    {CGA_STRING_LATCH_ENABLE_ENABLE_PORT, &CDB_ATOM_LATCH_INFO::get_latch_enableenable_port,
+     &CDB_ATOM_LATCH_INFO::set_latch_enableenable_port},
+    {CGA_STRING_LATCH_TAIL_PORT, &CDB_ATOM_LATCH_INFO::get_latch_tail_port, &CDB_ATOM_LATCH_INFO::set_latch_tail_port},
+    {CGA_STRING_LATCH_WRITEBACK_DATA_PORT, &CDB_ATOM_LATCH_INFO::get_latch_writeback_data_port,
+     &CDB_ATOM_LATCH_INFO::set_latch_writeback_data_port},
+};
+
 const CGA_INTERFACE* interface_or_die() {
   const CGA_INTERFACE* cga = cga_current_interface();
   CUT_LATCH_CHECK(cga != nullptr, "cga != 0");
@@ -70,18 +92,9 @@ boost::optional<CDB_ATOM_LATCH_INFO> cut_get_atom_latch_info(const CDB_ATOM_NODE
   info.set_is_latch_tail(read_bool(cga, atom, CGA_BOOL_IS_LATCH_TAIL));
   info.set_latch_output_port(
       port_of_text<DB_OUTPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_OUTPUT_PORT)));
-  info.set_latch_feedback_port(
-      port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_FEEDBACK_PORT)));
-  info.set_latch_clear_port(port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_CLEAR_PORT)));
-  info.set_latch_preset_port(
-      port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_PRESET_PORT)));
-  info.set_latch_enable_port(
-      port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_ENABLE_PORT)));
-  info.set_latch_enableenable_port(
-      port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_ENABLE_ENABLE_PORT)));
-  info.set_latch_tail_port(port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_TAIL_PORT)));
-  info.set_latch_writeback_data_port(
-      port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, CGA_STRING_LATCH_WRITEBACK_DATA_PORT)));
+  for (const INPUT_PORT_FIELD& field : k_input_port_fields) {
+    (info.*field.set)(port_of_text<DB_INPUT_PORT_TYPE>(read_text(cga, atom, field.id)));
+  }
   info.set_latch_enable_mode(
       static_cast<CDB_LATCH_ENABLE_MODE_ENUM>(read_enum(cga, atom, CGA_ENUM_LATCH_ENABLE_MODE)));
   info.set_rdb_wrb_mode(static_cast<CDB_RDB_WRB_MODE_ENUM>(read_enum(cga, atom, CGA_ENUM_RDB_WRB_MODE)));
@@ -98,19 +111,14 @@ void cut_set_atom_latch_info(CDB_ATOM_NODE* atom, CDB_ATOM_LATCH_INFO info) {
   // Every port text is found before anything is written: a port without a text stops the write
   // with the atom unchanged.
   struct TEXT {
-    CGA_STRING_DATA_ENUM id;
-    const char* text;
+    CGA_STRING_DATA_ENUM id{};
+    const char* text = nullptr;
   };
-  const std::array<TEXT, 8> texts = {{
-      {CGA_STRING_LATCH_OUTPUT_PORT, port_text(info.get_latch_output_port())},
-      {CGA_STRING_LATCH_FEEDBACK_PORT, port_text(info.get_latch_feedback_port())},
-      {CGA_STRING_LATCH_CLEAR_PORT, port_text(info.get_latch_clear_port())},
-      {CGA_STRING_LATCH_PRESET_PORT, port_text(info.get_latch_preset_port())},
-      {CGA_STRING_LATCH_ENABLE_PORT, port_text(info.get_latch_enable_port())},
-      {CGA_STRING_LATCH_ENABLE_ENABLE_PORT, port_text(info.get_latch_enableenable_port())},
-      {CGA_STRING_LATCH_TAIL_PORT, port_text(info.get_latch_tail_port())},
-      {CGA_STRING_LATCH_WRITEBACK_DATA_PORT, port_text(info.get_latch_writeback_data_port())},
-  }};
+  std::array<TEXT, 1 + std::size(k_input_port_fields)> texts;
+  texts[0] = {CGA_STRING_LATCH_OUTPUT_PORT, port_text(info.get_latch_output_port())};
+  for (std::size_t k = 0; k < std::size(k_input_port_fields); ++k) {
+    texts[k + 1] = {k_input_port_fields[k].id, port_text((info.*k_input_port_fields[k].get)())};
+  }
   for (const TEXT& t : texts) CUT_LATCH_CHECK(t.text != nullptr, "port text != 0");
 
   CUT_LATCH_CHECK(cga->set_bool_data(atom, CGA_BOOL_HAS_LATCH_INFO, true), "success");

@@ -41,6 +41,22 @@ bool is_latch_candidate_oterm(const CDB_ATOM_OTERM* oterm) {
   return true;
 }
 
+// The controls that force the output: which cofactor is constant, and where the finding goes.
+struct CONTROL {
+  bool (CDB_LUTMASK::*is_constant)() const;
+  bool LUT_INDEX_INFO::*has;
+  unsigned LUT_INDEX_INFO::*index;
+  bool LUT_INDEX_INFO::*polarity;
+  bool LUT_INDEX_INFO::*other_has;  // the other forcing control
+  unsigned LUT_INDEX_INFO::*other_index;
+};
+constexpr CONTROL k_forcing_controls[] = {
+    {&CDB_LUTMASK::is_vcc, &LUT_INDEX_INFO::has_set, &LUT_INDEX_INFO::set_index, &LUT_INDEX_INFO::set_polarity,
+     &LUT_INDEX_INFO::has_reset, &LUT_INDEX_INFO::reset_index},
+    {&CDB_LUTMASK::is_gnd, &LUT_INDEX_INFO::has_reset, &LUT_INDEX_INFO::reset_index, &LUT_INDEX_INFO::reset_polarity,
+     &LUT_INDEX_INFO::has_set, &LUT_INDEX_INFO::set_index},
+};
+
 // Index `index` of a control found below an outer level that removed input `removed`, back in the
 // outer level's numbering.
 void shift_past(unsigned removed, bool found_inside, unsigned& index) {
@@ -62,29 +78,24 @@ bool find_latch_controls_in_lutmask(CDB_LUTMASK mask, unsigned feedback, LUT_IND
     const unsigned inner_feedback = feedback > i ? feedback - 1 : feedback;
     const CDB_LUTMASK wire = ~CDB_LUTMASK::imask(n - 1, inner_feedback);
 
-    if (!info->has_set && (a.is_vcc() || b.is_vcc())) {
-      info->set_index = i;
-      info->set_polarity = a.is_vcc();
-      info->has_set = true;
-      const CDB_LUTMASK& rest = a.is_vcc() ? b : a;
-      if (rest == wire) return true;
-      const bool had_reset = info->has_reset, had_enable = info->has_enable;
-      if (find_latch_controls_in_lutmask(rest, inner_feedback, info)) {
-        shift_past(i, info->has_reset && !had_reset, info->reset_index);
-        shift_past(i, info->has_enable && !had_enable, info->enable_index);
-        return true;
+    // A set (a constant-VCC cofactor) before a reset (constant GND) at the same input.
+    const CONTROL* control = nullptr;
+    for (const CONTROL& k : k_forcing_controls) {
+      if (!(info->*k.has) && ((a.*k.is_constant)() || (b.*k.is_constant)())) {
+        control = &k;
+        break;
       }
-      continue;
     }
-    if (!info->has_reset && (a.is_gnd() || b.is_gnd())) {
-      info->reset_index = i;
-      info->reset_polarity = a.is_gnd();
-      info->has_reset = true;
-      const CDB_LUTMASK& rest = a.is_gnd() ? b : a;
+    if (control != nullptr) {
+      const bool a_forces = (a.*control->is_constant)();
+      info->*control->index = i;
+      info->*control->polarity = a_forces;
+      info->*control->has = true;
+      const CDB_LUTMASK& rest = a_forces ? b : a;
       if (rest == wire) return true;
-      const bool had_set = info->has_set, had_enable = info->has_enable;
+      const bool had_other = info->*control->other_has, had_enable = info->has_enable;
       if (find_latch_controls_in_lutmask(rest, inner_feedback, info)) {
-        shift_past(i, info->has_set && !had_set, info->set_index);
+        shift_past(i, info->*control->other_has && !had_other, info->*control->other_index);
         shift_past(i, info->has_enable && !had_enable, info->enable_index);
         return true;
       }

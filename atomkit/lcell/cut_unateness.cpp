@@ -314,43 +314,52 @@ void CUT_UNATENESS_VISITOR::visit_atom_dravon_ram(CDB_ATOM_NODE* atom) {
   table_lookup(*this, atom, ram_tables());
 }
 
-CDB_UNATENESS_ENUM cut_get_unateness(CDB_ATOM_NODE* atom, DB_BURIED_PORT_TYPE input, DB_BURIED_PORT_TYPE output) {
-  static const FORCE_SWITCHES s_switches;
+namespace {
+
+// One query: the visitor set up by `setup`, the atom's visit, then the forcing switches.
+template <typename SETUP>
+CDB_UNATENESS_ENUM query(CDB_ATOM_NODE* atom, const FORCE_SWITCHES& switches, SETUP setup) {
   check_atom(atom);
   CUT_UNATENESS_VISITOR visitor;
-  visitor.m_buried_input_type = input;
-  visitor.m_buried_output_type = output;
-  return run(visitor, atom, s_switches);
+  setup(visitor);
+  return run(visitor, atom, switches);
+}
+
+}  // namespace
+
+CDB_UNATENESS_ENUM cut_get_unateness(CDB_ATOM_NODE* atom, DB_BURIED_PORT_TYPE input, DB_BURIED_PORT_TYPE output) {
+  static const FORCE_SWITCHES s_switches;
+  return query(atom, s_switches, [&](CUT_UNATENESS_VISITOR& v) {
+    v.m_buried_input_type = input;
+    v.m_buried_output_type = output;
+  });
 }
 
 CDB_UNATENESS_ENUM cut_get_unateness(CDB_ATOM_NODE* atom, DB_BURIED_PORT_TYPE input, DB_OUTPUT_PORT_TYPE output) {
   static const FORCE_SWITCHES s_switches;
-  check_atom(atom);
-  CUT_UNATENESS_VISITOR visitor;
-  visitor.m_buried_input_type = input;
-  visitor.m_output_type = output;
-  visitor.m_oterm = atom->get_output_term_by_type(output, 0);
-  return run(visitor, atom, s_switches);
+  return query(atom, s_switches, [&](CUT_UNATENESS_VISITOR& v) {
+    v.m_buried_input_type = input;
+    v.m_output_type = output;
+    v.m_oterm = atom->get_output_term_by_type(output, 0);
+  });
 }
 
 CDB_UNATENESS_ENUM cut_get_unateness(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE input, DB_BURIED_PORT_TYPE output) {
   static const FORCE_SWITCHES s_switches;
-  check_atom(atom);
-  CUT_UNATENESS_VISITOR visitor;
-  visitor.m_input_type = input;
-  visitor.m_iterm = choose_input_term(atom, input);
-  visitor.m_buried_output_type = output;
-  return run(visitor, atom, s_switches);
+  return query(atom, s_switches, [&](CUT_UNATENESS_VISITOR& v) {
+    v.m_input_type = input;
+    v.m_iterm = choose_input_term(atom, input);
+    v.m_buried_output_type = output;
+  });
 }
 
 CDB_UNATENESS_ENUM cut_get_unateness(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE input, DB_OUTPUT_PORT_TYPE output) {
   static const FORCE_SWITCHES s_switches;
-  check_atom(atom);
-  CUT_UNATENESS_VISITOR visitor;
-  visitor.m_input_type = input;
-  visitor.m_iterm = choose_input_term(atom, input);
-  visitor.m_output_type = output;
-  visitor.m_oterm = atom->get_output_term_by_type(output, 0);
-  const CDB_UNATENESS_ENUM u = run(visitor, atom, s_switches);
+  const CDB_UNATENESS_ENUM u = query(atom, s_switches, [&](CUT_UNATENESS_VISITOR& v) {
+    v.m_input_type = input;
+    v.m_iterm = choose_input_term(atom, input);
+    v.m_output_type = output;
+    v.m_oterm = atom->get_output_term_by_type(output, 0);
+  });
   return u == CDB_UNATENESS_NO_DEPENDENCY ? CDB_UNATENESS_UNKNOWN : u;
 }
