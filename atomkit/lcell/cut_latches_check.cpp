@@ -257,8 +257,14 @@ bool check_head_latch_function(const CDB_ATOM_NODE* atom, const INFO* info) {
   CUT_LATCH_CHECK(tail_info, "tail_latch_info");
   CUT_LATCH_CHECK(tail_info && tail_info->is_latch_tail(), "tail_latch_info && tail_latch_info->is_latch_tail()");
   if (ok && defined(tail_info->get_latch_enable_port())) {
-    const CDB_LUTMASK tail_mask =
-        CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm_of(tail_atom, tail_info->get_latch_output_port()));
+    // The tail's own output has not been checked on this path: without one there is no mask.
+    const CDB_ATOM_OTERM* tail_output =
+        defined(tail_info->get_latch_output_port()) ? oterm_of(tail_atom, tail_info->get_latch_output_port()) : nullptr;
+    if (tail_output == nullptr || !tail_output->has_fanout(k_hier)) {
+      cut_debug_line("INSANE_LATCH_ATOM %d: Atom doesn't have output oterm", id_of(tail_atom));
+      return false;
+    }
+    const CDB_LUTMASK tail_mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(tail_output);
     if (!check_enable_and_feedback(tail_atom, tail_mask, tail_info->get_latch_enable_port(),
                                    tail_info->get_latch_feedback_port(), tail_info->get_latch_enable_mode(),
                                    tail_inverted)) {

@@ -489,6 +489,13 @@ TEST_F(CutLatchTest, TheTailIsJudgedThroughItsHeadsFunction) {
                     ": Lutmask doesn't correctly depend on the enable and feedback signal  (@line == 1274)"}));
   in(p.tail, DB_DATA_A)->set_inverted(true);
   EXPECT_TRUE(cut_sanity_check_atom_latch_info(p.head, true));
+
+  // A tail whose information names no output is reported, not read through a missing term.
+  p.tail_info.set_latch_output_port(DB_SUM_OUT);
+  cut_set_atom_latch_info(p.tail, p.tail_info);
+  m_capture.clear();
+  EXPECT_FALSE(cut_sanity_check_atom_latch_info(p.head, true));
+  EXPECT_EQ(cut_lines(), std::vector<std::string>{"INSANE_LATCH_ATOM " + t + ": Atom doesn't have output oterm"});
 }
 
 TEST_F(CutLatchTest, NetlistCheckCountsInsaneAtomsAndHonoursTheSkipSwitch) {
