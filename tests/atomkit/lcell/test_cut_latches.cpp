@@ -465,6 +465,19 @@ TEST_F(CutLatchTest, TheTailIsJudgedThroughItsHeadsFunction) {
   PAIR p = pair("p");
   store(p);
   EXPECT_TRUE(cut_sanity_check_atom_latch_info(p.tail, true));
+
+  // A head that fails its own structural check fails its tail's functional one, with the head's
+  // line and both dumps; the tail's structural check alone does not look at the head's enable.
+  p.head_info.set_latch_enable_port(DB_DATA_C);
+  cut_set_atom_latch_info(p.head, p.head_info);
+  EXPECT_TRUE(cut_sanity_check_atom_latch_info(p.tail, false));
+  m_capture.clear();
+  EXPECT_FALSE(cut_sanity_check_atom_latch_info(p.tail, true));
+  EXPECT_EQ(cut_lines(), std::vector<std::string>{"INSANE_LATCH_ATOM " + std::to_string(p.head->get_id()) +
+                                                  ": Head latch atom has enable connected but shouldn't"});
+  EXPECT_EQ(dumps(), 2u);
+  p.head_info.set_latch_enable_port(INFO::no_input_port());
+  cut_set_atom_latch_info(p.head, p.head_info);
   // The head no longer passes its tail through: the tail's functional check fails with the
   // head's findings.
   set_mask(p.head, 6, table_of([](unsigned x) { return (x & C) && !(x & B); }));
