@@ -42,6 +42,7 @@
 
 class CDB_ATOM_NETLIST;
 class CGA_INTERFACE;
+class CUT_LCELL_LATCH_INFO;
 class HDB_INSTANCE_NAME;
 class DEV_DK_INFO;
 // The atom hierarchy a new cell is placed in: the hierarchy name it belongs to.
@@ -217,6 +218,11 @@ class CUT_LCELL_UTIL {
   // The case number a test atom's name ends in: its last two characters, both decimal digits. False
   // for anything else (a short name, a sign, a letter).
   static bool parse_test_case_number(const std::string& unit_name, unsigned* number);
+  // ---- latches: true when the output's cell is a latch around a feedback of the output into one of
+  // its own data inputs (a plain LUT cell: no chain, no other output in use, no extended modes);
+  // `latch_info` then holds the set, reset and enable found. False leaves `latch_info` as it was,
+  // except for a cell whose mask is not a latch, where it holds its init() values.
+  static bool oterm_is_fed_by_latch(const CDB_ATOM_OTERM* oterm, CUT_LCELL_LATCH_INFO* latch_info);
 
  private:
   CUT_LCELL_UTIL() = delete;
