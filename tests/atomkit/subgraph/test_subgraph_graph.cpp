@@ -4,8 +4,10 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "platform/base/ostrel_fstream.h"
 #include "subgraph_fixture.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/test_files.h"
 
 namespace cut_subgraph_test {
 namespace {
@@ -211,6 +213,30 @@ TEST_F(GRAPH_TEST, AGraphThatIsNotEmptyIsACallersMistake) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->text(), "g.get_num_node_ids() == 0");
   EXPECT_EQ(e->module(), "CUT");
+}
+
+// The document the fuzz target starts from reads whole: graph and every parameter member.
+TEST_F(SUBGRAPH_TEST, TheSeedDocumentReadsWhole) {
+  std::string text;
+  ASSERT_TRUE(platform::read_file_text(platform::test::source_root() + "/tests/data/subgraph/two_atoms.json", &text));
+  const boost::json::value doc = boost::json::parse(text);
+  SG::SUBGRAPH_GRAPH graph;
+  SG::kgl_read_graph_from_json(doc.as_object(), graph);
+  EXPECT_EQ(graph.get_node_ids(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(graph.get_num_edge_ids(), 2);
+  auto n = netlist("n");
+  platform::test::NETLIST_BUILDER b(*n);
+  const boost::json::array& nodes = doc.at("node-info").as_array();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    CDB_ATOM_NODE* atom = b.ff("f" + std::to_string(i));
+    SG::load_typed_cga_members(cga(), nodes[i].as_object(), atom, "node-info");
+    size_t loaded = 0;
+    for (int kind = 0; kind < platform::CGA_KIND_COUNT; ++kind) {
+      loaded += cga()->get_data_ids(atom, platform::CGA_KIND(kind)).size();
+    }
+    EXPECT_EQ(loaded, i == 0 ? 10u : 5u);
+  }
+  EXPECT_NE(ns()->find_name("core|fifo"), nullptr);
 }
 
 TEST(SUBGRAPH_ADJACENCY_LIST, IdsEdgesAndRefusals) {
