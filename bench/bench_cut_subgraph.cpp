@@ -2,8 +2,6 @@
 // text, and reading the text back (graph layer and parameters onto atoms). Bytes are JSON text.
 #include <benchmark/benchmark.h>
 
-#include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 
 #include "bench/netlist_gen.h"
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
@@ -47,19 +45,21 @@ struct FIXTURE {
     target->set_namespace(ns);
   }
 
-  std::string write() const {
+  // Writes the document of the whole netlist into `text` (a buffer the writer keeps, as a file
+  // writer keeps its own).
+  void write(std::string* text) const {
     auto graph = cdb_atom_make_connection_graph(netlist.get(), CDB_TRAVERSE::FLATTEN);
     const KGL::STATIC_FILTERED_GRAPH view(graph.get(), [](int) { return true; }, [](int) { return true; });
-    boost::json::object doc = SG::kgl_write_graph_to_json(view);
-    for (boost::json::value& node : doc.at("node-info").as_array()) {
+    boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
+    for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
       const int id = static_cast<int>(node.as_object().at("id").as_int64());
       SG::annotate_typed_cga_data_on_node(cga, graph->get_atom(id), node.as_object(), CDB_TRAVERSE::FLATTEN);
     }
-    return boost::json::serialize(doc);
+    SG::document_to_text(doc, text);
   }
 
   void read(const std::string& text) {
-    const boost::json::value doc = boost::json::parse(text);
+    const boost::json::value doc = SG::parse_document(text);
     SG::SUBGRAPH_GRAPH graph;
     SG::kgl_read_graph_from_json(doc.as_object(), graph);
     const boost::json::array& nodes = doc.as_object().at("node-info").as_array();
@@ -81,8 +81,9 @@ FIXTURE& fixture() {
 void BM_subgraph_write(benchmark::State& state) {
   FIXTURE& f = fixture();
   size_t bytes = 0;
+  std::string text;
   for (auto _ : state) {
-    const std::string text = f.write();
+    f.write(&text);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -91,9 +92,20 @@ void BM_subgraph_write(benchmark::State& state) {
 }
 BENCHMARK(BM_subgraph_write)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The connection graph alone, the part of a write that does not depend on the document.
+void BM_subgraph_connection_graph(benchmark::State& state) {
+  FIXTURE& f = fixture();
+  for (auto _ : state) {
+    auto graph = cdb_atom_make_connection_graph(f.netlist.get(), CDB_TRAVERSE::FLATTEN);
+    benchmark::DoNotOptimize(graph->get_num_edge_ids());
+  }
+}
+BENCHMARK(BM_subgraph_connection_graph)->Unit(benchmark::kMillisecond);
+
 void BM_subgraph_read(benchmark::State& state) {
   FIXTURE& f = fixture();
-  const std::string text = f.write();
+  std::string text;
+  f.write(&text);
   f.read(text);  // makes the target atoms before timing
   for (auto _ : state) f.read(text);
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());

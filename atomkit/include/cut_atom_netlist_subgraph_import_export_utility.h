@@ -179,6 +179,21 @@ void load_cga_value(CGA_INTERFACE* cga, platform::CGA_KIND kind, const std::stri
 void load_typed_cga_members(CGA_INTERFACE* cga, const boost::json::object& node, CDB_ATOM_NODE* atom,
                             std::string_view path);
 
+// ---- documents
+
+// Storage for one document: a monotonic arena whose large blocks come from the huge-page resource
+// (fresh memory is faulted in cheaply); it is freed with the last value that uses it. Building or
+// parsing a large document in it costs a fraction of the general heap's allocations.
+boost::json::storage_ptr make_document_storage();
+// The JSON text of a document (compact), written once into a buffer of its final size. The second
+// form replaces *text, reusing its memory when large enough (repeated writes fault no new pages).
+std::string document_to_text(const boost::json::value& document);
+void document_to_text(const boost::json::value& document, std::string* text);
+// Parses one JSON value from a text into `storage` (by default make_document_storage()); a text
+// that is no JSON, or holds more than one value, throws SUBGRAPH_ERROR with the place of the fault.
+boost::json::value parse_document(std::string_view text, boost::json::storage_ptr storage);
+inline boost::json::value parse_document(std::string_view text) { return parse_document(text, make_document_storage()); }
+
 // ---- graph layer
 
 using SUBGRAPH_GRAPH = KGL::ADJACENCY_LIST<CDB_ATOM_BASIC_TYPE, CDB_ATOM_CONN_EDGE_DATA>;
@@ -191,8 +206,10 @@ bool parse_edge_data_text(std::string_view text, CDB_ATOM_CONN_EDGE_DATA* out, s
 
 // The graph layer of a filtered view: a new object with "node-info" (kept nodes in ascending id:
 // "id", "data") and "edge-info" (kept edges in ascending id: "id", "source-id", "target-id",
-// "data").
-boost::json::object kgl_write_graph_to_json(const KGL::STATIC_FILTERED_GRAPH& view);
+// "data"). The document's values are allocated from `storage` (a monotonic resource makes a large
+// document much cheaper to build).
+boost::json::object kgl_write_graph_to_json(const KGL::STATIC_FILTERED_GRAPH& view,
+                                            boost::json::storage_ptr storage = {});
 
 // Fills an empty graph from a document's graph layer: every node under the id it was written with
 // (whole numbers from 0 to 2^31-2, each once), then the edges in array order. Throws SUBGRAPH_ERROR

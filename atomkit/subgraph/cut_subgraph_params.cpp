@@ -1,5 +1,7 @@
 // Typed parameters of atoms in subgraph documents: writing each readable, persistent parameter into
 // its node object, and setting parameter members back on the atoms of an imported netlist.
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
@@ -185,16 +187,31 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
 void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::json::object& node, CDB_TRAVERSE mode,
                     std::initializer_list<CGA_KIND> kinds) {
   if (cga == nullptr || atom == nullptr) return;
-  std::string key, text;
+  // The ids first, so that the node object grows once rather than member by member.
+  std::vector<int> ids[std::size(k_type_words)];
+  size_t count = 0, k = 0;
   for (const CGA_KIND kind : kinds) {
-    const std::string_view word = type_word_of(kind);
-    for (const int id : cga->get_data_ids(atom, kind)) {
+    ids[k] = cga->get_data_ids(atom, kind);
+    count += ids[k++].size();
+  }
+  if (count == 0) return;
+  node.reserve(node.size() + count);
+  // Member names repeat from atom to atom; each thread keeps the ones it has made.
+  thread_local std::unordered_map<uint64_t, std::string> t_keys;
+  std::string text;
+  k = 0;
+  for (const CGA_KIND kind : kinds) {
+    for (const int id : ids[k]) {
       if (!read_parameter_text(cga, atom, kind, id, mode, &text)) continue;
-      const std::string name = platform::cga_id_to_debug_name(kind, id);
-      if (name.empty()) MSG_INTERNAL_ERROR::report("astr_value", "CUT", k_source, __LINE__);
-      key.assign(word).append(1, ' ').append(name);
-      node[key] = boost::json::string(text);
+      std::string& key = t_keys[(uint64_t{static_cast<uint32_t>(kind)} << 32) | static_cast<uint32_t>(id)];
+      if (key.empty()) {
+        const std::string name = platform::cga_id_to_debug_name(kind, id);
+        if (name.empty()) MSG_INTERNAL_ERROR::report("astr_value", "CUT", k_source, __LINE__);
+        key.assign(type_word_of(kind)).append(1, ' ').append(name);
+      }
+      node[key] = std::string_view(text);
     }
+    ++k;
   }
 }
 
@@ -320,12 +337,14 @@ const char* dynamic_fallback_note(CGA_KIND kind) {
   }
 }
 
-std::string upper_case(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
+// The name in upper case; `buffer` holds the text when it had to change.
+std::string_view upper_case(std::string_view text, std::string* buffer) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return text;
+  buffer->assign(text);
+  for (char& c : *buffer) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return upper;
+  return *buffer;
 }
 
 }  // namespace
@@ -374,57 +393,67 @@ void annotate_vector_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_N
 
 void annotate_typed_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
                                      boost::json::object& node, CDB_TRAVERSE mode) {
-  annotate_integral_cga_data_on_node(cga, atom, node);
-  annotate_singular_cga_data_on_node(cga, atom, node, mode);
-  annotate_bitvec_cga_data_on_node(cga, atom, node);
-  annotate_vector_cga_data_on_node(cga, atom, node);
+  // The four steps' kinds in their order, in one pass.
+  annotate_kinds(cga, atom, node, mode,
+                 {platform::CGA_KIND_UINT, platform::CGA_KIND_INT, platform::CGA_KIND_QWORD, platform::CGA_KIND_STRING,
+                  platform::CGA_KIND_BOOL, platform::CGA_KIND_LUTMASK, platform::CGA_KIND_TIME, platform::CGA_KIND_HDBID,
+                  platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG, platform::CGA_KIND_UINT_VEC,
+                  platform::CGA_KIND_INT_VEC, platform::CGA_KIND_STRING_VEC, platform::CGA_KIND_FLAG_VEC,
+                  platform::CGA_KIND_INT_2D});
 }
 
 void load_cga_value(CGA_INTERFACE* cga, CGA_KIND kind, const std::string& name, std::string_view value,
                     CDB_ATOM_NODE* atom, std::string_view where) {
   if (cga == nullptr) MSG_INTERNAL_ERROR::report("cga", "CUT", k_source, __LINE__);
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom", "CUT", k_source, __LINE__);
-  const std::string place = where.empty() ? "atom " + std::to_string(atom->get_id()) : std::string(where);
-  const std::string key = std::string(type_word_of(kind)) + " " + name;
+  // The texts of an error are made only when there is one: loading runs once per member.
+  const auto fail = [&](const std::string& problem) {
+    const std::string place = where.empty() ? "atom " + std::to_string(atom->get_id()) : std::string(where);
+    value_error(place, std::string(type_word_of(kind)) + " " + name, value, problem);
+  };
   if (const char* note = dynamic_fallback_note(kind); note != nullptr && atom->is_pure_dynamic()) {
     cut_debug_fmt(note, name, value);
   }
-  const std::string upper = upper_case(name);
+  std::string buffer;
+  const std::string_view upper = upper_case(name, &buffer);
   const int found = platform::cga_id_from_name(kind, upper);
   const int id = found >= platform::cga_kind_size(kind) ? -1 : found;
   std::string why;
   bool stored = false;
-  if (!store_value(cga, atom, kind, id, value, &why, &stored)) value_error(place, key, value, why);
+  if (!store_value(cga, atom, kind, id, value, &why, &stored)) fail(why);
   if (id < 0) {
-    if (unrecognized_names().insert(upper).second) {
-      cut_debug_line("Warning: Unrecognized CGA enum %s", upper.c_str());
+    if (unrecognized_names().insert(std::string(upper)).second) {
+      cut_debug_line("Warning: Unrecognized CGA enum %s", std::string(upper).c_str());
     }
     return;
   }
-  if (!stored) {
-    value_error(place, key, value,
-                "refused by the atom (its type does not take the parameter, or the value is out of its range)");
-  }
+  if (!stored) fail("refused by the atom (its type does not take the parameter, or the value is out of its range)");
 }
 
 void load_typed_cga_members(CGA_INTERFACE* cga, const boost::json::object& node, CDB_ATOM_NODE* atom,
                             std::string_view path) {
-  const std::string where = std::string(path) + " (atom " + std::to_string(atom->get_id()) + ")";
+  std::string where;  // made for the first member that needs it
+  const auto place = [&]() -> const std::string& {
+    if (where.empty()) where = std::string(path) + " (atom " + std::to_string(atom->get_id()) + ")";
+    return where;
+  };
+  std::string name;
   for (const auto& member : node) {
     const std::string_view key = member.key();
     const size_t blank = key.find(' ');
     CGA_KIND kind{};
     if (blank == std::string_view::npos || !kind_of_type_word(key.substr(0, blank), &kind)) continue;
-    const std::string_view name = key.substr(blank + 1);
-    if (name.empty() || name.find(' ') != std::string_view::npos) {
-      throw SUBGRAPH_ERROR(where + ", member \"" + std::string(key) +
+    const std::string_view rest = key.substr(blank + 1);
+    if (rest.empty() || rest.find(' ') != std::string_view::npos) {
+      throw SUBGRAPH_ERROR(place() + ", member \"" + std::string(key) +
                            "\": a parameter member is named by its type word and one parameter name");
     }
     const boost::json::string* value = member.value().if_string();
     if (value == nullptr) {
       throw SUBGRAPH_ERROR(std::string(path) + "." + std::string(key) + ": expected a string");
     }
-    load_cga_value(cga, kind, std::string(name), std::string_view(value->data(), value->size()), atom, where);
+    name.assign(rest);
+    load_cga_value(cga, kind, name, std::string_view(value->data(), value->size()), atom, place());
   }
 }
 

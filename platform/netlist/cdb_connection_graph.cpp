@@ -29,6 +29,7 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   graph->m_first_out.assign(slots, -1);
 
   std::vector<const CDB_ATOM_NODE*> order;
+  order.reserve(slots);
   for (const CDB_ATOM_NODE* atom : netlist->nodes(mode)) {
     if (atom == nullptr) graph_error("atom", __LINE__);
     const unsigned id = atom->get_id();
@@ -37,6 +38,13 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
     order.push_back(atom);
   }
   graph->m_num_nodes = static_cast<int>(order.size());
+  graph->m_slot_base.assign(slots, 0);
+  size_t slot_total = 0;
+  for (const CDB_ATOM_NODE* atom : order) {
+    graph->m_slot_base[atom->get_id()] = static_cast<uint32_t>(slot_total);
+    slot_total += atom->iterm_slot_count();
+  }
+  graph->m_edge_of_slot.assign(slot_total, -1);
 
   // In-edges: every input whose source atom is a node, in walk and slot order.
   for (const CDB_ATOM_NODE* atom : order) {
@@ -56,7 +64,7 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
       slot_data.edge.data = CDB_ATOM_CONN_EDGE_DATA{source->get_port_type(), iterm->get_port_type(), usage_of(iterm),
                                                     source->get_literal_index(), iterm->get_index()};
       graph->m_edges.push_back(slot_data);
-      graph->m_edge_of.emplace(iterm, edge);
+      graph->m_edge_of_slot[graph->m_slot_base[atom->get_id()] + slot] = edge;
       if (last_in < 0) {
         graph->m_first_in[atom->get_id()] = edge;
       } else {
@@ -103,8 +111,13 @@ const CDB_ATOM_ITERM* CDB_ATOM_NETLIST_KGL_ADAPTER::get_iterm(int id) const {
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge_of(const CDB_ATOM_ITERM* iterm) const {
-  const auto it = m_edge_of.find(iterm);
-  return it == m_edge_of.end() ? -1 : it->second;
+  if (iterm == nullptr) return -1;
+  const CDB_ATOM_NODE* atom = iterm->get_my_node();
+  const int id = static_cast<int>(atom->get_id());
+  if (!has_node(id) || m_atoms[id] != atom) return -1;
+  const ptrdiff_t slot = iterm - atom->iterm_slot(0);
+  if (slot < 0 || slot >= static_cast<ptrdiff_t>(atom->iterm_slot_count())) return -1;
+  return m_edge_of_slot[m_slot_base[id] + static_cast<size_t>(slot)];
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::first_in_edge(int node) const {

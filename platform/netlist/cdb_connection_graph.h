@@ -24,7 +24,8 @@
 // KGL::ADJACENCY_LIST
 //   Node ids are chosen by the caller (add_node_with_id) or handed out after the largest one in use
 //   (add_node); ids may have gaps of any size without costing memory, so a document with sparse ids
-//   makes no filler nodes. An edge joins two existing nodes; anything else is refused.
+//   makes no filler nodes. An edge joins two existing nodes; anything else is refused. Nodes added
+//   in ascending id are found by binary search; the first one out of order builds a hash index.
 
 #include <algorithm>
 #include <cstdint>
@@ -103,7 +104,9 @@ class CDB_ATOM_NETLIST_KGL_ADAPTER {
   std::vector<const CDB_ATOM_NODE*> m_atoms;  // by node id
   std::vector<int> m_first_in, m_first_out;   // by node id
   std::vector<EDGE_SLOT> m_edges;
-  std::unordered_map<const CDB_ATOM_ITERM*, int> m_edge_of;
+  // The edge of each input slot of each node: slots of node v start at m_slot_base[v].
+  std::vector<uint32_t> m_slot_base;  // by node id
+  std::vector<int> m_edge_of_slot;
   int m_num_nodes = 0;
 };
 
@@ -160,8 +163,17 @@ class ADJACENCY_LIST {
   // leave no id count), or an id already in use.
   bool add_node_with_id(int id, const NODE_DATA& data) {
     if (id < 0 || id == std::numeric_limits<int>::max()) return false;
-    if (!m_index.emplace(id, static_cast<int>(m_nodes.size())).second) return false;
-    m_nodes.push_back(NODE{id, data, -1, -1, -1, -1});
+    if (m_index.empty() && (m_nodes.empty() || id > m_nodes.back().id)) {
+      m_nodes.push_back(NODE{id, data, -1, -1, -1, -1});  // still in ascending order: no index needed
+    } else {
+      if (slot_of(id) >= 0) return false;
+      if (m_index.empty()) {
+        m_index.reserve(m_nodes.capacity());
+        for (size_t i = 0; i < m_nodes.size(); ++i) m_index.emplace(m_nodes[i].id, static_cast<int>(i));
+      }
+      m_index.emplace(id, static_cast<int>(m_nodes.size()));
+      m_nodes.push_back(NODE{id, data, -1, -1, -1, -1});
+    }
     if (id >= m_num_node_ids) m_num_node_ids = id + 1;
     return true;
   }
@@ -215,7 +227,6 @@ class ADJACENCY_LIST {
 
   void reserve(size_t nodes, size_t edges) {
     m_nodes.reserve(nodes);
-    m_index.reserve(nodes);
     m_edges.reserve(edges);
   }
 
@@ -230,6 +241,11 @@ class ADJACENCY_LIST {
     int next_out, next_in;
   };
   int slot_of(int id) const {
+    if (m_index.empty()) {  // nodes in ascending id
+      const auto it = std::lower_bound(m_nodes.begin(), m_nodes.end(), id,
+                                       [](const NODE& node, int value) { return node.id < value; });
+      return it != m_nodes.end() && it->id == id ? static_cast<int>(it - m_nodes.begin()) : -1;
+    }
     const auto it = m_index.find(id);
     return it == m_index.end() ? -1 : it->second;
   }
@@ -243,7 +259,9 @@ class ADJACENCY_LIST {
   }
 
   std::vector<NODE> m_nodes;
-  std::unordered_map<int, int> m_index;  // node id -> slot in m_nodes
+  // Node id -> slot in m_nodes; empty while the nodes were added in ascending id (the reader's
+  // order), which a binary search then serves without a table.
+  std::unordered_map<int, int> m_index;
   std::vector<EDGE_SLOT> m_edges;
   int m_num_node_ids = 0;
 };

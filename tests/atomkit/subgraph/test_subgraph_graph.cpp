@@ -239,6 +239,32 @@ TEST_F(SUBGRAPH_TEST, TheSeedDocumentReadsWhole) {
   EXPECT_NE(ns()->find_name("core|fifo"), nullptr);
 }
 
+TEST(SUBGRAPH_DOCUMENT_TEXT, OneValueReadsAndTheTextWritesBack) {
+  const std::string text = R"({"node-info":[{"id":1,"data":"FF","uint X":"1"}],"edge-info":[]})";
+  const boost::json::value doc = SG::parse_document(text);
+  EXPECT_EQ(SG::document_to_text(doc), text);
+  std::string reused(1 << 12, 'x');
+  SG::document_to_text(doc, &reused);
+  EXPECT_EQ(reused, text);
+  struct CASE {
+    const char* text;
+    const char* message;
+  };
+  const CASE cases[] = {
+      {"{} {}", "line 1, column 4: "},
+      {"{\"a\":\n  tru}", "line 2, column "},
+      {"", "line 1, column 1: "},
+  };
+  for (const CASE& c : cases) {
+    try {
+      SG::parse_document(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST(SUBGRAPH_ADJACENCY_LIST, IdsEdgesAndRefusals) {
   SG::SUBGRAPH_GRAPH graph;
   EXPECT_EQ(graph.add_node(CDB_ATOM_BASIC_TYPE{}), 0);
@@ -253,6 +279,13 @@ TEST(SUBGRAPH_ADJACENCY_LIST, IdsEdgesAndRefusals) {
   EXPECT_EQ(graph.first_out_edge(0), first);
   EXPECT_EQ(graph.next_out_edge(first), second);
   EXPECT_EQ(graph.next_out_edge(second), -1);
+  // Ids out of order switch the lookups to an index; every node stays found.
+  EXPECT_TRUE(graph.add_node_with_id(5, CDB_ATOM_BASIC_TYPE{}));
+  EXPECT_FALSE(graph.add_node_with_id(1, CDB_ATOM_BASIC_TYPE{}));
+  for (const int id : {0, 1, 5, 10, 11}) EXPECT_TRUE(graph.has_node(id)) << id;
+  EXPECT_FALSE(graph.has_node(4));
+  EXPECT_EQ(graph.get_node_ids(), (std::vector<int>{0, 1, 5, 10, 11}));
+  EXPECT_NE(graph.add_edge(5, 11, CDB_ATOM_CONN_EDGE_DATA{}), -1);
 }
 
 }  // namespace
