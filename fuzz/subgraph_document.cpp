@@ -1,7 +1,6 @@
 // A subgraph document: its graph layer and the parameter members of its nodes. A document read
 // without error loads onto atoms whose parameters, written again, are the same texts and read back
 // the same once more.
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <memory>
@@ -26,11 +25,11 @@ boost::json::object written(CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  boost::json::error_code ec;
-  const boost::json::value doc = boost::json::parse(platform::fuzz::text_of(data, size), ec);
-  if (ec || !doc.is_object()) return 0;
+  boost::json::value doc;
   SG::SUBGRAPH_GRAPH graph;
   try {
+    doc = SG::parse_document(platform::fuzz::text_of(data, size));
+    if (!doc.is_object()) return 0;
     SG::kgl_read_graph_from_json(doc.get_object(), graph);
   } catch (const SG::SUBGRAPH_ERROR&) {
     return 0;

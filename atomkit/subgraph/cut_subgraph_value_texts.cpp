@@ -89,19 +89,27 @@ std::string join(const std::vector<T>& values, char separator) {
   return text;
 }
 
-template <class T>
-bool parse_number_vector(std::string_view text, std::vector<T>* out, std::string* why) {
+// The elements of a vector text, each read by `parse` (which names what is wrong in *why).
+template <class T, class PARSE>
+bool parse_elements(std::string_view text, char separator, const char* what, std::vector<T>* out, std::string* why,
+                    PARSE parse) {
   std::vector<std::string_view> pieces;
-  if (!split_elements(text, ' ', &pieces, why)) return false;
+  if (!split_elements(text, separator, &pieces, why)) return false;
   std::vector<T> values(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!parse_value_text(pieces[i], &values[i], why)) {
-      *why = "element " + std::to_string(i) + ": " + *why;
+    if (!parse(pieces[i], &values[i], why)) {
+      *why = std::string(what) + " " + std::to_string(i) + ": " + *why;
       return false;
     }
   }
   *out = std::move(values);
   return true;
+}
+
+template <class T>
+bool parse_number_vector(std::string_view text, std::vector<T>* out, std::string* why) {
+  return parse_elements(text, ' ', "element", out, why,
+                        [](std::string_view piece, T* value, std::string* w) { return parse_value_text(piece, value, w); });
 }
 
 std::string escape_element(const std::string& element) {
@@ -329,47 +337,19 @@ bool parse_value_text(std::string_view text, std::vector<int>* out, std::string*
 }
 
 bool parse_value_text(std::string_view text, std::vector<std::string>* out, std::string* why) {
-  std::vector<std::string_view> pieces;
-  if (!split_elements(text, ' ', &pieces, why)) return false;
-  std::vector<std::string> values(pieces.size());
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!unescape_element(pieces[i], &values[i], why)) {
-      *why = "element " + std::to_string(i) + ": " + *why;
-      return false;
-    }
-  }
-  *out = std::move(values);
-  return true;
+  return parse_elements(text, ' ', "element", out, why, unescape_element);
 }
 
 bool parse_value_text(std::string_view text, std::vector<std::vector<bool>>* out, std::string* why) {
-  std::vector<std::string_view> pieces;
-  if (!split_elements(text, ' ', &pieces, why)) return false;
-  std::vector<std::vector<bool>> values(pieces.size());
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (pieces[i] == k_empty_element) continue;
-    if (!parse_value_text(pieces[i], &values[i], why)) {
-      *why = "element " + std::to_string(i) + ": " + *why;
-      return false;
-    }
-  }
-  *out = std::move(values);
-  return true;
+  return parse_elements(text, ' ', "element", out, why, [](std::string_view piece, std::vector<bool>* bits, std::string* w) {
+    return piece == k_empty_element || parse_value_text(piece, bits, w);
+  });
 }
 
 bool parse_value_text(std::string_view text, std::vector<std::vector<int>>* out, std::string* why) {
-  std::vector<std::string_view> rows;
-  if (!split_elements(text, '|', &rows, why)) return false;
-  std::vector<std::vector<int>> values(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i] == k_empty_element) continue;
-    if (!parse_number_vector(rows[i], &values[i], why)) {
-      *why = "row " + std::to_string(i) + ": " + *why;
-      return false;
-    }
-  }
-  *out = std::move(values);
-  return true;
+  return parse_elements(text, '|', "row", out, why, [](std::string_view row, std::vector<int>* values, std::string* w) {
+    return row == k_empty_element || parse_number_vector(row, values, w);
+  });
 }
 
 // ---- instance-name ids
