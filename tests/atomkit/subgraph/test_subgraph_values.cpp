@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "cut_lcell_util.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "subgraph_fixture.h"
 
@@ -294,6 +296,24 @@ TEST_F(VALUE_TEST, UnknownNamesDropTheValueButBadTextFailsFirst) {
   EXPECT_TRUE(cga()->get_data_ids(atom, platform::CGA_KIND_UINT).empty());
   EXPECT_NE(load_error(platform::CGA_KIND_UINT, "NO_SUCH_PARAMETER", "five", atom).find("not a 32-bit"),
             std::string::npos);
+}
+
+// The warning for a name no kind knows comes once per process, whatever the kind, case or atom.
+TEST_F(VALUE_TEST, AnUnrecognizedNameIsReportedOnce) {
+  msg_initialize();
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  auto n = netlist("n");
+  platform::test::NETLIST_BUILDER b(*n);
+  CDB_ATOM_NODE* first = b.ff("f");
+  CDB_ATOM_NODE* second = b.ff("g");
+  EXPECT_EQ(load_error(platform::CGA_KIND_UINT, "REPORTED_ONCE", "1", first), "");
+  EXPECT_EQ(load_error(platform::CGA_KIND_INT_VEC, "reported_once", "1 2", second), "");
+  EXPECT_EQ(load_error(platform::CGA_KIND_BOOL, "Reported_Once", "True", first), "");
+  std::vector<std::string> lines;
+  for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+  platform::msg_debug_reset();
+  EXPECT_EQ(lines, std::vector<std::string>{"Warning: Unrecognized CGA enum REPORTED_ONCE"});
 }
 
 TEST_F(VALUE_TEST, ParameterNamesAreReadInAnyCaseTypeWordsOnlyExactly) {
