@@ -81,6 +81,28 @@ TEST_F(GRAPH_TEST, NodesAreAtomsAndEdgesConnectedInputsInAdjacencyOrder) {
   EXPECT_EQ(edge.data, (CDB_ATOM_CONN_EDGE_DATA{DB_COMB_OUT, DB_DATA_IN, DB_DATA_IN, 0, 0}));
 }
 
+// Flattened, a signal through a blackbox is one edge from the driver outside to the sink inside, in
+// the driver's out-edges and the sink's in-edges alike.
+TEST_F(SUBGRAPH_TEST, AFlattenedGraphCrossesBlackboxes) {
+  auto top = netlist("top");
+  NETLIST_BUILDER b(*top);
+  CDB_ATOM_NODE* driver = b.lut("driver", 1);
+  CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  b.wire(driver, DB_COMB_OUT, box, DB_DATA_A);
+  NETLIST_BUILDER inside = b.child(box, "inner");
+  CDB_ATOM_NODE* sink = inside.lut("sink", 1);
+  inside.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), sink, DB_DATA_A);
+  const auto graph = cdb_atom_make_connection_graph(top.get(), CDB_TRAVERSE::FLATTEN);
+  const int d = static_cast<int>(driver->get_id()), s = static_cast<int>(sink->get_id());
+  ASSERT_TRUE(graph->has_node(d));
+  ASSERT_TRUE(graph->has_node(s));
+  const int in = graph->first_in_edge(s);
+  ASSERT_NE(in, -1);
+  EXPECT_EQ(graph->get_edge(in).source, d);
+  EXPECT_EQ(graph->first_out_edge(d), in);
+  EXPECT_EQ(graph->next_out_edge(in, d), -1);
+}
+
 TEST_F(GRAPH_TEST, AFilteredViewKeepsChosenNodesAndTheEdgesOfTheirSets) {
   // fan-out set {a}, fan-in set {f}: node set a, f, b; edges a->f, a->b, b->f; not b->b.
   const std::unordered_set<int> fanout{id(m_a)}, fanin{id(m_f)};
