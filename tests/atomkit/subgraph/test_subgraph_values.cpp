@@ -225,6 +225,30 @@ TEST_F(VALUE_TEST, ALogicCellsFirstMaskTravelsAsItsComputedMask) {
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(b), CUT_LCELL_UTIL::get_lutmask(a));
 }
 
+// Whatever mask is stored, a logic cell writes the mask it computes: the adder mask once an
+// arithmetic output drives something, else the plain one.
+TEST_F(VALUE_TEST, ALogicCellWritesItsAdderMaskWhenItsSumOutputIsUsed) {
+  auto n = netlist("n");
+  platform::test::NETLIST_BUILDER b(*n);
+  CDB_ATOM_NODE* cell = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "cell", {{DB_DATA_A, 0}, {DB_DATA_B, 0}},
+                               {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}});
+  CUT_LCELL_UTIL::set_lutmask(cell, CDB_LUTMASK(2, 0x8), false);
+  CUT_LCELL_UTIL::set_carry_lutmask(cell, CDB_LUTMASK(2, 0x6), false);
+  const auto written_mask = [&] {
+    boost::json::object node;
+    SG::annotate_typed_cga_data_on_node(cga(), cell, node, CDB_TRAVERSE::LOCAL);
+    SG::LUTMASK_VALUE value;
+    std::string why;
+    EXPECT_TRUE(SG::parse_value_text(std::string(node.at("lutmask CGA_LUTMASK_LUT_MASK").as_string()), &value, &why))
+        << why;
+    return value.mask;
+  };
+  EXPECT_EQ(written_mask(), CUT_LCELL_UTIL::get_lutmask(cell));
+  b.wire(cell, DB_SUM_OUT, b.ff("f"), DB_DATA_IN);
+  EXPECT_EQ(written_mask(), CUT_LCELL_UTIL::get_adder_lutmask(cell, false));
+  EXPECT_NE(CUT_LCELL_UTIL::get_adder_lutmask(cell, false), CUT_LCELL_UTIL::get_lutmask(cell));
+}
+
 // A text that does not parse names the atom, the member and the value, and says what is wrong.
 TEST_F(VALUE_TEST, BadTextsAreErrorsNamingAtomMemberAndValue) {
   struct CASE {
