@@ -328,6 +328,11 @@ bool cut_compare_print_trace(const char* format, const char* a, const char* b, i
   return print_trace(format, a, b, c);
 }
 
+std::string cut_compare_format_trace(const char* format, const char* a, const char* b, const char* c, int d) {
+  auto shown = [](const char* text) { return text != nullptr ? text : "(null)"; };
+  return cut_safe_printf_text(format != nullptr ? format : "", shown(a), shown(b), shown(c), d);
+}
+
 void bool_value_text(std::string* str, bool value) {
   CUT_COMPARE_CHECK(str != nullptr, "str");
   *str = value ? "true" : "false";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "atomkit/compare/cut_compare_internal.h"
@@ -148,17 +149,40 @@ struct FLAG_KIND {
     return cga->get_flag_data(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  // The names of the set flags (a flag without a name by its index), "(none)" for an empty set.
+  static void bit_name(int id, size_t i, bool user, std::string* s) {
+    const bool named = user ? astr_get_enum_index_user_string(E(id), static_cast<int>(i), s)
+                            : astr_get_enum_index_debug_string(E(id), static_cast<int>(i), s);
+    if (!named) *s = "flag " + std::to_string(i);
+  }
+  // The names of the set flags, "(none)" for an empty set: the text of a set the other atom lacks.
   static void text(int id, const V& v, std::string* s) {
     s->clear();
     std::string name;
     for (size_t i = 0; i < v.size(); ++i) {
       if (!v[i]) continue;
-      if (!astr_get_enum_index_user_string(E(id), static_cast<int>(i), &name)) name = "flag " + std::to_string(i);
+      bit_name(id, i, true, &name);
       if (!s->empty()) s->push_back(' ');
       s->append(name);
     }
     if (s->empty()) *s = "(none)";
+  }
+  // A bit as the reports show it: "name = " and the bit's state, no state past the set's end.
+  static void bit_text(int id, const V& v, size_t i, const char* on, const char* off, std::string* s) {
+    bit_name(id, i, true, s);
+    s->append(" = ");
+    const char* state = i < v.size() ? (v[i] ? on : off) : nullptr;
+    if (state != nullptr) s->append(state);
+  }
+  // One trace line per bit of the set.
+  static void trace_bits(int id, const std::string& path, const V& v, const char* on, const char* off) {
+    std::string name;
+    for (size_t i = 0; i < v.size(); ++i) {
+      bit_name(id, i, false, &name);
+      const char* state = v[i] ? on : off;
+      const std::string line = cut_compare_format_trace("     %s = %s = %s at index %d", path.c_str(), name.c_str(),
+                                                        state != nullptr ? state : "", static_cast<int>(i));
+      cut_debug_printf(2, "%s", line.c_str());
+    }
   }
 };
 
@@ -357,6 +381,9 @@ struct CUT_COMPARE_KIND_RUNNER {
         if (K::label != nullptr) {
           trace("%s: %s", K::label, debug_name.c_str());
           trace("       %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
+        } else if constexpr (std::is_same_v<K, FLAG_KIND>) {
+          trace(K::header, debug_name.c_str());
+          if (ref_has) K::trace_bits(id, ref->get_string_hpath(), ref_value, self.m_true_string, self.m_false_string);
         } else if constexpr (requires { K::trace_reference(std::string(), ref_value); }) {
           trace(K::header, debug_name.c_str());
           K::trace_reference(ref->get_string_hpath(), ref_has ? ref_value : typename K::V{});
@@ -380,7 +407,9 @@ struct CUT_COMPARE_KIND_RUNNER {
         };
         if (debug) {
           fill();
-          if constexpr (requires { K::trace_other(std::string(), value); }) {
+          if constexpr (std::is_same_v<K, FLAG_KIND>) {
+            if (has) K::trace_bits(id, other->get_string_hpath(), value, self.m_true_string, self.m_false_string);
+          } else if constexpr (requires { K::trace_other(std::string(), value); }) {
             K::trace_other(other->get_string_hpath(), has ? value : typename K::V{});
           } else {
             trace(K::label != nullptr ? "       %s = %s" : "     %s = %s", other->get_string_hpath().c_str(),
@@ -390,6 +419,25 @@ struct CUT_COMPARE_KIND_RUNNER {
         if (has == ref_has && (!has || K::equal(ref_value, value))) continue;
         result = false;
         if (!debug && msgr == nullptr) continue;
+        if constexpr (std::is_same_v<K, FLAG_KIND>) {
+          // Two sets are reported bit by bit: one info for each bit that differs or that only one
+          // set has, all under the parameter's one error.
+          if (has && ref_has) {
+            if (user_name.empty()) user_name = platform::cga_id_to_user_name(K::kind, id);
+            for (size_t bit = 0; bit < std::max(ref_value.size(), value.size()); ++bit) {
+              if (bit < ref_value.size() && bit < value.size() && ref_value[bit] == value[bit]) continue;
+              K::bit_text(id, ref_value, bit, self.m_true_string, self.m_false_string, &ref_text);
+              K::bit_text(id, value, bit, self.m_true_string, self.m_false_string, &text);
+              if (debug) {
+                trace("DIFFERENCE FOUND a=%u b=%u %s, av=%s bv=%s", ref->get_id(), other->get_id(), user_name.c_str(),
+                      ref_text.c_str(), text.c_str());
+              }
+              self.param_error_msg(ref, other, user_name.c_str(), ref_text.c_str(), text.c_str(), error, info, msgr);
+            }
+            ref_text.clear();
+            continue;
+          }
+        }
         fill_ref();
         fill();
         if (user_name.empty()) user_name = platform::cga_id_to_user_name(K::kind, id);

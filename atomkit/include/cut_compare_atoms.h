@@ -258,6 +258,9 @@ bool cut_compare_print_trace(const char* format, const char* a);
 bool cut_compare_print_trace(const char* format, const char* a, const char* b);
 bool cut_compare_print_trace(const char* format, const char* a, int b);
 bool cut_compare_print_trace(const char* format, const char* a, const char* b, int c);
+// The text of a trace line with three texts and a number ("     %s = %s = %s at index %d" for the
+// bits of a flag set); a format that does not fit its arguments gives the formatter's account.
+std::string cut_compare_format_trace(const char* format, const char* a, const char* b, const char* c, int d);
 
 // Value texts of the comparison messages.
 void bool_value_text(std::string* str, bool value);

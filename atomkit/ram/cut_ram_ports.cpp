@@ -468,17 +468,28 @@ CDB_ATOM_ITERM* create_iterm_from_input_if_necessary(CDB_ATOM_NODE* atom, DB_INP
   CUT_RAM_CHECK_TEXT(static_cast<unsigned>(new_type) < dsym_get_max_enum<DB_INPUT_PORT_TYPE>(),
                      "cut_create_iterm_from_input_if_necessary() is called with invalid port type");
   if (CDB_ATOM_ITERM* existing = atom->get_input_term_by_type(new_type, 0)) return existing;
-  // Atoms have a fixed set of input slots; a free one takes the new input.
+  // A free slot of the atom takes the new input; an atom without one grows a term.
   CDB_ATOM_ITERM* new_iterm = nullptr;
   for (unsigned s = 0; s < atom->iterm_slot_count() && new_iterm == nullptr; ++s) {
     if (atom->iterm_slot(s)->is_empty_slot()) new_iterm = atom->iterm_slot(s);
   }
+  if (new_iterm == nullptr) new_iterm = atom->create_iterm(new_type, 0);
   CUT_RAM_CHECK(new_iterm != 0);
   new_iterm->set_port_type(new_type, 0);
+  // The new input starts as a copy of the source input's settings; the usage as the source's port
+  // stays with the source.
   const CDB_ATOM_ITERM* source = atom->get_input_term_by_type(source_type, 0);
   if (connected(source)) {
     new_iterm->set_inverted(source->is_inverted());
     new_iterm->set_global(source->is_global());
+    new_iterm->set_global_type(source->get_global_type());
+    new_iterm->set_virtual(source->is_virtual());
+    new_iterm->set_special_for_assembler(source->is_special_for_assembler());
+    new_iterm->clear_usage();
+    for (DB_INPUT_PORT_TYPE usage : source->get_usages()) {
+      if (usage != source_type && usage != new_type) new_iterm->set_usage(usage);
+    }
+    for (const auto& [chain, index] : source->get_delay_chains()) new_iterm->set_delay_chain(chain, index);
   }
   return new_iterm;
 }

@@ -176,6 +176,24 @@ bool write_flags(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const CDB_RAM_FLAG_
   return i != nullptr && i->set_flag_words(atom, id, flags.words().data(), k_cdb_ram_flag_count);
 }
 
+// The port's set as read_port_flags gives it; an atom whose type takes a set but that holds none
+// yet has the empty set (the port's own set when the type takes it, else the common set). False
+// only for a type that takes neither.
+bool read_port_flags_or_empty(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_SET* out,
+                              CGA_FLAG_DATA_ENUM* source) {
+  if (read_port_flags(atom, port, out, source)) return true;
+  if (atom == nullptr) return false;
+  const CDB_ATOM_TYPE type = atom->get_atom_type();
+  for (CGA_FLAG_DATA_ENUM id : {port_flags_id(port), CGA_FLAG_RAM_FLAGS}) {
+    if (platform::cga_is_defined(type, platform::CGA_KIND_FLAG, id)) {
+      *out = CDB_RAM_FLAG_SET();
+      *source = id;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Reads the port's set (else the common one), changes it and writes it back where it came from.
 template <class EDIT>
 void edit_flags(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, EDIT edit) {
@@ -186,18 +204,7 @@ void edit_flags(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, EDIT edit) {
   }
   CDB_RAM_FLAG_SET flags;
   CGA_FLAG_DATA_ENUM source = CGA_FLAG_RAM_FLAGS;
-  bool ok = read_port_flags(atom, port, &flags, &source);
-  if (!ok && atom != nullptr) {
-    // An atom whose family has the flags but that holds none yet starts from the empty set.
-    const CDB_ATOM_TYPE type = atom->get_atom_type();
-    if (platform::cga_is_defined(type, platform::CGA_KIND_FLAG, port_flags_id(port))) {
-      source = port_flags_id(port);
-      ok = true;
-    } else if (platform::cga_is_defined(type, platform::CGA_KIND_FLAG, CGA_FLAG_RAM_FLAGS)) {
-      source = CGA_FLAG_RAM_FLAGS;
-      ok = true;
-    }
-  }
+  bool ok = read_port_flags_or_empty(atom, port, &flags, &source);
   ok = ok && (edit(flags), write_flags(atom, source, flags));
   CUT_RAM_CHECK(ok == true);
 }
@@ -390,7 +397,7 @@ void CUT_RAM_UTIL::set_user_parameters(CDB_ATOM_NODE& atom, HDB_INSTANCE_NAME* l
 CDB_RAM_FLAG_SET CUT_RAM_UTIL::get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
   CDB_RAM_FLAG_SET flags;
   CGA_FLAG_DATA_ENUM source = CGA_FLAG_RAM_FLAGS;
-  if (!read_port_flags(atom, port, &flags, &source)) CUT_RAM_FAIL(k_unsupported);
+  if (!read_port_flags_or_empty(atom, port, &flags, &source)) CUT_RAM_FAIL(k_unsupported);
   return flags;
 }
 

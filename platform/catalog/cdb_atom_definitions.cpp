@@ -75,6 +75,12 @@ CDB_ATOM_DEFINITIONS::CDB_ATOM_DEFINITIONS() : m_state(std::make_unique<STATE>()
       wysiwyg = row.value;
       state.atom_type_of_static_wysiwyg[row.value] = row.value;
     }
+    // A type above the static range may have a primitive of the catalogue's own.
+    for (size_t i = 0; i < std::size(platform::k_wys_type_primitives); ++i) {
+      if (static_cast<int>(platform::k_wys_type_primitives[i].atom_type) == row.value) {
+        wysiwyg = platform::WYS_STATIC_PRIMITIVE_COUNT + static_cast<int>(i);
+      }
+    }
     state.statics.emplace_back(static_cast<CDB_ATOM_TYPE>(row.value), row.name,
                                platform::cat_strip_affixes(row.name, {"CDB_ATOM_"}, "_ENUM"), row.element,
                                row.basic, row.kinds, wysiwyg, false);

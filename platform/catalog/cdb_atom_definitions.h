@@ -12,8 +12,9 @@
 //   WYSIWYG mapping: a static atom type v below 388 is the atom type of static primitive v when
 //   both occupy the same device element (the generic element counting as one element), as the
 //   numbering of the catalogue does throughout (9 and 45 are logic cells both as atom types and as
-//   primitives). Other static atom types (the blackbox, the generic PLL, the types above 387) have
-//   no primitive. A dynamic atom type has its dynamic primitive.
+//   primitives). A type above 387 with a row in wys_type_primitives.def has that primitive. Other
+//   static atom types (the blackbox, the generic PLL, the other types above 387) have no primitive.
+//   A dynamic atom type has its dynamic primitive.
 //
 // Invariants
 //   - definitions are never removed or changed; pointers to them stay valid for the life of the

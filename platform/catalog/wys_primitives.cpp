@@ -78,11 +78,43 @@ struct DYNAMIC_PRIMITIVE {
   CDB_ATOM_TYPE atom_type;
 };
 
+// The port maps of the catalogue's primitives of fixed atom types, by row.
+constexpr PORT_MAP_ID k_type_primitive_maps[] = {
+#define WYS_TYPE_PRIMITIVE(atom_type, name, port_map) WYS_MAP_##port_map,
+#include "platform/catalog/wys_type_primitives.def"
+#undef WYS_TYPE_PRIMITIVE
+};
+
 struct DYNAMIC_TABLES {
   std::mutex registration_mutex;  // one registration at a time
   mutable std::shared_mutex names_mutex;
   std::unordered_map<std::string, int> by_name;
   platform::CAT_APPEND_ONLY<DYNAMIC_PRIMITIVE> entries{platform::WYS_DYNAMIC_CAPACITY};
+
+  // The catalogue's primitives of fixed atom types come first, bound to their atom types; their
+  // definitions say what the atom type's row says, so that registering one again by its own
+  // definition gives its value.
+  DYNAMIC_TABLES() {
+    const CDB_ATOM_DEFINITIONS* definitions = CDB_ATOM_DEFINITIONS::get_instance();
+    for (size_t i = 0; i < std::size(platform::k_wys_type_primitives); ++i) {
+      const platform::WYS_TYPE_PRIMITIVE_ROW& row = platform::k_wys_type_primitives[i];
+      const CDB_ATOM_DEFINITION* def = definitions->get_definition(row.atom_type);
+      KORVAN_ASSERT_MODULE(def != nullptr, "CAT");
+      auto entry = std::make_unique<DYNAMIC_PRIMITIVE>();
+      entry->definition.name = row.name;
+      entry->definition.element = def->get_dev_element();
+      entry->definition.basic_type = def->get_basic_type();
+      entry->definition.kinds = def->get_kinds();
+      entry->ports = statics().maps[k_type_primitive_maps[i]];
+      for (const CVE_DODIWYG_PORT_MAP& port : entry->ports) {
+        entry->definition.ports.push_back({port.name, port.port_type, port.width, port.direction});
+      }
+      entry->atom_type = row.atom_type;
+      const bool named = by_name.emplace(row.name, platform::WYS_STATIC_PRIMITIVE_COUNT + static_cast<int>(i)).second;
+      const bool pushed = entries.push(std::move(entry));
+      KORVAN_ASSERT_MODULE(named && pushed, "CAT");
+    }
+  }
 };
 DYNAMIC_TABLES& dynamics() {
   static DYNAMIC_TABLES tables;

@@ -7,7 +7,9 @@
 //   eight entries occupy the generic element) and possibly a port map. Dynamic primitives get the
 //   values 388, 389, ... in registration order; each comes with a purely dynamic atom type (see
 //   cdb_atom_definitions.h) whose definition names its device element, which is resolved at every
-//   lookup. dsym_get_max_cve_dodiwyg_type() is 388 plus the number of dynamic primitives.
+//   lookup. dsym_get_max_cve_dodiwyg_type() is 388 plus the number of dynamic primitives. The first
+//   dynamic values belong to the catalogue's primitives of fixed atom types above the static range
+//   (wys_type_primitives.def): present from the start, each standing for its fixed atom type.
 //
 //   Port maps: get_input_port_map_value(type, port, impl) is the entry of one port, whose first
 //   member is the port's name in the primitive; a width above 1 means a bus. Maps do not depend on
@@ -67,6 +69,18 @@ namespace platform {
 
 // Number of static primitives.
 inline constexpr int WYS_STATIC_PRIMITIVE_COUNT = 388;
+
+// Primitives of fixed atom types above the static range (wys_type_primitives.def): row i is
+// primitive WYS_STATIC_PRIMITIVE_COUNT + i, the first of the values past the static ones.
+struct WYS_TYPE_PRIMITIVE_ROW {
+  CDB_ATOM_TYPE atom_type;
+  const char* name;
+};
+inline constexpr WYS_TYPE_PRIMITIVE_ROW k_wys_type_primitives[] = {
+#define WYS_TYPE_PRIMITIVE(atom_type, name, port_map) {atom_type, name},
+#include "platform/catalog/wys_type_primitives.def"
+#undef WYS_TYPE_PRIMITIVE
+};
 // Most dynamic primitives a process can register: their values stay below 32768, as callers read
 // WYSIWYG types as signed 16-bit values.
 inline constexpr unsigned WYS_DYNAMIC_CAPACITY = 32768 - WYS_STATIC_PRIMITIVE_COUNT;

@@ -1,6 +1,7 @@
 // Atom netlists, atoms and terminals: creation, connections, hierarchy and removal.
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_instance_names.h"
+#include "platform/netlist/cdb_atom_added_iterms.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +24,7 @@ namespace platform {
 // coordinates. Kept apart so that the common atom stays small.
 struct CDB_ATOM_EXTENSION {
   std::vector<CDB_ATOM_OTERM*> extra_oterms;                        // arena memory, owned by the id space
+  std::vector<CDB_ATOM_ITERM*> added_iterms;                        // terms of CDB_ADDED_ITERM records, likewise
   std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
@@ -130,8 +132,9 @@ namespace {
 constexpr int kGenericPrimitive = 387;
 
 unsigned iterm_slot_of(const CDB_ATOM_ITERM* term) {
+  if (term->is_added_later()) return platform::cdb_added_iterm_slot(term);
   const CDB_ATOM_NODE* atom = term->get_my_node();
-  return static_cast<unsigned>(atom->iterm_slot_count() - (reinterpret_cast<const CDB_ATOM_ITERM*>(atom) - term));
+  return static_cast<unsigned>(atom->base_iterm_slot_count() - (reinterpret_cast<const CDB_ATOM_ITERM*>(atom) - term));
 }
 
 unsigned oterm_slot_of(const CDB_ATOM_OTERM* term) {
@@ -469,6 +472,11 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, u
   for (unsigned slot = 0; slot < m_iterm_count; ++slot) {
     if (terms[slot].m_port == static_cast<uint16_t>(port) && terms[slot].m_index == index) return terms + slot;
   }
+  if (m_state & kStateAddedIterms) {
+    for (CDB_ATOM_ITERM* term : m_ext->added_iterms) {
+      if (term->m_port == static_cast<uint16_t>(port) && term->m_index == index) return term;
+    }
+  }
   return nullptr;
 }
 
@@ -501,6 +509,30 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned s
   return term;
 }
 
+CDB_ATOM_ITERM* CDB_ATOM_NODE::create_iterm(DB_INPUT_PORT_TYPE port, unsigned short index) {
+  const unsigned slot = iterm_slot_count();
+  KORVAN_ASSERT_MODULE(slot + 1 < 0xFFFF, "CDB");  // slots stay 16-bit numbers, as in the block
+  auto* record = new (m_netlist->m_ids->arena.allocate(sizeof(platform::CDB_ADDED_ITERM))) platform::CDB_ADDED_ITERM();
+  record->owner = this;
+  record->slot = slot;
+  record->term.set_port_type(port, index);
+  ensure_extension().added_iterms.push_back(&record->term);
+  m_state |= kStateAddedIterms;
+  // A blackbox's inputs each have their port inside the child netlist.
+  if (CDB_ATOM_BLACKBOX* box = cast_to_blackbox(); box != nullptr && box->get_child_netlist() != nullptr) {
+    m_netlist->add_input_boundary(box, slot);
+  }
+  m_netlist->touch();
+  return &record->term;
+}
+
+unsigned CDB_ATOM_NODE::added_iterm_count() const { return m_ext ? static_cast<unsigned>(m_ext->added_iterms.size()) : 0u; }
+
+CDB_ATOM_ITERM* CDB_ATOM_NODE::added_iterm(unsigned slot) const {
+  KORVAN_ASSERT_MODULE(slot >= m_iterm_count && slot - m_iterm_count < added_iterm_count(), "CDB");
+  return m_ext->added_iterms[slot - m_iterm_count];
+}
+
 bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS_ENUM bit) const {
   return bit >= 0 && bit < CDB_ATOM_BITS_COUNT && ((m_bits >> bit) & 1u);
 }
@@ -528,7 +560,7 @@ void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
 
 void CDB_ATOM_NODE::set_power_up_level(int level) {
   KORVAN_ASSERT_MODULE(level >= 0 && level <= 7, "CDB");
-  m_state = static_cast<uint8_t>((m_state & kStateVirtual) | (level << 1));
+  m_state = static_cast<uint8_t>((m_state & ~0x0Eu) | (level << 1));
 }
 
 bool CDB_ATOM_NODE::is_modifiable() const { return m_netlist->is_modifiable(); }
@@ -700,17 +732,7 @@ CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box,
   box->m_child = child;
   box->m_input_boundaries.assign(box->iterm_slot_count(), nullptr);
   box->m_output_boundaries.assign(box->oterm_slot_count(), nullptr);
-  for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) {
-    const CDB_ATOM_ITERM* outer = box->iterm_slot(slot);
-    if (outer->is_empty_slot()) continue;
-    auto* port = child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
-        CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|in" + std::to_string(slot), {},
-        {{static_cast<DB_OUTPUT_PORT_TYPE>(outer->get_port_type()), outer->get_index()}});
-    port->m_box = box;
-    port->m_box_slot = slot;
-    port->m_direction = CDB_BOUNDARY_INPUT;
-    box->m_input_boundaries[slot] = port;
-  }
+  for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) add_input_boundary(box, slot);
   for (unsigned slot = 0; slot < box->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* outer = box->oterm_slot(slot);
     if (outer->is_empty_slot()) continue;
@@ -723,6 +745,28 @@ CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box,
     box->m_output_boundaries[slot] = port;
   }
   return child;
+}
+
+void CDB_ATOM_NETLIST::add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot) {
+  const CDB_ATOM_ITERM* outer = box->iterm_slot(slot);
+  if (outer->is_empty_slot()) return;
+  auto* port = box->m_child->allocate_atom<CDB_ATOM_BOUNDARY_PORT>(
+      CDB_ATOM_BOUNDARY_PORT_ENUM, box->get_name() + "|in" + std::to_string(slot), {},
+      {{static_cast<DB_OUTPUT_PORT_TYPE>(outer->get_port_type()), outer->get_index()}});
+  port->m_box = box;
+  port->m_box_slot = slot;
+  port->m_direction = CDB_BOUNDARY_INPUT;
+  if (box->m_input_boundaries.size() <= slot) box->m_input_boundaries.resize(slot + 1, nullptr);
+  box->m_input_boundaries[slot] = port;
+  // Input ports lead the child's atoms in slot order: a port made after the others moves up to the
+  // last of them (a no-op while the child is being made).
+  node_list& nodes = box->m_child->m_nodes;
+  const auto last = nodes.end() - 1;
+  const auto first_other = std::find_if(nodes.begin(), last, [](const CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_BOUNDARY_PORT* other = atom->cast_to_boundary_port();
+    return other == nullptr || other->get_direction() != CDB_BOUNDARY_INPUT;
+  });
+  std::rotate(first_other, last, nodes.end());
 }
 
 void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {

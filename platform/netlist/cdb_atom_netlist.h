@@ -171,6 +171,8 @@ class CDB_ATOM_NETLIST {
   void register_atom(CDB_ATOM_NODE* atom);
   // Memory of the id space's arena, kept until the id space goes (8-byte aligned, not zeroed).
   void* arena_allocate(size_t bytes);
+  // The child's boundary port of a blackbox input slot (none for an empty slot).
+  void add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot);
   void unlink_terms(CDB_ATOM_NODE* atom);
   void free_atom(CDB_ATOM_NODE* atom);
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);

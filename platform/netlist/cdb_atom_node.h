@@ -15,8 +15,9 @@
 // Storage
 //   An atom and its terms are one block of the netlist's arena: the input terms directly before the
 //   atom object, the output terms directly after it. An input term finds its atom by its distance
-//   in the block, so it carries no owner pointer (32 bytes a term). Slots may be empty; the slot
-//   count is fixed when the atom is made. Output terms added later live in the atom's extension.
+//   in the block, so it carries no owner pointer (32 bytes a term). Slots may be empty. Terms added
+//   later follow the block's slots: output terms in the atom's extension, input terms each in a
+//   record of its own that names its atom and slot (cdb_atom_added_iterms.h).
 //
 // Invariants
 //   - term->get_my_node() is the atom whose slot holds the term;
@@ -43,6 +44,7 @@ class CDB_ATOM_BOUNDARY_PORT;
 class CDB_ATOM_DYNAMIC;
 class HDB_INSTANCE_NAME;
 class CDB_ATOM_OTERM;
+class CDB_ATOM_ITERM;
 class HDB_LOCATION_OPTION;
 class MEM_SEGMENT;
 class CDB_ATOM_VISITOR;
@@ -60,6 +62,8 @@ struct CGA_ATOM_ATTRS_DELETER {
 struct CDB_ATOM_EXTENSION_DELETER {
   void operator()(CDB_ATOM_EXTENSION* ext) const;
 };
+// The atom of an input term added after its atom was made (cdb_atom_added_iterms.h).
+CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
 }  // namespace platform
 
 // The name of an atom or an output term: a view of text that the netlist's id space keeps (in its
@@ -159,6 +163,8 @@ class CDB_ATOM_ITERM {
   bool has_delay_chain() const { return m_flags & kHasDelayChain; }
 
   bool is_empty_slot() const { return m_port == kEmptyPort; }
+  // A term added after its atom was made lives outside the atom's block (CDB_ATOM_NODE::create_iterm).
+  bool is_added_later() const { return m_distance == 0; }
 
  private:
   friend class CDB_ATOM_NODE;
@@ -184,7 +190,7 @@ class CDB_ATOM_ITERM {
   CDB_ATOM_ITERM* m_prev = nullptr;
   uint16_t m_port = kEmptyPort;
   uint16_t m_index = 0;
-  uint16_t m_distance = 0;  // slots from this term to the atom that follows the input-term array
+  uint16_t m_distance = 0;  // slots from this term to the atom that follows the input-term array; 0: added later
   uint8_t m_flags = 0;
   uint8_t m_extra = 0;  // low 5 bits: global type
 };
@@ -355,11 +361,17 @@ class CDB_ATOM_NODE {
   virtual void accept(CDB_ATOM_VISITOR& visitor);
 
   // Terminals. Slots may be empty; the lookups return null for an absent term.
-  unsigned iterm_slot_count() const { return m_iterm_count; }
+  unsigned iterm_slot_count() const {
+    return (m_state & kStateAddedIterms) ? m_iterm_count + added_iterm_count() : m_iterm_count;
+  }
+  // Input slots made with the atom; those added later by create_iterm follow them.
+  unsigned base_iterm_slot_count() const { return m_iterm_count; }
   unsigned oterm_slot_count() const;
   // Output slots made with the atom; those added later by create_oterm follow them.
   unsigned base_oterm_slot_count() const { return m_oterm_count; }
-  CDB_ATOM_ITERM* iterm_slot(unsigned slot) { return iterm_array() + slot; }
+  CDB_ATOM_ITERM* iterm_slot(unsigned slot) {
+    return slot < m_iterm_count || !(m_state & kStateAddedIterms) ? iterm_array() + slot : added_iterm(slot);
+  }
   const CDB_ATOM_ITERM* iterm_slot(unsigned slot) const { return const_cast<CDB_ATOM_NODE*>(this)->iterm_slot(slot); }
   CDB_ATOM_OTERM* oterm_slot(unsigned slot);
   const CDB_ATOM_OTERM* oterm_slot(unsigned slot) const { return const_cast<CDB_ATOM_NODE*>(this)->oterm_slot(slot); }
@@ -369,6 +381,9 @@ class CDB_ATOM_NODE {
   virtual CDB_ATOM_OTERM* get_preferred_oterm() const;
   bool implements(DB_OUTPUT_PORT_TYPE port) const { return get_output_term_by_type(port, 0) != nullptr; }
   bool implements(DB_INPUT_PORT_TYPE port) const { return get_input_term_by_type(port, 0) != nullptr; }
+  // Adds an input term after creation, in the slot after the last one. It is found, walked and
+  // saved like the others; a snapshot loads it back into the atom's block.
+  CDB_ATOM_ITERM* create_iterm(DB_INPUT_PORT_TYPE port, unsigned short index);
   // Adds an output term after creation (kept in the atom's extension).
   CDB_ATOM_OTERM* create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index);
   // The two-step form of create_oterm (cdb_atom_services.cpp): the term is made in the netlist's
@@ -416,7 +431,7 @@ class CDB_ATOM_NODE {
   bool is_virtual() const { return m_state & kStateVirtual; }
   void set_virtual(bool on) { m_state = on ? (m_state | kStateVirtual) : (m_state & ~kStateVirtual); }
   // The power-up level, 0..7.
-  int get_power_up_level() const { return m_state >> 1; }
+  int get_power_up_level() const { return (m_state >> 1) & 7; }
   void set_power_up_level(int level);
   bool is_modifiable() const;
 
@@ -444,6 +459,9 @@ class CDB_ATOM_NODE {
   }
   platform::CDB_ATOM_EXTENSION& ensure_extension();
   platform::CDB_ATOM_EXTENSION* extension() const { return m_ext.get(); }
+  // Input terms added after creation: their number, and the one of a slot at or past the base ones.
+  unsigned added_iterm_count() const;
+  CDB_ATOM_ITERM* added_iterm(unsigned slot) const;
 
  private:
   CDB_ATOM_NETLIST* m_netlist;
@@ -459,8 +477,9 @@ class CDB_ATOM_NODE {
   uint16_t m_oterm_count;
   int16_t m_location_element = 0;
   uint8_t m_flag_byte = 0;
-  uint8_t m_state = 0;  // bit 0: virtual; bits 1..3: power-up level
+  uint8_t m_state = 0;  // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later
   static constexpr uint8_t kStateVirtual = 1;
+  static constexpr uint8_t kStateAddedIterms = 1 << 4;
 };
 static_assert(sizeof(CDB_ATOM_NODE) == 64, "the atom header stays within one cache line");
 
@@ -577,5 +596,6 @@ inline const CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() const {
 }
 
 inline CDB_ATOM_NODE* CDB_ATOM_ITERM::get_my_node() const {
+  if (m_distance == 0) [[unlikely]] return platform::cdb_added_iterm_owner(this);
   return reinterpret_cast<CDB_ATOM_NODE*>(const_cast<CDB_ATOM_ITERM*>(this) + m_distance);
 }

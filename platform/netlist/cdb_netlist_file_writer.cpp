@@ -22,6 +22,7 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_common.h"
 
@@ -451,10 +452,12 @@ class NETLIST_WRITER {
 
   // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
   // lie directly before the atom).
+  // A term added after its atom was made is told by its slot, marked with k_added_slot.
   struct SINK {
     const CDB_ATOM_NODE* owner;
     uint32_t from_end;
   };
+  static constexpr uint32_t k_added_slot = uint32_t{1} << 31;
 
   // Gathers the fan-out entries of the next output terms with a fan-out, a batch of at most
   // 2 * k_batch entries; lists longer than k_batch are left to long_fanout. Fan-out lists are linked
@@ -554,6 +557,7 @@ class NETLIST_WRITER {
   static SINK sink_of(const CDB_ATOM_ITERM* sink) {
     const CDB_ATOM_NODE* owner = sink->get_my_node();
     prefetch(owner);
+    if (sink->is_added_later()) return {owner, k_added_slot | platform::cdb_added_iterm_slot(sink)};
     return {owner, static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
   }
 
@@ -567,7 +571,9 @@ class NETLIST_WRITER {
           prefetch(&m_file_ids[id]);
       }
       const SINK& sink = sinks[i];
-      out[i] = (uint64_t{file_id(sink.owner)} << 16) | (sink.owner->iterm_slot_count() - sink.from_end);
+      const uint32_t slot = (sink.from_end & k_added_slot) ? sink.from_end & ~k_added_slot
+                                                           : sink.owner->base_iterm_slot_count() - sink.from_end;
+      out[i] = (uint64_t{file_id(sink.owner)} << 16) | slot;
     }
   }
 
@@ -718,8 +724,7 @@ class NETLIST_WRITER {
     }
     if (const unsigned count = atom.iterm_slot_count(); count != 0) {
       m_out.lit(",\"in\":[");
-      const CDB_ATOM_ITERM* terms = atom.iterm_slot(0);
-      for (unsigned slot = 0; slot < count; ++slot) iterm(terms[slot], slot != 0);
+      for (unsigned slot = 0; slot < count; ++slot) iterm(*atom.iterm_slot(slot), slot != 0);
       m_out.ch(']');
     }
     const unsigned base = atom.base_oterm_slot_count();

@@ -8,6 +8,8 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "tests/support/internal_errors.h"
+#include "platform/netlist/cga_store.h"
 
 namespace cut_compare_test {
 namespace {
@@ -30,8 +32,6 @@ std::vector<KIND_CASE> kind_cases() {
       {"enum", [](auto* c, auto* a, int v) { c->set_enum_data(a, CGA_ENUM_CLOCK_TYPE, v ? 4 : 3); }, "clock_type", "3", "4"},
       {"enum_vec", [](auto* c, auto* a, int v) { c->set_enum_vec(a, CGA_ENUM_VEC_DATA_ENUM(1), v ? std::vector<int>{1, 3} : std::vector<int>{1, 2}); },
        "CGA_ENUM_VEC_DATA_1", "1 2", "1 3"},
-      {"flag", [](auto* c, auto* a, int v) { c->set_flag_data(a, CGA_FLAG_DATA_ENUM(2), v ? std::vector<bool>{0, 1} : std::vector<bool>{1, 0}); },
-       "ram_port_b_flags", "reg_input", "rom"},
       {"flag_vec", [](auto* c, auto* a, int v) { c->set_flag_vec(a, CGA_FLAG_VEC_DATA_ENUM(1), v ? std::vector<std::vector<bool>>{{1}, {1}} : std::vector<std::vector<bool>>{{1}, {0}}); },
        "CGA_FLAG_VEC_DATA_1", "\ntrue \nfalse ", "\ntrue \ntrue "},
       {"hdbid", [](auto* c, auto* a, int v) { c->set_hdbid_data(a, CGA_HDBID_DATA_ENUM(2), v ? 9u : 4u); }, "CGA_HDBID_DATA_2", "4", "9"},
@@ -93,6 +93,49 @@ TEST_F(COMPARE_TEST, EveryDataKindReportsEqualDifferentAndMissingValues) {
     EXPECT_FALSE(only_later.result);
     EXPECT_EQ(only_later.lines, (std::vector<std::string>{param_error(k.name), param_info(c, "(no value)"),
                                                            param_info(a, k.first_text)}));
+  }
+}
+
+// Two flag sets are reported bit by bit: the parameter's one error, the reference's info with the
+// first differing bit, then one info per differing bit of each compared atom ("name = " and the
+// state; no state for a bit past the end of a set). A set that one atom lacks is one difference.
+TEST_F(COMPARE_TEST, FlagSetsAreReportedBitByBit) {
+  const CUT_COMPARE_ATOMS cmp;
+  const auto flag_id = CGA_FLAG_DATA_ENUM(2);
+  const std::string name = "ram_port_b_flags";
+  struct CASE {
+    const char* what;
+    std::vector<std::vector<bool>> sets;  // per atom; an atom without an entry lacks the set
+    std::vector<std::pair<int, std::string>> infos;  // (atom, text); none: equal
+  };
+  const std::vector<CASE> cases = {
+      {"equal", {{true, false}, {true, false}}, {}},
+      {"two bits differ", {{true, false, false, true}, {false, false, true, true}},
+       {{0, "reg_input = true"}, {1, "reg_input = false"}, {1, "input_clock1 = true"}}},
+      {"the compared set has one bit more", {{true, false, true}, {true, false, true, true}},
+       {{0, "dual_port = "}, {1, "dual_port = true"}}},
+      {"the reference has one bit more", {{true, true}, {true}}, {{0, "rom = true"}, {1, "rom = "}}},
+      {"three atoms", {{true, false}, {false, false}, {true, true}},
+       {{0, "reg_input = true"}, {1, "reg_input = false"}, {2, "rom = true"}}},
+      {"the compared atom lacks the set", {{true, false, true}, {}}, {{0, "reg_input input_clock1"}, {1, "(no value)"}}},
+      {"only the compared atom holds it", {{}, {false}}, {{0, "(no value)"}, {1, "(none)"}}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const std::vector<bool>& set : c.sets) {
+      atoms.push_back(m_b.lut("f" + std::to_string(n++), 2));
+      if (!set.empty()) cga()->set_flag_data(atoms.back(), flag_id, set);
+    }
+    RUN r = run(cmp, atoms);
+    EXPECT_EQ(r.result, c.infos.empty());
+    EXPECT_EQ(quiet(cmp, atoms), c.infos.empty());
+    std::vector<std::string> expected;
+    if (!c.infos.empty()) expected.push_back(param_error(name));
+    for (const auto& [atom, text] : c.infos) expected.push_back(param_info(atoms[atom], text));
+    EXPECT_EQ(r.lines, expected);
+    EXPECT_EQ(r.queued, c.infos.empty() ? 0u : 1u);
   }
 }
 
@@ -283,17 +326,13 @@ TEST_F(COMPARE_TEST, StrictCheckTurnsABadListIntoAnInternalError) {
   CDB_ATOM_NODE* a = m_b.lut("a", 2);
   std::vector<CDB_ATOM_NODE*> one = {a};
   std::vector<CDB_ATOM_NODE*> with_null = {a, nullptr};
-  try {
-    strict.are_atoms_equivalent(one, CUT_COMPARE_CHECK_ALL, nullptr);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "atom_node_vec.size() > 1");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { strict.are_atoms_equivalent(one, CUT_COMPARE_CHECK_ALL, nullptr); })) {
+    EXPECT_EQ(e->text(), "atom_node_vec.size() > 1");
   }
-  try {
-    strict.are_atoms_equivalent(with_null, CUT_COMPARE_CHECK_ALL, nullptr);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "result");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { strict.are_atoms_equivalent(with_null, CUT_COMPARE_CHECK_ALL, nullptr); })) {
+    EXPECT_EQ(e->text(), "result");
   }
 }
 
@@ -330,6 +369,44 @@ TEST_F(COMPARE_TEST, TraceLinesShowTheComparedValuesAndThePercentSignsInThem) {
                                              "       " + pb + " = 1", "are_strings_equivalent: CGA_STRING_DATA_9",
                                              "     " + pa + " = x%sy", "     " + pb + " = x%sy"}));
   platform::msg_debug_enable("CUT", 0);
+}
+
+TEST_F(COMPARE_TEST, FlagTracesListEveryBitOfEverySet) {
+  CUT_COMPARE_ATOMS cmp;
+  cmp.set_debug_mode(true);
+  platform::msg_debug_enable("CUT", 2);
+  CDB_ATOM_NODE* a = m_b.lut("a", 2);
+  CDB_ATOM_NODE* b = m_b.lut("b", 2);
+  cga()->set_flag_data(a, CGA_FLAG_DATA_ENUM(2), {true, false});
+  cga()->set_flag_data(b, CGA_FLAG_DATA_ENUM(2), {true, true});
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(quiet(cmp, {a, b}, CUT_COMPARE_CHECK_PARAMETERS));
+  std::vector<std::string> texts;
+  for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+  const std::string pa = a->get_string_hpath();
+  const std::string pb = b->get_string_hpath();
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "are_flags_equivalent: " + platform::cga_id_to_debug_name(platform::CGA_KIND_FLAG, 2),
+                       "     " + pa + " = CDB_RAM_REG_INPUT = true at index 0",
+                       "     " + pa + " = CDB_RAM_ROM = false at index 1",
+                       "     " + pb + " = CDB_RAM_REG_INPUT = true at index 0",
+                       "     " + pb + " = CDB_RAM_ROM = true at index 1",
+                       "DIFFERENCE FOUND a=" + std::to_string(a->get_id()) + " b=" + std::to_string(b->get_id()) +
+                           " ram_port_b_flags, av=rom = false bv=rom = true",
+                   }));
+  platform::msg_debug_enable("CUT", 0);
+}
+
+TEST(COMPARE_TRACE_TEXT, ThreeTextsAndANumber) {
+  EXPECT_EQ(cut_compare_format_trace("     %s = %s = %s at index %d", "top|a", "CDB_RAM_ROM", "true", 7),
+            "     top|a = CDB_RAM_ROM = true at index 7");
+  // A percent sign in a text is printed as it stands.
+  EXPECT_EQ(cut_compare_format_trace("%s|%s|%s|%d", "50%d", "%s", "", -1), "50%d|%s||-1");
+  // A format that does not fit its arguments gives the account of the failure, never a crash.
+  EXPECT_EQ(cut_compare_format_trace("%s %s %s %d %d", "x", "y", "z", 3),
+            "ERROR: args not compatible with format string\nformat: %s %s %s %d %d\narg[0]: x\narg[1]: y\n"
+            "arg[2]: z\narg[3]: 3\n");
+  EXPECT_EQ(cut_compare_format_trace("%s %s %s %d", nullptr, "b", nullptr, 0), "(null) b (null) 0");
 }
 
 TEST_F(COMPARE_TEST, IntegerVectorTracesListTheirSizeAndElements) {
@@ -374,11 +451,8 @@ TEST(COMPARE_VALUE_TEXTS, TextsOfTheVectorKinds) {
   EXPECT_EQ(s, "\ntrue \n");
   bool_value_text(&s, false);
   EXPECT_EQ(s, "false");
-  try {
-    bool_value_text(nullptr, true);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "str");
+  if (const auto e = platform::test::internal_error_of([&] { bool_value_text(nullptr, true); })) {
+    EXPECT_EQ(e->text(), "str");
   }
 }
 

@@ -6,8 +6,13 @@
 #include "compare_fixture.h"
 #include "cut_velmorav_pll_merge_legality.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace cut_compare_test {
 namespace {
@@ -196,6 +201,60 @@ TEST_F(PLL_TEST, InputClocksOfClockBuffers) {
   EXPECT_EQ(three.lines[3], source_info(w, "gnd"));
 }
 
+// The Dravon clock buffer's ports come from its primitive: the port checks walk its input clock and
+// its enable, and the hook leaves the input clock to the custom check (which compares the PLLs
+// behind the buffers) while an enable driven differently is a port difference.
+TEST_F(PLL_TEST, DravonClockBufferPortsAreComparedThroughItsPrimitive) {
+  const CDB_ATOM_DEFINITION* def = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(CDB_ATOM_DRAVON_CLKBUF_ENUM);
+  ASSERT_TRUE(def != nullptr && def->has_wysiwyg_type());
+  EXPECT_STREQ(WYS_INFO::get_string_name(def->get_wysiwyg_type(), 1), "dravon_clkbuf");
+
+  CDB_ATOM_NODE* p1 = iopll("p1");
+  CDB_ATOM_NODE* p2 = iopll("p2");
+  auto buffer = [&](const std::string& name, CDB_ATOM_NODE* pll) {
+    CDB_ATOM_NODE* buf = m_b.atom(CDB_ATOM_DRAVON_CLKBUF_ENUM, name, {{DB_IN_CLK, 0}, {DB_ENA, 0}}, {{DB_CLOCK_OUT, 0}});
+    EXPECT_EQ(buf->get_wysiwyg_type(), def->get_wysiwyg_type());
+    cga()->set_enum_data(buf, CGA_ENUM_CLOCK_TYPE, CDB_CLKBUF_CLOCK_TYPE_AUTO);
+    m_b.wire(pll, DB_PLL_OUTCLK, buf, DB_IN_CLK);
+    m_b.wire(m_pin, DB_DATA_OUT, buf, DB_ENA);
+    return buf;
+  };
+  CDB_ATOM_NODE* x = buffer("x", p1);
+  CDB_ATOM_NODE* y = buffer("y", p2);
+  // Without the hook the two input clocks are two sources.
+  const CUT_COMPARE_ATOMS plain;
+  RUN base = run(plain, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE);
+  EXPECT_FALSE(base.result);
+  EXPECT_EQ(base.lines, (std::vector<std::string>{"Error (21087): Input port \"inclk\" must be driven by the same source",
+                                                   source_info(x, p1->get_string_hpath()),
+                                                   source_info(y, p2->get_string_hpath())}));
+  // With it the buffers merge: the enable is one source and the PLLs behind them are equivalent.
+  EXPECT_TRUE(run(m_legality, {x, y}).result);
+  EXPECT_TRUE(run(m_legality, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE).lines.empty());
+  m_b.gnd(y, DB_ENA);
+  RUN enable = run(m_legality, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE);
+  EXPECT_FALSE(enable.result);
+  EXPECT_EQ(enable.lines, (std::vector<std::string>{"Error (21087): Input port \"ena\" must be driven by the same source",
+                                                     source_info(x, m_pin->get_string_hpath()), source_info(y, "gnd")}));
+  EXPECT_FALSE(quiet(m_legality, {x, y}));
+
+  // With its switch on, the check writes the type's settings file as it is made: its ports with the
+  // hook's answers.
+  platform::test::SCOPED_TEMP_DIR temp{"korvan_clkbuf_csv"};
+  platform::SCOPED_PROJECT_DIR_PATH project(temp.dir().string());
+  platform::cfg_set_override("velmorav_pll_merge_legality_enable_output_csv", "on");
+  { const CUT_VELMORAV_PLL_MERGE_LEGALITY writes_files; }
+  platform::cfg_clear_override("velmorav_pll_merge_legality_enable_output_csv");
+  std::string text;
+  ASSERT_TRUE(platform::read_file_text(temp.path("merge_legality_dw_clkbuf.csv"), &text));
+  const std::string t = "dravon_clkbuf,CDB_ATOM_DRAVON_CLKBUF_ENUM,";
+  EXPECT_NE(text.find(t + "consistent source,inclk,inclk,true\n" + t + "same source,inclk,inclk,false\n" + t +
+                      "KIC source,inclk,inclk,false\n" + t + "consistent source,ena,ena,true\n" + t +
+                      "same source,ena,ena,true\n" + t + "KIC source,ena,ena,true\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(PLL_TEST, PortHookAndSideClockQueries) {
   EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0,
                                               CUT_COMPARE_CHECK_CONSISTENT_SOURCE));
@@ -205,11 +264,10 @@ TEST_F(PLL_TEST, PortHookAndSideClockQueries) {
                                                CUT_COMPARE_CHECK_PARTITION_SOURCE));
   EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_PELGAR_IOPLL_ENUM, DB_IOPLL_RESET, 0,
                                               CUT_COMPARE_CHECK_SAME_SOURCE));
-  try {
-    m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0, CUT_COMPARE_CHECK_ALL);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "Invalid CUT_COMPARE_CHECK_TYPE");
+  if (const auto e = platform::test::internal_error_of([&] {
+        m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0, CUT_COMPARE_CHECK_ALL);
+      })) {
+    EXPECT_EQ(e->text(), "Invalid CUT_COMPARE_CHECK_TYPE");
   }
   EXPECT_FALSE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_CLKBUF_ENUM, CGA_ENUM_CLOCK_TYPE));
   EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, CGA_ENUM_CLOCK_TYPE));

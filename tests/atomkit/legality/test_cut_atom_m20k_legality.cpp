@@ -16,6 +16,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cga_store.h"
 #include "tests/support/hierarchy_fixtures.h"
 
 namespace {
@@ -485,6 +486,23 @@ TEST_F(M20kLegalityTest, UnknownOperationModeIsAFinding) {
     ASSERT_FALSE(r.texts.empty());
     EXPECT_EQ(r.texts.front(), c.text);
   }
+}
+
+// The EC block has no RAM schema; one that holds no flags at all has no operation mode: a finding
+// of the check, never an internal error.
+TEST_F(M20kLegalityTest, EcBlockWithoutFlagsHasNoMode) {
+  M20K_SPEC spec;
+  spec.type = CDB_ATOM_EC_64_ENUM;
+  const RESULT r = check(spec, DEV_FAMILY_HALVRIN, [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+    for (CGA_FLAG_DATA_ENUM id : {CGA_FLAG_RAM_FLAGS, CGA_FLAG_RAM_PORT_A_FLAGS, CGA_FLAG_RAM_PORT_B_FLAGS})
+      ram->get_attrs()->erase(platform::CGA_KIND_FLAG, id);
+    ASSERT_FALSE(cga_current_interface()->has_flag_data(ram, CGA_FLAG_RAM_PORT_A_FLAGS));
+  });
+  EXPECT_FALSE(r.legal);
+  EXPECT_EQ(r.ids, IDS{k_unsupported});
+  ASSERT_FALSE(r.texts.empty());
+  EXPECT_EQ(r.texts.front(),
+            "RAM Primitive \"ram\" parameter operation_mode value none is no longer supported for the target device.");
 }
 
 TEST_F(M20kLegalityTest, PelgarQuadPortDeviceCheck) {

@@ -76,8 +76,8 @@ TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
        "CUT_RAM_UTIL::set_data_interleave_width_in_bits() does not support target device family"},
       {CDB_ATOM_HALVRIN_M20K_ENUM, "generic set on a per-port atom writes the port's attribute",
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_last_address(a, CDB_RAM_PORT_B, 9); }, ""},
-      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "flags of a family with the common set only",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_ram_mode(a, CDB_RAM_PORT_A); }, kA},
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "flags of a family with the common set only, none held yet",
+       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_ram_mode(a, CDB_RAM_PORT_A); }, ""},
   };
   for (const ROW& row : rows) {
     CDB_ATOM_NODE* atom = ram(row.type, std::string("r_") + std::to_string(&row - rows.data()));
@@ -188,6 +188,38 @@ TEST_F(RamAccessorTest, CommonSetStandsForBothPorts) {
   EXPECT_FALSE(cga_current_interface()->has_flag_data(atom, CGA_FLAG_RAM_PORT_A_FLAGS));
   CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_ROM});  // falls back to the common set
   EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), CDB_RAM_ROM);
+}
+
+// An atom that holds no flags yet reads the empty set when its type takes a flag set: a type with a
+// schema that declares one, or a type without a schema (which takes every attribute), such as the
+// EC block. Only a schema without any flag set makes the family unsupported.
+TEST_F(RamAccessorTest, AtomsWithoutFlagsReadTheEmptySet) {
+  ASSERT_FALSE(platform::cga_has_schema(CDB_ATOM_EC_64_ENUM));
+  const CDB_ATOM_TYPE no_flags = CDB_ATOM_FF_78_ENUM;  // given a schema without flag sets here
+  ASSERT_FALSE(platform::cga_has_schema(no_flags));
+  ASSERT_TRUE(platform::cga_define_ids(no_flags, platform::CGA_KIND_UINT, {CGA_UINT_BYTE_SIZE}));
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    const char* error;
+  };
+  for (const CASE& c : {CASE{CDB_ATOM_EC_64_ENUM, ""}, CASE{CDB_ATOM_HALVRIN_M20K_ENUM, ""},
+                        CASE{CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, ""}, CASE{no_flags, kA}}) {
+    SCOPED_TRACE(cdb_atom_type_name(c.type));
+    CDB_ATOM_NODE* atom = ram(c.type, std::string("bare_") + cdb_atom_type_name(c.type));
+    EXPECT_EQ(internal_error_of([&] {
+                EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A), CDB_RAM_FLAG_SET{});
+                EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B), CDB_RAM_FLAG_SET{});
+                EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), static_cast<CDB_RAM_FLAG_ENUM>(-1));
+                EXPECT_FALSE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ROM));
+                EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), static_cast<CDB_RAM_FLAG_ENUM>(-1));
+              }),
+              c.error);
+    if (c.error[0] != '\0') continue;
+    // Reading left the atom as it was; the first write makes the set.
+    CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_DUAL_PORT);
+    EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom), CDB_RAM_DUAL_PORT);
+  }
+  platform::cga_clear_schema(no_flags);
 }
 
 TEST_F(RamAccessorTest, WriteModesAndReadDuringWrite) {

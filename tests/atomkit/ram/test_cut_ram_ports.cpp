@@ -4,6 +4,7 @@
 
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "test_cut_ram_fixture.h"
 
 namespace {
@@ -181,12 +182,100 @@ TEST_F(RamPortTest, RewiringOfTheVelmoraPasses) {
   EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_CORE_ENA2));
   EXPECT_FALSE(CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_INPUT_ENA0));
   EXPECT_FALSE(cut_rewire_enable_for_vl3_rams(atom));  // a second run changes nothing
+}
 
-  // Without a free slot there is nowhere to make the enable.
-  CDB_ATOM_NODE* full = pelgar("full");
-  flags(full, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS});
-  flags(full, CDB_RAM_PORT_B, {});
-  EXPECT_EQ(internal_error_of([&] { cut_rewire_enable_for_vl4_rams(full); }), "new_iterm != 0");
+// An atom without a free input slot grows the enable it needs; the grown atom saves and loads with
+// the new input where the rewiring put it.
+TEST_F(RamPortTest, RewiringGrowsAFullAtom) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  struct CASE {
+    const char* what;
+    bool vl3;
+    bool wire_enable;  // clock_enable_0 driven and both enables on it; else both enables none
+  };
+  for (const CASE& c : {CASE{"Velmora IV, enable copied", false, true}, CASE{"Velmora III, enable copied", true, true},
+                        CASE{"Velmora IV, no enable: VCC", false, false},
+                        CASE{"Velmora III, no enable: VCC", true, false}}) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* full = pelgar(std::string("full_") + (c.vl3 ? "3" : "4") + (c.wire_enable ? "e" : "n"));
+    const unsigned slots = full->iterm_slot_count();
+    if (c.wire_enable) {
+      flags(full, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA0, CDB_RAM_CORE_ENA0});
+      wire(ena, full, DB_IPORT_CLOCK_ENABLE0);
+      full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0)->set_inverted(true);
+    } else {
+      flags(full, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS});
+    }
+    flags(full, CDB_RAM_PORT_B, {});
+    wire(clk, full, DB_CLOCK0);
+    EXPECT_TRUE(c.vl3 ? cut_rewire_enable_for_vl3_rams(full) : cut_rewire_enable_for_vl4_rams(full));
+    ASSERT_EQ(full->iterm_slot_count(), slots + 1);
+    const CDB_ATOM_ITERM* made = full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, full->iterm_slot(slots));
+    EXPECT_EQ(made->get_my_node(), full);
+    if (c.wire_enable) {
+      EXPECT_EQ(made->get_source(), full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0)->get_source());
+      EXPECT_TRUE(made->is_inverted());  // the settings of the input it was made from
+      EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(full, CDB_RAM_PORT_A, CDB_RAM_CORE_ENA2));
+      EXPECT_FALSE(CUT_RAM_UTIL::ram_mode_is(full, CDB_RAM_PORT_A, CDB_RAM_INPUT_ENA0));
+    } else {
+      EXPECT_TRUE(made->is_vcc());
+    }
+    EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(full, CDB_RAM_PORT_A, CDB_RAM_INPUT_ENA2));
+    EXPECT_FALSE(c.vl3 ? cut_rewire_enable_for_vl3_rams(full) : cut_rewire_enable_for_vl4_rams(full));
+    EXPECT_EQ(full->iterm_slot_count(), slots + 1);  // a second run makes nothing more
+  }
+  std::string problem;
+  ASSERT_TRUE(builder().netlist().verify(&problem)) << problem;
+
+  const std::string text = platform::cdb_netlist_to_json(builder().netlist());
+  std::unique_ptr<CDB_ATOM_NETLIST> back;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "grown.json", &back, &error)) << error;
+  EXPECT_EQ(platform::cdb_netlist_to_json(*back), text);
+  const CDB_ATOM_NODE* loaded = nullptr;
+  for (const CDB_ATOM_NODE* a : back->raw_nodes()) {
+    if (a->get_name() == "full_4e") loaded = a;
+  }
+  ASSERT_NE(loaded, nullptr);
+  const CDB_ATOM_ITERM* made = loaded->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE2);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->get_source(), nullptr);
+  EXPECT_EQ(made->get_source()->get_my_node()->get_name(), "ena_src");
+  EXPECT_EQ(made->get_source(), loaded->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0)->get_source());
+  EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(loaded, CDB_RAM_PORT_A, CDB_RAM_INPUT_ENA2));
+  // The loaded atom is as rewired: running the pass again changes nothing.
+  EXPECT_FALSE(cut_rewire_enable_for_vl4_rams(const_cast<CDB_ATOM_NODE*>(loaded)));
+}
+
+// A core enable on clock_enable_2 with no input enable: the Velmora IV pass leaves it, the Velmora
+// III pass moves it to clock_enable_0, which a full atom without that input grows.
+TEST_F(RamPortTest, CoreEnableMovesToAGrownClockEnable0) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  std::vector<CDB_IPORT_SLOT> in;
+  for (const CDB_IPORT_SLOT& slot : ram_test::ram_inputs(true)) {
+    if (slot.port != DB_IPORT_CLOCK_ENABLE0) in.push_back(slot);
+  }
+  CDB_ATOM_NODE* atom = builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "core2", in, ram_test::ram_outputs());
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_CORE_ENA2});
+  flags(atom, CDB_RAM_PORT_B, {});
+  wire(clk, atom, DB_CLOCK0);
+  wire(ena, atom, DB_IPORT_CLOCK_ENABLE2);
+  EXPECT_FALSE(cut_rewire_enable_for_vl4_rams(atom));
+  EXPECT_EQ(atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0), nullptr);
+  EXPECT_TRUE(cut_rewire_enable_for_vl3_rams(atom));
+  const CDB_ATOM_ITERM* made = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->is_added_later());
+  ASSERT_NE(made->get_source(), nullptr);
+  EXPECT_EQ(made->get_source()->get_my_node(), ena);
+  EXPECT_EQ(atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE2)->get_source(), nullptr);
+  EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A),
+            (CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA2, CDB_RAM_CORE_ENA0}));
+  EXPECT_FALSE(cut_rewire_enable_for_vl3_rams(atom));
+  std::string problem;
+  EXPECT_TRUE(builder().netlist().verify(&problem)) << problem;
 }
 
 TEST_F(RamPortTest, RewiringRefusesDisagreeingPorts) {
