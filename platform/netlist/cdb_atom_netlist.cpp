@@ -657,7 +657,6 @@ CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const {
 
 void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }
 
-void CDB_ATOM_NETLIST::reserve_names(size_t more) { m_ids->names.reserve(m_ids->names.size() + more); }
 
 template <typename T>
 T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,

@@ -145,8 +145,6 @@ class CDB_ATOM_NETLIST {
   // and gives it a new index (8 bytes in the index table, the text, its length and a NUL in the arena).
   uint32_t intern_name(std::string_view name);
   CDB_NAME_TEXT name_at(uint32_t index) const;
-  // Makes room for this many more names without growing the index table again.
-  void reserve_names(size_t more);
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;
