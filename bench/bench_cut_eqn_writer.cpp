@@ -1,6 +1,7 @@
 // Equation file benchmarks: writing the equation file (and its HTML twin) of the synthetic netlist
-// (the argument is its size in atoms), in atoms per second, with the growth of the process's peak
-// resident memory while writing: the file is streamed, so it stays small whatever the netlist's size.
+// and of the realistic one (the argument is the size in atoms), in atoms per second of real time,
+// with the growth of the process's peak resident memory while writing: the file is streamed, so it
+// stays small whatever the netlist's size. And one mask as an expression, by input count.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
