@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -46,21 +47,32 @@ void BM_big_fanout(benchmark::State& state) {
 }
 BENCHMARK(BM_big_fanout)->Unit(benchmark::kMillisecond);
 
-// Memory of 6-input LUT atoms with their terms: the arena bytes of a netlist holding only such atoms,
-// plus their node-list entries, per atom. Names are not counted.
+// Memory of unnamed 6-input LUT atoms with their terms, made through the model: the arena bytes per
+// atom (with the node-list entries), and every heap byte the netlist holds per atom (arena blocks
+// included) and the growth of the resident set per atom. The memory of loaded atoms with names and masks is BM_memory_loaded_luts
+// (bench_netlist_file).
 void BM_memory_per_lut(benchmark::State& state) {
   constexpr unsigned kAtoms = 200'000;
-  double per_atom = 0;
+  double arena = 0;
+  double heap = 0;
+  double rss = 0;
   for (auto _ : state) {
+    platform::bench::trim_heap();
+    const auto before = platform::bench::PROCESS_MEMORY::now();
     CDB_ATOM_NETLIST n("luts");
     for (unsigned i = 0; i < kAtoms; ++i) {
       n.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "",
                     {{DB_DATA_A, 0}, {DB_DATA_B, 0}, {DB_DATA_C, 0}, {DB_DATA_D, 0}, {DB_DATA_E, 0}, {DB_DATA_F, 0}},
                     {{DB_COMB_OUT, 0}});
     }
-    per_atom = static_cast<double>(n.arena_bytes() + n.raw_nodes().size() * sizeof(CDB_ATOM_NODE*)) / kAtoms;
+    const auto after = platform::bench::PROCESS_MEMORY::now();
+    arena = static_cast<double>(n.arena_bytes() + n.raw_nodes().size() * sizeof(CDB_ATOM_NODE*)) / kAtoms;
+    heap = static_cast<double>(after.heap - before.heap) / kAtoms;
+    rss = (static_cast<double>(after.rss) - static_cast<double>(before.rss)) / kAtoms;
   }
-  state.counters["bytes/atom"] = per_atom;
+  state.counters["arena_B/atom"] = arena;
+  state.counters["heap_B/atom"] = heap;
+  state.counters["rss_B/atom"] = rss;
 }
 BENCHMARK(BM_memory_per_lut)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,23 +1,320 @@
-// Snapshot file benchmarks: saving and loading the synthetic netlist (the argument is its size in
-// atoms), in atoms and bytes per second; loading from text, from a stream, and by the general reader.
+// Snapshot file benchmarks on the realistic netlist (netlist_gen.h; the argument is its size in
+// atoms): saving to a file (atoms per second, the memory the save adds at its peak), loading from a
+// file on repeat and in a fresh process (atoms per second, nanoseconds per atom, page faults), the
+// memory a loaded netlist holds in all (bytes per atom, and per LUT atom in a netlist of LUTs), and
+// the in-memory text forms: save to a string, load from a text, a stream and by the general reader,
+// and the synthetic netlist's load for comparison.
+//
+// Files go to $KORVAN_BENCH_DIR (default: the system's temporary directory) and are removed at the
+// end. The 10^7-atom runs take a few GB and minutes: they are registered only when
+// KORVAN_BENCH_LARGE=1.
+//
+// A first load is measured in a child process: the program runs itself as
+// "bench_netlist_file --first-load FILE", which loads the file once and prints what it measured.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <istream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "platform/netlist/cdb_netlist_file.h"
 
+KORVAN_BENCH_COUNT_ALLOCATIONS()
+
 namespace {
 
+using platform::bench::PROCESS_MEMORY;
+using platform::bench::REALISTIC_MIX;
+using Clock = std::chrono::steady_clock;
+
+constexpr double k_mib = 1024.0 * 1024.0;
+
+bool large_runs() {
+  const char* value = std::getenv("KORVAN_BENCH_LARGE");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+std::filesystem::path bench_dir() {
+  const char* dir = std::getenv("KORVAN_BENCH_DIR");
+  return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+}
+
+// ---- the realistic netlist and its file, one size at a time (a 10^7-atom netlist takes GBs)
+
+struct REALISTIC {
+  int64_t size = 0;
+  bool only_luts = false;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  REALISTIC_MIX mix;
+};
+
+REALISTIC& realistic_cache() {
+  static REALISTIC cached;
+  return cached;
+}
+REALISTIC& realistic(int64_t size, bool only_luts = false) {
+  REALISTIC& cached = realistic_cache();
+  if (cached.size != size || cached.only_luts != only_luts || !cached.netlist) {
+    cached.netlist.reset();
+    cached.netlist = platform::bench::make_realistic_netlist(
+        {.atoms = static_cast<uint64_t>(size), .only_luts = only_luts}, &cached.mix);
+    cached.size = size;
+    cached.only_luts = only_luts;
+  }
+  return cached;
+}
+void drop_realistic() {
+  realistic_cache().netlist.reset();
+}
+
+// The snapshot files written so far, removed at exit.
+struct FILES {
+  struct FILE {
+    std::string path;
+    REALISTIC_MIX mix;
+  };
+  std::map<std::pair<int64_t, bool>, FILE> by_size;
+  ~FILES() {
+    for (const auto& [key, file] : by_size) std::filesystem::remove(file.path);
+  }
+};
+
+const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false) {
+  static FILES files;
+  FILES::FILE& file = files.by_size[{size, only_luts}];
+  if (file.path.empty()) {
+    const REALISTIC& r = realistic(size, only_luts);
+    const std::string path = (bench_dir() / ("korvan_bench_" + std::to_string(::getpid()) + "_" +
+                                             std::to_string(size) + (only_luts ? "_luts" : "") + ".knl.json"))
+                                 .string();
+    std::string error;
+    if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(1);
+    }
+    file.path = path;
+    file.mix = r.mix;
+  }
+  return file;
+}
+
+void per_atom(benchmark::State& state, uint64_t atoms) {
+  const auto done = static_cast<double>(atoms * state.iterations());
+  state.counters["atoms/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+  state.counters["ns/atom"] =
+      benchmark::Counter(done * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// ---- save
+
+// Saving the netlist to a file: the text is streamed, so the save's peak stays a few MB above the
+// netlist whatever its size. "peak_MiB" is the most the resident set grew during a save.
+void BM_save_file(benchmark::State& state) {
+  const REALISTIC& r = realistic(state.range(0));
+  const std::string path = (bench_dir() / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
+  uint64_t peak = 0;
+  const uint64_t allocations_before = g_allocations.load();
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::bench::trim_heap();
+    const bool peak_known = platform::bench::reset_peak_rss();
+    const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+    state.ResumeTiming();
+    std::string error;
+    if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.PauseTiming();
+    const PROCESS_MEMORY after = PROCESS_MEMORY::now();
+    if (peak_known) peak = std::max(peak, after.peak_rss - before.rss);
+    state.ResumeTiming();
+  }
+  per_atom(state, r.mix.atoms);
+  state.counters["allocs/save"] =
+      static_cast<double>(g_allocations.load() - allocations_before) / static_cast<double>(state.iterations());
+  state.counters["peak_MiB"] = static_cast<double>(peak) / k_mib;
+  state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
+  std::filesystem::remove(path);
+}
+
+// ---- load from a file
+
+// Repeat loads of one file in this process (the heap and the file's pages are warm).
+void BM_load_file(benchmark::State& state) {
+  const FILES::FILE& file = snapshot_file(state.range(0));
+  drop_realistic();
+  for (auto _ : state) {
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    if (!platform::cdb_read_netlist_file(file.path, &loaded, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  per_atom(state, file.mix.atoms);
+}
+
+// What a child's first load reports.
+struct FIRST_LOAD {
+  double seconds = 0;
+  uint64_t atoms = 0;
+  uint64_t heap = 0;  // bytes the load added to the heap
+  uint64_t rss = 0;   // and to the resident set
+  uint64_t faults = 0;
+};
+
+// The child's side: one load in this fresh process, reported on standard output.
+int first_load_child(const char* path) {
+  const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+  const Clock::time_point start = Clock::now();
+  std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+  std::string error;
+  if (!platform::cdb_read_netlist_file(path, &loaded, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const PROCESS_MEMORY after = PROCESS_MEMORY::now();
+  std::printf("%.9f %llu %llu %llu %llu\n", seconds,
+              static_cast<unsigned long long>(loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)),
+              static_cast<unsigned long long>(after.heap - before.heap),
+              static_cast<unsigned long long>(after.rss - before.rss),
+              static_cast<unsigned long long>(after.minor_faults - before.minor_faults));
+  std::fflush(stdout);
+  std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
+}
+
+// Runs this program on the file as a child (no shell: the path is one argument) and reads its report.
+bool run_first_load(const std::string& path, FIRST_LOAD* out, std::string* error) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    *error = "pipe failed";
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    *error = "fork failed";
+    return false;
+  }
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    ::execl("/proc/self/exe", "bench_netlist_file", "--first-load", path.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    report.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  unsigned long long atoms = 0, heap = 0, rss = 0, faults = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(report.c_str(), "%lf %llu %llu %llu %llu", &out->seconds, &atoms, &heap, &rss, &faults) != 5) {
+    *error = "the first-load child failed";
+    return false;
+  }
+  *out = {out->seconds, atoms, heap, rss, faults};
+  return true;
+}
+
+// The first load in a fresh process: the heap is new, every page is faulted in for the first time.
+void BM_first_load(benchmark::State& state) {
+  const FILES::FILE& file = snapshot_file(state.range(0));
+  drop_realistic();
+  FIRST_LOAD total;
+  for (auto _ : state) {
+    FIRST_LOAD one;
+    std::string error;
+    if (!run_first_load(file.path, &one, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(one.seconds);
+    total.atoms = one.atoms;
+    total.heap += one.heap;
+    total.rss += one.rss;
+    total.faults += one.faults;
+  }
+  per_atom(state, total.atoms);
+  const double loads = static_cast<double>(state.iterations()) * static_cast<double>(total.atoms);
+  state.counters["heap_B/atom"] = static_cast<double>(total.heap) / loads;
+  state.counters["rss_B/atom"] = static_cast<double>(total.rss) / loads;
+  state.counters["faults/katom"] = 1000.0 * static_cast<double>(total.faults) / loads;
+}
+
+// ---- memory of a loaded netlist
+
+// Every byte a loaded netlist holds: the heap in use (arena blocks, names, attribute stores,
+// node lists, everything any library allocated for it) and the growth of the resident set, with
+// the heap trimmed before each reading. `only_luts` measures a netlist of LUT cells, whose bytes per
+// atom are the bytes of one LUT atom with its terms, name and mask.
+template <bool only_luts>
+void BM_memory_loaded(benchmark::State& state) {
+  const FILES::FILE& file = snapshot_file(state.range(0), only_luts);
+  drop_realistic();
+  PROCESS_MEMORY before, after;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    platform::bench::trim_heap();
+    before = PROCESS_MEMORY::now();
+    const uint64_t allocations_before = g_allocations.load();
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    if (!platform::cdb_read_netlist_file(file.path, &loaded, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    allocations = g_allocations.load() - allocations_before;
+    platform::bench::trim_heap();
+    after = PROCESS_MEMORY::now();
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  const auto atoms = static_cast<double>(file.mix.atoms);
+  state.counters["heap_B/atom"] = static_cast<double>(after.heap - before.heap) / atoms;
+  state.counters["rss_B/atom"] = (static_cast<double>(after.rss) - static_cast<double>(before.rss)) / atoms;
+  state.counters["allocs/atom"] = static_cast<double>(allocations) / atoms;
+  state.counters["heap_MiB"] = static_cast<double>(after.heap - before.heap) / k_mib;
+}
+
+// ---- the text forms
+
 struct SHARED {
-  explicit SHARED(unsigned size) {
-    platform::bench::NETLIST_SHAPE shape;
-    shape.atoms = size;
-    netlist = platform::bench::make_synthetic_netlist(shape);
+  SHARED(unsigned size, bool synthetic) {
+    if (synthetic) {
+      platform::bench::NETLIST_SHAPE shape;
+      shape.atoms = size;
+      netlist = platform::bench::make_synthetic_netlist(shape);
+    } else {
+      netlist = platform::bench::make_realistic_netlist({.atoms = size});
+    }
     atoms = netlist->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true);
     text = platform::cdb_netlist_to_json(*netlist);
   }
@@ -26,21 +323,21 @@ struct SHARED {
   std::string text;
 };
 
-// One netlist and its text per size, made on first use.
-const SHARED& shared(int64_t size) {
-  static std::map<int64_t, std::unique_ptr<SHARED>> instances;
-  std::unique_ptr<SHARED>& instance = instances[size];
-  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size));
+// One netlist and its text per size and generator, made on first use.
+const SHARED& shared(int64_t size, bool synthetic = false) {
+  static std::map<std::pair<int64_t, bool>, std::unique_ptr<SHARED>> instances;
+  std::unique_ptr<SHARED>& instance = instances[{size, synthetic}];
+  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size), synthetic);
   return *instance;
 }
 
 void count(benchmark::State& state, const SHARED& s) {
-  state.counters["atoms/s"] =
-      benchmark::Counter(static_cast<double>(s.atoms * state.iterations()), benchmark::Counter::kIsRate);
+  per_atom(state, s.atoms);
   state.SetBytesProcessed(static_cast<int64_t>(s.text.size() * state.iterations()));
 }
 
-void BM_save(benchmark::State& state) {
+// The whole text in memory, as the writer gave it before saves streamed.
+void BM_save_text(benchmark::State& state) {
   const SHARED& s = shared(state.range(0));
   for (auto _ : state) {
     std::string text = platform::cdb_netlist_to_json(*s.netlist);
@@ -59,16 +356,16 @@ class ONE_WAY_BUF : public std::streambuf {
   }
 };
 
-enum class FROM { TEXT, STREAM, ONE_WAY_STREAM };
+enum class FROM { TEXT, STREAM, ONE_WAY_STREAM, SYNTHETIC_TEXT };
 
 template <FROM from>
 void BM_load(benchmark::State& state) {
-  const SHARED& s = shared(state.range(0));
+  const SHARED& s = shared(state.range(0), from == FROM::SYNTHETIC_TEXT);
   for (auto _ : state) {
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
     bool ok = false;
-    if constexpr (from == FROM::TEXT) {
+    if constexpr (from == FROM::TEXT || from == FROM::SYNTHETIC_TEXT) {
       ok = platform::cdb_netlist_from_json(s.text, "bench.json", &loaded, &error);
     } else if constexpr (from == FROM::STREAM) {
       state.PauseTiming();
@@ -89,22 +386,51 @@ void BM_load(benchmark::State& state) {
   count(state, s);
 }
 
-BENCHMARK(BM_save)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_load<FROM::TEXT>)
-    ->Name("BM_load")
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_load<FROM::STREAM>)
-    ->Name("BM_load_stream")
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_load<FROM::ONE_WAY_STREAM>)
-    ->Name("BM_load_general")
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+void register_benchmarks() {
+  const bool large = large_runs();
+  auto sizes = [&](benchmark::internal::Benchmark* b) {
+    b->Arg(100'000)->Arg(1'000'000);
+    if (large) b->Arg(10'000'000);
+    b->Unit(benchmark::kMillisecond);
+  };
+  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
+  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2));
+  sizes(benchmark::RegisterBenchmark("BM_first_load", BM_first_load)->UseManualTime()->Iterations(3));
+  sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
+  sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
+
+  benchmark::RegisterBenchmark("BM_save_text", BM_save_text)
+      ->Arg(100'000)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
+  benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>)
+      ->Arg(100'000)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
+  benchmark::RegisterBenchmark("BM_load_synthetic", BM_load<FROM::SYNTHETIC_TEXT>)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
+  benchmark::RegisterBenchmark("BM_load_stream", BM_load<FROM::STREAM>)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
+  benchmark::RegisterBenchmark("BM_load_general", BM_load<FROM::ONE_WAY_STREAM>)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
+  register_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

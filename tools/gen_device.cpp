@@ -1,6 +1,7 @@
 // gen_device: writes a synthetic device file (and optionally a one-device family file) in the
 // device data format, with as many pads and die blocks as asked for. The realistic parts shipped
-// under data/devices are made with it; benchmarks use it for large devices.
+// under data/devices are made with it (scripts/gen-devices.sh records the options of each and checks
+// that regenerating gives the committed bytes); benchmarks use it for large devices.
 //
 //   gen_device --family PELGAR --device PG9 --pads 480 --blocks 8000 --out pg9.device.json
 //              [--migration PART,PART] [--family-file pelgar.family.json --part PG9F1 --number 9001]
@@ -32,6 +33,7 @@ struct OPTIONS {
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
+  bool transceiver_quads = false;  // transceiver pads in quads of four under transceiver-bank blocks
   std::string family_file;
   std::string part;
   long number = 0;
@@ -42,7 +44,7 @@ void usage() {
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes]\n"
-      "                  [--lab-zelo-sites N]\n"
+      "                  [--lab-zelo-sites N] [--transceiver-quads yes]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--dqs-every N] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
@@ -85,9 +87,10 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
-    } else if (arg == "--unoc" || arg == "--migration-cells") {
+    } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
-      (arg == "--unoc" ? o->unoc : o->migration_cells) = std::string_view(value) == "yes";
+      bool& flag = arg == "--unoc" ? o->unoc : arg == "--migration-cells" ? o->migration_cells : o->transceiver_quads;
+      flag = std::string_view(value) == "yes";
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -203,7 +206,16 @@ struct DIE {
   std::vector<ROUTE_ELEMENT> route;
   std::vector<std::pair<long, int>> unoc_channels;  // (M20K block, channel)
   std::vector<long> ff_blocks;   // global id of every FF block, LAB by LAB, sub-block order
+  std::vector<long> quad_blocks;  // global id of each transceiver-bank block, quad by quad
 };
+
+// Every 24th pad (from pad 5) is a transceiver pad; with quads, four of them share a quad.
+bool is_transceiver_pad(long pad) {
+  return pad % 24 == 5;
+}
+long quad_of(long pad) {
+  return pad / 24 / 4;
+}
 
 // With uNOC: a NOC initiator on the bottom row of every memory column, whose output runs up the
 // column through one wire element per M20K; each M20K's "unoc_virtual_clk" port is fed from its
@@ -233,7 +245,7 @@ void add_unoc(DIE& die) {
   }
 }
 
-DIE make_die(long pads, long target_blocks) {
+DIE make_die(long pads, long target_blocks, bool quads) {
   DIE die;
   constexpr int k_pads_per_io_tile = 4;
   // Rows hold the pads on both edges; columns follow from the blocks asked for.
@@ -247,6 +259,13 @@ DIE make_die(long pads, long target_blocks) {
   for (int corner = 0; corner < 4; ++corner) {
     die.blocks.push_back({"PLL", corner % 2 ? die.width - 1 : 0, corner / 2 ? die.height - 1 : 0, 0, -1});
   }
+  // The transceiver banks come before the pads, as a block's parent precedes it.
+  if (quads) {
+    for (long q = 0; q <= (pads > 5 ? quad_of(pads - 1) : -1); ++q) {
+      die.quad_blocks.push_back(static_cast<long>(die.blocks.size()));
+      die.blocks.push_back({"XCVR_BANK", die.width - 1, 0, static_cast<int>(q) + 1, -1});
+    }
+  }
   long placed_pads = 0;
   for (int y = 1; y < die.height - 1 && placed_pads < pads; ++y) {
     for (int side = 0; side < 2 && placed_pads < pads; ++side) {
@@ -254,7 +273,8 @@ DIE make_die(long pads, long target_blocks) {
       for (int n = 0; n < k_pads_per_io_tile && placed_pads < pads; ++n, ++placed_pads) {
         const long pad = static_cast<long>(die.blocks.size());
         die.pad_blocks.push_back(pad);
-        die.blocks.push_back({"IO_PAD", x, y, n, -1});
+        const bool banked = quads && is_transceiver_pad(placed_pads);
+        die.blocks.push_back({"IO_PAD", x, y, n, banked ? die.quad_blocks[static_cast<size_t>(quad_of(placed_pads))] : -1});
         die.blocks.push_back({"IO_INPUT_BUFFER", x, y, n, pad});
         die.blocks.push_back({"IO_OUTPUT_BUFFER", x, y, n, pad});
       }
@@ -287,7 +307,7 @@ DIE make_die(long pads, long target_blocks) {
 }
 
 std::string device_text(const OPTIONS& o) {
-  DIE die = make_die(o.pads, o.blocks);
+  DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   if (o.unoc) add_unoc(die);
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
@@ -316,7 +336,8 @@ std::string device_text(const OPTIONS& o) {
       {"MAC", {"Multiplier", 0}},
       {"MEDIUM_EAB", {"M20K memory block", 20480}},
       {"NOC_INITIATOR", {"NOC initiator", 0}},
-      {"PLL", {"PLL", 0}}};
+      {"PLL", {"PLL", 0}},
+      {"XCVR_BANK", {"Transceiver bank", 0}}};
   t += "\"elements\": [\n";
   bool first = true;
   for (const auto& [element, count] : counts) {
@@ -347,7 +368,7 @@ std::string device_text(const OPTIONS& o) {
   t += "\"pads\": [\n";
   for (long p = 0; p < o.pads; ++p) {
     const bool bonded = p % 16 != 15;
-    const bool transceiver = p % 24 == 5;
+    const bool transceiver = is_transceiver_pad(p);
     t += "  {\"bank\": " + std::to_string(p / 48) +
          ", \"block\": " + std::to_string(die.pad_blocks[static_cast<size_t>(p)]);
     t += transceiver ? io.transceiver_descs : io.user_descs;
@@ -357,7 +378,13 @@ std::string device_text(const OPTIONS& o) {
     // The first pads of the device are powered by the programming supply.
     if (p < 4) t += p % 2 ? ", \"VCCPGM_POWERED_B\": true" : ", \"VCCPGM_POWERED_A\": true";
     t += "}, \"int\": {\"IO_DECODER_NUMBER\": " + std::to_string(p % 96) +
-         "}, \"string\": {\"UID\": " + json_text("PAD_" + std::to_string(p)) + "}}";
+         "}, \"string\": {\"UID\": " + json_text("PAD_" + std::to_string(p));
+    // A transceiver pad of a quad says which tile and quad it belongs to.
+    if (transceiver && o.transceiver_quads) {
+      t += ", \"TILE_NAME\": \"rk_hssi_top\", \"TILE_CLASS\": \"hssi_mono\", \"TILE_TYPE\": \"rk_hssi_vy_rxtx\", "
+           "\"QUAD_NAME\": " + json_text("bank_Q" + std::to_string(quad_of(p)));
+    }
+    t += "}}";
     t += p + 1 < o.pads ? ",\n" : "\n";
   }
   t += "],\n";
@@ -476,6 +503,16 @@ std::string device_text(const OPTIONS& o) {
     t += "\"ostvar_types\": [";
     for (size_t i = 0; i < o.ostvar_types.size(); ++i) t += (i ? ", " : "") + json_text(o.ostvar_types[i]);
     t += "],\n";
+  }
+
+  if (!die.quad_blocks.empty()) {
+    t += "\"transceiver_quads\": {\"quad_blocks\": [";
+    for (size_t q = 0; q < die.quad_blocks.size(); ++q) t += (q ? ", " : "") + std::to_string(die.quad_blocks[q]);
+    t += "], \"block_names\": [";
+    for (size_t q = 0; q < die.quad_blocks.size(); ++q) {
+      t += (q ? ", [" : "[") + std::to_string(die.quad_blocks[q]) + ", " + json_text("rk_quad_" + std::to_string(q)) + "]";
+    }
+    t += "]},\n";
   }
 
   t += "\"die\": {\"width\": " + std::to_string(die.width) + ", \"height\": " + std::to_string(die.height) +

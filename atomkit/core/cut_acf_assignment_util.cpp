@@ -12,17 +12,13 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
 #include "platform/hierarchy/hdb_derived_option_sys.h"
+#include "platform/hierarchy/hdb_msg_location.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 
 namespace platform {
 
 namespace {
-HDB_NAMESPACE* current_namespace() {
-  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
-}
-
 // The path of a terminal: its own name beside its atom, or its atom's path when it has none.
 std::string oterm_path(const CDB_ATOM_OTERM* oterm) {
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
@@ -34,14 +30,7 @@ std::string oterm_path(const CDB_ATOM_OTERM* oterm) {
 }  // namespace
 
 HDB_INSTANCE_NAME* cut_get_atom_iname(const CDB_ATOM_NODE* atom) {
-  if (atom == nullptr) return nullptr;
-  // An atom of a netlist that a name space names carries its instance name.
-  if (atom->get_parent_netlist()->get_namespace() != nullptr) return atom->get_instance_name();
-  // A netlist on its own: the name of the atom's path in the current compile's name space.
-  HDB_NAMESPACE* ns = current_namespace();
-  if (ns == nullptr) return nullptr;
-  const std::string path = atom->get_string_hpath();
-  return path.empty() ? nullptr : ns->find_name(path);
+  return hdb_atom_instance_name(atom);
 }
 
 HDB_INSTANCE_NAME* cut_get_oterm_iname(const CDB_ATOM_OTERM* oterm) {

@@ -43,7 +43,7 @@ constexpr std::uint32_t k_node_arena_block = 1u << 16;
 // name. The path is prefix + "|" + leaf, or the leaf alone for an empty prefix.
 struct PATH_KEY {
   const std::string* prefix;
-  const std::string* leaf;
+  std::string_view leaf;  // the netlist keeps the text
   std::uint32_t hash;
 };
 
@@ -55,10 +55,10 @@ std::uint32_t hash_text(std::uint32_t h, std::string_view text) {
   return h;
 }
 
-PATH_KEY make_key(const std::string& prefix, const std::string& leaf) {
+PATH_KEY make_key(const std::string& prefix, std::string_view leaf) {
   std::uint32_t h = hash_text(0, prefix);
   if (!prefix.empty()) h = hash_text(h, "|");
-  return PATH_KEY{&prefix, &leaf, hash_text(h, leaf)};
+  return PATH_KEY{&prefix, leaf, hash_text(h, leaf)};
 }
 
 // The path of a key as up to three pieces.
@@ -67,12 +67,12 @@ struct PATH_PIECES {
   size_t size() const { return piece[0].size() + piece[1].size() + piece[2].size(); }
 };
 PATH_PIECES pieces_of(const PATH_KEY& key) {
-  return PATH_PIECES{{*key.prefix, key.prefix->empty() ? std::string_view() : std::string_view("|"), *key.leaf}};
+  return PATH_PIECES{{*key.prefix, key.prefix->empty() ? std::string_view() : std::string_view("|"), key.leaf}};
 }
 
 bool same_path(const PATH_KEY& a, const PATH_KEY& b) {
   if (a.hash != b.hash) return false;
-  if (a.prefix == b.prefix || *a.prefix == *b.prefix) return *a.leaf == *b.leaf;
+  if (a.prefix == b.prefix || *a.prefix == *b.prefix) return a.leaf == b.leaf;
   const PATH_PIECES pa = pieces_of(a), pb = pieces_of(b);
   if (pa.size() != pb.size()) return false;
   // Walk both piece lists at once, comparing the overlapping runs.
@@ -99,7 +99,7 @@ struct PATH_KEY_TRAITS {
 };
 
 std::string path_text(const PATH_KEY& key) {
-  return key.prefix->empty() ? *key.leaf : *key.prefix + "|" + *key.leaf;
+  return key.prefix->empty() ? std::string(key.leaf) : *key.prefix + "|" + std::string(key.leaf);
 }
 
 // The walk of the duplicate checks: every netlist of the hierarchy, last found first, with the path

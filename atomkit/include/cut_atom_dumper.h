@@ -21,3 +21,8 @@ class CUT_ATOM_DUMPER {
   CDB_CHIP_DB_ENTRY* m_chip = nullptr;
   const CDB_ATOM_NETLIST* m_netlist = nullptr;
 };
+
+// Switches of the atom dumper (default off), read once and cached; a switch generation bump
+// (platform::cfg_generation) makes the next call read them again.
+bool cut_atom_dumper_show_partitions();
+bool cut_atom_dumper_use_name_ids();

@@ -33,8 +33,11 @@
 // list, a null or end-marker input cell, a constant mask handed to the conversion.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "platform/base/ostrel_fstream.h"
 
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_eqn.h"
@@ -79,6 +82,8 @@ bool cut_eqn_is_xor_on_input(CDB_LUTMASK mask, unsigned input);
 class CDB_ATOM_NODE;
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
+class CDB_ATOM_NETLIST;
+class CMP_FACADE;
 
 class CUT_EQN_UTIL {
  public:
@@ -112,3 +117,77 @@ std::string cut_eqn_html_escape(const std::string& text);
 // and a result that is empty or only dots (".", "..") has its dots replaced too, so the name always
 // stays one plain entry of the output folder.
 std::string cut_eqn_safe_file_name(const std::string& design_name);
+
+// ---- the equation files ---------------------------------------------------------------------------
+//
+//   FIO_PATH eqn = cut_write_equation_files(facade, /*fit=*/true, &error);   // <revision>.fit.eqn
+//   if (eqn.empty() && !error.empty()) post(error);
+//
+// One block per written output of the netlist, in node-list order, then an empty line per atom:
+//       --n is top|blk|n at FF_X12          name line (" and unplaced" for an unplaced atom; no
+//                                            location before fitting)
+//       --operation mode is normal          description lines, when the atom has any
+//       --RAM Block Operation Mode: ...     RAM block lines, before the first output of a RAM
+//       sub = ...;                          every sub-equation the equation names, once
+//       n = (a & b);                        the equation
+// The HTML twin (<file>.htm) holds the same text with every name an anchor (<A NAME>) and every
+// reference a link (<A HREF="#name">); names, equations and descriptions are escaped there.
+// Both files are streamed through temporaries beside their targets and renamed into place only
+// when complete: a failed write leaves the old files (or none), never a part of one.
+//
+// Outputs written: those that feed something, and without fan-out the pad outputs of pins, the pin
+// register outputs 21, 23 and 24, JTAG pad outputs, registered register outputs and every output of
+// boundary ports and blackboxes. Outputs with an empty equation are left out.
+
+// The two output streams of the writer; a null stream is not written.
+struct CUT_EQN_FILE_STREAMS {
+  std::ostream* text = nullptr;
+  std::ostream* html = nullptr;
+};
+
+// What a netlist's file depends on besides the netlist.
+struct CUT_EQN_WRITE_SETTINGS {
+  int family = 0;                // DEV_FAMILY_ENUM: the parameter lists and RAM lines of its atoms
+  bool write_locations = false;  // a fitted netlist on a real part: " at <location>" on name lines
+};
+
+// The file name parts: "<revision>[.<netlist>].<fit|map>" + k_cut_eqn_file_extension, its twin
+// adds k_cut_eqn_html_extension.
+inline constexpr const char* k_cut_eqn_file_extension = ".eqn";
+inline constexpr const char* k_cut_eqn_html_extension = ".htm";
+// The user settings that ask for the equation file and for its HTML twin.
+inline constexpr const char* k_cut_eqn_user_setting_write = "write_equation_files";
+inline constexpr const char* k_cut_eqn_user_setting_html = "write_html_equation_files";
+
+// When the switches allow it ("cut_generate_equation_files" on, or "cut_skip_eqn_writer" off and the
+// user setting on), writes the facade's netlist's equation file, and its twin when the user asks for
+// HTML and "rpl_no_reports" is off. The path of the file written; empty when skipped or failed,
+// with the reason in *error on failure.
+FIO_PATH cut_write_equation_files(CMP_FACADE* facade, bool fit, std::string* error = nullptr);
+// Writes the files to the paths given (the default paths when `eqn_file` is empty), whatever the
+// switches say. False with the reason in *error when a file could not be written.
+bool cut_write_equation_to_files(CMP_FACADE* facade, bool html, bool fit, const FIO_PATH& eqn_file,
+                                 const FIO_PATH& html_file, std::string* error = nullptr);
+// The default paths of the facade's netlist: in the project directory, named from design names made
+// safe (cut_eqn_safe_file_name).
+FIO_PATH cut_get_equation_file_path(const CMP_FACADE* facade, bool fit);
+FIO_PATH cut_get_html_equation_file_path(const CMP_FACADE* facade, bool fit);
+
+// Writes the files of `netlist` atomically; `html_path` null writes no twin. False with a reason
+// naming the file when either could not be written; neither target is then touched, except that a
+// twin failing after the text file was renamed into place leaves that complete text file.
+bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
+                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path,
+                                      std::string* error);
+// The whole file text of `netlist` to the streams.
+void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
+                                 const CUT_EQN_FILE_STREAMS& streams);
+// One equation under `name`: each sub-equation it names first (once), then "name = cells;\n".
+void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
+                             const CUT_EQN_FILE_STREAMS& streams);
+
+// A banner line as the file shows it: cut after the character that follows its last non-blank, so
+// at most one trailing blank stays (a line of blanks keeps one).
+std::string cut_eqn_banner_line(const std::string& line);
+// The location text of a placed atom: its device element and index ("FF_X12").
+std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom);

@@ -28,7 +28,9 @@
 //   the texts the queries document; findings about the design (illegal chains, inputs the mask
 //   depends on but that are unconnected) are error messages posted at once. Nothing here keeps
 //   state: the input-port bit masks are constants.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@
 
 class CDB_ATOM_NETLIST;
 class CGA_INTERFACE;
+class CUT_LCELL_LATCH_INFO;
 class HDB_INSTANCE_NAME;
 class DEV_DK_INFO;
 // The atom hierarchy a new cell is placed in: the hierarchy name it belongs to.
@@ -158,6 +161,78 @@ class CUT_LCELL_UTIL {
   // ---- unconnected inputs: one error per output that depends on unconnected LUT data inputs
   static void post_lutmask_unconnected_input_error_msg(const CDB_ATOM_NODE* atom);
 
+  // ---- inversions moved into the LUT masks (Dravon and Pelgar cells; any other logic cell is the
+  // internal error "Family not supported in CUT_LCELL_UTIL")
+  // Whether inverting this input as well as the inputs already inverted could be absorbed; changes
+  // nothing.
+  static bool iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM* iterm);
+  static bool oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM* oterm);
+  // Absorbs every inverted input and clears its flag. The new masks are found before anything is
+  // written: an inversion that cannot be absorbed is an internal error that leaves the cell as it was.
+  static void process_inverted_lut_inputs(CDB_ATOM_NODE* atom);
+  // Absorbs an inverted combout of a cell whose other outputs are unused.
+  static void process_inverted_lut_output(CDB_ATOM_NODE* atom);
+
+  // ---- masks cleared to content-free functions
+  enum CLEAR_OP : int {
+    CLEAR_TO_GND = 0,
+    CLEAR_TO_NAND_OF_INPUTS = 1,
+    MAX_CLEAR_OP = 2,
+  };
+  // Other atoms than logic cells are left alone.
+  static void clear_lutmask(CDB_ATOM_NODE* atom, CLEAR_OP op);
+  static void clear_all_lutmasks_in_netlist(CDB_ATOM_NETLIST* netlist, CLEAR_OP op);
+
+  // ---- LUT input rotation
+  // The record of which term sat on which LUT data port (LCELL_COMB_INPUT_STATE below).
+  class INPUT_STATE {
+   public:
+    explicit INPUT_STATE(CDB_ATOM_TYPE type) : m_state_type(static_cast<uint16_t>(type)) {}
+    virtual ~INPUT_STATE() = default;
+    CDB_ATOM_TYPE get_state_type() const { return static_cast<CDB_ATOM_TYPE>(m_state_type); }
+
+   private:
+    uint16_t m_state_type;
+  };
+  // Exchanges the terms of two ports of the LUT input port table (dataa..datag, sharein, cin) when a
+  // mask exists that keeps every used output's function; false, with the cell untouched, otherwise
+  // (also for a cell whose mode the truth-table model does not describe: a Pelgar cell in extended,
+  // arithmetic or shared use).
+  static bool rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1, DB_INPUT_PORT_TYPE port2);
+  // Records the cell's data-port terms (or the given ones, one per data port in port order) before a
+  // pass moves them. Other atoms leave `state` as it was.
+  static void get_input_state(const CDB_ATOM_NODE* atom, std::unique_ptr<INPUT_STATE>& state);
+  static void get_input_state(const CDB_ATOM_NODE* atom, const std::vector<CDB_ATOM_ITERM*>& iterms,
+                              std::unique_ptr<INPUT_STATE>& state);
+  // After the pass moved the recorded terms: rewrites the cell's masks (or `mask` only) so every
+  // output keeps its function. A move the cell's structure forbids is an internal error; a recorded
+  // term that now sits on no LUT data port of the cell is answered false with nothing changed.
+  static bool update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* atom, std::unique_ptr<INPUT_STATE>& state);
+  static bool update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* atom, CDB_LUTMASK& mask,
+                                                       std::unique_ptr<INPUT_STATE>& state);
+  // Not provided: an internal error for a logic cell.
+  static void update_lutmask_from_lutmask_map(CDB_ATOM_NODE* atom);
+
+  // ---- self test on a prepared design (switches choose the test, atom names the case)
+  static void run_lcell_util_test(CDB_ATOM_NODE* atom);
+  // The case number a test atom's name ends in: its last two characters, both decimal digits. False
+  // for anything else (a short name, a sign, a letter).
+  static bool parse_test_case_number(const std::string& unit_name, unsigned* number);
+  // ---- latches: true when the output's cell is a latch around a feedback of the output into one of
+  // its own data inputs (a plain LUT cell: no chain, no other output in use, no extended modes);
+  // `latch_info` then holds the set, reset and enable found. False leaves `latch_info` as it was,
+  // except for a cell whose mask is not a latch, where it holds its init() values.
+  static bool oterm_is_fed_by_latch(const CDB_ATOM_OTERM* oterm, CUT_LCELL_LATCH_INFO* latch_info);
+
  private:
   CUT_LCELL_UTIL() = delete;
+};
+
+// The input record of a logic cell with N LUT data ports (7 Dravon, 8 Pelgar): slot k holds the term
+// that sat on data port k (null where there was none). The terms are not owned.
+template <unsigned N>
+class LCELL_COMB_INPUT_STATE : public CUT_LCELL_UTIL::INPUT_STATE {
+ public:
+  explicit LCELL_COMB_INPUT_STATE(CDB_ATOM_TYPE type) : INPUT_STATE(type) {}
+  std::array<CDB_ATOM_ITERM*, N> m_iterms{};
 };

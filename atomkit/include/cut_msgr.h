@@ -37,7 +37,6 @@
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
-class HDB_INSTANCE_NAME;
 class MSG_REPORT;
 
 class CUT_MSGR {
@@ -72,7 +71,8 @@ class CUT_MSGR {
   void add(MSG_POST* msg, const std::vector<CDB_ATOM_NODE*>& atoms);
   void add(MSG_POST* msg, const CDB_ATOM_NODE* first, const CDB_ATOM_NODE* second);
 
-  // Attaches the location of the atom or term to the message (which stays the caller's).
+  // Attaches the location of the atom or term to the message (which stays the caller's), as
+  // cdb_add_msg_location does (platform/hierarchy/hdb_msg_location.h).
   static void add_locations(MSG_POST* msg, const CDB_ATOM_NODE* atom);
   static void add_locations(MSG_POST* msg, const CDB_ATOM_OTERM* oterm);
 
@@ -105,10 +105,6 @@ class CUT_MSGR {
   static void add_oterm_location_to_msg(MSG_POST* msg, const CDB_ATOM_OTERM* oterm);
 
  private:
-  // Adds the message's location for a design object named `name` (may be null): the name's own
-  // source location when it has one, and a node with the instance-name id `id` in the message's
-  // generic location.
-  static void add_locations(MSG_POST* msg, HDB_INSTANCE_NAME* name, unsigned id);
   // Queues the message, or posts (prints) and deletes it in immediate mode.
   void add_owned(std::unique_ptr<MSG_POST> msg);
   // Posts the message, or prints it in debug mode; it is deleted on return either way.

@@ -7,6 +7,7 @@
 #include <boost/regex.hpp>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "atomkit/core/cut_load.h"
@@ -146,14 +147,14 @@ bool contains_no_case(std::string_view text, std::string_view part) {
   return it != text.end();
 }
 
+// The IO bank revision word of each tile, by the tile's value.
+constexpr const char* k_tile_names[] = {"io96b", "io96a", "", "hvio"};
+static_assert(CUT_ATOM_IO::TILE_IO96B == 0 && CUT_ATOM_IO::TILE_IO96A == 1 && CUT_ATOM_IO::TILE_NONE == 2 &&
+              CUT_ATOM_IO::TILE_HVIO == 3);
+
 const char* tile_name(CUT_ATOM_IO::TILE tile) {
-  switch (tile) {
-    case CUT_ATOM_IO::TILE_IO96B: return "io96b";
-    case CUT_ATOM_IO::TILE_IO96A: return "io96a";
-    case CUT_ATOM_IO::TILE_NONE: return "";
-    case CUT_ATOM_IO::TILE_HVIO: return "hvio";
-  }
-  return nullptr;
+  const auto index = static_cast<size_t>(tile);
+  return index < std::size(k_tile_names) ? k_tile_names[index] : nullptr;
 }
 
 const DEV_DEVICE* current_device() {

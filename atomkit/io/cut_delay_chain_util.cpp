@@ -1,6 +1,7 @@
 // Delay chains: the table of delay-chain settings, the delay-chain utility of the Dravon generation
 // (settings, corners, maxima and defaults), the cascade odometer, and delay-chain atoms.
 #include <algorithm>
+#include <iterator>
 
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_atom_util.h"
@@ -189,12 +190,11 @@ dat_timing_models CUT_DELAY_CHAIN_UTIL::get_dat_timing_model(CUT_TIMING_MODEL mo
 }
 
 const char* CUT_DELAY_CHAIN_UTIL::get_timing_mondel_type_string(CUT_TIMING_MODEL model) {
-  switch (model) {
-    case CUT_SLOW_HOT_MODEL: return "Slow-Hot Model";
-    case CUT_SLOW_COLD_MODEL: return "Slow-Cold Model";
-    case CUT_FAST_MODEL: return "Fast Model";
-  }
-  return "Unknown Model";
+  // The models' texts by value.
+  static constexpr const char* k_texts[] = {"Slow-Hot Model", "Slow-Cold Model", "Fast Model"};
+  static_assert(CUT_SLOW_HOT_MODEL == 0 && CUT_SLOW_COLD_MODEL == 1 && CUT_FAST_MODEL == 2);
+  const auto index = static_cast<size_t>(model);
+  return index < std::size(k_texts) ? k_texts[index] : "Unknown Model";
 }
 
 CUT_DDR_MEMORY_TYPE_ENUM CUT_DELAY_CHAIN_UTIL::get_mem_type_index(const CDB_ATOM_NODE* pin,

@@ -1,13 +1,61 @@
-// Builders of the equation visitor, one per atom kind. Internal to the library.
+// Builders of the equation visitor, one per atom kind, and the small helpers they share. Internal to
+// the library.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_eqn.h"
 
 namespace platform::cut_eqn {
 
+// Whether the output serves as `port`: its own port type or one of its usages.
+inline bool used_as(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {
+  return oterm->get_port_type() == port || oterm->is_used_as(port);
+}
+// The port an output serves as: its first usage, else its own port type.
+DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm);
+
+// An input that carries a value: driven by a source or tied to a constant.
+inline bool carries_value(const CDB_ATOM_ITERM* iterm) {
+  return iterm != nullptr && iterm->is_connected(true);
+}
+// Tied to VCC or GND (a tied input has no source).
+inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
+  return iterm != nullptr && iterm->is_constant() && iterm->get_source() == nullptr;
+}
+
+// Appends the source of a driven input as a reference named by its very short name, with the
+// input's global mark and `inverted`. `what` is the internal-error text for an input without source.
+void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what);
+
 // Appends the equation of an output of a Dravon logic cell; false (nothing appended) when the atom
 // is not a logic cell the library knows the masks of.
 bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+
+// Registers, pads and IO buffers (cut_eqn_util_coriel.cpp).
+void fill_in_ff_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+void fill_in_io_pad_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+void fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+// The connected ports of `ports` that the atom has, as ".port(source)" items separated by ", ".
+void fill_in_port_list_eqn(std::initializer_list<DB_INPUT_PORT_TYPE> ports, const CDB_ATOM_NODE* atom,
+                           CDB_EQN_INFO* eq);
+
+// What a memory says about a port side, read so that a memory without the attribute (a port or
+// mode it does not use) reads as clear flags or 0 rather than stopping: the side's own flag set,
+// else the atom's single one; the side's own number, else the atom-wide one.
+CDB_RAM_FLAG_SET ram_flags(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side);
+unsigned ram_number(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole,
+                    CGA_UINT_DATA_ENUM port_a, CGA_UINT_DATA_ENUM port_b);
+
+// Memories (cut_eqn_util_ram.cpp): MLABs read through their port-B data outputs, block RAMs through
+// either data output or the ECC status. Other outputs leave the equation empty.
+void fill_in_hram_outputs(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq);
+void fill_in_dravon_ram_outputs(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq);
+void fill_in_pelgar_ram_outputs(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq);
 
 }  // namespace platform::cut_eqn

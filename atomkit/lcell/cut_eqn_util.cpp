@@ -30,14 +30,6 @@ std::string port_name(const CDB_ATOM_ITERM* iterm) {
   return name;
 }
 
-// The source of a connected input, printed as a reference with the marks the writers expect.
-void push_source(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool global, bool inverted,
-                 const char* what) {
-  CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
-  CUT_EQN_CHECK(src != nullptr, what);
-  eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), global, inverted);
-}
-
 // The value an input port of a blackbox or output boundary port passes on.
 void push_port_source(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm) {
   if (iterm == nullptr || !iterm->is_connected(false)) {
@@ -49,7 +41,81 @@ void push_port_source(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom, const CDB_ATO
     return;
   }
   // Data ports are active high: the stored inversion is the one printed.
-  push_source(eq, iterm, iterm->is_global(), iterm->invert_for_eqn(false), "data_in_src != 0");
+  platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(false), "data_in_src != 0");
+}
+
+// The equation builders by atom type. A builder answers false when it has no equation for the atom
+// after all; the atom then reads as unsupported.
+using EQN_BUILDER = bool (*)(const CDB_ATOM_OTERM*, CDB_EQN_INFO*, const CDB_ATOM_NODE*);
+namespace eqn = platform::cut_eqn;
+bool build_lcell(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  return eqn::fill_in_lcell_eqn(o, eq, a);
+}
+bool build_ff(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  eqn::fill_in_ff_eqn(o, eq, a);
+  return true;
+}
+bool build_pad(const CDB_ATOM_OTERM*, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  eqn::fill_in_io_pad_eqn(eq, a);
+  return true;
+}
+bool build_ibuf(const CDB_ATOM_OTERM*, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  eqn::fill_in_io_ibuf_eqn(eq, a);
+  return true;
+}
+bool build_obuf(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  eqn::fill_in_io_obuf_eqn(o, eq, a);
+  return true;
+}
+bool build_mlab(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*) {
+  eqn::fill_in_hram_outputs(o, eq);
+  return true;
+}
+bool build_dravon_ram(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*) {
+  eqn::fill_in_dravon_ram_outputs(o, eq);
+  return true;
+}
+bool build_pelgar_ram(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*) {
+  eqn::fill_in_pelgar_ram_outputs(o, eq);
+  return true;
+}
+
+struct EQN_BUILDER_ROW {
+  CDB_ATOM_TYPE type;
+  EQN_BUILDER builder;
+};
+constexpr EQN_BUILDER_ROW k_builders[] = {
+    {CDB_ATOM_DRAVON_IO_PAD_ENUM, build_pad},
+    {CDB_ATOM_IO_PAD_42_ENUM, build_pad},
+    {CDB_ATOM_DRAVON_IO_IBUF_ENUM, build_ibuf},
+    {CDB_ATOM_IO_IBUF_43_ENUM, build_ibuf},
+    {CDB_ATOM_DRAVON_IO_OBUF_ENUM, build_obuf},
+    {CDB_ATOM_IO_OBUF_44_ENUM, build_obuf},
+    {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, build_lcell},
+    {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, build_lcell},
+    {CDB_ATOM_DRAVON_FF_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_38_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_39_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_40_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_FF_41_ENUM, build_ff},
+    {CDB_ATOM_FF_46_ENUM, build_ff},
+    {CDB_ATOM_FF_47_ENUM, build_ff},
+    {CDB_ATOM_FF_48_ENUM, build_ff},
+    {CDB_ATOM_FF_49_ENUM, build_ff},
+    {CDB_ATOM_FF_50_ENUM, build_ff},
+    {CDB_ATOM_FF_51_ENUM, build_ff},
+    {CDB_ATOM_DRAVON_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_PELGAR_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_HALVRIN_MLAB_ENUM, build_mlab},
+    {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, build_dravon_ram},
+    {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, build_pelgar_ram},
+};
+
+EQN_BUILDER builder_of(CDB_ATOM_TYPE type) {
+  for (const EQN_BUILDER_ROW& row : k_builders) {
+    if (row.type == type) return row.builder;
+  }
+  return nullptr;
 }
 
 class CUT_EQN_UTIL_IMPL final : public CDB_ATOM_VISITOR {
@@ -101,7 +167,8 @@ class CUT_EQN_UTIL_IMPL final : public CDB_ATOM_VISITOR {
 
   void visit_atom_default(CDB_ATOM_NODE* atom) override {
     CUT_EQN_CHECK(m_eq != nullptr, "m_eq != 0");
-    if (platform::cut_eqn::fill_in_lcell_eqn(m_oterm, m_eq, atom)) return;
+    const EQN_BUILDER builder = builder_of(atom->get_atom_type());
+    if (builder != nullptr && builder(m_oterm, m_eq, atom)) return;
     m_eq->push_back(CDB_EQN_CELL(k_not_supported));
   }
 
@@ -122,6 +189,22 @@ bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm)
 }
 
 }  // namespace
+
+namespace platform::cut_eqn {
+
+DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm) {
+  const DB_OUTPUT_PORT_TYPE usage = oterm->get_any_usage_as();
+  return static_cast<unsigned>(usage) == dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? oterm->get_port_type()
+                                                                                  : usage;
+}
+
+void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what) {
+  CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
+  CUT_EQN_CHECK(src != nullptr, what);
+  eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), iterm->is_global(), inverted);
+}
+
+}  // namespace platform::cut_eqn
 
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return std::string();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
@@ -19,14 +20,6 @@ namespace {
 
 enum LCELL_INPUT : unsigned { IN_A, IN_B, IN_C, IN_D, IN_E, IN_F, IN_G, IN_CIN, IN_SHAREIN, IN_COUNT };
 
-// The cells and terms of one logic cell's inputs.
-struct LCELL_EQN_CELLS {
-  CDB_EQN_CELL cells[IN_COUNT];
-  const CDB_ATOM_ITERM* terms[IN_COUNT] = {};
-  CDB_EQN_CELL gnd{"GND"};
-  CDB_EQN_CELL vcc{"VCC"};
-};
-
 struct INPUT_ROW {
   DB_INPUT_PORT_TYPE port;
   const char* unconnected;
@@ -40,20 +33,40 @@ const INPUT_ROW k_rows[IN_COUNT] = {
     {DB_SHARE_IN, "UNCONNECTED_SHAREIN", "SHAREIN"},
 };
 
-void fill_cells(const CDB_ATOM_NODE* atom, const CDB_EQN_INFO::SOURCE_RESOLVER& resolver,
-                LCELL_EQN_CELLS& t) {
-  for (unsigned k = 0; k < IN_COUNT; ++k) {
-    t.terms[k] = atom->get_input_term_by_type(k_rows[k].port, 0);
-    cut_eqn_make_input_cell(t.terms[k], t.cells[k], t.gnd, t.vcc, k_rows[k].unconnected, k_rows[k].fallback,
-                            resolver);
+// The terms of one logic cell's inputs, and their cells, each made when an expression first uses
+// it: finding a source and its name is most of the work, and masks often leave inputs out.
+class LCELL_EQN_CELLS {
+ public:
+  LCELL_EQN_CELLS(const CDB_ATOM_NODE* atom, CDB_EQN_INFO::SOURCE_RESOLVER resolver)
+      : m_atom(atom), m_resolver(std::move(resolver)) {
+    for (unsigned k = 0; k < IN_COUNT; ++k) terms[k] = atom->get_input_term_by_type(k_rows[k].port, 0);
   }
-  // Open selector inputs read as the constant their port passes (see select_state).
-  for (unsigned k : {IN_E, IN_F}) {
-    const CDB_ATOM_ITERM* term = t.terms[k];
-    if (term != nullptr && (term->is_connected(false) || term->is_constant())) continue;
-    t.cells[k] = atom->is_port_default_vcc(k_rows[k].port) ? t.vcc : t.gnd;
+
+  const CDB_EQN_CELL& cell(unsigned k) {
+    if (m_made[k]) return m_cells[k];
+    m_made[k] = true;
+    const CDB_ATOM_ITERM* term = terms[k];
+    // Open selector inputs read as the constant their port passes (see select_state).
+    if ((k == IN_E || k == IN_F) &&
+        !(term != nullptr && (term->is_connected(false) || term->is_constant()))) {
+      m_cells[k] = m_atom->is_port_default_vcc(k_rows[k].port) ? vcc : gnd;
+    } else {
+      cut_eqn_make_input_cell(term, m_cells[k], gnd, vcc, k_rows[k].unconnected, k_rows[k].fallback,
+                              m_resolver);
+    }
+    return m_cells[k];
   }
-}
+
+  const CDB_ATOM_ITERM* terms[IN_COUNT] = {};
+  const CDB_EQN_CELL gnd{"GND"};
+  const CDB_EQN_CELL vcc{"VCC"};
+
+ private:
+  const CDB_ATOM_NODE* m_atom;
+  CDB_EQN_INFO::SOURCE_RESOLVER m_resolver;
+  CDB_EQN_CELL m_cells[IN_COUNT];
+  bool m_made[IN_COUNT] = {};
+};
 
 bool connected(const CDB_ATOM_ITERM* iterm) {
   return iterm != nullptr && iterm->is_connected(false);
@@ -85,7 +98,7 @@ class LCELL_EQN_BUILDER {
     const CDB_ATOM_ITERM* term = m_t.terms[input];
     const bool global = term != nullptr && term->is_global();
     const bool inverted = term != nullptr && term->invert_for_eqn(false);
-    eq->push_back_global(m_t.cells[input], global, positive ? inverted : !inverted);
+    eq->push_back_global(m_t.cell(input), global, positive ? inverted : !inverted);
   }
 
   // Appends `mask` (read over `inputs`) as VCC, GND or its expression; with `drop`, over the inputs
@@ -106,7 +119,7 @@ class LCELL_EQN_BUILDER {
       if (!used[k]) continue;
       const CDB_ATOM_ITERM* term = m_t.terms[inputs[k]];
       const bool live = connected(term);
-      cells.push_back(&m_t.cells[inputs[k]]);
+      cells.push_back(&m_t.cell(inputs[k]));
       inverted.push_back(live && term->invert_for_eqn(false));
       global.push_back(live && term->is_global());
     }
@@ -246,8 +259,7 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
   if (atom->get_atom_type() != CDB_ATOM_DRAVON_LCELL_COMB_ENUM) return false;
   CDB_LCELL_COMB_VIEW view(atom);
   if (!view) return false;
-  LCELL_EQN_CELLS table;
-  fill_cells(atom, eq->get_source_resolver(), table);
+  LCELL_EQN_CELLS table(atom, eq->get_source_resolver());
   const LCELL_EQN_BUILDER builder(atom, table);
   auto used_as = [&](DB_OUTPUT_PORT_TYPE port) {
     return oterm->get_port_type() == port || oterm->is_used_as(port);

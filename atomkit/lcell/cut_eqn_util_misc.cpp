@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -236,11 +237,65 @@ bool cut_eqn_has_gnd_cofactor(CDB_LUTMASK mask, unsigned input) {
   return cofactor(mask, input, true).is_gnd() || cofactor(mask, input, false).is_gnd();
 }
 
+namespace {
+
+// The split input of a mask and the cost of expanding it there.
+struct SPLIT_CHOICE {
+  unsigned input;
+  unsigned cost;
+};
+
+// The choice depends on the mask alone, and an expansion meets the same cofactors again and again
+// (the cost of every input recurses into the cofactors' own choices), so each thread remembers the
+// choices it made, by input count and truth table. The memory stays bounded: a table that grows
+// past its limit starts again.
+class SPLIT_CHOICE_CACHE {
+ public:
+  const SPLIT_CHOICE* find(const CDB_LUTMASK& mask) const {
+    const auto& table = m_tables[mask.get_num_inputs()];
+    const auto it = table.find(mask.get_value());
+    return it == table.end() ? nullptr : &it->second;
+  }
+  void remember(const CDB_LUTMASK& mask, SPLIT_CHOICE choice) {
+    auto& table = m_tables[mask.get_num_inputs()];
+    if (table.size() >= k_limit) table.clear();
+    table.emplace(mask.get_value(), choice);
+  }
+
+ private:
+  static constexpr std::size_t k_limit = std::size_t{1} << 18;
+  std::array<std::unordered_map<uint64_t, SPLIT_CHOICE>, CDB_LUTMASK::max_num_inputs + 1> m_tables;
+};
+
+SPLIT_CHOICE_CACHE& choice_cache() {
+  thread_local SPLIT_CHOICE_CACHE cache;
+  return cache;
+}
+
+SPLIT_CHOICE choose(const CDB_LUTMASK& mask) {
+  const unsigned n = mask.get_num_inputs();
+  if (n <= 1) return {0, n == 1 && !is_constant(mask) ? 1u : 0u};
+  if (const SPLIT_CHOICE* known = choice_cache().find(mask)) return *known;
+  std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
+  for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
+  // The cheapest input that costs anything; the lowest index on equal costs.
+  SPLIT_CHOICE best{0, 0};
+  for (unsigned i = 0; i < n; ++i) {
+    if (costs[i] == 0) continue;
+    if (best.cost == 0 || costs[i] < best.cost) best = {i, costs[i]};
+  }
+  // With every cost 0 the choice is input 0, whose cost is then 0 as well.
+  choice_cache().remember(mask, best);
+  return best;
+}
+
+}  // namespace
+
 unsigned cut_eqn_expansion_cost(CDB_LUTMASK mask, unsigned input) {
   if (mask.get_num_inputs() == 1) return is_constant(mask) ? 0 : 1;
   const CDB_LUTMASK f1 = cofactor(mask, input, true);
   const CDB_LUTMASK f0 = cofactor(mask, input, false);
-  auto cost = [](const CDB_LUTMASK& g) { return cut_eqn_expansion_cost(g, cut_eqn_choose_split_input(g)); };
+  auto cost = [](const CDB_LUTMASK& g) { return choose(g).cost; };
   if (mask.is_independent_of(input)) return cost(f0);
   if (cut_eqn_is_xor_on_input(mask, input) || is_constant(f1)) return cost(f0) + 1;
   if (is_constant(f0)) return cost(f1) + 1;
@@ -248,20 +303,7 @@ unsigned cut_eqn_expansion_cost(CDB_LUTMASK mask, unsigned input) {
 }
 
 unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask) {
-  const unsigned n = mask.get_num_inputs();
-  if (n <= 1) return 0;
-  std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
-  for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
-  unsigned best = 0;
-  unsigned best_cost = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    if (costs[i] == 0) continue;
-    if (best_cost == 0 || costs[i] < best_cost) {
-      best = i;
-      best_cost = costs[i];
-    }
-  }
-  return best;
+  return choose(mask).input;
 }
 
 void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_CELL*> cells,

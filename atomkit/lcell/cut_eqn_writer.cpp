@@ -1,28 +1,594 @@
-// Texts of the equation files: HTML escaping and file names made from design names.
+// The equation files: one block per written atom output (name line, description, RAM lines,
+// sub-equations, equation), streamed to the text file and its HTML twin, each written atomically.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "atomkit/include/cut_atom_io.h"
+#include "atomkit/include/cut_debug.h"
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/include/cut_parameter_util.h"
+#include "atomkit/include/cut_ram_util.h"
+#include "atomkit/include/cut_util.h"
+#include "atomkit/lcell/cut_eqn_internal.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/base/mem_segments.h"
+#include "platform/base/ver_strings.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/catalog/wys_params.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/device/dev_enums.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
+
+#define CUT_EQN_CHECK(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines every equation file opens with, after the version line.
+constexpr const char* k_banner[] = {
+    "Logic equations of the atom netlist, one block per written atom output.",
+    "This file is written by the compiler; changes made to it are lost when it is written again.",
+};
+
+// The character reference of a character the HTML twin must not show as it is; null for the rest.
+const char* html_entity(char c) {
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '"':
+      return "&quot;";
+    default:
+      return nullptr;
+  }
+}
+
+void debug_line(const std::string& text) {
+  cut_debug_printf(2, "%s", text.c_str());
+}
+
+// ---- the files -------------------------------------------------------------------------------------
+
+std::atomic<unsigned> temp_counter{0};
+
+// A file written through a temporary beside it and renamed over it only when everything was
+// written, so a reader sees the old file or the whole new one, never a part. Output is buffered in
+// fixed 32 KiB blocks; the file is never held in memory whole.
+class ATOMIC_FILE_BUF final : public std::streambuf {
+ public:
+  ATOMIC_FILE_BUF() { setp(m_buffer, m_buffer + sizeof m_buffer); }
+  ~ATOMIC_FILE_BUF() override { discard(); }
+  ATOMIC_FILE_BUF(const ATOMIC_FILE_BUF&) = delete;
+  ATOMIC_FILE_BUF& operator=(const ATOMIC_FILE_BUF&) = delete;
+
+  // False with a reason naming the file when its temporary cannot be made.
+  bool open(const std::string& path, std::string* error) {
+    m_target = path;
+    const fs::path target(path);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    if (!target.has_filename()) return fail("not a file name", 0, error);
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+      m_temp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(temp_counter.fetch_add(1))))
+                   .string();
+      m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
+        const int err = errno;
+        m_temp.clear();
+        return fail("cannot create a temporary file in \"" + dir.string() + "\"", err, error);
+      }
+    }
+    return true;
+  }
+
+  // Writes what is buffered, syncs and renames the temporary over the target.
+  bool commit(std::string* error) {
+    if (m_fd < 0) return fail("not open", 0, error);
+    if (!flush_buffer()) return fail("write failed", m_errno, error);
+    if (::fsync(m_fd) != 0) return fail("cannot flush to disk", errno, error);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) return fail("close failed", errno, error);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return fail("cannot replace the file", errno, error);
+    m_temp.clear();
+    return true;
+  }
+
+  // Drops the temporary; the target stays as it was.
+  void discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!flush_buffer()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return flush_buffer() ? 0 : -1; }
+
+ private:
+  bool flush_buffer() {
+    const char* p = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && m_fd >= 0) {
+      const ssize_t n = ::write(m_fd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        m_errno = errno;
+        return false;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+    return left == 0 && m_errno == 0;
+  }
+  bool fail(const std::string& what, int err, std::string* error) {
+    if (error != nullptr) {
+      *error = "cannot write \"" + m_target + "\": " + what;
+      if (err != 0) *error += ": " + std::string(std::strerror(err));
+    }
+    discard();
+    return false;
+  }
+
+  char m_buffer[32768];
+  std::string m_target;
+  std::string m_temp;
+  int m_fd = -1;
+  int m_errno = 0;
+};
+
+// ---- output pieces ---------------------------------------------------------------------------------
+
+// Writes a piece to both files, or to the HTML twin only; names and equation texts are escaped for
+// the HTML file, markup is not.
+class EQN_OUT {
+ public:
+  explicit EQN_OUT(const CUT_EQN_FILE_STREAMS& streams) : m_text(streams.text), m_html(streams.html) {}
+
+  EQN_OUT& both(std::string_view text) {
+    if (m_text != nullptr) put(m_text, text);
+    if (m_html != nullptr) write_escaped(text);
+    return *this;
+  }
+  EQN_OUT& html(std::string_view markup) {
+    if (m_html != nullptr) put(m_html, markup);
+    return *this;
+  }
+  EQN_OUT& html_escaped(std::string_view text) {
+    if (m_html != nullptr) write_escaped(text);
+    return *this;
+  }
+  bool has_html() const { return m_html != nullptr; }
+
+  // <A NAME="name">name</A>: the place references to the name lead to.
+  void anchor(std::string_view name) {
+    html("<P><A NAME=\"").html_escaped(name).html("\">");
+    both(name);
+    html("</A>");
+  }
+  // <A HREF="#name">name</A>.
+  void reference(std::string_view name) {
+    html("<A HREF=\"#").html_escaped(name).html("\">");
+    both(name);
+    html("</A>");
+  }
+
+ private:
+  // Straight to the stream's buffer: the pieces are many and small, and a sentry per piece costs
+  // more than the copy. A short write marks the stream bad, as an inserter would.
+  static void put(std::ostream* out, std::string_view text) {
+    if (out->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+        static_cast<std::streamsize>(text.size())) {
+      out->setstate(std::ios_base::badbit);
+    }
+  }
+
+  void write_escaped(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char* entity = html_entity(text[i]);
+      if (entity == nullptr) continue;
+      put(m_html, text.substr(start, i - start));
+      put(m_html, entity);
+      start = i + 1;
+    }
+    put(m_html, text.substr(start));
+  }
+
+  std::ostream* m_text;
+  std::ostream* m_html;
+};
+
+void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& out,
+                    std::unordered_set<std::string>& written) {
+  for (const CDB_EQN_CELL& cell : eq) {
+    if (cell.get_mode() != CDB_EQN_CELL::SUBEQ) continue;
+    if (!written.insert(cell.get_collapsed_name()).second) continue;
+    write_equation(*cell.get_ptr<CDB_EQN_INFO>(), cell.get_collapsed_name(), out, written);
+  }
+  out.anchor(name);
+  out.both(" = ");
+  for (const CDB_EQN_CELL& cell : eq) {
+    switch (cell.get_mode()) {
+      case CDB_EQN_CELL::STRING:
+        // Marks change how a cell prints; a plain text prints as it is, without a copy.
+        if (cell.is_global() || cell.is_inverted()) {
+          out.both(cell.to_string());
+        } else {
+          out.both(cell.get_string());
+        }
+        break;
+      case CDB_EQN_CELL::SUBEQ:
+      case CDB_EQN_CELL::ATOM_REF: {
+        // A marked reference prints its marks around the name; only the name is the link.
+        const std::string& target = cell.get_collapsed_name();
+        if (!cell.is_global() && !cell.is_inverted()) {
+          if (out.has_html()) {
+            out.reference(target);
+          } else {
+            out.both(target);
+          }
+          break;
+        }
+        const std::string printed = cell.to_string();
+        const std::size_t at = printed.find(target);
+        if (!out.has_html() || at == std::string::npos) {
+          out.both(printed);
+        } else {
+          out.both(printed.substr(0, at));
+          out.reference(target);
+          out.both(printed.substr(at + target.size()));
+        }
+        break;
+      }
+      default:
+        MSG_INTERNAL_ERROR::report(
+            "Tried to generate tdo file.  Equation should only contain string, subeq, and atom references!",
+            "CUT", "cut_eqn_writer", __LINE__);
+    }
+  }
+  out.both(";\n");
+}
+
+// ---- the netlist body ------------------------------------------------------------------------------
+
+// The hierarchy path an output is listed under: its own instance name, its own name text, else its
+// atom's.
+std::string hpath_of(const CDB_ATOM_OTERM* oterm) {
+  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name())
+    return name->get_short_hpath(HDB_HPATH_SHORT);
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName && !oterm->get_name().empty())
+    return oterm->get_name();
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  if (const HDB_INSTANCE_NAME* name = atom->get_instance_name())
+    return name->get_short_hpath(HDB_HPATH_SHORT);
+  return atom->get_name();
+}
+
+bool is_jtag_kind(const CDB_ATOM_NODE* atom) {
+  return atom->has_kind(CDB_KIND_JTAG) || atom->has_kind(CDB_KIND_SDM_JTAG);
+}
+
+class NETLIST_EQN_WRITER {
+ public:
+  NETLIST_EQN_WRITER(const CUT_EQN_WRITE_SETTINGS& settings, EQN_OUT& out)
+      : m_settings(settings),
+        m_out(out),
+        m_util(settings.family, MEM_MANAGER::get_default_segment()),
+        m_params(&m_util),
+        m_io(m_util.get_cut_io()),
+        m_ram_lines(CUT_RAM_UTIL::family_uses_cut_ram_util(static_cast<DEV_FAMILY_ENUM>(settings.family))) {}
+
+  void write(CDB_ATOM_NETLIST& netlist) {
+    header();
+    for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list(); ++it) {
+      CDB_ATOM_NODE* atom = *it;
+      CUT_EQN_CHECK(atom != nullptr, "atom != 0");
+      atom_block(atom);
+      m_out.both("\n");
+    }
+    m_out.html("</body>").html("</html>");
+  }
+
+ private:
+  void header() {
+    m_out.html("<html>\n").html("<head>\n").html("<TITLE>HTML file for equations </TITLE>\n");
+    m_out.html("</head>\n").html("<body>\n").html("<p>\n");
+    m_out.both("-- " + ver_get_full_version_for_reports(false)).html("<br>").both("\n");
+    for (const char* line : k_banner) m_out.both("-- " + cut_eqn_banner_line(line)).html("<br>").both("\n");
+  }
+
+  void atom_block(CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_NODE* pad = m_io != nullptr && (atom->is_io_ibuf() || atom->is_io_obuf())
+                                   ? CUT_ATOM_IO::get_pad_from_buffer(atom, true)
+                                   : nullptr;
+    // A reserved pin that is not of the kind the user placed writes nothing at all.
+    if (atom->is_pin() && is_hidden_reserved_pin(atom)) return;
+    bool written = false;
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      if (oterm->is_empty_slot() || !is_written(atom, oterm)) continue;
+      if (is_hidden_reserved_pin(pad)) continue;
+      CDB_EQN_INFO eq;
+      CUT_EQN_UTIL::fill_in_eqn(
+          oterm, &eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()), -1, false);
+      if (eq.empty()) continue;
+      output_block(atom, oterm, eq, !written);
+      written = true;
+    }
+  }
+
+  // A pin reserved by the compiler rather than placed by the user; a pin without the property is
+  // not reserved.
+  bool is_hidden_reserved_pin(const CDB_ATOM_NODE* pin) const {
+    if (m_io == nullptr || pin == nullptr) return false;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    int type = 0;
+    if (cga == nullptr || !cga->get_enum_data(pin, CGA_ENUM_IO_RESERVED_TYPE, &type)) return false;
+    return m_io->is_io_reserved_pin(pin) &&
+           !m_io->is_io_reserved_pin_type(pin, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(1));
+  }
+
+  bool is_written(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm) const {
+    using platform::cut_eqn::used_as;
+    if (oterm->has_fanout(CDB_TRAVERSE::FLATTEN)) return true;
+    if (atom->is_pin()) {
+      if ((used_as(oterm, DB_PADIO) || used_as(oterm, DB_PAD_OUT)) && padio_output_is_written(atom))
+        return true;
+      if (used_as(oterm, DB_PIN_REGISTER_OUT)) {
+        const unsigned index = oterm->get_literal_index();
+        return index == 21 || index == 23 || index == 24;
+      }
+      for (DB_OUTPUT_PORT_TYPE port : {DB_PIN_EQN_OUT_257, DB_PIN_EQN_OUT_258, DB_PIN_EQN_OUT_259,
+                                       DB_PIN_EQN_OUT_267, DB_PIN_EQN_OUT_268}) {
+        if (used_as(oterm, port)) return true;
+      }
+    }
+    if (is_jtag_kind(atom) && used_as(oterm, DB_PADIO)) return true;
+    if (atom->is_ff() && atom->implements(DB_REG_OUT) && used_as(oterm, DB_REG_OUT) &&
+        oterm->is_registered()) {
+      return true;
+    }
+    return atom->is_boundary_port() || atom->is_box();
+  }
+
+  // A pin's pad output is written unless an input pin already shows its signal through an
+  // unregistered output of the same name that feeds something.
+  static bool padio_output_is_written(const CDB_ATOM_NODE* atom) {
+    if (atom->is_io_pad()) return true;
+    const CDB_ATOM_OTERM* padio = atom->get_output_term_by_type(DB_PADIO, 0);
+    CUT_EQN_CHECK(padio != nullptr, "padio != NULL");
+    if (!atom->test_bit(CDB_ATOM_BITS_INPUT)) return true;
+    const std::string name = hpath_of(padio);
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* other = atom->oterm_slot(slot);
+      if (other->is_empty_slot() || other == padio || other->is_registered()) continue;
+      if (other->has_fanout(CDB_TRAVERSE::FLATTEN) && hpath_of(other) == name) return false;
+    }
+    return true;
+  }
+
+  void output_block(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, const CDB_EQN_INFO& eq,
+                    bool first_output) {
+    m_out.html("<P> ");
+    const std::string short_name = cut_eqn_very_short_name(oterm);
+    if (atom->is_box()) {
+      m_out.both("-- ");
+    } else {
+      m_out.both("--").both(short_name).both(" is ");
+    }
+    m_out.both(hpath_of(oterm));
+    if (m_settings.write_locations) {
+      if (atom->is_placed()) {
+        m_out.both(" at ").both(cut_eqn_location_text(atom));
+      } else {
+        m_out.both(" and unplaced");
+      }
+    }
+    m_out.both("\n");
+    const std::string description = description_of(atom);
+    if (!description.empty()) m_out.html("<P> ").both(description).both("\n");
+    if (first_output && m_ram_lines && atom->is_ram()) ram_block_lines(atom);
+    std::unordered_set<std::string> written;
+    write_equation(eq, atom->is_box() ? box_name(atom) : short_name, m_out, written);
+    m_out.both("\n");
+  }
+
+  // "(.port(output), ...)" over the blackbox's output ports.
+  static std::string box_name(const CDB_ATOM_NODE* box) {
+    std::string name = "(";
+    bool first = true;
+    for (unsigned slot = 0; slot < box->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = box->oterm_slot(slot);
+      if (oterm->is_empty_slot()) continue;
+      if (!first) name += ", ";
+      first = false;
+      std::string port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      if (oterm->get_literal_index() > 0) port += "[" + std::to_string(oterm->get_literal_index()) + "]";
+      name += "." + port + "(" + cut_eqn_very_short_name(oterm) + ")";
+    }
+    return name + ")";
+  }
+
+  std::string description_of(CDB_ATOM_NODE* atom) {
+    if (!atom->is_lcell_comb() && !atom->is_ff() && !atom->is_pin()) return {};
+    const bool registered = has_registered_output(atom);
+    bool out_reg = false;
+    bool oe_reg = false;
+    bool in_reg = false;
+    if (atom->is_pin() && atom->implements(DB_PIN_REGISTER_OUT)) {
+      out_reg = atom->get_output_term_by_type(DB_PIN_REGISTER_OUT, 21) != nullptr;
+      oe_reg = atom->get_output_term_by_type(DB_PIN_REGISTER_OUT, 24) != nullptr;
+      in_reg = atom->get_output_term_by_type(DB_PIN_REGISTER_OUT, 17) != nullptr;
+    }
+    m_param_list.clear();
+    m_params.get_parameter_list(atom, &m_param_list, false, false);
+    std::string groups[5];
+    for (const CUT_ATOM_PARAMETER& param : m_param_list) {
+      const std::string name = param.get_name();
+      std::string value;
+      bool truth = false;
+      if (param.get_type() == CUT_ATOM_PARAMETER::STRING) {
+        value = param.get_string_value();
+        for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        truth = gen_stricmp(value.c_str(), WYS_DV_TRUE) == 0;
+      } else if (param.get_type() == CUT_ATOM_PARAMETER::BOOLEAN) {
+        truth = param.get_bool_value();
+      }
+      auto is = [&](const char* constant) { return gen_stricmp(name.c_str(), constant) == 0; };
+      if (is(WYS_DV_OPERATION_MODE)) {
+        groups[0] += "--operation mode is " + value + "\n";
+      } else if (is(WYS_FENWYN_IO_DDIO_MODE) && gen_stricmp(value.c_str(), WYS_DV_NONE) != 0) {
+        groups[1] += "--DDIO mode is " + value + "\n";
+      } else if (is(WYS_FENWYN_LCELL_MULTIPLIER_OUTPUT) && truth) {
+        groups[2] += "--output of multiplier\n";
+      } else if (is(WYS_DV_IO_POWER_UP) && registered) {
+        groups[3] += "--register power-up is " + value + "\n";
+      } else if (is(WYS_FENWYN_IO_OUTPUT_POWER_UP) && out_reg) {
+        groups[3] += "--output register power-up is " + value + "\n";
+      } else if (is(WYS_FENWYN_IO_OE_POWER_UP) && oe_reg) {
+        groups[3] += "--oe register power-up is " + value + "\n";
+      } else if (is(WYS_FENWYN_IO_INPUT_POWER_UP) && in_reg) {
+        groups[3] += "--input register power-up is " + value + "\n";
+      } else if (is(WYS_DV_PTERM_INVERSION_MODE) && truth) {
+        groups[4] += "--pterm1 is inverted\n";
+      }
+    }
+    m_param_list.clear();
+    return groups[0] + groups[1] + groups[2] + groups[3] + groups[4];
+  }
+
+  static bool has_registered_output(const CDB_ATOM_NODE* atom) {
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      if (!oterm->is_empty_slot() && oterm->is_registered()) return true;
+    }
+    return false;
+  }
+
+  // Read so that a memory without an attribute reads it as clear or 0 (see ram_number).
+  void ram_block_lines(const CDB_ATOM_NODE* atom) {
+    using platform::cut_eqn::ram_number;
+    constexpr CDB_RAM_PORT_ENUM A = CDB_RAM_PORT_A;
+    constexpr CDB_RAM_PORT_ENUM B = CDB_RAM_PORT_B;
+    const CDB_RAM_FLAG_SET flags[2] = {platform::cut_eqn::ram_flags(atom, A),
+                                       platform::cut_eqn::ram_flags(atom, B)};
+    auto is = [&](CDB_RAM_PORT_ENUM side, int flag) { return flags[side == A ? 0 : 1].is_set(flag); };
+    auto number = [&](CDB_RAM_PORT_ENUM side, CGA_UINT_DATA_ENUM whole, CGA_UINT_DATA_ENUM a,
+                      CGA_UINT_DATA_ENUM b) { return std::to_string(ram_number(atom, side, whole, a, b)); };
+    int mode = -1;
+    for (int flag : {1, 4, static_cast<int>(CDB_RAM_DUAL_PORT), static_cast<int>(CDB_RAM_BIDIR_DUAL_PORT)}) {
+      if (is(A, flag)) {
+        mode = flag;
+        break;
+      }
+    }
+    const bool dual = mode == CDB_RAM_DUAL_PORT || mode == CDB_RAM_BIDIR_DUAL_PORT;
+    const std::string mode_text =
+        mode < 0 ? std::string() : std::string(cdb_ram_flag_name(static_cast<unsigned>(mode)));
+    auto depth = [&](CDB_RAM_PORT_ENUM side) {
+      return std::to_string(ram_number(atom, side, CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_A_LAST_ADDRESS,
+                                       CGA_UINT_PORT_B_LAST_ADDRESS) -
+                            ram_number(atom, side, CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_A_FIRST_ADDRESS,
+                                       CGA_UINT_PORT_B_FIRST_ADDRESS) +
+                            1u);
+    };
+    auto width = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_A_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH);
+    };
+    auto logical_depth = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_LOGICAL_RAM_DEPTH, CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH,
+                    CGA_UINT_PORT_B_LOGICAL_RAM_DEPTH);
+    };
+    auto logical_width = [&](CDB_RAM_PORT_ENUM side) {
+      return number(side, CGA_UINT_LOGICAL_RAM_WIDTH, CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH,
+                    CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH);
+    };
+    auto registered = [&](CDB_RAM_PORT_ENUM side, CDB_RAM_FLAG_ENUM flag) {
+      return is(side, flag) ? "Registered" : "Un-registered";
+    };
+    m_out.html("<P> ").both("--RAM Block Operation Mode: " + mode_text + "\n");
+    std::string line = "--Port A Depth: " + depth(A) + ", Port A Width: " + width(A);
+    if (dual) line += ", Port B Depth: " + depth(B) + ", Port B Width: " + width(B);
+    m_out.html("<P> ").both(line + "\n");
+    line = "--Port A Logical Depth: " + logical_depth(A) + ", Port A Logical Width: " + logical_width(A);
+    if (dual)
+      line += ", Port B Logical Depth: " + logical_depth(B) + ", Port B Logical Width: " + logical_width(B);
+    m_out.html("<P> ").both(line + "\n");
+    line = std::string("--Port A Input: ") + registered(A, CDB_RAM_REG_ADDRESS);
+    if (!is(A, CDB_RAM_DUAL_PORT))
+      line += std::string(", Port A Output: ") + registered(A, CDB_RAM_REG_DATA_OUT);
+    if (dual) {
+      line += std::string(", Port B Input: ") + registered(B, CDB_RAM_REG_ADDRESS) +
+              ", Port B Output: " + registered(B, CDB_RAM_REG_DATA_OUT);
+    }
+    m_out.html("<P> ").both(line + "\n");
+  }
+
+  const CUT_EQN_WRITE_SETTINGS& m_settings;
+  EQN_OUT& m_out;
+  CUT_UTIL m_util;
+  CUT_PARAMETER_UTIL m_params;
+  CUT_ATOM_IO* m_io;
+  bool m_ram_lines;
+  std::vector<CUT_ATOM_PARAMETER> m_param_list;
+};
+
+// The netlist the facade's compilation holds.
+CDB_ATOM_NETLIST* netlist_of(const CMP_FACADE* facade) {
+  CUT_EQN_CHECK(facade != nullptr, "m_facade != 0");
+  const CDB_CHIP_DB_ENTRY* chip = kcu_get_chip_entry(facade);
+  CUT_EQN_CHECK(chip != nullptr, "chip_entry != 0");
+  CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
+  CUT_EQN_CHECK(netlist != nullptr, "netlist != 0");
+  return netlist;
+}
+
+}  // namespace
 
 std::string cut_eqn_html_escape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+    const char* entity = html_entity(c);
+    if (entity != nullptr) {
+      out += entity;
+    } else {
+      out += c;
     }
   }
   return out;
@@ -44,4 +610,142 @@ std::string cut_eqn_safe_file_name(const std::string& design_name) {
     if (out.empty()) out = "_";
   }
   return out;
+}
+
+std::string cut_eqn_banner_line(const std::string& line) {
+  const std::size_t last = line.find_last_not_of(' ');
+  if (last == std::string::npos) return line.substr(0, 1);
+  return line.substr(0, last + 2);
+}
+
+std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
+  const char* element =
+      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+  return std::string(element != nullptr ? element : "") + "_X" + std::to_string(atom->get_location_index());
+}
+
+void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
+                             const CUT_EQN_FILE_STREAMS& streams) {
+  EQN_OUT out(streams);
+  std::unordered_set<std::string> written;
+  write_equation(eq, name, out, written);
+}
+
+void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
+                                 const CUT_EQN_FILE_STREAMS& streams) {
+  EQN_OUT out(streams);
+  NETLIST_EQN_WRITER(settings, out).write(netlist);
+}
+
+bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
+                                      const FIO_PATH& eqn_path, const FIO_PATH* html_path,
+                                      std::string* error) {
+  debug_line("Start " + eqn_path.filename() + " generation...");
+  if (html_path == nullptr) {
+    debug_line("Skipping HTML equation file generation");
+  } else {
+    debug_line("Start " + html_path->filename() + " generation...");
+  }
+  ATOMIC_FILE_BUF text_buf;
+  ATOMIC_FILE_BUF html_buf;
+  std::string reason;
+  bool ok = text_buf.open(eqn_path.fullpath(), &reason) &&
+            (html_path == nullptr || html_buf.open(html_path->fullpath(), &reason));
+  if (ok) {
+    std::ostream text(&text_buf);
+    std::ostream html(&html_buf);
+    cut_write_netlist_equations(netlist, settings, {&text, html_path != nullptr ? &html : nullptr});
+    text.flush();
+    if (html_path != nullptr) html.flush();
+    if (html_path != nullptr && !html) {
+      // The twin could not be written: its commit names the failure, and the text file is dropped
+      // with it.
+      ok = html_buf.commit(&reason);
+    } else {
+      // The text file goes in first: a failure of the twin then leaves a complete text file and
+      // no part of an HTML file.
+      ok = text_buf.commit(&reason) && (html_path == nullptr || html_buf.commit(&reason));
+    }
+  }
+  if (!ok) {
+    debug_line("Open failed: " + reason);
+    if (error != nullptr) *error = reason;
+  }
+  debug_line("End of " + eqn_path.filename() + " generation");
+  return ok;
+}
+
+FIO_PATH cut_get_equation_file_path(const CMP_FACADE* facade, bool fit) {
+  CDB_ATOM_NETLIST* netlist = netlist_of(facade);
+  // Every part that comes from a design name is made safe on its own, so no name can climb out of
+  // the output folder or hide as "." or "..".
+  std::string base = cut_eqn_safe_file_name(facade->get_revision_name());
+  // A netlist below the design's root adds its own name.
+  if (netlist->get_parent() != nullptr) {
+    std::string suffix = netlist->get_name();
+    for (char& c : suffix) {
+      if (c == ':' || c == '|') c = '_';
+    }
+    base += "." + cut_eqn_safe_file_name(suffix);
+  }
+  base += fit ? ".fit" : ".map";
+  return facade->get_project_dir().join(FIO_PATH(base + k_cut_eqn_file_extension));
+}
+
+FIO_PATH cut_get_html_equation_file_path(const CMP_FACADE* facade, bool fit) {
+  FIO_PATH path = cut_get_equation_file_path(facade, fit);
+  return path.parent().join(FIO_PATH(path.filename() + k_cut_eqn_html_extension));
+}
+
+namespace {
+
+CUT_EQN_WRITE_SETTINGS settings_of(const CMP_FACADE* facade, bool fit) {
+  CUT_EQN_WRITE_SETTINGS settings;
+  settings.family = facade->get_family();
+  // Locations exist only after fitting, and only for a real part.
+  int part = facade->get_part();
+  if (part == DEV_PART_INVALID) part = kcu_get_chip_entry(facade)->get_part_enum();
+  settings.write_locations = fit && part != DEV_PART_INVALID && part != DEV_PART_GENERIC;
+  if (fit && !settings.write_locations) debug_line("Not writing device location information.");
+  return settings;
+}
+
+bool write_files(CMP_FACADE* facade, bool html, bool fit, const FIO_PATH& eqn, const FIO_PATH& html_file,
+                 std::string* error) {
+  const auto start = std::chrono::steady_clock::now();
+  CDB_ATOM_NETLIST* netlist = netlist_of(facade);
+  const bool ok = cut_write_netlist_equation_files(*netlist, settings_of(facade, fit), eqn,
+                                                   html ? &html_file : nullptr, error);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  cut_debug_printf(2, "Spent %d seconds writing EQNs", static_cast<int>(seconds.count()));
+  return ok;
+}
+
+}  // namespace
+
+FIO_PATH cut_write_equation_files(CMP_FACADE* facade, bool fit, std::string* error) {
+  if (cfg_is_on("cut_generate_equation_files")) {
+    debug_line("Enabling EQN writer by INI");
+  } else if (cfg_is_on("cut_skip_eqn_writer")) {
+    debug_line("Skipped EQN writing by INI");
+    return {};
+  } else if (!cfg_user_ini_is_on(k_cut_eqn_user_setting_write)) {
+    debug_line("Skipped EQN writing by User INI");
+    return {};
+  }
+  const bool html = platform::cfg_find_value(k_cut_eqn_user_setting_html).has_value() &&
+                    cfg_user_ini_is_on(k_cut_eqn_user_setting_html) && !cfg_is_on("rpl_no_reports");
+  const FIO_PATH eqn = cut_get_equation_file_path(facade, fit);
+  if (!write_files(facade, html, fit, eqn, cut_get_html_equation_file_path(facade, fit), error)) return {};
+  return eqn;
+}
+
+bool cut_write_equation_to_files(CMP_FACADE* facade, bool html, bool fit, const FIO_PATH& eqn_file,
+                                 const FIO_PATH& html_file, std::string* error) {
+  if (eqn_file.fullpath().empty()) {
+    return write_files(facade, html, fit, cut_get_equation_file_path(facade, fit),
+                       cut_get_html_equation_file_path(facade, fit), error);
+  }
+  return write_files(facade, html, fit, eqn_file, html_file, error);
 }

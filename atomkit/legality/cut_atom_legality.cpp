@@ -206,10 +206,6 @@ CUT_ATOM_LEGALITY_IMPL::CUT_ATOM_LEGALITY_IMPL(DEV_FAMILY_ENUM family, std::opti
 
 CUT_ATOM_LEGALITY_IMPL::~CUT_ATOM_LEGALITY_IMPL() = default;
 
-void cdb_add_msg_location(MSG_POST* msg, const CDB_ATOM_NODE* atom, bool /*unused*/) {
-  CUT_MSGR::add_locations(msg, atom);
-}
-
 std::string cut_atom_short_hpath(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 
 // ---------------------------------------------------------------------------------------------------

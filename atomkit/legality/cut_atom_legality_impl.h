@@ -20,6 +20,7 @@
 
 #include "cut_atom_legality.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/hierarchy/hdb_msg_location.h"
 #include "platform/messages/msg_post.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -138,9 +139,6 @@ class CUT_ATOM_LEGALITY_IMPL : public CDB_ATOM_VISITOR {
 
 // The checker the most recently constructed facade made; null when it was destroyed.
 CUT_ATOM_LEGALITY_IMPL* cut_current_legality_impl();
-
-// Attaches the atom's location to a message.
-void cdb_add_msg_location(MSG_POST* msg, const CDB_ATOM_NODE* atom, bool unused);
 
 // The short hierarchy path of an atom (below the root), as messages of the family checks name it.
 std::string cut_atom_short_hpath(const CDB_ATOM_NODE* atom);

@@ -3,38 +3,10 @@
 
 #include <utility>
 
-#include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "platform/messages/msg_internal_error.h"
-#include "platform/hierarchy/hdb_names.h"
-#include "platform/messages/msg_location.h"
+#include "platform/hierarchy/hdb_msg_location.h"
 #include "platform/netlist/cdb_atom_node.h"
-
-namespace {
-
-// The instance name a location names, and its id (0 when the object has none). The node of a
-// location always holds an instance-name id, never the id of an atom in the netlist.
-struct LOCATION_OF {
-  HDB_INSTANCE_NAME* name = nullptr;
-  unsigned id = 0;
-};
-
-LOCATION_OF named(HDB_INSTANCE_NAME* name) { return {name, name != nullptr ? name->get_id() : 0u}; }
-
-// An atom is named by its preferred output term's instance name when that term has one, else by
-// its own; a term with an instance name by that name, else by its atom.
-LOCATION_OF location_of(const CDB_ATOM_NODE* atom) {
-  const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
-  if (preferred != nullptr && preferred->get_instance_name() != nullptr) return named(preferred->get_instance_name());
-  return named(platform::cut_get_atom_iname(atom));
-}
-
-LOCATION_OF location_of(const CDB_ATOM_OTERM* oterm) {
-  if (HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return named(name);
-  return location_of(oterm->get_my_node());
-}
-
-}  // namespace
 
 CUT_MSGR::CUT_MSGR(MODE mode) : m_use_queue(mode == QUEUE) {}
 
@@ -121,43 +93,13 @@ void CUT_MSGR::add(MSG_POST* msg, const CDB_ATOM_NODE* first, const CDB_ATOM_NOD
 void CUT_MSGR::add_locations(MSG_POST* msg, const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE(msg != 0, "CUT");
   KORVAN_ASSERT_MODULE(atom != 0, "CUT");
-  const LOCATION_OF where = location_of(atom);
-  add_locations(msg, where.name, where.id);
+  platform::hdb_add_msg_location(msg, platform::hdb_msg_location_name(atom));
 }
 
 void CUT_MSGR::add_locations(MSG_POST* msg, const CDB_ATOM_OTERM* oterm) {
   KORVAN_ASSERT_MODULE(msg != 0, "CUT");
   KORVAN_ASSERT_MODULE(oterm != 0, "CUT");
-  const LOCATION_OF where = location_of(oterm);
-  add_locations(msg, where.name, where.id);
-}
-
-void CUT_MSGR::add_locations(MSG_POST* msg, HDB_INSTANCE_NAME* name, unsigned id) {
-  // The name's own place in the design's sources, as a location of its own.
-  if (name != nullptr && !name->get_source_file().empty()) {
-    MSG_TEXT_LOCATION_SCHEMA source(name->get_source_file(), name->get_source_line(), 0);
-    msg->add_location(source.get_unmodified_source().get_string(), &source, "", "");
-  }
-
-  // Every object of one message gathers in a single generic location; the last one wins should the
-  // message already hold several.
-  MSG_LOCATION* generic = nullptr;
-  for (auto it = msg->begin_location(); it != msg->end_location(); ++it) {
-    if (it->get_schema() != nullptr && it->get_schema()->get_location_type() == MSG_LOCATION_GENERIC) {
-      generic = &*it;
-    }
-  }
-
-  if (generic != nullptr) {
-    MSG_GEN_LOCATION_SCHEMA* schema = generic->get_schema()->cast_to_gen();
-    schema->add_object(std::make_unique<MSG_GEN_LOC_NODE>(id, 0).release());
-    // The posted line shows the location's text, so it must name every node, not only the first.
-    generic->source_text = schema->get_unmodified_source().get_string();
-    return;
-  }
-  MSG_GEN_LOCATION_SCHEMA schema;
-  schema.add_object(std::make_unique<MSG_GEN_LOC_NODE>(id, 0).release());
-  msg->add_location(schema.get_unmodified_source().get_string(), &schema, "", "");
+  platform::hdb_add_msg_location(msg, oterm);
 }
 
 void CUT_MSGR::post() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cut_debug.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -19,4 +20,14 @@ void CUT_ATOM_DUMPER::dump_current_atom_netlist(const FIO_PATH& path, bool, bool
   if (!platform::cdb_write_netlist_file(*netlist, path.fullpath(), &error)) {
     cut_debug_line("Cannot write the netlist dump %s: %s", path.fullpath().c_str(), error.c_str());
   }
+}
+
+bool cut_atom_dumper_show_partitions() {
+  static platform::CFG_CACHED_BOOL s_on("cut_atom_dumper_show_partitions", false);
+  return s_on.get();
+}
+
+bool cut_atom_dumper_use_name_ids() {
+  static platform::CFG_CACHED_BOOL s_on("cut_atom_dumper_use_name_ids", false);
+  return s_on.get();
 }

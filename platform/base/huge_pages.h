@@ -6,7 +6,9 @@
 //   the faults can cost more than the work done on the memory. platform::huge_page_resource() is a
 //   std::pmr::memory_resource whose blocks of k_huge_page_bytes and more are aligned to a huge page
 //   and marked for huge pages (a hint, where the platform has them); smaller blocks come from the
-//   ordinary heap. It is process-wide, never destroyed, and safe from any thread.
+//   ordinary heap. It is process-wide, never destroyed, and safe from any thread. Freed blocks of a
+//   huge page and more are kept (up to 1 GiB in all) and reused for the same rounded size, so that a
+//   netlist loaded after another one builds on memory that is already faulted in.
 //       void* block = platform::huge_page_resource()->allocate(bytes, 64);
 //       platform::huge_page_resource()->deallocate(block, bytes, 64);
 //   The netlist arena, the snapshot file's arrays and lists, and the symbol name arena take their
@@ -21,6 +23,10 @@ namespace platform {
 inline constexpr std::size_t k_huge_page_bytes = std::size_t{2} << 20;
 
 std::pmr::memory_resource* huge_page_resource();
+
+// Gives the freed blocks the resource keeps back to the heap (memory accounting that counts the heap
+// in use calls it first, so that kept blocks are not counted as held).
+void release_kept_huge_pages();
 
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);

@@ -50,33 +50,6 @@ bool ostrel_open_filebuf(std::filebuf& buf, const char* path, std::ios_base::ope
 
 namespace {
 
-// Closes and removes the temporary file unless the write got as far as renaming it.
-class TEMP_FILE {
- public:
-  TEMP_FILE(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
-  ~TEMP_FILE() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_renamed) ::unlink(m_name.c_str());
-  }
-  TEMP_FILE(const TEMP_FILE&) = delete;
-  TEMP_FILE& operator=(const TEMP_FILE&) = delete;
-
-  int fd() const { return m_fd; }
-  const std::string& name() const { return m_name; }
-  // Returns 0 or the errno of a failed close (which can report a failed delayed write).
-  int close() {
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    return result == 0 ? 0 : errno;
-  }
-  void renamed() { m_renamed = true; }
-
- private:
-  int m_fd;
-  std::string m_name;
-  bool m_renamed = false;
-};
-
 int write_all(int fd, std::string_view contents) {
   const char* data = contents.data();
   std::size_t left = contents.size();
@@ -96,15 +69,26 @@ std::atomic<unsigned> temp_file_counter{0};
 
 }  // namespace
 
-bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error) {
-  auto fail = [&](const std::string& what, int err) {
-    if (error) {
-      *error = "cannot write \"" + path + "\": " + what;
-      if (err != 0) *error += ": " + std::string(std::strerror(err));
-    }
+bool ATOMIC_FILE_WRITER::fail(const std::string& what, int err) {
+  if (m_error.empty()) {
+    m_error = "cannot write \"" + m_path + "\": " + what;
+    if (err != 0) m_error += ": " + std::string(std::strerror(err));
+  }
+  return false;
+}
+
+bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
+  auto failed = [&](const std::string& what, int err) {
+    fail(what, err);
+    if (error) *error = m_error;
     return false;
   };
-  if (path.empty()) return fail("empty file name", 0);
+  if (m_fd >= 0 || !m_path.empty()) {
+    if (error) *error = "cannot write \"" + path + "\": the writer is already in use";
+    return false;
+  }
+  m_path = path;
+  if (path.empty()) return failed("empty file name", 0);
 
   fs::path target(path);
   std::error_code ec;
@@ -113,51 +97,82 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
     fs::path resolved = fs::canonical(target, ec);
     if (!ec) target = resolved;
   }
-  if (!target.has_filename()) return fail("not a file name", 0);
+  if (!target.has_filename()) return failed("not a file name", 0);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
 
   // The temporary lives beside the target so that the rename stays within one file system.
-  int fd = -1;
   std::string temp_name;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  for (int attempt = 0; m_fd < 0; ++attempt) {
     temp_name = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                         std::to_string(temp_file_counter.fetch_add(1))))
                     .string();
-    fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int err = fd < 0 ? errno : 0;
-    if (fd < 0 && (err != EEXIST || attempt >= 100)) {
-      return fail("cannot create a temporary file in \"" + dir.string() + "\"", err);
+    m_fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int err = m_fd < 0 ? errno : 0;
+    if (m_fd < 0 && (err != EEXIST || attempt >= 100)) {
+      return failed("cannot create a temporary file in \"" + dir.string() + "\"", err);
     }
   }
-  TEMP_FILE temp(fd, temp_name);
+  m_temp = std::move(temp_name);  // only a file this writer made is ever removed
+  m_target = target.string();
+  m_dir = dir.string();
 
   struct stat old_stat {};
-  if (::stat(target.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)) {
+  if (::stat(m_target.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)) {
     // Best effort: a file that cannot take the old permissions is still written correctly.
-    (void)::fchmod(temp.fd(), old_stat.st_mode & 07777);
+    (void)::fchmod(m_fd, old_stat.st_mode & 07777);
   }
+  return true;
+}
 
-  if (int err = write_all(temp.fd(), contents)) return fail("write failed", err);
-  if (::fsync(temp.fd()) != 0) {
-    const int err = errno;
-    return fail("cannot flush to disk", err);
-  }
-  if (int err = temp.close()) return fail("close failed", err);
-  if (::rename(temp.name().c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    return fail("cannot replace the file", err);
-  }
-  temp.renamed();
+bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
+  if (!ok()) return false;
+  if (int err = write_all(m_fd, bytes)) return fail("write failed", err);
+  return true;
+}
+
+bool ATOMIC_FILE_WRITER::commit(std::string* error) {
+  auto finish = [&](bool done) {
+    if (!done) {
+      if (m_error.empty()) fail("the file was not opened", 0);
+      if (error) *error = m_error;
+      abandon();
+    }
+    return done;
+  };
+  if (!ok()) return finish(false);
+  if (::fsync(m_fd) != 0) return finish(fail("cannot flush to disk", errno));
+  const int closed = ::close(m_fd);
+  const int close_err = closed == 0 ? 0 : errno;
+  m_fd = -1;
+  if (closed != 0) return finish(fail("close failed", close_err));
+  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return finish(fail("cannot replace the file", errno));
+  m_temp.clear();
 
   // Make the rename itself durable. The new contents are already in place, so a directory that
   // cannot be synced does not make the write fail.
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     (void)::fsync(dir_fd);
     ::close(dir_fd);
   }
   return true;
+}
+
+void ATOMIC_FILE_WRITER::abandon() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (m_temp.empty()) return;
+  ::unlink(m_temp.c_str());
+  m_temp.clear();
+  if (m_error.empty()) m_error = "cannot write \"" + m_path + "\": the write was abandoned";
+}
+
+bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error) {
+  ATOMIC_FILE_WRITER out;
+  if (!out.open(path, error)) return false;
+  out.write(contents);
+  return out.commit(error);
 }
 
 bool read_file_text(const std::string& path, std::string* text, std::string* reason) {

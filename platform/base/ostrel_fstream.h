@@ -16,6 +16,9 @@
 // - platform::write_file_atomic writes a whole file so that readers see either the old contents or
 //   the new, never a part: a temporary file beside the target, written, flushed and synced, then
 //   renamed over the target. Every writer of the library's files goes through it.
+// - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
+//   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
+//   fails or is dropped before commit() removes its temporary and leaves the target as it was.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
 //   why not. Every reader that takes a file whole goes through it.
 
@@ -149,6 +152,42 @@ class ostrel_fstream : public OSTREL_FILE_STREAM<std::iostream, std::ios_base::o
 // a text naming the path in *error (when error is not null); the target is then unchanged and no
 // temporary file is left behind.
 bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error);
+
+// Replaces the file at `path` atomically with bytes written in pieces:
+//     platform::ATOMIC_FILE_WRITER out;
+//     if (!out.open(path, &error)) return false;
+//     while (...) out.write(piece);  // false once anything failed; later writes do nothing
+//     return out.commit(&error);     // false with the first failure's text
+// The texts of failures and the permission bits are those of write_file_atomic, which is built on it.
+class ATOMIC_FILE_WRITER {
+ public:
+  ATOMIC_FILE_WRITER() = default;
+  ~ATOMIC_FILE_WRITER() { abandon(); }
+  ATOMIC_FILE_WRITER(const ATOMIC_FILE_WRITER&) = delete;
+  ATOMIC_FILE_WRITER& operator=(const ATOMIC_FILE_WRITER&) = delete;
+
+  // Makes the temporary for `path`; false with the reason in *error (when not null). A writer opens
+  // one file in its life.
+  bool open(const std::string& path, std::string* error);
+  // Appends bytes to the temporary; false when the writer is not open or any write failed.
+  bool write(std::string_view bytes);
+  // Syncs the temporary and renames it over the target; false with the first failure's text in
+  // *error (when not null). The writer is closed either way.
+  bool commit(std::string* error);
+  // Removes the temporary; the target stays as it was.
+  void abandon();
+  bool ok() const { return m_fd >= 0 && m_error.empty(); }
+
+ private:
+  bool fail(const std::string& what, int err);
+
+  std::string m_path;  // as given, for messages
+  std::string m_target;
+  std::string m_dir;
+  std::string m_temp;
+  std::string m_error;  // the first failure's text
+  int m_fd = -1;
+};
 
 // The whole file into *text, byte for byte. False with the system's reason ("No such file or
 // directory", "Is a directory", ...) in *reason (when not null); *text is then unchanged.

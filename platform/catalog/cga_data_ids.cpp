@@ -19,7 +19,7 @@ struct KIND_ROW {
 };
 
 constexpr KIND_ROW k_kinds[] = {
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) \
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) \
   {#data_enum, word, persistent != 0},
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
@@ -149,7 +149,7 @@ constexpr std::span<const CGA_ID_ROW> rows_of(const CGA_ID_ROW (&rows)[N]) {
 
 // The rows of each kind, in the order of the kind table.
 constexpr std::span<const CGA_ID_ROW> k_rows[] = {
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) rows_of(k_rows_##kind),
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) rows_of(k_rows_##kind),
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
 };

@@ -27,7 +27,7 @@
 namespace platform {
 
 enum CGA_KIND : int {
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) CGA_KIND_##kind,
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) CGA_KIND_##kind,
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
   CGA_KIND_COUNT
@@ -49,13 +49,13 @@ enum class CGA_VALUE_CLASS : uint8_t {
 };
 
 inline constexpr int k_cga_kind_sizes[] = {
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) size,
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) size,
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
 };
 
 inline constexpr CGA_VALUE_CLASS k_cga_value_classes[] = {
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) CGA_VALUE_CLASS::value_class,
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) CGA_VALUE_CLASS::value_class,
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
 };
@@ -231,8 +231,8 @@ namespace platform {
 // by its enum, as cga_kind_of<CGA_BOOL_DATA_ENUM>.
 template <class E>
 inline constexpr CGA_KIND cga_kind_of = CGA_KIND_COUNT;
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) \
-  template <>                                                              \
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) \
+  template <>                                                                                     \
   inline constexpr CGA_KIND cga_kind_of<data_enum> = CGA_KIND_##kind;
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW

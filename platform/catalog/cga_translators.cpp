@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<CGA_DATA_TRANSLATOR, CGA_KIND_COUNT + 1> k_translators = [] {
   std::array<CGA_DATA_TRANSLATOR, CGA_KIND_COUNT + 1> made{
-#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class) CGA_DATA_TRANSLATOR(CGA_KIND_##kind),
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) CGA_DATA_TRANSLATOR(CGA_KIND_##kind),
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
       CGA_DATA_TRANSLATOR(CGA_KIND_COUNT)};

@@ -23,6 +23,10 @@ HDB_GLOB::HDB_GLOB(std::string_view pattern) : m_pattern(pattern) {
       m_items.push_back({LITERAL, c});
     }
   }
+  for (const ITEM& item : m_items) {
+    if (item.kind != LITERAL) break;
+    m_prefix += item.ch;
+  }
 }
 
 bool HDB_GLOB::matches(std::string_view text) const {

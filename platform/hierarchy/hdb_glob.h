@@ -28,6 +28,8 @@ class HDB_GLOB {
 
   bool matches(std::string_view text) const;
   const std::string& pattern() const { return m_pattern; }
+  // The characters every match starts with (the pattern up to its first `*` or `?`, unescaped).
+  const std::string& literal_prefix() const { return m_prefix; }
 
  private:
   enum KIND : char { LITERAL, ANY_ONE, ANY_RUN };
@@ -36,6 +38,7 @@ class HDB_GLOB {
     char ch;
   };
   std::string m_pattern;
+  std::string m_prefix;
   std::vector<ITEM> m_items;
 };
 

@@ -8,9 +8,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 
-namespace {
-
-bool is_valid_leaf(const std::string& leaf) {
+bool HDB_INSTANCE_NAME::is_valid_leaf(std::string_view leaf) {
   if (leaf.empty()) return false;
   for (char c : leaf) {
     const auto u = static_cast<unsigned char>(c);
@@ -19,15 +17,58 @@ bool is_valid_leaf(const std::string& leaf) {
   return true;
 }
 
+namespace {
+
 bool can_parent(const HDB_INSTANCE_NAME* parent) {
   return parent != nullptr && !parent->is_wildcard();
 }
 
 }  // namespace
 
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_child(const std::string& leaf) const {
-  auto it = m_child_by_leaf.find(leaf);
-  return it == m_child_by_leaf.end() ? nullptr : it->second;
+const std::vector<HDB_OPTION*> HDB_OPTION_INTERFACE::k_no_options;
+
+namespace {
+const std::vector<HDB_INSTANCE_NAME*> k_no_names;
+const std::string k_no_text;
+}  // namespace
+
+HDB_INSTANCE_NAME::EXTRA& HDB_INSTANCE_NAME::extra() {
+  if (!m_extra) m_extra = std::make_unique<EXTRA>();
+  return *m_extra;
+}
+
+const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_children() const {
+  return m_extra ? m_extra->children : k_no_names;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_child(std::string_view leaf) const {
+  if (m_wildcard || !m_extra || m_extra->children.empty()) return nullptr;
+  return m_namespace->find_child(this, leaf);
+}
+
+void HDB_INSTANCE_NAME::get_relative_path(std::string* out) const {
+  out->clear();
+  if (m_wildcard) {
+    *out = m_leaf;
+    return;
+  }
+  if (m_parent == nullptr) return;
+  size_t size = 0;
+  for (const HDB_INSTANCE_NAME* n = this; n->m_parent != nullptr; n = n->m_parent) size += n->m_leaf.size() + 1;
+  out->resize(size - 1);
+  // Filled from the end: the leaf last, each parent before it.
+  size_t at = size - 1;
+  for (const HDB_INSTANCE_NAME* n = this; n->m_parent != nullptr; n = n->m_parent) {
+    at -= n->m_leaf.size();
+    n->m_leaf.copy(out->data() + at, n->m_leaf.size());
+    if (at != 0) (*out)[--at] = '|';
+  }
+}
+
+std::string HDB_INSTANCE_NAME::get_relative_path() const {
+  std::string path;
+  get_relative_path(&path);
+  return path;
 }
 
 void HDB_INSTANCE_NAME::get_short_hpath(std::string* out, HDB_HPATH_FORMAT_TYPE format) const {
@@ -39,22 +80,22 @@ void HDB_INSTANCE_NAME::get_short_hpath(std::string* out, HDB_HPATH_FORMAT_TYPE 
     return;
   }
   if (format == HDB_HPATH_SHORT) {
-    *out = m_path;
+    get_relative_path(out);
     return;
   }
   const HDB_INSTANCE_NAME* root = m_namespace->get_rooted_at();
-  *out = root->m_leaf;
   if (format == HDB_HPATH_FULL) {
-    *out += '|';
-    *out += m_path;
+    get_relative_path(out);
+    out->insert(0, root->m_leaf + '|');
     return;
   }
+  *out = root->m_leaf;
   std::vector<const HDB_INSTANCE_NAME*> chain;
   for (const HDB_INSTANCE_NAME* n = this; n->m_parent != nullptr; n = n->m_parent) chain.push_back(n);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     *out += '|';
-    if (!(*it)->m_entity.empty()) {
-      *out += (*it)->m_entity;
+    if (!(*it)->get_entity().empty()) {
+      *out += (*it)->get_entity();
       *out += ':';
     }
     *out += (*it)->m_leaf;
@@ -87,7 +128,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME*
   if (existing == nullptr) return parent->m_namespace->adopt_name(parent, name, HDB_INSTANCE_NAME_FLAG(bits));
   if (!make_unique) return existing;
   // Counting on from the last suffix handed out keeps many clashes on one base linear.
-  unsigned& next = parent->m_next_unique[name];
+  unsigned& next = parent->extra().next_unique[name];
   std::string candidate;
   do {
     candidate = name + "~" + std::to_string(++next);
@@ -102,24 +143,22 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_descendants(const std::string& pat
   if (!use_wildcards) {
     const std::string plain = platform::hdb_unescape_name(path);
     if (scope == HDB_SCOPE_CHILDREN) return get_child(plain);
-    return m_namespace->find_name(m_path.empty() ? plain : m_path + "|" + plain);
+    return m_namespace->find_below(this, plain);
   }
   const platform::HDB_GLOB glob(path);
   if (scope == HDB_SCOPE_CHILDREN) {
-    for (HDB_INSTANCE_NAME* child : m_children) {
+    for (HDB_INSTANCE_NAME* child : get_children()) {
       if (glob.matches(child->m_leaf)) return child;
     }
     return nullptr;
   }
-  const size_t prefix = m_path.empty() ? 0 : m_path.size() + 1;
-  std::vector<HDB_INSTANCE_NAME*> stack(m_children.rbegin(), m_children.rend());
-  while (!stack.empty()) {
-    HDB_INSTANCE_NAME* n = stack.back();
-    stack.pop_back();
-    if (glob.matches(std::string_view(n->m_path).substr(prefix))) return n;
-    stack.insert(stack.end(), n->m_children.rbegin(), n->m_children.rend());
-  }
-  return nullptr;
+  HDB_INSTANCE_NAME* found = nullptr;
+  m_namespace->walk_paths(this, [&](HDB_INSTANCE_NAME* n, std::string_view relative) {
+    if (!glob.matches(relative)) return HDB_NAMESPACE::WALK::ON;
+    found = n;
+    return HDB_NAMESPACE::WALK::STOP;
+  });
+  return found;
 }
 
 std::vector<HDB_INSTANCE_NAME*> HDB_INSTANCE_NAME::find_all_in_descendants(const std::string& pattern,
@@ -127,37 +166,52 @@ std::vector<HDB_INSTANCE_NAME*> HDB_INSTANCE_NAME::find_all_in_descendants(const
   std::vector<HDB_INSTANCE_NAME*> found;
   if (m_wildcard) return found;
   const platform::HDB_GLOB glob(pattern);
-  const size_t prefix = m_path.empty() ? 0 : m_path.size() + 1;
-  std::vector<HDB_INSTANCE_NAME*> stack(m_children.rbegin(), m_children.rend());
-  while (!stack.empty()) {
-    HDB_INSTANCE_NAME* n = stack.back();
-    stack.pop_back();
-    if (glob.matches(std::string_view(n->m_path).substr(prefix))) found.push_back(n);
-    if (scope == HDB_SCOPE_DESCENDANTS)
-      stack.insert(stack.end(), n->m_children.rbegin(), n->m_children.rend());
+  if (scope == HDB_SCOPE_CHILDREN) {
+    for (HDB_INSTANCE_NAME* child : get_children()) {
+      if (glob.matches(child->m_leaf)) found.push_back(child);
+    }
+    return found;
   }
+  m_namespace->walk_paths(this, [&](HDB_INSTANCE_NAME* n, std::string_view relative) {
+    if (glob.matches(relative)) found.push_back(n);
+    return HDB_NAMESPACE::WALK::ON;
+  });
   return found;
 }
 
+const std::string& HDB_INSTANCE_NAME::get_entity() const { return m_extra ? m_extra->entity : k_no_text; }
+const std::string& HDB_INSTANCE_NAME::get_library() const { return m_extra ? m_extra->library : k_no_text; }
+const std::string& HDB_INSTANCE_NAME::get_source_file() const {
+  return m_extra ? m_extra->source_file : k_no_text;
+}
+int HDB_INSTANCE_NAME::get_source_line() const { return m_extra ? m_extra->source_line : 0; }
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_group() const { return m_extra ? m_extra->group : nullptr; }
+const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_group_members() const {
+  return m_extra ? m_extra->members : k_no_names;
+}
+
 void HDB_INSTANCE_NAME::set_entity(const std::string& entity, const std::string& library) {
-  m_entity = entity;
-  m_library = library;
+  if (entity.empty() && library.empty() && !m_extra) return;
+  extra().entity = entity;
+  extra().library = library;
 }
 
 void HDB_INSTANCE_NAME::set_source_location(const std::string& file, int line) {
-  m_source_file = file;
-  m_source_line = line < 0 ? 0 : line;
+  if (file.empty() && line <= 0 && !m_extra) return;
+  extra().source_file = file;
+  extra().source_line = line < 0 ? 0 : line;
 }
 
 bool HDB_INSTANCE_NAME::set_group(HDB_INSTANCE_NAME* group) {
   if (group == this || m_wildcard) return false;
   if (group != nullptr && (group->m_namespace != m_namespace || group->m_wildcard)) return false;
-  if (m_group != nullptr) {
-    auto& members = m_group->m_members;
+  if (HDB_INSTANCE_NAME* old = get_group()) {
+    auto& members = old->m_extra->members;
     members.erase(std::find(members.begin(), members.end(), this));
   }
-  m_group = group;
-  if (group != nullptr) group->m_members.push_back(this);
+  if (group == nullptr && !m_extra) return true;
+  extra().group = group;
+  if (group != nullptr) group->extra().members.push_back(this);
   return true;
 }
 

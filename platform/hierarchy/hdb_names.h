@@ -26,9 +26,18 @@
 //   - a leaf text is not empty and holds no "|"; siblings have distinct leaf texts;
 //   - names are never removed or renamed while their name space lives, so pointers, ids and paths
 //     stay valid; reads are safe from many threads while nobody edits the name space.
+//
+// Cost
+//   A name is one slot of its manager's name blocks (no allocation of its own): its leaf text (held
+//   in the object up to 15 characters), parent, name space, id and flags, about 90 bytes. Paths are
+//   not stored: get_relative_path() and the other path texts are made from the leaves when asked.
+//   Children are found through one hash table of the name space keyed by parent and leaf. What few
+//   names have (children, options, design facts, a group) is made on first use.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +76,7 @@ class HDB_OPTION_INTERFACE {
   virtual ~HDB_OPTION_INTERFACE() = default;
 
   // The options set on this object, in the order of their assignments.
-  const std::vector<HDB_OPTION*>& get_options() const { return m_options; }
+  const std::vector<HDB_OPTION*>& get_options() const { return m_options ? *m_options : k_no_options; }
   // The object whose options this one inherits: the parent name, the name space for the root, null
   // for the name space.
   virtual const HDB_OPTION_INTERFACE* get_option_parent() const = 0;
@@ -76,7 +85,9 @@ class HDB_OPTION_INTERFACE {
 
  private:
   friend class HDB_NAMESPACE;
-  std::vector<HDB_OPTION*> m_options;
+  static const std::vector<HDB_OPTION*> k_no_options;
+  // Made with the first option: most names never get one.
+  std::unique_ptr<std::vector<HDB_OPTION*>> m_options;
 };
 
 // Flag bits of an instance name (masks). Bits without a constant are free for callers.
@@ -123,16 +134,18 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   HDB_NAMESPACE* get_namespace() const { return m_namespace; }
   bool is_root() const { return m_parent == nullptr && !m_wildcard; }
   bool is_wildcard() const { return m_wildcard; }
-  const std::vector<HDB_INSTANCE_NAME*>& get_children() const { return m_children; }
+  const std::vector<HDB_INSTANCE_NAME*>& get_children() const;
   // The child with this leaf text, or null.
-  HDB_INSTANCE_NAME* get_child(const std::string& leaf) const;
+  HDB_INSTANCE_NAME* get_child(std::string_view leaf) const;
 
   std::string get_short_hpath(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_SHORT) const;
   void get_short_hpath(std::string* out, HDB_HPATH_FORMAT_TYPE format) const;
   // The path with entities (format 3).
   std::string get_hierarchy_path() const;
-  // The path below the root ("" for the root); the text assignment targets are matched against.
-  const std::string& get_relative_path() const { return m_path; }
+  // The path below the root ("" for the root; the pattern for a wildcard name); the text assignment
+  // targets are matched against.
+  std::string get_relative_path() const;
+  void get_relative_path(std::string* out) const;
 
   // A child named `name` under `parent` with the given flags. Making a name that exists returns the
   // existing one (its flags gain `flags`). Null when the parent is null or a wildcard, or the name is
@@ -161,16 +174,16 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   bool test_flag(unsigned mask) const { return m_flag.test_flag(mask); }
 
   // Design facts; empty (line 0) when unknown.
-  const std::string& get_entity() const { return m_entity; }
-  const std::string& get_library() const { return m_library; }
+  const std::string& get_entity() const;
+  const std::string& get_library() const;
   void set_entity(const std::string& entity, const std::string& library);
-  const std::string& get_source_file() const { return m_source_file; }
-  int get_source_line() const { return m_source_line; }
+  const std::string& get_source_file() const;
+  int get_source_line() const;
   void set_source_location(const std::string& file, int line);
 
   // The group this name is a member of (a name that stands for the group), or null.
-  HDB_INSTANCE_NAME* get_group() const { return m_group; }
-  const std::vector<HDB_INSTANCE_NAME*>& get_group_members() const { return m_members; }
+  HDB_INSTANCE_NAME* get_group() const;
+  const std::vector<HDB_INSTANCE_NAME*>& get_group_members() const;
   // Makes this name a member of `group` (null leaves any group). A name cannot be its own group.
   bool set_group(HDB_INSTANCE_NAME* group);
 
@@ -179,20 +192,25 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
  private:
   friend class HDB_NAMESPACE;
   friend class HDB_NAME_MGR;
+  // What few names have.
+  struct EXTRA {
+    std::vector<HDB_INSTANCE_NAME*> children;
+    std::unordered_map<std::string, unsigned> next_unique;  // next "~N" to try per synthesized base
+    std::string entity, library, source_file;
+    int source_line = 0;
+    HDB_INSTANCE_NAME* group = nullptr;
+    std::vector<HDB_INSTANCE_NAME*> members;
+  };
   HDB_INSTANCE_NAME() = default;
+  EXTRA& extra();
+  // Not empty, no "|", no control character.
+  static bool is_valid_leaf(std::string_view leaf);
 
-  unsigned m_id = 0;
-  bool m_wildcard = false;
-  std::string m_leaf;
-  std::string m_path;  // below the root; "" for the root; the pattern for a wildcard name
+  std::string m_leaf;  // the pattern for a wildcard name
   HDB_INSTANCE_NAME* m_parent = nullptr;
   HDB_NAMESPACE* m_namespace = nullptr;
-  std::vector<HDB_INSTANCE_NAME*> m_children;
-  std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_child_by_leaf;
-  std::unordered_map<std::string, unsigned> m_next_unique;  // next "~N" to try per synthesized base
+  std::unique_ptr<EXTRA> m_extra;
+  unsigned m_id = 0;
   HDB_INSTANCE_NAME_FLAG m_flag;
-  std::string m_entity, m_library, m_source_file;
-  int m_source_line = 0;
-  HDB_INSTANCE_NAME* m_group = nullptr;
-  std::vector<HDB_INSTANCE_NAME*> m_members;
+  bool m_wildcard = false;
 };

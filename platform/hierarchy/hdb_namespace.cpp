@@ -8,6 +8,7 @@
 
 #include "platform/hierarchy/hdb_glob.h"
 #include "platform/hierarchy/hdb_hut.h"
+#include "platform/messages/msg_internal_error.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::strin
 // HDB_NAME_MGR
 
 HDB_NAME_MGR::HDB_NAME_MGR() {
-  m_names.emplace_back();  // id 0 is no name
+  m_names.push_back(nullptr);  // id 0 is no name
   platform::hdb_install_hut_hooks();
   platform::hdb_install_netlist_name_ops();
 }
@@ -111,8 +112,12 @@ HDB_NAME_MGR::~HDB_NAME_MGR() {
 }
 
 HDB_INSTANCE_NAME* HDB_NAME_MGR::new_name() {
-  m_names.push_back(std::unique_ptr<HDB_INSTANCE_NAME>(new HDB_INSTANCE_NAME()));
-  HDB_INSTANCE_NAME* name = m_names.back().get();
+  if (m_block_used == kBlockNames) {
+    m_blocks.push_back(std::unique_ptr<HDB_INSTANCE_NAME[]>(new HDB_INSTANCE_NAME[kBlockNames]));
+    m_block_used = 0;
+  }
+  HDB_INSTANCE_NAME* name = &m_blocks.back()[m_block_used++];
+  m_names.push_back(name);
   name->m_id = static_cast<unsigned>(m_names.size() - 1);
   return name;
 }
@@ -135,7 +140,7 @@ bool HDB_NAME_MGR::set_cap_inst(HDB_NAMESPACE* ns) {
 }
 
 HDB_INSTANCE_NAME* HDB_NAME_MGR::get_instance_name(unsigned id) const {
-  return id < m_names.size() ? m_names[id].get() : nullptr;
+  return id < m_names.size() ? m_names[id] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -184,10 +189,95 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(unsigned id) const {
   return name != nullptr && name->m_namespace == this ? name : nullptr;
 }
 
-HDB_INSTANCE_NAME* HDB_NAMESPACE::find_name(const std::string& relative_path) const {
-  if (relative_path.empty()) return m_root;
-  auto it = m_name_by_path.find(relative_path);
-  return it == m_name_by_path.end() ? nullptr : it->second;
+HDB_INSTANCE_NAME* HDB_NAMESPACE::find_name(std::string_view relative_path) const {
+  return find_below(m_root, relative_path);
+}
+
+namespace {
+
+size_t child_hash(const HDB_INSTANCE_NAME* parent, std::string_view leaf) {
+  return std::hash<std::string_view>{}(leaf) ^ (size_t{parent->get_id()} * 0x9E3779B97F4A7C15u);
+}
+
+}  // namespace
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::find_child(const HDB_INSTANCE_NAME* parent, std::string_view leaf) const {
+  if (m_child_table.empty()) return nullptr;
+  const size_t mask = m_child_table.size() - 1;
+  for (size_t i = child_hash(parent, leaf) & mask;; i = (i + 1) & mask) {
+    HDB_INSTANCE_NAME* slot = m_child_table[i];
+    if (slot == nullptr) return nullptr;
+    if (slot->m_parent == parent && slot->m_leaf == leaf) return slot;
+  }
+}
+
+void HDB_NAMESPACE::grow_child_table() {
+  std::vector<HDB_INSTANCE_NAME*> old(std::max<size_t>(1024, 2 * m_child_table.size()), nullptr);
+  old.swap(m_child_table);
+  const size_t mask = m_child_table.size() - 1;
+  for (HDB_INSTANCE_NAME* name : old) {
+    if (name == nullptr) continue;
+    size_t i = child_hash(name->m_parent, name->m_leaf) & mask;
+    while (m_child_table[i] != nullptr) i = (i + 1) & mask;
+    m_child_table[i] = name;
+  }
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::find_below(const HDB_INSTANCE_NAME* from, std::string_view path) const {
+  if (path.empty()) return const_cast<HDB_INSTANCE_NAME*>(from);
+  const HDB_INSTANCE_NAME* at = from;
+  for (size_t start = 0;;) {
+    const size_t bar = path.find('|', start);
+    const std::string_view leaf = path.substr(start, bar == std::string_view::npos ? bar : bar - start);
+    at = leaf.empty() ? nullptr : find_child(at, leaf);
+    if (at == nullptr || bar == std::string_view::npos) return const_cast<HDB_INSTANCE_NAME*>(at);
+    start = bar + 1;
+  }
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::make_path(HDB_INSTANCE_NAME* from, std::string_view path) {
+  if (from == nullptr || from->m_wildcard || from->m_namespace != this || path.empty()) return nullptr;
+  HDB_INSTANCE_NAME* at = from;
+  std::string_view leaf = path;
+  if (const size_t bar = path.rfind('|'); bar != std::string_view::npos) {
+    const std::string_view prefix = path.substr(0, bar);
+    leaf = path.substr(bar + 1);
+    // Names of one level usually follow each other: their common levels are looked up once.
+    if (from == m_last_from && m_last_prefix_name != nullptr && prefix == m_last_prefix) {
+      at = m_last_prefix_name;
+    } else {
+      for (size_t start = 0;;) {
+        const size_t next = prefix.find('|', start);
+        const std::string_view level =
+            prefix.substr(start, next == std::string_view::npos ? next : next - start);
+        if (!HDB_INSTANCE_NAME::is_valid_leaf(level)) return nullptr;
+        at = adopt_name(at, level, HDB_INSTANCE_NAME_FLAG());
+        if (next == std::string_view::npos) break;
+        start = next + 1;
+      }
+      m_last_from = from;
+      m_last_prefix.assign(prefix);
+      m_last_prefix_name = at;
+    }
+  }
+  if (!HDB_INSTANCE_NAME::is_valid_leaf(leaf)) return nullptr;
+  return adopt_name(at, leaf, HDB_INSTANCE_NAME_FLAG());
+}
+
+void HDB_NAMESPACE::begin_name_batch() {
+  if (m_batch_depth++ == 0) m_batch_first_id = m_mgr->get_max_id();
+}
+
+void HDB_NAMESPACE::end_name_batch() {
+  KORVAN_ASSERT_MODULE(m_batch_depth > 0, "HDB");
+  if (--m_batch_depth != 0) return;
+  const unsigned first = m_batch_first_id;
+  m_batch_first_id = 0;
+  if (first >= m_mgr->get_max_id()) return;
+  for (HDB_ASSIGNMENT* a : m_wildcard_targets) {
+    HDB_INSTANCE_NAME* source = nullptr;
+    if (a->m_variable != ACF_VARIABLE_NONE && resolve_source(a, &source)) bind_wildcard(a, source, first, ~0u);
+  }
 }
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) {
@@ -196,28 +286,34 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) 
   HDB_INSTANCE_NAME* name = m_mgr->new_name();
   name->m_wildcard = true;
   name->m_leaf = pattern;
-  name->m_path = pattern;
   name->m_namespace = this;
   m_wildcard_names.emplace(pattern, name);
   return name;
 }
 
-HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, const std::string& leaf,
+HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, std::string_view leaf,
                                              HDB_INSTANCE_NAME_FLAG flags) {
-  if (HDB_INSTANCE_NAME* existing = parent->get_child(leaf)) {
-    existing->m_flag.set_flag(flags.get_bits(), true);
-    return existing;
+  // One probe finds the existing child or the free slot the new one takes (the table grows first,
+  // so that the slot stays free).
+  if (2 * (m_child_count + 1) > m_child_table.size()) grow_child_table();
+  const size_t mask = m_child_table.size() - 1;
+  size_t i = child_hash(parent, leaf) & mask;
+  for (; m_child_table[i] != nullptr; i = (i + 1) & mask) {
+    HDB_INSTANCE_NAME* existing = m_child_table[i];
+    if (existing->m_parent == parent && existing->m_leaf == leaf) {
+      existing->m_flag.set_flag(flags.get_bits(), true);
+      return existing;
+    }
   }
   HDB_INSTANCE_NAME* name = m_mgr->new_name();
-  name->m_leaf = leaf;
-  name->m_path = parent->m_path.empty() ? leaf : parent->m_path + "|" + leaf;
+  name->m_leaf.assign(leaf);
   name->m_parent = parent;
   name->m_namespace = this;
   name->m_flag = flags;
-  parent->m_children.push_back(name);
-  parent->m_child_by_leaf.emplace(leaf, name);
+  parent->extra().children.push_back(name);
+  m_child_table[i] = name;
+  ++m_child_count;
   m_names.push_back(name);
-  m_name_by_path.emplace(name->m_path, name);
   on_name_created(name);
   return name;
 }
@@ -359,9 +455,9 @@ bool HDB_NAMESPACE::resolve_source(HDB_ASSIGNMENT* a, HDB_INSTANCE_NAME** source
     *source = get_wildcard_name(a->m_source);
     return true;
   }
-  auto it = m_name_by_path.find(a->m_source_name);
-  if (it == m_name_by_path.end()) return false;
-  *source = it->second;
+  HDB_INSTANCE_NAME* name = find_name(a->m_source_name);
+  if (name == nullptr || name == m_root) return false;
+  *source = name;
   return true;
 }
 
@@ -369,7 +465,8 @@ void HDB_NAMESPACE::add_option(HDB_ASSIGNMENT* a, HDB_OPTION_INTERFACE* target, 
                                bool from_wildcard) {
   std::unique_ptr<HDB_OPTION> option = platform::hdb_make_option(a, target, source, from_wildcard);
   if (!option) return;
-  auto& list = target->m_options;
+  if (!target->m_options) target->m_options = std::make_unique<std::vector<HDB_OPTION*>>();
+  auto& list = *target->m_options;
   auto at = std::upper_bound(
       list.begin(), list.end(), a->m_serial,
       [](std::uint64_t serial, const HDB_OPTION* o) { return serial < o->get_assignment()->get_serial(); });
@@ -387,23 +484,43 @@ void HDB_NAMESPACE::bind(HDB_ASSIGNMENT* a) {
   HDB_INSTANCE_NAME* source = nullptr;
   if (!resolve_source(a, &source)) return;
   if (a->m_target_glob) {
-    for (HDB_INSTANCE_NAME* name : m_names) {
-      if (a->m_target_glob->matches(name->m_path)) add_option(a, name, source, true);
-    }
+    // Names of an open batch get theirs when it ends.
+    bind_wildcard(a, source, 0, m_batch_depth != 0 ? m_batch_first_id : ~0u);
   } else if (HDB_INSTANCE_NAME* name = find_name(a->m_target_name); name != nullptr && name != m_root) {
     add_option(a, name, source, false);
   }
 }
 
+void HDB_NAMESPACE::bind_wildcard(HDB_ASSIGNMENT* a, HDB_INSTANCE_NAME* source, unsigned low_id,
+                                  unsigned high_id) {
+  const platform::HDB_GLOB& glob = *a->m_target_glob;
+  const std::string& start = glob.literal_prefix();
+  std::vector<HDB_INSTANCE_NAME*> matched;
+  walk_paths(m_root, [&](HDB_INSTANCE_NAME* name, std::string_view path) {
+    // Every path below this name starts with its path: none matches unless the two starts agree.
+    const size_t common = std::min(path.size(), start.size());
+    if (path.compare(0, common, start, 0, common) != 0) return WALK::SKIP;
+    if (name->m_id >= low_id && name->m_id < high_id && glob.matches(path)) matched.push_back(name);
+    return WALK::ON;
+  });
+  // Ids follow creation, the order the options of one assignment keep.
+  std::sort(matched.begin(), matched.end(),
+            [](const HDB_INSTANCE_NAME* x, const HDB_INSTANCE_NAME* y) { return x->m_id < y->m_id; });
+  for (HDB_INSTANCE_NAME* name : matched) add_option(a, name, source, true);
+}
+
 void HDB_NAMESPACE::unbind(HDB_ASSIGNMENT* a) {
-  for (const auto& option : a->m_options) erase_one(option->m_target->m_options, option.get());
+  for (const auto& option : a->m_options) erase_one(*option->m_target->m_options, option.get());
   a->m_options.clear();
 }
 
 void HDB_NAMESPACE::on_name_created(HDB_INSTANCE_NAME* name) {
+  if (m_by_source_name.empty() && m_by_target_name.empty() && m_wildcard_targets.empty()) return;
+  name->get_relative_path(&m_path_scratch);
+  const std::string& path = m_path_scratch;
   std::vector<HDB_ASSIGNMENT*> done;
   // Assignments whose source is this name made no option so far: bind them whole.
-  if (auto it = m_by_source_name.find(name->m_path); it != m_by_source_name.end()) {
+  if (auto it = m_by_source_name.find(path); it != m_by_source_name.end()) {
     for (HDB_ASSIGNMENT* a : it->second) {
       bind(a);
       done.push_back(a);
@@ -414,11 +531,13 @@ void HDB_NAMESPACE::on_name_created(HDB_INSTANCE_NAME* name) {
     HDB_INSTANCE_NAME* source = nullptr;
     if (resolve_source(a, &source)) add_option(a, name, source, from_wildcard);
   };
-  if (auto it = m_by_target_name.find(name->m_path); it != m_by_target_name.end()) {
+  if (auto it = m_by_target_name.find(path); it != m_by_target_name.end()) {
     for (HDB_ASSIGNMENT* a : it->second) add_for_name(a, false);
   }
+  if (m_batch_depth != 0) return;  // the batch's end binds the wildcard targets in one pass
   for (HDB_ASSIGNMENT* a : m_wildcard_targets) {
-    if (a->m_target_glob->matches(name->m_path)) add_for_name(a, true);
+    const std::string& start = a->m_target_glob->literal_prefix();
+    if (path.compare(0, start.size(), start) == 0 && a->m_target_glob->matches(path)) add_for_name(a, true);
   }
 }
 
@@ -434,14 +553,17 @@ bool HDB_NAMESPACE::get_pt_to_pt_assignments(
   if (it == m_pt_to_pt_by_variable.end()) return false;
   bool found = false;
   std::vector<HDB_INSTANCE_NAME*> matched;
+  const std::string target_path = target->get_relative_path();
+  std::string source_path;
   for (HDB_ASSIGNMENT* a : it->second) {
-    if (!a->target_matches(target->m_path)) continue;
+    if (!a->target_matches(target_path)) continue;
     matched.clear();
     for (HDB_INSTANCE_NAME* source : sources) {
       if (source == nullptr || source->m_namespace != this || source->is_wildcard() || source == m_root)
         continue;
       if (std::find(matched.begin(), matched.end(), source) != matched.end()) continue;
-      if (!a->source_matches(source->m_path)) continue;
+      source->get_relative_path(&source_path);
+      if (!a->source_matches(source_path)) continue;
       matched.push_back(source);
       pairs->emplace_back(source, a);
       found = true;

@@ -23,8 +23,12 @@
 //   The name space also owns the design's source-file records (hdb_source_file.h), in the order
 //   added, one per kind and name.
 //
-//   Costs: making a name looks up the assignments naming its path (hashed) and tries every
-//   wildcard-target assignment; adding a wildcard-target assignment tries every name once.
+//   Costs: making a name costs nothing more while the name space has no assignment with a target;
+//   else it looks up the assignments naming its path (hashed) and tries the wildcard-target
+//   assignments whose literal start fits the path. Naming many names at once (the atoms of a
+//   netlist, between begin_name_batch and end_name_batch) leaves the wildcard targets to one walk
+//   of the tree at the end, which skips every subtree a pattern's literal start rules out. Adding a
+//   wildcard-target assignment walks the tree the same way.
 //
 //   The current name manager (hdb_get_current_name_mgr) is process-wide, as the interface requires;
 //   tests set it with platform::HDB_SCOPED_CURRENT_NAME_MGR. Making a manager installs the
@@ -62,7 +66,14 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // The name of this name space with the id, or null (also for names of other name spaces).
   HDB_INSTANCE_NAME* get_instance_name(unsigned id) const;
   // The tree name with this path below the root (exact text, no escapes), or null. "" is the root.
-  HDB_INSTANCE_NAME* find_name(const std::string& relative_path) const;
+  HDB_INSTANCE_NAME* find_name(std::string_view relative_path) const;
+  // The name with this path ("a|b|c", exact text) below `from`, made (as create_name makes names)
+  // where missing; null when a level is not a valid leaf or `from` is null or a wildcard.
+  HDB_INSTANCE_NAME* make_path(HDB_INSTANCE_NAME* from, std::string_view path);
+  // Between these, names made leave their wildcard-target options to one pass at the end (see
+  // Costs). Batches nest; lookups of options of names made in a batch wait for its end.
+  void begin_name_batch();
+  void end_name_batch();
   // Every tree name below the root, in creation order.
   const std::vector<HDB_INSTANCE_NAME*>& get_names() const { return m_names; }
   // The wildcard name of a pattern, made on first use.
@@ -117,8 +128,20 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   friend struct platform::HDB_SETTINGS_ACCESS;
   HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name);
 
-  HDB_INSTANCE_NAME* adopt_name(HDB_INSTANCE_NAME* parent, const std::string& leaf,
-                                HDB_INSTANCE_NAME_FLAG flags);
+  // Makes the child (the leaf is valid); an existing one gains the flags.
+  HDB_INSTANCE_NAME* adopt_name(HDB_INSTANCE_NAME* parent, std::string_view leaf, HDB_INSTANCE_NAME_FLAG flags);
+  // The child of `parent` with the leaf, through the child table; null when none.
+  HDB_INSTANCE_NAME* find_child(const HDB_INSTANCE_NAME* parent, std::string_view leaf) const;
+  HDB_INSTANCE_NAME* find_below(const HDB_INSTANCE_NAME* from, std::string_view path) const;
+  void grow_child_table();
+  // Calls visit(name, path relative to `from`) for every name below `from`, depth first in creation
+  // order; visit answers ON, SKIP (not below this name) or STOP.
+  enum class WALK { ON, SKIP, STOP };
+  template <typename F>
+  void walk_paths(const HDB_INSTANCE_NAME* from, F&& visit) const;
+  // Gives the options of a wildcard-target assignment to the matching names with ids in
+  // [low_id, high_id), in creation order.
+  void bind_wildcard(HDB_ASSIGNMENT* assignment, HDB_INSTANCE_NAME* source, unsigned low_id, unsigned high_id);
   HDB_SECTION* section_for(ACF_SECTION_TYPE_ENUM kind, const std::string& name);
   void index_assignment(HDB_ASSIGNMENT* assignment);
   void unindex_assignment(HDB_ASSIGNMENT* assignment);
@@ -133,7 +156,18 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   HDB_NAME_MGR* m_mgr;
   HDB_INSTANCE_NAME* m_root = nullptr;
   std::vector<HDB_INSTANCE_NAME*> m_names;
-  std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_name_by_path;
+  // Every name below the root by (parent, leaf): open addressing, a power-of-two size, at most half
+  // full.
+  std::vector<HDB_INSTANCE_NAME*> m_child_table;
+  size_t m_child_count = 0;
+  // The open batch (depth, and the first id made in it), and the path text made last (make_path
+  // looks the levels a path shares with it up only once).
+  unsigned m_batch_depth = 0;
+  unsigned m_batch_first_id = 0;
+  const HDB_INSTANCE_NAME* m_last_from = nullptr;
+  std::string m_last_prefix;
+  HDB_INSTANCE_NAME* m_last_prefix_name = nullptr;
+  std::string m_path_scratch;
   std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_wildcard_names;
   std::unique_ptr<HDB_SECTION> m_root_section;
   HDB_ASGN_LIST m_assignments;
@@ -150,6 +184,31 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // Kind and name to record, for add_source_file's "one per kind and name".
   std::unordered_map<std::string, HDB_SOURCE_FILE*> m_source_file_by_key;
 };
+
+template <typename F>
+void HDB_NAMESPACE::walk_paths(const HDB_INSTANCE_NAME* from, F&& visit) const {
+  struct LEVEL {
+    const std::vector<HDB_INSTANCE_NAME*>* children;
+    size_t next;
+    size_t path_size;
+  };
+  std::vector<LEVEL> stack{{&from->get_children(), 0, 0}};
+  std::string path;
+  while (!stack.empty()) {
+    LEVEL& level = stack.back();
+    if (level.next == level.children->size()) {
+      stack.pop_back();
+      continue;
+    }
+    HDB_INSTANCE_NAME* name = (*level.children)[level.next++];
+    path.resize(level.path_size);
+    if (!path.empty()) path += '|';
+    path += name->get_name();
+    const WALK step = visit(name, std::string_view(path));
+    if (step == WALK::STOP) return;
+    if (step == WALK::ON && !name->get_children().empty()) stack.push_back({&name->get_children(), 0, path.size()});
+  }
+}
 
 class HDB_NAME_MGR {
  public:
@@ -172,8 +231,12 @@ class HDB_NAME_MGR {
   friend class HDB_NAMESPACE;
   HDB_INSTANCE_NAME* new_name();
 
-  // Declared before the name spaces, so that name spaces (whose options point at names) go first.
-  std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names;  // index = id; [0] is empty
+  // Names live in blocks of kBlockNames, made as needed; declared before the name spaces, so that
+  // name spaces (whose options point at names) go first.
+  static constexpr size_t kBlockNames = 4096;
+  std::vector<std::unique_ptr<HDB_INSTANCE_NAME[]>> m_blocks;
+  size_t m_block_used = kBlockNames;
+  std::vector<HDB_INSTANCE_NAME*> m_names;  // index = id; [0] is null
   std::vector<std::unique_ptr<HDB_NAMESPACE>> m_namespaces;
   HDB_NAMESPACE* m_cap_inst = nullptr;
 };

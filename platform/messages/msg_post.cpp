@@ -122,13 +122,19 @@ void MSG_BASE::fill_args_list(const char* stored_text, std::span<const MSG_ARG> 
 }
 
 const char* msg_type_string(MSG_POST_TYPE type) {
-  switch (type) {
-    case MSG_TYPE_ERROR: return "Error";
-    case MSG_TYPE_WARNING: return "Warning";
-    case MSG_TYPE_EXTRA_INFO: return "Extra Info";
-    case MSG_TYPE_CRITICAL_WARNING: return "Critical Warning";
-    default: return "Info";
+  struct ROW {
+    MSG_POST_TYPE type;
+    const char* text;
+  };
+  static constexpr ROW k_rows[] = {
+#define MSG_TYPE_ROW(type, text, file_word) {type, text},
+#include "platform/messages/msg_types.def"
+#undef MSG_TYPE_ROW
+  };
+  for (const ROW& row : k_rows) {
+    if (row.type == type) return row.text;
   }
+  return "Info";
 }
 
 MSG_POST::~MSG_POST() = default;

@@ -15,13 +15,21 @@ namespace {
 // a file must not be able to ask for an arbitrarily deep one.
 constexpr int kMaxDepth = 64;
 
-constexpr MSG_POST_TYPE kFileTypes[] = {MSG_TYPE_ERROR, MSG_TYPE_INFO, MSG_TYPE_WARNING, MSG_TYPE_EXTRA_INFO,
-                                        MSG_TYPE_CRITICAL_WARNING};
+struct FILE_TYPE_ROW {
+  MSG_POST_TYPE type;
+  const char* word;
+};
+
+constexpr FILE_TYPE_ROW kFileTypes[] = {
+#define MSG_TYPE_ROW(type, text, file_word) {type, file_word},
+#include "platform/messages/msg_types.def"
+#undef MSG_TYPE_ROW
+};
 
 bool file_type_from_word(std::string_view word, MSG_POST_TYPE* type) {
-  for (MSG_POST_TYPE candidate : kFileTypes) {
-    if (word == platform::msg_type_file_word(candidate)) {
-      *type = candidate;
+  for (const FILE_TYPE_ROW& row : kFileTypes) {
+    if (word == row.word) {
+      *type = row.type;
       return true;
     }
   }
@@ -442,14 +450,10 @@ bool MSG_REPORT_FILE::write_messages() {
 namespace platform {
 
 const char* msg_type_file_word(MSG_POST_TYPE type) {
-  switch (type) {
-    case MSG_TYPE_ERROR: return "error";
-    case MSG_TYPE_INFO: return "info";
-    case MSG_TYPE_WARNING: return "warning";
-    case MSG_TYPE_EXTRA_INFO: return "extra_info";
-    case MSG_TYPE_CRITICAL_WARNING: return "critical_warning";
-    default: return nullptr;
+  for (const FILE_TYPE_ROW& row : kFileTypes) {
+    if (row.type == type) return row.word;
   }
+  return nullptr;
 }
 
 MSG_FILE_RECORDER::MSG_FILE_RECORDER() {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <unordered_set>
 
@@ -38,6 +39,17 @@ class CDB_ARENA {
  public:
   void* allocate(size_t bytes) {
     bytes = (bytes + 7) & ~size_t{7};
+    // Texts may have left the next byte unaligned.
+    const size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(m_next)) & 7;
+    if (pad != 0 && pad <= m_left) {
+      m_next += pad;
+      m_left -= pad;
+      m_used += pad;
+    }
+    return allocate_bytes(bytes);
+  }
+  // Unaligned bytes, for texts.
+  void* allocate_bytes(size_t bytes) {
     if (bytes > m_left) {
       m_used += m_left;  // the tail of the old chunk is never used
       const size_t size = std::max(bytes, m_chunk);
@@ -62,7 +74,8 @@ class CDB_ARENA {
   static constexpr size_t kMaxChunk = size_t{4} << 20;
   static constexpr size_t kChunkAlignment = 64;
 
-  // The large chunks come aligned and marked for huge pages from the shared resource.
+  // The large chunks come aligned and marked for huge pages from the shared resource, which keeps
+  // freed large blocks for reuse: the next netlist's chunks are memory already faulted in.
   static CHUNK new_chunk(size_t size) {
     return CHUNK(static_cast<std::byte*>(huge_page_resource()->allocate(size, kChunkAlignment)),
                  HUGE_PAGE_DELETER{size, kChunkAlignment});
@@ -76,17 +89,21 @@ class CDB_ARENA {
   uint64_t m_reserved = 0;
 };
 
-// Shared by a root netlist and every netlist below it.
+// Shared by a root netlist and every netlist below it. The tables that grow with the atoms take
+// their large blocks from the huge-page resource: few faults on a first load, and blocks a netlist
+// before has freed on the next.
 struct CDB_ATOM_ID_SPACE {
   CDB_ARENA arena;
-  std::vector<CDB_ATOM_NODE*> by_id;
-  std::deque<std::string> names;  // a deque: growing never moves the names already there
+  std::pmr::vector<CDB_ATOM_NODE*> by_id{huge_page_resource()};
+  // Names of atoms and output terms by index: each points at its text in the arena, which a 32-bit
+  // length precedes and a NUL follows.
+  std::pmr::vector<const char*> names{huge_page_resource()};
   uint64_t cookie = 1;
   // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
   // atom id, and how many atoms hold each name id.
   HDB_NAMESPACE* name_space = nullptr;
-  std::vector<uint32_t> instance_names;
-  std::vector<uint32_t> holders;
+  std::pmr::vector<uint32_t> instance_names{huge_page_resource()};
+  std::pmr::vector<uint32_t> holders{huge_page_resource()};
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
@@ -112,7 +129,6 @@ const CDB_INSTANCE_NAME_OPS* cdb_instance_name_ops() { return g_instance_name_op
 
 namespace {
 
-const std::string k_empty_name;
 constexpr int kGenericPrimitive = 387;
 
 unsigned iterm_slot_of(const CDB_ATOM_ITERM* term) {
@@ -238,11 +254,11 @@ std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_OTERM::get_usages() const {
   return it == ext->oterm_usage.end() ? std::vector<DB_OUTPUT_PORT_TYPE>{} : it->second;
 }
 
-const std::string& CDB_ATOM_OTERM::get_name() const {
-  return m_name == kNoName ? k_empty_name : m_owner->get_parent_netlist()->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_OTERM::get_name() const {
+  return m_name == kNoName ? CDB_NAME_TEXT() : m_owner->get_parent_netlist()->name_at(m_name);
 }
 
-void CDB_ATOM_OTERM::set_name(const std::string& name) { m_name = m_owner->get_parent_netlist()->intern_name(name); }
+void CDB_ATOM_OTERM::set_name(std::string_view name) { m_name = m_owner->get_parent_netlist()->intern_name(name); }
 
 HDB_INSTANCE_NAME* CDB_ATOM_OTERM::get_instance_name() const {
   const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
@@ -379,11 +395,11 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
 
-const std::string& CDB_ATOM_NODE::get_name() const {
-  return m_name == CDB_ATOM_OTERM::kNoName ? k_empty_name : m_netlist->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const {
+  return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_TEXT() : m_netlist->name_at(m_name);
 }
 
-void CDB_ATOM_NODE::set_name(const std::string& name) {
+void CDB_ATOM_NODE::set_name(std::string_view name) {
   m_name = m_netlist->intern_name(name);
   // A new atom is named when it is registered; one already registered is renamed here.
   const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
@@ -420,14 +436,14 @@ bool CDB_ATOM_NODE::is_instance_name_unique() const {
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const {
-  std::vector<const std::string*> parts{&get_name()};
+  std::vector<std::string_view> parts{get_name()};
   for (const CDB_ATOM_NETLIST* n = m_netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
-    parts.push_back(&n->get_parent_box()->get_name());
+    parts.push_back(n->get_parent_box()->get_name());
   }
   std::string path;
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
     if (!path.empty()) path += '|';
-    path += **it;
+    path += *it;
   }
   return path;
 }
@@ -591,7 +607,10 @@ void CDB_ATOM_NETLIST::set_namespace(HDB_NAMESPACE* ns) {
   m_ids->holders.clear();
   if (m_ids->name_space == nullptr) return;
   m_ids->instance_names.reserve(m_ids->by_id.size());
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  ops->begin_batch(ns);
   name_atoms(*this);
+  ops->end_batch(ns);
 }
 
 // Blackboxes before their child netlists: a child's atoms are named below their blackbox's name.
@@ -616,17 +635,32 @@ uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
 
-uint32_t CDB_ATOM_NETLIST::intern_name(const std::string& name) {
-  m_ids->names.emplace_back(name);
+uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
+  KORVAN_ASSERT_MODULE(name.size() < 0xFFFFFFFFu && m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
+  const auto size = static_cast<uint32_t>(name.size());
+  auto* memory = static_cast<char*>(m_ids->arena.allocate_bytes(sizeof size + name.size() + 1));
+  std::memcpy(memory, &size, sizeof size);
+  char* text = memory + sizeof size;
+  if (!name.empty()) std::memcpy(text, name.data(), name.size());
+  text[name.size()] = '\0';
+  m_ids->names.push_back(text);
   return static_cast<uint32_t>(m_ids->names.size() - 1);
 }
 
-const std::string& CDB_ATOM_NETLIST::name_at(uint32_t index) const {
-  return index < m_ids->names.size() ? m_ids->names[index] : k_empty_name;
+CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const {
+  if (index >= m_ids->names.size()) return CDB_NAME_TEXT();
+  const char* text = m_ids->names[index];
+  uint32_t size = 0;
+  std::memcpy(&size, text - sizeof size, sizeof size);
+  return CDB_NAME_TEXT(std::string_view(text, size));
 }
 
+void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }
+
+void CDB_ATOM_NETLIST::reserve_names(size_t more) { m_ids->names.reserve(m_ids->names.size() + more); }
+
 template <typename T>
-T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, const std::string& name,
+T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
                                    const std::vector<CDB_IPORT_SLOT>& iterms,
                                    const std::vector<CDB_OPORT_SLOT>& oterms) {
   KORVAN_ASSERT_MODULE(iterms.size() < 0xFFFF && oterms.size() < 0xFFFF, "CDB");
@@ -667,7 +701,7 @@ void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   touch();
 }
 
-CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, const std::string& name,
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, std::string_view name,
                                              const std::vector<CDB_IPORT_SLOT>& iterms,
                                              const std::vector<CDB_OPORT_SLOT>& oterms) {
   KORVAN_ASSERT_MODULE(cdb_atom_type_is_valid(type), "CDB");
@@ -677,12 +711,12 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, const std::stri
   return allocate_atom<CDB_ATOM_PLAIN>(type, name, iterms, oterms);
 }
 
-CDB_ATOM_BLACKBOX* CDB_ATOM_NETLIST::create_blackbox(const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+CDB_ATOM_BLACKBOX* CDB_ATOM_NETLIST::create_blackbox(std::string_view name, const std::vector<CDB_IPORT_SLOT>& iterms,
                                                      const std::vector<CDB_OPORT_SLOT>& oterms) {
   return allocate_atom<CDB_ATOM_BLACKBOX>(CDB_ATOM_BLACKBOX_ENUM, name, iterms, oterms);
 }
 
-CDB_ATOM_DYNAMIC* CDB_ATOM_NETLIST::create_dynamic(CDB_ATOM_TYPE type, const std::string& name,
+CDB_ATOM_DYNAMIC* CDB_ATOM_NETLIST::create_dynamic(CDB_ATOM_TYPE type, std::string_view name,
                                                    const std::vector<CDB_IPORT_SLOT>& iterms,
                                                    const std::vector<CDB_OPORT_SLOT>& oterms) {
   KORVAN_ASSERT_MODULE(cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC), "CDB");

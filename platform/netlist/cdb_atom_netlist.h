@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,11 +76,11 @@ class CDB_ATOM_NETLIST {
   bool is_flattenable() const { return m_flatten_marker != 0; }
 
   // Making atoms. Terms are made in the slots given, in that order.
-  CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+  CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, std::string_view name, const std::vector<CDB_IPORT_SLOT>& iterms,
                              const std::vector<CDB_OPORT_SLOT>& oterms);
-  CDB_ATOM_BLACKBOX* create_blackbox(const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+  CDB_ATOM_BLACKBOX* create_blackbox(std::string_view name, const std::vector<CDB_IPORT_SLOT>& iterms,
                                      const std::vector<CDB_OPORT_SLOT>& oterms);
-  CDB_ATOM_DYNAMIC* create_dynamic(CDB_ATOM_TYPE type, const std::string& name,
+  CDB_ATOM_DYNAMIC* create_dynamic(CDB_ATOM_TYPE type, std::string_view name,
                                    const std::vector<CDB_IPORT_SLOT>& iterms,
                                    const std::vector<CDB_OPORT_SLOT>& oterms);
   // Gives a blackbox a child netlist with one boundary port per blackbox term (input ports for its
@@ -140,9 +141,12 @@ class CDB_ATOM_NETLIST {
   // The number of atoms the same walk reports.
   uint64_t size(CDB_TRAVERSE mode, bool include_virtual = false) const;
 
-  // Names of atoms and output terms, stored once per id space.
-  uint32_t intern_name(const std::string& name);
-  const std::string& name_at(uint32_t index) const;
+  // Names of atoms and output terms, kept in the id space's arena: each call stores the text once
+  // and gives it a new index (8 bytes in the index table, the text, its length and a NUL in the arena).
+  uint32_t intern_name(std::string_view name);
+  CDB_NAME_TEXT name_at(uint32_t index) const;
+  // Makes room for this many more names without growing the index table again.
+  void reserve_names(size_t more);
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;
@@ -162,9 +166,11 @@ class CDB_ATOM_NETLIST {
   CDB_ATOM_NETLIST(const std::string& name, CDB_ATOM_NETLIST* parent, CDB_ATOM_BLACKBOX* box);
 
   template <typename T>
-  T* allocate_atom(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& iterms,
+  T* allocate_atom(CDB_ATOM_TYPE type, std::string_view name, const std::vector<CDB_IPORT_SLOT>& iterms,
                    const std::vector<CDB_OPORT_SLOT>& oterms);
   void register_atom(CDB_ATOM_NODE* atom);
+  // Memory of the id space's arena, kept until the id space goes (8-byte aligned, not zeroed).
+  void* arena_allocate(size_t bytes);
   // The child's boundary port of a blackbox input slot (none for an empty slot).
   void add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot);
   void unlink_terms(CDB_ATOM_NODE* atom);

@@ -22,6 +22,7 @@
 //   leaves the atom without an instance name (id 0).
 
 #include <string>
+#include <string_view>
 
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
@@ -31,7 +32,10 @@ namespace platform {
 struct CDB_INSTANCE_NAME_OPS {
   // The id of the name `text` ("|"-separated) below the name with id `parent` (0: the name space's
   // root), made when missing; 0 when the tree refuses the text.
-  unsigned (*name_path)(HDB_NAMESPACE* ns, unsigned parent, const std::string& text);
+  unsigned (*name_path)(HDB_NAMESPACE* ns, unsigned parent, std::string_view text);
+  // Brackets around naming many atoms at once (the name space may then do some work once at the end).
+  void (*begin_batch)(HDB_NAMESPACE* ns);
+  void (*end_batch)(HDB_NAMESPACE* ns);
   // The name of the name space with that id, or null.
   HDB_INSTANCE_NAME* (*name_of)(const HDB_NAMESPACE* ns, unsigned id);
   // The id of a name (0 for null), and its name space.

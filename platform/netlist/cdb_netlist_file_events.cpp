@@ -335,7 +335,7 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
       return true;
     case F_ATTRS:
       if (v.kind != VALUE::OBJECT) return wrong(v, "\"attrs\"", "an object");
-      r.attrs = std::make_unique<CGA_ATOM_ATTRS>();
+      r.begin_attrs();
       push(CTX::ATTRS);
       return true;
     case F_CHILD: {

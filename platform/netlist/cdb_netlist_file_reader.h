@@ -338,6 +338,8 @@ class NETLIST_HANDLER {
   bool scan_in_port(scan::CURSOR& c, uint16_t* out);
   bool scan_out_port(scan::CURSOR& c, uint16_t* out);
   bool scan_attrs(scan::CURSOR& c);
+  std::string m_last_kind_text;  // the attribute kind scan_attrs looked up last
+  CGA_KIND m_last_kind{};
   bool scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id);
 
   TEXT_MAP* m_map;

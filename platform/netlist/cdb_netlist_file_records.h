@@ -316,11 +316,24 @@ struct ATOM_REC {
   std::vector<USAGE> in_usage;
   std::vector<USAGE> out_usage;
   std::vector<DELAY> delays;
-  std::unique_ptr<CGA_ATOM_ATTRS> attrs;
+  std::unique_ptr<CGA_ATOM_ATTRS> attrs;  // null when the atom has no "attrs"
   // Enum parameters of a dynamic atom, in ascending order of their names' texts.
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
   LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child;
   CDB_ATOM_NODE* atom = nullptr;
+  // A cleared store kept from an earlier atom, so that reading attributes allocates no store per atom.
+  std::unique_ptr<CGA_ATOM_ATTRS> spare_attrs;
+
+  // Starts the atom's attributes with an empty store.
+  CGA_ATOM_ATTRS& begin_attrs() {
+    if (spare_attrs) {
+      attrs = std::move(spare_attrs);
+      attrs->clear();
+    } else {
+      attrs = std::make_unique<CGA_ATOM_ATTRS>();
+    }
+    return *attrs;
+  }
 
   void reset(uint32_t next_ordinal) {
     ordinal = next_ordinal;
@@ -345,7 +358,10 @@ struct ATOM_REC {
     in_usage.clear();
     out_usage.clear();
     delays.clear();
-    attrs.reset();
+    if (attrs) {
+      attrs->clear();
+      spare_attrs = std::move(attrs);
+    }
     params.clear();
     at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
     atom = nullptr;

@@ -8,6 +8,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/big_time.h"
 #include "platform/catalog/cdb_atom_types.h"
@@ -109,67 +112,85 @@ struct CURSOR {
     return false;
   }
 
-  // A string with the escapes the writer writes; the text is in the line, or in `scratch` when it
-  // had escapes. Raw control characters and longer texts than the general reader takes are refused.
-  bool str(std::string& scratch, std::string_view* out, size_t max_size) {
-    if (!take('"')) return false;
-    const char* start = p;
-    // Eight bytes at a time while none of them is a quote, a backslash or a control character.
+  // The first byte from `from` on that is a quote, a backslash or a control character (or `end`):
+  // sixteen bytes at a time where the processor compares vectors, else eight at a time while none of
+  // them is one.
+  const char* skip_plain(const char* from) const {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i slash = _mm_set1_epi8('\\');
+    const __m128i high3 = _mm_set1_epi8(static_cast<char>(0xE0));  // a control character has none of them
+    while (end - from >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                        _mm_cmpeq_epi8(_mm_and_si128(v, high3), _mm_setzero_si128()));
+      if (const int mask = _mm_movemask_epi8(stop); mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+      from += 16;
+    }
+#endif
     constexpr uint64_t k_ones = 0x0101010101010101u;
     constexpr uint64_t k_highs = 0x8080808080808080u;
-    while (end - p >= 8) {
+    while (end - from >= 8) {
       uint64_t w = 0;
-      std::memcpy(&w, p, 8);
+      std::memcpy(&w, from, 8);
       const uint64_t quote = w ^ (k_ones * '"');
       const uint64_t slash = w ^ (k_ones * '\\');
       const uint64_t stop =
           ((quote - k_ones) & ~quote) | ((slash - k_ones) & ~slash) | ((w - k_ones * 0x20) & ~w);
       if (stop & k_highs) break;
-      p += 8;
+      from += 8;
     }
-    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+    while (from != end && *from != '"' && *from != '\\' && static_cast<unsigned char>(*from) >= 0x20) ++from;
+    return from;
+  }
+
+  // A string with the escapes the writer writes; the text is in the line, or in `scratch` when it
+  // had escapes. Raw control characters and longer texts than the general reader takes are refused.
+  // Between escapes the text is copied in runs, not a character at a time.
+  bool str(std::string& scratch, std::string_view* out, size_t max_size) {
+    if (!take('"')) return false;
+    const char* start = p;
+    p = skip_plain(p);
     if (p == end) return false;
     if (*p == '"') {
       *out = {start, static_cast<size_t>(p - start)};
       ++p;
       return out->size() <= max_size;
     }
-    if (*p != '\\') return false;
     scratch.assign(start, p);
     for (;;) {
+      // p is at a quote, a backslash or a control character.
       if (p == end) return false;
-      const char c = *p++;
-      if (c == '"') break;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        scratch += c;
-        continue;
+      if (*p == '"') {
+        ++p;
+        break;
       }
-      if (p == end) return false;
+      if (*p != '\\' || ++p == end) return false;
+      char decoded = 0;
       switch (*p++) {
         case '"':
-          scratch += '"';
+          decoded = '"';
           break;
         case '\\':
-          scratch += '\\';
+          decoded = '\\';
           break;
         case '/':
-          scratch += '/';
+          decoded = '/';
           break;
         case 'n':
-          scratch += '\n';
+          decoded = '\n';
           break;
         case 't':
-          scratch += '\t';
+          decoded = '\t';
           break;
         case 'r':
-          scratch += '\r';
+          decoded = '\r';
           break;
         case 'b':
-          scratch += '\b';
+          decoded = '\b';
           break;
         case 'f':
-          scratch += '\f';
+          decoded = '\f';
           break;
         case 'u': {
           if (end - p < 4) return false;
@@ -184,12 +205,19 @@ struct CURSOR {
             value = value * 16 + digit;
           }
           if (value >= 0x80) return false;  // the writer escapes control characters only
-          scratch += static_cast<char>(value);
+          decoded = static_cast<char>(value);
           break;
         }
         default:
           return false;
       }
+      const char* run = p;
+      p = skip_plain(p);
+      // One append for the escaped character and the plain run after it.
+      const size_t at = scratch.size();
+      scratch.resize(at + 1 + static_cast<size_t>(p - run));
+      scratch[at] = decoded;
+      if (p != run) std::memcpy(&scratch[at + 1], run, static_cast<size_t>(p - run));
     }
     *out = scratch;
     // Measured as written, which is never less than the text: the general reader may count either.
@@ -585,13 +613,21 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
 // The attributes of an atom after "attrs":{, to the closing '}'.
 bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
   ATOM_REC& r = rec();
-  r.attrs = std::make_unique<CGA_ATOM_ATTRS>();
+  r.begin_attrs();
   if (c.take('}')) return true;
   uint64_t kinds_seen = 0;
   std::string_view text;
   do {
     CGA_KIND kind{};
-    if (!c.str(m_scan_text, &text, max_key_size) || !platform::cga_kind_from_text(text, &kind)) return false;
+    if (!c.str(m_scan_text, &text, max_key_size)) return false;
+    // Atoms mostly hold the kinds of the atom before: the last text looked up is compared first.
+    if (!m_last_kind_text.empty() && text == m_last_kind_text) {
+      kind = m_last_kind;
+    } else {
+      if (!platform::cga_kind_from_text(text, &kind)) return false;
+      m_last_kind_text.assign(text);
+      m_last_kind = kind;
+    }
     if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || (kinds_seen & (uint64_t{1} << kind))) {
       return false;
     }

@@ -1,5 +1,5 @@
 // The netlist snapshot file's writer: buffered and deterministic, the text built in a cache-sized
-// buffer and appended to the string once.
+// buffer and appended to a string, or streamed to the file in the buffer's memory.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,6 +11,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/big_time.h"
 #include "platform/base/ostrel_fstream.h"
@@ -42,50 +46,84 @@ constexpr size_t str_bound(size_t size) {
   return 2 + 6 * size;
 }
 
-// Writes `text` quoted at p; returns the end.
+// The length of the start of `text` that needs no escape (no byte below 0x20, quote or backslash).
+// Names are long and rarely need one, so they are tested sixteen bytes at a time where the
+// processor has the instructions, else eight at a time in a 64-bit word.
+size_t plain_prefix(std::string_view text) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1f);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, last_control), last_control);  // v <= 0x1f
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
+  constexpr uint64_t k_ones = 0x0101010101010101u;
+  constexpr uint64_t k_highs = 0x8080808080808080u;
+  auto has_zero = [](uint64_t v) { return (v - k_ones) & ~v & k_highs; };
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    // Bytes below 0x20 (high bit clear: the subtraction borrows only there), quotes, backslashes.
+    const uint64_t control = (word - 0x20 * k_ones) & ~word & k_highs;
+    if (control | has_zero(word ^ ('"' * k_ones)) | has_zero(word ^ ('\\' * k_ones))) break;
+  }
+  while (i < size && !k_escaped[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
+}
+
+// Writes the escape of one byte that needs one; returns the end.
+char* put_escape(char* p, unsigned char c) {
+  *p++ = '\\';
+  switch (c) {
+    case '"':
+      *p++ = '"';
+      break;
+    case '\\':
+      *p++ = '\\';
+      break;
+    case '\n':
+      *p++ = 'n';
+      break;
+    case '\t':
+      *p++ = 't';
+      break;
+    case '\r':
+      *p++ = 'r';
+      break;
+    case '\b':
+      *p++ = 'b';
+      break;
+    case '\f':
+      *p++ = 'f';
+      break;
+    default: {
+      static const char k_hex[] = "0123456789abcdef";
+      const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
+      std::memcpy(p, esc, sizeof esc);
+      p += sizeof esc;
+    }
+  }
+  return p;
+}
+
+// Writes `text` quoted at p; returns the end. Runs without escapes are copied whole: a name with
+// an escaped identifier early in its path is still copied in a few pieces.
 char* put_str(char* p, std::string_view text) {
   *p++ = '"';
-  size_t plain = 0;
-  while (plain < text.size() && !k_escaped[static_cast<unsigned char>(text[plain])]) ++plain;
-  std::memcpy(p, text.data(), plain);
-  p += plain;
-  for (size_t i = plain; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto c = static_cast<unsigned char>(ch);
-    if (!k_escaped[c]) {
-      *p++ = ch;
-      continue;
-    }
-    *p++ = '\\';
-    switch (c) {
-      case '"':
-        *p++ = '"';
-        break;
-      case '\\':
-        *p++ = '\\';
-        break;
-      case '\n':
-        *p++ = 'n';
-        break;
-      case '\t':
-        *p++ = 't';
-        break;
-      case '\r':
-        *p++ = 'r';
-        break;
-      case '\b':
-        *p++ = 'b';
-        break;
-      case '\f':
-        *p++ = 'f';
-        break;
-      default: {
-        static const char k_hex[] = "0123456789abcdef";
-        const char esc[] = {'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
-        std::memcpy(p, esc, sizeof esc);
-        p += sizeof esc;
-      }
-    }
+  for (;;) {
+    const size_t plain = plain_prefix(text);
+    std::memcpy(p, text.data(), plain);
+    p += plain;
+    if (plain == text.size()) break;
+    p = put_escape(p, static_cast<unsigned char>(text[plain]));
+    text.remove_prefix(plain + 1);
   }
   *p++ = '"';
   return p;
@@ -174,18 +212,18 @@ class WORD_TEXTS {
   std::vector<std::string> m_long;
 };
 
-// The text being written. It is put together in a small buffer that stays in the cache and then
-// appended to the string, so the string's memory is written once (never zero-filled first).
+// The text being written. It is put together in a buffer that stays in the cache and then handed
+// on: appended to a string (whose memory is so written once, never zero-filled first), or written to
+// a file, so that a saved file costs the buffer's memory whatever the netlist's size.
 // Writers ask room() for a bound of what they write next and write through the returned pointer.
 class TEXT_OUT {
-  static constexpr size_t k_buffer = size_t{64} << 10;
-
  public:
-  explicit TEXT_OUT(std::string& out)
-      : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(k_buffer)), m_capacity(k_buffer) {
-    m_p = m_buffer.get();
-    m_end = m_p + m_capacity;
-  }
+  static constexpr size_t k_string_buffer = size_t{64} << 10;
+  // Larger for a file: fewer system calls, still well within a cache.
+  static constexpr size_t k_file_buffer = size_t{1} << 20;
+
+  explicit TEXT_OUT(std::string& out) : TEXT_OUT(&out, nullptr, k_string_buffer) {}
+  explicit TEXT_OUT(platform::ATOMIC_FILE_WRITER& out) : TEXT_OUT(nullptr, &out, k_file_buffer) {}
   TEXT_OUT(const TEXT_OUT&) = delete;
   TEXT_OUT& operator=(const TEXT_OUT&) = delete;
 
@@ -212,10 +250,16 @@ class TEXT_OUT {
     done(p + 1);
   }
   void str(std::string_view text) { done(put_str(room(str_bound(text.size())), text)); }
+  // Text that is already in the file's form.
+  void raw(std::string_view text) {
+    char* p = room(text.size());
+    std::memcpy(p, text.data(), text.size());
+    done(p + text.size());
+  }
   void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
   void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
 
-  // Hands the rest of the text to the string (the writer calls it once it is done).
+  // Hands the rest of the text on (the writer calls it once it is done).
   void finish() { flush(); }
 
   // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
@@ -226,10 +270,21 @@ class TEXT_OUT {
   }
 
  private:
+  TEXT_OUT(std::string* text, platform::ATOMIC_FILE_WRITER* file, size_t buffer)
+      : m_string(text), m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(buffer)), m_capacity(buffer) {
+    m_p = m_buffer.get();
+    m_end = m_p + m_capacity;
+  }
+
   void flush() {
     const size_t used = static_cast<size_t>(m_p - m_buffer.get());
-    if (m_out.size() + used > m_out.capacity()) reserve_text(m_out, 2 * (m_out.size() + used));
-    m_out.append(m_buffer.get(), used);
+    if (m_string != nullptr) {
+      if (m_string->size() + used > m_string->capacity()) reserve_text(*m_string, 2 * (m_string->size() + used));
+      m_string->append(m_buffer.get(), used);
+    } else {
+      // A failed write is kept by the file writer, which then takes nothing more and reports it.
+      m_file->write(std::string_view(m_buffer.get(), used));
+    }
     m_p = m_buffer.get();
   }
   void make_room(size_t n) {
@@ -242,7 +297,8 @@ class TEXT_OUT {
     m_end = m_buffer.get() + m_capacity;
   }
 
-  std::string& m_out;
+  std::string* m_string;
+  platform::ATOMIC_FILE_WRITER* m_file;
   std::unique_ptr<char[]> m_buffer;
   size_t m_capacity;
   char* m_p;
@@ -290,7 +346,8 @@ class DRIVEN_CURSOR {
 
 class NETLIST_WRITER {
  public:
-  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, std::string& out) : m_root(root), m_out(out), m_driven(root) {
+  template <class OUT>
+  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, OUT& out) : m_root(root), m_out(out), m_driven(root) {
     m_in_ports.prefix = "[";
     m_in_ports.suffix = ",";
     m_out_ports.prefix = "[";
@@ -299,15 +356,27 @@ class NETLIST_WRITER {
     m_types.suffix = ",\"name\":";
   }
 
-  // Numbers the atoms and reserves the text.
-  void prepare(std::string& out) {
+  // Numbers the atoms; for a text in a string, also reserves it. A file needs no table of file ids
+  // when the atoms' ids already are their places in write order (as in a netlist that was loaded
+  // and not edited since), so that saving holds no memory that grows with the netlist.
+  void prepare(std::string* out) {
+    if (out == nullptr) {
+      uint32_t next = 0;
+      m_same_ids = ids_in_write_order(m_root, next) && next == m_root.get_max_atom_id();
+      m_atom_count = next;
+      if (m_same_ids) return;
+    }
     m_file_ids.resize_discard(m_root.get_max_atom_id());
     std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
     uint32_t next = 0;
+    if (out == nullptr) {
+      number(m_root, next);
+      return;
+    }
     const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
-    size_t bytes = number(m_root, next, id_digits);
+    size_t bytes = measure(m_root, next, id_digits);
     bytes += bytes / 8;
-    TEXT_OUT::reserve_text(out, bytes);
+    TEXT_OUT::reserve_text(*out, bytes);
   }
 
   void run() {
@@ -319,14 +388,38 @@ class NETLIST_WRITER {
     netlist(m_root);
     m_out.lit("}\n");
     m_out.finish();
-    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size() && m_driven.next() == nullptr, "CDB");
+    // Every gathered list was written; only long lists (written by long_fanout) may follow.
+    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size(), "CDB");
+    for (const CDB_ATOM_OTERM* term = m_driven.next(); term != nullptr; term = m_driven.next()) {
+      KORVAN_ASSERT_MODULE(term->fanout_count() > k_batch, "CDB");
+    }
   }
 
  private:
-  // File ids in write order: depth first, a child netlist right after its blackbox. Also returns
-  // about the bytes the writer gives for the netlist (a little more, as a rule), so that the text
-  // is written into one buffer without moving it.
-  size_t number(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
+  // Whether every atom's id is its place in write order; `next` counts the atoms passed.
+  static bool ids_in_write_order(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      if (atom->get_id() != next++) return false;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr &&
+          !ids_in_write_order(*box->get_child_netlist(), next)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // File ids in write order: depth first, a child netlist right after its blackbox.
+  void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
+    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+      m_file_ids[atom->get_id()] = next++;
+      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+      if (box != nullptr && box->get_child_netlist() != nullptr) number(*box->get_child_netlist(), next);
+    }
+  }
+  // number(), and about the bytes the writer gives for the netlist (a little more, as a rule), so
+  // that a text in a string is written into one buffer without moving it.
+  size_t measure(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
     size_t bytes = 256 + netlist.get_name().size();
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
       m_file_ids[atom->get_id()] = next++;
@@ -341,7 +434,7 @@ class NETLIST_WRITER {
       if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
       if (box != nullptr && box->get_child_netlist() != nullptr) {
-        bytes += number(*box->get_child_netlist(), next, id_digits);
+        bytes += measure(*box->get_child_netlist(), next, id_digits);
       }
     }
     return bytes;
@@ -357,12 +450,21 @@ class NETLIST_WRITER {
     return m_fanouts.data() + m_batch_starts[m_batch_next++];
   }
 
-  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of about
-  // k_batch entries (or one larger list). Fan-out lists are linked lists through memory that is
-  // anywhere; walking one stalls on every step, so several lists are walked side by side, and the
-  // atoms they reach are looked up in a second pass of independent reads. A batch stays in the cache.
+  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
+  // lie directly before the atom).
+  // A term added after its atom was made is told by its slot, marked with k_added_slot.
+  struct SINK {
+    const CDB_ATOM_NODE* owner;
+    uint32_t from_end;
+  };
+  static constexpr uint32_t k_added_slot = uint32_t{1} << 31;
+
+  // Gathers the fan-out entries of the next output terms with a fan-out, a batch of at most
+  // 2 * k_batch entries; lists longer than k_batch are left to long_fanout. Fan-out lists are linked
+  // lists through memory that is anywhere; walking one stalls on every step, so several lists are
+  // walked side by side, and the atoms they reach are looked up in a second pass of independent
+  // reads. A batch stays in the cache.
   void gather_batch() {
-    static constexpr size_t k_batch = 8192;
     static constexpr size_t k_lanes = 32;
     m_batch_terms.clear();
     m_batch_starts.clear();
@@ -371,17 +473,12 @@ class NETLIST_WRITER {
     while (total < k_batch) {
       const CDB_ATOM_OTERM* term = m_driven.next();
       if (term == nullptr) break;
+      if (term->fanout_count() > k_batch) continue;
       m_batch_terms.push_back(term);
       m_batch_starts.push_back(total);
       total += term->fanout_count();
     }
-    if (total > m_fanouts.size()) {
-      // One huge page once a list outgrows the first buffer.
-      const size_t size =
-          m_fanouts.size() == 0 ? std::max(total, 2 * k_batch) : std::max(total, k_huge_page / sizeof(SINK));
-      m_fanouts.resize_discard(size);
-      m_sinks.resize_discard(size);
-    }
+    SINK* sinks = batch_arrays();
 
     // The walk: each step reads a term (asked for a round of steps earlier) for the next term on
     // its list and for its atom, which is asked for now and read in the second pass.
@@ -400,19 +497,13 @@ class NETLIST_WRITER {
       lane = {term->begin_raw_iterm_fanout(), first, first + term->fanout_count()};
       return true;
     };
-    SINK* sinks = m_sinks.data();
     while (active < k_lanes && start(lanes[active])) ++active;
     while (active != 0) {
       for (size_t i = 0; i < active;) {
         LANE& lane = lanes[i];
         KORVAN_ASSERT_MODULE(lane.at < lane.end, "CDB");  // the list is as long as its count
-        const CDB_ATOM_ITERM* sink = lane.sink;
-        const CDB_ATOM_NODE* owner = sink->get_my_node();
-        prefetch(owner);
-        sinks[lane.at++] = {owner, sink->is_added_later()
-                                       ? k_added_slot | platform::cdb_added_iterm_slot(sink)
-                                       : static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
-        lane.sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        sinks[lane.at++] = sink_of(lane.sink);
+        lane.sink = lane.sink->get_next_fanout(CDB_TRAVERSE::RAW);
         if (lane.sink == nullptr) {
           KORVAN_ASSERT_MODULE(lane.at == lane.end, "CDB");
           if (!start(lane)) {
@@ -424,11 +515,58 @@ class NETLIST_WRITER {
         ++i;
       }
     }
-    // The atoms' file ids, a few entries ahead.
+    resolve(sinks, m_fanouts.data(), total);
+  }
+
+  // The entries of a fan-out list longer than a batch, written a batch at a time: a net that
+  // reaches millions of inputs costs the save no more memory than a small one.
+  char* long_fanout(char* p, const CDB_ATOM_OTERM& term) {
+    // Arrays of its own: the batch being written may hold lists that come after this one.
+    if (m_long_sinks.size() == 0) {
+      m_long_sinks.resize_discard(k_batch);
+      m_long_fanouts.resize_discard(k_batch);
+    }
+    SINK* sinks = m_long_sinks.data();
+    const CDB_ATOM_ITERM* sink = term.begin_raw_iterm_fanout();
+    for (unsigned written = 0, count = term.fanout_count(); written < count;) {
+      const size_t n = std::min<size_t>(k_batch, count - written);
+      for (size_t i = 0; i < n; ++i) {
+        KORVAN_ASSERT_MODULE(sink != nullptr, "CDB");  // the list is as long as its count
+        sinks[i] = sink_of(sink);
+        sink = sink->get_next_fanout(CDB_TRAVERSE::RAW);
+        prefetch(sink);
+      }
+      resolve(sinks, m_long_fanouts.data(), n);
+      p = put_entries(p, m_long_fanouts.data(), n, written == 0);
+      written += static_cast<unsigned>(n);
+    }
+    KORVAN_ASSERT_MODULE(sink == nullptr, "CDB");
+    return p;
+  }
+
+  // The arrays of one batch, made once.
+  SINK* batch_arrays() {
+    if (m_sinks.size() == 0) {
+      m_sinks.resize_discard(2 * k_batch);
+      m_fanouts.resize_discard(2 * k_batch);
+    }
+    return m_sinks.data();
+  }
+
+  // A driven input term as its atom (asked for now, read in resolve) and its place before the atom.
+  static SINK sink_of(const CDB_ATOM_ITERM* sink) {
+    const CDB_ATOM_NODE* owner = sink->get_my_node();
+    prefetch(owner);
+    if (sink->is_added_later()) return {owner, k_added_slot | platform::cdb_added_iterm_slot(sink)};
+    return {owner, static_cast<uint32_t>(reinterpret_cast<const CDB_ATOM_ITERM*>(owner) - sink)};
+  }
+
+  // The second pass over `total` sinks: each as (file id << 16 | input slot) into `out`, the
+  // atoms' file ids asked for a few entries ahead.
+  void resolve(const SINK* sinks, uint64_t* out, size_t total) {
     static constexpr size_t k_ahead = 8;
-    uint64_t* out = m_fanouts.data();
     for (size_t i = 0; i < total; ++i) {
-      if (i + k_ahead < total) {
+      if (i + k_ahead < total && !m_same_ids) {
         if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
           prefetch(&m_file_ids[id]);
       }
@@ -437,6 +575,26 @@ class NETLIST_WRITER {
                                                            : sink.owner->base_iterm_slot_count() - sink.from_end;
       out[i] = (uint64_t{file_id(sink.owner)} << 16) | slot;
     }
+  }
+
+  // Writes `count` fan-out entries at p (a comma before the first unless `first`), making room as it
+  // goes; leaves room for a few closing bytes.
+  char* put_entries(char* p, const uint64_t* entries, size_t count, bool first) {
+    // An entry is at most "[4294967295,65535]," long.
+    static constexpr size_t k_entry = 20;
+    static constexpr size_t k_run = 1024;
+    for (size_t i = 0; i < count; ++i) {
+      if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
+      const uint64_t entry = entries[i];
+      *p = ',';
+      p += i != 0 || !first;
+      *p++ = '[';
+      p = put_u64(p, entry >> 16);
+      *p++ = ',';
+      p = put_u64(p, entry & 0xFFFF);
+      *p++ = ']';
+    }
+    return p;
   }
 
   uint32_t file_id(const CDB_ATOM_NODE* atom) {
@@ -448,8 +606,15 @@ class NETLIST_WRITER {
       if (root != &m_root) fanout_leaves();
       m_known_netlist = netlist;
     }
+    if (m_same_ids) {
+      if (id >= m_atom_count) fanout_leaves();
+      return id;
+    }
     if (id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) fanout_leaves();
     return m_file_ids[id];
+  }
+  uint32_t own_file_id(const CDB_ATOM_NODE& atom) const {
+    return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()];
   }
   [[noreturn]] static void fanout_leaves() {
     MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
@@ -507,11 +672,11 @@ class NETLIST_WRITER {
   void atom(const CDB_ATOM_NODE& atom) {
     const CDB_ATOM_TYPE type = atom.get_atom_type();
     const TYPE_INFO& info = type_info(type);
-    const std::string& name = atom.get_name();
+    const std::string_view name = atom.get_name();
     const auto type_value = static_cast<unsigned>(type);
     char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
-    p = put_u64(p, m_file_ids[atom.get_id()]);
+    p = put_u64(p, own_file_id(atom));
     p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
     p = put_str(p, name);
     // Always written: the primitive a new atom of the type gets may change with the catalogue.
@@ -708,13 +873,13 @@ class NETLIST_WRITER {
     }
     const auto port = static_cast<unsigned>(term.get_port_type());
     const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
-    const std::string* name = named ? &term.get_name() : nullptr;
+    const std::string_view name = named ? std::string_view(term.get_name()) : std::string_view();
     p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
-                          (named ? str_bound(name->size()) : 0));
+                          (named ? str_bound(name.size()) : 0));
     p = m_out_ports.put(p, port, out_name);  // ["NAME",
     p = put_u64(p, term.get_literal_index());
     bool open = false;
-    if (named) p = put_str(option(p, open, "name"), *name);
+    if (named) p = put_str(option(p, open, "name"), name);
     if (term.get_flags() != 0) p = put_u64(option(p, open, "flags"), term.get_flags());
     if (term.is_registered()) p = put_lit(option(p, open, "registered"), "true");
     if (term.is_inverted()) p = put_lit(option(p, open, "inv"), "true");
@@ -731,21 +896,7 @@ class NETLIST_WRITER {
     }
     if (const unsigned count = term.fanout_count(); count != 0) {
       p = put_lit(option(p, open, "fanout"), "[");
-      const uint64_t* entries = fanouts_of(&term);
-      // An entry is at most "[4294967295,65535]," long.
-      static constexpr size_t k_entry = 20;
-      static constexpr unsigned k_run = 1024;
-      for (unsigned i = 0; i < count; ++i) {
-        if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
-        const uint64_t entry = entries[i];
-        *p = ',';
-        p += i != 0;
-        *p++ = '[';
-        p = put_u64(p, entry >> 16);
-        *p++ = ',';
-        p = put_u64(p, entry & 0xFFFF);
-        *p++ = ']';
-      }
+      p = count > k_batch ? long_fanout(p, term) : put_entries(p, fanouts_of(&term), count, true);
       *p++ = ']';
     }
     if (open) *p++ = '}';
@@ -841,9 +992,14 @@ class NETLIST_WRITER {
   void attrs(const CGA_ATOM_ATTRS& attrs) {
     m_out.lit(",\"attrs\":{");
     bool first_kind = true;
+    size_t seen = 0;  // values of the kinds passed so far, written or not
     for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
       const auto kind = static_cast<CGA_KIND>(k);
-      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || attrs.count(kind) == 0) continue;
+      if (seen == attrs.size()) break;
+      const size_t here = attrs.count(kind);
+      if (here == 0) continue;
+      seen += here;
+      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE) continue;
       bool first_id = true;
       for (int id = attrs.next_id(kind, -1); id >= 0; id = attrs.next_id(kind, id)) {
         if (!platform::cga_is_persistent(kind, id)) continue;
@@ -856,8 +1012,7 @@ class NETLIST_WRITER {
           m_out.ch(',');
         }
         first_id = false;
-        m_out.str(platform::cga_id_to_debug_name(kind, id));
-        m_out.ch(':');
+        m_out.raw(attr_name(kind, id));
         attr_value(attrs, kind, id);
       }
       if (!first_id) m_out.ch('}');
@@ -865,9 +1020,30 @@ class NETLIST_WRITER {
     m_out.ch('}');
   }
 
+  // An attribute's quoted name and the colon after it, made once per kind and id.
+  std::string_view attr_name(CGA_KIND kind, int id) {
+    std::vector<std::string>& names = m_attr_names[static_cast<size_t>(kind)];
+    const auto index = static_cast<size_t>(id);
+    if (index >= names.size()) names.resize(index + 1);
+    std::string& text = names[index];
+    if (text.empty()) {
+      const std::string name = platform::cga_id_to_debug_name(kind, id);
+      text.resize(str_bound(name.size()) + 1);
+      char* end = put_str(text.data(), name);
+      *end++ = ':';
+      text.resize(static_cast<size_t>(end - text.data()));
+    }
+    return text;
+  }
+
   const CDB_ATOM_NETLIST& m_root;
   TEXT_OUT m_out;
-  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id
+  std::array<std::vector<std::string>, platform::CGA_KIND_COUNT> m_attr_names;
+  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
+  bool m_same_ids = false;         // an atom's file id is its id
+  uint32_t m_atom_count = 0;       // atoms written (when m_same_ids)
+  // Fan-out lists longer than this are written in pieces of it (long_fanout).
+  static constexpr size_t k_batch = 8192;
   WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
   std::vector<TYPE_INFO> m_type_info;
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> m_params;  // one atom's, sorted
@@ -878,17 +1054,11 @@ class NETLIST_WRITER {
   std::vector<const CDB_ATOM_OTERM*> m_batch_terms;
   std::vector<size_t> m_batch_starts;  // the first entry of each term in m_fanouts
   size_t m_batch_next = 0;
-  // A driven input term as the atom it belongs to and its distance from the atom's end (the terms
-  // lie directly before the atom).
-  // A sink in its atom's block is told by its distance from the atom's end of the block; a term
-  // added later by its slot, marked with k_added_slot.
-  struct SINK {
-    const CDB_ATOM_NODE* owner;
-    uint32_t from_end;
-  };
-  static constexpr uint32_t k_added_slot = uint32_t{1} << 31;
   BIG_ARRAY<SINK> m_sinks;
   BIG_ARRAY<uint64_t> m_fanouts;
+  // A piece of a long list (long_fanout).
+  BIG_ARRAY<SINK> m_long_sinks;
+  BIG_ARRAY<uint64_t> m_long_fanouts;
 };
 
 }  // namespace
@@ -899,7 +1069,7 @@ std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist) {
   KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
   std::string out;
   NETLIST_WRITER writer(netlist, out);
-  writer.prepare(out);
+  writer.prepare(&out);
   writer.run();
   return out;
 }
@@ -909,7 +1079,13 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
     if (error != nullptr) *error = path + ": netlist \"" + netlist.get_name() + "\" is not a root netlist";
     return false;
   }
-  return write_file_atomic(path, cdb_netlist_to_json(netlist), error);
+  // The text goes to the file as it is made: a design of any size is saved in the buffer's memory.
+  ATOMIC_FILE_WRITER file;
+  if (!file.open(path, error)) return false;
+  NETLIST_WRITER writer(netlist, file);
+  writer.prepare(nullptr);
+  writer.run();
+  return file.commit(error);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <type_traits>
 
 #include "platform/base/ktl_containers.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -180,77 +181,100 @@ bool lutmask_is_canonical(unsigned inputs, uint64_t mask) {
 using INT_ROWS = std::vector<std::vector<int>>;
 using BITS_LIST = std::vector<std::vector<bool>>;
 
+// A value of a WORD kind in the store's 64-bit word: signed values keep their 32-bit pattern, so
+// a negative int reads back unchanged.
+template <class T>
+uint64_t to_word(T value) {
+  if constexpr (std::is_signed_v<T>) {
+    return static_cast<std::make_unsigned_t<T>>(value);
+  } else {
+    return static_cast<uint64_t>(value);
+  }
+}
+
+template <class T>
+T from_word(uint64_t word) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return word != 0;
+  } else if constexpr (std::is_signed_v<T>) {
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(word));
+  } else {
+    return static_cast<T>(word);
+  }
+}
+
+template <class T>
+bool get_word_as(const CDB_ATOM_NODE* atom, CGA_KIND kind, int id, T* out) {
+  uint64_t word = 0;
+  if (!get_word(atom, kind, id, &word)) return false;
+  *out = from_word<T>(word);
+  return true;
+}
+
 }  // namespace
 
-// ---- scalar kinds
+// ---- accessors generated from the kinds table (cga_kinds.def)
 
-bool CGA_INTERFACE::get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool* out) const {
-  uint64_t word = 0;
-  if (!get_word(atom, platform::CGA_KIND_BOOL, id, &word)) return false;
-  *out = word != 0;
-  return true;
-}
-bool CGA_INTERFACE::set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) const {
-  return set_word(atom, platform::CGA_KIND_BOOL, id, value ? 1 : 0);
-}
-bool CGA_INTERFACE::clear_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_BOOL, id);
-}
-bool CGA_INTERFACE::has_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_BOOL, id);
-}
+#define CGA_DEFINE_CLEAR_HAS(kind, data_enum, stem)                                      \
+  bool CGA_INTERFACE::clear_##stem##_data(CDB_ATOM_NODE* atom, data_enum id) const {     \
+    return clear_value(atom, platform::CGA_KIND_##kind, id);                             \
+  }                                                                                      \
+  bool CGA_INTERFACE::has_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id) const { \
+    return has_value(atom, platform::CGA_KIND_##kind, id);                               \
+  }
+#define CGA_DEFINE_WORD(kind, data_enum, stem, type)                                                \
+  bool CGA_INTERFACE::get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, type* out) const { \
+    return get_word_as(atom, platform::CGA_KIND_##kind, id, out);                                   \
+  }                                                                                                 \
+  bool CGA_INTERFACE::set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, type value) const {      \
+    return set_word(atom, platform::CGA_KIND_##kind, id, to_word(value));                           \
+  }                                                                                                 \
+  CGA_DEFINE_CLEAR_HAS(kind, data_enum, stem)
+#define CGA_DEFINE_BOXED(kind, data_enum, stem, type)                                                 \
+  bool CGA_INTERFACE::get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, type* out) const {   \
+    return get_boxed(atom, platform::CGA_KIND_##kind, id, out);                                       \
+  }                                                                                                   \
+  bool CGA_INTERFACE::set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, const type& value) const { \
+    return set_boxed(atom, platform::CGA_KIND_##kind, id, value);                                     \
+  }                                                                                                   \
+  CGA_DEFINE_CLEAR_HAS(kind, data_enum, stem)
+#define CGA_DEFINE_VECTOR(kind, data_enum, stem, type)                                                      \
+  bool CGA_INTERFACE::size_of_##stem(const CDB_ATOM_NODE* atom, data_enum id, unsigned* out) const {        \
+    return vec_size<std::vector<type>>(atom, platform::CGA_KIND_##kind, id, out);                           \
+  }                                                                                                         \
+  bool CGA_INTERFACE::get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, unsigned index, type* out) \
+      const {                                                                                               \
+    return vec_get<std::vector<type>>(atom, platform::CGA_KIND_##kind, id, index, out);                     \
+  }                                                                                                         \
+  bool CGA_INTERFACE::get_##stem(const CDB_ATOM_NODE* atom, data_enum id, std::vector<type>* out) const {   \
+    return get_boxed(atom, platform::CGA_KIND_##kind, id, out);                                             \
+  }                                                                                                         \
+  bool CGA_INTERFACE::set_size_of_##stem(CDB_ATOM_NODE* atom, data_enum id, unsigned count) const {         \
+    return vec_resize<std::vector<type>>(atom, platform::CGA_KIND_##kind, id, count);                       \
+  }                                                                                                         \
+  bool CGA_INTERFACE::set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, unsigned index,                  \
+                                        const type& value) const {                                          \
+    return vec_set<std::vector<type>>(atom, platform::CGA_KIND_##kind, id, index, value);                   \
+  }                                                                                                         \
+  bool CGA_INTERFACE::set_##stem(CDB_ATOM_NODE* atom, data_enum id, const std::vector<type>& value) const { \
+    return set_boxed(atom, platform::CGA_KIND_##kind, id, value);                                           \
+  }                                                                                                         \
+  CGA_DEFINE_CLEAR_HAS(kind, data_enum, stem)
+#define CGA_DEFINE_OWN(kind, data_enum, stem, type) CGA_DEFINE_CLEAR_HAS(kind, data_enum, stem)
+#define CGA_DEFINE_NONE(kind, data_enum, stem, type)
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) \
+  CGA_DEFINE_##accessors(kind, data_enum, stem, type)
+#include "platform/catalog/cga_kinds.def"
+#undef CGA_KIND_ROW
+#undef CGA_DEFINE_NONE
+#undef CGA_DEFINE_OWN
+#undef CGA_DEFINE_VECTOR
+#undef CGA_DEFINE_BOXED
+#undef CGA_DEFINE_WORD
+#undef CGA_DEFINE_CLEAR_HAS
 
-bool CGA_INTERFACE::get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int* out) const {
-  uint64_t word = 0;
-  if (!get_word(atom, platform::CGA_KIND_INT, id, &word)) return false;
-  *out = static_cast<int>(static_cast<uint32_t>(word));
-  return true;
-}
-bool CGA_INTERFACE::set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) const {
-  return set_word(atom, platform::CGA_KIND_INT, id, static_cast<uint32_t>(value));
-}
-bool CGA_INTERFACE::clear_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_INT, id);
-}
-bool CGA_INTERFACE::has_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_INT, id);
-}
+// ---- kinds with rules of their own
 
-bool CGA_INTERFACE::get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned* out) const {
-  uint64_t word = 0;
-  if (!get_word(atom, platform::CGA_KIND_UINT, id, &word)) return false;
-  *out = static_cast<unsigned>(word);
-  return true;
-}
-bool CGA_INTERFACE::set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned value) const {
-  return set_word(atom, platform::CGA_KIND_UINT, id, value);
-}
-bool CGA_INTERFACE::clear_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_UINT, id);
-}
-bool CGA_INTERFACE::has_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_UINT, id);
-}
-
-bool CGA_INTERFACE::get_qword_data(const CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id, uint64_t* out) const {
-  return get_word(atom, platform::CGA_KIND_QWORD, id, out);
-}
-bool CGA_INTERFACE::set_qword_data(CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id, uint64_t value) const {
-  return set_word(atom, platform::CGA_KIND_QWORD, id, value);
-}
-bool CGA_INTERFACE::clear_qword_data(CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_QWORD, id);
-}
-bool CGA_INTERFACE::has_qword_data(const CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_QWORD, id);
-}
-
-bool CGA_INTERFACE::get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* out) const {
-  uint64_t word = 0;
-  if (!get_word(atom, platform::CGA_KIND_ENUM, id, &word)) return false;
-  *out = static_cast<int>(static_cast<uint32_t>(word));
-  return true;
-}
 bool CGA_INTERFACE::get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id,
                                   KTL_ENUM_BASE* out) const {
   int value = 0;
@@ -258,18 +282,9 @@ bool CGA_INTERFACE::get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM 
   out->set_value(value);
   return true;
 }
-bool CGA_INTERFACE::set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) const {
-  return set_word(atom, platform::CGA_KIND_ENUM, id, static_cast<uint32_t>(value));
-}
 bool CGA_INTERFACE::set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id,
                                   const KTL_ENUM_BASE& value) const {
   return set_enum_data(atom, id, value.get_value());
-}
-bool CGA_INTERFACE::clear_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_ENUM, id);
-}
-bool CGA_INTERFACE::has_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_ENUM, id);
 }
 
 bool CGA_INTERFACE::get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, BIG_TIME* out) const {
@@ -279,32 +294,7 @@ bool CGA_INTERFACE::set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, co
   // A stored time always has a unit: readers may convert it without checking.
   return value.is_valid() && set_boxed(atom, platform::CGA_KIND_TIME, id, value);
 }
-bool CGA_INTERFACE::clear_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_TIME, id);
-}
-bool CGA_INTERFACE::has_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_TIME, id);
-}
 
-bool CGA_INTERFACE::get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id,
-                                    std::string* out) const {
-  return get_boxed(atom, platform::CGA_KIND_STRING, id, out);
-}
-bool CGA_INTERFACE::set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id,
-                                    const std::string& value) const {
-  return set_boxed(atom, platform::CGA_KIND_STRING, id, value);
-}
-bool CGA_INTERFACE::clear_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_STRING, id);
-}
-bool CGA_INTERFACE::has_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_STRING, id);
-}
-
-bool CGA_INTERFACE::get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id,
-                                  std::vector<bool>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_FLAG, id, out);
-}
 bool CGA_INTERFACE::get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id,
                                   KTL_ENUM_FLAG* out) const {
   const auto* bits = find_boxed<platform::CGA_BITS>(atom, platform::CGA_KIND_FLAG, id);
@@ -314,10 +304,6 @@ bool CGA_INTERFACE::get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM 
     if ((*bits)[i]) out->set(static_cast<unsigned>(i));
   }
   return true;
-}
-bool CGA_INTERFACE::set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id,
-                                  const std::vector<bool>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_FLAG, id, value);
 }
 bool CGA_INTERFACE::set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const KTL_ENUM_FLAG& value,
                                   unsigned flag_count) const {
@@ -351,62 +337,12 @@ bool CGA_INTERFACE::set_flag_words(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, c
     if ((words[i / 32] >> (i % 32)) & 1u) return false;  // a flag beyond the count would be lost
   }
   CGA_ATOM_ATTRS* attrs = writable(atom, platform::CGA_KIND_FLAG, id);
-  platform::CGA_BITS* slot = attrs == nullptr ? nullptr : attrs->emplace<platform::CGA_BITS>(platform::CGA_KIND_FLAG, id);
+  platform::CGA_BITS* slot =
+      attrs == nullptr ? nullptr : attrs->emplace<platform::CGA_BITS>(platform::CGA_KIND_FLAG, id);
   if (slot == nullptr) return false;
   slot->resize(flag_count);
   for (unsigned i = 0; i < flag_count; ++i) (*slot)[i] = ((words[i / 32] >> (i % 32)) & 1u) != 0;
   return true;
-}
-bool CGA_INTERFACE::clear_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_FLAG, id);
-}
-bool CGA_INTERFACE::has_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_FLAG, id);
-}
-
-bool CGA_INTERFACE::get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned* out) const {
-  uint64_t word = 0;
-  if (!get_word(atom, platform::CGA_KIND_HDBID, id, &word)) return false;
-  *out = static_cast<unsigned>(word);
-  return true;
-}
-bool CGA_INTERFACE::set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned value) const {
-  return set_word(atom, platform::CGA_KIND_HDBID, id, value);
-}
-bool CGA_INTERFACE::clear_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_HDBID, id);
-}
-bool CGA_INTERFACE::has_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_HDBID, id);
-}
-
-bool CGA_INTERFACE::get_pointer_data(const CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id,
-                                     uint64_t* out) const {
-  return get_word(atom, platform::CGA_KIND_POINTER, id, out);
-}
-bool CGA_INTERFACE::set_pointer_data(CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id, uint64_t value) const {
-  return set_word(atom, platform::CGA_KIND_POINTER, id, value);
-}
-bool CGA_INTERFACE::clear_pointer_data(CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_POINTER, id);
-}
-bool CGA_INTERFACE::has_pointer_data(const CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_POINTER, id);
-}
-
-bool CGA_INTERFACE::get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id,
-                                    std::vector<bool>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_BITVEC, id, out);
-}
-bool CGA_INTERFACE::set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id,
-                                    const std::vector<bool>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_BITVEC, id, value);
-}
-bool CGA_INTERFACE::clear_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_BITVEC, id);
-}
-bool CGA_INTERFACE::has_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_BITVEC, id);
 }
 
 bool CGA_INTERFACE::get_lutmask_data(const CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id,
@@ -437,167 +373,6 @@ bool CGA_INTERFACE::set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM 
   if (!lutmask_is_canonical(inputs, mask)) return false;
   CGA_ATOM_ATTRS* attrs = writable(atom, platform::CGA_KIND_LUTMASK, id);
   return attrs != nullptr && attrs->set_lutmask(id, inputs, mask);
-}
-bool CGA_INTERFACE::clear_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_LUTMASK, id);
-}
-bool CGA_INTERFACE::has_lutmask_data(const CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_LUTMASK, id);
-}
-
-// ---- vector kinds
-
-bool CGA_INTERFACE::size_of_int_vec(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id,
-                                    unsigned* out) const {
-  return vec_size<std::vector<int>>(atom, platform::CGA_KIND_INT_VEC, id, out);
-}
-bool CGA_INTERFACE::get_int_vec_data(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned index,
-                                     int* out) const {
-  return vec_get<std::vector<int>>(atom, platform::CGA_KIND_INT_VEC, id, index, out);
-}
-bool CGA_INTERFACE::get_int_vec(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id,
-                                std::vector<int>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_INT_VEC, id, out);
-}
-bool CGA_INTERFACE::set_size_of_int_vec(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned count) const {
-  return vec_resize<std::vector<int>>(atom, platform::CGA_KIND_INT_VEC, id, count);
-}
-bool CGA_INTERFACE::set_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned index,
-                                     int value) const {
-  return vec_set<std::vector<int>>(atom, platform::CGA_KIND_INT_VEC, id, index, value);
-}
-bool CGA_INTERFACE::set_int_vec(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id,
-                                const std::vector<int>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_INT_VEC, id, value);
-}
-bool CGA_INTERFACE::clear_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_INT_VEC, id);
-}
-bool CGA_INTERFACE::has_int_vec_data(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_INT_VEC, id);
-}
-
-bool CGA_INTERFACE::size_of_uint_vec(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id,
-                                     unsigned* out) const {
-  return vec_size<std::vector<unsigned>>(atom, platform::CGA_KIND_UINT_VEC, id, out);
-}
-bool CGA_INTERFACE::get_uint_vec_data(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned index,
-                                      unsigned* out) const {
-  return vec_get<std::vector<unsigned>>(atom, platform::CGA_KIND_UINT_VEC, id, index, out);
-}
-bool CGA_INTERFACE::get_uint_vec(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id,
-                                 std::vector<unsigned>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_UINT_VEC, id, out);
-}
-bool CGA_INTERFACE::set_size_of_uint_vec(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id,
-                                         unsigned count) const {
-  return vec_resize<std::vector<unsigned>>(atom, platform::CGA_KIND_UINT_VEC, id, count);
-}
-bool CGA_INTERFACE::set_uint_vec_data(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned index,
-                                      unsigned value) const {
-  return vec_set<std::vector<unsigned>>(atom, platform::CGA_KIND_UINT_VEC, id, index, value);
-}
-bool CGA_INTERFACE::set_uint_vec(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id,
-                                 const std::vector<unsigned>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_UINT_VEC, id, value);
-}
-bool CGA_INTERFACE::clear_uint_vec_data(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_UINT_VEC, id);
-}
-bool CGA_INTERFACE::has_uint_vec_data(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_UINT_VEC, id);
-}
-
-bool CGA_INTERFACE::size_of_enum_vec(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id,
-                                     unsigned* out) const {
-  return vec_size<std::vector<int>>(atom, platform::CGA_KIND_ENUM_VEC, id, out);
-}
-bool CGA_INTERFACE::get_enum_vec_data(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned index,
-                                      int* out) const {
-  return vec_get<std::vector<int>>(atom, platform::CGA_KIND_ENUM_VEC, id, index, out);
-}
-bool CGA_INTERFACE::get_enum_vec(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id,
-                                 std::vector<int>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_ENUM_VEC, id, out);
-}
-bool CGA_INTERFACE::set_size_of_enum_vec(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id,
-                                         unsigned count) const {
-  return vec_resize<std::vector<int>>(atom, platform::CGA_KIND_ENUM_VEC, id, count);
-}
-bool CGA_INTERFACE::set_enum_vec_data(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned index,
-                                      int value) const {
-  return vec_set<std::vector<int>>(atom, platform::CGA_KIND_ENUM_VEC, id, index, value);
-}
-bool CGA_INTERFACE::set_enum_vec(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id,
-                                 const std::vector<int>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_ENUM_VEC, id, value);
-}
-bool CGA_INTERFACE::clear_enum_vec_data(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_ENUM_VEC, id);
-}
-bool CGA_INTERFACE::has_enum_vec_data(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_ENUM_VEC, id);
-}
-
-bool CGA_INTERFACE::size_of_string_vec(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                                       unsigned* out) const {
-  return vec_size<std::vector<std::string>>(atom, platform::CGA_KIND_STRING_VEC, id, out);
-}
-bool CGA_INTERFACE::get_string_vec_data(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                                        unsigned index, std::string* out) const {
-  return vec_get<std::vector<std::string>>(atom, platform::CGA_KIND_STRING_VEC, id, index, out);
-}
-bool CGA_INTERFACE::get_string_vec(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                                   std::vector<std::string>* out) const {
-  return get_boxed(atom, platform::CGA_KIND_STRING_VEC, id, out);
-}
-bool CGA_INTERFACE::set_size_of_string_vec(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                                           unsigned count) const {
-  return vec_resize<std::vector<std::string>>(atom, platform::CGA_KIND_STRING_VEC, id, count);
-}
-bool CGA_INTERFACE::set_string_vec_data(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id, unsigned index,
-                                        const std::string& value) const {
-  return vec_set<std::vector<std::string>>(atom, platform::CGA_KIND_STRING_VEC, id, index, value);
-}
-bool CGA_INTERFACE::set_string_vec(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                                   const std::vector<std::string>& value) const {
-  return set_boxed(atom, platform::CGA_KIND_STRING_VEC, id, value);
-}
-bool CGA_INTERFACE::clear_string_vec_data(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_STRING_VEC, id);
-}
-bool CGA_INTERFACE::has_string_vec_data(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_STRING_VEC, id);
-}
-
-bool CGA_INTERFACE::size_of_flag_vec(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id,
-                                     unsigned* out) const {
-  return vec_size<BITS_LIST>(atom, platform::CGA_KIND_FLAG_VEC, id, out);
-}
-bool CGA_INTERFACE::get_flag_vec_data(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned index,
-                                      std::vector<bool>* out) const {
-  return vec_get<BITS_LIST>(atom, platform::CGA_KIND_FLAG_VEC, id, index, out);
-}
-bool CGA_INTERFACE::get_flag_vec(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, BITS_LIST* out) const {
-  return get_boxed(atom, platform::CGA_KIND_FLAG_VEC, id, out);
-}
-bool CGA_INTERFACE::set_size_of_flag_vec(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id,
-                                         unsigned count) const {
-  return vec_resize<BITS_LIST>(atom, platform::CGA_KIND_FLAG_VEC, id, count);
-}
-bool CGA_INTERFACE::set_flag_vec_data(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned index,
-                                      const std::vector<bool>& value) const {
-  return vec_set<BITS_LIST>(atom, platform::CGA_KIND_FLAG_VEC, id, index, value);
-}
-bool CGA_INTERFACE::set_flag_vec(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id,
-                                 const BITS_LIST& value) const {
-  return set_boxed(atom, platform::CGA_KIND_FLAG_VEC, id, value);
-}
-bool CGA_INTERFACE::clear_flag_vec_data(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_FLAG_VEC, id);
-}
-bool CGA_INTERFACE::has_flag_vec_data(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_FLAG_VEC, id);
 }
 
 bool CGA_INTERFACE::size_of_int_2d(const CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id, unsigned* rows) const {
@@ -642,13 +417,6 @@ bool CGA_INTERFACE::set_int_2d_data(CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id
 bool CGA_INTERFACE::set_int_2d(CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id, const INT_ROWS& value) const {
   return set_boxed(atom, platform::CGA_KIND_INT_2D, id, value);
 }
-bool CGA_INTERFACE::clear_int_2d_data(CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id) const {
-  return clear_value(atom, platform::CGA_KIND_INT_2D, id);
-}
-bool CGA_INTERFACE::has_int_2d_data(const CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id) const {
-  return has_value(atom, platform::CGA_KIND_INT_2D, id);
-}
-
 // ---- any kind
 
 bool CGA_INTERFACE::has_data(const CDB_ATOM_NODE* atom, CGA_KIND kind, int id) const {

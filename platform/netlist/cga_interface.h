@@ -57,78 +57,68 @@ class CGA_INTERFACE {
 
   int get_family() const { return m_family; }
 
-  bool get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool* out) const;
-  bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) const;
-  bool clear_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) const;
-  bool has_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) const;
+  // The accessors the kinds table generates (accessor column WORD, BOXED, VECTOR, and clear_/has_
+  // of OWN), for a kind with stem S, data enum E and value type T:
+  //   WORD, BOXED: get_S_data(atom, E, T* out), set_S_data(atom, E, T value)
+  //   VECTOR:      size_of_S(atom, E, unsigned* out), get_S_data(atom, E, index, T* out),
+  //                get_S(atom, E, std::vector<T>* out), set_size_of_S(atom, E, count),
+  //                set_S_data(atom, E, index, const T&), set_S(atom, E, const std::vector<T>&)
+  //   all but NONE: clear_S_data(atom, E), has_S_data(atom, E)
+  // Values by kind: an enum is an int of the attribute's value enum; an hdbid is the id of a
+  // hierarchy instance name; a pointer is a 64-bit value the store does not interpret, never
+  // persistent; element i of a bitvec is bit i; flag_vec elements are bit vectors.
+#define CGA_DECLARE_CLEAR_HAS(data_enum, stem)                       \
+  bool clear_##stem##_data(CDB_ATOM_NODE* atom, data_enum id) const; \
+  bool has_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id) const;
+#define CGA_DECLARE_WORD(data_enum, stem, type)                                     \
+  bool get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, type* out) const; \
+  bool set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, type value) const;      \
+  CGA_DECLARE_CLEAR_HAS(data_enum, stem)
+#define CGA_DECLARE_BOXED(data_enum, stem, type)                                      \
+  bool get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, type* out) const;   \
+  bool set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, const type& value) const; \
+  CGA_DECLARE_CLEAR_HAS(data_enum, stem)
+#define CGA_DECLARE_VECTOR(data_enum, stem, type)                                                     \
+  bool size_of_##stem(const CDB_ATOM_NODE* atom, data_enum id, unsigned* out) const;                  \
+  bool get_##stem##_data(const CDB_ATOM_NODE* atom, data_enum id, unsigned index, type* out) const;   \
+  bool get_##stem(const CDB_ATOM_NODE* atom, data_enum id, std::vector<type>* out) const;             \
+  bool set_size_of_##stem(CDB_ATOM_NODE* atom, data_enum id, unsigned count) const;                   \
+  bool set_##stem##_data(CDB_ATOM_NODE* atom, data_enum id, unsigned index, const type& value) const; \
+  bool set_##stem(CDB_ATOM_NODE* atom, data_enum id, const std::vector<type>& value) const;           \
+  CGA_DECLARE_CLEAR_HAS(data_enum, stem)
+#define CGA_DECLARE_OWN(data_enum, stem, type) CGA_DECLARE_CLEAR_HAS(data_enum, stem)
+#define CGA_DECLARE_NONE(data_enum, stem, type)
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) \
+  CGA_DECLARE_##accessors(data_enum, stem, type)
+#include "platform/catalog/cga_kinds.def"
+#undef CGA_KIND_ROW
+#undef CGA_DECLARE_NONE
+#undef CGA_DECLARE_OWN
+#undef CGA_DECLARE_VECTOR
+#undef CGA_DECLARE_BOXED
+#undef CGA_DECLARE_WORD
+#undef CGA_DECLARE_CLEAR_HAS
 
-  bool get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int* out) const;
-  bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) const;
-  bool clear_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) const;
-  bool has_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) const;
-
-  bool get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned* out) const;
-  bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned value) const;
-  bool clear_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) const;
-  bool has_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) const;
-
-  bool get_qword_data(const CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id, uint64_t* out) const;
-  bool set_qword_data(CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id, uint64_t value) const;
-  bool clear_qword_data(CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id) const;
-  bool has_qword_data(const CDB_ATOM_NODE* atom, CGA_QWORD_DATA_ENUM id) const;
-
-  // An enum value is an int of the attribute's value enum; the holder form sets the holder's value
-  // and keeps its translator.
-  bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* out) const;
+  // The enum holder forms: the getter sets the holder's value and keeps its translator.
   bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, KTL_ENUM_BASE* out) const;
-  bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) const;
   bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, const KTL_ENUM_BASE& value) const;
-  bool clear_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) const;
-  bool has_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) const;
 
   // A time without a unit (BIG_TIME's "no value") is refused.
   bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, BIG_TIME* out) const;
   bool set_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, const BIG_TIME& value) const;
-  bool clear_time_data(CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id) const;
-  bool has_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id) const;
-
-  bool get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, std::string* out) const;
-  bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value) const;
-  bool clear_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id) const;
-  bool has_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id) const;
 
   // A flag set keeps its flag count (93 for the RAM flags). Read into a KTL_ENUM_FLAG, the set
   // replaces the holder's flags; written from one, flag_count gives the count, and a flag set at or
   // above it is refused rather than dropped.
-  bool get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, std::vector<bool>* out) const;
   bool get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_ENUM_FLAG* out) const;
-  bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const std::vector<bool>& value) const;
   bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const KTL_ENUM_FLAG& value,
                      unsigned flag_count) const;
   // The set as 32-bit words (flag f at bit f % 32 of word f / 32), without allocating on a read;
   // flags beyond word_count words are not reported. The setter refuses bits at or above flag_count.
-  bool get_flag_words(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, uint32_t* words, unsigned word_count) const;
-  bool set_flag_words(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const uint32_t* words, unsigned flag_count) const;
-  bool clear_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const;
-  bool has_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) const;
-
-  // The id of a hierarchy instance name.
-  bool get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned* out) const;
-  bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned value) const;
-  bool clear_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id) const;
-  bool has_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id) const;
-
-  // A 64-bit value the store does not interpret; never persistent.
-  bool get_pointer_data(const CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id, uint64_t* out) const;
-  bool set_pointer_data(CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id, uint64_t value) const;
-  bool clear_pointer_data(CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id) const;
-  bool has_pointer_data(const CDB_ATOM_NODE* atom, CGA_POINTER_DATA_ENUM id) const;
-
-  // Element i is bit i.
-  bool get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, std::vector<bool>* out) const;
-  bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, const std::vector<bool>& value) const;
-  bool clear_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id) const;
-  bool has_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id) const;
+  bool get_flag_words(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, uint32_t* words,
+                      unsigned word_count) const;
+  bool set_flag_words(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, const uint32_t* words,
+                      unsigned flag_count) const;
 
   // A LUT mask: the input count (at most CDB_LUTMASK::max_num_inputs) and the truth table, whose
   // bits above the 2^inputs meaningful ones must be zero; other pairs are refused.
@@ -137,65 +127,6 @@ class CGA_INTERFACE {
                         uint64_t* mask) const;
   bool set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id, const CDB_LUTMASK& value) const;
   bool set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id, unsigned inputs, uint64_t mask) const;
-  bool clear_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id) const;
-  bool has_lutmask_data(const CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id) const;
-
-  bool size_of_int_vec(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned* out) const;
-  bool get_int_vec_data(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned index, int* out) const;
-  bool get_int_vec(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, std::vector<int>* out) const;
-  bool set_size_of_int_vec(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned count) const;
-  bool set_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, unsigned index, int value) const;
-  bool set_int_vec(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, const std::vector<int>& value) const;
-  bool clear_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id) const;
-  bool has_int_vec_data(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id) const;
-
-  bool size_of_uint_vec(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned* out) const;
-  bool get_uint_vec_data(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned index,
-                         unsigned* out) const;
-  bool get_uint_vec(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, std::vector<unsigned>* out) const;
-  bool set_size_of_uint_vec(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned count) const;
-  bool set_uint_vec_data(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, unsigned index,
-                         unsigned value) const;
-  bool set_uint_vec(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, const std::vector<unsigned>& value) const;
-  bool clear_uint_vec_data(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id) const;
-  bool has_uint_vec_data(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id) const;
-
-  bool size_of_enum_vec(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned* out) const;
-  bool get_enum_vec_data(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned index,
-                         int* out) const;
-  bool get_enum_vec(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, std::vector<int>* out) const;
-  bool set_size_of_enum_vec(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned count) const;
-  bool set_enum_vec_data(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, unsigned index, int value) const;
-  bool set_enum_vec(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id, const std::vector<int>& value) const;
-  bool clear_enum_vec_data(CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id) const;
-  bool has_enum_vec_data(const CDB_ATOM_NODE* atom, CGA_ENUM_VEC_DATA_ENUM id) const;
-
-  bool size_of_string_vec(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id, unsigned* out) const;
-  bool get_string_vec_data(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id, unsigned index,
-                           std::string* out) const;
-  bool get_string_vec(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                      std::vector<std::string>* out) const;
-  bool set_size_of_string_vec(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id, unsigned count) const;
-  bool set_string_vec_data(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id, unsigned index,
-                           const std::string& value) const;
-  bool set_string_vec(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id,
-                      const std::vector<std::string>& value) const;
-  bool clear_string_vec_data(CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id) const;
-  bool has_string_vec_data(const CDB_ATOM_NODE* atom, CGA_STRING_VEC_DATA_ENUM id) const;
-
-  // Elements are bit vectors.
-  bool size_of_flag_vec(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned* out) const;
-  bool get_flag_vec_data(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned index,
-                         std::vector<bool>* out) const;
-  bool get_flag_vec(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id,
-                    std::vector<std::vector<bool>>* out) const;
-  bool set_size_of_flag_vec(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned count) const;
-  bool set_flag_vec_data(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id, unsigned index,
-                         const std::vector<bool>& value) const;
-  bool set_flag_vec(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id,
-                    const std::vector<std::vector<bool>>& value) const;
-  bool clear_flag_vec_data(CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id) const;
-  bool has_flag_vec_data(const CDB_ATOM_NODE* atom, CGA_FLAG_VEC_DATA_ENUM id) const;
 
   // Rows of int, each row its own length.
   bool size_of_int_2d(const CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id, unsigned* rows) const;
@@ -212,8 +143,6 @@ class CGA_INTERFACE {
                        int value) const;
   bool set_int_2d(CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id,
                   const std::vector<std::vector<int>>& value) const;
-  bool clear_int_2d_data(CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id) const;
-  bool has_int_2d_data(const CDB_ATOM_NODE* atom, CGA_INT_2D_DATA_ENUM id) const;
 
   // Any kind by number: whether the atom has the value, removing it, and the set ids of a kind in
   // increasing order (empty for kinds the atoms do not carry).

@@ -56,11 +56,13 @@ size_t string_bytes(const std::string& text) {
 }  // namespace
 
 CGA_ATOM_ATTRS::CGA_ATOM_ATTRS(const CGA_ATOM_ATTRS& other)
-    : m_kinds(other.m_kinds), m_filter(other.m_filter), m_size(other.m_size) {
-  if (m_size != 0) {
+    : m_kinds(other.m_kinds), m_filter(other.m_filter), m_size(other.m_size), m_inline{} {
+  if (capacity() > kInlineEntries) {
     const size_t slots = 3 * static_cast<size_t>(capacity());
-    m_block = std::make_unique_for_overwrite<uint32_t[]>(slots);
-    std::memcpy(m_block.get(), other.m_block.get(), slots * sizeof(uint32_t));
+    m_heap = new uint32_t[slots];
+    std::memcpy(m_heap, other.m_heap, slots * sizeof(uint32_t));
+  } else {
+    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
   }
   if (other.m_boxes) {
     // Boxes keep their positions, so the copied words index the copied boxes.
@@ -79,34 +81,44 @@ CGA_ATOM_ATTRS::CGA_ATOM_ATTRS(CGA_ATOM_ATTRS&& other) noexcept
     : m_kinds(std::exchange(other.m_kinds, 0)),
       m_filter(std::exchange(other.m_filter, 0)),
       m_size(std::exchange(other.m_size, 0)),
-      m_block(std::move(other.m_block)),
-      m_boxes(std::move(other.m_boxes)) {}
+      m_boxes(std::move(other.m_boxes)) {
+  // The union's bytes carry either the inline entries or the heap pointer.
+  std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+  std::memset(other.m_inline, 0, sizeof other.m_inline);
+}
 
 CGA_ATOM_ATTRS& CGA_ATOM_ATTRS::operator=(CGA_ATOM_ATTRS&& other) noexcept {
   if (this != &other) {
+    release_heap();
     m_kinds = std::exchange(other.m_kinds, 0);
     m_filter = std::exchange(other.m_filter, 0);
     m_size = std::exchange(other.m_size, 0);
-    m_block = std::move(other.m_block);
+    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+    std::memset(other.m_inline, 0, sizeof other.m_inline);
     m_boxes = std::move(other.m_boxes);
   }
   return *this;
 }
 
-CGA_ATOM_ATTRS::~CGA_ATOM_ATTRS() = default;
+CGA_ATOM_ATTRS::~CGA_ATOM_ATTRS() { release_heap(); }
+
+void CGA_ATOM_ATTRS::release_heap() {
+  if (capacity() > kInlineEntries) delete[] m_heap;
+  std::memset(m_inline, 0, sizeof m_inline);
+}
 
 uint32_t CGA_ATOM_ATTRS::capacity_for(uint32_t size) {
-  return size <= 4 ? size : std::bit_ceil(size);
+  return size <= kInlineEntries ? kInlineEntries : size <= 4 ? size : std::bit_ceil(size);
 }
 
 uint64_t CGA_ATOM_ATTRS::word_at(uint32_t index) const {
   uint64_t word;
-  std::memcpy(&word, m_block.get() + 2 * static_cast<size_t>(index), sizeof word);
+  std::memcpy(&word, block() + 2 * static_cast<size_t>(index), sizeof word);
   return word;
 }
 
 void CGA_ATOM_ATTRS::set_word_at(uint32_t index, uint64_t word) {
-  std::memcpy(m_block.get() + 2 * static_cast<size_t>(index), &word, sizeof word);
+  std::memcpy(block() + 2 * static_cast<size_t>(index), &word, sizeof word);
 }
 
 uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
@@ -131,30 +143,42 @@ int CGA_ATOM_ATTRS::find_index(CGA_KIND kind, int id) const {
   return index < m_size && order_of_key(key_at(index)) == order ? static_cast<int>(index) : -1;
 }
 
+namespace {
+
+// Copies the entries of a block of `from_capacity` into one of `to_capacity`, leaving out entry
+// `skip` of the source (none when it is `size`) and a gap at entry `gap` of the target (none when it
+// is past the entries copied).
+void copy_entries(const uint32_t* from, uint32_t from_capacity, uint32_t* to, uint32_t to_capacity,
+                  uint32_t size, uint32_t skip, uint32_t gap) {
+  uint32_t out = 0;
+  for (uint32_t in = 0; in < size; ++in) {
+    if (in == skip) continue;
+    if (out == gap) ++out;
+    std::memcpy(to + 2 * out, from + 2 * in, 2 * sizeof(uint32_t));
+    to[2 * to_capacity + out] = from[2 * from_capacity + in];
+    ++out;
+  }
+}
+
+}  // namespace
+
 void CGA_ATOM_ATTRS::insert_at(uint32_t index, uint32_t key, uint64_t word) {
   const uint32_t old_capacity = capacity();
   const uint32_t new_capacity = capacity_for(m_size + 1);
   if (new_capacity != old_capacity) {
-    auto block = std::make_unique_for_overwrite<uint32_t[]>(3 * static_cast<size_t>(new_capacity));
-    if (m_size != 0) {
-      const uint32_t* old_block = m_block.get();
-      std::memcpy(block.get(), old_block, 2 * index * sizeof(uint32_t));
-      std::memcpy(block.get() + 2 * (index + 1), old_block + 2 * index,
-                  2 * (m_size - index) * sizeof(uint32_t));
-      const uint32_t* old_keys = old_block + 2 * old_capacity;
-      uint32_t* keys = block.get() + 2 * new_capacity;
-      std::memcpy(keys, old_keys, index * sizeof(uint32_t));
-      std::memcpy(keys + index + 1, old_keys + index, (m_size - index) * sizeof(uint32_t));
-    }
-    m_block = std::move(block);
+    // Growing always ends on the heap: the inline block is the smallest.
+    auto* grown = new uint32_t[3 * static_cast<size_t>(new_capacity)];
+    copy_entries(block(), old_capacity, grown, new_capacity, m_size, m_size, index);
+    release_heap();
+    m_heap = grown;
   } else {
-    uint32_t* words = m_block.get();
+    uint32_t* words = block();
     std::memmove(words + 2 * (index + 1), words + 2 * index, 2 * (m_size - index) * sizeof(uint32_t));
     uint32_t* keys = words + 2 * old_capacity;
     std::memmove(keys + index + 1, keys + index, (m_size - index) * sizeof(uint32_t));
   }
   ++m_size;
-  m_block[2 * capacity() + index] = key;
+  block()[2 * capacity() + index] = key;
   set_word_at(index, word);
   m_kinds |= uint64_t{1} << kind_of_key(key);
   m_filter |= filter_bit(order_of_key(key));
@@ -164,21 +188,22 @@ void CGA_ATOM_ATTRS::remove_at(uint32_t index) {
   const CGA_KIND kind = kind_of_key(key_at(index));
   const uint32_t old_capacity = capacity();
   const uint32_t new_capacity = capacity_for(m_size - 1);
-  if (new_capacity == 0) {
-    m_block.reset();
-  } else if (new_capacity != old_capacity) {
-    auto block = std::make_unique_for_overwrite<uint32_t[]>(3 * static_cast<size_t>(new_capacity));
-    const uint32_t* old_block = m_block.get();
-    std::memcpy(block.get(), old_block, 2 * index * sizeof(uint32_t));
-    std::memcpy(block.get() + 2 * index, old_block + 2 * (index + 1),
-                2 * (m_size - index - 1) * sizeof(uint32_t));
-    const uint32_t* old_keys = old_block + 2 * old_capacity;
-    uint32_t* keys = block.get() + 2 * new_capacity;
-    std::memcpy(keys, old_keys, index * sizeof(uint32_t));
-    std::memcpy(keys + index, old_keys + index + 1, (m_size - index - 1) * sizeof(uint32_t));
-    m_block = std::move(block);
+  if (new_capacity != old_capacity) {
+    // Shrinking starts on the heap; the smaller block may be the inline one.
+    uint32_t* old_block = m_heap;
+    if (new_capacity <= kInlineEntries) {
+      uint32_t entries[3 * kInlineEntries] = {};
+      copy_entries(old_block, old_capacity, entries, new_capacity, m_size, index, m_size);
+      delete[] old_block;
+      std::memcpy(m_inline, entries, sizeof m_inline);
+    } else {
+      auto* shrunk = new uint32_t[3 * static_cast<size_t>(new_capacity)];
+      copy_entries(old_block, old_capacity, shrunk, new_capacity, m_size, index, m_size);
+      delete[] old_block;
+      m_heap = shrunk;
+    }
   } else {
-    uint32_t* words = m_block.get();
+    uint32_t* words = block();
     std::memmove(words + 2 * index, words + 2 * (index + 1), 2 * (m_size - index - 1) * sizeof(uint32_t));
     uint32_t* keys = words + 2 * old_capacity;
     std::memmove(keys + index, keys + index + 1, (m_size - index - 1) * sizeof(uint32_t));
@@ -273,7 +298,7 @@ bool CGA_ATOM_ATTRS::set_lutmask(int id, unsigned inputs, uint64_t mask) {
   const uint32_t key = (order << kIdShift) | inputs;
   const int index = find_index(CGA_KIND_LUTMASK, id);
   if (index >= 0) {
-    m_block[2 * capacity() + static_cast<uint32_t>(index)] = key;
+    block()[2 * capacity() + static_cast<uint32_t>(index)] = key;
     set_word_at(static_cast<uint32_t>(index), mask);
   } else {
     insert_at(lower_bound(order), key, mask);
@@ -300,7 +325,7 @@ CGA_ATOM_ATTRS::BOX* CGA_ATOM_ATTRS::emplace_box(CGA_KIND kind, int id, VALUE&& 
 }
 
 size_t CGA_ATOM_ATTRS::heap_bytes() const {
-  size_t bytes = 3 * sizeof(uint32_t) * static_cast<size_t>(capacity());
+  size_t bytes = capacity() > kInlineEntries ? 3 * sizeof(uint32_t) * static_cast<size_t>(capacity()) : 0;
   if (!m_boxes) return bytes;
   bytes += sizeof(BOXES) + m_boxes->capacity() * sizeof(std::unique_ptr<BOX>);
   for (const auto& box : *m_boxes) {

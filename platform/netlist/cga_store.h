@@ -15,8 +15,10 @@
 //       for (int id : attrs.ids(platform::CGA_KIND_BOOL)) ...   // increasing id order
 //
 // Cost
-//   sizeof is 32 bytes; the entry array takes 12 bytes an entry and is sized exactly up to four
-//   entries, then to powers of two. A lookup of a kind the atom has no value of is one mask test; a
+//   sizeof is 48 bytes; an entry takes 12 bytes. Up to two entries (a LUT mask and a flag, say)
+//   live inside the object, so the store of a common atom allocates nothing; beyond that the entry
+//   array is on the heap, sized exactly up to four entries, then to powers of two. An atom's store
+//   itself lives in its netlist's arena. A lookup of a kind the atom has no value of is one mask test; a
 //   lookup of an id that is not set usually ends at a 32-bit filter, else after a binary search of
 //   the atom's entries. Nothing here allocates on a read.
 //
@@ -85,7 +87,7 @@ class CGA_ATOM_ATTRS {
   // The largest LUT-mask input count the store can hold (the key's spare bits).
   static constexpr unsigned kMaxLutmaskInputs = 1023;
 
-  CGA_ATOM_ATTRS() = default;
+  CGA_ATOM_ATTRS() : m_inline{} {}
   CGA_ATOM_ATTRS(const CGA_ATOM_ATTRS& other);
   CGA_ATOM_ATTRS& operator=(const CGA_ATOM_ATTRS& other);
   CGA_ATOM_ATTRS(CGA_ATOM_ATTRS&& other) noexcept;
@@ -148,7 +150,11 @@ class CGA_ATOM_ATTRS {
   // The box of (kind, id), made with `empty` as its value when not set; null for an invalid id.
   BOX* emplace_box(CGA_KIND kind, int id, VALUE&& empty);
 
-  uint32_t key_at(uint32_t index) const { return m_block[2 * capacity() + index]; }
+  static constexpr uint32_t kInlineEntries = 2;
+  uint32_t* block() { return capacity() <= kInlineEntries ? m_inline : m_heap; }
+  const uint32_t* block() const { return capacity() <= kInlineEntries ? m_inline : m_heap; }
+  void release_heap();
+  uint32_t key_at(uint32_t index) const { return block()[2 * capacity() + index]; }
   uint64_t word_at(uint32_t index) const;
   void set_word_at(uint32_t index, uint64_t word);
   uint32_t capacity() const { return capacity_for(m_size); }
@@ -162,8 +168,13 @@ class CGA_ATOM_ATTRS {
   uint64_t m_kinds = 0;   // bit k: the store has a value of kind k
   uint32_t m_filter = 0;  // one bit per set (kind, id), hashed: a clear bit proves absence
   uint32_t m_size = 0;
-  std::unique_ptr<uint32_t[]> m_block;  // capacity() words of 64 bits as pairs, then capacity() keys
-  std::unique_ptr<BOXES> m_boxes;       // only while a boxed value is set
+  // capacity() words of 64 bits as pairs, then capacity() keys: inside the object up to
+  // kInlineEntries, else on the heap.
+  union {
+    uint32_t* m_heap;
+    uint32_t m_inline[3 * kInlineEntries];
+  };
+  std::unique_ptr<BOXES> m_boxes;  // only while a boxed value is set
 };
 
 template <class T>

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -66,14 +67,12 @@ class NetshellBackAnnotate : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
     ASSERT_TRUE(fs::exists(example_project())) << example_project();
-    root_ = fs::temp_directory_path() / ("netshell_ba_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = m_temp.dir();
     // A short wait for the revision lock, so that a held lock is waited for, then refused.
     std::ofstream(root_ / "off.ini") << "revision_lock_wait = 1\n";
     std::ofstream(root_ / "on.ini") << "zenal_allow_all_back_annotation = on\nrevision_lock_wait = 1\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_ba"};
   fs::path root_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/design/khd_project_files.h"
 #include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -41,12 +42,9 @@ class NetshellConcurrency : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
-    root_ = fs::temp_directory_path() / ("netshell_conc_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = m_temp.dir();
     std::ofstream(root_ / "on.ini") << "zenal_allow_all_back_annotation = on\nrevision_lock_wait = 120\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path copy_of_example(const std::string& name) {
     const fs::path dir = root_ / name;
@@ -89,6 +87,7 @@ class NetshellConcurrency : public ::testing::Test {
     return results;
   }
 
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_conc"};
   fs::path root_;
 };
 

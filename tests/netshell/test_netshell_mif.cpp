@@ -33,6 +33,7 @@
 #include "platform/netlist/cdb_reconfig.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -162,11 +163,9 @@ class NetshellMif : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
-    dir_ = fs::temp_directory_path() / ("netshell_mif_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = m_temp.dir();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_mif"};
   fs::path dir_;
 };
 

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +55,8 @@ void replace_in_file(const fs::path& file, const std::string& from, const std::s
 class NetshellRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("netshell_run_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    s_temp = std::make_unique<platform::test::SCOPED_TEMP_DIR>("netshell_run");
+    root_ = s_temp->dir();
     for (const char* variant :
          {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot", "unknownline"}) {
       fs::create_directories(root_ / variant);
@@ -74,13 +76,15 @@ class NetshellRun : public ::testing::Test {
     replace_in_file(root_ / "unknownline/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
                     "set_global_assignment -name DEVICE_FAMILY Pelgar\nfrobnicate the settings\n");
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { s_temp.reset(); }
 
   void SetUp() override { ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary(); }
 
+  static std::unique_ptr<platform::test::SCOPED_TEMP_DIR> s_temp;
   static fs::path root_;
 };
 
+std::unique_ptr<platform::test::SCOPED_TEMP_DIR> NetshellRun::s_temp;
 fs::path NetshellRun::root_;
 
 struct RUN_CASE {

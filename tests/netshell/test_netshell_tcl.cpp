@@ -22,6 +22,8 @@
 #include "platform/messages/msg_report_file.h"
 #include "platform/messages/msg_sink.h"
 #include "tests/netshell/netshell_binary.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -147,11 +149,10 @@ TEST(NetshellTclArgs, ArgumentNamesAndIllegalValues) {
   EXPECT_STREQ(katm_get_argument_name(KATM_ARG_TYPES), "types");
   platform::SCOPED_INTERNAL_ERROR_THROW throwing;
   for (int bad : {0, 12, -1}) {
-    try {
-      katm_get_argument_name(bad);
-      ADD_FAILURE() << bad;
-    } catch (const platform::internal_error& e) {
-      EXPECT_NE(std::string(e.what()).find("illegal KATM_AUTO_ARGUMENT_ENUM"), std::string::npos) << e.what();
+    SCOPED_TRACE(::testing::Message() << bad);
+    if (const auto e = platform::test::internal_error_of([&] { katm_get_argument_name(bad); })) {
+      EXPECT_NE(std::string(e->what()).find("illegal KATM_AUTO_ARGUMENT_ENUM"), std::string::npos)
+          << e->what();
     }
   }
   EXPECT_THROW(katm_dbm_register_tcl(), platform::internal_error);  // no interpreter is being loaded
@@ -219,8 +220,7 @@ class NetshellTclDatabase : public NetshellTcl {
  protected:
   void SetUp() override {
     NetshellTcl::SetUp();
-    root_ = fs::temp_directory_path() / ("netshell_tcl_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    root_ = m_temp.dir();
     for (const char* variant : {"other_version", "broken"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
@@ -233,8 +233,8 @@ class NetshellTclDatabase : public NetshellTcl {
     ASSERT_TRUE(DBM_INFO::write(other, info, &error)) << error;
     std::ofstream(root_ / "broken/tiny/db/tiny.db_info", std::ios::trunc) << "not a version index\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_tcl"};
   fs::path root_;
 };
 
@@ -414,9 +414,7 @@ class NetshellScriptMode : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(platform::test::netshell_binary()));
-    root_ = fs::temp_directory_path() / ("netshell_script_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = m_temp.dir();
     fs::copy(sampler_project(), root_ / "sampler", fs::copy_options::recursive);
     fs::copy(example_project(), root_ / "tiny", fs::copy_options::recursive);
     std::ofstream(root_ / "update.tcl")
@@ -429,7 +427,6 @@ class NetshellScriptMode : public ::testing::Test {
            "puts \"counts=[::korvan::database_manager::read_message_file -get_message_count "
            "[lindex $argv 0]]\"\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   platform::test::COMMAND_RUN netshell(const std::vector<std::string>& args) {
     std::string command = "cd " + platform::test::shell_quote(root_.string()) + " && " +
@@ -438,6 +435,7 @@ class NetshellScriptMode : public ::testing::Test {
     return platform::test::run_command(command);
   }
 
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_tcl"};
   fs::path root_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -149,17 +150,13 @@ TEST_F(CSV_TEST, SwitchPathAndFailures) {
     EXPECT_EQ(capture.messages()[0].id, 21096u);
     EXPECT_NE(capture.messages()[0].text.find(m_temp.path("missing") + "/x.csv"), std::string::npos);
   }
-  try {
-    on.debug_output_csv(CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM, nullptr);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "filename != NULL");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { on.debug_output_csv(CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM, nullptr); })) {
+    EXPECT_EQ(e->text(), "filename != NULL");
   }
-  try {
-    on.debug_output_csv(static_cast<CDB_ATOM_TYPE>(-1), "x.csv");
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "(atom_type >= 0) && (atom_type < dsym_get_max_cdb_atom_type())");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { on.debug_output_csv(static_cast<CDB_ATOM_TYPE>(-1), "x.csv"); })) {
+    EXPECT_EQ(e->text(), "(atom_type >= 0) && (atom_type < dsym_get_max_cdb_atom_type())");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace cut_compare_test {
@@ -263,11 +264,10 @@ TEST_F(PLL_TEST, PortHookAndSideClockQueries) {
                                                CUT_COMPARE_CHECK_PARTITION_SOURCE));
   EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_PELGAR_IOPLL_ENUM, DB_IOPLL_RESET, 0,
                                               CUT_COMPARE_CHECK_SAME_SOURCE));
-  try {
-    m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0, CUT_COMPARE_CHECK_ALL);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "Invalid CUT_COMPARE_CHECK_TYPE");
+  if (const auto e = platform::test::internal_error_of([&] {
+        m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, DB_IOPLL_RESET, 0, CUT_COMPARE_CHECK_ALL);
+      })) {
+    EXPECT_EQ(e->text(), "Invalid CUT_COMPARE_CHECK_TYPE");
   }
   EXPECT_FALSE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_CLKBUF_ENUM, CGA_ENUM_CLOCK_TYPE));
   EXPECT_TRUE(m_legality.is_valid_for_compare(CDB_ATOM_DRAVON_IOPLL_ENUM, CGA_ENUM_CLOCK_TYPE));

@@ -12,6 +12,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -250,13 +251,11 @@ TEST_F(CutAcfAssignmentTest, FailuresAreInternalErrors) {
        "iname != 0"},
   };
   for (const CASE& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << "no internal error: " << c.condition;
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), c.condition);
-      EXPECT_EQ(e.module(), "CUT");
-      EXPECT_EQ(e.source(), "cut_acf_assignment_util");
+    SCOPED_TRACE(::testing::Message() << c.condition);
+    if (const auto e = platform::test::internal_error_of([&] { c.call(); })) {
+      EXPECT_EQ(e->text(), c.condition);
+      EXPECT_EQ(e->module(), "CUT");
+      EXPECT_EQ(e->source(), "cut_acf_assignment_util");
     }
   }
   EXPECT_TRUE(ints.empty());

@@ -11,6 +11,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace cut_au_test {
@@ -69,15 +70,6 @@ inline CDB_ATOM_NODE* mask_lut(NETLIST_BUILDER& b, const std::string& name, unsi
   return lut;
 }
 
-// The text of the internal error `body` reports; empty when it reports none.
-template <typename BODY>
-std::string internal_error_text(BODY body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
-}
+using platform::test::internal_error_text;
 
 }  // namespace cut_au_test

@@ -20,6 +20,7 @@
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -259,6 +260,25 @@ TEST(CutDeviceSections, MistakesAreRefusedWithTheirPlace) {
 }
 
 // A device file without the sections loads; the quad queries then say what is missing.
+// The shipped RK-line device keeps its transceiver pad in a quad under a transceiver bank.
+TEST(CutDeviceSections, TheShippedRkDeviceHasItsTransceiverQuad) {
+  platform::SCOPED_CURRENT_DEVICE device(6701);
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const DEV_TRANSCEIVER_QUADS* quads = device.get()->get_sections().get_transceiver_quads();
+  ASSERT_NE(quads, nullptr);
+  std::set<std::string> bonded;
+  EXPECT_TRUE(CUT_ATOM_UTIL::rk_get_bonded_out_quads(bonded));
+  EXPECT_EQ(bonded, (std::set<std::string>{"Q0"}));
+  HDB_NAME_MGR mgr;
+  mgr.set_cap_inst(mgr.create_namespace("top"));
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+  std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> info;
+  ASSERT_TRUE(CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(info));
+  ASSERT_EQ(info.count("Q0"), 1u);
+  EXPECT_TRUE(quads->is_quad_block(info.at("Q0").quad_gid));
+  EXPECT_TRUE(info.at("Q0").is_valid);
+}
+
 TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
   std::string text = k_device;
   const size_t from = text.find("\"transceiver_quads\"");
@@ -276,11 +296,9 @@ TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
   mgr.set_cap_inst(mgr.create_namespace("top"));
   platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
   std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_> quads;
-  try {
-    CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads);
-    ADD_FAILURE() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "hier_info != NULL");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads); })) {
+    EXPECT_EQ(e->text(), "hier_info != NULL");
   }
 }
 

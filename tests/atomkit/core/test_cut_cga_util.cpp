@@ -14,6 +14,7 @@
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -131,13 +132,10 @@ TEST_F(CutCgaUtilTest, FailuresThatMustNotHappenAreInternalErrors) {
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.what);
-    try {
-      row.call();
-      ADD_FAILURE() << "no internal error";
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), row.text);
-      EXPECT_EQ(e.module(), "CUT");
-      EXPECT_EQ(e.source(), "cut_cga_util");
+    if (const auto e = platform::test::internal_error_of([&] { row.call(); })) {
+      EXPECT_EQ(e->text(), row.text);
+      EXPECT_EQ(e->module(), "CUT");
+      EXPECT_EQ(e->source(), "cut_cga_util");
     }
   }
   // The declared id is still writable on the strict atom.

@@ -10,15 +10,16 @@
 #include "cut_atom_util.h"
 #include "cut_msg_factories.h"
 #include "cut_util.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_part_manager.h"
-#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -102,14 +103,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-std::string internal_error_text(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
-}
+using platform::test::internal_error_text;
 
 TEST(CutDeviceData, TransceiverLayoutSectionIsCheckedWhereItIsWrong) {
   struct CASE {

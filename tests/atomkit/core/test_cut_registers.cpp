@@ -17,20 +17,14 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-std::string internal_error_text(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
-}
+using platform::test::internal_error_text;
 
 // ---- CUT_ATOM_SAFE_SET ----
 

@@ -8,6 +8,7 @@
 
 #include "cut_signal.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -255,13 +256,11 @@ TEST_F(CutSignalTest, InternalErrors) {
        [&] { (void)CUT_SIGNAL(ctrl, DB_DATA_IN, 0, static_cast<CUT_SIGNAL_DISCONNECT_INTERPRET>(-1)); }},
   };
   for (const ROW& row : rows) {
-    try {
-      row.call();
-      ADD_FAILURE() << "no internal error for " << row.text;
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), row.text);
-      EXPECT_EQ(e.module(), "CUT");
-      EXPECT_EQ(e.source(), "cut_signal");
+    SCOPED_TRACE(::testing::Message() << row.text);
+    if (const auto e = platform::test::internal_error_of([&] { row.call(); })) {
+      EXPECT_EQ(e->text(), row.text);
+      EXPECT_EQ(e->module(), "CUT");
+      EXPECT_EQ(e->source(), "cut_signal");
     }
   }
 }

@@ -16,20 +16,15 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/netlist/cga_static_object.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-std::string internal_error_text(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
-}
+using platform::test::internal_error_text;
 
 TEST(CutUtil, OwnsAnIoUtilityAndNoLogicElementUtility) {
   CUT_UTIL util(0, nullptr);
@@ -160,8 +155,8 @@ TEST(CutUtilDuplicates, OutputTermNames) {
 }
 
 TEST(CutUtilDuplicates, DumpIsWrittenBeforeTheStop) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("cut_util_dump_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const platform::test::SCOPED_TEMP_DIR temp("cut_util_dump");
+  const std::filesystem::path& dir = temp.dir();
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = two_boxes_same_name();
@@ -172,7 +167,6 @@ TEST(CutUtilDuplicates, DumpIsWrittenBeforeTheStop) {
   platform::cfg_clear_override("cut_atom_dump_on_duplicate_names");
   EXPECT_TRUE(std::filesystem::exists(dir / "fitter_end.dump"));
   std::filesystem::current_path(before);
-  std::filesystem::remove_all(dir);
 }
 
 // ---- lookups and flags ----

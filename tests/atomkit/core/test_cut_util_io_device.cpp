@@ -59,10 +59,7 @@ std::unique_ptr<DEV_DEVICE> read_device(const std::string& text) {
   return device;
 }
 
-std::string internal_error_text(const std::function<void()>& body) {
-  const auto error = platform::test::internal_error_of(body);
-  return error ? error->text() : std::string();
-}
+using platform::test::internal_error_text;
 
 TEST(CutUtilIoDevice, MaximumIoRates) {
   platform::SCOPED_CURRENT_DEVICE device(read_device(k_device));

@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cut_ram_util.h"
 #include "cut_util.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_location.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
@@ -19,10 +22,7 @@ namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-std::string internal_error_text(const std::function<void()>& body) {
-  const auto error = platform::test::internal_error_of(body);
-  return error ? error->text() : std::string();
-}
+using platform::test::internal_error_text;
 
 class CutUtilPins : public testing::Test {
  protected:
@@ -195,6 +195,44 @@ TEST_F(CutUtilPins, SourceSignalMessages) {
     ASSERT_NE(message, nullptr);
     const std::string text = message->get_msg_text_c_str();
     EXPECT_NE(text.find("of node \"sink\" " + std::string(c.expected_end)), std::string::npos) << text;
+  }
+}
+
+// The message locates the atom, and the driver of a driven input, by their instance names: one
+// generic location whose nodes hold the names' ids.
+TEST_F(CutUtilPins, SourceSignalMessagesLocateTheAtomAndItsDriver) {
+  platform::SCOPED_CURRENT_DEVICE device(5201);
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  CDB_ATOM_NODE* sink = b.lut("sink", 3);
+  CDB_ATOM_NODE* driver = b.lut("drv", 1);
+  b.wire(driver, DB_COMB_OUT, sink, DB_DATA_B);
+  b.vcc(sink, DB_DATA_C);
+  HDB_NAME_MGR mgr;
+  b.netlist().set_namespace(mgr.create_namespace("top"));
+  const unsigned sink_id = sink->get_instance_name_id();
+  const unsigned driver_id = driver->get_instance_name_id();
+  ASSERT_NE(sink_id, 0u);
+  ASSERT_NE(driver_id, 0u);
+  struct CASE {
+    DB_INPUT_PORT_TYPE port;
+    std::vector<unsigned> ids;
+  };
+  const CASE cases[] = {{DB_DATA_A, {sink_id}}, {DB_DATA_C, {sink_id}}, {DB_DATA_B, {sink_id, driver_id}}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.port);
+    std::unique_ptr<MSG_POST> message(CUT_UTIL::get_source_signal_message(sink, c.port, 0));
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->location_count(), 1u);
+    const MSG_GEN_LOCATION_SCHEMA* schema = message->locations()[0].get_schema()->cast_to_gen();
+    ASSERT_NE(schema, nullptr);
+    std::vector<unsigned> ids;
+    for (const auto& object : schema->objects()) {
+      const auto* node = dynamic_cast<const MSG_GEN_LOC_NODE*>(object.get());
+      ASSERT_NE(node, nullptr);
+      ids.push_back(node->get_id());
+    }
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(message->locations()[0].source_text, schema->get_unmodified_source().get_string());
   }
 }
 

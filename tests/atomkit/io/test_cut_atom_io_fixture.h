@@ -11,6 +11,7 @@
 #include "cut_atom_io.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace cut_io_test {
@@ -33,14 +34,9 @@ inline CDB_ATOM_TYPE dynamic_type(const char* name, std::initializer_list<CDB_AT
   return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
 }
 
-// Runs f and returns the text of the internal error it raised ("" when none).
+// The text of the internal error f raised ("" when none).
 inline std::string internal_error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::internal_error& e) {
-    return e.text();
-  }
-  return "";
+  return platform::test::internal_error_text(f);
 }
 
 // A builder of IO cells over one netlist.

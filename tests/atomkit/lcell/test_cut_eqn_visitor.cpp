@@ -54,9 +54,9 @@ TEST_F(CutEqnVisitor, BoundaryPortsReadAsPortsOfTheChild) {
 }
 
 TEST_F(CutEqnVisitor, AtomsWithoutABuilderAreUnsupported) {
-  CDB_ATOM_NODE* ff = b.ff("top|r");
-  b.wire(x_out, ff, DB_DATA_IN);
-  EXPECT_EQ(equation_of(out(ff, DB_REG_OUT)), "EQUATION NOT SUPPORTED");
+  CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "top|pll", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+  b.wire(x_out, pll, DB_DATA_IN);
+  EXPECT_EQ(equation_of(out(pll, DB_REG_OUT)), "EQUATION NOT SUPPORTED");
   EXPECT_EQ(internal_error_text([&] { equation_of(nullptr); }), "oterm != 0 && eq != 0");
 }
 

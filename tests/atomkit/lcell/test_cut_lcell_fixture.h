@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace cut_lc_test {
@@ -50,16 +51,7 @@ inline void set_mask(CDB_ATOM_NODE* atom, unsigned inputs, uint64_t value) {
   CDB_LCELL_COMB_VIEW(atom).set_lutmask(atom, CDB_LUTMASK(inputs, value), false);
 }
 
-// The text of the internal error `body` reports; empty when it reports none.
-template <typename BODY>
-std::string internal_error_text(BODY body) {
-  try {
-    body();
-  } catch (const platform::internal_error& error) {
-    return error.text();
-  }
-  return std::string();
-}
+using platform::test::internal_error_text;
 
 // Brute-force facts about an n-input truth table, entry by entry.
 struct TRUTH_TABLE {

@@ -13,6 +13,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cal_atom_legality.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -196,11 +197,9 @@ TEST_F(CutAtomLegalityTest, PluginRegistryOwnershipAndDuplicateClaims) {
   CUT_ATOM_LEGALITY::add_plugin(empty);
   EXPECT_EQ(platform::cut_legality_plugin_count(), before + 1);
   static const CDB_ATOM_TYPE claimed[] = {CDB_ATOM_DRAVON_IO_IBUF_ENUM};
-  try {
-    CUT_ATOM_LEGALITY::add_plugin(new EMPTY_PLUGIN(claimed, 1));
-    ADD_FAILURE() << "a second claim must stop";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "s_atom_plugin[supported_atom_types[j]] == 0");
+  if (const auto e = platform::test::internal_error_of(
+          [&] { CUT_ATOM_LEGALITY::add_plugin(new EMPTY_PLUGIN(claimed, 1)); })) {
+    EXPECT_EQ(e->text(), "s_atom_plugin[supported_atom_types[j]] == 0");
   }
   // Appended before the claim failed: the registry owns it.
   EXPECT_EQ(platform::cut_legality_plugin_count(), before + 2);
@@ -440,11 +439,9 @@ TEST_F(CutAtomLegalityTest, GenericAtomIsInternalError) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {}, {});
   CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
-  try {
-    checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER);
-    ADD_FAILURE();
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "generic atoms are removed");
+  if (const auto e =
+          platform::test::internal_error_of([&] { checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER); })) {
+    EXPECT_EQ(e->text(), "generic atoms are removed");
   }
 }
 
@@ -505,12 +502,10 @@ TEST_F(CutAtomLegalityTest, SiliconRevisionMismatchWithErrorSwitchStops) {
   CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
   ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, 22));
   CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
-  try {
-    checker.get_impl()->check_atom_by_type(rx);
-    ADD_FAILURE();
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "Legality Check: The silicion revision of atom doesn't match the current device, "
-                        "part=PG10-P128-C1,atom_name=rx");
+  if (const auto e = platform::test::internal_error_of([&] { checker.get_impl()->check_atom_by_type(rx); })) {
+    EXPECT_EQ(e->text(),
+              "Legality Check: The silicion revision of atom doesn't match the current device, "
+              "part=PG10-P128-C1,atom_name=rx");
   }
 }
 

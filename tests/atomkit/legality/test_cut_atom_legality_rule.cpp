@@ -11,6 +11,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "tests/support/internal_errors.h"
 
 namespace {
 
@@ -166,11 +167,8 @@ TEST_F(CutAtomLegalityRuleTest, ProtocolMisuseTable) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.act();
-      ADD_FAILURE() << "no internal error";
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), c.text);
+    if (const auto e = platform::test::internal_error_of([&] { c.act(); })) {
+      EXPECT_EQ(e->text(), c.text);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "cut_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "tests/support/internal_errors.h"
 
 #include <boost/assert.hpp>
 
@@ -85,12 +86,9 @@ TEST_F(CutDebugTest, PrintsOnlyWhenChannelEnabled) {
 }
 
 TEST(CutDebug, FailedBoostAssertionIsAnInternalError) {
-  try {
-    BOOST_ASSERT(2 < 1);
-    FAIL() << "no internal error";
-  } catch (const platform::internal_error& e) {
-    EXPECT_EQ(e.text(), "2 < 1");
-    EXPECT_EQ(e.module(), "CUT");
+  if (const auto e = platform::test::internal_error_of([&] { BOOST_ASSERT(2 < 1); })) {
+    EXPECT_EQ(e->text(), "2 < 1");
+    EXPECT_EQ(e->module(), "CUT");
   }
 }
 

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "cut_msgr.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
-#include "platform/hierarchy/hdb_namespace.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
@@ -447,13 +448,10 @@ TEST_F(CutMsgrLocationTest, InternalErrors) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no internal error";
-    } catch (const platform::internal_error& e) {
-      EXPECT_EQ(e.text(), c.text);
-      EXPECT_EQ(e.module(), "CUT");
-      EXPECT_EQ(e.source(), "cut_msgr");
+    if (const auto e = platform::test::internal_error_of([&] { c.call(); })) {
+      EXPECT_EQ(e->text(), c.text);
+      EXPECT_EQ(e->module(), "CUT");
+      EXPECT_EQ(e->source(), "cut_msgr");
     }
     EXPECT_EQ(g_live, 0) << "the message given with the failed call was not deleted";
   }

@@ -12,18 +12,14 @@
 #include "cut_ram_util.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace ram_test {
 
 // The text of the internal error `call` raises; "" when it returns.
 inline std::string internal_error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::internal_error& e) {
-    return e.text();
-  }
-  return "";
+  return platform::test::internal_error_text(call);
 }
 
 // Inputs every test RAM has; clock_enable_2 only when asked, so the four-enable decoding stays

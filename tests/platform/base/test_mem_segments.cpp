@@ -151,4 +151,32 @@ TEST(HugePageResource, BlocksHaveTheirSizeAndAlignment) {
   }
 }
 
+// A freed large block is kept and handed out again for the same rounded size (memory a netlist
+// already faulted in serves the next one); a kept block is whole and still aligned, and releasing
+// the kept blocks leaves the resource working.
+TEST(HugePageResource, FreedLargeBlocksAreReused) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  platform::release_kept_huge_pages();
+  const size_t bytes = 2 * platform::k_huge_page_bytes;
+  auto* first = static_cast<unsigned char*>(resource->allocate(bytes, 64));
+  first[bytes - 1] = 7;
+  resource->deallocate(first, bytes, 64);
+  // Another size does not take it; the same rounded size does.
+  auto* other = static_cast<unsigned char*>(resource->allocate(3 * platform::k_huge_page_bytes, 64));
+  EXPECT_NE(other, first);
+  auto* again = static_cast<unsigned char*>(resource->allocate(bytes - 100, 64));
+  EXPECT_EQ(again, first);
+  again[0] = 1;
+  again[bytes - 101] = 2;
+  resource->deallocate(again, bytes - 100, 64);
+  resource->deallocate(other, 3 * platform::k_huge_page_bytes, 64);
+  platform::release_kept_huge_pages();
+  auto* fresh = static_cast<unsigned char*>(resource->allocate(bytes, 64));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh) % platform::k_huge_page_bytes, 0u);
+  fresh[bytes - 1] = 3;
+  resource->deallocate(fresh, bytes, 64);
+  platform::release_kept_huge_pages();
+}
+
 }  // namespace

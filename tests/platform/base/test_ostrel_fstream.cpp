@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -230,6 +231,59 @@ TEST_F(FileTest, AtomicWriteFailuresNameThePath) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"a_directory", "keep.txt"}));
   EXPECT_TRUE(fs::is_empty(m_dir / "a_directory"));
   EXPECT_EQ(read(path("keep.txt")), "kept");
+}
+
+// Written in pieces: readers see the old file until commit, the new one whole after it.
+TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
+  const std::string target = path("design.json");
+  std::ofstream(target) << "old";
+  std::string error;
+  platform::ATOMIC_FILE_WRITER out;
+  ASSERT_TRUE(out.open(target, &error)) << error;
+  EXPECT_FALSE(out.open(target, &error)) << "one file per writer";
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string piece = "piece " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.') + "\n";
+    ASSERT_TRUE(out.write(piece));
+    expected += piece;
+  }
+  EXPECT_EQ(read(target), "old");
+  ASSERT_TRUE(out.commit(&error)) << error;
+  EXPECT_EQ(read(target), expected);
+  EXPECT_EQ(entries(), std::vector<std::string>{"design.json"});
+  EXPECT_FALSE(out.write("late")) << "a committed writer takes nothing more";
+}
+
+// A writer dropped or failing part-way leaves the target as it was and no temporary behind.
+TEST_F(FileTest, AtomicWriterLeavesNoPartialFile) {
+  const std::string target = path("design.json");
+  std::ofstream(target) << "old";
+  {
+    platform::ATOMIC_FILE_WRITER dropped;
+    ASSERT_TRUE(dropped.open(target, nullptr));
+    ASSERT_TRUE(dropped.write("new contents"));
+  }
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"design.json"});
+
+  std::string error;
+  {
+    platform::test::FILE_SIZE_LIMIT limit(4096);
+    ASSERT_TRUE(limit.active());
+    platform::ATOMIC_FILE_WRITER out;
+    ASSERT_TRUE(out.open(target, &error)) << error;
+    EXPECT_TRUE(out.write(std::string(3000, 'a')));
+    EXPECT_FALSE(out.write(std::string(3000, 'b')));
+    EXPECT_FALSE(out.write("c")) << "nothing is written after a failure";
+    EXPECT_FALSE(out.commit(&error));
+  }
+  EXPECT_EQ(error, "cannot write \"" + target + "\": write failed: File too large");
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"design.json"});
+
+  platform::ATOMIC_FILE_WRITER never_opened;
+  EXPECT_FALSE(never_opened.write("x"));
+  EXPECT_FALSE(never_opened.commit(&error));
 }
 
 // ---------------------------------------------------------------------------------------------

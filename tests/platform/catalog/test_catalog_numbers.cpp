@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,43 @@ TEST(CatalogNumbers, DocumentedValuesHold) {
       FIXED_ROW("global", CDB_ATOM_ITERM_GLOBAL_TYPE_12, 12),
       FIXED_ROW("delay", DB_DELAY_CHAIN_TCO, 5),
       FIXED_ROW("delay", DB_DELAY_CHAIN_PAD_TO_CORE, 8),
+      FIXED_ROW("in", DB_DATA_B, 13),
+      FIXED_ROW("in", DB_DATA_C, 14),
+      FIXED_ROW("in", DB_DATA_D, 15),
+      FIXED_ROW("in", DB_DATA_E, 16),
+      FIXED_ROW("in", DB_DATA_G, 18),
+      FIXED_ROW("in", DB_CLOCK1, 36),
+      FIXED_ROW("in", DB_CLEAR0, 39),
+      FIXED_ROW("in", DB_CLEAR1, 40),
+      FIXED_ROW("in", DB_IPORT_CLOCK_ENABLE0, 41),
+      FIXED_ROW("in", DB_IPORT_CLOCK_ENABLE1, 42),
+      FIXED_ROW("in", DB_IPORT_CLOCK_ENABLE2, 43),
+      FIXED_ROW("in", DB_PORT_A_WRITE_ENABLE, 90),
+      FIXED_ROW("in", DB_PORT_A_READ_ENABLE, 91),
+      FIXED_ROW("in", DB_PORT_B_DATA_IN, 95),
+      FIXED_ROW("in", DB_PORT_B_WRITE_ENABLE, 102),
+      FIXED_ROW("in", DB_PORT_B_READ_ENABLE, 103),
+      FIXED_ROW("in", DB_PORT_A_ADDRESS, 109),
+      FIXED_ROW("in", DB_PORT_A_BYTE_MASK, 173),
+      FIXED_ROW("in", DB_ECC_ENCODER_BYPASS, 3658),
+      FIXED_ROW("in", DB_ECC_ENCODER_PARITY, 3659),
+      FIXED_ROW("in", DB_PORT_B2_ADDRESS, 3660),
+      FIXED_ROW("atom", CDB_ATOM_HALVRIN_REFCLK_INPUT_ENUM, 103),
+      FIXED_ROW("atom", CDB_ATOM_HALVRIN_TILE_CTRL_ENUM, 107),
+      FIXED_ROW("atom", CDB_ATOM_PELGAR_IO_12_LANE_ENUM, 253),
+      FIXED_ROW("atom", CDB_ATOM_PELGAR_IO_SERDES_DPA_ENUM, 255),
+      FIXED_ROW("atom", CDB_ATOM_PELGAR_IOPLL_ENUM, 256),
+      FIXED_ROW("atom", CDB_ATOM_PELGAR_TILE_CTRL_ENUM, 291),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_OV2_PMA_TX_BUF_ENUM, 126),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_OV_PMA_RX_BUF_ENUM, 136),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_OV_PMA_TX_BUF_ENUM, 139),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_PIPE_GEN1_2_ENUM, 155),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM, 161),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, 165),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_PMA_RX_BUF_ENUM, 170),
+      FIXED_ROW("basic", CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, 175),
+      FIXED_ROW("impl", IO_OUT_FF, 399),
+      FIXED_ROW("impl", IO_OE_FF, 400),
   };
   for (const FIXED& c : cases) {
     EXPECT_EQ(c.enumerator, c.expected) << c.name;
@@ -137,6 +175,102 @@ TEST(CatalogNumbers, DocumentedValuesHold) {
   EXPECT_EQ(CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN, 0);
   EXPECT_EQ(CDB_ATOM_ITERM_GLOBAL_TYPE_END, 13);
   EXPECT_EQ(CDB_ATOM_ITERM_GLOBAL_TYPE_MAX, 13);
+}
+
+// Every value the catalogue documents by number, table by table; each must be a row of ours
+// (the documents leave the other values free, so rows may be added without touching these).
+constexpr int k_documented_input_ports[] = {
+    0, 1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 25, 27, 29, 30, 31, 32, 33,
+    34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 57, 61, 67, 68, 69, 70, 71, 72, 73, 77, 82, 83,
+    84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106,
+    107, 108, 109, 110, 111, 122, 163, 169, 171, 172, 173, 174, 179, 182, 183, 184, 187, 193, 194, 195,
+    196, 200, 203, 244, 271, 273, 274, 275, 276, 279, 281, 283, 284, 285, 286, 287, 288, 289, 290, 291,
+    293, 294, 295, 359, 362, 367, 368, 369, 370, 375, 376, 392, 408, 409, 410, 411, 412, 413, 414, 415,
+    416, 417, 418, 419, 460, 461, 462, 468, 489, 539, 549, 550, 551, 552, 553, 554, 555, 556, 557, 558,
+    559, 577, 578, 589, 590, 591, 689, 695, 698, 700, 702, 761, 772, 850, 2231, 2905, 3051, 3053, 3055,
+    3056, 3058, 3059, 3060, 3164, 3204, 3205, 3206, 3207, 3269, 3352, 3358, 3359, 3361, 3362, 3368,
+    3369, 3370, 3372, 3374, 3612, 3613, 3657, 3658, 3659, 3660, 3661, 3677, 3678, 3679, 3680, 3681,
+    3682, 3683, 3684, 3685, 3686, 3687, 3689, 3690, 3691, 3693, 3694, 3696, 3697, 5077, 5078, 5079,
+    5080, 5081, 5082, 5083, 5084, 5085, 5086, 5087, 5195, 14262, 14263, 14264, 14267, 14268, 14272,
+    14274, 14281, 14282, 14525, 14526, 14527, 14528, 14529, 14530, 14531, 14532, 14533, 14534, 14535,
+    14536, 14537, 14538, 14539, 14559, 16957, 17217, 20577, 21577};
+constexpr int k_documented_output_ports[] = {
+    0, 2, 3, 7, 8, 9, 10, 13, 15, 16, 17, 22, 37, 41, 42, 43, 44, 45, 106, 107, 111, 112, 113, 114, 115,
+    116, 129, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155,
+    156, 157, 158, 159, 160, 161, 162, 163, 166, 167, 168, 169, 170, 171, 172, 173, 176, 177, 178, 179,
+    180, 181, 182, 183, 184, 185, 227, 254, 255, 256, 257, 258, 259, 261, 267, 268, 354, 367, 368, 388,
+    399, 400, 402, 487, 490, 491, 493, 494, 495, 496, 497, 498, 499, 500, 501, 502, 503, 504, 505, 506,
+    507, 508, 509, 510, 511, 512, 517, 809, 4151, 4359, 4361, 4388, 4436, 4549, 4550, 4551, 4552, 4554,
+    4555, 4556, 4557, 4559, 4561, 4562, 4563, 4564, 4565, 4566, 4567, 4568, 4569, 4570, 4571, 4572,
+    4573, 4574, 4575, 4576, 4577, 4578, 4579, 4580, 4581, 4582, 4583, 4584, 4585, 4627, 4641, 4797,
+    4798, 4799, 4800, 4811, 4830, 4845, 4854, 4855, 4856, 4857, 4860, 4861, 4862, 4863, 4866, 4867,
+    4868, 4869, 4872, 4873, 4874, 4875, 4876, 4877, 4878, 4879, 4880, 4881, 4882, 4883, 4884, 4885,
+    4886, 4887, 6237, 6637, 14845, 14856, 14857, 14858, 14942, 14953, 15185, 15186, 15187, 15188, 15210,
+    16765, 16811, 17038, 17039, 17040, 17107, 17108, 17109, 17142, 17211, 21176, 21310, 21311, 24783};
+constexpr int k_documented_buried_ports[] = {
+    28, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 102, 103, 145, 157, 160, 256, 257, 258, 259, 264, 267,
+    270, 273};
+constexpr int k_documented_atom_types[] = {
+    1, 2, 5, 6, 7, 9, 10, 11, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+    57, 61, 64, 70, 73, 74, 75, 76, 77, 78, 79, 87, 88, 99, 101, 103, 107, 167, 168, 253, 255, 256, 265,
+    266, 291, 297, 298, 344, 358, 361, 363, 368, 380, 10106};
+constexpr int k_documented_basic_types[] = {
+    2, 4, 11, 29, 31, 36, 111, 117, 119, 121, 126, 134, 136, 139, 155, 160, 161, 165, 167, 170, 172,
+    173, 174, 175, 178, 179, 184, 186, 199, 201, 203, 204, 205, 210, 212, 221, 223, 228, 229, 232, 259,
+    10009};
+constexpr int k_documented_atom_bits[] = {
+    2, 4, 5, 6, 7, 18, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 37, 39, 41, 42, 43, 44, 45, 46, 50, 53,
+    55};
+constexpr int k_documented_phys_impls[] = {
+    1, 56, 57, 394, 395, 396, 398, 399, 400, 401, 402, 403, 558};
+constexpr int k_documented_global_types[] = {
+    0, 3, 4, 5, 6, 8, 10, 11, 12};
+constexpr int k_documented_delay_chains[] = {
+    2, 3, 4, 5, 6, 7, 8, 9};
+
+template <typename E>
+bool named_enum(int v) {
+  return dsym_enum_to_string(static_cast<E>(v)) != nullptr;
+}
+
+TEST(CatalogNumbers, EveryDocumentedValueIsARow) {
+  struct TABLE {
+    const char* what;
+    std::span<const int> values;
+    bool (*is_row)(int);
+  };
+  const TABLE tables[] = {
+      {"input port", k_documented_input_ports, named_enum<DB_INPUT_PORT_TYPE>},
+      {"output port", k_documented_output_ports, named_enum<DB_OUTPUT_PORT_TYPE>},
+      {"buried port", k_documented_buried_ports, named_enum<DB_BURIED_PORT_TYPE>},
+      {"atom type", k_documented_atom_types,
+       [](int v) { return cdb_atom_type_is_valid(static_cast<CDB_ATOM_TYPE>(v)); }},
+      {"basic type", k_documented_basic_types,
+       [](int v) { return cdb_atom_basic_type_name(static_cast<CDB_ATOM_BASIC_TYPE>(v)) != nullptr; }},
+      {"atom bit", k_documented_atom_bits,
+       [](int v) { return cdb_atom_bit_name(static_cast<CDB_ATOM_BITS_ENUM>(v)) != nullptr; }},
+      {"implementation", k_documented_phys_impls, named_enum<DEV_PHYS_IMPL_ENUM>},
+      {"global type", k_documented_global_types, named_enum<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>},
+      {"delay chain", k_documented_delay_chains, named_enum<DB_DELAY_CHAIN_TYPE>},
+  };
+  for (const TABLE& table : tables) {
+    for (int v : table.values) EXPECT_TRUE(table.is_row(v)) << table.what << " " << v;
+  }
+}
+
+// What the documents state about the sizes: the run-time sized enums end past the largest value
+// used anywhere, the atom bits are exactly 0..55, global types 0..12 and delay values 0..3.
+TEST(CatalogNumbers, DocumentedSizes) {
+  EXPECT_GT(dsym_get_max_enum<DB_BURIED_PORT_TYPE>(), 273u);
+  EXPECT_GT(dsym_get_max_cdb_atom_type(), 10106u);
+  EXPECT_GT(dsym_get_max_cdb_atom_basic_type(), 10009u);
+  EXPECT_EQ(CDB_ATOM_BITS_COUNT, 56);
+  EXPECT_EQ(dsym_get_max_enum<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(), 13u);
+  EXPECT_EQ(dsym_get_max_enum<DB_DELAY_VALUE_TYPE>(), 4u);
+  const char* const delay_texts[] = {"OFF", "ON", "SMALL", "MEDIUM"};
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_STREQ(dsym_enum_to_string(static_cast<DB_DELAY_VALUE_TYPE>(v), ENUM_STRING_REP_USER), delay_texts[v]);
+  }
 }
 
 TEST(CatalogNumbers, TraversalModes) {
@@ -204,9 +338,7 @@ TEST(CatalogRoundTrips, InputPorts) {
 #include "platform/catalog/db_input_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 298u);
   expect_port_table_round_trips<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
-  EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 21577u);
 }
 
 TEST(CatalogRoundTrips, OutputPorts) {
@@ -216,9 +348,7 @@ TEST(CatalogRoundTrips, OutputPorts) {
 #include "platform/catalog/db_output_ports.def"
 #undef DB_PORT_ALIAS
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 240u);
   expect_port_table_round_trips<DB_OUTPUT_PORT_TYPE, DB_OUTPUT_PORT_TYPE_NAMESPACE>(rows, aliases);
-  EXPECT_GT(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(), 24783u);
 }
 
 TEST(CatalogRoundTrips, BuriedPorts) {
@@ -226,9 +356,7 @@ TEST(CatalogRoundTrips, BuriedPorts) {
 #define DB_PORT(name, value, text) rows.push_back({#name, value, text});
 #include "platform/catalog/db_buried_ports.def"
 #undef DB_PORT
-  EXPECT_EQ(rows.size(), 24u);
   expect_port_table_round_trips<DB_BURIED_PORT_TYPE, DB_BURIED_PORT_TYPE_NAMESPACE>(rows, aliases);
-  EXPECT_EQ(dsym_get_max_enum<DB_BURIED_PORT_TYPE>(), 274u);
 }
 
 // The input and output namespaces are apart: "DB_CLOCK_OUT" is no input port even though both
@@ -257,7 +385,6 @@ TEST(CatalogRoundTrips, AtomTypes) {
 #include "platform/catalog/cdb_atom_types.def"
 #undef CDB_ATOM_TYPE_ROW
 #undef CDB_KINDS
-  EXPECT_EQ(rows.size(), 132u);
   const CDB_ATOM_DEFINITIONS* defs = CDB_ATOM_DEFINITIONS::get_instance();
   const DBS_TRANSLATOR translator;
   std::set<std::string> debug_names;

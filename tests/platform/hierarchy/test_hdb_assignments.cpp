@@ -360,3 +360,79 @@ TEST_F(HdbAssignmentsTest, MessagesAreSwitchedOffPerInstanceThroughHut) {
 }
 
 }  // namespace
+
+// The options every name and every assignment end with do not depend on how the names were made:
+// one at a time after the assignments, all in one batch after them (wildcard targets bound in one
+// walk at the batch's end), or before the assignments (each wildcard bound by one walk of the tree).
+// The patterns cover literal starts that prune subtrees, starts that end inside a leaf, and none.
+TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
+  struct ASSIGNMENT_CASE {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    const char* value;
+    const char* target;
+    const char* source;
+  };
+  const ASSIGNMENT_CASE assignments[] = {
+      {ACF_VAR_IO_STANDARD, "LVDS", "core|*", ""},
+      {ACF_VAR_IO_STANDARD, "LVDS", "core|fi*|q", ""},
+      {ACF_VAR_IO_STANDARD, "LVDS", "*|q", ""},
+      {ACF_VAR_IO_STANDARD, "LVDS", "co?e|x*", ""},
+      {ACF_VAR_IO_STANDARD, "LVDS", "cor*", ""},
+      {ACF_VAR_VIRTUAL_PIN, "ON", "core|fifo|q", ""},
+      {ACF_VAR_VIRTUAL_PIN, "ON", "nowhere|*", ""},
+      {ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "core|*", "pins|clk"},
+      {ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "*q", "pins|*"},
+  };
+  const char* const paths[] = {"core|fifo|q", "core|fifo|r", "core|x1", "cone|x2", "corex|q",
+                               "pins|clk",    "pins|rst",    "q",       "core|fib|q", "c|o|r|e"};
+
+  // Per name: the indexes of the assignments of its options, in order; per assignment: its targets.
+  struct SEEN {
+    std::vector<std::vector<size_t>> by_name;
+    std::vector<std::vector<std::string>> by_assignment;
+  };
+  auto run = [&](int how) {
+    HDB_NAME_MGR mgr;
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    std::vector<HDB_ASSIGNMENT*> made;
+    auto add_all = [&] {
+      for (const ASSIGNMENT_CASE& a : assignments)
+        made.push_back(platform::test::add_assignment(ns, a.variable, a.value, a.target, a.source));
+    };
+    if (how != 2) add_all();
+    if (how == 1) ns->begin_name_batch();
+    for (const char* path : paths) EXPECT_NE(ns->make_path(ns->get_rooted_at(), path), nullptr) << path;
+    if (how == 1) ns->end_name_batch();
+    if (how == 2) add_all();
+    SEEN seen;
+    for (const char* path : paths) {
+      std::vector<size_t> indexes;
+      for (const HDB_OPTION* option : ns->find_name(path)->get_options()) {
+        indexes.push_back(static_cast<size_t>(
+            std::find(made.begin(), made.end(), option->get_assignment()) - made.begin()));
+      }
+      seen.by_name.push_back(indexes);
+    }
+    for (HDB_ASSIGNMENT* a : made) {
+      std::vector<std::string> targets;
+      for (const auto& option : a->get_options()) {
+        targets.push_back(static_cast<const HDB_INSTANCE_NAME*>(option->get_target())->get_relative_path());
+      }
+      seen.by_assignment.push_back(targets);
+    }
+    return seen;
+  };
+  const SEEN one_by_one = run(0);
+  // What one at a time gives, checked by hand for a few names.
+  EXPECT_EQ(one_by_one.by_name[0], (std::vector<size_t>{0, 1, 2, 4, 5, 7, 8}));  // core|fifo|q
+  EXPECT_EQ(one_by_one.by_name[3], (std::vector<size_t>{3}));                    // cone|x2
+  EXPECT_EQ(one_by_one.by_name[4], (std::vector<size_t>{2, 4, 8}));              // corex|q
+  EXPECT_EQ(one_by_one.by_name[9], (std::vector<size_t>{}));                     // c|o|r|e
+  EXPECT_EQ(one_by_one.by_assignment[1], (std::vector<std::string>{"core|fifo|q", "core|fib|q"}));
+  for (int how : {1, 2}) {
+    SCOPED_TRACE(how);
+    const SEEN other = run(how);
+    EXPECT_EQ(other.by_name, one_by_one.by_name);
+    EXPECT_EQ(other.by_assignment, one_by_one.by_assignment);
+  }
+}

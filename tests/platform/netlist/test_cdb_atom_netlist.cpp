@@ -8,6 +8,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cga_store.h"
 
 namespace {
 
@@ -76,6 +77,43 @@ TEST(CdbAtomNetlist, TermsFindTheirAtomAndSlots) {
   CDB_ATOM_NODE* empty = n.create_atom(kFf, "no_terms", {}, {});
   EXPECT_EQ(iterms(empty).begin(), iterms(empty).end());
   EXPECT_EQ(empty->get_preferred_oterm(), nullptr);
+}
+
+// Names live in the id space's arena: texts of every length (empty, past the small-string size, an
+// arena chunk's worth, holding NUL bytes) read back whole and NUL-terminated, across many arena
+// chunks, and a rename leaves views of the old text valid.
+TEST(CdbAtomNetlist, NamesKeepTheirTextsInTheArena) {
+  CDB_ATOM_NETLIST top("top");
+  const std::string texts[] = {"", "q", "a|b|c", std::string(15, 'x'), std::string(16, 'y'),
+                               std::string("nul\0inside", 10), std::string(300000, 'z')};
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (const std::string& text : texts) {
+    atoms.push_back(make_lut(top, text));
+    atoms.back()->get_preferred_oterm()->set_name(text + "~out");
+  }
+  // Enough small names to span several chunks.
+  for (int i = 0; i < 20000; ++i) make_lut(top, "core|fifo|mem[" + std::to_string(i) + "]");
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    SCOPED_TRACE(i);
+    const CDB_NAME_TEXT name = atoms[i]->get_name();
+    EXPECT_EQ(std::string_view(name), texts[i]);
+    EXPECT_EQ(name.c_str()[name.size()], '\0');
+    EXPECT_EQ(std::string(atoms[i]->get_preferred_oterm()->get_name()), texts[i] + "~out");
+  }
+  EXPECT_EQ(top.raw_nodes().back()->get_name(), "core|fifo|mem[19999]");
+  // Renaming stores a new text; a view of the old one stays readable until the netlist goes.
+  const std::string_view old = atoms[2]->get_name();
+  atoms[2]->set_name(atoms[2]->get_name() + "|renamed");
+  EXPECT_EQ(atoms[2]->get_name(), "a|b|c|renamed");
+  EXPECT_EQ(old, "a|b|c");
+  // An unnamed output term has an empty name, not an arena text.
+  CDB_ATOM_NODE* lut = make_lut(top, "n");
+  EXPECT_TRUE(lut->get_preferred_oterm()->get_name().empty());
+  EXPECT_EQ(lut->get_preferred_oterm()->get_name_index(), CDB_ATOM_OTERM::kNoName);
+  // Attributes of an atom live in the arena too and go with it.
+  lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 2, 0x8);
+  for (int id = 0; id < 8; ++id) lut->ensure_attrs().set_word(platform::CGA_KIND_BOOL, id, 1);
+  top.destroy_node(lut);
 }
 
 TEST(CdbAtomNetlist, ConnectionsStayInStep) {

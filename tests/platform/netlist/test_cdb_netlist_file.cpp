@@ -21,7 +21,9 @@
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_store.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -568,10 +570,82 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
   std::filesystem::remove_all(dir);
 }
 
+// A netlist whose text is several times the writer's buffer, with names that need escapes (so that
+// escapes and long names fall across the buffer's ends) and a net whose fan-out is several times
+// what the writer gathers at once, amid short nets written before and after it. `boxed` puts some
+// of it in a blackbox's child netlist made last, so that the atoms' ids are not their places in
+// the file.
+NETLIST_PTR build_large_text(bool boxed) {
+  NETLIST_BUILDER b("large \"text\"");
+  std::mt19937 rng(5);
+  // Quotes, backslashes and control bytes need escapes; DEL and bytes above 0x7F pass as they are.
+  static constexpr char k_chars[] = "abc\"\\\t$|[]_9\x1f\x7f\xc3\xa9";
+  std::vector<CDB_ATOM_NODE*> luts;
+  CDB_ATOM_NODE* driver = nullptr;
+  for (unsigned i = 0; i < 3000; ++i) {
+    if (i == 1500) driver = b.lut("driver", 1);
+    std::string name = "top:u_top|\\gen[" + std::to_string(i) + "].u|";
+    const size_t length = 200 + rng() % 1400;
+    while (name.size() < length) name += k_chars[rng() % (sizeof k_chars - 1)];
+    CDB_ATOM_NODE* lut = b.lut(name, 2 + i % 5);
+    if (!luts.empty()) b.wire(luts.back(), DB_COMB_OUT, lut, DB_DATA_B);
+    lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, rng());
+    luts.push_back(lut);
+  }
+  CDB_ATOM_BLACKBOX* box = boxed ? b.box("box", {{DB_CLOCK, 0}}, {}) : nullptr;
+  if (box != nullptr) b.wire(driver, DB_COMB_OUT, box, DB_CLOCK);
+  for (CDB_ATOM_NODE* lut : luts) b.wire(driver, DB_COMB_OUT, lut, DB_DATA_A);
+  for (unsigned i = 0; i < 20000; ++i) b.wire(driver, DB_COMB_OUT, b.ff(""), DB_CLOCK);
+  if (box != nullptr) {
+    NETLIST_BUILDER inner = b.child(box, "inner");
+    for (unsigned i = 0; i < 10000; ++i) inner.wire(inner.inside(box, DB_CLOCK), inner.ff("r"), DB_CLOCK);
+  }
+  return b.release();
+}
+
+// Saving streams the text to the file in a bounded buffer: the file holds exactly the text the
+// whole-text writer gives (whether or not the atoms' ids are their places in the file), and a
+// save that fails part-way leaves the old file and nothing else.
+TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_save");
+  const std::string path = temp.path("design.json");
+  std::string error;
+  for (const bool boxed : {false, true}) {
+    SCOPED_TRACE(boxed ? "ids out of file order" : "ids in file order");
+    const NETLIST_PTR n = build_large_text(boxed);
+    const std::string text = platform::cdb_netlist_to_json(*n);
+    ASSERT_GT(text.size(), size_t{3} << 20) << "the text must span several buffers";
+    ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+    EXPECT_EQ(read_file(path), text);
+    NETLIST_PTR back;
+    ASSERT_TRUE(platform::cdb_read_netlist_file(path, &back, &error)) << error;
+    EXPECT_EQ(describe(*back), describe(*n)) << "every name and fan-out came back as it was";
+  }
+
+  const NETLIST_PTR large = build_large_text(false);
+  const NETLIST_PTR small = platform::test::load_fixture("small");
+  ASSERT_NE(small, nullptr);
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*small, path, &error)) << error;
+  const std::string before = read_file(path);
+  {
+    platform::test::FILE_SIZE_LIMIT limit(size_t{1} << 20);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(platform::cdb_write_netlist_file(*large, path, &error));
+  }
+  EXPECT_EQ(error, "cannot write \"" + path + "\": write failed: File too large");
+  EXPECT_EQ(read_file(path), before);
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.dir())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"design.json"}) << "no temporary left behind";
+}
+
 // ---- the example files
 
 TEST(CdbNetlistFile, ExampleFilesLoadAndSaveToTheSameBytes) {
   const std::filesystem::path dir = platform::test::test_data_dir() + "/netlists";
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_copies");
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".json") continue;
@@ -579,7 +653,13 @@ TEST(CdbNetlistFile, ExampleFilesLoadAndSaveToTheSameBytes) {
     const std::string name = entry.path().stem().string();
     const NETLIST_PTR n = platform::test::load_fixture(name);
     ASSERT_NE(n, nullptr) << name;
-    EXPECT_EQ(platform::cdb_netlist_to_json(*n), read_file(entry.path().string())) << name;
+    const std::string original = read_file(entry.path().string());
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), original) << name;
+    // The file writer streams the same text.
+    const std::string copy = temp.path(entry.path().filename().string());
+    std::string error;
+    ASSERT_TRUE(platform::cdb_write_netlist_file(*n, copy, &error)) << error;
+    EXPECT_EQ(read_file(copy), original) << name;
   }
   EXPECT_GE(files, 3u) << dir;
 }
@@ -1001,6 +1081,47 @@ READ_RESULT read_as(READ_WAY way, const std::string& text,
     r.description = describe(*n);
   }
   return r;
+}
+
+// Escaped names are decoded in runs between the escapes: escapes first, last, side by side, between
+// runs longer and shorter than the scanner's eight-byte steps, and the forms only other writers
+// use. Both ways read the same name.
+TEST(CdbNetlistFile, EscapedNamesReadWhole) {
+  struct ESCAPE_CASE {
+    const char* written;  // as it stands between the quotes
+    std::string name;
+  };
+  const ESCAPE_CASE cases[] = {
+      {R"(\\top)", "\\top"},
+      {R"(top\\)", "top\\"},
+      {R"(\\\"\\)", "\\\"\\"},
+      {R"(core|\\data_reg[3] |\\$abc\\$123)", "core|\\data_reg[3] |\\$abc\\$123"},
+      {R"(a_rather_long_plain_run\\b_another_long_plain_run_of_bytes\\c)",
+       "a_rather_long_plain_run\\b_another_long_plain_run_of_bytes\\c"},
+      {R"(x\/y\u0041\t\n\r\b\f)", "x/yA\t\n\r\b\f"},
+      {R"(\u0000nul)", std::string("\0nul", 4)},
+  };
+  NETLIST_BUILDER b("top");
+  b.lut("PLACE", 2);
+  const std::string base = platform::cdb_netlist_to_json(*b.release());
+  const size_t at = base.find("\"PLACE\"");
+  ASSERT_NE(at, std::string::npos);
+  for (const ESCAPE_CASE& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string text = base.substr(0, at + 1) + c.written + base.substr(at + 6);
+    for (READ_WAY way : {READ_WAY::TEXT, READ_WAY::ONE_WAY_STREAM}) {
+      NETLIST_PTR n;
+      std::string error;
+      if (way == READ_WAY::TEXT) {
+        ASSERT_TRUE(platform::cdb_netlist_from_json(text, "e.json", &n, &error)) << error;
+      } else {
+        ONE_WAY_BUF buf(text);
+        std::istream in(&buf);
+        ASSERT_TRUE(platform::cdb_read_netlist_stream(in, "e.json", &n, &error)) << error;
+      }
+      EXPECT_EQ(std::string(n->raw_nodes().at(0)->get_name()), c.name);
+    }
+  }
 }
 
 // Both ways accept the same texts, build the same netlists and refuse the rest with the same

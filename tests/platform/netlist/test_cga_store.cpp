@@ -291,10 +291,9 @@ TEST(CgaStore, CopiesAreDeepAndMovesLeaveAnEmptyStore) {
   EXPECT_EQ(moved.heap_bytes(), 0u);
 }
 
-// A LUT atom's usual attributes: one LUT mask and two booleans. Measured with this build (64-bit):
-// sizeof(CGA_ATOM_ATTRS) is 32 bytes and the store holds 36 bytes on the heap (three entries of
-// 12 bytes), 68 bytes in all before allocator overhead, against 100 bytes and more for a store of
-// tagged values of 16 bytes or a hash map.
+// A LUT atom's usual attributes: one LUT mask, maybe a flag or two. Up to two entries live inside
+// the store (48 bytes, in the netlist's arena for an atom) and allocate nothing; from the third on
+// the entries go to the heap (12 bytes each), and back inside when erasing leaves two.
 TEST(CgaStore, SmallAtomsStaySmall) {
   CGA_ATOM_ATTRS attrs;
   ASSERT_TRUE(attrs.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, 0x8888888888888888ull));
@@ -308,4 +307,25 @@ TEST(CgaStore, SmallAtomsStaySmall) {
   uint64_t word = 9;
   ASSERT_TRUE(attrs.get_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, &word));
   EXPECT_EQ(word, 0u);
+
+  CGA_ATOM_ATTRS small;
+  ASSERT_TRUE(small.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, 0x8888888888888888ull));
+  EXPECT_EQ(small.heap_bytes(), 0u);
+  ASSERT_TRUE(small.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, 1));
+  EXPECT_EQ(small.heap_bytes(), 0u);
+  // Copies and moves of a store held inside carry its entries.
+  CGA_ATOM_ATTRS copy(small);
+  CGA_ATOM_ATTRS moved(std::move(small));
+  for (const CGA_ATOM_ATTRS* each : {&copy, &moved}) {
+    ASSERT_TRUE(each->get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+    EXPECT_EQ(mask, 0x8888888888888888ull);
+    EXPECT_TRUE(each->contains(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH));
+  }
+  ASSERT_TRUE(moved.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK, 1));
+  EXPECT_EQ(moved.heap_bytes(), 36u);
+  ASSERT_TRUE(moved.erase(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH));
+  EXPECT_EQ(moved.heap_bytes(), 0u);
+  ASSERT_TRUE(moved.get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+  EXPECT_EQ(mask, 0x8888888888888888ull);
+  EXPECT_TRUE(moved.contains(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK));
 }

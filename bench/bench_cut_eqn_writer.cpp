@@ -1,0 +1,121 @@
+// Equation file benchmarks: writing the equation file (and its HTML twin) of the synthetic netlist
+// (the argument is its size in atoms), in atoms per second, with the growth of the process's peak
+// resident memory while writing: the file is streamed, so it stays small whatever the netlist's size.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "atomkit/include/cut_eqn_util.h"
+#include "bench/netlist_gen.h"
+#include "platform/device/dev_enums.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+struct SHARED {
+  explicit SHARED(unsigned size) {
+    platform::bench::NETLIST_SHAPE shape;
+    shape.atoms = size;
+    netlist = platform::bench::make_synthetic_netlist(shape);
+    atoms = netlist->size(CDB_TRAVERSE::FLATTEN, false);
+  }
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  uint64_t atoms = 0;
+};
+
+const SHARED& shared(int64_t size) {
+  static std::map<int64_t, std::unique_ptr<SHARED>> instances;
+  std::unique_ptr<SHARED>& instance = instances[size];
+  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size));
+  return *instance;
+}
+
+long peak_rss_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void write_files(benchmark::State& state, bool html) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  const SHARED& s = shared(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvan_bench_eqn_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const FIO_PATH eqn((dir / "design.map.eqn").string());
+  const FIO_PATH twin((dir / "design.map.eqn.htm").string());
+  const CUT_EQN_WRITE_SETTINGS settings{DEV_FAMILY_DRAVON, true};
+  const long before = peak_rss_kib();
+  for (auto _ : state) {
+    std::string error;
+    if (!cut_write_netlist_equation_files(*s.netlist, settings, eqn, html ? &twin : nullptr, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["atoms/s"] =
+      benchmark::Counter(static_cast<double>(s.atoms * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(eqn.str())) / (1024.0 * 1024.0);
+  state.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_kib() - before) / 1024.0;
+  std::filesystem::remove_all(dir);
+}
+
+void BM_equation_file(benchmark::State& state) {
+  write_files(state, false);
+}
+void BM_equation_file_and_html(benchmark::State& state) {
+  write_files(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_equation_file)
+    ->Arg(200'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_equation_file_and_html)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+namespace {
+
+// One random mask of `inputs` inputs as an expression: the split-input choice walks the cofactors
+// at every level, which is most of the cost of a logic cell's equation.
+void BM_lutmask_expression(benchmark::State& state) {
+  const unsigned n = static_cast<unsigned>(state.range(0));
+  std::mt19937_64 random(25);
+  std::vector<CDB_LUTMASK> masks;
+  const uint64_t all = n == 6 ? ~uint64_t{0} : (uint64_t{1} << (1u << n)) - 1;
+  while (masks.size() < 256) {
+    const CDB_LUTMASK mask(n, random() & all);
+    if (!mask.is_vcc() && !mask.is_gnd()) masks.push_back(mask);
+  }
+  std::vector<CDB_EQN_CELL> cells;
+  for (unsigned i = 0; i < n; ++i) cells.emplace_back("i" + std::to_string(i));
+  std::vector<const CDB_EQN_CELL*> pointers;
+  for (const CDB_EQN_CELL& cell : cells) pointers.push_back(&cell);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    CDB_EQN_INFO eq;
+    cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n),
+                           &eq);
+    benchmark::DoNotOptimize(eq.size());
+  }
+  state.counters["masks/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_lutmask_expression)->DenseRange(4, 6);

@@ -1,0 +1,116 @@
+// Subgraph documents of 10^5 atoms: writing the graph layer and every atom's parameters to JSON
+// text, and reading the text back (graph layer and parameters onto atoms). Bytes are JSON text.
+#include <benchmark/benchmark.h>
+
+
+#include "bench/netlist_gen.h"
+#include "cut_atom_netlist_subgraph_import_export_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
+
+constexpr unsigned k_atoms = 100'000;
+
+struct FIXTURE {
+  CGA_INTERFACE* cga = cga_init_for(52);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  HDB_NAME_MGR names;
+  std::unique_ptr<CDB_ATOM_NETLIST> target;  // atoms the read sets parameters on, one per node
+  std::vector<CDB_ATOM_NODE*> target_atoms;
+
+  FIXTURE() {
+    platform::bench::NETLIST_SHAPE shape;
+    shape.atoms = k_atoms;
+    shape.big_fanout = 1000;
+    netlist = platform::bench::make_synthetic_netlist(shape);
+    HDB_NAMESPACE* ns = names.create_namespace("top");
+    netlist->set_namespace(ns);
+    // A typical spread of parameters on every atom.
+    for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      const unsigned id = atom->get_id();
+      cga->set_uint_data(atom, CGA_UINT_DATA_ENUM(3), id * 7);
+      cga->set_int_data(atom, CGA_INT_DATA_ENUM(2), -static_cast<int>(id));
+      cga->set_string_data(atom, CGA_STRING_DATA_ENUM(1), "node_" + std::to_string(id));
+      cga->set_bool_data(atom, CGA_BOOL_DATA_ENUM(4), id % 2 == 0);
+      cga->set_lutmask_data(atom, CGA_LUTMASK_SHARE_MASK, 4, id & 0xffff);
+      cga->set_bitvec_data(atom, CGA_BITVEC_DATA_ENUM(7), std::vector<bool>{true, false, id % 3 == 0, true});
+      cga->set_int_vec(atom, CGA_INT_VEC_DATA_ENUM(1), {1, -2, static_cast<int>(id)});
+      cga->set_string_vec(atom, CGA_STRING_VEC_DATA_ENUM(2), {"a b", "", "c"});
+      cga->set_int_2d(atom, CGA_INT_2D_DATA_ENUM(4), {{1, 2}, {}, {static_cast<int>(id)}});
+    }
+    target = std::make_unique<CDB_ATOM_NETLIST>("target");
+    target->set_namespace(ns);
+  }
+
+  // Writes the document of the whole netlist into `text` (a buffer the writer keeps, as a file
+  // writer keeps its own).
+  void write(std::string* text) const {
+    auto graph = cdb_atom_make_connection_graph(netlist.get(), CDB_TRAVERSE::FLATTEN);
+    const KGL::STATIC_FILTERED_GRAPH view(graph.get(), [](int) { return true; }, [](int) { return true; });
+    boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
+    for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
+      const int id = static_cast<int>(node.as_object().at("id").as_int64());
+      SG::annotate_typed_cga_data_on_node(cga, graph->get_atom(id), node.as_object(), CDB_TRAVERSE::FLATTEN);
+    }
+    SG::document_to_text(doc, text);
+  }
+
+  void read(const std::string& text) {
+    const boost::json::value doc = SG::parse_document(text);
+    SG::SUBGRAPH_GRAPH graph;
+    SG::kgl_read_graph_from_json(doc.as_object(), graph);
+    const boost::json::array& nodes = doc.as_object().at("node-info").as_array();
+    while (target_atoms.size() < nodes.size()) {
+      target_atoms.push_back(target->create_atom(CDB_ATOM_DRAVON_FF_ENUM, "t" + std::to_string(target_atoms.size()), {}, {}));
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      SG::load_typed_cga_members(cga, nodes[i].as_object(), target_atoms[i], "node-info");
+    }
+    benchmark::DoNotOptimize(graph.get_num_edge_ids());
+  }
+};
+
+FIXTURE& fixture() {
+  static FIXTURE s_fixture;
+  return s_fixture;
+}
+
+void BM_subgraph_write(benchmark::State& state) {
+  FIXTURE& f = fixture();
+  size_t bytes = 0;
+  std::string text;
+  for (auto _ : state) {
+    f.write(&text);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_subgraph_write)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The connection graph alone, the part of a write that does not depend on the document.
+void BM_subgraph_connection_graph(benchmark::State& state) {
+  FIXTURE& f = fixture();
+  for (auto _ : state) {
+    auto graph = cdb_atom_make_connection_graph(f.netlist.get(), CDB_TRAVERSE::FLATTEN);
+    benchmark::DoNotOptimize(graph->get_num_edge_ids());
+  }
+}
+BENCHMARK(BM_subgraph_connection_graph)->Unit(benchmark::kMillisecond);
+
+void BM_subgraph_read(benchmark::State& state) {
+  FIXTURE& f = fixture();
+  std::string text;
+  f.write(&text);
+  f.read(text);  // makes the target atoms before timing
+  for (auto _ : state) f.read(text);
+  state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+  state.counters["json_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_subgraph_read)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

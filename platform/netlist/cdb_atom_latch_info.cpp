@@ -1,0 +1,47 @@
+// CDB_ATOM_LATCH_INFO: defaults and the debug dump.
+#include "platform/netlist/cdb_atom_latch_info.h"
+
+#include "platform/messages/msg_debug.h"
+
+CDB_ATOM_LATCH_INFO::CDB_ATOM_LATCH_INFO()
+    : m_output(no_output_port()),
+      m_feedback(no_input_port()),
+      m_clear(no_input_port()),
+      m_preset(no_input_port()),
+      m_enable(no_input_port()),
+      m_enableenable(no_input_port()),
+      m_tail(no_input_port()),
+      m_writeback_data(no_input_port()) {}
+
+namespace {
+
+template <typename E>
+std::string port_text(E port) {
+  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+  return name != nullptr ? name : "(none)";
+}
+
+}  // namespace
+
+std::string CDB_ATOM_LATCH_INFO::to_string() const {
+  std::string text = "latch info:";
+  text += m_present ? " present" : " absent";
+  text += std::string(" latch=") + (m_is_latch ? "1" : "0");
+  text += std::string(" head=") + (m_is_head ? "1" : "0");
+  text += std::string(" tail=") + (m_is_tail ? "1" : "0");
+  text += " output=" + port_text(m_output);
+  text += " feedback=" + port_text(m_feedback);
+  text += " clear=" + port_text(m_clear);
+  text += " preset=" + port_text(m_preset);
+  text += " enable=" + port_text(m_enable);
+  text += " enableenable=" + port_text(m_enableenable);
+  text += " tail_port=" + port_text(m_tail);
+  text += " writeback_data=" + port_text(m_writeback_data);
+  text += " enable_mode=" + std::to_string(static_cast<int>(m_enable_mode));
+  text += " rdb_wrb_mode=" + std::to_string(static_cast<int>(m_wrb_mode));
+  return text;
+}
+
+void CDB_ATOM_LATCH_INFO::dump() const {
+  msg_local_debug("CDB", 2, "%s", to_string().c_str());
+}

@@ -1,0 +1,171 @@
+// Building the connection graph of an atom netlist, its edge ranges, and the filtered view.
+#include "platform/netlist/cdb_connection_graph.h"
+
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace {
+
+[[noreturn]] void graph_error(const char* text, int line) {
+  MSG_INTERNAL_ERROR::report(text, "CDB", "cdb_connection_graph", line);
+}
+
+// The port an input is used as: its first usage, else its own port.
+DB_INPUT_PORT_TYPE usage_of(const CDB_ATOM_ITERM* iterm) {
+  const std::vector<DB_INPUT_PORT_TYPE> usages = iterm->get_usages();
+  return usages.empty() ? iterm->get_port_type() : usages.front();
+}
+
+}  // namespace
+
+std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(const CDB_ATOM_NETLIST* netlist,
+                                                                             CDB_TRAVERSE mode) {
+  if (netlist == nullptr) graph_error("netlist", __LINE__);
+  std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> graph(new CDB_ATOM_NETLIST_KGL_ADAPTER());
+  graph->m_mode = mode;
+  const size_t slots = netlist->get_max_atom_id();
+  graph->m_atoms.assign(slots, nullptr);
+  graph->m_first_in.assign(slots, -1);
+  graph->m_first_out.assign(slots, -1);
+
+  std::vector<const CDB_ATOM_NODE*> order;
+  order.reserve(slots);
+  for (const CDB_ATOM_NODE* atom : netlist->nodes(mode)) {
+    if (atom == nullptr) graph_error("atom", __LINE__);
+    const unsigned id = atom->get_id();
+    if (id >= slots || graph->m_atoms[id] != nullptr) continue;  // a walk meets each atom once
+    graph->m_atoms[id] = atom;
+    order.push_back(atom);
+  }
+  graph->m_num_nodes = static_cast<int>(order.size());
+  graph->m_slot_base.assign(slots, 0);
+  size_t slot_total = 0;
+  for (const CDB_ATOM_NODE* atom : order) {
+    graph->m_slot_base[atom->get_id()] = static_cast<uint32_t>(slot_total);
+    slot_total += atom->iterm_slot_count();
+  }
+  graph->m_edge_of_slot.assign(slot_total, -1);
+
+  // In-edges: every input whose source atom is a node, in walk and slot order.
+  for (const CDB_ATOM_NODE* atom : order) {
+    int last_in = -1;
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      const CDB_ATOM_OTERM* source = iterm->get_source(mode);
+      if (source == nullptr) continue;
+      const CDB_ATOM_NODE* driver = source->get_my_node();
+      if (!graph->has_node(static_cast<int>(driver->get_id())) || graph->m_atoms[driver->get_id()] != driver) continue;
+      const int edge = graph->get_num_edge_ids();
+      CDB_ATOM_NETLIST_KGL_ADAPTER::EDGE_SLOT slot_data;
+      slot_data.iterm = iterm;
+      slot_data.edge.source = static_cast<int>(driver->get_id());
+      slot_data.edge.target = static_cast<int>(atom->get_id());
+      slot_data.edge.data = CDB_ATOM_CONN_EDGE_DATA{source->get_port_type(), iterm->get_port_type(), usage_of(iterm),
+                                                    source->get_literal_index(), iterm->get_index()};
+      graph->m_edges.push_back(slot_data);
+      graph->m_edge_of_slot[graph->m_slot_base[atom->get_id()] + slot] = edge;
+      if (last_in < 0) {
+        graph->m_first_in[atom->get_id()] = edge;
+      } else {
+        graph->m_edges[last_in].next_in = edge;
+      }
+      last_in = edge;
+    }
+  }
+
+  // Out-edges: output by output in slot order, each in fan-out order.
+  for (const CDB_ATOM_NODE* atom : order) {
+    int last_out = -1;
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      if (oterm->is_empty_slot()) continue;
+      for (auto it = oterm->begin_iterm_fanout(mode), end = oterm->end_iterm_fanout(); it != end; ++it) {
+        const int edge = graph->get_edge_of(*it);
+        if (edge < 0 || graph->m_edges[edge].edge.source != static_cast<int>(atom->get_id())) continue;
+        if (last_out < 0) {
+          graph->m_first_out[atom->get_id()] = edge;
+        } else {
+          graph->m_edges[last_out].next_out = edge;
+        }
+        last_out = edge;
+      }
+    }
+  }
+  return graph;
+}
+
+CDB_ATOM_BASIC_TYPE CDB_ATOM_NETLIST_KGL_ADAPTER::get_node_data(int id) const {
+  if (!has_node(id)) graph_error("has_node(id)", __LINE__);
+  return m_atoms[id]->get_basic_type();
+}
+
+CDB_ATOM_CONN_EDGE CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge(int id) const {
+  if (!has_edge(id)) graph_error("has_edge(id)", __LINE__);
+  return m_edges[id].edge;
+}
+
+const CDB_ATOM_ITERM* CDB_ATOM_NETLIST_KGL_ADAPTER::get_iterm(int id) const {
+  if (!has_edge(id)) graph_error("has_edge(id)", __LINE__);
+  return m_edges[id].iterm;
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge_of(const CDB_ATOM_ITERM* iterm) const {
+  if (iterm == nullptr) return -1;
+  const CDB_ATOM_NODE* atom = iterm->get_my_node();
+  const int id = static_cast<int>(atom->get_id());
+  if (!has_node(id) || m_atoms[id] != atom) return -1;
+  const ptrdiff_t slot = iterm - atom->iterm_slot(0);
+  if (slot < 0 || slot >= static_cast<ptrdiff_t>(atom->iterm_slot_count())) return -1;
+  return m_edge_of_slot[m_slot_base[id] + static_cast<size_t>(slot)];
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::first_in_edge(int node) const {
+  return has_node(node) ? m_first_in[node] : -1;
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::next_in_edge(int edge, int node) const {
+  if (!has_edge(edge) || m_edges[edge].edge.target != node) return -1;
+  return m_edges[edge].next_in;
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::first_out_edge(int node) const {
+  return has_node(node) ? m_first_out[node] : -1;
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::next_out_edge(int edge, int node) const {
+  if (!has_edge(edge) || m_edges[edge].edge.source != node) return -1;
+  return m_edges[edge].next_out;
+}
+
+namespace KGL {
+
+STATIC_FILTERED_GRAPH::STATIC_FILTERED_GRAPH(const CDB_ATOM_NETLIST_KGL_ADAPTER* base,
+                                             const NODE_PREDICATE& keep_node, const EDGE_PREDICATE& keep_edge)
+    : m_base(base) {
+  if (m_base == nullptr) MSG_INTERNAL_ERROR::report("m_base != 0", "CDB", "cdb_connection_graph", __LINE__);
+  m_node_mask.assign(static_cast<size_t>(m_base->get_num_node_ids()), false);
+  m_edge_mask.assign(static_cast<size_t>(m_base->get_num_edge_ids()), false);
+  for (int v = 0; v < m_base->get_num_node_ids(); ++v) {
+    if (m_base->has_node(v) && keep_node(v)) {
+      m_node_mask[v] = true;
+      ++m_num_nodes;
+    }
+  }
+  for (int e = 0; e < m_base->get_num_edge_ids(); ++e) {
+    const CDB_ATOM_CONN_EDGE edge = m_base->get_edge(e);
+    if (m_node_mask[edge.source] && m_node_mask[edge.target] && keep_edge(e)) {
+      m_edge_mask[e] = true;
+      ++m_num_edges;
+    }
+  }
+}
+
+int STATIC_FILTERED_GRAPH::next_set(const std::vector<bool>& mask, int from) {
+  const int size = static_cast<int>(mask.size());
+  int i = from < 0 ? 0 : from;
+  while (i < size && !mask[i]) ++i;
+  return i;
+}
+
+}  // namespace KGL

@@ -1,0 +1,228 @@
+// Tests of RAM and MLAB equations: the exact equation of one output bit with every sub-equation it
+// names, as the equation file writes them, for Dravon and Pelgar block RAMs and the MLABs.
+#include <map>
+#include <sstream>
+
+#include "cut_eqn_util.h"
+#include "cut_ram_util.h"
+#include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
+
+namespace {
+
+using namespace cut_lc_test;
+
+// The equation of `oterm` under `name` and every sub-equation before it, as the file shows them.
+std::string written(CDB_ATOM_OTERM* oterm, const std::string& name = "q") {
+  CDB_EQN_INFO eq;
+  CUT_EQN_UTIL::fill_in_eqn(oterm, &eq, DB_DATA_A, -1, false);
+  std::ostringstream text;
+  cut_write_equation_text(eq, name, {&text, nullptr});
+  return text.str();
+}
+
+class CutEqnMemory : public ::testing::Test {
+ protected:
+  NETLIST_BUILDER b{"top"};
+  std::map<std::string, CDB_ATOM_OTERM*> drivers;
+
+  CDB_ATOM_OTERM* driver(const std::string& name) {
+    CDB_ATOM_OTERM*& d = drivers[name];
+    if (d == nullptr) d = out(b.lut("top|" + name, 1), DB_COMB_OUT);
+    return d;
+  }
+  void wire(const std::string& from, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE port, unsigned short index = 0) {
+    b.wire(driver(from), to, port, index);
+  }
+  // A memory with two-bit addresses, one-bit data and byte masks, the clocks, clears and enables
+  // given, and outputs A[0], B[0], B[3].
+  CDB_ATOM_NODE* memory(CDB_ATOM_TYPE type, const std::string& name, std::vector<CDB_IPORT_SLOT> controls) {
+    std::vector<CDB_IPORT_SLOT> in = {{DB_PORT_A_DATA_IN, 0},      {DB_PORT_B_DATA_IN, 0},
+                                      {DB_PORT_A_ADDRESS, 0},      {DB_PORT_A_ADDRESS, 1},
+                                      {DB_PORT_B_ADDRESS, 0},      {DB_PORT_B_ADDRESS, 1},
+                                      {DB_PORT_A_WRITE_ENABLE, 0}, {DB_PORT_A_BYTE_MASK, 0}};
+    in.insert(in.end(), controls.begin(), controls.end());
+    return b.atom(type, name, in,
+                  {{DB_PORT_A_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 3}});
+  }
+  static void widths(CDB_ATOM_NODE* ram, unsigned data, unsigned address, unsigned bytes) {
+    for (CDB_RAM_PORT_ENUM side : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+      CUT_RAM_UTIL::set_data_width(ram, side, data);
+      CUT_RAM_UTIL::set_address_width(ram, side, address);
+      CUT_RAM_UTIL::set_byte_enable_mask_width(ram, side, bytes);
+    }
+  }
+  static void flags(CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM side,
+                    std::initializer_list<CDB_RAM_FLAG_ENUM> set) {
+    CUT_RAM_UTIL::copy_ram_mode(ram, side, CDB_RAM_FLAG_SET(set));
+  }
+};
+
+class CutEqnDravonMemory : public CutEqnMemory {
+ protected:
+  platform::CGA_SCOPED_FAMILY m_family{DEV_FAMILY_DRAVON};
+};
+
+TEST_F(CutEqnDravonMemory, BlockRamBitReadsThroughItsOutputRegister) {
+  CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|m",
+                            {{DB_CLOCK0, 0},
+                             {DB_CLOCK1, 0},
+                             {DB_IPORT_CLOCK_ENABLE0, 0},
+                             {DB_IPORT_CLOCK_ENABLE1, 0},
+                             {DB_IPORT_CLOCK_ENABLE2, 0},
+                             {DB_CLEAR1, 0}});
+  widths(m, 1, 2, 1);
+  // One flag set serves both sides of this memory.
+  flags(m, CDB_RAM_PORT_A,
+        {CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_DATA_OUT_CLOCK_ENABLE1,
+         CDB_RAM_DATA_OUT_CLEAR1, CDB_RAM_CLOCK_ENABLE2});
+  wire("d", m, DB_PORT_A_DATA_IN);
+  wire("a0", m, DB_PORT_A_ADDRESS, 0);
+  wire("a1", m, DB_PORT_A_ADDRESS, 1);
+  wire("b0", m, DB_PORT_B_ADDRESS, 0);
+  b.vcc(m, DB_PORT_A_WRITE_ENABLE);
+  wire("clk", m, DB_CLOCK0);
+  wire("clk1", m, DB_CLOCK1);
+  wire("en1", m, DB_IPORT_CLOCK_ENABLE1);
+  wire("en2", m, DB_IPORT_CLOCK_ENABLE2);
+  wire("rst", m, DB_CLEAR1);
+  in(m, DB_CLEAR1)->set_inverted(true);
+
+  const std::string memory_lines =
+      "m_PORT_A_data_in = d;\n"
+      "m_PORT_A_address = BUS(a0, a1);\n"
+      "m_PORT_A_address_reg = DFFE(m_PORT_A_address, m_clock_0, , , m_clock_enable_2);\n"
+      // Bit 1 of the port-B address is open: its slot stays empty.
+      "m_PORT_B_address = BUS(b0, );\n"
+      "m_PORT_B_address_reg = DFFE(m_PORT_B_address, m_clock_0, , , m_clock_enable_2);\n"
+      "m_PORT_A_write_enable = VCC;\n"
+      "m_clock_0 = clk;\n"
+      "m_clock_1 = clk1;\n"
+      "m_clock_enable_1 = en1;\n"
+      "m_clock_enable_2 = en2;\n"
+      "m_clear_1 = !rst;\n";
+  // Every group and control keeps its place between separators, ports named on the left of each
+  // sub-equation and the memory's argument list in port order.
+  const std::string memory_b =
+      "m_PORT_B_data_out = MEMORY(m_PORT_A_data_in, , m_PORT_A_address_reg, m_PORT_B_address_reg, "
+      "m_PORT_A_write_enable, , , , , , m_clock_0, m_clock_1, , m_clock_enable_1, m_clock_enable_2, , , "
+      "m_clear_1);\n";
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 3)),
+            memory_lines + memory_b +
+                "m_PORT_B_data_out_reg = DFFE(m_PORT_B_data_out, m_clock_1, m_clear_1, , m_clock_enable_1);\n"
+                "q = m_PORT_B_data_out_reg[3];\n");
+  // Port A's read data has its own name; a one-bit output still gets its index.
+  const std::string a_text = written(NETLIST_BUILDER::out(m, DB_PORT_A_DATA_OUT, 0));
+  EXPECT_NE(a_text.find("m_PORT_A_data_out = MEMORY("), std::string::npos) << a_text;
+  EXPECT_NE(a_text.find("q = m_PORT_A_data_out_reg[0];\n"), std::string::npos) << a_text;
+}
+
+TEST_F(CutEqnDravonMemory, BlockRamWithoutRegistersReadsTheBareMemory) {
+  CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|m", {{DB_CLOCK0, 0}});
+  widths(m, 1, 2, 1);
+  flags(m, CDB_RAM_PORT_A, {});
+  wire("d", m, DB_PORT_A_DATA_IN);
+  b.gnd(m, DB_CLOCK0);
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)),
+            "m_PORT_A_data_in = d;\n"
+            "m_clock_0 = GND;\n"
+            "m_PORT_B_data_out = MEMORY(m_PORT_A_data_in, , , , , , , , , , m_clock_0, , , , , , , );\n"
+            "q = m_PORT_B_data_out[0];\n");
+}
+
+TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
+  CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_MLAB_ENUM, "top|lr",
+                            {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_IPORT_CLOCK_ENABLE1, 0}, {DB_CLEAR1, 0}});
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_DATA_WIDTH, 4));
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_ADDRESS_WIDTH, 2));
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_BYTE_ENA_MASK_WIDTH, 1));
+  flags(m, CDB_RAM_PORT_A, {CDB_RAM_REG_DATA_OUT});
+  wire("d", m, DB_PORT_A_DATA_IN);
+  wire("a0", m, DB_PORT_A_ADDRESS, 0);
+  wire("r0", m, DB_PORT_B_ADDRESS, 0);
+  wire("r1", m, DB_PORT_B_ADDRESS, 1);
+  wire("clk", m, DB_CLOCK0);
+  wire("rclk", m, DB_CLOCK1);
+  wire("rst", m, DB_CLEAR1);
+
+  const std::string bit0 = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
+  EXPECT_EQ(
+      bit0,
+      "lr_portadatain = BUS(d, , , );\n"
+      "lr_portadatain_reg = DFFE(lr_portadatain, lr_clk0, , , );\n"
+      "lr_portaaddr = BUS(a0, );\n"
+      "lr_portaaddr_reg = DFFE(lr_portaaddr, lr_clk0, , , );\n"
+      "lr_portbaddr = BUS(r0, r1);\n"
+      "lr_clk0 = clk;\n"
+      "lr_clk1 = rclk;\n"
+      "lr_clr1 = rst;\n"
+      "lr_portbdataout = MLAB_CELL(lr_portadatain_reg, lr_portaaddr_reg, lr_portbaddr, , lr_clk0, lr_clk1, , "
+      "lr_clr1);\n"
+      "lr_portbdataout_reg = DFFE(lr_portbdataout, lr_clk1, lr_clr1, , );\n"
+      "q = lr_portbdataout_reg[0];\n");
+  // Other bits only name the memory of bit 0.
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 3)), "q = lr_portbdataout_reg[3];\n");
+  // Port A's read data of an MLAB has no equation.
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_A_DATA_OUT, 0)), "q = ;\n");
+
+  // A registered read address is not something this MLAB has.
+  flags(m, CDB_RAM_PORT_A, {CDB_RAM_REG_ADDRESS});
+  EXPECT_EQ(internal_error_text([&] { written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)); }),
+            "Found instance of DW lutram with internal read address register.");
+}
+
+class CutEqnPelgarMemory : public CutEqnMemory {
+ protected:
+  platform::CGA_SCOPED_FAMILY m_family{DEV_FAMILY_PELGAR};
+};
+
+TEST_F(CutEqnPelgarMemory, BlockRamQuadPortAndEccGroupsTakeSlotsOfTheirOwn) {
+  std::vector<CDB_IPORT_SLOT> extra = {
+      {DB_CLOCK0, 0},          {DB_CLEAR, 0},          {DB_ECC_ENCODER_BYPASS, 0}, {DB_ECC_ENCODER_PARITY, 0},
+      {DB_PORT_A2_ADDRESS, 0}, {DB_PORT_B2_ADDRESS, 0}};
+  CDB_ATOM_NODE* m = memory(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "top|p", extra);
+  widths(m, 1, 2, 1);
+  CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_A, 1);
+  CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_B, 1);
+  flags(m, CDB_RAM_PORT_A, {CDB_RAM_SIMPLE_QUAD_PORT});
+  flags(m, CDB_RAM_PORT_B, {CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLEAR0});
+  wire("bypass", m, DB_ECC_ENCODER_BYPASS);
+  wire("par", m, DB_ECC_ENCODER_PARITY);
+  wire("a0", m, DB_PORT_A_ADDRESS, 0);
+  wire("x0", m, DB_PORT_A2_ADDRESS);
+  wire("y0", m, DB_PORT_B2_ADDRESS);
+  wire("clk", m, DB_CLOCK0);
+  wire("clr", m, DB_CLEAR);
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)),
+            "p_eccencparity = BUS(par, , , , , , , );\n"
+            "p_PORT_A_address = BUS(a0, );\n"
+            "p_PORT_A2_address = x0;\n"
+            "p_PORT_B2_address = y0;\n"
+            "p_clock_0 = clk;\n"
+            "p_aclear = clr;\n"
+            "p_eccencbypass = bypass;\n"
+            "p_PORT_B_data_out = MEMORY(p_eccencparity, , , p_PORT_A_address, p_PORT_A2_address, , "
+            "p_PORT_B2_address, "
+            ", , p_clock_0, , , , p_aclear, , p_eccencbypass);\n"
+            "p_PORT_B_data_out_reg = DFFE(p_PORT_B_data_out, p_clock_0, p_aclear, , );\n"
+            "q = p_PORT_B_data_out_reg[0];\n");
+}
+
+TEST_F(CutEqnPelgarMemory, PelgarMlabOnAnOpenReadClockStaysUnregistered) {
+  CDB_ATOM_NODE* m = memory(CDB_ATOM_PELGAR_MLAB_ENUM, "top|lr", {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}});
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_DATA_WIDTH, 1));
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_ADDRESS_WIDTH, 1));
+  ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_BYTE_ENA_MASK_WIDTH, 1));
+  CDB_RAM_FLAG_SET set{CDB_RAM_REG_ADDRESS, CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_REG_DATA_OUT};
+  ASSERT_TRUE(cga->set_flag_words(m, CGA_FLAG_RAM_FLAGS, set.words().data(), k_cdb_ram_flag_count));
+  wire("r0", m, DB_PORT_B_ADDRESS, 0);
+  wire("clk", m, DB_CLOCK0);
+  EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)),
+            "lr_portbaddr = r0;\n"
+            "lr_clk0 = clk;\n"
+            "lr_portbdataout = MLAB_CELL(, , lr_portbaddr, , lr_clk0, );\n"
+            "q = lr_portbdataout;\n");
+}
+
+}  // namespace
