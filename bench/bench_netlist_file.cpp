@@ -400,28 +400,16 @@ void register_benchmarks() {
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
 
-  benchmark::RegisterBenchmark("BM_save_text", BM_save_text)
-      ->Arg(100'000)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>)
-      ->Arg(100'000)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_synthetic", BM_load<FROM::SYNTHETIC_TEXT>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_stream", BM_load<FROM::STREAM>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_general", BM_load<FROM::ONE_WAY_STREAM>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
+  // The text forms, at 10^6 atoms (and 10^5 where asked).
+  auto text_form = [](benchmark::internal::Benchmark* b, bool small_too) {
+    if (small_too) b->Arg(100'000);
+    b->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+  };
+  text_form(benchmark::RegisterBenchmark("BM_save_text", BM_save_text), true);
+  text_form(benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>), true);
+  text_form(benchmark::RegisterBenchmark("BM_load_synthetic", BM_load<FROM::SYNTHETIC_TEXT>), false);
+  text_form(benchmark::RegisterBenchmark("BM_load_stream", BM_load<FROM::STREAM>), false);
+  text_form(benchmark::RegisterBenchmark("BM_load_general", BM_load<FROM::ONE_WAY_STREAM>), false);
 }
 
 }  // namespace
