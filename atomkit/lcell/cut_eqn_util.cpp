@@ -1,6 +1,7 @@
 // The equation of one atom output: the visitor that picks the equation by atom class, the equations
 // of blackboxes and boundary ports, the hidden form and the input-cell helpers of the builders.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,10 @@ constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 
 // A view of the netlist's own name text: the component is copied once, by the caller.
 std::string_view last_component(std::string_view name) {
-  const std::size_t bar = name.rfind('|');
-  return bar == std::string_view::npos ? name : name.substr(bar + 1);
+  // Hierarchical names are long and the component is at their end: search from the back in bulk.
+  const void* bar = name.empty() ? nullptr : ::memrchr(name.data(), '|', name.size());
+  if (bar == nullptr) return name;
+  return name.substr(static_cast<std::size_t>(static_cast<const char*>(bar) - name.data()) + 1);
 }
 
 // A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
