@@ -1,12 +1,13 @@
 // Equation file benchmarks: writing the equation file (and its HTML twin) of the synthetic netlist
-// (the argument is its size in atoms), in atoms per second, with the growth of the process's peak
-// resident memory while writing: the file is streamed, so it stays small whatever the netlist's size.
+// and of the realistic one (the argument is the size in atoms), in atoms per second of real time,
+// with the growth of the process's peak resident memory while writing: the file is streamed, so it
+// stays small whatever the netlist's size. And one mask as an expression, by input count.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
+#include <utility>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,21 +20,34 @@
 
 namespace {
 
+// The synthetic netlist (LUTs and registers in blackbox levels), or the realistic one (LUTs of one
+// to six inputs with their masks, registers with their controls, carry chains, pins, long names).
 struct SHARED {
-  explicit SHARED(unsigned size) {
-    platform::bench::NETLIST_SHAPE shape;
-    shape.atoms = size;
-    netlist = platform::bench::make_synthetic_netlist(shape);
+  SHARED(unsigned size, bool realistic) {
+    if (realistic) {
+      platform::bench::REALISTIC_SHAPE shape;
+      shape.atoms = size;
+      netlist = platform::bench::make_realistic_netlist(shape);
+    } else {
+      platform::bench::NETLIST_SHAPE shape;
+      shape.atoms = size;
+      netlist = platform::bench::make_synthetic_netlist(shape);
+    }
     atoms = netlist->size(CDB_TRAVERSE::FLATTEN, false);
   }
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   uint64_t atoms = 0;
 };
 
-const SHARED& shared(int64_t size) {
-  static std::map<int64_t, std::unique_ptr<SHARED>> instances;
-  std::unique_ptr<SHARED>& instance = instances[size];
-  if (!instance) instance = std::make_unique<SHARED>(static_cast<unsigned>(size));
+// One netlist at a time: the next kind or size frees the one before.
+const SHARED& shared(int64_t size, bool realistic) {
+  static std::unique_ptr<SHARED> instance;
+  static std::pair<int64_t, bool> made{-1, false};
+  if (!instance || made != std::pair{size, realistic}) {
+    instance.reset();
+    instance = std::make_unique<SHARED>(static_cast<unsigned>(size), realistic);
+    made = {size, realistic};
+  }
   return *instance;
 }
 
@@ -43,9 +57,9 @@ long peak_rss_kib() {
   return usage.ru_maxrss;
 }
 
-void write_files(benchmark::State& state, bool html) {
+void write_files(benchmark::State& state, bool html, bool realistic) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  const SHARED& s = shared(state.range(0));
+  const SHARED& s = shared(state.range(0), realistic);
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("korvan_bench_eqn_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -68,15 +82,24 @@ void write_files(benchmark::State& state, bool html) {
 }
 
 void BM_equation_file(benchmark::State& state) {
-  write_files(state, false);
+  write_files(state, false, false);
+}
+void BM_equation_file_realistic(benchmark::State& state) {
+  write_files(state, false, true);
 }
 void BM_equation_file_and_html(benchmark::State& state) {
-  write_files(state, true);
+  write_files(state, true, false);
 }
 
 }  // namespace
 
 BENCHMARK(BM_equation_file)
+    ->Arg(200'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_equation_file_realistic)
     ->Arg(200'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)

@@ -126,12 +126,13 @@ void BM_save_file(benchmark::State& state) {
   const REALISTIC& r = realistic(state.range(0));
   const std::string path = (bench_dir() / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
   uint64_t peak = 0;
-  const uint64_t allocations_before = g_allocations.load();
+  uint64_t allocations = 0;  // by the saves alone
   for (auto _ : state) {
     state.PauseTiming();
     platform::bench::trim_heap();
     const bool peak_known = platform::bench::reset_peak_rss();
     const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+    const uint64_t allocations_before = g_allocations.load();
     state.ResumeTiming();
     std::string error;
     if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
@@ -139,13 +140,13 @@ void BM_save_file(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
+    allocations += g_allocations.load() - allocations_before;
     const PROCESS_MEMORY after = PROCESS_MEMORY::now();
     if (peak_known) peak = std::max(peak, after.peak_rss - before.rss);
     state.ResumeTiming();
   }
   per_atom(state, r.mix.atoms);
-  state.counters["allocs/save"] =
-      static_cast<double>(g_allocations.load() - allocations_before) / static_cast<double>(state.iterations());
+  state.counters["allocs/save"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["peak_MiB"] = static_cast<double>(peak) / k_mib;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
   std::filesystem::remove(path);
@@ -399,28 +400,16 @@ void register_benchmarks() {
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
 
-  benchmark::RegisterBenchmark("BM_save_text", BM_save_text)
-      ->Arg(100'000)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>)
-      ->Arg(100'000)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_synthetic", BM_load<FROM::SYNTHETIC_TEXT>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_stream", BM_load<FROM::STREAM>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
-  benchmark::RegisterBenchmark("BM_load_general", BM_load<FROM::ONE_WAY_STREAM>)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2);
+  // The text forms, at 10^6 atoms (and 10^5 where asked).
+  auto text_form = [](benchmark::internal::Benchmark* b, bool small_too) {
+    if (small_too) b->Arg(100'000);
+    b->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+  };
+  text_form(benchmark::RegisterBenchmark("BM_save_text", BM_save_text), true);
+  text_form(benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>), true);
+  text_form(benchmark::RegisterBenchmark("BM_load_synthetic", BM_load<FROM::SYNTHETIC_TEXT>), false);
+  text_form(benchmark::RegisterBenchmark("BM_load_stream", BM_load<FROM::STREAM>), false);
+  text_form(benchmark::RegisterBenchmark("BM_load_general", BM_load<FROM::ONE_WAY_STREAM>), false);
 }
 
 }  // namespace

@@ -40,15 +40,21 @@ bool is_text(const CDB_EQN_CELL* cell, const char* text) {
 
 // The inputs of the mask being expanded, in mask input order.
 struct EQN_DOMAIN {
-  std::vector<const CDB_EQN_CELL*> cells;
-  std::vector<bool> inverted;
-  std::vector<bool> global;
+  // At most one entry per mask input; fixed arrays, since every level of the expansion copies them.
+  std::array<const CDB_EQN_CELL*, CDB_LUTMASK::max_num_inputs> cells{};
+  std::array<bool, CDB_LUTMASK::max_num_inputs> inverted{};
+  std::array<bool, CDB_LUTMASK::max_num_inputs> global{};
+  unsigned size = 0;
 
   EQN_DOMAIN without(unsigned pos) const {
-    EQN_DOMAIN rest = *this;
-    rest.cells.erase(rest.cells.begin() + pos);
-    rest.inverted.erase(rest.inverted.begin() + pos);
-    rest.global.erase(rest.global.begin() + pos);
+    EQN_DOMAIN rest;
+    for (unsigned k = 0; k < size; ++k) {
+      if (k == pos) continue;
+      rest.cells[rest.size] = cells[k];
+      rest.inverted[rest.size] = inverted[k];
+      rest.global[rest.size] = global[k];
+      ++rest.size;
+    }
     return rest;
   }
 };
@@ -84,7 +90,7 @@ class EQN_EXPANDER {
   explicit EQN_EXPANDER(CDB_EQN_INFO* eq) : m_eq(eq) {}
 
   void expand(const CDB_LUTMASK& f, unsigned p, const EQN_DOMAIN& domain) {
-    CUT_EQN_CHECK(p < domain.cells.size() && p < f.get_num_inputs(), "(pos < size) && (pos >= 0)");
+    CUT_EQN_CHECK(p < domain.size && p < f.get_num_inputs(), "(pos < size) && (pos >= 0)");
     const CDB_EQN_CELL* cell = domain.cells[p];
     CUT_EQN_CHECK(cell != nullptr, "in_cell != 0");
     CUT_EQN_CHECK(cell->get_mode() != CDB_EQN_CELL::FIN, "cell_mode != CDB_EQN_CELL::FIN");
@@ -251,20 +257,47 @@ struct SPLIT_CHOICE {
 // past its limit starts again.
 class SPLIT_CHOICE_CACHE {
  public:
-  const SPLIT_CHOICE* find(const CDB_LUTMASK& mask) const {
-    const auto& table = m_tables[mask.get_num_inputs()];
+  const SPLIT_CHOICE* find(const CDB_LUTMASK& mask) {
+    const unsigned n = mask.get_num_inputs();
+    if (n <= k_direct_inputs) {
+      const SLOT& slot = direct(n)[mask.get_value()];
+      if (!slot.known) return nullptr;
+      m_found = {slot.input, slot.cost};
+      return &m_found;
+    }
+    const auto& table = m_tables[n];
     const auto it = table.find(mask.get_value());
     return it == table.end() ? nullptr : &it->second;
   }
   void remember(const CDB_LUTMASK& mask, SPLIT_CHOICE choice) {
-    auto& table = m_tables[mask.get_num_inputs()];
+    const unsigned n = mask.get_num_inputs();
+    if (n <= k_direct_inputs) {
+      direct(n)[mask.get_value()] = {true, static_cast<uint8_t>(choice.input), static_cast<uint16_t>(choice.cost)};
+      return;
+    }
+    auto& table = m_tables[n];
     if (table.size() >= k_limit) table.clear();
     table.emplace(mask.get_value(), choice);
   }
 
  private:
+  // Masks of up to four inputs have at most 2^16 truth tables: one slot each, made on first use.
+  static constexpr unsigned k_direct_inputs = 4;
   static constexpr std::size_t k_limit = std::size_t{1} << 18;
+  struct SLOT {
+    bool known = false;
+    uint8_t input = 0;
+    uint16_t cost = 0;
+  };
+  std::vector<SLOT>& direct(unsigned n) {
+    std::vector<SLOT>& slots = m_direct[n];
+    if (slots.empty()) slots.resize(std::size_t{1} << (1u << n));
+    return slots;
+  }
+
+  std::array<std::vector<SLOT>, k_direct_inputs + 1> m_direct;
   std::array<std::unordered_map<uint64_t, SPLIT_CHOICE>, CDB_LUTMASK::max_num_inputs + 1> m_tables;
+  SPLIT_CHOICE m_found{0, 0};
 };
 
 SPLIT_CHOICE_CACHE& choice_cache() {
@@ -275,7 +308,7 @@ SPLIT_CHOICE_CACHE& choice_cache() {
 SPLIT_CHOICE choose(const CDB_LUTMASK& mask) {
   const unsigned n = mask.get_num_inputs();
   if (n <= 1) return {0, n == 1 && !is_constant(mask) ? 1u : 0u};
-  if (const SPLIT_CHOICE* known = choice_cache().find(mask)) return *known;
+  if (const SPLIT_CHOICE* known = choice_cache().find(mask)) return *known;  // copied before the next find
   std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
   for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
   // The cheapest input that costs anything; the lowest index on equal costs.
@@ -325,10 +358,16 @@ void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_C
       inverted[k] = false;
     }
   }
-  EQN_DOMAIN domain{std::move(cells), std::move(inverted), std::move(global)};
+  EQN_DOMAIN domain;
+  for (std::size_t k = 0; k < cells.size() && k < CDB_LUTMASK::max_num_inputs; ++k) {
+    domain.cells[k] = cells[k];
+    domain.inverted[k] = inverted[k];
+    domain.global[k] = global[k];
+    ++domain.size;
+  }
 
   unsigned first = 0;
-  if (remap_test_is_on() && domain.cells.size() == 6) {
+  if (remap_test_is_on() && domain.size == 6) {
     unsigned pos = 0;
     while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->get_collapsed_name() == "F"))
       ++pos;

@@ -1,14 +1,7 @@
 // The equation files: one block per written atom output (name line, description, RAM lines,
 // sub-equations, equation), streamed to the text file and its HTML twin, each written atomically.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -28,6 +21,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/mem_segments.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/base/ver_strings.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/wys_params.h"
@@ -42,8 +36,6 @@
 #define CUT_EQN_CHECK(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The lines every equation file opens with, after the version line.
 constexpr const char* k_banner[] = {
@@ -73,58 +65,22 @@ void debug_line(const std::string& text) {
 
 // ---- the files -------------------------------------------------------------------------------------
 
-std::atomic<unsigned> temp_counter{0};
-
-// A file written through a temporary beside it and renamed over it only when everything was
-// written, so a reader sees the old file or the whole new one, never a part. Output is buffered in
-// fixed 32 KiB blocks; the file is never held in memory whole.
+// A stream buffer over the platform's atomic writer: output is gathered in fixed 32 KiB blocks and
+// handed on a block at a time, so the file is never held in memory whole, and the target changes
+// only when the whole file was written.
 class ATOMIC_FILE_BUF final : public std::streambuf {
  public:
   ATOMIC_FILE_BUF() { setp(m_buffer, m_buffer + sizeof m_buffer); }
-  ~ATOMIC_FILE_BUF() override { discard(); }
   ATOMIC_FILE_BUF(const ATOMIC_FILE_BUF&) = delete;
   ATOMIC_FILE_BUF& operator=(const ATOMIC_FILE_BUF&) = delete;
 
   // False with a reason naming the file when its temporary cannot be made.
-  bool open(const std::string& path, std::string* error) {
-    m_target = path;
-    const fs::path target(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    if (!target.has_filename()) return fail("not a file name", 0, error);
-    for (int attempt = 0; m_fd < 0; ++attempt) {
-      m_temp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(temp_counter.fetch_add(1))))
-                   .string();
-      m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
-        const int err = errno;
-        m_temp.clear();
-        return fail("cannot create a temporary file in \"" + dir.string() + "\"", err, error);
-      }
-    }
-    return true;
-  }
-
-  // Writes what is buffered, syncs and renames the temporary over the target.
+  bool open(const std::string& path, std::string* error) { return m_file.open(path, error); }
+  // Hands on what is buffered and renames the temporary over the target; false with the first
+  // failure's text. The temporary is gone either way.
   bool commit(std::string* error) {
-    if (m_fd < 0) return fail("not open", 0, error);
-    if (!flush_buffer()) return fail("write failed", m_errno, error);
-    if (::fsync(m_fd) != 0) return fail("cannot flush to disk", errno, error);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) return fail("close failed", errno, error);
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return fail("cannot replace the file", errno, error);
-    m_temp.clear();
-    return true;
-  }
-
-  // Drops the temporary; the target stays as it was.
-  void discard() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
-    m_temp.clear();
+    flush_buffer();
+    return m_file.commit(error);
   }
 
  protected:
@@ -140,35 +96,14 @@ class ATOMIC_FILE_BUF final : public std::streambuf {
 
  private:
   bool flush_buffer() {
-    const char* p = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-    while (left > 0 && m_fd >= 0) {
-      const ssize_t n = ::write(m_fd, p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        m_errno = errno;
-        return false;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    const bool ok = n == 0 ? m_file.ok() : m_file.write(std::string_view(pbase(), n));
     setp(m_buffer, m_buffer + sizeof m_buffer);
-    return left == 0 && m_errno == 0;
-  }
-  bool fail(const std::string& what, int err, std::string* error) {
-    if (error != nullptr) {
-      *error = "cannot write \"" + m_target + "\": " + what;
-      if (err != 0) *error += ": " + std::string(std::strerror(err));
-    }
-    discard();
-    return false;
+    return ok;
   }
 
   char m_buffer[32768];
-  std::string m_target;
-  std::string m_temp;
-  int m_fd = -1;
-  int m_errno = 0;
+  platform::ATOMIC_FILE_WRITER m_file;
 };
 
 // ---- output pieces ---------------------------------------------------------------------------------

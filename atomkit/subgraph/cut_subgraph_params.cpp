@@ -88,7 +88,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_STRING: {
-      std::string v;
+      thread_local std::string v;  // scratch: its memory serves every atom
       if (!cga->get_string_data(atom, CGA_STRING_DATA_ENUM(id), &v) ||
           !cga_is_string_persistent(CGA_STRING_DATA_ENUM(id))) {
         return false;
@@ -125,7 +125,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_BITVEC: {
-      std::vector<bool> v;
+      thread_local std::vector<bool> v;  // scratch: its memory serves every atom
       if (!cga->get_bitvec_data(atom, CGA_BITVEC_DATA_ENUM(id), &v) ||
           !cga_is_bitvec_persistent(CGA_BITVEC_DATA_ENUM(id))) {
         return false;
@@ -134,19 +134,19 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_FLAG: {
-      std::vector<bool> v;
+      thread_local std::vector<bool> v;  // scratch: its memory serves every atom
       if (!cga->get_flag_data(atom, CGA_FLAG_DATA_ENUM(id), &v) || !cga_is_flag_persistent(CGA_FLAG_DATA_ENUM(id))) return false;
       *text = value_to_text(v);
       return true;
     }
     case platform::CGA_KIND_UINT_VEC: {
-      std::vector<unsigned> v;
+      thread_local std::vector<unsigned> v;  // scratch: its memory serves every atom
       if (!cga->get_uint_vec(atom, CGA_UINT_VEC_DATA_ENUM(id), &v)) return false;
       *text = value_to_text(v);
       return true;
     }
     case platform::CGA_KIND_INT_VEC: {
-      std::vector<int> v;
+      thread_local std::vector<int> v;  // scratch: its memory serves every atom
       if (!cga->get_int_vec(atom, CGA_INT_VEC_DATA_ENUM(id), &v) || !cga_is_int_vec_persistent(CGA_INT_VEC_DATA_ENUM(id))) {
         return false;
       }
@@ -154,7 +154,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_STRING_VEC: {
-      std::vector<std::string> v;
+      thread_local std::vector<std::string> v;  // scratch: its memory serves every atom
       if (!cga->get_string_vec(atom, CGA_STRING_VEC_DATA_ENUM(id), &v) ||
           !cga_is_string_vec_persistent(CGA_STRING_VEC_DATA_ENUM(id))) {
         return false;
@@ -163,7 +163,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_FLAG_VEC: {
-      std::vector<std::vector<bool>> v;
+      thread_local std::vector<std::vector<bool>> v;  // scratch: its memory serves every atom
       if (!cga->get_flag_vec(atom, CGA_FLAG_VEC_DATA_ENUM(id), &v) ||
           !cga_is_flag_vec_persistent(CGA_FLAG_VEC_DATA_ENUM(id))) {
         return false;
@@ -172,7 +172,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_INT_2D: {
-      std::vector<std::vector<int>> v;
+      thread_local std::vector<std::vector<int>> v;  // scratch: its memory serves every atom
       if (!cga->get_int_2d(atom, CGA_INT_2D_DATA_ENUM(id), &v) || !cga_is_int_2d_persistent(CGA_INT_2D_DATA_ENUM(id))) {
         return false;
       }

@@ -63,7 +63,7 @@ struct CDB_ATOM_EXTENSION_DELETER {
   void operator()(CDB_ATOM_EXTENSION* ext) const;
 };
 // The atom of an input term added after its atom was made (cdb_atom_added_iterms.h).
-CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
+[[gnu::cold]] CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
 }  // namespace platform
 
 // The name of an atom or an output term: a view of text that the netlist's id space keeps (in its
@@ -461,7 +461,7 @@ class CDB_ATOM_NODE {
   platform::CDB_ATOM_EXTENSION* extension() const { return m_ext.get(); }
   // Input terms added after creation: their number, and the one of a slot at or past the base ones.
   unsigned added_iterm_count() const;
-  CDB_ATOM_ITERM* added_iterm(unsigned slot) const;
+  [[gnu::cold]] CDB_ATOM_ITERM* added_iterm(unsigned slot) const;
 
  private:
   CDB_ATOM_NETLIST* m_netlist;

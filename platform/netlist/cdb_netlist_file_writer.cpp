@@ -724,7 +724,10 @@ class NETLIST_WRITER {
     }
     if (const unsigned count = atom.iterm_slot_count(); count != 0) {
       m_out.lit(",\"in\":[");
-      for (unsigned slot = 0; slot < count; ++slot) iterm(*atom.iterm_slot(slot), slot != 0);
+      // The block's terms in a row, then any the atom grew.
+      const CDB_ATOM_ITERM* terms = atom.iterm_slot(0);
+      const unsigned base = atom.base_iterm_slot_count();
+      for (unsigned slot = 0; slot < count; ++slot) iterm(slot < base ? terms[slot] : *atom.iterm_slot(slot), slot != 0);
       m_out.ch(']');
     }
     const unsigned base = atom.base_oterm_slot_count();

@@ -11,6 +11,7 @@
 #include "platform/base/ver_strings.h"
 #include "platform/catalog/dev_elements.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -155,6 +156,24 @@ TEST_F(CutEqnWriterFiles, FilesThatCannotBeWrittenFailWithAReasonAndLeaveNothing
   EXPECT_FALSE(cut_write_netlist_equation_files(b.netlist(), m_settings, eqn, &blocked_twin, &error));
   EXPECT_NE(error.find("design.eqn.htm"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_directory(blocked_twin.str()));
+  for (const std::string& name : leftovers()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+
+  // The twin fails part-way (it is the larger file): neither it nor the text file is left, and the
+  // failure names the twin.
+  fs::remove(blocked_twin.str());
+  const std::string text_size = write("sized", true);
+  const std::size_t html_size = fs::file_size(m_temp.path("sized.eqn.htm"));
+  ASSERT_LT(text_size.size() + 64, html_size);
+  const FIO_PATH cut_text(m_temp.path("cut.eqn"));
+  const FIO_PATH cut_twin(m_temp.path("cut.eqn.htm"));
+  {
+    platform::test::FILE_SIZE_LIMIT limit(text_size.size() + 32);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(cut_write_netlist_equation_files(b.netlist(), m_settings, cut_text, &cut_twin, &error));
+  }
+  EXPECT_NE(error.find("cut.eqn.htm"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(cut_text.str()));
+  EXPECT_FALSE(fs::exists(cut_twin.str()));
   for (const std::string& name : leftovers()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 
   // An old file is replaced whole.

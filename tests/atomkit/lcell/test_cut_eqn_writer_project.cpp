@@ -14,6 +14,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 class CutEqnWriterProject : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_eqn_project_" + std::to_string(::getpid()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
+    m_dir = m_temp.dir();
     fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_dir,
              fs::copy_options::recursive);
     std::string error;
@@ -45,10 +44,10 @@ class CutEqnWriterProject : public testing::Test {
     ACF_MANAGER::get_acf_manager()->close_project();
     m_facade.reset();
     KHD_ROOT::get().detach();
-    fs::remove_all(m_dir);
   }
 
   platform::SCOPED_CURRENT_DEVICE m_no_device;
+  platform::test::SCOPED_TEMP_DIR m_temp{"korvan_eqn_project"};
   fs::path m_dir;
   std::unique_ptr<CMP_FACADE> m_facade;
 };

@@ -19,6 +19,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -56,14 +57,12 @@ class BackAnnotate : public testing::Test {
     ACF_MANAGER::get_acf_manager()->close_project();
     m_facade.reset();
     KHD_ROOT::get().detach();
-    if (!m_dir.empty()) fs::remove_all(m_dir);
   }
 
   // Copies the project, replacing its settings with `settings` when given.
   void open(const std::string& project, const char* settings, bool load = true) {
     m_project = project;
-    m_dir = fs::temp_directory_path() / ("korvan_asl_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = m_temp.dir();
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     fs::copy(example_dir(project), m_dir, fs::copy_options::recursive);
@@ -96,6 +95,7 @@ class BackAnnotate : public testing::Test {
 
   platform::SCOPED_CURRENT_DEVICE m_no_device;
   std::string m_project;
+  platform::test::SCOPED_TEMP_DIR m_temp{"korvan_asl"};
   fs::path m_dir;
   std::unique_ptr<CMP_FACADE> m_facade;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/base/cfg_switches.h"
 #include "platform/design/khd_revision_lock.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -37,15 +38,11 @@ pid_t ended_pid() {
 class RevisionLock : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("korvan_revlock_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
+    m_dir = m_temp.dir();
     fs::create_directories(m_dir / "db");
   }
-  void TearDown() override {
-    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(m_dir);
-  }
+  // A test may take the write permission away; the directory must stay removable.
+  void TearDown() override { fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add); }
   std::unique_ptr<KHD_REVISION_LOCK> take(KHD_LOCK_MODE mode, int wait_ms = 0, std::string* error = nullptr,
                                           std::vector<std::string>* notices = nullptr) {
     std::string ignored;
@@ -58,6 +55,7 @@ class RevisionLock : public testing::Test {
   }
   std::string lock_path() const { return (m_dir / "top.lock").string(); }
 
+  platform::test::SCOPED_TEMP_DIR m_temp{"korvan_revlock"};
   fs::path m_dir;
 };
 

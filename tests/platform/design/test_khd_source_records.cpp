@@ -18,6 +18,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ TEST(SnapshotSources, MalformedRecordsNameTheirPlace) {
 }
 
 TEST(FlowFileUtil, DigestOnDiskFollowsTheProjectDirectory) {
-  const fs::path dir = fs::temp_directory_path() / ("korvan_flow_" + std::to_string(::getpid()));
+  const platform::test::SCOPED_TEMP_DIR temp("korvan_flow");
+  const fs::path& dir = temp.dir();
   fs::create_directories(dir / "mem");
   std::ofstream(dir / "mem" / "rom.mif", std::ios::binary) << "abc";
   platform::SCOPED_PROJECT_DIR_PATH project(dir.string());
@@ -150,7 +152,6 @@ TEST(FlowFileUtil, DigestOnDiskFollowsTheProjectDirectory) {
   EXPECT_NE(FLOW_FILE_UTIL::last_error().find("mem/no.mif"), std::string::npos);
   EXPECT_EQ(util->get_md5_digest_on_disk(ns->add_source_file(HDB_SOURCE_FILE::HEX_FILE, "mem"), true), "");
   EXPECT_EQ(util->get_md5_digest_on_disk(nullptr, true), "");
-  fs::remove_all(dir);
 }
 
 }  // namespace

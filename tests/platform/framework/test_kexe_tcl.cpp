@@ -14,19 +14,15 @@
 #include "platform/framework/kexe_messages.h"
 #include "platform/framework/kexe_tcl.h"
 #include "platform/messages/msg_sink.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 // A scratch directory whose name itself holds a space, a dollar sign and brackets.
 class KexeTcl : public testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("kexe tcl $dir [" + std::to_string(::getpid()) + "] " +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  void SetUp() override { m_dir = m_temp.dir(); }
+  platform::test::SCOPED_TEMP_DIR m_temp{"kexe tcl $dir [scratch]"};
 
   std::string write_script(const std::string& name, const std::string& text) {
     const auto path = m_dir / name;

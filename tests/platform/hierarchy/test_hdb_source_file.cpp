@@ -11,6 +11,7 @@
 #include "platform/base/gen_helpers.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_source_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -88,12 +89,12 @@ TEST(HdbSourceFiles, DigestAndTimeStampRefuseWhatCannotBeStored) {
 class SourcePaths : public testing::Test {
  protected:
   void SetUp() override {
-    m_root = fs::temp_directory_path() / ("korvan_src_" + std::to_string(::getpid()));
+    m_root = m_temp.dir();
     fs::create_directories(m_root / "proj" / "sub");
     std::ofstream(m_root / "proj" / "rom.mif") << "WIDTH=8;\n";
     std::ofstream(m_root / "shared.hex") << ":00000001FF\n";
   }
-  void TearDown() override { fs::remove_all(m_root); }
+  platform::test::SCOPED_TEMP_DIR m_temp{"korvan_src"};
   fs::path m_root;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/messages/msg_report_file.h"
 #include "platform/messages/msg_sink.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -62,11 +63,8 @@ void expect_same(const MSG_FILE_MSG& a, const MSG_FILE_MSG& b) {
 
 class MsgReportFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("msg_report_file_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = m_temp.dir(); }
+  platform::test::SCOPED_TEMP_DIR m_temp{"msg_report_file"};
   fs::path dir_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/netlist/cdb_mem_init_file.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -552,12 +553,11 @@ TEST(CdbMemInitFile, UnreadableFilesAndUnknownExtensions) {
   EXPECT_FALSE(platform::cdb_read_mem_init_file(missing, 8, 4, &out, &error));
   EXPECT_EQ(error, missing + ": cannot read: No such file or directory");
 
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("mem_init_test_" + std::to_string(::getpid()) + ".hex");
+  const platform::test::SCOPED_TEMP_DIR temp("mem_init_test");
+  const std::filesystem::path dir = temp.dir() / "words.hex";
   std::filesystem::create_directory(dir);
   EXPECT_FALSE(platform::cdb_read_mem_init_file(dir.string(), 8, 4, &out, &error));
   EXPECT_EQ(error, dir.string() + ": cannot read: Is a directory");
-  std::filesystem::remove(dir);
 
   EXPECT_FALSE(platform::cdb_read_mem_init_file("table.txt", 8, 4, &out, &error));
   EXPECT_EQ(error, "table.txt: not a memory-initialization file (the name must end in .mif or .hex)");

@@ -543,9 +543,8 @@ TEST(CdbNetlistFile, StreamReadingMatchesInEveryChunkSize) {
 }
 
 TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("cdb_netlist_file_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const platform::test::SCOPED_TEMP_DIR temp("cdb_netlist_file");
+  const std::filesystem::path& dir = temp.dir();
   const NETLIST_PTR n = build_every_field();
   const std::string path = (dir / "top.json").string();
   std::string error;
@@ -567,7 +566,6 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
   EXPECT_FALSE(platform::cdb_read_netlist_file((dir / "missing.json").string(), &back, &error, &detail));
   EXPECT_EQ(error, (dir / "missing.json").string() + ": cannot open the file");
   EXPECT_EQ(detail.line, 0u);
-  std::filesystem::remove_all(dir);
 }
 
 // A netlist whose text is several times the writer's buffer, with names that need escapes (so that
