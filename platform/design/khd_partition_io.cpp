@@ -30,6 +30,7 @@
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_option.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -492,6 +493,18 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   std::string file_revision;
   uint64_t file_id = 0;
   if (!khd_parse_snapshot_text(text, file, &state, &file_revision, &file_id, error)) return false;
+  // A design of another part would be committed only for every later run on the revision to refuse
+  // it; the settings' DEVICE decides (AUTO takes any part).
+  SETTINGS settings;
+  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (const HDB_STRING_OPTION* device = HDB_STRING_OPTION::get_single_option(settings.ns, ACF_VAR_DEVICE, true)) {
+    const std::string& assigned = device->get_value();
+    const std::string& compiled = state->get_chip_entry()->get_part_name();
+    if (gen_stricmp(assigned.c_str(), "AUTO") != 0 && gen_stricmp(assigned.c_str(), compiled.c_str()) != 0) {
+      return fail(error, file + ": the design is compiled for part " + compiled + ", but " + settings.path +
+                             " assigns revision \"" + revision + "\" the device " + assigned);
+    }
+  }
   // The names of an exported design are rooted at its own revision; the snapshot writer writes them
   // below whatever root the importing revision has.
   return commit_state(project_dir, revision, std::move(state), id, error);
