@@ -1,11 +1,15 @@
 // Equation file benchmarks: writing the equation file (and its HTML twin) of the synthetic netlist
 // and of the realistic one (the argument is the size in atoms), in atoms per second of real time,
 // with the growth of the process's peak resident memory while writing: the file is streamed, so it
-// stays small whatever the netlist's size. And one mask as an expression, by input count.
+// stays small whatever the netlist's size, and the heap allocations made per atom. And one mask as
+// an expression, by input count.
+// With KORVAN_BENCH_EQN_KEEP set to a folder, the files written are copied there (named by netlist
+// kind and size), so that two builds can be compared byte for byte.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <memory>
@@ -14,9 +18,12 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "platform/device/dev_enums.h"
 #include "platform/netlist/cga_interface.h"
+
+KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -67,6 +74,7 @@ void write_files(benchmark::State& state, bool html, bool realistic) {
   const FIO_PATH twin((dir / "design.map.eqn.htm").string());
   const CUT_EQN_WRITE_SETTINGS settings{DEV_FAMILY_DRAVON, true};
   const long before = peak_rss_kib();
+  const uint64_t allocations_before = g_allocations.load();
   for (auto _ : state) {
     std::string error;
     if (!cut_write_netlist_equation_files(*s.netlist, settings, eqn, html ? &twin : nullptr, &error)) {
@@ -78,6 +86,17 @@ void write_files(benchmark::State& state, bool html, bool realistic) {
       benchmark::Counter(static_cast<double>(s.atoms * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(eqn.str())) / (1024.0 * 1024.0);
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_kib() - before) / 1024.0;
+  state.counters["allocs/atom"] = static_cast<double>(g_allocations.load() - allocations_before) /
+                                  static_cast<double>(s.atoms * state.iterations());
+  if (const char* keep = std::getenv("KORVAN_BENCH_EQN_KEEP")) {
+    const std::string stem = std::string(realistic ? "realistic_" : "synthetic_") + std::to_string(state.range(0));
+    std::filesystem::copy_file(eqn.str(), std::filesystem::path(keep) / (stem + ".eqn"),
+                               std::filesystem::copy_options::overwrite_existing);
+    if (html) {
+      std::filesystem::copy_file(twin.str(), std::filesystem::path(keep) / (stem + ".eqn.htm"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -90,16 +109,21 @@ void BM_equation_file_realistic(benchmark::State& state) {
 void BM_equation_file_and_html(benchmark::State& state) {
   write_files(state, true, false);
 }
+void BM_equation_file_and_html_realistic(benchmark::State& state) {
+  write_files(state, true, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_equation_file)
+    ->Arg(100'000)
     ->Arg(200'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_equation_file_realistic)
+    ->Arg(100'000)
     ->Arg(200'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
@@ -107,6 +131,11 @@ BENCHMARK(BM_equation_file_realistic)
     ->UseRealTime();
 BENCHMARK(BM_equation_file_and_html)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_equation_file_and_html_realistic)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

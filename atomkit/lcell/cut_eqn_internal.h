@@ -2,6 +2,7 @@
 // the library.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_eqn.h"
+#include "platform/netlist/cdb_lutmask.h"
 
 namespace platform::cut_eqn {
 
@@ -31,6 +33,17 @@ inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
 // Appends the source of a driven input as a reference named by its very short name, with the
 // input's global mark and `inverted`. `what` is the internal-error text for an input without source.
 void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what);
+
+// The inputs of a mask for lutmask_to_eqn: cell, inverted and global mark of each, in mask input
+// order; fixed room, so that a builder gathers them without allocating.
+struct LUT_INPUTS {
+  std::array<const CDB_EQN_CELL*, CDB_LUTMASK::max_num_inputs> cells{};
+  std::array<bool, CDB_LUTMASK::max_num_inputs> inverted{};
+  std::array<bool, CDB_LUTMASK::max_num_inputs> global{};
+  unsigned size = 0;
+};
+// cut_eqn_lutmask_to_eqn over gathered inputs.
+void lutmask_to_eqn(const CDB_LUTMASK& mask, const LUT_INPUTS& inputs, CDB_EQN_INFO* eq);
 
 // Appends the equation of an output of a Dravon logic cell; false (nothing appended) when the atom
 // is not a logic cell the library knows the masks of.

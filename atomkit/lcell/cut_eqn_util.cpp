@@ -1,7 +1,9 @@
 // The equation of one atom output: the visitor that picks the equation by atom class, the equations
 // of blackboxes and boundary ports, the hidden form and the input-cell helpers of the builders.
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,12 @@ namespace {
 
 constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 
-std::string last_component(const std::string& name) {
-  const std::size_t bar = name.rfind('|');
-  return bar == std::string::npos ? name : name.substr(bar + 1);
+// A view of the netlist's own name text: the component is copied once, by the caller.
+std::string_view last_component(std::string_view name) {
+  // Hierarchical names are long and the component is at their end: search from the back in bulk.
+  const void* bar = name.empty() ? nullptr : ::memrchr(name.data(), '|', name.size());
+  if (bar == nullptr) return name;
+  return name.substr(static_cast<std::size_t>(static_cast<const char*>(bar) - name.data()) + 1);
 }
 
 // A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
@@ -209,10 +214,10 @@ void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool i
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return std::string();
   if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    std::string name = last_component(oterm->get_name());
-    if (!name.empty()) return name;
+    const std::string_view name = last_component(oterm->get_name());
+    if (!name.empty()) return std::string(name);
   }
-  return last_component(oterm->get_my_node()->get_name());
+  return std::string(last_component(oterm->get_my_node()->get_name()));
 }
 
 void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {

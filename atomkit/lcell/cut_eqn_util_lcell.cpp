@@ -1,6 +1,8 @@
 // Logic-cell equations: the combinational output as the OR of its E/F quarters, the sum and carry
 // outputs over the adder sub-equation and the share output over the share sub-equation.
 
+#include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -103,27 +105,35 @@ class LCELL_EQN_BUILDER {
 
   // Appends `mask` (read over `inputs`) as VCC, GND or its expression; with `drop`, over the inputs
   // it depends on only.
-  void mask_expression(CDB_EQN_INFO* eq, CDB_LUTMASK mask, const std::vector<unsigned>& inputs, bool drop,
+  void mask_expression(CDB_EQN_INFO* eq, CDB_LUTMASK mask, std::initializer_list<unsigned> inputs, bool drop,
                        bool complement = false) const {
     if (mask.is_vcc() || mask.is_gnd()) {
       eq->push_back(mask.is_vcc() != complement ? m_t.vcc : m_t.gnd);
       return;
     }
-    std::vector<uint8_t> used(inputs.size(), 1);
-    if (drop) cut_eqn_drop_unused_lut_inputs(mask, used);
-    if (complement) mask = ~mask;
-    std::vector<const CDB_EQN_CELL*> cells;
-    std::vector<bool> inverted;
-    std::vector<bool> global;
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-      if (!used[k]) continue;
-      const CDB_ATOM_ITERM* term = m_t.terms[inputs[k]];
-      const bool live = connected(term);
-      cells.push_back(&m_t.cell(inputs[k]));
-      inverted.push_back(live && term->invert_for_eqn(false));
-      global.push_back(live && term->is_global());
+    // The inputs the function depends on, as cut_eqn_drop_unused_lut_inputs keeps them.
+    std::array<bool, CDB_LUTMASK::max_num_inputs> used{};
+    used.fill(true);
+    if (drop) {
+      for (unsigned i = mask.get_num_inputs(); i-- > 0;) {
+        if (!mask.is_independent_of(i)) continue;
+        mask.make_independent_of(i);
+        used[i] = false;
+      }
     }
-    cut_eqn_lutmask_to_eqn(mask, std::move(cells), std::move(inverted), std::move(global), eq);
+    if (complement) mask = ~mask;
+    platform::cut_eqn::LUT_INPUTS gathered;
+    unsigned k = 0;
+    for (const unsigned input : inputs) {
+      if (!used[k++]) continue;
+      const CDB_ATOM_ITERM* term = m_t.terms[input];
+      const bool live = connected(term);
+      gathered.cells[gathered.size] = &m_t.cell(input);
+      gathered.inverted[gathered.size] = live && term->invert_for_eqn(false);
+      gathered.global[gathered.size] = live && term->is_global();
+      ++gathered.size;
+    }
+    platform::cut_eqn::lutmask_to_eqn(mask, gathered, eq);
   }
 
   void comb(CDB_EQN_INFO* eq, const CDB_LUTMASK& mask) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/tst_regtest.h"
 #include "platform/messages/msg_internal_error.h"
@@ -346,23 +347,40 @@ void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_C
   CUT_EQN_CHECK(cells.size() == mask.get_num_inputs() && inverted.size() == cells.size() &&
                     global.size() == cells.size(),
                 "domain.size() == lut_mask.get_num_inputs()");
+  platform::cut_eqn::LUT_INPUTS inputs;
+  for (std::size_t k = 0; k < cells.size() && k < CDB_LUTMASK::max_num_inputs; ++k) {
+    inputs.cells[k] = cells[k];
+    inputs.inverted[k] = inverted[k];
+    inputs.global[k] = global[k];
+    ++inputs.size;
+  }
+  platform::cut_eqn::lutmask_to_eqn(mask, inputs, eq);
+}
+
+namespace platform::cut_eqn {
+
+void lutmask_to_eqn(const CDB_LUTMASK& mask, const LUT_INPUTS& inputs, CDB_EQN_INFO* eq) {
+  CUT_EQN_CHECK(inputs.size > 0, "domain.size()>0");
+  CUT_EQN_CHECK(eq != nullptr, "eqn != NULL");
+  CUT_EQN_CHECK(inputs.size == mask.get_num_inputs(), "domain.size() == lut_mask.get_num_inputs()");
   // A constant input marked inverted is the other constant; folding it as marked would print an
   // expression whose value differs from the mask.
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (!inverted[k] || cells[k] == nullptr) continue;
-    if (is_text(cells[k], "VCC")) {
-      cells[k] = &ops().gnd;
-      inverted[k] = false;
-    } else if (is_text(cells[k], "GND")) {
-      cells[k] = &ops().vcc;
-      inverted[k] = false;
-    }
-  }
   EQN_DOMAIN domain;
-  for (std::size_t k = 0; k < cells.size() && k < CDB_LUTMASK::max_num_inputs; ++k) {
-    domain.cells[k] = cells[k];
-    domain.inverted[k] = inverted[k];
-    domain.global[k] = global[k];
+  for (unsigned k = 0; k < inputs.size; ++k) {
+    const CDB_EQN_CELL* cell = inputs.cells[k];
+    bool inverted = inputs.inverted[k];
+    if (inverted && cell != nullptr) {
+      if (is_text(cell, "VCC")) {
+        cell = &ops().gnd;
+        inverted = false;
+      } else if (is_text(cell, "GND")) {
+        cell = &ops().vcc;
+        inverted = false;
+      }
+    }
+    domain.cells[k] = cell;
+    domain.inverted[k] = inverted;
+    domain.global[k] = inputs.global[k];
     ++domain.size;
   }
 
@@ -378,3 +396,5 @@ void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_C
   }
   EQN_EXPANDER(eq).expand(mask, first, domain);
 }
+
+}  // namespace platform::cut_eqn

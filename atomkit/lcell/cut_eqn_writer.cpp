@@ -199,6 +199,16 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
           }
           break;
         }
+        if (!out.has_html()) {
+          // The printed form of a marked reference in pieces, with no string made for it.
+          if (cell.is_inverted()) out.both("!");
+          if (cell.is_global()) {
+            out.both("GLOBAL(").both(target).both(")");
+          } else {
+            out.both(target);
+          }
+          break;
+        }
         const std::string printed = cell.to_string();
         const std::size_t at = printed.find(target);
         if (!out.has_html() || at == std::string::npos) {
@@ -278,11 +288,12 @@ class NETLIST_EQN_WRITER {
       CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm->is_empty_slot() || !is_written(atom, oterm)) continue;
       if (is_hidden_reserved_pin(pad)) continue;
-      CDB_EQN_INFO eq;
+      // One equation for every output: it keeps its room, so writing an output allocates no cells.
+      m_eq.clear();
       CUT_EQN_UTIL::fill_in_eqn(
-          oterm, &eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()), -1, false);
-      if (eq.empty()) continue;
-      output_block(atom, oterm, eq, !written);
+          oterm, &m_eq, static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()), -1, false);
+      if (m_eq.empty()) continue;
+      output_block(atom, oterm, m_eq, !written);
       written = true;
     }
   }
@@ -501,6 +512,7 @@ class NETLIST_EQN_WRITER {
   CUT_ATOM_IO* m_io;
   bool m_ram_lines;
   std::vector<CUT_ATOM_PARAMETER> m_param_list;
+  CDB_EQN_INFO m_eq;
 };
 
 // The netlist the facade's compilation holds.

@@ -17,7 +17,9 @@ constexpr const char* k_gnd = "GND";
 
 CDB_EQN_CELL::CDB_EQN_CELL() = default;
 
-CDB_EQN_CELL::CDB_EQN_CELL(std::string text) : m_text(std::move(text)) {}
+CDB_EQN_CELL::CDB_EQN_CELL(std::string text) {
+  set_text(std::move(text));
+}
 
 CDB_EQN_CELL::CDB_EQN_CELL(const CDB_ATOM_OTERM* oterm, std::string name) {
   set_ptr(oterm, std::move(name));
@@ -32,6 +34,7 @@ CDB_EQN_CELL CDB_EQN_CELL::make_fin() {
 CDB_EQN_CELL::CDB_EQN_CELL(const CDB_EQN_CELL& other)
     : m_mode(other.m_mode),
       m_text(other.m_text),
+      m_long_text(other.m_long_text),
       m_oterm(other.m_oterm),
       m_sub_equation(other.m_sub_equation ? std::make_unique<CDB_EQN_INFO>(*other.m_sub_equation) : nullptr),
       m_global(other.m_global),
@@ -46,9 +49,20 @@ CDB_EQN_CELL::CDB_EQN_CELL(CDB_EQN_CELL&& other) noexcept = default;
 CDB_EQN_CELL& CDB_EQN_CELL::operator=(CDB_EQN_CELL&& other) noexcept = default;
 CDB_EQN_CELL::~CDB_EQN_CELL() = default;
 
+void CDB_EQN_CELL::set_text(std::string&& text) {
+  // A string of this length or less sits in the string itself: copying it allocates nothing.
+  if (text.size() <= std::string().capacity()) {
+    m_text = std::move(text);
+    m_long_text.reset();
+  } else {
+    m_text.clear();
+    m_long_text = std::make_shared<const std::string>(std::move(text));
+  }
+}
+
 void CDB_EQN_CELL::set_string(std::string text) {
   m_mode = STRING;
-  m_text = std::move(text);
+  set_text(std::move(text));
   m_oterm = nullptr;
   m_sub_equation.reset();
   m_global = false;
@@ -58,7 +72,7 @@ void CDB_EQN_CELL::set_string(std::string text) {
 void CDB_EQN_CELL::set_ptr(const CDB_ATOM_OTERM* oterm, std::string name) {
   CDB_ASSERT(oterm != nullptr);
   m_mode = ATOM_REF;
-  m_text = std::move(name);
+  set_text(std::move(name));
   m_oterm = oterm;
   m_sub_equation.reset();
   m_global = false;
@@ -68,7 +82,7 @@ void CDB_EQN_CELL::set_ptr(const CDB_ATOM_OTERM* oterm, std::string name) {
 void CDB_EQN_CELL::replace_with_sub_equation(std::unique_ptr<CDB_EQN_INFO> sub_equation, std::string name) {
   CDB_ASSERT(sub_equation != nullptr);
   m_mode = SUBEQ;
-  m_text = std::move(name);
+  set_text(std::move(name));
   m_oterm = nullptr;
   m_sub_equation = std::move(sub_equation);
   m_global = false;
@@ -87,12 +101,13 @@ const CDB_ATOM_OTERM* CDB_EQN_CELL::get_ptr<CDB_ATOM_OTERM>() const {
 
 std::string CDB_EQN_CELL::to_string() const {
   CDB_ASSERT(m_mode != FIN);
-  if (m_mode == STRING && (m_text == k_vcc || m_text == k_gnd)) {
+  const std::string& own = get_string();
+  if (m_mode == STRING && (own == k_vcc || own == k_gnd)) {
     // A constant stays a constant: its complement is the other constant, and it is never global.
-    if (!m_inverted) return m_text;
-    return m_text == k_vcc ? k_gnd : k_vcc;
+    if (!m_inverted) return own;
+    return own == k_vcc ? k_gnd : k_vcc;
   }
-  std::string text = m_global ? "GLOBAL(" + m_text + ")" : m_text;
+  std::string text = m_global ? "GLOBAL(" + own + ")" : own;
   return m_inverted ? "!" + text : text;
 }
 

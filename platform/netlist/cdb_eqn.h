@@ -19,7 +19,9 @@
 //   ATOM_REF (2) a reference to a driving output term (not owned) with its name; printed as the name.
 //   FIN (3)      an end marker; builders never append one and it has no printed form.
 //   A default cell is an empty text. Copying a cell copies its sub-equation too, so every cell owns
-//   what it prints and an equation never shares state with another.
+//   what it prints and an equation never shares state with another that could change. A text or
+//   name too long to sit inside the cell is kept once, read-only, and shared by the copies of the
+//   cell: a name appended as many literals is not copied into each of them.
 //
 // Printed form of appended references (push_back_global) -- applies to any cell kind:
 //   plain "a"; inverted "!a"; global "GLOBAL(a)"; inverted and global "!GLOBAL(a)".
@@ -33,12 +35,17 @@
 //
 // Ownership: replace_with_sub_equation takes the sub-equation (std::unique_ptr); output terms are
 // owned by their netlist and must outlive every cell that refers to them.
+//
+// Storage: the cells of an equation lie in one array. Appending may move them, so a reference to a
+// cell of an equation lasts until the next append to that equation (a cell of the equation itself
+// may still be appended to it). clear() keeps the array, so an equation reused for output after
+// output stops allocating once it has seen its longest equation.
 
 #include <functional>
 #include <iosfwd>
-#include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDB_ATOM_OTERM;
 class CDB_ATOM_ITERM;
@@ -68,7 +75,7 @@ class CDB_EQN_CELL {
   // Make the cell a text cell (dropping a sub-equation, reference or marks).
   void set_string(std::string text);
   // The text of a text cell, the name of a sub-equation or reference; empty for FIN.
-  const std::string& get_string() const { return m_text; }
+  const std::string& get_string() const { return m_long_text ? *m_long_text : m_text; }
 
   // Make the cell a reference to `oterm` (not null) printed as `name`.
   void set_ptr(const CDB_ATOM_OTERM* oterm, std::string name);
@@ -79,7 +86,7 @@ class CDB_EQN_CELL {
   // Make the cell a sub-equation cell that owns `sub_equation` (not null) under `name`.
   void replace_with_sub_equation(std::unique_ptr<CDB_EQN_INFO> sub_equation, std::string name);
   // The name a sub-equation is printed and written under; the text or name for the other kinds.
-  const std::string& get_collapsed_name() const { return m_text; }
+  const std::string& get_collapsed_name() const { return get_string(); }
 
   // The marks that push_back_global attached (false on cells that were not appended that way).
   bool is_global() const { return m_global; }
@@ -91,8 +98,12 @@ class CDB_EQN_CELL {
  private:
   friend class CDB_EQN_INFO;
 
+  // Keeps `text` in the cell when it is short enough to need no heap block, else shared.
+  void set_text(std::string&& text);
+
   CELL_MODE m_mode = STRING;
-  std::string m_text;  // text, or the name of a sub-equation or reference
+  std::string m_text;  // text, or the name of a sub-equation or reference, when short
+  std::shared_ptr<const std::string> m_long_text;  // the same when longer; never changed once made
   const CDB_ATOM_OTERM* m_oterm = nullptr;
   std::unique_ptr<CDB_EQN_INFO> m_sub_equation;
   bool m_global = false;
@@ -108,7 +119,7 @@ class CDB_EQN_INFO {
  public:
   // Maps an input term to the output term that drives it; may be empty.
   using SOURCE_RESOLVER = std::function<CDB_ATOM_OTERM*(const CDB_ATOM_ITERM*)>;
-  using CELLS = std::list<CDB_EQN_CELL>;
+  using CELLS = std::vector<CDB_EQN_CELL>;
 
   explicit CDB_EQN_INFO(SOURCE_RESOLVER resolver = {});
 
@@ -126,6 +137,8 @@ class CDB_EQN_INFO {
   void push_back_global(const CDB_EQN_CELL& cell, bool global, bool inverted);
   // Appends the constant of a term tied to VCC (is_vcc) or GND; see the overview for the flags.
   void push_back_vcc_or_gnd(bool is_vcc, bool polarity, bool mode);
+  // Drops every cell, keeping the resolver and the room the cells took.
+  void clear() { m_cells.clear(); }
 
   // The printed cells joined in order; sub-equations print as their names.
   std::string to_string() const;
