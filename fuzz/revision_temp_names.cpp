@@ -20,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::fuzz::check(std::string(name).find(".tmp-" + std::to_string(pid) + "-") != std::string::npos,
                           "the pid is the one written in the name", std::string(name));
   }
+  const long block_pid = platform::khd_block_temp_file_writer(name);
+  if (block_pid != 0) {
+    platform::fuzz::check(block_pid > 0, "a block writer's pid is positive", std::string(name));
+    platform::fuzz::check(std::string(name).find(".kblk.tmp-" + std::to_string(block_pid) + "-") != std::string::npos,
+                          "a claimed block name is a block file's with the pid written in it", std::string(name));
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 // the run step, the option table with its callbacks and the Tcl-script actions.
 #include "netshell/katm_cmd.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -121,16 +122,17 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   if (get_project().empty()) return true;
   const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
   if (where.name.empty()) return true;
-  std::string revision = get_cap();
-  if (revision.empty()) {
-    platform::KPF_PROJECT_FILE project;
-    std::string error;
-    if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &project,
-                                         &error))
-      return true;
-    revision = project.default_revision;
-  }
-  if (!platform::khd_is_valid_design_name(revision)) return true;
+  // A project or revision that does not exist is not locked: opening it reports what is wrong, and a
+  // lock file would be left behind for a revision nobody has (or in a directory that is no project).
+  platform::KPF_PROJECT_FILE project;
+  std::string read_error;
+  if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &project,
+                                       &read_error))
+    return true;
+  const std::string revision = get_cap().empty() ? project.default_revision : get_cap();
+  if (!platform::khd_is_valid_design_name(revision) ||
+      std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
+    return true;
   std::string error;
   m_revision_lock = platform::KHD_REVISION_LOCK::acquire(
       where.dir, revision, mode, platform::khd_revision_lock_wait(),

@@ -31,6 +31,16 @@ bool words_of(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int count, co
   return true;
 }
 
+// export_design DIR REVISION FILE
+int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  uint64_t id = 0;
+  std::string error;
+  if (!platform::khd_export_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
+  return finish(interp, true, std::to_string(id));
+}
+
 // import_design DIR REVISION FILE
 int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
@@ -108,7 +118,7 @@ void katm_register_action_commands(Tcl_Interp* interp) {
   const struct {
     const char* name;
     Tcl_ObjCmdProc* proc;
-  } commands[] = {{"import_design", cmd_import_design},   {"export_block", cmd_export_block},
+  } commands[] = {{"export_design", cmd_export_design},   {"import_design", cmd_import_design},   {"export_block", cmd_export_block},
                   {"import_block", cmd_import_block},     {"extract_metadata", cmd_extract_metadata},
                   {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project}};
   for (const auto& command : commands) {

@@ -2,7 +2,7 @@
 // committed snapshot with a fitted netlist, and the memory-initialization files of its two RAMs)
 // through the project database's own writers. examples/ holds its output.
 //
-//   gen_example_project --out DIR [--name NAME]
+//   gen_example_project --out DIR [--name NAME] [--stages N]
 //
 // The design: 16 data inputs, a clock and a reset pin feed input registers; an 8-bit address
 // counter reads two RAM blocks (256 x 8 and 128 x 16, each initialised from NAME_ram_*.mif); six
@@ -17,6 +17,7 @@
 //
 // The output depends only on the arguments.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,7 +52,10 @@ constexpr CGA_STRING_DATA_ENUM k_ram_init_file_id = static_cast<CGA_STRING_DATA_
 
 constexpr unsigned k_data_bits = 16;
 constexpr unsigned k_counter_bits = 8;
-constexpr unsigned k_stages = 6;
+// Mixing stages of the default design; --stages grows it (32 atoms a stage) for trying netshell at
+// size, as far as the device has blocks.
+constexpr unsigned k_default_stages = 6;
+unsigned g_stages = k_default_stages;
 
 struct RAM_SHAPE {
   const char* leaf;  // instance name below "core"
@@ -74,7 +78,7 @@ constexpr int64_t k_compile_time = 1767225600;
 }
 
 void usage() {
-  std::fputs("usage: gen_example_project --out DIR [--name NAME]\n", stderr);
+  std::fputs("usage: gen_example_project --out DIR [--name NAME] [--stages N]\n", stderr);
 }
 
 // The word at `address` of a RAM in a pattern: deterministic, different between the two RAMs, and
@@ -119,6 +123,8 @@ std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
   return text;
 }
 
+constexpr unsigned k_unplaced = ~0U;
+
 // Hands out the placement blocks of each element kind in global-id order.
 class PLACER {
  public:
@@ -128,7 +134,11 @@ class PLACER {
     if (it == m_free.end())
       it = m_free.emplace(element, FREE{m_die->get_blocks_of_element(element), 0}).first;
     FREE& free = it->second;
-    if (free.next >= free.blocks.size()) die("the device has too few blocks of an element the design needs");
+    if (free.next >= free.blocks.size()) {
+      // A design grown past the device stays partly unplaced; the example itself must fit.
+      if (g_stages != k_default_stages) return k_unplaced;
+      die("the device has too few blocks of an element the design needs");
+    }
     return free.blocks[free.next++];
   }
 
@@ -205,7 +215,7 @@ class BUILDER {
 
     // The mixing stages; the last drives the outputs.
     std::vector<CDB_ATOM_OTERM*> prev;
-    for (unsigned s = 0; s < k_stages; ++s) {
+    for (unsigned s = 0; s < g_stages; ++s) {
       std::vector<CDB_ATOM_OTERM*> cur;
       for (unsigned b = 0; b < k_data_bits; ++b) {
         const std::string stage = "core|stage" + std::to_string(s);
@@ -250,6 +260,7 @@ class BUILDER {
   }
 
   void place(CDB_ATOM_NODE* atom, unsigned global_id) {
+    if (global_id == k_unplaced) return;
     atom->set_location(m_die->get_block(global_id)->element, global_id);
   }
 
@@ -453,6 +464,13 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (arg == "--name") {
       project = argv[++i];
+    } else if (arg == "--stages") {
+      const long stages = std::strtol(argv[++i], nullptr, 10);
+      if (stages < 1 || stages > 1'000'000) {
+        usage();
+        return 2;
+      }
+      g_stages = static_cast<unsigned>(stages);
     } else {
       usage();
       return 2;

@@ -85,14 +85,6 @@ proc katm::latest_snapshot {action dir revision} {
     return $latest
 }
 
-# Copies a file so that the target is either the old or the whole new file, never a part.
-proc katm::copy_atomically {source target} {
-    file mkdir [file dirname $target]
-    set temporary $target.tmp[pid]
-    file copy -force -- $source $temporary
-    file rename -force -- $temporary $target
-}
-
 # Refuses the --words this action does not take, naming them.
 proc katm::refuse_flags {action request {known {}}} {
     foreach flag [dict get $request flags] {

@@ -11,6 +11,7 @@ if {![file readable $source]} {
     error "netshell --export_design: snapshot $id of revision \"$revision\" is missing ($source)"
 }
 set target [file join $dir export $revision.kdb]
-katm::copy_atomically $source $target
+# Read in full before it is written out, so that a damaged snapshot is refused here.
+set id [katm::run export_design export_design $dir $revision $target]
 # The result is what netshell reports as the action's outcome.
 return "Exported snapshot $id of revision \"$revision\" of project \"$name\" to $target"

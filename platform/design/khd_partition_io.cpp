@@ -30,6 +30,7 @@
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_option.h"
 #include "platform/hierarchy/hdb_settings_file.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -84,7 +85,8 @@ bool read_settings(const std::string& dir, const std::string& revision, SETTINGS
 
 // The latest snapshot of the revision as a new state (its device is not made current).
 bool read_latest_state(const std::string& dir, const std::string& revision,
-                       std::unique_ptr<KHD_DESIGN_STATE>* state, uint64_t* id, std::string* error) {
+                       std::unique_ptr<KHD_DESIGN_STATE>* state, uint64_t* id, std::string* error,
+                       std::string* file_text = nullptr) {
   const std::string list_path = khd_snapshot_list_path(dir, revision);
   std::vector<uint64_t> ids;
   std::error_code ec;
@@ -101,6 +103,7 @@ bool read_latest_state(const std::string& dir, const std::string& revision,
   if (file_revision != revision) {
     return fail(error, path + ": the snapshot is of revision \"" + file_revision + "\", not \"" + revision + "\"");
   }
+  if (file_text != nullptr) *file_text = std::move(text);
   return true;
 }
 
@@ -466,6 +469,22 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 
 // ---- design import ----
 
+bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error) {
+  // The snapshot is read in full first: a damaged one must not leave as an export another project
+  // would only find out about on import.
+  std::unique_ptr<KHD_DESIGN_STATE> state;
+  std::string text;
+  uint64_t snapshot = 0;
+  if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  if (ec) return fail(error, std::filesystem::path(file).parent_path().string() + ": cannot make the directory: " + ec.message());
+  if (!write_file_atomic(file, text, error)) return false;
+  if (id != nullptr) *id = snapshot;
+  return true;
+}
+
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
   std::string text;
@@ -474,6 +493,18 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   std::string file_revision;
   uint64_t file_id = 0;
   if (!khd_parse_snapshot_text(text, file, &state, &file_revision, &file_id, error)) return false;
+  // A design of another part would be committed only for every later run on the revision to refuse
+  // it; the settings' DEVICE decides (AUTO takes any part).
+  SETTINGS settings;
+  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (const HDB_STRING_OPTION* device = HDB_STRING_OPTION::get_single_option(settings.ns, ACF_VAR_DEVICE, true)) {
+    const std::string& assigned = device->get_value();
+    const std::string& compiled = state->get_chip_entry()->get_part_name();
+    if (gen_stricmp(assigned.c_str(), "AUTO") != 0 && gen_stricmp(assigned.c_str(), compiled.c_str()) != 0) {
+      return fail(error, file + ": the design is compiled for part " + compiled + ", but " + settings.path +
+                             " assigns revision \"" + revision + "\" the device " + assigned);
+    }
+  }
   // The names of an exported design are rooted at its own revision; the snapshot writer writes them
   // below whatever root the importing revision has.
   return commit_state(project_dir, revision, std::move(state), id, error);
@@ -628,7 +659,10 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
   const A2C_INTERFACE* a2c = A2C_INTERFACE::get_instance();
   uint64_t count = 0;
+  // The child netlists of each blackbox, found once per netlist rather than once per atom.
   const std::function<void(const CDB_ATOM_NETLIST&)> visit = [&](const CDB_ATOM_NETLIST& list) {
+    std::unordered_map<const CDB_ATOM_NODE*, std::vector<const CDB_ATOM_NETLIST*>> children;
+    for (const auto& child : list.child_netlists()) children[child->get_parent_box()].push_back(child.get());
     for (const CDB_ATOM_NODE* atom : list.raw_nodes()) {
       ++count;
       text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(atom->get_string_hpath()) + " " +
@@ -644,8 +678,8 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
           text += "meta " + quote_word(key.cname()) + " " + quote_word(value.cname()) + "\n";
         }
       }
-      for (const auto& child : list.child_netlists()) {
-        if (child->get_parent_box() == atom) visit(*child);
+      if (const auto it = children.find(atom); it != children.end()) {
+        for (const CDB_ATOM_NETLIST* child : it->second) visit(*child);
       }
     }
   };

@@ -73,6 +73,11 @@ std::string khd_export_design_path(const std::string& project_dir, const std::st
 std::string khd_block_file_path(const std::string& project_dir, const std::string& block);
 std::string khd_metadata_path(const std::string& project_dir, const std::string& revision);
 
+// Writes the revision's latest snapshot to `file` (the form import_design takes), after reading it in
+// full so that a damaged snapshot is refused; *id gets the snapshot's id.
+bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error);
+
 // Takes the design of a snapshot file (the form export_design writes) into the revision as its next
 // snapshot; *id gets the new id.
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,

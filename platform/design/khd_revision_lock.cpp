@@ -76,13 +76,15 @@ bool all_digits(std::string_view text) {
 }
 
 // The files of a revision that atomic writes replace: settings, routing constraints, snapshot list,
-// version index, snapshots.
+// version index, snapshots, and in export/ the exported design and its metadata.
 bool is_revision_file(std::string_view name, const std::string& revision) {
   if (name.size() <= revision.size() + 1 || name.substr(0, revision.size()) != revision ||
       name[revision.size()] != '.')
     return false;
   const std::string_view rest = name.substr(revision.size() + 1);
-  if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info") return true;
+  if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info" || rest == "kdb" ||
+      rest == "kmeta")
+    return true;
   constexpr std::string_view kdb = ".kdb";
   return rest.size() > kdb.size() && rest.substr(rest.size() - kdb.size()) == kdb &&
          all_digits(rest.substr(0, rest.size() - kdb.size()));
@@ -90,7 +92,11 @@ bool is_revision_file(std::string_view name, const std::string& revision) {
 
 }  // namespace
 
-long khd_temp_file_writer(std::string_view name, const std::string& revision) {
+namespace {
+
+// The writer's pid in a temporary name ".<target>.tmp-<pid>-<n>" whose target `accept` takes; else 0.
+template <typename ACCEPT>
+long temp_file_writer(std::string_view name, ACCEPT accept) {
   constexpr std::string_view marker = ".tmp-";
   if (name.empty() || name[0] != '.') return 0;
   const size_t at = name.rfind(marker);
@@ -102,9 +108,22 @@ long khd_temp_file_writer(std::string_view name, const std::string& revision) {
     return 0;
   // The writer prints its pid without leading zeros; "024" is no writer's name, so it is not ours to remove.
   if (tail[0] == '0') return 0;
-  if (!is_revision_file(target, revision)) return 0;
+  if (!accept(target)) return 0;
   uint64_t pid = 0;
   return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
+}
+
+}  // namespace
+
+long khd_temp_file_writer(std::string_view name, const std::string& revision) {
+  return temp_file_writer(name, [&](std::string_view target) { return is_revision_file(target, revision); });
+}
+
+long khd_block_temp_file_writer(std::string_view name) {
+  constexpr std::string_view kblk = ".kblk";
+  return temp_file_writer(name, [&](std::string_view target) {
+    return target.size() > kblk.size() && target.substr(target.size() - kblk.size()) == kblk;
+  });
 }
 
 namespace {
@@ -123,11 +142,14 @@ std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const s
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
                                                               const std::string& revision) {
   std::vector<std::string> found;
-  for (const fs::path& dir : {fs::path(project_dir), fs::path(project_dir) / "db"}) {
+  const fs::path exports = fs::path(project_dir) / "export";
+  for (const fs::path& dir : {fs::path(project_dir), fs::path(project_dir) / "db", exports}) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      const long pid = khd_temp_file_writer(name, revision);
+      long pid = khd_temp_file_writer(name, revision);
+      // Block files are named after their block, not the revision; an ended writer's is nobody's.
+      if (pid == 0 && dir == exports) pid = khd_block_temp_file_writer(name);
       if (pid != 0 && process_has_ended(pid)) found.push_back(it->path().string());
     }
   }

@@ -22,7 +22,8 @@
 //
 //   On the first exclusive acquire, the temporary files that atomic writes (platform::
 //   write_file_atomic) of this revision's files left behind in the project directory and its db/
-//   directory, when their writer has ended, are removed: nobody else can be writing them.
+//   and export/ directories (there also those of block files), when their writer has ended, are
+//   removed: nobody else can be writing them.
 //
 // Threads: acquire and release may be called from any thread; the count is per process.
 
@@ -76,8 +77,10 @@ class KHD_REVISION_LOCK {
 
 // The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
 // (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
-// .<id>.kdb); 0 for any other name.
+// .<id>.kdb, and in export/ <revision>.kdb and .kmeta); 0 for any other name.
 long khd_temp_file_writer(std::string_view name, const std::string& revision);
+// The same for a block file (<block>.kblk in export/), whatever its revision.
+long khd_block_temp_file_writer(std::string_view name);
 
 // The bounded wait of a changing run for the revision lock, in seconds, from the switch
 // "revision_lock_wait" (default 30; 0 means do not wait).

@@ -58,7 +58,7 @@ class NetshellRun : public ::testing::Test {
     s_temp = std::make_unique<platform::test::SCOPED_TEMP_DIR>("netshell_run");
     root_ = s_temp->dir();
     for (const char* variant :
-         {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot", "unknownline"}) {
+         {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot", "unknownline", "damaged"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -68,6 +68,8 @@ class NetshellRun : public ::testing::Test {
                     "");
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
+    // A snapshot cut short in its netlist, as a full disk or a copy that stopped would leave it.
+    fs::resize_file(root_ / "damaged/tiny/db/tiny.1.kdb", fs::file_size(root_ / "damaged/tiny/db/tiny.1.kdb") * 3 / 4);
     std::ofstream(root_ / "show_argv.tcl") << "puts \"argv=<$argv> llength=[llength $argv]\"\n";
     std::ofstream(root_ / "exit0.tcl") << "puts {before exit}\nexit 0\nputs {after exit}\n";
     std::ofstream(root_ / "exit3.tcl") << "exit 3\nputs {after exit}\n";
@@ -274,6 +276,32 @@ TEST_F(NetshellRun, ExportDesignWritesTheLatestSnapshot) {
   b << snapshot.rdbuf();
   EXPECT_FALSE(b.str().empty());
   EXPECT_EQ(a.str(), b.str());
+}
+
+// A run that fails leaves the project as it was: no export of a snapshot that cannot be read (it
+// would only fail later, in another project's import), and no lock file for a revision or project
+// that does not exist.
+TEST_F(NetshellRun, FailedRunsLeaveNoFilesBehind) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    std::vector<const char*> no_file;  // relative to the scratch root
+  } cases[] = {
+      {{"damaged/tiny", "--export_design"}, "damaged/tiny/db/tiny.1.kdb:", {"damaged/tiny/export"}},
+      {{"damaged/tiny", "--extract_metadata"}, "damaged/tiny/db/tiny.1.kdb:", {"damaged/tiny/export"}},
+      {{"good/tiny", "-c", "other", "--update_mif"}, "no revision \"other\"", {"good/tiny/other.lock"}},
+      {{"good/tiny", "-c", "other", "--import_design"}, "The --import_design action", {"good/tiny/other.lock"}},
+      {{"missing", "-c", "other", "--update_mif"}, "missing.kpf", {"other.lock", "missing.lock"}},
+      {{"absent/tiny", "-c", "tiny", "--export_design"}, "absent/tiny.kpf", {"absent"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const COMMAND_RUN run = run_netshell(root_, c.args);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.message << "\n" << run.output;
+    EXPECT_EQ(run.output.find("39084"), std::string::npos) << run.output;
+    for (const char* file : c.no_file) EXPECT_FALSE(fs::exists(root_ / file)) << file;
+  }
 }
 
 }  // namespace

@@ -99,6 +99,55 @@ TEST_F(PartitionIo, ExportedDesignImportsAsTheNextSnapshotWithTheSameNetlist) {
   EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 3)));
 }
 
+// The exported design is the snapshot's bytes; a snapshot that cannot be read is not exported.
+TEST_F(PartitionIo, ExportWritesTheLatestSnapshotOnlyWhenItReads) {
+  const std::string dir = hierarchy_project();
+  const std::string exported = platform::khd_export_design_path(dir, "chip");
+  uint64_t id = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_export_design(dir, "chip", exported, &id, &error)) << error;
+  EXPECT_EQ(id, 1u);
+  EXPECT_EQ(read_all(exported), read_all(platform::khd_snapshot_path(dir, "chip", 1)));
+
+  const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
+  const std::string whole = read_all(snapshot);
+  write_all(snapshot, whole.substr(0, whole.size() / 2));
+  fs::remove(exported);
+  EXPECT_FALSE(platform::khd_export_design(dir, "chip", exported, &id, &error));
+  EXPECT_TRUE(contains(error, snapshot + ":")) << error;
+  EXPECT_FALSE(fs::exists(exported));
+}
+
+// A design compiled for another part than the revision's DEVICE is refused before anything is
+// committed; AUTO, or no DEVICE at all, takes any part.
+TEST_F(PartitionIo, ImportRefusesADesignOfAnotherPart) {
+  const std::string dir = hierarchy_project();
+  const std::string exported = platform::khd_export_design_path(dir, "chip");
+  fs::create_directories(fs::path(exported).parent_path());
+  fs::copy_file(platform::khd_snapshot_path(dir, "chip", 1), exported);
+  const std::string ksf = dir + "/chip.ksf";
+  const std::string settings = read_all(ksf);
+  const struct {
+    const char* device;  // DEVICE line added to the settings, or none
+    bool accepted;
+  } cases[] = {{nullptr, true}, {"PG10-P128-C1", true}, {"pg10-p128-c1", true}, {"AUTO", true}, {"PG80-P400-I2", false}};
+  uint64_t next = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device != nullptr ? c.device : "(none)");
+    write_all(ksf, settings + (c.device != nullptr ? std::string("set_global_assignment -name DEVICE ") + c.device + "\n" : ""));
+    uint64_t id = 0;
+    std::string error;
+    EXPECT_EQ(platform::khd_import_design(dir, "chip", exported, &id, &error), c.accepted) << error;
+    if (c.accepted) {
+      EXPECT_EQ(id, next++);
+    } else {
+      EXPECT_TRUE(contains(error, "compiled for part PG10-P128-C1")) << error;
+      EXPECT_TRUE(contains(error, "PG80-P400-I2")) << error;
+      EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", next)));
+    }
+  }
+}
+
 // Export then import of a block gives the same netlist bytes, names and assignments, for a block at
 // the top and one inside another.
 TEST_F(PartitionIo, BlockExportThenImportGivesTheSameNetlist) {

@@ -147,6 +147,13 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
       {"db/.top.snapshots.tmp-" + dead + "-1", true},
       {"db/.top.db_info.tmp-" + dead + "-2", true},
       {"db/.top.12.kdb.tmp-" + dead + "-7", true},
+      // What an export run killed while writing leaves.
+      {"export/.top.kdb.tmp-" + dead + "-0", true},
+      {"export/.top.kmeta.tmp-" + dead + "-1", true},
+      {"export/.core_stage0.kblk.tmp-" + dead + "-2", true},
+      {"export/.core_stage0.kblk.tmp-" + alive + "-2", false},
+      {"export/.other.kdb.tmp-" + dead + "-0", false},
+      {"export/.notes.txt.tmp-" + dead + "-0", false},
       // A writer that still runs, another revision's files, and names of another form stay.
       {"db/.top.12.kdb.tmp-" + alive + "-7", false},
       {"db/.top.x.kdb.tmp-" + dead + "-7", false},
@@ -158,6 +165,7 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
       {".top.kpf.tmp-" + dead + "-0", false},
       {"db/.top.12.kdb.tmp-0" + dead + "-7", false},
   };
+  fs::create_directories(m_dir / "export");
   for (const CASE& c : cases) write_all((m_dir / c.file).string(), "partial");
   {
     // A shared hold removes nothing: someone may be writing.
