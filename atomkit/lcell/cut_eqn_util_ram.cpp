@@ -4,6 +4,7 @@
 // and an optional output register DFFE(...) around the memory.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -234,6 +235,18 @@ void fill_in_hram_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
 // ---- block RAMs ------------------------------------------------------------------------------------
 
 // Which output of a block RAM the equation is for.
+// The block's control sub-equations (clocks, enables, clears), in table order between separators.
+using RAM_CONTROL = std::pair<DB_INPUT_PORT_TYPE, const char*>;
+void put_controls(const CDB_ATOM_NODE* atom, const std::string& base, std::span<const RAM_CONTROL> controls,
+                  CDB_EQN_INFO* mem) {
+  bool first = true;
+  for (const auto& [port, suffix] : controls) {
+    if (!first) mem->push_back(k_comma);
+    first = false;
+    fill_in_ram_control_eqn(atom->get_input_term_by_type(port, 0), mem, CDB_EQN_CELL(base + suffix));
+  }
+}
+
 struct RAM_OUTPUT {
   const char* suffix;
   CDB_RAM_PORT_ENUM side;
@@ -412,7 +425,7 @@ struct DRAVON_RAM {
                                register_names(atom, base, g.side, g.clock1, g.clear));
       mem->push_back(k_comma);
     }
-    const std::pair<DB_INPUT_PORT_TYPE, const char*> controls[] = {
+    const RAM_CONTROL controls[] = {
         {DB_CLOCK0, "_clock_0"},
         {DB_CLOCK1, "_clock_1"},
         {DB_IPORT_CLOCK_ENABLE0, "_clock_enable_0"},
@@ -422,12 +435,7 @@ struct DRAVON_RAM {
         {DB_CLEAR0, "_clear_0"},
         {DB_CLEAR1, "_clear_1"},
     };
-    bool first = true;
-    for (const auto& [port, suffix] : controls) {
-      if (!first) mem->push_back(k_comma);
-      first = false;
-      fill_in_ram_control_eqn(atom->get_input_term_by_type(port, 0), mem, CDB_EQN_CELL(base + suffix));
-    }
+    put_controls(atom, base, controls, mem);
   }
 
   static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side,
@@ -482,7 +490,7 @@ struct PELGAR_RAM {
     if (quad) group(DB_PORT_B2_ADDRESS, address2[1], "_PORT_B2_address", B, b_address_reg, b_address_clock1);
     group(DB_PORT_A_BYTE_MASK, bytes[0], "_PORT_A_byte_mask", A, mode(atom, A, CDB_RAM_REG_BYTE_MASK), false);
     group(DB_PORT_B_BYTE_MASK, bytes[1], "_PORT_B_byte_mask", B, mode(atom, B, CDB_RAM_REG_BYTE_MASK), false);
-    const std::pair<DB_INPUT_PORT_TYPE, const char*> controls[] = {
+    const RAM_CONTROL controls[] = {
         {DB_CLOCK0, "_clock_0"},
         {DB_CLOCK1, "_clock_1"},
         {DB_IPORT_CLOCK_ENABLE0, "_clock_enable_0"},
@@ -491,12 +499,7 @@ struct PELGAR_RAM {
         {DB_IPORT_SCLEAR, "_sclear"},
         {DB_ECC_ENCODER_BYPASS, "_eccencbypass"},
     };
-    bool first = true;
-    for (const auto& [port, suffix] : controls) {
-      if (!first) mem->push_back(k_comma);
-      first = false;
-      fill_in_ram_control_eqn(atom->get_input_term_by_type(port, 0), mem, CDB_EQN_CELL(base + suffix));
-    }
+    put_controls(atom, base, controls, mem);
   }
 
   static std::string output_clear(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM side,
