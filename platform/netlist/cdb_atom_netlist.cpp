@@ -10,6 +10,7 @@
 #include <map>
 #include <memory_resource>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/base/huge_pages.h"
@@ -21,7 +22,7 @@
 namespace platform {
 
 // What an atom rarely has: output terms added after creation, usage-as sets, delay chains, placer
-// coordinates. Kept apart so that the common atom stays small.
+// coordinates. Kept apart, in the id space's table by atom id, so that the common atom stays small.
 struct CDB_ATOM_EXTENSION {
   std::vector<CDB_ATOM_OTERM*> extra_oterms;                        // arena memory, owned by the id space
   std::vector<CDB_ATOM_ITERM*> added_iterms;                        // terms of CDB_ADDED_ITERM records, likewise
@@ -104,6 +105,8 @@ struct CDB_ATOM_ID_SPACE {
   HDB_NAMESPACE* name_space = nullptr;
   std::pmr::vector<uint32_t> instance_names{huge_page_resource()};
   std::pmr::vector<uint32_t> holders{huge_page_resource()};
+  // The extensions of the atoms whose kStateHasExtension bit is set, by atom id.
+  std::unordered_map<uint32_t, CDB_ATOM_EXTENSION> extensions;
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
@@ -393,7 +396,9 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
       m_iterm_count(static_cast<uint16_t>(iterms)),
       m_oterm_count(static_cast<uint16_t>(oterms)) {}
 
-CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
+CDB_ATOM_NODE::~CDB_ATOM_NODE() {
+  if (m_state & kStateHasExtension) m_netlist->m_ids->extensions.erase(m_id);
+}
 
 CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const {
   return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_TEXT() : m_netlist->name_at(m_name);
@@ -458,12 +463,15 @@ void CDB_ATOM_VISITOR::visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) { 
 void CDB_ATOM_VISITOR::visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) { visit_atom_default(atom); }
 
 unsigned CDB_ATOM_NODE::oterm_slot_count() const {
-  return m_oterm_count + (m_ext ? static_cast<unsigned>(m_ext->extra_oterms.size()) : 0u);
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return m_oterm_count + (ext ? static_cast<unsigned>(ext->extra_oterms.size()) : 0u);
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::oterm_slot(unsigned slot) {
   if (slot < m_oterm_count) return oterm_array() + slot;
-  return m_ext->extra_oterms.at(slot - m_oterm_count);
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  KORVAN_ASSERT_MODULE(ext != nullptr, "CDB");
+  return ext->extra_oterms.at(slot - m_oterm_count);
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index) const {
@@ -473,7 +481,7 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, u
     if (terms[slot].m_port == static_cast<uint16_t>(port) && terms[slot].m_index == index) return terms + slot;
   }
   if (m_state & kStateAddedIterms) {
-    for (CDB_ATOM_ITERM* term : m_ext->added_iterms) {
+    for (CDB_ATOM_ITERM* term : extension()->added_iterms) {
       if (term->m_port == static_cast<uint16_t>(port) && term->m_index == index) return term;
     }
   }
@@ -526,11 +534,14 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::create_iterm(DB_INPUT_PORT_TYPE port, unsigned sh
   return &record->term;
 }
 
-unsigned CDB_ATOM_NODE::added_iterm_count() const { return m_ext ? static_cast<unsigned>(m_ext->added_iterms.size()) : 0u; }
+unsigned CDB_ATOM_NODE::added_iterm_count() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? static_cast<unsigned>(ext->added_iterms.size()) : 0u;
+}
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::added_iterm(unsigned slot) const {
   KORVAN_ASSERT_MODULE(slot >= m_iterm_count && slot - m_iterm_count < added_iterm_count(), "CDB");
-  return m_ext->added_iterms[slot - m_iterm_count];
+  return extension()->added_iterms[slot - m_iterm_count];
 }
 
 bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS_ENUM bit) const {
@@ -550,8 +561,14 @@ void CDB_ATOM_NODE::set_location(CDB_DEV_ELEMENT element, unsigned index) {
   m_location_index = index;
 }
 
-int CDB_ATOM_NODE::get_placer_x() const { return m_ext ? m_ext->placer_x : -1; }
-int CDB_ATOM_NODE::get_placer_y() const { return m_ext ? m_ext->placer_y : -1; }
+int CDB_ATOM_NODE::get_placer_x() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? ext->placer_x : -1;
+}
+int CDB_ATOM_NODE::get_placer_y() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? ext->placer_y : -1;
+}
 void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
   auto& ext = ensure_extension();
   ext.placer_x = x;
@@ -566,11 +583,22 @@ void CDB_ATOM_NODE::set_power_up_level(int level) {
 bool CDB_ATOM_NODE::is_modifiable() const { return m_netlist->is_modifiable(); }
 
 platform::CDB_ATOM_EXTENSION& CDB_ATOM_NODE::ensure_extension() {
-  if (!m_ext) m_ext.reset(new platform::CDB_ATOM_EXTENSION());
-  return *m_ext;
+  if (m_state & kStateHasExtension) return *find_extension();
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  // The table is keyed by id: only a registered atom has one that is its own.
+  KORVAN_ASSERT_MODULE(m_id < ids.by_id.size() && ids.by_id[m_id] == this, "CDB");
+  platform::CDB_ATOM_EXTENSION& ext = ids.extensions[m_id];
+  ext = platform::CDB_ATOM_EXTENSION();  // nothing of an atom that held the id before
+  m_state |= kStateHasExtension;
+  return ext;
 }
 
-void platform::CDB_ATOM_EXTENSION_DELETER::operator()(CDB_ATOM_EXTENSION* ext) const { delete ext; }
+platform::CDB_ATOM_EXTENSION* CDB_ATOM_NODE::find_extension() const {
+  auto& extensions = m_netlist->m_ids->extensions;
+  const auto it = extensions.find(m_id);
+  KORVAN_ASSERT_MODULE(it != extensions.end(), "CDB");
+  return &it->second;
+}
 
 CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BLACKBOX::get_input_boundary(unsigned iterm_slot) const {
   return iterm_slot < m_input_boundaries.size() ? m_input_boundaries[iterm_slot] : nullptr;

@@ -36,6 +36,7 @@
 #include "platform/catalog/cdb_traverse.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/netlist/cga_store.h"
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_NETLIST;
@@ -53,15 +54,7 @@ template <int IS_CONST>
 class CDB_ATOM_FANOUT_ITERATOR;
 
 namespace platform {
-class CGA_ATOM_ATTRS;
 struct CDB_ATOM_EXTENSION;
-// Deleters defined beside their types, so that the atom needs neither type complete.
-struct CGA_ATOM_ATTRS_DELETER {
-  void operator()(CGA_ATOM_ATTRS* attrs) const;
-};
-struct CDB_ATOM_EXTENSION_DELETER {
-  void operator()(CDB_ATOM_EXTENSION* ext) const;
-};
 // The atom of an input term added after its atom was made (cdb_atom_added_iterms.h).
 [[gnu::cold]] CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
 }  // namespace platform
@@ -440,9 +433,15 @@ class CDB_ATOM_NODE {
   // when the contents changed. The info tells how the file was used.
   bool reconfigure(CDB_RECONFIG_INFO& change_info);
 
-  // Typed attributes (see CGA_INTERFACE).
-  platform::CGA_ATOM_ATTRS* get_attrs() const { return m_attrs.get(); }
-  platform::CGA_ATOM_ATTRS& ensure_attrs();
+  // Typed attributes (see CGA_INTERFACE): null until ensure_attrs gives the atom a store, which it
+  // keeps, empty or not, for as long as it lives (a saved file tells an empty store from none).
+  platform::CGA_ATOM_ATTRS* get_attrs() const {
+    return (m_state & kStateHasAttrs) ? const_cast<platform::CGA_ATOM_ATTRS*>(&m_attrs) : nullptr;
+  }
+  platform::CGA_ATOM_ATTRS& ensure_attrs() {
+    m_state |= kStateHasAttrs;
+    return m_attrs;
+  }
 
  protected:
   friend class CDB_ATOM_NETLIST;
@@ -457,17 +456,22 @@ class CDB_ATOM_NODE {
   CDB_ATOM_OTERM* oterm_array() {
     return reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(this) + object_size());
   }
+  // What few atoms have (cdb_atom_netlist.cpp) lives in a table of the id space by atom id: the
+  // state bit tells whether the atom has an entry, so that the common atom never looks.
   platform::CDB_ATOM_EXTENSION& ensure_extension();
-  platform::CDB_ATOM_EXTENSION* extension() const { return m_ext.get(); }
+  platform::CDB_ATOM_EXTENSION* extension() const {
+    return (m_state & kStateHasExtension) ? find_extension() : nullptr;
+  }
   // Input terms added after creation: their number, and the one of a slot at or past the base ones.
   unsigned added_iterm_count() const;
   [[gnu::cold]] CDB_ATOM_ITERM* added_iterm(unsigned slot) const;
 
  private:
+  [[gnu::cold]] platform::CDB_ATOM_EXTENSION* find_extension() const;
+
   CDB_ATOM_NETLIST* m_netlist;
-  std::unique_ptr<platform::CGA_ATOM_ATTRS, platform::CGA_ATOM_ATTRS_DELETER> m_attrs;
-  std::unique_ptr<platform::CDB_ATOM_EXTENSION, platform::CDB_ATOM_EXTENSION_DELETER> m_ext;
   uint64_t m_bits = 0;
+  platform::CGA_ATOM_ATTRS m_attrs;  // holds a LUT mask inside; more values go to the heap
   uint32_t m_id = 0;
   uint32_t m_name;
   uint32_t m_location_index = kUnplaced;
@@ -477,11 +481,16 @@ class CDB_ATOM_NODE {
   uint16_t m_oterm_count;
   int16_t m_location_element = 0;
   uint8_t m_flag_byte = 0;
-  uint8_t m_state = 0;  // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later
+  // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later; bit 5: the atom has
+  // an attribute store (m_attrs); bit 6: the atom has an extension in the id space's table
+  uint8_t m_state = 0;
   static constexpr uint8_t kStateVirtual = 1;
   static constexpr uint8_t kStateAddedIterms = 1 << 4;
+  static constexpr uint8_t kStateHasAttrs = 1 << 5;
+  static constexpr uint8_t kStateHasExtension = 1 << 6;
 };
-static_assert(sizeof(CDB_ATOM_NODE) == 64, "the atom header stays within one cache line");
+static_assert(sizeof(CDB_ATOM_NODE) - sizeof(platform::CGA_ATOM_ATTRS) == 48, "the atom header stays small");
+static_assert(sizeof(CDB_ATOM_NODE) == 64, "an atom with a LUT mask stays within one cache line");
 
 // An atom of any ordinary type.
 class CDB_ATOM_PLAIN final : public CDB_ATOM_NODE {
