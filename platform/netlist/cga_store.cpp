@@ -304,7 +304,8 @@ std::vector<int> CGA_ATOM_ATTRS::ids(CGA_KIND kind) const {
 }
 
 int CGA_ATOM_ATTRS::next_id(CGA_KIND kind, int after) const {
-  if (count(kind) == 0 || after >= cga_kind_size(kind) - 1) return -1;
+  if (m_form == FORM::EMPTY || !cga_kind_is_valid(kind) || after >= cga_kind_size(kind) - 1) return -1;
+  if (m_form == FORM::ONE ? kind_of_key(m_key) != kind : ((m_spill->kinds >> kind) & 1u) == 0) return -1;
   const uint32_t index = lower_bound(order_of(kind, after < 0 ? 0 : after + 1));
   if (index >= size() || kind_of_key(key_at(index)) != kind) return -1;
   return id_of_key(key_at(index));
