@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_atom_added_iterms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -21,16 +22,14 @@
 
 namespace platform {
 
-// What an atom rarely has: output terms added after creation, usage-as sets, delay chains, placer
-// coordinates. Kept apart, in the id space's table by atom id, so that the common atom stays small.
+// What an atom rarely has: output terms added after creation, usage-as sets, delay chains. Kept
+// apart, in the id space's table by atom id, so that the common atom stays small.
 struct CDB_ATOM_EXTENSION {
   std::vector<CDB_ATOM_OTERM*> extra_oterms;                        // arena memory, owned by the id space
   std::vector<CDB_ATOM_ITERM*> added_iterms;                        // terms of CDB_ADDED_ITERM records, likewise
   std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
-  int placer_x = -1;
-  int placer_y = -1;
 };
 
 // Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
@@ -107,6 +106,9 @@ struct CDB_ATOM_ID_SPACE {
   std::pmr::vector<uint32_t> holders{huge_page_resource()};
   // The extensions of the atoms whose kStateHasExtension bit is set, by atom id.
   std::unordered_map<uint32_t, CDB_ATOM_EXTENSION> extensions;
+  // Placer coordinates (x, y) by atom id, for the atoms whose kStateHasPlacerXy bit is set: a placed
+  // design sets them on every atom, so they take a dense table rather than an extension each.
+  std::pmr::vector<std::array<int32_t, 2>> placer_xy{huge_page_resource()};
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
@@ -561,18 +563,15 @@ void CDB_ATOM_NODE::set_location(CDB_DEV_ELEMENT element, unsigned index) {
   m_location_index = index;
 }
 
-int CDB_ATOM_NODE::get_placer_x() const {
-  const platform::CDB_ATOM_EXTENSION* ext = extension();
-  return ext ? ext->placer_x : -1;
-}
-int CDB_ATOM_NODE::get_placer_y() const {
-  const platform::CDB_ATOM_EXTENSION* ext = extension();
-  return ext ? ext->placer_y : -1;
-}
+int CDB_ATOM_NODE::get_placer_x() const { return (m_state & kStateHasPlacerXy) ? m_netlist->m_ids->placer_xy[m_id][0] : -1; }
+int CDB_ATOM_NODE::get_placer_y() const { return (m_state & kStateHasPlacerXy) ? m_netlist->m_ids->placer_xy[m_id][1] : -1; }
 void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
-  auto& ext = ensure_extension();
-  ext.placer_x = x;
-  ext.placer_y = y;
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  // The table is keyed by id: only a registered atom has one that is its own.
+  KORVAN_ASSERT_MODULE(m_id < ids.by_id.size() && ids.by_id[m_id] == this, "CDB");
+  if (m_id >= ids.placer_xy.size()) ids.placer_xy.resize(std::max<size_t>(ids.by_id.size(), m_id + 1), {-1, -1});
+  ids.placer_xy[m_id] = {x, y};
+  m_state |= kStateHasPlacerXy;
 }
 
 void CDB_ATOM_NODE::set_power_up_level(int level) {

@@ -457,7 +457,9 @@ class CDB_ATOM_NODE {
     return reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(this) + object_size());
   }
   // What few atoms have (cdb_atom_netlist.cpp) lives in a table of the id space by atom id: the
-  // state bit tells whether the atom has an entry, so that the common atom never looks.
+  // state bit tells whether the atom has an entry, so that the common atom never looks. Writing it
+  // (as writing placer coordinates) changes a table of the whole id space, so it needs the same
+  // exclusive access as making atoms; reads only look.
   platform::CDB_ATOM_EXTENSION& ensure_extension();
   platform::CDB_ATOM_EXTENSION* extension() const {
     return (m_state & kStateHasExtension) ? find_extension() : nullptr;
@@ -482,12 +484,14 @@ class CDB_ATOM_NODE {
   int16_t m_location_element = 0;
   uint8_t m_flag_byte = 0;
   // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later; bit 5: the atom has
-  // an attribute store (m_attrs); bit 6: the atom has an extension in the id space's table
+  // an attribute store (m_attrs); bit 6: the atom has an extension in the id space's table; bit 7:
+  // the atom has placer coordinates in the id space's table
   uint8_t m_state = 0;
   static constexpr uint8_t kStateVirtual = 1;
   static constexpr uint8_t kStateAddedIterms = 1 << 4;
   static constexpr uint8_t kStateHasAttrs = 1 << 5;
   static constexpr uint8_t kStateHasExtension = 1 << 6;
+  static constexpr uint8_t kStateHasPlacerXy = 1 << 7;
 };
 static_assert(sizeof(CDB_ATOM_NODE) - sizeof(platform::CGA_ATOM_ATTRS) == 48, "the atom header stays small");
 static_assert(sizeof(CDB_ATOM_NODE) == 64, "an atom with a LUT mask stays within one cache line");
