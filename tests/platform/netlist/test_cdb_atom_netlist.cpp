@@ -227,6 +227,12 @@ TEST(CdbAtomNetlist, ExtensionDataStaysWithItsAtom) {
     EXPECT_EQ(fresh->iterm_slot_count(), 2u);
     EXPECT_FALSE(fresh->get_input_term_by_type(DB_DATA_B)->is_used_as(DB_DATA_C));
   }
+  // An atom made after the coordinates' table was sized gets its own entry; the others keep theirs.
+  CDB_ATOM_NODE* late = top.raw_nodes().back();
+  late->set_placer_xy(7, 8);
+  EXPECT_EQ(late->get_placer_x(), 7);
+  EXPECT_EQ(late->get_placer_y(), 8);
+  for (int i = 1; i < 3000; i += 3) check(i);
   // Placer coordinates can be set back to "unset" and the atom keeps its other extension data.
   atoms[22]->set_placer_xy(-1, -1);
   EXPECT_EQ(atoms[22]->get_placer_x(), -1);
