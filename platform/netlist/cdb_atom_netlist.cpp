@@ -568,8 +568,10 @@ int CDB_ATOM_NODE::get_placer_y() const { return (m_state & kStateHasPlacerXy) ?
 void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
   platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
   // The table is keyed by id: only a registered atom has one that is its own.
-  KORVAN_ASSERT_MODULE(m_id < ids.by_id.size() && ids.by_id[m_id] == this, "CDB");
-  if (m_id >= ids.placer_xy.size()) ids.placer_xy.resize(std::max<size_t>(ids.by_id.size(), m_id + 1), {-1, -1});
+  KORVAN_ASSERT_MODULE(m_netlist->get_atom_by_id(m_id) == this, "CDB");
+  if (m_id >= ids.placer_xy.size()) {
+    ids.placer_xy.resize(std::max<size_t>(m_netlist->get_max_atom_id(), m_id + 1), {-1, -1});
+  }
   ids.placer_xy[m_id] = {x, y};
   m_state |= kStateHasPlacerXy;
 }
@@ -585,7 +587,7 @@ platform::CDB_ATOM_EXTENSION& CDB_ATOM_NODE::ensure_extension() {
   if (m_state & kStateHasExtension) return *find_extension();
   platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
   // The table is keyed by id: only a registered atom has one that is its own.
-  KORVAN_ASSERT_MODULE(m_id < ids.by_id.size() && ids.by_id[m_id] == this, "CDB");
+  KORVAN_ASSERT_MODULE(m_netlist->get_atom_by_id(m_id) == this, "CDB");
   platform::CDB_ATOM_EXTENSION& ext = ids.extensions[m_id];
   ext = platform::CDB_ATOM_EXTENSION();  // nothing of an atom that held the id before
   m_state |= kStateHasExtension;
