@@ -115,7 +115,17 @@ class CDB_ARENA {
 // before has freed on the next.
 struct CDB_ATOM_ID_SPACE {
   CDB_ARENA arena;
-  std::pmr::vector<CDB_ATOM_NODE*> by_id{huge_page_resource()};
+  // Atoms by id, as references into the arena's window (0: removed); decoded from any atom of it.
+  std::pmr::vector<uint32_t> by_id{huge_page_resource()};
+  const CDB_ATOM_NODE* window_anchor = nullptr;
+
+  CDB_ATOM_NODE* atom_at(size_t id) const {
+    return id < by_id.size() ? cdb_term_at<CDB_ATOM_NODE>(window_anchor, by_id[id]) : nullptr;
+  }
+  void add_atom(CDB_ATOM_NODE* atom) {
+    if (window_anchor == nullptr) window_anchor = atom;
+    by_id.push_back(cdb_term_ref(window_anchor, atom));
+  }
   // Names of atoms and output terms by index: each points at its text in the arena, which a 32-bit
   // length precedes and a NUL follows.
   std::pmr::vector<const char*> names{huge_page_resource()};
@@ -418,7 +428,7 @@ void CDB_ATOM_NODE::set_name(std::string_view name) {
   m_name = m_netlist->intern_name(name);
   // A new atom is named when it is registered; one already registered is renamed here.
   const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
-  if (ids.name_space != nullptr && m_id < ids.by_id.size() && ids.by_id[m_id] == this) m_netlist->name_atom(this);
+  if (ids.name_space != nullptr && ids.atom_at(m_id) == this) m_netlist->name_atom(this);
 }
 
 unsigned CDB_ATOM_NODE::get_instance_name_id() const {
@@ -610,7 +620,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
   // Children first: their boundary ports refer to this netlist's blackboxes.
   m_children.clear();
   for (CDB_ATOM_NODE* atom : m_nodes) {
-    m_ids->by_id[atom->get_id()] = nullptr;
+    m_ids->by_id[atom->get_id()] = 0;
     free_atom(atom);
   }
 }
@@ -716,7 +726,7 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
 
 void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
-  m_ids->by_id.push_back(atom);
+  m_ids->add_atom(atom);
   m_nodes.push_back(atom);
   if (atom->is_box()) m_blackboxes.push_back(atom);
   if (m_ids->name_space != nullptr) name_atom(atom);
@@ -888,7 +898,7 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), doomed_pred), m_nodes.end());
   m_blackboxes.erase(std::remove_if(m_blackboxes.begin(), m_blackboxes.end(), doomed_pred), m_blackboxes.end());
   for (CDB_ATOM_NODE* atom : doomed) {
-    m_ids->by_id[atom->get_id()] = nullptr;
+    m_ids->by_id[atom->get_id()] = 0;
     free_atom(atom);
   }
   touch();
@@ -902,7 +912,7 @@ void CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& atom) {
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_atom_by_id(unsigned id) const {
-  return id < m_ids->by_id.size() ? m_ids->by_id[id] : nullptr;
+  return m_ids->atom_at(id);
 }
 
 unsigned CDB_ATOM_NETLIST::get_max_atom_id() const { return static_cast<unsigned>(m_ids->by_id.size()); }
