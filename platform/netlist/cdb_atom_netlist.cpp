@@ -13,19 +13,9 @@
 #include <unordered_set>
 
 #include "platform/base/huge_pages.h"
-#include "platform/netlist/cdb_term_window.h"
-
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_term_window.h"
 
 #define CDB_CHECK(cond) KORVAN_ASSERT_MODULE(cond, "CDB")
 
@@ -78,13 +68,13 @@ class CDB_ARENA {
       m_chunks.reserve(m_chunks.size() + 1);
       m_next = static_cast<std::byte*>(CDB_TERM_WINDOWS::take(m_window, size));
       m_chunks.push_back({m_next, size});
-      ASAN_POISON_MEMORY_REGION(m_next, size);
+      cdb_poison_memory(m_next, size);
       m_left = size;
       m_reserved += size;
       m_chunk = std::min(m_chunk * 2, kMaxChunk);
     }
     void* memory = m_next;
-    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+    cdb_unpoison_memory(memory, bytes);
     m_next += bytes;
     m_left -= bytes;
     m_used += bytes;

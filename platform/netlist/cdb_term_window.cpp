@@ -10,16 +10,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 #include "platform/base/huge_pages.h"
 
 namespace platform {
@@ -78,7 +68,7 @@ class WINDOWS {
   void give(CDB_TERM_WINDOW* window, void* chunk, std::size_t bytes) {
     auto* memory = static_cast<std::byte*>(chunk);
     KORVAN_ASSERT_MODULE(memory > window->base && memory + bytes <= window->base + window->carved, "CDB");
-    ASAN_POISON_MEMORY_REGION(memory, bytes);
+    cdb_poison_memory(memory, bytes);
     std::lock_guard<std::mutex> lock(m_mutex);
     window->in_use -= bytes;
     window->free_bytes += bytes;
@@ -128,7 +118,7 @@ class WINDOWS {
     window->free_bytes -= bytes;
     window->in_use += bytes;
     std::byte* memory = window->base + chunk.offset;
-    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+    cdb_unpoison_memory(memory, bytes);
     return memory;
   }
 
@@ -145,7 +135,7 @@ class WINDOWS {
       window->free_bytes -= bytes;
       window->in_use += bytes;
       std::byte* memory = window->base + chunk.offset;
-      ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+      cdb_unpoison_memory(memory, bytes);
       return memory;
     }
     return nullptr;

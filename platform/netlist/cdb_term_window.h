@@ -30,6 +30,12 @@
 
 #include "platform/messages/msg_internal_error.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 namespace platform {
 
 inline constexpr unsigned k_term_window_shift = 34;
@@ -57,6 +63,19 @@ inline T* cdb_term_at(const void* anchor, std::uint32_t ref) {
   if (ref == 0) return nullptr;
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(anchor) & ~(k_term_window_bytes - 1);
   return reinterpret_cast<T*>(base + std::uintptr_t{ref} * k_term_ref_unit);
+}
+
+// Under the address sanitizer: marks memory that nobody may touch (handed out by no one), and back.
+// No-ops elsewhere.
+inline void cdb_poison_memory([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+#ifdef ASAN_POISON_MEMORY_REGION
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+inline void cdb_unpoison_memory([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+#ifdef ASAN_UNPOISON_MEMORY_REGION
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
 }
 
 struct CDB_TERM_WINDOW;
