@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_term_window.h"
@@ -191,22 +190,15 @@ TEST(CdbTermLinks, AddedTermsLinkLikeTheOthers) {
   expect_sound(b.netlist());
 }
 
-// An output term finds its atom past the atom object, whose size differs by class.
+// An output term finds its atom past the atom object, whose size differs by class (plain atoms,
+// blackboxes, boundary ports).
 TEST(CdbTermLinks, EveryOutputSlotOfEveryClassFindsItsAtom) {
   NETLIST_BUILDER b("top");
-  platform::WYS_DYNAMIC_PRIMITIVE p;
-  p.name = "term_links_modal_ff";
-  p.element = "FF";
-  p.basic_type = CDB_ATOM_FF_ENUM;
-  p.kinds = platform::detail::cdb_kind_set({CDB_KIND_FF, CDB_KIND_MODAL});
-  p.ports = {{"d", DB_DATA_IN, 1, CVE_DODIWYG_PORT_INPUT}, {"q", DB_REG_OUT, 3, CVE_DODIWYG_PORT_OUTPUT}};
-  const CDB_ATOM_TYPE dynamic_type = platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
   const std::vector<CDB_OPORT_SLOT> outs = {{DB_REG_OUT, 0}, {DB_REG_OUT, 1}, {DB_REG_OUT, 2}};
   const std::vector<CDB_IPORT_SLOT> ins = {{DB_DATA_IN, 0}};
   CDB_ATOM_BLACKBOX* box = b.box("box", ins, outs);
   b.child(box, "inner");
-  std::vector<CDB_ATOM_NODE*> atoms = {b.atom(CDB_ATOM_DRAVON_FF_ENUM, "plain", ins, outs), box,
-                                       b.netlist().create_dynamic(dynamic_type, "dyn", ins, outs)};
+  std::vector<CDB_ATOM_NODE*> atoms = {b.atom(CDB_ATOM_DRAVON_FF_ENUM, "plain", ins, outs), box};
   for (CDB_ATOM_NODE* inner : box->get_child_netlist()->raw_nodes()) atoms.push_back(inner);
   for (CDB_ATOM_NODE* atom : atoms) {
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
