@@ -108,7 +108,28 @@ HUGE_PAGE_RESOURCE* the_resource() {
 
 std::pmr::memory_resource* huge_page_resource() { return the_resource(); }
 
-void release_kept_huge_pages() { the_resource()->release_kept(); }
+namespace {
+std::mutex g_releases_mutex;
+std::vector<void (*)()>& other_releases() {
+  static auto* const releases = new std::vector<void (*)()>;
+  return *releases;
+}
+}  // namespace
+
+void add_kept_memory_release(void (*release)()) {
+  std::lock_guard<std::mutex> lock(g_releases_mutex);
+  other_releases().push_back(release);
+}
+
+void release_kept_huge_pages() {
+  the_resource()->release_kept();
+  std::vector<void (*)()> releases;
+  {
+    std::lock_guard<std::mutex> lock(g_releases_mutex);
+    releases = other_releases();
+  }
+  for (void (*release)() : releases) release();
+}
 
 void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -27,6 +27,8 @@ std::pmr::memory_resource* huge_page_resource();
 // Gives the freed blocks the resource keeps back to the heap (memory accounting that counts the heap
 // in use calls it first, so that kept blocks are not counted as held).
 void release_kept_huge_pages();
+// Another keeper of freed memory for reuse, released by release_kept_huge_pages() too.
+void add_kept_memory_release(void (*release)());
 
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);

@@ -277,7 +277,7 @@ class CDB_ATOM_FANOUT_ITERATOR {
 
  private:
   void step() {
-    m_current.it = m_current.it->m_next;
+    m_current.it = m_current.it->next();
     advance_to_valid();
   }
   bool descend();

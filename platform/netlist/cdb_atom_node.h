@@ -14,15 +14,18 @@
 //
 // Storage
 //   An atom and its terms are one block of the netlist's arena: the input terms directly before the
-//   atom object, the output terms directly after it. An input term finds its atom by its distance
-//   in the block, so it carries no owner pointer (32 bytes a term). Slots may be empty. Terms added
-//   later follow the block's slots: output terms in the atom's extension, input terms each in a
-//   record of its own that names its atom and slot (cdb_atom_added_iterms.h).
+//   atom object, the output terms directly after it. A term finds its atom by its distance in the
+//   block, so it carries no owner pointer, and the links between terms are 32-bit references into
+//   the arena's window (cdb_term_window.h): 20 bytes an input term, 32 an output term. Slots may be
+//   empty. Terms added later follow the block's slots, each in a record of its own in the arena that
+//   names its atom and slot (cdb_atom_added_iterms.h). Terms live only in the arena: they are not
+//   copied, since a copy elsewhere could not decode its references.
 //
 // Invariants
 //   - term->get_my_node() is the atom whose slot holds the term;
 //   - iterm->get_source(RAW) == o  <=>  iterm is on o's raw fan-out list; o->fanout_count() is its length;
-//   - an input term tied to a constant has no source.
+//   - an input term tied to a constant has no source;
+//   - an input term and its source (and the terms of one fan-out list) are of one netlist hierarchy.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,7 @@
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cga_store.h"
+#include "platform/netlist/cdb_term_window.h"
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_NETLIST;
@@ -57,6 +61,10 @@ namespace platform {
 struct CDB_ATOM_EXTENSION;
 // The atom of an input term added after its atom was made (cdb_atom_added_iterms.h).
 [[gnu::cold]] CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
+// The atom of an output term added after its atom was made.
+[[gnu::cold]] CDB_ATOM_NODE* cdb_added_oterm_owner(const CDB_ATOM_OTERM* term);
+// The output slot of a term.
+unsigned cdb_oterm_slot(const CDB_ATOM_OTERM* term);
 }  // namespace platform
 
 // The name of an atom or an output term: a view of text that the netlist's id space keeps (in its
@@ -100,6 +108,9 @@ enum CDB_BOUNDARY_DIRECTION : uint8_t {
 class CDB_ATOM_ITERM {
  public:
   static constexpr uint16_t kEmptyPort = 0xFFFF;
+  CDB_ATOM_ITERM() = default;
+  CDB_ATOM_ITERM(const CDB_ATOM_ITERM&) = delete;
+  CDB_ATOM_ITERM& operator=(const CDB_ATOM_ITERM&) = delete;
 
   CDB_ATOM_NODE* get_my_node() const;
   DB_INPUT_PORT_TYPE get_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port); }
@@ -115,7 +126,7 @@ class CDB_ATOM_ITERM {
   // The next input term on the same source's raw fan-out list (RAW); other modes skip virtual terms.
   CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
   // Whether the term has a source; `wide` also counts a constant tie as connected.
-  bool is_connected(bool wide = false) const { return m_source != nullptr || (wide && is_constant()); }
+  bool is_connected(bool wide = false) const { return m_source != 0 || (wide && is_constant()); }
   // Unhooks the input from its source (CDB_ATOM_NETLIST::disconnect; cdb_atom_services.cpp).
   void disconnect_from_source();
 
@@ -177,21 +188,30 @@ class CDB_ATOM_ITERM {
     kHasDelayChain = 1 << 7,
   };
   void set_flag(uint8_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  CDB_ATOM_OTERM* source() const { return platform::cdb_term_at<CDB_ATOM_OTERM>(this, m_source); }
+  CDB_ATOM_ITERM* next() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_next); }
+  CDB_ATOM_ITERM* prev() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_prev); }
 
-  CDB_ATOM_OTERM* m_source = nullptr;
-  CDB_ATOM_ITERM* m_next = nullptr;  // raw fan-out list of m_source
-  CDB_ATOM_ITERM* m_prev = nullptr;
+  // References (cdb_term_window.h; 0: none): the source, and the neighbours on its raw fan-out list.
+  uint32_t m_source = 0;
+  uint32_t m_next = 0;
+  uint32_t m_prev = 0;
   uint16_t m_port = kEmptyPort;
   uint16_t m_index = 0;
   uint16_t m_distance = 0;  // slots from this term to the atom that follows the input-term array; 0: added later
   uint8_t m_flags = 0;
   uint8_t m_extra = 0;  // low 5 bits: global type
 };
-static_assert(sizeof(CDB_ATOM_ITERM) == 32, "input terms stay compact");
+static_assert(sizeof(CDB_ATOM_ITERM) == 20 && alignof(CDB_ATOM_ITERM) == 4, "input terms stay compact");
+static_assert(alignof(CDB_ATOM_ITERM) >= platform::k_term_ref_unit, "every input term has a reference");
 
 class CDB_ATOM_OTERM {
  public:
-  CDB_ATOM_NODE* get_my_node() const { return m_owner; }
+  CDB_ATOM_OTERM() = default;
+  CDB_ATOM_OTERM(const CDB_ATOM_OTERM&) = delete;
+  CDB_ATOM_OTERM& operator=(const CDB_ATOM_OTERM&) = delete;
+
+  inline CDB_ATOM_NODE* get_my_node() const;
   DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }
   unsigned short get_literal_index() const { return m_literal; }
   void set_literal_index(unsigned short index) { m_literal = index; }
@@ -228,7 +248,7 @@ class CDB_ATOM_OTERM {
   void insert_fanout(CDB_ATOM_ITERM* sink);
 
   // The raw fan-out list: the input terms this output drives, in connection order.
-  CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return m_first; }
+  CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return first(); }
   CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
   unsigned fanout_count() const { return m_fanout_count; }
 
@@ -250,21 +270,26 @@ class CDB_ATOM_OTERM {
   friend class CDB_ATOM_NODE;
   friend class CDB_ATOM_NETLIST;
   friend class CDB_ATOM_ITERM;
+  friend unsigned platform::cdb_oterm_slot(const CDB_ATOM_OTERM* term);
   enum : uint8_t { kRegistered = 1, kInverted = 2, kHasUsage = 4 };
   void set_bit(uint8_t bit, bool on) { m_bits = on ? (m_bits | bit) : (m_bits & ~bit); }
+  CDB_ATOM_ITERM* first() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_first); }
+  CDB_ATOM_ITERM* last() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_last); }
 
-  CDB_ATOM_NODE* m_owner = nullptr;
-  CDB_ATOM_ITERM* m_first = nullptr;
-  CDB_ATOM_ITERM* m_last = nullptr;
+  // References (cdb_term_window.h; 0: none): the ends of the raw fan-out list.
+  uint32_t m_first = 0;
+  uint32_t m_last = 0;
   uint32_t m_fanout_count = 0;
   uint32_t m_flags = 0;
   uint32_t m_name = kNoName;
   uint32_t m_hdb_name = 0;  // id in the name space, 0: none
   uint16_t m_port = CDB_ATOM_ITERM::kEmptyPort;
   uint16_t m_literal = 0;
+  uint16_t m_slot = 0;          // the output slot
+  uint8_t m_object_units = 0;   // the atom object's size in 8-byte units; 0: added later (no block)
   uint8_t m_bits = 0;
 };
-static_assert(sizeof(CDB_ATOM_OTERM) == 48, "output terms stay compact");
+static_assert(sizeof(CDB_ATOM_OTERM) == 32 && alignof(CDB_ATOM_OTERM) == 4, "output terms stay compact");
 
 // Whether the output feeds anything in `mode`.
 bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode);
@@ -611,4 +636,11 @@ inline const CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() const {
 inline CDB_ATOM_NODE* CDB_ATOM_ITERM::get_my_node() const {
   if (m_distance == 0) [[unlikely]] return platform::cdb_added_iterm_owner(this);
   return reinterpret_cast<CDB_ATOM_NODE*>(const_cast<CDB_ATOM_ITERM*>(this) + m_distance);
+}
+
+// The output terms follow the atom object: back over the slots before this one and the object.
+inline CDB_ATOM_NODE* CDB_ATOM_OTERM::get_my_node() const {
+  if (m_object_units == 0) [[unlikely]] return platform::cdb_added_oterm_owner(this);
+  return reinterpret_cast<CDB_ATOM_NODE*>(reinterpret_cast<char*>(const_cast<CDB_ATOM_OTERM*>(this) - m_slot) -
+                                          size_t{m_object_units} * 8);
 }
