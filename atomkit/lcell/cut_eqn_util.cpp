@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 
-
 // A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
 // index when there is more than one.
 std::string port_name(const CDB_ATOM_ITERM* iterm) {
