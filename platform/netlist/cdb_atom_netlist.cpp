@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_instance_names.h"
 #include "platform/netlist/cdb_atom_added_iterms.h"
+#include "platform/netlist/cdb_name_store.h"
 
 #include <algorithm>
 #include <array>
@@ -116,9 +117,11 @@ struct CDB_ATOM_ID_SPACE {
     if (window_anchor == nullptr) window_anchor = atom;
     by_id.push_back(cdb_term_ref(window_anchor, atom));
   }
-  // Names of atoms and output terms by index: each points at its text in the arena, which a 32-bit
-  // length precedes and a NUL follows.
-  std::pmr::vector<const char*> names{huge_page_resource()};
+  // Names of atoms and output terms by index, their texts in the arena.
+  CDB_NAME_STORE names{[](void* a, size_t bytes) { return static_cast<CDB_ARENA*>(a)->allocate_bytes(bytes); },
+                       &arena, huge_page_resource()};
+  // Room to compose a name in while naming atoms (a write, so never shared by readers).
+  std::string name_scratch;
   uint64_t cookie = 1;
   // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
   // atom id, and how many atoms hold each name id.
@@ -274,8 +277,10 @@ std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_OTERM::get_usages() const {
   return it == ext->oterm_usage.end() ? std::vector<DB_OUTPUT_PORT_TYPE>{} : it->second;
 }
 
-CDB_NAME_TEXT CDB_ATOM_OTERM::get_name() const {
-  return m_name == kNoName ? CDB_NAME_TEXT() : get_my_node()->get_parent_netlist()->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_OTERM::get_name() const { return CDB_NAME_TEXT(get_name_pieces()); }
+
+CDB_NAME_PIECES CDB_ATOM_OTERM::get_name_pieces() const {
+  return m_name == kNoName ? CDB_NAME_PIECES() : get_my_node()->get_parent_netlist()->name_pieces_at(m_name);
 }
 
 void CDB_ATOM_OTERM::set_name(std::string_view name) { m_name = get_my_node()->get_parent_netlist()->intern_name(name); }
@@ -417,8 +422,10 @@ CDB_ATOM_NODE::~CDB_ATOM_NODE() {
   if (m_state & kStateHasExtension) m_netlist->m_ids->extensions.erase(m_id);
 }
 
-CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const {
-  return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_TEXT() : m_netlist->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const { return CDB_NAME_TEXT(get_name_pieces()); }
+
+CDB_NAME_PIECES CDB_ATOM_NODE::get_name_pieces() const {
+  return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_PIECES() : m_netlist->name_pieces_at(m_name);
 }
 
 void CDB_ATOM_NODE::set_name(std::string_view name) {
@@ -458,14 +465,14 @@ bool CDB_ATOM_NODE::is_instance_name_unique() const {
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const {
-  std::vector<std::string_view> parts{get_name()};
+  std::vector<CDB_NAME_PIECES> parts{get_name_pieces()};
   for (const CDB_ATOM_NETLIST* n = m_netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
-    parts.push_back(n->get_parent_box()->get_name());
+    parts.push_back(n->get_parent_box()->get_name_pieces());
   }
   std::string path;
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
     if (!path.empty()) path += '|';
-    path += *it;
+    it->append_to(path);
   }
   return path;
 }
@@ -675,7 +682,11 @@ void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
   const CDB_ATOM_BLACKBOX* box = atom->get_parent_netlist()->get_parent_box();
   const unsigned parent = box != nullptr ? box->get_instance_name_id() : 0;
   unsigned id = 0;
-  if (box == nullptr || parent != 0) id = platform::cdb_instance_name_ops()->name_path(ids.name_space, parent, atom->get_name());
+  if (box == nullptr || parent != 0) {
+    ids.name_scratch.clear();
+    atom->append_name_to(ids.name_scratch);
+    id = platform::cdb_instance_name_ops()->name_path(ids.name_space, parent, ids.name_scratch);
+  }
   ids.set_instance_name(atom, id);
 }
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
@@ -683,24 +694,13 @@ uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
 
 uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
-  KORVAN_ASSERT_MODULE(name.size() < 0xFFFFFFFFu && m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
-  const auto size = static_cast<uint32_t>(name.size());
-  auto* memory = static_cast<char*>(m_ids->arena.allocate_bytes(sizeof size + name.size() + 1));
-  std::memcpy(memory, &size, sizeof size);
-  char* text = memory + sizeof size;
-  if (!name.empty()) std::memcpy(text, name.data(), name.size());
-  text[name.size()] = '\0';
-  m_ids->names.push_back(text);
-  return static_cast<uint32_t>(m_ids->names.size() - 1);
+  KORVAN_ASSERT_MODULE(m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
+  return m_ids->names.add(name);
 }
 
-CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const {
-  if (index >= m_ids->names.size()) return CDB_NAME_TEXT();
-  const char* text = m_ids->names[index];
-  uint32_t size = 0;
-  std::memcpy(&size, text - sizeof size, sizeof size);
-  return CDB_NAME_TEXT(std::string_view(text, size));
-}
+CDB_NAME_PIECES CDB_ATOM_NETLIST::name_pieces_at(uint32_t index) const { return m_ids->names.pieces(index); }
+
+CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const { return CDB_NAME_TEXT(name_pieces_at(index)); }
 
 void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }
 

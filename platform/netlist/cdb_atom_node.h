@@ -41,6 +41,7 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cga_store.h"
 #include "platform/netlist/cdb_term_window.h"
+#include "platform/netlist/cdb_name_text.h"
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_NETLIST;
@@ -66,34 +67,6 @@ struct CDB_ATOM_EXTENSION;
 // The output slot of a term.
 unsigned cdb_oterm_slot(const CDB_ATOM_OTERM* term);
 }  // namespace platform
-
-// The name of an atom or an output term: a view of text that the netlist's id space keeps (in its
-// arena, once per name) for as long as the id space lives, with a NUL after it. It reads like a
-// string_view, converts to std::string where one is wanted, and has c_str().
-class CDB_NAME_TEXT : public std::string_view {
- public:
-  constexpr CDB_NAME_TEXT() : std::string_view("", 0) {}
-  // `text` must be followed by a NUL and outlive every use.
-  constexpr explicit CDB_NAME_TEXT(std::string_view text) : std::string_view(text) {}
-  // A literal, so that `atom ? atom->get_name() : "none"` reads as it did with strings.
-  constexpr CDB_NAME_TEXT(const char* text) : std::string_view(text) {}
-  const char* c_str() const { return data(); }
-  std::string str() const { return std::string(data(), size()); }
-  operator std::string() const { return str(); }
-
-  friend std::string operator+(const CDB_NAME_TEXT& a, std::string_view b) {
-    std::string out;
-    out.reserve(a.size() + b.size());
-    out.append(a).append(b);
-    return out;
-  }
-  friend std::string operator+(const CDB_NAME_TEXT& a, const std::string& b) { return a + std::string_view(b); }
-  friend std::string operator+(const CDB_NAME_TEXT& a, const char* b) { return a + std::string_view(b); }
-  friend std::string operator+(const CDB_NAME_TEXT& a, char b) { return a + std::string_view(&b, 1); }
-  friend std::string operator+(std::string a, const CDB_NAME_TEXT& b) { return a.append(b); }
-  friend std::string operator+(const char* a, const CDB_NAME_TEXT& b) { return std::string(a).append(b); }
-  friend std::string operator+(char a, const CDB_NAME_TEXT& b) { return std::string(1, a).append(b); }
-};
 
 // Device element kinds are small integers of the device-element table.
 using CDB_DEV_ELEMENT = int;
@@ -226,6 +199,9 @@ class CDB_ATOM_OTERM {
   static constexpr uint32_t kNoName = 0xFFFFFFFF;
   uint32_t get_name_index() const { return m_name; }
   CDB_NAME_TEXT get_name() const;
+  // The stored pieces of the name (cdb_name_text.h): no copy, views as long as the netlist lives.
+  CDB_NAME_PIECES get_name_pieces() const;
+  void append_name_to(std::string& out) const { get_name_pieces().append_to(out); }
   void set_name(std::string_view name);
   unsigned get_instance_name_id() const { return m_name; }
   // Points the term at another entry of the netlist's name table (name-id remapping).
@@ -314,6 +290,9 @@ class CDB_ATOM_NODE {
   unsigned get_id() const { return m_id; }
   CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
   CDB_NAME_TEXT get_name() const;
+  // The stored pieces of the name (cdb_name_text.h): no copy, views as long as the netlist lives.
+  CDB_NAME_PIECES get_name_pieces() const;
+  void append_name_to(std::string& out) const { get_name_pieces().append_to(out); }
   uint32_t get_name_index() const { return m_name; }
   // Renames the atom (also in the name tree when its netlist is named in a name space).
   void set_name(std::string_view name);

@@ -672,7 +672,7 @@ class NETLIST_WRITER {
   void atom(const CDB_ATOM_NODE& atom) {
     const CDB_ATOM_TYPE type = atom.get_atom_type();
     const TYPE_INFO& info = type_info(type);
-    const std::string_view name = atom.get_name();
+    const std::string_view name = name_text(atom);
     const auto type_value = static_cast<unsigned>(type);
     char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
@@ -873,7 +873,7 @@ class NETLIST_WRITER {
     }
     const auto port = static_cast<unsigned>(term.get_port_type());
     const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
-    const std::string_view name = named ? std::string_view(term.get_name()) : std::string_view();
+    const std::string_view name = named ? name_text(term) : std::string_view();
     p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
                           (named ? str_bound(name.size()) : 0));
     p = m_out_ports.put(p, port, out_name);  // ["NAME",
@@ -1036,8 +1036,17 @@ class NETLIST_WRITER {
     return text;
   }
 
+  // The name of an atom or a term, composed from its pieces into a buffer that is reused.
+  template <typename NAMED>
+  std::string_view name_text(const NAMED& named) {
+    m_name.clear();
+    named.append_name_to(m_name);
+    return m_name;
+  }
+
   const CDB_ATOM_NETLIST& m_root;
   TEXT_OUT m_out;
+  std::string m_name;  // name_text
   std::array<std::vector<std::string>, platform::CGA_KIND_COUNT> m_attr_names;
   BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
   bool m_same_ids = false;         // an atom's file id is its id

@@ -102,11 +102,12 @@ TEST(CdbAtomNetlist, NamesKeepTheirTextsInTheArena) {
     EXPECT_EQ(std::string(atoms[i]->get_preferred_oterm()->get_name()), texts[i] + "~out");
   }
   EXPECT_EQ(top.raw_nodes().back()->get_name(), "core|fifo|mem[19999]");
-  // Renaming stores a new text; a view of the old one stays readable until the netlist goes.
-  const std::string_view old = atoms[2]->get_name();
+  // Renaming stores a new text; the pieces of the old one stay readable until the netlist goes.
+  const CDB_NAME_PIECES old = atoms[2]->get_name_pieces();
   atoms[2]->set_name(atoms[2]->get_name() + "|renamed");
   EXPECT_EQ(atoms[2]->get_name(), "a|b|c|renamed");
-  EXPECT_EQ(old, "a|b|c");
+  EXPECT_EQ(old.prefix, "a|b");
+  EXPECT_EQ(old.leaf, "c");
   // An unnamed output term has an empty name, not an arena text.
   CDB_ATOM_NODE* lut = make_lut(top, "n");
   EXPECT_TRUE(lut->get_preferred_oterm()->get_name().empty());
