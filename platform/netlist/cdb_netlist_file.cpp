@@ -13,6 +13,8 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <cctype>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -231,10 +233,13 @@ bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NET
   const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return cannot_open(path, error, detail);
   const MAPPED_FILE file(fd);
-  ::close(fd);
-  if (file.mapped()) return cdb_netlist_from_json(file.text(), path, out, error, detail);
-  ostrel_ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return cannot_open(path, error, detail);
+  if (file.mapped()) {
+    ::close(fd);
+    return cdb_netlist_from_json(file.text(), path, out, error, detail);
+  }
+  // Read from the same descriptor: a pipe cannot be opened a second time for the same text.
+  __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);  // closes fd
+  std::istream in(&buffer);
   return cdb_read_netlist_stream(in, path, out, error, detail);
 }
 
