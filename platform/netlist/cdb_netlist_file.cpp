@@ -4,17 +4,10 @@
 // cdb_netlist_file_writer.cpp.
 #include "platform/netlist/cdb_netlist_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cctype>
 #include <cstring>
-#include <ext/stdio_filebuf.h>
-#include <istream>
 #include <memory>
 #include <string>
 
@@ -131,44 +124,6 @@ bool report(NETLIST_READER& reader, std::string* error, platform::CDB_NETLIST_FI
   return false;
 }
 
-// A regular file's bytes, mapped read-only: no copy into a buffer of the process, and the pages are
-// the page cache's own. Empty when the file is not a regular file, is empty or cannot be mapped
-// (it is then read as a stream).
-class MAPPED_FILE {
- public:
-  explicit MAPPED_FILE(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
-    const auto size = static_cast<size_t>(st.st_size);
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED) return;
-    // The whole text is read, by several threads at once: ask for all of it now.
-    ::madvise(data, size, MADV_WILLNEED);
-    m_data = static_cast<const char*>(data);
-    m_size = size;
-  }
-  MAPPED_FILE(const MAPPED_FILE&) = delete;
-  MAPPED_FILE& operator=(const MAPPED_FILE&) = delete;
-  ~MAPPED_FILE() {
-    if (m_data != nullptr) ::munmap(const_cast<char*>(m_data), m_size);
-  }
-  bool mapped() const { return m_data != nullptr; }
-  std::string_view text() const { return {m_data, m_size}; }
-
- private:
-  const char* m_data = nullptr;
-  size_t m_size = 0;
-};
-
-bool cannot_open(const std::string& path, std::string* error, platform::CDB_NETLIST_FILE_ERROR* detail) {
-  platform::CDB_NETLIST_FILE_ERROR e;
-  e.file = path;
-  e.what = "cannot open the file";
-  if (error != nullptr) *error = e.text();
-  if (detail != nullptr) *detail = e;
-  return false;
-}
-
 }  // namespace
 
 namespace platform {
@@ -228,18 +183,15 @@ bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
 
 bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NETLIST>* out,
                            std::string* error, CDB_NETLIST_FILE_ERROR* detail) {
-  // Opened under the name the file streams use.
-  const std::string full = fio_get_unc_full_path(path.c_str());
-  const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return cannot_open(path, error, detail);
-  const MAPPED_FILE file(fd);
-  if (file.mapped()) {
-    ::close(fd);
-    return cdb_netlist_from_json(file.text(), path, out, error, detail);
+  ostrel_ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    CDB_NETLIST_FILE_ERROR e;
+    e.file = path;
+    e.what = "cannot open the file";
+    if (error != nullptr) *error = e.text();
+    if (detail != nullptr) *detail = e;
+    return false;
   }
-  // Read from the same descriptor: a pipe cannot be opened a second time for the same text.
-  __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);  // closes fd
-  std::istream in(&buffer);
   return cdb_read_netlist_stream(in, path, out, error, detail);
 }
 

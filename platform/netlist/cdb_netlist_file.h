@@ -59,9 +59,10 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
 // "file:line:column: what" in *error and the parts in *detail (each when not null), *out untouched.
 // `file_name` only names the source in errors. Text in the writer's own form is read by a fast
 // scanner; other text by the general reader. A stream that can seek (tellg() works) may be read
-// twice: when the scanner gives up, the general reader reads it again from where it started. A text
-// (and a regular file, which is mapped, not copied) is scanned by several threads with oneTBB, in
-// pieces of about `scan_chunk_bytes`; the netlist made, and any error, do not depend on the threads.
+// twice: when the scanner gives up, the general reader reads it again from where it started. The
+// scanner reads pieces of whole lines (of about `scan_chunk_bytes` of a text, of at most
+// k_cdb_netlist_scan_chunk and `chunk_bytes` of a stream) on several threads with oneTBB; the
+// netlist made, and any error, depend neither on the threads nor on the pieces.
 bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                            CDB_NETLIST_FILE_ERROR* detail = nullptr,

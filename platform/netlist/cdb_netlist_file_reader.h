@@ -60,6 +60,9 @@ class ATOM_SCANNER {
   CGA_KIND m_last_kind{};
 };
 
+// What the source of the scanner's pieces of text did: filled a piece, had no more, or failed.
+enum class PIECE : uint8_t { READ, END, FAILED };
+
 // What the handler was at when it stopped, so that the reader can place the error.
 enum class EVENT : uint8_t { OTHER, STRING, NUMBER, LITERAL };
 
@@ -371,6 +374,13 @@ class NETLIST_HANDLER {
   // Makes the atom of a record the scanner filled (the current record); false where it fails a check.
   bool take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, const PENDING_FANOUT* fanouts, size_t fanout_count);
   bool build_chunk(scan::CHUNK& chunk);
+
+ public:
+  // Scans pieces of whole lines that `next` gives (cdb_netlist_file_scan.cpp).
+  template <class NEXT>
+  bool scan_pieces(NEXT next);
+
+ private:
   // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
   // added to *made.
   bool connect_scanned(size_t first, size_t last, uint64_t* made);

@@ -838,10 +838,25 @@ struct LINE {
 struct CHUNK {
   const char* begin = nullptr;
   const char* end = nullptr;
+  // The piece's own copy of a stream's text (a text in memory is read where it is).
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
   ATOM_SCANNER scanner;
   std::vector<std::unique_ptr<ATOM_REC>> recs;
   std::vector<LINE> lines;
   std::vector<PENDING_FANOUT> fanouts;
+
+  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically).
+  char* reserve(size_t size, size_t keep) {
+    if (size > capacity) {
+      const size_t grown = std::max(size, 2 * capacity);
+      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+      if (keep != 0) std::memcpy(bigger.get(), buffer.get(), keep);
+      buffer = std::move(bigger);
+      capacity = grown;
+    }
+    return buffer.get();
+  }
 
   // Reads the atom lines ahead. A line that is not one (a netlist's head or end, a blackbox with
   // its child), or that leaves the writer's form, is left to the scanner in file order.
@@ -876,7 +891,24 @@ struct CHUNK {
 
 bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
   uint32_t fanout = 0;
-  for (const scan::LINE& line : chunk.lines) {
+  // The records were written on other threads: ask for the next ones' parts a few atoms ahead.
+  static constexpr size_t k_ahead = 4;
+  auto record = [&chunk](size_t line) -> const ATOM_REC* {
+    if (line >= chunk.lines.size() || chunk.lines[line].rec < 0) return nullptr;
+    return chunk.recs[static_cast<size_t>(chunk.lines[line].rec)].get();
+  };
+  for (size_t k = 0; k < chunk.lines.size(); ++k) {
+    if (const ATOM_REC* ahead = record(k + 2 * k_ahead)) {
+      for (size_t offset = 0; offset < sizeof(ATOM_REC); offset += 64) prefetch(reinterpret_cast<const char*>(ahead) + offset);
+    }
+    if (const ATOM_REC* ahead = record(k + k_ahead)) {
+      prefetch(ahead->name.data());
+      prefetch(ahead->name.data() + ahead->name.size());
+      prefetch(ahead->in.data());
+      prefetch(ahead->out.data());
+      if (ahead->attrs) prefetch(ahead->attrs.get());
+    }
+    const scan::LINE& line = chunk.lines[k];
     if (line.rec >= 0 && m_scan == SCAN::ATOM) {
       // The record read ahead becomes the current one; the one it replaces goes back to the piece.
       if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
@@ -895,35 +927,41 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
   return true;
 }
 
-bool NETLIST_HANDLER::scan_chunks(const char* begin, const char* end, size_t chunk_bytes) {
-  chunk_bytes = std::max<size_t>(chunk_bytes, 1);
+// `next` fills a piece with whole lines (a piece may be empty) and says whether it did, whether the
+// text has ended, or whether reading failed.
+template <class NEXT>
+bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   std::atomic<bool> failed{false};
   // Pieces in flight are bounded (so is the memory of their records); finished ones are reused.
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;
   tbb::concurrent_queue<scan::CHUNK*> free_chunks;
-  const char* next = begin;
+  bool ended = false;
   const auto in_flight = static_cast<size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
   tbb::parallel_pipeline(
       in_flight,
       tbb::make_filter<void, scan::CHUNK*>(
           tbb::filter_mode::serial_in_order,
           [&](tbb::flow_control& flow) -> scan::CHUNK* {
-            if (next == end || failed.load(std::memory_order_relaxed)) {
-              flow.stop();
-              return nullptr;
-            }
             scan::CHUNK* chunk = nullptr;
-            if (!free_chunks.try_pop(chunk)) {
-              chunks.push_back(std::make_unique<scan::CHUNK>());
-              chunk = chunks.back().get();
+            if (!ended && !failed.load(std::memory_order_relaxed)) {
+              if (!free_chunks.try_pop(chunk)) {
+                chunks.push_back(std::make_unique<scan::CHUNK>());
+                chunk = chunks.back().get();
+              }
+              switch (next(*chunk)) {
+                case PIECE::READ:
+                  return chunk;
+                case PIECE::END:
+                  ended = true;
+                  break;
+                case PIECE::FAILED:
+                  failed.store(true, std::memory_order_relaxed);
+                  break;
+              }
+              free_chunks.push(chunk);
             }
-            // A piece ends after a line end (or at the end of the text).
-            const char* stop = next + std::min(chunk_bytes, static_cast<size_t>(end - next)) - 1;
-            const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', static_cast<size_t>(end - stop)));
-            chunk->begin = next;
-            chunk->end = newline != nullptr ? newline + 1 : end;
-            next = chunk->end;
-            return chunk;
+            flow.stop();
+            return nullptr;
           }) &
           tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
                                                        [&](scan::CHUNK* chunk) {
@@ -936,6 +974,21 @@ bool NETLIST_HANDLER::scan_chunks(const char* begin, const char* end, size_t chu
             free_chunks.push(chunk);
           }));
   return !failed.load();
+}
+
+bool NETLIST_HANDLER::scan_chunks(const char* begin, const char* end, size_t chunk_bytes) {
+  chunk_bytes = std::max<size_t>(chunk_bytes, 1);
+  const char* next = begin;
+  return scan_pieces([&](scan::CHUNK& chunk) {
+    if (next == end) return PIECE::END;
+    // A piece ends after a line end (or at the end of the text).
+    const char* stop = next + std::min(chunk_bytes, static_cast<size_t>(end - next)) - 1;
+    const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', static_cast<size_t>(end - stop)));
+    chunk.begin = next;
+    chunk.end = newline != nullptr ? newline + 1 : end;
+    next = chunk.end;
+    return PIECE::READ;
+  });
 }
 
 // Reads a text in the writer's own form; false (nothing made, *out untouched) when the text leaves
@@ -952,39 +1005,42 @@ bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, si
   return true;
 }
 
-// The same for a stream, read in pieces and scanned a run of whole lines at a time.
+// The same for a stream, read in pieces of whole lines. Each piece reads into a buffer of its own,
+// reused, so that reading costs no fresh memory after the first pieces.
 bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
   TEXT_MAP map;
   NETLIST_HANDLER h(&map);
-  // Pieces start small and grow to chunk_bytes, so that a small stream costs little.
-  BIG_ARRAY<char> buffer;
-  size_t have = 0;
-  uint64_t total = 0;
-  for (;;) {
-    const size_t want = std::min<uint64_t>(chunk_bytes, std::max<uint64_t>(uint64_t{64} << 10, total));
-    if (buffer.size() < have + want) {  // (have: the start of a line, kept)
-      BIG_ARRAY<char> bigger(std::max(2 * buffer.size(), have + want));
-      if (have != 0) std::memcpy(bigger.data(), buffer.data(), have);
-      buffer = std::move(bigger);
+  const size_t piece = std::clamp<size_t>(chunk_bytes, 1, platform::k_cdb_netlist_scan_chunk);
+  std::string carry;  // the start of a line that the last piece did not hold whole
+  bool ended = false;
+  const bool ok = h.scan_pieces([&](scan::CHUNK& chunk) {
+    if (ended) return PIECE::END;
+    size_t have = carry.size();
+    char* buffer = chunk.reserve(have + piece, 0);
+    if (have != 0) std::memcpy(buffer, carry.data(), have);
+    carry.clear();
+    for (;;) {
+      in.read(buffer + have, static_cast<std::streamsize>(piece));
+      const auto got = static_cast<size_t>(in.gcount());
+      if (in.bad()) return PIECE::FAILED;
+      have += got;
+      if (in.eof()) {
+        ended = true;
+        break;
+      }
+      if (const void* newline = ::memrchr(buffer + have - got, '\n', got)) {
+        const size_t whole = static_cast<size_t>(static_cast<const char*>(newline) - buffer) + 1;
+        carry.assign(buffer + whole, have - whole);
+        have = whole;
+        break;
+      }
+      buffer = chunk.reserve(have + piece, have);  // a line longer than a piece
     }
-    in.read(buffer.data() + have, static_cast<std::streamsize>(want));
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (in.bad()) return false;
-    total += got;
-    const bool more = !in.eof();
-    // What was kept from before holds no line end: look for the last one in what came now.
-    size_t whole = have + got;
-    if (more) {
-      while (whole > have && buffer[whole - 1] != '\n') --whole;
-      if (whole == have) whole = 0;
-    }
-    have += got;
-    if (whole != 0 && !h.scan_lines(buffer.data(), buffer.data() + whole)) return false;
-    std::memmove(buffer.data(), buffer.data() + whole, have - whole);
-    have -= whole;
-    if (!more) break;
-  }
-  if (!h.scan_done() || !h.connect_scanned_fanouts()) return false;
+    chunk.begin = buffer;
+    chunk.end = buffer + have;
+    return PIECE::READ;
+  });
+  if (!ok || !h.scan_done() || !h.connect_scanned_fanouts()) return false;
   *out = h.take_root();
   return true;
 }
