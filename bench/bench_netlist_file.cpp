@@ -395,7 +395,8 @@ void register_benchmarks() {
     b->Unit(benchmark::kMillisecond);
   };
   sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
-  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2));
+  // Loads run on several threads: their rates are of the time that passes, not of this thread's CPU.
+  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
   sizes(benchmark::RegisterBenchmark("BM_first_load", BM_first_load)->UseManualTime()->Iterations(3));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
@@ -403,7 +404,7 @@ void register_benchmarks() {
   // The text forms, at 10^6 atoms (and 10^5 where asked).
   auto text_form = [](benchmark::internal::Benchmark* b, bool small_too) {
     if (small_too) b->Arg(100'000);
-    b->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    b->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
   };
   text_form(benchmark::RegisterBenchmark("BM_save_text", BM_save_text), true);
   text_form(benchmark::RegisterBenchmark("BM_load", BM_load<FROM::TEXT>), true);

@@ -1,6 +1,7 @@
 // The netlist snapshot file: any bytes are read or refused with a message; a netlist that was read
 // is written and read again to the same text, and the streaming reader and the general reader (which
-// text in the writer's own form otherwise skips) agree with the whole-text one.
+// text in the writer's own form otherwise skips) agree with the whole-text one, as does the scanner
+// given every line as a piece of its own.
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -31,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ok = cdb_netlist_from_json(text, "fuzz.json", &netlist, &error);
   fuzz::check(ok || !error.empty(), "a refused text says why");
 
+  // The scanner reads a text in pieces of whole lines on several threads: with every line a piece
+  // of its own, the same text is read or refused the same way.
+  std::unique_ptr<CDB_ATOM_NETLIST> pieces;
+  std::string pieces_error;
+  const bool pieces_ok = cdb_netlist_from_json(text, "fuzz.json", &pieces, &pieces_error, nullptr, 1);
+  fuzz::check(ok == pieces_ok && error == pieces_error, "reading in pieces agrees", error + " | " + pieces_error);
+
   // Small chunks move the reader's window through the text many times.
   std::istringstream in{std::string(text)};
   std::unique_ptr<CDB_ATOM_NETLIST> streamed;
@@ -50,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string written = cdb_netlist_to_json(*netlist);
   fuzz::check(cdb_netlist_to_json(*general) == written, "and builds the same netlist");
+  fuzz::check(cdb_netlist_to_json(*pieces) == written, "as reading in pieces does");
   std::unique_ptr<CDB_ATOM_NETLIST> again;
   fuzz::check(cdb_netlist_from_json(written, "again.json", &again, &error), "what was written reads back", error);
   fuzz::check(cdb_netlist_to_json(*again) == written, "and writes the same text");

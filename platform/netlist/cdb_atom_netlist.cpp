@@ -652,6 +652,8 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
 }
 
 void CDB_ATOM_NETLIST::touch() { ++m_ids->cookie; }
+// As many changes as connecting one at a time would have counted.
+void CDB_ATOM_NETLIST::count_connections(uint64_t connections) { m_ids->cookie += connections; }
 
 void CDB_ATOM_NETLIST::set_namespace(HDB_NAMESPACE* ns) {
   KORVAN_ASSERT_MODULE(m_parent == nullptr, "CDB");

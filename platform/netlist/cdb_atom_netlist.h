@@ -95,6 +95,13 @@ class CDB_ATOM_NETLIST {
   void clear_constant(CDB_ATOM_ITERM* sink);
   // Moves every fan-out of `from` to `to`, keeping their order after the existing fan-out of `to`.
   void adopt_fanouts(CDB_ATOM_OTERM* to, CDB_ATOM_OTERM* from);
+  // Connecting many fan-out lists at once (cdb_atom_bulk_connect.cpp), each list by one thread and
+  // several lists at a time: makes `source` the source of `sink`, last on its fan-out list, when the
+  // sink is a new one (no source, no constant tie). Claiming the sink is atomic, so of two lists
+  // that name one sink one gets it and the other is told (false, nothing changed). The caller counts
+  // the connections made and passes them to count_connections once the lists are done.
+  static bool connect_new_sink(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink);
+  void count_connections(uint64_t connections);
 
   // Removes the atom: unlinks every term, removes it from its lists, and nulls the caller's pointer.
   // A blackbox takes its child netlist with it.

@@ -130,8 +130,8 @@ namespace platform {
 
 bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
-                           CDB_NETLIST_FILE_ERROR* detail) {
-  if (scan_text(text, out)) return true;
+                           CDB_NETLIST_FILE_ERROR* detail, size_t scan_chunk_bytes) {
+  if (scan_text(text, out, scan_chunk_bytes)) return true;
   NETLIST_READER reader(file_name);
   reader.map().set_window(text.data(), text.data() + text.size(), 0);
   if (!reader.feed(text.data(), text.size(), 0, false) || !reader.finish(out))

@@ -41,6 +41,9 @@ inline constexpr std::string_view k_cdb_netlist_format = "korvan-netlist";
 inline constexpr int k_cdb_netlist_version = 1;
 // Bytes the file and stream readers take from their source at a time.
 inline constexpr size_t k_cdb_netlist_read_chunk = size_t{4} << 20;
+// Bytes of text that one task of the scanner reads at a time (text in the writer's own form is read
+// by several threads, in pieces of whole lines).
+inline constexpr size_t k_cdb_netlist_scan_chunk = size_t{256} << 10;
 
 // Where and why a read failed: line 0 when the problem has no place in the text (a file that cannot
 // be read); text() gives "file:line:column: what", or "file: what" without a place.
@@ -56,10 +59,14 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
 // "file:line:column: what" in *error and the parts in *detail (each when not null), *out untouched.
 // `file_name` only names the source in errors. Text in the writer's own form is read by a fast
 // scanner; other text by the general reader. A stream that can seek (tellg() works) may be read
-// twice: when the scanner gives up, the general reader reads it again from where it started.
+// twice: when the scanner gives up, the general reader reads it again from where it started. The
+// scanner reads pieces of whole lines (of about `scan_chunk_bytes` of a text, of at most
+// k_cdb_netlist_scan_chunk and `chunk_bytes` of a stream) on several threads with oneTBB; the
+// netlist made, and any error, depend neither on the threads nor on the pieces.
 bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
-                           CDB_NETLIST_FILE_ERROR* detail = nullptr);
+                           CDB_NETLIST_FILE_ERROR* detail = nullptr,
+                           size_t scan_chunk_bytes = k_cdb_netlist_scan_chunk);
 bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
                              std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                              CDB_NETLIST_FILE_ERROR* detail = nullptr,

@@ -1,7 +1,10 @@
 // The netlist snapshot file's reader: making netlists, atoms and connections from the records the
 // event handler or the scanner filled.
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
@@ -246,6 +249,75 @@ bool NETLIST_HANDLER::resolve_fanouts() {
   }
   m_pending.clear();
   m_pending_at.clear();
+  return true;
+}
+
+bool NETLIST_HANDLER::connect_scanned_fanouts() {
+  // Entries of one fan-out list follow each other; a list is connected by the range its first entry
+  // lies in, so that each output term is one thread's while the sinks are claimed atomically.
+  static constexpr size_t k_grain = size_t{8} << 10;
+  const size_t count = m_pending.size();
+  auto same_list = [this](size_t a, size_t b) {
+    return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
+  };
+  std::atomic<bool> failed{false};
+  std::atomic<uint64_t> made{0};
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, count, k_grain), [&](const tbb::blocked_range<size_t>& range) {
+    size_t first = range.begin();
+    while (first != 0 && first != range.end() && same_list(first - 1, first)) ++first;
+    if (first == range.end() || failed.load(std::memory_order_relaxed)) return;
+    size_t last = range.end();
+    while (last != count && same_list(last - 1, last)) ++last;
+    uint64_t here = 0;
+    if (!connect_scanned(first, last, &here)) failed.store(true, std::memory_order_relaxed);
+    made.fetch_add(here, std::memory_order_relaxed);
+  });
+  if (failed.load()) return false;
+  m_pending.clear();
+  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(made.load());
+  return true;
+}
+
+bool NETLIST_HANDLER::connect_scanned(size_t first, size_t last, uint64_t* made) {
+  // As in resolve_fanouts: ask for the driven atoms' entries and terms some connections ahead.
+  static constexpr size_t k_ahead = 16;
+  const size_t atoms = m_by_id.size();
+  CDB_ATOM_OTERM* driver = nullptr;
+  uint32_t driver_id = k_no_file_id;
+  uint32_t driver_slot = 0;
+  for (size_t i = first; i < last; ++i) {
+    if (i + 2 * k_ahead < last) {
+      if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
+    }
+    if (i + k_ahead < last) {
+      const PENDING_FANOUT& q = m_pending[i + k_ahead];
+      if (q.sink < atoms) {
+        const MADE_ATOM& made_sink = m_by_id[q.sink];
+        if (q.sink_slot < made_sink.iterm_count) {
+          const auto* term = reinterpret_cast<const char*>(made_sink.first_iterm + q.sink_slot);
+          prefetch(term);
+          prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);
+        }
+      }
+    }
+    const PENDING_FANOUT& p = m_pending[i];
+    if (p.sink >= atoms) return false;
+    const MADE_ATOM& sink = m_by_id[p.sink];
+    if (p.sink_slot >= sink.iterm_count) return false;
+    CDB_ATOM_ITERM* term = sink.first_iterm + p.sink_slot;
+    if (term->is_empty_slot()) return false;
+    if (p.source != driver_id || p.source_slot != driver_slot) {
+      driver_id = p.source;
+      driver_slot = p.source_slot;
+      const MADE_ATOM& from = m_by_id[p.source];
+      const unsigned slot = p.source_slot & k_extra_slot
+                                ? from.base_oterm_count + (p.source_slot & ~k_extra_slot)
+                                : p.source_slot;
+      driver = from.atom()->oterm_slot(slot);
+    }
+    if (!CDB_ATOM_NETLIST::connect_new_sink(driver, term)) return false;
+    ++*made;
+  }
   return true;
 }
 

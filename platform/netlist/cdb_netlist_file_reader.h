@@ -28,7 +28,40 @@ namespace platform::cdb_file::reader {
 
 namespace scan {
 struct CURSOR;
+struct CHUNK;
 }  // namespace scan
+
+// Reads an atom's entry as the writer writes it into a record: the part of the direct scanner that
+// needs nothing of the netlist being made, so that several threads can read lines at once, each
+// with a scanner of its own (caches and scratch text are per scanner).
+class ATOM_SCANNER {
+ public:
+  // From the entry's '{' to its closing '}', or to the value of a "child" key (*child is then set and
+  // the child netlist follows the cursor). The record is reset first; r.ordinal is the id read, and
+  // the fan-out entries are added to *fanouts with it as their source. False where the text leaves
+  // the writer's form or fails a check.
+  bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, std::vector<PENDING_FANOUT>* fanouts);
+  // A string as the writer writes it (see scan::CURSOR::str); the text lives until the next one.
+  bool str(scan::CURSOR& c, std::string_view* out, size_t max_size);
+
+ private:
+  bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool iterm(scan::CURSOR& c, ATOM_REC& r);
+  bool oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool in_port(scan::CURSOR& c, uint16_t* out);
+  bool out_port(scan::CURSOR& c, uint16_t* out);
+  bool attrs(scan::CURSOR& c, ATOM_REC& r);
+  bool attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id);
+
+  std::string m_text;  // a string with escapes, unescaped
+  std::string m_lookup;
+  NAME_CACHE m_in_ports, m_out_ports, m_types;
+  std::string m_last_kind_text;  // the attribute kind looked up last
+  CGA_KIND m_last_kind{};
+};
+
+// What the source of the scanner's pieces of text did: filled a piece, had no more, or failed.
+enum class PIECE : uint8_t { READ, END, FAILED };
 
 // What the handler was at when it stopped, so that the reader can place the error.
 enum class EVENT : uint8_t { OTHER, STRING, NUMBER, LITERAL };
@@ -58,7 +91,13 @@ class NETLIST_HANDLER {
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
   bool scan_lines(const char* p, const char* end);
+  // The same for a whole text, its atom lines read by several threads in pieces of about
+  // `chunk_bytes` while the atoms are made in file order.
+  bool scan_chunks(const char* begin, const char* end, size_t chunk_bytes);
   bool scan_done() const { return m_scan == SCAN::DONE; }
+  // Connects the fan-out lists read by the scanner, several lists at a time; false on any bad
+  // reference (the scanner needs no place: the general reader says what is wrong).
+  bool connect_scanned_fanouts();
 
   // ---- parser events
   bool on_document_begin(boost::json::error_code& ec) { return check(ec, true); }
@@ -332,15 +371,21 @@ class NETLIST_HANDLER {
   bool scan_netlist_end(scan::CURSOR& c);
   bool scan_atom(scan::CURSOR& c);
   bool scan_atom_end(scan::CURSOR& c);
-  bool scan_terms(scan::CURSOR& c, TERM_LIST list);
-  bool scan_iterm(scan::CURSOR& c);
-  bool scan_oterm(scan::CURSOR& c, TERM_LIST list);
-  bool scan_in_port(scan::CURSOR& c, uint16_t* out);
-  bool scan_out_port(scan::CURSOR& c, uint16_t* out);
-  bool scan_attrs(scan::CURSOR& c);
-  std::string m_last_kind_text;  // the attribute kind scan_attrs looked up last
-  CGA_KIND m_last_kind{};
-  bool scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id);
+  // Makes the atom of a record the scanner filled (the current record); false where it fails a check.
+  bool take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, const PENDING_FANOUT* fanouts, size_t fanout_count);
+  bool build_chunk(scan::CHUNK& chunk);
+
+ public:
+  // Scans pieces of whole lines that `next` gives (cdb_netlist_file_scan.cpp).
+  template <class NEXT>
+  bool scan_pieces(NEXT next);
+
+ private:
+  // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
+  // added to *made.
+  bool connect_scanned(size_t first, size_t last, uint64_t* made);
+  ATOM_SCANNER m_scanner;
+  std::vector<PENDING_FANOUT> m_scanned_fanouts;
 
   TEXT_MAP* m_map;
   std::unique_ptr<FRAME[]> m_frames;
@@ -372,16 +417,16 @@ class NETLIST_HANDLER {
   uint64_t m_event_start = k_unknown;
 
   SCAN m_scan = SCAN::HEADER;
-  std::string m_scan_text;  // a string with escapes, unescaped
 
   std::string m_error;
   LINE_COL m_error_at;
   bool m_done = false;
 };
 
-// Read a text, or a stream in pieces, in the writer's own form; false (nothing made, *out untouched)
+// Read a text (its lines by several threads, in pieces of about `chunk_bytes`), or a stream in
+// pieces, in the writer's own form; false (nothing made, *out untouched)
 // when the text leaves that form, or fails a check, anywhere.
-bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, size_t chunk_bytes);
 bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
 
 }  // namespace platform::cdb_file::reader

@@ -1,6 +1,7 @@
 // The netlist snapshot file's reader: a direct scanner for text as the writer writes it (no
 // spaces, keys in the writer's order, one atom a line).
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tbb/concurrent_queue.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +32,10 @@ namespace platform::cdb_file::reader {
 // general reader below. It gives up on the first thing it does not expect or that fails a check, and
 // the general reader then reads the whole text again and reports what is wrong. So the scanner needs
 // neither messages nor places, and whatever it accepts the general reader accepts in the same way.
+// The general reader's limits, which the scanner keeps too.
+constexpr size_t max_key_size = NETLIST_HANDLER::max_key_size;
+constexpr size_t max_string_size = NETLIST_HANDLER::max_string_size;
+
 namespace scan {
 
 // A cursor over the bytes of one or more whole lines.
@@ -283,7 +292,7 @@ bool NETLIST_HANDLER::scan_line(scan::CURSOR& c) {
 bool NETLIST_HANDLER::scan_netlist(scan::CURSOR& c) {
   NETLIST_REC& nl = m_netlists.back();
   std::string_view text;
-  if (!c.take("{\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  if (!c.take("{\"name\":") || !m_scanner.str(c, &text, max_string_size)) return false;
   nl.name.assign(text);
   if (c.take(",\"name_id\":") && !c.unsigned_as(0xFFFFFFFF, &nl.name_id)) return false;
   if (!c.take(",\"flatten\":") || !c.unsigned_as(0xFFFFFFFF, &nl.flatten)) return false;
@@ -322,10 +331,46 @@ bool NETLIST_HANDLER::scan_atom_end(scan::CURSOR& c) {
   return c.take_line_end();
 }
 
-bool NETLIST_HANDLER::scan_in_port(scan::CURSOR& c, uint16_t* out) {
+bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
+  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+  ATOM_REC& r = *m_atoms[m_atom_depth++];
+  uint64_t seen = 0;
+  bool child = false;
+  m_scanned_fanouts.clear();
+  if (!m_scanner.atom(c, r, &seen, &child, &m_scanned_fanouts) ||
+      !take_scanned_atom(r, seen, child, m_scanned_fanouts.data(), m_scanned_fanouts.size())) {
+    return false;
+  }
+  if (child) {
+    // As the general reader does when "child" begins: the blackbox is made, then its child netlist.
+    NETLIST_REC nl;
+    nl.box = r.atom->cast_to_blackbox();
+    m_netlists.push_back(std::move(nl));
+    return scan_netlist(c);
+  }
+  --m_atom_depth;
+  return scan_atom_end(c);
+}
+
+// The record is the current one (the top of m_atoms). Ids follow file order, checked here, where the
+// order is known.
+bool NETLIST_HANDLER::take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, const PENDING_FANOUT* fanouts,
+                                        size_t fanout_count) {
+  if (m_next_ordinal >= 0xFFFFFFFF || r.ordinal != m_next_ordinal) return false;
+  ++m_next_ordinal;
+  for (size_t i = 0; i < fanout_count; ++i) m_pending.push(fanouts[i]);
+  if (child && !cdb_atom_type_has_kind(r.type, CDB_KIND_BOX)) return false;
+  return make_atom(seen);
+}
+
+bool ATOM_SCANNER::str(scan::CURSOR& c, std::string_view* out, size_t max_size) {
+  return c.str(m_text, out, max_size);
+}
+
+bool ATOM_SCANNER::in_port(scan::CURSOR& c, uint16_t* out) {
   if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
   std::string_view text;
-  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (!str(c, &text, max_string_size)) return false;
   if (const int value = m_in_ports.find(text); value >= 0) {
     *out = static_cast<uint16_t>(value);
     return true;
@@ -338,10 +383,10 @@ bool NETLIST_HANDLER::scan_in_port(scan::CURSOR& c, uint16_t* out) {
   return true;
 }
 
-bool NETLIST_HANDLER::scan_out_port(scan::CURSOR& c, uint16_t* out) {
+bool ATOM_SCANNER::out_port(scan::CURSOR& c, uint16_t* out) {
   if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
   std::string_view text;
-  if (!c.str(m_scan_text, &text, max_string_size)) return false;
+  if (!str(c, &text, max_string_size)) return false;
   if (const int value = m_out_ports.find(text); value >= 0) {
     *out = static_cast<uint16_t>(value);
     return true;
@@ -354,18 +399,18 @@ bool NETLIST_HANDLER::scan_out_port(scan::CURSOR& c, uint16_t* out) {
   return true;
 }
 
-bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
-  if (m_next_ordinal >= 0xFFFFFFFF) return false;
-  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
-  ATOM_REC& r = *m_atoms[m_atom_depth++];
-  r.reset(static_cast<uint32_t>(m_next_ordinal++));
+bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* child,
+                        std::vector<PENDING_FANOUT>* fanouts) {
+  r.reset(0);
+  *child = false;
   uint64_t seen = bit(F_ID) | bit(F_TYPE) | bit(F_NAME) | bit(F_WYS);
   uint64_t n = 0;
   int64_t i = 0;
   std::string_view text;
 
-  if (!c.take("{\"id\":") || !c.u64(0xFFFFFFFE, &n) || n != r.ordinal) return false;
-  if (!c.take(",\"type\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  if (!c.take("{\"id\":") || !c.u64(0xFFFFFFFE, &n)) return false;
+  r.ordinal = static_cast<uint32_t>(n);
+  if (!c.take(",\"type\":") || !str(c, &text, max_string_size)) return false;
   int type = m_types.find(text);
   if (type < 0) {
     m_lookup.assign(text);
@@ -375,7 +420,7 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     m_types.add(text, type);
   }
   r.type = static_cast<CDB_ATOM_TYPE>(type);
-  if (!c.take(",\"name\":") || !c.str(m_scan_text, &text, max_string_size)) return false;
+  if (!c.take(",\"name\":") || !str(c, &text, max_string_size)) return false;
   r.name.assign(text);
   if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
   r.wysiwyg = static_cast<uint16_t>(n);
@@ -388,7 +433,7 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     do {
       unsigned bit_value = 0;
       if (c.peek('"')) {
-        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        if (!str(c, &text, max_string_size)) return false;
         m_lookup.assign(text);
         CDB_ATOM_BITS_ENUM b{};
         if (!cdb_atom_bit_from_name(m_lookup.c_str(), &b) || b < 0 || b >= 64) return false;
@@ -404,7 +449,7 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
   }
   if (c.take(",\"loc\":[")) {
     if (c.peek('"')) {
-      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      if (!str(c, &text, max_string_size)) return false;
       m_lookup.assign(text);
       const DEV_ELEMENT_ENUM element = platform::dev_element_by_name(m_lookup.c_str());
       if (element == dsym_get_generic_dev_element_enum()) return false;
@@ -432,7 +477,7 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     r.power_up = static_cast<uint8_t>(n);
   }
   if (c.take(",\"mode\":")) {
-    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    if (!str(c, &text, max_string_size)) return false;
     r.mode.assign(text);
     seen |= bit(F_MODE);
   }
@@ -440,8 +485,8 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     seen |= bit(F_PARAMS);
     if (!c.take('}')) {
       do {
-        if (!c.str(m_scan_text, &text, max_key_size) || add_param_name(r, text, m_lookup) != PARAM_CHECK::OK ||
-            !c.take(':') || !c.str(m_scan_text, &text, max_string_size) ||
+        if (!str(c, &text, max_key_size) || add_param_name(r, text, m_lookup) != PARAM_CHECK::OK ||
+            !c.take(':') || !str(c, &text, max_string_size) ||
             set_param_value(r, text, m_lookup) != PARAM_CHECK::OK) {
           return false;
         }
@@ -450,7 +495,7 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     }
   }
   if (c.take(",\"boundary\":[")) {
-    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    if (!str(c, &text, max_string_size)) return false;
     uint8_t d = 0;
     while (d < 3 && text != k_directions[d]) ++d;
     if (d == 3) return false;
@@ -458,26 +503,20 @@ bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
     if (!c.take(',') || !c.unsigned_as(0xFFFFFFFF, &r.box_slot) || !c.take(']')) return false;
     seen |= bit(F_BOUNDARY);
   }
-  if (c.take(",\"in\":[") && !scan_terms(c, T_IN)) return false;
-  if (c.take(",\"out\":[") && !scan_terms(c, T_OUT)) return false;
-  if (c.take(",\"extra\":[") && !scan_terms(c, T_EXTRA)) return false;
-  if (c.take(",\"attrs\":{") && !scan_attrs(c)) return false;
+  if (c.take(",\"in\":[") && !terms(c, r, T_IN, fanouts)) return false;
+  if (c.take(",\"out\":[") && !terms(c, r, T_OUT, fanouts)) return false;
+  if (c.take(",\"extra\":[") && !terms(c, r, T_EXTRA, fanouts)) return false;
+  if (c.take(",\"attrs\":{") && !attrs(c, r)) return false;
+  *seen_out = seen;
   if (c.take(",\"child\":")) {
-    // As the general reader does when "child" begins: the blackbox is made, then its child netlist.
-    if (!cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) || !make_atom(seen)) return false;
-    NETLIST_REC child;
-    child.box = r.atom->cast_to_blackbox();
-    m_netlists.push_back(std::move(child));
-    return scan_netlist(c);
+    *child = true;
+    return true;
   }
-  if (!c.take('}') || !make_atom(seen)) return false;
-  --m_atom_depth;
-  return scan_atom_end(c);
+  return c.take('}');
 }
 
 // The elements of "in", "out" or "extra" after the '['.
-bool NETLIST_HANDLER::scan_terms(scan::CURSOR& c, TERM_LIST list) {
-  ATOM_REC& r = rec();
+bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
   if (c.take(']')) return true;
   std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
   do {
@@ -489,7 +528,7 @@ bool NETLIST_HANDLER::scan_terms(scan::CURSOR& c, TERM_LIST list) {
     }
     if (c.take("null")) continue;
     if (!c.take('[')) return false;
-    if (list == T_IN ? !scan_iterm(c) : !scan_oterm(c, list)) return false;
+    if (list == T_IN ? !iterm(c, r) : !oterm(c, r, list, fanouts)) return false;
   } while (c.take(','));
   return c.take(']');
 }
@@ -514,11 +553,10 @@ bool scan_usage_list(scan::CURSOR& c, uint32_t slot, std::vector<USAGE>* usage, 
 }  // namespace
 
 // An input term after its '[', to its ']'.
-bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
-  ATOM_REC& r = rec();
+bool ATOM_SCANNER::iterm(scan::CURSOR& c, ATOM_REC& r) {
   ISLOT& slot = r.in.back();
   uint64_t n = 0;
-  if (!scan_in_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  if (!in_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
   slot.index = static_cast<uint16_t>(n);
   if (c.take(']')) return true;
   if (!c.take(",{")) return false;
@@ -553,7 +591,7 @@ bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
   if (option("asm\":") && !c.boolean(&slot.special_asm)) return false;
   const uint32_t slot_index = static_cast<uint32_t>(r.in.size() - 1);
   if (option("usage\":[") &&
-      !scan_usage_list(c, slot_index, &r.in_usage, [&](uint16_t* port) { return scan_in_port(c, port); })) {
+      !scan_usage_list(c, slot_index, &r.in_usage, [&](uint16_t* port) { return in_port(c, port); })) {
     return false;
   }
   if (option("delay\":{")) {
@@ -561,7 +599,7 @@ bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
       do {
         std::string_view text;
         int kind = 0;
-        if (!c.str(m_scan_text, &text, max_key_size)) return false;
+        if (!str(c, &text, max_key_size)) return false;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
         if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
         for (const DELAY& d : r.delays) {
@@ -579,11 +617,10 @@ bool NETLIST_HANDLER::scan_iterm(scan::CURSOR& c) {
 }
 
 // An output term after its '[', to its ']'.
-bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
-  ATOM_REC& r = rec();
+bool ATOM_SCANNER::oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
   OSLOT& slot = (list == T_OUT ? r.out : r.extra).back();
   uint64_t n = 0;
-  if (!scan_out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
+  if (!out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
   slot.literal = static_cast<uint16_t>(n);
   if (c.take(']')) return true;
   if (!c.take(",{")) return false;
@@ -600,7 +637,7 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
   };
   std::string_view text;
   if (option("name\":")) {
-    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    if (!str(c, &text, max_string_size)) return false;
     slot.has_name = true;
     slot.name_offset = static_cast<uint32_t>(r.names.size());
     slot.name_size = static_cast<uint32_t>(text.size());
@@ -609,9 +646,10 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
   if (option("flags\":") && !c.unsigned_as(0xFFFFFFFF, &slot.flags)) return false;
   if (option("registered\":") && !c.boolean(&slot.registered)) return false;
   if (option("inv\":") && !c.boolean(&slot.inverted)) return false;
-  const uint32_t slot_index = current_slot(list);
+  const uint32_t slot_index = list == T_OUT ? static_cast<uint32_t>(r.out.size() - 1)
+                                             : static_cast<uint32_t>(r.extra.size() - 1) | k_extra_slot;
   if (option("usage\":[") &&
-      !scan_usage_list(c, slot_index, &r.out_usage, [&](uint16_t* port) { return scan_out_port(c, port); })) {
+      !scan_usage_list(c, slot_index, &r.out_usage, [&](uint16_t* port) { return out_port(c, port); })) {
     return false;
   }
   if (option("fanout\":[")) {
@@ -620,7 +658,7 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
         uint32_t sink = 0;
         uint32_t sink_slot = 0;
         if (!c.fanout_entry(k_max_slots - 1, &sink, &sink_slot)) return false;
-        m_pending.push({r.ordinal, slot_index, sink, sink_slot});
+        fanouts->push_back({r.ordinal, slot_index, sink, sink_slot});
       } while (c.take(','));
       if (!c.take(']')) return false;
     }
@@ -629,15 +667,14 @@ bool NETLIST_HANDLER::scan_oterm(scan::CURSOR& c, TERM_LIST list) {
 }
 
 // The attributes of an atom after "attrs":{, to the closing '}'.
-bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
-  ATOM_REC& r = rec();
+bool ATOM_SCANNER::attrs(scan::CURSOR& c, ATOM_REC& r) {
   r.begin_attrs();
   if (c.take('}')) return true;
   uint64_t kinds_seen = 0;
   std::string_view text;
   do {
     CGA_KIND kind{};
-    if (!c.str(m_scan_text, &text, max_key_size)) return false;
+    if (!str(c, &text, max_key_size)) return false;
     // Atoms mostly hold the kinds of the atom before: the last text looked up is compared first.
     if (!m_last_kind_text.empty() && text == m_last_kind_text) {
       kind = m_last_kind;
@@ -653,10 +690,10 @@ bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
     if (!c.take(":{")) return false;
     if (c.take('}')) continue;
     do {
-      if (!c.str(m_scan_text, &text, max_key_size)) return false;
+      if (!str(c, &text, max_key_size)) return false;
       const int id = platform::cga_id_from_name(kind, text);
       if (!platform::cga_id_in_range(kind, id) || !platform::cga_is_persistent(kind, id) ||
-          r.attrs->contains(kind, id) || !c.take(':') || !scan_attr(c, *r.attrs, kind, id)) {
+          r.attrs->contains(kind, id) || !c.take(':') || !attr(c, *r.attrs, kind, id)) {
         return false;
       }
     } while (c.take(','));
@@ -666,12 +703,12 @@ bool NETLIST_HANDLER::scan_attrs(scan::CURSOR& c) {
 }
 
 // One attribute value, as the general reader takes it.
-bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
+bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, int id) {
   std::string_view text;
   int64_t i = 0;
   uint64_t n = 0;
   auto bits = [&](CGA_BITS* out) {
-    if (!c.str(m_scan_text, &text, max_string_size)) return false;
+    if (!str(c, &text, max_string_size)) return false;
     out->assign(text.size(), false);
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] != '0' && text[k] != '1') return false;
@@ -702,7 +739,7 @@ bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND
       attrs.set_word(kind, id, n);
       return true;
     case CGA_VALUE_CLASS::STRING:
-      if (!c.str(m_scan_text, &text, max_string_size)) return false;
+      if (!str(c, &text, max_string_size)) return false;
       attrs.emplace<std::string>(kind, id)->assign(text);
       return true;
     case CGA_VALUE_CLASS::BITS:
@@ -721,7 +758,7 @@ bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND
       if (!c.take('[') ||
           !c.i64(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &i) ||
           !c.take(',') || !c.i64(-1, std::numeric_limits<int64_t>::max(), &denominator) || denominator < 1 ||
-          !c.take(',') || !c.str(m_scan_text, &text, max_string_size) || !c.take(']')) {
+          !c.take(',') || !str(c, &text, max_string_size) || !c.take(']')) {
         return false;
       }
       int unit = BIG_TIME::UNIT_NONE;
@@ -757,7 +794,7 @@ bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND
     case CGA_VALUE_CLASS::STRING_VEC: {
       auto* values = attrs.emplace<std::vector<std::string>>(kind, id);
       return list([&] {
-        if (!c.str(m_scan_text, &text, max_string_size)) return false;
+        if (!str(c, &text, max_string_size)) return false;
         values->emplace_back(text);
         return true;
       });
@@ -783,51 +820,227 @@ bool NETLIST_HANDLER::scan_attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND
   return false;
 }
 
+// ---- the writer's own form in pieces: atom lines read by several threads, atoms made in file order
+
+namespace scan {
+
+// A line of a piece, read ahead when it is an atom entry that a line holds whole.
+struct LINE {
+  const char* begin;
+  const char* end;      // after its '\n' (or at the end of the text)
+  uint32_t fanout_end;  // the line's fan-out entries end here in the piece's list
+  int32_t rec;          // the record the line was read into; -1: scanned when its turn comes
+  uint64_t seen;
+  bool comma;  // another atom follows
+};
+
+// A piece of whole lines, with what was read of it. Pieces are reused, and so are their records.
+struct CHUNK {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  // The piece's own copy of a stream's text (a text in memory is read where it is).
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
+  ATOM_SCANNER scanner;
+  std::vector<std::unique_ptr<ATOM_REC>> recs;
+  std::vector<LINE> lines;
+  std::vector<PENDING_FANOUT> fanouts;
+
+  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically).
+  char* reserve(size_t size, size_t keep) {
+    if (size > capacity) {
+      const size_t grown = std::max(size, 2 * capacity);
+      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+      if (keep != 0) std::memcpy(bigger.get(), buffer.get(), keep);
+      buffer = std::move(bigger);
+      capacity = grown;
+    }
+    return buffer.get();
+  }
+
+  // Reads the atom lines ahead. A line that is not one (a netlist's head or end, a blackbox with
+  // its child), or that leaves the writer's form, is left to the scanner in file order.
+  void read() {
+    lines.clear();
+    fanouts.clear();
+    size_t used = 0;
+    static constexpr std::string_view k_atom = "{\"id\":";
+    for (const char* p = begin; p != end;) {
+      const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = newline != nullptr ? newline : end;
+      LINE line{p, newline != nullptr ? newline + 1 : end, 0, -1, 0, false};
+      if (static_cast<size_t>(stop - p) > k_atom.size() && std::memcmp(p, k_atom.data(), k_atom.size()) == 0) {
+        if (used == recs.size()) recs.push_back(std::make_unique<ATOM_REC>());
+        CURSOR c{p, stop};
+        bool child = false;
+        const size_t before = fanouts.size();
+        if (scanner.atom(c, *recs[used], &line.seen, &child, &fanouts) && !child) {
+          line.comma = c.take(',');
+          if (c.p == c.end) line.rec = static_cast<int32_t>(used++);
+        }
+        if (line.rec < 0) fanouts.resize(before);
+      }
+      line.fanout_end = static_cast<uint32_t>(fanouts.size());
+      lines.push_back(line);
+      p = line.end;
+    }
+  }
+};
+
+}  // namespace scan
+
+bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
+  uint32_t fanout = 0;
+  // The records were written on other threads: ask for the next ones' parts a few atoms ahead.
+  static constexpr size_t k_ahead = 4;
+  auto record = [&chunk](size_t line) -> const ATOM_REC* {
+    if (line >= chunk.lines.size() || chunk.lines[line].rec < 0) return nullptr;
+    return chunk.recs[static_cast<size_t>(chunk.lines[line].rec)].get();
+  };
+  for (size_t k = 0; k < chunk.lines.size(); ++k) {
+    if (const ATOM_REC* ahead = record(k + 2 * k_ahead)) {
+      for (size_t offset = 0; offset < sizeof(ATOM_REC); offset += 64) prefetch(reinterpret_cast<const char*>(ahead) + offset);
+    }
+    if (const ATOM_REC* ahead = record(k + k_ahead)) {
+      prefetch(ahead->name.data());
+      prefetch(ahead->name.data() + ahead->name.size());
+      prefetch(ahead->in.data());
+      prefetch(ahead->out.data());
+      if (ahead->attrs) prefetch(ahead->attrs.get());
+    }
+    const scan::LINE& line = chunk.lines[k];
+    if (line.rec >= 0 && m_scan == SCAN::ATOM) {
+      // The record read ahead becomes the current one; the one it replaces goes back to the piece.
+      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+      std::swap(m_atoms[m_atom_depth], chunk.recs[static_cast<size_t>(line.rec)]);
+      ATOM_REC& r = *m_atoms[m_atom_depth++];
+      if (!take_scanned_atom(r, line.seen, false, chunk.fanouts.data() + fanout, line.fanout_end - fanout))
+        return false;
+      --m_atom_depth;
+      m_scan = line.comma ? SCAN::ATOM : SCAN::CLOSE;
+    } else {
+      scan::CURSOR c{line.begin, line.end};
+      if (!scan_line(c) || c.p != c.end) return false;
+    }
+    fanout = line.fanout_end;
+  }
+  return true;
+}
+
+// `next` fills a piece with whole lines (a piece may be empty) and says whether it did, whether the
+// text has ended, or whether reading failed.
+template <class NEXT>
+bool NETLIST_HANDLER::scan_pieces(NEXT next) {
+  std::atomic<bool> failed{false};
+  // Pieces in flight are bounded (so is the memory of their records); finished ones are reused.
+  std::vector<std::unique_ptr<scan::CHUNK>> chunks;
+  tbb::concurrent_queue<scan::CHUNK*> free_chunks;
+  bool ended = false;
+  const auto in_flight = static_cast<size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
+  tbb::parallel_pipeline(
+      in_flight,
+      tbb::make_filter<void, scan::CHUNK*>(
+          tbb::filter_mode::serial_in_order,
+          [&](tbb::flow_control& flow) -> scan::CHUNK* {
+            scan::CHUNK* chunk = nullptr;
+            if (!ended && !failed.load(std::memory_order_relaxed)) {
+              if (!free_chunks.try_pop(chunk)) {
+                chunks.push_back(std::make_unique<scan::CHUNK>());
+                chunk = chunks.back().get();
+              }
+              switch (next(*chunk)) {
+                case PIECE::READ:
+                  return chunk;
+                case PIECE::END:
+                  ended = true;
+                  break;
+                case PIECE::FAILED:
+                  failed.store(true, std::memory_order_relaxed);
+                  break;
+              }
+              free_chunks.push(chunk);
+            }
+            flow.stop();
+            return nullptr;
+          }) &
+          tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
+                                                       [&](scan::CHUNK* chunk) {
+                                                         if (!failed.load(std::memory_order_relaxed)) chunk->read();
+                                                         return chunk;
+                                                       }) &
+          tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
+            if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
+              failed.store(true, std::memory_order_relaxed);
+            free_chunks.push(chunk);
+          }));
+  return !failed.load();
+}
+
+bool NETLIST_HANDLER::scan_chunks(const char* begin, const char* end, size_t chunk_bytes) {
+  chunk_bytes = std::max<size_t>(chunk_bytes, 1);
+  const char* next = begin;
+  return scan_pieces([&](scan::CHUNK& chunk) {
+    if (next == end) return PIECE::END;
+    // A piece ends after a line end (or at the end of the text).
+    const char* stop = next + std::min(chunk_bytes, static_cast<size_t>(end - next)) - 1;
+    const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', static_cast<size_t>(end - stop)));
+    chunk.begin = next;
+    chunk.end = newline != nullptr ? newline + 1 : end;
+    next = chunk.end;
+    return PIECE::READ;
+  });
+}
+
 // Reads a text in the writer's own form; false (nothing made, *out untouched) when the text leaves
 // that form, or fails a check, anywhere.
-bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, size_t chunk_bytes) {
   TEXT_MAP map;
   map.set_window(text.data(), text.data() + text.size(), 0);
   NETLIST_HANDLER h(&map);
-  if (!h.scan_lines(text.data(), text.data() + text.size()) || !h.scan_done() || !h.resolve_fanouts())
+  if (!h.scan_chunks(text.data(), text.data() + text.size(), chunk_bytes) || !h.scan_done() ||
+      !h.connect_scanned_fanouts()) {
     return false;
+  }
   *out = h.take_root();
   return true;
 }
 
-// The same for a stream, read in pieces and scanned a run of whole lines at a time.
+// The same for a stream, read in pieces of whole lines. Each piece reads into a buffer of its own,
+// reused, so that reading costs no fresh memory after the first pieces.
 bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
   TEXT_MAP map;
   NETLIST_HANDLER h(&map);
-  // Pieces start small and grow to chunk_bytes, so that a small stream costs little.
-  BIG_ARRAY<char> buffer;
-  size_t have = 0;
-  uint64_t total = 0;
-  for (;;) {
-    const size_t want = std::min<uint64_t>(chunk_bytes, std::max<uint64_t>(uint64_t{64} << 10, total));
-    if (buffer.size() < have + want) {  // (have: the start of a line, kept)
-      BIG_ARRAY<char> bigger(std::max(2 * buffer.size(), have + want));
-      if (have != 0) std::memcpy(bigger.data(), buffer.data(), have);
-      buffer = std::move(bigger);
+  const size_t piece = std::clamp<size_t>(chunk_bytes, 1, platform::k_cdb_netlist_scan_chunk);
+  std::string carry;  // the start of a line that the last piece did not hold whole
+  bool ended = false;
+  const bool ok = h.scan_pieces([&](scan::CHUNK& chunk) {
+    if (ended) return PIECE::END;
+    size_t have = carry.size();
+    char* buffer = chunk.reserve(have + piece, 0);
+    if (have != 0) std::memcpy(buffer, carry.data(), have);
+    carry.clear();
+    for (;;) {
+      in.read(buffer + have, static_cast<std::streamsize>(piece));
+      const auto got = static_cast<size_t>(in.gcount());
+      if (in.bad()) return PIECE::FAILED;
+      have += got;
+      if (in.eof()) {
+        ended = true;
+        break;
+      }
+      if (const void* newline = ::memrchr(buffer + have - got, '\n', got)) {
+        const size_t whole = static_cast<size_t>(static_cast<const char*>(newline) - buffer) + 1;
+        carry.assign(buffer + whole, have - whole);
+        have = whole;
+        break;
+      }
+      buffer = chunk.reserve(have + piece, have);  // a line longer than a piece
     }
-    in.read(buffer.data() + have, static_cast<std::streamsize>(want));
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (in.bad()) return false;
-    total += got;
-    const bool more = !in.eof();
-    // What was kept from before holds no line end: look for the last one in what came now.
-    size_t whole = have + got;
-    if (more) {
-      while (whole > have && buffer[whole - 1] != '\n') --whole;
-      if (whole == have) whole = 0;
-    }
-    have += got;
-    if (whole != 0 && !h.scan_lines(buffer.data(), buffer.data() + whole)) return false;
-    std::memmove(buffer.data(), buffer.data() + whole, have - whole);
-    have -= whole;
-    if (!more) break;
-  }
-  if (!h.scan_done() || !h.resolve_fanouts()) return false;
+    chunk.begin = buffer;
+    chunk.end = buffer + have;
+    return PIECE::READ;
+  });
+  if (!ok || !h.scan_done() || !h.connect_scanned_fanouts()) return false;
   *out = h.take_root();
   return true;
 }

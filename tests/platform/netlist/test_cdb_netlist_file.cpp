@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <tbb/global_control.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
@@ -1057,15 +1061,18 @@ void PrintTo(const READ_RESULT& r, std::ostream* os) {
   *os << (r.ok ? "read" : "refused: " + r.error);
 }
 
-enum class READ_WAY { TEXT, STREAM, ONE_WAY_STREAM };
+enum class READ_WAY { TEXT, TEXT_IN_PIECES, STREAM, ONE_WAY_STREAM };
 
-// Streams are read in pieces of `chunk` bytes.
+// Streams are read in pieces of `chunk` bytes; TEXT_IN_PIECES scans a text in pieces of `chunk`
+// bytes of whole lines (every line a piece of its own when `chunk` is 1).
 READ_RESULT read_as(READ_WAY way, const std::string& text,
                     size_t chunk = platform::k_cdb_netlist_read_chunk) {
   READ_RESULT r;
   NETLIST_PTR n;
   if (way == READ_WAY::TEXT) {
     r.ok = platform::cdb_netlist_from_json(text, "r.json", &n, &r.error);
+  } else if (way == READ_WAY::TEXT_IN_PIECES) {
+    r.ok = platform::cdb_netlist_from_json(text, "r.json", &n, &r.error, nullptr, chunk);
   } else if (way == READ_WAY::STREAM) {
     std::istringstream in(text);
     r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
@@ -1146,6 +1153,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
   for (const std::string& base : texts) {
     const READ_RESULT expected = read_as(READ_WAY::ONE_WAY_STREAM, base, base.size() + 1);
     EXPECT_EQ(read_as(READ_WAY::TEXT, base), expected) << base;
+    EXPECT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, base, 1), expected) << base;
     EXPECT_EQ(read_as(READ_WAY::STREAM, base, 7), expected) << base;
     for (int round = 0; round < 200; ++round) {
       // Random damage, or a digit changed or added (which keeps the writer's form but changes ids,
@@ -1183,15 +1191,128 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
       }
       // (The places of some syntax errors depend on where the pieces of a stream end, so each way is
       // compared with the general reader given the same pieces.)
-      ASSERT_EQ(read_as(READ_WAY::TEXT, damaged),
-                read_as(READ_WAY::ONE_WAY_STREAM, damaged, damaged.size() + 1))
-          << damaged;
+      const READ_RESULT general = read_as(READ_WAY::ONE_WAY_STREAM, damaged, damaged.size() + 1);
+      ASSERT_EQ(read_as(READ_WAY::TEXT, damaged), general) << damaged;
+      ASSERT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, damaged, 1 + round % 97), general) << damaged;
       if (round % 8 == 0) {
         ASSERT_EQ(read_as(READ_WAY::STREAM, damaged, 7), read_as(READ_WAY::ONE_WAY_STREAM, damaged, 7))
             << damaged;
       }
     }
   }
+}
+
+// A text is scanned by several threads, a piece of whole lines each, while the atoms are made in
+// file order and the fan-out lists are connected several at a time. The netlist, and the error of a
+// text that is refused, depend neither on the number of threads nor on where the pieces end.
+READ_RESULT read_with_threads(const std::string& text, size_t threads, size_t chunk) {
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  return read_as(READ_WAY::TEXT_IN_PIECES, text, chunk);
+}
+
+constexpr size_t k_thread_counts[] = {1, 8};
+constexpr size_t k_piece_sizes[] = {1, 700, platform::k_cdb_netlist_scan_chunk};
+
+TEST(CdbNetlistFile, LoadsDoNotDependOnThreadsOrPieces) {
+  for (bool boxed : {false, true}) {
+    const std::string text = platform::cdb_netlist_to_json(*build_large_text(boxed));
+    const READ_RESULT expected = read_with_threads(text, 1, text.size());
+    ASSERT_TRUE(expected.ok) << expected.error;
+    EXPECT_EQ(expected.text, text);
+    EXPECT_EQ(read_with_threads(text, 1, 700), expected);
+    for (size_t chunk : k_piece_sizes) EXPECT_EQ(read_with_threads(text, 8, chunk), expected) << "pieces of " << chunk;
+  }
+}
+
+// Errors far from the start: in a late piece, or found only when the lists are connected (a sink
+// named by lists in pieces far apart, a sink that does not exist named last). Each is the error the
+// general reader gives, at the first offending place in file order.
+TEST(CdbNetlistFile, ErrorsInLatePiecesAreTheGeneralReadersErrors) {
+  NETLIST_BUILDER b("chain");
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (unsigned i = 0; i < 300; ++i) {
+    luts.push_back(b.lut("lut" + std::to_string(i), 2));
+    if (i != 0) b.wire(luts[i - 1], DB_COMB_OUT, luts[i], DB_DATA_B);
+  }
+  const std::string base = platform::cdb_netlist_to_json(*b.release());
+  struct LATE_CASE {
+    const char* name;
+    const char* line;  // the start of the atom line changed
+    const char* from;  // in that line
+    const char* to;
+    const char* what;  // the end of the error
+  };
+  const LATE_CASE cases[] = {
+      {"a late list drives an early sink", "{\"id\":290,", "[[291,1]]", "[[11,1]]",
+       ": input slot 1 of atom 11 is driven twice"},
+      {"an early list drives a late sink", "{\"id\":10,", "[[11,1]]", "[[291,1]]",
+       ": input slot 1 of atom 291 is driven twice"},
+      {"a missing atom named last", "{\"id\":298,", "[[299,1]]", "[[300,1]]", ": fan-out to atom 300: no such atom"},
+      {"a bad slot in the middle", "{\"id\":150,", "[[151,1]]", "[[151,2]]",
+       ": fan-out to input slot 2 of atom 151: the atom has 2 input slots"},
+      {"a bad line in the middle", "{\"id\":150,", "\"wys\":", "\"wys\":-", ""},
+      {"an id out of order in the last line", "{\"id\":299,", "299", "298", ": duplicate atom id 298"},
+  };
+  for (const LATE_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t line = base.find(c.line);
+    ASSERT_NE(line, std::string::npos);
+    const size_t at = base.find(c.from, line);
+    ASSERT_LT(at, base.find('\n', line));
+    const std::string text = base.substr(0, at) + c.to + base.substr(at + std::strlen(c.from));
+    const READ_RESULT expected = read_as(READ_WAY::ONE_WAY_STREAM, text, text.size() + 1);
+    ASSERT_FALSE(expected.ok);
+    EXPECT_TRUE(expected.error.ends_with(c.what)) << expected.error;
+    for (size_t threads : k_thread_counts) {
+      for (size_t chunk : k_piece_sizes) {
+        EXPECT_EQ(read_with_threads(text, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+      }
+    }
+  }
+}
+
+// Files are mapped, not copied; what cannot be mapped (an empty file, a pipe) is read as a stream.
+// Either way a file reads as its text does, line ends of two bytes included.
+TEST(CdbNetlistFile, FilesReadAsTheirTexts) {
+  const platform::test::SCOPED_TEMP_DIR temp("cdb_netlist_file_read");
+  const std::string text = platform::cdb_netlist_to_json(*build_every_field());
+  auto write = [&](const std::string& name, const std::string& contents) {
+    const std::string path = temp.path(name);
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  };
+  auto from_file = [](const std::string& path) {
+    READ_RESULT r;
+    NETLIST_PTR n;
+    r.ok = platform::cdb_read_netlist_file(path, &n, &r.error);
+    if (r.ok) {
+      r.text = platform::cdb_netlist_to_json(*n);
+      r.description = describe(*n);
+    }
+    return r;
+  };
+  // The error names the file as given, at the place the text reader gives.
+  auto as_text = [](const std::string& contents, const std::string& path) {
+    READ_RESULT r = read_as(READ_WAY::TEXT, contents);
+    if (!r.ok) r.error = path + r.error.substr(std::strlen("r.json"));
+    return r;
+  };
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string bad = change(text, "\"wys\":", "\"wys\":true,\"x\":");
+  for (const std::string& contents : {text, crlf, bad, std::string()}) {
+    const std::string path = write("f.json", contents);
+    const READ_RESULT expected = as_text(contents, path);
+    EXPECT_EQ(from_file(path), expected) << contents;
+  }
+  EXPECT_EQ(from_file(write("crlf.json", crlf)).description, read_as(READ_WAY::TEXT, text).description);
+
+  const std::string fifo = temp.path("pipe.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  const READ_RESULT piped = from_file(fifo);
+  writer.join();
+  EXPECT_EQ(piped, read_as(READ_WAY::TEXT, text));
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Connecting fan-out lists from several threads at once: the reader of netlist snapshots connects
+// every list of a large netlist this way. A list is connected by one thread, so its output term
+// and the links between its sinks are that thread's alone; only the claim of a sink is shared.
+#include <atomic>
+
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+bool CDB_ATOM_NETLIST::connect_new_sink(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
+  // Constant ties are set before connecting begins and never change while it runs.
+  if (sink->is_constant()) return false;
+  CDB_ATOM_OTERM* none = nullptr;
+  // Relaxed: a claimed sink is written only by its claimer, and the threads are joined before anyone
+  // reads the connections.
+  if (!std::atomic_ref<CDB_ATOM_OTERM*>(sink->m_source).compare_exchange_strong(none, source,
+                                                                                std::memory_order_relaxed)) {
+    return false;
+  }
+  sink->m_prev = source->m_last;
+  sink->m_next = nullptr;
+  if (source->m_last != nullptr) {
+    source->m_last->m_next = sink;
+  } else {
+    source->m_first = sink;
+  }
+  source->m_last = sink;
+  ++source->m_fanout_count;
+  return true;
+}
