@@ -128,6 +128,17 @@ bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
 bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
   if (!ok()) return false;
   if (int err = write_all(m_fd, bytes)) return fail("write failed", err);
+  m_written += bytes.size();
+  if (m_written - m_written_back >= k_write_back_step) {
+    // commit() syncs the whole file; what the disk already has by then costs it nothing, so the
+    // disk starts on each written stretch at once instead of all of it at the end. Only a hint:
+    // a failure here shows in commit()'s sync.
+#if defined(SYNC_FILE_RANGE_WRITE)
+    (void)::sync_file_range(m_fd, static_cast<off_t>(m_written_back), static_cast<off_t>(m_written - m_written_back),
+                            SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written_back = m_written;
+  }
   return true;
 }
 
