@@ -17,7 +17,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include "platform/base/big_time.h"
@@ -362,11 +364,14 @@ class ITEM_CURSOR {
         m_stack.pop_back();
         continue;
       }
-      if (at.atom + k_ahead < nodes.size()) prefetch(nodes[at.atom + k_ahead]);
       const CDB_ATOM_NODE* atom = nodes[at.atom];
       items.push_back({atom, ITEM::ATOM, at.atom == 0});
       ++at.atom;
       ++taken;
+      // Only a netlist with child netlists has atoms to look at here; the others' atoms are read
+      // first by the formatters.
+      if (at.netlist->child_netlists().empty()) continue;
+      if (at.atom + k_ahead < nodes.size()) prefetch(nodes[at.atom + k_ahead]);
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
       if (box != nullptr && box->get_child_netlist() != nullptr) {
         items.push_back({box->get_child_netlist(), ITEM::BEGIN, false});
@@ -424,9 +429,9 @@ class FILE_IDS {
   // and not edited since), so that saving holds no memory that grows with the netlist.
   void prepare(std::string* out) {
     if (out == nullptr) {
-      uint32_t next = 0;
-      m_same_ids = ids_in_write_order(m_root, next) && next == m_root.get_max_atom_id();
-      m_atom_count = next;
+      const RUN run = run_of(m_root);
+      m_same_ids = run.ok && (run.count == 0 || run.first == 0) && run.count == m_root.get_max_atom_id();
+      m_atom_count = run.count;
       if (m_same_ids) return;
     }
     m_file_ids.resize_discard(m_root.get_max_atom_id());
@@ -457,17 +462,38 @@ class FILE_IDS {
   }
 
  private:
-  // Whether every atom's id is its place in write order; `next` counts the atoms passed.
-  static bool ids_in_write_order(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
-    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      if (atom->get_id() != next++) return false;
-      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-      if (box != nullptr && box->get_child_netlist() != nullptr &&
-          !ids_in_write_order(*box->get_child_netlist(), next)) {
-        return false;
-      }
-    }
-    return true;
+  // Atoms in write order as a run of ids: the first atom's id and the number of atoms; `ok` when
+  // each atom's id is the one before it plus one.
+  struct RUN {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool ok = true;
+  };
+  static RUN join(const RUN& a, const RUN& b) {
+    if (a.count == 0) return b;
+    if (b.count == 0) return a;
+    return {a.first, a.count + b.count, a.ok && b.ok && b.first == a.first + a.count};
+  }
+  // The run of a netlist and the child netlists below it. Every atom is read, so the parts of a
+  // long atom list are looked at side by side.
+  static RUN run_of(const CDB_ATOM_NETLIST& netlist) {
+    static constexpr size_t k_grain = 16384;
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    const bool boxes = !netlist.child_netlists().empty();
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, nodes.size(), k_grain), RUN{},
+        [&nodes, boxes](const tbb::blocked_range<size_t>& range, RUN run) {
+          for (size_t i = range.begin(); i != range.end() && run.ok; ++i) {
+            if (i + 8 < range.end()) prefetch(nodes[i + 8]);
+            const CDB_ATOM_NODE* atom = nodes[i];
+            run = join(run, RUN{atom->get_id(), 1, true});
+            if (!boxes) continue;
+            const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+            if (box != nullptr && box->get_child_netlist() != nullptr) run = join(run, run_of(*box->get_child_netlist()));
+          }
+          return run;
+        },
+        join);
   }
 
   // File ids in write order: depth first, a child netlist right after its blackbox.
