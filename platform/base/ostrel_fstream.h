@@ -18,7 +18,8 @@
 //   renamed over the target. Every writer of the library's files goes through it.
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
-//   fails or is dropped before commit() removes its temporary and leaves the target as it was.
+//   fails or is dropped before commit() removes its temporary and leaves the target as it was. The
+//   disk is asked to start on every few MB written, so that commit()'s sync finds little left.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
 //   why not. Every reader that takes a file whole goes through it.
 
