@@ -1,12 +1,15 @@
 // The netlist snapshot file's writer: buffered and deterministic, the text built in a cache-sized
-// buffer and appended to a string, or streamed to the file in the buffer's memory.
+// buffer and appended to a string, or for a file formatted in pieces side by side and written in
+// order, in the memory of a few pieces whatever the netlist's size.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -448,7 +451,6 @@ class FILE_IDS {
   }
 
   const CDB_ATOM_NETLIST& root() const { return m_root; }
-  bool same_ids() const { return m_same_ids; }
 
   // The file id of an atom known to lie under the root.
   uint32_t own(const CDB_ATOM_NODE& atom) const { return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()]; }
@@ -1254,7 +1256,7 @@ class PARALLEL_SAVE {
     piece->items.clear();
     piece->formatter.out().clear();
     // A failed write ends the save: nothing more is formatted.
-    if (!m_file.ok() || !m_cursor.next(piece->items, k_piece_atoms)) {
+    if (m_failed.load(std::memory_order_relaxed) || !m_cursor.next(piece->items, k_piece_atoms)) {
       give_back(piece);
       control.stop();
       return nullptr;
@@ -1267,6 +1269,8 @@ class PARALLEL_SAVE {
     if (piece->written < piece->items.size()) {
       m_writer.write(std::span<const ITEM>(piece->items).subspan(piece->written));
     }
+    // The file writer is only touched here; the handing out learns of a failure through the flag.
+    if (!m_file.ok()) m_failed.store(true, std::memory_order_relaxed);
     give_back(piece);
   }
 
@@ -1282,6 +1286,7 @@ class PARALLEL_SAVE {
   std::vector<std::unique_ptr<PIECE>> m_pieces;
   std::mutex m_mutex;
   std::vector<PIECE*> m_free;  // pieces not on the way
+  std::atomic<bool> m_failed{false};
 };
 
 }  // namespace
