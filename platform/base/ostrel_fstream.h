@@ -19,7 +19,9 @@
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
 //   fails or is dropped before commit() removes its temporary and leaves the target as it was. The
-//   disk is asked to start on every few MB written, so that commit()'s sync finds little left.
+//   disk is asked to start on every few MB written, so that commit()'s sync finds little left, and a
+//   large old file is closed on a task-scheduler thread after the rename (giving back its space
+//   takes long), so commit() returns once the new file is in place.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
 //   why not. Every reader that takes a file whole goes through it.
 
