@@ -1215,7 +1215,7 @@ class FORMATTER {
 // through its own bounded buffer).
 class PARALLEL_SAVE {
  public:
-  static constexpr size_t k_piece_atoms = 1024;
+  static constexpr size_t k_piece_atoms = 512;
   static constexpr size_t k_piece_text = size_t{1} << 20;
 
   PARALLEL_SAVE(const FILE_IDS& ids, platform::ATOMIC_FILE_WRITER& file)
