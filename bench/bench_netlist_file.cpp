@@ -394,8 +394,9 @@ void register_benchmarks() {
     if (large) b->Arg(10'000'000);
     b->Unit(benchmark::kMillisecond);
   };
-  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
-  // Loads run on several threads: their rates are of the time that passes, not of this thread's CPU.
+  // Saves format and loads scan on several threads: their rates are of the time that passes, not
+  // of this thread's CPU.
+  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2)->UseRealTime());
   sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
   sizes(benchmark::RegisterBenchmark("BM_first_load", BM_first_load)->UseManualTime()->Iterations(3));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));

@@ -2,6 +2,7 @@
 // random edit sequence checked against a plain map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -224,6 +225,14 @@ TEST(CgaStore, IdsComeInIncreasingOrderWhateverTheWriteOrder) {
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_STRING, 33), -1);
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_BOOL, 2147483647), -1);
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_BOOL, -100), 0);
+  // The walk over every value: each once, sorted by kind, then id.
+  std::vector<std::pair<int, int>> expected = {{platform::CGA_KIND_STRING, 33}};
+  for (int id : bool_ids) expected.emplace_back(platform::CGA_KIND_BOOL, id);
+  for (int id : enum_ids) expected.emplace_back(platform::CGA_KIND_ENUM, id);
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::pair<int, int>> walked;
+  for (size_t i = 0; i < attrs.size(); ++i) walked.emplace_back(attrs.entry_at(i).kind, attrs.entry_at(i).id);
+  EXPECT_EQ(walked, expected);
   attrs.erase(platform::CGA_KIND_BOOL, 19);
   attrs.erase(platform::CGA_KIND_BOOL, 0);
   EXPECT_EQ(attrs.ids(platform::CGA_KIND_BOOL), (std::vector<int>{5, 625, 656, 1178, 1260}));
