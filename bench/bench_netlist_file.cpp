@@ -202,6 +202,23 @@ int first_load_child(const char* path) {
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
 }
 
+// "--make-file ATOMS PATH" writes the realistic netlist's snapshot and keeps it, for profiling a
+// load by hand (perf on "--first-load PATH").
+int make_file(const char* atoms, const char* path) {
+  char* end = nullptr;
+  const unsigned long long size = std::strtoull(atoms, &end, 10);
+  if (end == atoms || *end != '\0' || size == 0) {
+    std::fprintf(stderr, "--make-file: bad atom count '%s'\n", atoms);
+    return 2;
+  }
+  std::string error;
+  if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 // Runs this program on the file as a child (no shell: the path is one argument) and reads its report.
 bool run_first_load(const std::string& path, FIRST_LOAD* out, std::string* error) {
   int pipe_fds[2];
@@ -416,6 +433,7 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
   register_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

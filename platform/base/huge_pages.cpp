@@ -2,27 +2,76 @@
 #include "platform/base/huge_pages.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+std::size_t page_bytes() {
+#if defined(__linux__)
+  static const std::size_t bytes = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::size_t>(size) : std::size_t{4096};
+  }();
+  return bytes;
+#else
+  return 4096;
+#endif
+}
+
 // Freed blocks of huge-page size and more are kept (up to k_kept_bytes in all) and handed out
 // again for the same rounded size: fresh memory costs a fault and the zeroing of every page on
 // first touch, which can take longer than the work done on it (loading a netlist twice, or a
 // second netlist after the first, would pay it again). The most recently freed block goes first.
+//
+// A fresh process has no freed blocks, and a netlist being built asks for one block of the same
+// size after another. After two such misses in a row, a worker thread faults in blocks of that size
+// ahead of the asker (a window that doubles with each further miss, up to k_ahead_bytes), so that
+// the zeroing runs on another core; each block taken from the window is replaced. Blocks made ahead
+// and not taken for k_ahead_idle are freed again.
 class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
  public:
   static constexpr std::size_t k_kept_bytes = std::size_t{1} << 30;
+  static constexpr std::size_t k_ahead_bytes = std::size_t{64} << 20;  // per block size
+  static constexpr std::size_t k_ahead_largest = std::size_t{16} << 20;  // larger blocks are one-offs
+  static constexpr auto k_streak_gap = std::chrono::milliseconds(200);  // misses further apart: no streak
+  static constexpr auto k_ahead_idle = std::chrono::milliseconds(500);
+
+  void release_kept() {
+    std::vector<KEPT> kept;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      for (AHEAD& a : m_ahead) a = AHEAD{a.size};
+      // A block being made lands in the kept list when done; wait for it, so that nothing is kept
+      // once this returns.
+      m_changed.wait(lock, [&] { return m_making == 0; });
+      kept.swap(m_kept);
+      m_kept_bytes = 0;
+      for (AHEAD& a : m_ahead) a.ready = 0;
+    }
+    for (const KEPT& block : kept) std::free(block.p);
+  }
+
+  std::size_t kept_bytes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kept_bytes;
+  }
 
  private:
   static std::size_t rounded(std::size_t bytes) { return (bytes + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1); }
@@ -32,8 +81,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
     if (bytes >= k_huge_page_bytes && alignment <= k_huge_page_bytes) {
       const std::size_t size = rounded(bytes);
       if (void* kept = take_kept(size)) return kept;
-      p = std::aligned_alloc(k_huge_page_bytes, size);
-      if (p != nullptr) advise_huge_pages(p, size);
+      p = new_block(size);
     } else if (bytes >= k_huge_page_bytes) {
       p = std::aligned_alloc(alignment, rounded(bytes));
     } else if (alignment <= alignof(std::max_align_t)) {
@@ -50,7 +98,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       const std::size_t size = rounded(bytes);
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_kept_bytes + size <= k_kept_bytes) {
-        m_kept.push_back({p, size});
+        m_kept.push_back({p, size, false});
         m_kept_bytes += size;
         return;
       }
@@ -60,46 +108,178 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
- public:
-  void release_kept() {
-    std::vector<KEPT> kept;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      kept.swap(m_kept);
-      m_kept_bytes = 0;
-    }
-    for (const KEPT& block : kept) std::free(block.p);
-  }
-
- private:
-
-  void* take_kept(std::size_t size) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (std::size_t i = m_kept.size(); i-- > 0;) {
-      if (m_kept[i].size != size) continue;
-      void* p = m_kept[i].p;
-      m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
-      m_kept_bytes -= size;
-      return p;
-    }
-    return nullptr;
+  static void* new_block(std::size_t size) {
+    void* p = std::aligned_alloc(k_huge_page_bytes, size);
+    if (p != nullptr) advise_huge_pages(p, size);
+    return p;
   }
 
   struct KEPT {
     void* p;
     std::size_t size;
+    bool ahead;  // made ahead by the worker, not freed by a user
   };
+
+  // The read-ahead of one block size.
+  struct AHEAD {
+    std::size_t size = 0;
+    unsigned misses = 0;  // in a row, each within k_streak_gap of the one before
+    Clock::time_point last_miss{};
+    Clock::time_point last_take{};
+    unsigned window = 0;  // blocks to hold ready
+    unsigned ready = 0;   // made and in the kept list
+    unsigned queued = 0;  // for the worker to make
+  };
+
+  // A freed block goes before one made ahead: both are faulted in, but a freed one may still be
+  // in the cache.
+  void* take_kept(std::size_t size) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t found = m_kept.size();
+    for (std::size_t i = m_kept.size(); i-- > 0;) {
+      if (m_kept[i].size != size) continue;
+      if (found == m_kept.size() || (m_kept[found].ahead && !m_kept[i].ahead)) found = i;
+      if (!m_kept[found].ahead) break;
+    }
+    if (found == m_kept.size()) {
+      missed(size);
+      return nullptr;
+    }
+    const KEPT block = m_kept[found];
+    m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(found));
+    m_kept_bytes -= size;
+    if (block.ahead) {
+      AHEAD& a = ahead_of(size);
+      --a.ready;
+      a.last_take = Clock::now();
+      top_up(a);
+    }
+    return block.p;
+  }
+
+  AHEAD& ahead_of(std::size_t size) {
+    for (AHEAD& a : m_ahead) {
+      if (a.size == size) return a;
+    }
+    m_ahead.push_back(AHEAD{size});
+    return m_ahead.back();
+  }
+
+  void missed(std::size_t size) {
+    if (size > k_ahead_largest || m_no_worker) return;
+    AHEAD& a = ahead_of(size);
+    const Clock::time_point now = Clock::now();
+    if (now - a.last_miss > k_streak_gap) a.misses = 0;
+    a.last_miss = now;
+    if (++a.misses < 2) return;
+    const auto most = static_cast<unsigned>(std::max<std::size_t>(k_ahead_bytes / size, 1));
+    a.window = std::min(std::max(2 * a.window, 2u), most);
+    top_up(a);
+  }
+
+  // Asks the worker for the blocks the window lacks.
+  void top_up(AHEAD& a) {
+    const unsigned have = a.ready + a.queued + (m_making == a.size ? 1 : 0);
+    if (have >= a.window) return;
+    a.queued += a.window - have;
+    if (!start_worker()) return;
+    m_work.notify_one();
+  }
+
+  bool start_worker() {
+    if (m_worker_started) return true;
+    if (m_no_worker) return false;
+    try {
+      std::thread([this] { work(); }).detach();  // lives as long as the process, as the resource does
+      m_worker_started = true;
+    } catch (const std::system_error&) {
+      m_no_worker = true;  // no thread: every block is faulted in by its asker
+      for (AHEAD& a : m_ahead) a.queued = 0;
+    }
+    return m_worker_started;
+  }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      AHEAD* next = nullptr;
+      for (AHEAD& a : m_ahead) {
+        if (a.queued > 0) next = &a;
+      }
+      if (next == nullptr) {
+        if (give_back_idle(lock)) continue;
+        if (has_ready()) {
+          m_work.wait_for(lock, k_ahead_idle);
+        } else {
+          m_work.wait(lock);
+        }
+        continue;
+      }
+      --next->queued;
+      const std::size_t size = next->size;
+      m_making = size;
+      lock.unlock();
+      void* p = new_block(size);
+      if (p != nullptr) fault_in_pages(p, size);
+      lock.lock();
+      m_making = 0;
+      AHEAD& a = ahead_of(size);  // (m_ahead may have grown meanwhile)
+      if (p != nullptr && m_kept_bytes + size <= k_kept_bytes) {
+        m_kept.push_back({p, size, true});
+        m_kept_bytes += size;
+        ++a.ready;
+        p = nullptr;
+      } else {
+        a.queued = 0;  // no memory, or the kept list is full: stop making blocks of this size
+      }
+      m_changed.notify_all();
+      if (p != nullptr) {
+        lock.unlock();
+        std::free(p);
+        lock.lock();
+      }
+    }
+  }
+
+  bool has_ready() const {
+    return std::any_of(m_ahead.begin(), m_ahead.end(), [](const AHEAD& a) { return a.ready > 0; });
+  }
+
+  // Frees the blocks made ahead of a size nobody has asked for lately; true if it freed any.
+  bool give_back_idle(std::unique_lock<std::mutex>& lock) {
+    const Clock::time_point now = Clock::now();
+    std::vector<void*> idle;
+    for (AHEAD& a : m_ahead) {
+      if (a.ready == 0 || now - std::max(a.last_take, a.last_miss) < k_ahead_idle) continue;
+      for (std::size_t i = m_kept.size(); i-- > 0;) {
+        if (m_kept[i].size != a.size || !m_kept[i].ahead) continue;
+        idle.push_back(m_kept[i].p);
+        m_kept_bytes -= a.size;
+        m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      a = AHEAD{a.size};
+    }
+    if (idle.empty()) return false;
+    lock.unlock();
+    for (void* p : idle) std::free(p);
+    lock.lock();
+    return true;
+  }
+
   std::mutex m_mutex;
+  std::condition_variable m_work;     // the worker waits here for blocks to make
+  std::condition_variable m_changed;  // a block was made
   std::vector<KEPT> m_kept;
   std::size_t m_kept_bytes = 0;
+  std::vector<AHEAD> m_ahead;
+  std::size_t m_making = 0;  // the size of the block the worker is making, or 0
+  bool m_worker_started = false;
+  bool m_no_worker = false;
 };
 
-}  // namespace
-
-namespace {
-
 HUGE_PAGE_RESOURCE* the_resource() {
-  // Never destroyed: memory handed out may be returned by statics released at exit.
+  // Never destroyed: memory handed out may be returned by statics released at exit, and the
+  // worker thread may still wait on it.
   static HUGE_PAGE_RESOURCE* const resource = new HUGE_PAGE_RESOURCE;
   return resource;
 }
@@ -110,12 +290,30 @@ std::pmr::memory_resource* huge_page_resource() { return the_resource(); }
 
 void release_kept_huge_pages() { the_resource()->release_kept(); }
 
+std::size_t kept_huge_page_bytes() { return the_resource()->kept_bytes(); }
+
 void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const auto begin = (reinterpret_cast<std::uintptr_t>(p) + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(k_huge_page_bytes - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
+}
+
+void fault_in_pages(void* p, std::size_t bytes) {
+  if (p == nullptr || bytes == 0) return;
+  // One write to each page, of the byte already there. Plain faults rather than asking the kernel
+  // to populate the range: those hold the process's memory map for the whole range, and a thread
+  // mapping memory meanwhile would wait. The first page is written at p: its bytes before p may
+  // belong to someone else.
+  const std::size_t page = page_bytes();
+  auto touch = [](std::uintptr_t at) {
+    volatile char* c = reinterpret_cast<volatile char*>(at);
+    *c = *c;
+  };
+  const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+  touch(reinterpret_cast<std::uintptr_t>(p));
+  for (std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(p) & ~(page - 1)) + page; at < end; at += page) touch(at);
 }
 
 }  // namespace platform

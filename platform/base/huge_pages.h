@@ -8,7 +8,10 @@
 //   and marked for huge pages (a hint, where the platform has them); smaller blocks come from the
 //   ordinary heap. It is process-wide, never destroyed, and safe from any thread. Freed blocks of a
 //   huge page and more are kept (up to 1 GiB in all) and reused for the same rounded size, so that a
-//   netlist loaded after another one builds on memory that is already faulted in.
+//   netlist loaded after another one builds on memory that is already faulted in. Where blocks of
+//   one size (up to 16 MiB) are asked for one after another faster than freed ones come back (the
+//   first netlist built in a process), a worker thread faults in blocks of that size ahead of the
+//   asker, up to 64 MiB ahead; the kernel's zeroing of fresh pages then runs on another core.
 //       void* block = platform::huge_page_resource()->allocate(bytes, 64);
 //       platform::huge_page_resource()->deallocate(block, bytes, 64);
 //   The netlist arena, the snapshot file's arrays and lists, and the symbol name arena take their
@@ -24,12 +27,21 @@ inline constexpr std::size_t k_huge_page_bytes = std::size_t{2} << 20;
 
 std::pmr::memory_resource* huge_page_resource();
 
-// Gives the freed blocks the resource keeps back to the heap (memory accounting that counts the heap
-// in use calls it first, so that kept blocks are not counted as held).
+// Gives the freed blocks the resource keeps, and those made ahead, back to the heap (memory
+// accounting that counts the heap in use calls it first, so that kept blocks are not counted as
+// held). A block being made ahead is waited for: nothing is kept when it returns.
 void release_kept_huge_pages();
+
+// The bytes in blocks kept or made ahead, not handed out.
+std::size_t kept_huge_page_bytes();
 
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);
+
+// Faults in every page of [p, p + bytes) now, keeping what the memory holds, so that a later first
+// write costs no fault. The range must be memory the caller may write and no other thread writes
+// meanwhile.
+void fault_in_pages(void* p, std::size_t bytes);
 
 // Blocks of one size and alignment from huge_page_resource(), freed by unique_ptr.
 struct HUGE_PAGE_DELETER {
