@@ -52,6 +52,9 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   static constexpr std::size_t k_ahead_largest = std::size_t{16} << 20;  // larger blocks are one-offs
   static constexpr auto k_streak_gap = std::chrono::milliseconds(200);  // misses further apart: no streak
   static constexpr auto k_ahead_idle = std::chrono::milliseconds(500);
+  // Zeroing fresh pages runs at well under the speed a large netlist is built at (under
+  // virtualisation above all): two workers keep ahead where one cannot.
+  static constexpr unsigned k_workers = 2;
 
   void release_kept() {
     std::vector<KEPT> kept;
@@ -128,7 +131,8 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
     Clock::time_point last_take{};
     unsigned window = 0;  // blocks to hold ready
     unsigned ready = 0;   // made and in the kept list
-    unsigned queued = 0;  // for the worker to make
+    unsigned queued = 0;  // for the workers to make
+    unsigned making = 0;  // being made
   };
 
   // A freed block goes before one made ahead: both are faulted in, but a freed one may still be
@@ -179,7 +183,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
   // Asks the worker for the blocks the window lacks.
   void top_up(AHEAD& a) {
-    const unsigned have = a.ready + a.queued + (m_making == a.size ? 1 : 0);
+    const unsigned have = a.ready + a.queued + a.making;
     if (have >= a.window) return;
     a.queued += a.window - have;
     if (!start_worker()) return;
@@ -187,16 +191,19 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   }
 
   bool start_worker() {
-    if (m_worker_started) return true;
+    if (m_workers == k_workers) return true;
     if (m_no_worker) return false;
     try {
-      std::thread([this] { work(); }).detach();  // lives as long as the process, as the resource does
-      m_worker_started = true;
+      for (; m_workers < k_workers; ++m_workers) {
+        std::thread([this] { work(); }).detach();  // lives as long as the process, as the resource does
+      }
     } catch (const std::system_error&) {
-      m_no_worker = true;  // no thread: every block is faulted in by its asker
-      for (AHEAD& a : m_ahead) a.queued = 0;
+      if (m_workers == 0) {
+        m_no_worker = true;  // no thread: every block is faulted in by its asker
+        for (AHEAD& a : m_ahead) a.queued = 0;
+      }
     }
-    return m_worker_started;
+    return m_workers > 0;
   }
 
   void work() {
@@ -216,14 +223,16 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
         continue;
       }
       --next->queued;
+      ++next->making;
+      ++m_making;
       const std::size_t size = next->size;
-      m_making = size;
       lock.unlock();
       void* p = new_block(size);
       if (p != nullptr) fault_in_pages(p, size);
       lock.lock();
-      m_making = 0;
+      --m_making;
       AHEAD& a = ahead_of(size);  // (m_ahead may have grown meanwhile)
+      if (a.making > 0) --a.making;  // (release_kept may have cleared it)
       if (p != nullptr && m_kept_bytes + size <= k_kept_bytes) {
         m_kept.push_back({p, size, true});
         m_kept_bytes += size;
@@ -272,8 +281,8 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   std::vector<KEPT> m_kept;
   std::size_t m_kept_bytes = 0;
   std::vector<AHEAD> m_ahead;
-  std::size_t m_making = 0;  // the size of the block the worker is making, or 0
-  bool m_worker_started = false;
+  unsigned m_making = 0;  // blocks the workers are making
+  unsigned m_workers = 0;
   bool m_no_worker = false;
 };
 
