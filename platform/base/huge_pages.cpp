@@ -2,6 +2,7 @@
 #include "platform/base/huge_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -41,7 +43,7 @@ std::size_t page_bytes() {
 // second netlist after the first, would pay it again). The most recently freed block goes first.
 //
 // A fresh process has no freed blocks, and a netlist being built asks for one block of the same
-// size after another. After two such misses in a row, a worker thread faults in blocks of that size
+// size after another. After two such misses in a row, worker threads fault in blocks of that size
 // ahead of the asker (a window that doubles with each further miss, up to k_ahead_bytes), so that
 // the zeroing runs on another core; each block taken from the window is replaced. Blocks made ahead
 // and not taken for k_ahead_idle are freed again.
@@ -176,11 +178,39 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
     if (now - a.last_miss > k_streak_gap) a.misses = 0;
     a.last_miss = now;
     if (++a.misses < 2) return;
+    if (a.window == 0 && !worth_reading_ahead()) {
+      a.misses = 0;
+      return;
+    }
     const auto most = static_cast<unsigned>(std::max<std::size_t>(k_ahead_bytes / size, 1));
     a.window = std::min(std::max(2 * a.window, 2u), most);
     top_up(a);
   }
 
+  // Whether a run of asks starts a window. Faulting in ahead pays where a core is idle; on a
+  // machine busy with other work the workers would only take time from the asker's own faults.
+  bool worth_reading_ahead() const {
+    switch (m_read_ahead.load(std::memory_order_relaxed)) {
+      case HUGE_PAGE_READ_AHEAD::ALWAYS:
+        return true;
+      case HUGE_PAGE_READ_AHEAD::NEVER:
+        return false;
+      case HUGE_PAGE_READ_AHEAD::WHEN_IDLE:
+        break;
+    }
+#if defined(__linux__)
+    double load = 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 && ::getloadavg(&load, 1) == 1 && load + 1.5 <= static_cast<double>(cores);
+#else
+    return false;
+#endif
+  }
+
+ public:
+  void set_read_ahead(HUGE_PAGE_READ_AHEAD when) { m_read_ahead.store(when, std::memory_order_relaxed); }
+
+ private:
   // Asks the worker for the blocks the window lacks.
   void top_up(AHEAD& a) {
     const unsigned have = a.ready + a.queued + a.making;
@@ -207,6 +237,11 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   }
 
   void work() {
+#if defined(__linux__)
+    // Faulting in ahead is worth it on a core nobody else wants: on a busy machine the workers
+    // yield to the asker and to other work (the asker then faults its blocks in itself).
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       AHEAD* next = nullptr;
@@ -281,6 +316,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   std::vector<KEPT> m_kept;
   std::size_t m_kept_bytes = 0;
   std::vector<AHEAD> m_ahead;
+  std::atomic<HUGE_PAGE_READ_AHEAD> m_read_ahead{HUGE_PAGE_READ_AHEAD::WHEN_IDLE};
   unsigned m_making = 0;  // blocks the workers are making
   unsigned m_workers = 0;
   bool m_no_worker = false;
@@ -300,6 +336,8 @@ std::pmr::memory_resource* huge_page_resource() { return the_resource(); }
 void release_kept_huge_pages() { the_resource()->release_kept(); }
 
 std::size_t kept_huge_page_bytes() { return the_resource()->kept_bytes(); }
+
+void set_huge_page_read_ahead(HUGE_PAGE_READ_AHEAD when) { the_resource()->set_read_ahead(when); }
 
 void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -10,8 +10,9 @@
 //   huge page and more are kept (up to 1 GiB in all) and reused for the same rounded size, so that a
 //   netlist loaded after another one builds on memory that is already faulted in. Where blocks of
 //   one size (up to 16 MiB) are asked for one after another faster than freed ones come back (the
-//   first netlist built in a process), a worker thread faults in blocks of that size ahead of the
-//   asker, up to 64 MiB ahead; the kernel's zeroing of fresh pages then runs on another core.
+//   first netlist built in a process), worker threads fault in blocks of that size ahead of the
+//   asker, up to 64 MiB ahead, so that the kernel's zeroing of fresh pages runs on other cores. They
+//   do so only while the machine has an idle core (set_huge_page_read_ahead changes that).
 //       void* block = platform::huge_page_resource()->allocate(bytes, 64);
 //       platform::huge_page_resource()->deallocate(block, bytes, 64);
 //   The netlist arena, the snapshot file's arrays and lists, and the symbol name arena take their
@@ -31,6 +32,11 @@ std::pmr::memory_resource* huge_page_resource();
 // accounting that counts the heap in use calls it first, so that kept blocks are not counted as
 // held). A block being made ahead is waited for: nothing is kept when it returns.
 void release_kept_huge_pages();
+
+// When blocks are faulted in ahead: while a core is idle (the load average leaves one), always, or
+// never. Process-wide; a run of asks already served keeps its window.
+enum class HUGE_PAGE_READ_AHEAD { WHEN_IDLE, ALWAYS, NEVER };
+void set_huge_page_read_ahead(HUGE_PAGE_READ_AHEAD when);
 
 // The bytes in blocks kept or made ahead, not handed out.
 std::size_t kept_huge_page_bytes();

@@ -26,6 +26,12 @@ bool eventually(PREDICATE done) {
   return true;
 }
 
+// Blocks are made ahead whatever the machine's load while a test holds one of these.
+struct READ_AHEAD_ALWAYS {
+  READ_AHEAD_ALWAYS() { platform::set_huge_page_read_ahead(platform::HUGE_PAGE_READ_AHEAD::ALWAYS); }
+  ~READ_AHEAD_ALWAYS() { platform::set_huge_page_read_ahead(platform::HUGE_PAGE_READ_AHEAD::WHEN_IDLE); }
+};
+
 unsigned char pattern(std::size_t i) { return static_cast<unsigned char>((i * 131) ^ (i >> 9)); }
 
 // Neither call changes a byte of the memory, inside the range or out of it, whatever the range's
@@ -57,6 +63,7 @@ TEST(HugePages, FaultingInAndAdviceKeepTheContents) {
 // handed out is whole, aligned and its own (what one holder writes, no other block shows), and
 // releasing the kept blocks leaves nothing kept, even while the worker was making more.
 TEST(HugePages, BlocksMadeAheadAreWholeAndHandedOutOnce) {
+  READ_AHEAD_ALWAYS always;
   std::pmr::memory_resource* resource = platform::huge_page_resource();
   platform::release_kept_huge_pages();
   const std::size_t bytes = 2 * k_huge;
@@ -90,6 +97,7 @@ TEST(HugePages, BlocksMadeAheadAreWholeAndHandedOutOnce) {
 // Blocks made ahead for a run of asks that stopped are given back after a while, and a run starts
 // again later.
 TEST(HugePages, BlocksMadeAheadAndNotTakenAreGivenBack) {
+  READ_AHEAD_ALWAYS always;
   std::pmr::memory_resource* resource = platform::huge_page_resource();
   platform::release_kept_huge_pages();
   const std::size_t bytes = k_huge;
@@ -104,6 +112,20 @@ TEST(HugePages, BlocksMadeAheadAndNotTakenAreGivenBack) {
     // A new run is two misses apart from the last one by more than the run's gap.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+}
+
+// Switched off, a run of asks is served by fresh blocks only, and nothing is made ahead.
+TEST(HugePages, NothingIsMadeAheadWhenSwitchedOff) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  platform::release_kept_huge_pages();
+  platform::set_huge_page_read_ahead(platform::HUGE_PAGE_READ_AHEAD::NEVER);
+  std::vector<void*> blocks;
+  for (int b = 0; b < 6; ++b) blocks.push_back(resource->allocate(k_huge, 64));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+  platform::set_huge_page_read_ahead(platform::HUGE_PAGE_READ_AHEAD::WHEN_IDLE);
+  for (void* p : blocks) resource->deallocate(p, k_huge, 64);
+  platform::release_kept_huge_pages();
 }
 
 }  // namespace
