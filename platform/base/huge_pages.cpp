@@ -37,10 +37,13 @@ std::size_t page_bytes() {
 #endif
 }
 
-// Freed blocks of huge-page size and more are kept (up to k_kept_bytes in all) and handed out
-// again for the same rounded size: fresh memory costs a fault and the zeroing of every page on
-// first touch, which can take longer than the work done on it (loading a netlist twice, or a
-// second netlist after the first, would pay it again). The most recently freed block goes first.
+// Freed blocks of huge-page size and more are kept and handed out again for the same rounded
+// size: fresh memory costs a fault and the zeroing of every page on first touch, which can take
+// longer than the work done on it (loading a netlist twice, or a second netlist after the first,
+// would pay it again). The most recently freed block goes first. Up to k_held_bytes are kept as
+// they are; beyond that, up to a quarter of the machine's memory (a netlist of 10^7 atoms takes
+// GBs), blocks are kept with the kernel free to take their pages back when memory runs short (a
+// block whose pages it took is faulted in again on reuse).
 //
 // A fresh process has no freed blocks, and a netlist being built asks for one block of the same
 // size after another. After two such misses in a row, worker threads fault in blocks of that size
@@ -49,7 +52,7 @@ std::size_t page_bytes() {
 // and not taken for k_ahead_idle are freed again.
 class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
  public:
-  static constexpr std::size_t k_kept_bytes = std::size_t{1} << 30;
+  static constexpr std::size_t k_held_bytes = std::size_t{1} << 30;
   static constexpr std::size_t k_ahead_bytes = std::size_t{64} << 20;  // per block size
   static constexpr std::size_t k_ahead_largest = std::size_t{16} << 20;  // larger blocks are one-offs
   static constexpr auto k_streak_gap = std::chrono::milliseconds(200);  // misses further apart: no streak
@@ -102,7 +105,9 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
     if (bytes >= k_huge_page_bytes && alignment <= k_huge_page_bytes) {
       const std::size_t size = rounded(bytes);
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_kept_bytes + size <= k_kept_bytes) {
+      if (m_kept_bytes + size <= kept_limit()) {
+        // (Before the block can be taken again: its next holder's writes must not be dropped.)
+        if (m_kept_bytes + size > k_held_bytes) free_pages_lazily(p, size);
         m_kept.push_back({p, size, false});
         m_kept_bytes += size;
         return;
@@ -112,6 +117,26 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   }
 
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  // The most the kept blocks may take: a quarter of the machine's memory, and at least k_held_bytes.
+  static std::size_t kept_limit() {
+    static const std::size_t limit = [] {
+      std::size_t memory = 0;
+#if defined(__linux__)
+      const long pages = ::sysconf(_SC_PHYS_PAGES);
+      if (pages > 0) memory = static_cast<std::size_t>(pages) * page_bytes();
+#endif
+      return std::max(k_held_bytes, memory / 4);
+    }();
+    return limit;
+  }
+
+  // Lets the kernel take the block's pages when it needs memory; until it does, they stay faulted in.
+  static void free_pages_lazily([[maybe_unused]] void* p, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_FREE)
+    (void)madvise(p, size, MADV_FREE);
+#endif
+  }
 
   static void* new_block(std::size_t size) {
     void* p = std::aligned_alloc(k_huge_page_bytes, size);
@@ -268,7 +293,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       --m_making;
       AHEAD& a = ahead_of(size);  // (m_ahead may have grown meanwhile)
       if (a.making > 0) --a.making;  // (release_kept may have cleared it)
-      if (p != nullptr && m_kept_bytes + size <= k_kept_bytes) {
+      if (p != nullptr && m_kept_bytes + size <= k_held_bytes) {
         m_kept.push_back({p, size, true});
         m_kept_bytes += size;
         ++a.ready;

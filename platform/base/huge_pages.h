@@ -7,8 +7,10 @@
 //   std::pmr::memory_resource whose blocks of k_huge_page_bytes and more are aligned to a huge page
 //   and marked for huge pages (a hint, where the platform has them); smaller blocks come from the
 //   ordinary heap. It is process-wide, never destroyed, and safe from any thread. Freed blocks of a
-//   huge page and more are kept (up to 1 GiB in all) and reused for the same rounded size, so that a
-//   netlist loaded after another one builds on memory that is already faulted in. Where blocks of
+//   huge page and more are kept and reused for the same rounded size, so that a netlist loaded
+//   after another one builds on memory that is already faulted in: up to 1 GiB as they are, and
+//   beyond that up to a quarter of the machine's memory with their pages left for the kernel to take
+//   back if it runs short. Where blocks of
 //   one size (up to 16 MiB) are asked for one after another faster than freed ones come back (the
 //   first netlist built in a process), worker threads fault in blocks of that size ahead of the
 //   asker, up to 64 MiB ahead, so that the kernel's zeroing of fresh pages runs on other cores. They
