@@ -503,7 +503,20 @@ void register_benchmarks() {
   };
   sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
   sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2));
-  sizes(benchmark::RegisterBenchmark("BM_first_load", BM_first_load)->UseManualTime()->Iterations(3));
+  // Five fresh processes a size (three at 10^7, a minute's work): the median is the figure.
+  benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
+      ->UseManualTime()
+      ->Iterations(5)
+      ->Arg(100'000)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond);
+  if (large) {
+    benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Arg(10'000'000)
+        ->Unit(benchmark::kMillisecond);
+  }
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
 
