@@ -501,8 +501,9 @@ void register_benchmarks() {
     if (large) b->Arg(10'000'000);
     b->Unit(benchmark::kMillisecond);
   };
-  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
-  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2));
+  // Wall-clock time: a save waits for the disk, and the rates must be those the summary shows.
+  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2)->UseRealTime());
+  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
   // Five fresh processes a size (three at 10^7, a minute's work): the median is the figure.
   benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
       ->UseManualTime()
