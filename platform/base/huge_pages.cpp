@@ -14,6 +14,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -74,6 +75,24 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       for (AHEAD& a : m_ahead) a.ready = 0;
     }
     for (const KEPT& block : kept) std::free(block.p);
+  }
+
+  // A child process has none of the workers: the fork happens with the resource's lock held, so
+  // that no worker is halfway through a change, and the child starts without workers (they start
+  // again on its next run of asks) and with fresh condition variables (the parent's hold waiters the
+  // child does not have, which a notify could wait for).
+  void before_fork() { m_mutex.lock(); }
+  void after_fork_in_parent() { m_mutex.unlock(); }
+  void after_fork_in_child() {
+    new (&m_work) std::condition_variable;
+    new (&m_changed) std::condition_variable;
+    m_workers = 0;
+    m_making = 0;
+    for (AHEAD& a : m_ahead) {
+      a.queued = 0;
+      a.making = 0;
+    }
+    m_mutex.unlock();
   }
 
   std::size_t kept_bytes() {
@@ -350,7 +369,14 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 HUGE_PAGE_RESOURCE* the_resource() {
   // Never destroyed: memory handed out may be returned by statics released at exit, and the
   // worker thread may still wait on it.
-  static HUGE_PAGE_RESOURCE* const resource = new HUGE_PAGE_RESOURCE;
+  static HUGE_PAGE_RESOURCE* const resource = [] {
+    auto* made = new HUGE_PAGE_RESOURCE;
+#if defined(__linux__)
+    ::pthread_atfork([] { the_resource()->before_fork(); }, [] { the_resource()->after_fork_in_parent(); },
+                     [] { the_resource()->after_fork_in_child(); });
+#endif
+    return made;
+  }();
   return resource;
 }
 

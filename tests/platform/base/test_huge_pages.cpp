@@ -1,5 +1,7 @@
 // Faulting in, huge-page advice, and the blocks the huge-page resource makes ahead of a run of asks.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -112,6 +114,35 @@ TEST(HugePages, BlocksMadeAheadAndNotTakenAreGivenBack) {
     // A new run is two misses apart from the last one by more than the run's gap.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+}
+
+// A child forked while the workers run has none of them; its own runs of asks are served (by
+// workers it starts) without waiting on the parent's, and it ends rather than hang.
+TEST(HugePages, AForkedChildAllocatesWithoutTheParentsWorkers) {
+  READ_AHEAD_ALWAYS always;
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  platform::release_kept_huge_pages();
+  std::vector<void*> blocks;
+  for (int b = 0; b < 4; ++b) blocks.push_back(resource->allocate(k_huge, 64));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);  // a hang ends the child with a signal
+    std::vector<void*> mine;
+    for (int b = 0; b < 12; ++b) mine.push_back(resource->allocate(k_huge, 64));
+    const bool made_ahead = eventually([] { return platform::kept_huge_page_bytes() > 0; });
+    for (void* p : mine) resource->deallocate(p, k_huge, 64);
+    platform::release_kept_huge_pages();
+    std::_Exit(made_ahead && platform::kept_huge_page_bytes() == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  for (void* p : blocks) resource->deallocate(p, k_huge, 64);
+  platform::release_kept_huge_pages();
 }
 
 // Switched off, a run of asks is served by fresh blocks only, and nothing is made ahead.
