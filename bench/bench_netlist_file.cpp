@@ -184,7 +184,9 @@ void BM_load_file(benchmark::State& state) {
   const FILES::FILE& file = snapshot_file(state.range(0));
   drop_realistic();
   double seconds = 0;
+  uint64_t faults = 0;  // by the loads alone: a repeat load builds on memory already faulted in
   for (auto _ : state) {
+    const uint64_t faults_before = PROCESS_MEMORY::now().minor_faults;
     const Clock::time_point start = Clock::now();
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
@@ -194,10 +196,13 @@ void BM_load_file(benchmark::State& state) {
     }
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
+    faults += PROCESS_MEMORY::now().minor_faults - faults_before;
     loaded.reset();
     state.ResumeTiming();
   }
   per_atom(state, file.mix.atoms);
+  state.counters["faults/katom"] =
+      1000.0 * static_cast<double>(faults) / static_cast<double>(state.iterations() * file.mix.atoms);
   result("load", state.range(0)).ns_per_atom =
       ns_per_atom(seconds / static_cast<double>(state.iterations()), file.mix.atoms);
 }
