@@ -1151,8 +1151,9 @@ class FORMATTER {
     // Values come in (kind, id) order; a kind's object is opened at its first value that is kept.
     bool open = false;
     CGA_KIND open_kind{};
-    for (size_t i = 0, n = attrs.size(); i < n; ++i) {
-      const auto [kind, id] = attrs.entry_at(i);
+    for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) {
+      const CGA_KIND kind = entry.kind();
+      const int id = entry.id();
       if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || !platform::cga_is_persistent(kind, id)) continue;
       if (!open || kind != open_kind) {
         if (open) m_out.lit("},");

@@ -303,11 +303,6 @@ std::vector<int> CGA_ATOM_ATTRS::ids(CGA_KIND kind) const {
   return out;
 }
 
-CGA_ATOM_ATTRS::ENTRY CGA_ATOM_ATTRS::entry_at(size_t index) const {
-  const uint32_t key = key_at(static_cast<uint32_t>(index));
-  return {kind_of_key(key), id_of_key(key)};
-}
-
 int CGA_ATOM_ATTRS::next_id(CGA_KIND kind, int after) const {
   if (m_form == FORM::EMPTY || !cga_kind_is_valid(kind) || after >= cga_kind_size(kind) - 1) return -1;
   if (m_form == FORM::ONE ? kind_of_key(m_key) != kind : ((m_spill->kinds >> kind) & 1u) == 0) return -1;

@@ -114,13 +114,6 @@ class CGA_ATOM_ATTRS {
   std::vector<int> ids(CGA_KIND kind) const;
   // The smallest set id of the kind above `after` (pass -1 to start); -1 when there is none.
   int next_id(CGA_KIND kind, int after) const;
-  // The set values one by one in (kind, id) order, index below size(): a reader of every value
-  // passes over them without a lookup per kind.
-  struct ENTRY {
-    CGA_KIND kind;
-    int id;
-  };
-  ENTRY entry_at(size_t index) const;
 
   // Word kinds. False (out untouched) when not set; a setter refuses (false) a kind of another
   // class or an id outside the kind's range.

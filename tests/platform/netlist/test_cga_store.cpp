@@ -231,7 +231,7 @@ TEST(CgaStore, IdsComeInIncreasingOrderWhateverTheWriteOrder) {
   for (int id : enum_ids) expected.emplace_back(platform::CGA_KIND_ENUM, id);
   std::sort(expected.begin(), expected.end());
   std::vector<std::pair<int, int>> walked;
-  for (size_t i = 0; i < attrs.size(); ++i) walked.emplace_back(attrs.entry_at(i).kind, attrs.entry_at(i).id);
+  for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) walked.emplace_back(entry.kind(), entry.id());
   EXPECT_EQ(walked, expected);
   attrs.erase(platform::CGA_KIND_BOOL, 19);
   attrs.erase(platform::CGA_KIND_BOOL, 0);
