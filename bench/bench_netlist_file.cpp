@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
@@ -111,6 +113,23 @@ const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false) {
   return file;
 }
 
+// ---- what the runs measured, for the summary printed at the end
+
+// The figures of the last run of each benchmark and size (a benchmark's function runs more than
+// once while the library settles the iteration count; the last run is the one it reports).
+struct FIGURES {
+  double ns_per_atom = 0;
+  double bytes_per_atom = 0;  // memory: the larger of the heap's and the resident set's growth
+  double peak_mib = 0;        // save: the most the resident set grew
+};
+std::map<std::string, std::map<int64_t, FIGURES>>& results() {
+  static std::map<std::string, std::map<int64_t, FIGURES>> figures;
+  return figures;
+}
+FIGURES& result(const char* what, int64_t size) { return results()[what][size]; }
+
+double ns_per_atom(double seconds, uint64_t atoms) { return atoms == 0 ? 0 : seconds * 1e9 / static_cast<double>(atoms); }
+
 void per_atom(benchmark::State& state, uint64_t atoms) {
   const auto done = static_cast<double>(atoms * state.iterations());
   state.counters["atoms/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
@@ -127,6 +146,7 @@ void BM_save_file(benchmark::State& state) {
   const std::string path = (bench_dir() / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
   uint64_t peak = 0;
   uint64_t allocations = 0;  // by the saves alone
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     platform::bench::trim_heap();
@@ -134,11 +154,13 @@ void BM_save_file(benchmark::State& state) {
     const PROCESS_MEMORY before = PROCESS_MEMORY::now();
     const uint64_t allocations_before = g_allocations.load();
     state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
     std::string error;
     if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
     allocations += g_allocations.load() - allocations_before;
     const PROCESS_MEMORY after = PROCESS_MEMORY::now();
@@ -148,6 +170,9 @@ void BM_save_file(benchmark::State& state) {
   per_atom(state, r.mix.atoms);
   state.counters["allocs/save"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["peak_MiB"] = static_cast<double>(peak) / k_mib;
+  FIGURES& f = result("save", state.range(0));
+  f.ns_per_atom = ns_per_atom(seconds / static_cast<double>(state.iterations()), r.mix.atoms);
+  f.peak_mib = static_cast<double>(peak) / k_mib;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
   std::filesystem::remove(path);
 }
@@ -158,18 +183,28 @@ void BM_save_file(benchmark::State& state) {
 void BM_load_file(benchmark::State& state) {
   const FILES::FILE& file = snapshot_file(state.range(0));
   drop_realistic();
+  double seconds = 0;
+  uint64_t faults = 0;  // by the loads alone: a repeat load builds on memory already faulted in
   for (auto _ : state) {
+    const uint64_t faults_before = PROCESS_MEMORY::now().minor_faults;
+    const Clock::time_point start = Clock::now();
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
     if (!platform::cdb_read_netlist_file(file.path, &loaded, &error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
+    faults += PROCESS_MEMORY::now().minor_faults - faults_before;
     loaded.reset();
     state.ResumeTiming();
   }
   per_atom(state, file.mix.atoms);
+  state.counters["faults/katom"] =
+      1000.0 * static_cast<double>(faults) / static_cast<double>(state.iterations() * file.mix.atoms);
+  result("load", state.range(0)).ns_per_atom =
+      ns_per_atom(seconds / static_cast<double>(state.iterations()), file.mix.atoms);
 }
 
 // What a child's first load reports.
@@ -192,6 +227,7 @@ int first_load_child(const char* path) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  platform::release_kept_huge_pages();  // blocks faulted in ahead and not taken are no part of the netlist
   const PROCESS_MEMORY after = PROCESS_MEMORY::now();
   std::printf("%.9f %llu %llu %llu %llu\n", seconds,
               static_cast<unsigned long long>(loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)),
@@ -200,6 +236,23 @@ int first_load_child(const char* path) {
               static_cast<unsigned long long>(after.minor_faults - before.minor_faults));
   std::fflush(stdout);
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
+}
+
+// "--make-file ATOMS PATH" writes the realistic netlist's snapshot and keeps it, for profiling a
+// load by hand (perf on "--first-load PATH").
+int make_file(const char* atoms, const char* path) {
+  char* end = nullptr;
+  const unsigned long long size = std::strtoull(atoms, &end, 10);
+  if (end == atoms || *end != '\0' || size == 0) {
+    std::fprintf(stderr, "--make-file: bad atom count '%s'\n", atoms);
+    return 2;
+  }
+  std::string error;
+  if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // Runs this program on the file as a child (no shell: the path is one argument) and reads its report.
@@ -249,6 +302,7 @@ void BM_first_load(benchmark::State& state) {
   const FILES::FILE& file = snapshot_file(state.range(0));
   drop_realistic();
   FIRST_LOAD total;
+  std::vector<double> times;
   for (auto _ : state) {
     FIRST_LOAD one;
     std::string error;
@@ -257,6 +311,7 @@ void BM_first_load(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(one.seconds);
+    times.push_back(one.seconds);
     total.atoms = one.atoms;
     total.heap += one.heap;
     total.rss += one.rss;
@@ -267,6 +322,13 @@ void BM_first_load(benchmark::State& state) {
   state.counters["heap_B/atom"] = static_cast<double>(total.heap) / loads;
   state.counters["rss_B/atom"] = static_cast<double>(total.rss) / loads;
   state.counters["faults/katom"] = 1000.0 * static_cast<double>(total.faults) / loads;
+  // The median of the children's times: a shared machine slows single runs now and then.
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    state.counters["median_ns/atom"] = ns_per_atom(median, total.atoms);
+    result("first load", state.range(0)).ns_per_atom = ns_per_atom(median, total.atoms);
+  }
 }
 
 // ---- memory of a loaded netlist
@@ -303,6 +365,9 @@ void BM_memory_loaded(benchmark::State& state) {
   state.counters["rss_B/atom"] = (static_cast<double>(after.rss) - static_cast<double>(before.rss)) / atoms;
   state.counters["allocs/atom"] = static_cast<double>(allocations) / atoms;
   state.counters["heap_MiB"] = static_cast<double>(after.heap - before.heap) / k_mib;
+  result(only_luts ? "memory, LUTs" : "memory", state.range(0)).bytes_per_atom =
+      std::max(static_cast<double>(after.heap - before.heap),
+               static_cast<double>(after.rss) - static_cast<double>(before.rss)) / atoms;
 }
 
 // ---- the text forms
@@ -387,6 +452,53 @@ void BM_load(benchmark::State& state) {
   count(state, s);
 }
 
+// ---- the summary: the figures against the targets, and the time per atom across sizes
+
+void print_summary() {
+  const auto& all = results();
+  auto find = [&](const char* what, int64_t size) -> const FIGURES* {
+    auto it = all.find(what);
+    if (it == all.end()) return nullptr;
+    auto at = it->second.find(size);
+    return at == it->second.end() ? nullptr : &at->second;
+  };
+  std::printf("\nTargets, realistic netlist of 10^6 atoms (a shared machine slows single runs)\n");
+  std::printf("  %-44s %14s %14s\n", "", "measured", "target");
+  auto row = [](const char* what, double measured, const char* unit, double target, bool at_least) {
+    const bool met = at_least ? measured >= target : measured <= target;
+    std::printf("  %-44s %10.2f %-3s %2s %7.2f %-3s %s\n", what, measured, unit, at_least ? ">=" : "<=", target, unit,
+                met ? "met" : "MISSED");
+  };
+  constexpr int64_t k_million = 1'000'000;
+  if (const FIGURES* f = find("load", k_million)) row("load, repeat", 1e3 / f->ns_per_atom, "M/s", 2, true);
+  if (const FIGURES* f = find("first load", k_million))
+    row("load, first in a fresh process (median)", 1e3 / f->ns_per_atom, "M/s", 2, true);
+  if (const FIGURES* f = find("memory, LUTs", k_million)) row("memory per LUT atom, in all", f->bytes_per_atom, "B", 250, false);
+  if (const FIGURES* f = find("memory", k_million)) std::printf("  %-44s %10.2f B\n", "memory per atom of the mix, in all", f->bytes_per_atom);
+  if (const FIGURES* f = find("save", k_million)) {
+    row("save to a file (synced to disk)", 1e3 / f->ns_per_atom, "M/s", 3, true);
+    row("save's peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
+  }
+
+  std::printf("\nTime per atom across sizes (target: the slowest within 15%% of the fastest)\n");
+  for (const char* what : {"load", "first load", "save"}) {
+    auto it = all.find(what);
+    if (it == all.end() || it->second.empty()) continue;
+    double fastest = 0, slowest = 0;
+    std::printf("  %-12s", what);
+    for (const auto& [size, f] : it->second) {
+      std::printf("  %9lld atoms: %7.1f ns", static_cast<long long>(size), f.ns_per_atom);
+      fastest = fastest == 0 ? f.ns_per_atom : std::min(fastest, f.ns_per_atom);
+      slowest = std::max(slowest, f.ns_per_atom);
+    }
+    if (it->second.size() > 1) {
+      std::printf("   slowest/fastest %.2f %s", slowest / fastest, slowest <= 1.15 * fastest ? "met" : "MISSED");
+    }
+    std::printf("\n");
+  }
+  if (!large_runs()) std::printf("  (10^7 atoms: run with KORVAN_BENCH_LARGE=1)\n");
+}
+
 void register_benchmarks() {
   const bool large = large_runs();
   auto sizes = [&](benchmark::internal::Benchmark* b) {
@@ -394,10 +506,24 @@ void register_benchmarks() {
     if (large) b->Arg(10'000'000);
     b->Unit(benchmark::kMillisecond);
   };
-  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2));
-  // Loads run on several threads: their rates are of the time that passes, not of this thread's CPU.
+  // Wall-clock time: a save waits for the disk, saves and loads run on several threads, and the
+  // rates must be those the summary shows.
+  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2)->UseRealTime());
   sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
-  sizes(benchmark::RegisterBenchmark("BM_first_load", BM_first_load)->UseManualTime()->Iterations(3));
+  // Five fresh processes a size (three at 10^7, a minute's work): the median is the figure.
+  benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
+      ->UseManualTime()
+      ->Iterations(5)
+      ->Arg(100'000)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond);
+  if (large) {
+    benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Arg(10'000'000)
+        ->Unit(benchmark::kMillisecond);
+  }
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
 
@@ -417,10 +543,12 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
   register_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  print_summary();
   return 0;
 }

@@ -71,7 +71,8 @@ int run(const std::string& dir, std::string revision, unsigned words) {
     const unsigned width = ram_width(*cga, atom);
     std::vector<bool> bits;
     cga->get_bitvec_data(atom, CGA_BITVEC_MEM_CONTENTS, &bits);
-    std::printf("  %s (%s):", atom->get_name().c_str(),
+    const CDB_NAME_TEXT name = atom->get_name();
+    std::printf("  %s (%s):", name.c_str(),
                 file.empty() ? "no initialization file" : file.c_str());
     if (width == 0 || bits.empty()) {
       std::puts(" no contents");

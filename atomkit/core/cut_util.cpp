@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -38,12 +39,12 @@ AMM_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
 // allocations far below the number of atoms.
 constexpr std::uint32_t k_node_arena_block = 1u << 16;
 
-// An instance name as the two pieces it is made of, so that no path text is built per atom: the
-// path of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own
-// name. The path is prefix + "|" + leaf, or the leaf alone for an empty prefix.
+// An instance name as the pieces it is made of, so that no path text is built per atom: the path
+// of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own name
+// as the netlist keeps it. The path is prefix + "|" + name, or the name alone for an empty prefix.
 struct PATH_KEY {
   const std::string* prefix;
-  std::string_view leaf;  // the netlist keeps the text
+  CDB_NAME_PIECES name;  // the netlist keeps the texts
   std::uint32_t hash;
 };
 
@@ -55,29 +56,40 @@ std::uint32_t hash_text(std::uint32_t h, std::string_view text) {
   return h;
 }
 
-PATH_KEY make_key(const std::string& prefix, std::string_view leaf) {
-  std::uint32_t h = hash_text(0, prefix);
-  if (!prefix.empty()) h = hash_text(h, "|");
-  return PATH_KEY{&prefix, leaf, hash_text(h, leaf)};
-}
-
-// The path of a key as up to three pieces.
+// The path of a key as up to five pieces.
 struct PATH_PIECES {
-  std::string_view piece[3];
-  size_t size() const { return piece[0].size() + piece[1].size() + piece[2].size(); }
+  std::string_view piece[5];
+  size_t size() const {
+    size_t n = 0;
+    for (std::string_view p : piece) n += p.size();
+    return n;
+  }
 };
 PATH_PIECES pieces_of(const PATH_KEY& key) {
-  return PATH_PIECES{{*key.prefix, key.prefix->empty() ? std::string_view() : std::string_view("|"), key.leaf}};
+  const std::string_view bar("|");
+  return PATH_PIECES{{*key.prefix, key.prefix->empty() ? std::string_view() : bar, key.name.prefix,
+                      key.name.has_prefix ? bar : std::string_view(), key.name.leaf}};
+}
+
+PATH_KEY make_key(const std::string& prefix, const CDB_NAME_PIECES& name) {
+  PATH_KEY key{&prefix, name, 0};
+  for (std::string_view piece : pieces_of(key).piece) key.hash = hash_text(key.hash, piece);
+  return key;
 }
 
 bool same_path(const PATH_KEY& a, const PATH_KEY& b) {
   if (a.hash != b.hash) return false;
-  if (a.prefix == b.prefix || *a.prefix == *b.prefix) return a.leaf == b.leaf;
+  // Names that share their stored prefix under one path differ only in their leaves.
+  if (a.prefix == b.prefix && a.name.has_prefix == b.name.has_prefix && a.name.prefix.data() == b.name.prefix.data() &&
+      a.name.prefix.size() == b.name.prefix.size()) {
+    return a.name.leaf == b.name.leaf;
+  }
   const PATH_PIECES pa = pieces_of(a), pb = pieces_of(b);
   if (pa.size() != pb.size()) return false;
   // Walk both piece lists at once, comparing the overlapping runs.
+  constexpr size_t k_pieces = std::size(PATH_PIECES{}.piece);
   size_t ia = 0, ib = 0, oa = 0, ob = 0;
-  while (ia < 3 && ib < 3) {
+  while (ia < k_pieces && ib < k_pieces) {
     if (oa == pa.piece[ia].size()) {
       ++ia, oa = 0;
       continue;
@@ -99,7 +111,9 @@ struct PATH_KEY_TRAITS {
 };
 
 std::string path_text(const PATH_KEY& key) {
-  return key.prefix->empty() ? std::string(key.leaf) : *key.prefix + "|" + std::string(key.leaf);
+  std::string text;
+  for (std::string_view piece : pieces_of(key).piece) text += piece;
+  return text;
 }
 
 // The walk of the duplicate checks: every netlist of the hierarchy, last found first, with the path
@@ -166,7 +180,7 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
   walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
     // An atom without a name has no instance name to share.
     if (atom->get_name().empty()) return;
-    const PATH_KEY key = make_key(prefix, atom->get_name());
+    const PATH_KEY key = make_key(prefix, atom->get_name_pieces());
     auto [where, inserted] = seen.insert(key, atom);
     if (inserted) return;
     dump_before_stopping(netlist);
@@ -186,7 +200,7 @@ void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
       if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;
       // A term without a name of its own stands under its atom's name; it has none to share.
       if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName || oterm->get_name().empty()) continue;
-      const PATH_KEY key = make_key(prefix, oterm->get_name());
+      const PATH_KEY key = make_key(prefix, oterm->get_name_pieces());
       if (seen.insert(key, oterm).second) continue;
       dump_before_stopping(netlist);
       const std::string atom_path = prefix.empty() ? atom->get_name() : prefix + "|" + atom->get_name();

@@ -110,8 +110,9 @@ bool CUT_UTIL::remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist, const CUT_NAME_
       const unsigned old_id = oterm->get_instance_name_id();
       auto hit = map->find(old_id);
       if (hit == map->end()) {
+        const CDB_NAME_TEXT name = oterm->get_name();
         const std::string text = cut_safe_printf_text("Tried to find new mapping for HDB name %d but couldn't (%s)",
-                                                      static_cast<int>(old_id), oterm->get_name().c_str());
+                                                      static_cast<int>(old_id), name.c_str());
         MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
       }
       oterm->set_instance_name_id(hit->second);

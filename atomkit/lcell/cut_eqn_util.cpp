@@ -19,14 +19,6 @@ namespace {
 
 constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 
-// A view of the netlist's own name text: the component is copied once, by the caller.
-std::string_view last_component(std::string_view name) {
-  // Hierarchical names are long and the component is at their end: search from the back in bulk.
-  const void* bar = name.empty() ? nullptr : ::memrchr(name.data(), '|', name.size());
-  if (bar == nullptr) return name;
-  return name.substr(static_cast<std::size_t>(static_cast<const char*>(bar) - name.data()) + 1);
-}
-
 // A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
 // index when there is more than one.
 std::string port_name(const CDB_ATOM_ITERM* iterm) {
@@ -214,10 +206,11 @@ void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool i
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return std::string();
   if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    const std::string_view name = last_component(oterm->get_name());
+    // The leaf of a stored name is its last component.
+    const std::string_view name = oterm->get_name_pieces().leaf;
     if (!name.empty()) return std::string(name);
   }
-  return std::string(last_component(oterm->get_my_node()->get_name()));
+  return std::string(oterm->get_my_node()->get_name_pieces().leaf);
 }
 
 void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {

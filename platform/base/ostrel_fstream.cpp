@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/task_arena.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -67,6 +69,18 @@ int write_all(int fd, std::string_view contents) {
 
 std::atomic<unsigned> temp_file_counter{0};
 
+// The file about to be replaced, open for reading, when it is a regular file large enough that
+// giving back its space takes long; -1 otherwise. Opened without waiting (a FIFO would block).
+int open_large_old_file(const std::string& path) {
+  static constexpr off_t k_large = off_t{64} << 20;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= k_large) return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 bool ATOMIC_FILE_WRITER::fail(const std::string& what, int err) {
@@ -128,6 +142,17 @@ bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
 bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
   if (!ok()) return false;
   if (int err = write_all(m_fd, bytes)) return fail("write failed", err);
+  m_written += bytes.size();
+  if (m_written - m_written_back >= k_write_back_step) {
+    // commit() syncs the whole file; what the disk already has by then costs it nothing, so the
+    // disk starts on each written stretch at once instead of all of it at the end. Only a hint:
+    // a failure here shows in commit()'s sync.
+#if defined(SYNC_FILE_RANGE_WRITE)
+    (void)::sync_file_range(m_fd, static_cast<off_t>(m_written_back), static_cast<off_t>(m_written - m_written_back),
+                            SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written_back = m_written;
+  }
   return true;
 }
 
@@ -146,8 +171,18 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
   const int close_err = closed == 0 ? 0 : errno;
   m_fd = -1;
   if (closed != 0) return finish(fail("close failed", close_err));
-  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return finish(fail("cannot replace the file", errno));
+  const int old_fd = open_large_old_file(m_target);
+  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (old_fd >= 0) ::close(old_fd);
+    return finish(fail("cannot replace the file", errno));
+  }
   m_temp.clear();
+  if (old_fd >= 0) {
+    // The old file's blocks and pages are given back when its last reference goes, which for a
+    // file of hundreds of MB takes about as long as a third of writing it. Its last reference is
+    // closed on a thread of the task scheduler, after the caller has its new file.
+    tbb::this_task_arena::enqueue([old_fd] { ::close(old_fd); });
+  }
 
   // Make the rename itself durable. The new contents are already in place, so a directory that
   // cannot be synced does not make the write fail.

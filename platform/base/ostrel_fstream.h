@@ -18,10 +18,14 @@
 //   renamed over the target. Every writer of the library's files goes through it.
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
-//   fails or is dropped before commit() removes its temporary and leaves the target as it was.
+//   fails or is dropped before commit() removes its temporary and leaves the target as it was. The
+//   disk is asked to start on every few MB written, so that commit()'s sync finds little left, and a
+//   large old file is closed on a task-scheduler thread after the rename (giving back its space
+//   takes long), so commit() returns once the new file is in place.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
 //   why not. Every reader that takes a file whole goes through it.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -181,12 +185,17 @@ class ATOMIC_FILE_WRITER {
  private:
   bool fail(const std::string& what, int err);
 
+  // The disk is asked to start on the written bytes every this many of them.
+  static constexpr uint64_t k_write_back_step = uint64_t{8} << 20;
+
   std::string m_path;  // as given, for messages
   std::string m_target;
   std::string m_dir;
   std::string m_temp;
   std::string m_error;  // the first failure's text
   int m_fd = -1;
+  uint64_t m_written = 0;       // bytes written so far
+  uint64_t m_written_back = 0;  // of which the disk was asked to start on
 };
 
 // The whole file into *text, byte for byte. False with the system's reason ("No such file or

@@ -42,6 +42,10 @@ void CAT_NAME_TABLE::index(std::span<const ALIAS> aliases, const char* namespace
   }
   m_by_value.assign(static_cast<size_t>(largest + 1), nullptr);
   if (namespace_name != nullptr) m_namespace = KSYM::use_namespace(namespace_name);
+  // Sized once: the tables are built on first use, which a first load of a netlist waits for.
+  m_values.reserve(m_entries.size());
+  m_by_name.reserve(2 * m_entries.size() + aliases.size());
+  if (!m_namespace.is_null()) m_by_symbol.reserve(m_entries.size() + aliases.size());
 
   for (ENTRY& entry : m_entries) {
     KORVAN_ASSERT_MODULE(m_by_value[entry.value] == nullptr, "CAT");

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/messages/msg_internal_error.h"
@@ -177,10 +181,53 @@ constexpr bool rows_are_well_formed() {
 }
 static_assert(rows_are_well_formed(), "an attribute id table has a value out of range or twice");
 
+// The debug and user names of a kind's rows, for lookup by name: an open-addressing table of 4-byte
+// slots, each naming a row and which of its names. It is built on a process's first attribute
+// lookup, which a first load of a netlist waits for: no allocation per name, and few fresh pages.
+class NAME_INDEX {
+ public:
+  // For the rows, which must outlive the index and stay in place.
+  void build_for(std::span<const CGA_ID_ROW> rows) {
+    m_rows = rows;
+    size_t capacity = 16;
+    while (capacity < 4 * rows.size()) capacity *= 2;  // at most half full with both names of every row
+    m_slots.assign(capacity, 0);
+  }
+  // Adds the name of rows[row] (its user name where `user`, else its debug name), or returns the
+  // value of the row that already has the name.
+  int insert(size_t row, bool user) {
+    const std::string_view name = name_of(2 * static_cast<uint32_t>(row) + (user ? 2 : 1));
+    uint32_t& slot = m_slots[slot_of(name)];
+    if (slot == 0) slot = 2 * static_cast<uint32_t>(row) + (user ? 2 : 1);
+    return m_rows[(slot - 1) / 2].value;
+  }
+  // The value of the row with the name, or -1.
+  int find(std::string_view name) const {
+    if (m_slots.empty()) return -1;
+    const uint32_t slot = m_slots[slot_of(name)];
+    return slot == 0 ? -1 : m_rows[(slot - 1) / 2].value;
+  }
+
+ private:
+  std::string_view name_of(uint32_t slot) const {
+    const CGA_ID_ROW& row = m_rows[(slot - 1) / 2];
+    return slot % 2 == 0 ? row.user_name : row.debug_name;
+  }
+  // The name's slot, or the free slot where it would go.
+  size_t slot_of(std::string_view name) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+      if (m_slots[i] == 0 || name_of(m_slots[i]) == name) return i;
+    }
+  }
+  std::span<const CGA_ID_ROW> m_rows;
+  std::vector<uint32_t> m_slots;  // 0: free; else 2 * row + 1 for its debug name, + 2 for its user name
+};
+
 struct KIND_TABLE {
-  std::string generated_prefix;                       // "CGA_BOOL_DATA_"
-  std::vector<CGA_ID_ROW> rows;                       // by value
-  std::unordered_map<std::string_view, int> by_name;  // debug and user names
+  std::string generated_prefix;  // "CGA_BOOL_DATA_"
+  std::vector<CGA_ID_ROW> rows;  // by value
+  NAME_INDEX by_name;            // debug and user names
 };
 
 // The id a generated name stands for, or -1 when the text is not one of the kind.
@@ -205,13 +252,14 @@ std::vector<KIND_TABLE> build_tables() {
     table.rows.assign(k_rows[k].begin(), k_rows[k].end());
     std::sort(table.rows.begin(), table.rows.end(),
               [](const CGA_ID_ROW& a, const CGA_ID_ROW& b) { return a.value < b.value; });
-    for (const CGA_ID_ROW& row : table.rows) {
+    table.by_name.build_for(table.rows);
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      const CGA_ID_ROW& row = table.rows[r];
       // A name may serve as both the debug and the user name of one id, never as a name of two ids,
       // and never as the generated name of another id.
       for (const char* name : {row.debug_name, row.user_name}) {
         KORVAN_ASSERT_MODULE(name != nullptr && *name != '\0', "CGA");
-        const auto [it, inserted] = table.by_name.emplace(name, row.value);
-        KORVAN_ASSERT_MODULE(inserted || it->second == row.value, "CGA");
+        KORVAN_ASSERT_MODULE(table.by_name.insert(r, name == row.user_name) == row.value, "CGA");
         const int generated = parse_generated(table, kind, name);
         KORVAN_ASSERT_MODULE(generated < 0 || generated == row.value, "CGA");
       }
@@ -273,7 +321,7 @@ std::string cga_id_to_user_name(CGA_KIND kind, int id) {
 int cga_id_from_name(CGA_KIND kind, std::string_view text) {
   if (!cga_kind_is_valid(kind)) return 0;
   const KIND_TABLE& table = tables()[kind];
-  if (const auto it = table.by_name.find(text); it != table.by_name.end()) return it->second;
+  if (const int value = table.by_name.find(text); value >= 0) return value;
   const int generated = parse_generated(table, kind, text);
   return generated >= 0 ? generated : cga_kind_size(kind);
 }

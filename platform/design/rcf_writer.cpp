@@ -74,7 +74,8 @@ bool RCF_DRL_RCF_WRAPPER::collect_routing_constraints(CDB_ATOM_NETLIST* netlist,
                 device->get_basic_info()->get_device_name());
   };
   auto check_name = [&](const CDB_ATOM_NODE* atom) {
-    if (platform::is_clean_text(atom->get_name())) return true;
+    const CDB_NAME_PIECES name = atom->get_name_pieces();
+    if (platform::is_clean_text(name.prefix) && platform::is_clean_text(name.leaf)) return true;
     return fail("atom " + std::to_string(atom->get_id()) + " has a name with a control character");
   };
 

@@ -9,21 +9,23 @@
 bool CDB_ATOM_NETLIST::connect_new_sink(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
   // Constant ties are set before connecting begins and never change while it runs.
   if (sink->is_constant()) return false;
-  CDB_ATOM_OTERM* none = nullptr;
+  const uint32_t source_ref = platform::cdb_term_ref(sink, source);
+  uint32_t none = 0;
   // Relaxed: a claimed sink is written only by its claimer, and the threads are joined before anyone
   // reads the connections.
-  if (!std::atomic_ref<CDB_ATOM_OTERM*>(sink->m_source).compare_exchange_strong(none, source,
-                                                                                std::memory_order_relaxed)) {
+  if (!std::atomic_ref<uint32_t>(sink->m_source).compare_exchange_strong(none, source_ref,
+                                                                         std::memory_order_relaxed)) {
     return false;
   }
+  const uint32_t sink_ref = platform::cdb_term_ref(source, sink);
   sink->m_prev = source->m_last;
-  sink->m_next = nullptr;
-  if (source->m_last != nullptr) {
-    source->m_last->m_next = sink;
+  sink->m_next = 0;
+  if (CDB_ATOM_ITERM* last = source->last()) {
+    last->m_next = sink_ref;
   } else {
-    source->m_first = sink;
+    source->m_first = sink_ref;
   }
-  source->m_last = sink;
+  source->m_last = sink_ref;
   ++source->m_fanout_count;
   return true;
 }

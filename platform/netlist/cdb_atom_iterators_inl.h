@@ -161,7 +161,7 @@ void CDB_ATOM_FANOUT_ITERATOR<IS_CONST>::advance_to_valid() {
       report = cdb_hier_get_equivalent_oterm(term) == nullptr;
     }
     if (report) return;
-    m_current.it = m_current.it->m_next;
+    m_current.it = m_current.it->next();
     if (m_traverse != CDB_TRAVERSE::LOCAL) {
       if (m_current.it != m_current.oterm->end_raw_iterm_fanout()) {
         descend();

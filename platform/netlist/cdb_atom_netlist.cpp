@@ -2,41 +2,52 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_instance_names.h"
 #include "platform/netlist/cdb_atom_added_iterms.h"
+#include "platform/netlist/cdb_name_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory_resource>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/base/huge_pages.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_term_window.h"
 
 #define CDB_CHECK(cond) KORVAN_ASSERT_MODULE(cond, "CDB")
 
 namespace platform {
 
-// What an atom rarely has: output terms added after creation, usage-as sets, delay chains, placer
-// coordinates. Kept apart so that the common atom stays small.
+// What an atom rarely has: output terms added after creation, usage-as sets, delay chains. Kept
+// apart, in the id space's table by atom id, so that the common atom stays small.
 struct CDB_ATOM_EXTENSION {
   std::vector<CDB_ATOM_OTERM*> extra_oterms;                        // arena memory, owned by the id space
   std::vector<CDB_ATOM_ITERM*> added_iterms;                        // terms of CDB_ADDED_ITERM records, likewise
   std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
-  int placer_x = -1;
-  int placer_y = -1;
 };
 
 // Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
-// byte handed out is constructed by its user. Chunks grow from 64 KiB to 4 MiB; the large ones are
-// aligned for huge pages, which cut the page faults of building a large netlist.
+// byte handed out is constructed by its user. The chunks come from one window of 32-bit term
+// references (cdb_term_window.h) and grow from 64 KiB to 4 MiB; the large ones are aligned for huge
+// pages, which cut the page faults of building a large netlist. Under the address sanitizer, bytes
+// not handed out stay poisoned.
 class CDB_ARENA {
  public:
+  CDB_ARENA() = default;
+  CDB_ARENA(const CDB_ARENA&) = delete;
+  CDB_ARENA& operator=(const CDB_ARENA&) = delete;
+  ~CDB_ARENA() {
+    for (const CHUNK& chunk : m_chunks) CDB_TERM_WINDOWS::give(m_window, chunk.memory, chunk.bytes);
+  }
+
   void* allocate(size_t bytes) {
     bytes = (bytes + 7) & ~size_t{7};
     // Texts may have left the next byte unaligned.
@@ -52,14 +63,19 @@ class CDB_ARENA {
   void* allocate_bytes(size_t bytes) {
     if (bytes > m_left) {
       m_used += m_left;  // the tail of the old chunk is never used
-      const size_t size = std::max(bytes, m_chunk);
-      m_chunks.emplace_back(new_chunk(size));
-      m_next = m_chunks.back().get();
+      constexpr size_t granule = CDB_TERM_WINDOWS::k_chunk_granule;
+      const size_t size = (std::max(bytes, m_chunk) + granule - 1) & ~(granule - 1);
+      if (m_window == nullptr) m_window = CDB_TERM_WINDOWS::open();
+      m_chunks.reserve(m_chunks.size() + 1);
+      m_next = static_cast<std::byte*>(CDB_TERM_WINDOWS::take(m_window, size));
+      m_chunks.push_back({m_next, size});
+      cdb_poison_memory(m_next, size);
       m_left = size;
       m_reserved += size;
       m_chunk = std::min(m_chunk * 2, kMaxChunk);
     }
     void* memory = m_next;
+    cdb_unpoison_memory(memory, bytes);
     m_next += bytes;
     m_left -= bytes;
     m_used += bytes;
@@ -70,18 +86,14 @@ class CDB_ARENA {
   uint64_t reserved_bytes() const { return m_reserved; }
 
  private:
-  using CHUNK = std::unique_ptr<std::byte, HUGE_PAGE_DELETER>;
+  struct CHUNK {
+    void* memory;
+    size_t bytes;
+  };
   static constexpr size_t kMaxChunk = size_t{4} << 20;
-  static constexpr size_t kChunkAlignment = 64;
 
-  // The large chunks come aligned and marked for huge pages from the shared resource, which keeps
-  // freed large blocks for reuse: the next netlist's chunks are memory already faulted in.
-  static CHUNK new_chunk(size_t size) {
-    return CHUNK(static_cast<std::byte*>(huge_page_resource()->allocate(size, kChunkAlignment)),
-                 HUGE_PAGE_DELETER{size, kChunkAlignment});
-  }
-
-  size_t m_chunk = size_t{64} << 10;
+  CDB_TERM_WINDOW* m_window = nullptr;
+  size_t m_chunk = CDB_TERM_WINDOWS::k_chunk_granule;
   uint64_t m_used = 0;
   std::vector<CHUNK> m_chunks;
   std::byte* m_next = nullptr;
@@ -94,16 +106,33 @@ class CDB_ARENA {
 // before has freed on the next.
 struct CDB_ATOM_ID_SPACE {
   CDB_ARENA arena;
-  std::pmr::vector<CDB_ATOM_NODE*> by_id{huge_page_resource()};
-  // Names of atoms and output terms by index: each points at its text in the arena, which a 32-bit
-  // length precedes and a NUL follows.
-  std::pmr::vector<const char*> names{huge_page_resource()};
+  // Atoms by id, as references into the arena's window (0: removed); decoded from any atom of it.
+  std::pmr::vector<uint32_t> by_id{huge_page_resource()};
+  const CDB_ATOM_NODE* window_anchor = nullptr;
+
+  CDB_ATOM_NODE* atom_at(size_t id) const {
+    return id < by_id.size() ? cdb_term_at<CDB_ATOM_NODE>(window_anchor, by_id[id]) : nullptr;
+  }
+  void add_atom(CDB_ATOM_NODE* atom) {
+    if (window_anchor == nullptr) window_anchor = atom;
+    by_id.push_back(cdb_term_ref(window_anchor, atom));
+  }
+  // Names of atoms and output terms by index, their texts in the arena.
+  CDB_NAME_STORE names{[](void* a, size_t bytes) { return static_cast<CDB_ARENA*>(a)->allocate_bytes(bytes); },
+                       &arena, huge_page_resource()};
+  // Room to compose a name in while naming atoms (a write, so never shared by readers).
+  std::string name_scratch;
   uint64_t cookie = 1;
   // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
   // atom id, and how many atoms hold each name id.
   HDB_NAMESPACE* name_space = nullptr;
   std::pmr::vector<uint32_t> instance_names{huge_page_resource()};
   std::pmr::vector<uint32_t> holders{huge_page_resource()};
+  // The extensions of the atoms whose kStateHasExtension bit is set, by atom id.
+  std::unordered_map<uint32_t, CDB_ATOM_EXTENSION> extensions;
+  // Placer coordinates (x, y) by atom id, for the atoms whose kStateHasPlacerXy bit is set: a placed
+  // design sets them on every atom, so they take a dense table rather than an extension each.
+  std::pmr::vector<std::array<int32_t, 2>> placer_xy{huge_page_resource()};
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
@@ -137,13 +166,7 @@ unsigned iterm_slot_of(const CDB_ATOM_ITERM* term) {
   return static_cast<unsigned>(atom->base_iterm_slot_count() - (reinterpret_cast<const CDB_ATOM_ITERM*>(atom) - term));
 }
 
-unsigned oterm_slot_of(const CDB_ATOM_OTERM* term) {
-  const CDB_ATOM_NODE* atom = term->get_my_node();
-  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
-    if (atom->oterm_slot(slot) == term) return slot;
-  }
-  MSG_INTERNAL_ERROR::report("output term not in its atom", "CDB", "cdb_atom_netlist", __LINE__);
-}
+unsigned oterm_slot_of(const CDB_ATOM_OTERM* term) { return platform::cdb_oterm_slot(term); }
 
 // The netlist an atom lives in, when that netlist is the flattenable child of a blackbox.
 bool in_flattenable_child(const CDB_ATOM_NODE* atom) {
@@ -166,13 +189,13 @@ void CDB_ATOM_ITERM::set_port_type(DB_INPUT_PORT_TYPE port, unsigned short index
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
-  if (mode != CDB_TRAVERSE::FLATTEN) return m_source;
-  CDB_ATOM_OTERM* source = m_source;
+  if (mode != CDB_TRAVERSE::FLATTEN) return source();
+  CDB_ATOM_OTERM* source = this->source();
   for (size_t guard = 0; source != nullptr; ++guard) {
     CDB_CHECK(guard < (1u << 20));
     CDB_ATOM_ITERM* across = cdb_hier_get_equivalent_iterm(source);
     if (across == nullptr) return source;
-    source = across->m_source;
+    source = across->source();
   }
   return nullptr;
 }
@@ -180,9 +203,9 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const { return get_source(CDB_TRAVERSE::FLATTEN); }
 
 CDB_ATOM_ITERM* CDB_ATOM_ITERM::get_next_fanout(CDB_TRAVERSE mode) const {
-  CDB_ATOM_ITERM* next = m_next;
+  CDB_ATOM_ITERM* next = this->next();
   if (mode == CDB_TRAVERSE::RAW) return next;
-  while (next != nullptr && next->is_virtual()) next = next->m_next;
+  while (next != nullptr && next->is_virtual()) next = next->next();
   return next;
 }
 
@@ -249,21 +272,23 @@ std::vector<std::pair<int, int>> CDB_ATOM_ITERM::get_delay_chains() const {
 
 std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_OTERM::get_usages() const {
   if (!(m_bits & kHasUsage)) return {};
-  const auto* ext = m_owner->extension();
+  const auto* ext = get_my_node()->extension();
   auto it = ext->oterm_usage.find(oterm_slot_of(this));
   return it == ext->oterm_usage.end() ? std::vector<DB_OUTPUT_PORT_TYPE>{} : it->second;
 }
 
-CDB_NAME_TEXT CDB_ATOM_OTERM::get_name() const {
-  return m_name == kNoName ? CDB_NAME_TEXT() : m_owner->get_parent_netlist()->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_OTERM::get_name() const { return CDB_NAME_TEXT(get_name_pieces()); }
+
+CDB_NAME_PIECES CDB_ATOM_OTERM::get_name_pieces() const {
+  return m_name == kNoName ? CDB_NAME_PIECES() : get_my_node()->get_parent_netlist()->name_pieces_at(m_name);
 }
 
-void CDB_ATOM_OTERM::set_name(std::string_view name) { m_name = m_owner->get_parent_netlist()->intern_name(name); }
+void CDB_ATOM_OTERM::set_name(std::string_view name) { m_name = get_my_node()->get_parent_netlist()->intern_name(name); }
 
 HDB_INSTANCE_NAME* CDB_ATOM_OTERM::get_instance_name() const {
   const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
   if (m_hdb_name == 0 || ops == nullptr) return nullptr;
-  return ops->name_of(m_owner->get_parent_netlist()->get_namespace(), m_hdb_name);
+  return ops->name_of(get_my_node()->get_parent_netlist()->get_namespace(), m_hdb_name);
 }
 
 void CDB_ATOM_OTERM::set_instance_name(HDB_INSTANCE_NAME* name) {
@@ -273,20 +298,20 @@ void CDB_ATOM_OTERM::set_instance_name(HDB_INSTANCE_NAME* name) {
   }
   const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
   KORVAN_ASSERT_MODULE_TEXT(
-      ops != nullptr && ops->namespace_of(name) == m_owner->get_parent_netlist()->get_namespace(), "CDB",
+      ops != nullptr && ops->namespace_of(name) == get_my_node()->get_parent_netlist()->get_namespace(), "CDB",
       "the name belongs to the name space that names the netlist");
   m_hdb_name = ops->id_of(name);
 }
 
 bool CDB_ATOM_OTERM::is_used_as(DB_OUTPUT_PORT_TYPE port) const {
   if (!(m_bits & kHasUsage)) return false;
-  const auto* ext = m_owner->extension();
+  const auto* ext = get_my_node()->extension();
   auto it = ext->oterm_usage.find(oterm_slot_of(this));
   return it != ext->oterm_usage.end() && std::find(it->second.begin(), it->second.end(), port) != it->second.end();
 }
 
 void CDB_ATOM_OTERM::set_usage(DB_OUTPUT_PORT_TYPE port) {
-  auto& usages = m_owner->ensure_extension().oterm_usage[oterm_slot_of(this)];
+  auto& usages = get_my_node()->ensure_extension().oterm_usage[oterm_slot_of(this)];
   if (std::find(usages.begin(), usages.end(), port) == usages.end()) usages.push_back(port);
   set_bit(kHasUsage, true);
 }
@@ -294,7 +319,7 @@ void CDB_ATOM_OTERM::set_usage(DB_OUTPUT_PORT_TYPE port) {
 DB_OUTPUT_PORT_TYPE CDB_ATOM_OTERM::get_any_usage_as() const {
   const auto none = static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
   if (!(m_bits & kHasUsage)) return none;
-  const auto* ext = m_owner->extension();
+  const auto* ext = get_my_node()->extension();
   auto it = ext->oterm_usage.find(oterm_slot_of(this));
   return it == ext->oterm_usage.end() || it->second.empty() ? none : it->second.front();
 }
@@ -393,17 +418,21 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
       m_iterm_count(static_cast<uint16_t>(iterms)),
       m_oterm_count(static_cast<uint16_t>(oterms)) {}
 
-CDB_ATOM_NODE::~CDB_ATOM_NODE() = default;
+CDB_ATOM_NODE::~CDB_ATOM_NODE() {
+  if (m_state & kStateHasExtension) m_netlist->m_ids->extensions.erase(m_id);
+}
 
-CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const {
-  return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_TEXT() : m_netlist->name_at(m_name);
+CDB_NAME_TEXT CDB_ATOM_NODE::get_name() const { return CDB_NAME_TEXT(get_name_pieces()); }
+
+CDB_NAME_PIECES CDB_ATOM_NODE::get_name_pieces() const {
+  return m_name == CDB_ATOM_OTERM::kNoName ? CDB_NAME_PIECES() : m_netlist->name_pieces_at(m_name);
 }
 
 void CDB_ATOM_NODE::set_name(std::string_view name) {
   m_name = m_netlist->intern_name(name);
   // A new atom is named when it is registered; one already registered is renamed here.
   const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
-  if (ids.name_space != nullptr && m_id < ids.by_id.size() && ids.by_id[m_id] == this) m_netlist->name_atom(this);
+  if (ids.name_space != nullptr && ids.atom_at(m_id) == this) m_netlist->name_atom(this);
 }
 
 unsigned CDB_ATOM_NODE::get_instance_name_id() const {
@@ -436,14 +465,14 @@ bool CDB_ATOM_NODE::is_instance_name_unique() const {
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const {
-  std::vector<std::string_view> parts{get_name()};
+  std::vector<CDB_NAME_PIECES> parts{get_name_pieces()};
   for (const CDB_ATOM_NETLIST* n = m_netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
-    parts.push_back(n->get_parent_box()->get_name());
+    parts.push_back(n->get_parent_box()->get_name_pieces());
   }
   std::string path;
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
     if (!path.empty()) path += '|';
-    path += *it;
+    it->append_to(path);
   }
   return path;
 }
@@ -458,12 +487,15 @@ void CDB_ATOM_VISITOR::visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) { 
 void CDB_ATOM_VISITOR::visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) { visit_atom_default(atom); }
 
 unsigned CDB_ATOM_NODE::oterm_slot_count() const {
-  return m_oterm_count + (m_ext ? static_cast<unsigned>(m_ext->extra_oterms.size()) : 0u);
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return m_oterm_count + (ext ? static_cast<unsigned>(ext->extra_oterms.size()) : 0u);
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::oterm_slot(unsigned slot) {
   if (slot < m_oterm_count) return oterm_array() + slot;
-  return m_ext->extra_oterms.at(slot - m_oterm_count);
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  KORVAN_ASSERT_MODULE(ext != nullptr, "CDB");
+  return ext->extra_oterms.at(slot - m_oterm_count);
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index) const {
@@ -473,7 +505,7 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, u
     if (terms[slot].m_port == static_cast<uint16_t>(port) && terms[slot].m_index == index) return terms + slot;
   }
   if (m_state & kStateAddedIterms) {
-    for (CDB_ATOM_ITERM* term : m_ext->added_iterms) {
+    for (CDB_ATOM_ITERM* term : extension()->added_iterms) {
       if (term->m_port == static_cast<uint16_t>(port) && term->m_index == index) return term;
     }
   }
@@ -499,9 +531,12 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const {
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index) {
-  void* memory = m_netlist->m_ids->arena.allocate(sizeof(CDB_ATOM_OTERM));
-  auto* term = new (memory) CDB_ATOM_OTERM();
-  term->m_owner = this;
+  const unsigned slot = oterm_slot_count();
+  KORVAN_ASSERT_MODULE(slot < 0xFFFF, "CDB");  // slots stay 16-bit numbers, as in the block
+  auto* record = new (m_netlist->m_ids->arena.allocate(sizeof(platform::CDB_ADDED_OTERM))) platform::CDB_ADDED_OTERM();
+  record->owner = this;
+  CDB_ATOM_OTERM* term = &record->term;
+  term->m_slot = static_cast<uint16_t>(slot);
   term->m_port = static_cast<uint16_t>(port);
   term->m_literal = literal_index;
   ensure_extension().extra_oterms.push_back(term);
@@ -526,11 +561,14 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::create_iterm(DB_INPUT_PORT_TYPE port, unsigned sh
   return &record->term;
 }
 
-unsigned CDB_ATOM_NODE::added_iterm_count() const { return m_ext ? static_cast<unsigned>(m_ext->added_iterms.size()) : 0u; }
+unsigned CDB_ATOM_NODE::added_iterm_count() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? static_cast<unsigned>(ext->added_iterms.size()) : 0u;
+}
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::added_iterm(unsigned slot) const {
   KORVAN_ASSERT_MODULE(slot >= m_iterm_count && slot - m_iterm_count < added_iterm_count(), "CDB");
-  return m_ext->added_iterms[slot - m_iterm_count];
+  return extension()->added_iterms[slot - m_iterm_count];
 }
 
 bool CDB_ATOM_NODE::test_bit(CDB_ATOM_BITS_ENUM bit) const {
@@ -550,12 +588,17 @@ void CDB_ATOM_NODE::set_location(CDB_DEV_ELEMENT element, unsigned index) {
   m_location_index = index;
 }
 
-int CDB_ATOM_NODE::get_placer_x() const { return m_ext ? m_ext->placer_x : -1; }
-int CDB_ATOM_NODE::get_placer_y() const { return m_ext ? m_ext->placer_y : -1; }
+int CDB_ATOM_NODE::get_placer_x() const { return (m_state & kStateHasPlacerXy) ? m_netlist->m_ids->placer_xy[m_id][0] : -1; }
+int CDB_ATOM_NODE::get_placer_y() const { return (m_state & kStateHasPlacerXy) ? m_netlist->m_ids->placer_xy[m_id][1] : -1; }
 void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
-  auto& ext = ensure_extension();
-  ext.placer_x = x;
-  ext.placer_y = y;
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  // The table is keyed by id: only a registered atom has one that is its own.
+  KORVAN_ASSERT_MODULE(m_netlist->get_atom_by_id(m_id) == this, "CDB");
+  if (m_id >= ids.placer_xy.size()) {
+    ids.placer_xy.resize(std::max<size_t>(m_netlist->get_max_atom_id(), m_id + 1), {-1, -1});
+  }
+  ids.placer_xy[m_id] = {x, y};
+  m_state |= kStateHasPlacerXy;
 }
 
 void CDB_ATOM_NODE::set_power_up_level(int level) {
@@ -566,11 +609,22 @@ void CDB_ATOM_NODE::set_power_up_level(int level) {
 bool CDB_ATOM_NODE::is_modifiable() const { return m_netlist->is_modifiable(); }
 
 platform::CDB_ATOM_EXTENSION& CDB_ATOM_NODE::ensure_extension() {
-  if (!m_ext) m_ext.reset(new platform::CDB_ATOM_EXTENSION());
-  return *m_ext;
+  if (m_state & kStateHasExtension) return *find_extension();
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  // The table is keyed by id: only a registered atom has one that is its own.
+  KORVAN_ASSERT_MODULE(m_netlist->get_atom_by_id(m_id) == this, "CDB");
+  platform::CDB_ATOM_EXTENSION& ext = ids.extensions[m_id];
+  ext = platform::CDB_ATOM_EXTENSION();  // nothing of an atom that held the id before
+  m_state |= kStateHasExtension;
+  return ext;
 }
 
-void platform::CDB_ATOM_EXTENSION_DELETER::operator()(CDB_ATOM_EXTENSION* ext) const { delete ext; }
+platform::CDB_ATOM_EXTENSION* CDB_ATOM_NODE::find_extension() const {
+  auto& extensions = m_netlist->m_ids->extensions;
+  const auto it = extensions.find(m_id);
+  KORVAN_ASSERT_MODULE(it != extensions.end(), "CDB");
+  return &it->second;
+}
 
 CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BLACKBOX::get_input_boundary(unsigned iterm_slot) const {
   return iterm_slot < m_input_boundaries.size() ? m_input_boundaries[iterm_slot] : nullptr;
@@ -592,7 +646,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
   // Children first: their boundary ports refer to this netlist's blackboxes.
   m_children.clear();
   for (CDB_ATOM_NODE* atom : m_nodes) {
-    m_ids->by_id[atom->get_id()] = nullptr;
+    m_ids->by_id[atom->get_id()] = 0;
     free_atom(atom);
   }
 }
@@ -630,7 +684,11 @@ void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
   const CDB_ATOM_BLACKBOX* box = atom->get_parent_netlist()->get_parent_box();
   const unsigned parent = box != nullptr ? box->get_instance_name_id() : 0;
   unsigned id = 0;
-  if (box == nullptr || parent != 0) id = platform::cdb_instance_name_ops()->name_path(ids.name_space, parent, atom->get_name());
+  if (box == nullptr || parent != 0) {
+    ids.name_scratch.clear();
+    atom->append_name_to(ids.name_scratch);
+    id = platform::cdb_instance_name_ops()->name_path(ids.name_space, parent, ids.name_scratch);
+  }
   ids.set_instance_name(atom, id);
 }
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
@@ -638,24 +696,13 @@ uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
 
 uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
-  KORVAN_ASSERT_MODULE(name.size() < 0xFFFFFFFFu && m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
-  const auto size = static_cast<uint32_t>(name.size());
-  auto* memory = static_cast<char*>(m_ids->arena.allocate_bytes(sizeof size + name.size() + 1));
-  std::memcpy(memory, &size, sizeof size);
-  char* text = memory + sizeof size;
-  if (!name.empty()) std::memcpy(text, name.data(), name.size());
-  text[name.size()] = '\0';
-  m_ids->names.push_back(text);
-  return static_cast<uint32_t>(m_ids->names.size() - 1);
+  KORVAN_ASSERT_MODULE(m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
+  return m_ids->names.add(name);
 }
 
-CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const {
-  if (index >= m_ids->names.size()) return CDB_NAME_TEXT();
-  const char* text = m_ids->names[index];
-  uint32_t size = 0;
-  std::memcpy(&size, text - sizeof size, sizeof size);
-  return CDB_NAME_TEXT(std::string_view(text, size));
-}
+CDB_NAME_PIECES CDB_ATOM_NETLIST::name_pieces_at(uint32_t index) const { return m_ids->names.pieces(index); }
+
+CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const { return CDB_NAME_TEXT(name_pieces_at(index)); }
 
 void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }
 
@@ -665,11 +712,15 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
                                    const std::vector<CDB_IPORT_SLOT>& iterms,
                                    const std::vector<CDB_OPORT_SLOT>& oterms) {
   KORVAN_ASSERT_MODULE(iterms.size() < 0xFFFF && oterms.size() < 0xFFFF, "CDB");
-  const size_t object = (sizeof(T) + 7) & ~size_t{7};
-  const size_t bytes = iterms.size() * sizeof(CDB_ATOM_ITERM) + object + oterms.size() * sizeof(CDB_ATOM_OTERM);
-  char* block = static_cast<char*>(m_ids->arena.allocate(bytes));
+  constexpr size_t object = (sizeof(T) + 7) & ~size_t{7};
+  static_assert(object / 8 <= 0xFF && alignof(T) <= 8, "an output term finds its atom by the object's size");
+  // The block starts where the input terms end 8-aligned, at the atom object.
+  const size_t iterm_bytes = iterms.size() * sizeof(CDB_ATOM_ITERM);
+  const size_t lead = (8 - iterm_bytes % 8) % 8;
+  const size_t bytes = lead + iterm_bytes + object + oterms.size() * sizeof(CDB_ATOM_OTERM);
+  char* block = static_cast<char*>(m_ids->arena.allocate(bytes)) + lead;
   auto* first_iterm = reinterpret_cast<CDB_ATOM_ITERM*>(block);
-  T* atom = new (block + iterms.size() * sizeof(CDB_ATOM_ITERM))
+  T* atom = new (block + iterm_bytes)
       T(this, type, static_cast<unsigned>(iterms.size()), static_cast<unsigned>(oterms.size()));
   for (size_t slot = 0; slot < iterms.size(); ++slot) {
     auto* term = new (first_iterm + slot) CDB_ATOM_ITERM();
@@ -680,7 +731,8 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
   auto* first_oterm = reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(atom) + object);
   for (size_t slot = 0; slot < oterms.size(); ++slot) {
     auto* term = new (first_oterm + slot) CDB_ATOM_OTERM();
-    term->m_owner = atom;
+    term->m_slot = static_cast<uint16_t>(slot);
+    term->m_object_units = static_cast<uint8_t>(object / 8);
     term->m_port = static_cast<uint16_t>(oterms[slot].port);
     term->m_literal = oterms[slot].index;
   }
@@ -695,7 +747,7 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
 
 void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
-  m_ids->by_id.push_back(atom);
+  m_ids->add_atom(atom);
   m_nodes.push_back(atom);
   if (atom->is_box()) m_blackboxes.push_back(atom);
   if (m_ids->name_space != nullptr) name_atom(atom);
@@ -773,39 +825,41 @@ void CDB_ATOM_NETLIST::add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot)
 void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
   KORVAN_ASSERT_MODULE(source != nullptr && sink != nullptr && !source->is_empty_slot() && !sink->is_empty_slot(),
                        "CDB");
-  if (sink->m_source == source) return;
+  const uint32_t source_ref = platform::cdb_term_ref(sink, source);
+  if (sink->m_source == source_ref) return;
   disconnect(sink);
+  const uint32_t sink_ref = platform::cdb_term_ref(source, sink);
   sink->m_flags &= ~(CDB_ATOM_ITERM::kConstant | CDB_ATOM_ITERM::kVcc);
-  sink->m_source = source;
+  sink->m_source = source_ref;
   sink->m_prev = source->m_last;
-  sink->m_next = nullptr;
-  if (source->m_last) {
-    source->m_last->m_next = sink;
+  sink->m_next = 0;
+  if (CDB_ATOM_ITERM* last = source->last()) {
+    last->m_next = sink_ref;
   } else {
-    source->m_first = sink;
+    source->m_first = sink_ref;
   }
-  source->m_last = sink;
+  source->m_last = sink_ref;
   ++source->m_fanout_count;
   touch();
 }
 
 void CDB_ATOM_NETLIST::disconnect(CDB_ATOM_ITERM* sink) {
   KORVAN_ASSERT_MODULE(sink != nullptr, "CDB");
-  CDB_ATOM_OTERM* source = sink->m_source;
+  CDB_ATOM_OTERM* source = sink->source();
   if (source == nullptr) return;
-  if (sink->m_prev) {
-    sink->m_prev->m_next = sink->m_next;
+  if (CDB_ATOM_ITERM* prev = sink->prev()) {
+    prev->m_next = sink->m_next;
   } else {
     source->m_first = sink->m_next;
   }
-  if (sink->m_next) {
-    sink->m_next->m_prev = sink->m_prev;
+  if (CDB_ATOM_ITERM* next = sink->next()) {
+    next->m_prev = sink->m_prev;
   } else {
     source->m_last = sink->m_prev;
   }
   --source->m_fanout_count;
-  sink->m_source = nullptr;
-  sink->m_prev = sink->m_next = nullptr;
+  sink->m_source = 0;
+  sink->m_prev = sink->m_next = 0;
   touch();
 }
 
@@ -824,14 +878,14 @@ void CDB_ATOM_NETLIST::clear_constant(CDB_ATOM_ITERM* sink) {
 void CDB_ATOM_NETLIST::adopt_fanouts(CDB_ATOM_OTERM* to, CDB_ATOM_OTERM* from) {
   KORVAN_ASSERT_MODULE(to != nullptr && from != nullptr, "CDB");
   if (to == from) return;
-  while (CDB_ATOM_ITERM* sink = from->m_first) connect(to, sink);
+  while (CDB_ATOM_ITERM* sink = from->first()) connect(to, sink);
 }
 
 void CDB_ATOM_NETLIST::unlink_terms(CDB_ATOM_NODE* atom) {
   for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) disconnect(atom->iterm_slot(slot));
   for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
     CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    while (CDB_ATOM_ITERM* sink = term->m_first) disconnect(sink);
+    while (CDB_ATOM_ITERM* sink = term->first()) disconnect(sink);
   }
 }
 
@@ -865,7 +919,7 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), doomed_pred), m_nodes.end());
   m_blackboxes.erase(std::remove_if(m_blackboxes.begin(), m_blackboxes.end(), doomed_pred), m_blackboxes.end());
   for (CDB_ATOM_NODE* atom : doomed) {
-    m_ids->by_id[atom->get_id()] = nullptr;
+    m_ids->by_id[atom->get_id()] = 0;
     free_atom(atom);
   }
   touch();
@@ -879,7 +933,7 @@ void CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& atom) {
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_atom_by_id(unsigned id) const {
-  return id < m_ids->by_id.size() ? m_ids->by_id[id] : nullptr;
+  return m_ids->atom_at(id);
 }
 
 unsigned CDB_ATOM_NETLIST::get_max_atom_id() const { return static_cast<unsigned>(m_ids->by_id.size()); }

@@ -148,10 +148,14 @@ class CDB_ATOM_NETLIST {
   // The number of atoms the same walk reports.
   uint64_t size(CDB_TRAVERSE mode, bool include_virtual = false) const;
 
-  // Names of atoms and output terms, kept in the id space's arena: each call stores the text once
-  // and gives it a new index (8 bytes in the index table, the text, its length and a NUL in the arena).
+  // Names of atoms and output terms, kept in the id space's arena as their prefix (the text before
+  // the last "|", kept once for every name that shares it) and their leaf (cdb_name_text.h). Each
+  // call stores a new name and gives it a new index: 8 bytes in the index table, and in the arena
+  // the prefix's number, the leaf's length, the leaf and a NUL. Reading a name stores nothing.
   uint32_t intern_name(std::string_view name);
   CDB_NAME_TEXT name_at(uint32_t index) const;
+  // The pieces of the name at `index` (empty pieces for an index that names nothing).
+  CDB_NAME_PIECES name_pieces_at(uint32_t index) const;
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;
@@ -284,7 +288,7 @@ class CDB_ATOM_FANOUT_ITERATOR {
 
  private:
   void step() {
-    m_current.it = m_current.it->m_next;
+    m_current.it = m_current.it->next();
     advance_to_valid();
   }
   bool descend();

@@ -14,15 +14,18 @@
 //
 // Storage
 //   An atom and its terms are one block of the netlist's arena: the input terms directly before the
-//   atom object, the output terms directly after it. An input term finds its atom by its distance
-//   in the block, so it carries no owner pointer (32 bytes a term). Slots may be empty. Terms added
-//   later follow the block's slots: output terms in the atom's extension, input terms each in a
-//   record of its own that names its atom and slot (cdb_atom_added_iterms.h).
+//   atom object, the output terms directly after it. A term finds its atom by its distance in the
+//   block, so it carries no owner pointer, and the links between terms are 32-bit references into
+//   the arena's window (cdb_term_window.h): 20 bytes an input term, 32 an output term. Slots may be
+//   empty. Terms added later follow the block's slots, each in a record of its own in the arena that
+//   names its atom and slot (cdb_atom_added_iterms.h). Terms live only in the arena: they are not
+//   copied, since a copy elsewhere could not decode its references.
 //
 // Invariants
 //   - term->get_my_node() is the atom whose slot holds the term;
 //   - iterm->get_source(RAW) == o  <=>  iterm is on o's raw fan-out list; o->fanout_count() is its length;
-//   - an input term tied to a constant has no source.
+//   - an input term tied to a constant has no source;
+//   - an input term and its source (and the terms of one fan-out list) are of one netlist hierarchy.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,9 @@
 #include "platform/catalog/cdb_traverse.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/netlist/cga_store.h"
+#include "platform/netlist/cdb_term_window.h"
+#include "platform/netlist/cdb_name_text.h"
 
 class CDB_ATOM_NODE;
 class CDB_ATOM_NETLIST;
@@ -53,46 +59,14 @@ template <int IS_CONST>
 class CDB_ATOM_FANOUT_ITERATOR;
 
 namespace platform {
-class CGA_ATOM_ATTRS;
 struct CDB_ATOM_EXTENSION;
-// Deleters defined beside their types, so that the atom needs neither type complete.
-struct CGA_ATOM_ATTRS_DELETER {
-  void operator()(CGA_ATOM_ATTRS* attrs) const;
-};
-struct CDB_ATOM_EXTENSION_DELETER {
-  void operator()(CDB_ATOM_EXTENSION* ext) const;
-};
 // The atom of an input term added after its atom was made (cdb_atom_added_iterms.h).
 [[gnu::cold]] CDB_ATOM_NODE* cdb_added_iterm_owner(const CDB_ATOM_ITERM* term);
+// The atom of an output term added after its atom was made.
+[[gnu::cold]] CDB_ATOM_NODE* cdb_added_oterm_owner(const CDB_ATOM_OTERM* term);
+// The output slot of a term.
+unsigned cdb_oterm_slot(const CDB_ATOM_OTERM* term);
 }  // namespace platform
-
-// The name of an atom or an output term: a view of text that the netlist's id space keeps (in its
-// arena, once per name) for as long as the id space lives, with a NUL after it. It reads like a
-// string_view, converts to std::string where one is wanted, and has c_str().
-class CDB_NAME_TEXT : public std::string_view {
- public:
-  constexpr CDB_NAME_TEXT() : std::string_view("", 0) {}
-  // `text` must be followed by a NUL and outlive every use.
-  constexpr explicit CDB_NAME_TEXT(std::string_view text) : std::string_view(text) {}
-  // A literal, so that `atom ? atom->get_name() : "none"` reads as it did with strings.
-  constexpr CDB_NAME_TEXT(const char* text) : std::string_view(text) {}
-  const char* c_str() const { return data(); }
-  std::string str() const { return std::string(data(), size()); }
-  operator std::string() const { return str(); }
-
-  friend std::string operator+(const CDB_NAME_TEXT& a, std::string_view b) {
-    std::string out;
-    out.reserve(a.size() + b.size());
-    out.append(a).append(b);
-    return out;
-  }
-  friend std::string operator+(const CDB_NAME_TEXT& a, const std::string& b) { return a + std::string_view(b); }
-  friend std::string operator+(const CDB_NAME_TEXT& a, const char* b) { return a + std::string_view(b); }
-  friend std::string operator+(const CDB_NAME_TEXT& a, char b) { return a + std::string_view(&b, 1); }
-  friend std::string operator+(std::string a, const CDB_NAME_TEXT& b) { return a.append(b); }
-  friend std::string operator+(const char* a, const CDB_NAME_TEXT& b) { return std::string(a).append(b); }
-  friend std::string operator+(char a, const CDB_NAME_TEXT& b) { return std::string(1, a).append(b); }
-};
 
 // Device element kinds are small integers of the device-element table.
 using CDB_DEV_ELEMENT = int;
@@ -107,6 +81,9 @@ enum CDB_BOUNDARY_DIRECTION : uint8_t {
 class CDB_ATOM_ITERM {
  public:
   static constexpr uint16_t kEmptyPort = 0xFFFF;
+  CDB_ATOM_ITERM() = default;
+  CDB_ATOM_ITERM(const CDB_ATOM_ITERM&) = delete;
+  CDB_ATOM_ITERM& operator=(const CDB_ATOM_ITERM&) = delete;
 
   CDB_ATOM_NODE* get_my_node() const;
   DB_INPUT_PORT_TYPE get_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port); }
@@ -122,7 +99,7 @@ class CDB_ATOM_ITERM {
   // The next input term on the same source's raw fan-out list (RAW); other modes skip virtual terms.
   CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
   // Whether the term has a source; `wide` also counts a constant tie as connected.
-  bool is_connected(bool wide = false) const { return m_source != nullptr || (wide && is_constant()); }
+  bool is_connected(bool wide = false) const { return m_source != 0 || (wide && is_constant()); }
   // Unhooks the input from its source (CDB_ATOM_NETLIST::disconnect; cdb_atom_services.cpp).
   void disconnect_from_source();
 
@@ -184,21 +161,30 @@ class CDB_ATOM_ITERM {
     kHasDelayChain = 1 << 7,
   };
   void set_flag(uint8_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  CDB_ATOM_OTERM* source() const { return platform::cdb_term_at<CDB_ATOM_OTERM>(this, m_source); }
+  CDB_ATOM_ITERM* next() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_next); }
+  CDB_ATOM_ITERM* prev() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_prev); }
 
-  CDB_ATOM_OTERM* m_source = nullptr;
-  CDB_ATOM_ITERM* m_next = nullptr;  // raw fan-out list of m_source
-  CDB_ATOM_ITERM* m_prev = nullptr;
+  // References (cdb_term_window.h; 0: none): the source, and the neighbours on its raw fan-out list.
+  uint32_t m_source = 0;
+  uint32_t m_next = 0;
+  uint32_t m_prev = 0;
   uint16_t m_port = kEmptyPort;
   uint16_t m_index = 0;
   uint16_t m_distance = 0;  // slots from this term to the atom that follows the input-term array; 0: added later
   uint8_t m_flags = 0;
   uint8_t m_extra = 0;  // low 5 bits: global type
 };
-static_assert(sizeof(CDB_ATOM_ITERM) == 32, "input terms stay compact");
+static_assert(sizeof(CDB_ATOM_ITERM) == 20 && alignof(CDB_ATOM_ITERM) == 4, "input terms stay compact");
+static_assert(alignof(CDB_ATOM_ITERM) >= platform::k_term_ref_unit, "every input term has a reference");
 
 class CDB_ATOM_OTERM {
  public:
-  CDB_ATOM_NODE* get_my_node() const { return m_owner; }
+  CDB_ATOM_OTERM() = default;
+  CDB_ATOM_OTERM(const CDB_ATOM_OTERM&) = delete;
+  CDB_ATOM_OTERM& operator=(const CDB_ATOM_OTERM&) = delete;
+
+  inline CDB_ATOM_NODE* get_my_node() const;
   DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }
   unsigned short get_literal_index() const { return m_literal; }
   void set_literal_index(unsigned short index) { m_literal = index; }
@@ -213,6 +199,9 @@ class CDB_ATOM_OTERM {
   static constexpr uint32_t kNoName = 0xFFFFFFFF;
   uint32_t get_name_index() const { return m_name; }
   CDB_NAME_TEXT get_name() const;
+  // The stored pieces of the name (cdb_name_text.h): no copy, views as long as the netlist lives.
+  CDB_NAME_PIECES get_name_pieces() const;
+  void append_name_to(std::string& out) const { get_name_pieces().append_to(out); }
   void set_name(std::string_view name);
   unsigned get_instance_name_id() const { return m_name; }
   // Points the term at another entry of the netlist's name table (name-id remapping).
@@ -235,7 +224,7 @@ class CDB_ATOM_OTERM {
   void insert_fanout(CDB_ATOM_ITERM* sink);
 
   // The raw fan-out list: the input terms this output drives, in connection order.
-  CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return m_first; }
+  CDB_ATOM_ITERM* begin_raw_iterm_fanout() const { return first(); }
   CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
   unsigned fanout_count() const { return m_fanout_count; }
 
@@ -257,21 +246,26 @@ class CDB_ATOM_OTERM {
   friend class CDB_ATOM_NODE;
   friend class CDB_ATOM_NETLIST;
   friend class CDB_ATOM_ITERM;
+  friend unsigned platform::cdb_oterm_slot(const CDB_ATOM_OTERM* term);
   enum : uint8_t { kRegistered = 1, kInverted = 2, kHasUsage = 4 };
   void set_bit(uint8_t bit, bool on) { m_bits = on ? (m_bits | bit) : (m_bits & ~bit); }
+  CDB_ATOM_ITERM* first() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_first); }
+  CDB_ATOM_ITERM* last() const { return platform::cdb_term_at<CDB_ATOM_ITERM>(this, m_last); }
 
-  CDB_ATOM_NODE* m_owner = nullptr;
-  CDB_ATOM_ITERM* m_first = nullptr;
-  CDB_ATOM_ITERM* m_last = nullptr;
+  // References (cdb_term_window.h; 0: none): the ends of the raw fan-out list.
+  uint32_t m_first = 0;
+  uint32_t m_last = 0;
   uint32_t m_fanout_count = 0;
   uint32_t m_flags = 0;
   uint32_t m_name = kNoName;
   uint32_t m_hdb_name = 0;  // id in the name space, 0: none
   uint16_t m_port = CDB_ATOM_ITERM::kEmptyPort;
   uint16_t m_literal = 0;
+  uint16_t m_slot = 0;          // the output slot
+  uint8_t m_object_units = 0;   // the atom object's size in 8-byte units; 0: added later (no block)
   uint8_t m_bits = 0;
 };
-static_assert(sizeof(CDB_ATOM_OTERM) == 48, "output terms stay compact");
+static_assert(sizeof(CDB_ATOM_OTERM) == 32 && alignof(CDB_ATOM_OTERM) == 4, "output terms stay compact");
 
 // Whether the output feeds anything in `mode`.
 bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode);
@@ -296,6 +290,9 @@ class CDB_ATOM_NODE {
   unsigned get_id() const { return m_id; }
   CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
   CDB_NAME_TEXT get_name() const;
+  // The stored pieces of the name (cdb_name_text.h): no copy, views as long as the netlist lives.
+  CDB_NAME_PIECES get_name_pieces() const;
+  void append_name_to(std::string& out) const { get_name_pieces().append_to(out); }
   uint32_t get_name_index() const { return m_name; }
   // Renames the atom (also in the name tree when its netlist is named in a name space).
   void set_name(std::string_view name);
@@ -440,9 +437,15 @@ class CDB_ATOM_NODE {
   // when the contents changed. The info tells how the file was used.
   bool reconfigure(CDB_RECONFIG_INFO& change_info);
 
-  // Typed attributes (see CGA_INTERFACE).
-  platform::CGA_ATOM_ATTRS* get_attrs() const { return m_attrs.get(); }
-  platform::CGA_ATOM_ATTRS& ensure_attrs();
+  // Typed attributes (see CGA_INTERFACE): null until ensure_attrs gives the atom a store, which it
+  // keeps, empty or not, for as long as it lives (a saved file tells an empty store from none).
+  platform::CGA_ATOM_ATTRS* get_attrs() const {
+    return (m_state & kStateHasAttrs) ? const_cast<platform::CGA_ATOM_ATTRS*>(&m_attrs) : nullptr;
+  }
+  platform::CGA_ATOM_ATTRS& ensure_attrs() {
+    m_state |= kStateHasAttrs;
+    return m_attrs;
+  }
 
  protected:
   friend class CDB_ATOM_NETLIST;
@@ -457,17 +460,24 @@ class CDB_ATOM_NODE {
   CDB_ATOM_OTERM* oterm_array() {
     return reinterpret_cast<CDB_ATOM_OTERM*>(reinterpret_cast<char*>(this) + object_size());
   }
+  // What few atoms have (cdb_atom_netlist.cpp) lives in a table of the id space by atom id: the
+  // state bit tells whether the atom has an entry, so that the common atom never looks. Writing it
+  // (as writing placer coordinates) changes a table of the whole id space, so it needs the same
+  // exclusive access as making atoms; reads only look.
   platform::CDB_ATOM_EXTENSION& ensure_extension();
-  platform::CDB_ATOM_EXTENSION* extension() const { return m_ext.get(); }
+  platform::CDB_ATOM_EXTENSION* extension() const {
+    return (m_state & kStateHasExtension) ? find_extension() : nullptr;
+  }
   // Input terms added after creation: their number, and the one of a slot at or past the base ones.
   unsigned added_iterm_count() const;
   [[gnu::cold]] CDB_ATOM_ITERM* added_iterm(unsigned slot) const;
 
  private:
+  [[gnu::cold]] platform::CDB_ATOM_EXTENSION* find_extension() const;
+
   CDB_ATOM_NETLIST* m_netlist;
-  std::unique_ptr<platform::CGA_ATOM_ATTRS, platform::CGA_ATOM_ATTRS_DELETER> m_attrs;
-  std::unique_ptr<platform::CDB_ATOM_EXTENSION, platform::CDB_ATOM_EXTENSION_DELETER> m_ext;
   uint64_t m_bits = 0;
+  platform::CGA_ATOM_ATTRS m_attrs;  // holds a LUT mask inside; more values go to the heap
   uint32_t m_id = 0;
   uint32_t m_name;
   uint32_t m_location_index = kUnplaced;
@@ -477,11 +487,18 @@ class CDB_ATOM_NODE {
   uint16_t m_oterm_count;
   int16_t m_location_element = 0;
   uint8_t m_flag_byte = 0;
-  uint8_t m_state = 0;  // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later
+  // bit 0: virtual; bits 1..3: power-up level; bit 4: input terms added later; bit 5: the atom has
+  // an attribute store (m_attrs); bit 6: the atom has an extension in the id space's table; bit 7:
+  // the atom has placer coordinates in the id space's table
+  uint8_t m_state = 0;
   static constexpr uint8_t kStateVirtual = 1;
   static constexpr uint8_t kStateAddedIterms = 1 << 4;
+  static constexpr uint8_t kStateHasAttrs = 1 << 5;
+  static constexpr uint8_t kStateHasExtension = 1 << 6;
+  static constexpr uint8_t kStateHasPlacerXy = 1 << 7;
 };
-static_assert(sizeof(CDB_ATOM_NODE) == 64, "the atom header stays within one cache line");
+static_assert(sizeof(CDB_ATOM_NODE) - sizeof(platform::CGA_ATOM_ATTRS) == 48, "the atom header stays small");
+static_assert(sizeof(CDB_ATOM_NODE) == 64, "an atom with a LUT mask stays within one cache line");
 
 // An atom of any ordinary type.
 class CDB_ATOM_PLAIN final : public CDB_ATOM_NODE {
@@ -598,4 +615,11 @@ inline const CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() const {
 inline CDB_ATOM_NODE* CDB_ATOM_ITERM::get_my_node() const {
   if (m_distance == 0) [[unlikely]] return platform::cdb_added_iterm_owner(this);
   return reinterpret_cast<CDB_ATOM_NODE*>(const_cast<CDB_ATOM_ITERM*>(this) + m_distance);
+}
+
+// The output terms follow the atom object: back over the slots before this one and the object.
+inline CDB_ATOM_NODE* CDB_ATOM_OTERM::get_my_node() const {
+  if (m_object_units == 0) [[unlikely]] return platform::cdb_added_oterm_owner(this);
+  return reinterpret_cast<CDB_ATOM_NODE*>(reinterpret_cast<char*>(const_cast<CDB_ATOM_OTERM*>(this) - m_slot) -
+                                          size_t{m_object_units} * 8);
 }

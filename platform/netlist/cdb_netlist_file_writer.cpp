@@ -1,12 +1,16 @@
 // The netlist snapshot file's writer: buffered and deterministic, the text built in a cache-sized
-// buffer and appended to a string, or streamed to the file in the buffer's memory.
+// buffer and appended to a string, or for a file formatted in pieces side by side and written in
+// order, in the memory of a few pieces whatever the netlist's size.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +19,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/parallel_reduce.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "platform/base/big_time.h"
 #include "platform/base/ostrel_fstream.h"
@@ -214,7 +223,9 @@ class WORD_TEXTS {
 
 // The text being written. It is put together in a buffer that stays in the cache and then handed
 // on: appended to a string (whose memory is so written once, never zero-filled first), or written to
-// a file, so that a saved file costs the buffer's memory whatever the netlist's size.
+// a file, so that a saved file costs the buffer's memory whatever the netlist's size. A piece of a
+// file made apart from the others (by a worker of the parallel save) instead stays in its buffer,
+// which grows when one piece needs more, until the file's writer takes it.
 // Writers ask room() for a bound of what they write next and write through the returned pointer.
 class TEXT_OUT {
  public:
@@ -224,6 +235,8 @@ class TEXT_OUT {
 
   explicit TEXT_OUT(std::string& out) : TEXT_OUT(&out, nullptr, k_string_buffer) {}
   explicit TEXT_OUT(platform::ATOMIC_FILE_WRITER& out) : TEXT_OUT(nullptr, &out, k_file_buffer) {}
+  // A piece kept in the buffer (see text()), which starts with `capacity` bytes.
+  explicit TEXT_OUT(size_t capacity) : TEXT_OUT(nullptr, nullptr, capacity) {}
   TEXT_OUT(const TEXT_OUT&) = delete;
   TEXT_OUT& operator=(const TEXT_OUT&) = delete;
 
@@ -259,8 +272,15 @@ class TEXT_OUT {
   void u64(uint64_t value) { done(put_u64(room(k_int_bound), value)); }
   void i64(int64_t value) { done(put_i64(room(k_int_bound), value)); }
 
-  // Hands the rest of the text on (the writer calls it once it is done).
-  void finish() { flush(); }
+  // Hands the text written so far on to the string or file (a kept piece stays).
+  void finish() {
+    if (!keeps()) flush();
+  }
+
+  // A kept piece: the text so far, and starting again.
+  std::string_view text() const { return {m_buffer.get(), static_cast<size_t>(m_p - m_buffer.get())}; }
+  size_t size() const { return static_cast<size_t>(m_p - m_buffer.get()); }
+  void clear() { m_p = m_buffer.get(); }
 
   // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
   // there saves most of the page faults, which can cost more than the writing itself.
@@ -276,8 +296,10 @@ class TEXT_OUT {
     m_end = m_p + m_capacity;
   }
 
+  bool keeps() const { return m_string == nullptr && m_file == nullptr; }
+
   void flush() {
-    const size_t used = static_cast<size_t>(m_p - m_buffer.get());
+    const size_t used = size();
     if (m_string != nullptr) {
       if (m_string->size() + used > m_string->capacity()) reserve_text(*m_string, 2 * (m_string->size() + used));
       m_string->append(m_buffer.get(), used);
@@ -288,11 +310,15 @@ class TEXT_OUT {
     m_p = m_buffer.get();
   }
   void make_room(size_t n) {
-    flush();
-    if (n > m_capacity) {
-      m_buffer = std::make_unique_for_overwrite<char[]>(n);
-      m_capacity = n;
-      m_p = m_buffer.get();
+    const size_t kept = keeps() ? size() : 0;
+    if (!keeps()) flush();
+    if (kept + n > m_capacity) {
+      const size_t capacity = std::max(kept + n, keeps() ? 2 * m_capacity : size_t{0});
+      auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(buffer.get(), m_buffer.get(), kept);
+      m_buffer = std::move(buffer);
+      m_capacity = capacity;
+      m_p = m_buffer.get() + kept;
     }
     m_end = m_buffer.get() + m_capacity;
   }
@@ -305,65 +331,110 @@ class TEXT_OUT {
   char* m_end;
 };
 
-// Walks the output terms that have a fan-out, in the order the writer writes them: atoms in
-// raw node-list order, each atom's output slots in order, a blackbox's child netlist after the
-// blackbox's own terms.
-class DRIVEN_CURSOR {
- public:
-  explicit DRIVEN_CURSOR(const CDB_ATOM_NETLIST& root) { m_stack.push_back({&root, 0, 0}); }
+// The file's text in order is a list of items: a netlist's start (for the root, the file's start
+// too; for a child netlist, the "child" key of its blackbox), each of its atoms (a blackbox with a
+// child netlist without its closing brace), and its end (which closes the blackbox). Saving hands
+// the list out in pieces of a bounded number of atoms, so that pieces can be written apart.
+struct ITEM {
+  enum KIND : uint8_t { BEGIN, ATOM, END };
+  const void* what;  // the netlist or the atom
+  KIND kind;
+  bool first;  // an atom first in its netlist; the end of a netlist without atoms
 
-  const CDB_ATOM_OTERM* next() {
-    while (!m_stack.empty()) {
+  const CDB_ATOM_NETLIST& netlist() const { return *static_cast<const CDB_ATOM_NETLIST*>(what); }
+  const CDB_ATOM_NODE& atom() const { return *static_cast<const CDB_ATOM_NODE*>(what); }
+};
+
+// The items in file order: depth first, a child netlist right after its blackbox.
+class ITEM_CURSOR {
+ public:
+  explicit ITEM_CURSOR(const CDB_ATOM_NETLIST& root) { m_stack.push_back({&root, 0}); }
+
+  // Appends the next items to `items`, with at most `atoms` atoms among them; false when none was
+  // left.
+  bool next(std::vector<ITEM>& items, size_t atoms) {
+    static constexpr size_t k_ahead = 8;
+    const size_t before = items.size();
+    if (!m_begun) {
+      items.push_back({m_stack.back().netlist, ITEM::BEGIN, false});
+      m_begun = true;
+    }
+    for (size_t taken = 0; !m_stack.empty() && taken < atoms;) {
       POSITION& at = m_stack.back();
       const CDB_ATOM_NETLIST::node_list& nodes = at.netlist->raw_nodes();
       if (at.atom == nodes.size()) {
+        items.push_back({at.netlist, ITEM::END, nodes.empty()});
         m_stack.pop_back();
         continue;
       }
       const CDB_ATOM_NODE* atom = nodes[at.atom];
-      for (const unsigned n = atom->oterm_slot_count(); at.slot < n;) {
-        const CDB_ATOM_OTERM* term = atom->oterm_slot(at.slot++);
-        if (!term->is_empty_slot() && term->fanout_count() != 0) return term;
-      }
+      items.push_back({atom, ITEM::ATOM, at.atom == 0});
       ++at.atom;
-      at.slot = 0;
+      ++taken;
+      // Only a netlist with child netlists has atoms to look at here; the others' atoms are read
+      // first by the formatters.
+      if (at.netlist->child_netlists().empty()) continue;
+      if (at.atom + k_ahead < nodes.size()) prefetch(nodes[at.atom + k_ahead]);
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
       if (box != nullptr && box->get_child_netlist() != nullptr) {
-        m_stack.push_back({box->get_child_netlist(), 0, 0});  // `at` is not used after this
+        items.push_back({box->get_child_netlist(), ITEM::BEGIN, false});
+        m_stack.push_back({box->get_child_netlist(), 0});  // `at` is not used after this
       }
     }
-    return nullptr;
+    return items.size() != before;
   }
 
  private:
   struct POSITION {
     const CDB_ATOM_NETLIST* netlist;
     size_t atom;
-    unsigned slot;
   };
   std::vector<POSITION> m_stack;
+  bool m_begun = false;
 };
 
-class NETLIST_WRITER {
+// Walks the output terms that have a fan-out among some items, in the order the writer writes them:
+// the atoms in item order, each atom's output slots in order.
+class DRIVEN_CURSOR {
  public:
-  template <class OUT>
-  NETLIST_WRITER(const CDB_ATOM_NETLIST& root, OUT& out) : m_root(root), m_out(out), m_driven(root) {
-    m_in_ports.prefix = "[";
-    m_in_ports.suffix = ",";
-    m_out_ports.prefix = "[";
-    m_out_ports.suffix = ",";
-    m_types.prefix = ",\"type\":";
-    m_types.suffix = ",\"name\":";
+  void start(std::span<const ITEM> items) {
+    m_items = items;
+    m_at = 0;
+    m_slot = 0;
   }
+
+  const CDB_ATOM_OTERM* next() {
+    for (; m_at < m_items.size(); ++m_at, m_slot = 0) {
+      if (m_items[m_at].kind != ITEM::ATOM) continue;
+      const CDB_ATOM_NODE& atom = m_items[m_at].atom();
+      for (const unsigned n = atom.oterm_slot_count(); m_slot < n;) {
+        const CDB_ATOM_OTERM* term = atom.oterm_slot(m_slot++);
+        if (!term->is_empty_slot() && term->fanout_count() != 0) return term;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::span<const ITEM> m_items;
+  size_t m_at = 0;
+  unsigned m_slot = 0;
+};
+
+// The atoms' ids in the file, made before writing and only read while the text is written (by
+// as many formatters as write pieces of it).
+class FILE_IDS {
+ public:
+  explicit FILE_IDS(const CDB_ATOM_NETLIST& root) : m_root(root) {}
 
   // Numbers the atoms; for a text in a string, also reserves it. A file needs no table of file ids
   // when the atoms' ids already are their places in write order (as in a netlist that was loaded
   // and not edited since), so that saving holds no memory that grows with the netlist.
   void prepare(std::string* out) {
     if (out == nullptr) {
-      uint32_t next = 0;
-      m_same_ids = ids_in_write_order(m_root, next) && next == m_root.get_max_atom_id();
-      m_atom_count = next;
+      const RUN run = run_of(m_root);
+      m_same_ids = run.ok && (run.count == 0 || run.first == 0) && run.count == m_root.get_max_atom_id();
+      m_atom_count = run.count;
       if (m_same_ids) return;
     }
     m_file_ids.resize_discard(m_root.get_max_atom_id());
@@ -379,34 +450,52 @@ class NETLIST_WRITER {
     TEXT_OUT::reserve_text(*out, bytes);
   }
 
-  void run() {
-    m_out.lit("{\"format\":");
-    m_out.str(platform::k_cdb_netlist_format);
-    m_out.lit(",\"version\":");
-    m_out.i64(platform::k_cdb_netlist_version);
-    m_out.lit(",\"netlist\":");
-    netlist(m_root);
-    m_out.lit("}\n");
-    m_out.finish();
-    // Every gathered list was written; only long lists (written by long_fanout) may follow.
-    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size(), "CDB");
-    for (const CDB_ATOM_OTERM* term = m_driven.next(); term != nullptr; term = m_driven.next()) {
-      KORVAN_ASSERT_MODULE(term->fanout_count() > k_batch, "CDB");
-    }
+  const CDB_ATOM_NETLIST& root() const { return m_root; }
+
+  // The file id of an atom known to lie under the root.
+  uint32_t own(const CDB_ATOM_NODE& atom) const { return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()]; }
+  // The file id of any atom: k_no_file_id for an atom outside the netlist being written.
+  uint32_t of_id(unsigned id) const {
+    if (m_same_ids) return id < m_atom_count ? id : k_no_file_id;
+    return id < m_file_ids.size() ? m_file_ids[id] : k_no_file_id;
+  }
+  const uint32_t* slot_of_id(unsigned id) const {
+    return !m_same_ids && id < m_file_ids.size() ? &m_file_ids[id] : nullptr;
   }
 
  private:
-  // Whether every atom's id is its place in write order; `next` counts the atoms passed.
-  static bool ids_in_write_order(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
-    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      if (atom->get_id() != next++) return false;
-      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-      if (box != nullptr && box->get_child_netlist() != nullptr &&
-          !ids_in_write_order(*box->get_child_netlist(), next)) {
-        return false;
-      }
-    }
-    return true;
+  // Atoms in write order as a run of ids: the first atom's id and the number of atoms; `ok` when
+  // each atom's id is the one before it plus one.
+  struct RUN {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool ok = true;
+  };
+  static RUN join(const RUN& a, const RUN& b) {
+    if (a.count == 0) return b;
+    if (b.count == 0) return a;
+    return {a.first, a.count + b.count, a.ok && b.ok && b.first == a.first + a.count};
+  }
+  // The run of a netlist and the child netlists below it. Every atom is read, so the parts of a
+  // long atom list are looked at side by side.
+  static RUN run_of(const CDB_ATOM_NETLIST& netlist) {
+    static constexpr size_t k_grain = 16384;
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    const bool boxes = !netlist.child_netlists().empty();
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, nodes.size(), k_grain), RUN{},
+        [&nodes, boxes](const tbb::blocked_range<size_t>& range, RUN run) {
+          for (size_t i = range.begin(); i != range.end() && run.ok; ++i) {
+            if (i + 8 < range.end()) prefetch(nodes[i + 8]);
+            const CDB_ATOM_NODE* atom = nodes[i];
+            run = join(run, RUN{atom->get_id(), 1, true});
+            if (!boxes) continue;
+            const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+            if (box != nullptr && box->get_child_netlist() != nullptr) run = join(run, run_of(*box->get_child_netlist()));
+          }
+          return run;
+        },
+        join);
   }
 
   // File ids in write order: depth first, a child netlist right after its blackbox.
@@ -438,6 +527,77 @@ class NETLIST_WRITER {
       }
     }
     return bytes;
+  }
+
+  const CDB_ATOM_NETLIST& m_root;
+  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
+  bool m_same_ids = false;         // an atom's file id is its id
+  uint32_t m_atom_count = 0;       // atoms written (when m_same_ids)
+};
+
+// Writes items of the file's text (all of them, or a piece for a parallel save) to its TEXT_OUT.
+// A formatter keeps what it learnt of catalogue words and attribute names from item to item; it
+// only reads the netlist.
+class FORMATTER {
+ public:
+  template <class OUT>
+  FORMATTER(const FILE_IDS& ids, OUT&& out) : m_ids(ids), m_out(std::forward<OUT>(out)) {
+    m_in_ports.prefix = "[";
+    m_in_ports.suffix = ",";
+    m_out_ports.prefix = "[";
+    m_out_ports.suffix = ",";
+    m_types.prefix = ",\"type\":";
+    m_types.suffix = ",\"name\":";
+  }
+
+  TEXT_OUT& out() { return m_out; }
+
+  // Fan-out lists longer than this are written in pieces of it (long_fanout).
+  static constexpr size_t k_batch = 8192;
+
+  // Writes `items` in order and hands the text on (finish). With `keep_below`, stops before an
+  // item once the text holds that many bytes, and before an atom with a fan-out list longer than
+  // a batch (whose text could grow without bound); returns how many items were written.
+  size_t write(std::span<const ITEM> items, size_t keep_below = SIZE_MAX) {
+    m_driven.start(items);
+    m_batch_terms.clear();
+    m_batch_starts.clear();
+    m_batch_next = 0;
+    const bool bounded = keep_below != SIZE_MAX;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const ITEM& item = items[i];
+      if (bounded && (m_out.size() >= keep_below || (item.kind == ITEM::ATOM && has_long_list(item.atom())))) {
+        m_out.finish();
+        return i;
+      }
+      switch (item.kind) {
+        case ITEM::BEGIN:
+          begin(item.netlist());
+          break;
+        case ITEM::ATOM:
+          item.first ? m_out.lit("\n") : m_out.lit(",\n");
+          atom(item.atom());
+          break;
+        case ITEM::END:
+          end(item.netlist(), item.first);
+          break;
+      }
+    }
+    m_out.finish();
+    // Every gathered list was written; only long lists (written by long_fanout) may follow.
+    KORVAN_ASSERT_MODULE(m_batch_next == m_batch_terms.size(), "CDB");
+    for (const CDB_ATOM_OTERM* term = m_driven.next(); term != nullptr; term = m_driven.next()) {
+      KORVAN_ASSERT_MODULE(term->fanout_count() > k_batch, "CDB");
+    }
+    return items.size();
+  }
+
+ private:
+  static bool has_long_list(const CDB_ATOM_NODE& atom) {
+    for (unsigned slot = 0, n = atom.oterm_slot_count(); slot < n; ++slot) {
+      if (atom.oterm_slot(slot)->fanout_count() > k_batch) return true;
+    }
+    return false;
   }
 
   // ---- fan-out entries
@@ -566,9 +726,8 @@ class NETLIST_WRITER {
   void resolve(const SINK* sinks, uint64_t* out, size_t total) {
     static constexpr size_t k_ahead = 8;
     for (size_t i = 0; i < total; ++i) {
-      if (i + k_ahead < total && !m_same_ids) {
-        if (const unsigned id = sinks[i + k_ahead].owner->get_id(); id < m_file_ids.size())
-          prefetch(&m_file_ids[id]);
+      if (i + k_ahead < total) {
+        if (const uint32_t* slot = m_ids.slot_of_id(sinks[i + k_ahead].owner->get_id())) prefetch(slot);
       }
       const SINK& sink = sinks[i];
       const uint32_t slot = (sink.from_end & k_added_slot) ? sink.from_end & ~k_added_slot
@@ -603,18 +762,12 @@ class NETLIST_WRITER {
     if (netlist != m_known_netlist) {
       const CDB_ATOM_NETLIST* root = netlist;
       while (root->get_parent() != nullptr) root = root->get_parent();
-      if (root != &m_root) fanout_leaves();
+      if (root != &m_ids.root()) fanout_leaves();
       m_known_netlist = netlist;
     }
-    if (m_same_ids) {
-      if (id >= m_atom_count) fanout_leaves();
-      return id;
-    }
-    if (id >= m_file_ids.size() || m_file_ids[id] == k_no_file_id) fanout_leaves();
-    return m_file_ids[id];
-  }
-  uint32_t own_file_id(const CDB_ATOM_NODE& atom) const {
-    return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()];
+    const uint32_t file_id = m_ids.of_id(id);
+    if (file_id == k_no_file_id) fanout_leaves();
+    return file_id;
   }
   [[noreturn]] static void fanout_leaves() {
     MSG_INTERNAL_ERROR::report("a fan-out leaves the netlist being written", "CDB",
@@ -623,7 +776,18 @@ class NETLIST_WRITER {
 
   // ---- netlists and atoms
 
-  void netlist(const CDB_ATOM_NETLIST& netlist) {
+  // A netlist's start up to its first atom: for the root, the file's start before it; for a child
+  // netlist, its key in the blackbox.
+  void begin(const CDB_ATOM_NETLIST& netlist) {
+    if (netlist.get_parent() == nullptr) {
+      m_out.lit("{\"format\":");
+      m_out.str(platform::k_cdb_netlist_format);
+      m_out.lit(",\"version\":");
+      m_out.i64(platform::k_cdb_netlist_version);
+      m_out.lit(",\"netlist\":");
+    } else {
+      m_out.lit(",\"child\":");
+    }
     m_out.lit("{\"name\":");
     m_out.str(netlist.get_name());
     if (netlist.get_instance_name_id() != 0) {
@@ -635,13 +799,11 @@ class NETLIST_WRITER {
     m_out.lit(",\"modifiable\":");
     netlist.is_modifiable() ? m_out.lit("true") : m_out.lit("false");
     m_out.lit(",\"atoms\":[");
-    bool first = true;
-    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      first ? m_out.lit("\n") : m_out.lit(",\n");
-      first = false;
-      this->atom(*atom);
-    }
-    first ? m_out.lit("]}") : m_out.lit("\n]}");
+  }
+  // A netlist's end after its last atom: the end of the file, or of the blackbox that holds it.
+  void end(const CDB_ATOM_NETLIST& netlist, bool empty) {
+    empty ? m_out.lit("]}") : m_out.lit("\n]}");
+    netlist.get_parent() == nullptr ? m_out.lit("}\n") : m_out.lit("}");
   }
 
   // What the writer needs to know of an atom type, found once per type.
@@ -672,11 +834,11 @@ class NETLIST_WRITER {
   void atom(const CDB_ATOM_NODE& atom) {
     const CDB_ATOM_TYPE type = atom.get_atom_type();
     const TYPE_INFO& info = type_info(type);
-    const std::string_view name = atom.get_name();
+    const std::string_view name = name_text(atom);
     const auto type_value = static_cast<unsigned>(type);
     char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
-    p = put_u64(p, own_file_id(atom));
+    p = put_u64(p, m_ids.own(atom));
     p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
     p = put_str(p, name);
     // Always written: the primitive a new atom of the type gets may change with the catalogue.
@@ -743,13 +905,8 @@ class NETLIST_WRITER {
       m_out.ch(']');
     }
     if (const CGA_ATOM_ATTRS* attrs = atom.get_attrs()) this->attrs(*attrs);
-    if (info.box) {
-      if (const CDB_ATOM_NETLIST* child = static_cast<const CDB_ATOM_BLACKBOX&>(atom).get_child_netlist()) {
-        m_out.lit(",\"child\":");
-        netlist(*child);
-      }
-    }
-    m_out.ch('}');
+    // A child netlist follows as items of its own, and its end closes the blackbox.
+    if (!info.box || static_cast<const CDB_ATOM_BLACKBOX&>(atom).get_child_netlist() == nullptr) m_out.ch('}');
   }
 
   // Enum parameters by the texts of their names: the atom keeps them in symbol order, which
@@ -873,7 +1030,7 @@ class NETLIST_WRITER {
     }
     const auto port = static_cast<unsigned>(term.get_port_type());
     const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
-    const std::string_view name = named ? std::string_view(term.get_name()) : std::string_view();
+    const std::string_view name = named ? name_text(term) : std::string_view();
     p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
                           (named ? str_bound(name.size()) : 0));
     p = m_out_ports.put(p, port, out_name);  // ["NAME",
@@ -991,33 +1148,26 @@ class NETLIST_WRITER {
 
   void attrs(const CGA_ATOM_ATTRS& attrs) {
     m_out.lit(",\"attrs\":{");
-    bool first_kind = true;
-    size_t seen = 0;  // values of the kinds passed so far, written or not
-    for (int k = 0; k < platform::CGA_KIND_COUNT; ++k) {
-      const auto kind = static_cast<CGA_KIND>(k);
-      if (seen == attrs.size()) break;
-      const size_t here = attrs.count(kind);
-      if (here == 0) continue;
-      seen += here;
-      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE) continue;
-      bool first_id = true;
-      for (int id = attrs.next_id(kind, -1); id >= 0; id = attrs.next_id(kind, id)) {
-        if (!platform::cga_is_persistent(kind, id)) continue;
-        if (first_id) {
-          if (!first_kind) m_out.ch(',');
-          first_kind = false;
-          m_out.str(attr_kind_word(kind));
-          m_out.lit(":{");
-        } else {
-          m_out.ch(',');
-        }
-        first_id = false;
-        m_out.raw(attr_name(kind, id));
-        attr_value(attrs, kind, id);
+    // Values come in (kind, id) order; a kind's object is opened at its first value that is kept.
+    bool open = false;
+    CGA_KIND open_kind{};
+    for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) {
+      const CGA_KIND kind = entry.kind();
+      const int id = entry.id();
+      if (platform::cga_value_class(kind) == CGA_VALUE_CLASS::NONE || !platform::cga_is_persistent(kind, id)) continue;
+      if (!open || kind != open_kind) {
+        if (open) m_out.lit("},");
+        m_out.str(attr_kind_word(kind));
+        m_out.lit(":{");
+        open = true;
+        open_kind = kind;
+      } else {
+        m_out.ch(',');
       }
-      if (!first_id) m_out.ch('}');
+      m_out.raw(attr_name(kind, id));
+      attr_value(attrs, kind, id);
     }
-    m_out.ch('}');
+    open ? m_out.lit("}}") : m_out.ch('}');
   }
 
   // An attribute's quoted name and the colon after it, made once per kind and id.
@@ -1036,18 +1186,22 @@ class NETLIST_WRITER {
     return text;
   }
 
-  const CDB_ATOM_NETLIST& m_root;
+  // The name of an atom or a term, composed from its pieces into a buffer that is reused.
+  template <typename NAMED>
+  std::string_view name_text(const NAMED& named) {
+    m_name.clear();
+    named.append_name_to(m_name);
+    return m_name;
+  }
+
+  const FILE_IDS& m_ids;
   TEXT_OUT m_out;
+  std::string m_name;  // name_text
   std::array<std::vector<std::string>, platform::CGA_KIND_COUNT> m_attr_names;
-  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
-  bool m_same_ids = false;         // an atom's file id is its id
-  uint32_t m_atom_count = 0;       // atoms written (when m_same_ids)
-  // Fan-out lists longer than this are written in pieces of it (long_fanout).
-  static constexpr size_t k_batch = 8192;
   WORD_TEXTS m_in_ports, m_out_ports, m_usage_in, m_usage_out, m_types;
   std::vector<TYPE_INFO> m_type_info;
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> m_params;  // one atom's, sorted
-  const CDB_ATOM_NETLIST* m_known_netlist = nullptr;  // a netlist known to lie under m_root
+  const CDB_ATOM_NETLIST* m_known_netlist = nullptr;  // a netlist known to lie under the root
 
   // The batch of fan-out entries being written.
   DRIVEN_CURSOR m_driven;
@@ -1061,6 +1215,90 @@ class NETLIST_WRITER {
   BIG_ARRAY<uint64_t> m_long_fanouts;
 };
 
+// ---- the parallel save
+
+// A save formats pieces of the text on the task scheduler's threads and writes them in order: a
+// serial stage hands out the next items, formatters work on pieces side by side, a serial stage
+// writes the finished pieces to the file. Memory stays bounded: at most k_pieces pieces are on the
+// way, each below about k_piece_text bytes (a formatter stops there and at an atom with a fan-out
+// list longer than a batch, and leaves the rest of its items to the writing stage, which writes them
+// through its own bounded buffer).
+class PARALLEL_SAVE {
+ public:
+  static constexpr size_t k_piece_atoms = 512;
+  static constexpr size_t k_piece_text = size_t{1} << 20;
+
+  PARALLEL_SAVE(const FILE_IDS& ids, platform::ATOMIC_FILE_WRITER& file)
+      : m_ids(ids), m_file(file), m_cursor(ids.root()), m_writer(ids, file) {}
+
+  void run() {
+    const size_t pieces = std::clamp<size_t>(2 * static_cast<size_t>(tbb::this_task_arena::max_concurrency()), 2, 12);
+    for (size_t i = 0; i < pieces; ++i) m_free.push_back(m_pieces.emplace_back(std::make_unique<PIECE>(m_ids)).get());
+    tbb::parallel_pipeline(
+        pieces,
+        tbb::make_filter<void, PIECE*>(tbb::filter_mode::serial_in_order,
+                                       [this](tbb::flow_control& control) { return take(control); }) &
+            tbb::make_filter<PIECE*, PIECE*>(tbb::filter_mode::parallel,
+                                             [](PIECE* piece) {
+                                               piece->written = piece->formatter.write(piece->items, k_piece_text);
+                                               return piece;
+                                             }) &
+            tbb::make_filter<PIECE*, void>(tbb::filter_mode::serial_in_order,
+                                           [this](PIECE* piece) { put(piece); }));
+  }
+
+ private:
+  struct PIECE {
+    explicit PIECE(const FILE_IDS& ids) : formatter(ids, k_piece_text + (k_piece_text >> 2)) {}
+    std::vector<ITEM> items;
+    size_t written = 0;  // items in the formatter's text; the writing stage writes the rest
+    FORMATTER formatter;
+  };
+
+  PIECE* take(tbb::flow_control& control) {
+    PIECE* piece = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      KORVAN_ASSERT_MODULE(!m_free.empty(), "CDB");  // no more pieces are on the way than there are
+      piece = m_free.back();
+      m_free.pop_back();
+    }
+    piece->items.clear();
+    piece->formatter.out().clear();
+    // A failed write ends the save: nothing more is formatted.
+    if (m_failed.load(std::memory_order_relaxed) || !m_cursor.next(piece->items, k_piece_atoms)) {
+      give_back(piece);
+      control.stop();
+      return nullptr;
+    }
+    return piece;
+  }
+
+  void put(PIECE* piece) {
+    m_file.write(piece->formatter.out().text());
+    if (piece->written < piece->items.size()) {
+      m_writer.write(std::span<const ITEM>(piece->items).subspan(piece->written));
+    }
+    // The file writer is only touched here; the handing out learns of a failure through the flag.
+    if (!m_file.ok()) m_failed.store(true, std::memory_order_relaxed);
+    give_back(piece);
+  }
+
+  void give_back(PIECE* piece) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_free.push_back(piece);
+  }
+
+  const FILE_IDS& m_ids;
+  platform::ATOMIC_FILE_WRITER& m_file;
+  ITEM_CURSOR m_cursor;
+  FORMATTER m_writer;  // for the items a piece left to the writing stage, straight into the file
+  std::vector<std::unique_ptr<PIECE>> m_pieces;
+  std::mutex m_mutex;
+  std::vector<PIECE*> m_free;  // pieces not on the way
+  std::atomic<bool> m_failed{false};
+};
+
 }  // namespace
 
 namespace platform {
@@ -1068,9 +1306,12 @@ namespace platform {
 std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist) {
   KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
   std::string out;
-  NETLIST_WRITER writer(netlist, out);
-  writer.prepare(&out);
-  writer.run();
+  FILE_IDS ids(netlist);
+  ids.prepare(&out);
+  // In one piece: this is the text every save gives, however it is cut up.
+  std::vector<ITEM> items;
+  ITEM_CURSOR(netlist).next(items, SIZE_MAX);
+  FORMATTER(ids, out).write(items);
   return out;
 }
 
@@ -1079,12 +1320,13 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
     if (error != nullptr) *error = path + ": netlist \"" + netlist.get_name() + "\" is not a root netlist";
     return false;
   }
-  // The text goes to the file as it is made: a design of any size is saved in the buffer's memory.
+  // The text goes to the file as it is made: a design of any size is saved in the memory of a few
+  // pieces of the text.
   ATOMIC_FILE_WRITER file;
   if (!file.open(path, error)) return false;
-  NETLIST_WRITER writer(netlist, file);
-  writer.prepare(nullptr);
-  writer.run();
+  FILE_IDS ids(netlist);
+  ids.prepare(nullptr);
+  PARALLEL_SAVE(ids, file).run();
   return file.commit(error);
 }
 

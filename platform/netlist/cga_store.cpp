@@ -1,8 +1,11 @@
 // The compact per-atom attribute store: sorted entries of a key and a word, boxes for the rest.
 #include "platform/netlist/cga_store.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -55,20 +58,64 @@ size_t string_bytes(const std::string& text) {
 
 }  // namespace
 
-CGA_ATOM_ATTRS::CGA_ATOM_ATTRS(const CGA_ATOM_ATTRS& other)
-    : m_kinds(other.m_kinds), m_filter(other.m_filter), m_size(other.m_size), m_inline{} {
-  if (capacity() > kInlineEntries) {
-    const size_t slots = 3 * static_cast<size_t>(capacity());
-    m_heap = new uint32_t[slots];
-    std::memcpy(m_heap, other.m_heap, slots * sizeof(uint32_t));
-  } else {
-    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+// The heap form: this header, then `capacity` words, then `capacity` keys, in one block.
+struct CGA_ATOM_ATTRS::SPILL {
+  uint64_t kinds = 0;   // bit k: the store has a value of kind k
+  uint32_t filter = 0;  // one bit per set (kind, id), hashed: a clear bit proves absence
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+  std::unique_ptr<BOXES> boxes;  // only while a boxed value is set
+
+  uint64_t* words() { return reinterpret_cast<uint64_t*>(this + 1); }
+  const uint64_t* words() const { return reinterpret_cast<const uint64_t*>(this + 1); }
+  uint32_t* keys() { return reinterpret_cast<uint32_t*>(words() + capacity); }
+  const uint32_t* keys() const { return reinterpret_cast<const uint32_t*>(words() + capacity); }
+
+  static size_t bytes_for(uint32_t capacity) {
+    static_assert(sizeof(SPILL) % alignof(uint64_t) == 0, "the words follow the header aligned");
+    return sizeof(SPILL) + static_cast<size_t>(capacity) * (sizeof(uint64_t) + sizeof(uint32_t));
   }
-  if (other.m_boxes) {
+  static uint32_t capacity_for(uint32_t size) { return size <= 2 ? 2 : std::bit_ceil(size); }
+  static SPILL* make(uint32_t capacity) {
+    auto* spill = new (::operator new(bytes_for(capacity))) SPILL();
+    spill->capacity = capacity;
+    return spill;
+  }
+  static void destroy(SPILL* spill) {
+    spill->~SPILL();
+    ::operator delete(spill);
+  }
+  // A block of `capacity` with this one's entries, a gap left at entry `gap` (none when it is past
+  // the entries); the kinds, filter and boxes move over, and this block is freed.
+  SPILL* moved_to(uint32_t new_capacity, uint32_t gap) {
+    SPILL* to = make(new_capacity);
+    to->kinds = kinds;
+    to->filter = filter;
+    to->size = size;
+    to->boxes = std::move(boxes);
+    const uint32_t before = std::min(gap, size);
+    std::memcpy(to->words(), words(), before * sizeof(uint64_t));
+    std::memcpy(to->keys(), keys(), before * sizeof(uint32_t));
+    std::memcpy(to->words() + before + (gap < size ? 1 : 0), words() + before, (size - before) * sizeof(uint64_t));
+    std::memcpy(to->keys() + before + (gap < size ? 1 : 0), keys() + before, (size - before) * sizeof(uint32_t));
+    destroy(this);
+    return to;
+  }
+};
+
+CGA_ATOM_ATTRS::CGA_ATOM_ATTRS(const CGA_ATOM_ATTRS& other) : m_word(other.m_word), m_key(other.m_key), m_form(other.m_form) {
+  if (m_form != FORM::SPILLED) return;
+  const SPILL& from = *other.m_spill;
+  m_spill = SPILL::make(from.capacity);
+  m_spill->kinds = from.kinds;
+  m_spill->filter = from.filter;
+  m_spill->size = from.size;
+  std::memcpy(m_spill->words(), from.words(), SPILL::bytes_for(from.capacity) - sizeof(SPILL));
+  if (from.boxes) {
     // Boxes keep their positions, so the copied words index the copied boxes.
-    m_boxes = std::make_unique<BOXES>();
-    m_boxes->reserve(other.m_boxes->size());
-    for (const auto& box : *other.m_boxes) m_boxes->push_back(std::make_unique<BOX>(*box));
+    m_spill->boxes = std::make_unique<BOXES>();
+    m_spill->boxes->reserve(from.boxes->size());
+    for (const auto& box : *from.boxes) m_spill->boxes->push_back(std::make_unique<BOX>(*box));
   }
 }
 
@@ -78,52 +125,60 @@ CGA_ATOM_ATTRS& CGA_ATOM_ATTRS::operator=(const CGA_ATOM_ATTRS& other) {
 }
 
 CGA_ATOM_ATTRS::CGA_ATOM_ATTRS(CGA_ATOM_ATTRS&& other) noexcept
-    : m_kinds(std::exchange(other.m_kinds, 0)),
-      m_filter(std::exchange(other.m_filter, 0)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_boxes(std::move(other.m_boxes)) {
-  // The union's bytes carry either the inline entries or the heap pointer.
-  std::memcpy(m_inline, other.m_inline, sizeof m_inline);
-  std::memset(other.m_inline, 0, sizeof other.m_inline);
-}
+    : m_word(std::exchange(other.m_word, 0)),
+      m_key(std::exchange(other.m_key, 0)),
+      m_form(std::exchange(other.m_form, FORM::EMPTY)) {}
 
 CGA_ATOM_ATTRS& CGA_ATOM_ATTRS::operator=(CGA_ATOM_ATTRS&& other) noexcept {
   if (this != &other) {
-    release_heap();
-    m_kinds = std::exchange(other.m_kinds, 0);
-    m_filter = std::exchange(other.m_filter, 0);
-    m_size = std::exchange(other.m_size, 0);
-    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
-    std::memset(other.m_inline, 0, sizeof other.m_inline);
-    m_boxes = std::move(other.m_boxes);
+    release();
+    m_word = std::exchange(other.m_word, 0);  // the union's bytes: the word or the heap block
+    m_key = std::exchange(other.m_key, 0);
+    m_form = std::exchange(other.m_form, FORM::EMPTY);
   }
   return *this;
 }
 
-CGA_ATOM_ATTRS::~CGA_ATOM_ATTRS() { release_heap(); }
-
-void CGA_ATOM_ATTRS::release_heap() {
-  if (capacity() > kInlineEntries) delete[] m_heap;
-  std::memset(m_inline, 0, sizeof m_inline);
+void CGA_ATOM_ATTRS::release() {
+  if (m_form == FORM::SPILLED) SPILL::destroy(m_spill);
+  m_word = 0;
+  m_key = 0;
+  m_form = FORM::EMPTY;
 }
 
-uint32_t CGA_ATOM_ATTRS::capacity_for(uint32_t size) {
-  return size <= kInlineEntries ? kInlineEntries : size <= 4 ? size : std::bit_ceil(size);
+size_t CGA_ATOM_ATTRS::size() const {
+  switch (m_form) {
+    case FORM::EMPTY:
+      return 0;
+    case FORM::ONE:
+      return 1;
+    case FORM::SPILLED:
+      break;
+  }
+  return m_spill->size;
+}
+
+uint32_t CGA_ATOM_ATTRS::key_at(uint32_t index) const {
+  return m_form == FORM::SPILLED ? m_spill->keys()[index] : m_key;
 }
 
 uint64_t CGA_ATOM_ATTRS::word_at(uint32_t index) const {
-  uint64_t word;
-  std::memcpy(&word, block() + 2 * static_cast<size_t>(index), sizeof word);
-  return word;
+  return m_form == FORM::SPILLED ? m_spill->words()[index] : m_word;
 }
 
-void CGA_ATOM_ATTRS::set_word_at(uint32_t index, uint64_t word) {
-  std::memcpy(block() + 2 * static_cast<size_t>(index), &word, sizeof word);
+void CGA_ATOM_ATTRS::set_entry(uint32_t index, uint32_t key, uint64_t word) {
+  if (m_form == FORM::SPILLED) {
+    m_spill->keys()[index] = key;
+    m_spill->words()[index] = word;
+  } else {
+    m_key = key;
+    m_word = word;
+  }
 }
 
 uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
   uint32_t low = 0;
-  uint32_t high = m_size;
+  uint32_t high = static_cast<uint32_t>(size());
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
     if (order_of_key(key_at(mid)) < order) {
@@ -136,93 +191,89 @@ uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
 }
 
 int CGA_ATOM_ATTRS::find_index(CGA_KIND kind, int id) const {
-  if (!cga_id_in_range(kind, id) || ((m_kinds >> kind) & 1u) == 0) return -1;
+  if (m_form == FORM::EMPTY || !cga_id_in_range(kind, id)) return -1;
   const uint32_t order = order_of(kind, id);
-  if ((m_filter & filter_bit(order)) == 0) return -1;
+  if (m_form == FORM::ONE) return order_of_key(m_key) == order ? 0 : -1;
+  if (((m_spill->kinds >> kind) & 1u) == 0 || (m_spill->filter & filter_bit(order)) == 0) return -1;
   const uint32_t index = lower_bound(order);
-  return index < m_size && order_of_key(key_at(index)) == order ? static_cast<int>(index) : -1;
+  return index < m_spill->size && order_of_key(m_spill->keys()[index]) == order ? static_cast<int>(index) : -1;
 }
-
-namespace {
-
-// Copies the entries of a block of `from_capacity` into one of `to_capacity`, leaving out entry
-// `skip` of the source (none when it is `size`) and a gap at entry `gap` of the target (none when it
-// is past the entries copied).
-void copy_entries(const uint32_t* from, uint32_t from_capacity, uint32_t* to, uint32_t to_capacity,
-                  uint32_t size, uint32_t skip, uint32_t gap) {
-  uint32_t out = 0;
-  for (uint32_t in = 0; in < size; ++in) {
-    if (in == skip) continue;
-    if (out == gap) ++out;
-    std::memcpy(to + 2 * out, from + 2 * in, 2 * sizeof(uint32_t));
-    to[2 * to_capacity + out] = from[2 * from_capacity + in];
-    ++out;
-  }
-}
-
-}  // namespace
 
 void CGA_ATOM_ATTRS::insert_at(uint32_t index, uint32_t key, uint64_t word) {
-  const uint32_t old_capacity = capacity();
-  const uint32_t new_capacity = capacity_for(m_size + 1);
-  if (new_capacity != old_capacity) {
-    // Growing always ends on the heap: the inline block is the smallest.
-    auto* grown = new uint32_t[3 * static_cast<size_t>(new_capacity)];
-    copy_entries(block(), old_capacity, grown, new_capacity, m_size, m_size, index);
-    release_heap();
-    m_heap = grown;
-  } else {
-    uint32_t* words = block();
-    std::memmove(words + 2 * (index + 1), words + 2 * index, 2 * (m_size - index) * sizeof(uint32_t));
-    uint32_t* keys = words + 2 * old_capacity;
-    std::memmove(keys + index + 1, keys + index, (m_size - index) * sizeof(uint32_t));
+  if (m_form == FORM::EMPTY && !is_boxed(cga_value_class(kind_of_key(key)))) {
+    m_form = FORM::ONE;
+    m_key = key;
+    m_word = word;
+    return;
   }
-  ++m_size;
-  block()[2 * capacity() + index] = key;
-  set_word_at(index, word);
-  m_kinds |= uint64_t{1} << kind_of_key(key);
-  m_filter |= filter_bit(order_of_key(key));
+  if (m_form != FORM::SPILLED) {
+    // The inside entry, if any, becomes the heap block's first.
+    SPILL* spill = SPILL::make(SPILL::capacity_for(static_cast<uint32_t>(size()) + 1));
+    if (m_form == FORM::ONE) {
+      spill->size = 1;
+      spill->words()[0] = m_word;
+      spill->keys()[0] = m_key;
+      spill->kinds = uint64_t{1} << kind_of_key(m_key);
+      spill->filter = filter_bit(order_of_key(m_key));
+    }
+    m_spill = spill;
+    m_key = 0;
+    m_form = FORM::SPILLED;
+  }
+  SPILL* spill = m_spill;
+  if (spill->size == spill->capacity) {
+    spill = m_spill = spill->moved_to(SPILL::capacity_for(spill->size + 1), index);
+  } else {
+    std::memmove(spill->words() + index + 1, spill->words() + index, (spill->size - index) * sizeof(uint64_t));
+    std::memmove(spill->keys() + index + 1, spill->keys() + index, (spill->size - index) * sizeof(uint32_t));
+  }
+  ++spill->size;
+  spill->keys()[index] = key;
+  spill->words()[index] = word;
+  spill->kinds |= uint64_t{1} << kind_of_key(key);
+  spill->filter |= filter_bit(order_of_key(key));
 }
 
 void CGA_ATOM_ATTRS::remove_at(uint32_t index) {
-  const CGA_KIND kind = kind_of_key(key_at(index));
-  const uint32_t old_capacity = capacity();
-  const uint32_t new_capacity = capacity_for(m_size - 1);
-  if (new_capacity != old_capacity) {
-    // Shrinking starts on the heap; the smaller block may be the inline one.
-    uint32_t* old_block = m_heap;
-    if (new_capacity <= kInlineEntries) {
-      uint32_t entries[3 * kInlineEntries] = {};
-      copy_entries(old_block, old_capacity, entries, new_capacity, m_size, index, m_size);
-      delete[] old_block;
-      std::memcpy(m_inline, entries, sizeof m_inline);
-    } else {
-      auto* shrunk = new uint32_t[3 * static_cast<size_t>(new_capacity)];
-      copy_entries(old_block, old_capacity, shrunk, new_capacity, m_size, index, m_size);
-      delete[] old_block;
-      m_heap = shrunk;
-    }
-  } else {
-    uint32_t* words = block();
-    std::memmove(words + 2 * index, words + 2 * (index + 1), 2 * (m_size - index - 1) * sizeof(uint32_t));
-    uint32_t* keys = words + 2 * old_capacity;
-    std::memmove(keys + index, keys + index + 1, (m_size - index - 1) * sizeof(uint32_t));
+  if (m_form == FORM::ONE) {
+    release();
+    return;
   }
-  --m_size;
+  SPILL* spill = m_spill;
+  const CGA_KIND kind = kind_of_key(spill->keys()[index]);
+  std::memmove(spill->words() + index, spill->words() + index + 1, (spill->size - index - 1) * sizeof(uint64_t));
+  std::memmove(spill->keys() + index, spill->keys() + index + 1, (spill->size - index - 1) * sizeof(uint32_t));
+  --spill->size;
+  if (spill->size == 0) {
+    release();
+    return;
+  }
+  if (spill->size == 1 && !spill->boxes) {
+    // One word entry left: back inside.
+    const uint32_t key = spill->keys()[0];
+    const uint64_t word = spill->words()[0];
+    SPILL::destroy(spill);
+    m_form = FORM::ONE;
+    m_key = key;
+    m_word = word;
+    return;
+  }
   // Entries of one kind are adjacent: the kind is gone when neither neighbour has it.
-  const bool kind_left = (index > 0 && kind_of_key(key_at(index - 1)) == kind) ||
-                         (index < m_size && kind_of_key(key_at(index)) == kind);
-  if (!kind_left) m_kinds &= ~(uint64_t{1} << kind);
-  rebuild_filter();
-}
-
-void CGA_ATOM_ATTRS::rebuild_filter() {
-  m_filter = 0;
-  for (uint32_t i = 0; i < m_size; ++i) m_filter |= filter_bit(order_of_key(key_at(i)));
+  const uint32_t* keys = spill->keys();
+  const bool kind_left = (index > 0 && kind_of_key(keys[index - 1]) == kind) ||
+                         (index < spill->size && kind_of_key(keys[index]) == kind);
+  if (!kind_left) spill->kinds &= ~(uint64_t{1} << kind);
+  spill->filter = 0;
+  for (uint32_t i = 0; i < spill->size; ++i) spill->filter |= filter_bit(order_of_key(keys[i]));
+  if (SPILL::capacity_for(spill->size) < spill->capacity) {
+    m_spill = spill->moved_to(SPILL::capacity_for(spill->size), spill->size);
+  }
 }
 
 size_t CGA_ATOM_ATTRS::count(CGA_KIND kind) const {
-  if (!cga_kind_is_valid(kind) || ((m_kinds >> kind) & 1u) == 0) return 0;
+  if (m_form == FORM::EMPTY || !cga_kind_is_valid(kind)) return 0;
+  if (m_form == FORM::ONE) return kind_of_key(m_key) == kind ? 1 : 0;
+  if (((m_spill->kinds >> kind) & 1u) == 0) return 0;
   return lower_bound(order_of(kind, 0) + (1u << (kKindShift - kIdShift))) - lower_bound(order_of(kind, 0));
 }
 
@@ -231,22 +282,18 @@ bool CGA_ATOM_ATTRS::erase(CGA_KIND kind, int id) {
   if (index < 0) return false;
   if (is_boxed(cga_value_class(kind))) {
     // Fill the freed box slot with the last box and point that box's entry at its new slot.
-    BOXES& boxes = *m_boxes;
+    BOXES& boxes = *m_spill->boxes;
     const auto slot = static_cast<uint32_t>(word_at(static_cast<uint32_t>(index)));
     if (slot + 1 != boxes.size()) {
       boxes[slot] = std::move(boxes.back());
       const uint32_t moved = lower_bound(order_of_key(boxes[slot]->key));
-      set_word_at(moved, slot);
+      m_spill->words()[moved] = slot;
     }
     boxes.pop_back();
-    if (boxes.empty()) m_boxes.reset();
+    if (boxes.empty()) m_spill->boxes.reset();
   }
   remove_at(static_cast<uint32_t>(index));
   return true;
-}
-
-void CGA_ATOM_ATTRS::clear() {
-  *this = CGA_ATOM_ATTRS();
 }
 
 std::vector<int> CGA_ATOM_ATTRS::ids(CGA_KIND kind) const {
@@ -257,10 +304,10 @@ std::vector<int> CGA_ATOM_ATTRS::ids(CGA_KIND kind) const {
 }
 
 int CGA_ATOM_ATTRS::next_id(CGA_KIND kind, int after) const {
-  if (!cga_kind_is_valid(kind) || ((m_kinds >> kind) & 1u) == 0 || after >= cga_kind_size(kind) - 1)
-    return -1;
+  if (m_form == FORM::EMPTY || !cga_kind_is_valid(kind) || after >= cga_kind_size(kind) - 1) return -1;
+  if (m_form == FORM::ONE ? kind_of_key(m_key) != kind : ((m_spill->kinds >> kind) & 1u) == 0) return -1;
   const uint32_t index = lower_bound(order_of(kind, after < 0 ? 0 : after + 1));
-  if (index >= m_size || kind_of_key(key_at(index)) != kind) return -1;
+  if (index >= size() || kind_of_key(key_at(index)) != kind) return -1;
   return id_of_key(key_at(index));
 }
 
@@ -274,11 +321,11 @@ bool CGA_ATOM_ATTRS::get_word(CGA_KIND kind, int id, uint64_t* out) const {
 
 bool CGA_ATOM_ATTRS::set_word(CGA_KIND kind, int id, uint64_t value) {
   if (cga_value_class(kind) != CGA_VALUE_CLASS::WORD || !cga_id_in_range(kind, id)) return false;
+  const uint32_t order = order_of(kind, id);
   const int index = find_index(kind, id);
   if (index >= 0) {
-    set_word_at(static_cast<uint32_t>(index), value);
+    set_entry(static_cast<uint32_t>(index), order << kIdShift, value);
   } else {
-    const uint32_t order = order_of(kind, id);
     insert_at(lower_bound(order), order << kIdShift, value);
   }
   return true;
@@ -298,8 +345,7 @@ bool CGA_ATOM_ATTRS::set_lutmask(int id, unsigned inputs, uint64_t mask) {
   const uint32_t key = (order << kIdShift) | inputs;
   const int index = find_index(CGA_KIND_LUTMASK, id);
   if (index >= 0) {
-    block()[2 * capacity() + static_cast<uint32_t>(index)] = key;
-    set_word_at(static_cast<uint32_t>(index), mask);
+    set_entry(static_cast<uint32_t>(index), key, mask);
   } else {
     insert_at(lower_bound(order), key, mask);
   }
@@ -309,26 +355,42 @@ bool CGA_ATOM_ATTRS::set_lutmask(int id, unsigned inputs, uint64_t mask) {
 const CGA_ATOM_ATTRS::BOX* CGA_ATOM_ATTRS::find_box(CGA_KIND kind, int id) const {
   const int index = find_index(kind, id);
   if (index < 0) return nullptr;
-  return (*m_boxes)[word_at(static_cast<uint32_t>(index))].get();
+  return (*m_spill->boxes)[word_at(static_cast<uint32_t>(index))].get();
 }
 
 CGA_ATOM_ATTRS::BOX* CGA_ATOM_ATTRS::emplace_box(CGA_KIND kind, int id, VALUE&& empty) {
   if (!is_boxed(cga_value_class(kind)) || !cga_id_in_range(kind, id)) return nullptr;
   const int index = find_index(kind, id);
-  if (index >= 0) return (*m_boxes)[word_at(static_cast<uint32_t>(index))].get();
-  if (!m_boxes) m_boxes = std::make_unique<BOXES>();
+  if (index >= 0) return (*m_spill->boxes)[word_at(static_cast<uint32_t>(index))].get();
   const uint32_t order = order_of(kind, id);
   const uint32_t key = order << kIdShift;
-  m_boxes->push_back(std::make_unique<BOX>(BOX{key, std::move(empty)}));
-  insert_at(lower_bound(order), key, m_boxes->size() - 1);
-  return m_boxes->back().get();
+  auto box = std::make_unique<BOX>(BOX{key, std::move(empty)});
+  // A boxed entry always puts the store in its heap form.
+  const uint32_t at = lower_bound(order);
+  insert_at(at, key, 0);
+  if (!m_spill->boxes) m_spill->boxes = std::make_unique<BOXES>();
+  m_spill->boxes->push_back(std::move(box));
+  m_spill->words()[at] = m_spill->boxes->size() - 1;
+  return m_spill->boxes->back().get();
+}
+
+CGA_KIND CGA_ATOM_ATTRS::ENTRY::kind() const { return kind_of_key(m_attrs->key_at(m_index)); }
+int CGA_ATOM_ATTRS::ENTRY::id() const { return id_of_key(m_attrs->key_at(m_index)); }
+
+uint64_t CGA_ATOM_ATTRS::ENTRY::word() const {
+  return is_boxed(value_class()) ? 0 : m_attrs->word_at(m_index);
+}
+
+unsigned CGA_ATOM_ATTRS::ENTRY::lutmask_inputs() const {
+  return value_class() == CGA_VALUE_CLASS::LUTMASK ? m_attrs->key_at(m_index) & kExtraMask : 0u;
 }
 
 size_t CGA_ATOM_ATTRS::heap_bytes() const {
-  size_t bytes = capacity() > kInlineEntries ? 3 * sizeof(uint32_t) * static_cast<size_t>(capacity()) : 0;
-  if (!m_boxes) return bytes;
-  bytes += sizeof(BOXES) + m_boxes->capacity() * sizeof(std::unique_ptr<BOX>);
-  for (const auto& box : *m_boxes) {
+  if (m_form != FORM::SPILLED) return 0;
+  size_t bytes = SPILL::bytes_for(m_spill->capacity);
+  if (!m_spill->boxes) return bytes;
+  bytes += sizeof(BOXES) + m_spill->boxes->capacity() * sizeof(std::unique_ptr<BOX>);
+  for (const auto& box : *m_spill->boxes) {
     bytes += sizeof(BOX);
     std::visit(
         [&bytes](const auto& value) {

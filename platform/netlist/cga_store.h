@@ -4,32 +4,36 @@
 
 // Overview
 //   An atom has few of the ~92,000 attribute ids there are, so the store keeps only the ids that
-//   are set, as one array of entries sorted by (kind, id). An entry is a 32-bit key and a 64-bit
-//   word: word kinds (bool, int, uint, qword, enum, name id, pointer) and LUT masks keep their value
-//   in the word (the mask's input count rides in the key's spare bits); the other kinds (time, text,
-//   bit vectors and the vector kinds) keep theirs in a box that the store owns, and the word
-//   indexes the box.
+//   are set, sorted by (kind, id). An entry is a 32-bit key and a 64-bit word: word kinds (bool,
+//   int, uint, qword, enum, name id, pointer) and LUT masks keep their value in the word (the mask's
+//   input count rides in the key's spare bits); the other kinds (time, text, bit vectors and the
+//   vector kinds) keep theirs in a box that the store owns, and the word indexes the box.
 //       platform::CGA_ATOM_ATTRS attrs;
 //       attrs.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, 1);
 //       *attrs.emplace<std::string>(platform::CGA_KIND_STRING, CGA_STRING_LATCH_TAIL_PORT) = "DATAA";
 //       for (int id : attrs.ids(platform::CGA_KIND_BOOL)) ...   // increasing id order
+//       for (const auto& entry : attrs) ...                      // every value, in (kind, id) order
 //
 // Cost
-//   sizeof is 48 bytes; an entry takes 12 bytes. Up to two entries (a LUT mask and a flag, say)
-//   live inside the object, so the store of a common atom allocates nothing; beyond that the entry
-//   array is on the heap, sized exactly up to four entries, then to powers of two. An atom's store
-//   itself lives in its netlist's arena. A lookup of a kind the atom has no value of is one mask test; a
-//   lookup of an id that is not set usually ends at a 32-bit filter, else after a binary search of
-//   the atom's entries. Nothing here allocates on a read.
+//   sizeof is 16 bytes, and the store lives inside its atom. One word or LUT-mask entry (a LUT
+//   atom's mask) lives inside the object and allocates nothing. Two entries or more, or any boxed
+//   value, go to one heap block (a small header, then the words and the keys), sized to a power of
+//   two of at least two entries; erasing back down to one word entry returns to the inside form.
+//   A lookup in the inside form is one key compare; in the heap form, a kind the atom has no value
+//   of is one mask test, an id that is not set usually ends at a 32-bit filter, else after a
+//   binary search. Nothing here allocates on a read.
 //
 // Invariants
 //   - Keys are unique and sorted by (kind, id); every id lies in its kind's range (cga_kind_size).
 //   - A kind's value class (cga_value_class) fixes how its values are held: a WORD kind never has a
 //     box, a boxed kind always has exactly one box holding the alternative of its class.
+//   - The inside form holds exactly one entry, of a word or LUT-mask kind; the heap form holds any
+//     number (at least one while it lives).
 //   - Reads are const and safe from many threads; writes need the caller's exclusive access.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -83,26 +87,28 @@ struct CGA_BOXED_TYPE<CGA_VALUE_CLASS::INT_2D> {
 };
 
 class CGA_ATOM_ATTRS {
+  struct SPILL;
+
  public:
   // The largest LUT-mask input count the store can hold (the key's spare bits).
   static constexpr unsigned kMaxLutmaskInputs = 1023;
 
-  CGA_ATOM_ATTRS() : m_inline{} {}
+  CGA_ATOM_ATTRS() = default;
   CGA_ATOM_ATTRS(const CGA_ATOM_ATTRS& other);
   CGA_ATOM_ATTRS& operator=(const CGA_ATOM_ATTRS& other);
   CGA_ATOM_ATTRS(CGA_ATOM_ATTRS&& other) noexcept;
   CGA_ATOM_ATTRS& operator=(CGA_ATOM_ATTRS&& other) noexcept;
-  ~CGA_ATOM_ATTRS();
+  ~CGA_ATOM_ATTRS() { release(); }
 
-  bool empty() const { return m_size == 0; }
+  bool empty() const { return m_form == FORM::EMPTY; }
   // Set ids over all kinds, and of one kind.
-  size_t size() const { return m_size; }
+  size_t size() const;
   size_t count(CGA_KIND kind) const;
 
   bool contains(CGA_KIND kind, int id) const { return find_index(kind, id) >= 0; }
   // Removes the value; false when it was not set (or the kind or id is invalid).
   bool erase(CGA_KIND kind, int id);
-  void clear();
+  void clear() { release(); }
 
   // The set ids of a kind in increasing order.
   std::vector<int> ids(CGA_KIND kind) const;
@@ -129,6 +135,50 @@ class CGA_ATOM_ATTRS {
   template <class T>
   T* emplace(CGA_KIND kind, int id);
 
+  // One set value, as the walk over the store gives it: its kind and id; the word of a word kind;
+  // the mask and input count of a LUT mask; a boxed value through get<T>() (null for another T).
+  class ENTRY {
+   public:
+    CGA_KIND kind() const;
+    int id() const;
+    CGA_VALUE_CLASS value_class() const { return cga_value_class(kind()); }
+    // The word of a word kind, the truth table of a LUT mask; 0 for a boxed kind.
+    uint64_t word() const;
+    // The input count of a LUT mask; 0 for the other kinds.
+    unsigned lutmask_inputs() const;
+    template <class T>
+    const T* get() const {
+      return m_attrs->find<T>(kind(), id());
+    }
+
+   private:
+    friend class CGA_ATOM_ATTRS;
+    ENTRY(const CGA_ATOM_ATTRS* attrs, uint32_t index) : m_attrs(attrs), m_index(index) {}
+    const CGA_ATOM_ATTRS* m_attrs;
+    uint32_t m_index;
+  };
+  class ITERATOR {
+   public:
+    using value_type = ENTRY;
+    using difference_type = std::ptrdiff_t;
+    ENTRY operator*() const { return ENTRY(m_attrs, m_index); }
+    ITERATOR& operator++() {
+      ++m_index;
+      return *this;
+    }
+    bool operator==(const ITERATOR& other) const { return m_index == other.m_index; }
+    bool operator!=(const ITERATOR& other) const { return m_index != other.m_index; }
+
+   private:
+    friend class CGA_ATOM_ATTRS;
+    ITERATOR(const CGA_ATOM_ATTRS* attrs, uint32_t index) : m_attrs(attrs), m_index(index) {}
+    const CGA_ATOM_ATTRS* m_attrs;
+    uint32_t m_index;
+  };
+  // Every set value in (kind, id) order. Any write to the store ends the walk.
+  ITERATOR begin() const { return ITERATOR(this, 0); }
+  ITERATOR end() const { return ITERATOR(this, static_cast<uint32_t>(size())); }
+
   // Bytes the store holds on the heap (entries, boxes and their contents), allocator overhead aside.
   size_t heap_bytes() const;
 
@@ -140,6 +190,7 @@ class CGA_ATOM_ATTRS {
     VALUE value;
   };
   using BOXES = std::vector<std::unique_ptr<BOX>>;
+  enum class FORM : uint32_t { EMPTY, ONE, SPILLED };
 
   template <class T>
   static constexpr bool carries(CGA_VALUE_CLASS value_class);
@@ -150,32 +201,25 @@ class CGA_ATOM_ATTRS {
   // The box of (kind, id), made with `empty` as its value when not set; null for an invalid id.
   BOX* emplace_box(CGA_KIND kind, int id, VALUE&& empty);
 
-  static constexpr uint32_t kInlineEntries = 2;
-  uint32_t* block() { return capacity() <= kInlineEntries ? m_inline : m_heap; }
-  const uint32_t* block() const { return capacity() <= kInlineEntries ? m_inline : m_heap; }
-  void release_heap();
-  uint32_t key_at(uint32_t index) const { return block()[2 * capacity() + index]; }
+  uint32_t key_at(uint32_t index) const;
   uint64_t word_at(uint32_t index) const;
-  void set_word_at(uint32_t index, uint64_t word);
-  uint32_t capacity() const { return capacity_for(m_size); }
-  static uint32_t capacity_for(uint32_t size);
+  void set_entry(uint32_t index, uint32_t key, uint64_t word);
   // First entry whose order (kind, id) is not below `order`.
   uint32_t lower_bound(uint32_t order) const;
   void insert_at(uint32_t index, uint32_t key, uint64_t word);
   void remove_at(uint32_t index);
-  void rebuild_filter();
+  // Frees the heap form (boxes too) and leaves the store empty.
+  void release();
 
-  uint64_t m_kinds = 0;   // bit k: the store has a value of kind k
-  uint32_t m_filter = 0;  // one bit per set (kind, id), hashed: a clear bit proves absence
-  uint32_t m_size = 0;
-  // capacity() words of 64 bits as pairs, then capacity() keys: inside the object up to
-  // kInlineEntries, else on the heap.
+  // ONE: the entry's word; SPILLED: the heap block.
   union {
-    uint32_t* m_heap;
-    uint32_t m_inline[3 * kInlineEntries];
+    uint64_t m_word = 0;
+    SPILL* m_spill;
   };
-  std::unique_ptr<BOXES> m_boxes;  // only while a boxed value is set
+  uint32_t m_key = 0;  // ONE: the entry's key
+  FORM m_form = FORM::EMPTY;
 };
+static_assert(sizeof(CGA_ATOM_ATTRS) == 16, "the store fits in its atom's header");
 
 template <class T>
 constexpr bool CGA_ATOM_ATTRS::carries(CGA_VALUE_CLASS value_class) {

@@ -254,6 +254,33 @@ TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
   EXPECT_FALSE(out.write("late")) << "a committed writer takes nothing more";
 }
 
+// Large files take other paths: the disk is asked to start on the written bytes as they come, and a
+// large old file is let go of after the rename. The new contents are whole either way.
+TEST_F(FileTest, AtomicWriterReplacesALargeFileWithALargeOne) {
+  const std::string target = path("design.json");
+  {
+    std::ofstream old(target, std::ios::binary);
+    const std::string block(1 << 20, 'o');
+    for (int i = 0; i < 64; ++i) old << block;
+  }
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "over a large file" : "over the file just written");
+    std::string error;
+    platform::ATOMIC_FILE_WRITER out;
+    ASSERT_TRUE(out.open(target, &error)) << error;
+    expected.clear();
+    for (int i = 0; i < 20; ++i) {
+      const std::string piece(size_t{1} << 19 | static_cast<size_t>(round * 7 + i), static_cast<char>('a' + i));
+      ASSERT_TRUE(out.write(piece));
+      expected += piece;
+    }
+    ASSERT_TRUE(out.commit(&error)) << error;
+    EXPECT_TRUE(read(target) == expected);
+    EXPECT_EQ(entries(), std::vector<std::string>{"design.json"});
+  }
+}
+
 // A writer dropped or failing part-way leaves the target as it was and no temporary behind.
 TEST_F(FileTest, AtomicWriterLeavesNoPartialFile) {
   const std::string target = path("design.json");

@@ -53,7 +53,7 @@ TEST_F(KhdInstanceNames, AtomsKeepTheirNamesThroughACommitAndALoad) {
   std::vector<std::string> paths;
   for (const CDB_ATOM_NODE* atom : netlist->raw_nodes()) {
     ASSERT_NE(atom->get_instance_name(), nullptr) << atom->get_name();
-    EXPECT_EQ(atom->get_instance_name(), current->get_hdb()->find_name(atom->get_name()));
+    EXPECT_EQ(atom->get_instance_name(), current->get_hdb()->find_name(atom->get_name().str()));
     paths.push_back(atom->get_instance_name()->get_short_hpath(HDB_HPATH_SHORT));
   }
   current->get_hdb()->find_name(paths[0])->get_flag().set_registered(true);

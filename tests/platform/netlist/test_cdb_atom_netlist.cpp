@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,19 +102,142 @@ TEST(CdbAtomNetlist, NamesKeepTheirTextsInTheArena) {
     EXPECT_EQ(std::string(atoms[i]->get_preferred_oterm()->get_name()), texts[i] + "~out");
   }
   EXPECT_EQ(top.raw_nodes().back()->get_name(), "core|fifo|mem[19999]");
-  // Renaming stores a new text; a view of the old one stays readable until the netlist goes.
-  const std::string_view old = atoms[2]->get_name();
+  // Renaming stores a new text; the pieces of the old one stay readable until the netlist goes.
+  const CDB_NAME_PIECES old = atoms[2]->get_name_pieces();
   atoms[2]->set_name(atoms[2]->get_name() + "|renamed");
   EXPECT_EQ(atoms[2]->get_name(), "a|b|c|renamed");
-  EXPECT_EQ(old, "a|b|c");
+  EXPECT_EQ(old.prefix, "a|b");
+  EXPECT_EQ(old.leaf, "c");
   // An unnamed output term has an empty name, not an arena text.
   CDB_ATOM_NODE* lut = make_lut(top, "n");
   EXPECT_TRUE(lut->get_preferred_oterm()->get_name().empty());
   EXPECT_EQ(lut->get_preferred_oterm()->get_name_index(), CDB_ATOM_OTERM::kNoName);
-  // Attributes of an atom live in the arena too and go with it.
+  // Attributes of an atom live inside it, those past one on the heap, and go with it.
   lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 2, 0x8);
   for (int id = 0; id < 8; ++id) lut->ensure_attrs().set_word(platform::CGA_KIND_BOOL, id, 1);
   top.destroy_node(lut);
+}
+
+// The attribute store sits inside the atom: none until asked for, kept (empty or not) once made,
+// a LUT mask held without a heap block, many values spilling and coming back, all without touching
+// the terms around the atom or the atoms beside it.
+TEST(CdbAtomNetlist, AttributesLiveInsideTheAtom) {
+  static_assert(sizeof(CDB_ATOM_NODE) <= 64, "a LUT atom's header and its mask in one cache line");
+  CDB_ATOM_NETLIST n("top");
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (int i = 0; i < 3; ++i) luts.push_back(make_lut(n, "lut" + std::to_string(i)));
+  CDB_ATOM_NODE* lut = luts[1];
+  n.connect(luts[0]->get_preferred_oterm(), lut->get_input_term_by_type(DB_DATA_A));
+  n.connect(lut->get_preferred_oterm(), luts[2]->get_input_term_by_type(DB_DATA_B));
+  for (CDB_ATOM_NODE* each : luts) EXPECT_EQ(each->get_attrs(), nullptr);
+
+  EXPECT_TRUE(lut->ensure_attrs().empty());
+  ASSERT_NE(lut->get_attrs(), nullptr);  // an empty store is a store
+  lut->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, 0xFEEDFACECAFEBEEFull);
+  luts[0]->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 2, 0x6);
+  EXPECT_EQ(lut->get_attrs()->heap_bytes(), 0u);
+
+  // Enough values to spill, then erased again: the mask and the neighbours come through unchanged.
+  for (int id = 0; id < 40; ++id) lut->ensure_attrs().set_word(platform::CGA_KIND_INT, id, 1000 + id);
+  *lut->ensure_attrs().emplace<std::string>(platform::CGA_KIND_STRING, 2) = std::string(100, 's');
+  EXPECT_GT(lut->get_attrs()->heap_bytes(), 0u);
+  for (int id = 0; id < 40; ++id) ASSERT_TRUE(lut->get_attrs()->erase(platform::CGA_KIND_INT, id));
+  ASSERT_TRUE(lut->get_attrs()->erase(platform::CGA_KIND_STRING, 2));
+  EXPECT_EQ(lut->get_attrs()->heap_bytes(), 0u);
+  unsigned inputs = 0;
+  uint64_t mask = 0;
+  ASSERT_TRUE(lut->get_attrs()->get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+  EXPECT_EQ(mask, 0xFEEDFACECAFEBEEFull);
+  ASSERT_TRUE(luts[0]->get_attrs()->get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+  EXPECT_EQ(mask, 0x6u);
+  EXPECT_EQ(luts[2]->get_attrs(), nullptr);
+  EXPECT_EQ(lut->get_input_term_by_type(DB_DATA_A)->get_source(), luts[0]->get_preferred_oterm());
+  EXPECT_EQ(lut->get_preferred_oterm()->fanout_count(), 1u);
+  expect_symmetric(n);
+
+  // A whole store moved in, as a reader does; a spilled store goes with its atom (the leak check
+  // of the sanitizer run sees a store that is not released).
+  platform::CGA_ATOM_ATTRS loaded;
+  for (int id = 0; id < 5; ++id) loaded.set_word(platform::CGA_KIND_BOOL, id, 1);
+  luts[2]->ensure_attrs() = std::move(loaded);
+  EXPECT_EQ(luts[2]->get_attrs()->size(), 5u);
+  n.destroy_node(luts[2]);
+  EXPECT_TRUE(lut->ensure_attrs().erase(platform::CGA_KIND_LUTMASK, CGA_LUTMASK_LUT_MASK));
+  EXPECT_NE(lut->get_attrs(), nullptr) << "emptied, the store stays";
+}
+
+// Extension data (added output and input terms, usage sets, delay chains, placer coordinates) is
+// kept by atom id beside the atoms: on a large netlist with a child sharing its ids, each atom sees
+// exactly its own, also after atoms around it are removed and new ones made.
+TEST(CdbAtomNetlist, ExtensionDataStaysWithItsAtom) {
+  CDB_ATOM_NETLIST top("top");
+  CDB_ATOM_BLACKBOX* box = top.create_blackbox("box", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NETLIST* child = top.create_child_netlist(box, "child", true);
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (int i = 0; i < 3000; ++i) atoms.push_back(make_lut(i % 4 == 3 ? *child : top, "a" + std::to_string(i)));
+  auto placed = [](int i) { return i % 7 == 0; };
+  auto extra_out = [](int i) { return i % 11 == 0; };
+  auto extra_in = [](int i) { return i % 13 == 0; };
+  auto used = [](int i) { return i % 17 == 0; };
+  for (int i = 0; i < 3000; ++i) {
+    CDB_ATOM_NODE* atom = atoms[i];
+    if (placed(i)) atom->set_placer_xy(i, 2 * i);
+    if (extra_out(i)) atom->create_oterm(DB_CLOCK_OUT, static_cast<unsigned short>(i % 5));
+    if (extra_in(i)) atom->create_iterm(DB_DATA_D, 0);
+    if (used(i)) {
+      atom->get_input_term_by_type(DB_DATA_B)->set_usage(DB_DATA_C);
+      atom->get_input_term_by_type(DB_DATA_A)->set_delay_chain(1, i % 9);
+      atom->get_preferred_oterm()->set_usage(DB_REG_OUT);
+    }
+  }
+  auto check = [&](int i) {
+    SCOPED_TRACE(i);
+    const CDB_ATOM_NODE* atom = atoms[i];
+    EXPECT_EQ(atom->get_placer_x(), placed(i) ? i : -1);
+    EXPECT_EQ(atom->get_placer_y(), placed(i) ? 2 * i : -1);
+    ASSERT_EQ(atom->oterm_slot_count(), extra_out(i) ? 2u : 1u);
+    if (extra_out(i)) {
+      const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(DB_CLOCK_OUT, static_cast<unsigned short>(i % 5));
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(out, atom->oterm_slot(1));
+      EXPECT_EQ(out->get_my_node(), atom);
+    }
+    ASSERT_EQ(atom->iterm_slot_count(), extra_in(i) ? 3u : 2u);
+    if (extra_in(i)) {
+      EXPECT_EQ(atom->iterm_slot(2)->get_my_node(), atom);
+      EXPECT_EQ(atom->get_input_term_by_type(DB_DATA_D), atom->iterm_slot(2));
+    }
+    EXPECT_EQ(atom->get_input_term_by_type(DB_DATA_B)->is_used_as(DB_DATA_C), used(i));
+    EXPECT_EQ(atom->get_input_term_by_type(DB_DATA_A)->get_delay_chain_index(1), used(i) ? i % 9 : -1);
+    EXPECT_EQ(atom->get_preferred_oterm()->is_used_as(DB_REG_OUT), used(i));
+  };
+  for (int i = 0; i < 3000; ++i) check(i);
+
+  // Remove every third atom, in both netlists, then make new ones: they start with nothing.
+  std::set<const CDB_ATOM_NODE*> doomed;
+  for (int i = 0; i < 3000; i += 3) doomed.insert(atoms[i]);
+  auto is_doomed = [&](const CDB_ATOM_NODE* atom) { return doomed.count(atom) != 0; };
+  EXPECT_EQ(top.remove_flagged_nodes(is_doomed) + child->remove_flagged_nodes(is_doomed), doomed.size());
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 3 != 0) check(i);
+  }
+  for (int i = 0; i < 200; ++i) {
+    CDB_ATOM_NODE* fresh = make_lut(i % 2 ? *child : top, "fresh" + std::to_string(i));
+    EXPECT_EQ(fresh->get_placer_x(), -1);
+    EXPECT_EQ(fresh->oterm_slot_count(), 1u);
+    EXPECT_EQ(fresh->iterm_slot_count(), 2u);
+    EXPECT_FALSE(fresh->get_input_term_by_type(DB_DATA_B)->is_used_as(DB_DATA_C));
+  }
+  // An atom made after the coordinates' table was sized gets its own entry; the others keep theirs.
+  CDB_ATOM_NODE* late = top.raw_nodes().back();
+  late->set_placer_xy(7, 8);
+  EXPECT_EQ(late->get_placer_x(), 7);
+  EXPECT_EQ(late->get_placer_y(), 8);
+  for (int i = 1; i < 3000; i += 3) check(i);
+  // Placer coordinates can be set back to "unset" and the atom keeps its other extension data.
+  atoms[22]->set_placer_xy(-1, -1);
+  EXPECT_EQ(atoms[22]->get_placer_x(), -1);
+  EXPECT_EQ(atoms[22]->oterm_slot_count(), 2u);
 }
 
 TEST(CdbAtomNetlist, ConnectionsStayInStep) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <oneapi/tbb/global_control.h>
 
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
@@ -641,6 +643,117 @@ TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
     entries.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(entries, std::vector<std::string>{"design.json"}) << "no temporary left behind";
+}
+
+// A netlist that a save cuts into many pieces: blackboxes all along the atom list with child
+// netlists of every size (empty, one atom, several pieces, one with a nested child of its own), a
+// blackbox without a child netlist, and nets whose fan-out lists run across pieces and netlists: a
+// chain of single entries, one of thousands of entries, and one longer than the writer gathers at
+// once. A stretch of long names makes one piece's text larger than a piece holds. The child netlists
+// are made after the root's atoms, so that the atoms' ids are not their places in the file.
+NETLIST_PTR build_many_pieces() {
+  NETLIST_BUILDER b("pieces");
+  CDB_ATOM_NODE* clock = b.lut("clock", 1);
+  CDB_ATOM_NODE* wide = b.lut("wide", 1);
+  CDB_ATOM_NODE* previous = nullptr;
+  std::vector<CDB_ATOM_BLACKBOX*> boxes;
+  for (unsigned i = 0; i < 9000; ++i) {
+    std::string name = "u" + std::to_string(i);
+    if (i >= 3000 && i < 4200) name += std::string(1000, static_cast<char>('a' + i % 26)) + "\"";
+    if (i % 1000 == 500) {
+      CDB_ATOM_BLACKBOX* box = b.box(name, {{DB_CLOCK, 0}, {DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+      b.wire(clock, DB_COMB_OUT, box, DB_CLOCK);
+      if (previous != nullptr) b.wire(previous, DB_COMB_OUT, box, DB_DATA_A);
+      boxes.push_back(box);
+      continue;
+    }
+    if (i % 3 == 0) {
+      b.wire(clock, DB_COMB_OUT, b.ff(name), DB_CLOCK);
+      continue;
+    }
+    CDB_ATOM_NODE* lut = b.lut(name, 3);
+    b.wire(clock, DB_COMB_OUT, lut, DB_DATA_A);
+    if (i % 2 == 0) b.wire(wide, DB_COMB_OUT, lut, DB_DATA_B);
+    if (previous != nullptr) b.wire(previous, DB_COMB_OUT, lut, DB_DATA_C);
+    previous = lut;
+  }
+  // Atoms in child netlists by blackbox; the one of 2500 has a nested child netlist of 1500.
+  const unsigned k_sizes[] = {0, 1, 2500, 3, 1200, 0, 700, 1, 5};
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    if (k == 5) continue;  // a blackbox without a child netlist
+    CDB_ATOM_BLACKBOX* box = boxes[k];
+    NETLIST_BUILDER inner = b.child(box, "inner " + std::to_string(k));
+    CDB_ATOM_NODE* last = nullptr;
+    for (unsigned i = 0; i < k_sizes[k]; ++i) {
+      if (k == 2 && i == 1000) {
+        CDB_ATOM_BLACKBOX* nested = inner.box("nested", {{DB_CLOCK, 0}}, {});
+        inner.wire(inner.inside(box, DB_CLOCK), nested, DB_CLOCK);
+        NETLIST_BUILDER deep = inner.child(nested, "deep");
+        for (unsigned j = 0; j < 1500; ++j) deep.wire(deep.inside(nested, DB_CLOCK), deep.ff("d"), DB_CLOCK);
+      }
+      last = inner.ff("r" + std::to_string(i));
+      inner.wire(inner.inside(box, DB_CLOCK), last, DB_CLOCK);
+      inner.wire(inner.inside(box, DB_DATA_A), last, DB_DATA_IN);
+    }
+    if (last != nullptr) inner.wire(last, DB_REG_OUT, inner.inside(box, DB_COMB_OUT));
+  }
+  return b.release();
+}
+
+// The parallel save cuts the text into pieces and writes them in order: whatever the number of
+// threads, and whether or not a table of file ids is needed, the file is the whole-text writer's
+// text.
+TEST(CdbNetlistFile, SavesInPiecesGiveTheWholeTextWithAnyNumberOfThreads) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_pieces");
+  const std::string path = temp.path("design.json");
+  const NETLIST_PTR built = build_many_pieces();
+  const std::string text = platform::cdb_netlist_to_json(*built);
+  ASSERT_NE(text.find("\"fanout\":[[", text.find("\"name\":\"clock\"")), std::string::npos);
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  for (const size_t threads : {size_t{1}, size_t{0}, size_t{8}}) {
+    SCOPED_TRACE(threads == 0 ? "as many threads as the scheduler has" : std::to_string(threads) + " threads");
+    std::optional<tbb::global_control> limit;
+    if (threads != 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    for (const CDB_ATOM_NETLIST* n : {built.get(), loaded.get()}) {
+      std::string error;
+      ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+      EXPECT_TRUE(read_file(path) == text) << (n == built.get() ? "ids out of file order" : "ids in file order");
+    }
+  }
+}
+
+// A parallel save that fails anywhere (at its first bytes, amid the pieces, at its last byte) leaves
+// the old file and no temporary, and says why.
+TEST(CdbNetlistFile, ParallelSavesThatFailLeaveTheOldFile) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_pieces_fail");
+  const std::string path = temp.path("design.json");
+  const NETLIST_PTR n = build_many_pieces();
+  const size_t size = platform::cdb_netlist_to_json(*n).size();
+  const NETLIST_PTR small = platform::test::load_fixture("small");
+  ASSERT_NE(small, nullptr);
+  std::string error;
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*small, path, &error)) << error;
+  const std::string before = read_file(path);
+  for (const size_t threads : {size_t{1}, size_t{0}}) {
+    std::optional<tbb::global_control> limit;
+    if (threads != 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    for (const size_t at : {size_t{1}, size_t{1} << 20, size / 2, size - 1}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, the file limited to " + std::to_string(at) + " bytes");
+      {
+        platform::test::FILE_SIZE_LIMIT file_limit(at);
+        ASSERT_TRUE(file_limit.active());
+        EXPECT_FALSE(platform::cdb_write_netlist_file(*n, path, &error));
+      }
+      EXPECT_EQ(error, "cannot write \"" + path + "\": write failed: File too large");
+      EXPECT_TRUE(read_file(path) == before);
+      std::vector<std::string> entries;
+      for (const auto& entry : std::filesystem::directory_iterator(temp.dir())) {
+        entries.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(entries, std::vector<std::string>{"design.json"}) << "no temporary left behind";
+    }
+  }
 }
 
 // ---- the example files

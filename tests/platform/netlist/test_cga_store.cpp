@@ -2,6 +2,7 @@
 // random edit sequence checked against a plain map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -224,6 +225,14 @@ TEST(CgaStore, IdsComeInIncreasingOrderWhateverTheWriteOrder) {
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_STRING, 33), -1);
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_BOOL, 2147483647), -1);
   EXPECT_EQ(attrs.next_id(platform::CGA_KIND_BOOL, -100), 0);
+  // The walk over every value: each once, sorted by kind, then id.
+  std::vector<std::pair<int, int>> expected = {{platform::CGA_KIND_STRING, 33}};
+  for (int id : bool_ids) expected.emplace_back(platform::CGA_KIND_BOOL, id);
+  for (int id : enum_ids) expected.emplace_back(platform::CGA_KIND_ENUM, id);
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::pair<int, int>> walked;
+  for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) walked.emplace_back(entry.kind(), entry.id());
+  EXPECT_EQ(walked, expected);
   attrs.erase(platform::CGA_KIND_BOOL, 19);
   attrs.erase(platform::CGA_KIND_BOOL, 0);
   EXPECT_EQ(attrs.ids(platform::CGA_KIND_BOOL), (std::vector<int>{5, 625, 656, 1178, 1260}));
@@ -291,41 +300,136 @@ TEST(CgaStore, CopiesAreDeepAndMovesLeaveAnEmptyStore) {
   EXPECT_EQ(moved.heap_bytes(), 0u);
 }
 
-// A LUT atom's usual attributes: one LUT mask, maybe a flag or two. Up to two entries live inside
-// the store (48 bytes, in the netlist's arena for an atom) and allocate nothing; from the third on
-// the entries go to the heap (12 bytes each), and back inside when erasing leaves two.
-TEST(CgaStore, SmallAtomsStaySmall) {
-  CGA_ATOM_ATTRS attrs;
-  ASSERT_TRUE(attrs.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, 0x8888888888888888ull));
-  ASSERT_TRUE(attrs.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, 0));
-  ASSERT_TRUE(attrs.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK, 1));
+// A LUT atom's usual attributes: one LUT mask, held inside the store (which sits inside the atom)
+// with nothing on the heap. A second entry moves the entries to the heap; erasing back down to one
+// word entry comes back inside, and copies and moves carry the entries in either form.
+TEST(CgaStore, OneMaskStaysInsideAndMoreEntriesSpillAndComeBack) {
+  static_assert(sizeof(CGA_ATOM_ATTRS) == 16);
+  constexpr uint64_t kMask = 0x8888888888888888ull;
   unsigned inputs = 0;
   uint64_t mask = 0;
-  ASSERT_TRUE(attrs.get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
-  EXPECT_EQ(inputs, 6u);
-  EXPECT_EQ(mask, 0x8888888888888888ull);
-  uint64_t word = 9;
-  ASSERT_TRUE(attrs.get_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, &word));
-  EXPECT_EQ(word, 0u);
+  auto has_mask = [&](const CGA_ATOM_ATTRS& attrs) {
+    return attrs.get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask) && inputs == 6 && mask == kMask;
+  };
 
   CGA_ATOM_ATTRS small;
-  ASSERT_TRUE(small.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, 0x8888888888888888ull));
+  ASSERT_TRUE(small.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, kMask));
   EXPECT_EQ(small.heap_bytes(), 0u);
-  ASSERT_TRUE(small.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, 1));
-  EXPECT_EQ(small.heap_bytes(), 0u);
-  // Copies and moves of a store held inside carry its entries.
+  EXPECT_TRUE(has_mask(small));
+  // Near misses of the one entry: another id of its kind, its id in another kind.
+  EXPECT_FALSE(small.contains(platform::CGA_KIND_LUTMASK, CGA_LUTMASK_LUT_MASK + 1));
+  EXPECT_FALSE(small.contains(platform::CGA_KIND_BOOL, CGA_LUTMASK_LUT_MASK));
+  EXPECT_EQ(small.count(platform::CGA_KIND_LUTMASK), 1u);
+  EXPECT_EQ(small.count(platform::CGA_KIND_BOOL), 0u);
+  EXPECT_EQ(small.next_id(platform::CGA_KIND_LUTMASK, -1), CGA_LUTMASK_LUT_MASK);
+  EXPECT_EQ(small.next_id(platform::CGA_KIND_LUTMASK, CGA_LUTMASK_LUT_MASK), -1);
+  // Rewriting the mask in place keeps one entry inside.
+  ASSERT_TRUE(small.set_lutmask(CGA_LUTMASK_LUT_MASK, 4, 0x1234));
+  EXPECT_TRUE(small.get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+  EXPECT_EQ(inputs, 4u);
+  EXPECT_EQ(mask, 0x1234u);
+  ASSERT_TRUE(small.set_lutmask(CGA_LUTMASK_LUT_MASK, 6, kMask));
+  EXPECT_EQ(small.size(), 1u);
+
   CGA_ATOM_ATTRS copy(small);
   CGA_ATOM_ATTRS moved(std::move(small));
-  for (const CGA_ATOM_ATTRS* each : {&copy, &moved}) {
-    ASSERT_TRUE(each->get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
-    EXPECT_EQ(mask, 0x8888888888888888ull);
-    EXPECT_TRUE(each->contains(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH));
+  EXPECT_TRUE(has_mask(copy));
+  EXPECT_TRUE(has_mask(moved));
+  EXPECT_TRUE(small.empty());  // NOLINT(bugprone-use-after-move): a moved-from store is empty and usable
+
+  // A flag before the mask in (kind, id) order, then one after: the mask keeps its value through
+  // both moves of the entries.
+  ASSERT_TRUE(moved.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, 1));
+  EXPECT_GT(moved.heap_bytes(), 0u);
+  ASSERT_TRUE(moved.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK, 0));
+  EXPECT_TRUE(has_mask(moved));
+  CGA_ATOM_ATTRS spilled_copy(moved);
+  copy = spilled_copy;  // a store inside takes a spilled one
+  for (const CGA_ATOM_ATTRS* each : {&moved, &spilled_copy, &copy}) {
+    EXPECT_EQ(each->size(), 3u);
+    EXPECT_TRUE(has_mask(*each));
+    uint64_t word = 9;
+    EXPECT_TRUE(each->get_word(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH, &word));
+    EXPECT_EQ(word, 1u);
   }
-  ASSERT_TRUE(moved.set_word(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK, 1));
-  EXPECT_EQ(moved.heap_bytes(), 36u);
   ASSERT_TRUE(moved.erase(platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH));
+  ASSERT_TRUE(moved.erase(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK));
   EXPECT_EQ(moved.heap_bytes(), 0u);
-  ASSERT_TRUE(moved.get_lutmask(CGA_LUTMASK_LUT_MASK, &inputs, &mask));
-  EXPECT_EQ(mask, 0x8888888888888888ull);
-  EXPECT_TRUE(moved.contains(platform::CGA_KIND_BOOL, CGA_BOOL_SLM_PAIR_BLOCK));
+  EXPECT_TRUE(has_mask(moved));
+  EXPECT_EQ(moved.count(platform::CGA_KIND_BOOL), 0u);
+  // A spilled store takes one held inside, and the other way round.
+  spilled_copy = moved;
+  EXPECT_EQ(spilled_copy.heap_bytes(), 0u);
+  EXPECT_TRUE(has_mask(spilled_copy));
+  moved = std::move(copy);
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_TRUE(has_mask(moved));
+}
+
+// A boxed value always lives on the heap, even alone; erasing the last value frees everything, and
+// a word entry left beside a box stays on the heap until the box goes.
+TEST(CgaStore, BoxedValuesLiveOnTheHeapUntilErased) {
+  CGA_ATOM_ATTRS attrs;
+  *attrs.emplace<std::string>(platform::CGA_KIND_STRING, 3) = "a text longer than the short-string buffer";
+  EXPECT_GT(attrs.heap_bytes(), 0u);
+  ASSERT_TRUE(attrs.set_word(platform::CGA_KIND_INT, 1, 5));
+  ASSERT_TRUE(attrs.erase(platform::CGA_KIND_STRING, 3));
+  EXPECT_EQ(attrs.heap_bytes(), 0u);
+  uint64_t word = 0;
+  EXPECT_TRUE(attrs.get_word(platform::CGA_KIND_INT, 1, &word));
+  EXPECT_EQ(word, 5u);
+  *attrs.emplace<std::string>(platform::CGA_KIND_STRING, 3) = "again";
+  ASSERT_TRUE(attrs.erase(platform::CGA_KIND_INT, 1));
+  EXPECT_EQ(*attrs.find<std::string>(platform::CGA_KIND_STRING, 3), "again");
+  ASSERT_TRUE(attrs.erase(platform::CGA_KIND_STRING, 3));
+  EXPECT_TRUE(attrs.empty());
+  EXPECT_EQ(attrs.heap_bytes(), 0u);
+}
+
+// The walk over every value gives each set (kind, id) once, in (kind, id) order, with the value the
+// typed getters give; for a store in either form.
+TEST(CgaStore, TheWalkGivesEveryValueInOrder) {
+  std::mt19937 random(7);
+  const std::vector<CGA_KIND> kinds = stored_kinds();
+  for (int size : {0, 1, 2, 5, 40}) {
+    SCOPED_TRACE(size);
+    CGA_ATOM_ATTRS attrs;
+    std::map<std::pair<int, int>, std::string> model;
+    while (static_cast<int>(model.size()) < size) {
+      // The one-entry case must be a word kind to test the inside form; the rest are any kind.
+      const CGA_KIND kind = size == 1 ? platform::CGA_KIND_LUTMASK : kinds[random() % kinds.size()];
+      const int id = static_cast<int>(random() % static_cast<unsigned>(platform::cga_kind_size(kind)));
+      model[{kind, id}] = put(attrs, kind, id, static_cast<unsigned>(random()));
+    }
+    if (size == 1) {
+      EXPECT_EQ(attrs.heap_bytes(), 0u);
+    }
+    auto it = model.begin();
+    for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) {
+      ASSERT_NE(it, model.end());
+      EXPECT_EQ(entry.kind(), it->first.first);
+      EXPECT_EQ(entry.id(), it->first.second);
+      EXPECT_EQ(entry.value_class(), platform::cga_value_class(entry.kind()));
+      switch (entry.value_class()) {
+        case CGA_VALUE_CLASS::WORD:
+          EXPECT_EQ(std::to_string(entry.word()), it->second);
+          break;
+        case CGA_VALUE_CLASS::LUTMASK:
+          EXPECT_EQ(std::to_string(entry.lutmask_inputs()) + "/" + std::to_string(entry.word()), it->second);
+          break;
+        case CGA_VALUE_CLASS::STRING:
+          ASSERT_NE(entry.get<std::string>(), nullptr);
+          EXPECT_EQ("s" + *entry.get<std::string>(), it->second);
+          EXPECT_EQ(entry.get<std::vector<int>>(), nullptr);
+          break;
+        default:
+          EXPECT_EQ(entry.word(), 0u);
+          EXPECT_EQ(entry.lutmask_inputs(), 0u);
+          EXPECT_EQ(value_text(attrs, entry.kind(), entry.id()), it->second);
+          break;
+      }
+      ++it;
+    }
+    EXPECT_EQ(it, model.end());
+  }
 }

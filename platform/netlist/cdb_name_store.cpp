@@ -1,0 +1,122 @@
+// The names of an id space's atoms and output terms: leaves below prefixes that are kept once.
+#include "platform/netlist/cdb_name_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/messages/msg_internal_error.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t k_no_index = 0xFFFFFFFF;
+
+uint32_t load_u32(const char* at) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// Eight bytes at a time: prefixes are long (a hundred bytes is common), and the table needs only a
+// good spread, not a stable value.
+uint32_t text_hash(std::string_view text) {
+  constexpr uint64_t k_mul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = text.size() * k_mul;
+  const char* at = text.data();
+  size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    h = (h ^ word) * k_mul;
+    h ^= h >> 29;
+  }
+  if (left != 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    h = (h ^ word) * k_mul;
+  }
+  h ^= h >> 32;
+  h *= k_mul;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+CDB_NAME_STORE::CDB_NAME_STORE(ALLOCATE_BYTES allocate, void* arena, std::pmr::memory_resource* tables)
+    : m_allocate(allocate), m_arena(arena), m_names(tables) {}
+
+const char* CDB_NAME_STORE::keep(std::string_view text, size_t header) {
+  KORVAN_ASSERT_MODULE(text.size() < k_no_index, "CDB");
+  auto* memory = static_cast<char*>(m_allocate(m_arena, header + text.size() + 1));
+  char* copy = memory + header;
+  const auto size = static_cast<uint32_t>(text.size());
+  std::memcpy(copy - sizeof size, &size, sizeof size);
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+uint32_t CDB_NAME_STORE::add(std::string_view name) {
+  KORVAN_ASSERT_MODULE(m_names.size() < k_no_index, "CDB");
+  uint32_t prefix = 0;
+  std::string_view leaf = name;
+  if (const size_t bar = name.rfind('|'); bar != std::string_view::npos) {
+    prefix = prefix_id(name.substr(0, bar));
+    leaf = name.substr(bar + 1);
+  }
+  const char* kept = keep(leaf, 2 * sizeof(uint32_t));
+  std::memcpy(const_cast<char*>(kept) - 2 * sizeof(uint32_t), &prefix, sizeof prefix);
+  m_names.push_back(kept);
+  return static_cast<uint32_t>(m_names.size() - 1);
+}
+
+CDB_NAME_PIECES CDB_NAME_STORE::pieces(uint32_t index) const {
+  if (index >= m_names.size()) return {};
+  const char* leaf = m_names[index];
+  const uint32_t prefix = load_u32(leaf - 2 * sizeof(uint32_t));
+  CDB_NAME_PIECES out;
+  out.leaf = std::string_view(leaf, load_u32(leaf - sizeof(uint32_t)));
+  if (prefix != 0) {
+    out.prefix = prefix_text(prefix);
+    out.has_prefix = true;
+  }
+  return out;
+}
+
+std::string_view CDB_NAME_STORE::prefix_text(uint32_t id) const {
+  const char* text = m_prefixes[id - 1];
+  return std::string_view(text, load_u32(text - sizeof(uint32_t)));
+}
+
+uint32_t CDB_NAME_STORE::prefix_id(std::string_view prefix) {
+  if (m_last_prefix != 0 && prefix_text(m_last_prefix) == prefix) return m_last_prefix;
+  if (2 * (m_prefixes.size() + 1) > m_table.size()) grow_table();
+  const uint32_t hash = text_hash(prefix);
+  const size_t mask = m_table.size() - 1;
+  size_t slot = hash & mask;
+  for (; m_table[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t entry = m_table[slot];
+    const auto id = static_cast<uint32_t>(entry);
+    if (static_cast<uint32_t>(entry >> 32) == hash && prefix_text(id) == prefix) return m_last_prefix = id;
+  }
+  KORVAN_ASSERT_MODULE(m_prefixes.size() + 1 < k_no_index, "CDB");
+  m_prefixes.push_back(keep(prefix, sizeof(uint32_t)));
+  const auto id = static_cast<uint32_t>(m_prefixes.size());
+  m_table[slot] = (uint64_t{hash} << 32) | id;
+  return m_last_prefix = id;
+}
+
+void CDB_NAME_STORE::grow_table() {
+  std::vector<uint64_t> old(std::max<size_t>(64, 2 * m_table.size()), 0);
+  old.swap(m_table);
+  const size_t mask = m_table.size() - 1;
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    size_t slot = (entry >> 32) & mask;
+    while (m_table[slot] != 0) slot = (slot + 1) & mask;
+    m_table[slot] = entry;
+  }
+}
+
+}  // namespace platform

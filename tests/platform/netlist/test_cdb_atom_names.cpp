@@ -1,0 +1,225 @@
+// Names of atoms and output terms kept as a shared prefix and a leaf: every text reads back whole
+// (through the value, the pieces and the writer), names share their prefixes, renaming keeps the
+// old texts, and name values stay valid wherever they are copied or moved.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
+
+namespace {
+
+constexpr CDB_ATOM_TYPE kLut = CDB_ATOM_DRAVON_LCELL_COMB_ENUM;
+
+CDB_ATOM_NODE* make_lut(CDB_ATOM_NETLIST& n, std::string_view name) {
+  return n.create_atom(kLut, name, {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}});
+}
+
+// A view of a temporary name would dangle: it must not compile. A kept value gives views.
+static_assert(!std::is_convertible_v<CDB_NAME_TEXT&&, std::string_view>);
+static_assert(std::is_convertible_v<const CDB_NAME_TEXT&, std::string_view>);
+static_assert(std::is_convertible_v<CDB_NAME_TEXT&&, std::string>);
+
+// Texts of every shape a name can take. The split is at the last "|" whatever stands around it,
+// as the instance-name tree splits: an escaped identifier holding "|" is split there as well.
+const std::vector<std::string>& name_texts() {
+  static const std::vector<std::string> texts = {
+      "",
+      "leaf",
+      "a|b",
+      "a|b|c",
+      "|",
+      "||",
+      "|leaf",
+      "prefix|",
+      "a||b",
+      "top|\\gen_hash[5].u_hash5|WideAnd18~331",
+      "top|\\esc|aped |leaf",                   // an escaped segment that holds "|"
+      "top|\\back\\\\slash\\|x\\",              // backslashes next to the bars
+      "top|$auto$1234~5|\\mem[3][7]",
+      std::string("nul\0in|side\0", 12),
+      std::string(15, 'p') + "|" + std::string(15, 'l'),  // short enough for a small string
+      std::string(70000, 'p') + "|" + "x",
+      "y|" + std::string(70000, 'l'),
+      std::string(300000, 'z'),
+  };
+  return texts;
+}
+
+void expect_pieces_of(const CDB_NAME_PIECES& pieces, const std::string& text) {
+  const size_t bar = text.rfind('|');
+  EXPECT_EQ(pieces.has_prefix, bar != std::string::npos);
+  EXPECT_EQ(pieces.prefix, bar == std::string::npos ? std::string_view() : std::string_view(text).substr(0, bar));
+  EXPECT_EQ(pieces.leaf, bar == std::string::npos ? std::string_view(text) : std::string_view(text).substr(bar + 1));
+  EXPECT_EQ(pieces.size(), text.size());
+  EXPECT_EQ(pieces.empty(), text.empty());
+  EXPECT_TRUE(pieces.equals(text));
+  EXPECT_FALSE(pieces.equals(text + "x"));
+  EXPECT_FALSE(pieces.equals("x" + text));
+  if (!text.empty()) {
+    EXPECT_FALSE(pieces.equals(text.substr(0, text.size() - 1)));
+  }
+  if (bar != std::string::npos) {  // the same bytes with the bar moved are another name
+    std::string moved = text;
+    moved[bar] = '#';
+    EXPECT_FALSE(pieces.equals(moved));
+  }
+  // The leaf is stored with a NUL after it.
+  EXPECT_EQ(pieces.leaf.data()[pieces.leaf.size()], '\0');
+}
+
+void expect_name(const CDB_NAME_TEXT& name, const std::string& text) {
+  EXPECT_EQ(name.view(), text);
+  EXPECT_EQ(name.size(), text.size());
+  EXPECT_EQ(name.c_str()[name.size()], '\0');
+  EXPECT_EQ(std::string(name.c_str(), name.size()), text);
+}
+
+TEST(CdbAtomNames, EveryTextReadsBackWholeAndInPieces) {
+  CDB_ATOM_NETLIST top("top");
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (const std::string& text : name_texts()) {
+    atoms.push_back(make_lut(top, text));
+    atoms.back()->get_preferred_oterm()->set_name(text + "|out");
+  }
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    const std::string& text = name_texts()[i];
+    SCOPED_TRACE(testing::Message() << "name " << i << " of " << text.size() << " bytes");
+    expect_name(atoms[i]->get_name(), text);
+    expect_pieces_of(atoms[i]->get_name_pieces(), text);
+    expect_name(atoms[i]->get_preferred_oterm()->get_name(), text + "|out");
+    expect_pieces_of(atoms[i]->get_preferred_oterm()->get_name_pieces(), text + "|out");
+    std::string out = "before:";
+    atoms[i]->append_name_to(out);
+    EXPECT_EQ(out, "before:" + text);
+    EXPECT_EQ(top.name_at(atoms[i]->get_name_index()), text);
+  }
+  // An unnamed term, and an index past the table, have an empty name (a text, never a null).
+  CDB_ATOM_OTERM* unnamed = make_lut(top, "n")->get_preferred_oterm();
+  expect_name(unnamed->get_name(), "");
+  unnamed->set_instance_name_id(static_cast<unsigned>(top.raw_nodes().size() * 4));
+  expect_name(unnamed->get_name(), "");
+  expect_pieces_of(unnamed->get_name_pieces(), "");
+  EXPECT_TRUE(unnamed->get_name_pieces().empty());
+  EXPECT_FALSE(unnamed->get_name_pieces().has_prefix);
+  EXPECT_TRUE(top.name_at(CDB_ATOM_OTERM::kNoName).empty());
+}
+
+// Names of one module share one prefix text; modules met again later (after others, so not the
+// one the store compared last) find theirs again, also once the prefix table has grown many times.
+TEST(CdbAtomNames, NamesShareTheirPrefixes) {
+  CDB_ATOM_NETLIST top("top");
+  constexpr int k_modules = 3000;
+  auto module = [](int m) { return "soc|core_" + std::to_string(m % 7) + "|unit_" + std::to_string(m); };
+  std::vector<const char*> prefix_of(k_modules, nullptr);
+  std::vector<std::pair<CDB_ATOM_NODE*, std::string>> made;
+  for (int round = 0; round < 3; ++round) {
+    for (int step = 0; step < k_modules; ++step) {
+      const int m = round == 1 ? k_modules - 1 - step : (step * 7919) % k_modules;  // orders differ per round
+      for (int cell = 0; cell < 2; ++cell) {
+        const std::string text = module(m) + "|cell_" + std::to_string(round) + "_" + std::to_string(cell);
+        CDB_ATOM_NODE* atom = make_lut(top, text);
+        const CDB_NAME_PIECES pieces = atom->get_name_pieces();
+        if (prefix_of[m] == nullptr) prefix_of[m] = pieces.prefix.data();
+        EXPECT_EQ(pieces.prefix.data(), prefix_of[m]) << text;
+        made.emplace_back(atom, text);
+      }
+    }
+  }
+  for (const auto& [atom, text] : made) ASSERT_EQ(atom->get_name(), text);
+  // Equal prefixes of names of different lengths, and a name that is another's prefix.
+  const CDB_NAME_PIECES a = make_lut(top, module(5) + "|x")->get_name_pieces();
+  const CDB_NAME_PIECES b = make_lut(top, module(5) + "|a_much_longer_leaf_than_before")->get_name_pieces();
+  const CDB_NAME_PIECES c = make_lut(top, module(5))->get_name_pieces();
+  EXPECT_EQ(a.prefix.data(), prefix_of[5]);
+  EXPECT_EQ(b.prefix.data(), prefix_of[5]);
+  EXPECT_EQ(c.prefix, "soc|core_5");
+}
+
+// Renaming stores a new name; the old pieces stay readable until the netlist goes. Atoms of child
+// netlists share the id space's store, and their paths are made from the pieces.
+TEST(CdbAtomNames, RenamedAndChildNetlistNames) {
+  CDB_ATOM_NETLIST top("top");
+  CDB_ATOM_NODE* atom = make_lut(top, "a|b|c");
+  const CDB_NAME_PIECES old = atom->get_name_pieces();
+  atom->set_name(atom->get_name() + "|renamed");
+  EXPECT_EQ(atom->get_name(), "a|b|c|renamed");
+  EXPECT_TRUE(old.equals("a|b|c"));
+  atom->set_name("plain");
+  EXPECT_EQ(atom->get_name(), "plain");
+  EXPECT_FALSE(atom->get_name_pieces().has_prefix);
+  EXPECT_TRUE(old.equals("a|b|c"));
+  CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
+  out->set_name("a|b|q");
+  out->set_name("a|b|r");
+  EXPECT_EQ(out->get_name(), "a|b|r");
+
+  CDB_ATOM_BLACKBOX* box = top.create_blackbox("u_core|u_box", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NETLIST* child = top.create_child_netlist(box, "child");
+  CDB_ATOM_NODE* inner = make_lut(*child, "u_alu|sum~3");
+  CDB_ATOM_NODE* outer = make_lut(top, "u_alu|sum~4");
+  EXPECT_EQ(inner->get_name(), "u_alu|sum~3");
+  EXPECT_EQ(inner->get_name_pieces().prefix.data(), outer->get_name_pieces().prefix.data());
+  EXPECT_EQ(inner->get_string_hpath(), "u_core|u_box|u_alu|sum~3");
+  EXPECT_EQ(outer->get_string_hpath(), "u_alu|sum~4");
+  // The child's boundary ports are named after the box.
+  for (const CDB_ATOM_NODE* port : child->raw_nodes()) {
+    if (port == inner) continue;
+    EXPECT_TRUE(port->get_name().starts_with("u_core|u_box|")) << port->get_name();
+  }
+}
+
+// A composed name is the value's own text, a leaf alone a view of the store: either stays valid
+// through copies, moves and a vector's growth (short composed texts live inside the value).
+TEST(CdbAtomNames, NameValuesKeepTheirTextsThroughCopiesAndMoves) {
+  CDB_ATOM_NETLIST top("top");
+  const std::vector<std::string> texts = {"a|b", "leaf", "x|" + std::string(40, 'y'), ""};
+  std::vector<CDB_NAME_TEXT> names;
+  for (int round = 0; round < 50; ++round) {
+    for (const std::string& text : texts) names.push_back(make_lut(top, text)->get_name());
+  }
+  for (size_t i = 0; i < names.size(); ++i) expect_name(names[i], texts[i % texts.size()]);
+  CDB_NAME_TEXT copied = names[0];
+  CDB_NAME_TEXT moved = std::move(names[0]);
+  CDB_NAME_TEXT assigned;
+  assigned = copied;
+  expect_name(copied, "a|b");
+  expect_name(moved, "a|b");
+  expect_name(assigned, "a|b");
+  assigned = names[1];
+  expect_name(assigned, "leaf");
+  EXPECT_EQ(copied + "|" + names[2], "a|b|x|" + std::string(40, 'y'));
+  EXPECT_LT(copied, names[1]);
+  const CDB_NAME_TEXT none;
+  expect_name(none, "");
+}
+
+// The snapshot writer writes names from their pieces: hierarchical, escaped and long names of atoms
+// and terms load back equal, and saving the loaded netlist gives the same bytes.
+TEST(CdbAtomNames, NamesSurviveTheSnapshotFile) {
+  CDB_ATOM_NETLIST top("top");
+  for (const std::string& text : name_texts()) {
+    CDB_ATOM_NODE* atom = make_lut(top, text);
+    atom->get_preferred_oterm()->set_name(text.empty() ? "" : text + "~q");
+  }
+  const std::string saved = platform::cdb_netlist_to_json(top);
+  std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(saved, "names.json", &loaded, &error)) << error;
+  ASSERT_EQ(loaded->raw_nodes().size(), name_texts().size());
+  for (size_t i = 0; i < name_texts().size(); ++i) {
+    const std::string& text = name_texts()[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(loaded->raw_nodes()[i]->get_name(), text);
+    EXPECT_EQ(loaded->raw_nodes()[i]->get_preferred_oterm()->get_name(), text.empty() ? "" : text + "~q");
+  }
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), saved);
+}
+
+}  // namespace
