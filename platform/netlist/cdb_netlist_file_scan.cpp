@@ -936,7 +936,14 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;
   tbb::concurrent_queue<scan::CHUNK*> free_chunks;
   bool ended = false;
-  const auto in_flight = static_cast<size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
+  // Atoms are made by one stage at a time, and reading a line costs about three times making its
+  // atom: three threads reading ahead keep that stage fed, and more would only wait for it (spinning,
+  // on a machine whose cores other work wants).
+  static constexpr int k_threads = 4;
+  const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
+  const auto in_flight = static_cast<size_t>(2 * threads);
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
   tbb::parallel_pipeline(
       in_flight,
       tbb::make_filter<void, scan::CHUNK*>(
@@ -973,6 +980,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
               failed.store(true, std::memory_order_relaxed);
             free_chunks.push(chunk);
           }));
+  });
   return !failed.load();
 }
 
