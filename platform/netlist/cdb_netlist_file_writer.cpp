@@ -512,13 +512,13 @@ class FILE_IDS {
     size_t bytes = 256 + netlist.get_name().size();
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
       m_file_ids[atom->get_id()] = next++;
-      bytes += 120 + 2 * id_digits + atom->get_name().size();
+      bytes += 120 + 2 * id_digits + atom->get_name_pieces().size();
       if (const char* type = cdb_atom_type_name(atom->get_atom_type())) bytes += std::strlen(type);
       bytes += 28 * size_t{atom->iterm_slot_count()};
       for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
         const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
         bytes += 48 + (id_digits + 10) * size_t{term->fanout_count()};
-        if (term->get_name_index() != CDB_ATOM_OTERM::kNoName) bytes += term->get_name().size();
+        if (term->get_name_index() != CDB_ATOM_OTERM::kNoName) bytes += term->get_name_pieces().size();
       }
       if (const CGA_ATOM_ATTRS* attrs = atom->get_attrs()) bytes += 64 * attrs->size();
       const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
