@@ -5,11 +5,12 @@
 //   measured call allocates.
 // - PROCESS_MEMORY::now(): the bytes of the process's heap in use (every live malloc block, whoever
 //   asked for it: operator new, the arenas' aligned blocks, blocks the C library maps by themselves),
-//   its resident set, its peak resident set and its minor page faults. The difference of two readings
-//   around a load is all the memory the loaded data holds: arena, names, attributes and the rest.
-//   The heap figure counts a block the C library maps by itself whole: while its mapping threshold is
+//   its resident set, its peak resident set and its minor page faults. The difference of two
+//   resident-set readings around a load is all the memory the loaded data holds: arena, names,
+//   attributes and the rest. The heap figure misses the netlist arena (its chunks are mapped outside
+//   the heap) and counts a block the C library maps by itself whole: while its mapping threshold is
 //   still low (a young process), an aligned block's alignment gap is counted too, though it is never
-//   touched; the resident set counts only what is touched, and is the figure to trust there.
+//   touched. The resident set counts only what is touched, and is the figure to trust.
 // - reset_peak_rss() starts a new peak, so that peak_rss after a call shows the most it held.
 #pragma once
 

@@ -53,7 +53,7 @@ std::size_t page_bytes() {
 // and not taken for k_ahead_idle are freed again.
 class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
  public:
-  static constexpr std::size_t k_held_bytes = std::size_t{1} << 30;
+  static constexpr std::size_t k_held_bytes = k_kept_as_is_bytes;
   static constexpr std::size_t k_ahead_bytes = std::size_t{64} << 20;  // per block size
   static constexpr std::size_t k_ahead_largest = std::size_t{16} << 20;  // larger blocks are one-offs
   static constexpr auto k_streak_gap = std::chrono::milliseconds(200);  // misses further apart: no streak
@@ -137,25 +137,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  // The most the kept blocks may take: a quarter of the machine's memory, and at least k_held_bytes.
-  static std::size_t kept_limit() {
-    static const std::size_t limit = [] {
-      std::size_t memory = 0;
-#if defined(__linux__)
-      const long pages = ::sysconf(_SC_PHYS_PAGES);
-      if (pages > 0) memory = static_cast<std::size_t>(pages) * page_bytes();
-#endif
-      return std::max(k_held_bytes, memory / 4);
-    }();
-    return limit;
-  }
-
-  // Lets the kernel take the block's pages when it needs memory; until it does, they stay faulted in.
-  static void free_pages_lazily([[maybe_unused]] void* p, [[maybe_unused]] std::size_t size) {
-#if defined(__linux__) && defined(MADV_FREE)
-    (void)madvise(p, size, MADV_FREE);
-#endif
-  }
+  static std::size_t kept_limit() { return kept_memory_limit(); }
 
   static void* new_block(std::size_t size) {
     void* p = std::aligned_alloc(k_huge_page_bytes, size);
@@ -408,6 +390,24 @@ void release_kept_huge_pages() {
 }
 
 std::size_t kept_huge_page_bytes() { return the_resource()->kept_bytes(); }
+
+std::size_t kept_memory_limit() {
+  static const std::size_t limit = [] {
+    std::size_t memory = 0;
+#if defined(__linux__)
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    if (pages > 0) memory = static_cast<std::size_t>(pages) * page_bytes();
+#endif
+    return std::max(k_kept_as_is_bytes, memory / 4);
+  }();
+  return limit;
+}
+
+void free_pages_lazily([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_FREE)
+  (void)madvise(p, bytes, MADV_FREE);
+#endif
+}
 
 void set_huge_page_read_ahead(HUGE_PAGE_READ_AHEAD when) { the_resource()->set_read_ahead(when); }
 

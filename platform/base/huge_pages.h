@@ -42,6 +42,17 @@ void add_kept_memory_release(void (*release)());
 enum class HUGE_PAGE_READ_AHEAD { WHEN_IDLE, ALWAYS, NEVER };
 void set_huge_page_read_ahead(HUGE_PAGE_READ_AHEAD when);
 
+// Memory kept for reuse: the resource keeps up to k_kept_as_is_bytes of freed blocks as they are,
+// and beyond that, up to kept_memory_limit() in all (a quarter of the machine's memory, at least
+// k_kept_as_is_bytes), blocks given to free_pages_lazily: the kernel may take their pages back when
+// it runs short of memory (a page it took reads as zero and is faulted in again on reuse), and until
+// then they are reused without a fault. Other keepers of freed memory follow the same limits.
+inline constexpr std::size_t k_kept_as_is_bytes = std::size_t{1} << 30;
+std::size_t kept_memory_limit();
+// [p, p + bytes) must be whole pages of private memory the caller owns and no longer needs the
+// contents of.
+void free_pages_lazily(void* p, std::size_t bytes);
+
 // The bytes in blocks kept or made ahead, not handed out.
 std::size_t kept_huge_page_bytes();
 

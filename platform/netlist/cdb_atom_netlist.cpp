@@ -825,21 +825,12 @@ void CDB_ATOM_NETLIST::add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot)
 void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
   KORVAN_ASSERT_MODULE(source != nullptr && sink != nullptr && !source->is_empty_slot() && !sink->is_empty_slot(),
                        "CDB");
-  const uint32_t source_ref = platform::cdb_term_ref(sink, source);
-  if (sink->m_source == source_ref) return;
+  if (sink->m_source == platform::cdb_term_ref(sink, source)) return;
   disconnect(sink);
-  const uint32_t sink_ref = platform::cdb_term_ref(source, sink);
   sink->m_flags &= ~(CDB_ATOM_ITERM::kConstant | CDB_ATOM_ITERM::kVcc);
-  sink->m_source = source_ref;
-  sink->m_prev = source->m_last;
-  sink->m_next = 0;
-  if (CDB_ATOM_ITERM* last = source->last()) {
-    last->m_next = sink_ref;
-  } else {
-    source->m_first = sink_ref;
-  }
-  source->m_last = sink_ref;
-  ++source->m_fanout_count;
+  // Free and untied now, the sink is appended as a bulk connect appends it.
+  const bool appended = connect_new_sink(source, sink);
+  KORVAN_ASSERT_MODULE(appended, "CDB");
   touch();
 }
 

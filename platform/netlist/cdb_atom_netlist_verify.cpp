@@ -11,6 +11,10 @@ struct VERIFY_STATE {
   uint64_t sourced_inputs = 0;  // inputs that name a source
   uint64_t listed_inputs = 0;   // entries of all fan-out lists
   std::string problem;
+  // Checks of the links that only the netlist sees: an input with no source is on no list, and a
+  // list's backward links (and its last entry) mirror its forward ones, which are known sound.
+  bool (*unlinked)(const CDB_ATOM_ITERM*) = nullptr;
+  bool (*back_links_agree)(const CDB_ATOM_OTERM*) = nullptr;
 
   bool fail(const std::string& what, const CDB_ATOM_NODE* atom) {
     problem = what + " (atom " + std::to_string(atom->get_id()) + " '" + atom->get_name() + "')";
@@ -27,7 +31,10 @@ bool verify_atom(const CDB_ATOM_NETLIST& netlist, const CDB_ATOM_NODE* atom, VER
     if (term->is_empty_slot()) continue;
     if (term->get_my_node() != atom) return state.fail("an input term does not lead back to its atom", atom);
     const CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::RAW);
-    if (source == nullptr) continue;
+    if (source == nullptr) {
+      if (!state.unlinked(term)) return state.fail("an input with no source is linked into a fan-out list", atom);
+      continue;
+    }
     if (term->is_constant()) return state.fail("an input tied to a constant has a source", atom);
     if (source->is_empty_slot() || source->get_my_node() == nullptr)
       return state.fail("an input's source is no output term", atom);
@@ -46,6 +53,7 @@ bool verify_atom(const CDB_ATOM_NETLIST& netlist, const CDB_ATOM_NODE* atom, VER
         return state.fail("a fan-out list holds an input of another source", atom);
     }
     if (listed != oterm->fanout_count()) return state.fail("a fan-out list is shorter than its count", atom);
+    if (!state.back_links_agree(oterm)) return state.fail("a fan-out list's backward links disagree with it", atom);
     state.listed_inputs += listed;
   }
   return true;
@@ -73,6 +81,15 @@ bool verify_netlist(const CDB_ATOM_NETLIST& netlist, VERIFY_STATE& state) {
 
 bool CDB_ATOM_NETLIST::verify(std::string* problem) const {
   VERIFY_STATE state;
+  state.unlinked = [](const CDB_ATOM_ITERM* term) { return term->next() == nullptr && term->prev() == nullptr; };
+  state.back_links_agree = [](const CDB_ATOM_OTERM* oterm) {
+    const CDB_ATOM_ITERM* prev = nullptr;
+    for (const CDB_ATOM_ITERM* sink = oterm->first(); sink != nullptr; sink = sink->next()) {
+      if (sink->prev() != prev) return false;
+      prev = sink;
+    }
+    return oterm->last() == prev;
+  };
   bool ok = verify_netlist(*this, state);
   // Every list entry names its own source, and an input sits on one list at most: equal totals
   // mean every connected input is on its source's list.

@@ -554,11 +554,18 @@ class FORMATTER {
 
   // Fan-out lists longer than this are written in pieces of it (long_fanout).
   static constexpr size_t k_batch = 8192;
+  // A fan-out entry is at most "[4294967295,65535]," long.
+  static constexpr size_t k_entry_bound = 20;
+
+  // Entries of fan-out lists longer than a batch that pieces may hold at once, shared by the
+  // formatters of one save (see write()).
+  using LONG_LIST_BUDGET = std::atomic<int64_t>;
 
   // Writes `items` in order and hands the text on (finish). With `keep_below`, stops before an
-  // item once the text holds that many bytes, and before an atom with a fan-out list longer than
-  // a batch (whose text could grow without bound); returns how many items were written.
-  size_t write(std::span<const ITEM> items, size_t keep_below = SIZE_MAX) {
+  // item once the text holds that many bytes (besides the long lists it took), and before an atom with a fan-out list longer than a
+  // batch (whose text could grow without bound) unless `budget` has room for its entries, which
+  // then stay taken until give_back_lists(); returns how many items were written.
+  size_t write(std::span<const ITEM> items, size_t keep_below = SIZE_MAX, LONG_LIST_BUDGET* budget = nullptr) {
     m_driven.start(items);
     m_batch_terms.clear();
     m_batch_starts.clear();
@@ -566,7 +573,9 @@ class FORMATTER {
     const bool bounded = keep_below != SIZE_MAX;
     for (size_t i = 0; i < items.size(); ++i) {
       const ITEM& item = items[i];
-      if (bounded && (m_out.size() >= keep_below || (item.kind == ITEM::ATOM && has_long_list(item.atom())))) {
+      if (bounded &&
+          (m_out.size() >= keep_below + k_entry_bound * static_cast<size_t>(m_taken) ||
+           (item.kind == ITEM::ATOM && !take_long_lists(item.atom(), budget)))) {
         m_out.finish();
         return i;
       }
@@ -593,12 +602,31 @@ class FORMATTER {
   }
 
  private:
-  static bool has_long_list(const CDB_ATOM_NODE& atom) {
+  // Whether the atom's long fan-out lists (if any) may be written into this piece: their entries
+  // are taken from the budget. A net of a few clock domains' registers is walked side by side with
+  // the others that way, instead of by the writing stage alone.
+  bool take_long_lists(const CDB_ATOM_NODE& atom, LONG_LIST_BUDGET* budget) {
+    int64_t entries = 0;
     for (unsigned slot = 0, n = atom.oterm_slot_count(); slot < n; ++slot) {
-      if (atom.oterm_slot(slot)->fanout_count() > k_batch) return true;
+      if (const unsigned count = atom.oterm_slot(slot)->fanout_count(); count > k_batch) entries += count;
     }
-    return false;
+    if (entries == 0) return true;
+    if (budget == nullptr || budget->fetch_sub(entries, std::memory_order_relaxed) < entries) {
+      if (budget != nullptr) budget->fetch_add(entries, std::memory_order_relaxed);
+      return false;
+    }
+    m_taken += entries;
+    return true;
   }
+
+ public:
+  // Gives back what this piece took from the budget (once its text is written).
+  void give_back_lists(LONG_LIST_BUDGET& budget) {
+    budget.fetch_add(m_taken, std::memory_order_relaxed);
+    m_taken = 0;
+  }
+
+ private:
 
   // ---- fan-out entries
 
@@ -739,8 +767,7 @@ class FORMATTER {
   // Writes `count` fan-out entries at p (a comma before the first unless `first`), making room as it
   // goes; leaves room for a few closing bytes.
   char* put_entries(char* p, const uint64_t* entries, size_t count, bool first) {
-    // An entry is at most "[4294967295,65535]," long.
-    static constexpr size_t k_entry = 20;
+    static constexpr size_t k_entry = k_entry_bound;
     static constexpr size_t k_run = 1024;
     for (size_t i = 0; i < count; ++i) {
       if (i % k_run == 0) p = m_out.more(p, k_entry * std::min(k_run, count - i) + 8);
@@ -1205,6 +1232,7 @@ class FORMATTER {
 
   // The batch of fan-out entries being written.
   DRIVEN_CURSOR m_driven;
+  int64_t m_taken = 0;  // entries of long lists taken from a budget
   std::vector<const CDB_ATOM_OTERM*> m_batch_terms;
   std::vector<size_t> m_batch_starts;  // the first entry of each term in m_fanouts
   size_t m_batch_next = 0;
@@ -1219,14 +1247,17 @@ class FORMATTER {
 
 // A save formats pieces of the text on the task scheduler's threads and writes them in order: a
 // serial stage hands out the next items, formatters work on pieces side by side, a serial stage
-// writes the finished pieces to the file. Memory stays bounded: at most k_pieces pieces are on the
-// way, each below about k_piece_text bytes (a formatter stops there and at an atom with a fan-out
-// list longer than a batch, and leaves the rest of its items to the writing stage, which writes them
-// through its own bounded buffer).
+// writes the finished pieces to the file. Memory stays bounded: at most a few pieces are on the
+// way, each below about k_piece_text bytes plus the long fan-out lists it took from a shared budget
+// (a formatter stops at that size, and at an atom with a fan-out list longer than a batch when the
+// budget has no room for it, and leaves the rest of its items to the writing stage, which writes
+// them through its own bounded buffer).
 class PARALLEL_SAVE {
  public:
   static constexpr size_t k_piece_atoms = 512;
   static constexpr size_t k_piece_text = size_t{1} << 20;
+  // Entries of long fan-out lists in the pieces on the way: about 4 MB of text.
+  static constexpr int64_t k_long_list_entries = int64_t{1} << 18;
 
   PARALLEL_SAVE(const FILE_IDS& ids, platform::ATOMIC_FILE_WRITER& file)
       : m_ids(ids), m_file(file), m_cursor(ids.root()), m_writer(ids, file) {}
@@ -1239,8 +1270,9 @@ class PARALLEL_SAVE {
         tbb::make_filter<void, PIECE*>(tbb::filter_mode::serial_in_order,
                                        [this](tbb::flow_control& control) { return take(control); }) &
             tbb::make_filter<PIECE*, PIECE*>(tbb::filter_mode::parallel,
-                                             [](PIECE* piece) {
-                                               piece->written = piece->formatter.write(piece->items, k_piece_text);
+                                             [this](PIECE* piece) {
+                                               piece->written =
+                                                   piece->formatter.write(piece->items, k_piece_text, &m_long_lists);
                                                return piece;
                                              }) &
             tbb::make_filter<PIECE*, void>(tbb::filter_mode::serial_in_order,
@@ -1276,6 +1308,7 @@ class PARALLEL_SAVE {
 
   void put(PIECE* piece) {
     m_file.write(piece->formatter.out().text());
+    piece->formatter.give_back_lists(m_long_lists);
     if (piece->written < piece->items.size()) {
       m_writer.write(std::span<const ITEM>(piece->items).subspan(piece->written));
     }
@@ -1297,6 +1330,7 @@ class PARALLEL_SAVE {
   std::mutex m_mutex;
   std::vector<PIECE*> m_free;  // pieces not on the way
   std::atomic<bool> m_failed{false};
+  FORMATTER::LONG_LIST_BUDGET m_long_lists{k_long_list_entries};
 };
 
 }  // namespace

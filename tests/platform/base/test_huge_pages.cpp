@@ -61,6 +61,26 @@ TEST(HugePages, FaultingInAndAdviceKeepTheContents) {
   std::free(block);
 }
 
+// Pages freed lazily read as they were or as zero (the kernel took them), and take writes again as
+// ever; the limit for kept memory is never below what is kept as it is.
+TEST(HugePages, LazilyFreedPagesStayUsable) {
+  const std::size_t bytes = 2 * k_huge;
+  auto* block = static_cast<unsigned char*>(std::aligned_alloc(k_huge, bytes));
+  ASSERT_NE(block, nullptr);
+  for (std::size_t i = 0; i < bytes; ++i) block[i] = static_cast<unsigned char>(pattern(i) | 1);
+  platform::free_pages_lazily(block, bytes);
+  std::size_t other = 0;
+  for (std::size_t i = 0; i < bytes; ++i) other += block[i] != 0 && block[i] != (pattern(i) | 1);
+  EXPECT_EQ(other, 0u);
+  for (std::size_t i = 0; i < bytes; ++i) block[i] = pattern(i);
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < bytes; ++i) wrong += block[i] != pattern(i);
+  EXPECT_EQ(wrong, 0u);
+  std::free(block);
+  EXPECT_GE(platform::kept_memory_limit(), platform::k_kept_as_is_bytes);
+  EXPECT_EQ(platform::kept_memory_limit(), platform::kept_memory_limit());
+}
+
 // A run of asks for one size is served by fresh blocks and then by blocks made ahead: every block
 // handed out is whole, aligned and its own (what one holder writes, no other block shows), and
 // releasing the kept blocks leaves nothing kept, even while the worker was making more.

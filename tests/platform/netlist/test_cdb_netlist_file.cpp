@@ -649,7 +649,8 @@ TEST(CdbNetlistFile, SavedFilesAreTheTextWrittenInPiecesOrNothing) {
 // netlists of every size (empty, one atom, several pieces, one with a nested child of its own), a
 // blackbox without a child netlist, and nets whose fan-out lists run across pieces and netlists: a
 // chain of single entries, one of thousands of entries, and one longer than the writer gathers at
-// once. A stretch of long names makes one piece's text larger than a piece holds. The child netlists
+// once. A stretch of long names makes pieces' texts larger than a piece holds (the writing stage
+// writes the rest of such a piece). The child netlists
 // are made after the root's atoms, so that the atoms' ids are not their places in the file.
 NETLIST_PTR build_many_pieces() {
   NETLIST_BUILDER b("pieces");
@@ -659,7 +660,7 @@ NETLIST_PTR build_many_pieces() {
   std::vector<CDB_ATOM_BLACKBOX*> boxes;
   for (unsigned i = 0; i < 9000; ++i) {
     std::string name = "u" + std::to_string(i);
-    if (i >= 3000 && i < 4200) name += std::string(1000, static_cast<char>('a' + i % 26)) + "\"";
+    if (i >= 3000 && i < 4200) name += std::string(2500, static_cast<char>('a' + i % 26)) + "\"";
     if (i % 1000 == 500) {
       CDB_ATOM_BLACKBOX* box = b.box(name, {{DB_CLOCK, 0}, {DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
       b.wire(clock, DB_COMB_OUT, box, DB_CLOCK);

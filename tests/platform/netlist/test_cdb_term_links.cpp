@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,6 +115,36 @@ TEST(CdbTermLinks, AHierarchyReachesAcrossItsWholeWindow) {
   expect_sound(b.netlist());
 }
 
+// The consistency check reads the backward links too, which only removal walks: a sink whose link
+// to its predecessor names another term is found.
+TEST(CdbTermLinks, VerifyFindsABackwardLinkThatDisagrees) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_OTERM* out = NETLIST_BUILDER::out(b.lut("a", 1), DB_COMB_OUT);
+  std::vector<CDB_ATOM_ITERM*> sinks;
+  for (int i = 0; i < 4; ++i) {
+    sinks.push_back(NETLIST_BUILDER::in(b.lut("s" + std::to_string(i), 1), DB_DATA_A));
+    b.wire(out, sinks.back());
+  }
+  expect_sound(b.netlist());
+  // The third sink's reference to the second is the one word of it that holds that value.
+  const std::uint32_t to_second = platform::cdb_term_ref(sinks[2], sinks[1]);
+  const std::uint32_t to_first = platform::cdb_term_ref(sinks[2], sinks[0]);
+  auto* bytes = reinterpret_cast<unsigned char*>(sinks[2]);
+  int found = 0;
+  for (std::size_t at = 0; at + 4 <= sizeof(CDB_ATOM_ITERM); at += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + at, 4);
+    if (word != to_second) continue;
+    std::memcpy(bytes + at, &to_first, 4);
+    ++found;
+  }
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(raw_fanout(out), (std::vector<std::string>{"s0", "s1", "s2", "s3"})) << "the forward list is intact";
+  std::string problem;
+  EXPECT_FALSE(b.netlist().verify(&problem));
+  EXPECT_NE(problem.find("backward links"), std::string::npos) << problem;
+}
+
 // Sinks leave from the middle of a long list and join another one; the lists keep their order and
 // their ends, and every edit is O(1) (the list is not walked to find a neighbour).
 TEST(CdbTermLinks, LongFanoutListsEditedInTheMiddle) {
@@ -215,6 +246,58 @@ TEST(CdbTermLinks, EveryOutputSlotOfEveryClassFindsItsAtom) {
   CDB_ATOM_NODE* driver = inner.lut("driver", 1);
   inner.wire(driver, DB_COMB_OUT, NETLIST_BUILDER::inside(box, DB_REG_OUT, 2));
   EXPECT_EQ(NETLIST_BUILDER::in(sink, DB_DATA_IN)->get_source(CDB_TRAVERSE::FLATTEN)->get_my_node(), driver);
+  expect_sound(b.netlist());
+}
+
+// Lists connected from several threads at once (the snapshot reader's way): a sink that two lists
+// name goes to one of them, a tied sink to none, and every list keeps its order.
+TEST(CdbTermLinks, FanoutListsConnectedFromSeveralThreads) {
+  NETLIST_BUILDER b("top");
+  constexpr unsigned kDrivers = 64, kThreads = 4;
+  std::vector<CDB_ATOM_OTERM*> drivers;
+  for (unsigned d = 0; d < kDrivers; ++d) drivers.push_back(NETLIST_BUILDER::out(b.lut("d" + std::to_string(d), 1), DB_COMB_OUT));
+  std::vector<CDB_ATOM_ITERM*> sinks;
+  for (unsigned k = 0; k < 2000; ++k) {
+    for (CDB_ATOM_ITERM* in : iterms(b.lut("s" + std::to_string(k), 4))) sinks.push_back(in);
+  }
+  // Sink j is wanted by driver j % 64, every tenth also by the next driver; some are tied first.
+  std::vector<std::vector<CDB_ATOM_ITERM*>> wanted(kDrivers);
+  for (unsigned j = 0; j < sinks.size(); ++j) {
+    wanted[j % kDrivers].push_back(sinks[j]);
+    if (j % 10 == 0) wanted[(j + 1) % kDrivers].push_back(sinks[j]);
+    if (j % 97 == 5) b.netlist().tie_constant(sinks[j], true);
+  }
+  std::vector<uint64_t> made(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (unsigned d = t; d < kDrivers; d += kThreads) {
+        for (CDB_ATOM_ITERM* sink : wanted[d]) made[t] += CDB_ATOM_NETLIST::connect_new_sink(drivers[d], sink);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  uint64_t total = 0;
+  for (uint64_t m : made) total += m;
+  b.netlist().count_connections(total);
+
+  uint64_t connected = 0;
+  for (unsigned d = 0; d < kDrivers; ++d) {
+    std::vector<const CDB_ATOM_ITERM*> expected, listed;
+    for (const CDB_ATOM_ITERM* sink : wanted[d]) {
+      if (sink->get_source() == drivers[d]) expected.push_back(sink);
+    }
+    for (const CDB_ATOM_ITERM* t = drivers[d]->begin_raw_iterm_fanout(); t != nullptr && listed.size() <= expected.size();
+         t = t->get_next_fanout()) {
+      listed.push_back(t);
+    }
+    EXPECT_EQ(listed, expected) << "driver " << d;
+    connected += expected.size();
+  }
+  EXPECT_EQ(connected, total);
+  for (unsigned j = 0; j < sinks.size(); ++j) {
+    EXPECT_EQ(sinks[j]->is_connected(), j % 97 != 5) << "sink " << j;
+  }
   expect_sound(b.netlist());
 }
 
