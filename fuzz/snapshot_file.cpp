@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<CDB_ATOM_NETLIST> pieces;
   std::string pieces_error;
   const bool pieces_ok = cdb_netlist_from_json(text, "fuzz.json", &pieces, &pieces_error, nullptr, 1);
-  fuzz::check(ok == pieces_ok && error == pieces_error, "reading in pieces agrees", error + " | " + pieces_error);
+  fuzz::check(ok == pieces_ok && error == pieces_error, "reading in pieces agrees",
+              error + " | " + pieces_error);
 
   // Small chunks move the reader's window through the text many times.
   std::istringstream in{std::string(text)};
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(cdb_netlist_to_json(*general) == written, "and builds the same netlist");
   fuzz::check(cdb_netlist_to_json(*pieces) == written, "as reading in pieces does");
   std::unique_ptr<CDB_ATOM_NETLIST> again;
-  fuzz::check(cdb_netlist_from_json(written, "again.json", &again, &error), "what was written reads back", error);
+  fuzz::check(cdb_netlist_from_json(written, "again.json", &again, &error), "what was written reads back",
+              error);
   fuzz::check(cdb_netlist_to_json(*again) == written, "and writes the same text");
   return 0;
 }

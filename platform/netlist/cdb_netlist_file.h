@@ -43,7 +43,7 @@ inline constexpr int k_cdb_netlist_version = 1;
 inline constexpr size_t k_cdb_netlist_read_chunk = size_t{4} << 20;
 // Bytes of text that one task of the scanner reads at a time (text in the writer's own form is read
 // by several threads, in pieces of whole lines).
-inline constexpr size_t k_cdb_netlist_scan_chunk = size_t{256} << 10;
+inline constexpr size_t k_cdb_netlist_scan_chunk = size_t{64} << 10;
 
 // Where and why a read failed: line 0 when the problem has no place in the text (a file that cannot
 // be read); text() gives "file:line:column: what", or "file: what" without a place.

@@ -262,16 +262,17 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
   };
   std::atomic<bool> failed{false};
   std::atomic<uint64_t> made{0};
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, count, k_grain), [&](const tbb::blocked_range<size_t>& range) {
-    size_t first = range.begin();
-    while (first != 0 && first != range.end() && same_list(first - 1, first)) ++first;
-    if (first == range.end() || failed.load(std::memory_order_relaxed)) return;
-    size_t last = range.end();
-    while (last != count && same_list(last - 1, last)) ++last;
-    uint64_t here = 0;
-    if (!connect_scanned(first, last, &here)) failed.store(true, std::memory_order_relaxed);
-    made.fetch_add(here, std::memory_order_relaxed);
-  });
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, count, k_grain),
+                    [&](const tbb::blocked_range<size_t>& range) {
+                      size_t first = range.begin();
+                      while (first != 0 && first != range.end() && same_list(first - 1, first)) ++first;
+                      if (first == range.end() || failed.load(std::memory_order_relaxed)) return;
+                      size_t last = range.end();
+                      while (last != count && same_list(last - 1, last)) ++last;
+                      uint64_t here = 0;
+                      if (!connect_scanned(first, last, &here)) failed.store(true, std::memory_order_relaxed);
+                      made.fetch_add(here, std::memory_order_relaxed);
+                    });
   if (failed.load()) return false;
   m_pending.clear();
   if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(made.load());

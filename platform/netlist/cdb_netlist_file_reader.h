@@ -372,7 +372,8 @@ class NETLIST_HANDLER {
   bool scan_atom(scan::CURSOR& c);
   bool scan_atom_end(scan::CURSOR& c);
   // Makes the atom of a record the scanner filled (the current record); false where it fails a check.
-  bool take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, const PENDING_FANOUT* fanouts, size_t fanout_count);
+  bool take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, const PENDING_FANOUT* fanouts,
+                         size_t fanout_count);
   bool build_chunk(scan::CHUNK& chunk);
 
  public:

@@ -32,6 +32,7 @@ namespace platform::cdb_file::reader {
 // general reader below. It gives up on the first thing it does not expect or that fails a check, and
 // the general reader then reads the whole text again and reports what is wrong. So the scanner needs
 // neither messages nor places, and whatever it accepts the general reader accepts in the same way.
+
 // The general reader's limits, which the scanner keeps too.
 constexpr size_t max_key_size = NETLIST_HANDLER::max_key_size;
 constexpr size_t max_string_size = NETLIST_HANDLER::max_string_size;
@@ -869,7 +870,8 @@ struct CHUNK {
       const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = newline != nullptr ? newline : end;
       LINE line{p, newline != nullptr ? newline + 1 : end, 0, -1, 0, false};
-      if (static_cast<size_t>(stop - p) > k_atom.size() && std::memcmp(p, k_atom.data(), k_atom.size()) == 0) {
+      if (static_cast<size_t>(stop - p) > k_atom.size() &&
+          std::memcmp(p, k_atom.data(), k_atom.size()) == 0) {
         if (used == recs.size()) recs.push_back(std::make_unique<ATOM_REC>());
         CURSOR c{p, stop};
         bool child = false;
@@ -899,7 +901,8 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
   };
   for (size_t k = 0; k < chunk.lines.size(); ++k) {
     if (const ATOM_REC* ahead = record(k + 2 * k_ahead)) {
-      for (size_t offset = 0; offset < sizeof(ATOM_REC); offset += 64) prefetch(reinterpret_cast<const char*>(ahead) + offset);
+      for (size_t offset = 0; offset < sizeof(ATOM_REC); offset += 64)
+        prefetch(reinterpret_cast<const char*>(ahead) + offset);
     }
     if (const ATOM_REC* ahead = record(k + k_ahead)) {
       prefetch(ahead->name.data());
@@ -936,43 +939,51 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;
   tbb::concurrent_queue<scan::CHUNK*> free_chunks;
   bool ended = false;
-  const auto in_flight = static_cast<size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
-  tbb::parallel_pipeline(
-      in_flight,
-      tbb::make_filter<void, scan::CHUNK*>(
-          tbb::filter_mode::serial_in_order,
-          [&](tbb::flow_control& flow) -> scan::CHUNK* {
-            scan::CHUNK* chunk = nullptr;
-            if (!ended && !failed.load(std::memory_order_relaxed)) {
-              if (!free_chunks.try_pop(chunk)) {
-                chunks.push_back(std::make_unique<scan::CHUNK>());
-                chunk = chunks.back().get();
-              }
-              switch (next(*chunk)) {
-                case PIECE::READ:
-                  return chunk;
-                case PIECE::END:
-                  ended = true;
-                  break;
-                case PIECE::FAILED:
-                  failed.store(true, std::memory_order_relaxed);
-                  break;
-              }
+  // Atoms are made by one stage at a time, and reading a line costs about three times making its
+  // atom: three threads reading ahead keep that stage fed, and more would only wait for it (spinning,
+  // on a machine whose cores other work wants).
+  static constexpr int k_threads = 4;
+  const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
+  const auto in_flight = static_cast<size_t>(2 * threads);
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        in_flight,
+        tbb::make_filter<void, scan::CHUNK*>(tbb::filter_mode::serial_in_order,
+                                             [&](tbb::flow_control& flow) -> scan::CHUNK* {
+                                               scan::CHUNK* chunk = nullptr;
+                                               if (!ended && !failed.load(std::memory_order_relaxed)) {
+                                                 if (!free_chunks.try_pop(chunk)) {
+                                                   chunks.push_back(std::make_unique<scan::CHUNK>());
+                                                   chunk = chunks.back().get();
+                                                 }
+                                                 switch (next(*chunk)) {
+                                                   case PIECE::READ:
+                                                     return chunk;
+                                                   case PIECE::END:
+                                                     ended = true;
+                                                     break;
+                                                   case PIECE::FAILED:
+                                                     failed.store(true, std::memory_order_relaxed);
+                                                     break;
+                                                 }
+                                                 free_chunks.push(chunk);
+                                               }
+                                               flow.stop();
+                                               return nullptr;
+                                             }) &
+            tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
+                                                         [&](scan::CHUNK* chunk) {
+                                                           if (!failed.load(std::memory_order_relaxed))
+                                                             chunk->read();
+                                                           return chunk;
+                                                         }) &
+            tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
+              if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
+                failed.store(true, std::memory_order_relaxed);
               free_chunks.push(chunk);
-            }
-            flow.stop();
-            return nullptr;
-          }) &
-          tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
-                                                       [&](scan::CHUNK* chunk) {
-                                                         if (!failed.load(std::memory_order_relaxed)) chunk->read();
-                                                         return chunk;
-                                                       }) &
-          tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
-            if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
-              failed.store(true, std::memory_order_relaxed);
-            free_chunks.push(chunk);
-          }));
+            }));
+  });
   return !failed.load();
 }
 

@@ -1334,7 +1334,8 @@ TEST(CdbNetlistFile, LoadsDoNotDependOnThreadsOrPieces) {
     ASSERT_TRUE(expected.ok) << expected.error;
     EXPECT_EQ(expected.text, text);
     EXPECT_EQ(read_with_threads(text, 1, 700), expected);
-    for (size_t chunk : k_piece_sizes) EXPECT_EQ(read_with_threads(text, 8, chunk), expected) << "pieces of " << chunk;
+    for (size_t chunk : k_piece_sizes)
+      EXPECT_EQ(read_with_threads(text, 8, chunk), expected) << "pieces of " << chunk;
   }
 }
 
@@ -1361,7 +1362,8 @@ TEST(CdbNetlistFile, ErrorsInLatePiecesAreTheGeneralReadersErrors) {
        ": input slot 1 of atom 11 is driven twice"},
       {"an early list drives a late sink", "{\"id\":10,", "[[11,1]]", "[[291,1]]",
        ": input slot 1 of atom 291 is driven twice"},
-      {"a missing atom named last", "{\"id\":298,", "[[299,1]]", "[[300,1]]", ": fan-out to atom 300: no such atom"},
+      {"a missing atom named last", "{\"id\":298,", "[[299,1]]", "[[300,1]]",
+       ": fan-out to atom 300: no such atom"},
       {"a bad slot in the middle", "{\"id\":150,", "[[151,1]]", "[[151,2]]",
        ": fan-out to input slot 2 of atom 151: the atom has 2 input slots"},
       {"a bad line in the middle", "{\"id\":150,", "\"wys\":", "\"wys\":-", ""},
@@ -1379,7 +1381,8 @@ TEST(CdbNetlistFile, ErrorsInLatePiecesAreTheGeneralReadersErrors) {
     EXPECT_TRUE(expected.error.ends_with(c.what)) << expected.error;
     for (size_t threads : k_thread_counts) {
       for (size_t chunk : k_piece_sizes) {
-        EXPECT_EQ(read_with_threads(text, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+        EXPECT_EQ(read_with_threads(text, threads, chunk), expected)
+            << threads << " threads, pieces of " << chunk;
       }
     }
   }
