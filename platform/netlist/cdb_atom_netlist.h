@@ -19,11 +19,13 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/base/huge_pages.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 class HDB_NAMESPACE;
@@ -46,7 +48,8 @@ class CDB_ATOM_ITERATOR;
 
 class CDB_ATOM_NETLIST {
  public:
-  using node_list = std::vector<CDB_ATOM_NODE*>;
+  // Large node lists take their blocks from the huge-page resource: few faults as a netlist grows.
+  using node_list = std::pmr::vector<CDB_ATOM_NODE*>;
 
   // A root netlist with its own id space.
   explicit CDB_ATOM_NETLIST(const std::string& name);
@@ -194,8 +197,8 @@ class CDB_ATOM_NETLIST {
   CDB_ATOM_NETLIST* m_parent = nullptr;
   CDB_ATOM_BLACKBOX* m_parent_box = nullptr;
   std::shared_ptr<platform::CDB_ATOM_ID_SPACE> m_ids;
-  node_list m_nodes;
-  node_list m_blackboxes;
+  node_list m_nodes{platform::huge_page_resource()};
+  node_list m_blackboxes{platform::huge_page_resource()};
   std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> m_children;
   HDB_NAMESPACE* m_namespace = nullptr;
   unsigned m_instance_name_id = 0;

@@ -342,7 +342,7 @@ TEST(CutUtilCookie, OrderOfAtomsDoesNotMatterButOrderOfTermsDoes) {
   // Name ids are name-table indices, so the atoms keep theirs when only the node list is reordered.
   const uint64_t cookie = CUT_UTIL::compute_synthesis_netlist_cookie(plain.get());
   EXPECT_NE(cookie, CUT_UTIL::compute_synthesis_netlist_cookie(inputs_swapped.get()));
-  std::vector<CDB_ATOM_NODE*>& nodes = const_cast<std::vector<CDB_ATOM_NODE*>&>(plain->raw_nodes());
+  auto& nodes = const_cast<CDB_ATOM_NETLIST::node_list&>(plain->raw_nodes());
   std::swap(nodes[0], nodes[2]);
   EXPECT_EQ(cookie, CUT_UTIL::compute_synthesis_netlist_cookie(plain.get()));
 }
