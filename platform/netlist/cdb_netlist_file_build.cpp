@@ -190,30 +190,43 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   if (r.attrs) atom->ensure_attrs() = std::move(*r.attrs);
 }
 
-bool NETLIST_HANDLER::resolve_fanouts() {
+void NETLIST_HANDLER::prefetch_pending(size_t i, size_t end) const {
   // The driven terms lie anywhere in memory. A few connections ahead, ask for the driven atom's
   // entry; a few less ahead, for its input term; so that the waits overlap.
   static constexpr size_t k_ahead = 16;
+  const size_t atoms = m_by_id.size();
+  if (i + 2 * k_ahead < end) {
+    if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
+  }
+  if (i + k_ahead < end) {
+    const PENDING_FANOUT& q = m_pending[i + k_ahead];
+    if (q.sink < atoms) {
+      const MADE_ATOM& made = m_by_id[q.sink];
+      if (q.sink_slot < made.iterm_count) {
+        const auto* term = reinterpret_cast<const char*>(made.first_iterm + q.sink_slot);
+        prefetch(term);
+        prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
+      }
+    }
+  }
+}
+
+CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_FANOUT& p) const {
+  // Slots of "extra" output terms count from the atom's last slot made with it.
+  const MADE_ATOM& from = m_by_id[p.source];
+  const unsigned slot =
+      p.source_slot & k_extra_slot ? from.base_oterm_count + (p.source_slot & ~k_extra_slot) : p.source_slot;
+  return from.atom()->oterm_slot(slot);
+}
+
+bool NETLIST_HANDLER::resolve_fanouts() {
   const size_t count = m_pending.size();
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
   uint32_t driver_id = k_no_file_id;
   uint32_t driver_slot = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * k_ahead < count) {
-      if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
-    }
-    if (i + k_ahead < count) {
-      const PENDING_FANOUT& q = m_pending[i + k_ahead];
-      if (q.sink < atoms) {
-        const MADE_ATOM& made = m_by_id[q.sink];
-        if (q.sink_slot < made.iterm_count) {
-          const auto* term = reinterpret_cast<const char*>(made.first_iterm + q.sink_slot);
-          prefetch(term);
-          prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
-        }
-      }
-    }
+    prefetch_pending(i, count);
     const PENDING_FANOUT& p = m_pending[i];
     const LINE_COL at = i < m_pending_at.size() ? m_pending_at[i] : LINE_COL{};
     auto sink = [&p] {
@@ -238,12 +251,7 @@ bool NETLIST_HANDLER::resolve_fanouts() {
     if (p.source != driver_id || p.source_slot != driver_slot) {
       driver_id = p.source;
       driver_slot = p.source_slot;
-      // Slots of "extra" output terms count from the atom's last slot made with it.
-      const MADE_ATOM& from = m_by_id[p.source];
-      const unsigned slot = p.source_slot & k_extra_slot
-                                ? from.base_oterm_count + (p.source_slot & ~k_extra_slot)
-                                : p.source_slot;
-      driver = from.atom()->oterm_slot(slot);
+      driver = pending_driver(p);
     }
     m_made_netlists[made.netlist]->connect(driver, term);
   }
@@ -280,27 +288,12 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
 }
 
 bool NETLIST_HANDLER::connect_scanned(size_t first, size_t last, uint64_t* made) {
-  // As in resolve_fanouts: ask for the driven atoms' entries and terms some connections ahead.
-  static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
   uint32_t driver_id = k_no_file_id;
   uint32_t driver_slot = 0;
   for (size_t i = first; i < last; ++i) {
-    if (i + 2 * k_ahead < last) {
-      if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
-    }
-    if (i + k_ahead < last) {
-      const PENDING_FANOUT& q = m_pending[i + k_ahead];
-      if (q.sink < atoms) {
-        const MADE_ATOM& made_sink = m_by_id[q.sink];
-        if (q.sink_slot < made_sink.iterm_count) {
-          const auto* term = reinterpret_cast<const char*>(made_sink.first_iterm + q.sink_slot);
-          prefetch(term);
-          prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);
-        }
-      }
-    }
+    prefetch_pending(i, last);
     const PENDING_FANOUT& p = m_pending[i];
     if (p.sink >= atoms) return false;
     const MADE_ATOM& sink = m_by_id[p.sink];
@@ -310,11 +303,7 @@ bool NETLIST_HANDLER::connect_scanned(size_t first, size_t last, uint64_t* made)
     if (p.source != driver_id || p.source_slot != driver_slot) {
       driver_id = p.source;
       driver_slot = p.source_slot;
-      const MADE_ATOM& from = m_by_id[p.source];
-      const unsigned slot = p.source_slot & k_extra_slot
-                                ? from.base_oterm_count + (p.source_slot & ~k_extra_slot)
-                                : p.source_slot;
-      driver = from.atom()->oterm_slot(slot);
+      driver = pending_driver(p);
     }
     if (!CDB_ATOM_NETLIST::connect_new_sink(driver, term)) return false;
     ++*made;

@@ -385,6 +385,11 @@ class NETLIST_HANDLER {
   // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
   // added to *made.
   bool connect_scanned(size_t first, size_t last, uint64_t* made);
+  // Asks for the entry and the input term of the sinks some connections after pending entry `i`
+  // (entries before `end` only), so that the waits of a walk over the pending list overlap.
+  void prefetch_pending(size_t i, size_t end) const;
+  // The output term a pending entry's source names.
+  CDB_ATOM_OTERM* pending_driver(const PENDING_FANOUT& p) const;
   ATOM_SCANNER m_scanner;
   std::vector<PENDING_FANOUT> m_scanned_fanouts;
 
