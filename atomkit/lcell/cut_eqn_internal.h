@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
@@ -29,6 +30,10 @@ inline bool carries_value(const CDB_ATOM_ITERM* iterm) {
 inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
   return iterm != nullptr && iterm->is_constant() && iterm->get_source() == nullptr;
 }
+
+// The very short name of an output (cut_eqn_very_short_name) as a view of the netlist's stored
+// text: it lasts as long as the netlist, so references may keep it (CDB_EQN_CELL::reference_to).
+std::string_view very_short_name(const CDB_ATOM_OTERM* oterm);
 
 // Appends the source of a driven input as a reference named by its very short name, with the
 // input's global mark and `inverted`. `what` is the internal-error text for an input without source.

@@ -36,7 +36,7 @@ const EQN_OPERATOR_CELLS& ops() {
 }
 
 bool is_text(const CDB_EQN_CELL* cell, const char* text) {
-  return cell->get_mode() == CDB_EQN_CELL::STRING && cell->get_string() == text;
+  return cell->get_mode() == CDB_EQN_CELL::STRING && cell->text() == text;
 }
 
 // The inputs of the mask being expanded, in mask input order.
@@ -387,7 +387,7 @@ void lutmask_to_eqn(const CDB_LUTMASK& mask, const LUT_INPUTS& inputs, CDB_EQN_I
   unsigned first = 0;
   if (remap_test_is_on() && domain.size == 6) {
     unsigned pos = 0;
-    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->get_collapsed_name() == "F"))
+    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->text() == "F"))
       ++pos;
     CUT_EQN_CHECK(pos < 6, "new_pos<6");
     first = pos;
