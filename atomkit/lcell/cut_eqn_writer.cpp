@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -164,15 +165,16 @@ class EQN_OUT {
         : m_stream(stream), m_data(stream != nullptr ? std::make_unique<char[]>(k_room) : nullptr) {}
     bool on() const { return m_stream != nullptr; }
     void put(std::string_view text) {
-      if (text.size() > k_room - m_used) {
+      const std::size_t n = text.size();
+      if (n > k_room - m_used) [[unlikely]] {
         flush();
-        if (text.size() > k_room) {
+        if (n > k_room) {
           write(text);
           return;
         }
       }
-      std::memcpy(m_data.get() + m_used, text.data(), text.size());
-      m_used += text.size();
+      copy(m_data.get() + m_used, text.data(), n);
+      m_used += n;
     }
     void flush() {
       if (m_used == 0) return;
@@ -182,6 +184,31 @@ class EQN_OUT {
 
    private:
     static constexpr std::size_t k_room = 32768;
+
+    // Most pieces are a few bytes: two overlapping fixed-size moves copy them without a call.
+    static void copy(char* to, const char* from, std::size_t n) {
+      if (n >= 8 && n <= 16) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+      } else if (n >= 4 && n < 8) {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+      } else if (n > 0 && n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+      } else if (n > 16) {
+        std::memcpy(to, from, n);
+      }
+    }
     // A short write marks the stream bad, as an inserter would.
     void write(std::string_view text) {
       if (m_stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
@@ -510,7 +537,11 @@ class NETLIST_EQN_WRITER {
         read_value();
         return truth_value;
       };
-      auto is = [&](const char* constant) { return gen_stricmp(name.c_str(), constant) == 0; };
+      // Names of other lengths never match: most parameters are passed over without a comparison.
+      const std::size_t length = std::strlen(name.c_str());
+      auto is = [&](const char* constant) {
+        return std::strlen(constant) == length && gen_stricmp(name.c_str(), constant) == 0;
+      };
       if (is(WYS_DV_OPERATION_MODE)) {
         groups[0] += "--operation mode is " + text() + "\n";
       } else if (is(WYS_FENWYN_IO_DDIO_MODE) && gen_stricmp(text().c_str(), WYS_DV_NONE) != 0) {

@@ -42,16 +42,8 @@ CDB_EQN_CELL CDB_EQN_CELL::reference_to(const CDB_ATOM_OTERM* oterm, std::string
   return cell;
 }
 
-CDB_EQN_CELL::CDB_EQN_CELL(const CDB_EQN_CELL& other)
-    : m_mode(other.m_mode),
-      m_global(other.m_global),
-      m_inverted(other.m_inverted),
-      m_short_size(other.m_short_size),
-      m_kept_text(other.m_kept_text),
-      m_long_text(other.m_long_text),
-      m_oterm(other.m_oterm),
-      m_sub_equation(other.m_sub_equation ? std::make_unique<CDB_EQN_INFO>(*other.m_sub_equation) : nullptr) {
-  std::memcpy(m_short, other.m_short, sizeof m_short);
+std::unique_ptr<CDB_EQN_INFO> CDB_EQN_CELL::copy_of(const CDB_EQN_INFO& sub_equation) {
+  return std::make_unique<CDB_EQN_INFO>(sub_equation);
 }
 
 CDB_EQN_CELL& CDB_EQN_CELL::operator=(const CDB_EQN_CELL& other) {
@@ -59,9 +51,6 @@ CDB_EQN_CELL& CDB_EQN_CELL::operator=(const CDB_EQN_CELL& other) {
   return *this;
 }
 
-CDB_EQN_CELL::CDB_EQN_CELL(CDB_EQN_CELL&& other) noexcept = default;
-CDB_EQN_CELL& CDB_EQN_CELL::operator=(CDB_EQN_CELL&& other) noexcept = default;
-CDB_EQN_CELL::~CDB_EQN_CELL() = default;
 
 void CDB_EQN_CELL::set_text(std::string&& text) {
   m_kept_text = {};
@@ -136,19 +125,9 @@ void CDB_EQN_CELL::append_printed(std::string& out) const {
 
 CDB_EQN_INFO::CDB_EQN_INFO(SOURCE_RESOLVER resolver) : m_resolver(std::move(resolver)) {}
 
-void CDB_EQN_INFO::push_back(const CDB_EQN_CELL& cell) {
-  m_cells.push_back(cell);
-}
-
-void CDB_EQN_INFO::push_back(CDB_EQN_CELL&& cell) {
-  m_cells.push_back(std::move(cell));
-}
-
-void CDB_EQN_INFO::push_back_global(const CDB_EQN_CELL& cell, bool global, bool inverted) {
-  CDB_ASSERT(cell.get_mode() != CDB_EQN_CELL::FIN);
-  CDB_EQN_CELL& added = m_cells.emplace_back(cell);
-  added.m_global = global;
-  added.m_inverted = inverted;
+void CDB_EQN_INFO::report_end_marker_literal() {
+  MSG_INTERNAL_ERROR::report("cell.get_mode() != CDB_EQN_CELL::FIN", "CDB", platform::source_base_name(__FILE__),
+                             __LINE__);
 }
 
 void CDB_EQN_INFO::push_back_vcc_or_gnd(bool is_vcc, bool polarity, bool mode) {

@@ -46,11 +46,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_OTERM;
@@ -117,6 +119,7 @@ class CDB_EQN_CELL {
 
   // Keeps `text` in the cell when it is short enough to need no heap block, else shared.
   void set_text(std::string&& text);
+  static std::unique_ptr<CDB_EQN_INFO> copy_of(const CDB_EQN_INFO& sub_equation);
 
   // Room for a text inside the cell: operators, constants and most names fit, and a cell whose
   // text sits here is copied as plain bytes.
@@ -167,9 +170,36 @@ class CDB_EQN_INFO {
   std::string to_string() const;
 
  private:
+  [[noreturn]] static void report_end_marker_literal();
+
   SOURCE_RESOLVER m_resolver;
   CELLS m_cells;
 };
+
+// Copying, appending and dropping cells is most of the work of building an equation: inline.
+inline CDB_EQN_CELL::CDB_EQN_CELL(const CDB_EQN_CELL& other)
+    : m_mode(other.m_mode),
+      m_global(other.m_global),
+      m_inverted(other.m_inverted),
+      m_short_size(other.m_short_size),
+      m_kept_text(other.m_kept_text),
+      m_long_text(other.m_long_text),
+      m_oterm(other.m_oterm),
+      m_sub_equation(other.m_sub_equation ? copy_of(*other.m_sub_equation) : nullptr) {
+  std::memcpy(m_short, other.m_short, sizeof m_short);
+}
+inline CDB_EQN_CELL::CDB_EQN_CELL(CDB_EQN_CELL&& other) noexcept = default;
+inline CDB_EQN_CELL& CDB_EQN_CELL::operator=(CDB_EQN_CELL&& other) noexcept = default;
+inline CDB_EQN_CELL::~CDB_EQN_CELL() = default;
+
+inline void CDB_EQN_INFO::push_back(const CDB_EQN_CELL& cell) { m_cells.push_back(cell); }
+inline void CDB_EQN_INFO::push_back(CDB_EQN_CELL&& cell) { m_cells.push_back(std::move(cell)); }
+inline void CDB_EQN_INFO::push_back_global(const CDB_EQN_CELL& cell, bool global, bool inverted) {
+  if (cell.get_mode() == CDB_EQN_CELL::FIN) report_end_marker_literal();
+  CDB_EQN_CELL& added = m_cells.emplace_back(cell);
+  added.m_global = global;
+  added.m_inverted = inverted;
+}
 
 std::ostream& operator<<(std::ostream& out, const CDB_EQN_CELL& cell);
 std::ostream& operator<<(std::ostream& out, const CDB_EQN_INFO& equation);
