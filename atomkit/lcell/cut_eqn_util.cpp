@@ -203,12 +203,15 @@ void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool i
 
 std::string_view very_short_name(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return std::string_view("", 0);
+  // The leaf of a stored name is its last component; the prefix is never needed here.
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
   if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    // The leaf of a stored name is its last component.
-    const std::string_view name = oterm->get_name_pieces().leaf;
+    const std::string_view name = netlist->name_leaf_at(oterm->get_name_index());
     if (!name.empty()) return name;
   }
-  return oterm->get_my_node()->get_name_pieces().leaf;
+  if (atom->get_name_index() == CDB_ATOM_OTERM::kNoName) return std::string_view("", 0);
+  return netlist->name_leaf_at(atom->get_name_index());
 }
 
 }  // namespace platform::cut_eqn

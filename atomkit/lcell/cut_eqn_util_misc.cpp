@@ -1,5 +1,6 @@
 // LUT masks as expressions: the Shannon expansion that turns a truth table into equation cells.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -106,6 +107,13 @@ struct EQN_STEP {
   uint8_t op;
   uint8_t input;
   bool inverted;
+
+  // A record of steps starts with one that holds their count.
+  static constexpr std::size_t k_max_count = 0xFFFF;
+  static EQN_STEP count_of(std::size_t n) {
+    return {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8), false};
+  }
+  std::size_t count() const { return op | (std::size_t{input} << 8); }
 };
 
 // Expands a mask into the cells it prints as, recorded as steps: the steps depend only on the mask,
@@ -380,34 +388,55 @@ class EXPANSION_CACHE {
 
   // The recorded steps of `key` (valid until the next remember), or false.
   bool find(const KEY& key, std::span<const EQN_STEP>* steps) const {
-    const auto it = m_index.find(key);
-    if (it == m_index.end()) return false;
-    *steps = std::span<const EQN_STEP>(m_steps).subspan(it->second.first, it->second.second);
-    return true;
+    if (m_slots.empty()) return false;
+    // One probe sequence in a flat table: a lookup touches one slot in the common case.
+    for (std::size_t at = hash(key) & k_slot_mask;; at = (at + 1) & k_slot_mask) {
+      const SLOT& slot = m_slots[at];
+      if (slot.inputs == 0) return false;
+      if (slot.inputs == key.inputs && slot.mask == key.mask) {
+        *steps = std::span<const EQN_STEP>(m_steps).subspan(slot.first + 1, m_steps[slot.first].count());
+        return true;
+      }
+    }
   }
   void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
-    if (m_index.size() >= k_entry_limit || m_steps.size() + steps.size() > k_step_limit) {
-      m_index.clear();
+    // A record longer than a count step holds is simply not kept (no mask comes near).
+    if (steps.size() > EQN_STEP::k_max_count) return;
+    if (m_slots.empty()) m_slots.resize(k_slot_mask + 1);
+    if (m_entries >= k_entry_limit || m_steps.size() + steps.size() > k_step_limit) {
+      std::fill(m_slots.begin(), m_slots.end(), SLOT{});
       m_steps.clear();
+      m_entries = 0;
     }
-    m_index.emplace(key, std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(m_steps.size()),
-                                                       static_cast<uint32_t>(steps.size())));
+    std::size_t at = hash(key) & k_slot_mask;
+    while (m_slots[at].inputs != 0) at = (at + 1) & k_slot_mask;
+    m_slots[at] = {key.mask, key.inputs, static_cast<uint32_t>(m_steps.size())};
+    ++m_entries;
+    m_steps.push_back(EQN_STEP::count_of(steps.size()));
     m_steps.insert(m_steps.end(), steps.begin(), steps.end());
   }
   // Room to record an expansion in.
   std::vector<EQN_STEP>& scratch() { return m_scratch; }
 
  private:
-  static constexpr std::size_t k_entry_limit = std::size_t{1} << 16;
+  // Room for every mask of up to four inputs (2^16 of them) and more; twice as many slots as
+  // entries, so that probe sequences stay short. About 10 MiB at most.
+  static constexpr std::size_t k_entry_limit = std::size_t{1} << 17;
+  static constexpr std::size_t k_slot_mask = 2 * k_entry_limit - 1;
   static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
-  struct HASH {
-    std::size_t operator()(const KEY& key) const {
-      uint64_t h = (key.mask ^ (uint64_t{key.inputs} << 40) ^ key.inputs) * 0x9E3779B97F4A7C15ull;
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+  struct SLOT {
+    uint64_t mask = 0;
+    uint32_t inputs = 0;  // 0: a free slot (a key always has an input count)
+    uint32_t first = 0;
+    // The step count sits with the first step: a slot stays 16 bytes.
   };
+  static std::size_t hash(const KEY& key) {
+    uint64_t h = (key.mask ^ (uint64_t{key.inputs} << 40) ^ key.inputs) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
 
-  std::unordered_map<KEY, std::pair<uint32_t, uint32_t>, HASH> m_index;  // first step, step count
+  std::vector<SLOT> m_slots;
+  std::size_t m_entries = 0;
   std::vector<EQN_STEP> m_steps;
   std::vector<EQN_STEP> m_scratch;
 };

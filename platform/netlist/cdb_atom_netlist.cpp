@@ -702,6 +702,8 @@ uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
 
 CDB_NAME_PIECES CDB_ATOM_NETLIST::name_pieces_at(uint32_t index) const { return m_ids->names.pieces(index); }
 
+std::string_view CDB_ATOM_NETLIST::name_leaf_at(uint32_t index) const { return m_ids->names.leaf(index); }
+
 CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const { return CDB_NAME_TEXT(name_pieces_at(index)); }
 
 void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }

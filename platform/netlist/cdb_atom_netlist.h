@@ -159,6 +159,8 @@ class CDB_ATOM_NETLIST {
   CDB_NAME_TEXT name_at(uint32_t index) const;
   // The pieces of the name at `index` (empty pieces for an index that names nothing).
   CDB_NAME_PIECES name_pieces_at(uint32_t index) const;
+  // Only the leaf of that name, which costs less to find: the prefix is not looked at.
+  std::string_view name_leaf_at(uint32_t index) const;
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;

@@ -84,6 +84,12 @@ CDB_NAME_PIECES CDB_NAME_STORE::pieces(uint32_t index) const {
   return out;
 }
 
+std::string_view CDB_NAME_STORE::leaf(uint32_t index) const {
+  if (index >= m_names.size()) return std::string_view("", 0);
+  const char* text = m_names[index];
+  return std::string_view(text, load_u32(text - sizeof(uint32_t)));
+}
+
 std::string_view CDB_NAME_STORE::prefix_text(uint32_t id) const {
   const char* text = m_prefixes[id - 1];
   return std::string_view(text, load_u32(text - sizeof(uint32_t)));

@@ -31,6 +31,8 @@ class CDB_NAME_STORE {
   uint32_t add(std::string_view name);
   // The pieces of the name at `index`; empty ones past the last name.
   CDB_NAME_PIECES pieces(uint32_t index) const;
+  // Its leaf alone (NUL-terminated; empty past the last name): the prefix is not looked at.
+  std::string_view leaf(uint32_t index) const;
   size_t size() const { return m_names.size(); }
   size_t prefix_count() const { return m_prefixes.size(); }
 

@@ -99,6 +99,7 @@ TEST(CdbAtomNames, EveryTextReadsBackWholeAndInPieces) {
     atoms[i]->append_name_to(out);
     EXPECT_EQ(out, "before:" + text);
     EXPECT_EQ(top.name_at(atoms[i]->get_name_index()), text);
+    EXPECT_EQ(top.name_leaf_at(atoms[i]->get_name_index()), text.substr(text.rfind('|') + 1));
   }
   // An unnamed term, and an index past the table, have an empty name (a text, never a null).
   CDB_ATOM_OTERM* unnamed = make_lut(top, "n")->get_preferred_oterm();
@@ -109,6 +110,7 @@ TEST(CdbAtomNames, EveryTextReadsBackWholeAndInPieces) {
   EXPECT_TRUE(unnamed->get_name_pieces().empty());
   EXPECT_FALSE(unnamed->get_name_pieces().has_prefix);
   EXPECT_TRUE(top.name_at(CDB_ATOM_OTERM::kNoName).empty());
+  EXPECT_EQ(top.name_leaf_at(CDB_ATOM_OTERM::kNoName), "");
 }
 
 // Names of one module share one prefix text; modules met again later (after others, so not the
