@@ -32,6 +32,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -230,6 +231,37 @@ json::object* find_block(json::object& netlist, std::string_view path) {
     }
   }
   return nullptr;
+}
+
+// The blackboxes from a netlist down to the block of a path, as find_block finds it in the JSON form
+// (the same walk on the netlist itself: atoms in file order, a blackbox with a child netlist named
+// by its path or by a "|"-prefix of it); false when no blackbox has the path.
+bool block_chain(CDB_ATOM_NETLIST& netlist, std::string_view path, std::vector<CDB_ATOM_NODE*>* chain) {
+  std::string name;
+  for (CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+    CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+    if (box == nullptr || box->get_child_netlist() == nullptr) continue;
+    name.clear();
+    atom->append_name_to(name);
+    chain->push_back(atom);
+    if (path == name) return true;
+    if (!name.empty() && path_in_block(path, name) &&
+        block_chain(*box->get_child_netlist(), path.substr(name.size() + 1), chain))
+      return true;
+    chain->pop_back();
+  }
+  return false;
+}
+
+// Leaves in each netlist from the root down only the blackbox of the chain (a netlist that is to be
+// thrown away): what is left is the block with the blackboxes above it, whose text is small
+// whatever the design's size. One linear pass per netlist on the way.
+void keep_only_chain(CDB_ATOM_NETLIST& root, const std::vector<CDB_ATOM_NODE*>& chain) {
+  CDB_ATOM_NETLIST* netlist = &root;
+  for (CDB_ATOM_NODE* kept : chain) {
+    netlist->remove_flagged_nodes([kept](const CDB_ATOM_NODE* atom) { return atom != kept; });
+    netlist = kept->cast_to_blackbox()->get_child_netlist();
+  }
 }
 
 // (port, index) of every slot of a term list, null slots as null: what a blackbox offers.
@@ -518,31 +550,12 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-  json::value doc;
-  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
-  json::object* box = find_block(netlist_of(doc), block);
-  if (box == nullptr) {
+  std::vector<CDB_ATOM_NODE*> chain;
+  if (!block_chain(*chip->get_atom_netlist(), block, &chain)) {
     return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": no blackbox has the block path \"" +
                            block + "\"");
   }
-  // The block's file holds the blackbox alone: what its outputs feed lies outside the block.
-  json::object copy = *box;
-  if (json::value* out = copy.if_contains("out")) {
-    for (json::value& term : out->as_array()) {
-      if (json::array* slot = term.if_array(); slot != nullptr && slot->size() >= 3) {
-        if (json::object* options = (*slot)[2].if_object()) options->erase("fanout");
-      }
-    }
-  }
-  json::value block_doc = {{"format", doc.as_object()["format"]},
-                           {"version", doc.as_object()["version"]},
-                           {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
   KHD_BLOCK_FILE out;
-  if (!renumber(netlist_of(block_doc), error) ||
-      !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
-                           "\" cannot stand alone: " + *error);
-  }
   out.block = block;
   out.revision = revision;
   out.snapshot = snapshot;
@@ -557,6 +570,30 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
       }
     };
     visit(top);
+  }
+  // Only the block goes into the JSON form: the state is this export's own, so everything else of
+  // the netlist is dropped first (the names are taken above, before any atom goes).
+  keep_only_chain(*chip->get_atom_netlist(), chain);
+  json::value doc;
+  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
+  json::object* box = find_block(netlist_of(doc), block);
+  KORVAN_ASSERT_MODULE(box != nullptr, "KHD");  // the chain's blackbox is what is left
+  // The block's file holds the blackbox alone: what its outputs feed lies outside the block.
+  json::object copy = *box;
+  if (json::value* out = copy.if_contains("out")) {
+    for (json::value& term : out->as_array()) {
+      if (json::array* slot = term.if_array(); slot != nullptr && slot->size() >= 3) {
+        if (json::object* options = (*slot)[2].if_object()) options->erase("fanout");
+      }
+    }
+  }
+  json::value block_doc = {{"format", doc.as_object()["format"]},
+                           {"version", doc.as_object()["version"]},
+                           {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
+  if (!renumber(netlist_of(block_doc), error) ||
+      !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
+                           "\" cannot stand alone: " + *error);
   }
   SETTINGS settings;
   if (!read_settings(project_dir, revision, &settings, error)) return false;
