@@ -768,7 +768,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   // The design's text is edited where the blackbox's child netlist lies and renumbered around it;
   // only the two blackboxes' own entries are parsed, for their terms.
-  const std::string design = cdb_netlist_to_json(*chip->get_atom_netlist());
+  std::string design = cdb_netlist_to_json(*chip->get_atom_netlist());
   uint64_t box_id = 0;
   KORVAN_ASSERT_MODULE(file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id), "KHD");
   const size_t box_line = atom_line(design, box_id);
@@ -816,6 +816,9 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
       !copy_with_ids(std::string_view(design).substr(old_child.end), outside, &edited)) {
     return misfit("a connection leaves the netlist");
   }
+  // The reader's netlist is about as big as the design's: the text it came from goes first.
+  std::string().swap(design);
+  std::string().swap(incoming);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string why;
   if (!cdb_netlist_from_json(edited, file, &netlist, &why)) return misfit(why);
