@@ -770,12 +770,14 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   // only the two blackboxes' own entries are parsed, for their terms.
   std::string design = cdb_netlist_to_json(*chip->get_atom_netlist());
   uint64_t box_id = 0;
-  KORVAN_ASSERT_MODULE(file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id), "KHD");
+  const bool placed = file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id);
+  KORVAN_ASSERT_MODULE(placed, "KHD");  // the chain's blackbox is in the netlist
   const size_t box_line = atom_line(design, box_id);
   const size_t incoming_line = atom_line(incoming, 0);
   CHILD_SPAN old_child;
   CHILD_SPAN new_child;
-  KORVAN_ASSERT_MODULE(box_line != std::string::npos && child_span(design, box_line, &old_child), "KHD");
+  const bool found = box_line != std::string::npos && child_span(design, box_line, &old_child);
+  KORVAN_ASSERT_MODULE(found, "KHD");  // the writer's text holds the blackbox and its child
   if (incoming_line == std::string::npos || !child_span(incoming, incoming_line, &new_child)) {
     return misfit("its blackbox has no child netlist");
   }
