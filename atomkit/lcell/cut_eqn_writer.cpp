@@ -383,7 +383,9 @@ class NETLIST_EQN_WRITER {
       if (oterm->is_empty_slot()) continue;
       if (!first) name += ", ";
       first = false;
-      std::string port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      // A port the catalogue does not name (a netlist file may hold one) prints as its number.
+      const char* text = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      std::string port = text != nullptr ? text : std::to_string(oterm->get_port_type());
       if (oterm->get_literal_index() > 0) port += "[" + std::to_string(oterm->get_literal_index()) + "]";
       name += "." + port + "(" + cut_eqn_very_short_name(oterm) + ")";
     }
