@@ -568,9 +568,13 @@ std::string cut_eqn_banner_line(const std::string& line) {
 }
 
 std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
-  const char* element =
-      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
-  return std::string(element != nullptr ? element : "") + "_X" + std::to_string(atom->get_location_index());
+  // An element the table does not name (a netlist file may place an atom on one) prints as its number.
+  const int value = atom->get_location_element();
+  const char* element = value == DEV_ELEMENT_INVALID || platform::dev_element_is_real(value)
+                            ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value))
+                            : nullptr;
+  return (element != nullptr ? std::string(element) : std::to_string(value)) + "_X" +
+         std::to_string(atom->get_location_index());
 }
 
 void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,

@@ -41,7 +41,7 @@ enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY };
 std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   std::ostringstream out;
   if (tool == TOOL::EQUATIONS) {
-    cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, false}, CUT_EQN_FILE_STREAMS{&out, nullptr});
+    cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&out, nullptr});
     return out.str();
   }
   if (tool == TOOL::PARAMETERS) {
@@ -92,6 +92,12 @@ const LOADED_CASE k_cases[] = {
      TOOL::EQUATIONS,
      R"(Atom "r" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: output port 24817 is not used as a register output and has no equation)",
      ""},
+    {"atom on an element the table does not name",
+     DEV_FAMILY_DRAVON,
+     {R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"loc":[5,3],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"registered":true}]]})"},
+     TOOL::EQUATIONS,
+     "",
+     "--r is r at 5_X3\n"},
     {"logic cell output on a register port",
      DEV_FAMILY_DRAVON,
      {R"({"id":0,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"c","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_REG_OUT",0,{"fanout":[[1,0]]}]]})",
