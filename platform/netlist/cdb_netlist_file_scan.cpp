@@ -22,6 +22,7 @@
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 
@@ -741,6 +742,7 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
       return true;
     case CGA_VALUE_CLASS::STRING:
       if (!str(c, &text, max_string_size)) return false;
+      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, text)) return false;
       attrs.emplace<std::string>(kind, id)->assign(text);
       return true;
     case CGA_VALUE_CLASS::BITS:
