@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #endif
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_pipeline.h>
 #include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_arena.h>
@@ -438,12 +440,17 @@ class FILE_IDS {
       if (m_same_ids) return;
     }
     m_file_ids.resize_discard(m_root.get_max_atom_id());
-    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
-    uint32_t next = 0;
     if (out == nullptr) {
-      number(m_root, next);
+      // An edited netlist of millions of atoms: the table is filled and numbered side by side.
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, m_file_ids.size(), size_t{1} << 18),
+                        [this](const tbb::blocked_range<size_t>& range) {
+                          std::fill(m_file_ids.data() + range.begin(), m_file_ids.data() + range.end(), k_no_file_id);
+                        });
+      number_in_parallel(m_root, 0);
       return;
     }
+    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
+    uint32_t next = 0;
     const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
     size_t bytes = measure(m_root, next, id_digits);
     bytes += bytes / 8;
@@ -498,13 +505,70 @@ class FILE_IDS {
         join);
   }
 
-  // File ids in write order: depth first, a child netlist right after its blackbox.
-  void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
-    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      m_file_ids[atom->get_id()] = next++;
-      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-      if (box != nullptr && box->get_child_netlist() != nullptr) number(*box->get_child_netlist(), next);
+  // The child netlist a blackbox's text holds, if any.
+  static const CDB_ATOM_NETLIST* child_of(const CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+    return box != nullptr ? box->get_child_netlist() : nullptr;
+  }
+
+  // Atoms written for a netlist and the child netlists below it.
+  static uint32_t count_of(const CDB_ATOM_NETLIST& netlist) {
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    if (netlist.child_netlists().empty()) return static_cast<uint32_t>(nodes.size());
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, nodes.size(), k_number_grain), uint32_t{0},
+        [&nodes](const tbb::blocked_range<size_t>& range, uint32_t count) {
+          for (size_t i = range.begin(); i != range.end(); ++i) {
+            ++count;
+            if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) count += count_of(*child);
+          }
+          return count;
+        },
+        std::plus<uint32_t>());
+  }
+
+  // File ids in write order from `first`: depth first, a child netlist right after its blackbox.
+  // The atom list is cut into stretches: the ids each stretch takes (its atoms and the child
+  // netlists of its blackboxes) are counted side by side, which gives each stretch its first id;
+  // then the stretches are numbered side by side. Returns how many ids were given.
+  uint32_t number_in_parallel(const CDB_ATOM_NETLIST& netlist, uint32_t first) {
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    if (netlist.child_netlists().empty()) {
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, nodes.size(), k_number_grain),
+                        [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t i = range.begin(); i != range.end(); ++i) {
+                            if (i + 8 < range.end()) prefetch(nodes[i + 8]);
+                            m_file_ids[nodes[i]->get_id()] = first + static_cast<uint32_t>(i);
+                          }
+                        });
+      return static_cast<uint32_t>(nodes.size());
     }
+    const size_t stretches = (nodes.size() + k_number_grain - 1) / k_number_grain;
+    std::vector<uint32_t> starts(stretches + 1, 0);
+    auto stretch = [&](size_t k) {
+      return tbb::blocked_range<size_t>(k * k_number_grain, std::min(nodes.size(), (k + 1) * k_number_grain));
+    };
+    tbb::parallel_for(size_t{0}, stretches, [&](size_t k) {
+      uint32_t count = 0;
+      const tbb::blocked_range<size_t> range = stretch(k);
+      for (size_t i = range.begin(); i != range.end(); ++i) {
+        ++count;
+        if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) count += count_of(*child);
+      }
+      starts[k + 1] = count;
+    });
+    starts[0] = first;
+    for (size_t k = 0; k < stretches; ++k) starts[k + 1] += starts[k];
+    tbb::parallel_for(size_t{0}, stretches, [&](size_t k) {
+      uint32_t next = starts[k];
+      const tbb::blocked_range<size_t> range = stretch(k);
+      for (size_t i = range.begin(); i != range.end(); ++i) {
+        m_file_ids[nodes[i]->get_id()] = next++;
+        if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) next += number_in_parallel(*child, next);
+      }
+      KORVAN_ASSERT_MODULE(next == starts[k + 1], "CDB");  // numbered as counted
+    });
+    return starts[stretches] - first;
   }
   // number(), and about the bytes the writer gives for the netlist (a little more, as a rule), so
   // that a text in a string is written into one buffer without moving it.
@@ -528,6 +592,8 @@ class FILE_IDS {
     }
     return bytes;
   }
+
+  static constexpr size_t k_number_grain = 4096;
 
   const CDB_ATOM_NETLIST& m_root;
   BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
