@@ -1,6 +1,7 @@
 // Snapshot file benchmarks on the realistic netlist (netlist_gen.h; the argument is its size in
 // atoms): saving to a file (atoms per second, the memory the save adds at its peak; to the disk, to
-// tmpfs at /dev/shm where the save does not wait for a disk, and of an edited netlist), loading from a
+// tmpfs at /dev/shm where the save does not wait for a disk, and of an edited netlist; and the same
+// bytes written without formatting, what a save cannot go below), loading from a
 // file on repeat and in a fresh process (atoms per second, nanoseconds per atom, page faults), the
 // memory a loaded netlist holds in all (bytes per atom, and per LUT atom in a netlist of LUTs), and
 // the in-memory text forms: save to a string, load from a text, a stream and by the general reader,
@@ -33,6 +34,7 @@
 
 #include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/netlist/cdb_netlist_file.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()
@@ -201,6 +203,47 @@ void BM_save_file(benchmark::State& state) {
   f.ns_per_atom = ns_per_atom(seconds / static_cast<double>(state.iterations()), r.mix.atoms);
   f.peak_mib = static_cast<double>(peak) / k_mib;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
+  std::filesystem::remove(path);
+}
+
+// What a save cannot go below: the bytes of the same file written and synced by the atomic file
+// writer, with nothing formatted (1 MiB pieces of the file's own text over and over). The rate is
+// in the netlist's atoms, so that it reads against the save's.
+template <SAVE_TO to>
+void BM_save_floor(benchmark::State& state) {
+  const std::filesystem::path dir = to == SAVE_TO::DISK ? bench_dir() : memory_dir();
+  if (dir.empty()) {
+    state.SkipWithError("no file system in memory at /dev/shm");
+    return;
+  }
+  const REALISTIC& r = realistic(state.range(0));
+  const std::string path = (dir / ("korvan_bench_floor_" + std::to_string(::getpid()) + ".knl.json")).string();
+  std::string error;
+  if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const uint64_t size = std::filesystem::file_size(path);
+  std::string piece;
+  platform::read_file_text(path, &piece);
+  piece.resize(std::min<size_t>(piece.size(), size_t{1} << 20));
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    platform::ATOMIC_FILE_WRITER out;
+    bool ok = out.open(path, &error);
+    for (uint64_t written = 0; ok && written < size; written += piece.size()) {
+      ok = out.write(std::string_view(piece).substr(0, static_cast<size_t>(std::min<uint64_t>(piece.size(), size - written))));
+    }
+    if (!out.commit(&error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  per_atom(state, r.mix.atoms);
+  result(to == SAVE_TO::MEMORY ? "floor, tmpfs" : "floor", state.range(0)).ns_per_atom =
+      ns_per_atom(seconds / static_cast<double>(state.iterations()), r.mix.atoms);
   std::filesystem::remove(path);
 }
 
@@ -506,12 +549,18 @@ void print_summary() {
     row("save to a file (synced to disk)", 1e3 / f->ns_per_atom, "M/s", 3, true);
     row("save's peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
   }
+  if (const FIGURES* f = find("floor", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "  the same bytes written and synced, no save", 1e3 / f->ns_per_atom);
+  }
   if (const FIGURES* f = find("save, edited", k_million)) {
     std::printf("  %-44s %10.2f M/s\n", "save of an edited netlist (synced to disk)", 1e3 / f->ns_per_atom);
   }
   if (const FIGURES* f = find("save, tmpfs", k_million)) {
     row("save to tmpfs (no disk wait)", 1e3 / f->ns_per_atom, "M/s", 3, true);
     row("its peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
+  }
+  if (const FIGURES* f = find("floor, tmpfs", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "  the same bytes written to tmpfs, no save", 1e3 / f->ns_per_atom);
   }
 
   std::printf("\nTime per atom across sizes (target: the slowest within 15%% of the fastest)\n");
@@ -546,6 +595,11 @@ void register_benchmarks() {
   sizes(benchmark::RegisterBenchmark("BM_save_file_tmpfs", BM_save_file<SAVE_TO::MEMORY, false>)
             ->MinTime(2)
             ->UseRealTime());
+  using BENCH = void (*)(benchmark::State&);
+  for (auto [name, floor] : {std::pair<const char*, BENCH>{"BM_save_floor", BM_save_floor<SAVE_TO::DISK>},
+                             std::pair<const char*, BENCH>{"BM_save_floor_tmpfs", BM_save_floor<SAVE_TO::MEMORY>}}) {
+    benchmark::RegisterBenchmark(name, floor)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+  }
   benchmark::RegisterBenchmark("BM_save_file_edited", BM_save_file<SAVE_TO::DISK, true>)
       ->Arg(1'000'000)
       ->Unit(benchmark::kMillisecond)
