@@ -382,9 +382,10 @@ class NETLIST_HANDLER {
   bool scan_pieces(NEXT next);
 
  private:
-  // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
-  // added to *made.
-  bool connect_scanned(size_t first, size_t last, uint64_t* made);
+  // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
+  // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
+  // list's output term; false on a bad input slot.
+  bool lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
