@@ -114,6 +114,10 @@ class CDB_ATOM_NETLIST {
   static bool link_new_sink(CDB_ATOM_ITERM* sink, uint32_t source, uint32_t prev, uint32_t next);
   static void set_new_fanout_list(CDB_ATOM_OTERM* source, uint32_t first, uint32_t last, uint32_t count);
   void count_connections(uint64_t connections);
+  // A hint before making about `atoms` more atoms in this netlist (a reader that knows its file's
+  // size): the tables by id, of names and of this netlist's atoms get their room at once instead of
+  // growing step by step, copying as they go. Only room is taken; call it once, not per atom.
+  void reserve_atoms(size_t atoms);
 
   // Removes the atom: unlinks every term, removes it from its lists, and nulls the caller's pointer.
   // A blackbox takes its child netlist with it.

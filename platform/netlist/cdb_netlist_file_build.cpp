@@ -22,6 +22,7 @@ bool NETLIST_HANDLER::begin_atoms() {
   nl.index = static_cast<uint32_t>(m_made_netlists.size());
   if (m_netlists.size() == 1) {
     m_root = std::make_unique<CDB_ATOM_NETLIST>(nl.name);
+    if (m_expected_atoms != 0) m_root->reserve_atoms(m_expected_atoms);
     nl.netlist = m_root.get();
     m_made_netlists.push_back(nl.netlist);
     return true;

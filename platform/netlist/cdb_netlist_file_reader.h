@@ -88,6 +88,9 @@ class NETLIST_HANDLER {
 
   // Connects the fan-out lists; false (with an error placed) on a bad reference.
   bool resolve_fanouts();
+  // The size of the text to read, when known: the netlist's tables are sized for the atoms it
+  // likely holds before the first is made.
+  void expect_text_bytes(uint64_t bytes) { m_expected_atoms = bytes / k_text_bytes_per_atom; }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
   bool scan_lines(const char* p, const char* end);
@@ -406,6 +409,10 @@ class NETLIST_HANDLER {
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
+  // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
+  // guessing more atoms than there are only reserves room that is never touched.
+  static constexpr uint64_t k_text_bytes_per_atom = 384;
+  uint64_t m_expected_atoms = 0;
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;
@@ -434,7 +441,8 @@ class NETLIST_HANDLER {
 // pieces, in the writer's own form; false (nothing made, *out untouched)
 // when the text leaves that form, or fails a check, anywhere.
 bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, size_t chunk_bytes);
-bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out,
+                 uint64_t expected_bytes = 0);
 
 }  // namespace platform::cdb_file::reader
 #pragma GCC visibility pop

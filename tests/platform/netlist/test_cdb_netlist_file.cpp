@@ -545,6 +545,13 @@ TEST(CdbNetlistFile, StreamReadingMatchesInEveryChunkSize) {
     ASSERT_TRUE(platform::cdb_read_netlist_stream(in, "s.json", &n, &error, nullptr, chunk))
         << chunk << ": " << error;
     EXPECT_EQ(platform::cdb_netlist_to_json(*n), text) << chunk;
+    // A stream is read from where it stands, though the reader looks ahead at its end.
+    const std::string before = "not a netlist\n";
+    std::istringstream after(before + text);
+    after.seekg(static_cast<std::streamoff>(before.size()));
+    ASSERT_TRUE(platform::cdb_read_netlist_stream(after, "s.json", &n, &error, nullptr, chunk))
+        << chunk << ": " << error;
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), text) << chunk;
   }
 }
 
