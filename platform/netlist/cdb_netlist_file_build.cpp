@@ -273,24 +273,39 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
   // other. A list's order is the file's whatever the order of writing, and so are ids and counts.
   const size_t count = m_pending.size();
   const size_t atoms = m_by_id.size();
-  auto same_list = [this](size_t a, size_t b) {
-    return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
-  };
-  // Ranges of whole lists, each laid out by one thread.
-  static constexpr size_t k_range_entries = size_t{8} << 10;
-  static constexpr size_t k_max_ranges = 64;
-  const size_t ranges = std::clamp<size_t>(count / k_range_entries, 1, k_max_ranges);
-  std::vector<size_t> range_at(ranges + 1, count);
-  range_at[0] = 0;
-  for (size_t r = 1; r < ranges; ++r) {
-    size_t at = std::max(range_at[r - 1], r * (count / ranges));
-    while (at != 0 && at < count && same_list(at - 1, at)) ++at;
-    range_at[r] = at;
-  }
   // Buckets of 2^shift atoms: at most 2048 (their terms fit a core's cache), at least a few dozen
   // buckets in a netlist of any size.
   static constexpr int k_max_shift = 11;
   const int shift = std::clamp(static_cast<int>(std::bit_width(atoms)) - 6, 0, k_max_shift);
+  // A large netlist's lists are connected a share of whole lists at a time, so that the links
+  // waiting to be written take a bounded buffer, used again for each share.
+  BIG_ARRAY<SINK_LINK> links;
+  for (size_t first = 0; first < count;) {
+    size_t last = std::min(count, first + std::max<size_t>(m_share_entries, 1));
+    while (last < count && same_pending_list(last - 1, last)) ++last;
+    links.resize_discard(last - first);
+    if (!connect_share(first, last, shift, links.data())) return false;
+    first = last;
+  }
+  m_pending.clear();
+  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(count);
+  return true;
+}
+
+bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_LINK* links) {
+  const size_t count = last - first;
+  const size_t atoms = m_by_id.size();
+  // Ranges of whole lists, each laid out by one thread.
+  static constexpr size_t k_range_entries = size_t{8} << 10;
+  static constexpr size_t k_max_ranges = 64;
+  const size_t ranges = std::clamp<size_t>(count / k_range_entries, 1, k_max_ranges);
+  std::vector<size_t> range_at(ranges + 1, last);
+  range_at[0] = first;
+  for (size_t r = 1; r < ranges; ++r) {
+    size_t at = std::max(range_at[r - 1], first + r * (count / ranges));
+    while (at < last && same_pending_list(at - 1, at)) ++at;
+    range_at[r] = at;
+  }
   const size_t buckets = (atoms >> shift) + 1;
   // Where each range's links of each bucket go: bucket after bucket, range after range in a bucket.
   std::vector<size_t> at(ranges * buckets, 0);
@@ -314,9 +329,8 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
     for (size_t r = 0; r < ranges; ++r) next += std::exchange(at[r * buckets + b], next);
   }
 
-  BIG_ARRAY<SINK_LINK> links(count);
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
-    if (!lay_out_links(range_at[r], range_at[r + 1], shift, &at[r * buckets], links.data()))
+    if (!lay_out_links(range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
       failed.store(true, std::memory_order_relaxed);
   });
   if (failed.load()) return false;
@@ -334,10 +348,11 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
       }
     }
   });
-  if (failed.load()) return false;
-  m_pending.clear();
-  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(count);
-  return true;
+  return !failed.load();
+}
+
+bool NETLIST_HANDLER::same_pending_list(size_t a, size_t b) const {
+  return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
 }
 
 bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links) {

@@ -88,9 +88,14 @@ class NETLIST_HANDLER {
 
   // Connects the fan-out lists; false (with an error placed) on a bad reference.
   bool resolve_fanouts();
-  // The size of the text to read, when known: the netlist's tables are sized for the atoms it
-  // likely holds before the first is made.
-  void expect_text_bytes(uint64_t bytes) { m_expected_atoms = bytes / k_text_bytes_per_atom; }
+  // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
+  // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
+  // bounds the memory of the connections waiting to be made as it bounds that of the text in
+  // flight: their links take at most as much as 1024 pieces (64 MiB at the usual size).
+  void plan_read(uint64_t text_bytes, size_t piece_bytes) {
+    m_expected_atoms = text_bytes / k_text_bytes_per_atom;
+    m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+  }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
   bool scan_lines(const char* p, const char* end);
@@ -385,6 +390,10 @@ class NETLIST_HANDLER {
   bool scan_pieces(NEXT next);
 
  private:
+  // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
+  bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
+  // Whether pending entries `a` and `b` are of one fan-out list.
+  bool same_pending_list(size_t a, size_t b) const;
   // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
   // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
   // list's output term; false on a bad input slot.
@@ -413,6 +422,7 @@ class NETLIST_HANDLER {
   // guessing more atoms than there are only reserves room that is never touched.
   static constexpr uint64_t k_text_bytes_per_atom = 384;
   uint64_t m_expected_atoms = 0;
+  size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;

@@ -1397,9 +1397,9 @@ TEST(CdbNetlistFile, ErrorsInLatePiecesAreTheGeneralReadersErrors) {
 
 // Fan-out lists whose sinks lie all over the netlist, far from their ids' order: lists of one
 // driver each interleaved over the same atoms, one list longer than the share of lists one thread
-// connects, some inputs tied or left open. Loaded with any number of threads, every list keeps the
-// file's order in both directions (verify() follows the backward links), and the text saved again
-// is the text read.
+// connects, some inputs tied or left open. Loaded with any number of threads and in pieces of any
+// size (small pieces also connect the lists a few at a time), every list keeps the file's order in
+// both directions (verify() follows the backward links), and the text saved again is the text read.
 NETLIST_PTR build_scattered_fanouts() {
   NETLIST_BUILDER b("scattered");
   std::mt19937 rng(11);
@@ -1437,7 +1437,7 @@ TEST(CdbNetlistFile, ScatteredFanOutListsKeepTheirOrder) {
   const std::string text = platform::cdb_netlist_to_json(*built);
   const std::string expected = describe(*built);
   for (size_t threads : k_thread_counts) {
-    for (size_t chunk : {size_t{700}, platform::k_cdb_netlist_scan_chunk}) {
+    for (size_t chunk : k_piece_sizes) {
       SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(chunk));
       const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
       NETLIST_PTR n;
@@ -1474,7 +1474,10 @@ TEST(CdbNetlistFile, ScatteredFanOutErrorsAreTheGeneralReadersErrors) {
     const READ_RESULT expected = read_as(READ_WAY::ONE_WAY_STREAM, changed, changed.size() + 1);
     ASSERT_FALSE(expected.ok);
     EXPECT_TRUE(expected.error.ends_with(what)) << expected.error;
-    for (size_t threads : k_thread_counts) EXPECT_EQ(read_with_threads(changed, threads, 700), expected) << threads;
+    for (size_t threads : k_thread_counts) {
+      for (size_t chunk : {size_t{1}, platform::k_cdb_netlist_scan_chunk})
+        EXPECT_EQ(read_with_threads(changed, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+    }
     EXPECT_EQ(read_as(READ_WAY::TEXT, changed), expected);
   };
   for (const CONTEST_CASE& c : cases) {
