@@ -745,6 +745,12 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
   return atom;
 }
 
+void CDB_ATOM_NETLIST::reserve_atoms(size_t atoms) {
+  m_ids->by_id.reserve(m_ids->by_id.size() + atoms);
+  m_ids->names.reserve_more(atoms);
+  m_nodes.reserve(m_nodes.size() + atoms);
+}
+
 void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
   m_ids->add_atom(atom);
