@@ -2,6 +2,7 @@
 // spaces, keys in the writer's order, one atom a line).
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -400,8 +401,7 @@ bool ATOM_SCANNER::out_port(scan::CURSOR& c, uint16_t* out) {
   return true;
 }
 
-bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* child,
-                        std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* child, FANOUT_LIST* fanouts) {
   r.reset(0);
   *child = false;
   uint64_t seen = bit(F_ID) | bit(F_TYPE) | bit(F_NAME) | bit(F_WYS);
@@ -517,7 +517,7 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
 }
 
 // The elements of "in", "out" or "extra" after the '['.
-bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts) {
   if (c.take(']')) return true;
   std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
   do {
@@ -618,7 +618,7 @@ bool ATOM_SCANNER::iterm(scan::CURSOR& c, ATOM_REC& r) {
 }
 
 // An output term after its '[', to its ']'.
-bool ATOM_SCANNER::oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts) {
   OSLOT& slot = (list == T_OUT ? r.out : r.extra).back();
   uint64_t n = 0;
   if (!out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
@@ -836,27 +836,32 @@ struct LINE {
 };
 
 // A piece of whole lines, with what was read of it. Pieces are reused, and so are their records.
+// The buffer and the fan-out list grow in the huge-page resource's blocks: a fresh process pays a
+// fault for every 4 KiB page it touches first, and these grow as far as the longest line (a clock's
+// fan-out list can hold MBs), so that from the heap the first load faulted in each page of each
+// growth step.
 struct CHUNK {
   const char* begin = nullptr;
   const char* end = nullptr;
   // The piece's own copy of a stream's text (a text in memory is read where it is).
-  std::unique_ptr<char[]> buffer;
+  MEMORY buffer;
   size_t capacity = 0;
   ATOM_SCANNER scanner;
   std::vector<std::unique_ptr<ATOM_REC>> recs;
   std::vector<LINE> lines;
-  std::vector<PENDING_FANOUT> fanouts;
+  FANOUT_LIST fanouts{huge_page_resource()};
 
-  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically).
+  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically: the first
+  // buffer holds two pieces, so that a piece and the line carried over from the last one fit).
   char* reserve(size_t size, size_t keep) {
     if (size > capacity) {
-      const size_t grown = std::max(size, 2 * capacity);
-      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+      const size_t grown = std::bit_ceil(std::max({size, 2 * capacity, 2 * platform::k_cdb_netlist_scan_chunk}));
+      MEMORY bigger = allocate_memory(grown);
       if (keep != 0) std::memcpy(bigger.get(), buffer.get(), keep);
       buffer = std::move(bigger);
       capacity = grown;
     }
-    return buffer.get();
+    return static_cast<char*>(buffer.get());
   }
 
   // Reads the atom lines ahead. A line that is not one (a netlist's head or end, a blackbox with

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/base/huge_pages.h"
@@ -107,6 +111,125 @@ TEST(HugePages, FreedBlocksAreKeptAndHandedOutOnce) {
   }
   platform::release_kept_huge_pages();
   EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+}
+
+// Blocks between the heap's and a whole huge page's share huge pages: each is aligned to its size
+// rounded up to a power of two (at least what was asked), holds all its bytes, and no other block
+// live at the same time overlaps it. Sizes on either side of the shared range keep their own forms.
+TEST(HugePages, SharedSlotsAreAlignedAndApart) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  constexpr std::size_t slot = platform::k_slot_bytes;
+  struct CASE {
+    std::size_t bytes;
+    std::size_t alignment;
+    std::size_t aligned_to;  // at least
+  };
+  const CASE cases[] = {
+      {slot - 1, 8, 8},                    // from the heap
+      {slot, 8, slot},                     // the smallest shared slot
+      {slot + 1, 64, 2 * slot},            // rounds up to the next power of two
+      {100'000, 4096, 2 * slot},           //
+      {3 * slot, slot, 4 * slot},          // an alignment up to a slot is a slot's own
+      {k_huge / 2, 64, k_huge / 2},        // the largest shared slot
+      {k_huge / 2 + 1, 64, k_huge},        // a whole huge page
+      {slot, 2 * slot, 2 * slot},          // an alignment past a slot: not shared
+      {3 * k_huge + 5, 64, k_huge},        //
+  };
+  struct HELD {
+    unsigned char* p;
+    std::size_t bytes;
+    std::size_t alignment;
+  };
+  std::vector<HELD> held;
+  for (int round = 0; round < 3; ++round) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.bytes << " aligned " << c.alignment);
+      auto* p = static_cast<unsigned char*>(resource->allocate(c.bytes, c.alignment));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % c.aligned_to, 0u);
+      const auto mark = static_cast<unsigned char>(held.size() + 1);
+      std::fill(p, p + c.bytes, mark);
+      held.push_back({p, c.bytes, c.alignment});
+    }
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const auto mark = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(std::count(held[i].p, held[i].p + held[i].bytes, mark), static_cast<std::ptrdiff_t>(held[i].bytes)) << i;
+  }
+  for (const HELD& h : held) resource->deallocate(h.p, h.bytes, h.alignment);
+}
+
+// A table that grows by doubling, each step freeing the last, stays within two huge pages: the
+// pages of the earlier steps are reused, not new memory faulted in again. Freed, the pages are kept
+// for reuse by whole blocks too, and released with the rest.
+TEST(HugePages, GrowingTableReusesItsPages) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  platform::release_kept_huge_pages();
+  std::set<std::uintptr_t> pages;
+  for (int table = 0; table < 3; ++table) {
+    unsigned char* last = nullptr;
+    std::size_t last_bytes = 0;
+    for (std::size_t bytes = platform::k_slot_bytes; bytes <= k_huge / 2; bytes *= 2) {
+      auto* p = static_cast<unsigned char*>(resource->allocate(bytes, 64));
+      if (last != nullptr) {
+        std::copy(last, last + last_bytes, p);
+        EXPECT_EQ(p[last_bytes - 1], static_cast<unsigned char>(last_bytes >> 16));
+        resource->deallocate(last, last_bytes, 64);
+      }
+      std::fill(p + last_bytes, p + bytes, static_cast<unsigned char>(bytes >> 16));
+      pages.insert(reinterpret_cast<std::uintptr_t>(p) & ~(k_huge - 1));
+      last = p;
+      last_bytes = bytes;
+    }
+    resource->deallocate(last, last_bytes, 64);
+  }
+  EXPECT_LE(pages.size(), 2u);
+  EXPECT_GT(platform::kept_huge_page_bytes(), 0u);
+  void* whole = resource->allocate(k_huge, 64);
+  EXPECT_EQ(pages.count(reinterpret_cast<std::uintptr_t>(whole)), 1u);
+  resource->deallocate(whole, k_huge, 64);
+  platform::release_kept_huge_pages();
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+}
+
+// Shared slots taken and given back from several threads at once: every block keeps what its
+// holder wrote until it is freed.
+TEST(HugePages, SharedSlotsFromSeveralThreads) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  constexpr int k_threads = 4;
+  std::vector<std::size_t> wrong(k_threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < k_threads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t) + 1);
+      std::uniform_int_distribution<std::size_t> size(platform::k_slot_bytes, k_huge / 2);
+      struct HELD {
+        unsigned char* p;
+        std::size_t bytes;
+        unsigned char mark;
+      };
+      std::vector<HELD> held;
+      for (int step = 0; step < 600; ++step) {
+        if (held.size() > 6 || (!held.empty() && random() % 3 == 0)) {
+          const std::size_t pick = random() % held.size();
+          const HELD h = held[pick];
+          for (std::size_t i = 0; i < h.bytes; i += 4093) wrong[t] += h.p[i] != h.mark;
+          wrong[t] += h.p[h.bytes - 1] != h.mark;
+          resource->deallocate(h.p, h.bytes, 64);
+          held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+          continue;
+        }
+        const std::size_t bytes = size(random);
+        auto* p = static_cast<unsigned char*>(resource->allocate(bytes, 64));
+        const auto mark = static_cast<unsigned char>(t * 64 + step % 64);
+        std::fill(p, p + bytes, mark);
+        held.push_back({p, bytes, mark});
+      }
+      for (const HELD& h : held) resource->deallocate(h.p, h.bytes, 64);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < k_threads; ++t) EXPECT_EQ(wrong[t], 0u) << t;
 }
 
 }  // namespace
