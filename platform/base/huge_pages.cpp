@@ -47,6 +47,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       std::lock_guard<std::mutex> lock(m_mutex);
       kept.swap(m_kept);
       m_kept_bytes = 0;
+      m_kept_pages = 0;
     }
     for (const KEPT& block : kept) std::free(block.p);
   }
@@ -54,6 +55,19 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   std::size_t kept_bytes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_kept_bytes;
+  }
+
+  void prepare(std::size_t pages) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_kept_pages + m_preparing >= pages) return;
+      ++m_preparing;
+    }
+    void* p = new_block(k_huge_page_bytes);
+    if (p != nullptr) populate_pages(p, k_huge_page_bytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_preparing;
+    if (p != nullptr) keep_or_free(p, k_huge_page_bytes);
   }
 
  private:
@@ -101,6 +115,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       if (m_kept_bytes + size > k_held_bytes) free_pages_lazily(p, size);
       m_kept.push_back({p, size});
       m_kept_bytes += size;
+      if (size == k_huge_page_bytes) ++m_kept_pages;
       return;
     }
     std::free(p);
@@ -178,6 +193,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       void* p = m_kept[i].p;
       m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
       m_kept_bytes -= size;
+      if (size == k_huge_page_bytes) --m_kept_pages;
       return p;
     }
     return nullptr;
@@ -192,6 +208,8 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   std::vector<CARVED> m_carved;  // huge pages with slots handed out
   std::vector<KEPT> m_kept;
   std::size_t m_kept_bytes = 0;
+  std::size_t m_kept_pages = 0;  // kept blocks of one huge page
+  std::size_t m_preparing = 0;   // blocks of one huge page being faulted in to be kept
 };
 
 HUGE_PAGE_RESOURCE* the_resource() {
@@ -229,6 +247,8 @@ void release_kept_huge_pages() {
 
 std::size_t kept_huge_page_bytes() { return the_resource()->kept_bytes(); }
 
+void prepare_huge_pages(std::size_t pages) { the_resource()->prepare(pages); }
+
 std::size_t kept_memory_limit() {
   static const std::size_t limit = [] {
     std::size_t memory = 0;
@@ -252,6 +272,21 @@ void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t by
   const auto begin = (reinterpret_cast<std::uintptr_t>(p) + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(k_huge_page_bytes - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+void populate_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+#if defined(MADV_POPULATE_WRITE)
+  constexpr int k_populate_write = MADV_POPULATE_WRITE;
+#else
+  constexpr int k_populate_write = 23;  // older headers; an older kernel refuses it, which is harmless
+#endif
+  if (bytes == 0) return;
+  const std::uintptr_t page = page_bytes();
+  const auto begin = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+  (void)madvise(reinterpret_cast<void*>(begin), end - begin, k_populate_write);
 #endif
 }
 

@@ -51,8 +51,21 @@ void free_pages_lazily(void* p, std::size_t bytes);
 // The bytes in blocks kept, not handed out.
 std::size_t kept_huge_page_bytes();
 
+// Makes sure that at least `pages` blocks of one huge page are kept, faulted in: while fewer are,
+// one fresh block is faulted in on the calling thread and kept. A bulk reader calls it from the
+// threads that read its input, so that the serial stage that builds the result takes blocks whose
+// zeroing is already done (see populate_pages). At most `pages` such blocks are left kept after.
+void prepare_huge_pages(std::size_t pages);
+
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);
+
+// Faults in the pages of [p, p + bytes) for writing (rounded out to whole pages), so that the first
+// write there costs no fault; what the pages hold does not change, so it may run on one thread while
+// another already writes to the same pages. [p, p + bytes) must be memory the caller may write.
+// Where the system cannot, it does nothing. This is how work spread over threads takes the kernel's
+// zeroing of fresh memory off a serial thread that is about to use it.
+void populate_pages(void* p, std::size_t bytes);
 
 // Blocks of one size and alignment from huge_page_resource(), freed by unique_ptr.
 struct HUGE_PAGE_DELETER {

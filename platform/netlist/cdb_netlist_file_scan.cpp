@@ -4,12 +4,15 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <tbb/concurrent_queue.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -19,6 +22,7 @@
 #endif
 
 #include "platform/base/big_time.h"
+#include "platform/base/huge_pages.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/db_port_types.h"
@@ -894,6 +898,54 @@ struct CHUNK {
   }
 };
 
+// The arena memory the next atoms will take, faulted in ahead by the threads that read lines. On a
+// first load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages
+// of the arena at their first touch; that stage is serial, while the reading threads can take the
+// zeroing in parallel (platform::populate_pages leaves what the pages hold alone, so racing the
+// stage that writes there is harmless). The stage publishes the room left in the arena's current
+// chunk after each piece; readers claim it a huge page at a time, at most k_ahead past the atoms.
+class POPULATE_AHEAD {
+ public:
+  static constexpr size_t k_ahead = size_t{4} << 20;
+
+  void publish(std::pair<void*, size_t> room) {
+    auto* begin = static_cast<std::byte*>(room.first);
+    std::byte* const chunk_end = begin + room.second;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (chunk_end != m_chunk_end) {  // a new chunk
+      m_chunk_end = chunk_end;
+      m_next = begin;
+    }
+    m_next = std::max(m_next, begin);
+    m_end = begin + std::min(room.second, k_ahead);
+  }
+
+  // Faults in the next huge page (or what is left of it) of the published room, if any.
+  void populate_some() {
+    std::byte* begin = nullptr;
+    std::byte* end = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_next >= m_end) return;
+      begin = m_next;
+      const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
+      end = std::min(m_end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
+      m_next = end;
+    }
+    platform::populate_pages(begin, static_cast<size_t>(end - begin));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::byte* m_next = nullptr;  // claimed up to here
+  std::byte* m_end = nullptr;   // published up to here
+  std::byte* m_chunk_end = nullptr;
+};
+
+// Blocks of one huge page kept ready, faulted in by the reading threads, for the lists that the
+// stage making atoms fills (the pending fan-out entries, the made atoms by file id).
+inline constexpr size_t k_pages_ready = 2;
+
 }  // namespace scan
 
 bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
@@ -950,6 +1002,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   static constexpr int k_threads = 4;
   const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
   const auto in_flight = static_cast<size_t>(2 * threads);
+  scan::POPULATE_AHEAD ahead;
   tbb::task_arena arena(threads);
   arena.execute([&] {
     tbb::parallel_pipeline(
@@ -979,13 +1032,17 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
                                              }) &
             tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
                                                          [&](scan::CHUNK* chunk) {
-                                                           if (!failed.load(std::memory_order_relaxed))
+                                                           if (!failed.load(std::memory_order_relaxed)) {
+                                                             ahead.populate_some();
+                                                             platform::prepare_huge_pages(scan::k_pages_ready);
                                                              chunk->read();
+                                                           }
                                                            return chunk;
                                                          }) &
             tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
               if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
                 failed.store(true, std::memory_order_relaxed);
+              if (m_root) ahead.publish(m_root->arena_room());
               free_chunks.push(chunk);
             }));
   });

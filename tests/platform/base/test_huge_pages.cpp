@@ -43,6 +43,71 @@ TEST(HugePages, AdviceKeepsTheContents) {
   std::free(block);
 }
 
+// Faulting pages in ahead changes no byte, whatever the range (inside a page, across huge pages,
+// empty), even while another thread writes to the same pages; the memory stays writable.
+TEST(HugePages, PopulatingKeepsTheContents) {
+  const std::size_t bytes = 3 * k_huge;
+  auto* block = static_cast<unsigned char*>(std::aligned_alloc(k_huge, bytes));
+  ASSERT_NE(block, nullptr);
+  platform::advise_huge_pages(block, bytes);
+  for (std::size_t i = 0; i < k_huge; ++i) block[i] = pattern(i);  // the rest is still fresh
+  struct CASE {
+    std::size_t offset;
+    std::size_t bytes;
+  };
+  const CASE cases[] = {{1, 1}, {4095, 2}, {100, k_huge}, {k_huge - 7, k_huge + 14}, {5000, 0}, {0, bytes}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << "+" << c.bytes);
+    platform::populate_pages(block + c.offset, c.bytes);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < k_huge; ++i) changed += block[i] != pattern(i);
+    EXPECT_EQ(changed, 0u);
+    EXPECT_EQ(std::count(block + k_huge, block + bytes, 0), static_cast<std::ptrdiff_t>(bytes - k_huge));
+  }
+  // A writer and a populating thread on the same fresh pages.
+  auto* fresh = static_cast<unsigned char*>(std::aligned_alloc(k_huge, bytes));
+  ASSERT_NE(fresh, nullptr);
+  std::thread populate([&] {
+    for (std::size_t at = 0; at < bytes; at += 64 << 10) platform::populate_pages(fresh + at, 64 << 10);
+  });
+  for (std::size_t i = 0; i < bytes; ++i) fresh[i] = pattern(i);
+  populate.join();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < bytes; ++i) wrong += fresh[i] != pattern(i);
+  EXPECT_EQ(wrong, 0u);
+  std::free(fresh);
+  std::free(block);
+}
+
+// Huge pages made ready are kept, as many as asked and no more, and are the blocks the next
+// requests for one huge page get; released, nothing is kept.
+TEST(HugePages, PreparedPagesAreKeptForTheNextBlocks) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  platform::release_kept_huge_pages();
+  platform::prepare_huge_pages(1);
+  platform::prepare_huge_pages(2);
+  platform::prepare_huge_pages(2);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 2 * k_huge);
+  void* a = resource->allocate(k_huge, 64);
+  void* b = resource->allocate(k_huge - 1000, 64);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+  EXPECT_NE(a, b);
+  std::fill_n(static_cast<unsigned char*>(a), k_huge, 1);
+  std::fill_n(static_cast<unsigned char*>(b), k_huge - 1000, 2);
+  EXPECT_EQ(static_cast<unsigned char*>(a)[k_huge - 1], 1);
+  // Kept blocks of another size do not count as ready.
+  void* large = resource->allocate(2 * k_huge, 64);
+  resource->deallocate(large, 2 * k_huge, 64);
+  platform::prepare_huge_pages(1);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 3 * k_huge);
+  resource->deallocate(a, k_huge, 64);
+  resource->deallocate(b, k_huge - 1000, 64);
+  platform::prepare_huge_pages(2);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 5 * k_huge);
+  platform::release_kept_huge_pages();
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+}
+
 // Pages freed lazily read as they were or as zero (the kernel took them), and take writes again as
 // ever; the limit for kept memory is never below what is kept as it is.
 TEST(HugePages, LazilyFreedPagesStayUsable) {
