@@ -903,10 +903,11 @@ struct CHUNK {
 // of the arena at their first touch; that stage is serial, while the reading threads can take the
 // zeroing in parallel (platform::populate_pages leaves what the pages hold alone, so racing the
 // stage that writes there is harmless). The stage publishes the room left in the arena's current
-// chunk after each piece; readers claim it a huge page at a time, at most k_ahead past the atoms.
+// chunk after each piece; readers claim it a huge page at a time, up to k_ahead past the atoms
+// (what a load does not use in the end stays faulted in: at most that much and a huge page).
 class POPULATE_AHEAD {
  public:
-  static constexpr size_t k_ahead = size_t{4} << 20;
+  static constexpr size_t k_ahead = platform::k_huge_page_bytes;
 
   void publish(std::pair<void*, size_t> room) {
     auto* begin = static_cast<std::byte*>(room.first);
@@ -943,8 +944,11 @@ class POPULATE_AHEAD {
 };
 
 // Blocks of one huge page kept ready, faulted in by the reading threads, for the lists that the
-// stage making atoms fills (the pending fan-out entries, the made atoms by file id).
+// stage making atoms fills (the pending fan-out entries, the made atoms by file id). Only a text
+// longer than some pieces fills those lists past their first, smaller blocks: a small one would
+// only pay for pages it never uses.
 inline constexpr size_t k_pages_ready = 2;
+inline constexpr size_t k_pieces_before_pages_ready = 64;
 
 }  // namespace scan
 
@@ -1003,6 +1007,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
   const auto in_flight = static_cast<size_t>(2 * threads);
   scan::POPULATE_AHEAD ahead;
+  std::atomic<size_t> pieces_read{0};
   tbb::task_arena arena(threads);
   arena.execute([&] {
     tbb::parallel_pipeline(
@@ -1034,7 +1039,10 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
                                                          [&](scan::CHUNK* chunk) {
                                                            if (!failed.load(std::memory_order_relaxed)) {
                                                              ahead.populate_some();
-                                                             platform::prepare_huge_pages(scan::k_pages_ready);
+                                                             if (pieces_read.fetch_add(1, std::memory_order_relaxed) >=
+                                                                 scan::k_pieces_before_pages_ready) {
+                                                               platform::prepare_huge_pages(scan::k_pages_ready);
+                                                             }
                                                              chunk->read();
                                                            }
                                                            return chunk;
