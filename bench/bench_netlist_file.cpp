@@ -131,6 +131,7 @@ const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false) {
 // once while the library settles the iteration count; the last run is the one it reports).
 struct FIGURES {
   double ns_per_atom = 0;
+  double mean_ns_per_atom = 0;  // first load: the mean of the fresh processes (ns_per_atom: their median)
   double bytes_per_atom = 0;  // memory: the larger of the heap's and the resident set's growth
   double peak_mib = 0;        // save: the most the resident set grew
 };
@@ -392,12 +393,20 @@ void BM_first_load(benchmark::State& state) {
   state.counters["heap_B/atom"] = static_cast<double>(total.heap) / loads;
   state.counters["rss_B/atom"] = static_cast<double>(total.rss) / loads;
   state.counters["faults/katom"] = 1000.0 * static_cast<double>(total.faults) / loads;
-  // The median of the children's times: a shared machine slows single runs now and then.
+  // The median and the mean of the children's times: a shared machine slows single runs now and
+  // then, which the median passes over; the mean shows what a user meets on average.
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const std::size_t n = times.size();
+    const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    double sum = 0;
+    for (const double t : times) sum += t;
+    const double mean = sum / static_cast<double>(n);
     state.counters["median_ns/atom"] = ns_per_atom(median, total.atoms);
-    result("first load", state.range(0)).ns_per_atom = ns_per_atom(median, total.atoms);
+    state.counters["mean_ns/atom"] = ns_per_atom(mean, total.atoms);
+    FIGURES& f = result("first load", state.range(0));
+    f.ns_per_atom = ns_per_atom(median, total.atoms);
+    f.mean_ns_per_atom = ns_per_atom(mean, total.atoms);
   }
 }
 
@@ -541,8 +550,10 @@ void print_summary() {
   };
   constexpr int64_t k_million = 1'000'000;
   if (const FIGURES* f = find("load", k_million)) row("load, repeat", 1e3 / f->ns_per_atom, "M/s", 2, true);
-  if (const FIGURES* f = find("first load", k_million))
+  if (const FIGURES* f = find("first load", k_million)) {
     row("load, first in a fresh process (median)", 1e3 / f->ns_per_atom, "M/s", 2, true);
+    row("load, first in a fresh process (mean)", 1e3 / f->mean_ns_per_atom, "M/s", 2, true);
+  }
   if (const FIGURES* f = find("memory, LUTs", k_million)) row("memory per LUT atom, in all", f->bytes_per_atom, "B", 250, false);
   if (const FIGURES* f = find("memory", k_million)) std::printf("  %-44s %10.2f B\n", "memory per atom of the mix, in all", f->bytes_per_atom);
   if (const FIGURES* f = find("save", k_million)) {
@@ -564,6 +575,7 @@ void print_summary() {
   }
 
   std::printf("\nTime per atom across sizes (target: the slowest within 15%% of the fastest)\n");
+  // (First loads by their median.)
   for (const char* what : {"load", "first load", "save", "save, tmpfs"}) {
     auto it = all.find(what);
     if (it == all.end() || it->second.empty()) continue;
@@ -606,10 +618,11 @@ void register_benchmarks() {
       ->MinTime(2)
       ->UseRealTime();
   sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
-  // Five fresh processes a size (three at 10^7, a minute's work): the median is the figure.
+  // Seven fresh processes a size (three at 10^7, a minute's work): the median and the mean are the
+  // figures.
   benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
       ->UseManualTime()
-      ->Iterations(5)
+      ->Iterations(7)
       ->Arg(100'000)
       ->Arg(1'000'000)
       ->Unit(benchmark::kMillisecond);
