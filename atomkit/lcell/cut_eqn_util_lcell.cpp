@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/include/cut_msgr.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/tst_regtest.h"
@@ -290,7 +291,11 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
     builder.mask_expression(sub.get(), view.get_share_lutmask_mask(), {IN_A, IN_B, IN_C, IN_D}, true);
     append_sub_equation(eq, "SHARE(", std::move(sub), name() + "_share_eqn");
   } else {
-    MSG_INTERNAL_ERROR::report("Invalid Coriel oterm type", "CUT", "cut_eqn_util_lcell", __LINE__);
+    // A netlist file may give a logic cell any output port; only the LUT outputs have equations.
+    const char* port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_NAME);
+    cut_post_atom_not_supported(atom, "output port " + (port != nullptr ? std::string(port) : std::to_string(oterm->get_port_type())) +
+                                          " is not a logic-cell output and has no equation");
+    return false;
   }
   return true;
 }

@@ -491,7 +491,9 @@ class NETLIST_EQN_WRITER {
       if (oterm->is_empty_slot()) continue;
       if (!first) name += ", ";
       first = false;
-      std::string port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      // A port the catalogue does not name (a netlist file may hold one) prints as its number.
+      const char* text = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      std::string port = text != nullptr ? text : std::to_string(oterm->get_port_type());
       if (oterm->get_literal_index() > 0) port += "[" + std::to_string(oterm->get_literal_index()) + "]";
       name += "." + port + "(" + cut_eqn_very_short_name(oterm) + ")";
     }
@@ -693,9 +695,13 @@ std::string cut_eqn_banner_line(const std::string& line) {
 }
 
 std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
-  const char* element =
-      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
-  return std::string(element != nullptr ? element : "") + "_X" + std::to_string(atom->get_location_index());
+  // An element the table does not name (a netlist file may place an atom on one) prints as its number.
+  const int value = atom->get_location_element();
+  const char* element = value == DEV_ELEMENT_INVALID || platform::dev_element_is_real(value)
+                            ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value))
+                            : nullptr;
+  return (element != nullptr ? std::string(element) : std::to_string(value)) + "_X" +
+         std::to_string(atom->get_location_index());
 }
 
 void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,

@@ -34,6 +34,8 @@ class CDB_NAME_STORE {
   // Its leaf alone (NUL-terminated; empty past the last name): the prefix is not looked at.
   std::string_view leaf(uint32_t index) const;
   size_t size() const { return m_names.size(); }
+  // Room for `names` more names without growing the table (a hint, for a store about to take many).
+  void reserve_more(size_t names) { m_names.reserve(m_names.size() + names); }
   size_t prefix_count() const { return m_prefixes.size(); }
 
  private:
