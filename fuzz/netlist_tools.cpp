@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
+#include "platform/device/dev_family_manager.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -67,6 +68,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
         }
       }
     }
+    // Generic atoms are gone before these run: neither takes them.
+    if (atom->has_kind(CDB_KIND_GENERIC)) continue;
     (void)dnz.get_dnz_instance_text(FIO_PATH("fuzz.inst"), atom);
     (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
   }
@@ -82,8 +85,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   SG::document_to_text(doc, &document);
 }
 
-// The family a design of these atoms is compiled for: the first atom type that names a family (the
-// Dravon family when none does).
+// The family a design of these atoms is compiled for: the first atom type that names a family the
+// tools support (the Dravon family when none does).
 DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
   static const std::pair<std::string, DEV_FAMILY_ENUM> k_families[] = {
 #define DEV_FAMILY_ROW(symbol, number, display, base) {"CDB_ATOM_" #symbol "_", DEV_FAMILY_##symbol},
@@ -93,7 +96,8 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const std::string_view type = cdb_atom_type_name(atom->get_atom_type());
     for (const auto& [prefix, family] : k_families) {
-      if (type.starts_with(prefix)) return family;
+      if (type.starts_with(prefix) && DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CGA_SUPPORT))
+        return family;
     }
   }
   return DEV_FAMILY_DRAVON;
