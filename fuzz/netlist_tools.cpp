@@ -4,9 +4,9 @@
 // what they cannot handle as messages, never ending the process with an internal error.
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "atomkit/include/cut_atom_dnz_instance_writer.h"
@@ -34,7 +34,8 @@ namespace {
 // Under libFuzzer an internal error aborts with its text, so that the input is kept as a finding. A
 // handler already installed (the corpus-replay test's, which throws) stays.
 void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
-  platform::fuzz::broken("internal error", std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
+  platform::fuzz::broken("internal error",
+                         std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
 }
 
 void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
@@ -48,7 +49,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
 
   std::ostringstream text;
   std::ostringstream html;
-  cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&text, &html});
+  cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true},
+                              CUT_EQN_FILE_STREAMS{&text, &html});
 
   CUT_UTIL util(family, nullptr);
   CUT_PARAMETER_UTIL params(&util);
@@ -61,10 +63,17 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
       params.get_parameter_list(atom, &list, true, extended);
       for (const CUT_ATOM_PARAMETER& p : list) {
         switch (p.get_type()) {
-          case CUT_ATOM_PARAMETER::INTEGER: (void)p.get_value_text(); break;
-          case CUT_ATOM_PARAMETER::BOOLEAN: (void)p.get_bool_value(); break;
-          case CUT_ATOM_PARAMETER::UNSET: break;
-          default: (void)p.get_string_value(); break;
+          case CUT_ATOM_PARAMETER::INTEGER:
+            (void)p.get_value_text();
+            break;
+          case CUT_ATOM_PARAMETER::BOOLEAN:
+            (void)p.get_bool_value();
+            break;
+          case CUT_ATOM_PARAMETER::UNSET:
+            break;
+          default:
+            (void)p.get_string_value();
+            break;
         }
       }
     }
@@ -75,7 +84,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   }
 
   auto graph = cdb_atom_make_connection_graph(&netlist, CDB_TRAVERSE::FLATTEN);
-  const KGL::STATIC_FILTERED_GRAPH view(graph.get(), [](int) { return true; }, [](int) { return true; });
+  const KGL::STATIC_FILTERED_GRAPH view(
+      graph.get(), [](int) { return true; }, [](int) { return true; });
   boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
   for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
     const int id = static_cast<int>(node.as_object().at("id").as_int64());
@@ -96,7 +106,8 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const std::string_view type = cdb_atom_type_name(atom->get_atom_type());
     for (const auto& [prefix, family] : k_families) {
-      if (type.starts_with(prefix) && DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CGA_SUPPORT))
+      if (type.starts_with(prefix) &&
+          DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CGA_SUPPORT))
         return family;
     }
   }
@@ -107,14 +118,16 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool handler_set = [] {
-    const platform::internal_error_handler previous = platform::set_internal_error_handler(abort_on_internal_error);
+    const platform::internal_error_handler previous =
+        platform::set_internal_error_handler(abort_on_internal_error);
     if (previous != nullptr) platform::set_internal_error_handler(previous);
     return true;
   }();
   (void)handler_set;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
-  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error)) return 0;
+  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error))
+    return 0;
   // The findings the tools post are expected; only the console is spared them.
   const bool console = platform::msg_set_console(false);
   run_tools(*netlist, family_of(*netlist));

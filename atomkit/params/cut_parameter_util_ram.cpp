@@ -411,7 +411,8 @@ static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* ato
 
 static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const M20K_FAMILY& fam) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom!=0", "CUT", fam.source, __LINE__);
-  if (impl.param_list() == nullptr) MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
+  if (impl.param_list() == nullptr)
+    MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
   try {
     list_m20k_settings(impl, atom, fam);
   } catch (const UNLISTABLE& stop) {
