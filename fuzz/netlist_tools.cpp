@@ -20,6 +20,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -128,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error))
     return 0;
+  // A design's netlist lives in a name space, which gives its atoms their instance names.
+  HDB_NAME_MGR names;
+  netlist->set_namespace(names.create_namespace("top"));
   // The findings the tools post are expected; only the console is spared them.
   const bool console = platform::msg_set_console(false);
   run_tools(*netlist, family_of(*netlist));
