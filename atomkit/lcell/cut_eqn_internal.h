@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
@@ -36,6 +37,9 @@ inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
 const CDB_ATOM_ITERM* flattened_dead_end(const CDB_ATOM_ITERM* iterm);
 // What such a dead end reads as: the constant it is tied to, else `open_text`.
 CDB_EQN_CELL dead_end_cell(const CDB_ATOM_ITERM* end, const std::string& open_text);
+// The very short name of an output (cut_eqn_very_short_name) as a view of the netlist's stored
+// text: it lasts as long as the netlist, so references may keep it (CDB_EQN_CELL::reference_to).
+std::string_view very_short_name(const CDB_ATOM_OTERM* oterm);
 
 // Appends the source of a driven input as a reference named by its very short name, with the
 // input's global mark and `inverted`; a path that ends at a blackbox input without source reads as

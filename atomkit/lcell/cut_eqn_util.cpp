@@ -227,19 +227,23 @@ void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool i
     eq->push_back_global(dead_end_cell(end, "GND"), iterm->is_global(), inverted);
     return;
   }
-  eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), iterm->is_global(), inverted);
+  eq->push_back_global(CDB_EQN_CELL::reference_to(src, very_short_name(src)), iterm->is_global(), inverted);
+}
+
+std::string_view very_short_name(const CDB_ATOM_OTERM* oterm) {
+  if (oterm == nullptr) return std::string_view("", 0);
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
+    // The leaf of a stored name is its last component.
+    const std::string_view name = oterm->get_name_pieces().leaf;
+    if (!name.empty()) return name;
+  }
+  return oterm->get_my_node()->get_name_pieces().leaf;
 }
 
 }  // namespace platform::cut_eqn
 
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
-  if (oterm == nullptr) return std::string();
-  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    // The leaf of a stored name is its last component.
-    const std::string_view name = oterm->get_name_pieces().leaf;
-    if (!name.empty()) return std::string(name);
-  }
-  return std::string(oterm->get_my_node()->get_name_pieces().leaf);
+  return std::string(platform::cut_eqn::very_short_name(oterm));
 }
 
 void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {
@@ -303,9 +307,13 @@ void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, co
     return;
   }
   CUT_EQN_CHECK(src != nullptr, "src != 0");
-  std::string name = cut_eqn_very_short_name(src);
-  if (name.empty()) name = fallback_name;
-  cell.set_ptr(src, std::move(name));
+  // The cell points at the netlist's own name: input cells are many, and their names long.
+  const std::string_view name = platform::cut_eqn::very_short_name(src);
+  if (name.empty()) {
+    cell.set_ptr(src, fallback_name);
+  } else {
+    cell = CDB_EQN_CELL::reference_to(src, name);
+  }
 }
 
 void cut_eqn_push_vcc_or_gnd(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool polarity, bool mode) {

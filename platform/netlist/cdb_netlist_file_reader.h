@@ -14,8 +14,11 @@
 #include <istream>
 #include <limits>
 #include <memory>
+#include <new>
+#include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/catalog/db_port_types.h"
@@ -31,6 +34,9 @@ struct CURSOR;
 struct CHUNK;
 }  // namespace scan
 
+// Fan-out entries as a line's scanner reads them, before the atoms they join are made.
+using FANOUT_LIST = std::pmr::vector<PENDING_FANOUT>;
+
 // Reads an atom's entry as the writer writes it into a record: the part of the direct scanner that
 // needs nothing of the netlist being made, so that several threads can read lines at once, each
 // with a scanner of its own (caches and scratch text are per scanner).
@@ -40,14 +46,14 @@ class ATOM_SCANNER {
   // the child netlist follows the cursor). The record is reset first; r.ordinal is the id read, and
   // the fan-out entries are added to *fanouts with it as their source. False where the text leaves
   // the writer's form or fails a check.
-  bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, std::vector<PENDING_FANOUT>* fanouts);
+  bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, FANOUT_LIST* fanouts);
   // A string as the writer writes it (see scan::CURSOR::str); the text lives until the next one.
   bool str(scan::CURSOR& c, std::string_view* out, size_t max_size);
 
  private:
-  bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
   bool iterm(scan::CURSOR& c, ATOM_REC& r);
-  bool oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
   bool in_port(scan::CURSOR& c, uint16_t* out);
   bool out_port(scan::CURSOR& c, uint16_t* out);
   bool attrs(scan::CURSOR& c, ATOM_REC& r);
@@ -73,7 +79,8 @@ class NETLIST_HANDLER {
   static constexpr size_t max_key_size = 4096;
   static constexpr size_t max_string_size = size_t{16} << 20;
 
-  explicit NETLIST_HANDLER(TEXT_MAP* map) : m_map(map), m_frames(std::make_unique<FRAME[]>(k_max_depth + 2)) {
+  explicit NETLIST_HANDLER(TEXT_MAP* map)
+      : m_map(map), m_frames(static_cast<FRAME*>(::operator new(sizeof(FRAME) * (k_max_depth + 2)))) {
     push(CTX::DOC);
   }
 
@@ -88,6 +95,14 @@ class NETLIST_HANDLER {
 
   // Connects the fan-out lists; false (with an error placed) on a bad reference.
   bool resolve_fanouts();
+  // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
+  // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
+  // bounds the memory of the connections waiting to be made as it bounds that of the text in
+  // flight: their links take at most as much as 1024 pieces (64 MiB at the usual size).
+  void plan_read(uint64_t text_bytes, size_t piece_bytes) {
+    m_expected_atoms = text_bytes / k_text_bytes_per_atom;
+    m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+  }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
   bool scan_lines(const char* p, const char* end);
@@ -316,16 +331,16 @@ class NETLIST_HANDLER {
 
   // -- frames: one per open object or array, so no deeper than the parser's nesting limit
   static constexpr size_t k_max_depth = k_max_nesting;
-  FRAME& top() { return m_frames[m_depth - 1]; }
+  FRAME& top() { return m_frames.get()[m_depth - 1]; }
   FRAME& push(CTX ctx, FIELD field = F_NONE) {
     KORVAN_ASSERT_MODULE(m_depth < k_max_depth + 2, "CDB");
-    FRAME& f = m_frames[m_depth++];
+    FRAME& f = m_frames.get()[m_depth++];
     f = FRAME(ctx);
     f.field = field;
     return f;
   }
   // The frame that ends; it stays readable until the next push.
-  const FRAME& pop() { return m_frames[--m_depth]; }
+  const FRAME& pop() { return m_frames.get()[--m_depth]; }
   ATOM_REC& rec() { return *m_atoms[m_atom_depth - 1]; }
   const ATOM_REC& rec() const { return *m_atoms[m_atom_depth - 1]; }
 
@@ -382,19 +397,31 @@ class NETLIST_HANDLER {
   bool scan_pieces(NEXT next);
 
  private:
-  // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
-  // added to *made.
-  bool connect_scanned(size_t first, size_t last, uint64_t* made);
+  // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
+  bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
+  // Whether pending entries `a` and `b` are of one fan-out list.
+  bool same_pending_list(size_t a, size_t b) const;
+  // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
+  // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
+  // list's output term; false on a bad input slot.
+  bool lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
   // The output term a pending entry's source names.
   CDB_ATOM_OTERM* pending_driver(const PENDING_FANOUT& p) const;
   ATOM_SCANNER m_scanner;
-  std::vector<PENDING_FANOUT> m_scanned_fanouts;
+  FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
 
   TEXT_MAP* m_map;
-  std::unique_ptr<FRAME[]> m_frames;
+  // Room for the deepest nesting, left unwritten until used: push() writes a frame whole, so a
+  // text that nests a few levels (and the scanner, which needs none) touches only the first page.
+  struct FRAMES_DELETER {
+    void operator()(FRAME* frames) const { ::operator delete(frames); }
+  };
+  static_assert(std::is_trivially_copyable_v<FRAME> && std::is_trivially_destructible_v<FRAME>,
+                "frames live in raw memory");
+  std::unique_ptr<FRAME, FRAMES_DELETER> m_frames;
   size_t m_depth = 0;
   const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
       m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
@@ -405,6 +432,11 @@ class NETLIST_HANDLER {
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
+  // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
+  // guessing more atoms than there are only reserves room that is never touched.
+  static constexpr uint64_t k_text_bytes_per_atom = 384;
+  uint64_t m_expected_atoms = 0;
+  size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;
@@ -433,7 +465,8 @@ class NETLIST_HANDLER {
 // pieces, in the writer's own form; false (nothing made, *out untouched)
 // when the text leaves that form, or fails a check, anywhere.
 bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, size_t chunk_bytes);
-bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out,
+                 uint64_t expected_bytes = 0);
 
 }  // namespace platform::cdb_file::reader
 #pragma GCC visibility pop
