@@ -1,6 +1,8 @@
-// Connecting fan-out lists from several threads at once: the reader of netlist snapshots connects
-// every list of a large netlist this way. A list is connected by one thread, so its output term
-// and the links between its sinks are that thread's alone; only the claim of a sink is shared.
+// Connecting fan-out lists from several threads at once. With connect_new_sink a list is connected by
+// one thread, so its output term and the links between its sinks are that thread's alone; only the
+// claim of a sink is shared. The reader of netlist snapshots knows every list before connecting and
+// writes each term once instead (link_new_sink, set_new_fanout_list), in the order of the sinks in
+// memory rather than the order of the lists.
 #include <atomic>
 
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -28,4 +30,18 @@ bool CDB_ATOM_NETLIST::connect_new_sink(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* 
   source->m_last = sink_ref;
   ++source->m_fanout_count;
   return true;
+}
+
+bool CDB_ATOM_NETLIST::link_new_sink(CDB_ATOM_ITERM* sink, uint32_t source, uint32_t prev, uint32_t next) {
+  if (sink->is_constant() || sink->m_source != 0) return false;
+  sink->m_source = source;
+  sink->m_prev = prev;
+  sink->m_next = next;
+  return true;
+}
+
+void CDB_ATOM_NETLIST::set_new_fanout_list(CDB_ATOM_OTERM* source, uint32_t first, uint32_t last, uint32_t count) {
+  source->m_first = first;
+  source->m_last = last;
+  source->m_fanout_count = count;
 }

@@ -749,6 +749,12 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
   return atom;
 }
 
+void CDB_ATOM_NETLIST::reserve_atoms(size_t atoms) {
+  m_ids->by_id.reserve(m_ids->by_id.size() + atoms);
+  m_ids->names.reserve_more(atoms);
+  m_nodes.reserve(m_nodes.size() + atoms);
+}
+
 void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
   m_ids->add_atom(atom);
@@ -893,15 +899,16 @@ void CDB_ATOM_NETLIST::free_atom(CDB_ATOM_NODE* atom) {
 void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   if (doomed.empty()) return;
   std::unordered_set<const CDB_ATOM_NODE*> gone(doomed.begin(), doomed.end());
+  // The child netlists of doomed blackboxes go in one pass after the loop: erasing each from the list
+  // as its blackbox comes would walk the list once per blackbox.
+  std::unordered_set<const CDB_ATOM_NETLIST*> gone_children;
   for (CDB_ATOM_NODE* atom : doomed) {
     KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == this, "CDB");
     unlink_terms(atom);
     if (CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box && box->m_child) {
-      auto it = std::find_if(m_children.begin(), m_children.end(),
-                             [&](const std::unique_ptr<CDB_ATOM_NETLIST>& c) { return c.get() == box->m_child; });
       // Unlink the child's atoms from everything outside before it goes.
       for (CDB_ATOM_NODE* inner : box->m_child->m_nodes) box->m_child->unlink_terms(inner);
-      if (it != m_children.end()) m_children.erase(it);
+      gone_children.insert(box->m_child);
       box->m_child = nullptr;
     }
     if (CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port(); port && port->m_box) {
@@ -909,6 +916,13 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
                                                            : port->m_box->m_output_boundaries;
       if (port->m_box_slot < list.size() && list[port->m_box_slot] == port) list[port->m_box_slot] = nullptr;
     }
+  }
+  if (!gone_children.empty()) {
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [&](const std::unique_ptr<CDB_ATOM_NETLIST>& child) {
+                                      return gone_children.count(child.get()) != 0;
+                                    }),
+                     m_children.end());
   }
   auto doomed_pred = [&](const CDB_ATOM_NODE* atom) { return gone.count(atom) != 0; };
   m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), doomed_pred), m_nodes.end());

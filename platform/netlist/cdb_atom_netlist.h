@@ -104,7 +104,20 @@ class CDB_ATOM_NETLIST {
   // that name one sink one gets it and the other is told (false, nothing changed). The caller counts
   // the connections made and passes them to count_connections once the lists are done.
   static bool connect_new_sink(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink);
+  // Connecting many fan-out lists whose order is known before any is connected (the reader knows
+  // every list of a file), term by term in whatever order suits memory: link_new_sink makes `source`
+  // the source of a new sink (no source, no constant tie) between `prev` and `next` on its list;
+  // false (nothing changed) when the sink is taken or tied. set_new_fanout_list gives an output term
+  // without fan-out the ends and the length of its list. Arguments are references
+  // (cdb_term_window.h; 0: none). Several threads may call them at once, each term written by one
+  // thread; the caller makes the links agree and counts the connections for count_connections.
+  static bool link_new_sink(CDB_ATOM_ITERM* sink, uint32_t source, uint32_t prev, uint32_t next);
+  static void set_new_fanout_list(CDB_ATOM_OTERM* source, uint32_t first, uint32_t last, uint32_t count);
   void count_connections(uint64_t connections);
+  // A hint before making about `atoms` more atoms in this netlist (a reader that knows its file's
+  // size): the tables by id, of names and of this netlist's atoms get their room at once instead of
+  // growing step by step, copying as they go. Only room is taken; call it once, not per atom.
+  void reserve_atoms(size_t atoms);
 
   // Removes the atom: unlinks every term, removes it from its lists, and nulls the caller's pointer.
   // A blackbox takes its child netlist with it.

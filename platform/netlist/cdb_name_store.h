@@ -32,6 +32,8 @@ class CDB_NAME_STORE {
   // The pieces of the name at `index`; empty ones past the last name.
   CDB_NAME_PIECES pieces(uint32_t index) const;
   size_t size() const { return m_names.size(); }
+  // Room for `names` more names without growing the table (a hint, for a store about to take many).
+  void reserve_more(size_t names) { m_names.reserve(m_names.size() + names); }
   size_t prefix_count() const { return m_prefixes.size(); }
 
  private:

@@ -118,6 +118,16 @@ class NETLIST_READER {
   platform::CDB_NETLIST_FILE_ERROR m_error;
 };
 
+// The bytes from `start` to the stream's end (0 where it cannot tell), the stream put back at
+// `start` (failed if it cannot go back).
+uint64_t stream_bytes_left(std::istream& in, std::istream::pos_type start) {
+  in.seekg(0, std::ios::end);
+  const std::istream::pos_type end = in.tellg();
+  in.clear();
+  in.seekg(start);
+  return end != std::istream::pos_type(-1) && end > start ? static_cast<uint64_t>(end - start) : 0;
+}
+
 bool report(NETLIST_READER& reader, std::string* error, platform::CDB_NETLIST_FILE_ERROR* detail) {
   if (error != nullptr) *error = reader.error().text();
   if (detail != nullptr) *detail = reader.error();
@@ -149,7 +159,8 @@ bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
   // made only when it is needed: it costs fresh memory a first load would fault in).
   bool rewound = true;
   if (const std::istream::pos_type start = in.tellg(); start != std::istream::pos_type(-1)) {
-    if (scan_stream(in, chunk_bytes, out)) return true;
+    const uint64_t bytes = stream_bytes_left(in, start);
+    if (!in.fail() && scan_stream(in, chunk_bytes, out, bytes)) return true;
     in.clear();
     in.seekg(start);
     rewound = !in.fail();

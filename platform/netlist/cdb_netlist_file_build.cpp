@@ -1,7 +1,11 @@
 // The netlist snapshot file's reader: making netlists, atoms and connections from the records the
 // event handler or the scanner filled.
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <utility>
+#include <vector>
 #include <string>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -18,6 +22,7 @@ bool NETLIST_HANDLER::begin_atoms() {
   nl.index = static_cast<uint32_t>(m_made_netlists.size());
   if (m_netlists.size() == 1) {
     m_root = std::make_unique<CDB_ATOM_NETLIST>(nl.name);
+    if (m_expected_atoms != 0) m_root->reserve_atoms(m_expected_atoms);
     nl.netlist = m_root.get();
     m_made_netlists.push_back(nl.netlist);
     return true;
@@ -261,53 +266,130 @@ bool NETLIST_HANDLER::resolve_fanouts() {
 }
 
 bool NETLIST_HANDLER::connect_scanned_fanouts() {
-  // Entries of one fan-out list follow each other; a list is connected by the range its first entry
-  // lies in, so that each output term is one thread's while the sinks are claimed atomically.
-  static constexpr size_t k_grain = size_t{8} << 10;
+  // The sinks of a list lie anywhere in memory: written in list order, a large netlist would miss the
+  // cache (and the TLB) on nearly every connection. So every list is first laid out, in file order,
+  // as the links its sinks are to hold, sorted by where their sinks lie (buckets of neighbouring
+  // atom ids, whose terms are neighbours in memory); then each bucket's sinks are written, near each
+  // other. A list's order is the file's whatever the order of writing, and so are ids and counts.
   const size_t count = m_pending.size();
-  auto same_list = [this](size_t a, size_t b) {
-    return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
-  };
-  std::atomic<bool> failed{false};
-  std::atomic<uint64_t> made{0};
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, count, k_grain),
-                    [&](const tbb::blocked_range<size_t>& range) {
-                      size_t first = range.begin();
-                      while (first != 0 && first != range.end() && same_list(first - 1, first)) ++first;
-                      if (first == range.end() || failed.load(std::memory_order_relaxed)) return;
-                      size_t last = range.end();
-                      while (last != count && same_list(last - 1, last)) ++last;
-                      uint64_t here = 0;
-                      if (!connect_scanned(first, last, &here)) failed.store(true, std::memory_order_relaxed);
-                      made.fetch_add(here, std::memory_order_relaxed);
-                    });
-  if (failed.load()) return false;
+  const size_t atoms = m_by_id.size();
+  // Buckets of 2^shift atoms: at most 2048 (their terms fit a core's cache), at least a few dozen
+  // buckets in a netlist of any size.
+  static constexpr int k_max_shift = 11;
+  const int shift = std::clamp(static_cast<int>(std::bit_width(atoms)) - 6, 0, k_max_shift);
+  // A large netlist's lists are connected a share of whole lists at a time, so that the links
+  // waiting to be written take a bounded buffer, used again for each share.
+  BIG_ARRAY<SINK_LINK> links;
+  for (size_t first = 0; first < count;) {
+    size_t last = std::min(count, first + std::max<size_t>(m_share_entries, 1));
+    while (last < count && same_pending_list(last - 1, last)) ++last;
+    links.resize_discard(last - first);
+    if (!connect_share(first, last, shift, links.data())) return false;
+    first = last;
+  }
   m_pending.clear();
-  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(made.load());
+  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(count);
   return true;
 }
 
-bool NETLIST_HANDLER::connect_scanned(size_t first, size_t last, uint64_t* made) {
+bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_LINK* links) {
+  const size_t count = last - first;
+  const size_t atoms = m_by_id.size();
+  // Ranges of whole lists, each laid out by one thread.
+  static constexpr size_t k_range_entries = size_t{8} << 10;
+  static constexpr size_t k_max_ranges = 64;
+  const size_t ranges = std::clamp<size_t>(count / k_range_entries, 1, k_max_ranges);
+  std::vector<size_t> range_at(ranges + 1, last);
+  range_at[0] = first;
+  for (size_t r = 1; r < ranges; ++r) {
+    size_t at = std::max(range_at[r - 1], first + r * (count / ranges));
+    while (at < last && same_pending_list(at - 1, at)) ++at;
+    range_at[r] = at;
+  }
+  const size_t buckets = (atoms >> shift) + 1;
+  // Where each range's links of each bucket go: bucket after bucket, range after range in a bucket.
+  std::vector<size_t> at(ranges * buckets, 0);
+  std::atomic<bool> failed{false};
+  tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
+    size_t* here = &at[r * buckets];
+    for (size_t i = range_at[r]; i < range_at[r + 1]; ++i) {
+      const uint32_t sink = m_pending[i].sink;
+      if (sink >= atoms) {
+        failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+      ++here[sink >> shift];
+    }
+  });
+  if (failed.load()) return false;
+  std::vector<size_t> bucket_at(buckets + 1, count);
+  size_t next = 0;
+  for (size_t b = 0; b < buckets; ++b) {
+    bucket_at[b] = next;
+    for (size_t r = 0; r < ranges; ++r) next += std::exchange(at[r * buckets + b], next);
+  }
+
+  tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
+    if (!lay_out_links(range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
+      failed.store(true, std::memory_order_relaxed);
+  });
+  if (failed.load()) return false;
+  const CDB_ATOM_NODE* anchor = count != 0 ? m_by_id[0].atom() : nullptr;  // any object of the window
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, buckets, 4), [&](const tbb::blocked_range<size_t>& range) {
+    static constexpr size_t k_ahead = 8;
+    const size_t end = bucket_at[range.end()];
+    for (size_t k = bucket_at[range.begin()]; k < end; ++k) {
+      if (k + k_ahead < end) prefetch(cdb_term_at<CDB_ATOM_ITERM>(anchor, links[k + k_ahead].sink));
+      const SINK_LINK& link = links[k];
+      auto* term = cdb_term_at<CDB_ATOM_ITERM>(anchor, link.sink);
+      if (term->is_empty_slot() || !CDB_ATOM_NETLIST::link_new_sink(term, link.source, link.prev, link.next)) {
+        failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return !failed.load();
+}
+
+bool NETLIST_HANDLER::same_pending_list(size_t a, size_t b) const {
+  return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
+}
+
+bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links) {
+  static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
   uint32_t driver_id = k_no_file_id;
   uint32_t driver_slot = 0;
+  uint32_t source = 0;
+  uint32_t list_first = 0;
+  uint32_t list_size = 0;
+  SINK_LINK* prev = nullptr;
   for (size_t i = first; i < last; ++i) {
-    prefetch_pending(i, last);
+    if (i + k_ahead < last) {
+      if (const uint32_t sink = m_pending[i + k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
+    }
     const PENDING_FANOUT& p = m_pending[i];
-    if (p.sink >= atoms) return false;
-    const MADE_ATOM& sink = m_by_id[p.sink];
-    if (p.sink_slot >= sink.iterm_count) return false;
-    CDB_ATOM_ITERM* term = sink.first_iterm + p.sink_slot;
-    if (term->is_empty_slot()) return false;
+    const MADE_ATOM& made = m_by_id[p.sink];
+    if (p.sink_slot >= made.iterm_count) return false;
+    CDB_ATOM_ITERM* term = made.first_iterm + p.sink_slot;  // not read here: its bucket writes it
     if (p.source != driver_id || p.source_slot != driver_slot) {
+      if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
       driver_id = p.source;
       driver_slot = p.source_slot;
       driver = pending_driver(p);
+      source = cdb_term_ref(term, driver);
+      list_first = cdb_term_ref(term, term);
+      list_size = 0;
+      prev = nullptr;
     }
-    if (!CDB_ATOM_NETLIST::connect_new_sink(driver, term)) return false;
-    ++*made;
+    SINK_LINK& link = links[at[p.sink >> shift]++];
+    link = {cdb_term_ref(term, term), source, prev != nullptr ? prev->sink : 0, 0};
+    if (prev != nullptr) prev->next = link.sink;
+    prev = &link;
+    ++list_size;
   }
+  if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
   return true;
 }
 

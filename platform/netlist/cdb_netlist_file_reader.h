@@ -95,6 +95,14 @@ class NETLIST_HANDLER {
 
   // Connects the fan-out lists; false (with an error placed) on a bad reference.
   bool resolve_fanouts();
+  // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
+  // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
+  // bounds the memory of the connections waiting to be made as it bounds that of the text in
+  // flight: their links take at most as much as 1024 pieces (64 MiB at the usual size).
+  void plan_read(uint64_t text_bytes, size_t piece_bytes) {
+    m_expected_atoms = text_bytes / k_text_bytes_per_atom;
+    m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+  }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
   bool scan_lines(const char* p, const char* end);
@@ -389,9 +397,14 @@ class NETLIST_HANDLER {
   bool scan_pieces(NEXT next);
 
  private:
-  // Connects the scanner's entries [first, last) (whole fan-out lists); the connections made are
-  // added to *made.
-  bool connect_scanned(size_t first, size_t last, uint64_t* made);
+  // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
+  bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
+  // Whether pending entries `a` and `b` are of one fan-out list.
+  bool same_pending_list(size_t a, size_t b) const;
+  // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
+  // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
+  // list's output term; false on a bad input slot.
+  bool lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
@@ -419,6 +432,11 @@ class NETLIST_HANDLER {
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
+  // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
+  // guessing more atoms than there are only reserves room that is never touched.
+  static constexpr uint64_t k_text_bytes_per_atom = 384;
+  uint64_t m_expected_atoms = 0;
+  size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;
@@ -447,7 +465,8 @@ class NETLIST_HANDLER {
 // pieces, in the writer's own form; false (nothing made, *out untouched)
 // when the text leaves that form, or fails a check, anywhere.
 bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, size_t chunk_bytes);
-bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out);
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out,
+                 uint64_t expected_bytes = 0);
 
 }  // namespace platform::cdb_file::reader
 #pragma GCC visibility pop

@@ -426,6 +426,15 @@ struct PENDING_FANOUT {
   uint32_t sink_slot;
 };
 
+// A connection read by the scanner on its way to its sink, once the atoms exist: the sink's input
+// term and what the term is to hold (references, cdb_term_window.h; 0: none).
+struct SINK_LINK {
+  uint32_t sink;
+  uint32_t source;
+  uint32_t prev;
+  uint32_t next;
+};
+
 // An atom made by the reader, by file id: what connecting needs, so that a connection reads
 // nothing of the driven atom but its input term. The atom follows its input terms (see
 // CDB_ATOM_NODE: the terms lie directly before it).

@@ -27,6 +27,7 @@
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 
@@ -745,6 +746,7 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
       return true;
     case CGA_VALUE_CLASS::STRING:
       if (!str(c, &text, max_string_size)) return false;
+      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, text)) return false;
       attrs.emplace<std::string>(kind, id)->assign(text);
       return true;
     case CGA_VALUE_CLASS::BITS:
@@ -1078,6 +1080,7 @@ bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, si
   TEXT_MAP map;
   map.set_window(text.data(), text.data() + text.size(), 0);
   NETLIST_HANDLER h(&map);
+  h.plan_read(text.size(), chunk_bytes);
   if (!h.scan_chunks(text.data(), text.data() + text.size(), chunk_bytes) || !h.scan_done() ||
       !h.connect_scanned_fanouts()) {
     return false;
@@ -1088,10 +1091,12 @@ bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, si
 
 // The same for a stream, read in pieces of whole lines. Each piece reads into a buffer of its own,
 // reused, so that reading costs no fresh memory after the first pieces.
-bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out) {
+bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_NETLIST>* out,
+                 uint64_t expected_bytes) {
   TEXT_MAP map;
   NETLIST_HANDLER h(&map);
   const size_t piece = std::clamp<size_t>(chunk_bytes, 1, platform::k_cdb_netlist_scan_chunk);
+  h.plan_read(expected_bytes, piece);
   std::string carry;  // the start of a line that the last piece did not hold whole
   bool ended = false;
   const bool ok = h.scan_pieces([&](scan::CHUNK& chunk) {

@@ -545,6 +545,13 @@ TEST(CdbNetlistFile, StreamReadingMatchesInEveryChunkSize) {
     ASSERT_TRUE(platform::cdb_read_netlist_stream(in, "s.json", &n, &error, nullptr, chunk))
         << chunk << ": " << error;
     EXPECT_EQ(platform::cdb_netlist_to_json(*n), text) << chunk;
+    // A stream is read from where it stands, though the reader looks ahead at its end.
+    const std::string before = "not a netlist\n";
+    std::istringstream after(before + text);
+    after.seekg(static_cast<std::streamoff>(before.size()));
+    ASSERT_TRUE(platform::cdb_read_netlist_stream(after, "s.json", &n, &error, nullptr, chunk))
+        << chunk << ": " << error;
+    EXPECT_EQ(platform::cdb_netlist_to_json(*n), text) << chunk;
   }
 }
 
@@ -720,6 +727,62 @@ TEST(CdbNetlistFile, SavesInPiecesGiveTheWholeTextWithAnyNumberOfThreads) {
       std::string error;
       ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
       EXPECT_TRUE(read_file(path) == text) << (n == built.get() ? "ids out of file order" : "ids in file order");
+    }
+  }
+}
+
+// A netlist edited after it was made: atoms removed here and there (the first and the last among
+// them, in a flat netlist and inside a child netlist) and one added at the end. The atoms' ids then
+// rise in write order with gaps, and a save numbers them by their rank among the ids written.
+// `boxed` gives the root a blackbox whose child netlist is made right after it (its ids still
+// rise in write order), among enough atoms that the root's list is marked in several stretches.
+NETLIST_PTR build_edited(bool boxed) {
+  NETLIST_BUILDER b("edited");
+  CDB_ATOM_NODE* clock = b.lut("clock", 1);
+  CDB_ATOM_NODE* previous = clock;
+  for (unsigned i = 0; i < 9000; ++i) {
+    if (boxed && i == 4000) {
+      CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_CLOCK, 0}}, {});
+      b.wire(clock, DB_COMB_OUT, box, DB_CLOCK);
+      NETLIST_BUILDER inner = b.child(box, "inner");
+      for (unsigned j = 0; j < 3000; ++j) inner.wire(inner.inside(box, DB_CLOCK), inner.ff("r" + std::to_string(j)), DB_CLOCK);
+    }
+    CDB_ATOM_NODE* lut = b.lut("u" + std::to_string(i), 2);
+    b.wire(clock, DB_COMB_OUT, lut, DB_DATA_A);
+    b.wire(previous, DB_COMB_OUT, lut, DB_DATA_B);
+    previous = lut;
+  }
+  NETLIST_PTR n = b.release();
+  std::vector<CDB_ATOM_NETLIST*> lists{n.get()};
+  for (const std::unique_ptr<CDB_ATOM_NETLIST>& child : n->child_netlists()) lists.push_back(child.get());
+  for (CDB_ATOM_NETLIST* list : lists) {
+    size_t k = 0;
+    list->remove_flagged_nodes([&](CDB_ATOM_NODE* atom) {
+      const size_t at = k++;
+      if (atom->cast_to_blackbox() != nullptr || atom->cast_to_boundary_port() != nullptr) return false;
+      return at == 1 || at % 97 == 5 || at + 1 == list->raw_nodes().size();
+    });
+  }
+  NETLIST_BUILDER more(*n);
+  more.wire(clock, DB_COMB_OUT, more.ff("added"), DB_CLOCK);
+  return n;
+}
+
+// Saves of edited netlists give the whole-text writer's text, with any number of threads.
+TEST(CdbNetlistFile, SavesOfEditedNetlistsGiveTheWholeText) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_edited");
+  const std::string path = temp.path("design.json");
+  for (const bool boxed : {false, true}) {
+    SCOPED_TRACE(boxed ? "with a child netlist" : "flat");
+    const NETLIST_PTR n = build_edited(boxed);
+    const std::string text = platform::cdb_netlist_to_json(*n);
+    for (const size_t threads : {size_t{1}, size_t{0}, size_t{8}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads (0: the scheduler's own number)");
+      std::optional<tbb::global_control> limit;
+      if (threads != 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+      std::string error;
+      ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+      EXPECT_TRUE(read_file(path) == text);
     }
   }
 }
@@ -967,6 +1030,19 @@ const BAD_CASE k_bad_cases[] = {
     {"attribute of the wrong shape", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"int_vector":{"CGA_INT_VEC_DATA_0":[1,"x"]}})",
      "attribute \"CGA_INT_VEC_DATA_0\": expected an integer, found a string", "\"x\"", 0},
+    // Latch information keeps its ports as texts: each must name a port of its direction.
+    {"latch port text naming no port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_FEEDBACK_PORT":"no such port"}})",
+     "attribute \"CGA_STRING_LATCH_FEEDBACK_PORT\": \"no such port\" names no input port", "\"no such port\"", 0},
+    {"latch output naming an input port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_OUTPUT_PORT":"dataa"}})",
+     "attribute \"CGA_STRING_LATCH_OUTPUT_PORT\": \"dataa\" names no output port", "\"dataa\"", 0},
+    {"latch input naming an output port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_ENABLE_PORT":"combout"}})",
+     "attribute \"CGA_STRING_LATCH_ENABLE_PORT\": \"combout\" names no input port", "\"combout\"", 0},
+    {"latch port text after a NUL byte", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_TAIL_PORT":"\u0000dataa"}})",
+     "attribute \"CGA_STRING_LATCH_TAIL_PORT\": \"?dataa\" names no input port", "\"\\u0000", 0},
     {"fan-out to a missing atom", FLAT, "[[1,0]]", "[[7,0]]", "fan-out to atom 7: no such atom", "7,0]", 0},
     {"fan-out to a missing slot", FLAT, "[[1,0]]", "[[1,5]]",
      "fan-out to input slot 5 of atom 1: the atom has 2 input slots", "1,5]", 0},
@@ -1385,6 +1461,121 @@ TEST(CdbNetlistFile, ErrorsInLatePiecesAreTheGeneralReadersErrors) {
             << threads << " threads, pieces of " << chunk;
       }
     }
+  }
+}
+
+// Fan-out lists whose sinks lie all over the netlist, far from their ids' order: lists of one
+// driver each interleaved over the same atoms, one list longer than the share of lists one thread
+// connects, some inputs tied or left open. Loaded with any number of threads and in pieces of any
+// size (small pieces also connect the lists a few at a time), every list keeps the file's order in
+// both directions (verify() follows the backward links), and the text saved again is the text read.
+NETLIST_PTR build_scattered_fanouts() {
+  NETLIST_BUILDER b("scattered");
+  std::mt19937 rng(11);
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (unsigned i = 0; i < 5000; ++i) luts.push_back(b.lut("l" + std::to_string(i), 4));
+  std::vector<std::pair<CDB_ATOM_NODE*, DB_INPUT_PORT_TYPE>> sinks;
+  for (CDB_ATOM_NODE* lut : luts) {
+    for (DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D}) sinks.emplace_back(lut, port);
+  }
+  std::shuffle(sinks.begin(), sinks.end(), rng);
+  for (size_t i = 0; i < sinks.size(); ++i) {
+    const auto [lut, port] = sinks[i];
+    if (i % 97 == 5) {
+      b.vcc(lut, port);
+    } else if (i % 89 != 7) {
+      // The first 12000 go to one driver; the rest to the next 49, chosen at random.
+      b.wire(luts[i < 12000 ? 0 : 1 + rng() % 49], DB_COMB_OUT, lut, port);
+    }
+  }
+  return b.release();
+}
+
+// The fan-out entry number `k` of the atom with file id `id`: where it stands in the text, and its text.
+std::pair<size_t, std::string> fanout_entry(const std::string& text, unsigned id, size_t k) {
+  const size_t line = text.find("{\"id\":" + std::to_string(id) + ",");
+  size_t at = text.find("\"fanout\":[", line);
+  if (line == std::string::npos || at > text.find('\n', line)) return {std::string::npos, ""};
+  at += std::strlen("\"fanout\":[");
+  for (size_t i = 0; i < k; ++i) at = text.find('[', at + 1);
+  return {at, text.substr(at, text.find(']', at) + 1 - at)};
+}
+
+TEST(CdbNetlistFile, ScatteredFanOutListsKeepTheirOrder) {
+  const NETLIST_PTR built = build_scattered_fanouts();
+  const std::string text = platform::cdb_netlist_to_json(*built);
+  const std::string expected = describe(*built);
+  for (size_t threads : k_thread_counts) {
+    for (size_t chunk : k_piece_sizes) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(chunk));
+      const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+      NETLIST_PTR n;
+      std::string error;
+      ASSERT_TRUE(platform::cdb_netlist_from_json(text, "r.json", &n, &error, nullptr, chunk)) << error;
+      std::string problem;
+      EXPECT_TRUE(n->verify(&problem)) << problem;
+      EXPECT_EQ(describe(*n), expected);
+      EXPECT_EQ(platform::cdb_netlist_to_json(*n), text);
+    }
+  }
+}
+
+// A sink named twice, by two lists far apart (the later one in file order in either half of the
+// netlist) or twice by one list, a tied sink also driven and a fan-out to a missing atom in the
+// middle of a long list: each refused with the general reader's error, whatever the threads.
+TEST(CdbNetlistFile, ScatteredFanOutErrorsAreTheGeneralReadersErrors) {
+  const std::string text = platform::cdb_netlist_to_json(*build_scattered_fanouts());
+  struct CONTEST_CASE {
+    const char* name;
+    unsigned id;  // the driver whose entry is changed
+    size_t k;     // its entry changed
+    unsigned from_id;  // into the entry of this driver
+    size_t from_k;
+    const char* what;  // the end of the error
+  };
+  const CONTEST_CASE cases[] = {
+      {"a later list names a sink of the long list", 30, 3, 0, 11000, " is driven twice"},
+      {"the long list names a sink of a later list", 0, 9000, 40, 2, " is driven twice"},
+      {"one list names a sink twice", 0, 8000, 0, 2, " is driven twice"},
+      {"two short lists name one sink", 49, 0, 1, 5, " is driven twice"},
+  };
+  auto check = [](const std::string& changed, const char* what) {
+    const READ_RESULT expected = read_as(READ_WAY::ONE_WAY_STREAM, changed, changed.size() + 1);
+    ASSERT_FALSE(expected.ok);
+    EXPECT_TRUE(expected.error.ends_with(what)) << expected.error;
+    for (size_t threads : k_thread_counts) {
+      for (size_t chunk : {size_t{1}, platform::k_cdb_netlist_scan_chunk})
+        EXPECT_EQ(read_with_threads(changed, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+    }
+    EXPECT_EQ(read_as(READ_WAY::TEXT, changed), expected);
+  };
+  for (const CONTEST_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [at, entry] = fanout_entry(text, c.id, c.k);
+    const auto [from_at, from] = fanout_entry(text, c.from_id, c.from_k);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(from_at, std::string::npos);
+    check(text.substr(0, at) + from + text.substr(at + entry.size()), c.what);
+  }
+  // A tied input: the lists leave it out, so name it from the middle of the long list.
+  const NETLIST_PTR built = build_scattered_fanouts();
+  const CDB_ATOM_ITERM* tied = nullptr;
+  for (const CDB_ATOM_NODE* atom : built->raw_nodes()) {
+    for (unsigned slot = 0; tied == nullptr && slot < atom->iterm_slot_count(); ++slot) {
+      if (atom->iterm_slot(slot)->is_constant()) tied = atom->iterm_slot(slot);
+    }
+  }
+  ASSERT_NE(tied, nullptr);
+  const auto [at, entry] = fanout_entry(text, 0, 6000);
+  const std::string tied_entry = "[" + std::to_string(tied->get_my_node()->get_id()) + "," +
+                                 std::to_string(tied - tied->get_my_node()->iterm_slot(0)) + "]";
+  {
+    SCOPED_TRACE("a tied sink driven");
+    check(text.substr(0, at) + tied_entry + text.substr(at + entry.size()), " is tied to a constant and also driven");
+  }
+  {
+    SCOPED_TRACE("a missing atom in the middle of the long list");
+    check(text.substr(0, at) + "[5000,1]" + text.substr(at + entry.size()), ": fan-out to atom 5000: no such atom");
   }
 }
 
