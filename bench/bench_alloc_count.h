@@ -27,17 +27,24 @@
 
 #include "platform/base/huge_pages.h"
 
+// The replacements take every form that ends in them: the standard library's array and nothrow
+// forms call the plain ones, and the aligned forms (not replaced) keep their own matching pair. They
+// are out of line because GCC, once it inlines the free() of operator delete into a caller, pairs it
+// with the caller's operator new and reports a mismatched deallocation (-Wmismatched-new-delete):
+// it does not see that this operator new is the malloc() that free() matches.
 #define KORVAN_BENCH_COUNT_ALLOCATIONS()                                 \
   namespace {                                                            \
   std::atomic<uint64_t> g_allocations{0};                                \
   }                                                                      \
-  void* operator new(std::size_t size) {                                 \
+  __attribute__((noinline)) void* operator new(std::size_t size) {       \
     g_allocations.fetch_add(1, std::memory_order_relaxed);               \
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;           \
     throw std::bad_alloc();                                              \
   }                                                                      \
-  void operator delete(void* p) noexcept { std::free(p); }               \
-  void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+  __attribute__((noinline)) void operator delete(void* p) noexcept {     \
+    std::free(p);                                                        \
+  }                                                                      \
+  __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace platform::bench {
 

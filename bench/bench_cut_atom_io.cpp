@@ -4,32 +4,16 @@
 // none). Links atomkit.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "cut_atom_io.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dmgr_utility.h"
 
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-  std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 

@@ -3,33 +3,14 @@
 // Links atomkit.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "cut_signal.h"
 
-// Counts every heap allocation of the program, so that a benchmark can report allocations per call.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// Out of line, so that the compiler does not pair the inlined free() with operator new in its
-// mismatched-deallocation check.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-  std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Snapshot file benchmarks on the realistic netlist (netlist_gen.h; the argument is its size in
-// atoms): saving to a file (atoms per second, the memory the save adds at its peak), loading from a
+// atoms): saving to a file (atoms per second, the memory the save adds at its peak; to the disk, to
+// tmpfs at /dev/shm where the save does not wait for a disk, and of an edited netlist; and the same
+// bytes written without formatting, what a save cannot go below), loading from a
 // file on repeat and in a fresh process (atoms per second, nanoseconds per atom, page faults), the
 // memory a loaded netlist holds in all (bytes per atom, and per LUT atom in a netlist of LUTs), and
 // the in-memory text forms: save to a string, load from a text, a stream and by the general reader,
@@ -32,6 +34,7 @@
 
 #include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/netlist/cdb_netlist_file.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()
@@ -59,6 +62,7 @@ std::filesystem::path bench_dir() {
 struct REALISTIC {
   int64_t size = 0;
   bool only_luts = false;
+  bool edited = false;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   REALISTIC_MIX mix;
 };
@@ -67,14 +71,22 @@ REALISTIC& realistic_cache() {
   static REALISTIC cached;
   return cached;
 }
-REALISTIC& realistic(int64_t size, bool only_luts = false) {
+// `edited`: an atom in the middle removed, as an edit leaves a design: the atoms' ids are no longer
+// their places in the file, so a save numbers them first.
+REALISTIC& realistic(int64_t size, bool only_luts = false, bool edited = false) {
   REALISTIC& cached = realistic_cache();
-  if (cached.size != size || cached.only_luts != only_luts || !cached.netlist) {
+  if (cached.size != size || cached.only_luts != only_luts || cached.edited != edited || !cached.netlist) {
     cached.netlist.reset();
     cached.netlist = platform::bench::make_realistic_netlist(
         {.atoms = static_cast<uint64_t>(size), .only_luts = only_luts}, &cached.mix);
+    if (edited) {
+      CDB_ATOM_NODE* doomed = cached.netlist->raw_nodes()[cached.netlist->raw_nodes().size() / 2];
+      cached.netlist->destroy_node(doomed);
+      --cached.mix.atoms;
+    }
     cached.size = size;
     cached.only_luts = only_luts;
+    cached.edited = edited;
   }
   return cached;
 }
@@ -119,6 +131,7 @@ const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false) {
 // once while the library settles the iteration count; the last run is the one it reports).
 struct FIGURES {
   double ns_per_atom = 0;
+  double mean_ns_per_atom = 0;  // first load: the mean of the fresh processes (ns_per_atom: their median)
   double bytes_per_atom = 0;  // memory: the larger of the heap's and the resident set's growth
   double peak_mib = 0;        // save: the most the resident set grew
 };
@@ -139,11 +152,28 @@ void per_atom(benchmark::State& state, uint64_t atoms) {
 
 // ---- save
 
+// Where a save goes: the benchmark's directory (a disk, as a rule: a save waits until the file is
+// on it), or a file system in memory, where the save costs only its own work and the copy into
+// the page cache.
+enum class SAVE_TO { DISK, MEMORY };
+
+// A file system in memory for the saves that do not wait for a disk; empty when there is none.
+std::filesystem::path memory_dir() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::path();
+}
+
 // Saving the netlist to a file: the text is streamed, so the save's peak stays a few MB above the
 // netlist whatever its size. "peak_MiB" is the most the resident set grew during a save.
+template <SAVE_TO to, bool edited>
 void BM_save_file(benchmark::State& state) {
-  const REALISTIC& r = realistic(state.range(0));
-  const std::string path = (bench_dir() / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
+  const std::filesystem::path dir = to == SAVE_TO::DISK ? bench_dir() : memory_dir();
+  if (dir.empty()) {
+    state.SkipWithError("no file system in memory at /dev/shm");
+    return;
+  }
+  const REALISTIC& r = realistic(state.range(0), false, edited);
+  const std::string path = (dir / ("korvan_bench_save_" + std::to_string(::getpid()) + ".knl.json")).string();
   uint64_t peak = 0;
   uint64_t allocations = 0;  // by the saves alone
   double seconds = 0;
@@ -170,10 +200,51 @@ void BM_save_file(benchmark::State& state) {
   per_atom(state, r.mix.atoms);
   state.counters["allocs/save"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["peak_MiB"] = static_cast<double>(peak) / k_mib;
-  FIGURES& f = result("save", state.range(0));
+  FIGURES& f = result(to == SAVE_TO::MEMORY ? "save, tmpfs" : edited ? "save, edited" : "save", state.range(0));
   f.ns_per_atom = ns_per_atom(seconds / static_cast<double>(state.iterations()), r.mix.atoms);
   f.peak_mib = static_cast<double>(peak) / k_mib;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / k_mib;
+  std::filesystem::remove(path);
+}
+
+// What a save cannot go below: the bytes of the same file written and synced by the atomic file
+// writer, with nothing formatted (1 MiB pieces of the file's own text over and over). The rate is
+// in the netlist's atoms, so that it reads against the save's.
+template <SAVE_TO to>
+void BM_save_floor(benchmark::State& state) {
+  const std::filesystem::path dir = to == SAVE_TO::DISK ? bench_dir() : memory_dir();
+  if (dir.empty()) {
+    state.SkipWithError("no file system in memory at /dev/shm");
+    return;
+  }
+  const REALISTIC& r = realistic(state.range(0));
+  const std::string path = (dir / ("korvan_bench_floor_" + std::to_string(::getpid()) + ".knl.json")).string();
+  std::string error;
+  if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const uint64_t size = std::filesystem::file_size(path);
+  std::string piece;
+  platform::read_file_text(path, &piece);
+  piece.resize(std::min<size_t>(piece.size(), size_t{1} << 20));
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    platform::ATOMIC_FILE_WRITER out;
+    bool ok = out.open(path, &error);
+    for (uint64_t written = 0; ok && written < size; written += piece.size()) {
+      ok = out.write(std::string_view(piece).substr(0, static_cast<size_t>(std::min<uint64_t>(piece.size(), size - written))));
+    }
+    if (!out.commit(&error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  per_atom(state, r.mix.atoms);
+  result(to == SAVE_TO::MEMORY ? "floor, tmpfs" : "floor", state.range(0)).ns_per_atom =
+      ns_per_atom(seconds / static_cast<double>(state.iterations()), r.mix.atoms);
   std::filesystem::remove(path);
 }
 
@@ -322,12 +393,20 @@ void BM_first_load(benchmark::State& state) {
   state.counters["heap_B/atom"] = static_cast<double>(total.heap) / loads;
   state.counters["rss_B/atom"] = static_cast<double>(total.rss) / loads;
   state.counters["faults/katom"] = 1000.0 * static_cast<double>(total.faults) / loads;
-  // The median of the children's times: a shared machine slows single runs now and then.
+  // The median and the mean of the children's times: a shared machine slows single runs now and
+  // then, which the median passes over; the mean shows what a user meets on average.
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const std::size_t n = times.size();
+    const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    double sum = 0;
+    for (const double t : times) sum += t;
+    const double mean = sum / static_cast<double>(n);
     state.counters["median_ns/atom"] = ns_per_atom(median, total.atoms);
-    result("first load", state.range(0)).ns_per_atom = ns_per_atom(median, total.atoms);
+    state.counters["mean_ns/atom"] = ns_per_atom(mean, total.atoms);
+    FIGURES& f = result("first load", state.range(0));
+    f.ns_per_atom = ns_per_atom(median, total.atoms);
+    f.mean_ns_per_atom = ns_per_atom(mean, total.atoms);
   }
 }
 
@@ -471,17 +550,33 @@ void print_summary() {
   };
   constexpr int64_t k_million = 1'000'000;
   if (const FIGURES* f = find("load", k_million)) row("load, repeat", 1e3 / f->ns_per_atom, "M/s", 2, true);
-  if (const FIGURES* f = find("first load", k_million))
+  if (const FIGURES* f = find("first load", k_million)) {
     row("load, first in a fresh process (median)", 1e3 / f->ns_per_atom, "M/s", 2, true);
+    row("load, first in a fresh process (mean)", 1e3 / f->mean_ns_per_atom, "M/s", 2, true);
+  }
   if (const FIGURES* f = find("memory, LUTs", k_million)) row("memory per LUT atom, in all", f->bytes_per_atom, "B", 250, false);
   if (const FIGURES* f = find("memory", k_million)) std::printf("  %-44s %10.2f B\n", "memory per atom of the mix, in all", f->bytes_per_atom);
   if (const FIGURES* f = find("save", k_million)) {
     row("save to a file (synced to disk)", 1e3 / f->ns_per_atom, "M/s", 3, true);
     row("save's peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
   }
+  if (const FIGURES* f = find("floor", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "  the same bytes written and synced, no save", 1e3 / f->ns_per_atom);
+  }
+  if (const FIGURES* f = find("save, edited", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "save of an edited netlist (synced to disk)", 1e3 / f->ns_per_atom);
+  }
+  if (const FIGURES* f = find("save, tmpfs", k_million)) {
+    row("save to tmpfs (no disk wait)", 1e3 / f->ns_per_atom, "M/s", 3, true);
+    row("its peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
+  }
+  if (const FIGURES* f = find("floor, tmpfs", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "  the same bytes written to tmpfs, no save", 1e3 / f->ns_per_atom);
+  }
 
   std::printf("\nTime per atom across sizes (target: the slowest within 15%% of the fastest)\n");
-  for (const char* what : {"load", "first load", "save"}) {
+  // (First loads by their median.)
+  for (const char* what : {"load", "first load", "save", "save, tmpfs"}) {
     auto it = all.find(what);
     if (it == all.end() || it->second.empty()) continue;
     double fastest = 0, slowest = 0;
@@ -508,12 +603,26 @@ void register_benchmarks() {
   };
   // Wall-clock time: a save waits for the disk, saves and loads run on several threads, and the
   // rates must be those the summary shows.
-  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file)->MinTime(2)->UseRealTime());
+  sizes(benchmark::RegisterBenchmark("BM_save_file", BM_save_file<SAVE_TO::DISK, false>)->MinTime(2)->UseRealTime());
+  sizes(benchmark::RegisterBenchmark("BM_save_file_tmpfs", BM_save_file<SAVE_TO::MEMORY, false>)
+            ->MinTime(2)
+            ->UseRealTime());
+  using BENCH = void (*)(benchmark::State&);
+  for (auto [name, floor] : {std::pair<const char*, BENCH>{"BM_save_floor", BM_save_floor<SAVE_TO::DISK>},
+                             std::pair<const char*, BENCH>{"BM_save_floor_tmpfs", BM_save_floor<SAVE_TO::MEMORY>}}) {
+    benchmark::RegisterBenchmark(name, floor)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("BM_save_file_edited", BM_save_file<SAVE_TO::DISK, true>)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2)
+      ->UseRealTime();
   sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
-  // Five fresh processes a size (three at 10^7, a minute's work): the median is the figure.
+  // Seven fresh processes a size (three at 10^7, a minute's work): the median and the mean are the
+  // figures.
   benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
       ->UseManualTime()
-      ->Iterations(5)
+      ->Iterations(7)
       ->Arg(100'000)
       ->Arg(1'000'000)
       ->Unit(benchmark::kMillisecond);

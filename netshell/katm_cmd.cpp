@@ -3,8 +3,11 @@
 #include "netshell/katm_cmd.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -97,6 +100,39 @@ std::string katm_get_tcl_internal_fullpath() {
   return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string(NETSHELL_SCRIPT_DIR);
 }
 
+std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string& dir, const std::string& revision,
+                                                              KHD_LOCK_MODE mode, std::string* error) {
+  std::string problem;
+  const std::chrono::milliseconds wait = khd_revision_lock_wait(&problem);
+  if (!problem.empty()) {
+    // Once per value: a script's commands each take the lock.
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::unique_lock lock(mutex);
+    if (warned.insert(problem).second) {
+      lock.unlock();
+      post(make_WKATM_SWITCH_VALUE_IGNORED(problem));
+    }
+  }
+  return KHD_REVISION_LOCK::acquire(
+      dir, revision, mode, wait, [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); },
+      error);
+}
+
+bool katm_dir_lists_revision(const std::string& dir, const std::string& revision) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".kpf") continue;
+    KPF_PROJECT_FILE project;
+    std::string error;
+    if (!kpf_read_project_file(it->path().string(), &project, &error)) continue;
+    if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
+      return true;
+  }
+  return false;
+}
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------------------------------
@@ -134,9 +170,7 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
       std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
     return true;
   std::string error;
-  m_revision_lock = platform::KHD_REVISION_LOCK::acquire(
-      where.dir, revision, mode, platform::khd_revision_lock_wait(),
-      [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); }, &error);
+  m_revision_lock = platform::katm_acquire_revision_lock(where.dir, revision, mode, &error);
   if (!m_revision_lock) {
     post(make_EKATM_REVISION_LOCKED(error));
     return false;

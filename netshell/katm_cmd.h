@@ -124,4 +124,14 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument);
 // The directory of the in-house Tcl scripts of the script actions: $NETSHELL_SCRIPT_DIR when set,
 // else the directory the program was built with.
 std::string katm_get_tcl_internal_fullpath();
+
+// The revision lock as this program takes it: waiting at most what the switch revision_lock_wait
+// says (a bad value is warned about once, and the default applies), with a message while it waits.
+// Null with *error naming the lock file and the holder when refused. Within the process the lock is
+// counted, so a command run under the run's own lock is granted it at once.
+std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string& dir, const std::string& revision,
+                                                              KHD_LOCK_MODE mode, std::string* error);
+// A project file (<name>.kpf) in `dir` lists `revision`: only then is there a revision to lock (a
+// lock file is never left in a directory that holds no such revision).
+bool katm_dir_lists_revision(const std::string& dir, const std::string& revision);
 }  // namespace platform

@@ -2,6 +2,11 @@
 // revision (the scripts resolve them from the action's arguments) and does its job on the project
 // database through platform/design/khd_partition_io.h. A failure is a Tcl error whose text names the
 // file and what is wrong; success leaves a text saying what was done.
+//
+// Each command holds the revision lock for its whole work, as the public actions do (exclusively
+// when it changes the revision, shared when it only reads it): a user's -t script may call them
+// directly, and two such runs on one revision must neither read a half-written snapshot nor lose
+// each other's commits. Under an action's own lock the count grants it at once.
 #include <tcl.h>
 
 #include <string>
@@ -10,6 +15,8 @@
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_tcl.h"
 #include "platform/design/khd_partition_io.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/design/khd_revision_lock.h"
 
 namespace {
 
@@ -31,10 +38,35 @@ bool words_of(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int count, co
   return true;
 }
 
+// The revision lock for one command, or null with the reason as the command's error: no lock file is
+// made for a revision the directory's project files do not list.
+std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, const std::string& dir,
+                                                           const std::string& revision, platform::KHD_LOCK_MODE mode) {
+  std::string error;
+  if (!platform::khd_is_valid_design_name(revision)) {
+    error = "\"" + revision + "\" is no valid revision name";
+  } else if (!platform::katm_dir_lists_revision(dir, revision)) {
+    error = dir + ": no project file there lists revision \"" + revision + "\"";
+  } else if (auto lock = platform::katm_acquire_revision_lock(dir, revision, mode, &error)) {
+    return lock;
+  } else {
+    // The reason names the lock file and the holder: another program, or this one holding the
+    // revision for reading (a -t script whose first argument is the project) when a change needs it.
+    error = "can't lock the project revision: " + error;
+  }
+  finish(interp, false, error);
+  return nullptr;
+}
+
+constexpr platform::KHD_LOCK_MODE kReads = platform::KHD_LOCK_MODE::shared;
+constexpr platform::KHD_LOCK_MODE kChanges = platform::KHD_LOCK_MODE::exclusive;
+
 // export_design DIR REVISION FILE
 int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
   if (!platform::khd_export_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
@@ -45,6 +77,8 @@ int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
   if (!platform::khd_import_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
@@ -55,6 +89,8 @@ int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  if (!lock) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
   std::string error;
   if (!platform::khd_export_block(w[0], w[1], w[2], file, &error)) return finish(interp, false, error);
@@ -65,6 +101,8 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  if (!lock) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
   uint64_t id = 0;
   std::string error;
@@ -77,6 +115,8 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;
   std::string error;
   if (!platform::khd_extract_metadata(w[0], w[1], w[2], &atoms, &error)) return finish(interp, false, error);
@@ -88,6 +128,8 @@ int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 2, "dir revision", &w)) return TCL_ERROR;
+  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::vector<std::string> done;
   std::string error;

@@ -102,6 +102,11 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   bool known = false;
   for (const std::string& name : kpf.revisions) known = known || name == revision;
   if (!known) return fail(check, "the project has no revision of that name");
+  // Read under the revision lock, shared, as every reader of the revision is: a change committing at
+  // the same time is either wholly seen or not at all.
+  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock =
+      platform::katm_acquire_revision_lock(where.dir, revision, platform::KHD_LOCK_MODE::shared, &error);
+  if (!lock) return fail(check, "can't lock the project revision: " + error);
 
   const std::string db_info = platform::khd_db_info_path(where.dir, revision);
   if (!DBM_INFO::is_version_consistent(db_info, false, false) ||

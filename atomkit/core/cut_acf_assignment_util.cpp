@@ -322,8 +322,7 @@ bool lookup(ACF_VARIABLE_TYPE_ENUM variable, bool extended_search,
   }
 
   if (extended_search) {
-    HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-    HDB_NAMESPACE* cap_inst = mgr != nullptr ? mgr->get_cap_inst() : nullptr;
+    HDB_NAMESPACE* cap_inst = platform::cut_current_namespace();
     KORVAN_ASSERT_MODULE(cap_inst != 0, k_module);
     std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>> pairs;
     if (!cap_inst->get_pt_to_pt_assignments(variable, source_names, destination_name, &pairs)) {

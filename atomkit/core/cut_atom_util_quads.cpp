@@ -4,6 +4,7 @@
 #include <string>
 
 #include "atomkit/core/cut_atom_util_internal.h"
+#include "atomkit/core/cut_util_internal.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
@@ -56,11 +57,6 @@ unsigned quad_level_ancestor(unsigned gid, const DEV_DIE_INFO& die, const DEV_TR
     gid = block->parent;
   }
   return k_none;
-}
-
-HDB_NAMESPACE* current_namespace() {
-  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
 }
 
 // The value of a bool variable's single option on the object, or `otherwise` when it has none.
@@ -130,7 +126,7 @@ bool CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(
   const DEV_TRANSCEIVER_QUADS* hier_info = device->get_sections().get_transceiver_quads();
   CUT_AU_CHECK(hier_info != NULL);
   const int family = static_cast<int>(device->get_basic_info()->get_family_enum());
-  HDB_NAMESPACE* ns = current_namespace();
+  HDB_NAMESPACE* ns = platform::cut_current_namespace();
   if (ns == nullptr) return false;
   const HDB_INSTANCE_NAME* root = ns->get_rooted_at();
   for (unsigned id = 0; id < pad_info->get_number_of_pads(); ++id) {

@@ -16,11 +16,15 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace platform {
+// The current compile's name space; null without a current name manager or compile.
+inline HDB_NAMESPACE* cut_current_namespace() {
+  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
+}
 // The name space the atoms of a netlist are named in: the netlist's own, else the current compile's.
 inline HDB_NAMESPACE* cut_namespace_of(const CDB_ATOM_NETLIST* netlist) {
   if (netlist != nullptr && netlist->get_namespace() != nullptr) return netlist->get_namespace();
-  HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
-  return mgr != nullptr ? mgr->get_cap_inst() : nullptr;
+  return cut_current_namespace();
 }
 // The instance name of an atom, or of an output term (its own name beside its atom), or null.
 inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {

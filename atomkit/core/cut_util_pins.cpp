@@ -153,7 +153,6 @@ bool CUT_UTIL::is_jtag_pin(CDB_ATOM_NODE* node) {
 bool CUT_UTIL::is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const {
   CUT_UTIL_CHECK(iterm != nullptr);
   const bool own = iterm->is_special_for_assembler();
-  CUT_UTIL_CHECK_TEXT(this != nullptr, "Illegal use of cut");
   const CDB_ATOM_NODE* atom = iterm->get_my_node();
   if (!atom->is_ram()) return own;
   static constexpr DB_INPUT_PORT_TYPE k_address_uses[] = {

@@ -119,6 +119,10 @@ class CUT_MSGR {
 // is an internal error "msg != 0".
 bool cut_post_and_delete_msg(MSG_POST* msg, MSG_REPORT* report);
 
+// Posts ECUT_ATOM_CONTENT_NOT_SUPPORTED for an atom whose content (as a loaded netlist may hold it)
+// a utility cannot handle; `why` says what and what the utility does instead.
+void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
+
 // Prints the message tree on the "CUT" debug channel at level 2, one line a message:
 // "<mode>:" (nothing when mode is null), 2 x depth + 1 spaces, "[<type string>] <text>"; each
 // sub-message follows at depth + 1. A null message is an internal error "msg != 0".

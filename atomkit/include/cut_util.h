@@ -100,6 +100,8 @@ class CUT_UTIL {
   // Whether the pin (or pad) feeds a JTAG input or is driven by a JTAG output.
   static bool is_jtag_pin(CDB_ATOM_NODE* node);
   // The term's own assembler flag, or true for a RAM address bit at or above the port's width.
+  // A caller that may hold no utility tests its pointer before the call: a call through a null
+  // pointer is undefined behaviour, so nothing inside the member can notice it.
   bool is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const;
   // A new info message (the caller posts and deletes it) saying what drives the input port.
   static MSG_POST* get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
@@ -30,8 +31,20 @@ inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
   return iterm != nullptr && iterm->is_constant() && iterm->get_source() == nullptr;
 }
 
+// A connected input whose flattened path leaves the netlist through a blackbox input that has no
+// source (tied to a constant or left open at the top): that blackbox input. Null when the path does
+// reach a driver.
+const CDB_ATOM_ITERM* flattened_dead_end(const CDB_ATOM_ITERM* iterm);
+// What such a dead end reads as: the constant it is tied to, else `open_text`.
+CDB_EQN_CELL dead_end_cell(const CDB_ATOM_ITERM* end, const std::string& open_text);
+// The very short name of an output (cut_eqn_very_short_name) as a view of the netlist's stored
+// text: it lasts as long as the netlist, so references may keep it (CDB_EQN_CELL::reference_to).
+std::string_view very_short_name(const CDB_ATOM_OTERM* oterm);
+
 // Appends the source of a driven input as a reference named by its very short name, with the
-// input's global mark and `inverted`. `what` is the internal-error text for an input without source.
+// input's global mark and `inverted`; a path that ends at a blackbox input without source reads as
+// that input's constant, or GND when it is open. `what` is the internal-error text for an input
+// without source.
 void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what);
 
 // The inputs of a mask for lutmask_to_eqn: cell, inverted and global mark of each, in mask input
@@ -52,8 +65,9 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
 // Registers, pads and IO buffers (cut_eqn_util_coriel.cpp).
 void fill_in_ff_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
 void fill_in_io_pad_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
-void fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
-void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+// The buffers answer false (after a message) when the atom has a port its primitive lacks.
+bool fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
+bool fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom);
 // The connected ports of `ports` that the atom has, as ".port(source)" items separated by ", ".
 void fill_in_port_list_eqn(std::initializer_list<DB_INPUT_PORT_TYPE> ports, const CDB_ATOM_NODE* atom,
                            CDB_EQN_INFO* eq);

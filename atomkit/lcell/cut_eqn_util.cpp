@@ -9,6 +9,7 @@
 
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/include/cut_msgr.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -22,7 +23,9 @@ constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 // A port of a blackbox or boundary port in equations: the catalogue name of its port type, with the
 // index when there is more than one.
 std::string port_name(const CDB_ATOM_ITERM* iterm) {
-  std::string name = dsym_enum_to_string(iterm->get_port_type(), ENUM_STRING_REP_USER);
+  // A port the catalogue does not name (a netlist file may hold one) prints as its number.
+  const char* text = dsym_enum_to_string(iterm->get_port_type(), ENUM_STRING_REP_USER);
+  std::string name = text != nullptr ? text : std::to_string(iterm->get_port_type());
   if (iterm->get_index() > 0) name += "[" + std::to_string(iterm->get_index()) + "]";
   return name;
 }
@@ -49,6 +52,13 @@ bool build_lcell(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*
   return eqn::fill_in_lcell_eqn(o, eq, a);
 }
 bool build_ff(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
+  // A netlist file may give a register any output port; only the register output has an equation.
+  if (!eqn::used_as(o, DB_REG_OUT)) {
+    const char* port = dsym_enum_to_string(o->get_port_type(), ENUM_STRING_REP_NAME);
+    cut_post_atom_not_supported(a, "output port " + (port != nullptr ? std::string(port) : std::to_string(o->get_port_type())) +
+                                       " is not used as a register output and has no equation");
+    return false;
+  }
   eqn::fill_in_ff_eqn(o, eq, a);
   return true;
 }
@@ -57,12 +67,10 @@ bool build_pad(const CDB_ATOM_OTERM*, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) 
   return true;
 }
 bool build_ibuf(const CDB_ATOM_OTERM*, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
-  eqn::fill_in_io_ibuf_eqn(eq, a);
-  return true;
+  return eqn::fill_in_io_ibuf_eqn(eq, a);
 }
 bool build_obuf(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
-  eqn::fill_in_io_obuf_eqn(o, eq, a);
-  return true;
+  return eqn::fill_in_io_obuf_eqn(o, eq, a);
 }
 bool build_mlab(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*) {
   eqn::fill_in_hram_outputs(o, eq);
@@ -189,6 +197,21 @@ bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm)
 
 namespace platform::cut_eqn {
 
+const CDB_ATOM_ITERM* flattened_dead_end(const CDB_ATOM_ITERM* iterm) {
+  const CDB_ATOM_ITERM* end = iterm;
+  for (const CDB_ATOM_OTERM* source = iterm->get_source(); source != nullptr; source = end->get_source()) {
+    const CDB_ATOM_ITERM* across = cdb_hier_get_equivalent_iterm(source);
+    if (across == nullptr) return nullptr;
+    end = across;
+  }
+  return end;
+}
+
+CDB_EQN_CELL dead_end_cell(const CDB_ATOM_ITERM* end, const std::string& open_text) {
+  if (end->is_constant()) return CDB_EQN_CELL(end->is_vcc() ? "VCC" : "GND");
+  return CDB_EQN_CELL(open_text);
+}
+
 DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm) {
   const DB_OUTPUT_PORT_TYPE usage = oterm->get_any_usage_as();
   return static_cast<unsigned>(usage) == dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? oterm->get_port_type()
@@ -197,20 +220,29 @@ DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm) {
 
 void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what) {
   CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
-  CUT_EQN_CHECK(src != nullptr, what);
-  eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), iterm->is_global(), inverted);
+  if (src == nullptr) {
+    const CDB_ATOM_ITERM* end = flattened_dead_end(iterm);
+    CUT_EQN_CHECK(end != nullptr, what);
+    eq->push_back_global(dead_end_cell(end, "GND"), iterm->is_global(), inverted);
+    return;
+  }
+  eq->push_back_global(CDB_EQN_CELL::reference_to(src, very_short_name(src)), iterm->is_global(), inverted);
+}
+
+std::string_view very_short_name(const CDB_ATOM_OTERM* oterm) {
+  if (oterm == nullptr) return std::string_view("", 0);
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
+    // The leaf of a stored name is its last component.
+    const std::string_view name = oterm->get_name_pieces().leaf;
+    if (!name.empty()) return name;
+  }
+  return oterm->get_my_node()->get_name_pieces().leaf;
 }
 
 }  // namespace platform::cut_eqn
 
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
-  if (oterm == nullptr) return std::string();
-  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    // The leaf of a stored name is its last component.
-    const std::string_view name = oterm->get_name_pieces().leaf;
-    if (!name.empty()) return std::string(name);
-  }
-  return std::string(oterm->get_my_node()->get_name_pieces().leaf);
+  return std::string(platform::cut_eqn::very_short_name(oterm));
 }
 
 void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {
@@ -245,10 +277,7 @@ void CUT_EQN_UTIL::fill_in_hidden_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
       const DB_INPUT_PORT_TYPE port = iterm->get_port_type();
       // The active-low clear and preset print their inversion the other way round.
       const bool flip = port == DB_CLEAR || port == DB_PRESET;
-      CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
-      CUT_EQN_CHECK(src != nullptr, "iterm_src != 0");
-      eq->push_back_global(CDB_EQN_CELL(src, cut_eqn_very_short_name(src)), iterm->is_global(),
-                           iterm->invert_for_eqn(flip));
+      platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(flip), "iterm_src != 0");
     }
   }
   eq->push_back(CDB_EQN_CELL(")"));
@@ -266,10 +295,24 @@ void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, co
     return;
   }
   CDB_ATOM_OTERM* src = resolver ? resolver(iterm) : iterm->get_source(CDB_TRAVERSE::FLATTEN);
+  if (src == nullptr && !resolver) {
+    const CDB_ATOM_ITERM* end = platform::cut_eqn::flattened_dead_end(iterm);
+    CUT_EQN_CHECK(end != nullptr, "src != 0");
+    if (end->is_constant()) {
+      cell = end->is_vcc() ? vcc : gnd;
+    } else {
+      cell.set_string(unconnected_text);
+    }
+    return;
+  }
   CUT_EQN_CHECK(src != nullptr, "src != 0");
-  std::string name = cut_eqn_very_short_name(src);
-  if (name.empty()) name = fallback_name;
-  cell.set_ptr(src, std::move(name));
+  // The cell points at the netlist's own name: input cells are many, and their names long.
+  const std::string_view name = platform::cut_eqn::very_short_name(src);
+  if (name.empty()) {
+    cell.set_ptr(src, fallback_name);
+  } else {
+    cell = CDB_EQN_CELL::reference_to(src, name);
+  }
 }
 
 void cut_eqn_push_vcc_or_gnd(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool polarity, bool mode) {

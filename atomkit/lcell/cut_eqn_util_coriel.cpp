@@ -7,6 +7,7 @@
 
 #include "atomkit/include/cut_atom_util.h"
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/include/cut_msgr.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
@@ -116,27 +117,50 @@ void fill_in_io_pad_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
   }
 }
 
-void fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
-  const bool differential = carries_value(atom->get_input_term_by_type(DB_NDATA, 0));
-  eq->push_back(CDB_EQN_CELL(differential ? "LVDS_INPUT_BUFFER(" : "INPUT_BUFFER("));
-  fill_in_port_list_eqn({DB_IBUF_IN, DB_NDATA}, atom, eq);
-  eq->push_back(CDB_EQN_CELL(")"));
+// Whether the atom's primitive has every port of `ports` that the atom has (a netlist file may give
+// an atom any ports); when not, the atom has no equation and a message says why.
+static bool ports_fit_primitive(std::initializer_list<DB_INPUT_PORT_TYPE> ports, const CDB_ATOM_NODE* atom) {
+  for (const DB_INPUT_PORT_TYPE port : ports) {
+    if (!atom->implements(port)) continue;
+    const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
+    if (entry != nullptr && entry->width > 0) continue;
+    cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
+                                          dsym_enum_to_string(port, ENUM_STRING_REP_NAME) + "; it has no equation");
+    return false;
+  }
+  return true;
 }
 
-void fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
+bool fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
+  const std::initializer_list<DB_INPUT_PORT_TYPE> ports = {DB_IBUF_IN, DB_NDATA};
+  if (!ports_fit_primitive(ports, atom)) return false;
+  const bool differential = carries_value(atom->get_input_term_by_type(DB_NDATA, 0));
+  eq->push_back(CDB_EQN_CELL(differential ? "LVDS_INPUT_BUFFER(" : "INPUT_BUFFER("));
+  fill_in_port_list_eqn(ports, atom, eq);
+  eq->push_back(CDB_EQN_CELL(")"));
+  return true;
+}
+
+bool fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
+  const std::initializer_list<DB_INPUT_PORT_TYPE> ports = {DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN,
+                                                           DB_OBUF_TERM_CTRL_392, DB_OBUF_TERM_CTRL_578};
+  if (!ports_fit_primitive(ports, atom)) return false;
   const CDB_ATOM_OTERM* outbar = atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
   const bool differential = outbar != nullptr && cdb_is_connected(outbar, CDB_TRAVERSE::FLATTEN);
   eq->push_back(CDB_EQN_CELL(differential ? "LVDS_OUTPUT_BUFFER." : "OUTPUT_BUFFER."));
   // The primitive's name of the output, else the catalogue's name of its port type.
   const DB_OUTPUT_PORT_TYPE usage = usage_of(oterm);
   std::string name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), usage);
-  if (name.empty()) name = dsym_enum_to_string(usage, ENUM_STRING_REP_USER);
+  if (name.empty()) {
+    // An output port the catalogue does not name (a netlist file may hold one) prints as its number.
+    const char* text = dsym_enum_to_string(usage, ENUM_STRING_REP_USER);
+    name = text != nullptr ? text : std::to_string(usage);
+  }
   eq->push_back(CDB_EQN_CELL(std::move(name)));
   eq->push_back(CDB_EQN_CELL("("));
-  fill_in_port_list_eqn({DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN,
-                         DB_OBUF_TERM_CTRL_392, DB_OBUF_TERM_CTRL_578},
-                        atom, eq);
+  fill_in_port_list_eqn(ports, atom, eq);
   eq->push_back(CDB_EQN_CELL(")"));
+  return true;
 }
 
 void fill_in_port_list_eqn(std::initializer_list<DB_INPUT_PORT_TYPE> ports, const CDB_ATOM_NODE* atom,

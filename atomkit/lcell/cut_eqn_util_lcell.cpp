@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/include/cut_msgr.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/tst_regtest.h"
@@ -200,20 +201,21 @@ class LCELL_EQN_BUILDER {
       if (quarter.is_gnd()) continue;
       if (written) eq->push_back(CDB_EQN_CELL(" # "));
       written = true;
-      std::vector<std::pair<unsigned, bool>> literals;
-      if (!ind_e && !(e && e_state.is_vcc)) literals.push_back({IN_E, e});
-      if (!ind_f && !(f && f_state.is_vcc)) literals.push_back({IN_F, f});
-      for (std::size_t k = 0; k < literals.size(); ++k) {
+      std::array<std::pair<unsigned, bool>, 2> literals;
+      std::size_t count = 0;
+      if (!ind_e && !(e && e_state.is_vcc)) literals[count++] = {IN_E, e};
+      if (!ind_f && !(f && f_state.is_vcc)) literals[count++] = {IN_F, f};
+      for (std::size_t k = 0; k < count; ++k) {
         eq->push_back(CDB_EQN_CELL("( "));
         literal(eq, literals[k].first, literals[k].second);
-        if (k + 1 < literals.size() || !quarter.is_vcc()) eq->push_back(CDB_EQN_CELL(" & "));
+        if (k + 1 < count || !quarter.is_vcc()) eq->push_back(CDB_EQN_CELL(" & "));
       }
       if (!quarter.is_vcc()) {
         eq->push_back(CDB_EQN_CELL("( "));
         mask_expression(eq, quarter, {IN_A, IN_B, IN_C, IN_D}, true);
         eq->push_back(CDB_EQN_CELL(" )"));
       }
-      for (std::size_t k = 0; k < literals.size(); ++k) eq->push_back(CDB_EQN_CELL(" )"));
+      for (std::size_t k = 0; k < count; ++k) eq->push_back(CDB_EQN_CELL(" )"));
     }
     // Every quarter the constant selectors leave is GND: the output is GND, not an empty equation.
     if (!written) eq->push_back(m_t.gnd);
@@ -274,7 +276,8 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
   auto used_as = [&](DB_OUTPUT_PORT_TYPE port) {
     return oterm->get_port_type() == port || oterm->is_used_as(port);
   };
-  const std::string name = cut_eqn_very_short_name(oterm);
+  // Only the sub-equations are named after the output.
+  const auto name = [oterm] { return std::string(very_short_name(oterm)); };
   if (used_as(DB_COMB_OUT)) {
     builder.comb(eq, view.get_lutmask_mask());
   } else if (used_as(DB_SUM_OUT) || used_as(DB_CARRY_OUT)) {
@@ -282,13 +285,17 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
     auto sub = std::make_unique<CDB_EQN_INFO>();
     builder.adder(sub.get(), adder.get_sub_lutmask_from_4luts(true, false, false, false),
                   adder.get_sub_lutmask_from_4luts(false, true, false, false));
-    append_sub_equation(eq, used_as(DB_SUM_OUT) ? "SUM(" : "CARRY(", std::move(sub), name + "_adder_eqn");
+    append_sub_equation(eq, used_as(DB_SUM_OUT) ? "SUM(" : "CARRY(", std::move(sub), name() + "_adder_eqn");
   } else if (used_as(DB_SHARE_OUT)) {
     auto sub = std::make_unique<CDB_EQN_INFO>();
     builder.mask_expression(sub.get(), view.get_share_lutmask_mask(), {IN_A, IN_B, IN_C, IN_D}, true);
-    append_sub_equation(eq, "SHARE(", std::move(sub), name + "_share_eqn");
+    append_sub_equation(eq, "SHARE(", std::move(sub), name() + "_share_eqn");
   } else {
-    MSG_INTERNAL_ERROR::report("Invalid Coriel oterm type", "CUT", "cut_eqn_util_lcell", __LINE__);
+    // A netlist file may give a logic cell any output port; only the LUT outputs have equations.
+    const char* port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_NAME);
+    cut_post_atom_not_supported(atom, "output port " + (port != nullptr ? std::string(port) : std::to_string(oterm->get_port_type())) +
+                                          " is not a logic-cell output and has no equation");
+    return false;
   }
   return true;
 }

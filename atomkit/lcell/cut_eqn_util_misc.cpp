@@ -1,6 +1,8 @@
 // LUT masks as expressions: the Shannon expansion that turns a truth table into equation cells.
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +30,15 @@ struct EQN_OPERATOR_CELLS {
   CDB_EQN_CELL or_op{" # "};
   CDB_EQN_CELL xor_op{" $ "};
   CDB_EQN_CELL xor_open{" $ ("};
+
+  // The cells by number, as recorded expansions name them.
+  static constexpr unsigned k_count = 10;
+  const CDB_EQN_CELL* by_number[k_count] = {&gnd, &vcc, &bang, &open, &close, &and_op, &and_open, &or_op, &xor_op, &xor_open};
+  uint8_t number_of(const CDB_EQN_CELL& cell) const {
+    uint8_t k = 0;
+    while (by_number[k] != &cell) ++k;
+    return k;
+  }
 };
 
 const EQN_OPERATOR_CELLS& ops() {
@@ -36,7 +47,7 @@ const EQN_OPERATOR_CELLS& ops() {
 }
 
 bool is_text(const CDB_EQN_CELL* cell, const char* text) {
-  return cell->get_mode() == CDB_EQN_CELL::STRING && cell->get_string() == text;
+  return cell->get_mode() == CDB_EQN_CELL::STRING && cell->text() == text;
 }
 
 // The inputs of the mask being expanded, in mask input order.
@@ -45,6 +56,7 @@ struct EQN_DOMAIN {
   std::array<const CDB_EQN_CELL*, CDB_LUTMASK::max_num_inputs> cells{};
   std::array<bool, CDB_LUTMASK::max_num_inputs> inverted{};
   std::array<bool, CDB_LUTMASK::max_num_inputs> global{};
+  std::array<uint8_t, CDB_LUTMASK::max_num_inputs> input{};  // the entry's place among the mask's inputs
   unsigned size = 0;
 
   EQN_DOMAIN without(unsigned pos) const {
@@ -54,6 +66,7 @@ struct EQN_DOMAIN {
       rest.cells[rest.size] = cells[k];
       rest.inverted[rest.size] = inverted[k];
       rest.global[rest.size] = global[k];
+      rest.input[rest.size] = input[k];
       ++rest.size;
     }
     return rest;
@@ -86,16 +99,28 @@ bool remap_test_is_on() {
   return on;
 }
 
+// One cell of an expansion: an operator or constant (by its number in EQN_OPERATOR_CELLS), or a
+// literal of the mask's input `input` with its inverted mark (the global mark is the input's own).
+struct EQN_STEP {
+  static constexpr uint8_t k_input = 0xFF;
+  uint8_t op;
+  uint8_t input;
+  bool inverted;
+};
+
+// Expands a mask into the cells it prints as, recorded as steps: the steps depend only on the mask,
+// the split input first taken and, of each input, its inverted mark and whether it is the constant
+// VCC or GND, so an expansion once recorded serves every mask and inputs alike.
 class EQN_EXPANDER {
  public:
-  explicit EQN_EXPANDER(CDB_EQN_INFO* eq) : m_eq(eq) {}
+  explicit EQN_EXPANDER(std::vector<EQN_STEP>& steps) : m_steps(steps) {}
 
   void expand(const CDB_LUTMASK& f, unsigned p, const EQN_DOMAIN& domain) {
     CUT_EQN_CHECK(p < domain.size && p < f.get_num_inputs(), "(pos < size) && (pos >= 0)");
     const CDB_EQN_CELL* cell = domain.cells[p];
     CUT_EQN_CHECK(cell != nullptr, "in_cell != 0");
     CUT_EQN_CHECK(cell->get_mode() != CDB_EQN_CELL::FIN, "cell_mode != CDB_EQN_CELL::FIN");
-    const X x{cell, domain.inverted[p], domain.global[p]};
+    const X x{cell, domain.inverted[p], domain.input[p]};
 
     if (f.get_num_inputs() == 1) {
       CUT_EQN_CHECK(!f.is_vcc(), "!lut_mask.is_vcc()");
@@ -194,12 +219,12 @@ class EQN_EXPANDER {
   struct X {
     const CDB_EQN_CELL* cell;
     bool inverted;
-    bool global;
+    uint8_t input;
   };
 
-  void put(const CDB_EQN_CELL& cell) { m_eq->push_back(cell); }
-  void literal(const X& x) { m_eq->push_back_global(*x.cell, x.global, x.inverted); }
-  void plain_literal(const X& x) { m_eq->push_back_global(*x.cell, x.global, false); }
+  void put(const CDB_EQN_CELL& cell) { m_steps.push_back({ops().number_of(cell), 0, false}); }
+  void literal(const X& x) { m_steps.push_back({EQN_STEP::k_input, x.input, x.inverted}); }
+  void plain_literal(const X& x) { m_steps.push_back({EQN_STEP::k_input, x.input, false}); }
   // The complement of x without the constant folding: the plain literal when x is inverted.
   void negated_plain(const X& x) {
     if (!x.inverted) put(ops().bang);
@@ -215,7 +240,7 @@ class EQN_EXPANDER {
     }
   }
 
-  CDB_EQN_INFO* m_eq;
+  std::vector<EQN_STEP>& m_steps;
 };
 
 }  // namespace
@@ -340,6 +365,70 @@ unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask) {
   return choose(mask).input;
 }
 
+namespace {
+
+// Recorded expansions, by mask and inputs (see EQN_EXPANDER): a logic cell's masks come back again
+// and again, and replaying the steps costs far less than the expansion. Each thread keeps its own;
+// the memory stays bounded: past either limit the record starts again.
+class EXPANSION_CACHE {
+ public:
+  struct KEY {
+    uint64_t mask;
+    uint32_t inputs;  // input count, and per input its constant kind and inverted mark
+    bool operator==(const KEY&) const = default;
+  };
+
+  // The recorded steps of `key` (valid until the next remember), or false.
+  bool find(const KEY& key, std::span<const EQN_STEP>* steps) const {
+    const auto it = m_index.find(key);
+    if (it == m_index.end()) return false;
+    *steps = std::span<const EQN_STEP>(m_steps).subspan(it->second.first, it->second.second);
+    return true;
+  }
+  void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
+    if (m_index.size() >= k_entry_limit || m_steps.size() + steps.size() > k_step_limit) {
+      m_index.clear();
+      m_steps.clear();
+    }
+    m_index.emplace(key, std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(m_steps.size()),
+                                                       static_cast<uint32_t>(steps.size())));
+    m_steps.insert(m_steps.end(), steps.begin(), steps.end());
+  }
+  // Room to record an expansion in.
+  std::vector<EQN_STEP>& scratch() { return m_scratch; }
+
+ private:
+  static constexpr std::size_t k_entry_limit = std::size_t{1} << 16;
+  static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
+  struct HASH {
+    std::size_t operator()(const KEY& key) const {
+      uint64_t h = (key.mask ^ (uint64_t{key.inputs} << 40) ^ key.inputs) * 0x9E3779B97F4A7C15ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+
+  std::unordered_map<KEY, std::pair<uint32_t, uint32_t>, HASH> m_index;  // first step, step count
+  std::vector<EQN_STEP> m_steps;
+  std::vector<EQN_STEP> m_scratch;
+};
+
+EXPANSION_CACHE& expansion_cache() {
+  thread_local EXPANSION_CACHE cache;
+  return cache;
+}
+
+void replay(std::span<const EQN_STEP> steps, const EQN_DOMAIN& domain, CDB_EQN_INFO* eq) {
+  for (const EQN_STEP& step : steps) {
+    if (step.op != EQN_STEP::k_input) {
+      eq->push_back(*ops().by_number[step.op]);
+    } else {
+      eq->push_back_global(*domain.cells[step.input], domain.global[step.input], step.inverted);
+    }
+  }
+}
+
+}  // namespace
+
 void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_CELL*> cells,
                             std::vector<bool> inverted, std::vector<bool> global, CDB_EQN_INFO* eq) {
   CUT_EQN_CHECK(!cells.empty(), "domain.size()>0");
@@ -381,20 +470,45 @@ void lutmask_to_eqn(const CDB_LUTMASK& mask, const LUT_INPUTS& inputs, CDB_EQN_I
     domain.cells[k] = cell;
     domain.inverted[k] = inverted;
     domain.global[k] = inputs.global[k];
+    domain.input[k] = static_cast<uint8_t>(k);
     ++domain.size;
   }
 
-  unsigned first = 0;
+  EXPANSION_CACHE& cache = expansion_cache();
+  std::vector<EQN_STEP>& steps = cache.scratch();
+  steps.clear();
   if (remap_test_is_on() && domain.size == 6) {
     unsigned pos = 0;
-    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->get_collapsed_name() == "F"))
+    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->text() == "F"))
       ++pos;
     CUT_EQN_CHECK(pos < 6, "new_pos<6");
-    first = pos;
-  } else {
-    first = cut_eqn_choose_split_input(mask);
+    EQN_EXPANDER(steps).expand(mask, pos, domain);
+    replay(steps, domain, eq);
+    return;
   }
-  EQN_EXPANDER(eq).expand(mask, first, domain);
+  // What the steps depend on besides the mask. Missing and end-marker cells are left to the
+  // expansion, which stops on them.
+  EXPANSION_CACHE::KEY key{mask.get_value(), domain.size};
+  bool recordable = true;
+  for (unsigned k = 0; k < domain.size; ++k) {
+    const CDB_EQN_CELL* cell = domain.cells[k];
+    if (cell == nullptr || cell->get_mode() == CDB_EQN_CELL::FIN) {
+      recordable = false;
+      break;
+    }
+    const uint32_t kind = is_text(cell, "VCC") ? 1u : is_text(cell, "GND") ? 2u : 0u;
+    key.inputs |= (kind | (domain.inverted[k] ? 4u : 0u)) << (3 + 3 * k);
+  }
+  if (recordable) {
+    std::span<const EQN_STEP> known;
+    if (cache.find(key, &known)) {
+      replay(known, domain, eq);
+      return;
+    }
+  }
+  EQN_EXPANDER(steps).expand(mask, cut_eqn_choose_split_input(mask), domain);
+  if (recordable) cache.remember(key, steps);
+  replay(steps, domain, eq);
 }
 
 }  // namespace platform::cut_eqn

@@ -1,14 +1,16 @@
 // The equation files: one block per written atom output (name line, description, RAM lines,
 // sub-equations, equation), streamed to the text file and its HTML twin, each written atomically.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "atomkit/include/cut_atom_io.h"
@@ -109,25 +111,30 @@ class ATOMIC_FILE_BUF final : public std::streambuf {
 // ---- output pieces ---------------------------------------------------------------------------------
 
 // Writes a piece to both files, or to the HTML twin only; names and equation texts are escaped for
-// the HTML file, markup is not.
+// the HTML file, markup is not. Pieces are many and small: they gather in a fixed buffer per file
+// that goes to its stream a block at a time (flush() hands on the rest), so a piece costs a copy
+// rather than a call through the stream, and memory stays bounded.
 class EQN_OUT {
  public:
   explicit EQN_OUT(const CUT_EQN_FILE_STREAMS& streams) : m_text(streams.text), m_html(streams.html) {}
+  EQN_OUT(const EQN_OUT&) = delete;
+  EQN_OUT& operator=(const EQN_OUT&) = delete;
+  ~EQN_OUT() { flush(); }
 
   EQN_OUT& both(std::string_view text) {
-    if (m_text != nullptr) put(m_text, text);
-    if (m_html != nullptr) write_escaped(text);
+    if (m_text.on()) m_text.put(text);
+    if (m_html.on()) write_escaped(text);
     return *this;
   }
   EQN_OUT& html(std::string_view markup) {
-    if (m_html != nullptr) put(m_html, markup);
+    if (m_html.on()) m_html.put(markup);
     return *this;
   }
   EQN_OUT& html_escaped(std::string_view text) {
-    if (m_html != nullptr) write_escaped(text);
+    if (m_html.on()) write_escaped(text);
     return *this;
   }
-  bool has_html() const { return m_html != nullptr; }
+  bool has_html() const { return m_html.on(); }
 
   // <A NAME="name">name</A>: the place references to the name lead to.
   void anchor(std::string_view name) {
@@ -142,38 +149,106 @@ class EQN_OUT {
     html("</A>");
   }
 
- private:
-  // Straight to the stream's buffer: the pieces are many and small, and a sentry per piece costs
-  // more than the copy. A short write marks the stream bad, as an inserter would.
-  static void put(std::ostream* out, std::string_view text) {
-    if (out->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
-        static_cast<std::streamsize>(text.size())) {
-      out->setstate(std::ios_base::badbit);
-    }
+  // Hands what is gathered on to the streams.
+  void flush() {
+    m_text.flush();
+    m_html.flush();
   }
+
+  // Room for a printed cell, reused from cell to cell.
+  std::string& scratch() { return m_scratch; }
+
+ private:
+  class SINK {
+   public:
+    explicit SINK(std::ostream* stream)
+        : m_stream(stream), m_data(stream != nullptr ? std::make_unique<char[]>(k_room) : nullptr) {}
+    bool on() const { return m_stream != nullptr; }
+    void put(std::string_view text) {
+      const std::size_t n = text.size();
+      if (n > k_room - m_used) [[unlikely]] {
+        flush();
+        if (n > k_room) {
+          write(text);
+          return;
+        }
+      }
+      copy(m_data.get() + m_used, text.data(), n);
+      m_used += n;
+    }
+    void flush() {
+      if (m_used == 0) return;
+      write(std::string_view(m_data.get(), m_used));
+      m_used = 0;
+    }
+
+   private:
+    static constexpr std::size_t k_room = 32768;
+
+    // Most pieces are a few bytes: two overlapping fixed-size moves copy them without a call.
+    static void copy(char* to, const char* from, std::size_t n) {
+      if (n >= 8 && n <= 16) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+      } else if (n >= 4 && n < 8) {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+      } else if (n > 0 && n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+      } else if (n > 16) {
+        std::memcpy(to, from, n);
+      }
+    }
+    // A short write marks the stream bad, as an inserter would.
+    void write(std::string_view text) {
+      if (m_stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+          static_cast<std::streamsize>(text.size())) {
+        m_stream->setstate(std::ios_base::badbit);
+      }
+    }
+
+    std::ostream* m_stream;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_used = 0;
+  };
 
   void write_escaped(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char* entity = html_entity(text[i]);
       if (entity == nullptr) continue;
-      put(m_html, text.substr(start, i - start));
-      put(m_html, entity);
+      m_html.put(text.substr(start, i - start));
+      m_html.put(entity);
       start = i + 1;
     }
-    put(m_html, text.substr(start));
+    m_html.put(text.substr(start));
   }
 
-  std::ostream* m_text;
-  std::ostream* m_html;
+  SINK m_text;
+  SINK m_html;
+  std::string m_scratch;
 };
 
-void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& out,
-                    std::unordered_set<std::string>& written) {
+// Writes the sub-equations not written yet (`written` holds the names of those that are, viewed in
+// the cells of `eq`), then the equation itself.
+void write_equation(const CDB_EQN_INFO& eq, std::string_view name, EQN_OUT& out,
+                    std::vector<std::string_view>& written) {
   for (const CDB_EQN_CELL& cell : eq) {
     if (cell.get_mode() != CDB_EQN_CELL::SUBEQ) continue;
-    if (!written.insert(cell.get_collapsed_name()).second) continue;
-    write_equation(*cell.get_ptr<CDB_EQN_INFO>(), cell.get_collapsed_name(), out, written);
+    const std::string_view sub_name = cell.text();
+    if (std::find(written.begin(), written.end(), sub_name) != written.end()) continue;
+    written.push_back(sub_name);
+    write_equation(*cell.get_ptr<CDB_EQN_INFO>(), sub_name, out, written);
   }
   out.anchor(name);
   out.both(" = ");
@@ -182,15 +257,18 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
       case CDB_EQN_CELL::STRING:
         // Marks change how a cell prints; a plain text prints as it is, without a copy.
         if (cell.is_global() || cell.is_inverted()) {
-          out.both(cell.to_string());
+          std::string& printed = out.scratch();
+          printed.clear();
+          cell.append_printed(printed);
+          out.both(printed);
         } else {
-          out.both(cell.get_string());
+          out.both(cell.text());
         }
         break;
       case CDB_EQN_CELL::SUBEQ:
       case CDB_EQN_CELL::ATOM_REF: {
         // A marked reference prints its marks around the name; only the name is the link.
-        const std::string& target = cell.get_collapsed_name();
+        const std::string_view target = cell.text();
         if (!cell.is_global() && !cell.is_inverted()) {
           if (out.has_html()) {
             out.reference(target);
@@ -209,9 +287,13 @@ void write_equation(const CDB_EQN_INFO& eq, const std::string& name, EQN_OUT& ou
           }
           break;
         }
-        const std::string printed = cell.to_string();
+        std::string& scratch = out.scratch();
+        scratch.clear();
+        cell.append_printed(scratch);
+        const std::string_view printed = scratch;
+        // The link goes round the first place the name shows in the printed form.
         const std::size_t at = printed.find(target);
-        if (!out.has_html() || at == std::string::npos) {
+        if (at == std::string_view::npos) {
           out.both(printed);
         } else {
           out.both(printed.substr(0, at));
@@ -242,6 +324,31 @@ std::string hpath_of(const CDB_ATOM_OTERM* oterm) {
   if (const HDB_INSTANCE_NAME* name = atom->get_instance_name())
     return name->get_short_hpath(HDB_HPATH_SHORT);
   return atom->get_name();
+}
+
+// Writes hpath_of(oterm) from the pieces the netlist keeps, without making the name.
+void write_hpath(EQN_OUT& out, const CDB_ATOM_OTERM* oterm) {
+  auto write = [&out](const CDB_NAME_PIECES& pieces) {
+    if (pieces.has_prefix) out.both(pieces.prefix).both("|");
+    out.both(pieces.leaf);
+  };
+  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) {
+    out.both(name->get_short_hpath(HDB_HPATH_SHORT));
+    return;
+  }
+  if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
+    const CDB_NAME_PIECES pieces = oterm->get_name_pieces();
+    if (!pieces.empty()) {
+      write(pieces);
+      return;
+    }
+  }
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  if (const HDB_INSTANCE_NAME* name = atom->get_instance_name()) {
+    out.both(name->get_short_hpath(HDB_HPATH_SHORT));
+    return;
+  }
+  write(atom->get_name_pieces());
 }
 
 bool is_jtag_kind(const CDB_ATOM_NODE* atom) {
@@ -351,13 +458,13 @@ class NETLIST_EQN_WRITER {
   void output_block(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, const CDB_EQN_INFO& eq,
                     bool first_output) {
     m_out.html("<P> ");
-    const std::string short_name = cut_eqn_very_short_name(oterm);
+    const std::string_view short_name = platform::cut_eqn::very_short_name(oterm);
     if (atom->is_box()) {
       m_out.both("-- ");
     } else {
       m_out.both("--").both(short_name).both(" is ");
     }
-    m_out.both(hpath_of(oterm));
+    write_hpath(m_out, oterm);
     if (m_settings.write_locations) {
       if (atom->is_placed()) {
         m_out.both(" at ").both(cut_eqn_location_text(atom));
@@ -369,8 +476,9 @@ class NETLIST_EQN_WRITER {
     const std::string description = description_of(atom);
     if (!description.empty()) m_out.html("<P> ").both(description).both("\n");
     if (first_output && m_ram_lines && atom->is_ram()) ram_block_lines(atom);
-    std::unordered_set<std::string> written;
-    write_equation(eq, atom->is_box() ? box_name(atom) : short_name, m_out, written);
+    const std::string box = atom->is_box() ? box_name(atom) : std::string();
+    m_written.clear();
+    write_equation(eq, atom->is_box() ? std::string_view(box) : short_name, m_out, m_written);
     m_out.both("\n");
   }
 
@@ -383,7 +491,9 @@ class NETLIST_EQN_WRITER {
       if (oterm->is_empty_slot()) continue;
       if (!first) name += ", ";
       first = false;
-      std::string port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      // A port the catalogue does not name (a netlist file may hold one) prints as its number.
+      const char* text = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
+      std::string port = text != nullptr ? text : std::to_string(oterm->get_port_type());
       if (oterm->get_literal_index() > 0) port += "[" + std::to_string(oterm->get_literal_index()) + "]";
       name += "." + port + "(" + cut_eqn_very_short_name(oterm) + ")";
     }
@@ -406,31 +516,49 @@ class NETLIST_EQN_WRITER {
     std::string groups[5];
     for (const CUT_ATOM_PARAMETER& param : m_param_list) {
       const std::string name = param.get_name();
+      // Most parameters give no line: the value is read only for a name that may give one.
+      bool read = false;
       std::string value;
-      bool truth = false;
-      if (param.get_type() == CUT_ATOM_PARAMETER::STRING) {
-        value = param.get_string_value();
-        for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        truth = gen_stricmp(value.c_str(), WYS_DV_TRUE) == 0;
-      } else if (param.get_type() == CUT_ATOM_PARAMETER::BOOLEAN) {
-        truth = param.get_bool_value();
-      }
-      auto is = [&](const char* constant) { return gen_stricmp(name.c_str(), constant) == 0; };
+      bool truth_value = false;
+      auto read_value = [&] {
+        if (read) return;
+        read = true;
+        if (param.get_type() == CUT_ATOM_PARAMETER::STRING) {
+          value = param.get_string_value();
+          for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          truth_value = gen_stricmp(value.c_str(), WYS_DV_TRUE) == 0;
+        } else if (param.get_type() == CUT_ATOM_PARAMETER::BOOLEAN) {
+          truth_value = param.get_bool_value();
+        }
+      };
+      auto text = [&]() -> const std::string& {
+        read_value();
+        return value;
+      };
+      auto truth = [&] {
+        read_value();
+        return truth_value;
+      };
+      // Names of other lengths never match: most parameters are passed over without a comparison.
+      const std::size_t length = std::strlen(name.c_str());
+      auto is = [&](const char* constant) {
+        return std::strlen(constant) == length && gen_stricmp(name.c_str(), constant) == 0;
+      };
       if (is(WYS_DV_OPERATION_MODE)) {
-        groups[0] += "--operation mode is " + value + "\n";
-      } else if (is(WYS_FENWYN_IO_DDIO_MODE) && gen_stricmp(value.c_str(), WYS_DV_NONE) != 0) {
-        groups[1] += "--DDIO mode is " + value + "\n";
-      } else if (is(WYS_FENWYN_LCELL_MULTIPLIER_OUTPUT) && truth) {
+        groups[0] += "--operation mode is " + text() + "\n";
+      } else if (is(WYS_FENWYN_IO_DDIO_MODE) && gen_stricmp(text().c_str(), WYS_DV_NONE) != 0) {
+        groups[1] += "--DDIO mode is " + text() + "\n";
+      } else if (is(WYS_FENWYN_LCELL_MULTIPLIER_OUTPUT) && truth()) {
         groups[2] += "--output of multiplier\n";
       } else if (is(WYS_DV_IO_POWER_UP) && registered) {
-        groups[3] += "--register power-up is " + value + "\n";
+        groups[3] += "--register power-up is " + text() + "\n";
       } else if (is(WYS_FENWYN_IO_OUTPUT_POWER_UP) && out_reg) {
-        groups[3] += "--output register power-up is " + value + "\n";
+        groups[3] += "--output register power-up is " + text() + "\n";
       } else if (is(WYS_FENWYN_IO_OE_POWER_UP) && oe_reg) {
-        groups[3] += "--oe register power-up is " + value + "\n";
+        groups[3] += "--oe register power-up is " + text() + "\n";
       } else if (is(WYS_FENWYN_IO_INPUT_POWER_UP) && in_reg) {
-        groups[3] += "--input register power-up is " + value + "\n";
-      } else if (is(WYS_DV_PTERM_INVERSION_MODE) && truth) {
+        groups[3] += "--input register power-up is " + text() + "\n";
+      } else if (is(WYS_DV_PTERM_INVERSION_MODE) && truth()) {
         groups[4] += "--pterm1 is inverted\n";
       }
     }
@@ -513,6 +641,7 @@ class NETLIST_EQN_WRITER {
   bool m_ram_lines;
   std::vector<CUT_ATOM_PARAMETER> m_param_list;
   CDB_EQN_INFO m_eq;
+  std::vector<std::string_view> m_written;  // sub-equations of the output being written
 };
 
 // The netlist the facade's compilation holds.
@@ -566,22 +695,28 @@ std::string cut_eqn_banner_line(const std::string& line) {
 }
 
 std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
-  const char* element =
-      dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
-  return std::string(element != nullptr ? element : "") + "_X" + std::to_string(atom->get_location_index());
+  // An element the table does not name (a netlist file may place an atom on one) prints as its number.
+  const int value = atom->get_location_element();
+  const char* element = value == DEV_ELEMENT_INVALID || platform::dev_element_is_real(value)
+                            ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value))
+                            : nullptr;
+  return (element != nullptr ? std::string(element) : std::to_string(value)) + "_X" +
+         std::to_string(atom->get_location_index());
 }
 
 void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
                              const CUT_EQN_FILE_STREAMS& streams) {
   EQN_OUT out(streams);
-  std::unordered_set<std::string> written;
+  std::vector<std::string_view> written;
   write_equation(eq, name, out, written);
+  out.flush();
 }
 
 void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
                                  const CUT_EQN_FILE_STREAMS& streams) {
   EQN_OUT out(streams);
   NETLIST_EQN_WRITER(settings, out).write(netlist);
+  out.flush();
 }
 
 bool cut_write_netlist_equation_files(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,

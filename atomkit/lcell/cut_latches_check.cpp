@@ -11,6 +11,7 @@
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cdb_lutmask.h"
 
 #define CUT_LATCH_CHECK(cond, text)                                                  \
@@ -57,17 +58,23 @@ bool connection_inverted(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   return iterm != nullptr && iterm->is_inverted() == atom->is_port_active_high(port);
 }
 
-// The LUT input a latch port drives: dataa 0 .. datag 6.
-unsigned get_lut_input_position(DB_INPUT_PORT_TYPE port) {
+// The LUT input a latch port drives: dataa 0 .. datag 6; -1 for a port that is no LUT input (the
+// latch information of a netlist file may name any input port).
+int get_lut_input_position(DB_INPUT_PORT_TYPE port) {
   const int index = static_cast<int>(port) - static_cast<int>(DB_DATA_A);
-  if (index < 0 || index > 6) MSG_INTERNAL_ERROR::report("Unexpected input port type", "CUT", "cut_latches", __LINE__);
-  return static_cast<unsigned>(index);
+  return index < 0 || index > 6 ? -1 : index;
 }
 
 // The position of a port in a mask of n inputs; false (with the port's text) when it is beyond.
 bool position_in(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const CDB_LUTMASK& mask, const char* what,
                  unsigned* position) {
-  *position = get_lut_input_position(port);
+  const int index = get_lut_input_position(port);
+  if (index < 0) {
+    const std::string format = std::string("INSANE_LATCH_ATOM %d: The ") + what + " port is not a LUT input";
+    cut_debug_line(format.c_str(), id_of(atom));
+    return false;
+  }
+  *position = static_cast<unsigned>(index);
   const unsigned n = mask.get_num_inputs();
   if (*position < n) return true;
   const std::string format =
@@ -167,9 +174,27 @@ bool check_enable_and_feedback(const CDB_ATOM_NODE* atom, const CDB_LUTMASK& mas
       return false;
     }
   } else {
-    MSG_INTERNAL_ERROR::report("Unexpected value for latch enable mode", "CUT", "cut_latches", __LINE__);
+    cut_debug_line("INSANE_LATCH_ATOM %d: Latch enable mode %d is none of the known modes", id_of(atom),
+                   static_cast<int>(enable_mode));
+    return false;
   }
   return ok;
+}
+
+// The mask at a latch cell's output; false after the failing text when the cell has none there (a
+// netlist file may give a logic cell a primitive without a LUT, or name a latch output that no mask
+// drives).
+bool latch_mask(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output, CDB_LUTMASK* mask) {
+  const auto used = [output](DB_OUTPUT_PORT_TYPE port) {
+    return output->get_port_type() == port || output->is_used_as(port);
+  };
+  if (!CDB_LCELL_COMB_VIEW(atom) ||
+      !(used(DB_COMB_OUT) || used(DB_SUM_OUT) || used(DB_CARRY_OUT) || used(DB_SHARE_OUT))) {
+    cut_debug_line("INSANE_LATCH_ATOM %d: No LUT mask drives the latch output", id_of(atom));
+    return false;
+  }
+  *mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(output);
+  return true;
 }
 
 // Clear and preset removed from the mask (clear first; a clear that only shows once the preset is
@@ -201,7 +226,8 @@ bool check_complete_latch_function(const CDB_ATOM_NODE* atom, const INFO* info) 
   }
   const DB_INPUT_PORT_TYPE feedback = info->get_latch_feedback_port();
   CUT_LATCH_CHECK(defined(feedback), "feedback != dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
-  CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm_of(atom, info->get_latch_output_port()));
+  CDB_LUTMASK mask;
+  if (!latch_mask(atom, oterm_of(atom, info->get_latch_output_port()), &mask)) return false;
   if (!remove_clear_and_preset(atom, *info, mask)) return false;
   const DB_INPUT_PORT_TYPE enable = info->get_latch_enable_port();
   if (!defined(enable)) return true;
@@ -230,9 +256,11 @@ bool check_head_latch_function(const CDB_ATOM_NODE* atom, const INFO* info) {
   CUT_LATCH_CHECK(defined(tail), "tail != dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
   bool ok = true;
   bool tail_inverted = false;
-  CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm_of(atom, info->get_latch_output_port()));
+  CDB_LUTMASK mask;
   unsigned k = 0;
-  if (!remove_clear_and_preset(atom, *info, mask)) {
+  if (!latch_mask(atom, oterm_of(atom, info->get_latch_output_port()), &mask)) {
+    ok = false;
+  } else if (!remove_clear_and_preset(atom, *info, mask)) {
     ok = false;
   } else if (!position_in(atom, tail, mask, "tail", &k)) {
     ok = false;
@@ -264,7 +292,8 @@ bool check_head_latch_function(const CDB_ATOM_NODE* atom, const INFO* info) {
       cut_debug_line("INSANE_LATCH_ATOM %d: Atom doesn't have output oterm", id_of(tail_atom));
       return false;
     }
-    const CDB_LUTMASK tail_mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(tail_output);
+    CDB_LUTMASK tail_mask;
+    if (!latch_mask(tail_atom, tail_output, &tail_mask)) return false;
     if (!check_enable_and_feedback(tail_atom, tail_mask, tail_info->get_latch_enable_port(),
                                    tail_info->get_latch_feedback_port(), tail_info->get_latch_enable_mode(),
                                    tail_inverted)) {

@@ -24,7 +24,8 @@ namespace {
 
 using INPUT_ID = CDB_LUTMASK::INPUT_ID;
 constexpr INPUT_ID k_unset = ~INPUT_ID(0);
-constexpr unsigned k_pos_a = 0, k_pos_c = 2, k_pos_d = 3, k_pos_e = 4, k_pos_f = 5, k_pos_g = 6, k_pos_h = 7;
+constexpr unsigned k_pos_a = 0, k_pos_b = 1, k_pos_c = 2, k_pos_d = 3;
+constexpr unsigned k_pos_e = 4, k_pos_f = 5, k_pos_g = 6, k_pos_h = 7;
 
 // The recorded terms of a cell: slot k held the term of data port k.
 struct RECORD {
@@ -89,7 +90,7 @@ std::optional<uint64_t> recompute_pelgar_extended_mask(const RECORD& r, uint64_t
     const auto in = [p](std::initializer_list<unsigned> allowed) {
       return std::find(allowed.begin(), allowed.end(), p) != allowed.end();
     };
-    if ((k == 0 || k == 1 || k == k_pos_e) && in({0, 1, k_pos_e})) {
+    if ((k == k_pos_a || k == k_pos_b || k == k_pos_e) && in({k_pos_a, k_pos_b, k_pos_e})) {
       map0[k] = p;
       map1[k] = p;
     } else if ((k == k_pos_c || k == k_pos_d) && in({k_pos_c, k_pos_d})) {

@@ -9,6 +9,7 @@
 #include "cut_lcell_util.h"
 #include "cut_misc.h"
 #include "cut_msg_factories.h"
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_netlist_enums.h"
@@ -16,6 +17,7 @@
 #include "platform/device/dev_enums.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 
 #define CUT_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
@@ -409,6 +411,13 @@ void CUT_ATOM_LEGALITY_IMPL::check_coriel_lcell_comb(CDB_ATOM_NODE* atom) {
     post_error(this, msg, atom);
   };
   auto term_name = [&](const CDB_ATOM_ITERM* term) { return port_name(atom, term->get_port_type()); };
+  // A netlist file may give a logic cell a primitive without a LUT: such a cell has no masks to check.
+  if (!CDB_LCELL_COMB_VIEW(atom)) {
+    error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(unit, cdb_atom_type_name(atom->get_atom_type()),
+                                               "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                                   " is not a logic-cell primitive"));
+    return;
+  }
 
   // 1. The carry input.
   const CDB_ATOM_NODE* cin_src_atom = nullptr;

@@ -270,7 +270,8 @@ void CUT_PARAMETER_UTIL_IMPL::add_bool_parameters_by_param_type(const CDB_ATOM_N
                                                                 const CGA_BOOL_DATA_ENUM* data,
                                                                 const char* const (*texts)[2]) {
   for (int i = 0; i < n; ++i) {
-    const bool value = cut_cga_get_bool_data(atom, data[i], false);
+    // An atom without the attribute has its default, false: a netlist file keeps only what is set.
+    const bool value = cut_cga_get_bool_data(atom, data[i], true);
     const char* text = texts != nullptr ? texts[i][value ? 1 : 0] : (value ? WYS_TRUE : WYS_FALSE);
     const char* name = WYS_INFO::get_string_for_param_type(atom->get_wysiwyg_type(), params[i], DEV_PHYS_IMPL_DEFAULT);
     list->emplace_back(name != nullptr ? name : "", text);

@@ -5,11 +5,13 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_cga_util.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_parameter_util_impl.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -34,7 +36,8 @@ void CUT_PARAMETER_UTIL_IMPL::list_io_ibuf_parameters(CDB_ATOM_NODE* atom) {
                                                               : std::string()));
 
   if (!m_extended_settings) return;
-  if (!atom->implements(DB_NDATA)) MSG_INTERNAL_ERROR::report("atom->implements(DB_NDATA)", "CUT", kSource, __LINE__);
+  // A buffer without the negative input (a netlist file need not give it one) is not differential.
+  if (!atom->implements(DB_NDATA)) return;
   const CDB_ATOM_ITERM* ndata = atom->get_input_term_by_type(DB_NDATA, 0);
   const CDB_ATOM_OTERM* source = ndata != nullptr && ndata->is_connected() ? ndata->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
   if (source == nullptr) return;
@@ -59,6 +62,12 @@ void CUT_PARAMETER_UTIL_IMPL::list_lcell_comb_parameters(CDB_ATOM_NODE* atom) {
   if (m_param_list == nullptr) MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", kSource, __LINE__);
   append(CUT_ATOM_PARAMETER(WYS_QUOR_SHARED_ARITH, atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH) ? WYS_DV_ON : WYS_DV_OFF));
   append(CUT_ATOM_PARAMETER(WYS_QUOR_EXTENDED_LUT, atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) ? WYS_DV_ON : WYS_DV_OFF));
+  if (!CDB_LCELL_COMB_VIEW(atom)) {
+    // A logic cell of a primitive without a LUT (possible in a netlist file) has no mask to list.
+    cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                          " is not a logic-cell primitive; its LUT mask is not listed");
+    return;
+  }
   const auto connected = [atom](DB_OUTPUT_PORT_TYPE port) {
     return cdb_is_connected(atom->get_output_term_by_type(port, 0), CDB_TRAVERSE::FLATTEN);
   };

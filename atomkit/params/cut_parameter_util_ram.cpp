@@ -150,14 +150,20 @@ bool bist_allowed() {
 
 }  // namespace
 
+namespace {
+
+// Stops the listing of a RAM block whose settings (as a netlist file may hold them) the list cannot
+// describe; the list then ends where it stopped and a message says why.
+struct UNLISTABLE {
+  std::string why;
+};
+
+}  // namespace
+
 // The M20K list of one family (the families' differences are M20K_FAMILY rows).
-static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const M20K_FAMILY& fam) {
-  const auto fail = [&](const std::string& text) {
-    MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", fam.source, __LINE__);
-  };
-  if (atom == nullptr) fail("atom!=0");
+static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const M20K_FAMILY& fam) {
+  const auto fail = [&](const std::string& text) { throw UNLISTABLE{text}; };
   std::vector<CUT_ATOM_PARAMETER>* list = impl.param_list();
-  if (list == nullptr) fail("param_list != 0");
   const FLAGS a{CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A)};
   const FLAGS b{CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B)};
   const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
@@ -400,6 +406,16 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
     list->emplace_back(WYS_VRN_EC_UNOC_BEATS_VALUE, cut_param_bits_text(CUT_RAM_UTIL::get_unoc_beats_value(atom)),
                        CUT_ATOM_PARAMETER::BIT_VECTOR);
     number(WYS_VRN_EC_UNOC_INDEX_WITHIN_GROUP, CUT_RAM_UTIL::get_unoc_index_within_group(atom));
+  }
+}
+
+static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const M20K_FAMILY& fam) {
+  if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom!=0", "CUT", fam.source, __LINE__);
+  if (impl.param_list() == nullptr) MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
+  try {
+    list_m20k_settings(impl, atom, fam);
+  } catch (const UNLISTABLE& stop) {
+    cut_post_atom_not_supported(atom, "its RAM settings cannot be listed (" + stop.why + ")");
   }
 }
 

@@ -4,17 +4,19 @@
 // Overview
 //   Fresh memory is faulted in page by page, and with 4 KiB pages (under virtualisation above all)
 //   the faults can cost more than the work done on the memory. platform::huge_page_resource() is a
-//   std::pmr::memory_resource whose blocks of k_huge_page_bytes and more are aligned to a huge page
-//   and marked for huge pages (a hint, where the platform has them); smaller blocks come from the
-//   ordinary heap. It is process-wide, never destroyed, and safe from any thread. Freed blocks of a
-//   huge page and more are kept and reused for the same rounded size, so that a netlist loaded
-//   after another one builds on memory that is already faulted in: up to 1 GiB as they are, and
-//   beyond that up to a quarter of the machine's memory with their pages left for the kernel to take
-//   back if it runs short.
+//   std::pmr::memory_resource whose blocks of more than half a huge page take whole huge pages,
+//   aligned and marked for huge pages (a hint, where the platform has them); blocks from
+//   k_slot_bytes to half a huge page share such pages (so that a table growing step by step faults
+//   in a few huge pages, not every 4 KiB page of every step); smaller ones come from the ordinary
+//   heap. It is process-wide, never destroyed, and safe from any thread. Freed huge pages are kept
+//   and reused for the same rounded size, so that a netlist loaded after another one builds on
+//   memory that is already faulted in: up to 1 GiB as they are, and beyond that up to a quarter of
+//   the machine's memory with their pages left for the kernel to take back if it runs short.
 //       void* block = platform::huge_page_resource()->allocate(bytes, 64);
 //       platform::huge_page_resource()->deallocate(block, bytes, 64);
-//   The snapshot file's arrays and lists and the symbol name arena take their blocks from it (the
-//   netlist arena has windows of its own, cdb_term_window.h). platform::advise_huge_pages marks a range of memory allocated elsewhere (a
+//   The snapshot file's arrays and lists, the reader's pieces, the netlists' tables and the symbol
+//   name arena take their blocks from it (the netlist arena has windows of its own,
+//   cdb_term_window.h). platform::advise_huge_pages marks a range of memory allocated elsewhere (a
 //   large string being written) the same way.
 
 #include <cstddef>
@@ -23,6 +25,9 @@
 namespace platform {
 
 inline constexpr std::size_t k_huge_page_bytes = std::size_t{2} << 20;
+// Blocks from this size up to half a huge page are carved from shared huge pages (a power of two
+// each, aligned to its size); smaller ones come from the heap.
+inline constexpr std::size_t k_slot_bytes = std::size_t{64} << 10;
 
 std::pmr::memory_resource* huge_page_resource();
 
@@ -46,8 +51,21 @@ void free_pages_lazily(void* p, std::size_t bytes);
 // The bytes in blocks kept, not handed out.
 std::size_t kept_huge_page_bytes();
 
+// Makes sure that at least `pages` blocks of one huge page are kept, faulted in: while fewer are,
+// one fresh block is faulted in on the calling thread and kept. A bulk reader calls it from the
+// threads that read its input, so that the serial stage that builds the result takes blocks whose
+// zeroing is already done (see populate_pages). At most `pages` such blocks are left kept after.
+void prepare_huge_pages(std::size_t pages);
+
 // Marks the whole huge pages inside [p, p + bytes) for huge pages; a hint only.
 void advise_huge_pages(void* p, std::size_t bytes);
+
+// Faults in the pages of [p, p + bytes) for writing (rounded out to whole pages), so that the first
+// write there costs no fault; what the pages hold does not change, so it may run on one thread while
+// another already writes to the same pages. [p, p + bytes) must be memory the caller may write.
+// Where the system cannot, it does nothing. This is how work spread over threads takes the kernel's
+// zeroing of fresh memory off a serial thread that is about to use it.
+void populate_pages(void* p, std::size_t bytes);
 
 // Blocks of one size and alignment from huge_page_resource(), freed by unique_ptr.
 struct HUGE_PAGE_DELETER {

@@ -93,7 +93,8 @@ enum WYS_STATIC_PRIMITIVE_INDEX : int {
   WYS_INDEX_COUNT_
 };
 static_assert(WYS_INDEX_COUNT_ == WYS_STATIC_PRIMITIVE_COUNT, "the static primitive table has 388 rows");
-#define WYS_PRIMITIVE(id, name, element, port_map) inline constexpr CVE_DODIWYG_TYPE WYS_##id{WYS_INDEX_##id};
+#define WYS_PRIMITIVE(id, name, element, port_map) \
+  inline constexpr CVE_DODIWYG_TYPE WYS_##id = static_cast<CVE_DODIWYG_TYPE>(WYS_INDEX_##id);
 #include "platform/catalog/wys_primitives.def"
 #undef WYS_PRIMITIVE
 

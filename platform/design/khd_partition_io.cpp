@@ -32,6 +32,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -230,6 +231,169 @@ json::object* find_block(json::object& netlist, std::string_view path) {
     }
   }
   return nullptr;
+}
+
+// The blackboxes from a netlist down to the block of a path, as find_block finds it in the JSON form
+// (the same walk on the netlist itself: atoms in file order, a blackbox with a child netlist named
+// by its path or by a "|"-prefix of it); false when no blackbox has the path.
+bool block_chain(CDB_ATOM_NETLIST& netlist, std::string_view path, std::vector<CDB_ATOM_NODE*>* chain) {
+  std::string name;
+  for (CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+    CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+    if (box == nullptr || box->get_child_netlist() == nullptr) continue;
+    name.clear();
+    atom->append_name_to(name);
+    chain->push_back(atom);
+    if (path == name) return true;
+    if (!name.empty() && path_in_block(path, name) &&
+        block_chain(*box->get_child_netlist(), path.substr(name.size() + 1), chain))
+      return true;
+    chain->pop_back();
+  }
+  return false;
+}
+
+// Leaves in each netlist from the root down only the blackbox of the chain (a netlist that is to be
+// thrown away): what is left is the block with the blackboxes above it, whose text is small
+// whatever the design's size. One linear pass per netlist on the way.
+void keep_only_chain(CDB_ATOM_NETLIST& root, const std::vector<CDB_ATOM_NODE*>& chain) {
+  CDB_ATOM_NETLIST* netlist = &root;
+  for (CDB_ATOM_NODE* kept : chain) {
+    netlist->remove_flagged_nodes([kept](const CDB_ATOM_NODE* atom) { return atom != kept; });
+    netlist = kept->cast_to_blackbox()->get_child_netlist();
+  }
+}
+
+// The place of an atom in the writer's order (its id in the netlist's text): depth first, a child
+// netlist right after its blackbox.
+bool file_id_of(const CDB_ATOM_NETLIST& netlist, const CDB_ATOM_NODE* target, uint64_t* id) {
+  for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
+    if (atom == target) return true;
+    ++*id;
+    const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+    if (box != nullptr && box->get_child_netlist() != nullptr && file_id_of(*box->get_child_netlist(), target, id))
+      return true;
+  }
+  return false;
+}
+
+// ---- the writer's text, edited by lines ----
+//
+// In the writer's own form every atom has a line of its own that starts `{"id":N,`; a blackbox with
+// a child netlist ends its line with the child's start (`,"child":{...,"atoms":[`), or holds an
+// empty child whole (`"atoms":[]}}`), and the child's atoms are followed by a line `]}}` (with a
+// `,` when an atom follows). Fan-outs are `"fanout":[[id,slot],...]`. Inside a string every `"` is
+// escaped and no line ends, so none of these marks can be part of a name or a value.
+
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string_view line_at(std::string_view text, size_t at) {
+  const size_t end = text.find('\n', at);
+  return text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
+}
+
+// Where the line of the atom with file id `id` starts; npos when there is none.
+size_t atom_line(std::string_view text, uint64_t id) {
+  const std::string head = "\n{\"id\":" + std::to_string(id) + ",";
+  const size_t at = text.find(head);
+  return at == std::string_view::npos ? at : at + 1;
+}
+
+// The child netlist of the blackbox whose line starts at `line`: [begin, end) runs from its
+// `,"child":` to the `]}` that closes its atom list (the blackbox's own closing brace follows);
+// `atoms` counts the atoms in it, those of nested child netlists too.
+struct CHILD_SPAN {
+  size_t begin = 0;
+  size_t end = 0;
+  uint64_t atoms = 0;
+};
+bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
+  const std::string_view first = line_at(text, line);
+  const size_t key = first.rfind(",\"child\":{");
+  if (key == std::string_view::npos) return false;
+  span->begin = line + key;
+  span->atoms = 0;
+  if (ends_with(first, "\"atoms\":[]}}") || ends_with(first, "\"atoms\":[]}},")) {
+    span->end = line + first.rfind("]}}") + 2;
+    return true;
+  }
+  if (!ends_with(first, "\"atoms\":[")) return false;
+  int depth = 1;
+  for (size_t at = line + first.size() + 1; at < text.size();) {
+    const std::string_view current = line_at(text, at);
+    if (starts_with(current, "]}}")) {
+      if (--depth == 0) {
+        span->end = at + 2;
+        return true;
+      }
+    } else if (starts_with(current, "{\"id\":")) {
+      ++span->atoms;
+      if (ends_with(current, "\"atoms\":[")) ++depth;
+    }
+    at += current.size() + 1;
+  }
+  return false;
+}
+
+// Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
+// (old id -> new id; false: the id may not appear here, and the copy fails).
+template <typename MAP>
+bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
+  constexpr std::string_view k_id = "{\"id\":";
+  constexpr std::string_view k_fanout = "\"fanout\":[";
+  // The number at `at` (digits only, as the writer writes ids), mapped; `at` moves past it.
+  const auto number = [&](size_t& at) {
+    uint64_t value = 0;
+    const size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') value = value * 10 + static_cast<uint64_t>(text[at++] - '0');
+    uint64_t mapped = 0;
+    if (at == first || !map(value, &mapped)) return false;
+    *out += std::to_string(mapped);
+    return true;
+  };
+  out->reserve(out->size() + text.size() + text.size() / 16);
+  size_t copied = 0;
+  for (size_t line = 0; line < text.size();) {
+    const std::string_view current = line_at(text, line);
+    const size_t line_end = line + current.size();
+    if (starts_with(current, k_id)) {
+      size_t at = line + k_id.size();
+      out->append(text.substr(copied, at - copied));
+      if (!number(at)) return false;
+      copied = at;
+      // Searched within the line: a search past it would walk the rest of the text once per line.
+      const auto next_list = [&](size_t from) {
+        const size_t found = current.find(k_fanout, from - line);
+        return found == std::string_view::npos ? line_end : line + found;
+      };
+      for (size_t list = next_list(at); list < line_end; list = next_list(at)) {
+        at = list + k_fanout.size();
+        out->append(text.substr(copied, at - copied));
+        copied = at;
+        // [id,slot],[id,slot],...]
+        while (at < line_end && text[at] == '[') {
+          out->push_back('[');
+          ++at;
+          if (!number(at)) return false;
+          copied = at;
+          at = text.find(']', at);
+          if (at >= line_end) return false;
+          ++at;
+          if (at < line_end && text[at] == ',') ++at;
+          out->append(text.substr(copied, at - copied));
+          copied = at;
+        }
+      }
+    }
+    line = line_end + 1;
+  }
+  out->append(text.substr(std::min(copied, text.size())));
+  return true;
 }
 
 // (port, index) of every slot of a term list, null slots as null: what a blackbox offers.
@@ -518,31 +682,12 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-  json::value doc;
-  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
-  json::object* box = find_block(netlist_of(doc), block);
-  if (box == nullptr) {
+  std::vector<CDB_ATOM_NODE*> chain;
+  if (!block_chain(*chip->get_atom_netlist(), block, &chain)) {
     return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": no blackbox has the block path \"" +
                            block + "\"");
   }
-  // The block's file holds the blackbox alone: what its outputs feed lies outside the block.
-  json::object copy = *box;
-  if (json::value* out = copy.if_contains("out")) {
-    for (json::value& term : out->as_array()) {
-      if (json::array* slot = term.if_array(); slot != nullptr && slot->size() >= 3) {
-        if (json::object* options = (*slot)[2].if_object()) options->erase("fanout");
-      }
-    }
-  }
-  json::value block_doc = {{"format", doc.as_object()["format"]},
-                           {"version", doc.as_object()["version"]},
-                           {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
   KHD_BLOCK_FILE out;
-  if (!renumber(netlist_of(block_doc), error) ||
-      !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
-                           "\" cannot stand alone: " + *error);
-  }
   out.block = block;
   out.revision = revision;
   out.snapshot = snapshot;
@@ -557,6 +702,30 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
       }
     };
     visit(top);
+  }
+  // Only the block goes into the JSON form: the state is this export's own, so everything else of
+  // the netlist is dropped first (the names are taken above, before any atom goes).
+  keep_only_chain(*chip->get_atom_netlist(), chain);
+  json::value doc;
+  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
+  json::object* box = find_block(netlist_of(doc), block);
+  KORVAN_ASSERT_MODULE(box != nullptr, "KHD");  // the chain's blackbox is what is left
+  // The block's file holds the blackbox alone: what its outputs feed lies outside the block.
+  json::object copy = *box;
+  if (json::value* out = copy.if_contains("out")) {
+    for (json::value& term : out->as_array()) {
+      if (json::array* slot = term.if_array(); slot != nullptr && slot->size() >= 3) {
+        if (json::object* options = (*slot)[2].if_object()) options->erase("fanout");
+      }
+    }
+  }
+  json::value block_doc = {{"format", doc.as_object()["format"]},
+                           {"version", doc.as_object()["version"]},
+                           {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
+  if (!renumber(netlist_of(block_doc), error) ||
+      !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
+                           "\" cannot stand alone: " + *error);
   }
   SETTINGS settings;
   if (!read_settings(project_dir, revision, &settings, error)) return false;
@@ -582,33 +751,79 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
   const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-  json::value doc;
-  if (!parse_dom(cdb_netlist_to_json(*chip->get_atom_netlist()), &doc, error)) return false;
-  json::object* box = find_block(netlist_of(doc), block.block);
-  if (box == nullptr) {
+  std::vector<CDB_ATOM_NODE*> chain;
+  if (!block_chain(*chip->get_atom_netlist(), block.block, &chain)) {
     return fail(error, file + ": block \"" + block.block + "\" names no blackbox of " + snapshot_path);
   }
-  json::value block_doc;
-  if (!parse_dom(block.netlist, &block_doc, error)) return false;
-  json::object& incoming = atoms_of(netlist_of(block_doc))[0].as_object();
-  if (slot_signature(incoming, "in") != slot_signature(*box, "in") ||
-      slot_signature(incoming, "out") != slot_signature(*box, "out")) {
+  const auto misfit = [&](const std::string& why) {
+    return fail(error, file + ": block \"" + block.block + "\" does not fit " + snapshot_path + ": " + why);
+  };
+  // The block's netlist in the writer's form (the file's text may be in any form the reader takes).
+  std::string incoming;
+  {
+    std::unique_ptr<CDB_ATOM_NETLIST> block_netlist;
+    std::string why;
+    if (!cdb_netlist_from_json(block.netlist, file, &block_netlist, &why)) return fail(error, why);
+    incoming = cdb_netlist_to_json(*block_netlist);
+  }
+  // The design's text is edited where the blackbox's child netlist lies and renumbered around it;
+  // only the two blackboxes' own entries are parsed, for their terms.
+  std::string design = cdb_netlist_to_json(*chip->get_atom_netlist());
+  uint64_t box_id = 0;
+  const bool placed = file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id);
+  KORVAN_ASSERT_MODULE(placed, "KHD");  // the chain's blackbox is in the netlist
+  const size_t box_line = atom_line(design, box_id);
+  const size_t incoming_line = atom_line(incoming, 0);
+  CHILD_SPAN old_child;
+  CHILD_SPAN new_child;
+  const bool found = box_line != std::string::npos && child_span(design, box_line, &old_child);
+  KORVAN_ASSERT_MODULE(found, "KHD");  // the writer's text holds the blackbox and its child
+  if (incoming_line == std::string::npos || !child_span(incoming, incoming_line, &new_child)) {
+    return misfit("its blackbox has no child netlist");
+  }
+  const auto entry_of = [](std::string_view text, size_t line, const CHILD_SPAN& child, json::value* entry,
+                           std::string* why) {
+    return parse_dom(std::string(text.substr(line, child.begin - line)) + "}", entry, why);
+  };
+  json::value box_entry;
+  json::value incoming_entry;
+  if (!entry_of(design, box_line, old_child, &box_entry, error) ||
+      !entry_of(incoming, incoming_line, new_child, &incoming_entry, error))
+    return false;
+  if (slot_signature(incoming_entry.as_object(), "in") != slot_signature(box_entry.as_object(), "in") ||
+      slot_signature(incoming_entry.as_object(), "out") != slot_signature(box_entry.as_object(), "out")) {
     return fail(error, file + ": the terms of block \"" + block.block + "\" differ from those of its blackbox in " +
                            snapshot_path);
   }
-  // The block's child atoms take ids no atom of the design has until the renumbering.
-  json::object child = incoming["child"].as_object();
-  walk_atoms(child, [](json::object& atom) {
-    atom["id"] = id_of(atom) + k_moving_id_base;
-    for_each_fanout_list(atom, [](json::array& list) {
-      for (json::value& ref : list) ref.as_array()[0] = ref.as_array()[0].as_int64() + k_moving_id_base;
-    });
-  });
-  (*box)["child"] = std::move(child);
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  if (!renumber(netlist_of(doc), error) || !canonical_text(doc, file, &netlist, nullptr, error)) {
-    return fail(error, file + ": block \"" + block.block + "\" does not fit " + snapshot_path + ": " + *error);
+  // The new child's atoms take the old child's place after the blackbox; the atoms after it move by
+  // the difference. Nothing outside a child netlist names an atom inside it, and nothing inside the
+  // block's names an atom outside it.
+  const uint64_t old_end = box_id + old_child.atoms;  // the old child's last id
+  const uint64_t new_count = new_child.atoms;
+  const auto outside = [&](uint64_t id, uint64_t* to) {
+    if (id > box_id && id <= old_end) return false;
+    *to = id <= box_id ? id : id - old_child.atoms + new_count;
+    return true;
+  };
+  const auto inside = [&](uint64_t id, uint64_t* to) {
+    if (id == 0 || id > new_count) return false;
+    *to = id + box_id;
+    return true;
+  };
+  std::string edited;
+  edited.reserve(design.size() + (incoming.size() > old_child.end - old_child.begin ? incoming.size() : 0));
+  if (!copy_with_ids(std::string_view(design).substr(0, old_child.begin), outside, &edited) ||
+      !copy_with_ids(std::string_view(incoming).substr(new_child.begin, new_child.end - new_child.begin), inside,
+                     &edited) ||
+      !copy_with_ids(std::string_view(design).substr(old_child.end), outside, &edited)) {
+    return misfit("a connection leaves the netlist");
   }
+  // The reader's netlist is about as big as the design's: the text it came from goes first.
+  std::string().swap(design);
+  std::string().swap(incoming);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  std::string why;
+  if (!cdb_netlist_from_json(edited, file, &netlist, &why)) return misfit(why);
 
   // Its names and assignments; the settings are read first so that nothing is committed when they
   // do not read.

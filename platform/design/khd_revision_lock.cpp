@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -268,9 +271,27 @@ bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const st
   return it != r.held.end() && it->second.os_exclusive;
 }
 
-std::chrono::milliseconds khd_revision_lock_wait() {
-  const int seconds = cfg_get_int_value("revision_lock_wait", 30);
-  return std::chrono::seconds(seconds > 0 ? seconds : 0);
+std::chrono::milliseconds khd_revision_lock_wait(std::string* problem) {
+  constexpr const char* k_switch = "revision_lock_wait";
+  const std::optional<std::string> value = cfg_find_value(k_switch);
+  if (!value) return std::chrono::seconds(k_khd_revision_lock_wait_default);
+  const int seconds = cfg_get_int_value(k_switch, -1);
+  if (seconds >= 0 && seconds <= k_khd_revision_lock_wait_limit) return std::chrono::seconds(seconds);
+  // cfg_get_int_value's own default (-1) stands for every text that is no int; -1 itself is as bad.
+  const std::string text = std::string("switch ") + k_switch + " = \"" + *value + "\" is no whole number of seconds from 0 to " +
+                           std::to_string(k_khd_revision_lock_wait_limit) + "; the default of " +
+                           std::to_string(k_khd_revision_lock_wait_default) + " s applies";
+  // A value a caller reported is not printed again by a later caller that does not report.
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  const bool first = reported.insert(*value).second;
+  if (problem != nullptr) {
+    *problem = text;
+  } else if (first) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  return std::chrono::seconds(k_khd_revision_lock_wait_default);
 }
 
 }  // namespace platform

@@ -83,7 +83,13 @@ long khd_temp_file_writer(std::string_view name, const std::string& revision);
 long khd_block_temp_file_writer(std::string_view name);
 
 // The bounded wait of a changing run for the revision lock, in seconds, from the switch
-// "revision_lock_wait" (default 30; 0 means do not wait).
-std::chrono::milliseconds khd_revision_lock_wait();
+// "revision_lock_wait" (default 30; 0 means do not wait). A value that is no whole number of seconds
+// from 0 to k_khd_revision_lock_wait_limit is not used: the default applies, and the problem, which
+// names the switch and the value, goes to *problem when a caller asks (it reports it in its own
+// messages), else to stderr, as the settings file's own problems are; stderr gets a value once per
+// process, and not after a caller was given it.
+inline constexpr int k_khd_revision_lock_wait_default = 30;
+inline constexpr int k_khd_revision_lock_wait_limit = 86400;  // a day
+std::chrono::milliseconds khd_revision_lock_wait(std::string* problem = nullptr);
 
 }  // namespace platform

@@ -33,7 +33,7 @@ bool set_ini_switch(KEXE_FRAMEWORK*, const char* value) {
   const size_t eq = text.find('=');
   const std::string name = eq == std::string::npos ? text : text.substr(0, eq);
   if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
-    platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {"ini", "NAME=VALUE", text});
+    platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {kexe_option_word("ini"), "NAME=VALUE", text});
     return false;
   }
   // A bare name means "on", as in the settings file.
@@ -167,7 +167,7 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
     const int errors_at_callback = platform::msg_get_error_count();
     if (!given.primary->callback(framework, given.value ? given.value->c_str() : nullptr)) {
       if (platform::msg_get_error_count() == errors_at_callback) {
-        platform::kexe_post(EKEXE_OPTION_REJECTED, {given.record->name});
+        platform::kexe_post(EKEXE_OPTION_REJECTED, {kexe_option_word(given.record->name)});
       }
       return KEXE_EXIT_ERROR;
     }

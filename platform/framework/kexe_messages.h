@@ -9,12 +9,12 @@
 // One row per message: id name, number, type, stored text.
 #define KEXE_MESSAGE_ROWS(X)                                                                             \
   X(EKEXE_UNKNOWN_OPTION, 9101, MSG_TYPE_ERROR, "Unknown option %1!s!. Use --help to list the options.") \
-  X(EKEXE_MISSING_OPTION_VALUE, 9102, MSG_TYPE_ERROR, "Option --%1!s! needs a value (%2!s!).")           \
+  X(EKEXE_MISSING_OPTION_VALUE, 9102, MSG_TYPE_ERROR, "Option %1!s! needs a value (%2!s!).")             \
   X(EKEXE_OPTION_TAKES_NO_VALUE, 9103, MSG_TYPE_ERROR,                                                   \
-    "Option --%1!s! takes no value, but \"%2!s!\" was given.")                                           \
-  X(EKEXE_BAD_OPTION_VALUE, 9104, MSG_TYPE_ERROR, "Option --%1!s! expects %2!s!, not \"%3!s!\".")        \
-  X(EKEXE_OPTION_REPEATED, 9105, MSG_TYPE_ERROR, "Option --%1!s! was given more than once.")             \
-  X(EKEXE_OPTION_REJECTED, 9106, MSG_TYPE_ERROR, "Option --%1!s! was not accepted.")                     \
+    "Option %1!s! takes no value, but \"%2!s!\" was given.")                                           \
+  X(EKEXE_BAD_OPTION_VALUE, 9104, MSG_TYPE_ERROR, "Option %1!s! expects %2!s!, not \"%3!s!\".")          \
+  X(EKEXE_OPTION_REPEATED, 9105, MSG_TYPE_ERROR, "Option %1!s! was given more than once.")               \
+  X(EKEXE_OPTION_REJECTED, 9106, MSG_TYPE_ERROR, "Option %1!s! was not accepted.")                       \
   X(EKEXE_UNEXPECTED_ARGUMENT, 9107, MSG_TYPE_ERROR, "Unexpected argument \"%1!s!\".")                   \
   X(EKEXE_TCL_SCRIPT_FAILED, 9108, MSG_TYPE_ERROR, "Tcl script %1!s! failed: %2!s!")
 

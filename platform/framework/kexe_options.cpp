@@ -118,7 +118,7 @@ class KEXE_OPTION_PARSER {
       switch (primary.kind) {
         case KEXE_OPTION_NONE:
           if (inline_value) {
-            platform::kexe_post(EKEXE_OPTION_TAKES_NO_VALUE, {name, *inline_value});
+            platform::kexe_post(EKEXE_OPTION_TAKES_NO_VALUE, {kexe_option_word(name), *inline_value});
             ok = false;
             continue;
           }
@@ -131,7 +131,7 @@ class KEXE_OPTION_PARSER {
           } else if (auto value = normalise_bool(*text)) {
             given.value = *value;
           } else {
-            platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {name, kind_description(primary), *text});
+            platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {kexe_option_word(name), kind_description(primary), *text});
             ok = false;
             continue;
           }
@@ -141,12 +141,12 @@ class KEXE_OPTION_PARSER {
           std::optional<std::string> text = inline_value;
           if (!text && !primary.value_optional && i + 1 < argc && argv[i + 1]) text = argv[++i];
           if (!text && !primary.value_optional) {
-            platform::kexe_post(EKEXE_MISSING_OPTION_VALUE, {name, kind_description(primary)});
+            platform::kexe_post(EKEXE_MISSING_OPTION_VALUE, {kexe_option_word(name), kind_description(primary)});
             ok = false;
             continue;
           }
           if (text && primary.kind == KEXE_OPTION_INT && !is_int(*text)) {
-            platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {name, kind_description(primary), *text});
+            platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {kexe_option_word(name), kind_description(primary), *text});
             ok = false;
             continue;
           }
@@ -155,7 +155,7 @@ class KEXE_OPTION_PARSER {
         }
       }
       if (primary.kind != KEXE_OPTION_LIST && parsed.is_given(primary.name)) {
-        platform::kexe_post(EKEXE_OPTION_REPEATED, {primary.name});
+        platform::kexe_post(EKEXE_OPTION_REPEATED, {kexe_option_word(primary.name)});
         ok = false;
         continue;
       }
@@ -206,6 +206,10 @@ size_t KEXE_PARSED_OPTIONS::count_given_in(const KEXE_OPTION_DEFINITION* table) 
   return count;
 }
 
+std::string kexe_option_word(std::string_view name) {
+  return (name.size() == 1 ? "-" : "--") + std::string(name);
+}
+
 std::optional<KEXE_PARSED_OPTIONS> kexe_parse_options(const KEXE_OPTION_DEFINITION* const* tables, int argc,
                                                       const char* const* argv) {
   return KEXE_OPTION_PARSER::parse(tables, argc, argv);
@@ -219,7 +223,7 @@ std::string kexe_format_help(const KEXE_OPTION_DEFINITION* const* tables, std::s
     for (const KEXE_OPTION_DEFINITION* rec = *table; rec->name; ++rec) {
       if (!rec->alias_of) continue;
       std::string& list = aliases_of[rec->alias_of];
-      list += std::string(list.empty() ? "" : ", ") + "--" + rec->name;
+      list += std::string(list.empty() ? "" : ", ") + kexe_option_word(rec->name);
     }
   }
   for (auto table = tables; table && *table; ++table) {
@@ -232,7 +236,7 @@ std::string kexe_format_help(const KEXE_OPTION_DEFINITION* const* tables, std::s
         continue;
       }
       if (rec->alias_of) continue;
-      std::string head = std::string("  --") + rec->name;
+      std::string head = "  " + kexe_option_word(rec->name);
       if (rec->kind == KEXE_OPTION_BOOL) {
         head += "[=on|off]";
       } else if (rec->kind != KEXE_OPTION_NONE) {

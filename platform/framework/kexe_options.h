@@ -5,7 +5,7 @@
 // null), hands a null-terminated array of such tables to kexe_parse_options (or to kexe_standard_main,
 // which parses and then fires the callbacks), and asks the resulting KEXE_PARSED_OPTIONS which options
 // were given. Options are written "--name", "-name", "--name=value" or "--name value"; "--" ends the
-// options. An alias record names its primary in `alias_of` and repeats the primary's kind and callback;
+// options. Help and messages show a one-letter name with one dash ("-t", "-c") and the others with two. An alias record names its primary in `alias_of` and repeats the primary's kind and callback;
 // every query on the parsed set answers for the primary name, whichever spelling the user typed.
 //
 // Invariants: parsing reports every user mistake (unknown option, missing or bad value, an option given
@@ -52,6 +52,10 @@ struct KEXE_OPTION_DEFINITION {
   // callback receives null for "--x" alone and "" for "--x=".
   bool value_optional = false;
 };
+
+// How help and messages write an option: "-c" for a one-letter name, "--name" for the others. The
+// parser takes either spelling of any name.
+std::string kexe_option_word(std::string_view name);
 
 // One option as given on the command line.
 struct KEXE_GIVEN_OPTION {

@@ -28,7 +28,7 @@ REGISTRY& registry() {
 }  // namespace
 
 MSG_ID_REGISTRAR::MSG_ID_REGISTRAR(const unsigned* ids, const MSG_POST_TYPE* types, size_t count)
-    : m_ids(ids), m_types(types), m_count(count) {
+    : m_ids(ids), m_count(count) {
   auto& r = registry();
   std::unique_lock lock(r.mutex);
   for (size_t i = 0; i < count; ++i) {

@@ -8,7 +8,8 @@
 #include "platform/messages/msg_post.h"
 
 // Registers `count` ids with their types for the registrar's lifetime; destruction withdraws them.
-// The arrays must outlive the registrar. An id registered by two registrars stays until both are gone.
+// The id array must outlive the registrar (the types are read at once). An id registered by two
+// registrars stays until both are gone.
 class MSG_ID_REGISTRAR {
  public:
   MSG_ID_REGISTRAR(const unsigned* ids, const MSG_POST_TYPE* types, size_t count);
@@ -19,8 +20,7 @@ class MSG_ID_REGISTRAR {
   size_t size() const { return m_count; }
 
  private:
-  const unsigned* m_ids;
-  const MSG_POST_TYPE* m_types;
+  const unsigned* m_ids;  // withdrawn by id alone; the types matter only while registering
   size_t m_count;
 };
 

@@ -1,6 +1,7 @@
 // CDB_ATOM_LATCH_INFO: defaults and the debug dump.
 #include "platform/netlist/cdb_atom_latch_info.h"
 
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/messages/msg_debug.h"
 
 CDB_ATOM_LATCH_INFO::CDB_ATOM_LATCH_INFO()
@@ -45,3 +46,43 @@ std::string CDB_ATOM_LATCH_INFO::to_string() const {
 void CDB_ATOM_LATCH_INFO::dump() const {
   msg_local_debug("CDB", 2, "%s", to_string().c_str());
 }
+
+namespace platform {
+
+namespace {
+
+bool is_latch_port_attribute(int string_id) {
+  switch (string_id) {
+    case CGA_STRING_LATCH_OUTPUT_PORT:
+    case CGA_STRING_LATCH_FEEDBACK_PORT:
+    case CGA_STRING_LATCH_CLEAR_PORT:
+    case CGA_STRING_LATCH_PRESET_PORT:
+    case CGA_STRING_LATCH_ENABLE_PORT:
+    case CGA_STRING_LATCH_ENABLE_ENABLE_PORT:
+    case CGA_STRING_LATCH_TAIL_PORT:
+    case CGA_STRING_LATCH_WRITEBACK_DATA_PORT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool cdb_latch_port_text_is_valid(int string_id, std::string_view text) {
+  if (!is_latch_port_attribute(string_id) || text.empty()) return true;
+  // Only the bytes before a NUL are looked up, as the latch information's reader does.
+  const std::string name(text.substr(0, text.find('\0')));
+  if (string_id == CGA_STRING_LATCH_OUTPUT_PORT) {
+    DB_OUTPUT_PORT_TYPE port{};
+    return dsym_string_to_enum(name.c_str(), &port);
+  }
+  DB_INPUT_PORT_TYPE port{};
+  return dsym_string_to_enum(name.c_str(), &port);
+}
+
+const char* cdb_latch_port_direction(int string_id) {
+  return string_id == CGA_STRING_LATCH_OUTPUT_PORT ? "output port" : "input port";
+}
+
+}  // namespace platform

@@ -15,6 +15,7 @@
 //   The presence mark defaults to true so that an object read from an atom, changed and written
 //   back keeps the latch: a read-modify-write never deletes by accident.
 #include <string>
+#include <string_view>
 
 #include "platform/catalog/db_port_types.h"
 
@@ -101,3 +102,18 @@ class CDB_ATOM_LATCH_INFO {
   CDB_LATCH_ENABLE_MODE_ENUM m_enable_mode = CDB_LATCH_ENABLE_MODE_NONE;
   CDB_RDB_WRB_MODE_ENUM m_wrb_mode = CDB_RDB_WRB_MODE_NONE;
 };
+
+namespace platform {
+
+// Whether `text` may be kept in the string attribute `id`: the eight port attributes of latch
+// information hold the empty text (no port) or a port's user text or name, of an output port for
+// CGA_STRING_LATCH_OUTPUT_PORT and of an input port for the others, read up to the first NUL byte as
+// the latch information is; every other string attribute holds any text. The netlist file reader
+// refuses a file whose latch port texts fail this, so that reading the latch information of a
+// loaded atom never meets a text that names no port.
+bool cdb_latch_port_text_is_valid(int string_id, std::string_view text);
+
+// "input port" or "output port": what the latch port attribute `string_id` names.
+const char* cdb_latch_port_direction(int string_id);
+
+}  // namespace platform

@@ -36,7 +36,7 @@ struct CDB_ATOM_EXTENSION {
 
 // Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
 // byte handed out is constructed by its user. The chunks come from one window of 32-bit term
-// references (cdb_term_window.h) and grow from 64 KiB to 4 MiB; the large ones are aligned for huge
+// references (cdb_term_window.h) and grow from 64 KiB to 16 MiB; the large ones are aligned for huge
 // pages, which cut the page faults of building a large netlist. Under the address sanitizer, bytes
 // not handed out stay poisoned.
 class CDB_ARENA {
@@ -83,6 +83,7 @@ class CDB_ARENA {
   }
   // Bytes handed out, plus the unused tails of full chunks; the rest of the last chunk is untouched.
   uint64_t used_bytes() const { return m_used; }
+  std::pair<void*, size_t> room() const { return {m_next, m_left}; }
   uint64_t reserved_bytes() const { return m_reserved; }
 
  private:
@@ -90,7 +91,9 @@ class CDB_ARENA {
     void* memory;
     size_t bytes;
   };
-  static constexpr size_t kMaxChunk = size_t{4} << 20;
+  // Large chunks let a bulk reader fault in the pages ahead of the atoms on other threads for
+  // longer (arena_room()); a chunk's pages are faulted in only as they are used.
+  static constexpr size_t kMaxChunk = size_t{16} << 20;
 
   CDB_TERM_WINDOW* m_window = nullptr;
   size_t m_chunk = CDB_TERM_WINDOWS::k_chunk_granule;
@@ -694,6 +697,7 @@ void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
+std::pair<void*, size_t> CDB_ATOM_NETLIST::arena_room() const { return m_ids->arena.room(); }
 
 uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
   KORVAN_ASSERT_MODULE(m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");
@@ -895,15 +899,16 @@ void CDB_ATOM_NETLIST::free_atom(CDB_ATOM_NODE* atom) {
 void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   if (doomed.empty()) return;
   std::unordered_set<const CDB_ATOM_NODE*> gone(doomed.begin(), doomed.end());
+  // The child netlists of doomed blackboxes go in one pass after the loop: erasing each from the list
+  // as its blackbox comes would walk the list once per blackbox.
+  std::unordered_set<const CDB_ATOM_NETLIST*> gone_children;
   for (CDB_ATOM_NODE* atom : doomed) {
     KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == this, "CDB");
     unlink_terms(atom);
     if (CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox(); box && box->m_child) {
-      auto it = std::find_if(m_children.begin(), m_children.end(),
-                             [&](const std::unique_ptr<CDB_ATOM_NETLIST>& c) { return c.get() == box->m_child; });
       // Unlink the child's atoms from everything outside before it goes.
       for (CDB_ATOM_NODE* inner : box->m_child->m_nodes) box->m_child->unlink_terms(inner);
-      if (it != m_children.end()) m_children.erase(it);
+      gone_children.insert(box->m_child);
       box->m_child = nullptr;
     }
     if (CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port(); port && port->m_box) {
@@ -911,6 +916,13 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
                                                            : port->m_box->m_output_boundaries;
       if (port->m_box_slot < list.size() && list[port->m_box_slot] == port) list[port->m_box_slot] = nullptr;
     }
+  }
+  if (!gone_children.empty()) {
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [&](const std::unique_ptr<CDB_ATOM_NETLIST>& child) {
+                                      return gone_children.count(child.get()) != 0;
+                                    }),
+                     m_children.end());
   }
   auto doomed_pred = [&](const CDB_ATOM_NODE* atom) { return gone.count(atom) != 0; };
   m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), doomed_pred), m_nodes.end());

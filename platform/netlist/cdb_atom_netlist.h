@@ -177,6 +177,10 @@ class CDB_ATOM_NETLIST {
   uint64_t get_cookie() const;
   // Bytes that the atoms and terms of this netlist's id space take in its arena.
   uint64_t arena_bytes() const;
+  // Where the arena hands out its next bytes: the rest of its current chunk, [first, first + bytes)
+  // (writable memory, not handed out yet). A bulk reader faults it in from other threads ahead of
+  // the thread that makes atoms (see platform::populate_pages). Valid until the next atom is made.
+  std::pair<void*, size_t> arena_room() const;
   // Checks the invariants of this netlist and the child netlists below it: every atom belongs to
   // its list and answers to its id, every term to its atom, every connected input is on its
   // source's fan-out list exactly once and every list entry names that source, fan-out counts

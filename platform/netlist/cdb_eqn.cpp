@@ -1,6 +1,7 @@
 // Equation cells and equations: construction, deep copies of sub-equations, and the printed form.
 #include "platform/netlist/cdb_eqn.h"
 
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -31,31 +32,34 @@ CDB_EQN_CELL CDB_EQN_CELL::make_fin() {
   return cell;
 }
 
-CDB_EQN_CELL::CDB_EQN_CELL(const CDB_EQN_CELL& other)
-    : m_mode(other.m_mode),
-      m_text(other.m_text),
-      m_long_text(other.m_long_text),
-      m_oterm(other.m_oterm),
-      m_sub_equation(other.m_sub_equation ? std::make_unique<CDB_EQN_INFO>(*other.m_sub_equation) : nullptr),
-      m_global(other.m_global),
-      m_inverted(other.m_inverted) {}
+CDB_EQN_CELL CDB_EQN_CELL::reference_to(const CDB_ATOM_OTERM* oterm, std::string_view kept_name) {
+  CDB_ASSERT(oterm != nullptr);
+  CDB_EQN_CELL cell;
+  cell.m_mode = ATOM_REF;
+  cell.m_oterm = oterm;
+  // A view never null, so that an empty kept name still reads as kept.
+  cell.m_kept_text = kept_name.data() != nullptr ? kept_name : std::string_view("", 0);
+  return cell;
+}
+
+std::unique_ptr<CDB_EQN_INFO> CDB_EQN_CELL::copy_of(const CDB_EQN_INFO& sub_equation) {
+  return std::make_unique<CDB_EQN_INFO>(sub_equation);
+}
 
 CDB_EQN_CELL& CDB_EQN_CELL::operator=(const CDB_EQN_CELL& other) {
   if (this != &other) *this = CDB_EQN_CELL(other);
   return *this;
 }
 
-CDB_EQN_CELL::CDB_EQN_CELL(CDB_EQN_CELL&& other) noexcept = default;
-CDB_EQN_CELL& CDB_EQN_CELL::operator=(CDB_EQN_CELL&& other) noexcept = default;
-CDB_EQN_CELL::~CDB_EQN_CELL() = default;
 
 void CDB_EQN_CELL::set_text(std::string&& text) {
-  // A string of this length or less sits in the string itself: copying it allocates nothing.
-  if (text.size() <= std::string().capacity()) {
-    m_text = std::move(text);
+  m_kept_text = {};
+  if (text.size() <= k_short_room) {
+    std::memcpy(m_short, text.data(), text.size());
+    m_short_size = static_cast<uint8_t>(text.size());
     m_long_text.reset();
   } else {
-    m_text.clear();
+    m_short_size = 0;
     m_long_text = std::make_shared<const std::string>(std::move(text));
   }
 }
@@ -100,32 +104,30 @@ const CDB_ATOM_OTERM* CDB_EQN_CELL::get_ptr<CDB_ATOM_OTERM>() const {
 }
 
 std::string CDB_EQN_CELL::to_string() const {
+  std::string printed;
+  append_printed(printed);
+  return printed;
+}
+
+void CDB_EQN_CELL::append_printed(std::string& out) const {
   CDB_ASSERT(m_mode != FIN);
-  const std::string& own = get_string();
+  const std::string_view own = text();
   if (m_mode == STRING && (own == k_vcc || own == k_gnd)) {
     // A constant stays a constant: its complement is the other constant, and it is never global.
-    if (!m_inverted) return own;
-    return own == k_vcc ? k_gnd : k_vcc;
+    out += !m_inverted ? own : own == k_vcc ? k_gnd : k_vcc;
+    return;
   }
-  std::string text = m_global ? "GLOBAL(" + own + ")" : own;
-  return m_inverted ? "!" + text : text;
+  if (m_inverted) out += '!';
+  if (m_global) out += "GLOBAL(";
+  out += own;
+  if (m_global) out += ')';
 }
 
 CDB_EQN_INFO::CDB_EQN_INFO(SOURCE_RESOLVER resolver) : m_resolver(std::move(resolver)) {}
 
-void CDB_EQN_INFO::push_back(const CDB_EQN_CELL& cell) {
-  m_cells.push_back(cell);
-}
-
-void CDB_EQN_INFO::push_back(CDB_EQN_CELL&& cell) {
-  m_cells.push_back(std::move(cell));
-}
-
-void CDB_EQN_INFO::push_back_global(const CDB_EQN_CELL& cell, bool global, bool inverted) {
-  CDB_ASSERT(cell.get_mode() != CDB_EQN_CELL::FIN);
-  CDB_EQN_CELL& added = m_cells.emplace_back(cell);
-  added.m_global = global;
-  added.m_inverted = inverted;
+void CDB_EQN_INFO::report_end_marker_literal() {
+  MSG_INTERNAL_ERROR::report("cell.get_mode() != CDB_EQN_CELL::FIN", "CDB", platform::source_base_name(__FILE__),
+                             __LINE__);
 }
 
 void CDB_EQN_INFO::push_back_vcc_or_gnd(bool is_vcc, bool polarity, bool mode) {
@@ -135,7 +137,7 @@ void CDB_EQN_INFO::push_back_vcc_or_gnd(bool is_vcc, bool polarity, bool mode) {
 
 std::string CDB_EQN_INFO::to_string() const {
   std::string text;
-  for (const CDB_EQN_CELL& cell : m_cells) text += cell.to_string();
+  for (const CDB_EQN_CELL& cell : m_cells) cell.append_printed(text);
   return text;
 }
 

@@ -155,17 +155,20 @@ bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
   // Text already parsed stays in memory this far back, to place errors at the start of their token.
   constexpr size_t k_keep = size_t{64} << 10;
   chunk_bytes = std::max<size_t>(chunk_bytes, 1);
-  NETLIST_READER reader(file_name);
-  // A stream that can go back is scanned in the writer's own form first.
+  // A stream that can go back is scanned in the writer's own form first (the general reader is
+  // made only when it is needed: it costs fresh memory a first load would fault in).
+  bool rewound = true;
   if (const std::istream::pos_type start = in.tellg(); start != std::istream::pos_type(-1)) {
     const uint64_t bytes = stream_bytes_left(in, start);
     if (!in.fail() && scan_stream(in, chunk_bytes, out, bytes)) return true;
     in.clear();
     in.seekg(start);
-    if (in.fail()) {
-      reader.fail_io("read failed");
-      return report(reader, error, detail);
-    }
+    rewound = !in.fail();
+  }
+  NETLIST_READER reader(file_name);
+  if (!rewound) {
+    reader.fail_io("read failed");
+    return report(reader, error, detail);
   }
   BIG_ARRAY<char> buffer(k_keep + chunk_bytes);
   size_t kept = 0;

@@ -9,6 +9,7 @@
 #include "platform/base/big_time.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -682,6 +683,11 @@ bool NETLIST_HANDLER::attr_value(FRAME& f, const VALUE& v) {
     }
     case CGA_VALUE_CLASS::STRING:
       if (v.kind != VALUE::STRING) return wrong(v, what, "a string");
+      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, v.text)) {
+        return fail_with([&] {
+          return what + ": " + quoted(v.text) + " names no " + platform::cdb_latch_port_direction(id);
+        });
+      }
       attrs.emplace<std::string>(kind, id)->assign(v.text);
       return true;
     case CGA_VALUE_CLASS::BITS:

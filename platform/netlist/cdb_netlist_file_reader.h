@@ -14,8 +14,11 @@
 #include <istream>
 #include <limits>
 #include <memory>
+#include <new>
+#include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/catalog/db_port_types.h"
@@ -31,6 +34,9 @@ struct CURSOR;
 struct CHUNK;
 }  // namespace scan
 
+// Fan-out entries as a line's scanner reads them, before the atoms they join are made.
+using FANOUT_LIST = std::pmr::vector<PENDING_FANOUT>;
+
 // Reads an atom's entry as the writer writes it into a record: the part of the direct scanner that
 // needs nothing of the netlist being made, so that several threads can read lines at once, each
 // with a scanner of its own (caches and scratch text are per scanner).
@@ -40,14 +46,14 @@ class ATOM_SCANNER {
   // the child netlist follows the cursor). The record is reset first; r.ordinal is the id read, and
   // the fan-out entries are added to *fanouts with it as their source. False where the text leaves
   // the writer's form or fails a check.
-  bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, std::vector<PENDING_FANOUT>* fanouts);
+  bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, FANOUT_LIST* fanouts);
   // A string as the writer writes it (see scan::CURSOR::str); the text lives until the next one.
   bool str(scan::CURSOR& c, std::string_view* out, size_t max_size);
 
  private:
-  bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
   bool iterm(scan::CURSOR& c, ATOM_REC& r);
-  bool oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts);
+  bool oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
   bool in_port(scan::CURSOR& c, uint16_t* out);
   bool out_port(scan::CURSOR& c, uint16_t* out);
   bool attrs(scan::CURSOR& c, ATOM_REC& r);
@@ -73,7 +79,8 @@ class NETLIST_HANDLER {
   static constexpr size_t max_key_size = 4096;
   static constexpr size_t max_string_size = size_t{16} << 20;
 
-  explicit NETLIST_HANDLER(TEXT_MAP* map) : m_map(map), m_frames(std::make_unique<FRAME[]>(k_max_depth + 2)) {
+  explicit NETLIST_HANDLER(TEXT_MAP* map)
+      : m_map(map), m_frames(static_cast<FRAME*>(::operator new(sizeof(FRAME) * (k_max_depth + 2)))) {
     push(CTX::DOC);
   }
 
@@ -324,16 +331,16 @@ class NETLIST_HANDLER {
 
   // -- frames: one per open object or array, so no deeper than the parser's nesting limit
   static constexpr size_t k_max_depth = k_max_nesting;
-  FRAME& top() { return m_frames[m_depth - 1]; }
+  FRAME& top() { return m_frames.get()[m_depth - 1]; }
   FRAME& push(CTX ctx, FIELD field = F_NONE) {
     KORVAN_ASSERT_MODULE(m_depth < k_max_depth + 2, "CDB");
-    FRAME& f = m_frames[m_depth++];
+    FRAME& f = m_frames.get()[m_depth++];
     f = FRAME(ctx);
     f.field = field;
     return f;
   }
   // The frame that ends; it stays readable until the next push.
-  const FRAME& pop() { return m_frames[--m_depth]; }
+  const FRAME& pop() { return m_frames.get()[--m_depth]; }
   ATOM_REC& rec() { return *m_atoms[m_atom_depth - 1]; }
   const ATOM_REC& rec() const { return *m_atoms[m_atom_depth - 1]; }
 
@@ -404,10 +411,17 @@ class NETLIST_HANDLER {
   // The output term a pending entry's source names.
   CDB_ATOM_OTERM* pending_driver(const PENDING_FANOUT& p) const;
   ATOM_SCANNER m_scanner;
-  std::vector<PENDING_FANOUT> m_scanned_fanouts;
+  FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
 
   TEXT_MAP* m_map;
-  std::unique_ptr<FRAME[]> m_frames;
+  // Room for the deepest nesting, left unwritten until used: push() writes a frame whole, so a
+  // text that nests a few levels (and the scanner, which needs none) touches only the first page.
+  struct FRAMES_DELETER {
+    void operator()(FRAME* frames) const { ::operator delete(frames); }
+  };
+  static_assert(std::is_trivially_copyable_v<FRAME> && std::is_trivially_destructible_v<FRAME>,
+                "frames live in raw memory");
+  std::unique_ptr<FRAME, FRAMES_DELETER> m_frames;
   size_t m_depth = 0;
   const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
       m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};

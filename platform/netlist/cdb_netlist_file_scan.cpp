@@ -2,13 +2,17 @@
 // spaces, keys in the writer's order, one atom a line).
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <tbb/concurrent_queue.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -18,10 +22,12 @@
 #endif
 
 #include "platform/base/big_time.h"
+#include "platform/base/huge_pages.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 
@@ -400,8 +406,7 @@ bool ATOM_SCANNER::out_port(scan::CURSOR& c, uint16_t* out) {
   return true;
 }
 
-bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* child,
-                        std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* child, FANOUT_LIST* fanouts) {
   r.reset(0);
   *child = false;
   uint64_t seen = bit(F_ID) | bit(F_TYPE) | bit(F_NAME) | bit(F_WYS);
@@ -517,7 +522,7 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
 }
 
 // The elements of "in", "out" or "extra" after the '['.
-bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts) {
   if (c.take(']')) return true;
   std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
   do {
@@ -618,7 +623,7 @@ bool ATOM_SCANNER::iterm(scan::CURSOR& c, ATOM_REC& r) {
 }
 
 // An output term after its '[', to its ']'.
-bool ATOM_SCANNER::oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, std::vector<PENDING_FANOUT>* fanouts) {
+bool ATOM_SCANNER::oterm(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts) {
   OSLOT& slot = (list == T_OUT ? r.out : r.extra).back();
   uint64_t n = 0;
   if (!out_port(c, &slot.port) || !c.take(',') || !c.u64(0xFFFF, &n)) return false;
@@ -741,6 +746,7 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
       return true;
     case CGA_VALUE_CLASS::STRING:
       if (!str(c, &text, max_string_size)) return false;
+      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, text)) return false;
       attrs.emplace<std::string>(kind, id)->assign(text);
       return true;
     case CGA_VALUE_CLASS::BITS:
@@ -836,27 +842,32 @@ struct LINE {
 };
 
 // A piece of whole lines, with what was read of it. Pieces are reused, and so are their records.
+// The buffer and the fan-out list grow in the huge-page resource's blocks: a fresh process pays a
+// fault for every 4 KiB page it touches first, and these grow as far as the longest line (a clock's
+// fan-out list can hold MBs), so that from the heap the first load faulted in each page of each
+// growth step.
 struct CHUNK {
   const char* begin = nullptr;
   const char* end = nullptr;
   // The piece's own copy of a stream's text (a text in memory is read where it is).
-  std::unique_ptr<char[]> buffer;
+  MEMORY buffer;
   size_t capacity = 0;
   ATOM_SCANNER scanner;
   std::vector<std::unique_ptr<ATOM_REC>> recs;
   std::vector<LINE> lines;
-  std::vector<PENDING_FANOUT> fanouts;
+  FANOUT_LIST fanouts{huge_page_resource()};
 
-  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically).
+  // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically: the first
+  // buffer holds two pieces, so that a piece and the line carried over from the last one fit).
   char* reserve(size_t size, size_t keep) {
     if (size > capacity) {
-      const size_t grown = std::max(size, 2 * capacity);
-      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+      const size_t grown = std::bit_ceil(std::max({size, 2 * capacity, 2 * platform::k_cdb_netlist_scan_chunk}));
+      MEMORY bigger = allocate_memory(grown);
       if (keep != 0) std::memcpy(bigger.get(), buffer.get(), keep);
       buffer = std::move(bigger);
       capacity = grown;
     }
-    return buffer.get();
+    return static_cast<char*>(buffer.get());
   }
 
   // Reads the atom lines ahead. A line that is not one (a netlist's head or end, a blackbox with
@@ -888,6 +899,58 @@ struct CHUNK {
     }
   }
 };
+
+// The arena memory the next atoms will take, faulted in ahead by the threads that read lines. On a
+// first load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages
+// of the arena at their first touch; that stage is serial, while the reading threads can take the
+// zeroing in parallel (platform::populate_pages leaves what the pages hold alone, so racing the
+// stage that writes there is harmless). The stage publishes the room left in the arena's current
+// chunk after each piece; readers claim it a huge page at a time, up to k_ahead past the atoms
+// (what a load does not use in the end stays faulted in: at most that much and a huge page).
+class POPULATE_AHEAD {
+ public:
+  static constexpr size_t k_ahead = platform::k_huge_page_bytes;
+
+  void publish(std::pair<void*, size_t> room) {
+    auto* begin = static_cast<std::byte*>(room.first);
+    std::byte* const chunk_end = begin + room.second;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (chunk_end != m_chunk_end) {  // a new chunk
+      m_chunk_end = chunk_end;
+      m_next = begin;
+    }
+    m_next = std::max(m_next, begin);
+    m_end = begin + std::min(room.second, k_ahead);
+  }
+
+  // Faults in the next huge page (or what is left of it) of the published room, if any.
+  void populate_some() {
+    std::byte* begin = nullptr;
+    std::byte* end = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_next >= m_end) return;
+      begin = m_next;
+      const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
+      end = std::min(m_end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
+      m_next = end;
+    }
+    platform::populate_pages(begin, static_cast<size_t>(end - begin));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::byte* m_next = nullptr;  // claimed up to here
+  std::byte* m_end = nullptr;   // published up to here
+  std::byte* m_chunk_end = nullptr;
+};
+
+// Blocks of one huge page kept ready, faulted in by the reading threads, for the lists that the
+// stage making atoms fills (the pending fan-out entries, the made atoms by file id). Only a text
+// longer than some pieces fills those lists past their first, smaller blocks: a small one would
+// only pay for pages it never uses.
+inline constexpr size_t k_pages_ready = 2;
+inline constexpr size_t k_pieces_before_pages_ready = 64;
 
 }  // namespace scan
 
@@ -945,6 +1008,8 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   static constexpr int k_threads = 4;
   const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
   const auto in_flight = static_cast<size_t>(2 * threads);
+  scan::POPULATE_AHEAD ahead;
+  std::atomic<size_t> pieces_read{0};
   tbb::task_arena arena(threads);
   arena.execute([&] {
     tbb::parallel_pipeline(
@@ -974,13 +1039,20 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
                                              }) &
             tbb::make_filter<scan::CHUNK*, scan::CHUNK*>(tbb::filter_mode::parallel,
                                                          [&](scan::CHUNK* chunk) {
-                                                           if (!failed.load(std::memory_order_relaxed))
+                                                           if (!failed.load(std::memory_order_relaxed)) {
+                                                             ahead.populate_some();
+                                                             if (pieces_read.fetch_add(1, std::memory_order_relaxed) >=
+                                                                 scan::k_pieces_before_pages_ready) {
+                                                               platform::prepare_huge_pages(scan::k_pages_ready);
+                                                             }
                                                              chunk->read();
+                                                           }
                                                            return chunk;
                                                          }) &
             tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
               if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
                 failed.store(true, std::memory_order_relaxed);
+              if (m_root) ahead.publish(m_root->arena_room());
               free_chunks.push(chunk);
             }));
   });

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #endif
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_pipeline.h>
 #include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_arena.h>
@@ -429,21 +431,37 @@ class FILE_IDS {
 
   // Numbers the atoms; for a text in a string, also reserves it. A file needs no table of file ids
   // when the atoms' ids already are their places in write order (as in a netlist that was loaded
-  // and not edited since), so that saving holds no memory that grows with the netlist.
+  // and not edited since), so that saving holds no memory that grows with the netlist. When the
+  // ids only rise in write order (atoms were removed, or added at the end), an atom's file id is
+  // the number of atoms with a lower id: a bit per id and a count per 64 ids tell it, 1/16 of a
+  // table's memory and small enough to stay in the cache while fan-outs are looked up.
   void prepare(std::string* out) {
     if (out == nullptr) {
       const RUN run = run_of(m_root);
-      m_same_ids = run.ok && (run.count == 0 || run.first == 0) && run.count == m_root.get_max_atom_id();
       m_atom_count = run.count;
-      if (m_same_ids) return;
+      if (run.consecutive && (run.count == 0 || run.first == 0) && run.count == m_root.get_max_atom_id()) {
+        m_form = FORM::SAME;
+        return;
+      }
+      if (run.rising) {
+        m_form = FORM::RANKED;
+        rank_ids();
+        return;
+      }
     }
+    m_form = FORM::TABLE;
     m_file_ids.resize_discard(m_root.get_max_atom_id());
-    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
-    uint32_t next = 0;
     if (out == nullptr) {
-      number(m_root, next);
+      // An edited netlist of millions of atoms: the table is filled and numbered side by side.
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, m_file_ids.size(), size_t{1} << 18),
+                        [this](const tbb::blocked_range<size_t>& range) {
+                          std::fill(m_file_ids.data() + range.begin(), m_file_ids.data() + range.end(), k_no_file_id);
+                        });
+      number_in_parallel(m_root, 0);
       return;
     }
+    std::fill_n(m_file_ids.data(), m_file_ids.size(), k_no_file_id);
+    uint32_t next = 0;
     const size_t id_digits = std::to_string(m_root.get_max_atom_id()).size();
     size_t bytes = measure(m_root, next, id_digits);
     bytes += bytes / 8;
@@ -453,28 +471,60 @@ class FILE_IDS {
   const CDB_ATOM_NETLIST& root() const { return m_root; }
 
   // The file id of an atom known to lie under the root.
-  uint32_t own(const CDB_ATOM_NODE& atom) const { return m_same_ids ? atom.get_id() : m_file_ids[atom.get_id()]; }
+  uint32_t own(const CDB_ATOM_NODE& atom) const {
+    switch (m_form) {
+      case FORM::SAME:
+        return atom.get_id();
+      case FORM::RANKED:
+        return rank_of(atom.get_id());
+      case FORM::TABLE:
+        break;
+    }
+    return m_file_ids[atom.get_id()];
+  }
   // The file id of any atom: k_no_file_id for an atom outside the netlist being written.
   uint32_t of_id(unsigned id) const {
-    if (m_same_ids) return id < m_atom_count ? id : k_no_file_id;
+    switch (m_form) {
+      case FORM::SAME:
+        return id < m_atom_count ? id : k_no_file_id;
+      case FORM::RANKED:
+        return id < m_id_bound && (m_present[id >> 6] >> (id & 63) & 1) != 0 ? rank_of(id) : k_no_file_id;
+      case FORM::TABLE:
+        break;
+    }
     return id < m_file_ids.size() ? m_file_ids[id] : k_no_file_id;
   }
-  const uint32_t* slot_of_id(unsigned id) const {
-    return !m_same_ids && id < m_file_ids.size() ? &m_file_ids[id] : nullptr;
+  // Where of_id() looks, for asking for it ahead; null when it reads no memory of its own.
+  const void* slot_of_id(unsigned id) const {
+    switch (m_form) {
+      case FORM::SAME:
+        return nullptr;
+      case FORM::RANKED:
+        return id < m_id_bound ? &m_present[id >> 6] : nullptr;
+      case FORM::TABLE:
+        break;
+    }
+    return id < m_file_ids.size() ? &m_file_ids[id] : nullptr;
   }
 
  private:
-  // Atoms in write order as a run of ids: the first atom's id and the number of atoms; `ok` when
-  // each atom's id is the one before it plus one.
+  // How an atom's id gives its file id: the same number; its rank among the ids written; a table.
+  enum class FORM : uint8_t { SAME, RANKED, TABLE };
+
+  // Atoms in write order as a run of ids: the first and last atom's ids and the number of atoms;
+  // `consecutive` when each atom's id is the one before it plus one, `rising` when it is larger.
   struct RUN {
     uint32_t first = 0;
+    uint32_t last = 0;
     uint32_t count = 0;
-    bool ok = true;
+    bool consecutive = true;
+    bool rising = true;
   };
   static RUN join(const RUN& a, const RUN& b) {
     if (a.count == 0) return b;
     if (b.count == 0) return a;
-    return {a.first, a.count + b.count, a.ok && b.ok && b.first == a.first + a.count};
+    return {a.first, b.last, a.count + b.count, a.consecutive && b.consecutive && b.first == a.last + 1,
+            a.rising && b.rising && b.first > a.last};
   }
   // The run of a netlist and the child netlists below it. Every atom is read, so the parts of a
   // long atom list are looked at side by side.
@@ -485,26 +535,120 @@ class FILE_IDS {
     return tbb::parallel_reduce(
         tbb::blocked_range<size_t>(0, nodes.size(), k_grain), RUN{},
         [&nodes, boxes](const tbb::blocked_range<size_t>& range, RUN run) {
-          for (size_t i = range.begin(); i != range.end() && run.ok; ++i) {
+          for (size_t i = range.begin(); i != range.end() && run.rising; ++i) {
             if (i + 8 < range.end()) prefetch(nodes[i + 8]);
             const CDB_ATOM_NODE* atom = nodes[i];
-            run = join(run, RUN{atom->get_id(), 1, true});
+            const uint32_t id = atom->get_id();
+            run = join(run, RUN{id, id, 1, true, true});
             if (!boxes) continue;
-            const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-            if (box != nullptr && box->get_child_netlist() != nullptr) run = join(run, run_of(*box->get_child_netlist()));
+            if (const CDB_ATOM_NETLIST* child = child_of(atom)) run = join(run, run_of(*child));
           }
           return run;
         },
         join);
   }
 
-  // File ids in write order: depth first, a child netlist right after its blackbox.
-  void number(const CDB_ATOM_NETLIST& netlist, uint32_t& next) {
-    for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {
-      m_file_ids[atom->get_id()] = next++;
-      const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
-      if (box != nullptr && box->get_child_netlist() != nullptr) number(*box->get_child_netlist(), next);
+  // The marks of the ids written and the count of marks before each word of them (rank_of).
+  void rank_ids() {
+    m_id_bound = m_root.get_max_atom_id();
+    const size_t words = (size_t{m_id_bound} + 63) / 64;
+    m_present.resize_discard(std::max<size_t>(words, 1));
+    m_marks_before.resize_discard(std::max<size_t>(words, 1));
+    std::fill_n(m_present.data(), m_present.size(), uint64_t{0});
+    mark_present(m_root);
+    uint32_t marks = 0;
+    for (size_t w = 0; w < words; ++w) {
+      m_marks_before[w] = marks;
+      marks += static_cast<uint32_t>(std::popcount(m_present[w]));
     }
+    KORVAN_ASSERT_MODULE(marks == m_atom_count, "CDB");  // every atom written has an id of its own
+  }
+  void mark_present(const CDB_ATOM_NETLIST& netlist) {
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    const bool boxes = !netlist.child_netlists().empty();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, nodes.size(), k_number_grain),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                        for (size_t i = range.begin(); i != range.end(); ++i) {
+                          if (i + 8 < range.end()) prefetch(nodes[i + 8]);
+                          const uint32_t id = nodes[i]->get_id();
+                          // Neighbouring ids may be marked by another thread.
+                          std::atomic_ref<uint64_t>(m_present[id >> 6])
+                              .fetch_or(uint64_t{1} << (id & 63), std::memory_order_relaxed);
+                          if (!boxes) continue;
+                          if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) mark_present(*child);
+                        }
+                      });
+  }
+  // The file id of a marked id: how many ids below it are marked.
+  uint32_t rank_of(uint32_t id) const {
+    const uint64_t below = m_present[id >> 6] & ((uint64_t{1} << (id & 63)) - 1);
+    return m_marks_before[id >> 6] + static_cast<uint32_t>(std::popcount(below));
+  }
+
+  // The child netlist a blackbox's text holds, if any.
+  static const CDB_ATOM_NETLIST* child_of(const CDB_ATOM_NODE* atom) {
+    const CDB_ATOM_BLACKBOX* box = atom->cast_to_blackbox();
+    return box != nullptr ? box->get_child_netlist() : nullptr;
+  }
+
+  // Atoms written for a netlist and the child netlists below it.
+  static uint32_t count_of(const CDB_ATOM_NETLIST& netlist) {
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    if (netlist.child_netlists().empty()) return static_cast<uint32_t>(nodes.size());
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, nodes.size(), k_number_grain), uint32_t{0},
+        [&nodes](const tbb::blocked_range<size_t>& range, uint32_t count) {
+          for (size_t i = range.begin(); i != range.end(); ++i) {
+            ++count;
+            if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) count += count_of(*child);
+          }
+          return count;
+        },
+        std::plus<uint32_t>());
+  }
+
+  // File ids in write order from `first`: depth first, a child netlist right after its blackbox.
+  // The atom list is cut into stretches: the ids each stretch takes (its atoms and the child
+  // netlists of its blackboxes) are counted side by side, which gives each stretch its first id;
+  // then the stretches are numbered side by side. Returns how many ids were given.
+  uint32_t number_in_parallel(const CDB_ATOM_NETLIST& netlist, uint32_t first) {
+    const CDB_ATOM_NETLIST::node_list& nodes = netlist.raw_nodes();
+    if (netlist.child_netlists().empty()) {
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, nodes.size(), k_number_grain),
+                        [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t i = range.begin(); i != range.end(); ++i) {
+                            if (i + 8 < range.end()) prefetch(nodes[i + 8]);
+                            m_file_ids[nodes[i]->get_id()] = first + static_cast<uint32_t>(i);
+                          }
+                        });
+      return static_cast<uint32_t>(nodes.size());
+    }
+    const size_t stretches = (nodes.size() + k_number_grain - 1) / k_number_grain;
+    std::vector<uint32_t> starts(stretches + 1, 0);
+    auto stretch = [&](size_t k) {
+      return tbb::blocked_range<size_t>(k * k_number_grain, std::min(nodes.size(), (k + 1) * k_number_grain));
+    };
+    tbb::parallel_for(size_t{0}, stretches, [&](size_t k) {
+      uint32_t count = 0;
+      const tbb::blocked_range<size_t> range = stretch(k);
+      for (size_t i = range.begin(); i != range.end(); ++i) {
+        ++count;
+        if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) count += count_of(*child);
+      }
+      starts[k + 1] = count;
+    });
+    starts[0] = first;
+    for (size_t k = 0; k < stretches; ++k) starts[k + 1] += starts[k];
+    tbb::parallel_for(size_t{0}, stretches, [&](size_t k) {
+      uint32_t next = starts[k];
+      const tbb::blocked_range<size_t> range = stretch(k);
+      for (size_t i = range.begin(); i != range.end(); ++i) {
+        m_file_ids[nodes[i]->get_id()] = next++;
+        if (const CDB_ATOM_NETLIST* child = child_of(nodes[i])) next += number_in_parallel(*child, next);
+      }
+      KORVAN_ASSERT_MODULE(next == starts[k + 1], "CDB");  // numbered as counted
+    });
+    return starts[stretches] - first;
   }
   // number(), and about the bytes the writer gives for the netlist (a little more, as a rule), so
   // that a text in a string is written into one buffer without moving it.
@@ -529,10 +673,16 @@ class FILE_IDS {
     return bytes;
   }
 
+  static constexpr size_t k_number_grain = 4096;
+
   const CDB_ATOM_NETLIST& m_root;
-  BIG_ARRAY<uint32_t> m_file_ids;  // by atom id, unless m_same_ids
-  bool m_same_ids = false;         // an atom's file id is its id
-  uint32_t m_atom_count = 0;       // atoms written (when m_same_ids)
+  FORM m_form = FORM::TABLE;
+  uint32_t m_atom_count = 0;       // atoms written (known unless the form is TABLE)
+  BIG_ARRAY<uint32_t> m_file_ids;  // TABLE: by atom id
+  // RANKED: a bit per id below m_id_bound, set for the ids written, and the marks before each word.
+  uint32_t m_id_bound = 0;
+  BIG_ARRAY<uint64_t> m_present;
+  BIG_ARRAY<uint32_t> m_marks_before;
 };
 
 // Writes items of the file's text (all of them, or a piece for a parallel save) to its TEXT_OUT.
@@ -755,7 +905,7 @@ class FORMATTER {
     static constexpr size_t k_ahead = 8;
     for (size_t i = 0; i < total; ++i) {
       if (i + k_ahead < total) {
-        if (const uint32_t* slot = m_ids.slot_of_id(sinks[i + k_ahead].owner->get_id())) prefetch(slot);
+        if (const void* slot = m_ids.slot_of_id(sinks[i + k_ahead].owner->get_id())) prefetch(slot);
       }
       const SINK& sink = sinks[i];
       const uint32_t slot = (sink.from_end & k_added_slot) ? sink.from_end & ~k_added_slot

@@ -5,14 +5,17 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/design/khd_project_files.h"
+#include "platform/design/khd_revision_lock.h"
 #include "tests/netshell/netshell_binary.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -165,6 +168,170 @@ TEST_F(NetshellConcurrency, TemporaryFilesOfAKilledRunGoWithTheNextChange) {
   const std::vector<COMMAND_RUN> writer = run_together(project, {{"--update_mif"}});
   EXPECT_EQ(writer[0].code, 0) << writer[0].output;
   EXPECT_FALSE(fs::exists(leftover));
+}
+
+// The internal commands of the script actions, called straight from a user's -t script, take the
+// revision lock as the actions do: shared to read, exclusive to change. While another program holds
+// the lock they refuse at once (revision_lock_wait = 0) and touch nothing; a reader goes along with
+// another reader.
+TEST_F(NetshellConcurrency, ScriptCommandsTakeTheRevisionLock) {
+  const fs::path project = copy_of_example("direct");
+  fs::create_directories(project / "export");
+  const fs::path design = root_ / "design.kdb";
+  fs::copy_file(project / "db" / "sampler.1.kdb", design);
+  std::ofstream(root_ / "nowait.ini") << "revision_lock_wait = 0\n";
+  // The first argument is the command, so netshell opens no project for the script.
+  const fs::path script = root_ / "direct.tcl";
+  std::ofstream(script) << "package require ::korvan::database_manager\n"
+                           "puts \"result=[::korvan::database_manager::internal::[lindex $argv 0] {*}[lrange $argv 1 end]]\"\n";
+  const std::string dir = project.string();
+  const struct {
+    std::vector<std::string> args;
+    bool changes;
+    std::string writes;  // a file a refused command must not have written ("": none)
+  } commands[] = {
+      {{"export_design", dir, "sampler", (project / "export" / "sampler.kdb").string()}, false,
+       (project / "export" / "sampler.kdb").string()},
+      {{"extract_metadata", dir, "sampler", (project / "export" / "sampler.kmeta").string()}, false,
+       (project / "export" / "sampler.kmeta").string()},
+      {{"export_block", dir, "sampler", "core"}, false, ""},
+      {{"import_design", dir, "sampler", design.string()}, true, ""},
+      {{"import_block", dir, "sampler", "core"}, true, ""},
+      {{"convert_partition", dir, "sampler"}, true, ""},
+  };
+  const auto run = [&](const std::vector<std::string>& args) {
+    std::string line = "KORVAN_INI=" + shell_quote((root_ / "nowait.ini").string()) + " " +
+                       shell_quote(netshell_binary().string()) + " -t " + shell_quote(script.string());
+    for (const std::string& arg : args) line += " " + shell_quote(arg);
+    return run_command(line);
+  };
+  const auto snapshots = [&] {
+    std::vector<uint64_t> ids;
+    std::string error;
+    EXPECT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error))
+        << error;
+    return ids;
+  };
+  for (const platform::KHD_LOCK_MODE held : {platform::KHD_LOCK_MODE::exclusive, platform::KHD_LOCK_MODE::shared}) {
+    std::string error;
+    const auto lock = platform::KHD_REVISION_LOCK::acquire(dir, "sampler", held, std::chrono::milliseconds(0),
+                                                           nullptr, &error);
+    ASSERT_TRUE(lock) << error;
+    for (const auto& command : commands) {
+      const bool refused = held == platform::KHD_LOCK_MODE::exclusive || command.changes;
+      SCOPED_TRACE(command.args[0] + (held == platform::KHD_LOCK_MODE::exclusive ? " under a writer" : " under a reader"));
+      const COMMAND_RUN r = run(command.args);
+      if (refused) {
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("can't lock the project revision: " + (project / "sampler.lock").string()),
+                  std::string::npos)
+            << r.output;
+        // An exclusive holder is named by its process.
+        const std::string holder = held == platform::KHD_LOCK_MODE::exclusive
+                                       ? "is in use by another program (process " + std::to_string(::getpid()) + ")"
+                                       : "is in use by another program";
+        EXPECT_NE(r.output.find(holder), std::string::npos) << r.output;
+        if (!command.writes.empty()) {
+          EXPECT_FALSE(fs::exists(command.writes));
+        }
+        EXPECT_EQ(snapshots(), std::vector<uint64_t>{1});
+      } else if (command.args[0] != "export_block") {
+        EXPECT_EQ(r.code, 0) << r.output;
+        fs::remove(command.writes);
+      } else {
+        // The example has no partition: the command gets as far as reading the snapshot.
+        EXPECT_NE(r.output.find("no blackbox has the block path \"core\""), std::string::npos) << r.output;
+      }
+    }
+    // The import check reads the revision too.
+    const COMMAND_RUN check = run({"check_netlist_for_import", dir, "sampler"});
+    if (held == platform::KHD_LOCK_MODE::exclusive) {
+      EXPECT_NE(check.output.find("result=0"), std::string::npos) << check.output;
+      EXPECT_NE(check.output.find("can't lock the project revision"), std::string::npos) << check.output;
+    } else {
+      EXPECT_NE(check.output.find("result=1"), std::string::npos) << check.output;
+    }
+  }
+  // Without the lock held elsewhere, a change commits.
+  const COMMAND_RUN imported = run({"import_design", dir, "sampler", design.string()});
+  EXPECT_EQ(imported.code, 0) << imported.output;
+  EXPECT_EQ(snapshots(), (std::vector<uint64_t>{1, 2}));
+
+  // Where no project lists the revision, nothing is locked and no lock file is made.
+  const fs::path elsewhere = root_ / "no_project";
+  fs::create_directories(elsewhere);
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+    fs::path no_file;
+  } refused[] = {
+      {{"export_design", elsewhere.string(), "sampler", (elsewhere / "x.kdb").string()},
+       elsewhere.string() + ": no project file there lists revision \"sampler\"", elsewhere / "sampler.lock"},
+      {{"convert_partition", dir, "other"}, dir + ": no project file there lists revision \"other\"",
+       project / "other.lock"},
+      {{"convert_partition", dir, "../escape"}, "\"../escape\" is no valid revision name", root_ / "escape.lock"},
+  };
+  for (const auto& c : refused) {
+    const COMMAND_RUN r = run(c.args);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(c.no_file)) << c.no_file;
+  }
+}
+
+// A change a script asks for waits for the lock before it reads anything, so what another program
+// commits meanwhile is the base it works on, and the wait is announced.
+TEST_F(NetshellConcurrency, ScriptCommandWaitsForTheLockBeforeItReads) {
+  const fs::path project = copy_of_example("waiting");
+  const fs::path design = root_ / "design.kdb";
+  fs::copy_file(project / "db" / "sampler.1.kdb", design);
+  const fs::path script = root_ / "import.tcl";
+  std::ofstream(script) << "package require ::korvan::database_manager\n"
+                           "lassign $argv revision dir file\n"
+                           "puts [::korvan::database_manager::internal::import_design $dir $revision $file]\n";
+  std::string error;
+  auto lock = platform::KHD_REVISION_LOCK::acquire(project.string(), "sampler", platform::KHD_LOCK_MODE::exclusive,
+                                                   std::chrono::milliseconds(0), nullptr, &error);
+  ASSERT_TRUE(lock) << error;
+  const fs::path log = root_ / "import.log";
+  run_command("(KORVAN_INI=" + shell_quote((root_ / "on.ini").string()) + " " + shell_quote(netshell_binary().string()) +
+              " -t " + shell_quote(script.string()) + " sampler " + shell_quote(project.string()) + " " +
+              shell_quote(design.string()) + " > " + shell_quote(log.string()) + " 2>&1; echo $? > " +
+              shell_quote(log.string() + ".code") + ") > /dev/null 2>&1 &");
+  bool announced = false;
+  for (int i = 0; i < 600 && !announced; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    announced = read_all(log).find("Info (39093)") != std::string::npos;
+  }
+  EXPECT_TRUE(announced) << read_all(log);
+  lock.reset();
+  std::string code;
+  for (int i = 0; i < 1200 && code.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(log.string() + ".code")) code = read_all(log.string() + ".code");
+  }
+  ASSERT_FALSE(code.empty()) << read_all(log);
+  EXPECT_EQ(std::stoi(code), 0) << read_all(log);
+  EXPECT_NE(read_all(log).find("as snapshot 2"), std::string::npos) << read_all(log);
+}
+
+// A revision_lock_wait that is no number of seconds is named in a warning, once, and the default
+// wait applies; the run goes on.
+TEST_F(NetshellConcurrency, BadLockWaitIsNamedAndTheDefaultApplies) {
+  const fs::path project = copy_of_example("badwait");
+  for (const char* value : {"soon", "-5", "1e9"}) {
+    SCOPED_TRACE(value);
+    std::ofstream(root_ / "bad.ini", std::ios::trunc) << "revision_lock_wait = " << value << "\n";
+    const COMMAND_RUN r = run_command("KORVAN_INI=" + shell_quote((root_ / "bad.ini").string()) + " " +
+                                      shell_quote(netshell_binary().string()) + " " + shell_quote(project.string()) +
+                                      " --export_design");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::string warning = std::string("Warning (39074): Ignored a switch value: switch revision_lock_wait = \"") +
+                                value + "\" is no whole number of seconds from 0 to 86400; the default of 30 s applies";
+    const size_t at = r.output.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Ignored a switch value", at + warning.size()), std::string::npos) << "warned twice:\n" << r.output;
+  }
 }
 
 }  // namespace

@@ -105,7 +105,13 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny", "-c", "tiny"}, 1, {"Error (39100)"}, {}},
       {{"bad\tname", "--update_mif"}, 1, {"Error (39004)", "\"bad\tname\""}, {"39001"}},
       {{"good/tiny", "-c", "a\\b", "--update_mif"}, 1, {"Error (39006)", "\"a\\b\""}, {"39001"}},
-      {{"good/tiny", "--help"}, 0, {"--bypass_project_open_failure", "--export_block"}, {"Error"}},
+      // One-letter switches are shown as they are typed: "-t" and "-c"; the others with two dashes.
+      {{"good/tiny", "--help"},
+       0,
+       {"--bypass_project_open_failure", "--export_block", "\n  -t <script>", "(also --tcl_script)",
+        "\n  -c <revision>", "(also --rev)"},
+       {"Error", "--t ", "--c "}},
+      {{"good/tiny", "-c"}, 1, {"Error (9102): Option -c needs a value"}, {}},
       {{"good/tiny", "--no_such_option"}, 1, {"no_such_option"}, {}},
       // Project opening.
       {{"missing", "--update_mif"}, 1, {"Error (39001)", "\"missing\"", "missing.kpf"}, {}},

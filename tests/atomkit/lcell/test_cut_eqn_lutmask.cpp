@@ -162,6 +162,41 @@ TEST(CutEqnLutmask, WideMasksWithMarksAndConstantInputsReadBack) {
   }
 }
 
+// A mask meets many different inputs, and the same inputs many masks: whatever was expanded
+// before, each expression is the mask over the inputs of its own call (names, marks and ties).
+TEST(CutEqnLutmask, MasksMetAgainWithOtherInputsReadBack) {
+  enum KIND : unsigned { PLAIN, INVERTED, GLOBAL, TIED_VCC, TIED_GND, INVERTED_GND, KINDS };
+  unsigned round = 0;
+  for (unsigned n = 2; n <= 3; ++n) {
+    unsigned patterns = 1;
+    for (unsigned k = 0; k < n; ++k) patterns *= KINDS;
+    const uint64_t count = uint64_t{1} << (1u << n);
+    // Every mask meets several input patterns in a row: all of them for two inputs, a spread of
+    // them for three.
+    const unsigned per_mask = n == 2 ? patterns : 6;
+    for (uint64_t value = 1; value + 1 < count; ++value) {
+      for (unsigned j = 0; j < per_mask; ++j) {
+        const unsigned pattern = n == 2 ? j : static_cast<unsigned>((value * 37 + j * 41) % patterns);
+        std::vector<INPUT> inputs;
+        unsigned rest = pattern;
+        for (unsigned k = 0; k < n; ++k, rest /= KINDS) {
+          const unsigned kind = rest % KINDS;
+          // Names differ from call to call, so that a stale input shows.
+          INPUT input{CDB_EQN_CELL("i" + std::to_string(round % 7) + "_" + std::to_string(k))};
+          if (kind == TIED_VCC) input.cell = CDB_EQN_CELL("VCC");
+          if (kind == TIED_GND || kind == INVERTED_GND) input.cell = CDB_EQN_CELL("GND");
+          input.inverted = kind == INVERTED || kind == INVERTED_GND;
+          input.global = kind == GLOBAL;
+          inputs.push_back(input);
+        }
+        ++round;
+        expect_expression_equals_mask(CDB_LUTMASK(n, value), inputs);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(CutEqnLutmask, ReferencesToNetlistOutputsPrintTheirNames) {
   NETLIST_BUILDER b{"top"};
   CDB_ATOM_NODE* x = cell(b, "x");

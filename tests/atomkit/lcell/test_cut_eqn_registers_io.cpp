@@ -4,7 +4,9 @@
 #include <map>
 
 #include "cut_eqn_util.h"
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
 namespace {
@@ -99,11 +101,26 @@ TEST_F(CutEqnRegistersIo, RegisterListsItsNinePositions) {
   EXPECT_EQ(equation_of(out(plain, DB_REG_OUT)), "DFFEAS(d,  ,  ,  ,  ,  ,  ,  ,  )");
 }
 
-TEST_F(CutEqnRegistersIo, RegisterOutputOtherThanItsDataIsAnInternalError) {
+// The last error message posted while `f` ran ("" for none).
+template <class F>
+std::string error_posted(F&& f) {
+  platform::MSG_CAPTURE capture;
+  f();
+  std::string text;
+  for (const platform::MSG_RECORD& m : capture.messages()) {
+    if (m.type == MSG_TYPE_ERROR) text = m.text;
+  }
+  return text;
+}
+
+TEST_F(CutEqnRegistersIo, RegisterOutputOtherThanItsDataHasNoEquation) {
   CDB_ATOM_NODE* r =
       b.atom(CDB_ATOM_DRAVON_FF_ENUM, "top|odd", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}, {DB_COMB_OUT, 0}});
-  EXPECT_EQ(internal_error_text([&] { equation_of(out(r, DB_COMB_OUT)); }),
-            "m_oterm->is_used_as(::DB_REG_OUT)");
+  std::string text;
+  EXPECT_EQ(error_posted([&] { text = equation_of(out(r, DB_COMB_OUT)); }),
+            "Atom \"top|odd\" of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: output port DB_COMB_OUT is not used "
+            "as a register output and has no equation");
+  EXPECT_EQ(text, "EQUATION NOT SUPPORTED");
   // An output that serves as the register output by usage is one.
   out(r, DB_COMB_OUT)->set_usage(DB_REG_OUT);
   EXPECT_EQ(equation_of(out(r, DB_COMB_OUT)), "DFFEAS( ,  ,  ,  ,  ,  ,  ,  ,  )");
@@ -180,7 +197,12 @@ TEST_F(CutEqnRegistersIo, OutputBufferNamesTheOutputInUse) {
   // A port kind whose primitive has no such port cannot be printed.
   CDB_ATOM_NODE* odd = obuf("top|odd", {{DB_OBUF_IN, 0}});
   odd->set_wysiwyg_type(platform::WYS_IO_INPUT_BUFFER_6);
-  EXPECT_EQ(internal_error_text([&] { equation_of(out(odd, DB_BUFFER_OUT)); }), "port_width > 0");
+  std::string text;
+  EXPECT_EQ(error_posted([&] { text = equation_of(out(odd, DB_BUFFER_OUT)); }),
+            "Atom \"top|odd\" of type \"" + std::string(cdb_atom_type_name(odd->get_atom_type())) +
+                "\" cannot be handled: primitive " + std::to_string(platform::WYS_IO_INPUT_BUFFER_6) +
+                " has no port DB_OBUF_IN; it has no equation");
+  EXPECT_EQ(text, "EQUATION NOT SUPPORTED");
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 namespace {
 
-using platform::test::internal_error_of;
 using platform::test::NETLIST_BUILDER;
 using P = CUT_ATOM_PARAMETER;
 
@@ -183,18 +182,32 @@ TEST_F(RAM_LISTS, RomHasNoPortBSectionUnlessExtended) {
   }
 }
 
+// Settings a RAM block may hold (a netlist file keeps whatever was set) but its list cannot describe
+// stop the list with an error message naming the atom and the reason.
 TEST_F(RAM_LISTS, ModeAndBlockTypeErrors) {
   CDB_ATOM_NODE* m = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "m");
   geometry(m);
+  const auto error_of_list = [&] {
+    platform::MSG_CAPTURE capture;
+    list(m);
+    std::vector<std::string> errors;
+    for (const platform::MSG_RECORD& r : capture.messages()) {
+      if (r.type == MSG_TYPE_ERROR) errors.push_back(r.text);
+    }
+    EXPECT_EQ(errors.size(), 1u);
+    return errors.empty() ? std::string() : errors.back();
+  };
+  const std::string atom = "Atom \"m\" of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" cannot be handled: ";
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_OLD_DATA});
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT});
-  EXPECT_EQ(internal_error_of([&] { list(m); })->text(), "Unknown Pelgar RAM operation mode.");
+  EXPECT_EQ(error_of_list(), atom + "its RAM settings cannot be listed (Unknown Pelgar RAM operation mode.)");
   CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ROM});
   CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_SMALL);
-  EXPECT_EQ(internal_error_of([&] { list(m); })->text(), "No small RAM blocks in Pelgar");
+  EXPECT_EQ(error_of_list(), atom + "its RAM settings cannot be listed (No small RAM blocks in Pelgar)");
   CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_MEDIUM);
-  EXPECT_EQ(internal_error_of([&] { list(m); })->text(),
-            "::cga_current_interface()->get_enum_data(atom, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, &enum_value)");
+  EXPECT_EQ(error_of_list(),
+            atom + "its RAM settings cannot be listed "
+                   "(::cga_current_interface()->get_enum_data(atom, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, &enum_value))");
   cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
   EXPECT_EQ(list(m)[1].get_string_value(), WYS_PELGAR_RAM_BLOCK);
 }

@@ -1,14 +1,21 @@
 // Tests of paths, the file streams and the atomic file writer.
 #include "platform/base/ostrel_fstream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +318,98 @@ TEST_F(FileTest, AtomicWriterLeavesNoPartialFile) {
   platform::ATOMIC_FILE_WRITER never_opened;
   EXPECT_FALSE(never_opened.write("x"));
   EXPECT_FALSE(never_opened.commit(&error));
+}
+
+// Runs `body` in a child process that has a small file system of its own (a tmpfs of 64 KiB) at
+// `dir`, mounted in a mount namespace that only the child sees, and gives back the text body
+// returns. False when this system allows no such mount: no namespace, or no mount in it.
+bool run_on_small_file_system(const std::string& dir, const std::function<std::string()>& body, std::string* report) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(fds[0]);
+    constexpr int k_cannot = 77;
+    if (::unshare(CLONE_NEWNS) != 0) {
+      // Not privileged here: a user namespace of its own, in which this process is root.
+      const uid_t uid = ::getuid();
+      const gid_t gid = ::getgid();
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(k_cannot);
+      auto put = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        return ok;
+      };
+      put("/proc/self/setgroups", "deny");
+      if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        ::_exit(k_cannot);
+      }
+    }
+    // Nothing mounted here may reach the parent's namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0) {
+      ::_exit(k_cannot);
+    }
+    const std::string text = body();
+    const bool sent = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+  *report = text;
+  return true;
+}
+
+// A full disk and a folder that cannot be written to: the writer says which and why, the old file
+// stays as it was, and no temporary is left (tried on a tmpfs of 64 KiB, full after a few pieces).
+TEST_F(FileTest, AtomicWriterOnAFullOrReadOnlyFileSystem) {
+  struct CASE {
+    const char* what;
+    bool read_only;
+    std::string error;  // after the target's name
+  };
+  const std::string dir = m_dir.string();
+  const std::string target = path("design.json");
+  const CASE cases[] = {
+      {"the disk fills up", false, "write failed: No space left on device"},
+      {"the folder is read-only", true,
+       "cannot create a temporary file in \"" + dir + "\": Read-only file system"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string report;
+    const bool ran = run_on_small_file_system(dir, [&] {
+      std::string error;
+      if (!platform::write_file_atomic(target, "old", &error)) return "cannot write the old file: " + error;
+      if (c.read_only && ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        return std::string("cannot remount: ") + std::strerror(errno);
+      }
+      platform::ATOMIC_FILE_WRITER out;
+      bool wrote = out.open(target, &error);
+      for (int i = 0; wrote && i < 16; ++i) wrote = out.write(std::string(size_t{16} << 10, static_cast<char>('a' + i)));
+      const bool committed = out.commit(&error);  // after a failure: its text, and the temporary removed
+      std::string names;
+      for (const std::string& name : entries()) names += " " + name;
+      return std::string(committed ? "committed" : "failed") + "|" + error + "|" + read(target) + "|" + names;
+    }, &report);
+    if (!ran) GTEST_SKIP() << "this system mounts no file system for a test";
+    EXPECT_EQ(report, "failed|cannot write \"" + target + "\": " + c.error + "|old| design.json");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

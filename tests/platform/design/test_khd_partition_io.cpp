@@ -391,3 +391,54 @@ TEST_F(PartitionIo, MetadataListsEveryAtomOfTheLatestSnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block actions work on the block's atoms alone; what they write is byte for byte what they
+// wrote when they turned the whole netlist into JSON (tests/data/blocks/golden, made by that code):
+// block files of a top-level and a nested block and of a converted partition of the example, and the
+// snapshots and settings an import of an edited block commits.
+TEST_F(PartitionIo, BlockActionsWriteTheBytesOfTheWholeNetlistForm) {
+  const std::string golden = platform::test::source_root() + "/tests/data/blocks/golden/";
+  const auto same = [&](const std::string& file, const std::string& golden_name) {
+    const std::string expected = read_all(golden + golden_name);
+    ASSERT_FALSE(expected.empty()) << golden_name;
+    EXPECT_TRUE(read_all(file) == expected) << file << " differs from " << golden_name;
+  };
+  std::string error;
+  uint64_t id = 0;
+  {
+    const std::string dir = hierarchy_project();
+    const std::string u1 = path("u1.kblk");
+    const std::string u2 = path("u1_u2.kblk");
+    ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1", u1, &error)) << error;
+    ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", u2, &error)) << error;
+    same(u1, "u1.kblk");
+    same(u2, "u1_u2.kblk");
+    std::string text = read_all(u2);
+    text.replace(text.find("\"name\":\"r\""), 10, "\"name\":\"q\"");
+    write_all(u2, text);
+    ASSERT_TRUE(platform::khd_import_block(dir, "chip", u2, "", &id, &error)) << error;
+    same(platform::khd_snapshot_path(dir, "chip", id), "chip_imported.kdb");
+    same(dir + "/chip.ksf", "chip_imported.ksf");
+  }
+  {
+    const std::string dir = sampler_project();
+    const std::string ksf = dir + "/sampler.ksf";
+    write_all(ksf, read_all(ksf) + "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to core|stage0\n"
+                                   "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to core|stage3\n");
+    std::vector<std::string> done;
+    ASSERT_TRUE(platform::khd_convert_partitions(dir, "sampler", &id, &done, &error)) << error;
+    const std::string stage3 = path("stage3.kblk");
+    ASSERT_TRUE(platform::khd_export_block(dir, "sampler", "core|stage3", stage3, &error)) << error;
+    same(stage3, "stage3.kblk");
+    std::string text = read_all(stage3);
+    ASSERT_NE(text.find("q[0]\""), std::string::npos) << text;
+    text.replace(text.find("q[0]\""), 4, "z[0]");
+    write_all(stage3, text);
+    ASSERT_TRUE(platform::khd_import_block(dir, "sampler", stage3, "", &id, &error)) << error;
+    same(platform::khd_snapshot_path(dir, "sampler", id), "sampler_imported.kdb");
+  }
+}
+
+}  // namespace

@@ -188,18 +188,40 @@ TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {
 }
 
 TEST_F(RevisionLock, WaitComesFromTheSwitch) {
+  // A value that is no whole number of seconds in range is named with the switch, and the default
+  // applies.
   const struct {
     const char* value;
     int seconds;
-  } cases[] = {{nullptr, 30}, {"5", 5}, {"0", 0}, {"-4", 0}, {"soon", 30}};
+    bool bad;
+  } cases[] = {{nullptr, 30, false}, {"5", 5, false},       {"0", 0, false},      {"86400", 86400, false},
+               {"0x10", 16, false},  {"-4", 30, true},      {"-1", 30, true},     {"soon", 30, true},
+               {"1.5", 30, true},    {"", 30, true},        {"on", 30, true},     {"86401", 30, true},
+               {"99999999999", 30, true}};
   for (const auto& c : cases) {
+    const std::string label = c.value ? std::string("\"") + c.value + "\"" : "unset";
     if (c.value != nullptr) {
       platform::cfg_set_override("revision_lock_wait", c.value);
     } else {
       platform::cfg_clear_override("revision_lock_wait");
     }
-    EXPECT_EQ(platform::khd_revision_lock_wait(), std::chrono::seconds(c.seconds)) << (c.value ? c.value : "unset");
+    std::string problem;
+    EXPECT_EQ(platform::khd_revision_lock_wait(&problem), std::chrono::seconds(c.seconds)) << label;
+    if (c.bad) {
+      EXPECT_NE(problem.find(std::string("revision_lock_wait = \"") + c.value + "\""), std::string::npos) << problem;
+      EXPECT_NE(problem.find("default of 30 s"), std::string::npos) << problem;
+    } else {
+      EXPECT_EQ(problem, "") << label;
+    }
   }
+  // Without a caller to report it, the problem goes to stderr, once for a value.
+  platform::cfg_set_override("revision_lock_wait", "later");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::khd_revision_lock_wait(), std::chrono::seconds(30));
+  EXPECT_EQ(platform::khd_revision_lock_wait(), std::chrono::seconds(30));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "switch revision_lock_wait = \"later\" is no whole number of seconds from 0 to 86400; the default "
+                 "of 30 s applies\n");
   platform::cfg_clear_override("revision_lock_wait");
 }
 

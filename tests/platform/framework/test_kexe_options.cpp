@@ -157,6 +157,19 @@ TEST(KexeOptions, ErrorTextsNameTheOptionAndTheValue) {
   EXPECT_EQ(capture.lines(), expected);
 }
 
+TEST(KexeOptions, OneLetterOptionsAreNamedWithOneDash) {
+  // As they are typed, however they were given; the help writes them so too.
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kcu_get_common_options(), nullptr};
+  platform::MSG_CAPTURE capture;
+  const auto argv = make_argv({"--c"});
+  EXPECT_FALSE(kexe_parse_options(tables, argv.size(), argv.data()));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Error (9102): Option -c needs a value (revision)."});
+  const std::string help = kexe_format_help(tables, "prog");
+  EXPECT_NE(help.find("\n  -t <script>"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -c <revision>"), std::string::npos) << help;
+  EXPECT_NE(help.find("(also --rev)"), std::string::npos) << help;
+}
+
 // Deciding "was any option of the program given" from the parsed set, not from the command line's text:
 // a value with spaces or a common option must not pass for one of the program's options.
 TEST(KexeOptions, CountsGivenOptionsPerTable) {

@@ -731,6 +731,62 @@ TEST(CdbNetlistFile, SavesInPiecesGiveTheWholeTextWithAnyNumberOfThreads) {
   }
 }
 
+// A netlist edited after it was made: atoms removed here and there (the first and the last among
+// them, in a flat netlist and inside a child netlist) and one added at the end. The atoms' ids then
+// rise in write order with gaps, and a save numbers them by their rank among the ids written.
+// `boxed` gives the root a blackbox whose child netlist is made right after it (its ids still
+// rise in write order), among enough atoms that the root's list is marked in several stretches.
+NETLIST_PTR build_edited(bool boxed) {
+  NETLIST_BUILDER b("edited");
+  CDB_ATOM_NODE* clock = b.lut("clock", 1);
+  CDB_ATOM_NODE* previous = clock;
+  for (unsigned i = 0; i < 9000; ++i) {
+    if (boxed && i == 4000) {
+      CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_CLOCK, 0}}, {});
+      b.wire(clock, DB_COMB_OUT, box, DB_CLOCK);
+      NETLIST_BUILDER inner = b.child(box, "inner");
+      for (unsigned j = 0; j < 3000; ++j) inner.wire(inner.inside(box, DB_CLOCK), inner.ff("r" + std::to_string(j)), DB_CLOCK);
+    }
+    CDB_ATOM_NODE* lut = b.lut("u" + std::to_string(i), 2);
+    b.wire(clock, DB_COMB_OUT, lut, DB_DATA_A);
+    b.wire(previous, DB_COMB_OUT, lut, DB_DATA_B);
+    previous = lut;
+  }
+  NETLIST_PTR n = b.release();
+  std::vector<CDB_ATOM_NETLIST*> lists{n.get()};
+  for (const std::unique_ptr<CDB_ATOM_NETLIST>& child : n->child_netlists()) lists.push_back(child.get());
+  for (CDB_ATOM_NETLIST* list : lists) {
+    size_t k = 0;
+    list->remove_flagged_nodes([&](CDB_ATOM_NODE* atom) {
+      const size_t at = k++;
+      if (atom->cast_to_blackbox() != nullptr || atom->cast_to_boundary_port() != nullptr) return false;
+      return at == 1 || at % 97 == 5 || at + 1 == list->raw_nodes().size();
+    });
+  }
+  NETLIST_BUILDER more(*n);
+  more.wire(clock, DB_COMB_OUT, more.ff("added"), DB_CLOCK);
+  return n;
+}
+
+// Saves of edited netlists give the whole-text writer's text, with any number of threads.
+TEST(CdbNetlistFile, SavesOfEditedNetlistsGiveTheWholeText) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_netlist_edited");
+  const std::string path = temp.path("design.json");
+  for (const bool boxed : {false, true}) {
+    SCOPED_TRACE(boxed ? "with a child netlist" : "flat");
+    const NETLIST_PTR n = build_edited(boxed);
+    const std::string text = platform::cdb_netlist_to_json(*n);
+    for (const size_t threads : {size_t{1}, size_t{0}, size_t{8}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads (0: the scheduler's own number)");
+      std::optional<tbb::global_control> limit;
+      if (threads != 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+      std::string error;
+      ASSERT_TRUE(platform::cdb_write_netlist_file(*n, path, &error)) << error;
+      EXPECT_TRUE(read_file(path) == text);
+    }
+  }
+}
+
 // A parallel save that fails anywhere (at its first bytes, amid the pieces, at its last byte) leaves
 // the old file and no temporary, and says why.
 TEST(CdbNetlistFile, ParallelSavesThatFailLeaveTheOldFile) {
@@ -974,6 +1030,19 @@ const BAD_CASE k_bad_cases[] = {
     {"attribute of the wrong shape", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"int_vector":{"CGA_INT_VEC_DATA_0":[1,"x"]}})",
      "attribute \"CGA_INT_VEC_DATA_0\": expected an integer, found a string", "\"x\"", 0},
+    // Latch information keeps its ports as texts: each must name a port of its direction.
+    {"latch port text naming no port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_FEEDBACK_PORT":"no such port"}})",
+     "attribute \"CGA_STRING_LATCH_FEEDBACK_PORT\": \"no such port\" names no input port", "\"no such port\"", 0},
+    {"latch output naming an input port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_OUTPUT_PORT":"dataa"}})",
+     "attribute \"CGA_STRING_LATCH_OUTPUT_PORT\": \"dataa\" names no output port", "\"dataa\"", 0},
+    {"latch input naming an output port", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_ENABLE_PORT":"combout"}})",
+     "attribute \"CGA_STRING_LATCH_ENABLE_PORT\": \"combout\" names no input port", "\"combout\"", 0},
+    {"latch port text after a NUL byte", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_TAIL_PORT":"\u0000dataa"}})",
+     "attribute \"CGA_STRING_LATCH_TAIL_PORT\": \"?dataa\" names no input port", "\"\\u0000", 0},
     {"fan-out to a missing atom", FLAT, "[[1,0]]", "[[7,0]]", "fan-out to atom 7: no such atom", "7,0]", 0},
     {"fan-out to a missing slot", FLAT, "[[1,0]]", "[[1,5]]",
      "fan-out to input slot 5 of atom 1: the atom has 2 input slots", "1,5]", 0},

@@ -1,0 +1,119 @@
+// A netlist snapshot file that loads is a design the tools run on: latch information, the latch
+// checks, the equation file, parameter lists, parameter-setting instance texts, the legality checker
+// and the subgraph document of the whole netlist must take whatever a loaded file holds, reporting
+// what they cannot handle as messages, never ending the process with an internal error.
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "atomkit/include/cut_atom_dnz_instance_writer.h"
+#include "atomkit/include/cut_atom_legality.h"
+#include "atomkit/include/cut_atom_netlist_subgraph_import_export_utility.h"
+#include "atomkit/include/cut_eqn_util.h"
+#include "atomkit/include/cut_latches.h"
+#include "atomkit/include/cut_parameter_util.h"
+#include "atomkit/include/cut_util.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_enums.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_connection_graph.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
+
+namespace {
+
+// Under libFuzzer an internal error aborts with its text, so that the input is kept as a finding. A
+// handler already installed (the corpus-replay test's, which throws) stays.
+void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
+  platform::fuzz::broken("internal error", std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
+}
+
+void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+  platform::CGA_SCOPED_FAMILY scoped(family);
+  CGA_INTERFACE* cga = scoped.get();
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
+
+  for (CDB_ATOM_NODE* atom : atoms) (void)cut_get_atom_latch_info(atom);
+  (void)cut_sanity_check_latch_info(&netlist, true);
+
+  std::ostringstream text;
+  std::ostringstream html;
+  cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&text, &html});
+
+  CUT_UTIL util(family, nullptr);
+  CUT_PARAMETER_UTIL params(&util);
+  CUT_ATOM_DNZ_INSTANCE_WRITER dnz(family);
+  CUT_ATOM_LEGALITY legality(family);
+  legality.set_dont_post_error_messages(true);
+  for (CDB_ATOM_NODE* atom : atoms) {
+    for (const bool extended : {false, true}) {
+      std::vector<CUT_ATOM_PARAMETER> list;
+      params.get_parameter_list(atom, &list, true, extended);
+      for (const CUT_ATOM_PARAMETER& p : list) {
+        switch (p.get_type()) {
+          case CUT_ATOM_PARAMETER::INTEGER: (void)p.get_value_text(); break;
+          case CUT_ATOM_PARAMETER::BOOLEAN: (void)p.get_bool_value(); break;
+          case CUT_ATOM_PARAMETER::UNSET: break;
+          default: (void)p.get_string_value(); break;
+        }
+      }
+    }
+    (void)dnz.get_dnz_instance_text(FIO_PATH("fuzz.inst"), atom);
+    (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
+  }
+
+  auto graph = cdb_atom_make_connection_graph(&netlist, CDB_TRAVERSE::FLATTEN);
+  const KGL::STATIC_FILTERED_GRAPH view(graph.get(), [](int) { return true; }, [](int) { return true; });
+  boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
+  for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
+    const int id = static_cast<int>(node.as_object().at("id").as_int64());
+    SG::annotate_typed_cga_data_on_node(cga, graph->get_atom(id), node.as_object(), CDB_TRAVERSE::FLATTEN);
+  }
+  std::string document;
+  SG::document_to_text(doc, &document);
+}
+
+// The family a design of these atoms is compiled for: the first atom type that names a family (the
+// Dravon family when none does).
+DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
+  static const std::pair<std::string, DEV_FAMILY_ENUM> k_families[] = {
+#define DEV_FAMILY_ROW(symbol, number, display, base) {"CDB_ATOM_" #symbol "_", DEV_FAMILY_##symbol},
+#include "platform/device/dev_families.def"
+#undef DEV_FAMILY_ROW
+  };
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    const std::string_view type = cdb_atom_type_name(atom->get_atom_type());
+    for (const auto& [prefix, family] : k_families) {
+      if (type.starts_with(prefix)) return family;
+    }
+  }
+  return DEV_FAMILY_DRAVON;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool handler_set = [] {
+    const platform::internal_error_handler previous = platform::set_internal_error_handler(abort_on_internal_error);
+    if (previous != nullptr) platform::set_internal_error_handler(previous);
+    return true;
+  }();
+  (void)handler_set;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  std::string error;
+  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error)) return 0;
+  // The findings the tools post are expected; only the console is spared them.
+  const bool console = platform::msg_set_console(false);
+  run_tools(*netlist, family_of(*netlist));
+  platform::msg_set_console(console);
+  return 0;
+}
