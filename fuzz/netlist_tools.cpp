@@ -4,9 +4,9 @@
 // what they cannot handle as messages, never ending the process with an internal error.
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "atomkit/include/cut_atom_dnz_instance_writer.h"
@@ -19,6 +19,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -33,7 +35,8 @@ namespace {
 // Under libFuzzer an internal error aborts with its text, so that the input is kept as a finding. A
 // handler already installed (the corpus-replay test's, which throws) stays.
 void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
-  platform::fuzz::broken("internal error", std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
+  platform::fuzz::broken("internal error",
+                         std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
 }
 
 void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
@@ -47,7 +50,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
 
   std::ostringstream text;
   std::ostringstream html;
-  cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&text, &html});
+  cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true},
+                              CUT_EQN_FILE_STREAMS{&text, &html});
 
   CUT_UTIL util(family, nullptr);
   CUT_PARAMETER_UTIL params(&util);
@@ -60,19 +64,29 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
       params.get_parameter_list(atom, &list, true, extended);
       for (const CUT_ATOM_PARAMETER& p : list) {
         switch (p.get_type()) {
-          case CUT_ATOM_PARAMETER::INTEGER: (void)p.get_value_text(); break;
-          case CUT_ATOM_PARAMETER::BOOLEAN: (void)p.get_bool_value(); break;
-          case CUT_ATOM_PARAMETER::UNSET: break;
-          default: (void)p.get_string_value(); break;
+          case CUT_ATOM_PARAMETER::INTEGER:
+            (void)p.get_value_text();
+            break;
+          case CUT_ATOM_PARAMETER::BOOLEAN:
+            (void)p.get_bool_value();
+            break;
+          case CUT_ATOM_PARAMETER::UNSET:
+            break;
+          default:
+            (void)p.get_string_value();
+            break;
         }
       }
     }
+    // Generic atoms are gone before these run: neither takes them.
+    if (atom->has_kind(CDB_KIND_GENERIC)) continue;
     (void)dnz.get_dnz_instance_text(FIO_PATH("fuzz.inst"), atom);
     (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
   }
 
   auto graph = cdb_atom_make_connection_graph(&netlist, CDB_TRAVERSE::FLATTEN);
-  const KGL::STATIC_FILTERED_GRAPH view(graph.get(), [](int) { return true; }, [](int) { return true; });
+  const KGL::STATIC_FILTERED_GRAPH view(
+      graph.get(), [](int) { return true; }, [](int) { return true; });
   boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
   for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
     const int id = static_cast<int>(node.as_object().at("id").as_int64());
@@ -82,8 +96,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   SG::document_to_text(doc, &document);
 }
 
-// The family a design of these atoms is compiled for: the first atom type that names a family (the
-// Dravon family when none does).
+// The family a design of these atoms is compiled for: the first atom type that names a family the
+// tools support (the Dravon family when none does).
 DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
   static const std::pair<std::string, DEV_FAMILY_ENUM> k_families[] = {
 #define DEV_FAMILY_ROW(symbol, number, display, base) {"CDB_ATOM_" #symbol "_", DEV_FAMILY_##symbol},
@@ -93,7 +107,9 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const std::string_view type = cdb_atom_type_name(atom->get_atom_type());
     for (const auto& [prefix, family] : k_families) {
-      if (type.starts_with(prefix)) return family;
+      if (type.starts_with(prefix) &&
+          DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CGA_SUPPORT))
+        return family;
     }
   }
   return DEV_FAMILY_DRAVON;
@@ -103,14 +119,19 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool handler_set = [] {
-    const platform::internal_error_handler previous = platform::set_internal_error_handler(abort_on_internal_error);
+    const platform::internal_error_handler previous =
+        platform::set_internal_error_handler(abort_on_internal_error);
     if (previous != nullptr) platform::set_internal_error_handler(previous);
     return true;
   }();
   (void)handler_set;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
-  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error)) return 0;
+  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error))
+    return 0;
+  // A design's netlist lives in a name space, which gives its atoms their instance names.
+  HDB_NAME_MGR names;
+  netlist->set_namespace(names.create_namespace("top"));
   // The findings the tools post are expected; only the console is spared them.
   const bool console = platform::msg_set_console(false);
   run_tools(*netlist, family_of(*netlist));

@@ -57,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(ok == general_ok, "the general reader agrees", error + " | " + general_error);
   if (!ok) return 0;
 
+  // Fan-out lists are connected in the order of their sinks in memory: both ways, every list must
+  // hold together backwards as forwards.
+  std::string problem;
+  fuzz::check(netlist->verify(&problem), "the netlist read holds together", problem);
+  fuzz::check(pieces->verify(&problem), "the netlist read in pieces holds together", problem);
+
   const std::string written = cdb_netlist_to_json(*netlist);
   fuzz::check(cdb_netlist_to_json(*general) == written, "and builds the same netlist");
   fuzz::check(cdb_netlist_to_json(*pieces) == written, "as reading in pieces does");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
-#include "atomkit/lcell/cut_eqn_internal.h"
 #include "atomkit/include/cut_msgr.h"
+#include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -55,8 +55,9 @@ bool build_ff(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a)
   // A netlist file may give a register any output port; only the register output has an equation.
   if (!eqn::used_as(o, DB_REG_OUT)) {
     const char* port = dsym_enum_to_string(o->get_port_type(), ENUM_STRING_REP_NAME);
-    cut_post_atom_not_supported(a, "output port " + (port != nullptr ? std::string(port) : std::to_string(o->get_port_type())) +
-                                       " is not used as a register output and has no equation");
+    cut_post_atom_not_supported(
+        a, "output port " + (port != nullptr ? std::string(port) : std::to_string(o->get_port_type())) +
+               " is not used as a register output and has no equation");
     return false;
   }
   eqn::fill_in_ff_eqn(o, eq, a);

@@ -124,8 +124,9 @@ static bool ports_fit_primitive(std::initializer_list<DB_INPUT_PORT_TYPE> ports,
     if (!atom->implements(port)) continue;
     const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
     if (entry != nullptr && entry->width > 0) continue;
-    cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
-                                          dsym_enum_to_string(port, ENUM_STRING_REP_NAME) + "; it has no equation");
+    cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                          " has no port " + dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
+                                          "; it has no equation");
     return false;
   }
   return true;
@@ -142,7 +143,8 @@ bool fill_in_io_ibuf_eqn(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
 }
 
 bool fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
-  const std::initializer_list<DB_INPUT_PORT_TYPE> ports = {DB_OBUF_IN, DB_OUTPUT_ENABLE, DB_DYNAMIC_TERMINATION_CONTROL_IN,
+  const std::initializer_list<DB_INPUT_PORT_TYPE> ports = {DB_OBUF_IN, DB_OUTPUT_ENABLE,
+                                                           DB_DYNAMIC_TERMINATION_CONTROL_IN,
                                                            DB_OBUF_TERM_CTRL_392, DB_OBUF_TERM_CTRL_578};
   if (!ports_fit_primitive(ports, atom)) return false;
   const CDB_ATOM_OTERM* outbar = atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);

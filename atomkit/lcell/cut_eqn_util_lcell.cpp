@@ -293,8 +293,10 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
   } else {
     // A netlist file may give a logic cell any output port; only the LUT outputs have equations.
     const char* port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_NAME);
-    cut_post_atom_not_supported(atom, "output port " + (port != nullptr ? std::string(port) : std::to_string(oterm->get_port_type())) +
-                                          " is not a logic-cell output and has no equation");
+    cut_post_atom_not_supported(
+        atom, "output port " +
+                  (port != nullptr ? std::string(port) : std::to_string(oterm->get_port_type())) +
+                  " is not a logic-cell output and has no equation");
     return false;
   }
   return true;

@@ -9,13 +9,13 @@
 #include "cut_lcell_util.h"
 #include "cut_misc.h"
 #include "cut_msg_factories.h"
-#include "platform/catalog/cdb_atom_types.h"
-#include "platform/catalog/db_port_types.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
-#include "platform/device/dev_enums.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_enums.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
@@ -413,9 +413,9 @@ void CUT_ATOM_LEGALITY_IMPL::check_coriel_lcell_comb(CDB_ATOM_NODE* atom) {
   auto term_name = [&](const CDB_ATOM_ITERM* term) { return port_name(atom, term->get_port_type()); };
   // A netlist file may give a logic cell a primitive without a LUT: such a cell has no masks to check.
   if (!CDB_LCELL_COMB_VIEW(atom)) {
-    error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(unit, cdb_atom_type_name(atom->get_atom_type()),
-                                               "primitive " + std::to_string(atom->get_wysiwyg_type()) +
-                                                   " is not a logic-cell primitive"));
+    error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
+        unit, cdb_atom_type_name(atom->get_atom_type()),
+        "primitive " + std::to_string(atom->get_wysiwyg_type()) + " is not a logic-cell primitive"));
     return;
   }
 

@@ -6,7 +6,6 @@
 
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "cut_atom_util.h"
-#include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
@@ -118,10 +117,15 @@ void CUT_ATOM_LEGALITY_IMPL::check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENE
   const unsigned last_b = CUT_RAM_UTIL::get_last_address(atom, CDB_RAM_PORT_B);
   const unsigned words_a = last_a - first_a + 1;
   const unsigned words_b = last_b - first_b + 1;
-  // A width a cell does not carry (a netlist file keeps only what was set) reads 0, which the rules
+  // A size a cell does not carry (a netlist file keeps only what was set) reads 0, which the rules
   // report.
-  const unsigned logical_width = cut_cga_get_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, true);
-  const unsigned logical_depth = cut_cga_get_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, true);
+  const auto size_of = [atom](CGA_UINT_DATA_ENUM id) {
+    const CGA_INTERFACE* cga = cga_current_interface();
+    unsigned value = 0;
+    return cga != nullptr && cga->get_uint_data(atom, id, &value) ? value : 0u;
+  };
+  const unsigned logical_width = size_of(CGA_UINT_LOGICAL_RAM_WIDTH);
+  const unsigned logical_depth = size_of(CGA_UINT_LOGICAL_RAM_DEPTH);
   // A logical memory of no width or no depth is a broken declaration in the design: reported, and
   // the remaining rules still run.
   if (logical_width == 0) {
@@ -132,9 +136,9 @@ void CUT_ATOM_LEGALITY_IMPL::check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENE
     cut_debug_line("Found lutram with 0 logical depth. Check the wysiwyg declaration. Atom ID = %d", static_cast<int>(atom->get_id()));
     error(make_ECUT_CUT_RAM_PORT_MISMATCH(name, k_port_b_address));
   }
-  const unsigned data_width = cut_cga_get_uint_data(atom, CGA_UINT_DATA_WIDTH, true);
-  const unsigned address_width = cut_cga_get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, true);
-  const unsigned byte_enable_width = cut_cga_get_uint_data(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH, true);
+  const unsigned data_width = size_of(CGA_UINT_DATA_WIDTH);
+  const unsigned address_width = size_of(CGA_UINT_ADDRESS_WIDTH);
+  const unsigned byte_enable_width = size_of(CGA_UINT_BYTE_ENA_MASK_WIDTH);
   KTL_ENUM_FLAG flags(k_cdb_ram_flag_count);
   if (const CGA_INTERFACE* cga = cga_current_interface(); cga != nullptr) cga->get_flag_data(atom, CGA_FLAG_RAM_FLAGS, &flags);
   const bool reg_out = flags.is_set(CDB_RAM_REG_DATA_OUT);

@@ -6,8 +6,8 @@
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "platform/catalog/cdb_atom_types.h"
-#include "platform/messages/msg_internal_error.h"
 #include "platform/hierarchy/hdb_msg_location.h"
+#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 CUT_MSGR::CUT_MSGR(MODE mode) : m_use_queue(mode == QUEUE) {}
@@ -234,7 +234,7 @@ void cut_msgr_debug_print(const MSG_POST* msg, const char* mode, unsigned depth)
 
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != 0");
-  std::unique_ptr<MSG_POST> msg(
-      make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(), cdb_atom_type_name(atom->get_atom_type()), why));
+  std::unique_ptr<MSG_POST> msg(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
+      atom->get_name().str(), cdb_atom_type_name(atom->get_atom_type()), why));
   msg->post();
 }

@@ -304,8 +304,19 @@ void CUT_PARAMETER_UTIL_IMPL::list_table(const CDB_ATOM_NODE* atom, CUT_PARAM_LI
 }
 
 void CUT_PARAMETER_UTIL_IMPL::list_entry(const CDB_ATOM_NODE* atom, const CUT_PARAM_TABLE_ENTRY& entry) {
+  CUT_PARAM_READER_CHECKS();
   {
     const char* name = entry.name.c_str();
+    // An atom without the value (a netlist file keeps only what was set) keeps the entry with an
+    // empty value, as an enumeration does, rather than stopping the list.
+    if (entry.kind != platform::CGA_KIND_ENUM && !cga()->has_data(atom, entry.kind, entry.id)) {
+      if (cut_debug_messages_enabled(2)) {
+        cut_debug_line("Parameter %s: the atom has no value of attribute %s", name,
+                       platform::cga_id_to_debug_name(entry.kind, entry.id).c_str());
+      }
+      append(CUT_ATOM_PARAMETER(name, std::string()));
+      return;
+    }
     switch (entry.kind) {
       case platform::CGA_KIND_BITVEC:
         add_bitvec_parameter(atom, static_cast<CGA_BITVEC_DATA_ENUM>(entry.id), name);

@@ -411,7 +411,8 @@ static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* ato
 
 static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const M20K_FAMILY& fam) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom!=0", "CUT", fam.source, __LINE__);
-  if (impl.param_list() == nullptr) MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
+  if (impl.param_list() == nullptr)
+    MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
   try {
     list_m20k_settings(impl, atom, fam);
   } catch (const UNLISTABLE& stop) {
@@ -468,18 +469,13 @@ void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, c
   // 2, 3: the byte-enable entries come back at the end, and only for a mask width.
   remove_first(*m_param_list, role(WYS_PARAM_BYTE_ENABLE_MASK_WIDTH));
   remove_first(*m_param_list, role(WYS_PARAM_BYTE_SIZE));
+  // A cell without the widths (a netlist file keeps only what was set) has no byte enable: 0.
   unsigned mask_width = 0;
-  if (!cga->get_uint_data(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH, &mask_width)) {
-    MSG_INTERNAL_ERROR::report("::cga_current_interface()->get_uint_data(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH, &uint_value)",
-                               "CUT", source, __LINE__);
-  }
+  if (!cga->get_uint_data(atom, CGA_UINT_BYTE_ENA_MASK_WIDTH, &mask_width)) mask_width = 0;
   if (mask_width != 0) {
     append(CUT_ATOM_PARAMETER::make_unsigned(role(WYS_PARAM_BYTE_ENABLE_MASK_WIDTH), mask_width));
     unsigned byte_size = 0;
-    if (!cga->get_uint_data(atom, CGA_UINT_BYTE_SIZE, &byte_size)) {
-      MSG_INTERNAL_ERROR::report("::cga_current_interface()->get_uint_data(atom, CGA_UINT_BYTE_SIZE, &uint_value)", "CUT",
-                                 source, __LINE__);
-    }
+    if (!cga->get_uint_data(atom, CGA_UINT_BYTE_SIZE, &byte_size)) byte_size = 0;
     append(CUT_ATOM_PARAMETER::make_unsigned(role(WYS_PARAM_BYTE_SIZE), byte_size));
   }
 

@@ -9,9 +9,9 @@
 #include "platform/base/big_time.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
-#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 

@@ -434,7 +434,7 @@ class NETLIST_HANDLER {
   uint64_t m_next_ordinal = 0;
   // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
   // guessing more atoms than there are only reserves room that is never touched.
-  static constexpr uint64_t k_text_bytes_per_atom = 384;
+  static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
   size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order

@@ -746,7 +746,8 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
       return true;
     case CGA_VALUE_CLASS::STRING:
       if (!str(c, &text, max_string_size)) return false;
-      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, text)) return false;
+      if (kind == platform::CGA_KIND_STRING && !platform::cdb_latch_port_text_is_valid(id, text))
+        return false;
       attrs.emplace<std::string>(kind, id)->assign(text);
       return true;
     case CGA_VALUE_CLASS::BITS:

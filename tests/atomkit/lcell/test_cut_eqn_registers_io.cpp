@@ -118,7 +118,8 @@ TEST_F(CutEqnRegistersIo, RegisterOutputOtherThanItsDataHasNoEquation) {
       b.atom(CDB_ATOM_DRAVON_FF_ENUM, "top|odd", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}, {DB_COMB_OUT, 0}});
   std::string text;
   EXPECT_EQ(error_posted([&] { text = equation_of(out(r, DB_COMB_OUT)); }),
-            "Atom \"top|odd\" of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: output port DB_COMB_OUT is not used "
+            "Atom \"top|odd\" of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: output port DB_COMB_OUT "
+            "is not used "
             "as a register output and has no equation");
   EXPECT_EQ(text, "EQUATION NOT SUPPORTED");
   // An output that serves as the register output by usage is one.

@@ -22,7 +22,8 @@ namespace {
 
 // A netlist file of the given atom lines.
 std::string file_of(const std::vector<std::string>& atoms) {
-  std::string text = R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)";
+  std::string text =
+      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)";
   for (size_t i = 0; i < atoms.size(); ++i) text += "\n" + atoms[i] + (i + 1 < atoms.size() ? "," : "");
   return text + "\n]}}\n";
 }
@@ -41,7 +42,8 @@ enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY };
 std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   std::ostringstream out;
   if (tool == TOOL::EQUATIONS) {
-    cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&out, nullptr});
+    cut_write_netlist_equations(netlist, CUT_EQN_WRITE_SETTINGS{family, true},
+                                CUT_EQN_FILE_STREAMS{&out, nullptr});
     return out.str();
   }
   if (tool == TOOL::PARAMETERS) {
@@ -59,7 +61,8 @@ std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
     return out.str();
   }
   CUT_ATOM_LEGALITY checker(family);
-  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN))
+    checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
   return out.str();
 }
 

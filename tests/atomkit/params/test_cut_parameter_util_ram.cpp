@@ -205,9 +205,10 @@ TEST_F(RAM_LISTS, ModeAndBlockTypeErrors) {
   CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_SMALL);
   EXPECT_EQ(error_of_list(), atom + "its RAM settings cannot be listed (No small RAM blocks in Pelgar)");
   CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_MEDIUM);
-  EXPECT_EQ(error_of_list(),
-            atom + "its RAM settings cannot be listed "
-                   "(::cga_current_interface()->get_enum_data(atom, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, &enum_value))");
+  EXPECT_EQ(error_of_list(), atom +
+                                 "its RAM settings cannot be listed "
+                                 "(::cga_current_interface()->get_enum_data(atom, "
+                                 "CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, &enum_value))");
   cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
   EXPECT_EQ(list(m)[1].get_string_value(), WYS_PELGAR_RAM_BLOCK);
 }

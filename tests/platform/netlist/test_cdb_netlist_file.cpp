@@ -1033,7 +1033,8 @@ const BAD_CASE k_bad_cases[] = {
     // Latch information keeps its ports as texts: each must name a port of its direction.
     {"latch port text naming no port", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_FEEDBACK_PORT":"no such port"}})",
-     "attribute \"CGA_STRING_LATCH_FEEDBACK_PORT\": \"no such port\" names no input port", "\"no such port\"", 0},
+     "attribute \"CGA_STRING_LATCH_FEEDBACK_PORT\": \"no such port\" names no input port", "\"no such port\"",
+     0},
     {"latch output naming an input port", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_OUTPUT_PORT":"dataa"}})",
      "attribute \"CGA_STRING_LATCH_OUTPUT_PORT\": \"dataa\" names no output port", "\"dataa\"", 0},
