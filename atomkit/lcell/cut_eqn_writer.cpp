@@ -188,19 +188,9 @@ class EQN_OUT {
     // Most pieces are a few bytes: two overlapping fixed-size moves copy them without a call.
     static void copy(char* to, const char* from, std::size_t n) {
       if (n >= 8 && n <= 16) {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
+        copy_ends<uint64_t>(to, from, n);
       } else if (n >= 4 && n < 8) {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
+        copy_ends<uint32_t>(to, from, n);
       } else if (n > 0 && n < 4) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];
@@ -208,6 +198,16 @@ class EQN_OUT {
       } else if (n > 16) {
         std::memcpy(to, from, n);
       }
+    }
+    // The first and the last WORD of `n` bytes, n from one to two WORDs: they overlap in between.
+    template <typename WORD>
+    static void copy_ends(char* to, const char* from, std::size_t n) {
+      WORD head = 0;
+      WORD tail = 0;
+      std::memcpy(&head, from, sizeof(WORD));
+      std::memcpy(&tail, from + n - sizeof(WORD), sizeof(WORD));
+      std::memcpy(to, &head, sizeof(WORD));
+      std::memcpy(to + n - sizeof(WORD), &tail, sizeof(WORD));
     }
     // A short write marks the stream bad, as an inserter would.
     void write(std::string_view text) {
