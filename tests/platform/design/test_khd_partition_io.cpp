@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -438,6 +439,152 @@ TEST_F(PartitionIo, BlockActionsWriteTheBytesOfTheWholeNetlistForm) {
     write_all(stage3, text);
     ASSERT_TRUE(platform::khd_import_block(dir, "sampler", stage3, "", &id, &error)) << error;
     same(platform::khd_snapshot_path(dir, "sampler", id), "sampler_imported.kdb");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Partition conversion works on the converted partitions' atoms; what it commits is byte for byte
+// what it committed when it turned the whole netlist into JSON (tests/data/partitions/golden, made
+// by that code). Each project runs its steps in order, each with its own PARTITION_CONVERSION
+// lines; a step either commits the golden snapshot, changes nothing, or fails without committing.
+//   sampler: two partitions to blackboxes, then an outer blackbox around them (a blackbox moving
+//            into another), a nested partition dissolved and another enclosed inside the outer
+//            blackbox, then everything flat again;
+//   chip:    a blackbox dissolved (a constant on its input reaches inside) and enclosed again;
+//   parts:   blackboxes whose child holds no atom of its own (an input passed straight to an
+//            output, a constant passed through, nothing connected), dissolved, and a partition
+//            whose atoms lie between other atoms, one of them a blackbox.
+// Setting KORVAN_WRITE_GOLDEN to a directory writes the committed snapshots there instead.
+class PartitionConversion : public PartitionIo {
+ protected:
+  // Project "parts" (see above) as snapshot 1.
+  std::string parts_project() {
+    const std::string dir = path("parts");
+    fs::create_directories(dir);
+    EXPECT_TRUE(platform::kpf_write_project_file(dir + "/parts.kpf", {"parts", {"parts"}, "parts"}, nullptr));
+    write_all(dir + "/parts.ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
+    platform::test::NETLIST_BUILDER b("parts");
+    CDB_ATOM_NODE* a = b.lut("a", 2);
+    CDB_ATOM_NODE* x = b.lut("p|x", 1);
+    CDB_ATOM_BLACKBOX* e = b.box("e", {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}});
+    platform::test::NETLIST_BUILDER inner = b.child(e, "e");
+    inner.wire(inner.inside(e, DB_DATA_A), inner.inside(e, DB_COMB_OUT, 0));
+    inner.wire(inner.inside(e, DB_DATA_B), inner.inside(e, DB_COMB_OUT, 1));
+    CDB_ATOM_NODE* y = b.ff("p|y");
+    CDB_ATOM_NODE* f = b.ff("f");
+    CDB_ATOM_BLACKBOX* z = b.box("z", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+    b.child(z, "z");
+    b.wire(a, DB_COMB_OUT, x, DB_DATA_A);
+    b.wire(a, DB_COMB_OUT, e, DB_DATA_A);
+    b.wire(a, DB_COMB_OUT, f, DB_CLOCK);
+    b.wire(a, DB_COMB_OUT, y, DB_CLOCK);
+    b.vcc(e, DB_DATA_B);
+    b.wire(x, DB_COMB_OUT, y, DB_DATA_IN);
+    b.wire(x, DB_COMB_OUT, f, DB_DATA_IN);
+    b.wire(x, DB_COMB_OUT, a, DB_DATA_B);
+    b.wire(e, DB_COMB_OUT, f, DB_CLEAR);
+    b.wire(e, DB_COMB_OUT, y, DB_CLEAR, 1);
+    b.wire(y, DB_REG_OUT, a, DB_DATA_A);
+    auto state = KHD_DESIGN_STATE::create("parts");
+    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+    chip->set_atom_netlist(b.release());
+    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_part_name("PG10-P128-C1");
+    KHD_DESIGN design(dir, "parts");
+    design.set_current_state(std::move(state));
+    std::string error;
+    EXPECT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
+    return dir;
+  }
+};
+
+TEST_F(PartitionConversion, CommitsTheBytesOfTheWholeNetlistForm) {
+  const std::string golden = platform::test::source_root() + "/tests/data/partitions/golden/";
+  const char* const write_to = std::getenv("KORVAN_WRITE_GOLDEN");
+  struct STEP {
+    std::vector<std::string> lines;  // "VALUE target" pairs, in order
+    std::vector<std::string> done;   // what the step reports; empty with no golden: nothing changed
+    const char* golden;              // the committed snapshot, or null
+    const char* error = nullptr;     // the step fails with this text and commits nothing
+  };
+  struct PROJECT {
+    const char* name;
+    std::vector<STEP> steps;
+  };
+  const PROJECT projects[] = {
+      {"sampler",
+       {{{"BLACKBOX core|stage0", "BLACKBOX core|stage3"}, {"core|stage0: blackbox", "core|stage3: blackbox"}, "sampler.2.kdb"},
+        {{"BLACKBOX core|stage0", "BLACKBOX core"}, {"core: blackbox"}, "sampler.3.kdb"},
+        {{"FLAT core|stage0", "BLACKBOX core|stage1", "BLACKBOX core|stage3"},
+         {"core|stage0: flat", "core|stage1: blackbox"}, "sampler.4.kdb"},
+        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr},
+        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"nowhere\""},
+        {{"FLAT core", "FLAT core|stage1", "FLAT core|stage3"}, {"core: flat", "core|stage1: flat", "core|stage3: flat"},
+         "sampler.5.kdb"}}},
+      {"chip",
+       {{{"FLAT u1", "BLACKBOX u1"}, {"u1: flat", "u1: blackbox"}, "chip.2.kdb"},
+        {{"FLAT u1|u2"}, {"u1|u2: flat"}, "chip.3.kdb"}}},
+      {"parts",
+       {{{"FLAT e", "FLAT z", "BLACKBOX p"}, {"e: flat", "z: flat", "p: blackbox"}, "parts.2.kdb"},
+        {{"BLACKBOX e"}, {}, nullptr, "parts.2.kdb: no atom lies below \"e\""},
+        {{"FLAT p", "BLACKBOX p"}, {"p: flat", "p: blackbox"}, "parts.3.kdb"}}},
+  };
+  for (const PROJECT& project : projects) {
+    const std::string name = project.name;
+    const std::string dir = name == "sampler" ? sampler_project() : name == "chip" ? hierarchy_project() : parts_project();
+    const std::string ksf = dir + "/" + name + ".ksf";
+    const std::string settings = read_all(ksf);
+    uint64_t next = 2;
+    for (const STEP& step : project.steps) {
+      std::string lines;
+      for (const std::string& line : step.lines) {
+        const size_t space = line.find(' ');
+        lines += "set_instance_assignment -name PARTITION_CONVERSION " + line.substr(0, space) + " -to " +
+                 line.substr(space + 1) + "\n";
+      }
+      SCOPED_TRACE(name + ":\n" + lines);
+      write_all(ksf, settings + lines);
+      uint64_t id = 99;
+      std::vector<std::string> done;
+      std::string error;
+      const bool ok = platform::khd_convert_partitions(dir, name, &id, &done, &error);
+      if (step.error != nullptr) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(contains(error, step.error)) << error;
+        EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, name, next)));
+        continue;
+      }
+      ASSERT_TRUE(ok) << error;
+      EXPECT_EQ(done, step.done);
+      if (step.golden == nullptr) {
+        EXPECT_EQ(id, 0u);
+        EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, name, next)));
+        continue;
+      }
+      ASSERT_EQ(id, next);
+      const std::string snapshot = platform::khd_snapshot_path(dir, name, next++);
+      const std::string text = read_all(snapshot);
+      // Whatever the bytes, the committed netlist is a sound one.
+      std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+      ASSERT_TRUE(platform::cdb_netlist_from_json(netlist_of(snapshot), snapshot, &netlist, &error)) << error;
+      EXPECT_TRUE(netlist->verify(&error)) << error;
+      if (write_to != nullptr) {
+        write_all(std::string(write_to) + "/" + step.golden, text);
+        continue;
+      }
+      const std::string expected = read_all(golden + step.golden);
+      ASSERT_FALSE(expected.empty()) << step.golden;
+      EXPECT_TRUE(text == expected) << snapshot << " differs from " << step.golden;
+    }
+  }
+  // Back where it started: the example's netlist, byte for byte.
+  if (write_to == nullptr) {
+    EXPECT_EQ(netlist_of(golden + "sampler.5.kdb"),
+              netlist_of(platform::test::source_root() + "/examples/sampler/db/sampler.1.kdb"));
   }
 }
 
