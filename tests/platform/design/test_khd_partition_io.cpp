@@ -589,3 +589,51 @@ TEST_F(PartitionConversion, CommitsTheBytesOfTheWholeNetlistForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blackbox whose child holds only its boundary ports dissolves into nothing wherever it stands in
+// its list (alone, first, last, between two atoms); the netlist left is the one built without it,
+// byte for byte, its connections renumbered.
+TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
+  const struct {
+    const char* name;
+    std::vector<std::string> atoms;  // in order: "z" the blackbox, any other name a LUT
+  } cases[] = {{"alone", {"z"}}, {"first", {"z", "a", "b"}}, {"last", {"a", "b", "z"}}, {"between", {"a", "z", "b"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto build = [&](bool with_box) {
+      platform::test::NETLIST_BUILDER b("lone");
+      std::vector<CDB_ATOM_NODE*> luts;
+      for (const std::string& atom : c.atoms) {
+        if (atom != "z") {
+          luts.push_back(b.lut(atom, 1));
+        } else if (with_box) {
+          b.child(b.box("z", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}}), "z");
+        }
+      }
+      if (luts.size() == 2) b.wire(luts[1], DB_COMB_OUT, luts[0], DB_DATA_A);
+      return b.release();
+    };
+    const std::string dir = path(std::string("lone_") + c.name);
+    fs::create_directories(dir);
+    ASSERT_TRUE(platform::kpf_write_project_file(dir + "/lone.kpf", {"lone", {"lone"}, "lone"}, nullptr));
+    write_all(dir + "/lone.ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+                                 "set_instance_assignment -name PARTITION_CONVERSION FLAT -to z\n");
+    auto state = KHD_DESIGN_STATE::create("lone");
+    state->get_chip_entry()->set_atom_netlist(build(true));
+    state->get_chip_entry()->set_user_family_enum(DEV_FAMILY_PELGAR);
+    state->get_chip_entry()->set_base_family_enum(DEV_FAMILY_PELGAR);
+    state->get_chip_entry()->set_part_name("PG10-P128-C1");
+    KHD_DESIGN design(dir, "lone");
+    design.set_current_state(std::move(state));
+    std::string error;
+    ASSERT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
+    uint64_t id = 0;
+    ASSERT_TRUE(platform::khd_convert_partitions(dir, "lone", &id, nullptr, &error)) << error;
+    ASSERT_EQ(id, 2u);
+    EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "lone", 2)), platform::cdb_netlist_to_json(*build(false)));
+  }
+}
+
+}  // namespace
