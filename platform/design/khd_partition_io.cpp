@@ -297,6 +297,60 @@ std::string_view line_at(std::string_view text, size_t at) {
   return text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
 }
 
+constexpr size_t k_npos = std::string_view::npos;
+
+const char* const k_not_writer_form = "the netlist text is not in the writer's form";
+
+// The id at the start of an atom's line (`{"id":N,`); false for any other line.
+bool line_id(std::string_view line, uint64_t* id) {
+  constexpr std::string_view k_id = "{\"id\":";
+  if (!starts_with(line, k_id)) return false;
+  size_t at = k_id.size();
+  uint64_t value = 0;
+  const size_t first = at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
+    value = value * 10 + static_cast<uint64_t>(line[at++] - '0');
+  }
+  if (at == first || at >= line.size() || line[at] != ',') return false;
+  *id = value;
+  return true;
+}
+
+// Visits every atom line of the text with its id, after checking that the whole text is in the
+// writer's form: a first line that opens the root's list, then lines that are each one atom (ids 0,
+// 1, 2, ... in order) or close a child netlist, the lists balanced. *count gets the atoms. False
+// when the text is in another form (an atom over several lines, say): no edit by lines is safe then.
+template <typename VISIT>
+bool for_each_line(std::string_view text, VISIT visit, uint64_t* count) {
+  const std::string_view first = line_at(text, 0);
+  if (!starts_with(first, "{\"format\":") || first.size() == text.size()) return false;
+  int64_t depth = ends_with(first, "\"atoms\":[") ? 1 : 0;
+  if (depth == 0 && !ends_with(first, "\"atoms\":[]}}")) return false;
+  uint64_t next = 0;
+  for (size_t at = first.size() + 1; at < text.size();) {
+    const std::string_view line = line_at(text, at);
+    uint64_t id = 0;
+    if (depth <= 0) return false;  // something after the root's end
+    if (line_id(line, &id)) {
+      if (id != next++) return false;
+      if (ends_with(line, "\"atoms\":[")) {
+        ++depth;
+      } else if (!ends_with(line, "}") && !ends_with(line, "},")) {
+        return false;
+      }
+      if (!visit(at, line, id)) return false;
+    } else if (line == "]}}" || line == "]}},") {
+      --depth;
+    } else {
+      return false;
+    }
+    at += line.size() + 1;
+  }
+  if (depth != 0 || text.back() != '\n') return false;
+  *count = next;
+  return true;
+}
+
 // Where the line of the atom with file id `id` starts; npos when there is none.
 size_t atom_line(std::string_view text, uint64_t id) {
   const std::string head = "\n{\"id\":" + std::to_string(id) + ",";
@@ -758,12 +812,20 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   uint64_t box_id = 0;
   const bool placed = file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id);
   KORVAN_ASSERT_MODULE(placed, "KHD");  // the chain's blackbox is in the netlist
+  // Both texts are checked to be in the form the edit reads (they come from the writer, which puts
+  // an atom on a line): an edit by lines of any other form could renumber some ids and not others.
+  uint64_t atoms = 0;
+  const auto by_lines = [&](std::string_view text) {
+    return for_each_line(text, [](size_t, std::string_view, uint64_t) { return true; }, &atoms);
+  };
   const size_t box_line = atom_line(design, box_id);
   const size_t incoming_line = atom_line(incoming, 0);
   CHILD_SPAN old_child;
   CHILD_SPAN new_child;
-  const bool found = box_line != std::string::npos && child_span(design, box_line, &old_child);
-  KORVAN_ASSERT_MODULE(found, "KHD");  // the writer's text holds the blackbox and its child
+  if (!by_lines(design) || !by_lines(incoming) || box_line == std::string::npos ||
+      !child_span(design, box_line, &old_child)) {
+    return fail(error, snapshot_path + ": " + k_not_writer_form);
+  }
   if (incoming_line == std::string::npos || !child_span(incoming, incoming_line, &new_child)) {
     return misfit("its blackbox has no child netlist");
   }
@@ -903,7 +965,6 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
 
 namespace {
 
-constexpr size_t k_npos = std::string_view::npos;
 constexpr std::string_view k_child_key = ",\"child\":{";
 
 // An atom's entry in the writer's text: its line starts at `begin`; its own keys end at `head_end`
@@ -918,21 +979,6 @@ struct ITEM {
   size_t end = 0;
   uint64_t last = 0;
 };
-
-// The id at the start of an atom's line (`{"id":N,`); false for any other line.
-bool line_id(std::string_view line, uint64_t* id) {
-  constexpr std::string_view k_id = "{\"id\":";
-  if (!starts_with(line, k_id)) return false;
-  size_t at = k_id.size();
-  uint64_t value = 0;
-  const size_t first = at;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
-    value = value * 10 + static_cast<uint64_t>(line[at++] - '0');
-  }
-  if (at == first || at >= line.size() || line[at] != ',') return false;
-  *id = value;
-  return true;
-}
 
 // Where the atom's own keys end in its line, and whether a child netlist follows them.
 bool head_of(std::string_view line, size_t* head_end, bool* has_child) {
@@ -1071,23 +1117,6 @@ bool for_each_ref(std::string_view line, VISIT visit) {
   return true;
 }
 
-// Visits every atom line of the text with its id (checked to run 0, 1, 2, ... as the writer numbers
-// them); *count gets how many there are. False when the text is not in the writer's form.
-template <typename VISIT>
-bool for_each_line(std::string_view text, VISIT visit, uint64_t* count) {
-  uint64_t next = 0;
-  for (size_t at = 0; at < text.size();) {
-    const std::string_view line = line_at(text, at);
-    uint64_t id = 0;
-    if (line_id(line, &id)) {
-      if (id != next++ || !visit(at, line, id)) return false;
-    }
-    at += line.size() + 1;
-  }
-  *count = next;
-  return true;
-}
-
 // The blackbox with a child netlist at a block path below the list at `list` (find_block on the text).
 bool find_box(std::string_view text, size_t list, std::string_view path, ITEM* found, bool* form) {
   bool hit = false;
@@ -1187,8 +1216,6 @@ std::map<size_t, const ENTRY*> places_of(const ENTRIES& entries) {
   for (const auto& [id, entry] : entries) places.emplace(entry.begin, &entry);
   return places;
 }
-
-const char* const k_not_writer_form = "the netlist text is not in the writer's form";
 
 // For every input slot that a fan-out list of the entries names, the list that names it.
 std::map<SINK_KEY, json::array*> entry_drivers(ENTRIES& entries) {
