@@ -3,10 +3,13 @@
 // is wrong with its place, and the actions name the file and the fault when they cannot work.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -633,6 +636,92 @@ TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
     ASSERT_TRUE(platform::khd_convert_partitions(dir, "lone", &id, nullptr, &error)) << error;
     ASSERT_EQ(id, 2u);
     EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "lone", 2)), platform::cdb_netlist_to_json(*build(false)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The netlist of a snapshot or block file in another layout than the writer's, as a file written by
+// hand or by another program may have it: all on one line, or pretty-printed (a line per key).
+std::string relayout(const std::string& netlist, bool pretty) {
+  const boost::json::value doc = boost::json::parse(netlist);
+  if (!pretty) return boost::json::serialize(doc) + "\n";
+  std::string out;
+  const std::function<void(const boost::json::value&, size_t)> put = [&](const boost::json::value& value, size_t depth) {
+    const std::string pad(2 * depth + 2, ' ');
+    if (value.is_object() && !value.as_object().empty()) {
+      out += "{\n";
+      const char* separator = "";
+      for (const auto& item : value.as_object()) {
+        out += separator + pad + boost::json::serialize(boost::json::value(item.key())) + ": ";
+        put(item.value(), depth + 1);
+        separator = ",\n";
+      }
+      out += "\n" + std::string(2 * depth, ' ') + "}";
+    } else if (value.is_array() && !value.as_array().empty()) {
+      out += "[\n";
+      const char* separator = "";
+      for (const boost::json::value& element : value.as_array()) {
+        out += separator + pad;
+        put(element, depth + 1);
+        separator = ",\n";
+      }
+      out += "\n" + std::string(2 * depth, ' ') + "]";
+    } else {
+      out += boost::json::serialize(value);
+    }
+  };
+  put(doc, 0);
+  return out + "\n";
+}
+
+// Replaces the netlist of a snapshot or block file (what follows its "netlist N" line) by the same
+// netlist in another layout.
+void relayout_file(const std::string& file, bool pretty) {
+  const std::string text = read_all(file);
+  const size_t at = text.find("\nnetlist ") + 1;
+  ASSERT_NE(at, 0u) << file;
+  const size_t body = text.find('\n', at) + 1;
+  const std::string netlist = relayout(text.substr(body), pretty);
+  write_all(file, text.substr(0, at) + "netlist " + std::to_string(netlist.size()) + "\n" + netlist);
+}
+
+// Snapshots and block files in another layout than the writer's are read for what they hold, never
+// edited as lines: block import and partition conversion commit the bytes they commit for the
+// writer's layout (the golden files of the tests above).
+TEST_F(PartitionConversion, SnapshotsAndBlockFilesInAnotherLayoutGiveTheSameResult) {
+  const std::string data = platform::test::source_root() + "/tests/data/";
+  for (const bool pretty : {false, true}) {
+    SCOPED_TRACE(pretty ? "pretty-printed" : "one line");
+    std::string error;
+    uint64_t id = 0;
+    {
+      const std::string dir = hierarchy_project();
+      relayout_file(platform::khd_snapshot_path(dir, "chip", 1), pretty);
+      const std::string file = path("u1_u2.kblk");
+      ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+      std::string text = read_all(file);
+      text.replace(text.find("\"name\":\"r\""), 10, "\"name\":\"q\"");
+      write_all(file, text);
+      relayout_file(file, pretty);
+      ASSERT_NE(read_all(file).find(pretty ? "\"name\": \"q\"" : "\"name\":\"q\""), std::string::npos);
+      ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "", &id, &error)) << error;
+      EXPECT_TRUE(read_all(platform::khd_snapshot_path(dir, "chip", id)) == read_all(data + "blocks/golden/chip_imported.kdb"));
+      EXPECT_EQ(read_all(dir + "/chip.ksf"), read_all(data + "blocks/golden/chip_imported.ksf"));
+      fs::remove_all(dir);
+    }
+    {
+      const std::string dir = hierarchy_project();
+      relayout_file(platform::khd_snapshot_path(dir, "chip", 1), pretty);
+      write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") +
+                                       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n"
+                                       "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1\n");
+      ASSERT_TRUE(platform::khd_convert_partitions(dir, "chip", &id, nullptr, &error)) << error;
+      EXPECT_TRUE(read_all(platform::khd_snapshot_path(dir, "chip", id)) == read_all(data + "partitions/golden/chip.2.kdb"));
+      fs::remove_all(dir);
+    }
   }
 }
 
