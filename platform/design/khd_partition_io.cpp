@@ -394,8 +394,12 @@ bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
   return false;
 }
 
+// Room for an edited text made from `bytes` of text: renumbered ids may gain a digit.
+size_t edit_room(size_t bytes) { return bytes + bytes / 8; }
+
 // Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
-// (old id -> new id; false: the id may not appear here, and the copy fails).
+// (old id -> new id; false: the id may not appear here, and the copy fails). The caller reserves
+// room for the whole edit once (see edit_room): a reservation per piece would copy what is there.
 template <typename MAP>
 bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   constexpr std::string_view k_id = "{\"id\":";
@@ -410,7 +414,6 @@ bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
     *out += std::to_string(mapped);
     return true;
   };
-  out->reserve(out->size() + text.size() + text.size() / 16);
   size_t copied = 0;
   for (size_t line = 0; line < text.size();) {
     const std::string_view current = line_at(text, line);
@@ -859,7 +862,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return true;
   };
   std::string edited;
-  edited.reserve(design.size() + (incoming.size() > old_child.end - old_child.begin ? incoming.size() : 0));
+  edited.reserve(edit_room(design.size() + incoming.size()));
   if (!copy_with_ids(std::string_view(design).substr(0, old_child.begin), outside, &edited) ||
       !copy_with_ids(std::string_view(incoming).substr(new_child.begin, new_child.end - new_child.begin), inside,
                      &edited) ||
@@ -982,14 +985,16 @@ struct ITEM {
 
 // Where the atom's own keys end in its line, and whether a child netlist follows them.
 bool head_of(std::string_view line, size_t* head_end, bool* has_child) {
-  const size_t key = line.rfind(k_child_key);
-  *has_child = key != k_npos;
+  const std::string_view own = line.substr(0, line.size() - (ends_with(line, ",") ? 1 : 0));
+  // Only a blackbox's line ends with its child's list (opened, or empty and closed): the key is
+  // looked for near the end only there.
+  *has_child = ends_with(line, "\"atoms\":[") || ends_with(own, "\"atoms\":[]}}");
   if (*has_child) {
-    *head_end = key;
-    return true;
+    *head_end = line.rfind(k_child_key);
+    return *head_end != k_npos;
   }
-  *head_end = line.size() - (ends_with(line, ",") ? 1 : 0);
-  return *head_end > 0 && line[*head_end - 1] == '}';
+  *head_end = own.size();
+  return ends_with(own, "}");
 }
 
 bool item_at(std::string_view text, size_t begin, ITEM* item) {
@@ -1338,7 +1343,7 @@ bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::s
   entries.erase(box.id);
   const std::map<size_t, const ENTRY*> places = places_of(entries);
   std::string edited;
-  edited.reserve(text.size() + text.size() / 64);
+  edited.reserve(edit_room(text.size()));
   bool ok = true;
   if (!kept.empty()) {
     ok = emit(text, 0, box.begin, places, ids, &edited);
@@ -1521,7 +1526,7 @@ bool enclose(const std::string& text, size_t list, uint64_t list_last, const std
   const std::map<size_t, const ENTRY*> places = places_of(entries);
   const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
   std::string edited;
-  edited.reserve(text.size() + text.size() / 64 + made_text.size());
+  edited.reserve(edit_room(text.size() + made_text.size()));
   bool ok = emit(text, 0, members.front().begin, places, ids, &edited) && copy_with_ids(made_text, map, &edited);
   for (size_t i = 0; ok && i < members.size(); ++i) {
     if (i > 0) edited += ",\n";
