@@ -124,6 +124,8 @@ bool parse_dom(std::string_view text, json::value* out, std::string* error) {
   boost::system::error_code ec;
   json::parse_options options;
   options.max_depth = 4096;
+  // Names are held as bytes: the writer passes bytes that are not UTF-8 through, and so do edits.
+  options.allow_invalid_utf8 = true;
   *out = json::parse(text, ec, {}, options);
   if (ec || !out->is_object()) return fail(error, "the netlist text does not parse: " + ec.message());
   return true;
@@ -963,8 +965,8 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
 // Conversion edits the writer's text of the design (see "the writer's text, edited by lines"): only
 // the entries of the atoms it changes are parsed (the partition's own, and those whose fan-out
 // crosses its boundary), the atoms that move are moved as text, and every id is renumbered in the
-// same linear copy. Its extra memory is the new text and the partition's entries, whatever the
-// design's size.
+// same linear copy. Besides the design's text, its extra memory is the new text and the
+// partition's entries, whatever the design's size.
 
 namespace {
 
@@ -1155,7 +1157,7 @@ bool parse_entry(std::string_view text, size_t begin, ENTRIES* entries, std::str
   ENTRY entry;
   entry.begin = begin;
   if (!line_id(line, &id) || !head_of(line, &entry.head_end, &entry.has_child)) {
-    return fail(error, "the netlist text is not in the writer's form");
+    return fail(error, k_not_writer_form);
   }
   json::value value;
   if (!parse_dom(std::string(line.substr(0, entry.head_end)) + (entry.has_child ? "}" : ""), &value, error)) return false;

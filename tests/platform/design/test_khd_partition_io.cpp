@@ -463,12 +463,27 @@ namespace {
 // Setting KORVAN_WRITE_GOLDEN to a directory writes the committed snapshots there instead.
 class PartitionConversion : public PartitionIo {
  protected:
+  // Project `name` in directory `dir` (default: the name) whose snapshot 1 holds `netlist`.
+  std::string project_of(const std::string& name, std::unique_ptr<CDB_ATOM_NETLIST> netlist, std::string dir = "") {
+    dir = path(dir.empty() ? name : dir);
+    fs::create_directories(dir);
+    EXPECT_TRUE(platform::kpf_write_project_file(dir + "/" + name + ".kpf", {name, {name}, name}, nullptr));
+    write_all(dir + "/" + name + ".ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
+    auto state = KHD_DESIGN_STATE::create(name);
+    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+    chip->set_atom_netlist(std::move(netlist));
+    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_part_name("PG10-P128-C1");
+    KHD_DESIGN design(dir, name);
+    design.set_current_state(std::move(state));
+    std::string error;
+    EXPECT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
+    return dir;
+  }
+
   // Project "parts" (see above) as snapshot 1.
   std::string parts_project() {
-    const std::string dir = path("parts");
-    fs::create_directories(dir);
-    EXPECT_TRUE(platform::kpf_write_project_file(dir + "/parts.kpf", {"parts", {"parts"}, "parts"}, nullptr));
-    write_all(dir + "/parts.ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
     platform::test::NETLIST_BUILDER b("parts");
     CDB_ATOM_NODE* a = b.lut("a", 2);
     CDB_ATOM_NODE* x = b.lut("p|x", 1);
@@ -491,17 +506,7 @@ class PartitionConversion : public PartitionIo {
     b.wire(e, DB_COMB_OUT, f, DB_CLEAR);
     b.wire(e, DB_COMB_OUT, y, DB_CLEAR, 1);
     b.wire(y, DB_REG_OUT, a, DB_DATA_A);
-    auto state = KHD_DESIGN_STATE::create("parts");
-    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-    chip->set_atom_netlist(b.release());
-    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
-    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
-    chip->set_part_name("PG10-P128-C1");
-    KHD_DESIGN design(dir, "parts");
-    design.set_current_state(std::move(state));
-    std::string error;
-    EXPECT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
-    return dir;
+    return project_of("parts", b.release());
   }
 };
 
@@ -618,20 +623,9 @@ TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
       if (luts.size() == 2) b.wire(luts[1], DB_COMB_OUT, luts[0], DB_DATA_A);
       return b.release();
     };
-    const std::string dir = path(std::string("lone_") + c.name);
-    fs::create_directories(dir);
-    ASSERT_TRUE(platform::kpf_write_project_file(dir + "/lone.kpf", {"lone", {"lone"}, "lone"}, nullptr));
-    write_all(dir + "/lone.ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
-                                 "set_instance_assignment -name PARTITION_CONVERSION FLAT -to z\n");
-    auto state = KHD_DESIGN_STATE::create("lone");
-    state->get_chip_entry()->set_atom_netlist(build(true));
-    state->get_chip_entry()->set_user_family_enum(DEV_FAMILY_PELGAR);
-    state->get_chip_entry()->set_base_family_enum(DEV_FAMILY_PELGAR);
-    state->get_chip_entry()->set_part_name("PG10-P128-C1");
-    KHD_DESIGN design(dir, "lone");
-    design.set_current_state(std::move(state));
+    const std::string dir = project_of("lone", build(true), std::string("lone_") + c.name);
+    write_all(dir + "/lone.ksf", read_all(dir + "/lone.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to z\n");
     std::string error;
-    ASSERT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
     uint64_t id = 0;
     ASSERT_TRUE(platform::khd_convert_partitions(dir, "lone", &id, nullptr, &error)) << error;
     ASSERT_EQ(id, 2u);
@@ -723,6 +717,47 @@ TEST_F(PartitionConversion, SnapshotsAndBlockFilesInAnotherLayoutGiveTheSameResu
       fs::remove_all(dir);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Names are bytes: a partition whose atoms' names are not UTF-8 (the netlist file passes such bytes
+// through) is converted to a blackbox, exported and imported as a block, and made flat again like
+// any other, its names kept.
+TEST_F(PartitionConversion, NamesThatAreNotUtf8AreKept) {
+  const auto build = [] {
+    platform::test::NETLIST_BUILDER b("bytes");
+    CDB_ATOM_NODE* in = b.lut("in\xff", 1);
+    CDB_ATOM_NODE* x = b.lut("p\xfe|x\xff", 1);
+    CDB_ATOM_NODE* y = b.ff("p\xfe|y");
+    b.wire(in, DB_COMB_OUT, x, DB_DATA_A);
+    b.wire(x, DB_COMB_OUT, y, DB_DATA_IN);
+    b.wire(y, DB_REG_OUT, in, DB_DATA_A);
+    return b.release();
+  };
+  const std::string dir = project_of("bytes", build());
+  const std::string ksf = dir + "/bytes.ksf";
+  const std::string settings = read_all(ksf);
+  for (const char* value : {"BLACKBOX", "FLAT"}) {
+    SCOPED_TRACE(value);
+    write_all(ksf, settings + "set_instance_assignment -name PARTITION_CONVERSION " + value + " -to \"p\xfe\"\n");
+    uint64_t id = 0;
+    std::string error;
+    ASSERT_TRUE(platform::khd_convert_partitions(dir, "bytes", &id, nullptr, &error)) << error;
+    ASSERT_NE(id, 0u);
+    if (std::string(value) == "BLACKBOX") {
+      const std::string file = platform::khd_block_file_path(dir, "p\xfe");
+      ASSERT_TRUE(platform::khd_export_block(dir, "bytes", "p\xfe", file, &error)) << error;
+      ASSERT_TRUE(platform::khd_import_block(dir, "bytes", file, "p\xfe", &id, &error)) << error;
+      EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 3)),
+                netlist_of(platform::khd_snapshot_path(dir, "bytes", 2)));
+    }
+  }
+  const std::string boxed = netlist_of(platform::khd_snapshot_path(dir, "bytes", 2));
+  EXPECT_TRUE(contains(boxed, "\"name\":\"x\xff\"")) << boxed;
+  EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 4)), platform::cdb_netlist_to_json(*build()));
 }
 
 }  // namespace
