@@ -817,6 +817,10 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   uint64_t box_id = 0;
   const bool placed = file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id);
   KORVAN_ASSERT_MODULE(placed, "KHD");  // the chain's blackbox is in the netlist
+  // From here on the design lives as its text: the netlist goes, and the one read back takes its
+  // memory.
+  chip->set_atom_netlist(nullptr);
+  chain.clear();
   // Both texts are checked to be in the form the edit reads (they come from the writer, which puts
   // an atom on a line): an edit by lines of any other form could renumber some ids and not others.
   uint64_t atoms = 0;
