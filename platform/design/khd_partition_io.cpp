@@ -1253,7 +1253,7 @@ bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::s
   const bool form = for_each_item(text, box.list, [&](const ITEM& item) {
     if (!parse_entry(text, item.begin, &entries, error)) return parsed = false;
     if (entries.at(item.id).atom.contains("boundary")) {
-      if (item.last != item.id) return parsed = false;
+      if (item.last != item.id) return parsed = fail(error, k_not_writer_form);  // a port holds no atoms
       ports.push_back(item.id);
     } else {
       kept.push_back(item);
@@ -1375,7 +1375,7 @@ bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::s
 }
 
 // Makes the atoms of the list at `list` whose names lie below `path` one blackbox named `path`;
-// `list_last` is the last id below that list.
+// `list_last` is the last id below that list (k_npos for the root's list: the text's last id).
 bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, std::string* out,
              std::string* error) {
   std::vector<ITEM> members;
