@@ -19,6 +19,7 @@
 
 #include "platform/base/file_error.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/huge_pages.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/text_words.h"
 #include "platform/catalog/dev_elements.h"
@@ -396,12 +397,17 @@ bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
   return false;
 }
 
-// Room for an edited text made from `bytes` of text: renumbered ids may gain a digit.
-size_t edit_room(size_t bytes) { return bytes + bytes / 8; }
+// Room for an edited text made from `bytes` of text (renumbered ids may gain a digit), marked for
+// huge pages: the text is written once from end to end, and its 4 KiB faults would cost more than
+// the copy.
+void reserve_edit(std::string* edited, size_t bytes) {
+  edited->reserve(bytes + bytes / 8);
+  advise_huge_pages(edited->data(), edited->capacity());
+}
 
 // Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
 // (old id -> new id; false: the id may not appear here, and the copy fails). The caller reserves
-// room for the whole edit once (see edit_room): a reservation per piece would copy what is there.
+// room for the whole edit once (see reserve_edit): a reservation per piece would copy what is there.
 template <typename MAP>
 bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   constexpr std::string_view k_id = "{\"id\":";
@@ -868,7 +874,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return true;
   };
   std::string edited;
-  edited.reserve(edit_room(design.size() + incoming.size()));
+  reserve_edit(&edited, design.size() + incoming.size());
   if (!copy_with_ids(std::string_view(design).substr(0, old_child.begin), outside, &edited) ||
       !copy_with_ids(std::string_view(incoming).substr(new_child.begin, new_child.end - new_child.begin), inside,
                      &edited) ||
@@ -1349,7 +1355,7 @@ bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::s
   entries.erase(box.id);
   const std::map<size_t, const ENTRY*> places = places_of(entries);
   std::string edited;
-  edited.reserve(edit_room(text.size()));
+  reserve_edit(&edited, text.size());
   bool ok = true;
   if (!kept.empty()) {
     ok = emit(text, 0, box.begin, places, ids, &edited);
@@ -1532,7 +1538,7 @@ bool enclose(const std::string& text, size_t list, uint64_t list_last, const std
   const std::map<size_t, const ENTRY*> places = places_of(entries);
   const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
   std::string edited;
-  edited.reserve(edit_room(text.size() + made_text.size()));
+  reserve_edit(&edited, text.size() + made_text.size());
   bool ok = emit(text, 0, members.front().begin, places, ids, &edited) && copy_with_ids(made_text, map, &edited);
   for (size_t i = 0; ok && i < members.size(); ++i) {
     if (i > 0) edited += ",\n";
