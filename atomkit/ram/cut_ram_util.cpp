@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -293,6 +295,48 @@ bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
 #undef CUT_RAM_ENUM
 #undef CUT_RAM_OPTIONAL_UINT
 #undef CUT_RAM_UNOC_UINT
+
+// ---- sizes a loaded design may lack
+
+std::string CUT_RAM_UTIL::get_missing_size(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
+                                           std::initializer_list<SIZE> sizes) {
+  // The attributes each size is read from, in the order of SIZE: one for both ports on atoms that
+  // keep one value, else the port-A and port-B ones.
+  struct IDS {
+    std::optional<CGA_UINT_DATA_ENUM> both;
+    CGA_UINT_DATA_ENUM a;
+    CGA_UINT_DATA_ENUM b;
+  };
+  static const IDS k_ids[] = {
+#define CUT_RAM_SPLIT_UINT(name, split) {split.generic, split.port_a, split.port_b},
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) {std::nullopt, id_a, id_b},
+#define CUT_RAM_ENUM(name, type, id, fallback)
+#define CUT_RAM_OPTIONAL_UINT(name, id)
+#define CUT_RAM_UNOC_UINT(name, id)
+#include "cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
+  };
+  const bool split = per_port(atom);
+  for (const SIZE size : sizes) {
+    const IDS& ids = k_ids[static_cast<size_t>(size)];
+    std::vector<CGA_UINT_DATA_ENUM> read;
+    if (ids.both && !split) {
+      read = {*ids.both};
+    } else {
+      if (port != CDB_RAM_PORT_B) read.push_back(ids.a);
+      if (port != CDB_RAM_PORT_A) read.push_back(ids.b);
+    }
+    for (const CGA_UINT_DATA_ENUM id : read) {
+      unsigned value = 0;
+      if (!read_uint(atom, id, &value)) return platform::cga_id_to_debug_name(platform::CGA_KIND_UINT, id);
+    }
+  }
+  return {};
+}
 
 // ---- settings
 

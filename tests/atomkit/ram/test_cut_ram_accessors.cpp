@@ -34,6 +34,29 @@ TEST_F(RamAccessorTest, ElementSplit) {
   EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, static_cast<CDB_RAM_PORT_ENUM>(7)), 8u);
 }
 
+// The sizes a block lacks, as a tool asks before it reads them: the attribute the getter would read,
+// by port on per-port atoms, the one attribute of both ports on the others.
+TEST_F(RamAccessorTest, MissingSizes) {
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  CDB_ATOM_NODE* generic = pelgar("generic");
+  CDB_ATOM_NODE* split = halvrin("split");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}), "CGA_UINT_DATA_WIDTH");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
+            "CGA_UINT_PORT_A_DATA_WIDTH");
+  CUT_RAM_UTIL::set_data_width(generic, CDB_RAM_PORT_B, 8);
+  CUT_RAM_UTIL::set_data_width(split, CDB_RAM_PORT_A, 16);
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}), "");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_A, {SIZE::data_width}), "");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
+            "CGA_UINT_PORT_B_DATA_WIDTH");
+  // The first missing in the order asked; sizes kept per port only have no common attribute.
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_A, {SIZE::data_width, SIZE::last_address, SIZE::address_width}),
+            "CGA_UINT_LAST_ADDRESS");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_B, {SIZE::address2_width}),
+            "CGA_UINT_PORT_B_ADDRESS2_WIDTH");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_A, {}), "");
+}
+
 // Which families have which parameter follows from the schemas; each row: atom type, call,
 // expected internal error ("" when the family has the parameter).
 TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
