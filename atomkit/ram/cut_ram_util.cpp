@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dev_family_manager.h"
@@ -504,6 +505,14 @@ bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PO
 // ---- statistics and device queries
 
 uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
+  // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do
+  // not agree: the count is then reported, not a reason to stop.
+  const std::string missing = get_missing_size(
+      atom, CDB_RAM_PORT_BOTH, {SIZE::address_width, SIZE::data_width, SIZE::first_address, SIZE::last_address});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "its RAM bits are counted as 0: it holds no " + missing);
+    return 0;
+  }
   const uint64_t porta_address_width = get_address_width(atom, CDB_RAM_PORT_A);
   const uint64_t portb_address_width = get_address_width(atom, CDB_RAM_PORT_B);
   const uint64_t porta_data_width = get_data_width(atom, CDB_RAM_PORT_A);
@@ -520,27 +529,35 @@ uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
     const uint64_t words = uint64_t{1} << address_width;
     return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
   };
+  // Words of a port's address range; a range that ends before it starts holds none.
+  auto span_bits = [](uint64_t data_width, uint64_t first, uint64_t last) -> uint64_t {
+    if (last < first) return 0;
+    const uint64_t words = last - first + 1;
+    return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
+  };
   const uint64_t porta_rambits = bits(porta_data_width, porta_address_width);
   const uint64_t portb_rambits = bits(portb_data_width, portb_address_width);
+  const uint64_t counted = std::max(porta_rambits, portb_rambits);
   if (!a.is_set(CDB_RAM_SINGLE_PORT) && !a.is_set(CDB_RAM_ROM)) {
-    bool checked = false;
-    if (a.is_set(CDB_RAM_DUAL_PORT)) {
-      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_DUAL_PORT));
-      checked = true;
-    } else if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT)) {
-      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_BIDIR_DUAL_PORT));
-      checked = true;
+    const char* mode = a.is_set(CDB_RAM_DUAL_PORT)         ? "simple dual-port"
+                       : a.is_set(CDB_RAM_BIDIR_DUAL_PORT) ? "true dual-port"
+                                                           : nullptr;
+    if (mode == nullptr) return counted;
+    const CDB_RAM_FLAG_ENUM flag = a.is_set(CDB_RAM_DUAL_PORT) ? CDB_RAM_DUAL_PORT : CDB_RAM_BIDIR_DUAL_PORT;
+    if (!ram_mode_is(atom, CDB_RAM_PORT_B, flag)) {
+      cut_post_atom_not_supported(atom, std::string("port A is ") + mode +
+                                            " and port B is not; its RAM bits are counted as the larger port's");
+      return counted;
     }
-    if (checked) {
-      if (porta_first_address == porta_last_address || portb_first_address == portb_last_address) {
-        CUT_RAM_CHECK(porta_data_width * (porta_last_address - porta_first_address + 1) ==
-                      portb_data_width * (portb_last_address - portb_first_address + 1));
-      } else {
-        CUT_RAM_CHECK(porta_rambits == portb_rambits);
-      }
+    const bool one_word = porta_first_address == porta_last_address || portb_first_address == portb_last_address;
+    const uint64_t held_a = one_word ? span_bits(porta_data_width, porta_first_address, porta_last_address) : porta_rambits;
+    const uint64_t held_b = one_word ? span_bits(portb_data_width, portb_first_address, portb_last_address) : portb_rambits;
+    if (held_a != held_b) {
+      cut_post_atom_not_supported(atom, "port A holds " + std::to_string(held_a) + " bits and port B " +
+                                            std::to_string(held_b) + "; its RAM bits are counted as the larger port's");
     }
   }
-  return std::max(porta_rambits, portb_rambits);
+  return counted;
 }
 
 DEV_SPEED_ENUM CUT_RAM_UTIL::get_device_speed_grade() {
@@ -608,6 +625,11 @@ int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
 }
 
 int CUT_RAM_UTIL::get_emulated_ratio(const CDB_ATOM_NODE* atom) {
+  const std::string missing = get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::logical_width});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "its emulated ratio is taken as 1: it holds no " + missing);
+    return 1;
+  }
   const unsigned data_a = get_data_width(atom, CDB_RAM_PORT_A);
   const unsigned data_b = get_data_width(atom, CDB_RAM_PORT_B);
   const unsigned logical_a = get_logical_width(atom, CDB_RAM_PORT_A);
