@@ -126,12 +126,9 @@ bool CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* ram_atom
     }
   }
 
+  // A cleared address register has no LUTRAM form in any family; the flag comes with the design (a
+  // netlist file may set it on a block of any family), so it refuses the conversion everywhere.
   if ((a.is_set(CDB_RAM_DUAL_PORT) || a.is_set(CDB_RAM_SINGLE_PORT)) && a.is_set(CDB_RAM_CLEAR_ADDRESS)) {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DEV_FAMILY_ENUM family =
-        device != nullptr ? device->get_basic_info()->get_family_enum()
-                          : (cga != nullptr ? static_cast<DEV_FAMILY_ENUM>(cga->get_family()) : DEV_FAMILY_INVALID);
-    CUT_RAM_CHECK_TEXT(family == DEV_FAMILY_DRAVON || family == DEV_FAMILY_SEVRIN, "This family is not supported yet");
     return fail(LUTRAM_CONVERSION_FAILURE_ADDRESS_CLEAR);
   }
 
