@@ -20,6 +20,7 @@
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -103,10 +104,15 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
   }
   if (input == nullptr || output == nullptr) return false;
 
+  // A cell read from a netlist file may have a primitive without a LUT or lack its input count:
+  // without them nothing shows the cell is a wire or an inverter, so it stays.
+  if (!CDB_LCELL_COMB_VIEW(atom)) {
+    cut_post_atom_not_supported(
+        atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " is not a logic-cell primitive; it is kept");
+    return false;
+  }
   unsigned lut_inputs = 0;
   const CGA_INTERFACE* cga = cga_current_interface();
-  // A cell read from a netlist file may lack its input count: without it nothing shows the cell is a
-  // wire or an inverter, so it stays.
   if (cga == nullptr || !cga->get_uint_data(atom, CGA_UINT_NUM_LUT_INPUTS, &lut_inputs)) {
     cut_post_atom_not_supported(atom, "it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept");
     return false;
