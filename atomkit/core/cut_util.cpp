@@ -259,7 +259,8 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist,
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
-    CUT_UTIL_CHECK_TEXT(!atom->get_name().empty(), "atom->get_instance_name() != 0");
+    // A netlist file may hold atoms without a name: no text finds them.
+    if (atom->get_name().empty()) continue;
     if (atom->get_string_hpath() == text) return atom;
   }
   return nullptr;

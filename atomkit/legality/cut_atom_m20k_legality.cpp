@@ -176,6 +176,12 @@ void cut_m20k_post_direct(const CDB_ATOM_NODE* atom, MSG_POST* msg) {
   delete msg;
 }
 
+bool cut_m20k_lacks_name(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom) {
+  if (!atom->get_name().empty()) return false;
+  cut_m20k_post_error(impl, atom, cut_make_atom_not_supported(atom, "it has no name to report its RAM checks by"));
+  return true;
+}
+
 bool cut_m20k_lacks_sizes(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
                           std::initializer_list<CUT_RAM_UTIL::SIZE> sizes) {
   const std::string missing = CUT_RAM_UTIL::get_missing_size(atom, port, sizes);
@@ -662,11 +668,7 @@ void M20K_CORE::quad_port() {
 
 void run_m20k_check(CUT_ATOM_LEGALITY_IMPL& impl, CDB_ATOM_NODE* atom, FAMILY family) {
   CUT_ASSERT_TEXT(atom != 0, "atom != 0");
-  if (family == FAMILY::PELGAR) {
-    CUT_ASSERT_TEXT(!atom->get_name().empty(), "instance_name != 0");
-  } else {
-    CUT_ASSERT_TEXT(!atom->get_name().empty(), "instance_name!=0");
-  }
+  if (cut_m20k_lacks_name(impl, atom)) return;
   CUT_M20K_STATE state;
   state.atom = atom;
   state.family = family;

@@ -110,6 +110,9 @@ void cut_m20k_post_warning(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* at
 void cut_m20k_post_instance_warning(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom, MSG_POST* msg);
 // Posted at once, without de-duplication and without touching m_legal.
 void cut_m20k_post_direct(const CDB_ATOM_NODE* atom, MSG_POST* msg);
+// A block read from a netlist file may have an empty name, which every finding of the checks would
+// show: true, after posting ECUT_ATOM_CONTENT_NOT_SUPPORTED through the error route, when it has.
+bool cut_m20k_lacks_name(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom);
 // A block read from a netlist file may lack sizes the check reads: true, after posting
 // ECUT_ATOM_CONTENT_NOT_SUPPORTED through the error route, when the atom holds no value of one of
 // `sizes` for the port; the check of the atom ends there.

@@ -180,6 +180,14 @@ TEST(CutUtilLookups, ByNameAndByInstanceName) {
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "BB|q"), nullptr);
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "bb"), nullptr);  // the box itself is walked through
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "nothing"), nullptr);
+  // A netlist file may hold an atom without a name: no text finds it, and the search goes on past it.
+  {
+    NETLIST_BUILDER loaded("top");
+    loaded.lut("", 1);
+    CDB_ATOM_NODE* after = loaded.lut("after", 1);
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&loaded.netlist(), ""), nullptr);
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&loaded.netlist(), "after"), after);
+  }
 
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
