@@ -60,6 +60,10 @@ void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NO
       (void)CUT_RAM_UTIL::get_num_rambits(atom);
       (void)CUT_RAM_UTIL::get_emulated_ratio(atom);
       (void)CUT_RAM_UTIL::is_intrinsic_rom(atom);
+      for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+        (void)CUT_RAM_UTIL::get_write_mode(atom, port);
+        (void)CUT_RAM_UTIL::get_same_port_flow_thru(atom, port);
+      }
       CUT_RAM_PACKING_CHECKER_SLICE_INFO info;
       (void)packager.package_atom_data(atom, &info);
       e_CUT_LUTRAM_CONVERSION_FAILURE_REASON reason = LUTRAM_CONVERSION_FAILURE_NONE;

@@ -497,8 +497,11 @@ CDB_RAM_FLAG_ENUM CUT_RAM_UTIL::get_write_mode(const CDB_ATOM_NODE* atom, CDB_RA
 bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
   const CDB_RAM_FLAG_SET flags = get_ram_mode(atom, port);
   const bool flow = flags.is_set(CDB_RAM_FLOW_THRU_1) || flags.is_set(CDB_RAM_FLOW_THRU_2);
-  const bool old_data = flow && flags.is_set(CDB_RAM_OLD_DATA);
-  CUT_RAM_CHECK(old_data == false);
+  // A block read from a netlist file may ask for both new and old data on a read during a write.
+  if (flow && flags.is_set(CDB_RAM_OLD_DATA)) {
+    cut_post_atom_not_supported(atom, std::string("its port ") + (port == CDB_RAM_PORT_A ? "A" : "B") +
+                                          " reads both new and old data during a write; new data is taken");
+  }
   return flow;
 }
 
@@ -614,7 +617,11 @@ int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
   CUT_RAM_CHECK_TEXT(row != nullptr, "Cut ram util fail to configure device speed for low power.");
   const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
   if (!a.is_set(CDB_RAM_DUAL_PORT) && !a.is_set(CDB_RAM_ROM)) {
-    CUT_RAM_CHECK_TEXT(a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT), "Invalid Operation Mode");
+    // The mode comes with the design: one the table has no row for is reported, not a reason to stop.
+    if (!a.is_set(CDB_RAM_BIDIR_DUAL_PORT) && !a.is_set(CDB_RAM_QUAD_PORT)) {
+      cut_post_atom_not_supported(atom, "its operation mode has no low-power maximum frequency; 0 is given");
+      return 0;
+    }
     return row->true_dual_port;
   }
   if (grade == DEV_SPEED_S2 && get_enable_unoc(atom) != CDB_ENABLE_UNOC_FALSE) return 0;

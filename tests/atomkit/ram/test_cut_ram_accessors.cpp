@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_sink.h"
 #include "test_cut_ram_fixture.h"
 
 namespace {
@@ -252,8 +253,12 @@ TEST_F(RamAccessorTest, WriteModesAndReadDuringWrite) {
   EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), CDB_RAM_WRITE_MODE_2);
   EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_B), static_cast<CDB_RAM_FLAG_ENUM>(-1));
   EXPECT_FALSE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_A));
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B); }),
-            "old_data == false");
+  // Both new and old data (as a netlist file may ask): new data, and a message naming the atom.
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B));
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].text, R"(Atom "wm" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+                                        "its port B reads both new and old data during a write; new data is taken");
 }
 
 TEST(RamFlagNames, TableAndGeneratedNames) {

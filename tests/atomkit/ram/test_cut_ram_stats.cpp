@@ -101,8 +101,13 @@ TEST_F(RamStatsTest, LowPowerFmax) {
   EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 850);
   CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
   EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 500);
+  // A mode the table has no row for (as a netlist file may give): 0, and a message naming the atom.
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_lp_fmax(atom); }), "Invalid Operation Mode");
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 0);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].text, R"(Atom "lp" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+                                        "its operation mode has no low-power maximum frequency; 0 is given");
 }
 
 TEST_F(RamStatsTest, RkLineFromTheDeviceData) {
