@@ -2,6 +2,7 @@
 // instance-name flags of an atom.
 #include "cut_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -38,6 +39,14 @@ AMM_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
 // The maps of the duplicate checks take one entry per atom: large arena blocks keep the number of
 // allocations far below the number of atoms.
 constexpr std::uint32_t k_node_arena_block = 1u << 16;
+
+// The buckets the duplicate checks start with: enough for the top netlist's atoms, so that a flat
+// design is checked without growing the table (every growth walks all entries met so far, at random
+// places in memory: two dozen of them on the way to 10^6 atoms).
+unsigned initial_buckets(const CDB_ATOM_NETLIST* netlist) {
+  const size_t atoms = netlist->raw_nodes().size();
+  return static_cast<unsigned>(std::min<size_t>(std::max<size_t>(atoms + atoms / 4, 60), 1u << 30));
+}
 
 // An instance name as the pieces it is made of, so that no path text is built per atom: the path
 // of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own name
@@ -139,6 +148,36 @@ void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, VISIT visit) {
   }
 }
 
+// Whether an atom's instance name (CDB_ATOM_NODE::get_string_hpath) reads `text`, without making
+// the path: the lookups by name compare every atom of a netlist, and a path text per atom made them
+// cost an allocation each. The path of the netlist the atoms sit in is kept between calls and made
+// again only when the walk enters another netlist.
+class PATH_MATCHER {
+ public:
+  explicit PATH_MATCHER(std::string_view text) : m_text(text) {}
+  bool matches(const CDB_ATOM_NODE* atom) {
+    const CDB_NAME_PIECES name = atom->get_name_pieces();
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    if (netlist->get_parent_box() == nullptr) return name.equals(m_text);
+    if (netlist != m_netlist) {
+      m_netlist = netlist;
+      m_prefix.clear();
+      for (const CDB_ATOM_NETLIST* n = netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
+        std::string level;
+        n->get_parent_box()->append_name_to(level);
+        m_prefix.insert(0, m_prefix.empty() ? level : level + '|');
+      }
+    }
+    return m_text.size() > m_prefix.size() && m_text.starts_with(m_prefix) &&
+           m_text[m_prefix.size()] == '|' && name.equals(m_text.substr(m_prefix.size() + 1));
+  }
+
+ private:
+  std::string_view m_text;
+  const CDB_ATOM_NETLIST* m_netlist = nullptr;
+  std::string m_prefix;  // the path of m_netlist
+};
+
 void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   if (!cfg_is_on("cut_atom_dump_on_duplicate_names")) return;
   CUT_ATOM_DUMPER dumper(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root());
@@ -176,7 +215,8 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_atom_names", nullptr);
   // Only a missing netlist ends the check early: a single blackbox may hold a whole hierarchy.
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(initial_buckets(netlist),
+                                                                      k_node_arena_block);
   walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
     // An atom without a name has no instance name to share.
     if (atom->get_name().empty()) return;
@@ -194,7 +234,8 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
 void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_oterm_names", nullptr);
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
+  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(initial_buckets(netlist),
+                                                                       k_node_arena_block);
   walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
     for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
       if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;
@@ -236,6 +277,10 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
   CUT_UTIL_CHECK(atom_netlist != 0);
   auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
   HDB_NAMESPACE* ns = namespace_of(atom_netlist);
+  // The name's path, made once for the atoms of netlists outside the name space.
+  std::string path;
+  if (name != nullptr) name->get_relative_path(&path);
+  PATH_MATCHER by_path(path);
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
@@ -243,10 +288,10 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
       if (platform::cut_atom_iname_in(ns, atom) == nullptr) return atom;
       continue;
     }
-    if (name->is_wildcard() || atom->get_name().empty()) continue;
+    if (name->is_wildcard() || atom->get_name_pieces().empty()) continue;
     if (atom->get_parent_netlist()->get_namespace() == ns && ns != nullptr) {
       if (atom->get_instance_name() == name) return atom;
-    } else if (name->get_relative_path() == atom->get_string_hpath()) {
+    } else if (by_path.matches(atom)) {
       return atom;
     }
   }
@@ -256,11 +301,12 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
 CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist, const std::string& text) {
   CUT_UTIL_CHECK(atom_netlist != 0);
   auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
+  PATH_MATCHER by_path(text);
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
-    CUT_UTIL_CHECK_TEXT(!atom->get_name().empty(), "atom->get_instance_name() != 0");
-    if (atom->get_string_hpath() == text) return atom;
+    CUT_UTIL_CHECK_TEXT(!atom->get_name_pieces().empty(), "atom->get_instance_name() != 0");
+    if (by_path.matches(atom)) return atom;
   }
   return nullptr;
 }
