@@ -112,6 +112,22 @@ std::vector<DUPLICATE_CASE> duplicate_cases() {
          return b.release();
        },
        ""},
+      // "n378" and "n380" have one hash, as have "n377" and "n381": names of one hash are told
+      // apart by their texts, and the repeat reported is the first the walk meets.
+      {"names of one hash that differ",
+       [] {
+         NETLIST_BUILDER b("top");
+         for (const char* name : {"n378", "n380", "n377", "n381"}) b.lut(name, 1);
+         return b.release();
+       },
+       ""},
+      {"repeats among names of one hash",
+       [] {
+         NETLIST_BUILDER b("top");
+         for (const char* name : {"n381", "n378", "n377", "n380", "n380", "n378", "n381"}) b.lut(name, 1);
+         return b.release();
+       },
+       "Found duplicate atoms with name n380!  Atom IDs = 4 and 3."},
       {"atoms without a name never collide",
        [] {
          NETLIST_BUILDER b("top");
