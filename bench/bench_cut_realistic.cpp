@@ -92,34 +92,40 @@ void per_atom(benchmark::State& state, const LOADED& l) {
 
 #define SIZES ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
 
-void BM_legality_every_atom(benchmark::State& state) {
+// Runs `body` over the loaded netlist once per iteration; what it counts is kept from the optimiser.
+template <class BODY>
+void sweep(benchmark::State& state, BODY body) {
   LOADED& l = loaded(state.range(0));
+  size_t n = 0;
+  for (auto _ : state) n += body(l);
+  benchmark::DoNotOptimize(n);
+  per_atom(state, l);
+}
+
+void BM_legality_every_atom(benchmark::State& state) {
   platform::MSG_CAPTURE quiet;
-  size_t legal = 0;
-  for (auto _ : state) {
+  sweep(state, [&](LOADED& l) {
     CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    size_t legal = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) legal += checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
     quiet.clear();
-  }
-  benchmark::DoNotOptimize(legal);
-  per_atom(state, l);
+    return legal;
+  });
 }
 BENCHMARK(BM_legality_every_atom) SIZES;
 
 void BM_parameter_lists(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
   CUT_UTIL util(DEV_FAMILY_DRAVON, nullptr);
   CUT_PARAMETER_UTIL params(&util);
-  size_t entries = 0;
-  for (auto _ : state) {
+  sweep(state, [&](LOADED& l) {
+    size_t entries = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) {
       std::vector<CUT_ATOM_PARAMETER> list;
       params.get_parameter_list(atom, &list, true, true);
       entries += list.size();
     }
-  }
-  benchmark::DoNotOptimize(entries);
-  per_atom(state, l);
+    return entries;
+  });
 }
 BENCHMARK(BM_parameter_lists) SIZES;
 
@@ -175,23 +181,20 @@ void BM_compare_edited_copy(benchmark::State& state) {
 BENCHMARK(BM_compare_edited_copy) SIZES;
 
 void BM_atom_counter(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
     CUT_ATOM_COUNTER counter;
     counter.count_used_resources(l.netlist.get());
-    benchmark::DoNotOptimize(counter);
-  }
-  per_atom(state, l);
+    return static_cast<size_t>(counter.get_count_of(cut_get_dev_element_enum_by_name("FF")));
+  });
 }
 BENCHMARK(BM_atom_counter) SIZES;
 
 void BM_duplicate_names(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
     CUT_UTIL::check_duplicate_atom_names(l.netlist.get());
     CUT_UTIL::check_duplicate_oterm_names(l.netlist.get());
-  }
-  per_atom(state, l);
+    return size_t{1};
+  });
 }
 BENCHMARK(BM_duplicate_names) SIZES;
 
@@ -232,9 +235,8 @@ void BM_cookie_and_remap(benchmark::State& state) {
 BENCHMARK(BM_cookie_and_remap) SIZES;
 
 void BM_lcell_queries(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* cell : l.cells) {
       n += CUT_LCELL_UTIL::get_lutmask(cell) & 1;
       n += CUT_LCELL_UTIL::atom_is_wire_lut(cell);
@@ -247,9 +249,8 @@ void BM_lcell_queries(benchmark::State& state) {
         n += CUT_LCELL_UTIL::get_logic_type_at_oterm(out);
       }
     }
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_lcell_queries) SIZES;
 
@@ -271,9 +272,8 @@ void BM_lcell_rotation(benchmark::State& state) {
 BENCHMARK(BM_lcell_rotation) SIZES;
 
 void BM_unateness(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) {
       for (CDB_ATOM_ITERM* in : iterms(atom)) {
         for (CDB_ATOM_OTERM* out : oterms(atom)) {
@@ -281,24 +281,21 @@ void BM_unateness(benchmark::State& state) {
         }
       }
     }
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_unateness) SIZES;
 
 void BM_latch_detection(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* cell : l.cells) {
       CUT_LCELL_LATCH_INFO info;
       for (CDB_ATOM_OTERM* out : oterms(cell)) n += CUT_LCELL_UTIL::oterm_is_fed_by_latch(out, &info);
     }
     n += cut_sanity_check_latch_info(l.netlist.get(), true);
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_latch_detection) SIZES;
 
@@ -314,24 +311,21 @@ void BM_unconnected_inputs(benchmark::State& state) {
 BENCHMARK(BM_unconnected_inputs) SIZES;
 
 void BM_ram_statistics(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  uint64_t bits = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    uint64_t bits = 0;
     CUT_RAM_UTIL::load_logical_name_map(l.netlist.get());
     for (CDB_ATOM_NODE* atom : l.atoms) {
       if (atom->is_ram()) bits += CUT_RAM_UTIL::get_num_rambits(atom);
     }
     CUT_RAM_UTIL::destroy_logical_name_map();
-  }
-  benchmark::DoNotOptimize(bits);
-  per_atom(state, l);
+    return static_cast<size_t>(bits);
+  });
 }
 BENCHMARK(BM_ram_statistics) SIZES;
 
 void BM_io_pins(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* pad : l.pads) {
       n += CUT_ATOM_IO::get_input_buffer(pad) != nullptr;
       n += CUT_ATOM_IO::get_output_buffer(pad) != nullptr;
@@ -345,31 +339,27 @@ void BM_io_pins(benchmark::State& state) {
       if (pad->is_input()) n += CUT_ATOM_IO::get_pll_from_input_pad(pad) != nullptr;
       n += CUT_UTIL::is_dangling_input_pin(pad);
     }
-  }
-  benchmark::DoNotOptimize(n);
-  state.counters["pins"] = static_cast<double>(l.pads.size());
-  per_atom(state, l);
+    return n;
+  });
+  state.counters["pins"] = static_cast<double>(loaded(state.range(0)).pads.size());
 }
 BENCHMARK(BM_io_pins) SIZES;
 
 void BM_cleanup_decisions(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) {
       n += cut_atom_node_should_be_kept(atom);
       for (CDB_ATOM_ITERM* in : iterms(atom)) n += cut_atom_iterm_is_constant(in);
     }
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_cleanup_decisions) SIZES;
 
 void BM_signals(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
-  for (auto _ : state) {
+  sweep(state, [](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) {
       const CDB_ATOM_ITERM* first = nullptr;
       for (CDB_ATOM_ITERM* in : iterms(atom)) {
@@ -380,18 +370,16 @@ void BM_signals(benchmark::State& state) {
         n += CUT_ATOM_UTIL::get_atom_via_iterm(in, CDB_TRAVERSE::FLATTEN) != nullptr;
       }
     }
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_signals) SIZES;
 
 // Every output's destinations, as a fan-out walk of a stage gathers them.
 void BM_fanout_walks(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  size_t n = 0;
   std::vector<CDB_ATOM_NODE*> found;
-  for (auto _ : state) {
+  sweep(state, [&](LOADED& l) {
+    size_t n = 0;
     for (CDB_ATOM_NODE* atom : l.atoms) {
       for (CDB_ATOM_OTERM* out : oterms(atom)) {
         found.clear();
@@ -400,19 +388,16 @@ void BM_fanout_walks(benchmark::State& state) {
         n += found.size();
       }
     }
-  }
-  benchmark::DoNotOptimize(n);
-  per_atom(state, l);
+    return n;
+  });
 }
 BENCHMARK(BM_fanout_walks) SIZES;
 
 void BM_connection_graph(benchmark::State& state) {
-  LOADED& l = loaded(state.range(0));
-  for (auto _ : state) {
-    auto graph = cdb_atom_make_connection_graph(l.netlist.get(), CDB_TRAVERSE::FLATTEN);
-    benchmark::DoNotOptimize(graph->get_num_edge_ids());
-  }
-  per_atom(state, l);
+  sweep(state, [](LOADED& l) {
+    return static_cast<size_t>(
+        cdb_atom_make_connection_graph(l.netlist.get(), CDB_TRAVERSE::FLATTEN)->get_num_edge_ids());
+  });
 }
 BENCHMARK(BM_connection_graph) SIZES;
 

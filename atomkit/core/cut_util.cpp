@@ -233,6 +233,22 @@ class PATH_MATCHER {
   std::string m_prefix;  // the path of m_netlist
 };
 
+// The first repeated path among the items `add_items` hands to its `add` for each atom of the
+// hierarchy; an item without a name has no instance name to share and is left out. The key of the
+// repeat points into `prefixes`.
+template <class ITEM, class ADD_ITEMS>
+typename PATH_SET<ITEM>::REPEAT first_repeated_path(const CDB_ATOM_NETLIST* netlist,
+                                                    std::deque<std::string>& prefixes, ADD_ITEMS add_items) {
+  PATH_SET<ITEM> seen(netlist->raw_nodes().size());
+  walk_hierarchy(netlist, prefixes, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
+    add_items(atom, [&](const ITEM* item) {
+      const CDB_NAME_PIECES name = item->get_name_pieces();
+      if (!name.empty()) seen.add(make_key(prefix, name), item);
+    });
+  });
+  return seen.first_repeat();
+}
+
 void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   if (!cfg_is_on("cut_atom_dump_on_duplicate_names")) return;
   CUT_ATOM_DUMPER dumper(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root());
@@ -270,15 +286,9 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_atom_names", nullptr);
   // Only a missing netlist ends the check early: a single blackbox may hold a whole hierarchy.
   if (netlist == nullptr) return;
-  PATH_SET<CDB_ATOM_NODE> seen(netlist->raw_nodes().size());
   std::deque<std::string> prefixes;
-  walk_hierarchy(netlist, prefixes, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
-    // An atom without a name has no instance name to share.
-    const CDB_NAME_PIECES name = atom->get_name_pieces();
-    if (name.empty()) return;
-    seen.add(make_key(prefix, name), atom);
-  });
-  const auto repeat = seen.first_repeat();
+  const auto repeat = first_repeated_path<CDB_ATOM_NODE>(
+      netlist, prefixes, [](const CDB_ATOM_NODE* atom, auto add) { add(atom); });
   if (repeat.item == nullptr) return;
   dump_before_stopping(netlist);
   const std::string text = cut_safe_printf_text(
@@ -290,19 +300,16 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
 void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_oterm_names", nullptr);
   if (netlist == nullptr) return;
-  PATH_SET<CDB_ATOM_OTERM> seen(netlist->raw_nodes().size());
   std::deque<std::string> prefixes;
-  walk_hierarchy(netlist, prefixes, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
-    for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-      if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;
-      // A term without a name of its own stands under its atom's name; it has none to share.
-      if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) continue;
-      const CDB_NAME_PIECES name = oterm->get_name_pieces();
-      if (name.empty()) continue;
-      seen.add(make_key(prefix, name), oterm);
-    }
-  });
-  const auto repeat = seen.first_repeat();
+  const auto repeat =
+      first_repeated_path<CDB_ATOM_OTERM>(netlist, prefixes, [](const CDB_ATOM_NODE* atom, auto add) {
+        for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
+          // A term without a name of its own stands under its atom's name; it has none to share.
+          if (cdb_is_connected(oterm, CDB_TRAVERSE::RAW) &&
+              oterm->get_name_index() != CDB_ATOM_OTERM::kNoName)
+            add(oterm);
+        }
+      });
   if (repeat.item == nullptr) return;
   dump_before_stopping(netlist);
   const CDB_ATOM_NODE* atom = repeat.item->get_my_node();
