@@ -642,7 +642,8 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  if (!std::filesystem::path(file).parent_path().empty())
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   if (ec) return fail(error, std::filesystem::path(file).parent_path().string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (id != nullptr) *id = snapshot;
@@ -901,7 +902,9 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;
