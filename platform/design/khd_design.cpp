@@ -81,12 +81,13 @@ bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, K
     }
   }
   const std::string path = platform::khd_snapshot_path(dir, revision, snapshot);
-  std::string text, why;
-  if (!platform::khd_read_whole_file(path, &text, &why)) return fail(why, error);
+  std::string why;
+  platform::KHD_FILE_TEXT text;
+  if (!platform::khd_map_whole_file(path, &text, &why)) return fail(why, error);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
-  if (!platform::khd_parse_snapshot_text(text, path, &state, &file_revision, &file_id, &why))
+  if (!platform::khd_parse_snapshot_text(text.view(), path, &state, &file_revision, &file_id, &why))
     return fail(why, error);
   if (file_revision != revision || file_id != snapshot) {
     return fail(path + ": the file holds snapshot " + std::to_string(file_id) + " of revision \"" +
