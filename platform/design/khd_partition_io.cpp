@@ -98,10 +98,15 @@ bool read_latest_state(const std::string& dir, const std::string& revision,
   if (!khd_read_snapshot_list(list_path, &ids, error)) return false;
   if (ids.empty()) return fail(error, list_path + ": the list holds no snapshot");
   const std::string path = khd_snapshot_path(dir, revision, ids.back());
+  // A caller that keeps the text gets it read; one that only wants the state, mapped.
   std::string text;
-  if (!khd_read_whole_file(path, &text, error)) return false;
+  KHD_FILE_TEXT mapped;
+  if (file_text != nullptr ? !khd_read_whole_file(path, &text, error) : !khd_map_whole_file(path, &mapped, error))
+    return false;
   std::string file_revision;
-  if (!khd_parse_snapshot_text(text, path, state, &file_revision, id, error)) return false;
+  if (!khd_parse_snapshot_text(file_text != nullptr ? std::string_view(text) : mapped.view(), path, state,
+                               &file_revision, id, error))
+    return false;
   if (file_revision != revision) {
     return fail(error, path + ": the snapshot is of revision \"" + file_revision + "\", not \"" + revision + "\"");
   }
@@ -693,7 +698,8 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  if (!std::filesystem::path(file).parent_path().empty())
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   if (ec) return fail(error, std::filesystem::path(file).parent_path().string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (id != nullptr) *id = snapshot;
@@ -702,12 +708,12 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
 
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
-  std::string text;
-  if (!khd_read_whole_file(file, &text, error)) return false;
+  KHD_FILE_TEXT text;
+  if (!khd_map_whole_file(file, &text, error)) return false;
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
-  if (!khd_parse_snapshot_text(text, file, &state, &file_revision, &file_id, error)) return false;
+  if (!khd_parse_snapshot_text(text.view(), file, &state, &file_revision, &file_id, error)) return false;
   // A design of another part would be committed only for every later run on the revision to refuse
   // it; the settings' DEVICE decides (AUTO takes any part).
   SETTINGS settings;
@@ -964,7 +970,9 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;

@@ -392,6 +392,14 @@ TEST_F(PartitionIo, MetadataListsEveryAtomOfTheLatestSnapshot) {
   EXPECT_TRUE(contains(text, "\"u1|u2|r\" CDB_ATOM_DRAVON_FF_ENUM 37 unplaced\n")) << text;
   EXPECT_EQ(text.substr(text.size() - 7), "end 12\n");
   EXPECT_FALSE(platform::khd_extract_metadata(dir, "chip", dir + "/no_such_dir/x/../../..", &atoms, &error));
+  // A directory the files cannot go to is named with the reason, for the metadata and the design
+  // export alike (here a plain file stands where the directory would be).
+  write_all(dir + "/blocked", "");
+  uint64_t id = 0;
+  EXPECT_FALSE(platform::khd_extract_metadata(dir, "chip", dir + "/blocked/sub/chip.kmeta", &atoms, &error));
+  EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
+  EXPECT_FALSE(platform::khd_export_design(dir, "chip", dir + "/blocked/sub/chip.kdb", &id, &error));
+  EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
 }
 
 }  // namespace
