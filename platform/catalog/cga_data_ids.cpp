@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -32,134 +33,257 @@ constexpr KIND_ROW k_kinds[] = {
 };
 static_assert(std::size(k_kinds) == CGA_KIND_COUNT);
 
-// Each kind's rows, closed by a sentinel so that a kind without rows still has an array.
-#define CGA_ID(name, value, debug_name, user_name, persistent) \
-  {value, debug_name, user_name, persistent != 0},
+// Each kind's values, closed by a sentinel so that a kind without rows still has an array, and
+// its names in one text: the debug and the user name of each row in row order, each ended by a
+// NUL. A table of pointers would cost every process that loads the library a relocation per name
+// and a private copy of its pages at start-up (two names of 6,000 rows); the rows with pointers
+// are made for a kind on its first use.
+struct PACKED_ROW {
+  int value;
+  bool persistent;
+};
+#define CGA_ID(name, value, debug_name, user_name, persistent) {value, persistent != 0},
 #define CGA_SENTINEL \
-  { -1, nullptr, nullptr, false }
-constexpr CGA_ID_ROW k_rows_BOOL[] = {
+  { -1, false }
+constexpr PACKED_ROW k_rows_BOOL[] = {
 #include "platform/catalog/cga_bool_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_INT[] = {
+constexpr PACKED_ROW k_rows_INT[] = {
 #include "platform/catalog/cga_int_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_UINT[] = {
+constexpr PACKED_ROW k_rows_UINT[] = {
 #include "platform/catalog/cga_uint_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_QWORD[] = {
+constexpr PACKED_ROW k_rows_QWORD[] = {
 #include "platform/catalog/cga_qword_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_STRING[] = {
+constexpr PACKED_ROW k_rows_STRING[] = {
 #include "platform/catalog/cga_string_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_TIME[] = {
+constexpr PACKED_ROW k_rows_TIME[] = {
 #include "platform/catalog/cga_time_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_ENUM[] = {
+constexpr PACKED_ROW k_rows_ENUM[] = {
 #include "platform/catalog/cga_enum_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_BITVEC[] = {
+constexpr PACKED_ROW k_rows_BITVEC[] = {
 #include "platform/catalog/cga_bitvec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_FLAG[] = {
+constexpr PACKED_ROW k_rows_FLAG[] = {
 #include "platform/catalog/cga_flag_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_LUTMASK[] = {
+constexpr PACKED_ROW k_rows_LUTMASK[] = {
 #include "platform/catalog/cga_lutmask_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_HDBID[] = {
+constexpr PACKED_ROW k_rows_HDBID[] = {
 #include "platform/catalog/cga_hdbid_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_INT_VEC[] = {
+constexpr PACKED_ROW k_rows_INT_VEC[] = {
 #include "platform/catalog/cga_int_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_UINT_VEC[] = {
+constexpr PACKED_ROW k_rows_UINT_VEC[] = {
 #include "platform/catalog/cga_uint_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_STRING_VEC[] = {
+constexpr PACKED_ROW k_rows_STRING_VEC[] = {
 #include "platform/catalog/cga_string_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_FLAG_VEC[] = {
+constexpr PACKED_ROW k_rows_FLAG_VEC[] = {
 #include "platform/catalog/cga_flag_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_INT_2D[] = {
+constexpr PACKED_ROW k_rows_INT_2D[] = {
 #include "platform/catalog/cga_int_2d_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_ENUM_VEC[] = {
+constexpr PACKED_ROW k_rows_ENUM_VEC[] = {
 #include "platform/catalog/cga_enum_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_POINTER[] = {
+constexpr PACKED_ROW k_rows_POINTER[] = {
 #include "platform/catalog/cga_pointer_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT[] = {
+constexpr PACKED_ROW k_rows_OBJECT[] = {
 #include "platform/catalog/cga_object_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_ITERM_VEC[] = {
+constexpr PACKED_ROW k_rows_ITERM_VEC[] = {
 #include "platform/catalog/cga_iterm_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OTERM_VEC[] = {
+constexpr PACKED_ROW k_rows_OTERM_VEC[] = {
 #include "platform/catalog/cga_oterm_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_VEC[] = {
+constexpr PACKED_ROW k_rows_OBJECT_VEC[] = {
 #include "platform/catalog/cga_object_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJPTR[] = {
+constexpr PACKED_ROW k_rows_OBJPTR[] = {
 #include "platform/catalog/cga_objptr_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJPTR_VEC[] = {
+constexpr PACKED_ROW k_rows_OBJPTR_VEC[] = {
 #include "platform/catalog/cga_objptr_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJPTR_2D[] = {
+constexpr PACKED_ROW k_rows_OBJPTR_2D[] = {
 #include "platform/catalog/cga_objptr_2d_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_BOOL[] = {
+constexpr PACKED_ROW k_rows_OBJECT_BOOL[] = {
 #include "platform/catalog/cga_object_bool_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_ENUM[] = {
+constexpr PACKED_ROW k_rows_OBJECT_ENUM[] = {
 #include "platform/catalog/cga_object_enum_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_ENUM_VEC[] = {
+constexpr PACKED_ROW k_rows_OBJECT_ENUM_VEC[] = {
 #include "platform/catalog/cga_object_enum_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_FLOAT[] = {
+constexpr PACKED_ROW k_rows_OBJECT_FLOAT[] = {
 #include "platform/catalog/cga_object_float_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_HDBID[] = {
+constexpr PACKED_ROW k_rows_OBJECT_HDBID[] = {
 #include "platform/catalog/cga_object_hdbid_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_INT[] = {
+constexpr PACKED_ROW k_rows_OBJECT_INT[] = {
 #include "platform/catalog/cga_object_int_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_INT_VEC[] = {
+constexpr PACKED_ROW k_rows_OBJECT_INT_VEC[] = {
 #include "platform/catalog/cga_object_int_vec_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_STRING[] = {
+constexpr PACKED_ROW k_rows_OBJECT_STRING[] = {
 #include "platform/catalog/cga_object_string_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_UINT[] = {
+constexpr PACKED_ROW k_rows_OBJECT_UINT[] = {
 #include "platform/catalog/cga_object_uint_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_OBJPTR[] = {
+constexpr PACKED_ROW k_rows_OBJECT_OBJPTR[] = {
 #include "platform/catalog/cga_object_objptr_ids.def"
     CGA_SENTINEL};
-constexpr CGA_ID_ROW k_rows_OBJECT_OBJPTR_VEC[] = {
+constexpr PACKED_ROW k_rows_OBJECT_OBJPTR_VEC[] = {
 #include "platform/catalog/cga_object_objptr_vec_ids.def"
     CGA_SENTINEL};
 #undef CGA_SENTINEL
 #undef CGA_ID
+#define CGA_ID(name, value, debug_name, user_name, persistent) debug_name "\0" user_name "\0"
+constexpr char k_names_BOOL[] =
+#include "platform/catalog/cga_bool_ids.def"
+    "";
+constexpr char k_names_INT[] =
+#include "platform/catalog/cga_int_ids.def"
+    "";
+constexpr char k_names_UINT[] =
+#include "platform/catalog/cga_uint_ids.def"
+    "";
+constexpr char k_names_QWORD[] =
+#include "platform/catalog/cga_qword_ids.def"
+    "";
+constexpr char k_names_STRING[] =
+#include "platform/catalog/cga_string_ids.def"
+    "";
+constexpr char k_names_TIME[] =
+#include "platform/catalog/cga_time_ids.def"
+    "";
+constexpr char k_names_ENUM[] =
+#include "platform/catalog/cga_enum_ids.def"
+    "";
+constexpr char k_names_BITVEC[] =
+#include "platform/catalog/cga_bitvec_ids.def"
+    "";
+constexpr char k_names_FLAG[] =
+#include "platform/catalog/cga_flag_ids.def"
+    "";
+constexpr char k_names_LUTMASK[] =
+#include "platform/catalog/cga_lutmask_ids.def"
+    "";
+constexpr char k_names_HDBID[] =
+#include "platform/catalog/cga_hdbid_ids.def"
+    "";
+constexpr char k_names_INT_VEC[] =
+#include "platform/catalog/cga_int_vec_ids.def"
+    "";
+constexpr char k_names_UINT_VEC[] =
+#include "platform/catalog/cga_uint_vec_ids.def"
+    "";
+constexpr char k_names_STRING_VEC[] =
+#include "platform/catalog/cga_string_vec_ids.def"
+    "";
+constexpr char k_names_FLAG_VEC[] =
+#include "platform/catalog/cga_flag_vec_ids.def"
+    "";
+constexpr char k_names_INT_2D[] =
+#include "platform/catalog/cga_int_2d_ids.def"
+    "";
+constexpr char k_names_ENUM_VEC[] =
+#include "platform/catalog/cga_enum_vec_ids.def"
+    "";
+constexpr char k_names_POINTER[] =
+#include "platform/catalog/cga_pointer_ids.def"
+    "";
+constexpr char k_names_OBJECT[] =
+#include "platform/catalog/cga_object_ids.def"
+    "";
+constexpr char k_names_ITERM_VEC[] =
+#include "platform/catalog/cga_iterm_vec_ids.def"
+    "";
+constexpr char k_names_OTERM_VEC[] =
+#include "platform/catalog/cga_oterm_vec_ids.def"
+    "";
+constexpr char k_names_OBJECT_VEC[] =
+#include "platform/catalog/cga_object_vec_ids.def"
+    "";
+constexpr char k_names_OBJPTR[] =
+#include "platform/catalog/cga_objptr_ids.def"
+    "";
+constexpr char k_names_OBJPTR_VEC[] =
+#include "platform/catalog/cga_objptr_vec_ids.def"
+    "";
+constexpr char k_names_OBJPTR_2D[] =
+#include "platform/catalog/cga_objptr_2d_ids.def"
+    "";
+constexpr char k_names_OBJECT_BOOL[] =
+#include "platform/catalog/cga_object_bool_ids.def"
+    "";
+constexpr char k_names_OBJECT_ENUM[] =
+#include "platform/catalog/cga_object_enum_ids.def"
+    "";
+constexpr char k_names_OBJECT_ENUM_VEC[] =
+#include "platform/catalog/cga_object_enum_vec_ids.def"
+    "";
+constexpr char k_names_OBJECT_FLOAT[] =
+#include "platform/catalog/cga_object_float_ids.def"
+    "";
+constexpr char k_names_OBJECT_HDBID[] =
+#include "platform/catalog/cga_object_hdbid_ids.def"
+    "";
+constexpr char k_names_OBJECT_INT[] =
+#include "platform/catalog/cga_object_int_ids.def"
+    "";
+constexpr char k_names_OBJECT_INT_VEC[] =
+#include "platform/catalog/cga_object_int_vec_ids.def"
+    "";
+constexpr char k_names_OBJECT_STRING[] =
+#include "platform/catalog/cga_object_string_ids.def"
+    "";
+constexpr char k_names_OBJECT_UINT[] =
+#include "platform/catalog/cga_object_uint_ids.def"
+    "";
+constexpr char k_names_OBJECT_OBJPTR[] =
+#include "platform/catalog/cga_object_objptr_ids.def"
+    "";
+constexpr char k_names_OBJECT_OBJPTR_VEC[] =
+#include "platform/catalog/cga_object_objptr_vec_ids.def"
+    "";
+#undef CGA_ID
 
 template <size_t N>
-constexpr std::span<const CGA_ID_ROW> rows_of(const CGA_ID_ROW (&rows)[N]) {
+constexpr std::span<const PACKED_ROW> rows_of(const PACKED_ROW (&rows)[N]) {
   return {rows, N - 1};
 }
 
-// The rows of each kind, in the order of the kind table.
-constexpr std::span<const CGA_ID_ROW> k_rows[] = {
+// The rows and the names of each kind, in the order of the kind table.
+constexpr std::span<const PACKED_ROW> k_rows[] = {
 #define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) rows_of(k_rows_##kind),
 #include "platform/catalog/cga_kinds.def"
 #undef CGA_KIND_ROW
 };
 static_assert(std::size(k_rows) == CGA_KIND_COUNT);
+constexpr std::string_view k_names[] = {
+#define CGA_KIND_ROW(kind, data_enum, size, word, persistent, value_class, stem, type, accessors) \
+  std::string_view(k_names_##kind, sizeof(k_names_##kind) - 1),
+#include "platform/catalog/cga_kinds.def"
+#undef CGA_KIND_ROW
+};
 
 // Every row's value lies in its kind's range and no value repeats within a kind.
 // Linear in the rows (a mark per id), so the tables can hold thousands of rows.
@@ -173,7 +297,7 @@ constexpr bool rows_are_well_formed() {
     const auto rows = k_rows[kind];
     if (rows.empty()) continue;
     std::array<bool, largest_kind_size()> seen{};
-    for (const CGA_ID_ROW& row : rows) {
+    for (const PACKED_ROW& row : rows) {
       if (row.value < 0 || row.value >= k_cga_kind_sizes[kind]) return false;
       if (seen[static_cast<size_t>(row.value)]) return false;
       seen[static_cast<size_t>(row.value)] = true;
@@ -208,7 +332,18 @@ int parse_generated(CGA_KIND kind, std::string_view text) {
 // the kinds used are built (a netlist holds a few of them), with no allocation per name.
 class KIND_TABLE {
  public:
-  explicit KIND_TABLE(CGA_KIND kind) : m_rows(k_rows[kind].begin(), k_rows[kind].end()) {
+  explicit KIND_TABLE(CGA_KIND kind) {
+    const std::string_view names = k_names[kind];
+    const char* name = names.data();
+    m_rows.reserve(k_rows[kind].size());
+    for (const PACKED_ROW& row : k_rows[kind]) {
+      const char* debug_name = name;
+      name += std::strlen(name) + 1;
+      const char* user_name = name;
+      name += std::strlen(name) + 1;
+      m_rows.push_back({row.value, debug_name, user_name, row.persistent});
+    }
+    KORVAN_ASSERT_MODULE(name == names.data() + names.size(), "CGA");  // two names a row
     std::sort(m_rows.begin(), m_rows.end(),
               [](const CGA_ID_ROW& a, const CGA_ID_ROW& b) { return a.value < b.value; });
     size_t capacity = 16;
