@@ -51,6 +51,28 @@ const HDB_STRING_OPTION* string_assignment(const CMP_FACADE* facade, ACF_VARIABL
   return HDB_STRING_OPTION::get_single_option(facade->get_revision_namespace(), variable, true);
 }
 
+// Whether zenal_allow_all_back_annotation opens every back-annotation type and --rcf. A value that
+// is neither an on nor an off word counts as off, and is named once per process, so that a mistyped
+// "onn" does not quietly leave only pin_device.
+bool allow_all_back_annotation() {
+  constexpr const char* k_switch = "zenal_allow_all_back_annotation";
+  const bool on = static_cast<bool>(cfg_is_on(k_switch));
+  const std::string value = cfg_get_value(k_switch);
+  static std::once_flag warned;
+  if (!on && !value.empty()) {
+    bool off = false;
+    for (const char* word : {"off", "false", "0", "no"}) off = off || gen_stricmp(value.c_str(), word) == 0;
+    if (!off) {
+      std::call_once(warned, [&] {
+        post(make_WKATM_SWITCH_VALUE_IGNORED(std::string("switch ") + k_switch + " = \"" + value +
+                                             "\" is neither on (on, true, 1, yes) nor off (off, false, 0, no); "
+                                             "it counts as off"));
+      });
+    }
+  }
+  return on;
+}
+
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
 void katm_report_hack(bool* once, const char* file, int line, const char* developer,
                       const char* tracking_case, const char* description) {
@@ -357,7 +379,7 @@ bool KATM_FRAMEWORK::run_action() {
 }
 
 bool KATM_FRAMEWORK::run_requested_action() {
-  const bool allow_all = static_cast<bool>(cfg_is_on("zenal_allow_all_back_annotation"));
+  const bool allow_all = allow_all_back_annotation();
   if (!m_demotion_type.empty() || (allow_all && !m_rcf_file.empty())) {
     const bool ok = katm_start_back_annotation(this, m_facade.get());
     // One action runs per call; the requests the back-annotation road leaves out are named.
@@ -468,13 +490,13 @@ bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade) {
   if (acf_mgr->is_read_only()) {
     // Name the option that chose the road: --rcf alone selects back-annotation with the switch on.
     const bool by_rcf = framework->get_demotion_type().empty() ||
-                        (!framework->get_rcf_file().empty() && cfg_is_on("zenal_allow_all_back_annotation"));
+                        (!framework->get_rcf_file().empty() && allow_all_back_annotation());
     post(make_EKATM_KSF_IS_READ_ONLY(by_rcf ? "rcf" : "back_annotate"));
     return false;
   }
   const std::string& type = framework->get_demotion_type();
   if (type == "pin_device") return katm_run_back_annotation(facade, type, "");
-  if (!cfg_is_on("zenal_allow_all_back_annotation")) {
+  if (!allow_all_back_annotation()) {
     static bool hack_reported = false;
     katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "2",
                      "back_annotation needs to be cleanup.");

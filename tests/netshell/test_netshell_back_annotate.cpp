@@ -207,6 +207,32 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
   }
 }
 
+// A value of the switch that is neither on nor off is named, once, and counts as off.
+TEST_F(NetshellBackAnnotate, AnUnclearSwitchValueIsNamedAndCountsAsOff) {
+  const fs::path dir = root_ / "unclear";
+  fs::create_directories(dir);
+  fs::copy(example_project(), dir / "sampler", fs::copy_options::recursive);
+  const struct {
+    const char* value;
+    bool named;
+  } cases[] = {{"onn", true}, {"maybe", true}, {"off", false}, {"NO", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const COMMAND_RUN run = run_netshell(root_ / "off.ini", dir / "sampler",
+                                         {"--ini", std::string("zenal_allow_all_back_annotation=") + c.value,
+                                          "--back_annotate=lc"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string named = std::string("Warning (39074): Ignored a switch value: switch "
+                                          "zenal_allow_all_back_annotation = \"") + c.value + "\" is neither on";
+    const size_t at = run.output.find(named);
+    EXPECT_EQ(at != std::string::npos, c.named) << run.output;
+    if (at != std::string::npos) {
+      EXPECT_EQ(run.output.find(named, at + 1), std::string::npos) << "once";
+    }
+    EXPECT_NE(run.output.find("Warning (18414)"), std::string::npos) << run.output;
+  }
+}
+
 // Read-only settings stop the run, naming the option that asked for the change.
 TEST_F(NetshellBackAnnotate, ReadOnlySettingsNameTheOptionThatAskedForTheChange) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
