@@ -1,6 +1,8 @@
 // Path resolution, file-system queries, the opening of the file streams and the atomic file writer.
 #include "platform/base/ostrel_fstream.h"
 
+#include "platform/base/huge_pages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,7 +318,14 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
   size_t used = 0;
   for (;;) {
-    if (used == contents.size()) contents.resize(std::max(capacity, contents.size() * 2));
+    if (used == contents.size()) {
+      // A snapshot runs to hundreds of MB: with 4 KiB pages, faulting in the buffer (zeroed by the
+      // resize, then overwritten by the read) costs more than the read itself.
+      const size_t next = std::max(capacity, contents.size() * 2);
+      contents.reserve(next);
+      advise_huge_pages(contents.data(), next);
+      contents.resize(next);
+    }
     const ssize_t got = ::read(fd, contents.data() + used, contents.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
