@@ -130,9 +130,11 @@ class ATOMIC_FILE_WRITER::WRITE_BACK {
     for (;;) {
       const uint64_t offered = m_offered.load(std::memory_order_acquire);
       if (offered == m_started || m_stopping.load(std::memory_order_acquire)) {
+        // Once m_busy is let go, a new task may take the members on: only the atomics are read.
+        const uint64_t started = m_started;
         m_busy.store(false, std::memory_order_release);
         // An offer made since the load above found this task busy and started none: take it on.
-        if (m_stopping.load(std::memory_order_acquire) || m_offered.load(std::memory_order_acquire) == m_started ||
+        if (m_stopping.load(std::memory_order_acquire) || m_offered.load(std::memory_order_acquire) == started ||
             m_busy.exchange(true, std::memory_order_acq_rel)) {
           return;
         }
