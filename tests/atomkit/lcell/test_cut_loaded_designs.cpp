@@ -68,8 +68,12 @@ std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
     // As in a compilation: the family's device is current, placements are checked against it.
     platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
     for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
-      if (atom->is_lcell_comb()) out << atom->get_name().str() << (cut_is_removable_wire_lut(atom, netlist.get_namespace(), false) ? " removable\n" : " kept\n");
-      if (atom->is_ff()) out << atom->get_name().str() << (cut_can_remap_vcc_sload_and_adatasdata_to_datain(atom) ? " remapped\n" : " kept\n");
+      if (atom->is_lcell_comb())
+        out << atom->get_name().str()
+            << (cut_is_removable_wire_lut(atom, netlist.get_namespace(), false) ? " removable\n" : " kept\n");
+      if (atom->is_ff())
+        out << atom->get_name().str()
+            << (cut_can_remap_vcc_sload_and_adatasdata_to_datain(atom) ? " remapped\n" : " kept\n");
     }
     return out.str();
   }
