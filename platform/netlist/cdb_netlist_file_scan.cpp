@@ -1001,6 +1001,21 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
 // text has ended, or whether reading failed.
 template <class NEXT>
 bool NETLIST_HANDLER::scan_pieces(NEXT next) {
+  if (m_on_one_thread) {
+    scan::CHUNK chunk;
+    for (;;) {
+      switch (next(chunk)) {
+        case PIECE::READ:
+          chunk.read();
+          if (!build_chunk(chunk)) return false;
+          break;
+        case PIECE::END:
+          return true;
+        case PIECE::FAILED:
+          return false;
+      }
+    }
+  }
   std::atomic<bool> failed{false};
   // Pieces in flight are bounded (so is the memory of their records); finished ones are reused.
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;
