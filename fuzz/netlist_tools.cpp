@@ -48,7 +48,8 @@ void abort_on_internal_error(const char* text, const char* module, const char* s
 // The RAM statistics, slice packing and LUTRAM conversion test, the clean-up queries and the
 // legality checker, with the family's typical device current as in a compilation (placements and
 // parts are read from it).
-void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
+void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
+                        DEV_FAMILY_ENUM family) {
   const int part = DEV_PART_MANAGER().get_typical_part_of(family);
   platform::SCOPED_CURRENT_DEVICE device(part);
   const CUT_RAM_CHECKER_ATOM_PACKAGER packager(family);

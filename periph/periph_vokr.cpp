@@ -60,22 +60,26 @@ class PERIPH_PLUGIN : public CUT_ATOM_LEGALITY_PLUGIN {
   // A netlist file may give a buffer a primitive that lacks a port its rules must examine: the atom
   // is reported and illegal, instead of a rule asking the primitive for the size of a port it does
   // not have. True when the primitive has every port.
-  static bool has_ports(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom, std::initializer_list<DB_INPUT_PORT_TYPE> in,
+  static bool has_ports(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom,
+                        std::initializer_list<DB_INPUT_PORT_TYPE> in,
                         std::initializer_list<DB_OUTPUT_PORT_TYPE> out) {
     const char* missing = nullptr;
     for (DB_INPUT_PORT_TYPE port : in) {
-      if (missing == nullptr && !has_input(atom, port)) missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+      if (missing == nullptr && !has_input(atom, port))
+        missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
     }
     for (DB_OUTPUT_PORT_TYPE port : out) {
-      if (missing == nullptr && !has_output(atom, port)) missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+      if (missing == nullptr && !has_output(atom, port))
+        missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
     }
     if (missing == nullptr) return true;
     CUT_ATOM_LEGALITY_IMPL* impl = legality->get_impl();
     set_legal(impl, false);
-    cut_legality::post_error(impl,
-                             cut_make_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
-                                                                   " has no port " + missing),
-                             atom);
+    cut_legality::post_error(
+        impl,
+        cut_make_atom_not_supported(
+            atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " + missing),
+        atom);
     return false;
   }
 

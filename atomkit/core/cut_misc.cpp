@@ -64,8 +64,10 @@ bool location_element_is_known(const CDB_ATOM_NODE* atom) {
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   if (device == nullptr || value == DEV_ELEMENT_INVALID) return true;
   const bool real = platform::dev_element_is_real(value);
-  if (real && device->get_basic_info()->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(value)) != nullptr) return true;
-  const std::string element = real ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value)) : std::to_string(value);
+  if (real && device->get_basic_info()->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(value)) != nullptr)
+    return true;
+  const std::string element =
+      real ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value)) : std::to_string(value);
   cut_post_atom_not_supported(atom, "it is placed on element " + element +
                                         ", which the current device does not have; it is left as it is");
   return false;
@@ -107,8 +109,8 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
   // A cell read from a netlist file may have a primitive without a LUT or lack its input count:
   // without them nothing shows the cell is a wire or an inverter, so it stays.
   if (!CDB_LCELL_COMB_VIEW(atom)) {
-    cut_post_atom_not_supported(
-        atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " is not a logic-cell primitive; it is kept");
+    cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                          " is not a logic-cell primitive; it is kept");
     return false;
   }
   unsigned lut_inputs = 0;

@@ -9,6 +9,7 @@
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_zelo_util.h"
 #include "platform/base/cfg_switches.h"
@@ -102,6 +103,17 @@ void CUT_ATOM_LEGALITY_IMPL::check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENE
     m_legal = false;
     cut_legality::post_error(this, msg, atom);
   };
+
+  // A LUTRAM read from a netlist file may lack its address ranges, which the rules below compare.
+  {
+    using SIZE = CUT_RAM_UTIL::SIZE;
+    const std::string missing =
+        CUT_RAM_UTIL::get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::first_address, SIZE::last_address});
+    if (!missing.empty()) {
+      error(cut_make_atom_not_supported(atom, "it holds no " + missing));
+      return;
+    }
+  }
 
   // Gathering.
   const CDB_ATOM_ITERM* clk0 = in(DB_CLOCK0);

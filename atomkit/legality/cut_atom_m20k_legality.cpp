@@ -178,7 +178,8 @@ void cut_m20k_post_direct(const CDB_ATOM_NODE* atom, MSG_POST* msg) {
 
 bool cut_m20k_lacks_name(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom) {
   if (!atom->get_name().empty()) return false;
-  cut_m20k_post_error(impl, atom, cut_make_atom_not_supported(atom, "it has no name to report its RAM checks by"));
+  cut_m20k_post_error(impl, atom,
+                      cut_make_atom_not_supported(atom, "it has no name to report its RAM checks by"));
   return true;
 }
 

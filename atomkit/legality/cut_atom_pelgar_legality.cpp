@@ -98,10 +98,11 @@ void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* atom) {
     if ((value & (value >> 16) & 0xFFFFull) == 0) return;
   }
   m_legal = false;
-  cut_legality::post_error(this,
-                           make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
-                                                                      "P = F0 ^ F1, G = F0 & F1"),
-                           atom);
+  cut_legality::post_error(
+      this,
+      make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
+                                                 "P = F0 ^ F1, G = F0 & F1"),
+      atom);
 }
 
 // ---------------------------------------------------------------------------------------------------

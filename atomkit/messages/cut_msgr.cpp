@@ -234,7 +234,8 @@ void cut_msgr_debug_print(const MSG_POST* msg, const char* mode, unsigned depth)
 
 MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != 0");
-  return make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(), cdb_atom_type_name(atom->get_atom_type()), why);
+  return make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(),
+                                              cdb_atom_type_name(atom->get_atom_type()), why);
 }
 
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {

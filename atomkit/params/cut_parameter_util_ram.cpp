@@ -210,8 +210,8 @@ static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* ato
     const CDB_RAM_PORT_ENUM ports = two_port ? CDB_RAM_PORT_BOTH : CDB_RAM_PORT_A;
     std::string missing = CUT_RAM_UTIL::get_missing_size(
         atom, ports,
-        {SIZE::logical_depth, SIZE::logical_width, SIZE::first_address, SIZE::last_address, SIZE::first_bit_number,
-         SIZE::data_width, SIZE::address_width, SIZE::byte_enable_mask_width});
+        {SIZE::logical_depth, SIZE::logical_width, SIZE::first_address, SIZE::last_address,
+         SIZE::first_bit_number, SIZE::data_width, SIZE::address_width, SIZE::byte_enable_mask_width});
     if (missing.empty() && fam.quad_port && a(CDB_RAM_SIMPLE_QUAD_PORT)) {
       missing = CUT_RAM_UTIL::get_missing_size(atom, ports, {SIZE::address2_width});
     }

@@ -83,7 +83,8 @@ bool CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* ram_atom
                                               " and the other is not; it does not convert to a LUTRAM");
     return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
   }
-  if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT)) return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
+  if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT))
+    return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
   const std::string missing = get_missing_size(
       ram_atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::address_width, SIZE::byte_enable_mask_width});
   if (!missing.empty()) {

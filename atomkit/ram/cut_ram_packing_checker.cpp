@@ -144,8 +144,8 @@ bool CUT_RAM_CHECKER_ATOM_PACKAGER::package_atom_data(CDB_ATOM_NODE* atom, CUT_R
   using SIZE = CUT_RAM_UTIL::SIZE;
   const std::string missing = CUT_RAM_UTIL::get_missing_size(
       atom, CDB_RAM_PORT_BOTH,
-      {SIZE::first_address, SIZE::last_address, SIZE::address_width, SIZE::byte_enable_mask_width, SIZE::data_width,
-       SIZE::logical_width, SIZE::logical_depth});
+      {SIZE::first_address, SIZE::last_address, SIZE::address_width, SIZE::byte_enable_mask_width,
+       SIZE::data_width, SIZE::logical_width, SIZE::logical_depth});
   if (!missing.empty()) {
     cut_post_atom_not_supported(atom, "its slice is not packed: it holds no " + missing);
     return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "atomkit/ram/cut_ram_internal.h"
 #include "cut_debug.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
@@ -18,7 +19,6 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_reconfig.h"
 #include "platform/netlist/cga_interface.h"
-#include "atomkit/ram/cut_ram_internal.h"
 
 using cut_ram::k_unsupported;
 using cut_ram::k_unsupported_generic;
@@ -510,8 +510,9 @@ bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PO
 uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
   // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do
   // not agree: the count is then reported, not a reason to stop.
-  const std::string missing = get_missing_size(
-      atom, CDB_RAM_PORT_BOTH, {SIZE::address_width, SIZE::data_width, SIZE::first_address, SIZE::last_address});
+  const std::string missing =
+      get_missing_size(atom, CDB_RAM_PORT_BOTH,
+                       {SIZE::address_width, SIZE::data_width, SIZE::first_address, SIZE::last_address});
   if (!missing.empty()) {
     cut_post_atom_not_supported(atom, "its RAM bits are counted as 0: it holds no " + missing);
     return 0;
@@ -548,16 +549,21 @@ uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
     if (mode == nullptr) return counted;
     const CDB_RAM_FLAG_ENUM flag = a.is_set(CDB_RAM_DUAL_PORT) ? CDB_RAM_DUAL_PORT : CDB_RAM_BIDIR_DUAL_PORT;
     if (!ram_mode_is(atom, CDB_RAM_PORT_B, flag)) {
-      cut_post_atom_not_supported(atom, std::string("port A is ") + mode +
-                                            " and port B is not; its RAM bits are counted as the larger port's");
+      cut_post_atom_not_supported(atom,
+                                  std::string("port A is ") + mode +
+                                      " and port B is not; its RAM bits are counted as the larger port's");
       return counted;
     }
-    const bool one_word = porta_first_address == porta_last_address || portb_first_address == portb_last_address;
-    const uint64_t held_a = one_word ? span_bits(porta_data_width, porta_first_address, porta_last_address) : porta_rambits;
-    const uint64_t held_b = one_word ? span_bits(portb_data_width, portb_first_address, portb_last_address) : portb_rambits;
+    const bool one_word =
+        porta_first_address == porta_last_address || portb_first_address == portb_last_address;
+    const uint64_t held_a =
+        one_word ? span_bits(porta_data_width, porta_first_address, porta_last_address) : porta_rambits;
+    const uint64_t held_b =
+        one_word ? span_bits(portb_data_width, portb_first_address, portb_last_address) : portb_rambits;
     if (held_a != held_b) {
       cut_post_atom_not_supported(atom, "port A holds " + std::to_string(held_a) + " bits and port B " +
-                                            std::to_string(held_b) + "; its RAM bits are counted as the larger port's");
+                                            std::to_string(held_b) +
+                                            "; its RAM bits are counted as the larger port's");
     }
   }
   return counted;
@@ -632,7 +638,8 @@ int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
 }
 
 int CUT_RAM_UTIL::get_emulated_ratio(const CDB_ATOM_NODE* atom) {
-  const std::string missing = get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::logical_width});
+  const std::string missing =
+      get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::logical_width});
   if (!missing.empty()) {
     cut_post_atom_not_supported(atom, "its emulated ratio is taken as 1: it holds no " + missing);
     return 1;

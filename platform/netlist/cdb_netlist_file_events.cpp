@@ -750,8 +750,8 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
         if (!unsigned64(v, what + " mask", &mask)) return false;
         if (!CDB_LUTMASK::is_canonical(static_cast<unsigned>(f.a), mask)) {
           return fail_with([&] {
-            return what + " mask: " + std::to_string(mask) + " has bits above the " + std::to_string(1u << f.a) +
-                   " of " + std::to_string(f.a) + " inputs";
+            return what + " mask: " + std::to_string(mask) + " has bits above the " +
+                   std::to_string(1u << f.a) + " of " + std::to_string(f.a) + " inputs";
           });
         }
         f.b = static_cast<int64_t>(mask);

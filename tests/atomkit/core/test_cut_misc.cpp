@@ -138,15 +138,17 @@ TEST_F(CutMisc, ContentOfLoadedDesignsIsKept) {
   for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
   const std::string lcell = cdb_atom_type_name(no_count->get_atom_type());
   const std::string ff = cdb_atom_type_name(reg->get_atom_type());
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "Atom \"no_count\" of type \"" + lcell +
-                           "\" cannot be handled: it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept",
-                       "Atom \"placed\" of type \"" + lcell +
-                           "\" cannot be handled: it is placed on element 5, which the current device does not have; "
-                           "it is left as it is",
-                       "Atom \"reg_placed\" of type \"" + ff +
-                           "\" cannot be handled: it is placed on element 5, which the current device does not have; "
-                           "it is left as it is"}));
+  EXPECT_EQ(
+      texts,
+      (std::vector<std::string>{
+          "Atom \"no_count\" of type \"" + lcell +
+              "\" cannot be handled: it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept",
+          "Atom \"placed\" of type \"" + lcell +
+              "\" cannot be handled: it is placed on element 5, which the current device does not have; "
+              "it is left as it is",
+          "Atom \"reg_placed\" of type \"" + ff +
+              "\" cannot be handled: it is placed on element 5, which the current device does not have; "
+              "it is left as it is"}));
 }
 
 // Each name space answers for itself; a call without one uses the last name space read.

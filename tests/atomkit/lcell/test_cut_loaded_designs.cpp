@@ -1,6 +1,6 @@
 // Designs read from netlist files hold whatever the file format allows. The tools that run on a
-// loaded design (equation file, parameter lists, legality, latch information) report what they cannot
-// handle as an error message and go on; none of them stops the process.
+// loaded design (equation file, parameter lists, legality, latch information, clean-up queries) report
+// what they cannot handle as an error message and go on; none of them stops the process.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +11,11 @@
 #include "cut_atom_legality.h"
 #include "cut_eqn_util.h"
 #include "cut_latches.h"
+#include "cut_misc.h"
 #include "cut_parameter_util.h"
 #include "cut_util.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -36,7 +39,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> load(const std::string& text) {
   return netlist;
 }
 
-enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY };
+enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY, CLEANUP };
 
 // What the tool makes of the netlist: the equation text, or "name=value" lines of every atom's
 // parameters; nothing for the legality checker.
@@ -58,6 +61,19 @@ std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
         if (p.get_type() == CUT_ATOM_PARAMETER::STRING) out << p.get_string_value();
         out << "\n";
       }
+    }
+    return out.str();
+  }
+  if (tool == TOOL::CLEANUP) {
+    // As in a compilation: the family's device is current, placements are checked against it.
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+      if (atom->is_lcell_comb())
+        out << atom->get_name().str()
+            << (cut_is_removable_wire_lut(atom, netlist.get_namespace(), false) ? " removable\n" : " kept\n");
+      if (atom->is_ff())
+        out << atom->get_name().str()
+            << (cut_can_remap_vcc_sload_and_adatasdata_to_datain(atom) ? " remapped\n" : " kept\n");
     }
     return out.str();
   }
@@ -174,6 +190,32 @@ const LOADED_CASE k_cases[] = {
      TOOL::PARAMETERS,
      R"(Atom "ram" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: its RAM settings cannot be listed (it holds no CGA_UINT_LOGICAL_RAM_DEPTH))",
      ""},
+    {"LUTRAM without its address ranges: legality",
+     DEV_FAMILY_DRAVON,
+     {R"({"id":0,"type":"CDB_ATOM_DRAVON_MLAB_ENUM","name":"mlab","wys":11,"in":[["DB_CLOCK0",0]],"attrs":{"flag":{"CGA_FLAG_RAM_FLAGS":"0001000000000000000000000000000000000000000000000000000000001"}}})"},
+     TOOL::LEGALITY,
+     R"(Atom "mlab" of type "CDB_ATOM_DRAVON_MLAB_ENUM" cannot be handled: it holds no CGA_UINT_FIRST_ADDRESS)",
+     ""},
+    // Per-port sizes all given, but not the second address widths of the quad-port mode.
+    {"quad-port RAM block without its second address widths: parameters",
+     DEV_FAMILY_HALVRIN,
+     {R"({"id":0,"type":"CDB_ATOM_HALVRIN_M20K_ENUM","name":"quad","wys":53,"in":[["DB_CLOCK0",0]],"attrs":{"flag":{"CGA_FLAG_RAM_FLAGS":"0000000000000000000000000000000100000000000000000000000000001"},"uint":{"CGA_UINT_PORT_A_DATA_WIDTH":8,"CGA_UINT_PORT_A_ADDRESS_WIDTH":9,"CGA_UINT_PORT_A_BYTE_ENA_MASK_WIDTH":1,"CGA_UINT_PORT_A_FIRST_ADDRESS":0,"CGA_UINT_PORT_A_LAST_ADDRESS":511,"CGA_UINT_PORT_A_FIRST_BIT_NUMBER":0,"CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH":512,"CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH":8,"CGA_UINT_PORT_B_DATA_WIDTH":8,"CGA_UINT_PORT_B_ADDRESS_WIDTH":9,"CGA_UINT_PORT_B_BYTE_ENA_MASK_WIDTH":1,"CGA_UINT_PORT_B_FIRST_ADDRESS":0,"CGA_UINT_PORT_B_LAST_ADDRESS":511,"CGA_UINT_PORT_B_FIRST_BIT_NUMBER":0,"CGA_UINT_PORT_B_LOGICAL_RAM_DEPTH":512,"CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH":8}}})"},
+     TOOL::PARAMETERS,
+     R"(Atom "quad" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: its RAM settings cannot be listed (it holds no CGA_UINT_PORT_A_ADDRESS2_WIDTH))",
+     "operation_mode="},
+    {"wire LUT without its input count: clean-up",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"wire","wys":45,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0,{"fanout":[[1,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[6,12297829382473034410]}}})",
+      R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"reg","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[0,0]]}]]})"},
+     TOOL::CLEANUP,
+     R"(Atom "wire" of type "CDB_ATOM_PELGAR_LCELL_COMB_ENUM" cannot be handled: it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept)",
+     "wire kept\n"},
+    {"register on an element no device has: clean-up",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"reg","wys":37,"loc":[5,4],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})"},
+     TOOL::CLEANUP,
+     R"(Atom "reg" of type "CDB_ATOM_FF_46_ENUM" cannot be handled: it is placed on element 5, which the current device does not have; it is left as it is)",
+     "reg kept\n"},
     {"RAM block without a name: legality",
      DEV_FAMILY_PELGAR,
      {R"({"id":0,"type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"","wys":53,"in":[["DB_CLOCK0",0]]})"},

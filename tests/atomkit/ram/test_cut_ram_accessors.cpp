@@ -41,7 +41,8 @@ TEST_F(RamAccessorTest, MissingSizes) {
   using SIZE = CUT_RAM_UTIL::SIZE;
   CDB_ATOM_NODE* generic = pelgar("generic");
   CDB_ATOM_NODE* split = halvrin("split");
-  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}), "CGA_UINT_DATA_WIDTH");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
+            "CGA_UINT_DATA_WIDTH");
   EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
             "CGA_UINT_PORT_A_DATA_WIDTH");
   CUT_RAM_UTIL::set_data_width(generic, CDB_RAM_PORT_B, 8);
@@ -51,7 +52,8 @@ TEST_F(RamAccessorTest, MissingSizes) {
   EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
             "CGA_UINT_PORT_B_DATA_WIDTH");
   // The first missing in the order asked; sizes kept per port only have no common attribute.
-  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_A, {SIZE::data_width, SIZE::last_address, SIZE::address_width}),
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_A,
+                                           {SIZE::data_width, SIZE::last_address, SIZE::address_width}),
             "CGA_UINT_LAST_ADDRESS");
   EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_B, {SIZE::address2_width}),
             "CGA_UINT_PORT_B_ADDRESS2_WIDTH");
@@ -257,8 +259,9 @@ TEST_F(RamAccessorTest, WriteModesAndReadDuringWrite) {
   platform::MSG_CAPTURE capture;
   EXPECT_TRUE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B));
   ASSERT_EQ(capture.messages().size(), 1u);
-  EXPECT_EQ(capture.messages()[0].text, R"(Atom "wm" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
-                                        "its port B reads both new and old data during a write; new data is taken");
+  EXPECT_EQ(capture.messages()[0].text,
+            R"(Atom "wm" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+            "its port B reads both new and old data during a write; new data is taken");
 }
 
 TEST(RamFlagNames, TableAndGeneratedNames) {

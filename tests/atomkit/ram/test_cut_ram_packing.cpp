@@ -147,11 +147,12 @@ TEST_F(RamLutramTest, SinglePortAndSwitches) {
     EXPECT_EQ(convert(bare), LUTRAM_CONVERSION_FAILURE_UNKNOWN);
     std::vector<std::string> texts;
     for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         R"(Atom "odd" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: one of its ports is )"
-                         "true dual-port and the other is not; it does not convert to a LUTRAM",
-                         R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: it does not )"
-                         "convert to a LUTRAM: it holds no CGA_UINT_DATA_WIDTH"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  R"(Atom "odd" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: one of its ports is )"
+                  "true dual-port and the other is not; it does not convert to a LUTRAM",
+                  R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: it does not )"
+                  "convert to a LUTRAM: it holds no CGA_UINT_DATA_WIDTH"}));
   }
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(lut("l"), nullptr); }),
             "ram_atom != 0 && ram_atom->is_ram()");
@@ -197,8 +198,9 @@ TEST_F(RamPackingTest, SliceRecords) {
     EXPECT_FALSE(packager.package_atom_data(pelgar("bare"), &info));
     EXPECT_EQ(info.get_atom(), nullptr);
     ASSERT_EQ(capture.messages().size(), 1u);
-    EXPECT_EQ(capture.messages()[0].text, R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
-                                          "its slice is not packed: it holds no CGA_UINT_FIRST_ADDRESS");
+    EXPECT_EQ(capture.messages()[0].text,
+              R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+              "its slice is not packed: it holds no CGA_UINT_FIRST_ADDRESS");
   }
   ASSERT_TRUE(packager.package_atom_data(atom, &info));
   EXPECT_EQ(info.get_atom(), atom);

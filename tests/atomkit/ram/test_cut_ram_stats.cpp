@@ -79,7 +79,8 @@ TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 15);
   count(8u * 2048u, "port A holds 32 bits and port B 0; its RAM bits are counted as the larger port's");
   flags(sdp, CDB_RAM_PORT_B, {});
-  count(8u * 2048u, "port A is simple dual-port and port B is not; its RAM bits are counted as the larger port's");
+  count(8u * 2048u,
+        "port A is simple dual-port and port B is not; its RAM bits are counted as the larger port's");
 }
 
 TEST_F(RamStatsTest, LowPowerFmax) {
@@ -106,8 +107,9 @@ TEST_F(RamStatsTest, LowPowerFmax) {
   platform::MSG_CAPTURE capture;
   EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 0);
   ASSERT_EQ(capture.messages().size(), 1u);
-  EXPECT_EQ(capture.messages()[0].text, R"(Atom "lp" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
-                                        "its operation mode has no low-power maximum frequency; 0 is given");
+  EXPECT_EQ(capture.messages()[0].text,
+            R"(Atom "lp" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+            "its operation mode has no low-power maximum frequency; 0 is given");
 }
 
 TEST_F(RamStatsTest, RkLineFromTheDeviceData) {
@@ -136,8 +138,9 @@ TEST_F(RamStatsTest, EmulatedRatioAndIntrinsicRom) {
     platform::MSG_CAPTURE capture;
     EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(bare), 1);
     ASSERT_EQ(capture.messages().size(), 1u);
-    EXPECT_EQ(capture.messages()[0].text, R"(Atom "bare" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: )"
-                                          "its emulated ratio is taken as 1: it holds no CGA_UINT_PORT_A_DATA_WIDTH");
+    EXPECT_EQ(capture.messages()[0].text,
+              R"(Atom "bare" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: )"
+              "its emulated ratio is taken as 1: it holds no CGA_UINT_PORT_A_DATA_WIDTH");
   }
 
   CDB_ATOM_NODE* sp = pelgar("sp");
