@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# End-to-end timing of netshell's block actions at a realistic size, in the release build: a generated
-# project of STAGES x 32 atoms (6000: about 192 k atoms), its first stage converted into a blackbox,
-# then --export_block and --import_block of that 32-atom block, each run RUNS times. Prints the wall
-# time and the peak memory of every run.
+# End-to-end timing of netshell's block and partition actions at a realistic size, in the release
+# build: a generated project of STAGES x 32 atoms (6000: about 192 k atoms; 3122: 10^5; 31247: 10^6),
+# its first stage converted into a blackbox, then --export_block and --import_block of that 32-atom
+# block, and --convert_partition of the second stage to a blackbox and back, each run RUNS times.
+# Prints the wall time and the peak memory of every run.
 #
 #   cmake --preset release && cmake --build --preset release -j2 --target netshell gen_example_project
 #   bench/netshell_block_actions.sh [STAGES] [RUNS]
 #
-# BUILD (default build/release) picks the build; the project goes to a scratch directory.
+# BUILD (default build/release) picks the build; ACTIONS (default "blocks convert") the actions
+# timed; the project goes to a scratch directory (TMPDIR). Every run commits a snapshot of the
+# design's size there.
 set -euo pipefail
 
 stages=${1:-6000}
 runs=${2:-3}
+actions=${ACTIONS:-blocks convert}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/release}
 netshell=$build/netshell/netshell
@@ -29,9 +33,22 @@ printf 'set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to core|sta
 export KORVAN_INI=$work/settings.ini
 "$netshell" "$project" --convert_partition > /dev/null
 
-echo "$((stages * 32 + 102)) atoms, one block of 32"
-for action in export_block import_block; do
-  for ((i = 1; i <= runs; i++)); do
-    /usr/bin/time -f "--$action: %e s, %M KB peak" "$netshell" "$project" "--$action=core|stage0" > /dev/null
+echo "$((stages * 32 + 102)) atoms, blocks of 32"
+if [[ " $actions " == *" blocks "* ]]; then
+  for action in export_block import_block; do
+    for ((i = 1; i <= runs; i++)); do
+      /usr/bin/time -f "--$action: %e s, %M KB peak" "$netshell" "$project" "--$action=core|stage0" > /dev/null
+    done
   done
-done
+fi
+if [[ " $actions " == *" convert "* ]]; then
+  ksf=$project/sampler.ksf
+  printf 'set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to core|stage1\n' >> "$ksf"
+  for ((i = 1; i <= runs; i++)); do
+    for value in BLACKBOX FLAT; do
+      sed -i "s/PARTITION_CONVERSION [A-Z]* -to core|stage1\$/PARTITION_CONVERSION $value -to core|stage1/" "$ksf"
+      /usr/bin/time -f "--convert_partition ($value core|stage1): %e s, %M KB peak" \
+        "$netshell" "$project" --convert_partition > /dev/null
+    done
+  done
+fi

@@ -1,7 +1,8 @@
 // A netlist snapshot file that loads is a design the tools run on: latch information, the latch
-// checks, the equation file, parameter lists, parameter-setting instance texts, the legality checker
-// and the subgraph document of the whole netlist must take whatever a loaded file holds, reporting
-// what they cannot handle as messages, never ending the process with an internal error.
+// checks, the equation file, parameter lists, parameter-setting instance texts, the legality checker,
+// the RAM statistics, packing and LUTRAM conversion test, the clean-up queries and the subgraph
+// document of the whole netlist must take whatever a loaded file holds, reporting what they cannot
+// handle as messages, never ending the process with an internal error.
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,12 +15,17 @@
 #include "atomkit/include/cut_atom_netlist_subgraph_import_export_utility.h"
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_latches.h"
+#include "atomkit/include/cut_misc.h"
 #include "atomkit/include/cut_parameter_util.h"
+#include "atomkit/include/cut_ram_packing_checker.h"
+#include "atomkit/include/cut_ram_util.h"
 #include "atomkit/include/cut_util.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
@@ -37,6 +43,49 @@ namespace {
 void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
   platform::fuzz::broken("internal error",
                          std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
+}
+
+// The RAM statistics, slice packing and LUTRAM conversion test, the clean-up queries and the
+// legality checker, with the family's typical device current as in a compilation (placements and
+// parts are read from it).
+void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
+  const int part = DEV_PART_MANAGER().get_typical_part_of(family);
+  platform::SCOPED_CURRENT_DEVICE device(part);
+  const CUT_RAM_CHECKER_ATOM_PACKAGER packager(family);
+  CUT_ATOM_LEGALITY legality(family);
+  legality.set_dont_post_error_messages(true);
+  HDB_NAMESPACE* name_space = netlist.get_namespace();
+  for (CDB_ATOM_NODE* atom : atoms) {
+    if (atom->is_ram()) {
+      (void)CUT_RAM_UTIL::get_num_rambits(atom);
+      (void)CUT_RAM_UTIL::get_emulated_ratio(atom);
+      (void)CUT_RAM_UTIL::is_intrinsic_rom(atom);
+      for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+        (void)CUT_RAM_UTIL::get_write_mode(atom, port);
+        (void)CUT_RAM_UTIL::get_same_port_flow_thru(atom, port);
+      }
+      CUT_RAM_PACKING_CHECKER_SLICE_INFO info;
+      (void)packager.package_atom_data(atom, &info);
+      e_CUT_LUTRAM_CONVERSION_FAILURE_REASON reason = LUTRAM_CONVERSION_FAILURE_NONE;
+      (void)CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(atom, &reason);
+    }
+    (void)cut_atom_node_should_be_kept(atom);
+    if (atom->is_lcell_comb()) {
+      for (const bool single : {false, true}) {
+        (void)cut_is_removable_wire_lut(atom, name_space, single);
+        (void)cut_is_removable_inverter_lut(atom, name_space, single);
+      }
+    }
+    if (atom->is_ff()) (void)cut_can_remap_vcc_sload_and_adatasdata_to_datain(atom);
+    // The legality checker again, now that the device's parts and placements can be read.
+    if (!atom->has_kind(CDB_KIND_GENERIC)) (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      (void)cut_atom_iterm_is_constant(iterm);
+      (void)cut_atom_iterm_is_gnd(iterm);
+    }
+  }
 }
 
 void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
@@ -83,6 +132,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
     (void)dnz.get_dnz_instance_text(FIO_PATH("fuzz.inst"), atom);
     (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
   }
+
+  run_design_queries(netlist, atoms, family);
 
   auto graph = cdb_atom_make_connection_graph(&netlist, CDB_TRAVERSE::FLATTEN);
   const KGL::STATIC_FILTERED_GRAPH view(

@@ -114,9 +114,17 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
       post(make_WKATM_SWITCH_VALUE_IGNORED(problem));
     }
   }
-  return KHD_REVISION_LOCK::acquire(
+  bool busy = false;
+  std::unique_ptr<KHD_REVISION_LOCK> lock = KHD_REVISION_LOCK::acquire(
       dir, revision, mode, wait, [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); },
-      error);
+      error, &busy);
+  // Waiting helps only when another run holds the revision; a project directory where no lock file
+  // can be made (read-only) says so without sending the user to wait for nobody.
+  if (!lock && busy && error != nullptr) {
+    *error += ". Run it again when the other program has finished, or set the switch revision_lock_wait to the "
+              "seconds to wait.";
+  }
+  return lock;
 }
 
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision) {

@@ -119,13 +119,13 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   }
   if (ids.empty()) return fail(check, "the revision has no compiled snapshot");
   const std::string payload_path = platform::khd_snapshot_path(where.dir, revision, ids.back());
-  std::string text;
-  if (!platform::khd_read_whole_file(payload_path, &text, &error)) return fail(check, error);
+  platform::KHD_FILE_TEXT text;
+  if (!platform::khd_map_whole_file(payload_path, &text, &error)) return fail(check, error);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string payload_revision;
   uint64_t payload_id = 0;
   // The reader checks the part against the device data and that the device is the part's.
-  if (!platform::khd_parse_snapshot_text(text, payload_path, &state, &payload_revision, &payload_id, &error)) {
+  if (!platform::khd_parse_snapshot_text(text.view(), payload_path, &state, &payload_revision, &payload_id, &error)) {
     return fail(check, error);
   }
   if (payload_revision != revision || payload_id != ids.back()) {

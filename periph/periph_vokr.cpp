@@ -1,11 +1,15 @@
 // The legality plug-in library: plug-ins that judge the periphery atom types (IO input and output
 // buffers, clock buffers) with the exported rule classes. The checker loads it once per process and
 // calls its entry point, which registers the plug-ins.
+#include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "cut_atom_legality.h"
 #include "cut_atom_legality_rule_sys.h"
+#include "cut_msgr.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
 
@@ -53,6 +57,28 @@ class PERIPH_PLUGIN : public CUT_ATOM_LEGALITY_PLUGIN {
     return legal;
   }
 
+  // A netlist file may give a buffer a primitive that lacks a port its rules must examine: the atom
+  // is reported and illegal, instead of a rule asking the primitive for the size of a port it does
+  // not have. True when the primitive has every port.
+  static bool has_ports(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom, std::initializer_list<DB_INPUT_PORT_TYPE> in,
+                        std::initializer_list<DB_OUTPUT_PORT_TYPE> out) {
+    const char* missing = nullptr;
+    for (DB_INPUT_PORT_TYPE port : in) {
+      if (missing == nullptr && !has_input(atom, port)) missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+    }
+    for (DB_OUTPUT_PORT_TYPE port : out) {
+      if (missing == nullptr && !has_output(atom, port)) missing = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+    }
+    if (missing == nullptr) return true;
+    CUT_ATOM_LEGALITY_IMPL* impl = legality->get_impl();
+    set_legal(impl, false);
+    cut_legality::post_error(impl,
+                             cut_make_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                                                   " has no port " + missing),
+                             atom);
+    return false;
+  }
+
  private:
   static void set_legal(CUT_ATOM_LEGALITY_IMPL* impl, bool legal);
   std::vector<CDB_ATOM_TYPE> m_types;
@@ -71,6 +97,7 @@ class IBUF_PLUGIN final : public PERIPH_PLUGIN {
  public:
   IBUF_PLUGIN() : PERIPH_PLUGIN(atom_types_where([](const CDB_ATOM_DEFINITION& d) { return d.has_kind(CDB_KIND_IO_IBUF); })) {}
   bool check(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom) override {
+    if (!has_ports(legality, atom, {DB_IBUF_IN}, {})) return false;
     CUT_ATOM_IPORT_MUST_BE_DRIVEN_BY_LEGALITY_RULE pad_in(DB_IBUF_IN, CDB_ATOM_IO_PAD_ENUM, DB_PAD_OUT, 0, 0);
     CUT_ATOM_IPORT_CAN_BE_DRIVEN_BY_LEGALITY_RULE pad_bar(DB_NDATA, CDB_ATOM_IO_PAD_ENUM, DB_PAD_OUT, 0, 0);
     CUT_ATOM_OPORT_MUST_HAVE_FANOUT_LEGALITY_RULE out(DB_BUFFER_OUT, MSG_TYPE_WARNING);
@@ -86,6 +113,7 @@ class OBUF_PLUGIN final : public PERIPH_PLUGIN {
  public:
   OBUF_PLUGIN() : PERIPH_PLUGIN(atom_types_where([](const CDB_ATOM_DEFINITION& d) { return d.has_kind(CDB_KIND_IO_OBUF); })) {}
   bool check(CUT_ATOM_LEGALITY* legality, CDB_ATOM_NODE* atom) override {
+    if (!has_ports(legality, atom, {DB_OBUF_IN}, {DB_BUFFER_OUT})) return false;
     CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE in(DB_OBUF_IN);
     CUT_ATOM_OPORT_MUST_ONLY_DRIVE_LEGALITY_RULE out(DB_BUFFER_OUT, CDB_ATOM_IO_PAD_ENUM, DB_PAD_OBUF_IN, 0);
     CUT_ATOM_OPORT_CAN_ONLY_DRIVE_LEGALITY_RULE bar(DB_BUFFER_OUTBAR, CDB_ATOM_IO_PAD_ENUM, DB_PAD_OBUF_IN, 0);

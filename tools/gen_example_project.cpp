@@ -2,7 +2,7 @@
 // committed snapshot with a fitted netlist, and the memory-initialization files of its two RAMs)
 // through the project database's own writers. examples/ holds its output.
 //
-//   gen_example_project --out DIR [--name NAME] [--stages N]
+//   gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--assignments N]
 //
 // The design: 16 data inputs, a clock and a reset pin feed input registers; an 8-bit address
 // counter reads two RAM blocks (256 x 8 and 128 x 16, each initialised from NAME_ram_*.mif); six
@@ -15,7 +15,14 @@
 // file (not shipped) and the two .mif files with the digests of the files as compiled (so they
 // differ from the shipped files' digests), stamped at a fixed compile time.
 //
+// For trying netshell at size, --rams N makes N RAM blocks (2 by default; the extra ones alternate
+// between the two shapes, each initialised from its own file, every fourth a .hex one; extra RAM r
+// feeds mixing stage r - 1 in place of its input registers) and
+// --assignments N adds N instance assignments to the settings file (KEEP_OUTPUT on the mixing LUTs,
+// every 64th a wildcard over one stage), as a synthesized design's settings carry.
+//
 // The output depends only on the arguments.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +63,9 @@ constexpr unsigned k_counter_bits = 8;
 // size, as far as the device has blocks.
 constexpr unsigned k_default_stages = 6;
 unsigned g_stages = k_default_stages;
+constexpr unsigned k_default_rams = 2;
+unsigned g_rams = k_default_rams;
+unsigned g_assignments = 0;
 
 struct RAM_SHAPE {
   const char* leaf;  // instance name below "core"
@@ -64,6 +74,20 @@ struct RAM_SHAPE {
   unsigned address_bits;
 };
 constexpr RAM_SHAPE k_rams[] = {{"ram_a", 8, 256, 8}, {"ram_b", 16, 128, 7}};
+
+// RAM `r` of the design: the two named ones, then extra ones of alternating shape.
+struct RAM_BLOCK {
+  std::string leaf;
+  const RAM_SHAPE* shape;
+  bool hex;  // initialised from a .hex file rather than a .mif
+};
+RAM_BLOCK ram_block(unsigned r) {
+  if (r < 2) return {k_rams[r].leaf, &k_rams[r], false};
+  return {"ram_" + std::to_string(r), &k_rams[r % 2], r % 4 == 3};
+}
+std::string ram_file(const std::string& project, const RAM_BLOCK& ram) {
+  return project + "_" + ram.leaf + (ram.hex ? ".hex" : ".mif");
+}
 
 // The patterns of the RAM words: the shipped .mif files hold the current one, the compiled atoms
 // the one before it.
@@ -78,7 +102,8 @@ constexpr int64_t k_compile_time = 1767225600;
 }
 
 void usage() {
-  std::fputs("usage: gen_example_project --out DIR [--name NAME] [--stages N]\n", stderr);
+  std::fputs("usage: gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--assignments N]\n",
+             stderr);
 }
 
 // The word at `address` of a RAM in a pattern: deterministic, different between the two RAMs, and
@@ -86,7 +111,8 @@ void usage() {
 unsigned ram_word(unsigned ram, unsigned address, unsigned width, unsigned pattern) {
   const unsigned mask = (1u << width) - 1;
   if (ram == 0) return (address * 37u + (pattern == k_current_pattern ? 11u : 7u)) & mask;
-  return ((address << 8) ^ (address * 2654435761u >> 20) ^ (pattern == k_current_pattern ? 0u : 0x5A5Au)) &
+  return ((address << 8) ^ (address * 2654435761u >> 20) ^ (pattern == k_current_pattern ? 0u : 0x5A5Au) ^
+          (ram < 2 ? 0u : ram * 0x9E37u)) &
          mask;
 }
 
@@ -109,7 +135,7 @@ std::string hex(unsigned value, unsigned digits) {
 }
 
 std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
-  std::string text = "-- Initial contents of core|" + std::string(shape.leaf) + "\n";
+  std::string text = "-- Initial contents of core|" + ram_block(ram).leaf + "\n";
   text += "WIDTH=" + std::to_string(shape.width) + ";\n";
   text += "DEPTH=" + std::to_string(shape.depth) + ";\n";
   text += "ADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n";
@@ -121,6 +147,34 @@ std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
   }
   text += "END;\n";
   return text;
+}
+
+// The same words as ':'-records, eight words a record, each word ceil(width / 8) bytes, most
+// significant first.
+std::string hex_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
+  const unsigned word_bytes = (shape.width + 7) / 8;
+  std::string text;
+  for (unsigned a = 0; a < shape.depth; a += 8) {
+    const unsigned words = std::min(8u, shape.depth - a);
+    std::vector<unsigned> bytes = {words * word_bytes, (a >> 8) & 0xFFu, a & 0xFFu, 0};
+    for (unsigned w = 0; w < words; ++w) {
+      const unsigned word = ram_word(ram, a + w, shape.width, pattern);
+      for (unsigned b = word_bytes; b-- > 0;) bytes.push_back((word >> (8 * b)) & 0xFFu);
+    }
+    unsigned sum = 0;
+    text += ":";
+    for (unsigned byte : bytes) {
+      text += hex(byte, 2);
+      sum += byte;
+    }
+    text += hex((0x100u - (sum & 0xFFu)) & 0xFFu, 2) + "\n";
+  }
+  return text + ":00000001FF\n";
+}
+
+std::string init_file_text(unsigned ram, unsigned pattern) {
+  const RAM_BLOCK block = ram_block(ram);
+  return block.hex ? hex_text(ram, *block.shape, pattern) : mif_text(ram, *block.shape, pattern);
 }
 
 constexpr unsigned k_unplaced = ~0U;
@@ -136,7 +190,7 @@ class PLACER {
     FREE& free = it->second;
     if (free.next >= free.blocks.size()) {
       // A design grown past the device stays partly unplaced; the example itself must fit.
-      if (g_stages != k_default_stages) return k_unplaced;
+      if (g_stages != k_default_stages || g_rams != k_default_rams) return k_unplaced;
       die("the device has too few blocks of an element the design needs");
     }
     return free.blocks[free.next++];
@@ -206,11 +260,11 @@ class BUILDER {
 
     // The two RAMs, read-only in this design (write enables tied low).
     std::vector<std::vector<CDB_ATOM_OTERM*>> ram_q;
-    for (unsigned r = 0; r < 2; ++r) {
-      const RAM_SHAPE& shape = k_rams[r];
-      HDB_INSTANCE_NAME::create_name(core, shape.leaf);
-      const std::string mif = project + "_" + shape.leaf + ".mif";
-      ram_q.push_back(make_ram(std::string("core|") + shape.leaf, r, shape, mif, clk, counter, in_reg));
+    for (unsigned r = 0; r < g_rams; ++r) {
+      const RAM_BLOCK block = ram_block(r);
+      HDB_INSTANCE_NAME::create_name(core, block.leaf);
+      ram_q.push_back(
+          make_ram("core|" + block.leaf, r, *block.shape, ram_file(project, block), clk, counter, in_reg));
     }
 
     // The mixing stages; the last drives the outputs.
@@ -224,6 +278,10 @@ class BUILDER {
         std::vector<CDB_ATOM_OTERM*> ins;
         if (s == 0) {
           ins = {in_reg[b], ram_q[0][b % k_rams[0].width], ram_q[1][b], counter[b % k_counter_bits]};
+        } else if (s + 1 < g_rams) {
+          // An extra RAM's words reach the design in place of a stage's own input register.
+          const std::vector<CDB_ATOM_OTERM*>& q = ram_q[s + 1];
+          ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], q[b % q.size()]};
         } else {
           ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], in_reg[b]};
         }
@@ -417,20 +475,27 @@ int run(const std::string& out, const std::string& project) {
   add(ns, ACF_VAR_DEVICE, k_part);
   for (const auto& [name, location] : builder.pin_locations()) add(ns, ACF_VAR_LOCATION, location, name);
   for (const auto& [name, location] : builder.ram_locations()) add(ns, ACF_VAR_LOCATION, location, name);
+  for (unsigned i = 0; i < g_assignments; ++i) {
+    const unsigned stage = (i / k_data_bits) % g_stages;
+    const std::string prefix = "core|stage" + std::to_string(stage);
+    add(ns, ACF_VAR_KEEP_OUTPUT, "ON",
+        i % 64 == 63 ? prefix + "|*" : prefix + "|mix[" + std::to_string(i % k_data_bits) + "]");
+  }
   if (!platform::hdb_write_settings_file(*ns, out + "/" + project + ".ksf", &error)) die(error);
 
   // Source files: the design's HDL (a kind the memory update passes over) and the .mif files.
   HDB_SOURCE_FILE* hdl = ns->add_source_file(HDB_SOURCE_FILE::VERILOG_FILE, project + ".v");
   if (hdl == nullptr) die("cannot add the source file " + project + ".v");
   hdl->set_time_stamp(k_compile_time);
-  for (unsigned r = 0; r < 2; ++r) {
-    const std::string leaf = project + "_" + k_rams[r].leaf + ".mif";
-    if (!platform::write_file_atomic(out + "/" + leaf, mif_text(r, k_rams[r], k_current_pattern), &error))
+  for (unsigned r = 0; r < g_rams; ++r) {
+    const RAM_BLOCK block = ram_block(r);
+    const std::string leaf = ram_file(project, block);
+    if (!platform::write_file_atomic(out + "/" + leaf, init_file_text(r, k_current_pattern), &error))
       die(error);
     // The record holds the digest of the file as it was compiled, so the shipped file differs.
-    HDB_SOURCE_FILE* mif = ns->add_source_file(HDB_SOURCE_FILE::MIF_FILE, leaf);
-    if (mif == nullptr ||
-        !mif->set_md5_digest(platform::gen_md5_hex(mif_text(r, k_rams[r], k_compiled_pattern))) ||
+    HDB_SOURCE_FILE* mif =
+        ns->add_source_file(block.hex ? HDB_SOURCE_FILE::HEX_FILE : HDB_SOURCE_FILE::MIF_FILE, leaf);
+    if (mif == nullptr || !mif->set_md5_digest(platform::gen_md5_hex(init_file_text(r, k_compiled_pattern))) ||
         !mif->set_time_stamp(k_compile_time))
       die("cannot add the source file " + leaf);
   }
@@ -471,6 +536,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       g_stages = static_cast<unsigned>(stages);
+    } else if (arg == "--rams" || arg == "--assignments") {
+      const long count = std::strtol(argv[++i], nullptr, 10);
+      if (count < (arg == "--rams" ? 2 : 0) || count > 1'000'000) {
+        usage();
+        return 2;
+      }
+      (arg == "--rams" ? g_rams : g_assignments) = static_cast<unsigned>(count);
     } else {
       usage();
       return 2;

@@ -11,6 +11,7 @@
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/dev_elements.h"
@@ -19,6 +20,7 @@
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -55,16 +57,18 @@ bool flag_42_set(const CDB_ATOM_NODE* atom) {
 }
 
 // The atom's element must be one the current device has. An atom on no element, or a check without
-// a current device, has nothing to compare.
-void check_location_element(const CDB_ATOM_NODE* atom) {
-  const auto element = static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element());
+// a current device, has nothing to compare. A netlist file may place an atom on any element: false,
+// after a message naming the atom, when the device lacks it, and the clean-up leaves the atom as it is.
+bool location_element_is_known(const CDB_ATOM_NODE* atom) {
+  const int value = atom->get_location_element();
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-  if (device == nullptr || element == DEV_ELEMENT_INVALID) return;
-  if (device->get_basic_info()->get_element_by_enum(element) != nullptr) return;
-  const std::string text = cut_safe_printf_text("Dev element %s is not legal for current family. It is used by atom type: %s",
-                                                dsym_dev_element_to_string(element),
-                                                cdb_atom_type_name(atom->get_atom_type()));
-  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_misc", __LINE__);
+  if (device == nullptr || value == DEV_ELEMENT_INVALID) return true;
+  const bool real = platform::dev_element_is_real(value);
+  if (real && device->get_basic_info()->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(value)) != nullptr) return true;
+  const std::string element = real ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value)) : std::to_string(value);
+  cut_post_atom_not_supported(atom, "it is placed on element " + element +
+                                        ", which the current device does not have; it is left as it is");
+  return false;
 }
 
 bool preserve_all_luts(HDB_NAMESPACE* ns) {
@@ -81,7 +85,7 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
   if (!atom->is_lcell_comb()) {
     MSG_INTERNAL_ERROR::report("atom->is_lcell_comb() || atom->is_lcell()", "CUT", "cut_misc", __LINE__);
   }
-  check_location_element(atom);
+  if (!location_element_is_known(atom)) return false;
   if (preserve_all_luts(ns)) return false;
   if (cut_load_time().misc.value.no_prefit_adjustments.get() || flag_42_set(atom) || atom->is_user_lcell()) return false;
   if (name_is_protected(platform::cut_find_atom_iname(atom))) return false;
@@ -100,10 +104,19 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
   }
   if (input == nullptr || output == nullptr) return false;
 
+  // A cell read from a netlist file may have a primitive without a LUT or lack its input count:
+  // without them nothing shows the cell is a wire or an inverter, so it stays.
+  if (!CDB_LCELL_COMB_VIEW(atom)) {
+    cut_post_atom_not_supported(
+        atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) + " is not a logic-cell primitive; it is kept");
+    return false;
+  }
   unsigned lut_inputs = 0;
   const CGA_INTERFACE* cga = cga_current_interface();
-  const bool result = cga != nullptr && cga->get_uint_data(atom, CGA_UINT_NUM_LUT_INPUTS, &lut_inputs);
-  CUT_MISC_CHECK(result);
+  if (cga == nullptr || !cga->get_uint_data(atom, CGA_UINT_NUM_LUT_INPUTS, &lut_inputs)) {
+    cut_post_atom_not_supported(atom, "it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept");
+    return false;
+  }
   const unsigned port = static_cast<unsigned>(input->get_port_type());
   if (port < 12 || port > 12 + lut_inputs) return false;
   const DB_OUTPUT_PORT_TYPE usage = output->get_any_usage_as();
@@ -128,8 +141,10 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
 }
 
 bool source_is_comb_constant(const CDB_ATOM_ITERM* iterm, bool gnd) {
+  // An input connected through a blackbox input that nothing drives above has no source once the
+  // hierarchy is flattened: it is not a constant.
   const CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
-  CUT_MISC_CHECK(src != 0);
+  if (src == nullptr) return false;
   return gnd ? CUT_LCELL_UTIL::oterm_is_comb_gnd(src) : CUT_LCELL_UTIL::oterm_is_comb_vcc(src);
 }
 
@@ -181,7 +196,7 @@ bool cut_is_removable_inverter_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool 
 bool cut_can_remap_vcc_sload_and_adatasdata_to_datain(CDB_ATOM_NODE* atom) {
   CUT_MISC_CHECK(atom != NULL);
   if (!atom->is_ff()) MSG_INTERNAL_ERROR::report("atom->is_lcell_ff() || atom->is_ff()", "CUT", "cut_misc", __LINE__);
-  check_location_element(atom);
+  if (!location_element_is_known(atom)) return false;
   const CDB_ATOM_ITERM* data = atom->get_input_term_by_type(DB_DATA_IN, 0);
   const CDB_ATOM_ITERM* sload = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(33), 0);
   const CDB_ATOM_ITERM* adatasdata = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(32), 0);

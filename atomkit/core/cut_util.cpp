@@ -2,6 +2,7 @@
 // instance-name flags of an atom.
 #include "cut_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -34,10 +35,6 @@ struct CUT_UTIL::IMPL {
 namespace {
 
 AMM_ATOM_MOD_MANAGER* s_atom_mod_manager = nullptr;
-
-// The maps of the duplicate checks take one entry per atom: large arena blocks keep the number of
-// allocations far below the number of atoms.
-constexpr std::uint32_t k_node_arena_block = 1u << 16;
 
 // An instance name as the pieces it is made of, so that no path text is built per atom: the path
 // of the netlist the atom sits in (the blackbox names above it) and the atom's or term's own name
@@ -77,37 +74,104 @@ PATH_KEY make_key(const std::string& prefix, const CDB_NAME_PIECES& name) {
   return key;
 }
 
-bool same_path(const PATH_KEY& a, const PATH_KEY& b) {
-  if (a.hash != b.hash) return false;
+// The order of two paths' texts (memcmp's sign; a path comes before the longer ones it begins),
+// compared run by run over both piece lists without making either text.
+int compare_paths(const PATH_KEY& a, const PATH_KEY& b) {
   // Names that share their stored prefix under one path differ only in their leaves.
   if (a.prefix == b.prefix && a.name.has_prefix == b.name.has_prefix && a.name.prefix.data() == b.name.prefix.data() &&
       a.name.prefix.size() == b.name.prefix.size()) {
-    return a.name.leaf == b.name.leaf;
+    return a.name.leaf.compare(b.name.leaf);
   }
   const PATH_PIECES pa = pieces_of(a), pb = pieces_of(b);
-  if (pa.size() != pb.size()) return false;
-  // Walk both piece lists at once, comparing the overlapping runs.
   constexpr size_t k_pieces = std::size(PATH_PIECES{}.piece);
   size_t ia = 0, ib = 0, oa = 0, ob = 0;
-  while (ia < k_pieces && ib < k_pieces) {
-    if (oa == pa.piece[ia].size()) {
-      ++ia, oa = 0;
-      continue;
-    }
-    if (ob == pb.piece[ib].size()) {
-      ++ib, ob = 0;
-      continue;
-    }
+  for (;;) {
+    while (ia < k_pieces && oa == pa.piece[ia].size()) ++ia, oa = 0;
+    while (ib < k_pieces && ob == pb.piece[ib].size()) ++ib, ob = 0;
+    if (ia == k_pieces || ib == k_pieces) return (ia == k_pieces ? 0 : 1) - (ib == k_pieces ? 0 : 1);
     const size_t n = std::min(pa.piece[ia].size() - oa, pb.piece[ib].size() - ob);
-    if (std::memcmp(pa.piece[ia].data() + oa, pb.piece[ib].data() + ob, n) != 0) return false;
+    if (const int c = std::memcmp(pa.piece[ia].data() + oa, pb.piece[ib].data() + ob, n)) return c;
     oa += n, ob += n;
   }
-  return true;
 }
 
-struct PATH_KEY_TRAITS {
-  static std::uint32_t hash(const PATH_KEY& key) { return key.hash; }
-  static bool equal(const PATH_KEY& a, const PATH_KEY& b) { return same_path(a, b); }
+// The paths a duplicate check meets, in walk order, and the first repeat among them: the item that
+// repeats a path met before it, earliest in the walk, with the item that met the path first (where
+// a map filled along the walk would stop). The paths are sorted by hash (a stable radix sort, four
+// passes over a small record per item) and only paths of equal hash are compared. A map probed
+// once per atom had cost a random access of memory per atom, which at 10^6 atoms is a miss of the
+// cache and of the address translation each time; the passes read and write in order.
+template <class ITEM>
+class PATH_SET {
+ public:
+  explicit PATH_SET(size_t expected) {
+    m_order.reserve(expected);
+    m_items.reserve(expected);
+  }
+  void add(const PATH_KEY& key, const ITEM* item) {
+    m_order.push_back({key.hash, static_cast<std::uint32_t>(m_items.size())});
+    m_items.push_back({key.prefix, item});
+  }
+  struct REPEAT {
+    const ITEM* item = nullptr;   // null when every path is met once
+    const ITEM* first = nullptr;  // the item that met the path first
+    PATH_KEY key{};               // the repeated path
+  };
+  REPEAT first_repeat() {
+    sort_by_hash();
+    size_t repeat = SIZE_MAX, first = 0;
+    std::vector<ENTRY> run;
+    for (size_t at = 0; at < m_order.size();) {
+      size_t end = at + 1;
+      while (end < m_order.size() && m_order[end].hash == m_order[at].hash) ++end;
+      if (end - at > 1) {
+        // Equal hashes: the run's paths in text order, walk order kept among equal texts, so that
+        // many names of one hash cost a sort, not a comparison of every pair.
+        run.assign(m_order.begin() + static_cast<std::ptrdiff_t>(at),
+                   m_order.begin() + static_cast<std::ptrdiff_t>(end));
+        std::stable_sort(run.begin(), run.end(), [&](const ENTRY& a, const ENTRY& b) {
+          return compare_paths(key_of(a), key_of(b)) < 0;
+        });
+        for (size_t i = 0; i + 1 < run.size();) {
+          size_t j = i + 1;
+          while (j < run.size() && compare_paths(key_of(run[i]), key_of(run[j])) == 0) ++j;
+          if (j - i > 1 && run[i + 1].index < repeat) repeat = run[i + 1].index, first = run[i].index;
+          i = j;
+        }
+      }
+      at = end;
+    }
+    if (repeat == SIZE_MAX) return {};
+    return {m_items[repeat].item, m_items[first].item, key_of(ENTRY{0, static_cast<std::uint32_t>(repeat)})};
+  }
+
+ private:
+  struct ENTRY {
+    std::uint32_t hash;
+    std::uint32_t index;  // into m_items: the walk position
+  };
+  struct ITEM_PATH {
+    const std::string* prefix;
+    const ITEM* item;
+  };
+
+  PATH_KEY key_of(const ENTRY& e) const {
+    const ITEM_PATH& at = m_items[e.index];
+    return PATH_KEY{at.prefix, at.item->get_name_pieces(), e.hash};
+  }
+  void sort_by_hash() {
+    std::vector<ENTRY> moved(m_order.size());
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+      size_t start[257] = {};
+      for (const ENTRY& e : m_order) ++start[((e.hash >> shift) & 0xFFu) + 1];
+      for (unsigned digit = 0; digit < 256; ++digit) start[digit + 1] += start[digit];
+      for (const ENTRY& e : m_order) moved[start[(e.hash >> shift) & 0xFFu]++] = e;
+      m_order.swap(moved);
+    }
+  }
+
+  std::vector<ENTRY> m_order;
+  std::vector<ITEM_PATH> m_items;
 };
 
 std::string path_text(const PATH_KEY& key) {
@@ -117,10 +181,10 @@ std::string path_text(const PATH_KEY& key) {
 }
 
 // The walk of the duplicate checks: every netlist of the hierarchy, last found first, with the path
-// of each. Prefixes live in a deque so that keys may point at them.
+// of each. The paths are kept in the caller's deque, so that keys may point at them after the walk.
 template <typename VISIT>
-void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, VISIT visit) {
-  std::deque<std::string> prefixes{std::string()};
+void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, std::deque<std::string>& prefixes, VISIT visit) {
+  prefixes.assign(1, std::string());
   std::vector<std::pair<const CDB_ATOM_NETLIST*, const std::string*>> stack{{netlist, &prefixes.front()}};
   while (!stack.empty()) {
     auto [current, prefix] = stack.back();
@@ -137,6 +201,52 @@ void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, VISIT visit) {
       visit(atom, *prefix);
     }
   }
+}
+
+// Whether an atom's instance name (CDB_ATOM_NODE::get_string_hpath) reads `text`, without making
+// the path: the lookups by name compare every atom of a netlist, and a path text per atom made them
+// cost an allocation each. The path of the netlist the atoms sit in is kept between calls and made
+// again only when the walk enters another netlist.
+class PATH_MATCHER {
+ public:
+  explicit PATH_MATCHER(std::string_view text) : m_text(text) {}
+  bool matches(const CDB_ATOM_NODE* atom) {
+    const CDB_NAME_PIECES name = atom->get_name_pieces();
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    if (netlist->get_parent_box() == nullptr) return name.equals(m_text);
+    if (netlist != m_netlist) {
+      m_netlist = netlist;
+      m_prefix.clear();
+      for (const CDB_ATOM_NETLIST* n = netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
+        std::string level;
+        n->get_parent_box()->append_name_to(level);
+        m_prefix.insert(0, m_prefix.empty() ? level : level + '|');
+      }
+    }
+    return m_text.size() > m_prefix.size() && m_text.starts_with(m_prefix) &&
+           m_text[m_prefix.size()] == '|' && name.equals(m_text.substr(m_prefix.size() + 1));
+  }
+
+ private:
+  std::string_view m_text;
+  const CDB_ATOM_NETLIST* m_netlist = nullptr;
+  std::string m_prefix;  // the path of m_netlist
+};
+
+// The first repeated path among the items `add_items` hands to its `add` for each atom of the
+// hierarchy; an item without a name has no instance name to share and is left out. The key of the
+// repeat points into `prefixes`.
+template <class ITEM, class ADD_ITEMS>
+typename PATH_SET<ITEM>::REPEAT first_repeated_path(const CDB_ATOM_NETLIST* netlist,
+                                                    std::deque<std::string>& prefixes, ADD_ITEMS add_items) {
+  PATH_SET<ITEM> seen(netlist->raw_nodes().size());
+  walk_hierarchy(netlist, prefixes, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
+    add_items(atom, [&](const ITEM* item) {
+      const CDB_NAME_PIECES name = item->get_name_pieces();
+      if (!name.empty()) seen.add(make_key(prefix, name), item);
+    });
+  });
+  return seen.first_repeat();
 }
 
 void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
@@ -176,40 +286,39 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_atom_names", nullptr);
   // Only a missing netlist ends the check early: a single blackbox may hold a whole hierarchy.
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_NODE*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
-  walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
-    // An atom without a name has no instance name to share.
-    if (atom->get_name().empty()) return;
-    const PATH_KEY key = make_key(prefix, atom->get_name_pieces());
-    auto [where, inserted] = seen.insert(key, atom);
-    if (inserted) return;
-    dump_before_stopping(netlist);
-    const std::string text = cut_safe_printf_text("Found duplicate atoms with name %s!  Atom IDs = %d and %d.",
-                                                  path_text(key).c_str(), static_cast<int>(atom->get_id()),
-                                                  static_cast<int>(where->second->get_id()));
-    MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
-  });
+  std::deque<std::string> prefixes;
+  const auto repeat = first_repeated_path<CDB_ATOM_NODE>(
+      netlist, prefixes, [](const CDB_ATOM_NODE* atom, auto add) { add(atom); });
+  if (repeat.item == nullptr) return;
+  dump_before_stopping(netlist);
+  const std::string text = cut_safe_printf_text(
+      "Found duplicate atoms with name %s!  Atom IDs = %d and %d.", path_text(repeat.key).c_str(),
+      static_cast<int>(repeat.item->get_id()), static_cast<int>(repeat.first->get_id()));
+  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
 }
 
 void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
   GEN_PROFILER profile("CUT", "CUT_UTIL::check_duplicate_oterm_names", nullptr);
   if (netlist == nullptr) return;
-  KTL_HASH_LITE<PATH_KEY, const CDB_ATOM_OTERM*, PATH_KEY_TRAITS> seen(60, k_node_arena_block);
-  walk_hierarchy(netlist, [&](const CDB_ATOM_NODE* atom, const std::string& prefix) {
-    for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-      if (!cdb_is_connected(oterm, CDB_TRAVERSE::RAW)) continue;
-      // A term without a name of its own stands under its atom's name; it has none to share.
-      if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName || oterm->get_name().empty()) continue;
-      const PATH_KEY key = make_key(prefix, oterm->get_name_pieces());
-      if (seen.insert(key, oterm).second) continue;
-      dump_before_stopping(netlist);
-      const std::string atom_path = prefix.empty() ? atom->get_name() : prefix + "|" + atom->get_name();
-      const std::string text = cut_safe_printf_text("Found more than one oterm with the name %s on atom %s, ID = %d",
-                                                    path_text(key).c_str(), atom_path.c_str(),
-                                                    static_cast<int>(atom->get_id()));
-      MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
-    }
-  });
+  std::deque<std::string> prefixes;
+  const auto repeat =
+      first_repeated_path<CDB_ATOM_OTERM>(netlist, prefixes, [](const CDB_ATOM_NODE* atom, auto add) {
+        for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
+          // A term without a name of its own stands under its atom's name; it has none to share.
+          if (cdb_is_connected(oterm, CDB_TRAVERSE::RAW) &&
+              oterm->get_name_index() != CDB_ATOM_OTERM::kNoName)
+            add(oterm);
+        }
+      });
+  if (repeat.item == nullptr) return;
+  dump_before_stopping(netlist);
+  const CDB_ATOM_NODE* atom = repeat.item->get_my_node();
+  const std::string& prefix = *repeat.key.prefix;
+  const std::string atom_path = prefix.empty() ? atom->get_name() : prefix + "|" + atom->get_name();
+  const std::string text = cut_safe_printf_text(
+      "Found more than one oterm with the name %s on atom %s, ID = %d", path_text(repeat.key).c_str(),
+      atom_path.c_str(), static_cast<int>(atom->get_id()));
+  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
 }
 
 void CUT_UTIL::create_duplicate_atom_names(CMP_FACADE* facade, CDB_ATOM_NETLIST* atom_netlist) {
@@ -236,6 +345,10 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
   CUT_UTIL_CHECK(atom_netlist != 0);
   auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
   HDB_NAMESPACE* ns = namespace_of(atom_netlist);
+  // The name's path, made once for the atoms of netlists outside the name space.
+  std::string path;
+  if (name != nullptr) name->get_relative_path(&path);
+  PATH_MATCHER by_path(path);
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
@@ -243,10 +356,10 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
       if (platform::cut_atom_iname_in(ns, atom) == nullptr) return atom;
       continue;
     }
-    if (name->is_wildcard() || atom->get_name().empty()) continue;
+    if (name->is_wildcard() || atom->get_name_pieces().empty()) continue;
     if (atom->get_parent_netlist()->get_namespace() == ns && ns != nullptr) {
       if (atom->get_instance_name() == name) return atom;
-    } else if (name->get_relative_path() == atom->get_string_hpath()) {
+    } else if (by_path.matches(atom)) {
       return atom;
     }
   }
@@ -256,11 +369,13 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom
 CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist, const std::string& text) {
   CUT_UTIL_CHECK(atom_netlist != 0);
   auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
+  PATH_MATCHER by_path(text);
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
-    CUT_UTIL_CHECK_TEXT(!atom->get_name().empty(), "atom->get_instance_name() != 0");
-    if (atom->get_string_hpath() == text) return atom;
+    // A netlist file may hold atoms without a name: no text finds them.
+    if (atom->get_name().empty()) continue;
+    if (by_path.matches(atom)) return atom;
   }
   return nullptr;
 }

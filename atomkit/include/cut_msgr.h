@@ -122,6 +122,9 @@ bool cut_post_and_delete_msg(MSG_POST* msg, MSG_REPORT* report);
 // Posts ECUT_ATOM_CONTENT_NOT_SUPPORTED for an atom whose content (as a loaded netlist may hold it)
 // a utility cannot handle; `why` says what and what the utility does instead.
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
+// The same message, not posted, for a caller that routes it itself (the legality checker); the
+// caller owns it.
+MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
 
 // Prints the message tree on the "CUT" debug channel at level 2, one line a message:
 // "<mode>:" (nothing when mode is null), 2 x depth + 1 spaces, "[<type string>] <text>"; each

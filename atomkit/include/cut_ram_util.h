@@ -27,6 +27,7 @@
 // process-wide and must not be loaded, read and destroyed from two threads at once.
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <string>
 #include <vector>
@@ -96,6 +97,29 @@ class CUT_RAM_UTIL {
 #undef CUT_RAM_ENUM
 #undef CUT_RAM_OPTIONAL_UINT
 #undef CUT_RAM_UNOC_UINT
+
+  // ---- sizes a loaded design may lack
+  // The sizes and address ranges of cut_ram_accessors.def, which the getters above take as given:
+  // a block the tool chain made has them, a RAM block read from a netlist file may not.
+  enum class SIZE {
+#define CUT_RAM_SPLIT_UINT(name, split) name,
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) name,
+#define CUT_RAM_ENUM(name, type, id, fallback)
+#define CUT_RAM_OPTIONAL_UINT(name, id)
+#define CUT_RAM_UNOC_UINT(name, id)
+#include "cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
+  };
+  // The attribute (its catalogue name, "CGA_UINT_DATA_WIDTH") of the first of `sizes` that the
+  // atom holds no value of for the port (CDB_RAM_PORT_BOTH: for either), "" when it holds them all:
+  // a tool that runs on a loaded design asks before it reads them and reports the atom instead of
+  // stopping.
+  static std::string get_missing_size(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
+                                      std::initializer_list<SIZE> sizes);
 
   // ---- settings (the default when the atom has none is named with each enum)
   static CDB_RAM_BLOCK_TYPE_ENUM get_target_block_type(const CDB_ATOM_NODE* atom);  // AUTO

@@ -418,13 +418,26 @@ bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_POR
   if (atom->get_atom_type() == CDB_ATOM_PELGAR_LCELL_COMB_ENUM &&
       (modes.ext || modes.arithmetic() || modes.share || modes.shr))
     return false;
-  LCELL_TABLES tables;
-  compute_lcell_truth_tables(atom, tables, modes);
-  swap_truth_table_inputs(tables, modes, static_cast<unsigned>(j), static_cast<unsigned>(i));
-  LCELL_SOLUTIONS solutions;
-  const bool ok = find_lutmask_solutions(tables, modes, solutions);
+  bool ok = false;
+  uint64_t mask = 0;
+  if (modes.comb && !modes.arithmetic() && !modes.share && !modes.ext && j < 6 && i < 6) {
+    // A cell that drives only its combinational output over the six plain inputs holds that
+    // function itself as its LUT mask: exchanging two of those inputs exchanges them in the mask,
+    // the one mask that keeps the function. Most cells of a design are such cells, and the
+    // solver's tables cost a hundred times as much.
+    CDB_LUTMASK swapped(CDB_LUTMASK::max_num_inputs, view.get_lutmask());
+    swapped.switch_inputs(static_cast<unsigned>(j), static_cast<unsigned>(i));
+    mask = swapped.get_value();
+    ok = true;
+  } else {
+    LCELL_TABLES tables;
+    compute_lcell_truth_tables(atom, tables, modes);
+    swap_truth_table_inputs(tables, modes, static_cast<unsigned>(j), static_cast<unsigned>(i));
+    LCELL_SOLUTIONS solutions;
+    ok = find_lutmask_solutions(tables, modes, solutions);
+    if (ok) mask = lutmask_from_solutions(modes.ext, solutions);
+  }
   if (ok) {
-    const uint64_t mask = lutmask_from_solutions(modes.ext, solutions);
     CDB_ATOM_ITERM* t1 = iterm_of(atom, port1);
     CDB_ATOM_ITERM* t2 = iterm_of(atom, port2);
     if (t1 != nullptr) move_term(t1, port1, port2);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
@@ -176,6 +177,14 @@ class MASK_SEARCH {
   unsigned m_done = 0;
 };
 
+// The number of codes in a set, without a call into the compiler's run-time library (the build does
+// not assume the processor's population-count instruction).
+uint32_t count_codes(uint32_t set) {
+  set = set - ((set >> 1) & 0x55555555u);
+  set = (set & 0x33333333u) + ((set >> 2) & 0x33333333u);
+  return (((set + (set >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 bool table_bit(uint64_t mask, unsigned bit) {
   return (mask >> bit) & 1u;
 }
@@ -216,20 +225,29 @@ void compute_lcell_truth_tables(const CDB_ATOM_NODE* atom, LCELL_TABLES& tables,
     CUT_LC_CHECK(view, "Unsupported family");
     share = view.get_share_lutmask();
   }
-  for (unsigned i = 0; i < k_lcell_table_size; ++i) {
-    const INDEX_BITS x(i);
-    const unsigned n = x.n(), n_ext = x.n_ext(modes.ext);
-    if (modes.comb) {
-      tables.comb.set(i, x.e ? table_bit(lut, (x.f ? 48 : 16) + n_ext) : table_bit(lut, (x.f ? 32 : 0) + n));
+  // A word of each table at a time: entry i is bit i % 32 of word i / 32.
+  for (unsigned w = 0; w < 16; ++w) {
+    uint32_t comb = 0, sum = 0, cout = 0, shared = 0;
+    for (unsigned b = 0; b < 32; ++b) {
+      const INDEX_BITS x(w * 32 + b);
+      const unsigned n = x.n(), n_ext = x.n_ext(modes.ext);
+      if (modes.comb) {
+        comb |= uint32_t{x.e ? table_bit(lut, (x.f ? 48 : 16) + n_ext) : table_bit(lut, (x.f ? 32 : 0) + n)}
+                << b;
+      }
+      if (modes.arithmetic()) {
+        const bool p = table_bit(adder, n);
+        const bool q = modes.shr ? x.si != 0 : !table_bit(adder, 16 + x.m() + 8 * x.f);
+        const bool ci = x.ci != 0;
+        sum |= uint32_t{modes.sum && (p ^ q ^ ci)} << b;
+        cout |= uint32_t{modes.cout && (p + q + ci >= 2)} << b;
+      }
+      if (modes.share) shared |= uint32_t{table_bit(share, n)} << b;
     }
-    if (modes.arithmetic()) {
-      const bool p = table_bit(adder, n);
-      const bool q = modes.shr ? x.si != 0 : !table_bit(adder, 16 + x.m() + 8 * x.f);
-      const bool ci = x.ci != 0;
-      tables.sum.set(i, modes.sum && (p ^ q ^ ci));
-      tables.cout.set(i, modes.cout && (p + q + ci >= 2));
-    }
-    if (modes.share) tables.share.set(i, table_bit(share, n));
+    tables.comb.words[w] = comb;
+    tables.sum.words[w] = sum;
+    tables.cout.words[w] = cout;
+    tables.share.words[w] = shared;
   }
 }
 
@@ -250,11 +268,32 @@ void invert_truth_table_input(LCELL_TRUTH_TABLE& table, unsigned k) {
 void swap_truth_table_inputs(LCELL_TRUTH_TABLE& table, unsigned j, unsigned k) {
   CUT_LC_ASSERT(j < 9 && k < 9);
   if (j == k) return;
-  const LCELL_TRUTH_TABLE old = table;
-  for (unsigned i = 0; i < k_lcell_table_size; ++i) {
-    const unsigned bj = i >> j & 1u, bk = i >> k & 1u;
-    const unsigned s = (i & ~((1u << j) | (1u << k))) | (bj << k) | (bk << j);
-    table.set(s, old.get(i));
+  if (j > k) std::swap(j, k);
+  // Entry i sits at bit i % 32 of word i / 32: inputs 0-4 choose the bit, inputs 5-8 the word. The
+  // entries with input j at 1 and input k at 0 trade places with their partners that have j at 0
+  // and k at 1, whole words at a time (rotation solves a table per cell of a design).
+  constexpr uint32_t k_true[5] = {0xAAAAAAAAu, 0xCCCCCCCCu, 0xF0F0F0F0u, 0xFF00FF00u, 0xFFFF0000u};
+  uint32_t* w = table.words;
+  if (k < 5) {
+    const unsigned distance = (1u << k) - (1u << j);
+    const uint32_t moving = k_true[j] & ~k_true[k];
+    for (unsigned i = 0; i < 16; ++i) {
+      w[i] = (w[i] & ~(moving | moving << distance)) | ((w[i] & moving) << distance) |
+             ((w[i] >> distance) & moving);
+    }
+  } else if (j >= 5) {
+    const unsigned bj = 1u << (j - 5), bk = 1u << (k - 5);
+    for (unsigned i = 0; i < 16; ++i) {
+      if ((i & bj) != 0 && (i & bk) == 0) std::swap(w[i], w[i ^ bj ^ bk]);
+    }
+  } else {
+    const unsigned shift = 1u << j, bk = 1u << (k - 5);
+    for (unsigned i = 0; i < 16; ++i) {
+      if ((i & bk) != 0) continue;
+      const uint32_t low = w[i], high = w[i | bk];
+      w[i] = (low & ~k_true[j]) | ((high & ~k_true[j]) << shift);
+      w[i | bk] = (high & k_true[j]) | ((low & k_true[j]) >> shift);
+    }
   }
 }
 
@@ -282,7 +321,7 @@ bool find_lutmask_solutions(const LCELL_TABLES& tables, const LCELL_MODES& modes
                             LCELL_SOLUTIONS& solutions) {
   for (unsigned i = 0; i < k_lcell_table_size; ++i) {
     solutions.sets[i] = allowed_codes(tables, modes, i);
-    solutions.counts[i] = static_cast<uint32_t>(__builtin_popcount(solutions.sets[i]));
+    solutions.counts[i] = count_codes(solutions.sets[i]);
     if (solutions.counts[i] == 0) return false;
   }
   const READ_MAP& map = read_map(modes.ext);

@@ -198,11 +198,13 @@ CDB_ATOM_OTERM* CUT_LCELL_UTIL::get_oterm_from_non_router_created_wire(CDB_ATOM_
 
 namespace {
 
-// The combout mask of a constant candidate, or false when the term is none.
+// The combout mask of a constant candidate, or false when the term is none (a cell of a netlist file
+// may have a primitive without a LUT: it is no constant).
 bool comb_mask(const CDB_ATOM_OTERM* oterm, CDB_LUTMASK* mask) {
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   CUT_LC_CHECK(atom != nullptr, "atom!=0");
   if (!atom->is_lcell_comb() || !used_as(oterm, DB_COMB_OUT) || !has_fanout(oterm)) return false;
+  if (!CDB_LCELL_COMB_VIEW(atom)) return false;
   *mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm);
   return true;
 }

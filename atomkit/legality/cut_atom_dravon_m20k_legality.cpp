@@ -80,7 +80,7 @@ bool single_port_addresses_agree(const CDB_ATOM_NODE* atom, size_t width) {
 
 void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* atom) {
   CUT_ASSERT_TEXT(atom != 0, "atom != 0");
-  CUT_ASSERT_TEXT(!atom->get_name().empty(), "instance_name!=0");
+  if (cut_m20k_lacks_name(*this, atom)) return;
   static const platform::CFG_CACHED_BOOL skip_all("dw_m20k_skip_all_legality_checks", false);
   static const platform::CFG_CACHED_BOOL all_rbw("dw_enable_all_read_before_write_modes", false);
   static const platform::CFG_CACHED_BOOL sp_rbw("dw_enable_sp_read_before_write_modes", false);
@@ -92,6 +92,11 @@ void CUT_ATOM_LEGALITY_IMPL::check_dravon_m20k(CDB_ATOM_NODE* atom) {
   const CDB_RAM_FLAG_SET a = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A);
   const bool b_address_on_clk1 = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_ADDRESS_CLOCK1);
   if (skip_all.get() || !atom->is_modifiable()) return;
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  if (cut_m20k_lacks_sizes(*this, atom, CDB_RAM_PORT_BOTH,
+                           {SIZE::data_width, SIZE::byte_enable_mask_width, SIZE::address_width})) {
+    return;
+  }
 
   // Step 2: gathering.
   const CDB_RAM_FLAG_SET b = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B);

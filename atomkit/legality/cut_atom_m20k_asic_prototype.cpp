@@ -29,6 +29,8 @@ void cut_m20k_pelgar_asic_prototype_rules(CUT_ATOM_LEGALITY_IMPL& impl, const CU
   if (!asic_prototype.get()) return;
   const bool warn = downgrade.get();
   CDB_ATOM_NODE* atom = s.atom;
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  if (cut_m20k_lacks_sizes(impl, atom, CDB_RAM_PORT_BOTH, {SIZE::logical_depth, SIZE::logical_width})) return;
   const std::string path = hierarchy_path(atom);
   const int limit = warn && impl.m_message_limit ? *impl.m_message_limit : 0;
   // An error form makes the atom illegal; a downgraded warning leaves it legal.

@@ -176,6 +176,20 @@ void cut_m20k_post_direct(const CDB_ATOM_NODE* atom, MSG_POST* msg) {
   delete msg;
 }
 
+bool cut_m20k_lacks_name(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom) {
+  if (!atom->get_name().empty()) return false;
+  cut_m20k_post_error(impl, atom, cut_make_atom_not_supported(atom, "it has no name to report its RAM checks by"));
+  return true;
+}
+
+bool cut_m20k_lacks_sizes(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
+                          std::initializer_list<CUT_RAM_UTIL::SIZE> sizes) {
+  const std::string missing = CUT_RAM_UTIL::get_missing_size(atom, port, sizes);
+  if (missing.empty()) return false;
+  cut_m20k_post_error(impl, atom, cut_make_atom_not_supported(atom, "it holds no " + missing));
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The core of the Pelgar, Halvrin and Yuldrin checks
 
@@ -290,6 +304,11 @@ void M20K_CORE::run() {
       s.n_a_addr2 = n[6];
       s.n_b_addr2 = n[7];
     }
+  }
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  if (cut_m20k_lacks_sizes(m_impl, atom, CDB_RAM_PORT_BOTH,
+                           {SIZE::data_width, SIZE::byte_enable_mask_width, SIZE::address_width})) {
+    return;
   }
   s.device_width_exempt = cut_m20k_device_width_exemption();
   s.width_exempt_bit = atom->test_bit(CDB_ATOM_BITS_RAM_WIDTH_EXEMPT);
@@ -626,6 +645,7 @@ void M20K_CORE::quad_port() {
   if (!exempt() && s.n_b_be > 1) {
     error(make_ECUT_CUT_RAM_INVALID_BYTE_ENABLE(s.name, "portbbyteenamask", "Simple Quad Port"));
   }
+  if (cut_m20k_lacks_sizes(m_impl, atom, CDB_RAM_PORT_BOTH, {CUT_RAM_UTIL::SIZE::address2_width})) return;
   const unsigned a2 = CUT_RAM_UTIL::get_address2_width(atom, CDB_RAM_PORT_A);
   if (a2 != s.n_a_addr2) {
     debug_text(cut_safe_printf_text("port A address2 num_portaaddr2=%td, cut::get_addr2_width=%u",
@@ -648,11 +668,7 @@ void M20K_CORE::quad_port() {
 
 void run_m20k_check(CUT_ATOM_LEGALITY_IMPL& impl, CDB_ATOM_NODE* atom, FAMILY family) {
   CUT_ASSERT_TEXT(atom != 0, "atom != 0");
-  if (family == FAMILY::PELGAR) {
-    CUT_ASSERT_TEXT(!atom->get_name().empty(), "instance_name != 0");
-  } else {
-    CUT_ASSERT_TEXT(!atom->get_name().empty(), "instance_name!=0");
-  }
+  if (cut_m20k_lacks_name(impl, atom)) return;
   CUT_M20K_STATE state;
   state.atom = atom;
   state.family = family;

@@ -14,6 +14,7 @@
 //                           design instance, when only "message id %d suppressed" is printed.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "atomkit/legality/cut_atom_legality_impl.h"
@@ -109,6 +110,14 @@ void cut_m20k_post_warning(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* at
 void cut_m20k_post_instance_warning(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom, MSG_POST* msg);
 // Posted at once, without de-duplication and without touching m_legal.
 void cut_m20k_post_direct(const CDB_ATOM_NODE* atom, MSG_POST* msg);
+// A block read from a netlist file may have an empty name, which every finding of the checks would
+// show: true, after posting ECUT_ATOM_CONTENT_NOT_SUPPORTED through the error route, when it has.
+bool cut_m20k_lacks_name(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom);
+// A block read from a netlist file may lack sizes the check reads: true, after posting
+// ECUT_ATOM_CONTENT_NOT_SUPPORTED through the error route, when the atom holds no value of one of
+// `sizes` for the port; the check of the atom ends there.
+bool cut_m20k_lacks_sizes(CUT_ATOM_LEGALITY_IMPL& impl, const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
+                          std::initializer_list<CUT_RAM_UTIL::SIZE> sizes);
 
 // ---- steps in files of their own
 // Pelgar: the ASIC-prototype (emulation) restrictions.

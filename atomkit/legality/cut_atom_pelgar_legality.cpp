@@ -87,24 +87,21 @@ bool lutmask_readable(const CDB_ATOM_NODE* atom) {
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_lcell_comb(CDB_ATOM_NODE* atom) {
   static const platform::CFG_CACHED_BOOL run_check("physical_arith_lutmask_check", true);
   if (!run_check.get()) return;
-  // A cell whose mask cannot be read cannot be shown to have the required form: that is a finding
-  // about the design, reported like an illegal mask, not a reason to stop.
-  // Likewise a cell without an instance name: nothing says whether the design or this tool made the
-  // mask, so an illegal one is the design's.
-  const bool arithmetic = is_checked_arithmetic_cell(atom);
-  const auto illegal_unnamed = [&] {
+  // An arithmetic cell's mask must have the form P = F0 ^ F1, G = F0 & F1: its two 4-input halves
+  // (bits 0-15 and 16-31) share no bit. The checker cannot tell whether the design or one of this
+  // tool chain's passes made a mask (a design read from a netlist file holds whatever the file gave
+  // it), so an illegal mask, or one that cannot be read, is a finding about the atom, never a
+  // reason to stop.
+  if (!is_checked_arithmetic_cell(atom)) return;
+  if (lutmask_readable(atom)) {
     const uint64_t value = CUT_LCELL_UTIL::get_lutmask(atom);
-    return (value & (value >> 16) & 0xFFFFull) != 0 && platform::cut_get_atom_iname(atom) == nullptr;
-  };
-  if (arithmetic && (!lutmask_readable(atom) || illegal_unnamed())) {
-    m_legal = false;
-    cut_legality::post_error(this,
-                             make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
-                                                                        "P = F0 ^ F1, G = F0 & F1"),
-                             atom);
-    return;
+    if ((value & (value >> 16) & 0xFFFFull) == 0) return;
   }
-  if (!CUT_LCELL_UTIL::physical_arith_lutmask_check(atom)) m_legal = false;
+  m_legal = false;
+  cut_legality::post_error(this,
+                           make_ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK(atom->get_string_hpath(), static_cast<int>(atom->get_id()),
+                                                                      "P = F0 ^ F1, G = F0 & F1"),
+                           atom);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -232,9 +232,12 @@ void cut_msgr_debug_print(const MSG_POST* msg, const char* mode, unsigned depth)
     cut_msgr_debug_print(it->get(), mode, depth + 1);
 }
 
-void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
+MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != 0");
-  std::unique_ptr<MSG_POST> msg(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
-      atom->get_name().str(), cdb_atom_type_name(atom->get_atom_type()), why));
+  return make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(), cdb_atom_type_name(atom->get_atom_type()), why);
+}
+
+void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
+  std::unique_ptr<MSG_POST> msg(cut_make_atom_not_supported(atom, why));
   msg->post();
 }

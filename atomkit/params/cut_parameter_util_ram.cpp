@@ -205,6 +205,18 @@ static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* ato
     fail(std::string("Unknown ") + fam.word + " RAM operation mode.");
   }
   text(WYS_DV_OPERATION_MODE, mode);
+  {
+    using SIZE = CUT_RAM_UTIL::SIZE;
+    const CDB_RAM_PORT_ENUM ports = two_port ? CDB_RAM_PORT_BOTH : CDB_RAM_PORT_A;
+    std::string missing = CUT_RAM_UTIL::get_missing_size(
+        atom, ports,
+        {SIZE::logical_depth, SIZE::logical_width, SIZE::first_address, SIZE::last_address, SIZE::first_bit_number,
+         SIZE::data_width, SIZE::address_width, SIZE::byte_enable_mask_width});
+    if (missing.empty() && fam.quad_port && a(CDB_RAM_SIMPLE_QUAD_PORT)) {
+      missing = CUT_RAM_UTIL::get_missing_size(atom, ports, {SIZE::address2_width});
+    }
+    if (!missing.empty()) fail("it holds no " + missing);
+  }
 
   // 3: block type.
   const CDB_RAM_BLOCK_TYPE_ENUM block = impl.extended_settings() ? CUT_RAM_UTIL::get_target_block_type(atom)
@@ -400,12 +412,12 @@ static void list_m20k_settings(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* ato
   // 16, 17: family entries and the network on chip.
   for (const FAMILY_ENTRY& entry : fam.family_entries) text(role(entry.param), enum_text(entry.attribute, false, ""));
   if (fam.network_on_chip) {
-    number(WYS_VRN_EC_UNOC_GROUP_ID, CUT_RAM_UTIL::get_unoc_group_id(atom));
-    number(WYS_VRN_EC_UNOC_DATA_LATENCY, CUT_RAM_UTIL::get_unoc_data_latency(atom));
-    number(WYS_VRN_EC_UNOC_MCG_SUBGROUP_ID, CUT_RAM_UTIL::get_unoc_mcg_subgroup_id(atom));
+    number(WYS_VRN_EC_UNOC_GROUP_ID, CUT_RAM_UTIL::get_unoc_group_id_or_default(atom));
+    number(WYS_VRN_EC_UNOC_DATA_LATENCY, CUT_RAM_UTIL::get_unoc_data_latency_or_default(atom));
+    number(WYS_VRN_EC_UNOC_MCG_SUBGROUP_ID, CUT_RAM_UTIL::get_unoc_mcg_subgroup_id_or_default(atom));
     list->emplace_back(WYS_VRN_EC_UNOC_BEATS_VALUE, cut_param_bits_text(CUT_RAM_UTIL::get_unoc_beats_value(atom)),
                        CUT_ATOM_PARAMETER::BIT_VECTOR);
-    number(WYS_VRN_EC_UNOC_INDEX_WITHIN_GROUP, CUT_RAM_UTIL::get_unoc_index_within_group(atom));
+    number(WYS_VRN_EC_UNOC_INDEX_WITHIN_GROUP, CUT_RAM_UTIL::get_unoc_index_within_group_or_default(atom));
   }
 }
 

@@ -1,6 +1,10 @@
 // CUT_RAM_UTIL::ram_slice_can_convert_to_lutram: whether a RAM slice can become a LUTRAM, and the
 // first reason it cannot.
+#include <string>
+#include <utility>
+
 #include "atomkit/ram/cut_ram_internal.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_signal.h"
 #include "platform/device/dmgr_utility.h"
@@ -70,14 +74,22 @@ bool CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* ram_atom
   const bool halvrin_m20k = type == CDB_ATOM_HALVRIN_M20K_ENUM;
   const bool dravon_m20k = type == CDB_ATOM_DRAVON_RAM_BLOCK_ENUM;
 
-  const bool is_port_a_true_dual = a.is_set(CDB_RAM_BIDIR_DUAL_PORT);
-  const bool is_port_b_true_dual = b.is_set(CDB_RAM_BIDIR_DUAL_PORT);
-  CUT_RAM_CHECK(is_port_a_true_dual == is_port_b_true_dual);
-  if (is_port_a_true_dual) return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
-  const bool is_port_a_simple_quad = a.is_set(CDB_RAM_QUAD_PORT);
-  const bool is_port_b_simple_quad = b.is_set(CDB_RAM_QUAD_PORT);
-  CUT_RAM_CHECK(is_port_a_simple_quad == is_port_b_simple_quad);
-  if (is_port_a_simple_quad) return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
+  // A slice read from a netlist file may give its ports modes that disagree or lack its sizes: it
+  // does not convert, and a message says why.
+  for (const auto& [mode, text] : {std::pair{CDB_RAM_BIDIR_DUAL_PORT, "true dual-port"},
+                                   std::pair{CDB_RAM_QUAD_PORT, "simple quad-port"}}) {
+    if (a.is_set(mode) == b.is_set(mode)) continue;
+    cut_post_atom_not_supported(ram_atom, std::string("one of its ports is ") + text +
+                                              " and the other is not; it does not convert to a LUTRAM");
+    return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
+  }
+  if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT)) return fail(LUTRAM_CONVERSION_FAILURE_PORT_MODE);
+  const std::string missing = get_missing_size(
+      ram_atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::address_width, SIZE::byte_enable_mask_width});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(ram_atom, "it does not convert to a LUTRAM: it holds no " + missing);
+    return fail(LUTRAM_CONVERSION_FAILURE_UNKNOWN);
+  }
 
   const unsigned data_a = get_data_width(ram_atom, CDB_RAM_PORT_A);
   if (data_a > 1 || get_data_width(ram_atom, CDB_RAM_PORT_B) > 1) return fail(LUTRAM_CONVERSION_FAILURE_SLICE_SHAPE);
@@ -114,12 +126,9 @@ bool CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* ram_atom
     }
   }
 
+  // A cleared address register has no LUTRAM form in any family; the flag comes with the design (a
+  // netlist file may set it on a block of any family), so it refuses the conversion everywhere.
   if ((a.is_set(CDB_RAM_DUAL_PORT) || a.is_set(CDB_RAM_SINGLE_PORT)) && a.is_set(CDB_RAM_CLEAR_ADDRESS)) {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DEV_FAMILY_ENUM family =
-        device != nullptr ? device->get_basic_info()->get_family_enum()
-                          : (cga != nullptr ? static_cast<DEV_FAMILY_ENUM>(cga->get_family()) : DEV_FAMILY_INVALID);
-    CUT_RAM_CHECK_TEXT(family == DEV_FAMILY_DRAVON || family == DEV_FAMILY_SEVRIN, "This family is not supported yet");
     return fail(LUTRAM_CONVERSION_FAILURE_ADDRESS_CLEAR);
   }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <string>
+
+#include "cut_msgr.h"
 #include "cut_signal.h"
 #include "platform/device/dev_family_manager.h"
 
@@ -138,6 +141,15 @@ void CUT_RAM_CHECKER_ATOM_PACKAGER::fill_ports() {
 
 bool CUT_RAM_CHECKER_ATOM_PACKAGER::package_atom_data(CDB_ATOM_NODE* atom, CUT_RAM_PACKING_CHECKER_SLICE_INFO* info) const {
   if (atom == nullptr || info == nullptr || !atom->is_ram()) return false;
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  const std::string missing = CUT_RAM_UTIL::get_missing_size(
+      atom, CDB_RAM_PORT_BOTH,
+      {SIZE::first_address, SIZE::last_address, SIZE::address_width, SIZE::byte_enable_mask_width, SIZE::data_width,
+       SIZE::logical_width, SIZE::logical_depth});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "its slice is not packed: it holds no " + missing);
+    return false;
+  }
   info->set_atom(atom);
   info->set_slice_id(atom->get_id());
   for (CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {

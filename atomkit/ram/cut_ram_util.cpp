@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -294,6 +297,48 @@ bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
 #undef CUT_RAM_OPTIONAL_UINT
 #undef CUT_RAM_UNOC_UINT
 
+// ---- sizes a loaded design may lack
+
+std::string CUT_RAM_UTIL::get_missing_size(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
+                                           std::initializer_list<SIZE> sizes) {
+  // The attributes each size is read from, in the order of SIZE: one for both ports on atoms that
+  // keep one value, else the port-A and port-B ones.
+  struct IDS {
+    std::optional<CGA_UINT_DATA_ENUM> both;
+    CGA_UINT_DATA_ENUM a;
+    CGA_UINT_DATA_ENUM b;
+  };
+  static const IDS k_ids[] = {
+#define CUT_RAM_SPLIT_UINT(name, split) {split.generic, split.port_a, split.port_b},
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) {std::nullopt, id_a, id_b},
+#define CUT_RAM_ENUM(name, type, id, fallback)
+#define CUT_RAM_OPTIONAL_UINT(name, id)
+#define CUT_RAM_UNOC_UINT(name, id)
+#include "cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
+  };
+  const bool split = per_port(atom);
+  for (const SIZE size : sizes) {
+    const IDS& ids = k_ids[static_cast<size_t>(size)];
+    std::vector<CGA_UINT_DATA_ENUM> read;
+    if (ids.both && !split) {
+      read = {*ids.both};
+    } else {
+      if (port != CDB_RAM_PORT_B) read.push_back(ids.a);
+      if (port != CDB_RAM_PORT_A) read.push_back(ids.b);
+    }
+    for (const CGA_UINT_DATA_ENUM id : read) {
+      unsigned value = 0;
+      if (!read_uint(atom, id, &value)) return platform::cga_id_to_debug_name(platform::CGA_KIND_UINT, id);
+    }
+  }
+  return {};
+}
+
 // ---- settings
 
 CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE* atom) {
@@ -452,14 +497,25 @@ CDB_RAM_FLAG_ENUM CUT_RAM_UTIL::get_write_mode(const CDB_ATOM_NODE* atom, CDB_RA
 bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
   const CDB_RAM_FLAG_SET flags = get_ram_mode(atom, port);
   const bool flow = flags.is_set(CDB_RAM_FLOW_THRU_1) || flags.is_set(CDB_RAM_FLOW_THRU_2);
-  const bool old_data = flow && flags.is_set(CDB_RAM_OLD_DATA);
-  CUT_RAM_CHECK(old_data == false);
+  // A block read from a netlist file may ask for both new and old data on a read during a write.
+  if (flow && flags.is_set(CDB_RAM_OLD_DATA)) {
+    cut_post_atom_not_supported(atom, std::string("its port ") + (port == CDB_RAM_PORT_A ? "A" : "B") +
+                                          " reads both new and old data during a write; new data is taken");
+  }
   return flow;
 }
 
 // ---- statistics and device queries
 
 uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
+  // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do
+  // not agree: the count is then reported, not a reason to stop.
+  const std::string missing = get_missing_size(
+      atom, CDB_RAM_PORT_BOTH, {SIZE::address_width, SIZE::data_width, SIZE::first_address, SIZE::last_address});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "its RAM bits are counted as 0: it holds no " + missing);
+    return 0;
+  }
   const uint64_t porta_address_width = get_address_width(atom, CDB_RAM_PORT_A);
   const uint64_t portb_address_width = get_address_width(atom, CDB_RAM_PORT_B);
   const uint64_t porta_data_width = get_data_width(atom, CDB_RAM_PORT_A);
@@ -476,27 +532,35 @@ uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
     const uint64_t words = uint64_t{1} << address_width;
     return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
   };
+  // Words of a port's address range; a range that ends before it starts holds none.
+  auto span_bits = [](uint64_t data_width, uint64_t first, uint64_t last) -> uint64_t {
+    if (last < first) return 0;
+    const uint64_t words = last - first + 1;
+    return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
+  };
   const uint64_t porta_rambits = bits(porta_data_width, porta_address_width);
   const uint64_t portb_rambits = bits(portb_data_width, portb_address_width);
+  const uint64_t counted = std::max(porta_rambits, portb_rambits);
   if (!a.is_set(CDB_RAM_SINGLE_PORT) && !a.is_set(CDB_RAM_ROM)) {
-    bool checked = false;
-    if (a.is_set(CDB_RAM_DUAL_PORT)) {
-      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_DUAL_PORT));
-      checked = true;
-    } else if (a.is_set(CDB_RAM_BIDIR_DUAL_PORT)) {
-      CUT_RAM_CHECK(ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_BIDIR_DUAL_PORT));
-      checked = true;
+    const char* mode = a.is_set(CDB_RAM_DUAL_PORT)         ? "simple dual-port"
+                       : a.is_set(CDB_RAM_BIDIR_DUAL_PORT) ? "true dual-port"
+                                                           : nullptr;
+    if (mode == nullptr) return counted;
+    const CDB_RAM_FLAG_ENUM flag = a.is_set(CDB_RAM_DUAL_PORT) ? CDB_RAM_DUAL_PORT : CDB_RAM_BIDIR_DUAL_PORT;
+    if (!ram_mode_is(atom, CDB_RAM_PORT_B, flag)) {
+      cut_post_atom_not_supported(atom, std::string("port A is ") + mode +
+                                            " and port B is not; its RAM bits are counted as the larger port's");
+      return counted;
     }
-    if (checked) {
-      if (porta_first_address == porta_last_address || portb_first_address == portb_last_address) {
-        CUT_RAM_CHECK(porta_data_width * (porta_last_address - porta_first_address + 1) ==
-                      portb_data_width * (portb_last_address - portb_first_address + 1));
-      } else {
-        CUT_RAM_CHECK(porta_rambits == portb_rambits);
-      }
+    const bool one_word = porta_first_address == porta_last_address || portb_first_address == portb_last_address;
+    const uint64_t held_a = one_word ? span_bits(porta_data_width, porta_first_address, porta_last_address) : porta_rambits;
+    const uint64_t held_b = one_word ? span_bits(portb_data_width, portb_first_address, portb_last_address) : portb_rambits;
+    if (held_a != held_b) {
+      cut_post_atom_not_supported(atom, "port A holds " + std::to_string(held_a) + " bits and port B " +
+                                            std::to_string(held_b) + "; its RAM bits are counted as the larger port's");
     }
   }
-  return std::max(porta_rambits, portb_rambits);
+  return counted;
 }
 
 DEV_SPEED_ENUM CUT_RAM_UTIL::get_device_speed_grade() {
@@ -553,7 +617,11 @@ int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
   CUT_RAM_CHECK_TEXT(row != nullptr, "Cut ram util fail to configure device speed for low power.");
   const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
   if (!a.is_set(CDB_RAM_DUAL_PORT) && !a.is_set(CDB_RAM_ROM)) {
-    CUT_RAM_CHECK_TEXT(a.is_set(CDB_RAM_BIDIR_DUAL_PORT) || a.is_set(CDB_RAM_QUAD_PORT), "Invalid Operation Mode");
+    // The mode comes with the design: one the table has no row for is reported, not a reason to stop.
+    if (!a.is_set(CDB_RAM_BIDIR_DUAL_PORT) && !a.is_set(CDB_RAM_QUAD_PORT)) {
+      cut_post_atom_not_supported(atom, "its operation mode has no low-power maximum frequency; 0 is given");
+      return 0;
+    }
     return row->true_dual_port;
   }
   if (grade == DEV_SPEED_S2 && get_enable_unoc(atom) != CDB_ENABLE_UNOC_FALSE) return 0;
@@ -564,6 +632,11 @@ int CUT_RAM_UTIL::get_lp_fmax(const CDB_ATOM_NODE* atom) {
 }
 
 int CUT_RAM_UTIL::get_emulated_ratio(const CDB_ATOM_NODE* atom) {
+  const std::string missing = get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::data_width, SIZE::logical_width});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "its emulated ratio is taken as 1: it holds no " + missing);
+    return 1;
+  }
   const unsigned data_a = get_data_width(atom, CDB_RAM_PORT_A);
   const unsigned data_b = get_data_width(atom, CDB_RAM_PORT_B);
   const unsigned logical_a = get_logical_width(atom, CDB_RAM_PORT_A);

@@ -8,6 +8,7 @@
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "platform/catalog/cga_translators.h"
+#include "platform/netlist/cdb_atom_latch_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
@@ -251,10 +252,18 @@ bool store_value(CGA_INTERFACE* cga, CDB_ATOM_NODE* atom, CGA_KIND kind, int id,
     case platform::CGA_KIND_QWORD:
       return parse_and_store<uint64_t>(text, id, why, stored,
                                        [&](uint64_t v) { return cga->set_qword_data(atom, CGA_QWORD_DATA_ENUM(id), v); });
-    case platform::CGA_KIND_STRING:
-      return parse_and_store<std::string>(text, id, why, stored, [&](const std::string& v) {
-        return cga->set_string_data(atom, CGA_STRING_DATA_ENUM(id), v);
-      });
+    case platform::CGA_KIND_STRING: {
+      std::string v;
+      if (!parse_value_text(text, &v, why)) return false;
+      // A latch port text names a port of its direction, as the netlist file reader requires too:
+      // the latch information read from it never meets a text that names none.
+      if (id >= 0 && !platform::cdb_latch_port_text_is_valid(id, v)) {
+        *why = std::string("names no ") + platform::cdb_latch_port_direction(id);
+        return false;
+      }
+      *stored = id < 0 ? true : cga->set_string_data(atom, CGA_STRING_DATA_ENUM(id), v);
+      return true;
+    }
     case platform::CGA_KIND_BOOL:
       return parse_and_store<bool>(text, id, why, stored,
                                    [&](bool v) { return cga->set_bool_data(atom, CGA_BOOL_DATA_ENUM(id), v); });

@@ -1,11 +1,14 @@
 // Path resolution, file-system queries, the opening of the file streams and the atomic file writer.
 #include "platform/base/ostrel_fstream.h"
 
+#include "platform/base/huge_pages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,7 +75,7 @@ std::atomic<unsigned> temp_file_counter{0};
 // The file about to be replaced, open for reading, when it is a regular file large enough that
 // giving back its space takes long; -1 otherwise. Opened without waiting (a FIFO would block).
 int open_large_old_file(const std::string& path) {
-  static constexpr off_t k_large = off_t{64} << 20;
+  static constexpr off_t k_large = off_t{4} << 20;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
@@ -81,7 +84,94 @@ int open_large_old_file(const std::string& path) {
   return -1;
 }
 
+// Asks the disk to start on the written bytes [from, to). Only a hint: it reports no failure of the
+// write-back, which the syncs see.
+void start_write_back(int fd, uint64_t from, uint64_t to) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  (void)::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)from, (void)to;
+#endif
+}
+
 }  // namespace
+
+// Passes the bytes written on to the disk beside the writing, on the task scheduler's threads: the
+// writer hands it how far the file is written, and a task starts the disk on the new bytes and,
+// every k_sync_step of them, waits for the disk to have them (a data sync). The disk so works while
+// the writer goes on, rather than all at once in commit()'s sync, and the writer never waits for a
+// queue of the disk to take its requests. One task works at a time, taking what was handed to it
+// meanwhile. A sync that fails here is kept and fails the commit: the system reports a failed
+// write-back once, to the first sync that sees it, so commit()'s own sync would not.
+class ATOMIC_FILE_WRITER::WRITE_BACK {
+ public:
+  static constexpr uint64_t k_sync_step = uint64_t{32} << 20;
+
+  explicit WRITE_BACK(int fd) : m_fd(fd) {}
+  WRITE_BACK(const WRITE_BACK&) = delete;
+  WRITE_BACK& operator=(const WRITE_BACK&) = delete;
+  ~WRITE_BACK() { stop(); }
+
+  // The file is written up to `written`.
+  void offer(uint64_t written) {
+    m_offered.store(written, std::memory_order_release);
+    if (!m_busy.exchange(true, std::memory_order_acq_rel)) m_tasks.run([this] { run(); });
+  }
+  // Waits for the task at work to end its step (what is left is for commit()'s sync); the error of
+  // a failed sync, 0 when none failed.
+  int stop() {
+    m_stopping.store(true, std::memory_order_release);
+    m_tasks.wait();
+    return m_error;
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      const uint64_t offered = m_offered.load(std::memory_order_acquire);
+      if (offered == m_started || m_stopping.load(std::memory_order_acquire)) {
+        m_busy.store(false, std::memory_order_release);
+        // An offer made since the load above found this task busy and started none: take it on.
+        if (m_stopping.load(std::memory_order_acquire) || m_offered.load(std::memory_order_acquire) == m_started ||
+            m_busy.exchange(true, std::memory_order_acq_rel)) {
+          return;
+        }
+        continue;
+      }
+      start_write_back(m_fd, m_started, offered);
+      m_started = offered;
+      if (m_started - m_synced >= k_sync_step) {
+        if (::fdatasync(m_fd) != 0 && m_error == 0) m_error = errno;
+        m_synced = m_started;
+      }
+    }
+  }
+
+  const int m_fd;
+  std::atomic<uint64_t> m_offered{0};
+  std::atomic<bool> m_busy{false};  // a task is at work
+  std::atomic<bool> m_stopping{false};
+  // Of the task at work (one at a time, handed on through m_busy), read by stop() after the wait.
+  uint64_t m_started = 0;  // the disk was asked to start on the bytes below
+  uint64_t m_synced = 0;   // the disk has the bytes below
+  int m_error = 0;
+  // Of its own, so that what cancels the writer's caller does not skip a step of this.
+  tbb::task_group_context m_context{tbb::task_group_context::isolated};
+  tbb::task_group m_tasks{m_context};
+};
+
+ATOMIC_FILE_WRITER::ATOMIC_FILE_WRITER() = default;
+
+ATOMIC_FILE_WRITER::~ATOMIC_FILE_WRITER() {
+  abandon();
+}
+
+bool ATOMIC_FILE_WRITER::stop_write_back() {
+  if (!m_write_back) return true;
+  const int err = m_write_back->stop();
+  m_write_back.reset();
+  return err == 0 || fail("cannot flush to disk", err);
+}
 
 bool ATOMIC_FILE_WRITER::fail(const std::string& what, int err) {
   if (m_error.empty()) {
@@ -143,15 +233,11 @@ bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
   if (!ok()) return false;
   if (int err = write_all(m_fd, bytes)) return fail("write failed", err);
   m_written += bytes.size();
-  if (m_written - m_written_back >= k_write_back_step) {
-    // commit() syncs the whole file; what the disk already has by then costs it nothing, so the
-    // disk starts on each written stretch at once instead of all of it at the end. Only a hint:
-    // a failure here shows in commit()'s sync.
-#if defined(SYNC_FILE_RANGE_WRITE)
-    (void)::sync_file_range(m_fd, static_cast<off_t>(m_written_back), static_cast<off_t>(m_written - m_written_back),
-                            SYNC_FILE_RANGE_WRITE);
-#endif
-    m_written_back = m_written;
+  if (m_written - m_offered >= k_write_back_step) {
+    // A small file is synced by commit() alone.
+    if (!m_write_back) m_write_back = std::make_unique<WRITE_BACK>(m_fd);
+    m_write_back->offer(m_written);
+    m_offered = m_written;
   }
   return true;
 }
@@ -165,7 +251,7 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
     }
     return done;
   };
-  if (!ok()) return finish(false);
+  if (!stop_write_back() || !ok()) return finish(false);
   if (::fsync(m_fd) != 0) return finish(fail("cannot flush to disk", errno));
   const int closed = ::close(m_fd);
   const int close_err = closed == 0 ? 0 : errno;
@@ -195,6 +281,7 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
 }
 
 void ATOMIC_FILE_WRITER::abandon() {
+  m_write_back.reset();  // before the file it uses is closed
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   if (m_temp.empty()) return;
@@ -229,7 +316,14 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
   size_t used = 0;
   for (;;) {
-    if (used == contents.size()) contents.resize(std::max(capacity, contents.size() * 2));
+    if (used == contents.size()) {
+      // A snapshot runs to hundreds of MB: with 4 KiB pages, faulting in the buffer (zeroed by the
+      // resize, then overwritten by the read) costs more than the read itself.
+      const size_t next = std::max(capacity, contents.size() * 2);
+      contents.reserve(next);
+      advise_huge_pages(contents.data(), next);
+      contents.resize(next);
+    }
     const ssize_t got = ::read(fd, contents.data() + used, contents.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -18,10 +18,12 @@
 //   renamed over the target. Every writer of the library's files goes through it.
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
-//   fails or is dropped before commit() removes its temporary and leaves the target as it was. The
-//   disk is asked to start on every few MB written, so that commit()'s sync finds little left, and a
-//   large old file is closed on a task-scheduler thread after the rename (giving back its space
-//   takes long), so commit() returns once the new file is in place.
+//   fails or is dropped before commit() removes its temporary and leaves the target as it was. Once
+//   a file passes a few MB, tasks of the task scheduler pass what was written on to the disk as the
+//   writing goes on (they start the disk on every few MB and sync every few tens of MB), so that the
+//   writer is not held up by the disk and commit()'s sync finds little left; an old file of a few
+//   MB or more is closed on a task-scheduler thread after the rename (giving back its space takes
+//   long), so commit() returns once the new file is in place.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
 //   why not. Every reader that takes a file whole goes through it.
 
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -165,8 +168,8 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
 // The texts of failures and the permission bits are those of write_file_atomic, which is built on it.
 class ATOMIC_FILE_WRITER {
  public:
-  ATOMIC_FILE_WRITER() = default;
-  ~ATOMIC_FILE_WRITER() { abandon(); }
+  ATOMIC_FILE_WRITER();
+  ~ATOMIC_FILE_WRITER();
   ATOMIC_FILE_WRITER(const ATOMIC_FILE_WRITER&) = delete;
   ATOMIC_FILE_WRITER& operator=(const ATOMIC_FILE_WRITER&) = delete;
 
@@ -183,9 +186,13 @@ class ATOMIC_FILE_WRITER {
   bool ok() const { return m_fd >= 0 && m_error.empty(); }
 
  private:
-  bool fail(const std::string& what, int err);
+  class WRITE_BACK;
 
-  // The disk is asked to start on the written bytes every this many of them.
+  bool fail(const std::string& what, int err);
+  // Ends the write-back, if any; false (with the failure kept) when one of its syncs failed.
+  bool stop_write_back();
+
+  // The write-back is given the written bytes every this many of them.
   static constexpr uint64_t k_write_back_step = uint64_t{8} << 20;
 
   std::string m_path;  // as given, for messages
@@ -194,8 +201,9 @@ class ATOMIC_FILE_WRITER {
   std::string m_temp;
   std::string m_error;  // the first failure's text
   int m_fd = -1;
-  uint64_t m_written = 0;       // bytes written so far
-  uint64_t m_written_back = 0;  // of which the disk was asked to start on
+  uint64_t m_written = 0;  // bytes written so far
+  uint64_t m_offered = 0;  // of which the write-back was given
+  std::unique_ptr<WRITE_BACK> m_write_back;
 };
 
 // The whole file into *text, byte for byte. False with the system's reason ("No such file or

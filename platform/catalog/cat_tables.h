@@ -18,15 +18,20 @@
 //     symbol of the row's name (never of an alias); tables of OWNED_ROWs may intern the texts
 //     instead of the names;
 //   - text pointers stay valid for the life of the table; reads are safe from many threads.
-
+//
+// A ROW's texts are kept by pointer (the rows are literals of the .def files); an OWNED_ROW's are
+// copied into one block. Tables are built on first use, often by the first load of a netlist in
+// a process, which waits for them: the build allocates a handful of flat arrays rather than a
+// node per name, and the index by value takes two bytes a value (port values run to tens of
+// thousands for a few hundred rows).
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/symbols/ksym.h"
@@ -86,21 +91,36 @@ class CAT_NAME_TABLE {
  private:
   struct ENTRY {
     int value;
-    std::string name;
-    std::string text;
+    const char* name;
+    const char* text;  // "" when the row has none
     bool has_text;
     KSYM symbol;
   };
+  // A name, alias or text and the value it stands for.
+  struct NAMED {
+    std::string_view text;
+    int value;
+  };
+  struct SYMBOL_SLOT {
+    uint32_t id;  // 0: free
+    int value;
+  };
   void build(std::span<const ROW> rows, std::span<const ALIAS> aliases, const char* namespace_name);
   void index(std::span<const ALIAS> aliases, const char* namespace_name, bool symbols_from_text);
+  // Adds a text for `value`; false when the table already has that text.
+  bool add_name(std::string_view text, int value);
+  const NAMED* find_name(std::string_view text) const;
+  // Adds a symbol for `value`; false (the first value kept) when the table already has it.
+  bool add_symbol(KSYM symbol, int value);
   const ENTRY* entry_of(int value) const;
 
-  std::vector<ENTRY> m_entries;  // never resized after the build: the indexes point into it
-  std::vector<const ENTRY*> m_by_value;
+  std::vector<ENTRY> m_entries;
+  std::vector<uint16_t> m_by_value;  // the row's index plus one; 0: no row
   std::vector<int> m_values;
-  std::unordered_map<std::string_view, int> m_by_name;
-  std::unordered_map<KSYM, int> m_by_symbol;
-  std::vector<std::string> m_alias_names;
+  std::vector<NAMED> m_names;
+  std::vector<uint32_t> m_name_slots;  // open addressing: an index into m_names plus one; 0: free
+  std::vector<SYMBOL_SLOT> m_symbol_slots;
+  std::unique_ptr<char[]> m_owned_texts;  // the texts of OWNED_ROWs, each ended by a NUL
   KSYM m_namespace;
 };
 

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -181,35 +183,72 @@ constexpr bool rows_are_well_formed() {
 }
 static_assert(rows_are_well_formed(), "an attribute id table has a value out of range or twice");
 
-// The debug and user names of a kind's rows, for lookup by name: an open-addressing table of 4-byte
-// slots, each naming a row and which of its names. It is built on a process's first attribute
-// lookup, which a first load of a netlist waits for: no allocation per name, and few fresh pages.
-class NAME_INDEX {
+// The generated name's prefix of a kind: "CGA_BOOL_DATA_" for CGA_BOOL_DATA_ENUM.
+constexpr std::string_view generated_prefix(int kind) {
+  std::string_view enum_name = k_kinds[kind].enum_name;
+  enum_name.remove_suffix(std::string_view("ENUM").size());
+  return enum_name;
+}
+
+// The id a generated name stands for, or -1 when the text is not one of the kind.
+int parse_generated(CGA_KIND kind, std::string_view text) {
+  const std::string_view prefix = generated_prefix(kind);
+  if (!text.starts_with(prefix)) return -1;
+  const std::string_view digits = text.substr(prefix.size());
+  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return -1;
+  return cga_id_in_range(kind, value) ? value : -1;
+}
+
+// A kind's rows by value, and their debug and user names for lookup by name: an open-addressing
+// table, at most half full, of 2-byte slots naming a row and which of its names. A kind's table is
+// built on the process's first use of the kind, which a first load of a netlist may wait for: only
+// the kinds used are built (a netlist holds a few of them), with no allocation per name.
+class KIND_TABLE {
  public:
-  // For the rows, which must outlive the index and stay in place.
-  void build_for(std::span<const CGA_ID_ROW> rows) {
-    m_rows = rows;
+  explicit KIND_TABLE(CGA_KIND kind) : m_rows(k_rows[kind].begin(), k_rows[kind].end()) {
+    std::sort(m_rows.begin(), m_rows.end(),
+              [](const CGA_ID_ROW& a, const CGA_ID_ROW& b) { return a.value < b.value; });
     size_t capacity = 16;
-    while (capacity < 4 * rows.size()) capacity *= 2;  // at most half full with both names of every row
+    while (capacity < 4 * m_rows.size()) capacity *= 2;
     m_slots.assign(capacity, 0);
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+      const CGA_ID_ROW& row = m_rows[r];
+      // A name may serve as both the debug and the user name of one id, never as a name of two ids,
+      // and never as the generated name of another id.
+      for (const bool user : {false, true}) {
+        const char* name = user ? row.user_name : row.debug_name;
+        KORVAN_ASSERT_MODULE(name != nullptr && *name != '\0', "CGA");
+        KORVAN_ASSERT_MODULE(insert(r, user) == row.value, "CGA");
+        const int generated = parse_generated(kind, name);
+        KORVAN_ASSERT_MODULE(generated < 0 || generated == row.value, "CGA");
+      }
+    }
   }
-  // Adds the name of rows[row] (its user name where `user`, else its debug name), or returns the
-  // value of the row that already has the name.
-  int insert(size_t row, bool user) {
-    const std::string_view name = name_of(2 * static_cast<uint32_t>(row) + (user ? 2 : 1));
-    uint32_t& slot = m_slots[slot_of(name)];
-    if (slot == 0) slot = 2 * static_cast<uint32_t>(row) + (user ? 2 : 1);
-    return m_rows[(slot - 1) / 2].value;
-  }
+  std::span<const CGA_ID_ROW> rows() const { return m_rows; }
   // The value of the row with the name, or -1.
   int find(std::string_view name) const {
-    if (m_slots.empty()) return -1;
-    const uint32_t slot = m_slots[slot_of(name)];
+    const uint16_t slot = m_slots[slot_of(name)];
     return slot == 0 ? -1 : m_rows[(slot - 1) / 2].value;
   }
 
  private:
-  std::string_view name_of(uint32_t slot) const {
+  // 0: free; else 2 * row + 1 for its debug name, + 2 for its user name.
+  using SLOT = uint16_t;
+  static_assert(std::ranges::all_of(k_rows, [](auto rows) { return 2 * rows.size() < UINT16_MAX; }),
+                "an attribute id table's rows outgrow the name index's slots");
+
+  // Adds the name of m_rows[row] (its user name where `user`, else its debug name), or returns the
+  // value of the row that already has the name.
+  int insert(size_t row, bool user) {
+    const auto named = static_cast<SLOT>(2 * row + (user ? 2 : 1));
+    SLOT& slot = m_slots[slot_of(name_of(named))];
+    if (slot == 0) slot = named;
+    return m_rows[(slot - 1) / 2].value;
+  }
+  std::string_view name_of(SLOT slot) const {
     const CGA_ID_ROW& row = m_rows[(slot - 1) / 2];
     return slot % 2 == 0 ? row.user_name : row.debug_name;
   }
@@ -220,57 +259,16 @@ class NAME_INDEX {
       if (m_slots[i] == 0 || name_of(m_slots[i]) == name) return i;
     }
   }
-  std::span<const CGA_ID_ROW> m_rows;
-  std::vector<uint32_t> m_slots;  // 0: free; else 2 * row + 1 for its debug name, + 2 for its user name
+
+  std::vector<CGA_ID_ROW> m_rows;  // by value
+  std::vector<SLOT> m_slots;
 };
 
-struct KIND_TABLE {
-  std::string generated_prefix;  // "CGA_BOOL_DATA_"
-  std::vector<CGA_ID_ROW> rows;  // by value
-  NAME_INDEX by_name;            // debug and user names
-};
-
-// The id a generated name stands for, or -1 when the text is not one of the kind.
-int parse_generated(const KIND_TABLE& table, CGA_KIND kind, std::string_view text) {
-  if (!text.starts_with(table.generated_prefix)) return -1;
-  const std::string_view digits = text.substr(table.generated_prefix.size());
-  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return -1;
-  return cga_id_in_range(kind, value) ? value : -1;
-}
-
-std::vector<KIND_TABLE> build_tables() {
-  std::vector<KIND_TABLE> tables(CGA_KIND_COUNT);
-  for (int k = 0; k < CGA_KIND_COUNT; ++k) {
-    const auto kind = static_cast<CGA_KIND>(k);
-    KIND_TABLE& table = tables[k];
-    std::string_view enum_name = k_kinds[k].enum_name;
-    enum_name.remove_suffix(std::string_view("ENUM").size());
-    table.generated_prefix = enum_name;
-    table.rows.assign(k_rows[k].begin(), k_rows[k].end());
-    std::sort(table.rows.begin(), table.rows.end(),
-              [](const CGA_ID_ROW& a, const CGA_ID_ROW& b) { return a.value < b.value; });
-    table.by_name.build_for(table.rows);
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-      const CGA_ID_ROW& row = table.rows[r];
-      // A name may serve as both the debug and the user name of one id, never as a name of two ids,
-      // and never as the generated name of another id.
-      for (const char* name : {row.debug_name, row.user_name}) {
-        KORVAN_ASSERT_MODULE(name != nullptr && *name != '\0', "CGA");
-        KORVAN_ASSERT_MODULE(table.by_name.insert(r, name == row.user_name) == row.value, "CGA");
-        const int generated = parse_generated(table, kind, name);
-        KORVAN_ASSERT_MODULE(generated < 0 || generated == row.value, "CGA");
-      }
-    }
-  }
-  return tables;
-}
-
-const std::vector<KIND_TABLE>& tables() {
-  static const std::vector<KIND_TABLE> s_tables = build_tables();
-  return s_tables;
+const KIND_TABLE& table(CGA_KIND kind) {
+  static std::once_flag s_built[CGA_KIND_COUNT];
+  static std::optional<KIND_TABLE> s_tables[CGA_KIND_COUNT];
+  std::call_once(s_built[kind], [kind] { s_tables[kind].emplace(kind); });
+  return *s_tables[kind];
 }
 
 }  // namespace
@@ -295,12 +293,12 @@ bool cga_kind_from_text(std::string_view text, CGA_KIND* out) {
 
 std::span<const CGA_ID_ROW> cga_named_ids(CGA_KIND kind) {
   if (!cga_kind_is_valid(kind)) return {};
-  return tables()[kind].rows;
+  return table(kind).rows();
 }
 
 const CGA_ID_ROW* cga_id_row(CGA_KIND kind, int id) {
   if (!cga_id_in_range(kind, id)) return nullptr;
-  const auto& rows = tables()[kind].rows;
+  const std::span<const CGA_ID_ROW> rows = table(kind).rows();
   const auto it = std::lower_bound(rows.begin(), rows.end(), id,
                                    [](const CGA_ID_ROW& row, int value) { return row.value < value; });
   return it != rows.end() && it->value == id ? &*it : nullptr;
@@ -309,20 +307,19 @@ const CGA_ID_ROW* cga_id_row(CGA_KIND kind, int id) {
 std::string cga_id_to_debug_name(CGA_KIND kind, int id) {
   if (!cga_id_in_range(kind, id)) return {};
   if (const CGA_ID_ROW* row = cga_id_row(kind, id)) return row->debug_name;
-  return tables()[kind].generated_prefix + std::to_string(id);
+  return std::string(generated_prefix(kind)) + std::to_string(id);
 }
 
 std::string cga_id_to_user_name(CGA_KIND kind, int id) {
   if (!cga_id_in_range(kind, id)) return {};
   if (const CGA_ID_ROW* row = cga_id_row(kind, id)) return row->user_name;
-  return tables()[kind].generated_prefix + std::to_string(id);
+  return std::string(generated_prefix(kind)) + std::to_string(id);
 }
 
 int cga_id_from_name(CGA_KIND kind, std::string_view text) {
   if (!cga_kind_is_valid(kind)) return 0;
-  const KIND_TABLE& table = tables()[kind];
-  if (const int value = table.by_name.find(text); value >= 0) return value;
-  const int generated = parse_generated(table, kind, text);
+  if (const int value = table(kind).find(text); value >= 0) return value;
+  const int generated = parse_generated(kind, text);
   return generated >= 0 ? generated : cga_kind_size(kind);
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -80,12 +81,13 @@ bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, K
     }
   }
   const std::string path = platform::khd_snapshot_path(dir, revision, snapshot);
-  std::string text, why;
-  if (!platform::khd_read_whole_file(path, &text, &why)) return fail(why, error);
+  std::string why;
+  platform::KHD_FILE_TEXT text;
+  if (!platform::khd_map_whole_file(path, &text, &why)) return fail(why, error);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
-  if (!platform::khd_parse_snapshot_text(text, path, &state, &file_revision, &file_id, &why))
+  if (!platform::khd_parse_snapshot_text(text.view(), path, &state, &file_revision, &file_id, &why))
     return fail(why, error);
   if (file_revision != revision || file_id != snapshot) {
     return fail(path + ": the file holds snapshot " + std::to_string(file_id) + " of revision \"" +
@@ -123,15 +125,22 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   if (!platform::khd_read_snapshot_list(list_path, &ids, &why)) return fail(why, error);
   const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
   const std::string path = platform::khd_snapshot_path(dir, revision, next);
-  std::string text;
-  if (!platform::khd_snapshot_text(revision, next, *state->get_chip_entry(), *state->get_hdb(), &text,
-                                   &why)) {
+  std::string head, netlist;
+  if (!platform::khd_snapshot_pieces(revision, next, *state->get_chip_entry(), *state->get_hdb(), &head,
+                                     &netlist, &why)) {
     return fail(path + ": " + why, error);
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(list_path).parent_path(), ec);
   if (ec) return fail(list_path + ": cannot make the database directory: " + ec.message(), error);
-  if (!platform::write_file_atomic(path, text, &why)) return fail(why, error);
+  {
+    platform::ATOMIC_FILE_WRITER file;
+    if (!file.open(path, &why)) return fail(why, error);
+    file.write(head);
+    file.write(netlist);
+    netlist = std::string();  // its memory goes back before the sync to disk
+    if (!file.commit(&why)) return fail(why, error);
+  }
   ids.push_back(next);
   if (!platform::khd_write_snapshot_list(list_path, ids, &why)) return fail(why, error);
   DBM_INFO_DATA info;
@@ -272,18 +281,13 @@ bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapsh
       return fail(path + ": instance assignment to \"" + fields.target + "\" is refused: " + why);
     incoming.push_back(std::move(fields));
   }
-  std::vector<HDB_ASSIGNMENT*> outgoing;
-  for (const auto& a : ns->get_assignments()) {
-    if (!a->get_target().empty()) outgoing.push_back(a.get());
-  }
-  for (HDB_ASSIGNMENT* a : outgoing) ns->remove_assignment(a);
-  for (const HDB_ASSIGNMENT_FIELDS& fields : incoming) {
-    std::string why;
-    // Checked above with the same rules, so this cannot refuse.
-    ns->add_assignment(fields, &why);
-  }
+  // In bulk: a large design's settings hold 10^5 instance assignments and more.
+  const size_t outgoing = ns->remove_assignments([](const HDB_ASSIGNMENT& a) { return !a.get_target().empty(); });
+  std::string why;
+  // Checked above with the same rules, so this cannot refuse.
+  ns->add_assignments(incoming, &why);
   msg_local_debug("KHD", 2, "%s: re-read %zu instance assignments (replacing %zu) from %s (snapshot %d)",
-                  tool_name.c_str(), incoming.size(), outgoing.size(), path.c_str(), snapshot);
+                  tool_name.c_str(), incoming.size(), outgoing, path.c_str(), snapshot);
   return true;
 }
 

@@ -97,10 +97,15 @@ bool read_latest_state(const std::string& dir, const std::string& revision,
   if (!khd_read_snapshot_list(list_path, &ids, error)) return false;
   if (ids.empty()) return fail(error, list_path + ": the list holds no snapshot");
   const std::string path = khd_snapshot_path(dir, revision, ids.back());
+  // A caller that keeps the text gets it read; one that only wants the state, mapped.
   std::string text;
-  if (!khd_read_whole_file(path, &text, error)) return false;
+  KHD_FILE_TEXT mapped;
+  if (file_text != nullptr ? !khd_read_whole_file(path, &text, error) : !khd_map_whole_file(path, &mapped, error))
+    return false;
   std::string file_revision;
-  if (!khd_parse_snapshot_text(text, path, state, &file_revision, id, error)) return false;
+  if (!khd_parse_snapshot_text(file_text != nullptr ? std::string_view(text) : mapped.view(), path, state,
+                               &file_revision, id, error))
+    return false;
   if (file_revision != revision) {
     return fail(error, path + ": the snapshot is of revision \"" + file_revision + "\", not \"" + revision + "\"");
   }
@@ -124,6 +129,8 @@ bool parse_dom(std::string_view text, json::value* out, std::string* error) {
   boost::system::error_code ec;
   json::parse_options options;
   options.max_depth = 4096;
+  // Names are held as bytes: the writer passes bytes that are not UTF-8 through, and so do edits.
+  options.allow_invalid_utf8 = true;
   *out = json::parse(text, ec, {}, options);
   if (ec || !out->is_object()) return fail(error, "the netlist text does not parse: " + ec.message());
   return true;
@@ -297,6 +304,60 @@ std::string_view line_at(std::string_view text, size_t at) {
   return text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
 }
 
+constexpr size_t k_npos = std::string_view::npos;
+
+const char* const k_not_writer_form = "the netlist text is not in the writer's form";
+
+// The id at the start of an atom's line (`{"id":N,`); false for any other line.
+bool line_id(std::string_view line, uint64_t* id) {
+  constexpr std::string_view k_id = "{\"id\":";
+  if (!starts_with(line, k_id)) return false;
+  size_t at = k_id.size();
+  uint64_t value = 0;
+  const size_t first = at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
+    value = value * 10 + static_cast<uint64_t>(line[at++] - '0');
+  }
+  if (at == first || at >= line.size() || line[at] != ',') return false;
+  *id = value;
+  return true;
+}
+
+// Visits every atom line of the text with its id, after checking that the whole text is in the
+// writer's form: a first line that opens the root's list, then lines that are each one atom (ids 0,
+// 1, 2, ... in order) or close a child netlist, the lists balanced. *count gets the atoms. False
+// when the text is in another form (an atom over several lines, say): no edit by lines is safe then.
+template <typename VISIT>
+bool for_each_line(std::string_view text, VISIT visit, uint64_t* count) {
+  const std::string_view first = line_at(text, 0);
+  if (!starts_with(first, "{\"format\":") || first.size() == text.size()) return false;
+  int64_t depth = ends_with(first, "\"atoms\":[") ? 1 : 0;
+  if (depth == 0 && !ends_with(first, "\"atoms\":[]}}")) return false;
+  uint64_t next = 0;
+  for (size_t at = first.size() + 1; at < text.size();) {
+    const std::string_view line = line_at(text, at);
+    uint64_t id = 0;
+    if (depth <= 0) return false;  // something after the root's end
+    if (line_id(line, &id)) {
+      if (id != next++) return false;
+      if (ends_with(line, "\"atoms\":[")) {
+        ++depth;
+      } else if (!ends_with(line, "}") && !ends_with(line, "},")) {
+        return false;
+      }
+      if (!visit(at, line, id)) return false;
+    } else if (line == "]}}" || line == "]}},") {
+      --depth;
+    } else {
+      return false;
+    }
+    at += line.size() + 1;
+  }
+  if (depth != 0 || text.back() != '\n') return false;
+  *count = next;
+  return true;
+}
+
 // Where the line of the atom with file id `id` starts; npos when there is none.
 size_t atom_line(std::string_view text, uint64_t id) {
   const std::string head = "\n{\"id\":" + std::to_string(id) + ",";
@@ -340,8 +401,12 @@ bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
   return false;
 }
 
+// Room for an edited text made from `bytes` of text: renumbered ids may gain a digit.
+size_t edit_room(size_t bytes) { return bytes + bytes / 8; }
+
 // Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
-// (old id -> new id; false: the id may not appear here, and the copy fails).
+// (old id -> new id; false: the id may not appear here, and the copy fails). The caller reserves
+// room for the whole edit once (see edit_room): a reservation per piece would copy what is there.
 template <typename MAP>
 bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   constexpr std::string_view k_id = "{\"id\":";
@@ -356,7 +421,6 @@ bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
     *out += std::to_string(mapped);
     return true;
   };
-  out->reserve(out->size() + text.size() + text.size() / 16);
   size_t copied = 0;
   for (size_t line = 0; line < text.size();) {
     const std::string_view current = line_at(text, line);
@@ -429,20 +493,6 @@ struct SINK_KEY {
     return atom != other.atom ? atom < other.atom : slot < other.slot;
   }
 };
-
-// For every input slot that a fan-out list names, the list that names it.
-std::map<SINK_KEY, json::array*> driver_lists(json::object& netlist) {
-  std::map<SINK_KEY, json::array*> drivers;
-  walk_atoms(netlist, [&](json::object& atom) {
-    for_each_fanout_list(atom, [&](json::array& list) {
-      for (const json::value& ref : list) {
-        const json::array& pair = ref.as_array();
-        drivers[{pair[0].as_int64(), pair[1].as_int64()}] = &list;
-      }
-    });
-  });
-  return drivers;
-}
 
 // Replaces the reference to (atom, slot) in the list by `with`, in its place.
 void replace_ref(json::array& list, SINK_KEY key, const json::array& with) {
@@ -642,7 +692,8 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  if (!std::filesystem::path(file).parent_path().empty())
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   if (ec) return fail(error, std::filesystem::path(file).parent_path().string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (id != nullptr) *id = snapshot;
@@ -651,12 +702,12 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
 
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
-  std::string text;
-  if (!khd_read_whole_file(file, &text, error)) return false;
+  KHD_FILE_TEXT text;
+  if (!khd_map_whole_file(file, &text, error)) return false;
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
-  if (!khd_parse_snapshot_text(text, file, &state, &file_revision, &file_id, error)) return false;
+  if (!khd_parse_snapshot_text(text.view(), file, &state, &file_revision, &file_id, error)) return false;
   // A design of another part would be committed only for every later run on the revision to refuse
   // it; the settings' DEVICE decides (AUTO takes any part).
   SETTINGS settings;
@@ -772,12 +823,24 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   uint64_t box_id = 0;
   const bool placed = file_id_of(*chip->get_atom_netlist(), chain.back(), &box_id);
   KORVAN_ASSERT_MODULE(placed, "KHD");  // the chain's blackbox is in the netlist
+  // From here on the design lives as its text: the netlist goes, and the one read back takes its
+  // memory.
+  chip->set_atom_netlist(nullptr);
+  chain.clear();
+  // Both texts are checked to be in the form the edit reads (they come from the writer, which puts
+  // an atom on a line): an edit by lines of any other form could renumber some ids and not others.
+  uint64_t atoms = 0;
+  const auto by_lines = [&](std::string_view text) {
+    return for_each_line(text, [](size_t, std::string_view, uint64_t) { return true; }, &atoms);
+  };
   const size_t box_line = atom_line(design, box_id);
   const size_t incoming_line = atom_line(incoming, 0);
   CHILD_SPAN old_child;
   CHILD_SPAN new_child;
-  const bool found = box_line != std::string::npos && child_span(design, box_line, &old_child);
-  KORVAN_ASSERT_MODULE(found, "KHD");  // the writer's text holds the blackbox and its child
+  if (!by_lines(design) || !by_lines(incoming) || box_line == std::string::npos ||
+      !child_span(design, box_line, &old_child)) {
+    return fail(error, snapshot_path + ": " + k_not_writer_form);
+  }
   if (incoming_line == std::string::npos || !child_span(incoming, incoming_line, &new_child)) {
     return misfit("its blackbox has no child netlist");
   }
@@ -811,7 +874,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return true;
   };
   std::string edited;
-  edited.reserve(design.size() + (incoming.size() > old_child.end - old_child.begin ? incoming.size() : 0));
+  edited.reserve(edit_room(design.size() + incoming.size()));
   if (!copy_with_ids(std::string_view(design).substr(0, old_child.begin), outside, &edited) ||
       !copy_with_ids(std::string_view(incoming).substr(new_child.begin, new_child.end - new_child.begin), inside,
                      &edited) ||
@@ -901,34 +964,348 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
   if (!write_file_atomic(file, text, error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;
 }
 
 // ---- partition conversion ----
+//
+// Conversion edits the writer's text of the design (see "the writer's text, edited by lines"): only
+// the entries of the atoms it changes are parsed (the partition's own, and those whose fan-out
+// crosses its boundary), the atoms that move are moved as text, and every id is renumbered in the
+// same linear copy. Besides the design's text, its extra memory is the new text and the
+// partition's entries, whatever the design's size.
 
 namespace {
 
-// Dissolves the blackbox `box` of `parent` into it: the child's atoms take the blackbox's place,
-// named by their paths, and the connections through the boundary ports become direct ones.
-bool dissolve(json::object& root, json::array& parent, size_t index, std::string* error) {
-  json::object& box = parent[index].as_object();
-  const std::string prefix = name_of(box);
-  const int64_t box_id = id_of(box);
-  json::array& child_atoms = atoms_of(box["child"].as_object());
-  std::map<SINK_KEY, json::array*> drivers = driver_lists(root);
-  std::map<int64_t, json::object*> in_ports, out_ports;  // by blackbox slot
-  for (json::value& value : child_atoms) {
-    json::object& atom = value.as_object();
-    if (const json::value* boundary = atom.if_contains("boundary")) {
-      const json::array& kind = boundary->as_array();
-      (kind[0].as_string() == "input" ? in_ports : out_ports)[kind[1].as_int64()] = &atom;
+constexpr std::string_view k_child_key = ",\"child\":{";
+
+// An atom's entry in the writer's text: its line starts at `begin`; its own keys end at `head_end`
+// (its `,"child":{`, or the end of its object); [begin, end) holds it with everything below it. A
+// blackbox with a child netlist has the child's list at `list` (right after its `[`); `last` is the
+// last id below it (its own id when it holds no atoms).
+struct ITEM {
+  uint64_t id = 0;
+  size_t begin = 0;
+  size_t head_end = 0;
+  size_t list = k_npos;
+  size_t end = 0;
+  uint64_t last = 0;
+};
+
+// Where the atom's own keys end in its line, and whether a child netlist follows them.
+bool head_of(std::string_view line, size_t* head_end, bool* has_child) {
+  const std::string_view own = line.substr(0, line.size() - (ends_with(line, ",") ? 1 : 0));
+  // Only a blackbox's line ends with its child's list (opened, or empty and closed): the key is
+  // looked for near the end only there.
+  *has_child = ends_with(line, "\"atoms\":[") || ends_with(own, "\"atoms\":[]}}");
+  if (*has_child) {
+    *head_end = line.rfind(k_child_key);
+    return *head_end != k_npos;
+  }
+  *head_end = own.size();
+  return ends_with(own, "}");
+}
+
+bool item_at(std::string_view text, size_t begin, ITEM* item) {
+  const std::string_view line = line_at(text, begin);
+  if (!line_id(line, &item->id)) return false;
+  bool has_child = false;
+  if (!head_of(line, &item->head_end, &has_child)) return false;
+  item->begin = begin;
+  item->head_end += begin;
+  item->last = item->id;
+  if (!has_child) {
+    item->list = k_npos;
+    item->end = item->head_end;
+    return true;
+  }
+  const size_t tail = ends_with(line, ",") ? 1 : 0;
+  const std::string_view own = line.substr(0, line.size() - tail);
+  if (ends_with(own, "\"atoms\":[]}}")) {
+    item->list = begin + own.size() - 3;
+    item->end = begin + own.size();
+    return true;
+  }
+  CHILD_SPAN span;
+  if (tail != 0 || !child_span(text, begin, &span) || span.end >= text.size() || text[span.end] != '}') return false;
+  item->list = begin + line.size();
+  item->end = span.end + 1;
+  item->last = item->id + span.atoms;
+  return true;
+}
+
+// Visits the items of the list that starts at `list` until `visit` returns false; false when the
+// text is not in the writer's form there.
+template <typename VISIT>
+bool for_each_item(std::string_view text, size_t list, VISIT visit) {
+  if (list >= text.size()) return false;
+  if (text[list] == ']') return true;
+  if (text[list] != '\n') return false;
+  for (size_t at = list + 1;;) {
+    ITEM item;
+    if (!item_at(text, at, &item)) return false;
+    if (!visit(item)) return true;
+    const std::string_view next = text.substr(item.end, 2);
+    if (next == ",\n") {
+      at = item.end + 2;
+    } else {
+      return next == "\n]";
     }
   }
-  std::map<int64_t, json::object*> by_id;
-  walk_atoms(root, [&](json::object& atom) { by_id[id_of(atom)] = &atom; });
+}
+
+// The list of the root netlist: right after the first line's `"atoms":[`.
+bool root_list(std::string_view text, size_t* list) {
+  const std::string_view first = line_at(text, 0);
+  const size_t key = first.find("\"atoms\":[");
+  if (!starts_with(first, "{\"format\":") || key == k_npos) return false;
+  *list = key + 9;
+  return true;
+}
+
+// The atom's name (empty when it has none): the writer puts it right after the type.
+bool atom_name(std::string_view text, const ITEM& item, std::string* name) {
+  const std::string_view head = text.substr(item.begin, item.head_end - item.begin);
+  constexpr std::string_view k_type = ",\"type\":\"";
+  constexpr std::string_view k_name = ",\"name\":\"";
+  name->clear();
+  const size_t type = head.find(k_type);
+  const size_t type_end = type == k_npos ? k_npos : head.find('"', type + k_type.size());
+  if (type_end == k_npos) return false;
+  if (head.substr(type_end + 1, k_name.size()) != k_name) return true;
+  const size_t first = type_end + 1 + k_name.size();
+  bool escaped = false;
+  for (size_t at = first; at < head.size(); ++at) {
+    if (head[at] == '\\') {
+      escaped = true;
+      ++at;
+    } else if (head[at] == '"') {
+      if (!escaped) {
+        name->assign(head.substr(first, at - first));
+        return true;
+      }
+      json::value value;
+      if (!parse_dom("{\"n\":" + std::string(head.substr(first - 1, at - first + 2)) + "}", &value, nullptr)) return false;
+      name->assign(value.as_object()["n"].as_string());
+      return true;
+    }
+  }
+  return false;
+}
+
+// Visits every fan-out entry (atom id, slot) of an atom's line; false when a list is not in the
+// writer's form.
+template <typename VISIT>
+bool for_each_ref(std::string_view line, VISIT visit) {
+  constexpr std::string_view k_fanout = "\"fanout\":[";
+  const auto number = [&](size_t& at, uint64_t* value) {
+    const size_t first = at;
+    *value = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
+      *value = *value * 10 + static_cast<uint64_t>(line[at++] - '0');
+    }
+    return at > first;
+  };
+  for (size_t list = line.find(k_fanout); list != k_npos; list = line.find(k_fanout, list)) {
+    size_t at = list + k_fanout.size();
+    for (;;) {
+      uint64_t atom = 0;
+      uint64_t slot = 0;
+      if (at >= line.size() || line[at] != '[') return false;
+      ++at;
+      if (!number(at, &atom) || at >= line.size() || line[at] != ',') return false;
+      ++at;
+      if (!number(at, &slot) || at >= line.size() || line[at] != ']') return false;
+      ++at;
+      visit(atom, slot);
+      if (at < line.size() && line[at] == ',') {
+        ++at;
+      } else if (at < line.size() && line[at] == ']') {
+        break;
+      } else {
+        return false;
+      }
+    }
+    list = at;
+  }
+  return true;
+}
+
+// The blackbox with a child netlist at a block path below the list at `list` (find_block on the text).
+bool find_box(std::string_view text, size_t list, std::string_view path, ITEM* found, bool* form) {
+  bool hit = false;
+  std::string name;
+  *form = *form && for_each_item(text, list, [&](const ITEM& item) {
+    if (item.list == k_npos) return true;
+    if (!atom_name(text, item, &name)) return *form = false;
+    if (path == name) {
+      *found = item;
+      hit = true;
+    } else if (!name.empty() && path_in_block(path, name)) {
+      hit = find_box(text, item.list, path.substr(name.size() + 1), found, form);
+    }
+    return !hit && *form;
+  });
+  return hit && *form;
+}
+
+// The entries a conversion edits, by id (file order), parsed from their lines.
+struct ENTRY {
+  size_t begin = 0;
+  size_t head_end = 0;
+  bool has_child = false;  // the entry's text goes on with its child netlist
+  json::object atom;
+};
+using ENTRIES = std::map<uint64_t, ENTRY>;
+
+bool parse_entry(std::string_view text, size_t begin, ENTRIES* entries, std::string* error) {
+  const std::string_view line = line_at(text, begin);
+  uint64_t id = 0;
+  ENTRY entry;
+  entry.begin = begin;
+  if (!line_id(line, &id) || !head_of(line, &entry.head_end, &entry.has_child)) {
+    return fail(error, k_not_writer_form);
+  }
+  json::value value;
+  if (!parse_dom(std::string(line.substr(0, entry.head_end)) + (entry.has_child ? "}" : ""), &value, error)) return false;
+  entry.head_end += begin;
+  entry.atom = std::move(value.as_object());
+  (*entries)[id] = std::move(entry);
+  return true;
+}
+
+// New ids: ranges of old ids in their new places; the atoms a conversion makes (ids from
+// k_moving_id_base) go from `made_at` on.
+struct ID_MAP {
+  struct RANGE {
+    uint64_t first;
+    uint64_t last;
+    uint64_t to;
+  };
+  std::vector<RANGE> ranges;
+  uint64_t made_at = 0;
+
+  void add(uint64_t first, uint64_t last, uint64_t to) {
+    if (first <= last) ranges.push_back({first, last, to});
+  }
+  void done() {
+    std::sort(ranges.begin(), ranges.end(), [](const RANGE& a, const RANGE& b) { return a.first < b.first; });
+  }
+  bool operator()(uint64_t id, uint64_t* to) const {
+    if (id >= static_cast<uint64_t>(k_moving_id_base)) {
+      *to = made_at + (id - static_cast<uint64_t>(k_moving_id_base));
+      return true;
+    }
+    auto at = std::upper_bound(ranges.begin(), ranges.end(), id, [](uint64_t v, const RANGE& r) { return v < r.first; });
+    if (at == ranges.begin()) return false;
+    --at;
+    if (id > at->last) return false;
+    *to = at->to + (id - at->first);
+    return true;
+  }
+};
+
+// The text of an edited entry: its keys (a blackbox's without the closing brace, its child follows).
+std::string entry_text(const ENTRY& entry) {
+  std::string text = json::serialize(entry.atom);
+  if (entry.has_child) text.pop_back();
+  return text;
+}
+
+// Appends text[from, to) with ids mapped and every edited entry's text in place of its keys.
+bool emit(std::string_view text, size_t from, size_t to, const std::map<size_t, const ENTRY*>& by_place,
+          const ID_MAP& ids, std::string* out) {
+  const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
+  for (auto at = by_place.lower_bound(from); at != by_place.end() && at->first < to; ++at) {
+    if (!copy_with_ids(text.substr(from, at->first - from), map, out) ||
+        !copy_with_ids(entry_text(*at->second), map, out))
+      return false;
+    from = at->second->head_end;
+  }
+  return copy_with_ids(text.substr(from, to - from), map, out);
+}
+
+std::map<size_t, const ENTRY*> places_of(const ENTRIES& entries) {
+  std::map<size_t, const ENTRY*> places;
+  for (const auto& [id, entry] : entries) places.emplace(entry.begin, &entry);
+  return places;
+}
+
+// For every input slot that a fan-out list of the entries names, the list that names it.
+std::map<SINK_KEY, json::array*> entry_drivers(ENTRIES& entries) {
+  std::map<SINK_KEY, json::array*> drivers;
+  for (auto& [id, entry] : entries) {
+    for_each_fanout_list(entry.atom, [&](json::array& list) {
+      for (const json::value& ref : list) {
+        const json::array& pair = ref.as_array();
+        drivers[{pair[0].as_int64(), pair[1].as_int64()}] = &list;
+      }
+    });
+  }
+  return drivers;
+}
+
+// Dissolves the blackbox `box` into its parent netlist: the child's atoms take the blackbox's place,
+// named by their paths, and the connections through the boundary ports become direct ones.
+bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::string* error) {
+  ENTRIES entries;
+  if (!parse_entry(text, box.begin, &entries, error)) return false;
+  std::vector<ITEM> kept;
+  std::vector<uint64_t> ports;  // ids of the boundary ports
+  bool parsed = true;
+  const bool form = for_each_item(text, box.list, [&](const ITEM& item) {
+    if (!parse_entry(text, item.begin, &entries, error)) return parsed = false;
+    if (entries.at(item.id).atom.contains("boundary")) {
+      if (item.last != item.id) return parsed = fail(error, k_not_writer_form);  // a port holds no atoms
+      ports.push_back(item.id);
+    } else {
+      kept.push_back(item);
+    }
+    return true;
+  });
+  if (!parsed) return false;
+  if (!form) return fail(error, k_not_writer_form);
+  json::object& box_atom = entries.at(box.id).atom;
+  const std::string prefix = name_of(box_atom);
+  const int64_t box_id = static_cast<int64_t>(box.id);
+  std::map<int64_t, json::object*> in_ports, out_ports;  // by blackbox slot
+  for (uint64_t id : ports) {
+    json::object& atom = entries.at(id).atom;
+    const json::array& kind = atom.at("boundary").as_array();
+    (kind[0].as_string() == "input" ? in_ports : out_ports)[kind[1].as_int64()] = &atom;
+  }
+  // Besides those: the entries that drive the blackbox's inputs or its output ports, and those that
+  // a constant may be tied to (what the blackbox's outputs and its input ports feed).
+  std::vector<uint64_t> keys{box.id};
+  std::vector<uint64_t> targets;
+  for (const auto& [slot, port] : out_ports) keys.push_back(static_cast<uint64_t>(id_of(*port)));
+  const auto add_targets = [&](json::object& atom) {
+    for_each_fanout_list(atom, [&](json::array& list) {
+      for (const json::value& ref : list) targets.push_back(static_cast<uint64_t>(ref.as_array()[0].as_int64()));
+    });
+  };
+  add_targets(box_atom);
+  for (const auto& [slot, port] : in_ports) add_targets(*port);
+  std::sort(keys.begin(), keys.end());
+  std::sort(targets.begin(), targets.end());
+  uint64_t count = 0;
+  const bool lines = for_each_line(text, [&](size_t at, std::string_view line, uint64_t id) {
+    if (entries.count(id) != 0) return true;
+    bool wanted = std::binary_search(targets.begin(), targets.end(), id);
+    if (!for_each_ref(line, [&](uint64_t atom, uint64_t) { wanted = wanted || std::binary_search(keys.begin(), keys.end(), atom); }))
+      return false;
+    return !wanted || (parse_entry(text, at, &entries, error) || (parsed = false));
+  }, &count);
+  if (!parsed) return false;
+  if (!lines) return fail(error, k_not_writer_form);
+
+  std::map<SINK_KEY, json::array*> drivers = entry_drivers(entries);
+  const auto atom_at = [&](int64_t id) -> json::object& { return entries.at(static_cast<uint64_t>(id)).atom; };
   const auto const_of = [](const json::object& atom, int64_t slot) -> const json::value* {
     const json::value* in = atom.if_contains("in");
     if (in == nullptr || static_cast<size_t>(slot) >= in->as_array().size()) return nullptr;
@@ -937,7 +1314,7 @@ bool dissolve(json::object& root, json::array& parent, size_t index, std::string
     return term->at(2).as_object().if_contains("const");
   };
   // Outputs first: the outside sinks of a blackbox output go where its boundary port's input came from.
-  json::array& box_out = box["out"].as_array();
+  json::array& box_out = box_atom["out"].as_array();
   for (const auto& [slot, port] : out_ports) {
     json::array* sinks = static_cast<size_t>(slot) < box_out.size() ? fanout_list(box_out[static_cast<size_t>(slot)], false) : nullptr;
     const json::array moved = sinks != nullptr ? *sinks : json::array();
@@ -946,7 +1323,7 @@ bool dissolve(json::object& root, json::array& parent, size_t index, std::string
       replace_ref(*found->second, key, moved);
       for (const json::value& ref : moved) drivers[{ref.as_array()[0].as_int64(), ref.as_array()[1].as_int64()}] = found->second;
     } else if (const json::value* constant = const_of(*port, 0)) {
-      for (const json::value& ref : moved) tie_slot(*by_id.at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), *constant);
+      for (const json::value& ref : moved) tie_slot(atom_at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), *constant);
     }
   }
   // Inputs: what drove the blackbox input now drives the boundary port's sinks.
@@ -957,35 +1334,86 @@ bool dissolve(json::object& root, json::array& parent, size_t index, std::string
     const SINK_KEY key{box_id, slot};
     if (const auto found = drivers.find(key); found != drivers.end()) {
       replace_ref(*found->second, key, moved);
-    } else if (const json::value* constant = const_of(box, slot)) {
+    } else if (const json::value* constant = const_of(box_atom, slot)) {
       const json::value tie = *constant;
-      for (const json::value& ref : moved) tie_slot(*by_id.at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), tie);
+      for (const json::value& ref : moved) tie_slot(atom_at(ref.as_array()[0].as_int64()), ref.as_array()[1].as_int64(), tie);
     }
   }
-  json::array kept;
-  for (json::value& value : child_atoms) {
-    json::object& atom = value.as_object();
-    if (atom.contains("boundary")) continue;
+  for (const ITEM& item : kept) {
+    json::object& atom = entries.at(item.id).atom;
     if (const std::string name = name_of(atom); !name.empty()) atom["name"] = prefix + "|" + name;
-    kept.push_back(std::move(value));
   }
-  parent.erase(parent.begin() + static_cast<std::ptrdiff_t>(index));
-  parent.insert(parent.begin() + static_cast<std::ptrdiff_t>(index), kept.begin(), kept.end());
-  return renumber(root, error);
+
+  // The kept atoms take the blackbox's ids on; the atoms after it move down by what went.
+  ID_MAP ids;
+  if (box.id > 0) ids.add(0, box.id - 1, 0);
+  uint64_t next = box.id;
+  for (const ITEM& item : kept) {
+    ids.add(item.id, item.last, next);
+    next += item.last - item.id + 1;
+  }
+  ids.add(box.last + 1, std::numeric_limits<uint64_t>::max() - 1, next);
+  ids.done();
+  entries.erase(box.id);
+  const std::map<size_t, const ENTRY*> places = places_of(entries);
+  std::string edited;
+  edited.reserve(edit_room(text.size()));
+  bool ok = true;
+  if (!kept.empty()) {
+    ok = emit(text, 0, box.begin, places, ids, &edited);
+    for (size_t i = 0; ok && i < kept.size(); ++i) {
+      if (i > 0) edited += ",\n";
+      ok = emit(text, kept[i].begin, kept[i].end, places, ids, &edited);
+    }
+    ok = ok && emit(text, box.end, text.size(), places, ids, &edited);
+  } else if (box.begin >= 2 && text.substr(box.begin - 2, 2) == ",\n") {
+    ok = emit(text, 0, box.begin - 2, places, ids, &edited) &&
+         emit(text, box.end, text.size(), places, ids, &edited);
+  } else if (text.substr(box.end, 2) == ",\n") {
+    ok = emit(text, 0, box.begin, places, ids, &edited) &&
+         emit(text, box.end + 2, text.size(), places, ids, &edited);
+  } else {
+    // The blackbox was all its list held: the list is left empty.
+    ok = emit(text, 0, box.begin - 1, places, ids, &edited) &&
+         emit(text, box.end + 1, text.size(), places, ids, &edited);
+  }
+  if (!ok) return fail(error, "a connection leaves the netlist");
+  *out = std::move(edited);
+  return true;
 }
 
-// Makes the atoms of `netlist` whose names lie below `path` one blackbox named `path`.
-bool enclose(json::object& root, json::array& atoms, const std::string& path, std::string* error) {
-  std::vector<size_t> members;
-  std::map<int64_t, bool> inside;
-  for (size_t i = 0; i < atoms.size(); ++i) {
-    const std::string name = name_of(atoms[i].as_object());
-    if (name.size() > path.size() && path_in_block(name, path)) {
-      members.push_back(i);
-      inside[id_of(atoms[i].as_object())] = true;
-    }
-  }
+// Makes the atoms of the list at `list` whose names lie below `path` one blackbox named `path`;
+// `list_last` is the last id below that list (k_npos for the root's list: the text's last id).
+bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, std::string* out,
+             std::string* error) {
+  std::vector<ITEM> members;
+  std::string name;
+  bool named = true;
+  const bool form = for_each_item(text, list, [&](const ITEM& item) {
+    if (!atom_name(text, item, &name)) return named = false;
+    if (name.size() > path.size() && path_in_block(name, path)) members.push_back(item);
+    return true;
+  });
+  if (!form || !named) return fail(error, k_not_writer_form);
   if (members.empty()) return fail(error, "no atom lies below \"" + path + "\"");
+  // The members' entries and those of the atoms that feed them.
+  std::vector<uint64_t> inside_ids;
+  for (const ITEM& item : members) inside_ids.push_back(item.id);
+  const auto inside_id = [&](int64_t id) {
+    return std::binary_search(inside_ids.begin(), inside_ids.end(), static_cast<uint64_t>(id));
+  };
+  ENTRIES entries;
+  bool parsed = true;
+  uint64_t count = 0;
+  const bool lines = for_each_line(text, [&](size_t at, std::string_view line, uint64_t id) {
+    bool wanted = std::binary_search(inside_ids.begin(), inside_ids.end(), id);
+    if (!for_each_ref(line, [&](uint64_t atom, uint64_t) { wanted = wanted || inside_id(static_cast<int64_t>(atom)); }))
+      return false;
+    return !wanted || (parse_entry(text, at, &entries, error) || (parsed = false));
+  }, &count);
+  if (!parsed) return false;
+  if (!lines) return fail(error, k_not_writer_form);
+  if (list_last == k_npos) list_last = count - 1;
   // The blackbox's inputs: one per outside output term feeding the members, in the order met; its
   // outputs: one per member output term feeding outside atoms.
   struct INPUT {
@@ -999,22 +1427,22 @@ bool enclose(json::object& root, json::array& atoms, const std::string& path, st
     json::array sinks;
   };
   std::vector<OUTPUT> outputs;
-  walk_atoms(root, [&](json::object& atom) {
-    const bool member = inside.count(id_of(atom)) != 0;
-    for_each_fanout_list(atom, [&](json::array& list) {
-      for (const json::value& ref : list) {
-        const bool to_member = inside.count(ref.as_array()[0].as_int64()) != 0;
+  for (auto& [id, entry] : entries) {
+    const bool member = inside_id(static_cast<int64_t>(id));
+    for_each_fanout_list(entry.atom, [&](json::array& fanout) {
+      for (const json::value& ref : fanout) {
+        const bool to_member = inside_id(ref.as_array()[0].as_int64());
         if (!member && to_member) {
-          auto [at, fresh] = input_of.emplace(&list, inputs.size());
-          if (fresh) inputs.push_back({&list, {}});
+          auto [at, fresh] = input_of.emplace(&fanout, inputs.size());
+          if (fresh) inputs.push_back({&fanout, {}});
           inputs[at->second].sinks.push_back(ref);
         } else if (member && !to_member) {
-          if (outputs.empty() || outputs.back().list != &list) outputs.push_back({&list, {}});
+          if (outputs.empty() || outputs.back().list != &fanout) outputs.push_back({&fanout, {}});
           outputs.back().sinks.push_back(ref);
         }
       }
     });
-  });
+  }
   if (inputs.size() > 65536 || outputs.size() > 65536) return fail(error, "\"" + path + "\" has too many boundary terms");
   // The blackbox and its boundary ports as the netlist makes them.
   CDB_ATOM_NETLIST scratch("scratch");
@@ -1040,51 +1468,95 @@ bool enclose(json::object& root, json::array& atoms, const std::string& path, st
     json::array& port_out = (*in_ports.at(static_cast<int64_t>(k)))["out"].as_array();
     *fanout_list(port_out[0], true) = inputs[k].sinks;
     // The outside driver feeds the blackbox once, where it fed the first member.
-    json::array& list = *inputs[k].list;
+    json::array& fanout = *inputs[k].list;
     const json::array first = inputs[k].sinks[0].as_array();
     json::array rest;
-    for (const json::value& ref : list) {
+    for (const json::value& ref : fanout) {
       const json::array& pair = ref.as_array();
       if (pair == first) {
         rest.push_back(json::array{k_moving_id_base, static_cast<int64_t>(k)});
-      } else if (inside.count(pair[0].as_int64()) == 0) {
+      } else if (!inside_id(pair[0].as_int64())) {
         rest.push_back(ref);
       }
     }
-    list = std::move(rest);
+    fanout = std::move(rest);
   }
   json::array& box_out = box["out"].as_array();
   for (size_t j = 0; j < outputs.size(); ++j) {
     *fanout_list(box_out[j], true) = outputs[j].sinks;
-    json::array& list = *outputs[j].list;
+    json::array& fanout = *outputs[j].list;
     json::array rest;
     bool placed = false;
-    for (const json::value& ref : list) {
-      if (inside.count(ref.as_array()[0].as_int64()) != 0) {
+    for (const json::value& ref : fanout) {
+      if (inside_id(ref.as_array()[0].as_int64())) {
         rest.push_back(ref);
       } else if (!placed) {
         rest.push_back(json::array{id_of(*out_ports.at(static_cast<int64_t>(j))), 0});
         placed = true;
       }
     }
-    list = std::move(rest);
+    fanout = std::move(rest);
   }
-  for (size_t i : members) {
-    json::object& atom = atoms[i].as_object();
+  for (const ITEM& item : members) {
+    json::object& atom = entries.at(item.id).atom;
     atom["name"] = name_of(atom).substr(path.size() + 1);
-    child_atoms.push_back(std::move(atoms[i]));
   }
-  json::array remaining;
-  for (size_t i = 0, m = 0; i < atoms.size(); ++i) {
-    if (m < members.size() && members[m] == i) {
-      if (m == 0) remaining.push_back(std::move(box));
-      ++m;
-      continue;
+
+  // The blackbox takes the first member's place and id, its ports and the members (with what lies
+  // below them) follow it, then the atoms that lay between and after the members in the list; the
+  // atoms after the list move up by the blackbox and its ports.
+  const uint64_t first = members.front().id;
+  const uint64_t made_atoms = 1 + child_atoms.size();
+  ID_MAP ids;
+  ids.made_at = first;
+  if (first > 0) ids.add(0, first - 1, 0);
+  uint64_t next = first + made_atoms;
+  for (const ITEM& item : members) {
+    ids.add(item.id, item.last, next);
+    next += item.last - item.id + 1;
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    const uint64_t from = members[i].last + 1;
+    const uint64_t to = i + 1 < members.size() ? members[i + 1].id - 1 : list_last;
+    if (from <= to) {
+      ids.add(from, to, next);
+      next += to - from + 1;
     }
-    remaining.push_back(std::move(atoms[i]));
   }
-  atoms = std::move(remaining);
-  return renumber(root, error);
+  ids.add(list_last + 1, std::numeric_limits<uint64_t>::max() - 1, list_last + 1 + made_atoms);
+  ids.done();
+  // The blackbox's text in the writer's form: its keys and its child's start on its line, a line for
+  // each port, the members, and the line that closes the child.
+  json::object child = box["child"].as_object();
+  box.erase("child");
+  std::string made_text = json::serialize(box);
+  made_text.pop_back();
+  json::array port_atoms = std::move(child["atoms"].as_array());
+  child["atoms"] = json::array();
+  const std::string child_text = json::serialize(child);
+  if (!ends_with(child_text, "\"atoms\":[]}")) return fail(error, k_not_writer_form);
+  made_text += ",\"child\":" + child_text.substr(0, child_text.size() - 2) + "\n";
+  for (const json::value& port : port_atoms) made_text += json::serialize(port) + ",\n";
+  const std::map<size_t, const ENTRY*> places = places_of(entries);
+  const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
+  std::string edited;
+  edited.reserve(edit_room(text.size() + made_text.size()));
+  bool ok = emit(text, 0, members.front().begin, places, ids, &edited) && copy_with_ids(made_text, map, &edited);
+  for (size_t i = 0; ok && i < members.size(); ++i) {
+    if (i > 0) edited += ",\n";
+    ok = emit(text, members[i].begin, members[i].end, places, ids, &edited);
+  }
+  edited += "\n]}}";
+  for (size_t i = 0; ok && i + 1 < members.size(); ++i) {
+    if (members[i + 1].begin > members[i].end + 2) {
+      edited += ",\n";
+      ok = emit(text, members[i].end + 2, members[i + 1].begin - 2, places, ids, &edited);
+    }
+  }
+  ok = ok && emit(text, members.back().end, text.size(), places, ids, &edited);
+  if (!ok) return fail(error, "a connection leaves the netlist");
+  *out = std::move(edited);
+  return true;
 }
 
 }  // namespace
@@ -1112,54 +1584,51 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
   const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
-  json::value doc;
-  if (!parse_dom(cdb_netlist_to_json(*state->get_chip_entry()->get_atom_netlist()), &doc, error)) return false;
-  json::object& root = netlist_of(doc);
+  const auto failed = [&](const std::string& why) { return fail(error, snapshot_path + ": " + why); };
+  // The design lives on as its text while it is converted: the netlist goes until the edited text
+  // is read back.
+  std::string text = cdb_netlist_to_json(*state->get_chip_entry()->get_atom_netlist());
+  state->get_chip_entry()->set_atom_netlist(nullptr);
   bool changed = false;
   for (const auto& [path, to_box] : requests) {
-    json::object* box = find_block(root, path);
+    size_t root = 0;
+    if (!root_list(text, &root)) return failed(k_not_writer_form);
+    bool form = true;
+    ITEM box;
+    const bool is_box = find_box(text, root, path, &box, &form);
+    if (!form) return failed(k_not_writer_form);
+    std::string edited;
     if (to_box) {
-      if (box != nullptr) continue;  // a blackbox already
+      if (is_box) continue;  // a blackbox already
       // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
       // relative to it.
-      json::object* within = &root;
+      size_t within = root;
+      uint64_t within_last = k_npos;
       std::string relative = path;
       for (size_t bar = path.rfind('|'); bar != std::string::npos && bar > 0; bar = path.rfind('|', bar - 1)) {
-        if (json::object* outer = find_block(root, std::string_view(path).substr(0, bar))) {
-          within = &(*outer)["child"].as_object();
+        ITEM outer;
+        if (find_box(text, root, std::string_view(path).substr(0, bar), &outer, &form)) {
+          within = outer.list;
+          within_last = outer.last;
           relative = path.substr(bar + 1);
           break;
         }
+        if (!form) return failed(k_not_writer_form);
       }
-      if (!enclose(root, atoms_of(*within), relative, error)) return fail(error, snapshot_path + ": " + *error);
+      if (!enclose(text, within, within_last, relative, &edited, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": blackbox");
     } else {
-      if (box == nullptr) continue;  // no blackbox of that path: flat already
-      // The parent list and place of the blackbox.
-      json::array* parent = nullptr;
-      size_t index = 0;
-      const std::function<bool(json::object&)> locate = [&](json::object& netlist) {
-        json::array& atoms = atoms_of(netlist);
-        for (size_t i = 0; i < atoms.size(); ++i) {
-          if (&atoms[i].as_object() == box) {
-            parent = &atoms;
-            index = i;
-            return true;
-          }
-          if (json::value* child = atoms[i].as_object().if_contains("child"); child != nullptr && locate(child->as_object()))
-            return true;
-        }
-        return false;
-      };
-      locate(root);
-      if (!dissolve(root, *parent, index, error)) return fail(error, snapshot_path + ": " + *error);
+      if (!is_box) continue;  // no blackbox of that path: flat already
+      if (!dissolve(text, box, &edited, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": flat");
     }
+    text = std::move(edited);
     changed = true;
   }
   if (!changed) return true;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  if (!canonical_text(doc, snapshot_path, &netlist, nullptr, error)) return false;
+  if (!cdb_netlist_from_json(text, snapshot_path, &netlist, error)) return false;
+  std::string().swap(text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
   return commit_state(project_dir, revision, std::move(state), id, error);
 }

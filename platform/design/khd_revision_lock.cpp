@@ -162,22 +162,34 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
 std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string& project_dir,
                                                               const std::string& revision, KHD_LOCK_MODE mode,
                                                               std::chrono::milliseconds wait,
-                                                              const WAIT_NOTICE& notice, std::string* error) {
+                                                              const WAIT_NOTICE& notice, std::string* error,
+                                                              bool* busy) {
+  if (busy != nullptr) *busy = false;
   const auto fail = [&](const std::string& why) -> std::unique_ptr<KHD_REVISION_LOCK> {
     if (error != nullptr) *error = why;
     return nullptr;
+  };
+  const auto refuse_busy = [&](const std::string& why) {
+    if (busy != nullptr) *busy = true;
+    return fail(why);
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
   const std::string path = lock_path(project_dir, revision);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A read-only project: an existing lock file can still be locked for reading.
+    const int create_err = errno;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && !exclusive) {
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
       ++held.shared;
       return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(path, path, mode));
+    }
+    // The file is missing because it cannot be made: that is the reason to give, not its absence.
+    if (fd < 0 && errno == ENOENT) {
+      return fail(path + ": cannot make the revision's lock file: " + errno_text(create_err) +
+                  "; a run that changes the revision must be able to write in the project directory");
     }
   }
   if (fd < 0) {
@@ -200,7 +212,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
       ::close(fd);  // this process has the file open and locked already
       HELD& held = it->second;
       if (exclusive && !held.os_exclusive) {
-        return fail(path + ": this program holds revision \"" + revision +
+        return refuse_busy(path + ": this program holds revision \"" + revision +
                     "\" for reading only and cannot lock it for changes");
       }
       ++(exclusive ? held.exclusive : held.shared);
@@ -221,7 +233,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
       const std::string holder = holder_text(fd);
       ::close(fd);
       const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-      return fail(path + ": revision \"" + revision + "\" is in use by " + holder +
+      return refuse_busy(path + ": revision \"" + revision + "\" is in use by " + holder +
                   (wait.count() > 0 ? "; gave up after waiting " + std::to_string(seconds) + " s" : ""));
     }
     if (!noticed && notice) {

@@ -47,10 +47,12 @@ class KHD_REVISION_LOCK {
   // it (zero: no wait). Null, with *error naming the lock file and the holder, when refused or when
   // the lock file cannot be opened. A project directory that cannot hold a lock file (read-only)
   // is locked shared by nobody: a shared acquire is then granted without a file, an exclusive one
-  // fails.
+  // fails, naming why the file cannot be made. *busy (when not null) tells a refusal because the
+  // revision is held (waiting longer may help) from one where no lock can be had at all.
   static std::unique_ptr<KHD_REVISION_LOCK> acquire(const std::string& project_dir, const std::string& revision,
                                                     KHD_LOCK_MODE mode, std::chrono::milliseconds wait,
-                                                    const WAIT_NOTICE& notice, std::string* error);
+                                                    const WAIT_NOTICE& notice, std::string* error,
+                                                    bool* busy = nullptr);
   ~KHD_REVISION_LOCK();
   KHD_REVISION_LOCK(const KHD_REVISION_LOCK&) = delete;
   KHD_REVISION_LOCK& operator=(const KHD_REVISION_LOCK&) = delete;

@@ -31,6 +31,16 @@ constexpr const char* k_field_words[FIELD_COUNT] = {"revision", "snapshot", "fam
 
 bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                        const HDB_NAMESPACE& names, std::string* text, std::string* error) {
+  std::string head, netlist;
+  if (!khd_snapshot_pieces(revision, id, chip, names, &head, &netlist, error)) return false;
+  *text = std::move(head);
+  *text += netlist;
+  return true;
+}
+
+bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
+                         const HDB_NAMESPACE& names, std::string* head, std::string* netlist_text,
+                         std::string* error) {
   if (!khd_is_valid_design_name(revision)) {
     *error = "\"" + revision + "\" is not a valid revision name";
     return false;
@@ -80,10 +90,10 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
     out += std::string("source ") + word + " " + quote_word(file->get_unmodified_filename()) + " " +
            quote_word(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
   }
-  const std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
+  std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
   out += "netlist " + std::to_string(netlist.size()) + "\n";
-  out += netlist;
-  *text = std::move(out);
+  *head = std::move(out);
+  *netlist_text = std::move(netlist);
   return true;
 }
 

@@ -44,6 +44,11 @@ inline constexpr int k_kdb_format_version = 1;
 // no netlist, no family or no known part, or the names cannot be written.
 bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                        const HDB_NAMESPACE& names, std::string* text, std::string* error);
+// The same payload in its two pieces: *head, the header records up to and with the "netlist"
+// record, and *netlist, the netlist text. A writer puts them into the file one after the other, so
+// that the netlist text (hundreds of MB for a large design) is never copied into a second buffer.
+bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
+                         const HDB_NAMESPACE& names, std::string* head, std::string* netlist, std::string* error);
 
 // A new state from a payload; its name space is rooted at the revision's name and its chip entry
 // has families, part (name and number), device name and netlist set, but no device yet.

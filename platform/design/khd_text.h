@@ -26,6 +26,34 @@ bool khd_parse_count(std::string_view word, uint64_t max, uint64_t* out);
 // The whole file (platform::read_file_text); false with "file: cannot read the file: why".
 bool khd_read_whole_file(const std::string& path, std::string* text, std::string* error);
 
+// The bytes of a whole file for reading only. A large regular file is mapped rather than read: a
+// snapshot runs to hundreds of MB, and reading it costs fresh memory (the kernel zeroes every page of
+// it) and a copy of every byte. The database replaces its files by renaming new ones over them and
+// never rewrites one in place, so a mapping stays whole while it is read (a file cut short under a
+// reader by some other program would end that reader). Smaller files and those the system will not
+// map are read as khd_read_whole_file reads them.
+class KHD_FILE_TEXT {
+ public:
+  KHD_FILE_TEXT() = default;
+  ~KHD_FILE_TEXT();
+  KHD_FILE_TEXT(const KHD_FILE_TEXT&) = delete;
+  KHD_FILE_TEXT& operator=(const KHD_FILE_TEXT&) = delete;
+
+  std::string_view view() const { return m_map != nullptr ? std::string_view(m_map, m_size) : m_text; }
+  // Whether the bytes are mapped (for tests).
+  bool is_mapped() const { return m_map != nullptr; }
+
+ private:
+  friend bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error);
+  const char* m_map = nullptr;
+  size_t m_size = 0;
+  std::string m_text;
+};
+// Files from this size up are mapped.
+inline constexpr size_t k_khd_map_min_bytes = size_t{1} << 20;
+// The whole file into *out (which must be fresh); false with "file: cannot read the file: why".
+bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error);
+
 // Walks the records of a text, skipping comments and blank lines. next() is false at the end or on
 // an error (then failed() is true and error() holds the placed message).
 class KHD_LINE_READER {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "platform/hierarchy/hdb_glob.h"
 #include "platform/hierarchy/hdb_hut.h"
@@ -278,10 +279,7 @@ void HDB_NAMESPACE::end_name_batch() {
   const unsigned first = m_batch_first_id;
   m_batch_first_id = 0;
   if (first >= m_mgr->get_max_id()) return;
-  for (HDB_ASSIGNMENT* a : m_wildcard_targets) {
-    HDB_INSTANCE_NAME* source = nullptr;
-    if (a->m_variable != ACF_VARIABLE_NONE && resolve_source(a, &source)) bind_wildcard(a, source, first, ~0u);
-  }
+  bind_wildcards(m_wildcard_targets, first, ~0u);
 }
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) {
@@ -397,6 +395,66 @@ bool HDB_NAMESPACE::remove_assignment(HDB_ASSIGNMENT* assignment) {
   return true;
 }
 
+size_t HDB_NAMESPACE::add_assignments(const std::vector<HDB_ASSIGNMENT_FIELDS>& list, std::string* error) {
+  KORVAN_ASSERT_MODULE(!m_defer_wildcards, "HDB");
+  m_defer_wildcards = true;
+  size_t added = 0;
+  for (const HDB_ASSIGNMENT_FIELDS& fields : list) {
+    if (add_assignment(fields, error) == nullptr) break;
+    ++added;
+  }
+  m_defer_wildcards = false;
+  std::vector<HDB_ASSIGNMENT*> deferred;
+  deferred.swap(m_deferred_wildcards);
+  // Names of an open name batch get theirs when it ends.
+  bind_wildcards(deferred, 0, m_batch_depth != 0 ? m_batch_first_id : ~0u);
+  return added;
+}
+
+size_t HDB_NAMESPACE::remove_assignments(const std::function<bool(const HDB_ASSIGNMENT&)>& which) {
+  std::unordered_set<const HDB_ASSIGNMENT*> gone;
+  // Comments and kept lines before a removed assignment stay where they were: before what follows.
+  std::string carried;
+  for (const auto& a : m_assignments) {
+    if (which(*a)) {
+      gone.insert(a.get());
+      unbind(a.get());
+      carried += a->m_leading_lines;
+    } else if (!carried.empty()) {
+      a->m_leading_lines.insert(0, carried);
+      carried.clear();
+    }
+  }
+  if (gone.empty()) return 0;
+  m_trailing_lines.insert(0, carried);
+  const auto is_gone = [&](const HDB_ASSIGNMENT* a) { return gone.count(a) != 0; };
+  const auto sweep = [&](std::vector<HDB_ASSIGNMENT*>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), is_gone), list.end());
+  };
+  std::vector<HDB_SECTION*> sections{m_root_section.get()};
+  for (size_t i = 0; i < sections.size(); ++i) {
+    sweep(sections[i]->m_assignments);
+    for (const auto& child : sections[i]->m_children) sections.push_back(child.get());
+  }
+  sweep(m_wildcard_targets);
+  for (auto* index : {&m_by_target_name, &m_by_source_name}) {
+    for (auto it = index->begin(); it != index->end();) {
+      sweep(it->second);
+      it = it->second.empty() ? index->erase(it) : std::next(it);
+    }
+  }
+  for (auto& [variable, list] : m_pt_to_pt_by_variable) sweep(list);
+  for (auto it = m_assignments.begin(); it != m_assignments.end();) {
+    if (is_gone(it->get())) {
+      m_position.erase(it->get());
+      it = m_assignments.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return gone.size();
+}
+
 bool HDB_NAMESPACE::set_assignment_value(HDB_ASSIGNMENT* assignment, const std::string& value,
                                          std::string* error) {
   if (m_position.find(assignment) == m_position.end()) {
@@ -488,6 +546,10 @@ void HDB_NAMESPACE::bind(HDB_ASSIGNMENT* a) {
   HDB_INSTANCE_NAME* source = nullptr;
   if (!resolve_source(a, &source)) return;
   if (a->m_target_glob) {
+    if (m_defer_wildcards) {
+      m_deferred_wildcards.push_back(a);  // add_assignments binds them all in one walk
+      return;
+    }
     // Names of an open batch get theirs when it ends.
     bind_wildcard(a, source, 0, m_batch_depth != 0 ? m_batch_first_id : ~0u);
   } else if (HDB_INSTANCE_NAME* name = find_name(a->m_target_name); name != nullptr && name != m_root) {
@@ -511,6 +573,74 @@ void HDB_NAMESPACE::bind_wildcard(HDB_ASSIGNMENT* a, HDB_INSTANCE_NAME* source, 
   std::sort(matched.begin(), matched.end(),
             [](const HDB_INSTANCE_NAME* x, const HDB_INSTANCE_NAME* y) { return x->m_id < y->m_id; });
   for (HDB_INSTANCE_NAME* name : matched) add_option(a, name, source, true);
+}
+
+void HDB_NAMESPACE::bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignments, unsigned low_id,
+                                   unsigned high_id) {
+  // A pattern can match only below the deepest whole level of its literal start ("core|st*" only
+  // below "core"): that level is its key, and the patterns sorted by key let each name find the
+  // ones that enter at it, and whether any lies deeper, by binary search.
+  struct PATTERN {
+    std::string key;
+    HDB_ASSIGNMENT* assignment;
+    HDB_INSTANCE_NAME* source;
+    std::vector<HDB_INSTANCE_NAME*> matched;
+  };
+  std::vector<PATTERN> patterns;
+  for (HDB_ASSIGNMENT* a : assignments) {
+    HDB_INSTANCE_NAME* source = nullptr;
+    if (a->m_variable == ACF_VARIABLE_NONE || !resolve_source(a, &source)) continue;
+    const std::string& start = a->m_target_glob->literal_prefix();
+    const size_t bar = start.rfind('|');
+    patterns.push_back({bar == std::string::npos ? std::string() : start.substr(0, bar), a, source, {}});
+  }
+  if (patterns.empty()) return;
+  std::stable_sort(patterns.begin(), patterns.end(),
+                   [](const PATTERN& x, const PATTERN& y) { return x.key < y.key; });
+  std::vector<PATTERN*> entered;
+  const auto enter = [&](size_t lo, size_t hi, const std::string& path) {
+    // The patterns in [lo, hi) whose key is `path` enter here; the range of those whose key lies
+    // below it is handed down.
+    const auto begin = patterns.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto end = patterns.begin() + static_cast<std::ptrdiff_t>(hi);
+    const auto less = [](const PATTERN& p, const std::string& k) { return p.key < k; };
+    auto at = std::lower_bound(begin, end, path, less);
+    for (; at != end && at->key == path; ++at) entered.push_back(&*at);
+    const auto index = [&](auto it) { return static_cast<size_t>(it - patterns.begin()); };
+    if (path.empty()) return std::make_pair(index(at), hi);  // every other key lies below the root
+    const std::string start = path + '|';
+    const auto first = std::lower_bound(begin, end, start, less);
+    const auto last = std::partition_point(first, end, [&](const PATTERN& p) { return p.key.rfind(start, 0) == 0; });
+    return std::make_pair(index(first), index(last));
+  };
+  std::string path;
+  const std::function<void(const HDB_INSTANCE_NAME*, size_t, size_t)> visit =
+      [&](const HDB_INSTANCE_NAME* parent, size_t lo, size_t hi) {
+        for (HDB_INSTANCE_NAME* child : parent->get_children()) {
+          const size_t path_size = path.size();
+          if (path_size != 0) path += '|';
+          path += child->m_leaf;
+          const size_t entered_size = entered.size();
+          const auto [below_lo, below_hi] = lo < hi ? enter(lo, hi, path) : std::make_pair(hi, hi);
+          if (child->m_id >= low_id && child->m_id < high_id) {
+            for (PATTERN* p : entered) {
+              if (p->assignment->m_target_glob->matches(path)) p->matched.push_back(child);
+            }
+          }
+          if (below_lo < below_hi || !entered.empty()) visit(child, below_lo, below_hi);
+          entered.resize(entered_size);
+          path.resize(path_size);
+        }
+      };
+  // Patterns without a whole level in their start enter at the root.
+  const auto [lo, hi] = enter(0, patterns.size(), std::string());
+  visit(m_root, lo, hi);
+  for (PATTERN& p : patterns) {
+    // Ids follow creation, the order the options of one assignment keep.
+    std::sort(p.matched.begin(), p.matched.end(),
+              [](const HDB_INSTANCE_NAME* x, const HDB_INSTANCE_NAME* y) { return x->m_id < y->m_id; });
+    for (HDB_INSTANCE_NAME* name : p.matched) add_option(p.assignment, name, p.source, true);
+  }
 }
 
 void HDB_NAMESPACE::unbind(HDB_ASSIGNMENT* a) {

@@ -38,6 +38,7 @@
 // edits; edits (names, assignments, sections) need the caller's exclusion.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -84,6 +85,13 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   HDB_ASSIGNMENT* add_assignment(const HDB_ASSIGNMENT_FIELDS& fields, std::string* error);
   // Removes and destroys the assignment with its options; false when it is not one of ours.
   bool remove_assignment(HDB_ASSIGNMENT* assignment);
+  // Many at once, in time linear in the assignments (removing them one by one shifts the lists
+  // they are in every time): adds every entry of `list` in order as add_assignment does, binding
+  // the wildcard targets among them in one walk of the tree; stops at the first refusal, with
+  // *error set, keeping the ones added before it. Answers how many were added.
+  size_t add_assignments(const std::vector<HDB_ASSIGNMENT_FIELDS>& list, std::string* error);
+  // Removes every assignment `which` answers true for, as remove_assignment does; how many.
+  size_t remove_assignments(const std::function<bool(const HDB_ASSIGNMENT&)>& which);
   // Changes the value text (checked as add_assignment does) and remakes the options.
   bool set_assignment_value(HDB_ASSIGNMENT* assignment, const std::string& value, std::string* error);
   // Every assignment in order.
@@ -142,6 +150,9 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // Gives the options of a wildcard-target assignment to the matching names with ids in
   // [low_id, high_id), in creation order.
   void bind_wildcard(HDB_ASSIGNMENT* assignment, HDB_INSTANCE_NAME* source, unsigned low_id, unsigned high_id);
+  // The same for many, in one walk of the tree that enters a subtree only with the patterns whose
+  // literal start can lead into it.
+  void bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignments, unsigned low_id, unsigned high_id);
   HDB_SECTION* section_for(ACF_SECTION_TYPE_ENUM kind, const std::string& name);
   void index_assignment(HDB_ASSIGNMENT* assignment);
   void unindex_assignment(HDB_ASSIGNMENT* assignment);
@@ -164,6 +175,9 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // looks the levels a path shares with it up only once).
   unsigned m_batch_depth = 0;
   unsigned m_batch_first_id = 0;
+  // While add_assignments runs: the wildcard-target assignments it added, bound at its end.
+  bool m_defer_wildcards = false;
+  std::vector<HDB_ASSIGNMENT*> m_deferred_wildcards;
   const HDB_INSTANCE_NAME* m_last_from = nullptr;
   std::string m_last_prefix;
   HDB_INSTANCE_NAME* m_last_prefix_name = nullptr;

@@ -2,6 +2,7 @@
 // builder that adds the assignments to a name space, and the writer.
 #include "platform/hierarchy/hdb_settings_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -109,6 +110,9 @@ class PARSER {
   }
 
   std::vector<PARSED_LINE>& lines() { return m_lines; }
+  // A large design's settings run to 10^5 lines and more: growing the list step by step moves every
+  // parsed line (its texts and fields) again at each step.
+  void expect_lines(size_t count) { m_lines.reserve(count); }
 
  private:
   std::string where(int column, const std::string& what) const {
@@ -273,6 +277,7 @@ bool hdb_read_settings_text(std::string_view text, const std::string& source_nam
   HDB_KSF_RESULT* out = result != nullptr ? result : &local;
   const size_t errors_before = out->errors.size();
   PARSER parser(source_name, out);
+  parser.expect_lines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);

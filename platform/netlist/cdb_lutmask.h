@@ -64,6 +64,12 @@ class CDB_LUTMASK {
   unsigned get_num_inputs() const { return m_num_inputs; }
   std::uint64_t get_value() const { return m_value; }
 
+  // Whether (num_inputs, value) is a mask in canonical form: at most max_num_inputs inputs and no
+  // bits above the 2^num_inputs meaningful ones (what the constructor and set_value accept).
+  static constexpr bool is_canonical(unsigned num_inputs, std::uint64_t value) {
+    return num_inputs <= max_num_inputs && (num_inputs == max_num_inputs || (value >> (1u << num_inputs)) == 0);
+  }
+
   // The mask of `num_inputs` inputs whose table is the low 2^num_inputs bits of `table` (bits above
   // are dropped, not refused: for readers of stored tables that hold the bits of a wider slot).
   static CDB_LUTMASK from_low_bits(unsigned num_inputs, std::uint64_t table) {

@@ -12,6 +12,7 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/netlist/cdb_atom_latch_info.h"
+#include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 
@@ -740,13 +741,19 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
   switch (platform::cga_value_class(kind)) {
     case CGA_VALUE_CLASS::LUTMASK:
       if (index == 0) {
-        if (!integer(v, what + " inputs", 0, CGA_ATOM_ATTRS::kMaxLutmaskInputs, &n)) return false;
+        if (!integer(v, what + " inputs", 0, CDB_LUTMASK::max_num_inputs, &n)) return false;
         f.a = n;
         return true;
       }
       if (index == 1) {
         uint64_t mask = 0;
         if (!unsigned64(v, what + " mask", &mask)) return false;
+        if (!CDB_LUTMASK::is_canonical(static_cast<unsigned>(f.a), mask)) {
+          return fail_with([&] {
+            return what + " mask: " + std::to_string(mask) + " has bits above the " + std::to_string(1u << f.a) +
+                   " of " + std::to_string(f.a) + " inputs";
+          });
+        }
         f.b = static_cast<int64_t>(mask);
         return true;
       }

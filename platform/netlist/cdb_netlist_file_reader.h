@@ -102,6 +102,7 @@ class NETLIST_HANDLER {
   void plan_read(uint64_t text_bytes, size_t piece_bytes) {
     m_expected_atoms = text_bytes / k_text_bytes_per_atom;
     m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+    m_on_one_thread = text_bytes != 0 && text_bytes <= k_pieces_on_one_thread * std::max<size_t>(piece_bytes, 1);
   }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
@@ -437,6 +438,10 @@ class NETLIST_HANDLER {
   static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
   size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
+  // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
+  // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
+  static constexpr uint64_t k_pieces_on_one_thread = 8;
+  bool m_on_one_thread = false;
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;

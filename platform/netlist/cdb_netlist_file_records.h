@@ -449,21 +449,29 @@ struct MADE_ATOM {
 static_assert(sizeof(MADE_ATOM) == 16, "a large netlist has millions of these");
 
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
-// want terminated text and hash every time.
+// want terminated text and hash every time. Each of the reader's line scanners has three, and a
+// first load makes a dozen scanners: the table is allocated on the first name added (a cache never
+// used costs nothing), and its entries keep only the rare long name on the heap.
 class NAME_CACHE {
  public:
   // The value of `text`, or -1 when it is not cached.
   int find(std::string_view text) const {
+    if (!m_table) return -1;
     const WORDS w = words(text);
     const ENTRY& e = m_table[w.slot];
     if (e.value < 0 || e.size != text.size() || e.first != w.first || e.last != w.last) return -1;
-    if (text.size() > SHORT_TEXT::k_max && e.name != text) return -1;
+    if (text.size() > SHORT_TEXT::k_max && std::string_view(e.long_name.get(), e.size) != text) return -1;
     return e.value;
   }
   void add(std::string_view text, int value) {
+    if (!m_table) m_table = std::make_unique<ENTRY[]>(k_slots);
     const WORDS w = words(text);
     ENTRY& e = m_table[w.slot];
-    e.name.assign(text);
+    e.long_name.reset();
+    if (text.size() > SHORT_TEXT::k_max) {
+      e.long_name = std::make_unique_for_overwrite<char[]>(text.size());
+      std::memcpy(e.long_name.get(), text.data(), text.size());
+    }
     e.first = w.first;
     e.last = w.last;
     e.size = text.size();
@@ -473,11 +481,11 @@ class NAME_CACHE {
  private:
   static constexpr size_t k_slots = 256;
   struct ENTRY {
-    std::string name;
     uint64_t first = 0;
     uint64_t last = 0;
     size_t size = 0;
     int value = -1;
+    std::unique_ptr<char[]> long_name;  // the whole text of one longer than a SHORT_TEXT
   };
   struct WORDS {
     uint64_t first;
@@ -496,7 +504,7 @@ class NAME_CACHE {
     const uint64_t h = (t.first * 0x9E3779B97F4A7C15u) ^ ((t.last + text.size()) * 0xC2B2AE3D27D4EB4Fu);
     return {t.first, t.last, static_cast<size_t>(h >> 56) & (k_slots - 1)};
   }
-  std::array<ENTRY, k_slots> m_table;
+  std::unique_ptr<ENTRY[]> m_table;
 };
 
 // One value event of the parser.

@@ -28,6 +28,7 @@
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/netlist/cdb_atom_latch_info.h"
+#include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
 
@@ -754,8 +755,10 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
       return bits(attrs.emplace<CGA_BITS>(kind, id));
     case CGA_VALUE_CLASS::LUTMASK: {
       uint64_t inputs = 0;
-      if (!c.take('[') || !c.u64(CGA_ATOM_ATTRS::kMaxLutmaskInputs, &inputs) || !c.take(',') ||
-          !c.u64(std::numeric_limits<uint64_t>::max(), &n) || !c.take(']')) {
+      // Only masks in canonical form load (the slow path names what is wrong with another).
+      if (!c.take('[') || !c.u64(CDB_LUTMASK::max_num_inputs, &inputs) || !c.take(',') ||
+          !c.u64(std::numeric_limits<uint64_t>::max(), &n) || !c.take(']') ||
+          !CDB_LUTMASK::is_canonical(static_cast<unsigned>(inputs), n)) {
         return false;
       }
       attrs.set_lutmask(id, static_cast<unsigned>(inputs), n);
@@ -998,6 +1001,21 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
 // text has ended, or whether reading failed.
 template <class NEXT>
 bool NETLIST_HANDLER::scan_pieces(NEXT next) {
+  if (m_on_one_thread) {
+    scan::CHUNK chunk;
+    for (;;) {
+      switch (next(chunk)) {
+        case PIECE::READ:
+          chunk.read();
+          if (!build_chunk(chunk)) return false;
+          break;
+        case PIECE::END:
+          return true;
+        case PIECE::FAILED:
+          return false;
+      }
+    }
+  }
   std::atomic<bool> failed{false};
   // Pieces in flight are bounded (so is the memory of their records); finished ones are reused.
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;

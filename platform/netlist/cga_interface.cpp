@@ -172,12 +172,6 @@ bool vec_set(CDB_ATOM_NODE* atom, CGA_KIND kind, int id, unsigned index, const T
   return true;
 }
 
-bool lutmask_is_canonical(unsigned inputs, uint64_t mask) {
-  if (inputs > CDB_LUTMASK::max_num_inputs) return false;
-  const unsigned bits = 1u << inputs;
-  return bits >= 64 || (mask >> bits) == 0;
-}
-
 using INT_ROWS = std::vector<std::vector<int>>;
 using BITS_LIST = std::vector<std::vector<bool>>;
 
@@ -370,7 +364,7 @@ bool CGA_INTERFACE::set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM 
 bool CGA_INTERFACE::set_lutmask_data(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id, unsigned inputs,
                                      uint64_t mask) const {
   // Only masks CDB_LUTMASK accepts are stored, so reading one back never fails its checks.
-  if (!lutmask_is_canonical(inputs, mask)) return false;
+  if (!CDB_LUTMASK::is_canonical(inputs, mask)) return false;
   CGA_ATOM_ATTRS* attrs = writable(atom, platform::CGA_KIND_LUTMASK, id);
   return attrs != nullptr && attrs->set_lutmask(id, inputs, mask);
 }

@@ -4,10 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cut_misc.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/atomkit/core/test_cut_atom_util_fixture.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -110,10 +114,39 @@ TEST_F(CutMisc, RemovableLutTable) {
   EXPECT_TRUE(cut_is_removable_wire_lut(w9, m_ns, true));
   EXPECT_EQ(cut_lc_test::internal_error_text([&] { cut_is_removable_wire_lut(b.ff("reg"), m_ns, true); }),
             "atom->is_lcell_comb() || atom->is_lcell()");
+}
+
+// What a netlist file may hold and the clean-up cannot judge (a cell without its input count, an
+// atom on an element the current device lacks) is kept as it is, with a message naming the atom.
+TEST_F(CutMisc, ContentOfLoadedDesignsIsKept) {
   CDB_ATOM_NODE* no_count = cut_lc_test::cell(b, "no_count");
+  cut_lc_test::set_mask(no_count, 6, k_wire_a);
   b.wire(b.ff("nc_src"), DB_REG_OUT, no_count, DB_DATA_A);
   cut_lc_test::sink(b, NETLIST_BUILDER::out(no_count, DB_COMB_OUT), "nc_dst");
-  EXPECT_EQ(cut_lc_test::internal_error_text([&] { cut_is_removable_wire_lut(no_count, m_ns, false); }), "result");
+  CDB_ATOM_NODE* placed = lut("placed", k_wire_a);
+  // An element number between the table's rows: no device has it.
+  placed->set_location(5, 3);
+  CDB_ATOM_NODE* reg = b.ff("reg_placed");
+  reg->set_location(5, 4);
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  ASSERT_NE(device.get(), nullptr);
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(cut_is_removable_wire_lut(no_count, m_ns, false));
+  EXPECT_FALSE(cut_is_removable_wire_lut(placed, m_ns, true));
+  EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
+  std::vector<std::string> texts;
+  for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
+  const std::string lcell = cdb_atom_type_name(no_count->get_atom_type());
+  const std::string ff = cdb_atom_type_name(reg->get_atom_type());
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Atom \"no_count\" of type \"" + lcell +
+                           "\" cannot be handled: it holds no CGA_UINT_NUM_LUT_INPUTS; it is kept",
+                       "Atom \"placed\" of type \"" + lcell +
+                           "\" cannot be handled: it is placed on element 5, which the current device does not have; "
+                           "it is left as it is",
+                       "Atom \"reg_placed\" of type \"" + ff +
+                           "\" cannot be handled: it is placed on element 5, which the current device does not have; "
+                           "it is left as it is"}));
 }
 
 // Each name space answers for itself; a call without one uses the last name space read.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -111,6 +112,22 @@ std::vector<DUPLICATE_CASE> duplicate_cases() {
          return b.release();
        },
        ""},
+      // "n378" and "n380" have one hash, as have "n377" and "n381": names of one hash are told
+      // apart by their texts, and the repeat reported is the first the walk meets.
+      {"names of one hash that differ",
+       [] {
+         NETLIST_BUILDER b("top");
+         for (const char* name : {"n378", "n380", "n377", "n381"}) b.lut(name, 1);
+         return b.release();
+       },
+       ""},
+      {"repeats among names of one hash",
+       [] {
+         NETLIST_BUILDER b("top");
+         for (const char* name : {"n381", "n378", "n377", "n380", "n380", "n378", "n381"}) b.lut(name, 1);
+         return b.release();
+       },
+       "Found duplicate atoms with name n380!  Atom IDs = 4 and 3."},
       {"atoms without a name never collide",
        [] {
          NETLIST_BUILDER b("top");
@@ -180,6 +197,14 @@ TEST(CutUtilLookups, ByNameAndByInstanceName) {
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "BB|q"), nullptr);
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "bb"), nullptr);  // the box itself is walked through
   EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), "nothing"), nullptr);
+  // A netlist file may hold an atom without a name: no text finds it, and the search goes on past it.
+  {
+    NETLIST_BUILDER loaded("top");
+    loaded.lut("", 1);
+    CDB_ATOM_NODE* after = loaded.lut("after", 1);
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&loaded.netlist(), ""), nullptr);
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&loaded.netlist(), "after"), after);
+  }
 
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
@@ -194,6 +219,47 @@ TEST(CutUtilLookups, ByNameAndByInstanceName) {
   CDB_ATOM_NODE* unnamed = b.lut("", 1);
   EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), nullptr), unnamed);
   EXPECT_EQ(internal_error_text([] { CUT_UTIL::find_atom_by_name(nullptr, "a"); }), "atom_netlist != 0");
+}
+
+// The lookup compares paths piece by piece: every atom is found by its own path (the first of two
+// with one path), in netlists at several depths entered and left again, with names that hold "|"
+// themselves; texts that share only part of a path find nothing.
+TEST(CutUtilLookups, ByNameMatchesWholePathsOnly) {
+  NETLIST_BUILDER b("top");
+  b.lut("a", 1);
+  CDB_ATOM_BLACKBOX* outer = b.box("u|outer", {}, {});
+  NETLIST_BUILDER level1 = b.child(outer, "l1");
+  level1.lut("x|q", 1);
+  CDB_ATOM_BLACKBOX* inner = level1.box("inner", {}, {});
+  NETLIST_BUILDER level2 = b.child(inner, "l2");
+  level2.lut("q", 1);
+  CDB_ATOM_NODE* r_atom = level1.lut("r", 1);
+  CDB_ATOM_BLACKBOX* other = b.box("u", {}, {});
+  b.child(other, "l3").lut("outer|inner|q", 1);  // the same path as the atom two levels down
+  b.lut("z", 1);
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (CDB_ATOM_NODE* atom : b.netlist().nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (atom->cast_to_blackbox() == nullptr && !atom->is_boundary_port()) atoms.push_back(atom);
+  }
+  ASSERT_EQ(atoms.size(), 6u);
+  for (CDB_ATOM_NODE* atom : atoms) {
+    const std::string path = atom->get_string_hpath();
+    SCOPED_TRACE(path);
+    CDB_ATOM_NODE* first = *std::find_if(
+        atoms.begin(), atoms.end(), [&](const CDB_ATOM_NODE* a) { return a->get_string_hpath() == path; });
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), path), first);
+  }
+  for (const char* miss : {"u|outer", "u|outer|", "u|outer|x", "u|outer|x|", "u|outerx|q", "u|outer||x|q",
+                           "u|outer|x|qq", "|a", "a|", "u|outer|inner|q|", "outer|inner|q", ""}) {
+    SCOPED_TRACE(miss);
+    EXPECT_EQ(CUT_UTIL::find_atom_by_name(&b.netlist(), miss), nullptr);
+  }
+  // Outside a name space the instance name's path is compared the same way.
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("other");
+  HDB_INSTANCE_NAME* r = HDB_INSTANCE_NAME::create_name(
+      HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "u"), "outer"), "r");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), r), r_atom);
 }
 
 TEST(CutUtilLookups, FlagsAreAddedToEveryNameOnce) {

@@ -100,6 +100,38 @@ TEST_F(CutLcellRotation, AnExchangeKeepsEveryFunctionOrLeavesTheCellAlone) {
   EXPECT_GT(refused, 0);
 }
 
+// A cell that drives only its combinational output (most cells of a design) gets the mask the
+// solver would find, for every pair of the six plain inputs, in both kinds; the other outputs' masks
+// stay as they were.
+TEST_F(CutLcellRotation, PlainLutCellsGetTheSolversMaskForEveryPair) {
+  using namespace platform::cut_lc;
+  std::mt19937_64 rng(5);
+  for (CDB_ATOM_TYPE type : {k_dravon, k_pelgar}) {
+    for (unsigned j = 0; j < 6; ++j) {
+      for (unsigned k = j + 1; k < 6; ++k) {
+        for (uint64_t value :
+             std::initializer_list<uint64_t>{0x0123456789ABCDEFull, 0x8000000000000001ull, rng()}) {
+          SCOPED_TRACE(testing::Message() << type << " " << j << "<->" << k << " " << std::hex << value);
+          CELL_RIG r = rig(type, {true, false, false, false}, consistent_masks(value));
+          const LCELL_MODES modes = lcell_modes(r.cell);
+          LCELL_TABLES tables;
+          compute_lcell_truth_tables(r.cell, tables, modes);
+          swap_truth_table_inputs(tables, modes, j, k);
+          LCELL_SOLUTIONS solutions;
+          ASSERT_TRUE(find_lutmask_solutions(tables, modes, solutions));
+          STORED_MASKS expected = stored_masks(r.cell);
+          expected.lut = lutmask_from_solutions(modes.ext, solutions);
+          const FUNCTIONS before = functions(r);
+          ASSERT_TRUE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, k_lcell_table_ports[j],
+                                                                k_lcell_table_ports[k]));
+          EXPECT_EQ(stored_masks(r.cell), expected);
+          EXPECT_EQ(functions(r), before);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CutLcellRotation, ExchangeErrorsAndRefusals) {
   CELL_RIG r = rig(k_dravon, {true, false, false, false}, consistent_masks(0x0F0F3333AAAA5555ull));
   EXPECT_EQ(

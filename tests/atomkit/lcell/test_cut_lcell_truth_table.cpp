@@ -205,8 +205,14 @@ TEST_F(CutLcellTruthTable, EdgeCases) {
       invert_truth_table_input(t, k);
       EXPECT_EQ(t, original);
       for (unsigned j = 0; j < k; ++j) {
+        SCOPED_TRACE(testing::Message() << j << "<->" << k);
         swap_truth_table_inputs(t, j, k);
-        swap_truth_table_inputs(t, j, k);
+        // The entry moved: new[i with bits j and k exchanged] == old[i], in either argument order.
+        for (unsigned i = 0; i < k_lcell_table_size; ++i) {
+          const unsigned bj = i >> j & 1u, bk = i >> k & 1u;
+          ASSERT_EQ(t.get((i & ~((1u << j) | (1u << k))) | (bj << k) | (bk << j)), original.get(i)) << i;
+        }
+        swap_truth_table_inputs(t, k, j);
         EXPECT_EQ(t, original);
       }
     }

@@ -13,6 +13,7 @@
 #include "cut_latches.h"
 #include "cut_parameter_util.h"
 #include "cut_util.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -78,7 +79,13 @@ struct LOADED_CASE {
   TOOL tool;
   const char* message;  // the one error posted ("" for none)
   const char* output;   // a text the tool's output holds ("" for any)
+  const char* id = "ECUT_ATOM_CONTENT_NOT_SUPPORTED";  // the id of that error
 };
+
+// A dual-port RAM block (both ports read the common flag set: dual port, mixed-port reads don't
+// care) that holds none of its sizes.
+const char* const k_ram_without_sizes =
+    R"({"id":0,"type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"ram","wys":53,"in":[["DB_CLOCK0",0],["DB_PORT_A_DATA_IN",0]],"out":[["DB_PORT_B_DATA_OUT",0]],"attrs":{"flag":{"CGA_FLAG_RAM_FLAGS":"0001000000000000000000000000000000000000000000000000000000001"}}})";
 
 const LOADED_CASE k_cases[] = {
     {"register output on another port",
@@ -155,6 +162,44 @@ const LOADED_CASE k_cases[] = {
      TOOL::EQUATIONS,
      "",
      "r = DFFEAS(VCC,  ,"},
+    {"RAM block without its sizes: legality",
+     DEV_FAMILY_PELGAR,
+     {k_ram_without_sizes},
+     TOOL::LEGALITY,
+     R"(Atom "ram" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: it holds no CGA_UINT_DATA_WIDTH)",
+     ""},
+    {"RAM block without its sizes: parameters",
+     DEV_FAMILY_PELGAR,
+     {k_ram_without_sizes},
+     TOOL::PARAMETERS,
+     R"(Atom "ram" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: its RAM settings cannot be listed (it holds no CGA_UINT_LOGICAL_RAM_DEPTH))",
+     ""},
+    {"RAM block without a name: legality",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"","wys":53,"in":[["DB_CLOCK0",0]]})"},
+     TOOL::LEGALITY,
+     R"(Atom "" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: it has no name to report its RAM checks by)",
+     ""},
+    {"arithmetic cell with an illegal mask",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"add","wys":45,"in":[["DB_DATA_A",0],["DB_CARRY_IN",0]],"out":[["DB_SUM_OUT",0,{"fanout":[[1,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[6,65537]}}})",
+      R"({"id":1,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"sink","wys":45,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[6,2]}}})"},
+     TOOL::LEGALITY,
+     "Atom 'add' (atom id: 0): has an illegal arithmetic lutmask. The lutmask should be of form P = F0 ^ F1, G = F0 & F1",
+     "",
+     "ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK"},
+    {"input buffer of a primitive without its pad input",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_IO_IBUF_43_ENUM","name":"in","wys":37,"out":[["DB_DATA_OUT",0]]})"},
+     TOOL::LEGALITY,
+     R"(Atom "in" of type "CDB_ATOM_IO_IBUF_43_ENUM" cannot be handled: primitive 37 has no port DB_IBUF_IN)",
+     ""},
+    {"output buffer of a primitive without its ports",
+     DEV_FAMILY_PELGAR,
+     {R"({"id":0,"type":"CDB_ATOM_IO_OBUF_44_ENUM","name":"out","wys":37,"in":[["DB_DATA_IN",0]]})"},
+     TOOL::LEGALITY,
+     R"(Atom "out" of type "CDB_ATOM_IO_OBUF_44_ENUM" cannot be handled: primitive 37 has no port DB_OBUF_IN)",
+     ""},
 };
 
 class LoadedDesigns : public ::testing::TestWithParam<LOADED_CASE> {};
@@ -165,11 +210,14 @@ TEST_P(LoadedDesigns, ToolsReportWhatTheyCannotHandle) {
   const std::string text = file_of(c.atoms);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = load(text);
   ASSERT_NE(netlist, nullptr) << text;
+  // As in a project, the design's name space gives its atoms their instance names.
+  HDB_NAME_MGR names;
+  netlist->set_namespace(names.create_namespace("top"));
   platform::MSG_CAPTURE capture;
   const std::string output = run(c.tool, *netlist, c.family);
   std::vector<std::string> errors;
   for (const platform::MSG_RECORD& m : capture.messages()) {
-    if (m.type == MSG_TYPE_ERROR && m.id_name == "ECUT_ATOM_CONTENT_NOT_SUPPORTED") errors.push_back(m.text);
+    if (m.type == MSG_TYPE_ERROR && m.id_name == c.id) errors.push_back(m.text);
   }
   if (*c.message == '\0') {
     EXPECT_TRUE(errors.empty()) << errors.front();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_sink.h"
 #include "test_cut_ram_fixture.h"
 
 namespace {
@@ -32,6 +33,29 @@ TEST_F(RamAccessorTest, ElementSplit) {
   // Any value other than port A reads port B.
   EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, CDB_RAM_PORT_BOTH), 8u);
   EXPECT_EQ(CUT_RAM_UTIL::get_data_width(split, static_cast<CDB_RAM_PORT_ENUM>(7)), 8u);
+}
+
+// The sizes a block lacks, as a tool asks before it reads them: the attribute the getter would read,
+// by port on per-port atoms, the one attribute of both ports on the others.
+TEST_F(RamAccessorTest, MissingSizes) {
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  CDB_ATOM_NODE* generic = pelgar("generic");
+  CDB_ATOM_NODE* split = halvrin("split");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}), "CGA_UINT_DATA_WIDTH");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
+            "CGA_UINT_PORT_A_DATA_WIDTH");
+  CUT_RAM_UTIL::set_data_width(generic, CDB_RAM_PORT_B, 8);
+  CUT_RAM_UTIL::set_data_width(split, CDB_RAM_PORT_A, 16);
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_BOTH, {SIZE::data_width}), "");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_A, {SIZE::data_width}), "");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_BOTH, {SIZE::data_width}),
+            "CGA_UINT_PORT_B_DATA_WIDTH");
+  // The first missing in the order asked; sizes kept per port only have no common attribute.
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_A, {SIZE::data_width, SIZE::last_address, SIZE::address_width}),
+            "CGA_UINT_LAST_ADDRESS");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(generic, CDB_RAM_PORT_B, {SIZE::address2_width}),
+            "CGA_UINT_PORT_B_ADDRESS2_WIDTH");
+  EXPECT_EQ(CUT_RAM_UTIL::get_missing_size(split, CDB_RAM_PORT_A, {}), "");
 }
 
 // Which families have which parameter follows from the schemas; each row: atom type, call,
@@ -229,8 +253,12 @@ TEST_F(RamAccessorTest, WriteModesAndReadDuringWrite) {
   EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), CDB_RAM_WRITE_MODE_2);
   EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_B), static_cast<CDB_RAM_FLAG_ENUM>(-1));
   EXPECT_FALSE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_A));
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B); }),
-            "old_data == false");
+  // Both new and old data (as a netlist file may ask): new data, and a message naming the atom.
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(CUT_RAM_UTIL::get_same_port_flow_thru(atom, CDB_RAM_PORT_B));
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].text, R"(Atom "wm" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+                                        "its port B reads both new and old data during a write; new data is taken");
 }
 
 TEST(RamFlagNames, TableAndGeneratedNames) {

@@ -5,6 +5,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/messages/msg_sink.h"
 #include "test_cut_ram_fixture.h"
 
 namespace {
@@ -134,10 +135,24 @@ TEST_F(RamLutramTest, SinglePortAndSwitches) {
   EXPECT_EQ(convert(pg), LUTRAM_CONVERSION_FAILURE_INTRINSIC_ROM);  // write enable unconnected
   platform::cfg_clear_override("pg_lutram_conversion_check_datain_no_driver");
 
-  // Ports disagreeing on true dual port: an internal error.
-  CDB_ATOM_NODE* odd = slice("odd");
-  CUT_RAM_UTIL::set_ram_mode(odd, CDB_RAM_PORT_A, CDB_RAM_BIDIR_DUAL_PORT);
-  EXPECT_EQ(internal_error_of([&] { convert(odd); }), "is_port_a_true_dual == is_port_b_true_dual");
+  // Ports disagreeing on their mode, or a slice without its sizes (as a netlist file may hold them):
+  // no conversion, and a message naming the atom.
+  {
+    CDB_ATOM_NODE* odd = slice("odd");
+    CUT_RAM_UTIL::set_ram_mode(odd, CDB_RAM_PORT_A, CDB_RAM_BIDIR_DUAL_PORT);
+    CDB_ATOM_NODE* bare = pelgar("bare");
+    flags(bare, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(convert(odd), LUTRAM_CONVERSION_FAILURE_PORT_MODE);
+    EXPECT_EQ(convert(bare), LUTRAM_CONVERSION_FAILURE_UNKNOWN);
+    std::vector<std::string> texts;
+    for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         R"(Atom "odd" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: one of its ports is )"
+                         "true dual-port and the other is not; it does not convert to a LUTRAM",
+                         R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: it does not )"
+                         "convert to a LUTRAM: it holds no CGA_UINT_DATA_WIDTH"}));
+  }
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(lut("l"), nullptr); }),
             "ram_atom != 0 && ram_atom->is_ram()");
   // A null reason pointer is fine.
@@ -176,6 +191,15 @@ TEST_F(RamPackingTest, SliceRecords) {
   CUT_RAM_PACKING_CHECKER_SLICE_INFO info;
   EXPECT_FALSE(packager.package_atom_data(lut("not_ram"), &info));
   EXPECT_EQ(info.get_atom(), nullptr);
+  {
+    // A slice without its sizes (as a netlist file may hold it) is not packed, and says why.
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(packager.package_atom_data(pelgar("bare"), &info));
+    EXPECT_EQ(info.get_atom(), nullptr);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].text, R"(Atom "bare" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+                                          "its slice is not packed: it holds no CGA_UINT_FIRST_ADDRESS");
+  }
   ASSERT_TRUE(packager.package_atom_data(atom, &info));
   EXPECT_EQ(info.get_atom(), atom);
   EXPECT_EQ(info.get_data_width(CDB_RAM_PORT_B), 2u);

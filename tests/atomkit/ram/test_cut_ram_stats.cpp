@@ -6,6 +6,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "test_cut_ram_fixture.h"
 
 namespace {
@@ -49,11 +50,36 @@ TEST_F(RamStatsTest, RamBits) {
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
   flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
   EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), 32u * 512u);
+}
+
+// A block read from a netlist file may lack its sizes or give its ports sizes or modes that do not
+// agree: the count goes on, and a message names the atom and what was counted.
+TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
+  CDB_ATOM_NODE* sdp = halvrin("sdp");
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 32);
+  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_A, 9);
+  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_A, 4);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_A, 4);
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_B, 8);
+  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_B, 11);
+  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_B, 16);
+  flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  const std::string prefix = R"(Atom "sdp" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: )";
+  const auto count = [&](uint64_t bits, const std::string& why) {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), bits) << why;
+    std::vector<std::string> texts;
+    for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
+    EXPECT_EQ(texts, std::vector<std::string>{prefix + why});
+  };
+  count(0, "its RAM bits are counted as 0: it holds no CGA_UINT_PORT_B_LAST_ADDRESS");
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 20);
-  EXPECT_NE(internal_error_of([&] { CUT_RAM_UTIL::get_num_rambits(sdp); }), "");
+  count(8u * 2048u, "port A holds 32 bits and port B 40; its RAM bits are counted as the larger port's");
+  // A range that ends before it starts holds nothing.
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 15);
+  count(8u * 2048u, "port A holds 32 bits and port B 0; its RAM bits are counted as the larger port's");
   flags(sdp, CDB_RAM_PORT_B, {});
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_num_rambits(sdp); }),
-            "ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_DUAL_PORT)");
+  count(8u * 2048u, "port A is simple dual-port and port B is not; its RAM bits are counted as the larger port's");
 }
 
 TEST_F(RamStatsTest, LowPowerFmax) {
@@ -75,8 +101,13 @@ TEST_F(RamStatsTest, LowPowerFmax) {
   EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 850);
   CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
   EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 500);
+  // A mode the table has no row for (as a netlist file may give): 0, and a message naming the atom.
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_lp_fmax(atom); }), "Invalid Operation Mode");
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 0);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].text, R"(Atom "lp" of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" cannot be handled: )"
+                                        "its operation mode has no low-power maximum frequency; 0 is given");
 }
 
 TEST_F(RamStatsTest, RkLineFromTheDeviceData) {
@@ -98,6 +129,16 @@ TEST_F(RamStatsTest, EmulatedRatioAndIntrinsicRom) {
   platform::cfg_set_override("cut_skip_ram_emulated_ratio", "on");
   EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(atom), 1);
   platform::cfg_clear_override("cut_skip_ram_emulated_ratio");
+  // A block without its widths (as a netlist file may hold it) has no replication, and says why.
+  {
+    CDB_ATOM_NODE* bare = halvrin("bare");
+    flags(bare, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(bare), 1);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].text, R"(Atom "bare" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: )"
+                                          "its emulated ratio is taken as 1: it holds no CGA_UINT_PORT_A_DATA_WIDTH");
+  }
 
   CDB_ATOM_NODE* sp = pelgar("sp");
   flags(sp, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});

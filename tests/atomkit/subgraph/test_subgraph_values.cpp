@@ -311,6 +311,39 @@ TEST_F(VALUE_TEST, AStoreTheAtomRefusesIsAnError) {
             std::string::npos);
 }
 
+// A latch port text must name a port of its direction, as in a netlist file: the latch information
+// later read from the atom never meets one that names none.
+TEST_F(VALUE_TEST, LatchPortTextsNameAPort) {
+  auto n = netlist("n");
+  platform::test::NETLIST_BUILDER b(*n);
+  CDB_ATOM_NODE* atom = b.lut("q", 2);
+  struct CASE {
+    const char* name;
+    const char* text;
+    const char* problem;  // "" when it loads
+  };
+  const CASE cases[] = {
+      {"CGA_STRING_LATCH_FEEDBACK_PORT", "no\\sport", "names no input port"},
+      {"CGA_STRING_LATCH_OUTPUT_PORT", "dataa", "names no output port"},
+      {"CGA_STRING_LATCH_ENABLE_PORT", "DB_COMB_OUT", "names no input port"},
+      {"CGA_STRING_LATCH_FEEDBACK_PORT", "dataa", ""},
+      {"CGA_STRING_LATCH_OUTPUT_PORT", "combout", ""},
+      {"CGA_STRING_LATCH_CLEAR_PORT", "", ""},
+  };
+  for (const CASE& c : cases) {
+    const std::string error = load_error(platform::CGA_KIND_STRING, c.name, c.text, atom);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(error, "") << c.name << " " << c.text;
+    } else {
+      EXPECT_NE(error.find(std::string("member \"string ") + c.name + "\""), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string(": ") + c.problem), std::string::npos) << error;
+    }
+  }
+  std::string stored;
+  ASSERT_TRUE(cga()->get_string_data(atom, CGA_STRING_LATCH_FEEDBACK_PORT, &stored));
+  EXPECT_EQ(stored, "dataa");
+}
+
 TEST_F(VALUE_TEST, UnknownNamesDropTheValueButBadTextFailsFirst) {
   auto n = netlist("n");
   platform::test::NETLIST_BUILDER b(*n);

@@ -261,8 +261,9 @@ TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
   EXPECT_FALSE(out.write("late")) << "a committed writer takes nothing more";
 }
 
-// Large files take other paths: the disk is asked to start on the written bytes as they come, and a
-// large old file is let go of after the rename. The new contents are whole either way.
+// Large files take other paths: tasks pass the written bytes on to the disk as they come (and sync
+// every few tens of MB), and a large old file is let go of after the rename. The new contents are
+// whole either way, and a writer dropped while that write-back works leaves the file as it was.
 TEST_F(FileTest, AtomicWriterReplacesALargeFileWithALargeOne) {
   const std::string target = path("design.json");
   {
@@ -271,19 +272,29 @@ TEST_F(FileTest, AtomicWriterReplacesALargeFileWithALargeOne) {
     for (int i = 0; i < 64; ++i) old << block;
   }
   std::string expected;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "over a large file" : "over the file just written");
+  for (int round = 0; round < 3; ++round) {
+    const bool dropped = round == 2;
+    SCOPED_TRACE(round == 0 ? "over a large file" : dropped ? "dropped part-way" : "over the file just written");
     std::string error;
-    platform::ATOMIC_FILE_WRITER out;
-    ASSERT_TRUE(out.open(target, &error)) << error;
-    expected.clear();
-    for (int i = 0; i < 20; ++i) {
-      const std::string piece(size_t{1} << 19 | static_cast<size_t>(round * 7 + i), static_cast<char>('a' + i));
-      ASSERT_TRUE(out.write(piece));
-      expected += piece;
+    std::string written;
+    {
+      platform::ATOMIC_FILE_WRITER out;
+      ASSERT_TRUE(out.open(target, &error)) << error;
+      // Past several write-back steps and a background sync (40 MB).
+      written.reserve(size_t{41} << 20);
+      for (int i = 0; i < 80; ++i) {
+        const size_t start = written.size();
+        written.append(size_t{1} << 19 | static_cast<size_t>(round * 7 + i), static_cast<char>('a' + i % 26));
+        ASSERT_TRUE(out.write(std::string_view(written).substr(start)));
+      }
+      if (!dropped) {
+        ASSERT_TRUE(out.commit(&error)) << error;
+      }
     }
-    ASSERT_TRUE(out.commit(&error)) << error;
-    EXPECT_TRUE(read(target) == expected);
+    if (!dropped) expected = std::move(written);
+    std::string text;
+    ASSERT_TRUE(platform::read_file_text(target, &text));
+    EXPECT_TRUE(text == expected);
     EXPECT_EQ(entries(), std::vector<std::string>{"design.json"});
   }
 }

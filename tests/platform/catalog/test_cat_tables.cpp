@@ -46,6 +46,16 @@ TEST(CatNameTable, SparseRowsAnswerByValueNameTextAliasAndSymbol) {
 TEST(CatNameTable, OwnedRowsMayInternTheirTexts) {
   std::vector<CAT_NAME_TABLE::OWNED_ROW> rows = {{394, "LAB_FF_T", "LAB_T"}, {396, "LUT_FF_T", ""}};
   const CAT_NAME_TABLE table(std::move(rows), "TEST_CAT_OWNED_NS", true);
+  // The rows died with the constructor's argument: the texts are the table's own copies.
+  EXPECT_STREQ(table.name_of(394), "LAB_FF_T");
+  EXPECT_STREQ(table.text_of(394), "LAB_T");
+  EXPECT_STREQ(table.name_of(396), "LUT_FF_T");
+  EXPECT_EQ(table.text_of(396), nullptr);
+  int value = -1;
+  for (const char* key : {"LAB_FF_T", "LAB_T"}) {
+    ASSERT_TRUE(table.value_of(key, &value)) << key;
+    EXPECT_EQ(value, 394) << key;
+  }
   const KSYM ns = KSYM::find_namespace("TEST_CAT_OWNED_NS");
   EXPECT_EQ(table.symbol_of(394), KSYM::get(ns, "LAB_T"));
   EXPECT_EQ(table.symbol_of(396), KSYM::get(ns, "LUT_FF_T")) << "a row without text interns its name";

@@ -220,3 +220,39 @@ TEST_F(DesignProject, RereadFailuresLeaveTheNameSpaceAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole file for reading: the same bytes whether mapped (large) or read (small), and the reader's
+// errors for what cannot be read.
+TEST(KhdFileText, LargeFilesAreMappedSmallOnesReadAndFailuresNamed) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_file_text");
+  const struct {
+    const char* name;
+    size_t bytes;
+    bool mapped;
+  } cases[] = {{"empty", 0, false},
+               {"small", 100, false},
+               {"below", platform::k_khd_map_min_bytes - 1, false},
+               {"large", platform::k_khd_map_min_bytes + 12345, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(c.bytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    const std::string path = (temp.dir() / c.name).string();
+    write_all(path, bytes);
+    platform::KHD_FILE_TEXT text;
+    std::string error;
+    ASSERT_TRUE(platform::khd_map_whole_file(path, &text, &error)) << error;
+    EXPECT_EQ(text.is_mapped(), c.mapped);
+    EXPECT_TRUE(text.view() == bytes);
+  }
+  for (const std::string& path : {(temp.dir() / "missing").string(), temp.dir().string()}) {
+    platform::KHD_FILE_TEXT text;
+    std::string error;
+    EXPECT_FALSE(platform::khd_map_whole_file(path, &text, &error));
+    EXPECT_EQ(error.rfind(path + ": cannot read the file: ", 0), 0u) << error;
+  }
+}
+
+}  // namespace

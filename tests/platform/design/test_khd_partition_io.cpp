@@ -3,9 +3,13 @@
 // is wrong with its place, and the actions name the file and the fault when they cannot work.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +392,14 @@ TEST_F(PartitionIo, MetadataListsEveryAtomOfTheLatestSnapshot) {
   EXPECT_TRUE(contains(text, "\"u1|u2|r\" CDB_ATOM_DRAVON_FF_ENUM 37 unplaced\n")) << text;
   EXPECT_EQ(text.substr(text.size() - 7), "end 12\n");
   EXPECT_FALSE(platform::khd_extract_metadata(dir, "chip", dir + "/no_such_dir/x/../../..", &atoms, &error));
+  // A directory the files cannot go to is named with the reason, for the metadata and the design
+  // export alike (here a plain file stands where the directory would be).
+  write_all(dir + "/blocked", "");
+  uint64_t id = 0;
+  EXPECT_FALSE(platform::khd_extract_metadata(dir, "chip", dir + "/blocked/sub/chip.kmeta", &atoms, &error));
+  EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
+  EXPECT_FALSE(platform::khd_export_design(dir, "chip", dir + "/blocked/sub/chip.kdb", &id, &error));
+  EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
 }
 
 }  // namespace
@@ -439,6 +451,321 @@ TEST_F(PartitionIo, BlockActionsWriteTheBytesOfTheWholeNetlistForm) {
     ASSERT_TRUE(platform::khd_import_block(dir, "sampler", stage3, "", &id, &error)) << error;
     same(platform::khd_snapshot_path(dir, "sampler", id), "sampler_imported.kdb");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Partition conversion works on the converted partitions' atoms; what it commits is byte for byte
+// what it committed when it turned the whole netlist into JSON (tests/data/partitions/golden, made
+// by that code). Each project runs its steps in order, each with its own PARTITION_CONVERSION
+// lines; a step either commits the golden snapshot, changes nothing, or fails without committing.
+//   sampler: two partitions to blackboxes, then an outer blackbox around them (a blackbox moving
+//            into another), a nested partition dissolved and another enclosed inside the outer
+//            blackbox, then everything flat again;
+//   chip:    a blackbox dissolved (a constant on its input reaches inside) and enclosed again;
+//   parts:   blackboxes whose child holds no atom of its own (an input passed straight to an
+//            output, a constant passed through, nothing connected), dissolved, and a partition
+//            whose atoms lie between other atoms, one of them a blackbox.
+// Setting KORVAN_WRITE_GOLDEN to a directory writes the committed snapshots there instead.
+class PartitionConversion : public PartitionIo {
+ protected:
+  // Project `name` in directory `dir` (default: the name) whose snapshot 1 holds `netlist`.
+  std::string project_of(const std::string& name, std::unique_ptr<CDB_ATOM_NETLIST> netlist, std::string dir = "") {
+    dir = path(dir.empty() ? name : dir);
+    fs::create_directories(dir);
+    EXPECT_TRUE(platform::kpf_write_project_file(dir + "/" + name + ".kpf", {name, {name}, name}, nullptr));
+    write_all(dir + "/" + name + ".ksf", "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n");
+    auto state = KHD_DESIGN_STATE::create(name);
+    CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+    chip->set_atom_netlist(std::move(netlist));
+    chip->set_user_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+    chip->set_part_name("PG10-P128-C1");
+    KHD_DESIGN design(dir, name);
+    design.set_current_state(std::move(state));
+    std::string error;
+    EXPECT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
+    return dir;
+  }
+
+  // Project "parts" (see above) as snapshot 1.
+  std::string parts_project() {
+    platform::test::NETLIST_BUILDER b("parts");
+    CDB_ATOM_NODE* a = b.lut("a", 2);
+    CDB_ATOM_NODE* x = b.lut("p|x", 1);
+    CDB_ATOM_BLACKBOX* e = b.box("e", {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}});
+    platform::test::NETLIST_BUILDER inner = b.child(e, "e");
+    inner.wire(inner.inside(e, DB_DATA_A), inner.inside(e, DB_COMB_OUT, 0));
+    inner.wire(inner.inside(e, DB_DATA_B), inner.inside(e, DB_COMB_OUT, 1));
+    CDB_ATOM_NODE* y = b.ff("p|y");
+    CDB_ATOM_NODE* f = b.ff("f");
+    CDB_ATOM_BLACKBOX* z = b.box("z", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+    b.child(z, "z");
+    b.wire(a, DB_COMB_OUT, x, DB_DATA_A);
+    b.wire(a, DB_COMB_OUT, e, DB_DATA_A);
+    b.wire(a, DB_COMB_OUT, f, DB_CLOCK);
+    b.wire(a, DB_COMB_OUT, y, DB_CLOCK);
+    b.vcc(e, DB_DATA_B);
+    b.wire(x, DB_COMB_OUT, y, DB_DATA_IN);
+    b.wire(x, DB_COMB_OUT, f, DB_DATA_IN);
+    b.wire(x, DB_COMB_OUT, a, DB_DATA_B);
+    b.wire(e, DB_COMB_OUT, f, DB_CLEAR);
+    b.wire(e, DB_COMB_OUT, y, DB_CLEAR, 1);
+    b.wire(y, DB_REG_OUT, a, DB_DATA_A);
+    return project_of("parts", b.release());
+  }
+};
+
+TEST_F(PartitionConversion, CommitsTheBytesOfTheWholeNetlistForm) {
+  const std::string golden = platform::test::source_root() + "/tests/data/partitions/golden/";
+  const char* const write_to = std::getenv("KORVAN_WRITE_GOLDEN");
+  struct STEP {
+    std::vector<std::string> lines;  // "VALUE target" pairs, in order
+    std::vector<std::string> done;   // what the step reports; empty with no golden: nothing changed
+    const char* golden;              // the committed snapshot, or null
+    const char* error = nullptr;     // the step fails with this text and commits nothing
+  };
+  struct PROJECT {
+    const char* name;
+    std::vector<STEP> steps;
+  };
+  const PROJECT projects[] = {
+      {"sampler",
+       {{{"BLACKBOX core|stage0", "BLACKBOX core|stage3"}, {"core|stage0: blackbox", "core|stage3: blackbox"}, "sampler.2.kdb"},
+        {{"BLACKBOX core|stage0", "BLACKBOX core"}, {"core: blackbox"}, "sampler.3.kdb"},
+        {{"FLAT core|stage0", "BLACKBOX core|stage1", "BLACKBOX core|stage3"},
+         {"core|stage0: flat", "core|stage1: blackbox"}, "sampler.4.kdb"},
+        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr},
+        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"nowhere\""},
+        {{"FLAT core", "FLAT core|stage1", "FLAT core|stage3"}, {"core: flat", "core|stage1: flat", "core|stage3: flat"},
+         "sampler.5.kdb"}}},
+      {"chip",
+       {{{"FLAT u1", "BLACKBOX u1"}, {"u1: flat", "u1: blackbox"}, "chip.2.kdb"},
+        {{"FLAT u1|u2"}, {"u1|u2: flat"}, "chip.3.kdb"}}},
+      {"parts",
+       {{{"FLAT e", "FLAT z", "BLACKBOX p"}, {"e: flat", "z: flat", "p: blackbox"}, "parts.2.kdb"},
+        {{"BLACKBOX e"}, {}, nullptr, "parts.2.kdb: no atom lies below \"e\""},
+        {{"FLAT p", "BLACKBOX p"}, {"p: flat", "p: blackbox"}, "parts.3.kdb"}}},
+  };
+  for (const PROJECT& project : projects) {
+    const std::string name = project.name;
+    const std::string dir = name == "sampler" ? sampler_project() : name == "chip" ? hierarchy_project() : parts_project();
+    const std::string ksf = dir + "/" + name + ".ksf";
+    const std::string settings = read_all(ksf);
+    uint64_t next = 2;
+    for (const STEP& step : project.steps) {
+      std::string lines;
+      for (const std::string& line : step.lines) {
+        const size_t space = line.find(' ');
+        lines += "set_instance_assignment -name PARTITION_CONVERSION " + line.substr(0, space) + " -to " +
+                 line.substr(space + 1) + "\n";
+      }
+      SCOPED_TRACE(name + ":\n" + lines);
+      write_all(ksf, settings + lines);
+      uint64_t id = 99;
+      std::vector<std::string> done;
+      std::string error;
+      const bool ok = platform::khd_convert_partitions(dir, name, &id, &done, &error);
+      if (step.error != nullptr) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(contains(error, step.error)) << error;
+        EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, name, next)));
+        continue;
+      }
+      ASSERT_TRUE(ok) << error;
+      EXPECT_EQ(done, step.done);
+      if (step.golden == nullptr) {
+        EXPECT_EQ(id, 0u);
+        EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, name, next)));
+        continue;
+      }
+      ASSERT_EQ(id, next);
+      const std::string snapshot = platform::khd_snapshot_path(dir, name, next++);
+      const std::string text = read_all(snapshot);
+      // Whatever the bytes, the committed netlist is a sound one.
+      std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+      ASSERT_TRUE(platform::cdb_netlist_from_json(netlist_of(snapshot), snapshot, &netlist, &error)) << error;
+      EXPECT_TRUE(netlist->verify(&error)) << error;
+      if (write_to != nullptr) {
+        write_all(std::string(write_to) + "/" + step.golden, text);
+        continue;
+      }
+      const std::string expected = read_all(golden + step.golden);
+      ASSERT_FALSE(expected.empty()) << step.golden;
+      EXPECT_TRUE(text == expected) << snapshot << " differs from " << step.golden;
+    }
+  }
+  // Back where it started: the example's netlist, byte for byte.
+  if (write_to == nullptr) {
+    EXPECT_EQ(netlist_of(golden + "sampler.5.kdb"),
+              netlist_of(platform::test::source_root() + "/examples/sampler/db/sampler.1.kdb"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A blackbox whose child holds only its boundary ports dissolves into nothing wherever it stands in
+// its list (alone, first, last, between two atoms); the netlist left is the one built without it,
+// byte for byte, its connections renumbered.
+TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
+  const struct {
+    const char* name;
+    std::vector<std::string> atoms;  // in order: "z" the blackbox, any other name a LUT
+  } cases[] = {{"alone", {"z"}}, {"first", {"z", "a", "b"}}, {"last", {"a", "b", "z"}}, {"between", {"a", "z", "b"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto build = [&](bool with_box) {
+      platform::test::NETLIST_BUILDER b("lone");
+      std::vector<CDB_ATOM_NODE*> luts;
+      for (const std::string& atom : c.atoms) {
+        if (atom != "z") {
+          luts.push_back(b.lut(atom, 1));
+        } else if (with_box) {
+          b.child(b.box("z", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}}), "z");
+        }
+      }
+      if (luts.size() == 2) b.wire(luts[1], DB_COMB_OUT, luts[0], DB_DATA_A);
+      return b.release();
+    };
+    const std::string dir = project_of("lone", build(true), std::string("lone_") + c.name);
+    write_all(dir + "/lone.ksf", read_all(dir + "/lone.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to z\n");
+    std::string error;
+    uint64_t id = 0;
+    ASSERT_TRUE(platform::khd_convert_partitions(dir, "lone", &id, nullptr, &error)) << error;
+    ASSERT_EQ(id, 2u);
+    EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "lone", 2)), platform::cdb_netlist_to_json(*build(false)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The netlist of a snapshot or block file in another layout than the writer's, as a file written by
+// hand or by another program may have it: all on one line, or pretty-printed (a line per key).
+std::string relayout(const std::string& netlist, bool pretty) {
+  const boost::json::value doc = boost::json::parse(netlist);
+  if (!pretty) return boost::json::serialize(doc) + "\n";
+  std::string out;
+  const std::function<void(const boost::json::value&, size_t)> put = [&](const boost::json::value& value, size_t depth) {
+    const std::string pad(2 * depth + 2, ' ');
+    if (value.is_object() && !value.as_object().empty()) {
+      out += "{\n";
+      const char* separator = "";
+      for (const auto& item : value.as_object()) {
+        out += separator + pad + boost::json::serialize(boost::json::value(item.key())) + ": ";
+        put(item.value(), depth + 1);
+        separator = ",\n";
+      }
+      out += "\n" + std::string(2 * depth, ' ') + "}";
+    } else if (value.is_array() && !value.as_array().empty()) {
+      out += "[\n";
+      const char* separator = "";
+      for (const boost::json::value& element : value.as_array()) {
+        out += separator + pad;
+        put(element, depth + 1);
+        separator = ",\n";
+      }
+      out += "\n" + std::string(2 * depth, ' ') + "]";
+    } else {
+      out += boost::json::serialize(value);
+    }
+  };
+  put(doc, 0);
+  return out + "\n";
+}
+
+// Replaces the netlist of a snapshot or block file (what follows its "netlist N" line) by the same
+// netlist in another layout.
+void relayout_file(const std::string& file, bool pretty) {
+  const std::string text = read_all(file);
+  const size_t at = text.find("\nnetlist ") + 1;
+  ASSERT_NE(at, 0u) << file;
+  const size_t body = text.find('\n', at) + 1;
+  const std::string netlist = relayout(text.substr(body), pretty);
+  write_all(file, text.substr(0, at) + "netlist " + std::to_string(netlist.size()) + "\n" + netlist);
+}
+
+// Snapshots and block files in another layout than the writer's are read for what they hold, never
+// edited as lines: block import and partition conversion commit the bytes they commit for the
+// writer's layout (the golden files of the tests above).
+TEST_F(PartitionConversion, SnapshotsAndBlockFilesInAnotherLayoutGiveTheSameResult) {
+  const std::string data = platform::test::source_root() + "/tests/data/";
+  for (const bool pretty : {false, true}) {
+    SCOPED_TRACE(pretty ? "pretty-printed" : "one line");
+    std::string error;
+    uint64_t id = 0;
+    {
+      const std::string dir = hierarchy_project();
+      relayout_file(platform::khd_snapshot_path(dir, "chip", 1), pretty);
+      const std::string file = path("u1_u2.kblk");
+      ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+      std::string text = read_all(file);
+      text.replace(text.find("\"name\":\"r\""), 10, "\"name\":\"q\"");
+      write_all(file, text);
+      relayout_file(file, pretty);
+      ASSERT_NE(read_all(file).find(pretty ? "\"name\": \"q\"" : "\"name\":\"q\""), std::string::npos);
+      ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "", &id, &error)) << error;
+      EXPECT_TRUE(read_all(platform::khd_snapshot_path(dir, "chip", id)) == read_all(data + "blocks/golden/chip_imported.kdb"));
+      EXPECT_EQ(read_all(dir + "/chip.ksf"), read_all(data + "blocks/golden/chip_imported.ksf"));
+      fs::remove_all(dir);
+    }
+    {
+      const std::string dir = hierarchy_project();
+      relayout_file(platform::khd_snapshot_path(dir, "chip", 1), pretty);
+      write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") +
+                                       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n"
+                                       "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1\n");
+      ASSERT_TRUE(platform::khd_convert_partitions(dir, "chip", &id, nullptr, &error)) << error;
+      EXPECT_TRUE(read_all(platform::khd_snapshot_path(dir, "chip", id)) == read_all(data + "partitions/golden/chip.2.kdb"));
+      fs::remove_all(dir);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Names are bytes: a partition whose atoms' names are not UTF-8 (the netlist file passes such bytes
+// through) is converted to a blackbox, exported and imported as a block, and made flat again like
+// any other, its names kept.
+TEST_F(PartitionConversion, NamesThatAreNotUtf8AreKept) {
+  const auto build = [] {
+    platform::test::NETLIST_BUILDER b("bytes");
+    CDB_ATOM_NODE* in = b.lut("in\xff", 1);
+    CDB_ATOM_NODE* x = b.lut("p\xfe|x\xff", 1);
+    CDB_ATOM_NODE* y = b.ff("p\xfe|y");
+    b.wire(in, DB_COMB_OUT, x, DB_DATA_A);
+    b.wire(x, DB_COMB_OUT, y, DB_DATA_IN);
+    b.wire(y, DB_REG_OUT, in, DB_DATA_A);
+    return b.release();
+  };
+  const std::string dir = project_of("bytes", build());
+  const std::string ksf = dir + "/bytes.ksf";
+  const std::string settings = read_all(ksf);
+  for (const char* value : {"BLACKBOX", "FLAT"}) {
+    SCOPED_TRACE(value);
+    write_all(ksf, settings + "set_instance_assignment -name PARTITION_CONVERSION " + value + " -to \"p\xfe\"\n");
+    uint64_t id = 0;
+    std::string error;
+    ASSERT_TRUE(platform::khd_convert_partitions(dir, "bytes", &id, nullptr, &error)) << error;
+    ASSERT_NE(id, 0u);
+    if (std::string(value) == "BLACKBOX") {
+      const std::string file = platform::khd_block_file_path(dir, "p\xfe");
+      ASSERT_TRUE(platform::khd_export_block(dir, "bytes", "p\xfe", file, &error)) << error;
+      ASSERT_TRUE(platform::khd_import_block(dir, "bytes", file, "p\xfe", &id, &error)) << error;
+      EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 3)),
+                netlist_of(platform::khd_snapshot_path(dir, "bytes", 2)));
+    }
+  }
+  const std::string boxed = netlist_of(platform::khd_snapshot_path(dir, "bytes", 2));
+  EXPECT_TRUE(contains(boxed, "\"name\":\"x\xff\"")) << boxed;
+  EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 4)), platform::cdb_netlist_to_json(*build()));
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ class RevisionLock : public testing::Test {
   // A test may take the write permission away; the directory must stay removable.
   void TearDown() override { fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add); }
   std::unique_ptr<KHD_REVISION_LOCK> take(KHD_LOCK_MODE mode, int wait_ms = 0, std::string* error = nullptr,
-                                          std::vector<std::string>* notices = nullptr) {
+                                          std::vector<std::string>* notices = nullptr, bool* busy = nullptr) {
     std::string ignored;
     return KHD_REVISION_LOCK::acquire(
         m_dir.string(), "top", mode, std::chrono::milliseconds(wait_ms),
         [notices](const std::string& text) {
           if (notices != nullptr) notices->push_back(text);
         },
-        error != nullptr ? error : &ignored);
+        error != nullptr ? error : &ignored, busy);
   }
   std::string lock_path() const { return (m_dir / "top.lock").string(); }
 
@@ -87,8 +87,10 @@ TEST_F(RevisionLock, HoldsAreCountedWithinTheProcess) {
   auto reader = take(KHD_LOCK_MODE::shared);
   ASSERT_TRUE(reader);
   std::string error;
-  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
+  bool busy = false;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error, nullptr, &busy));
   EXPECT_NE(error.find("for reading only"), std::string::npos) << error;
+  EXPECT_TRUE(busy);
   EXPECT_TRUE(take(KHD_LOCK_MODE::shared));
 }
 
@@ -100,7 +102,9 @@ TEST_F(RevisionLock, AnotherProcessMakesUsWaitThenRefusesUntilItIsKilled) {
     // No wait: refused at once, naming the file and the holder, without a notice.
     std::string error;
     std::vector<std::string> notices;
-    EXPECT_FALSE(take(mode, 0, &error, &notices));
+    bool busy = false;
+    EXPECT_FALSE(take(mode, 0, &error, &notices, &busy));
+    EXPECT_TRUE(busy) << "waiting longer may help";
     EXPECT_NE(error.find(lock_path()), std::string::npos) << error;
     EXPECT_NE(error.find(who), std::string::npos) << error;
     EXPECT_TRUE(notices.empty());
@@ -185,6 +189,25 @@ TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {
   std::string error;
   EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
   EXPECT_NE(error.find(lock_path()), std::string::npos) << error;
+}
+
+// A directory where no file can be made, even by root (sysfs refuses new files): reading runs go on
+// without a lock file; a changing run is refused with the reason the file cannot be made, not as if
+// the file were merely missing, and not as if another run held the revision.
+TEST(RevisionLockUnwritable, ChangesAreRefusedWithTheReason) {
+  const std::string dir = "/sys";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec) || fs::exists(KHD_REVISION_LOCK::lock_path(dir, "korvan_top"), ec))
+    GTEST_SKIP() << "no sysfs here";
+  EXPECT_TRUE(KHD_REVISION_LOCK::acquire(dir, "korvan_top", KHD_LOCK_MODE::shared, std::chrono::milliseconds(0),
+                                         nullptr, nullptr));
+  std::string error;
+  bool busy = true;
+  EXPECT_FALSE(KHD_REVISION_LOCK::acquire(dir, "korvan_top", KHD_LOCK_MODE::exclusive,
+                                          std::chrono::milliseconds(0), nullptr, &error, &busy));
+  EXPECT_FALSE(busy);
+  EXPECT_NE(error.find("cannot make the revision's lock file"), std::string::npos) << error;
+  EXPECT_EQ(error.find("No such file"), std::string::npos) << error;
 }
 
 TEST_F(RevisionLock, WaitComesFromTheSwitch) {

@@ -5,6 +5,7 @@
 #include "platform/hierarchy/hdb_derived_option_sys.h"
 #include "platform/hierarchy/hdb_hut.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_settings_file.h"
 #include "platform/messages/msg_instance.h"
 #include "platform/messages/msg_internal_error.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -363,8 +364,10 @@ TEST_F(HdbAssignmentsTest, MessagesAreSwitchedOffPerInstanceThroughHut) {
 
 // The options every name and every assignment end with do not depend on how the names were made:
 // one at a time after the assignments, all in one batch after them (wildcard targets bound in one
-// walk at the batch's end), or before the assignments (each wildcard bound by one walk of the tree).
-// The patterns cover literal starts that prune subtrees, starts that end inside a leaf, and none.
+// walk at the batch's end), before the assignments (each wildcard bound by one walk of the tree), or
+// before the assignments added in bulk (every wildcard bound in one walk). The patterns cover
+// literal starts that prune subtrees, starts that end inside a leaf, and none, and levels that sort
+// between a level and its children ("core-x" lies between "core" and "core|...").
 TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
   struct ASSIGNMENT_CASE {
     ACF_VARIABLE_TYPE_ENUM variable;
@@ -382,9 +385,13 @@ TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
       {ACF_VAR_VIRTUAL_PIN, "ON", "nowhere|*", ""},
       {ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "core|*", "pins|clk"},
       {ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "ON", "*q", "pins|*"},
+      {ACF_VAR_IO_STANDARD, "LVDS", "core-x|*", ""},
+      {ACF_VAR_VIRTUAL_PIN, "ON", "core|fifo|*", ""},
+      {ACF_VAR_VIRTUAL_PIN, "ON", "*", ""},
   };
   const char* const paths[] = {"core|fifo|q", "core|fifo|r", "core|x1", "cone|x2", "corex|q",
-                               "pins|clk",    "pins|rst",    "q",       "core|fib|q", "c|o|r|e"};
+                               "pins|clk",    "pins|rst",    "q",       "core|fib|q", "c|o|r|e",
+                               "core-x|q",    "core-x"};
 
   // Per name: the indexes of the assignments of its options, in order; per assignment: its targets.
   struct SEEN {
@@ -399,11 +406,25 @@ TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
       for (const ASSIGNMENT_CASE& a : assignments)
         made.push_back(platform::test::add_assignment(ns, a.variable, a.value, a.target, a.source));
     };
-    if (how != 2) add_all();
+    if (how < 2) add_all();
     if (how == 1) ns->begin_name_batch();
     for (const char* path : paths) EXPECT_NE(ns->make_path(ns->get_rooted_at(), path), nullptr) << path;
     if (how == 1) ns->end_name_batch();
     if (how == 2) add_all();
+    if (how == 3) {
+      std::vector<HDB_ASSIGNMENT_FIELDS> list;
+      for (const ASSIGNMENT_CASE& a : assignments) {
+        HDB_ASSIGNMENT_FIELDS fields;
+        fields.variable = a.variable;
+        fields.value = a.value;
+        fields.target = a.target;
+        fields.source = a.source;
+        list.push_back(fields);
+      }
+      std::string error;
+      EXPECT_EQ(ns->add_assignments(list, &error), list.size()) << error;
+      for (const auto& a : ns->get_assignments()) made.push_back(a.get());
+    }
     SEEN seen;
     for (const char* path : paths) {
       std::vector<size_t> indexes;
@@ -424,15 +445,64 @@ TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
   };
   const SEEN one_by_one = run(0);
   // What one at a time gives, checked by hand for a few names.
-  EXPECT_EQ(one_by_one.by_name[0], (std::vector<size_t>{0, 1, 2, 4, 5, 7, 8}));  // core|fifo|q
-  EXPECT_EQ(one_by_one.by_name[3], (std::vector<size_t>{3}));                    // cone|x2
-  EXPECT_EQ(one_by_one.by_name[4], (std::vector<size_t>{2, 4, 8}));              // corex|q
-  EXPECT_EQ(one_by_one.by_name[9], (std::vector<size_t>{}));                     // c|o|r|e
+  EXPECT_EQ(one_by_one.by_name[0], (std::vector<size_t>{0, 1, 2, 4, 5, 7, 8, 10, 11}));  // core|fifo|q
+  EXPECT_EQ(one_by_one.by_name[3], (std::vector<size_t>{3, 11}));                // cone|x2
+  EXPECT_EQ(one_by_one.by_name[4], (std::vector<size_t>{2, 4, 8, 11}));          // corex|q
+  EXPECT_EQ(one_by_one.by_name[9], (std::vector<size_t>{11}));                   // c|o|r|e
+  EXPECT_EQ(one_by_one.by_name[10], (std::vector<size_t>{2, 4, 8, 9, 11}));      // core-x|q
   EXPECT_EQ(one_by_one.by_assignment[1], (std::vector<std::string>{"core|fifo|q", "core|fib|q"}));
-  for (int how : {1, 2}) {
+  for (int how : {1, 2, 3}) {
     SCOPED_TRACE(how);
     const SEEN other = run(how);
     EXPECT_EQ(other.by_name, one_by_one.by_name);
     EXPECT_EQ(other.by_assignment, one_by_one.by_assignment);
   }
+}
+
+// Removing many assignments at once leaves what removing them one by one leaves: the same options,
+// the same order, and the comments before a removed assignment before whatever follows it.
+TEST(HdbAssignmentsBatch, RemovingInBulkIsRemovingOneByOne) {
+  const std::string settings =
+      "# 0\nset_instance_assignment -name IO_STANDARD S0 -to a\n"
+      "# 1\nset_global_assignment -name IO_STANDARD S1\n"
+      "# 2\nset_instance_assignment -name IO_STANDARD S2 -to b*\n"
+      "# 3\nset_instance_assignment -name IO_STANDARD S3 -to a\n"
+      "# 4\nset_instance_assignment -name IO_STANDARD S4 -to c|*\n"
+      "# 5\nset_global_assignment -name VIRTUAL_PIN ON\n"
+      "# 6\nset_instance_assignment -name IO_STANDARD S6 -to b1\n# end\n";
+  const char* const paths[] = {"a", "b1", "b2", "c|d"};
+  auto build = [&](HDB_NAME_MGR& mgr) {
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    for (const char* path : paths) platform::test::make_name(ns, path);
+    platform::HDB_KSF_RESULT result;
+    EXPECT_TRUE(platform::hdb_read_settings_text(settings, "top.ksf", ns, &result));
+    return ns;
+  };
+  auto state = [&](HDB_NAMESPACE* ns) {
+    std::string text = platform::hdb_settings_text(*ns);
+    for (const char* path : paths) {
+      text += std::string(path) + ":" + std::to_string(ns->find_name(path)->get_options().size()) + " ";
+    }
+    return text + std::to_string(ns->get_root_section()->size());
+  };
+  HDB_NAME_MGR one_mgr, bulk_mgr;
+  HDB_NAMESPACE* one = build(one_mgr);
+  HDB_NAMESPACE* bulk = build(bulk_mgr);
+  EXPECT_EQ(one->find_name("b1")->get_options().size(), 2u);
+  std::vector<HDB_ASSIGNMENT*> outgoing;
+  for (const auto& a : one->get_assignments()) {
+    if (!a->get_target().empty()) outgoing.push_back(a.get());
+  }
+  for (HDB_ASSIGNMENT* a : outgoing) ASSERT_TRUE(one->remove_assignment(a));
+  EXPECT_EQ(bulk->remove_assignments([](const HDB_ASSIGNMENT& a) { return !a.get_target().empty(); }), 5u);
+  EXPECT_EQ(state(bulk), state(one));
+  const std::string text = platform::hdb_settings_text(*bulk);
+  EXPECT_NE(text.find("# 0\n# 1\nset_global_assignment -name IO_STANDARD S1\n# 2\n# 3\n# 4\n# 5\n"
+                      "set_global_assignment -name VIRTUAL_PIN ON\n# 6\n# end\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(bulk->remove_assignments([](const HDB_ASSIGNMENT&) { return false; }), 0u);
+  // What is left still works: a new wildcard reaches the names.
+  platform::test::add_assignment(bulk, ACF_VAR_IO_STANDARD, "T", "b*");
+  EXPECT_EQ(bulk->find_name("b2")->get_options().size(), 1u);
 }

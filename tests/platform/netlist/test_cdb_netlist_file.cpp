@@ -1030,6 +1030,13 @@ const BAD_CASE k_bad_cases[] = {
     {"attribute of the wrong shape", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"int_vector":{"CGA_INT_VEC_DATA_0":[1,"x"]}})",
      "attribute \"CGA_INT_VEC_DATA_0\": expected an integer, found a string", "\"x\"", 0},
+    // A LUT mask has at most six inputs and no bits above its 2^inputs: the tools take it as a mask.
+    {"LUT mask of seven inputs", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[7,1]}})",
+     "attribute \"CGA_LUTMASK_LUT_MASK\" inputs: 7 is out of range (0..6)", "7,1]", 0},
+    {"LUT mask with bits above its inputs", FLAT, R"("name":"f")",
+     R"("name":"f","attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[4,65536]}})",
+     "attribute \"CGA_LUTMASK_LUT_MASK\" mask: 65536 has bits above the 16 of 4 inputs", "65536]", 0},
     // Latch information keeps its ports as texts: each must name a port of its direction.
     {"latch port text naming no port", FLAT, R"("name":"f")",
      R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_FEEDBACK_PORT":"no such port"}})",
