@@ -13,6 +13,9 @@
 //
 // A first load is measured in a child process: the program runs itself as
 // "bench_netlist_file --first-load FILE", which loads the file once and prints what it measured.
+// "bench_netlist_file --make-file ATOMS FILE" writes a realistic netlist's file and keeps it, and
+// "bench_netlist_file --repeat-load FILE N" loads it N times, printing each load's figures: for
+// profiling loads by hand.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -254,6 +257,22 @@ void BM_save_floor(benchmark::State& state) {
 void BM_load_file(benchmark::State& state) {
   const FILES::FILE& file = snapshot_file(state.range(0));
   drop_realistic();
+  // One load of the file first, not timed: a 10^7-atom load takes longer than the minimum time, so
+  // the library would time it alone, and it would be the first load after the generated netlist was
+  // freed (memory of other sizes), not a repeat. Its time shows as "first_ns/atom".
+  static std::map<int64_t, double> first_load_ns;
+  if (!first_load_ns.contains(state.range(0))) {
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    if (!platform::cdb_read_netlist_file(file.path, &loaded, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    first_load_ns[state.range(0)] =
+        ns_per_atom(std::chrono::duration<double>(Clock::now() - start).count(), file.mix.atoms);
+  }
+  state.counters["first_ns/atom"] = first_load_ns[state.range(0)];
   double seconds = 0;
   uint64_t faults = 0;  // by the loads alone: a repeat load builds on memory already faulted in
   for (auto _ : state) {
@@ -322,6 +341,48 @@ int make_file(const char* atoms, const char* path) {
   if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
+  }
+  return 0;
+}
+
+// "--repeat-load PATH N" loads the file N times in this process, printing each load's time, its
+// page faults, user and system time, and the time freeing the netlist takes, for profiling repeat
+// loads by hand (perf on it).
+int repeat_load(const char* path, const char* times) {
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(times, &end, 10);
+  if (end == times || *end != '\0' || n == 0) {
+    std::fprintf(stderr, "--repeat-load: bad count '%s'\n", times);
+    return 2;
+  }
+  auto cpu = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return std::pair<double, double>{seconds(usage.ru_utime), seconds(usage.ru_stime)};
+  };
+  for (unsigned long long i = 0; i < n; ++i) {
+    const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+    const auto [user_before, system_before] = cpu();
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    if (!platform::cdb_read_netlist_file(path, &loaded, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const PROCESS_MEMORY after = PROCESS_MEMORY::now();
+    const auto [user_after, system_after] = cpu();
+    const uint64_t atoms = loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true);
+    const Clock::time_point free_start = Clock::now();
+    loaded.reset();
+    const double free_seconds = std::chrono::duration<double>(Clock::now() - free_start).count();
+    std::printf("load %llu: %.1f ns/atom (%.3f s; user %.2f s, system %.2f s), faults/katom %.3f, freed in %.3f s\n",
+                i + 1, ns_per_atom(seconds, atoms), seconds, user_after - user_before, system_after - system_before,
+                1000.0 * static_cast<double>(after.minor_faults - before.minor_faults) / static_cast<double>(atoms),
+                free_seconds);
+    std::fflush(stdout);
   }
   return 0;
 }
@@ -653,6 +714,7 @@ void register_benchmarks() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--repeat-load") == 0) return repeat_load(argv[2], argv[3]);
   register_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

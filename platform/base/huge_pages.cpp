@@ -33,13 +33,11 @@ std::size_t page_bytes() {
 // Freed whole huge pages (blocks of them, or a page whose shared slots are all free again) are kept
 // and handed out again for the same rounded size: fresh memory costs a fault and the zeroing of
 // every page on first touch, which can take longer than the work done on it (loading a netlist
-// twice, or a second netlist after the first, would pay it again). The most recently freed block goes first. Up to k_held_bytes are kept as
-// they are; beyond that, up to a quarter of the machine's memory (a netlist of 10^7 atoms takes
-// GBs), blocks are kept with the kernel free to take their pages back when memory runs short (a
-// block whose pages it took is faulted in again on reuse).
+// twice, or a second netlist after the first, would pay it again). The most recently freed block
+// goes first. Blocks are kept resident up to a quarter of the machine's memory (a netlist of 10^7
+// atoms takes GBs); see kept_memory_limit() for why not lazily.
 class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
  public:
-  static constexpr std::size_t k_held_bytes = k_kept_as_is_bytes;
 
   void release_kept() {
     std::vector<KEPT> kept;
@@ -111,8 +109,6 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
   // The caller holds the lock.
   void keep_or_free(void* p, std::size_t size) {
     if (m_kept_bytes + size <= kept_memory_limit()) {
-      // (Before the block can be taken again: its next holder's writes must not be dropped.)
-      if (m_kept_bytes + size > k_held_bytes) free_pages_lazily(p, size);
       m_kept.push_back({p, size});
       m_kept_bytes += size;
       if (size == k_huge_page_bytes) ++m_kept_pages;

@@ -10,8 +10,7 @@
 //   in a few huge pages, not every 4 KiB page of every step); smaller ones come from the ordinary
 //   heap. It is process-wide, never destroyed, and safe from any thread. Freed huge pages are kept
 //   and reused for the same rounded size, so that a netlist loaded after another one builds on
-//   memory that is already faulted in: up to 1 GiB as they are, and beyond that up to a quarter of
-//   the machine's memory with their pages left for the kernel to take back if it runs short.
+//   memory that is already faulted in: up to a quarter of the machine's memory.
 //       void* block = platform::huge_page_resource()->allocate(bytes, 64);
 //       platform::huge_page_resource()->deallocate(block, bytes, 64);
 //   The snapshot file's arrays and lists, the reader's pieces, the netlists' tables and the symbol
@@ -37,15 +36,17 @@ void release_kept_huge_pages();
 // Another keeper of freed memory for reuse, released by release_kept_huge_pages() too.
 void add_kept_memory_release(void (*release)());
 
-// Memory kept for reuse: the resource keeps up to k_kept_as_is_bytes of freed blocks as they are,
-// and beyond that, up to kept_memory_limit() in all (a quarter of the machine's memory, at least
-// k_kept_as_is_bytes), blocks given to free_pages_lazily: the kernel may take their pages back when
-// it runs short of memory (a page it took reads as zero and is faulted in again on reuse), and until
-// then they are reused without a fault. Other keepers of freed memory follow the same limits.
+// Memory kept for reuse: the resource keeps freed blocks as they are, resident, up to
+// kept_memory_limit() in all (a quarter of the machine's memory, at least k_kept_as_is_bytes), and
+// gives the rest back. Other keepers of freed memory follow the same limit. Blocks are not kept
+// lazily (free_pages_lazily): on a machine that reads files, the page cache's growth has the kernel
+// take lazily freed pages back within seconds, splitting their huge pages first, so a netlist loaded
+// again ran on 4 KiB pages faulted in one at a time.
 inline constexpr std::size_t k_kept_as_is_bytes = std::size_t{1} << 30;
 std::size_t kept_memory_limit();
 // [p, p + bytes) must be whole pages of private memory the caller owns and no longer needs the
-// contents of.
+// contents of: the kernel may take them back when it runs short of memory (a page it took reads as
+// zero and is faulted in again on reuse).
 void free_pages_lazily(void* p, std::size_t bytes);
 
 // The bytes in blocks kept, not handed out.

@@ -18,7 +18,6 @@ struct CDB_TERM_WINDOW {
   struct FREE_CHUNK {
     std::size_t offset;
     bool resident;  // still faulted in (counted in the kept bytes)
-    bool lazy;      // left for the kernel to take back (counted in the lazily kept bytes)
   };
   std::byte* base = nullptr;
   std::size_t carved = 0;  // offsets below were handed out at least once
@@ -73,19 +72,15 @@ class WINDOWS {
     std::lock_guard<std::mutex> lock(m_mutex);
     window->in_use -= bytes;
     window->free_bytes += bytes;
-    bool resident = m_kept_bytes + bytes <= CDB_TERM_WINDOWS::k_kept_bytes;
-    // Beyond what is kept as it is, up to the process's limit for kept memory, the kernel may take
-    // the pages back; until it does, a netlist of 10^7 atoms loaded again reuses them unfaulted.
-    bool lazy = !resident && m_kept_bytes + m_lazy_bytes + bytes <= kept_memory_limit();
+    // Kept resident up to the process's limit for kept memory (not lazily: see kept_memory_limit()),
+    // so that a netlist of 10^7 atoms loaded again reuses its GBs unfaulted, on huge pages.
+    const bool resident = m_kept_bytes + bytes <= kept_memory_limit();
     if (resident) {
       m_kept_bytes += bytes;
-    } else if (lazy) {
-      free_pages_lazily(memory, bytes);
-      m_lazy_bytes += bytes;
     } else {
       ::madvise(memory, bytes, MADV_DONTNEED);
     }
-    window->free[bytes].push_back({static_cast<std::size_t>(memory - window->base), resident, lazy});
+    window->free[bytes].push_back({static_cast<std::size_t>(memory - window->base), resident});
   }
 
   void carve_near_end(const void* inside, std::size_t bytes) {
@@ -104,15 +99,13 @@ class WINDOWS {
     for (const auto& window : m_windows) {
       for (auto& [bytes, chunks] : window->free) {
         for (CDB_TERM_WINDOW::FREE_CHUNK& chunk : chunks) {
-          if (!chunk.resident && !chunk.lazy) continue;
+          if (!chunk.resident) continue;
           ::madvise(window->base + chunk.offset, bytes, MADV_DONTNEED);
           chunk.resident = false;
-          chunk.lazy = false;
         }
       }
     }
     m_kept_bytes = 0;
-    m_lazy_bytes = 0;
   }
 
  private:
@@ -124,7 +117,6 @@ class WINDOWS {
     const CDB_TERM_WINDOW::FREE_CHUNK chunk = kept->second.back();
     kept->second.pop_back();
     if (chunk.resident) m_kept_bytes -= bytes;
-    if (chunk.lazy) m_lazy_bytes -= bytes;
     window->free_bytes -= bytes;
     window->in_use += bytes;
     std::byte* memory = window->base + chunk.offset;
@@ -141,8 +133,7 @@ class WINDOWS {
       const CDB_TERM_WINDOW::FREE_CHUNK chunk = it->second.back();
       it->second.pop_back();
       if (chunk.resident) m_kept_bytes -= bytes;  // the tail stays kept as it was
-      if (chunk.lazy) m_lazy_bytes -= bytes;
-      window->free[size - bytes].push_back({chunk.offset + bytes, chunk.resident, chunk.lazy});
+      window->free[size - bytes].push_back({chunk.offset + bytes, chunk.resident});
       window->free_bytes -= bytes;
       window->in_use += bytes;
       std::byte* memory = window->base + chunk.offset;
@@ -172,7 +163,6 @@ class WINDOWS {
   std::mutex m_mutex;
   std::vector<std::unique_ptr<CDB_TERM_WINDOW>> m_windows;
   std::size_t m_kept_bytes = 0;
-  std::size_t m_lazy_bytes = 0;
 };
 
 WINDOWS& windows() {

@@ -20,8 +20,8 @@
 //   placed in a window that is less than half used (a new window is reserved when none is), so one
 //   hierarchy can grow to several GiB; it fails with std::bad_alloc when its window is full. Freed
 //   chunks are kept for reuse by the next arena of their size (memory already faulted in) up to
-//   1 GiB of them in all; past that, and when release_kept_term_chunks() is called, their memory goes
-//   back to the system while their addresses stay reserved for reuse. Chunks of a huge page and more
+//   platform::kept_memory_limit() of them in all; past that, and when release_kept_term_chunks() is
+//   called, their memory goes back to the system while their addresses stay reserved for reuse. Chunks of a huge page and more
 //   are aligned and marked for huge pages. Thread-safe.
 #pragma once
 
@@ -84,8 +84,6 @@ struct CDB_TERM_WINDOW;
 class CDB_TERM_WINDOWS {
  public:
   static constexpr std::size_t k_chunk_granule = std::size_t{64} << 10;
-  // Freed chunks kept resident for reuse, in all.
-  static constexpr std::size_t k_kept_bytes = std::size_t{1} << 30;
 
   // A window for a new arena (the windows live as long as the process).
   static CDB_TERM_WINDOW* open();
