@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <map>
 #include <memory>
@@ -228,9 +229,12 @@ void BM_save_floor(benchmark::State& state) {
     return;
   }
   const uint64_t size = std::filesystem::file_size(path);
-  std::string piece;
-  platform::read_file_text(path, &piece);
-  piece.resize(std::min<size_t>(piece.size(), size_t{1} << 20));
+  std::string piece(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{1} << 20)), '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    piece.resize(static_cast<size_t>(in.gcount()));
+  }
   double seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();

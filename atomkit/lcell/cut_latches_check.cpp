@@ -6,6 +6,7 @@
 
 #include "cut_debug.h"
 #include "cut_latches.h"
+#include "cut_lcell_internal.h"
 #include "cut_lcell_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_definitions.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using INFO = CDB_ATOM_LATCH_INFO;
+using platform::cut_lc::used_as;
 
 constexpr CDB_TRAVERSE k_hier = CDB_TRAVERSE::FLATTEN;
 
@@ -185,9 +187,7 @@ bool check_enable_and_feedback(const CDB_ATOM_NODE* atom, const CDB_LUTMASK& mas
 // netlist file may give a logic cell a primitive without a LUT, or name a latch output that no mask
 // drives).
 bool latch_mask(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output, CDB_LUTMASK* mask) {
-  const auto used = [output](DB_OUTPUT_PORT_TYPE port) {
-    return output->get_port_type() == port || output->is_used_as(port);
-  };
+  const auto used = [output](DB_OUTPUT_PORT_TYPE port) { return used_as(output, port); };
   if (!CDB_LCELL_COMB_VIEW(atom) ||
       !(used(DB_COMB_OUT) || used(DB_SUM_OUT) || used(DB_CARRY_OUT) || used(DB_SHARE_OUT))) {
     cut_debug_line("INSANE_LATCH_ATOM %d: No LUT mask drives the latch output", id_of(atom));

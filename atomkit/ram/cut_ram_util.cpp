@@ -528,16 +528,17 @@ uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
   const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
   // 64-bit products: a 32-bit address shifted into 32 bits would overflow. Widths of 64 or more
   // bits saturate rather than shift out of range.
-  auto bits = [](uint64_t data_width, uint64_t address_width) -> uint64_t {
-    if (address_width >= 63) return UINT64_MAX;
-    const uint64_t words = uint64_t{1} << address_width;
+  auto capped_bits = [](uint64_t data_width, uint64_t words) -> uint64_t {
     return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
   };
+  auto bits = [&](uint64_t data_width, uint64_t address_width) -> uint64_t {
+    if (address_width >= 63) return UINT64_MAX;
+    return capped_bits(data_width, uint64_t{1} << address_width);
+  };
   // Words of a port's address range; a range that ends before it starts holds none.
-  auto span_bits = [](uint64_t data_width, uint64_t first, uint64_t last) -> uint64_t {
+  auto span_bits = [&](uint64_t data_width, uint64_t first, uint64_t last) -> uint64_t {
     if (last < first) return 0;
-    const uint64_t words = last - first + 1;
-    return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
+    return capped_bits(data_width, last - first + 1);
   };
   const uint64_t porta_rambits = bits(porta_data_width, porta_address_width);
   const uint64_t portb_rambits = bits(portb_data_width, portb_address_width);

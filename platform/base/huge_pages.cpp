@@ -252,7 +252,7 @@ std::size_t kept_memory_limit() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     if (pages > 0) memory = static_cast<std::size_t>(pages) * page_bytes();
 #endif
-    return std::max(k_kept_as_is_bytes, memory / 4);
+    return std::max(k_min_kept_bytes, memory / 4);
   }();
   return limit;
 }

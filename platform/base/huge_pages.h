@@ -37,12 +37,12 @@ void release_kept_huge_pages();
 void add_kept_memory_release(void (*release)());
 
 // Memory kept for reuse: the resource keeps freed blocks as they are, resident, up to
-// kept_memory_limit() in all (a quarter of the machine's memory, at least k_kept_as_is_bytes), and
+// kept_memory_limit() in all (a quarter of the machine's memory, at least k_min_kept_bytes), and
 // gives the rest back. Other keepers of freed memory follow the same limit. Blocks are not kept
 // lazily (free_pages_lazily): on a machine that reads files, the page cache's growth has the kernel
 // take lazily freed pages back within seconds, splitting their huge pages first, so a netlist loaded
 // again ran on 4 KiB pages faulted in one at a time.
-inline constexpr std::size_t k_kept_as_is_bytes = std::size_t{1} << 30;
+inline constexpr std::size_t k_min_kept_bytes = std::size_t{1} << 30;
 std::size_t kept_memory_limit();
 // [p, p + bytes) must be whole pages of private memory the caller owns and no longer needs the
 // contents of: the kernel may take them back when it runs short of memory (a page it took reads as

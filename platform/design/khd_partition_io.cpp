@@ -689,6 +689,17 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 
 // ---- design import ----
 
+// The directory an output file goes into, made when missing; a file named without one goes into
+// the working directory.
+static bool make_parent_dir(const std::string& file, std::string* error) {
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  if (dir.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
+  return true;
+}
+
 bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
   // The snapshot is read in full first: a damaged one must not leave as an export another project
@@ -697,11 +708,7 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   std::string text;
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
-  std::error_code ec;
-  if (!std::filesystem::path(file).parent_path().empty())
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  if (ec) return fail(error, std::filesystem::path(file).parent_path().string() + ": cannot make the directory: " + ec.message());
-  if (!write_file_atomic(file, text, error)) return false;
+  if (!make_parent_dir(file, error) || !write_file_atomic(file, text, error)) return false;
   if (id != nullptr) *id = snapshot;
   return true;
 }
@@ -789,9 +796,7 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block)) out.assignments.push_back(hdb_assignment_line(*assignment));
   }
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  return write_file_atomic(file, khd_block_text(out), error);
+  return make_parent_dir(file, error) && write_file_atomic(file, khd_block_text(out), error);
 }
 
 bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
@@ -969,11 +974,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   };
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
-  std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
-  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
-  if (!write_file_atomic(file, text, error)) return false;
+  if (!make_parent_dir(file, error) || !write_file_atomic(file, text, error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;
 }

@@ -650,8 +650,9 @@ class FILE_IDS {
     });
     return starts[stretches] - first;
   }
-  // number(), and about the bytes the writer gives for the netlist (a little more, as a rule), so
-  // that a text in a string is written into one buffer without moving it.
+  // Numbers the atoms in write order (a blackbox, then the atoms of its child netlist), and tells
+  // about the bytes the writer gives for the netlist (a little more, as a rule), so that a text in a
+  // string is written into one buffer without moving it.
   size_t measure(const CDB_ATOM_NETLIST& netlist, uint32_t& next, size_t id_digits) {
     size_t bytes = 256 + netlist.get_name().size();
     for (const CDB_ATOM_NODE* atom : netlist.raw_nodes()) {

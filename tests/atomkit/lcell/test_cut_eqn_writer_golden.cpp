@@ -6,7 +6,7 @@
 // bytes; any change of what it writes shows here.
 //
 // To make the kept files again after an intended change of the format, run the test with
-// KORVAN_EQN_GOLDEN_WRITE set to the folder to write them to.
+// KORVAN_WRITE_GOLDEN set to the folder to write them to.
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -196,7 +196,7 @@ TEST(CutEqnWriterGolden, RealisticDesignWritesTheKeptFiles) {
   ASSERT_TRUE(cut_write_netlist_equation_files(b.netlist(), settings, eqn, &twin, &error)) << error;
   const std::string text = without_version(platform::test::read_all(eqn.str()));
   const std::string html = without_version(platform::test::read_all(twin.str()));
-  if (const char* folder = std::getenv("KORVAN_EQN_GOLDEN_WRITE")) {
+  if (const char* folder = std::getenv("KORVAN_WRITE_GOLDEN")) {
     platform::test::write_all(std::string(folder) + "/realistic_small.eqn", text);
     platform::test::write_all(std::string(folder) + "/realistic_small.eqn.htm", html);
   }

@@ -124,7 +124,7 @@ TEST(HugePages, LazilyFreedPagesStayUsable) {
   for (std::size_t i = 0; i < bytes; ++i) wrong += block[i] != pattern(i);
   EXPECT_EQ(wrong, 0u);
   std::free(block);
-  EXPECT_GE(platform::kept_memory_limit(), platform::k_kept_as_is_bytes);
+  EXPECT_GE(platform::kept_memory_limit(), platform::k_min_kept_bytes);
   EXPECT_EQ(platform::kept_memory_limit(), platform::kept_memory_limit());
 }
 

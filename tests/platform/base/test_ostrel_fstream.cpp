@@ -335,13 +335,13 @@ TEST_F(FileTest, AtomicWriterLeavesNoPartialFile) {
 // `dir`, mounted in a mount namespace that only the child sees, and gives back the text body
 // returns. False when this system allows no such mount: no namespace, or no mount in it.
 bool run_on_small_file_system(const std::string& dir, const std::function<std::string()>& body, std::string* report) {
+  constexpr int k_cannot = 77;  // the child's exit when it cannot make the mount
   int fds[2];
   if (::pipe(fds) != 0) return false;
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
     ::close(fds[0]);
-    constexpr int k_cannot = 77;
     if (::unshare(CLONE_NEWNS) != 0) {
       // Not privileged here: a user namespace of its own, in which this process is root.
       const uid_t uid = ::getuid();
@@ -380,7 +380,7 @@ bool run_on_small_file_system(const std::string& dir, const std::function<std::s
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == k_cannot) return false;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
   *report = text;
   return true;
