@@ -40,10 +40,7 @@
 
 namespace {
 
-std::filesystem::path bench_dir() {
-  const char* dir = std::getenv("KORVAN_BENCH_DIR");
-  return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-}
+using platform::bench::bench_dir;
 
 // The netlist of one size loaded twice from its file (the second copy for comparisons), with its
 // atoms in walk order. One size at a time: a 10^6-atom pair holds about a GB.

@@ -46,6 +46,7 @@ KORVAN_BENCH_COUNT_ALLOCATIONS()
 namespace {
 
 using platform::bench::PROCESS_MEMORY;
+using platform::bench::bench_dir;
 using platform::bench::REALISTIC_MIX;
 using Clock = std::chrono::steady_clock;
 
@@ -54,11 +55,6 @@ constexpr double k_mib = 1024.0 * 1024.0;
 bool large_runs() {
   const char* value = std::getenv("KORVAN_BENCH_LARGE");
   return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-std::filesystem::path bench_dir() {
-  const char* dir = std::getenv("KORVAN_BENCH_DIR");
-  return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
 }
 
 // ---- the realistic netlist and its file, one size at a time (a 10^7-atom netlist takes GBs)
@@ -332,15 +328,22 @@ int first_load_child(const char* path) {
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
 }
 
+// A positive count given on the command line; 0, after saying so, for anything else.
+unsigned long long count_of(const char* text, const char* option, const char* what) {
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || n == 0) {
+    std::fprintf(stderr, "%s: bad %s '%s'\n", option, what, text);
+    return 0;
+  }
+  return n;
+}
+
 // "--make-file ATOMS PATH" writes the realistic netlist's snapshot and keeps it, for profiling a
 // load by hand (perf on "--first-load PATH").
 int make_file(const char* atoms, const char* path) {
-  char* end = nullptr;
-  const unsigned long long size = std::strtoull(atoms, &end, 10);
-  if (end == atoms || *end != '\0' || size == 0) {
-    std::fprintf(stderr, "--make-file: bad atom count '%s'\n", atoms);
-    return 2;
-  }
+  const unsigned long long size = count_of(atoms, "--make-file", "atom count");
+  if (size == 0) return 2;
   std::string error;
   if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -353,12 +356,8 @@ int make_file(const char* atoms, const char* path) {
 // page faults, user and system time, and the time freeing the netlist takes, for profiling repeat
 // loads by hand (perf on it).
 int repeat_load(const char* path, const char* times) {
-  char* end = nullptr;
-  const unsigned long long n = std::strtoull(times, &end, 10);
-  if (end == times || *end != '\0' || n == 0) {
-    std::fprintf(stderr, "--repeat-load: bad count '%s'\n", times);
-    return 2;
-  }
+  const unsigned long long n = count_of(times, "--repeat-load", "count");
+  if (n == 0) return 2;
   auto cpu = [] {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -2,6 +2,7 @@
 #include "bench/netlist_gen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -482,6 +483,11 @@ bool write_realistic_snapshot(const REALISTIC_SHAPE& shape, const std::string& p
                               REALISTIC_MIX* mix) {
   const std::unique_ptr<CDB_ATOM_NETLIST> netlist = make_realistic_netlist(shape, mix);
   return cdb_write_netlist_file(*netlist, path, error);
+}
+
+std::filesystem::path bench_dir() {
+  const char* dir = std::getenv("KORVAN_BENCH_DIR");
+  return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
 }
 
 }  // namespace platform::bench

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -58,5 +59,9 @@ std::unique_ptr<CDB_ATOM_NETLIST> make_realistic_netlist(const REALISTIC_SHAPE& 
 // *error. The netlist is freed before returning.
 bool write_realistic_snapshot(const REALISTIC_SHAPE& shape, const std::string& path, std::string* error,
                               REALISTIC_MIX* mix = nullptr);
+
+// Where benchmarks write their snapshot files: $KORVAN_BENCH_DIR, else the system's temporary
+// directory.
+std::filesystem::path bench_dir();
 
 }  // namespace platform::bench

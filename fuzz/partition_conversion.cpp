@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
@@ -23,21 +24,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// A settings-file word for any text.
-std::string quoted(std::string_view text) {
-  std::string word = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') word += '\\';
-    word += c;
-  }
-  return word + "\"";
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = platform::fuzz::text_of(data, size);
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!platform::cdb_netlist_from_json(netlist_text, "in", &netlist, &error)) return 0;
   std::string settings = "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n";
   const auto request = [&](std::string_view value, std::string_view path) {
-    settings += "set_instance_assignment -name PARTITION_CONVERSION " + std::string(value) + " -to " + quoted(path) + "\n";
+    settings += "set_instance_assignment -name PARTITION_CONVERSION " + std::string(value) + " -to " + platform::quote_word(path) + "\n";
   };
   if (split == std::string_view::npos) {
     std::vector<std::string> boxes;

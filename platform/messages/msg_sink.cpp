@@ -145,6 +145,14 @@ std::vector<std::string> MSG_CAPTURE::lines() const {
   return out;
 }
 
+std::vector<std::string> MSG_CAPTURE::texts(std::optional<MSG_POST_TYPE> type) const {
+  std::vector<std::string> out;
+  for (const auto& record : m_messages) {
+    if (!type || record.type == *type) out.push_back(record.text);
+  }
+  return out;
+}
+
 void MSG_CAPTURE::clear() {
   m_messages.clear();
   m_debug.clear();

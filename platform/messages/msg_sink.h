@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class MSG_CAPTURE {
   const std::vector<MSG_DEBUG_RECORD>& debug_lines() const { return m_debug; }
   // The console lines of the captured messages, one per record.
   std::vector<std::string> lines() const;
+  // The texts of the captured messages, in order; only those of `type` when one is given.
+  std::vector<std::string> texts(std::optional<MSG_POST_TYPE> type = std::nullopt) const;
   void clear();
 
  private:

@@ -134,8 +134,7 @@ TEST_F(CutMisc, ContentOfLoadedDesignsIsKept) {
   EXPECT_FALSE(cut_is_removable_wire_lut(no_count, m_ns, false));
   EXPECT_FALSE(cut_is_removable_wire_lut(placed, m_ns, true));
   EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
-  std::vector<std::string> texts;
-  for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
+  const std::vector<std::string> texts = capture.texts();
   const std::string lcell = cdb_atom_type_name(no_count->get_atom_type());
   const std::string ff = cdb_atom_type_name(reg->get_atom_type());
   EXPECT_EQ(

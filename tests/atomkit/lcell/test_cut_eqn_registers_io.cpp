@@ -106,11 +106,8 @@ template <class F>
 std::string error_posted(F&& f) {
   platform::MSG_CAPTURE capture;
   f();
-  std::string text;
-  for (const platform::MSG_RECORD& m : capture.messages()) {
-    if (m.type == MSG_TYPE_ERROR) text = m.text;
-  }
-  return text;
+  const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+  return errors.empty() ? std::string() : errors.back();
 }
 
 TEST_F(CutEqnRegistersIo, RegisterOutputOtherThanItsDataHasNoEquation) {

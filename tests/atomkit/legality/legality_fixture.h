@@ -108,11 +108,7 @@ class LEGALITY_TEST : public testing::Test {
     }
     return out;
   }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& m : m_capture.messages()) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> texts() const { return m_capture.texts(); }
   bool debug_has(const std::string& text) const {
     for (const auto& d : m_capture.debug_lines()) {
       if (d.text.find(text) != std::string::npos) return true;

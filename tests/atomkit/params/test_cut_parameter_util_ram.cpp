@@ -190,10 +190,7 @@ TEST_F(RAM_LISTS, ModeAndBlockTypeErrors) {
   const auto error_of_list = [&] {
     platform::MSG_CAPTURE capture;
     list(m);
-    std::vector<std::string> errors;
-    for (const platform::MSG_RECORD& r : capture.messages()) {
-      if (r.type == MSG_TYPE_ERROR) errors.push_back(r.text);
-    }
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
     EXPECT_EQ(errors.size(), 1u);
     return errors.empty() ? std::string() : errors.back();
   };

@@ -145,9 +145,7 @@ TEST_F(RamLutramTest, SinglePortAndSwitches) {
     platform::MSG_CAPTURE capture;
     EXPECT_EQ(convert(odd), LUTRAM_CONVERSION_FAILURE_PORT_MODE);
     EXPECT_EQ(convert(bare), LUTRAM_CONVERSION_FAILURE_UNKNOWN);
-    std::vector<std::string> texts;
-    for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
-    EXPECT_EQ(texts,
+    EXPECT_EQ(capture.texts(),
               (std::vector<std::string>{
                   R"(Atom "odd" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: one of its ports is )"
                   "true dual-port and the other is not; it does not convert to a LUTRAM",

@@ -24,6 +24,19 @@ class RamStatsTest : public RamTest {
       CUT_RAM_UTIL::set_last_address(atom, p, last);
     }
   }
+  // Simple dual-port widths per port: one 32-bit word of port A against 8-bit words of port B from
+  // address 16, whose last address the test sets.
+  CDB_ATOM_NODE* one_word_slice(const char* name) {
+    CDB_ATOM_NODE* sdp = halvrin(name);
+    CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 32);
+    CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_A, 9);
+    CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_A, 4);
+    CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_A, 4);
+    CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_B, 8);
+    CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_B, 11);
+    CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_B, 16);
+    return sdp;
+  }
 };
 
 TEST_F(RamStatsTest, RamBits) {
@@ -39,14 +52,7 @@ TEST_F(RamStatsTest, RamBits) {
   EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(wide), uint64_t{40} << 30);
 
   // Per-port widths: a one-word slice on port A compares width x span, not 2^width products.
-  CDB_ATOM_NODE* sdp = halvrin("sdp");
-  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 32);
-  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_A, 9);
-  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_A, 4);
-  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_A, 4);
-  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_B, 8);
-  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_B, 11);
-  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_B, 16);
+  CDB_ATOM_NODE* sdp = one_word_slice("sdp");
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
   flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
   EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), 32u * 512u);
@@ -55,22 +61,13 @@ TEST_F(RamStatsTest, RamBits) {
 // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do not
 // agree: the count goes on, and a message names the atom and what was counted.
 TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
-  CDB_ATOM_NODE* sdp = halvrin("sdp");
-  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 32);
-  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_A, 9);
-  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_A, 4);
-  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_A, 4);
-  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_B, 8);
-  CUT_RAM_UTIL::set_address_width(sdp, CDB_RAM_PORT_B, 11);
-  CUT_RAM_UTIL::set_first_address(sdp, CDB_RAM_PORT_B, 16);
+  CDB_ATOM_NODE* sdp = one_word_slice("sdp");
   flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
   const std::string prefix = R"(Atom "sdp" of type "CDB_ATOM_HALVRIN_M20K_ENUM" cannot be handled: )";
   const auto count = [&](uint64_t bits, const std::string& why) {
     platform::MSG_CAPTURE capture;
     EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), bits) << why;
-    std::vector<std::string> texts;
-    for (const platform::MSG_RECORD& m : capture.messages()) texts.push_back(m.text);
-    EXPECT_EQ(texts, std::vector<std::string>{prefix + why});
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{prefix + why});
   };
   count(0, "its RAM bits are counted as 0: it holds no CGA_UINT_PORT_B_LAST_ADDRESS");
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 20);
