@@ -543,36 +543,20 @@ void HDB_NAMESPACE::bind(HDB_ASSIGNMENT* a) {
     if (a->m_section == m_root_section.get()) add_option(a, this, nullptr, false);
     return;
   }
-  HDB_INSTANCE_NAME* source = nullptr;
-  if (!resolve_source(a, &source)) return;
   if (a->m_target_glob) {
     if (m_defer_wildcards) {
       m_deferred_wildcards.push_back(a);  // add_assignments binds them all in one walk
       return;
     }
     // Names of an open batch get theirs when it ends.
-    bind_wildcard(a, source, 0, m_batch_depth != 0 ? m_batch_first_id : ~0u);
-  } else if (HDB_INSTANCE_NAME* name = find_name(a->m_target_name); name != nullptr && name != m_root) {
+    bind_wildcards({a}, 0, m_batch_depth != 0 ? m_batch_first_id : ~0u);
+    return;
+  }
+  HDB_INSTANCE_NAME* source = nullptr;
+  if (!resolve_source(a, &source)) return;
+  if (HDB_INSTANCE_NAME* name = find_name(a->m_target_name); name != nullptr && name != m_root) {
     add_option(a, name, source, false);
   }
-}
-
-void HDB_NAMESPACE::bind_wildcard(HDB_ASSIGNMENT* a, HDB_INSTANCE_NAME* source, unsigned low_id,
-                                  unsigned high_id) {
-  const platform::HDB_GLOB& glob = *a->m_target_glob;
-  const std::string& start = glob.literal_prefix();
-  std::vector<HDB_INSTANCE_NAME*> matched;
-  walk_paths(m_root, [&](HDB_INSTANCE_NAME* name, std::string_view path) {
-    // Every path below this name starts with its path: none matches unless the two starts agree.
-    const size_t common = std::min(path.size(), start.size());
-    if (path.compare(0, common, start, 0, common) != 0) return WALK::SKIP;
-    if (name->m_id >= low_id && name->m_id < high_id && glob.matches(path)) matched.push_back(name);
-    return WALK::ON;
-  });
-  // Ids follow creation, the order the options of one assignment keep.
-  std::sort(matched.begin(), matched.end(),
-            [](const HDB_INSTANCE_NAME* x, const HDB_INSTANCE_NAME* y) { return x->m_id < y->m_id; });
-  for (HDB_INSTANCE_NAME* name : matched) add_option(a, name, source, true);
 }
 
 void HDB_NAMESPACE::bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignments, unsigned low_id,

@@ -147,11 +147,9 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   enum class WALK { ON, SKIP, STOP };
   template <typename F>
   void walk_paths(const HDB_INSTANCE_NAME* from, F&& visit) const;
-  // Gives the options of a wildcard-target assignment to the matching names with ids in
-  // [low_id, high_id), in creation order.
-  void bind_wildcard(HDB_ASSIGNMENT* assignment, HDB_INSTANCE_NAME* source, unsigned low_id, unsigned high_id);
-  // The same for many, in one walk of the tree that enters a subtree only with the patterns whose
-  // literal start can lead into it.
+  // Gives the options of wildcard-target assignments to the matching names with ids in
+  // [low_id, high_id), in creation order, in one walk of the tree that enters a subtree only with the
+  // patterns whose literal start can lead into it.
   void bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignments, unsigned low_id, unsigned high_id);
   HDB_SECTION* section_for(ACF_SECTION_TYPE_ENUM kind, const std::string& name);
   void index_assignment(HDB_ASSIGNMENT* assignment);
