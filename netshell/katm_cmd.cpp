@@ -59,16 +59,12 @@ bool allow_all_back_annotation() {
   const bool on = static_cast<bool>(cfg_is_on(k_switch));
   const std::string value = cfg_get_value(k_switch);
   static std::once_flag warned;
-  if (!on && !value.empty()) {
-    bool off = false;
-    for (const char* word : {"off", "false", "0", "no"}) off = off || gen_stricmp(value.c_str(), word) == 0;
-    if (!off) {
-      std::call_once(warned, [&] {
-        post(make_WKATM_SWITCH_VALUE_IGNORED(std::string("switch ") + k_switch + " = \"" + value +
-                                             "\" is neither on (on, true, 1, yes) nor off (off, false, 0, no); "
-                                             "it counts as off"));
-      });
-    }
+  if (!on && !value.empty() && !platform::cfg_is_off_value(value)) {
+    std::call_once(warned, [&] {
+      post(make_WKATM_SWITCH_VALUE_IGNORED(std::string("switch ") + k_switch + " = \"" + value +
+                                           "\" is neither on (on, true, 1, yes) nor off (off, false, 0, no); "
+                                           "it counts as off"));
+    });
   }
   return on;
 }

@@ -284,6 +284,13 @@ bool cfg_is_on_value(const std::string& value) {
   return false;
 }
 
+bool cfg_is_off_value(const std::string& value) {
+  for (std::string_view off : {"off", "false", "0", "no"}) {
+    if (equals_ignoring_case(value, off)) return true;
+  }
+  return false;
+}
+
 void cfg_set_override(const std::string& name, const std::string& value) {
   CFG_STATE& st = state();
   std::unique_lock lock(st.mutex);

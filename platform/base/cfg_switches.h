@@ -68,6 +68,8 @@ namespace platform {
 std::optional<std::string> cfg_find_value(const std::string& name);
 // True for "on", "true", "1" and "yes" in any case.
 bool cfg_is_on_value(const std::string& value);
+// True for "off", "false", "0" and "no" in any case.
+bool cfg_is_off_value(const std::string& value);
 
 void cfg_set_override(const std::string& name, const std::string& value);
 void cfg_clear_override(const std::string& name);
