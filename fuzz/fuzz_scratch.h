@@ -72,14 +72,20 @@ class SCOPED_WORKING_DIR {
 };
 
 // The words of an input: its bytes split at NUL bytes, each made to name only what lies under the
-// working directory (the scratch copy), never a file elsewhere on the machine that runs the fuzzing:
-// a leading slash or tilde and every ".." between slashes become an underscore.
+// working directory (the scratch copy), never a file elsewhere on the machine that runs the fuzzing.
+// A path may start a word or follow a '=' ("--rcf=/x", "--ini=name=/x"): a slash or tilde there,
+// and every ".." between slashes or after a '=', becomes an underscore.
 inline std::string confined_word(std::string word) {
-  if (!word.empty() && (word[0] == '/' || word[0] == '~')) word[0] = '_';
-  for (size_t at = 0; at < word.size();) {
-    const size_t end = std::min(word.find('/', at), word.size());
-    if (end - at == 2 && word.compare(at, 2, "..") == 0) word.replace(at, 2, "_");
-    at = std::min(word.find('/', at), word.size()) + 1;
+  size_t at = 0;
+  while (at <= word.size()) {
+    if (at < word.size() && (at == 0 || word[at - 1] == '=') && (word[at] == '/' || word[at] == '~')) word[at] = '_';
+    const size_t end = std::min(word.find_first_of("/=", at), word.size());
+    if (end - at == 2 && word.compare(at, 2, "..") == 0) {
+      word.replace(at, 2, "_");
+      at += 2;
+    } else {
+      at = end + 1;
+    }
   }
   return word;
 }
