@@ -37,6 +37,7 @@
 // loads and only read afterwards.
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -191,6 +192,31 @@ class CUT_ATOM_IO {
   // The pin's output-enable group (assignment OUTPUT_ENABLE_GROUP on its instance, inherited); -1
   // when none is assigned.
   virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
+
+  // ---- attributes a loaded design may lack ----
+  // The getters of these attributes (is_io_reserved_pin, get_bus_hold, get_slew_rate, is_dqs,
+  // get_io_standard, get_hssi_pma_oct_setting of a transmit PMA, ...) take a value as given and stop
+  // with an internal error where the atom they read holds none (or, for PM_TERM_SEL, one they have
+  // no mapping of): an IO cell the tool chain made was given them, a pad, buffer or PMA read from a
+  // netlist file may not have been.
+  enum class ATTRIBUTE {
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit) name,
+#include "cut_io_attributes.def"
+#undef CUT_IO_ATTRIBUTE
+  };
+  // The attribute (its catalogue name, "CGA_INT_SLEW_RATE") of the first of `attributes` whose
+  // getter, called on `atom`, would find no value it takes where it reads it (BUS_HOLD on the pad's input
+  // buffer, else its output buffer; OPEN_DRAIN on the pad's output buffer; the others on the atom);
+  // "" when every one has its value or answers without one (a dynamic atom's parameters, a pad
+  // without output buffer for OPEN_DRAIN). A tool that runs on a loaded design asks before it reads
+  // and reports the atom (ECUT_ATOM_CONTENT_NOT_SUPPORTED) instead of stopping. The getters' checks
+  // of the kind of atom they are given are not asked about: they stay internal errors. Reads as the
+  // new-style IO does (every family's utility object is).
+  static std::string get_missing_attribute(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes);
+  // True when get_missing_attribute finds every one; otherwise posts ECUT_ATOM_CONTENT_NOT_SUPPORTED
+  // naming the atom and the attribute ("it holds no valid CGA_BOOL_IS_DQS"), and false: a tool asks this
+  // before a getter and goes on with the next atom.
+  static bool has_attributes(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes);
 
   // ---- pad classes and register assignments ----
   // Whether the pad connects to a UIB (universal interface bus) block: an output pad whose output
