@@ -134,6 +134,20 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       (void)CUT_UTIL::is_dqs(atom);
       (void)IO::get_atom_io_std_using_cga(atom);
       (void)io->get_current_strength(atom);
+      // The device pad under a placed pin, with the pin's standard, termination and strength.
+      const DEV_PAD* pad = atom->is_placed() ? IO::find_pad_from_io_node(atom) : nullptr;
+      if (pad != nullptr) {
+        const DEV_OCT_IMPEDANCE_MATCHING_ENUM out_oct = io->get_output_oct_type(atom);
+        if (out_oct >= DEV_OCT_IMPEDANCE_MATCHING_INVALID && out_oct < DEV_OCT_IMPEDANCE_MATCHING_MAX)
+          (void)IO::is_oct_supported(atom, out_oct, pad, false);
+        const DEV_CURRENT_STRENGTH_ENUM strength = io->get_current_strength(atom);
+        (void)IO::is_drive_strength_supported(atom, strength, pad);
+        int up = 0;
+        int down = 0;
+        if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE}) &&
+            pad->get_io_standard_desc_by_enum(IO::get_atom_io_std_using_cga(atom)) != nullptr)
+          (void)io->setup_bitlevel_drive_strengths(atom, pad, strength, 0, &up, &down);
+      }
       if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE})) (void)io->is_io_reserved_pin(atom);
       if (held(atom, {ATTRIBUTE::IO_STANDARD})) (void)io->get_io_standard(atom);
       if (held(atom, {ATTRIBUTE::HSSI_POS, ATTRIBUTE::HSSI_NEG})) (void)io->is_hssi_pin(atom);

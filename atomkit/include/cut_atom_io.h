@@ -163,6 +163,8 @@ class CUT_ATOM_IO {
   virtual CUT_IO_SUPPORT cut_support_unavailable() const = 0;
   virtual bool is_pll_compensated(const CDB_ATOM_NODE* atom) const = 0;
   virtual void set_pll_compensated(CDB_ATOM_NODE* atom, bool on) = 0;
+  // Reads the pad's IS_DQS, as is_delay_chain_applicable does for the input chains (ask
+  // get_missing_attribute first on a loaded design).
   virtual bool has_input_path_to_core(const CDB_ATOM_NODE* atom) const = 0;
   virtual CUT_IO_SUPPORT feature_unsupported_for_family() const = 0;
   virtual bool is_delay_chain_applicable(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
@@ -259,7 +261,11 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_output_pad_from_bp(const CDB_ATOM_NODE* port);
   // The user's name of the pin: the hierarchy path of its boundary port, else of the pad.
   static std::string get_user_pin_name(const CDB_ATOM_NODE* pad);
+  // The current device's pad at the pin's location; internal error "pad != NULL" where it has none.
   static const DEV_PAD* get_pad_from_io_node(const CDB_ATOM_NODE* pin);
+  // The same lookup with null where the device has no pad there (a pin read from a netlist file may
+  // be placed anywhere): a tool asks this one and reports the pin.
+  static const DEV_PAD* find_pad_from_io_node(const CDB_ATOM_NODE* pin);
   static CDB_ATOM_NODE* get_hssi_rx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_hssi_tx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pma_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -333,8 +339,12 @@ class CUT_ATOM_IO {
                                              DEV_CURRENT_STRENGTH_ENUM strength, int* up, int* down);
   // Bits of a placed pad, programming-interface pads included (the pad's programming tables by
   // mode and standard, or its one programming standard and strength); a reserved output driving a
-  // constant gets 255 both ways. True when the pad was treated as a programming-interface pad. A pad
-  // atom without an output buffer: false, outputs untouched.
+  // constant gets 255 both ways (an output buffer without its data input drives none: it is
+  // reported, ECUT_ATOM_CONTENT_NOT_SUPPORTED). True when the pad was treated as a
+  // programming-interface pad. A pad atom without an output buffer: false, outputs untouched. Reads
+  // the pin's IO_RESERVED_TYPE, and stops where the device pad has no descriptor of the pin's
+  // standard: a tool on a loaded design asks has_attributes and the pad's
+  // get_io_standard_desc_by_enum(get_atom_io_std_using_cga(pin)) first.
   bool setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad, DEV_CURRENT_STRENGTH_ENUM strength,
                                       CDB_MGR_PROGRAMMING_MODE_ENUM mode, int* up_bits, int* dn_bits) const;
 
