@@ -101,6 +101,7 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
   const auto held = &IO::has_attributes;
+  const std::unique_ptr<CUT_DELAY_CHAIN_UTIL> chains(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_io_pad()) {
       bool leg = false;
@@ -119,6 +120,14 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       (void)io->get_out_ff_powers_up(atom);
       (void)io->get_oe_ff_powers_up(atom);
       (void)IO::get_user_pin_name(atom);
+      (void)IO::get_number_of_io_registers(atom);
+      for (int i = 0; i < chains->get_num_supported_delay_chain_types(); ++i)
+        (void)chains->get_default_setting(atom, chains->get_supported_delay_chain_types()[i]);
+      (void)CUT_DELAY_CHAIN_UTIL::is_dq(atom);
+      (void)CUT_DELAY_CHAIN_UTIL::is_dqsn(atom);
+      // A file's complement id may name any atom; only a pad is a partner to walk.
+      const CDB_ATOM_NODE* partner = held(atom, {ATTRIBUTE::COMPLEMENT_IO}) ? io->get_complement_io(atom) : nullptr;
+      (void)chains->get_mem_type_index(atom, partner != nullptr && partner->is_io_pad() ? partner : nullptr);
       (void)io->get_input_oct_type(atom);
       (void)io->get_output_oct_type(atom);
       (void)io->get_output_duty_cycle_delay(atom);
@@ -151,7 +160,6 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE})) (void)io->is_io_reserved_pin(atom);
       if (held(atom, {ATTRIBUTE::IO_STANDARD})) (void)io->get_io_standard(atom);
       if (held(atom, {ATTRIBUTE::HSSI_POS, ATTRIBUTE::HSSI_NEG})) (void)io->is_hssi_pin(atom);
-      if (held(atom, {ATTRIBUTE::COMPLEMENT_IO})) (void)io->get_complement_io(atom);
       if (held(atom, {ATTRIBUTE::IS_DQ})) (void)io->is_dq(atom);
       if (held(atom, {ATTRIBUTE::IS_DQS})) {
         (void)io->has_input_path_to_core(atom);

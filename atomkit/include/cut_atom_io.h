@@ -157,7 +157,8 @@ class CUT_ATOM_IO {
   virtual bool is_hssi_neg(const CDB_ATOM_NODE* pad) const = 0;
   virtual void set_hssi_pos(CDB_ATOM_NODE* pad, bool on) = 0;
   virtual void set_hssi_neg(CDB_ATOM_NODE* pad, bool on) = 0;
-  // The complement pad; null when none is set or the id names no atom of the netlist.
+  // The complement pad; null when none is set or the id names no atom of the netlist. The atom the
+  // id names is returned whatever it is: one read from a file may be no pad.
   virtual CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* atom) const = 0;
   virtual void set_complement_io(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* complement) = 0;
   virtual CUT_IO_SUPPORT cut_support_unavailable() const = 0;
