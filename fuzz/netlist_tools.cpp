@@ -126,7 +126,8 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       (void)CUT_DELAY_CHAIN_UTIL::is_dq(atom);
       (void)CUT_DELAY_CHAIN_UTIL::is_dqsn(atom);
       // A file's complement id may name any atom; only a pad is a partner to walk.
-      const CDB_ATOM_NODE* partner = held(atom, {ATTRIBUTE::COMPLEMENT_IO}) ? io->get_complement_io(atom) : nullptr;
+      const CDB_ATOM_NODE* partner =
+          held(atom, {ATTRIBUTE::COMPLEMENT_IO}) ? io->get_complement_io(atom) : nullptr;
       (void)chains->get_mem_type_index(atom, partner != nullptr && partner->is_io_pad() ? partner : nullptr);
       (void)io->get_input_oct_type(atom);
       (void)io->get_output_oct_type(atom);
@@ -136,7 +137,8 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
       (void)IO::get_hssi_rx_pma_oct_setting_from_pad(atom, oct);
       const CDB_ATOM_NODE* tx = IO::get_hssi_tx_pma_from_pad(atom, &leg);
-      if (tx == nullptr || held(tx, {ATTRIBUTE::PM_TERM_SEL})) (void)IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct);
+      if (tx == nullptr || held(tx, {ATTRIBUTE::PM_TERM_SEL}))
+        (void)IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct);
       if (atom->is_input()) (void)IO::get_pll_from_input_pad(atom);
       (void)io->is_vio(atom);
       (void)io->is_rup_or_rdown_pin(atom);
@@ -175,7 +177,8 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       (void)io->get_termination(atom);
       (void)IO::get_rzq_id(atom);
       // A pad needs a buffer to be asked about.
-      if (!atom->is_io_pad() || IO::get_input_buffer(atom) != nullptr || IO::get_output_buffer(atom) != nullptr)
+      if (!atom->is_io_pad() || IO::get_input_buffer(atom) != nullptr ||
+          IO::get_output_buffer(atom) != nullptr)
         (void)io->is_levelshifter_config(atom);
     }
     if (atom->is_io_ibuf() || atom->is_io_obuf()) {
@@ -201,7 +204,8 @@ void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM fa
       (void)IO::get_pad_from_io_ff(atom, true);
       (void)IO::get_pad_from_io_ff(atom, false);
     }
-    if (atom->is_ddio_in() || atom->is_ddio_out() || atom->is_ddio_oe()) (void)IO::get_pad_from_ddio(atom, true);
+    if (atom->is_ddio_in() || atom->is_ddio_out() || atom->is_ddio_oe())
+      (void)IO::get_pad_from_ddio(atom, true);
     if (atom->is_delay_chain()) {
       (void)IO::get_ibuf_from_input_delay_chain(atom);
       (void)IO::get_obuf_from_oe_delay_chain(atom);

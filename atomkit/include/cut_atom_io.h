@@ -215,7 +215,8 @@ class CUT_ATOM_IO {
   // and reports the atom (ECUT_ATOM_CONTENT_NOT_SUPPORTED) instead of stopping. The getters' checks
   // of the kind of atom they are given are not asked about: they stay internal errors. Reads as the
   // new-style IO does (every family's utility object is).
-  static std::string get_missing_attribute(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes);
+  static std::string get_missing_attribute(const CDB_ATOM_NODE* atom,
+                                           std::initializer_list<ATTRIBUTE> attributes);
   // True when get_missing_attribute finds every one; otherwise posts ECUT_ATOM_CONTENT_NOT_SUPPORTED
   // naming the atom and the attribute ("it holds no valid CGA_BOOL_IS_DQS"), and false: a tool asks this
   // before a getter and goes on with the next atom.

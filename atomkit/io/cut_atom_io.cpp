@@ -830,8 +830,8 @@ bool CUT_ATOM_IO::setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const 
     // A buffer read from a netlist file may be of a primitive without the data input: it drives no
     // constant, and the pin gets the bits of its standard.
     if (obuf_in == nullptr)
-      cut_post_atom_not_supported(obuf, "it has no data input; the reserved pin " + get_user_pin_name(pad_atom) +
-                                            " is taken as driving no constant");
+      cut_post_atom_not_supported(obuf, "it has no data input; the reserved pin " +
+                                            get_user_pin_name(pad_atom) + " is taken as driving no constant");
     if (obuf_in != nullptr && (obuf_in->is_logical_vcc() || obuf_in->is_logical_gnd())) {
       *up_bits = 255;
       *dn_bits = 255;

@@ -7,9 +7,9 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
 #include "cut_msgr.h"
-#include "platform/hierarchy/hdb_option.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_option.h"
 
 using platform::cut_io::cga;
 using platform::cut_io::get_param;
@@ -91,15 +91,19 @@ std::optional<const CDB_ATOM_NODE*> holder_of(const CDB_ATOM_NODE* atom, WHERE w
     case WHERE::BUFFER: {
       if (!cell) return atom;
       const bool pad = atom->is_io_pad();
-      const CDB_ATOM_NODE* ibuf = pad ? CUT_ATOM_IO::get_input_buffer(atom) : atom->is_io_ibuf() ? atom : nullptr;
-      const CDB_ATOM_NODE* obuf = pad ? CUT_ATOM_IO::get_output_buffer(atom) : atom->is_io_obuf() ? atom : nullptr;
+      const CDB_ATOM_NODE* ibuf = pad                  ? CUT_ATOM_IO::get_input_buffer(atom)
+                                  : atom->is_io_ibuf() ? atom
+                                                       : nullptr;
+      const CDB_ATOM_NODE* obuf = pad                  ? CUT_ATOM_IO::get_output_buffer(atom)
+                                  : atom->is_io_obuf() ? atom
+                                                       : nullptr;
       if (ibuf != nullptr) return atom->is_pure_dynamic() ? std::nullopt : std::optional(ibuf);
       if (obuf == nullptr) return nullptr;
       // A dynamic atom takes an output buffer without the value as off.
       return obuf->is_pure_dynamic() || atom->is_pure_dynamic() ? std::nullopt : std::optional(obuf);
     }
     case WHERE::OUTPUT_BUFFER: {
-      const CDB_ATOM_NODE* obuf = atom->is_io_pad() ? CUT_ATOM_IO::get_output_buffer(atom)
+      const CDB_ATOM_NODE* obuf = atom->is_io_pad()    ? CUT_ATOM_IO::get_output_buffer(atom)
                                   : atom->is_io_obuf() ? atom
                                                        : nullptr;
       return obuf == nullptr || obuf->is_pure_dynamic() ? std::nullopt : std::optional(obuf);
@@ -110,7 +114,8 @@ std::optional<const CDB_ATOM_NODE*> holder_of(const CDB_ATOM_NODE* atom, WHERE w
 
 }  // namespace
 
-std::string CUT_ATOM_IO::get_missing_attribute(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes) {
+std::string CUT_ATOM_IO::get_missing_attribute(const CDB_ATOM_NODE* atom,
+                                               std::initializer_list<ATTRIBUTE> attributes) {
   CUT_IO_ASSERT(atom != NULL);
   struct ROW {
     platform::CGA_KIND kind;
@@ -120,10 +125,10 @@ std::string CUT_ATOM_IO::get_missing_attribute(const CDB_ATOM_NODE* atom, std::i
     bool (*held)(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* holder);
   };
   static const ROW k_rows[] = {
-#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit)                                  \
-  {platform::kind, id, WHERE::where, [](const CGA_INTERFACE* cga, const CDB_ATOM_NODE* holder) { \
-     VALUE_##stem value{};                                                                      \
-     if (!cga->get_##stem##_data(holder, id, &value)) return false;                             \
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit)                                                 \
+  {platform::kind, id, WHERE::where, [](const CGA_INTERFACE* cga, const CDB_ATOM_NODE* holder) {             \
+     VALUE_##stem value{};                                                                                   \
+     if (!cga->get_##stem##_data(holder, id, &value)) return false;                                          \
      return (limit) == 0 || (static_cast<long long>(value) >= 0 && static_cast<long long>(value) < (limit)); \
    }},
 #include "cut_io_attributes.def"

@@ -216,9 +216,9 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     SCOPED_TRACE(c.what);
     IO_CELLS cells;
     CDB_ATOM_NODE* pad_atom = cells.pad("p" + std::to_string(n));
-    CDB_ATOM_NODE* obuf = c.no_data_input
-                              ? cells.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "o" + std::to_string(n++), {}, {{oport(114), 0}})
-                              : cells.obuf("o" + std::to_string(n++));
+    CDB_ATOM_NODE* obuf = c.no_data_input ? cells.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM,
+                                                           "o" + std::to_string(n++), {}, {{oport(114), 0}})
+                                          : cells.obuf("o" + std::to_string(n++));
     cells.obuf_to_pad(obuf, pad_atom);
     if (c.constant_output) cells.b().vcc(obuf, iport(9));
     ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18));
@@ -236,7 +236,8 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     }
     if (c.no_data_input) {
       ASSERT_EQ(reports.size(), 1u);
-      EXPECT_NE(reports.front().find("it has no data input; the reserved pin"), std::string::npos) << reports.front();
+      EXPECT_NE(reports.front().find("it has no data input; the reserved pin"), std::string::npos)
+          << reports.front();
     } else {
       EXPECT_TRUE(reports.empty());
     }

@@ -292,8 +292,8 @@ TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
       {ATTRIBUTE::COMPLEMENT_IO, "CGA_INT_COMPLEMENT_IO", ANY_CELL_ATOM,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_COMPLEMENT_IO, -1)); },
        [&](const CDB_ATOM_NODE* a) { (void)io->get_complement_io(a); }},
-      {ATTRIBUTE::PLL_COMPENSATED, "CGA_BOOL_PLL_COMPENSATED", ANY_CELL_ATOM, give_bool(CGA_BOOL_PLL_COMPENSATED),
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_pll_compensated(a); }},
+      {ATTRIBUTE::PLL_COMPENSATED, "CGA_BOOL_PLL_COMPENSATED", ANY_CELL_ATOM,
+       give_bool(CGA_BOOL_PLL_COMPENSATED), [&](const CDB_ATOM_NODE* a) { (void)io->is_pll_compensated(a); }},
       {ATTRIBUTE::IS_DQ, "CGA_BOOL_IS_DQ", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQ),
        [&](const CDB_ATOM_NODE* a) { (void)io->is_dq(a); }},
       {ATTRIBUTE::IS_DQS, "CGA_BOOL_IS_DQS", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQS),
@@ -333,14 +333,16 @@ TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
               for (CDB_ATOM_NODE* atom : cell) row.give(atom);
             }
             for (const CDB_ATOM_NODE* atom : cell) {
-              if ((row.takes == PAD_ONLY && !atom->is_io_pad()) || (row.takes == OBUF_ONLY && !atom->is_io_obuf()))
+              if ((row.takes == PAD_ONLY && !atom->is_io_pad()) ||
+                  (row.takes == OBUF_ONLY && !atom->is_io_obuf()))
                 continue;
               const std::string missing = CUT_ATOM_IO::get_missing_attribute(atom, {row.attribute});
               const std::string stop = internal_error_of([&] { row.read(atom); });
               SCOPED_TRACE(std::string(row.name) + (dynamic ? " dynamic" : "") + (with_ibuf ? " ibuf" : "") +
                            (with_obuf ? " obuf" : "") + (held ? " held" : "") + " read on " +
                            cdb_atom_type_name(atom->get_atom_type()));
-              EXPECT_EQ(missing.empty(), stop.empty()) << "missing \"" << missing << "\", stop \"" << stop << "\"";
+              EXPECT_EQ(missing.empty(), stop.empty())
+                  << "missing \"" << missing << "\", stop \"" << stop << "\"";
               if (!missing.empty()) {
                 EXPECT_EQ(missing, row.name);
               }
@@ -366,14 +368,17 @@ TEST(CutAtomIoAttributes, MissingAttributeNamesTheFirstOfSeveral) {
   ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ, false));
   ASSERT_TRUE(family.get()->set_bool_data(obuf, CGA_BOOL_OPEN_DRAIN, false));
   EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(pad, {ATTRIBUTE::IS_DQ, ATTRIBUTE::OPEN_DRAIN}), "");
-  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(pad, {ATTRIBUTE::IS_DQ, ATTRIBUTE::IS_DQS, ATTRIBUTE::SLEW_RATE}),
-            "CGA_BOOL_IS_DQS");
+  EXPECT_EQ(
+      CUT_ATOM_IO::get_missing_attribute(pad, {ATTRIBUTE::IS_DQ, ATTRIBUTE::IS_DQS, ATTRIBUTE::SLEW_RATE}),
+      "CGA_BOOL_IS_DQS");
   EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(pad, {}), "");
   // A pad without buffers: its bus hold lives on no atom, even one that holds the attribute itself.
   ASSERT_TRUE(family.get()->set_bool_data(lone, CGA_BOOL_BUS_HOLD, true));
   EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(lone, {ATTRIBUTE::BUS_HOLD}), "CGA_BOOL_BUS_HOLD");
-  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(lone, {ATTRIBUTE::OPEN_DRAIN}), "") << "a pad without output buffer is not open drain";
-  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_missing_attribute(nullptr, {ATTRIBUTE::IS_DQ}); }), "atom != NULL");
+  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(lone, {ATTRIBUTE::OPEN_DRAIN}), "")
+      << "a pad without output buffer is not open drain";
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_missing_attribute(nullptr, {ATTRIBUTE::IS_DQ}); }),
+            "atom != NULL");
 }
 
 // A transmit PMA's termination select: missing, and values the mapping does not have, are named;
@@ -387,7 +392,9 @@ TEST(CutAtomIoAttributes, TransmitTerminationSelectOutsideItsValues) {
   CDB_ATOM_NODE* tx = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx", {}, {{oport(4811), 0}});
   c.wire(tx, 4811, obuf, 9);
   ASSERT_EQ(CUT_ATOM_IO::get_hssi_tx_pma_from_pad(pad), tx);
-  const auto missing = [&] { return CUT_ATOM_IO::get_missing_attribute(tx, {CUT_ATOM_IO::ATTRIBUTE::PM_TERM_SEL}); };
+  const auto missing = [&] {
+    return CUT_ATOM_IO::get_missing_attribute(tx, {CUT_ATOM_IO::ATTRIBUTE::PM_TERM_SEL});
+  };
   EXPECT_EQ(missing(), "CGA_ENUM_PM_TERM_SEL");
   for (const int value : {-1, 0, 4, 5, 1000}) {
     ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, value));

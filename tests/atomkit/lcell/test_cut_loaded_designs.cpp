@@ -53,12 +53,13 @@ void report_io(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, std::ostream& 
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const std::string name = atom->get_name().str();
     if (atom->is_io_pad()) {
-      if (!CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::IO_STANDARD, ATTRIBUTE::IO_RESERVED_TYPE, ATTRIBUTE::IS_DQS,
-                                              ATTRIBUTE::BUS_HOLD, ATTRIBUTE::OPEN_DRAIN}))
+      if (!CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::IO_STANDARD, ATTRIBUTE::IO_RESERVED_TYPE,
+                                              ATTRIBUTE::IS_DQS, ATTRIBUTE::BUS_HOLD, ATTRIBUTE::OPEN_DRAIN}))
         continue;
-      out << name << ": standard " << io->get_io_standard(atom) << ", reserved " << io->is_io_reserved_pin(atom)
-          << ", dqs " << io->is_dqs(atom) << ", to core " << io->has_input_path_to_core(atom) << ", bus hold "
-          << io->get_bus_hold(atom) << ", open drain " << CUT_ATOM_IO::get_open_drain(atom);
+      out << name << ": standard " << io->get_io_standard(atom) << ", reserved "
+          << io->is_io_reserved_pin(atom) << ", dqs " << io->is_dqs(atom) << ", to core "
+          << io->has_input_path_to_core(atom) << ", bus hold " << io->get_bus_hold(atom) << ", open drain "
+          << CUT_ATOM_IO::get_open_drain(atom);
       const CDB_ATOM_NODE* tx = CUT_ATOM_IO::get_hssi_tx_pma_from_pad(atom);
       DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
       if (tx != nullptr && CUT_ATOM_IO::has_attributes(tx, {ATTRIBUTE::PM_TERM_SEL}) &&
@@ -66,7 +67,8 @@ void report_io(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, std::ostream& 
         out << ", transmit termination " << oct;
       out << "\n";
     }
-    if (atom->is_io_obuf() && CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::SLEW_RATE, ATTRIBUTE::DE_EMPHASIS}))
+    if (atom->is_io_obuf() &&
+        CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::SLEW_RATE, ATTRIBUTE::DE_EMPHASIS}))
       out << name << ": slew rate " << CUT_ATOM_IO::get_slew_rate(atom) << ", de-emphasis "
           << CUT_ATOM_IO::get_deemphasis(atom) << "\n";
   }
@@ -300,44 +302,40 @@ const char* const k_obuf_attributes =
 
 // The IO cell and its attributes less the pad's `without` one (attrs object of the pad).
 const LOADED_CASE k_io_cases[] = {
-    {"IO cell with every attribute: IO queries",
-     DEV_FAMILY_DRAVON,
-     io_cell(k_pad_attributes, k_ibuf_attributes, k_obuf_attributes),
-     TOOL::IO,
-     "",
-     "pin: standard 3, reserved 0, dqs 0, to core 1, bus hold 1, open drain 0\nob: slew rate 2, de-emphasis 1\n"},
-    {"pad without its IO standard: IO queries",
-     DEV_FAMILY_DRAVON,
+    {"IO cell with every attribute: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes, k_obuf_attributes), TOOL::IO, "",
+     "pin: standard 3, reserved 0, dqs 0, to core 1, bus hold 1, open drain 0\nob: slew rate 2, de-emphasis "
+     "1\n"},
+    {"pad without its IO standard: IO queries", DEV_FAMILY_DRAVON,
      io_cell(R"({"bool":{"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0}})", k_ibuf_attributes,
              k_obuf_attributes),
      TOOL::IO,
      R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_ENUM_IO_STANDARD)",
      "ob: slew rate 2"},
-    {"pad without its DQS flag: IO queries",
-     DEV_FAMILY_DRAVON,
+    {"pad without its DQS flag: IO queries", DEV_FAMILY_DRAVON,
      io_cell(R"({"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})", k_ibuf_attributes,
              k_obuf_attributes),
      TOOL::IO,
      R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_IS_DQS)",
      ""},
     // The bus hold is read on the input buffer; the pad's own value is not the one read.
-    {"input buffer without its bus hold: IO queries",
-     DEV_FAMILY_DRAVON,
-     io_cell(R"({"bool":{"CGA_BOOL_BUS_HOLD":1,"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})",
-             "", k_obuf_attributes),
+    {"input buffer without its bus hold: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(
+         R"({"bool":{"CGA_BOOL_BUS_HOLD":1,"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})",
+         "", k_obuf_attributes),
      TOOL::IO,
      R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_BUS_HOLD)",
      ""},
-    {"output buffer without its slew rate: IO queries",
-     DEV_FAMILY_DRAVON,
-     io_cell(k_pad_attributes, k_ibuf_attributes, R"({"bool":{"CGA_BOOL_OPEN_DRAIN":0},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
+    {"output buffer without its slew rate: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes,
+             R"({"bool":{"CGA_BOOL_OPEN_DRAIN":0},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
      TOOL::IO,
      R"(Atom "ob" of type "CDB_ATOM_DRAVON_IO_OBUF_ENUM" cannot be handled: it holds no valid CGA_INT_SLEW_RATE)",
      "pin: standard 3"},
     // The pad's open drain is read on its output buffer.
-    {"output buffer without its open drain: IO queries",
-     DEV_FAMILY_DRAVON,
-     io_cell(k_pad_attributes, k_ibuf_attributes, R"({"int":{"CGA_INT_SLEW_RATE":2},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
+    {"output buffer without its open drain: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes,
+             R"({"int":{"CGA_INT_SLEW_RATE":2},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
      TOOL::IO,
      R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_OPEN_DRAIN)",
      "ob: slew rate 2"},
@@ -357,7 +355,8 @@ const LOADED_CASE k_io_cases[] = {
       R"({"id":2,"type":"CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM","name":"tx","wys":368,"out":[["DB_TX_PMA_DATA_OUT",0,{"fanout":[[1,0]]}]],"attrs":{"enum":{"CGA_ENUM_PM_TERM_SEL":9}}})"},
      TOOL::IO,
      R"(Atom "tx" of type "CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM" cannot be handled: it holds no valid CGA_ENUM_PM_TERM_SEL)",
-     "pin: standard 99999, reserved 1, dqs 1, to core 0, bus hold 1, open drain 1\nob: slew rate -77, de-emphasis 4000000\n"},
+     "pin: standard 99999, reserved 1, dqs 1, to core 0, bus hold 1, open drain 1\nob: slew rate -77, "
+     "de-emphasis 4000000\n"},
     {"pad placed where the device has no pad: IO queries",
      DEV_FAMILY_DRAVON,
      {R"({"id":0,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"far","wys":5,"loc":["IO_PAD",4000000],"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]],"attrs":{"bool":{"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}}})",
@@ -366,24 +365,11 @@ const LOADED_CASE k_io_cases[] = {
      "",
      "far: standard 3, reserved 0, dqs 0, to core 0, bus hold 0, open drain 0\n"},
     // The other tools take an IO cell without any of its attributes.
-    {"IO cell without attributes: equations",
-     DEV_FAMILY_DRAVON,
-     io_cell("", "", ""),
-     TOOL::EQUATIONS,
-     "",
+    {"IO cell without attributes: equations", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::EQUATIONS, "",
      ""},
-    {"IO cell without attributes: parameters",
-     DEV_FAMILY_DRAVON,
-     io_cell("", "", ""),
-     TOOL::PARAMETERS,
-     "",
+    {"IO cell without attributes: parameters", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::PARAMETERS, "",
      "open_drain_output=false\n"},
-    {"IO cell without attributes: legality",
-     DEV_FAMILY_DRAVON,
-     io_cell("", "", ""),
-     TOOL::LEGALITY,
-     "",
-     ""},
+    {"IO cell without attributes: legality", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::LEGALITY, "", ""},
 };
 
 class LoadedDesigns : public ::testing::TestWithParam<LOADED_CASE> {};

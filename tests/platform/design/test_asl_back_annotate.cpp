@@ -258,12 +258,15 @@ TEST_F(BackAnnotate, PadsPlacedOffTheDeviceFail) {
   } places[] = {{element, 4000000u}, {element, 0u}};
   for (const auto& place : places) {
     pad->set_location(place.element, place.index);
-    EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_BAD_PLACEMENT) << place.index;
-    EXPECT_NE(platform::asl_last_error().find(pad->get_string_hpath()), std::string::npos) << platform::asl_last_error();
+    EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_BAD_PLACEMENT)
+        << place.index;
+    EXPECT_NE(platform::asl_last_error().find(pad->get_string_hpath()), std::string::npos)
+        << platform::asl_last_error();
     EXPECT_EQ(platform::hdb_settings_text(ns()), before);
   }
   pad->set_location(element, index);
-  EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_SUCCESS) << platform::asl_last_error();
+  EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_SUCCESS)
+      << platform::asl_last_error();
 }
 
 TEST_F(BackAnnotate, MissingForeignOrUnplacedDesignsFail) {
