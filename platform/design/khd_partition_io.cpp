@@ -4,7 +4,8 @@
 // Netlist edits that move atoms between netlists work on the netlist file's JSON form: the atoms of a
 // hierarchy are one depth-first list of ids there, and fan-out lists refer to atoms by id, so moving
 // a subtree is a move of objects plus one renumbering pass. Every edited text goes back through the
-// netlist reader, which checks it as it checks any file, and the writer gives it its canonical form.
+// netlist reader, which checks it as it checks any file, and the writer gives it its canonical form;
+// a large edit is read as it is made (see EDIT), so the design's text is held once.
 #include "platform/design/khd_partition_io.h"
 
 #include <boost/json.hpp>
@@ -17,13 +18,13 @@
 #include <istream>
 #include <limits>
 #include <map>
-#include <streambuf>
 #include <unordered_map>
 
 #include "platform/base/file_error.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/huge_pages.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/piece_stream.h"
 #include "platform/base/text_words.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/db_port_types.h"
@@ -419,8 +420,9 @@ void reserve_edit(std::string* edited, size_t bytes) {
 }
 
 // Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
-// (old id -> new id; false: the id may not appear here, and the copy fails). The caller reserves
-// room for the whole edit once (see reserve_edit): a reservation per piece would copy what is there.
+// (old id -> new id; false: the id may not appear here, and the copy fails). A caller that makes a
+// whole edit in memory reserves room for it once (see reserve_edit): a reservation per piece would
+// copy what is there.
 template <typename MAP>
 bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   constexpr std::string_view k_id = "{\"id\":";
@@ -619,62 +621,12 @@ class EDIT {
   bool m_failed = false;
 };
 
-// An edit's text as a stream the netlist reader takes. It says where it is, and goes back by making
-// the text again from its start (the reader goes back once, to read a text that is not in the
-// writer's own form with its general reader); it cannot tell where the text ends.
-class EDIT_STREAM_BUF : public std::streambuf {
- public:
-  explicit EDIT_STREAM_BUF(EDIT& edit) : m_edit(edit) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    m_before += m_piece.size();
-    m_piece.clear();
-    while (m_piece.empty()) {
-      if (!m_edit.next(&m_piece)) {
-        setg(nullptr, nullptr, nullptr);
-        return traits_type::eof();
-      }
-    }
-    setg(m_piece.data(), m_piece.data(), m_piece.data() + m_piece.size());
-    return traits_type::to_int_type(*gptr());
-  }
-
-  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
-    if (dir == std::ios_base::beg) return seekpos(pos_type(off), which);
-    if (dir == std::ios_base::cur && off == 0 && (which & std::ios_base::in) != 0)
-      return pos_type(static_cast<off_type>(m_before + static_cast<size_t>(gptr() - eback())));
-    return pos_type(off_type(-1));
-  }
-
-  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
-    if ((which & std::ios_base::in) == 0 || pos < 0) return pos_type(off_type(-1));
-    m_edit.restart();
-    m_before = 0;
-    m_piece.clear();
-    setg(nullptr, nullptr, nullptr);
-    for (auto skip = static_cast<size_t>(static_cast<off_type>(pos)); skip > 0;) {
-      if (traits_type::eq_int_type(underflow(), traits_type::eof())) return pos_type(off_type(-1));
-      const size_t step = std::min(skip, static_cast<size_t>(egptr() - gptr()));
-      gbump(static_cast<int>(step));
-      skip -= step;
-    }
-    return pos;
-  }
-
- private:
-  EDIT& m_edit;
-  std::string m_piece;
-  size_t m_before = 0;  // bytes of the text before m_piece
-};
-
 // The netlist an edit makes, read from its text as the text is made. False with *why: the reader's
 // complaint about the text, or an empty *why when the edit failed (a connection leaves the
 // netlist), which counts before anything the reader says, as it would if the text were made first.
 bool read_edit(EDIT& edit, const std::string& file_name, std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* why) {
   edit.restart();
-  EDIT_STREAM_BUF buffer(edit);
+  PIECE_STREAM_BUF buffer([&](std::string* out) { return edit.next(out); }, [&] { edit.restart(); });
   std::istream in(&buffer);
   const bool read = cdb_read_netlist_stream(in, file_name, out, why, nullptr, k_cdb_netlist_read_chunk, edit.size_hint());
   if (!read && !edit.failed()) {
@@ -1206,8 +1158,9 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
 // Conversion edits the writer's text of the design (see "the writer's text, edited by lines"): only
 // the entries of the atoms it changes are parsed (the partition's own, and those whose fan-out
 // crosses its boundary), the atoms that move are moved as text, and every id is renumbered in the
-// same linear copy. Besides the design's text, its extra memory is the new text and the
-// partition's entries, whatever the design's size.
+// same linear copy, which the netlist reader takes a piece at a time. Besides the design's text, its
+// extra memory is the partition's entries and a piece of the new text, whatever the design's size
+// (a conversion that a further one in the same run reads is made whole first).
 
 namespace {
 
