@@ -411,6 +411,14 @@ bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
   return false;
 }
 
+// Frees the design's text once the netlist is read back from it. Its pages go back to the system
+// first: the commit that follows writes a text of about the same size, and the heap would keep
+// these pages resident beside that one's.
+void drop_text(std::string* text) {
+  release_pages(text->data(), text->capacity());
+  std::string().swap(*text);
+}
+
 // Room for an edited text made from `bytes` of text (renumbered ids may gain a digit), marked for
 // huge pages: the text is written once from end to end, and its 4 KiB faults would cost more than
 // the copy.
@@ -1070,7 +1078,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   std::string why;
   if (!read_edit(edit, file, &netlist, &why)) return misfit(why.empty() ? "a connection leaves the netlist" : why);
   edit.clear();
-  std::string().swap(design);
+  drop_text(&design);
   std::string().swap(incoming);
 
   // Its names and assignments; the settings are read first so that nothing is committed when they
@@ -1784,7 +1792,7 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
     edit.clear();
   }
 
-  std::string().swap(text);
+  drop_text(&text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
   return commit_state(project_dir, revision, std::move(state), id, error);
 }
