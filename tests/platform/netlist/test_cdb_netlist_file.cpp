@@ -21,6 +21,7 @@
 #include <thread>
 #include <oneapi/tbb/global_control.h>
 
+#include "platform/base/piece_stream.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/dev_elements.h"
@@ -1259,10 +1260,12 @@ void PrintTo(const READ_RESULT& r, std::ostream* os) {
   *os << (r.ok ? "read" : "refused: " + r.error);
 }
 
-enum class READ_WAY { TEXT, TEXT_IN_PIECES, STREAM, ONE_WAY_STREAM };
+enum class READ_WAY { TEXT, TEXT_IN_PIECES, STREAM, ONE_WAY_STREAM, MADE_STREAM };
 
 // Streams are read in pieces of `chunk` bytes; TEXT_IN_PIECES scans a text in pieces of `chunk`
-// bytes of whole lines (every line a piece of its own when `chunk` is 1).
+// bytes of whole lines (every line a piece of its own when `chunk` is 1). MADE_STREAM is a text
+// made in pieces of `chunk` bytes as it is read (platform::PIECE_STREAM_BUF), which goes back only
+// by making it again and cannot tell its end; the reader is told its size and reads it whole.
 READ_RESULT read_as(READ_WAY way, const std::string& text,
                     size_t chunk = platform::k_cdb_netlist_read_chunk) {
   READ_RESULT r;
@@ -1274,10 +1277,22 @@ READ_RESULT read_as(READ_WAY way, const std::string& text,
   } else if (way == READ_WAY::STREAM) {
     std::istringstream in(text);
     r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
-  } else {
+  } else if (way == READ_WAY::ONE_WAY_STREAM) {
     ONE_WAY_BUF buf(text);
     std::istream in(&buf);
     r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
+  } else {
+    size_t at = 0;
+    platform::PIECE_STREAM_BUF buf(
+        [&](std::string* out) {
+          if (at >= text.size()) return false;
+          out->append(text, at, chunk);
+          at += chunk;
+          return true;
+        },
+        [&] { at = 0; });
+    std::istream in(&buf);
+    r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, text.size() + 1, text.size());
   }
   if (r.ok) {
     r.text = platform::cdb_netlist_to_json(*n);
@@ -1353,6 +1368,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
     EXPECT_EQ(read_as(READ_WAY::TEXT, base), expected) << base;
     EXPECT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, base, 1), expected) << base;
     EXPECT_EQ(read_as(READ_WAY::STREAM, base, 7), expected) << base;
+    EXPECT_EQ(read_as(READ_WAY::MADE_STREAM, base, 5), expected) << base;
     for (int round = 0; round < 200; ++round) {
       // Random damage, or a digit changed or added (which keeps the writer's form but changes ids,
       // slots, ports and ranges), or a letter changed (names of ports, types, keys).
@@ -1392,6 +1408,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
       const READ_RESULT general = read_as(READ_WAY::ONE_WAY_STREAM, damaged, damaged.size() + 1);
       ASSERT_EQ(read_as(READ_WAY::TEXT, damaged), general) << damaged;
       ASSERT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, damaged, 1 + round % 97), general) << damaged;
+      ASSERT_EQ(read_as(READ_WAY::MADE_STREAM, damaged, 1 + round % 89), general) << damaged;
       if (round % 8 == 0) {
         ASSERT_EQ(read_as(READ_WAY::STREAM, damaged, 7), read_as(READ_WAY::ONE_WAY_STREAM, damaged, 7))
             << damaged;
