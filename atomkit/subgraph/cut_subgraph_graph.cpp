@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include <boost/json/monotonic_resource.hpp>
@@ -117,13 +119,26 @@ const boost::json::object& object_element(const boost::json::value& value, const
   return value.get_object();
 }
 
-// Boost.JSON's allocator interface over the huge-page resource.
+// Boost.JSON's allocator interface over the huge-page resource. Boost's monotonic resource hands a
+// block back with a smaller size than it took (its block header left out), while the huge-page
+// resource files a block by its size: a block handed back under another size was never reused (every
+// document took fresh memory, kept until a quarter of the machine's memory was held) or was taken
+// for a slot of a shared page it never belonged to. So each block carries the size it was taken with.
 class HUGE_PAGE_JSON_RESOURCE final : public boost::json::memory_resource {
+  static constexpr std::size_t k_header = 64;  // keeps every alignment Boost.JSON asks for
+
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    return platform::huge_page_resource()->allocate(bytes, alignment);
+    if (alignment > k_header) MSG_INTERNAL_ERROR::report("alignment <= k_header", "CUT", k_source, __LINE__);
+    const std::size_t total = bytes + k_header;
+    auto* block = static_cast<std::byte*>(platform::huge_page_resource()->allocate(total, k_header));
+    std::memcpy(block, &total, sizeof total);
+    return block + k_header;
   }
-  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
-    platform::huge_page_resource()->deallocate(p, bytes, alignment);
+  void do_deallocate(void* p, std::size_t, std::size_t) override {
+    std::byte* block = static_cast<std::byte*>(p) - k_header;
+    std::size_t total = 0;
+    std::memcpy(&total, block, sizeof total);
+    platform::huge_page_resource()->deallocate(block, total, k_header);
   }
   bool do_is_equal(const boost::json::memory_resource& other) const noexcept override { return this == &other; }
 };
