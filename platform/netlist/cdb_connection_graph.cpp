@@ -46,8 +46,37 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   // (hundreds of megabytes at a million atoms); pages never written are never touched.
   graph->m_edges.reserve(slot_total);
 
+  // Past 10^5 atoms every connection is a cache and address-translation miss on its driver and on
+  // the driver's node record; the walks ask for both a few atoms ahead (the raw source, which is the
+  // driver but across a hierarchy boundary), so that the misses of several atoms overlap.
+  constexpr size_t k_driver_ahead = 8, k_record_ahead = 4;
+  const auto prefetch_drivers = [&](size_t a) {
+    if (a >= order.size()) return;
+    const CDB_ATOM_NODE* atom = order[a];
+    for (unsigned slot = 0, count = atom->iterm_slot_count(); slot < count; ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_OTERM* source = iterm->get_source()) __builtin_prefetch(source);
+    }
+  };
+  const auto prefetch_driver_records = [&](size_t a) {
+    if (a >= order.size()) return;
+    const CDB_ATOM_NODE* atom = order[a];
+    for (unsigned slot = 0, count = atom->iterm_slot_count(); slot < count; ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_OTERM* source = iterm->get_source()) {
+        const unsigned from = source->get_my_node()->get_id();
+        if (from < slots) __builtin_prefetch(&nodes[from]);
+      }
+    }
+  };
+
   // In-edges: every input whose source atom is a node, in walk and slot order.
-  for (const CDB_ATOM_NODE* atom : order) {
+  for (size_t a = 0; a < order.size(); ++a) {
+    prefetch_drivers(a + k_driver_ahead);
+    prefetch_driver_records(a + k_record_ahead);
+    const CDB_ATOM_NODE* atom = order[a];
     const unsigned target = atom->get_id();
     GRAPH::SLOT_EDGE* slot_edges = graph->m_edge_of_slot.data() + nodes[target].slot_base;
     int last_in = -1;
