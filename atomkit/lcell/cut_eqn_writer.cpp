@@ -145,7 +145,7 @@ class EQN_OUT {
   EQN_OUT& operator=(const EQN_OUT&) = delete;
   ~EQN_OUT() { flush(); }
 
-  EQN_OUT& both(std::string_view text) {
+  [[gnu::always_inline]] EQN_OUT& both(std::string_view text) {
     if (m_text.on()) m_text.put(text);
     if (m_html.on()) write_escaped(text);
     return *this;
@@ -196,14 +196,12 @@ class EQN_OUT {
         : m_stream(stream), m_data(stream != nullptr ? std::make_unique<char[]>(k_room) : nullptr) {}
     bool on() const { return m_stream != nullptr; }
     bool good() const { return m_stream == nullptr || m_stream->good(); }
-    void put(std::string_view text) {
+    // Inline, as most pieces are a few bytes and fit; the rest goes through put_past_room.
+    [[gnu::always_inline]] void put(std::string_view text) {
       const std::size_t n = text.size();
       if (n > k_room - m_used) [[unlikely]] {
-        flush();
-        if (n > k_room) {
-          write(text);
-          return;
-        }
+        put_past_room(text);
+        return;
       }
       copy(m_data.get() + m_used, text.data(), n);
       m_used += n;
@@ -218,7 +216,7 @@ class EQN_OUT {
     static constexpr std::size_t k_room = 32768;
 
     // Most pieces are a few bytes: two overlapping fixed-size moves copy them without a call.
-    static void copy(char* to, const char* from, std::size_t n) {
+    [[gnu::always_inline]] static void copy(char* to, const char* from, std::size_t n) {
       if (n >= 8 && n <= 16) {
         copy_ends<uint64_t>(to, from, n);
       } else if (n >= 4 && n < 8) {
@@ -240,6 +238,15 @@ class EQN_OUT {
       std::memcpy(&tail, from + n - sizeof(WORD), sizeof(WORD));
       std::memcpy(to, &head, sizeof(WORD));
       std::memcpy(to + n - sizeof(WORD), &tail, sizeof(WORD));
+    }
+    [[gnu::noinline]] void put_past_room(std::string_view text) {
+      flush();
+      if (text.size() > k_room) {
+        write(text);
+        return;
+      }
+      copy(m_data.get(), text.data(), text.size());
+      m_used = text.size();
     }
     // A short write marks the stream bad, as an inserter would.
     void write(std::string_view text) {
