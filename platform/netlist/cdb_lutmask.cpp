@@ -44,11 +44,12 @@ std::uint64_t cofactor_spread(std::uint64_t value, unsigned input, bool at_one) 
 
 // The (n-1)-input table of the cofactor with input `input` held at `at_one`, the input removed.
 // The entries kept lie in runs of 2^input between gaps as long; each step closes every other gap,
-// so the runs double until they meet, in at most five steps rather than one step per entry.
+// so the runs double until they meet, in at most n - 1 - input steps rather than one per entry.
 std::uint64_t cofactor_removed(std::uint64_t value, unsigned num_inputs, unsigned input, bool at_one) {
   const unsigned shift = 1u << input;
   std::uint64_t kept = at_one ? (value & k_input_true[input]) >> shift : value & ~k_input_true[input];
-  for (unsigned k = input; k + 1 < CDB_LUTMASK::max_num_inputs; ++k) {
+  // Entries past the table are 0: runs above the last input's half need no step.
+  for (unsigned k = input; k + 1 < num_inputs; ++k) {
     const std::uint64_t first = ~k_input_true[k] & ~k_input_true[k + 1];
     const std::uint64_t second = k_input_true[k] & ~k_input_true[k + 1];
     kept = (kept & first) | ((kept >> (1u << k)) & second);
