@@ -140,6 +140,7 @@ class ATOMIC_FILE_WRITER::WRITE_BACK {
     }
   }
   void step(uint64_t written) {
+    if (written == m_started) return;  // seen in an earlier round (a range of 0 bytes runs to the end)
     start_write_back(m_fd, m_started, written);
     m_started = written;
     if (m_started - m_synced >= k_sync_step) {
