@@ -399,7 +399,7 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
     case CTX::ATOMS: {
       if (v.kind != VALUE::OBJECT) return wrong(v, "atom", "an object");
       if (m_next_ordinal >= 0xFFFFFFFF) return fail("too many atoms");
-      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(m_records.make());
       m_atoms[m_atom_depth++]->reset(static_cast<uint32_t>(m_next_ordinal++));
       push(CTX::ATOM);
       return true;

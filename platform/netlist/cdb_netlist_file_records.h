@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -366,6 +368,44 @@ struct ATOM_REC {
     at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
     atom = nullptr;
   }
+};
+
+// The records of a read, made in slabs that stay until the read ends (the handler hands records
+// between the pieces read ahead and the atoms being made, so none is freed before). A record of its
+// own on the heap cost a fresh process its pages one by one: the pieces in flight hold a record
+// per line, over a thousand of nearly 400 bytes at the usual piece size, made by several threads;
+// slabs from the huge-page resource share pages already faulted in. Safe from any thread.
+class ATOM_REC_POOL {
+ public:
+  ATOM_REC_POOL() = default;
+  ATOM_REC_POOL(const ATOM_REC_POOL&) = delete;
+  ATOM_REC_POOL& operator=(const ATOM_REC_POOL&) = delete;
+  ~ATOM_REC_POOL() {
+    for (size_t s = 0; s < m_slabs.size(); ++s) {
+      const size_t made = s + 1 == m_slabs.size() ? m_used : k_per_slab;
+      for (size_t i = 0; i < made; ++i) m_slabs[s][i].~ATOM_REC();
+      huge_page_resource()->deallocate(m_slabs[s], k_slab_bytes, alignof(ATOM_REC));
+    }
+  }
+
+  // A new record, empty.
+  ATOM_REC* make() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_slabs.empty() || m_used == k_per_slab) {
+      m_slabs.reserve(m_slabs.size() + 1);
+      m_slabs.push_back(static_cast<ATOM_REC*>(huge_page_resource()->allocate(k_slab_bytes, alignof(ATOM_REC))));
+      m_used = 0;
+    }
+    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC();
+  }
+
+ private:
+  static constexpr size_t k_per_slab = 256;
+  static constexpr size_t k_slab_bytes = k_per_slab * sizeof(ATOM_REC);
+  static_assert(k_slab_bytes >= k_slot_bytes, "a slab shares huge pages");
+  std::mutex m_mutex;
+  std::vector<ATOM_REC*> m_slabs;
+  size_t m_used = 0;  // records made in the last slab
 };
 
 // Enum parameters as read: each name once, names in ascending order of their texts (as the writer
