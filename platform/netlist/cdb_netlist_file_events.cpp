@@ -291,7 +291,7 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
     }
     case F_NAME:
       if (v.kind != VALUE::STRING) return wrong(v, "\"name\"", "a string");
-      r.name.assign(v.text);
+      r.copy_name(v.text);
       return true;
     case F_WYS:
       if (!integer(v, "\"wys\"", 0, 0xFFFF, &n)) return false;

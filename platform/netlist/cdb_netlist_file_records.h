@@ -297,7 +297,11 @@ struct DELAY {
 struct ATOM_REC {
   uint32_t ordinal = 0;
   CDB_ATOM_TYPE type{};
-  std::string name;
+  // The atom's name: where the scanner read it in its line (which stays until the atom is made), else
+  // in name_text. Names are long and a piece in flight holds over a hundred records, so a copy of
+  // each on the heap cost a fresh process pages of every reading thread's heap.
+  std::string_view name;
+  std::string name_text;  // a name with escapes, unescaped, or one the general reader read
   uint16_t wysiwyg = 0;
   bool has_wysiwyg = false;
   uint8_t flag_byte = 0;
@@ -326,6 +330,12 @@ struct ATOM_REC {
   // A cleared store kept from an earlier atom, so that reading attributes allocates no store per atom.
   std::unique_ptr<CGA_ATOM_ATTRS> spare_attrs;
 
+  // Takes a name that does not stay where it was read.
+  void copy_name(std::string_view text) {
+    name_text.assign(text);
+    name = name_text;
+  }
+
   // Starts the atom's attributes with an empty store.
   CGA_ATOM_ATTRS& begin_attrs() {
     if (spare_attrs) {
@@ -340,7 +350,8 @@ struct ATOM_REC {
   void reset(uint32_t next_ordinal) {
     ordinal = next_ordinal;
     type = {};
-    name.clear();
+    name = {};
+    name_text.clear();
     wysiwyg = 0;
     has_wysiwyg = false;
     flag_byte = 0;

@@ -430,7 +430,12 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
   }
   r.type = static_cast<CDB_ATOM_TYPE>(type);
   if (!c.take(",\"name\":") || !str(c, &text, max_string_size)) return false;
-  r.name.assign(text);
+  // A name without escapes is read where it stands in the line.
+  if (text.data() == m_text.data()) {
+    r.copy_name(text);
+  } else {
+    r.name = text;
+  }
   if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
   r.wysiwyg = static_cast<uint16_t>(n);
   r.has_wysiwyg = true;
@@ -861,6 +866,11 @@ struct CHUNK {
   std::vector<ATOM_REC*> recs;  // from the read's pool
   std::vector<LINE> lines;
   FANOUT_LIST fanouts{huge_page_resource()};
+
+  // The fan-out entries of a piece of the usual size take a few thousand entries: room for them from
+  // the start, a block the huge-page resource carves from pages it shares, rather than steps of
+  // growth on a reading thread's heap, each on fresh pages.
+  CHUNK() { fanouts.reserve(k_slot_bytes / sizeof(PENDING_FANOUT)); }
 
   // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically: the first
   // buffer holds two pieces, so that a piece and the line carried over from the last one fit).
