@@ -51,6 +51,9 @@ class ATOM_SCANNER {
   bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, FANOUT_LIST* fanouts);
   // A string as the writer writes it (see scan::CURSOR::str); the text lives until the next one.
   bool str(scan::CURSOR& c, std::string_view* out, size_t max_size);
+  // Names with escapes go, unescaped, to `names` on (room for as many bytes as the lines read until
+  // the next call hold), where the records read find them; null: into each record.
+  void keep_names_in(char* names) { m_names = names; }
 
  private:
   bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
@@ -66,6 +69,7 @@ class ATOM_SCANNER {
   NAME_CACHE m_in_ports, m_out_ports, m_types;
   std::string m_last_kind_text;  // the attribute kind looked up last
   CGA_KIND m_last_kind{};
+  char* m_names = nullptr;
 };
 
 // What the source of the scanner's pieces of text did: filled a piece, had no more, or failed.

@@ -431,10 +431,14 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
   r.type = static_cast<CDB_ATOM_TYPE>(type);
   if (!c.take(",\"name\":") || !str(c, &text, max_string_size)) return false;
   // A name without escapes is read where it stands in the line.
-  if (text.data() == m_text.data()) {
-    r.copy_name(text);
-  } else {
+  if (text.data() != m_text.data()) {
     r.name = text;
+  } else if (m_names != nullptr) {
+    std::memcpy(m_names, text.data(), text.size());
+    r.name = {m_names, text.size()};
+    m_names += text.size();
+  } else {
+    r.copy_name(text);
   }
   if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
   r.wysiwyg = static_cast<uint16_t>(n);
@@ -866,6 +870,10 @@ struct CHUNK {
   std::vector<ATOM_REC*> recs;  // from the read's pool
   std::vector<LINE> lines;
   FANOUT_LIST fanouts{huge_page_resource()};
+  // The names with escapes of the records, unescaped (each shorter than it stands in its line, so a
+  // piece's bytes are room for all of them).
+  MEMORY names;
+  size_t names_capacity = 0;
 
   // The fan-out entries of a piece of the usual size take a few thousand entries: room for them from
   // the start, a block the huge-page resource carves from pages it shares, rather than steps of
@@ -891,6 +899,11 @@ struct CHUNK {
   void read(ATOM_SCANNER& scanner, ATOM_REC_POOL& pool) {
     lines.clear();
     fanouts.clear();
+    if (const auto size = static_cast<size_t>(end - begin); size > names_capacity) {
+      names_capacity = std::bit_ceil(std::max(size, platform::k_cdb_netlist_scan_chunk));
+      names = allocate_memory(names_capacity);
+    }
+    scanner.keep_names_in(static_cast<char*>(names.get()));
     size_t used = 0;
     static constexpr std::string_view k_atom = "{\"id\":";
     for (const char* p = begin; p != end;) {
@@ -913,6 +926,7 @@ struct CHUNK {
       lines.push_back(line);
       p = line.end;
     }
+    scanner.keep_names_in(nullptr);
   }
 };
 
