@@ -1471,6 +1471,19 @@ TEST(CdbNetlistFile, LoadsDoNotDependOnThreadsOrPieces) {
   }
 }
 
+// A caller that limits the scheduler's threads gets a read on no more of them, and no word from the
+// scheduler on the standard error (an arena of more slots than the limit had it warn).
+TEST(CdbNetlistFile, ThreadLimitsLeaveTheStandardErrorAlone) {
+  const std::string text = platform::cdb_netlist_to_json(*build_large_text(false));
+  for (size_t threads : {1, 2, 3}) {
+    testing::internal::CaptureStderr();
+    const READ_RESULT read = read_with_threads(text, threads, 700);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(said, "") << threads << " threads";
+  }
+}
+
 // Errors far from the start: in a late piece, or found only when the lists are connected (a sink
 // named by lists in pieces far apart, a sink that does not exist named last). Each is the error the
 // general reader gives, at the first offending place in file order.
