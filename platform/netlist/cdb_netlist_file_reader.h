@@ -431,6 +431,7 @@ class NETLIST_HANDLER {
   std::vector<NETLIST_REC> m_netlists;
   std::unique_ptr<CDB_ATOM_NETLIST> m_root;
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
+  const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made: decodes the references in m_by_id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
   // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
