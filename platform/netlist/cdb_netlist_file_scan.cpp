@@ -912,20 +912,25 @@ struct CHUNK {
 // leaves what the pages hold alone, so racing the stage that writes there is harmless). The stage
 // publishes where the netlist grows next after each piece (CDB_ATOM_NETLIST::growth_rooms: the
 // arena's current chunk and the one it goes on to, the tables' reserved room); readers claim each
-// a huge page at a time, up to k_ahead past what is used (what a load does not use in the end stays
-// faulted in: at most that much and a huge page in each).
+// a huge page at a time, up to some distance past what is used. A piece takes some 40 KB of the
+// arena and a KB of each table, and the readers are a few pieces ahead of the stage, so short
+// distances keep ahead of it; what a load does not use in the end stays faulted in (the huge page
+// that holds the distance's end, in each room: bytes a netlist holds for nothing).
 class POPULATE_AHEAD {
  public:
-  static constexpr size_t k_ahead = platform::k_huge_page_bytes;
+  static constexpr size_t k_arena_ahead = size_t{1} << 20;
+  static constexpr size_t k_table_ahead = size_t{256} << 10;
   using ROOMS = std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms>;
 
   void publish(const ROOMS& rooms) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // The arena's next chunk is faulted in only as far as the current one leaves of k_ahead.
+    // The arena's next chunk is faulted in only as far as the current one falls short.
     const size_t arena_left = rooms[0].second;
     for (size_t i = 0; i < rooms.size(); ++i) {
       auto* begin = static_cast<std::byte*>(rooms[i].first);
-      const size_t ahead = i == 1 ? k_ahead - std::min(arena_left, k_ahead) : k_ahead;
+      const size_t ahead = i == 0   ? k_arena_ahead
+                           : i == 1 ? k_arena_ahead - std::min(arena_left, k_arena_ahead)
+                                    : k_table_ahead;
       m_rooms[i].publish(begin, rooms[i].second, ahead);
     }
   }
