@@ -104,10 +104,12 @@ class NETLIST_HANDLER {
   // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
   // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
   // bounds the memory of the connections waiting to be made as it bounds that of the text in
-  // flight: their links take at most as much as 1024 pieces (64 MiB at the usual size).
+  // flight: their links take at most as much as 256 pieces (16 MiB at the usual size). Fresh
+  // memory costs a first load more than the work on it, and a smaller buffer laid out more often
+  // costs about the same: the writing keeps its locality (a bucket's terms still share a huge page).
   void plan_read(uint64_t text_bytes, size_t piece_bytes) {
     m_expected_atoms = text_bytes / k_text_bytes_per_atom;
-    m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+    m_share_entries = std::max<size_t>(piece_bytes, 1) * 256 / sizeof(SINK_LINK);
     m_on_one_thread = text_bytes != 0 && text_bytes <= k_pieces_on_one_thread * std::max<size_t>(piece_bytes, 1);
     start_threads();
   }
@@ -443,13 +445,14 @@ class NETLIST_HANDLER {
   std::vector<NETLIST_REC> m_netlists;
   std::unique_ptr<CDB_ATOM_NETLIST> m_root;
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
+  const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made: decodes the references in m_by_id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
   // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
   // guessing more atoms than there are only reserves room that is never touched.
   static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
-  size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
+  size_t m_share_entries = size_t{1} << 20;  // connections laid out at a time (whole lists)
   // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
   // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
   static constexpr uint64_t k_pieces_on_one_thread = 8;

@@ -458,7 +458,6 @@ struct NETLIST_REC {
   uint32_t flatten = 0;
   bool modifiable = true;
   CDB_ATOM_NETLIST* netlist = nullptr;
-  uint32_t index = 0;                // of netlist in the reader's list of the netlists it made
   CDB_ATOM_BLACKBOX* box = nullptr;  // the parent blackbox of a child netlist
   // Boundary ports made with the child netlist, in the order they were made; the file names them
   // in the same order, and the ones it does not name are removed.
@@ -488,16 +487,28 @@ struct SINK_LINK {
 
 // An atom made by the reader, by file id: what connecting needs, so that a connection reads
 // nothing of the driven atom but its input term. The atom follows its input terms (see
-// CDB_ATOM_NODE: the terms lie directly before it).
+// CDB_ATOM_NODE: the terms lie directly before it). The first term is a reference into the window
+// of the file's atoms (cdb_term_window.h), decoded with any atom of the file as anchor: connecting
+// looks an entry up for every connection, at random in a table of 10^7 entries, which at 8 bytes
+// an entry takes half the memory (and cache) it took with a pointer.
 struct MADE_ATOM {
-  CDB_ATOM_ITERM* first_iterm;
-  uint32_t netlist;  // in the reader's list of the netlists it made
+  uint32_t first_iterm;  // the atom itself when it has no input terms
   uint16_t iterm_count;
   uint16_t base_oterm_count;
 
-  CDB_ATOM_NODE* atom() const { return reinterpret_cast<CDB_ATOM_NODE*>(first_iterm + iterm_count); }
+  // The reference to the input term in `slot` (< iterm_count).
+  uint32_t iterm_ref(unsigned slot) const {
+    return first_iterm + slot * static_cast<uint32_t>(sizeof(CDB_ATOM_ITERM) / platform::k_term_ref_unit);
+  }
+  CDB_ATOM_ITERM* iterm(const void* anchor, unsigned slot) const {
+    return platform::cdb_term_at<CDB_ATOM_ITERM>(anchor, first_iterm) + slot;
+  }
+  CDB_ATOM_NODE* atom(const void* anchor) const {
+    return reinterpret_cast<CDB_ATOM_NODE*>(iterm(anchor, iterm_count));
+  }
 };
-static_assert(sizeof(MADE_ATOM) == 16, "a large netlist has millions of these");
+static_assert(sizeof(MADE_ATOM) == 8, "a large netlist has millions of these");
+static_assert(sizeof(CDB_ATOM_ITERM) % platform::k_term_ref_unit == 0, "input terms lie a whole number of units apart");
 
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
 // want terminated text and hash every time. Each of the reader's line scanners has three, and a

@@ -1,6 +1,7 @@
 // The netlist snapshot file's reader: a direct scanner for text as the writer writes it (no
 // spaces, keys in the writer's order, one atom a line).
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -930,49 +931,77 @@ struct CHUNK {
   }
 };
 
-// The arena memory the next atoms will take, faulted in ahead by the threads that read lines. On a
-// first load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages
-// of the arena at their first touch; that stage is serial, while the reading threads can take the
-// zeroing in parallel (platform::populate_pages leaves what the pages hold alone, so racing the
-// stage that writes there is harmless). The stage publishes the room left in the arena's current
-// chunk after each piece; readers claim it a huge page at a time, up to k_ahead past the atoms
-// (what a load does not use in the end stays faulted in: at most that much and a huge page).
+// The memory the next atoms will take, faulted in ahead by the threads that read lines. On a first
+// load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages at
+// their first touch (of the arena, and of the tables by id reserved for the whole file); that stage
+// is serial, while the reading threads can take the zeroing in parallel (platform::populate_pages
+// leaves what the pages hold alone, so racing the stage that writes there is harmless). The stage
+// publishes where the netlist grows next after each piece (CDB_ATOM_NETLIST::growth_rooms: the
+// arena's current chunk and the one it goes on to, the tables' reserved room); readers claim each
+// a huge page at a time, up to some distance past what is used. A piece takes some 40 KB of the
+// arena and a KB of each table, and the readers are a few pieces ahead of the stage, so short
+// distances keep ahead of it; what a load does not use in the end stays faulted in (the huge page
+// that holds the distance's end, in each room: bytes a netlist holds for nothing).
 class POPULATE_AHEAD {
  public:
-  static constexpr size_t k_ahead = platform::k_huge_page_bytes;
+  static constexpr size_t k_arena_ahead = size_t{1} << 20;
+  static constexpr size_t k_table_ahead = size_t{256} << 10;
+  using ROOMS = std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms>;
 
-  void publish(std::pair<void*, size_t> room) {
-    auto* begin = static_cast<std::byte*>(room.first);
-    std::byte* const chunk_end = begin + room.second;
+  void publish(const ROOMS& rooms) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (chunk_end != m_chunk_end) {  // a new chunk
-      m_chunk_end = chunk_end;
-      m_next = begin;
+    // The arena's next chunk is faulted in only as far as the current one falls short.
+    const size_t arena_left = rooms[0].second;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+      auto* begin = static_cast<std::byte*>(rooms[i].first);
+      const size_t ahead = i == 0   ? k_arena_ahead
+                           : i == 1 ? k_arena_ahead - std::min(arena_left, k_arena_ahead)
+                                    : k_table_ahead;
+      m_rooms[i].publish(begin, rooms[i].second, ahead);
     }
-    m_next = std::max(m_next, begin);
-    m_end = begin + std::min(room.second, k_ahead);
   }
 
-  // Faults in the next huge page (or what is left of it) of the published room, if any.
+  // Faults in the next huge page (or what is left of it) of a published room, if any.
   void populate_some() {
     std::byte* begin = nullptr;
     std::byte* end = nullptr;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_next >= m_end) return;
-      begin = m_next;
-      const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
-      end = std::min(m_end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
-      m_next = end;
+      for (ROOM& room : m_rooms) {
+        if (room.next >= room.end) continue;
+        begin = room.next;
+        const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
+        end = std::min(room.end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
+        room.next = end;
+        break;
+      }
     }
-    platform::populate_pages(begin, static_cast<size_t>(end - begin));
+    if (begin != nullptr) platform::populate_pages(begin, static_cast<size_t>(end - begin));
   }
 
  private:
+  struct ROOM {
+    std::byte* next = nullptr;       // claimed up to here
+    std::byte* end = nullptr;        // published up to here
+    std::byte* block_end = nullptr;  // of the chunk or table the room lies in
+
+    void publish(std::byte* begin, size_t bytes, size_t ahead) {
+      if (begin == nullptr) {
+        end = next;
+        return;
+      }
+      std::byte* const room_end = begin + bytes;
+      if (room_end != block_end) {  // a new chunk, or a table moved
+        block_end = room_end;
+        next = begin;
+      }
+      next = std::max(next, begin);
+      end = begin + std::min(bytes, ahead);
+    }
+  };
+
   std::mutex m_mutex;
-  std::byte* m_next = nullptr;  // claimed up to here
-  std::byte* m_end = nullptr;   // published up to here
-  std::byte* m_chunk_end = nullptr;
+  std::array<ROOM, CDB_ATOM_NETLIST::k_growth_rooms> m_rooms;
 };
 
 // Blocks of one huge page kept ready, faulted in by the reading threads, for the lists that the
@@ -1129,7 +1158,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
             tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
               if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
                 failed.store(true, std::memory_order_relaxed);
-              if (m_root) ahead.publish(m_root->arena_room());
+              if (m_root) ahead.publish(m_root->growth_rooms());
               free_chunks.push(chunk);
             }));
   });
