@@ -280,6 +280,7 @@ void release_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
   if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #endif
 }
+
 void give_kept_room(std::size_t bytes) { g_kept_bytes.fetch_sub(bytes, std::memory_order_relaxed); }
 
 std::size_t kept_memory_bytes() { return g_kept_bytes.load(std::memory_order_relaxed); }
