@@ -47,6 +47,9 @@ using platform::bench::bench_dir;
 // atoms in walk order. One size at a time: a 10^6-atom pair holds about a GB.
 struct LOADED {
   int64_t size = 0;
+  // Set by a benchmark that leaves the netlist other than as read, so that the next one reads it
+  // afresh: what a benchmark measures and prints must not depend on which ones ran before it.
+  bool edited = false;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::unique_ptr<CDB_ATOM_NETLIST> copy;
   std::vector<CDB_ATOM_NODE*> atoms;
@@ -58,7 +61,7 @@ struct LOADED {
 LOADED& loaded(int64_t size) {
   static LOADED s;
   static platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  if (s.size == size) return s;
+  if (s.size == size && !s.edited) return s;
   s = LOADED{};
   const std::string path = (bench_dir() / ("korvan_bench_realistic_" + std::to_string(::getpid()) + "_" +
                                            std::to_string(size) + ".knl.json"))
@@ -264,6 +267,9 @@ void BM_lcell_rotation(benchmark::State& state) {
       }
     }
   }
+  // An exchange and its reverse keep every function, but not the stored masks of arithmetic cells:
+  // they come back in the solver's form (the adder's halves in the LUT mask, the adder mask stored).
+  l.edited = true;
   state.counters["rotated"] = static_cast<double>(rotated) / static_cast<double>(state.iterations());
   per_atom(state, l);
 }

@@ -4,10 +4,13 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "cut_lcell_util.h"
 #include "platform/base/huge_pages.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "subgraph_fixture.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace cut_subgraph_test {
@@ -260,6 +263,67 @@ TEST_F(SUBGRAPH_TEST, TheSeedDocumentReadsWhole) {
     EXPECT_EQ(loaded, i == 0 ? 10u : 5u);
   }
   EXPECT_NE(ns()->find_name("core|fifo"), nullptr);
+}
+
+// An export as a flow writes it: the flattened graph without its last node (a view that leaves
+// edges out), each node with its parameters.
+std::string export_document(const CGA_INTERFACE* cga, const CDB_ATOM_NETLIST* netlist) {
+  const auto graph = cdb_atom_make_connection_graph(netlist, CDB_TRAVERSE::FLATTEN);
+  const int nodes = graph->get_num_node_ids();
+  const KGL::STATIC_FILTERED_GRAPH view(
+      graph.get(), [&](int id) { return id < nodes - 1; }, [](int) { return true; });
+  boost::json::value doc = SG::kgl_write_graph_to_json(view, SG::make_document_storage());
+  for (boost::json::value& node : doc.as_object().at("node-info").as_array()) {
+    const int id = static_cast<int>(node.as_object().at("id").as_int64());
+    SG::annotate_typed_cga_data_on_node(cga, graph->get_atom(id), node.as_object(), CDB_TRAVERSE::FLATTEN);
+  }
+  return SG::document_to_text(doc);
+}
+
+// Users diff these documents: the same netlist gives the same text however its atoms lie in
+// memory, whether built in this process or read back from its file, once or again.
+TEST_F(SUBGRAPH_TEST, TheSameNetlistExportsTheSameTextWhereverItLies) {
+  auto top = netlist("top");
+  NETLIST_BUILDER b(*top);
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (int i = 0; i < 24; ++i) {
+    CDB_ATOM_NODE* lut = b.lut("l" + std::to_string(i), 1 + i % 6);
+    CUT_LCELL_UTIL::set_lutmask(lut, CDB_LUTMASK(6, 0x9E3779B97F4A7C15ull * (i + 1)), false);
+    for (int k = 0; k < 1 + i % 6 && !luts.empty(); ++k) {
+      b.wire(luts[(i * 7 + k * 5) % luts.size()], DB_COMB_OUT, lut,
+             static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + k));
+    }
+    luts.push_back(lut);
+  }
+  CDB_ATOM_NODE* adder = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "adder", {{DB_DATA_A, 0}, {DB_DATA_B, 0}},
+                                {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}});
+  CUT_LCELL_UTIL::set_carry_lutmask(adder, CDB_LUTMASK(2, 0x6), false);
+  b.wire(luts[3], DB_COMB_OUT, adder, DB_DATA_A);
+  b.wire(luts[9], DB_COMB_OUT, adder, DB_DATA_B);
+  for (int i = 0; i < 8; ++i) {
+    CDB_ATOM_NODE* ff = b.ff("r" + std::to_string(i));
+    b.wire(i == 0 ? adder : luts[i * 3], i == 0 ? DB_SUM_OUT : DB_COMB_OUT, ff, DB_DATA_IN);
+    b.wire(luts[0], DB_COMB_OUT, ff, DB_CLOCK);
+    b.gnd(ff, DB_CLEAR);
+  }
+  const std::string built = export_document(cga(), top.get());
+  ASSERT_NE(built.find("CGA_LUTMASK_ADDER_MASK"), std::string::npos);
+
+  platform::test::SCOPED_TEMP_DIR dir("korvan_subgraph");
+  const std::string path = dir.path("top.knl.json");
+  std::string error;
+  ASSERT_TRUE(platform::cdb_write_netlist_file(*top, path, &error)) << error;
+  std::unique_ptr<CDB_ATOM_NETLIST> first, second;
+  ASSERT_TRUE(platform::cdb_read_netlist_file(path, &first, &error)) << error;
+  // The second copy lands elsewhere: the first still holds its memory, and more is taken between.
+  std::vector<std::unique_ptr<char[]>> filler;
+  for (size_t size = 24; size < 4096; size += 56) filler.push_back(std::make_unique<char[]>(size));
+  ASSERT_TRUE(platform::cdb_read_netlist_file(path, &second, &error)) << error;
+  EXPECT_EQ(export_document(cga(), first.get()), built);
+  EXPECT_EQ(export_document(cga(), second.get()), built);
+  top.reset();
+  first.reset();
+  EXPECT_EQ(export_document(cga(), second.get()), built);
 }
 
 TEST(SUBGRAPH_DOCUMENT_TEXT, OneValueReadsAndTheTextWritesBack) {
