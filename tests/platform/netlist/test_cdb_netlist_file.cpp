@@ -526,6 +526,37 @@ TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
   EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
 }
 
+// Port types are written by name where the catalogue has one, else as numbers, whatever their
+// value: small ones, and large ones near each other and far apart (the writer finds their words in
+// tables of different shapes), each with its own word, and loaded back as they were.
+TEST(CdbNetlistFile, PortTypesOfAnyValueKeepTheirOwnWords) {
+  const unsigned k_values[] = {7, 511, 512, 551, 767, 768, 1023, 24807, 24808};
+  std::vector<CDB_IPORT_SLOT> in;
+  std::vector<CDB_OPORT_SLOT> out;
+  std::string in_text, out_text;
+  auto word = [](const char* name, unsigned value) {
+    return name != nullptr ? "\"" + std::string(name) + "\"" : std::to_string(value);
+  };
+  for (const unsigned value : k_values) {
+    const auto in_port = static_cast<DB_INPUT_PORT_TYPE>(value);
+    const auto out_port = static_cast<DB_OUTPUT_PORT_TYPE>(value);
+    in.push_back({in_port, 0});
+    out.push_back({out_port, 1});
+    in_text += (in_text.empty() ? "[" : ",[") + word(dsym_enum_to_string(in_port), value) + ",0]";
+    out_text += (out_text.empty() ? "[" : ",[") + word(dsym_enum_to_string(out_port), value) + ",1]";
+  }
+  NETLIST_BUILDER b("ports");
+  b.atom(CDB_ATOM_DRAVON_FF_ENUM, "wide", in, out);
+  b.atom(CDB_ATOM_DRAVON_FF_ENUM, "again", {in.rbegin(), in.rend()}, {});
+  const NETLIST_PTR n = b.release();
+  const std::string text = platform::cdb_netlist_to_json(*n);
+  EXPECT_NE(text.find("\"in\":[" + in_text + "],\"out\":[" + out_text + "]"), std::string::npos) << text;
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(describe(*loaded), describe(*n));
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+}
+
 TEST(CdbNetlistFile, EmptyNetlistsRoundTrip) {
   for (const char* name : {"", "top", "with \"quote\""}) {
     CDB_ATOM_NETLIST empty(name);
@@ -1437,6 +1468,19 @@ TEST(CdbNetlistFile, LoadsDoNotDependOnThreadsOrPieces) {
     EXPECT_EQ(read_with_threads(text, 1, 700), expected);
     for (size_t chunk : k_piece_sizes)
       EXPECT_EQ(read_with_threads(text, 8, chunk), expected) << "pieces of " << chunk;
+  }
+}
+
+// A caller that limits the scheduler's threads gets a read on no more of them, and no word from the
+// scheduler on the standard error (an arena of more slots than the limit had it warn).
+TEST(CdbNetlistFile, ThreadLimitsLeaveTheStandardErrorAlone) {
+  const std::string text = platform::cdb_netlist_to_json(*build_large_text(false));
+  for (size_t threads : {1, 2, 3}) {
+    testing::internal::CaptureStderr();
+    const READ_RESULT read = read_with_threads(text, threads, 700);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(said, "") << threads << " threads";
   }
 }
 
