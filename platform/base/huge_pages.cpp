@@ -272,6 +272,15 @@ bool take_kept_room(std::size_t bytes) {
   return true;
 }
 
+void release_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+  const std::uintptr_t page = page_bytes();
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#endif
+}
+
 void give_kept_room(std::size_t bytes) { g_kept_bytes.fetch_sub(bytes, std::memory_order_relaxed); }
 
 std::size_t kept_memory_bytes() { return g_kept_bytes.load(std::memory_order_relaxed); }

@@ -52,6 +52,12 @@ void give_kept_room(std::size_t bytes);
 // The bytes kept by every keeper.
 std::size_t kept_memory_bytes();
 
+// Gives the whole pages inside [p, p + bytes) back to the system at once: memory the caller owns and
+// is about to free, whose contents it no longer needs (a large buffer whose allocator would keep it
+// resident after it is freed, while what comes next needs fresh memory). A page given back reads as
+// zero and is faulted in again on reuse.
+void release_pages(void* p, std::size_t bytes);
+
 // The bytes in blocks kept, not handed out.
 std::size_t kept_huge_page_bytes();
 
