@@ -55,11 +55,7 @@ std::string errno_text(int err) {
 long holder_pid(int fd) {
   char buffer[32];
   const ssize_t n = fd < 0 ? -1 : ::pread(fd, buffer, sizeof buffer - 1, 0);
-  if (n <= 0) return 0;
-  std::string_view text(buffer, static_cast<size_t>(n));
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  uint64_t pid = 0;
-  return khd_parse_count(text, 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
+  return n <= 0 ? 0 : khd_lock_holder_pid(std::string_view(buffer, static_cast<size_t>(n)));
 }
 
 std::string holder_text(int fd) {
@@ -127,6 +123,12 @@ long khd_block_temp_file_writer(std::string_view name) {
   return temp_file_writer(name, [&](std::string_view target) {
     return target.size() > kblk.size() && target.substr(target.size() - kblk.size()) == kblk;
   });
+}
+
+long khd_lock_holder_pid(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  uint64_t pid = 0;
+  return khd_parse_count(text, 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
 }
 
 namespace {

@@ -83,6 +83,9 @@ class KHD_REVISION_LOCK {
 long khd_temp_file_writer(std::string_view name, const std::string& revision);
 // The same for a block file (<block>.kblk in export/), whatever its revision.
 long khd_block_temp_file_writer(std::string_view name);
+// The process id a lock file's text names (an exclusive holder writes its id and a newline); 0 when
+// the text names none. Only messages show it.
+long khd_lock_holder_pid(std::string_view text);
 
 // The bounded wait of a changing run for the revision lock, in seconds, from the switch
 // "revision_lock_wait" (default 30; 0 means do not wait). A value that is no whole number of seconds
