@@ -119,6 +119,28 @@ void BM_rotate_inputs(benchmark::State& state) {
 }
 BENCHMARK(BM_rotate_inputs)->Unit(benchmark::kMillisecond);
 
+// The adder cells alone (sum and carry in use), exchanging two operand inputs (a and b, or b and c):
+// the exchange a carry chain's cells meet, done by permuting the masks.
+void BM_rotate_adder_inputs(benchmark::State& state) {
+  const CELL_SET& set = cell_set();
+  static constexpr DB_INPUT_PORT_TYPE k_pairs[][2] = {{DB_DATA_A, DB_DATA_B}, {DB_DATA_B, DB_DATA_C}};
+  uint64_t rotations = 0, rotated = 0, allocations = 0;
+  for (auto _ : state) {
+    const uint64_t before = g_allocations.load();
+    for (unsigned c = 3; c < set.cells.size(); c += 4) {
+      const DB_INPUT_PORT_TYPE* pair = k_pairs[(c / 4) % std::size(k_pairs)];
+      rotated += CUT_LCELL_UTIL::rotate_inputs_if_possible(set.cells[c], pair[0], pair[1]);
+      ++rotations;
+    }
+    allocations += g_allocations.load() - before;
+  }
+  state.counters["rotations/s"] =
+      benchmark::Counter(static_cast<double>(rotations), benchmark::Counter::kIsRate);
+  state.counters["allocs/rotation"] = static_cast<double>(allocations) / static_cast<double>(rotations);
+  state.counters["rotated"] = static_cast<double>(rotated) / static_cast<double>(rotations);
+}
+BENCHMARK(BM_rotate_adder_inputs)->Unit(benchmark::kMillisecond);
+
 // A pass that exchanges the a and b terms itself: the record before, the move, the recomputation.
 // The record is the caller's heap object by its interface (one allocation per cell).
 void BM_recompute_after_moved_terms(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/netlist_gen.h"
@@ -390,11 +391,36 @@ void BM_fanout_walks(benchmark::State& state) {
 }
 BENCHMARK(BM_fanout_walks) SIZES;
 
+// A hash of texts or numbers, shown as a counter so that two builds can be seen to agree.
+struct CHECK_HASH {
+  uint64_t value = 1469598103934665603ull;
+  void add(uint64_t x) { value = (value ^ x) * 1099511628211ull; }
+  void add(std::string_view text) {
+    for (const char c : text) add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
+  }
+  double shown() const { return static_cast<double>(value & 0xFFFFFFFFull); }
+};
+
 void BM_connection_graph(benchmark::State& state) {
   sweep(state, [](LOADED& l) {
     return static_cast<size_t>(
         cdb_atom_make_connection_graph(l.netlist.get(), CDB_TRAVERSE::FLATTEN)->get_num_edge_ids());
   });
+  // Every node's edge ranges in order, with each edge's ends and data.
+  const auto graph = cdb_atom_make_connection_graph(loaded(state.range(0)).netlist.get(), CDB_TRAVERSE::FLATTEN);
+  CHECK_HASH hash;
+  for (int v = 0; v < graph->get_num_node_ids(); ++v) {
+    if (!graph->has_node(v)) continue;
+    hash.add(static_cast<uint64_t>(v));
+    for (int e = graph->first_in_edge(v); e != -1; e = graph->next_in_edge(e, v)) hash.add(static_cast<uint64_t>(e));
+    for (int e = graph->first_out_edge(v); e != -1; e = graph->next_out_edge(e, v)) {
+      const CDB_ATOM_CONN_EDGE edge = graph->get_edge(e);
+      hash.add(static_cast<uint64_t>(e) << 32 | static_cast<uint32_t>(edge.target));
+      hash.add(uint64_t{edge.data.source_port_type} << 48 | uint64_t{edge.data.sink_port_type} << 32 |
+               uint64_t{edge.data.sink_usage} << 16 | edge.data.sink_literal_index);
+    }
+  }
+  state.counters["graph_hash"] = hash.shown();
 }
 BENCHMARK(BM_connection_graph) SIZES;
 
@@ -418,6 +444,9 @@ void BM_subgraph_export_half(benchmark::State& state) {
     SG::document_to_text(doc, &text);
   }
   state.counters["json_bytes"] = static_cast<double>(text.size());
+  CHECK_HASH hash;
+  hash.add(text);
+  state.counters["json_hash"] = hash.shown();
   per_atom(state, l);
 }
 BENCHMARK(BM_subgraph_export_half) SIZES;

@@ -15,7 +15,8 @@
 // "bench_netlist_file --first-load FILE", which loads the file once and prints what it measured.
 // "bench_netlist_file --make-file ATOMS FILE" writes a realistic netlist's file and keeps it, and
 // "bench_netlist_file --repeat-load FILE N" loads it N times, printing each load's figures: for
-// profiling loads by hand.
+// profiling loads by hand; "bench_netlist_file --repeat-save ATOMS FILE N" saves the realistic
+// netlist N times, printing each save's figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -352,18 +353,20 @@ int make_file(const char* atoms, const char* path) {
   return 0;
 }
 
+// The process's user and system time so far, in seconds (all its threads).
+std::pair<double, double> cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 // "--repeat-load PATH N" loads the file N times in this process, printing each load's time, its
 // page faults, user and system time, and the time freeing the netlist takes, for profiling repeat
 // loads by hand (perf on it).
 int repeat_load(const char* path, const char* times) {
   const unsigned long long n = count_of(times, "--repeat-load", "count");
   if (n == 0) return 2;
-  auto cpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return std::pair<double, double>{seconds(usage.ru_utime), seconds(usage.ru_stime)};
-  };
   for (unsigned long long i = 0; i < n; ++i) {
     const PROCESS_MEMORY before = PROCESS_MEMORY::now();
     const auto [user_before, system_before] = cpu();
@@ -385,6 +388,40 @@ int repeat_load(const char* path, const char* times) {
                 i + 1, ns_per_atom(seconds, atoms), seconds, user_after - user_before, system_after - system_before,
                 1000.0 * static_cast<double>(after.minor_faults - before.minor_faults) / static_cast<double>(atoms),
                 free_seconds);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// "--repeat-save ATOMS PATH N" makes the realistic netlist and saves it N times to PATH (each save
+// replacing the last), printing each save's time, its user and system time (of all threads: a
+// figure that depends less on the machine's load than the time), page faults and peak over the
+// netlist, for profiling saves by hand. As in BM_save_file, each save starts without memory kept
+// from the one before.
+int repeat_save(const char* atoms, const char* path, const char* times) {
+  const unsigned long long size = count_of(atoms, "--repeat-save", "atom count");
+  const unsigned long long n = count_of(times, "--repeat-save", "count");
+  if (size == 0 || n == 0) return 2;
+  REALISTIC_MIX mix;
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = platform::bench::make_realistic_netlist({.atoms = size}, &mix);
+  for (unsigned long long i = 0; i < n; ++i) {
+    platform::bench::trim_heap();
+    const bool peak_known = platform::bench::reset_peak_rss();
+    const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+    const auto [user_before, system_before] = cpu();
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    if (!platform::cdb_write_netlist_file(*netlist, path, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const PROCESS_MEMORY after = PROCESS_MEMORY::now();
+    const auto [user_after, system_after] = cpu();
+    std::printf("save %llu: %.1f ns/atom (%.3f s; user %.3f s, system %.3f s), faults %llu, peak +%.1f MiB\n", i + 1,
+                ns_per_atom(seconds, mix.atoms), seconds, user_after - user_before, system_after - system_before,
+                static_cast<unsigned long long>(after.minor_faults - before.minor_faults),
+                peak_known ? static_cast<double>(after.peak_rss - before.rss) / k_mib : 0.0);
     std::fflush(stdout);
   }
   return 0;
@@ -718,6 +755,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "--repeat-load") == 0) return repeat_load(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "--repeat-save") == 0) return repeat_save(argv[2], argv[3], argv[4]);
   register_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

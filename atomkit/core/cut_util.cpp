@@ -373,8 +373,9 @@ CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist,
   for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
     CDB_ATOM_NODE* atom = *it;
     CUT_UTIL_CHECK(atom != 0);
-    // A netlist file may hold atoms without a name: no text finds them.
-    if (atom->get_name().empty()) continue;
+    // A netlist file may hold atoms without a name: no text finds them. The pieces tell without
+    // composing a hierarchical name (an allocation per atom of every lookup).
+    if (atom->get_name_pieces().empty()) continue;
     if (by_path.matches(atom)) return atom;
   }
   return nullptr;

@@ -37,6 +37,7 @@
 // loads and only read afterwards.
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -156,12 +157,15 @@ class CUT_ATOM_IO {
   virtual bool is_hssi_neg(const CDB_ATOM_NODE* pad) const = 0;
   virtual void set_hssi_pos(CDB_ATOM_NODE* pad, bool on) = 0;
   virtual void set_hssi_neg(CDB_ATOM_NODE* pad, bool on) = 0;
-  // The complement pad; null when none is set or the id names no atom of the netlist.
+  // The complement pad; null when none is set or the id names no atom of the netlist. The atom the
+  // id names is returned whatever it is: one read from a file may be no pad.
   virtual CDB_ATOM_NODE* get_complement_io(const CDB_ATOM_NODE* atom) const = 0;
   virtual void set_complement_io(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* complement) = 0;
   virtual CUT_IO_SUPPORT cut_support_unavailable() const = 0;
   virtual bool is_pll_compensated(const CDB_ATOM_NODE* atom) const = 0;
   virtual void set_pll_compensated(CDB_ATOM_NODE* atom, bool on) = 0;
+  // Reads the pad's IS_DQS, as is_delay_chain_applicable does for the input chains (ask
+  // get_missing_attribute first on a loaded design).
   virtual bool has_input_path_to_core(const CDB_ATOM_NODE* atom) const = 0;
   virtual CUT_IO_SUPPORT feature_unsupported_for_family() const = 0;
   virtual bool is_delay_chain_applicable(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
@@ -191,6 +195,32 @@ class CUT_ATOM_IO {
   // The pin's output-enable group (assignment OUTPUT_ENABLE_GROUP on its instance, inherited); -1
   // when none is assigned.
   virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
+
+  // ---- attributes a loaded design may lack ----
+  // The getters of these attributes (is_io_reserved_pin, get_bus_hold, get_slew_rate, is_dqs,
+  // get_io_standard, get_hssi_pma_oct_setting of a transmit PMA, ...) take a value as given and stop
+  // with an internal error where the atom they read holds none (or, for PM_TERM_SEL, one they have
+  // no mapping of): an IO cell the tool chain made was given them, a pad, buffer or PMA read from a
+  // netlist file may not have been.
+  enum class ATTRIBUTE {
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit) name,
+#include "cut_io_attributes.def"
+#undef CUT_IO_ATTRIBUTE
+  };
+  // The attribute (its catalogue name, "CGA_INT_SLEW_RATE") of the first of `attributes` whose
+  // getter, called on `atom`, would find no value it takes where it reads it (BUS_HOLD on the pad's input
+  // buffer, else its output buffer; OPEN_DRAIN on the pad's output buffer; the others on the atom);
+  // "" when every one has its value or answers without one (a dynamic atom's parameters, a pad
+  // without output buffer for OPEN_DRAIN). A tool that runs on a loaded design asks before it reads
+  // and reports the atom (ECUT_ATOM_CONTENT_NOT_SUPPORTED) instead of stopping. The getters' checks
+  // of the kind of atom they are given are not asked about: they stay internal errors. Reads as the
+  // new-style IO does (every family's utility object is).
+  static std::string get_missing_attribute(const CDB_ATOM_NODE* atom,
+                                           std::initializer_list<ATTRIBUTE> attributes);
+  // True when get_missing_attribute finds every one; otherwise posts ECUT_ATOM_CONTENT_NOT_SUPPORTED
+  // naming the atom and the attribute ("it holds no valid CGA_BOOL_IS_DQS"), and false: a tool asks this
+  // before a getter and goes on with the next atom.
+  static bool has_attributes(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes);
 
   // ---- pad classes and register assignments ----
   // Whether the pad connects to a UIB (universal interface bus) block: an output pad whose output
@@ -233,7 +263,11 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_output_pad_from_bp(const CDB_ATOM_NODE* port);
   // The user's name of the pin: the hierarchy path of its boundary port, else of the pad.
   static std::string get_user_pin_name(const CDB_ATOM_NODE* pad);
+  // The current device's pad at the pin's location; internal error "pad != NULL" where it has none.
   static const DEV_PAD* get_pad_from_io_node(const CDB_ATOM_NODE* pin);
+  // The same lookup with null where the device has no pad there (a pin read from a netlist file may
+  // be placed anywhere): a tool asks this one and reports the pin.
+  static const DEV_PAD* find_pad_from_io_node(const CDB_ATOM_NODE* pin);
   static CDB_ATOM_NODE* get_hssi_rx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_hssi_tx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pma_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -307,8 +341,12 @@ class CUT_ATOM_IO {
                                              DEV_CURRENT_STRENGTH_ENUM strength, int* up, int* down);
   // Bits of a placed pad, programming-interface pads included (the pad's programming tables by
   // mode and standard, or its one programming standard and strength); a reserved output driving a
-  // constant gets 255 both ways. True when the pad was treated as a programming-interface pad. A pad
-  // atom without an output buffer: false, outputs untouched.
+  // constant gets 255 both ways (an output buffer without its data input drives none: it is
+  // reported, ECUT_ATOM_CONTENT_NOT_SUPPORTED). True when the pad was treated as a
+  // programming-interface pad. A pad atom without an output buffer: false, outputs untouched. Reads
+  // the pin's IO_RESERVED_TYPE, and stops where the device pad has no descriptor of the pin's
+  // standard: a tool on a loaded design asks has_attributes and the pad's
+  // get_io_standard_desc_by_enum(get_atom_io_std_using_cga(pin)) first.
   bool setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad, DEV_CURRENT_STRENGTH_ENUM strength,
                                       CDB_MGR_PROGRAMMING_MODE_ENUM mode, int* up_bits, int* dn_bits) const;
 

@@ -825,9 +825,14 @@ bool CUT_ATOM_IO::setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const 
                        "! pad->is_valid_2d_int_enum(DEV_PAD_2D_INT_PULLDOWN_BIT_SETTINGS_FOR_PROGRAMMING_IO)");
   }
   if (reserved_as(1)) {
-    const CDB_ATOM_ITERM* obuf_in = get_output_buffer(pad_atom)->get_input_term_by_type(DB_OBUF_IN, 0);
-    CUT_IO_ASSERT(NULL != obuf_in);
-    if (obuf_in->is_logical_vcc() || obuf_in->is_logical_gnd()) {
+    const CDB_ATOM_NODE* obuf = get_output_buffer(pad_atom);
+    const CDB_ATOM_ITERM* obuf_in = obuf->get_input_term_by_type(DB_OBUF_IN, 0);
+    // A buffer read from a netlist file may be of a primitive without the data input: it drives no
+    // constant, and the pin gets the bits of its standard.
+    if (obuf_in == nullptr)
+      cut_post_atom_not_supported(obuf, "it has no data input; the reserved pin " +
+                                            get_user_pin_name(pad_atom) + " is taken as driving no constant");
+    if (obuf_in != nullptr && (obuf_in->is_logical_vcc() || obuf_in->is_logical_gnd())) {
       *up_bits = 255;
       *dn_bits = 255;
       return result;

@@ -568,13 +568,17 @@ std::string CUT_ATOM_IO::get_user_pin_name(const CDB_ATOM_NODE* pad) {
   return (bp != nullptr ? bp : pad)->get_string_hpath();
 }
 
-const DEV_PAD* CUT_ATOM_IO::get_pad_from_io_node(const CDB_ATOM_NODE* pin) {
+const DEV_PAD* CUT_ATOM_IO::find_pad_from_io_node(const CDB_ATOM_NODE* pin) {
   CUT_IO_ASSERT(pin != NULL && pin->is_pin());
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   CUT_IO_ASSERT(device != 0);
   const DEV_PAD_INFO* pad_info = device->get_pad_info();
   CUT_IO_ASSERT(pad_info != 0);
-  const DEV_PAD* pad = pad_info->get_pad_by_global_id(pin->get_location_index());
+  return pad_info->get_pad_by_global_id(pin->get_location_index());
+}
+
+const DEV_PAD* CUT_ATOM_IO::get_pad_from_io_node(const CDB_ATOM_NODE* pin) {
+  const DEV_PAD* pad = find_pad_from_io_node(pin);
   CUT_IO_ASSERT(pad != NULL);
   return pad;
 }

@@ -1,12 +1,15 @@
 // CUT_ATOM_NEW_STYLE_IO and CUT_ATOM_CORIEL_IO: the IO utility object's operations on new-style IO
 // atoms, and the base bodies of the interface (termination of a pad's buffers, DQ flags, VIO).
+#include <optional>
 #include <string_view>
 
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
-#include "platform/hierarchy/hdb_option.h"
+#include "cut_msgr.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_option.h"
 
 using platform::cut_io::cga;
 using platform::cut_io::get_param;
@@ -64,6 +67,88 @@ const CDB_ATOM_NODE* pad_of(const CDB_ATOM_NODE* atom) {
 }
 
 }  // namespace
+
+// ---- attributes a loaded design may lack
+
+namespace {
+
+enum class WHERE { ATOM, STORE, BUFFER, OUTPUT_BUFFER };
+// The value types of the store's accessor stems.
+using VALUE_bool = bool;
+using VALUE_int = int;
+using VALUE_enum = int;
+
+// Where the getter of an attribute reads it for `atom`, as the getters below and in
+// cut_atom_io.cpp do: the atom whose store it reads; null when it would read a store but has none to
+// read (a pad without buffers for the bus hold); nothing when it answers without the store.
+std::optional<const CDB_ATOM_NODE*> holder_of(const CDB_ATOM_NODE* atom, WHERE where) {
+  const bool cell = atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf();
+  switch (where) {
+    case WHERE::ATOM:
+      return atom;
+    case WHERE::STORE:
+      return atom->is_pure_dynamic() ? std::nullopt : std::optional(atom);
+    case WHERE::BUFFER: {
+      if (!cell) return atom;
+      const bool pad = atom->is_io_pad();
+      const CDB_ATOM_NODE* ibuf = pad                  ? CUT_ATOM_IO::get_input_buffer(atom)
+                                  : atom->is_io_ibuf() ? atom
+                                                       : nullptr;
+      const CDB_ATOM_NODE* obuf = pad                  ? CUT_ATOM_IO::get_output_buffer(atom)
+                                  : atom->is_io_obuf() ? atom
+                                                       : nullptr;
+      if (ibuf != nullptr) return atom->is_pure_dynamic() ? std::nullopt : std::optional(ibuf);
+      if (obuf == nullptr) return nullptr;
+      // A dynamic atom takes an output buffer without the value as off.
+      return obuf->is_pure_dynamic() || atom->is_pure_dynamic() ? std::nullopt : std::optional(obuf);
+    }
+    case WHERE::OUTPUT_BUFFER: {
+      const CDB_ATOM_NODE* obuf = atom->is_io_pad()    ? CUT_ATOM_IO::get_output_buffer(atom)
+                                  : atom->is_io_obuf() ? atom
+                                                       : nullptr;
+      return obuf == nullptr || obuf->is_pure_dynamic() ? std::nullopt : std::optional(obuf);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string CUT_ATOM_IO::get_missing_attribute(const CDB_ATOM_NODE* atom,
+                                               std::initializer_list<ATTRIBUTE> attributes) {
+  CUT_IO_ASSERT(atom != NULL);
+  struct ROW {
+    platform::CGA_KIND kind;
+    int id;
+    WHERE where;
+    // Whether the holder has a value the getter takes.
+    bool (*held)(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* holder);
+  };
+  static const ROW k_rows[] = {
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit)                                                 \
+  {platform::kind, id, WHERE::where, [](const CGA_INTERFACE* cga, const CDB_ATOM_NODE* holder) {             \
+     VALUE_##stem value{};                                                                                   \
+     if (!cga->get_##stem##_data(holder, id, &value)) return false;                                          \
+     return (limit) == 0 || (static_cast<long long>(value) >= 0 && static_cast<long long>(value) < (limit)); \
+   }},
+#include "cut_io_attributes.def"
+#undef CUT_IO_ATTRIBUTE
+  };
+  for (const ATTRIBUTE attribute : attributes) {
+    const ROW& row = k_rows[static_cast<size_t>(attribute)];
+    const std::optional<const CDB_ATOM_NODE*> holder = holder_of(atom, row.where);
+    if (holder && (*holder == nullptr || !row.held(cga(), *holder)))
+      return platform::cga_id_to_debug_name(row.kind, row.id);
+  }
+  return {};
+}
+
+bool CUT_ATOM_IO::has_attributes(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes) {
+  const std::string missing = get_missing_attribute(atom, attributes);
+  if (missing.empty()) return true;
+  cut_post_atom_not_supported(atom, "it holds no valid " + missing);
+  return false;
+}
 
 CUT_ATOM_NEW_STYLE_IO::~CUT_ATOM_NEW_STYLE_IO() = default;
 CUT_ATOM_CORIEL_IO::~CUT_ATOM_CORIEL_IO() = default;

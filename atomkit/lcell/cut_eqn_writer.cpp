@@ -1,12 +1,17 @@
 // The equation files: one block per written atom output (name line, description, RAM lines,
 // sub-equations, equation), streamed to the text file and its HTML twin, each written atomically.
 
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -108,6 +113,25 @@ class ATOMIC_FILE_BUF final : public std::streambuf {
   platform::ATOMIC_FILE_WRITER m_file;
 };
 
+// A stream buffer gathering text in memory, for a piece of the file formatted apart from it.
+class STRING_BUF final : public std::streambuf {
+ public:
+  std::string& text() { return m_text; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) m_text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    m_text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string m_text;
+};
+
 // ---- output pieces ---------------------------------------------------------------------------------
 
 // Writes a piece to both files, or to the HTML twin only; names and equation texts are escaped for
@@ -121,7 +145,7 @@ class EQN_OUT {
   EQN_OUT& operator=(const EQN_OUT&) = delete;
   ~EQN_OUT() { flush(); }
 
-  EQN_OUT& both(std::string_view text) {
+  [[gnu::always_inline]] EQN_OUT& both(std::string_view text) {
     if (m_text.on()) m_text.put(text);
     if (m_html.on()) write_escaped(text);
     return *this;
@@ -135,6 +159,13 @@ class EQN_OUT {
     return *this;
   }
   bool has_html() const { return m_html.on(); }
+  // Text formatted apart (by another EQN_OUT) for each file, put as it is.
+  void formatted(std::string_view text, std::string_view html) {
+    if (m_text.on()) m_text.put(text);
+    if (m_html.on()) m_html.put(html);
+  }
+  // Whether every stream took what was handed on so far.
+  bool good() const { return m_text.good() && m_html.good(); }
 
   // <A NAME="name">name</A>: the place references to the name lead to.
   void anchor(std::string_view name) {
@@ -164,14 +195,13 @@ class EQN_OUT {
     explicit SINK(std::ostream* stream)
         : m_stream(stream), m_data(stream != nullptr ? std::make_unique<char[]>(k_room) : nullptr) {}
     bool on() const { return m_stream != nullptr; }
-    void put(std::string_view text) {
+    bool good() const { return m_stream == nullptr || m_stream->good(); }
+    // Inline, as most pieces are a few bytes and fit; the rest goes through put_past_room.
+    [[gnu::always_inline]] void put(std::string_view text) {
       const std::size_t n = text.size();
       if (n > k_room - m_used) [[unlikely]] {
-        flush();
-        if (n > k_room) {
-          write(text);
-          return;
-        }
+        put_past_room(text);
+        return;
       }
       copy(m_data.get() + m_used, text.data(), n);
       m_used += n;
@@ -186,7 +216,7 @@ class EQN_OUT {
     static constexpr std::size_t k_room = 32768;
 
     // Most pieces are a few bytes: two overlapping fixed-size moves copy them without a call.
-    static void copy(char* to, const char* from, std::size_t n) {
+    [[gnu::always_inline]] static void copy(char* to, const char* from, std::size_t n) {
       if (n >= 8 && n <= 16) {
         copy_ends<uint64_t>(to, from, n);
       } else if (n >= 4 && n < 8) {
@@ -208,6 +238,15 @@ class EQN_OUT {
       std::memcpy(&tail, from + n - sizeof(WORD), sizeof(WORD));
       std::memcpy(to, &head, sizeof(WORD));
       std::memcpy(to + n - sizeof(WORD), &tail, sizeof(WORD));
+    }
+    [[gnu::noinline]] void put_past_room(std::string_view text) {
+      flush();
+      if (text.size() > k_room) {
+        write(text);
+        return;
+      }
+      copy(m_data.get(), text.data(), text.size());
+      m_used = text.size();
     }
     // A short write marks the stream bad, as an inserter would.
     void write(std::string_view text) {
@@ -365,25 +404,21 @@ class NETLIST_EQN_WRITER {
         m_io(m_util.get_cut_io()),
         m_ram_lines(CUT_RAM_UTIL::family_uses_cut_ram_util(static_cast<DEV_FAMILY_ENUM>(settings.family))) {}
 
-  void write(CDB_ATOM_NETLIST& netlist) {
-    header();
-    for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list(); ++it) {
-      CDB_ATOM_NODE* atom = *it;
-      CUT_EQN_CHECK(atom != nullptr, "atom != 0");
-      atom_block(atom);
-      m_out.both("\n");
-    }
-    m_out.html("</body>").html("</html>");
-  }
-
- private:
+  // The file is the header, one block per atom and the footer.
   void header() {
     m_out.html("<html>\n").html("<head>\n").html("<TITLE>HTML file for equations </TITLE>\n");
     m_out.html("</head>\n").html("<body>\n").html("<p>\n");
     m_out.both("-- " + ver_get_full_version_for_reports(false)).html("<br>").both("\n");
     for (const char* line : k_banner) m_out.both("-- " + cut_eqn_banner_line(line)).html("<br>").both("\n");
   }
+  void atom(CDB_ATOM_NODE* atom) {
+    CUT_EQN_CHECK(atom != nullptr, "atom != 0");
+    atom_block(atom);
+    m_out.both("\n");
+  }
+  void footer() { m_out.html("</body>").html("</html>"); }
 
+ private:
   void atom_block(CDB_ATOM_NODE* atom) {
     const CDB_ATOM_NODE* pad = m_io != nullptr && (atom->is_io_ibuf() || atom->is_io_obuf())
                                    ? CUT_ATOM_IO::get_pad_from_buffer(atom, true)
@@ -644,6 +679,114 @@ class NETLIST_EQN_WRITER {
   std::vector<std::string_view> m_written;  // sub-equations of the output being written
 };
 
+// The atoms of a netlist are formatted in pieces on the task scheduler's threads and written in
+// order: a serial stage hands out the next atoms, formatters work on pieces side by side, each with
+// its own writer (the builders' caches are per thread), and a serial stage hands the finished
+// pieces on to the files. The text is the same as one writer's, however it is cut up. Memory stays
+// bounded: at most a few pieces of k_piece_atoms atoms are on the way. A message about an atom
+// without an equation may come before those of atoms ahead of it in another piece.
+class PARALLEL_EQN_WRITE {
+ public:
+  static constexpr std::size_t k_piece_atoms = 512;
+
+  PARALLEL_EQN_WRITE(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings, EQN_OUT& out)
+      : m_settings(settings),
+        m_out(out),
+        m_next(netlist.begin_node_list(CDB_TRAVERSE::FLATTEN)),
+        m_end(netlist.end_node_list()) {}
+
+  void run() {
+    const std::size_t pieces =
+        std::clamp<std::size_t>(2 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()), 2, 16);
+    m_pieces.reserve(pieces);
+    tbb::parallel_pipeline(
+        pieces,
+        tbb::make_filter<void, PIECE*>(tbb::filter_mode::serial_in_order,
+                                       [this](tbb::flow_control& control) { return take(control); }) &
+            tbb::make_filter<PIECE*, PIECE*>(tbb::filter_mode::parallel,
+                                             [](PIECE* piece) {
+                                               piece->format();
+                                               return piece;
+                                             }) &
+            tbb::make_filter<PIECE*, void>(tbb::filter_mode::serial_in_order,
+                                           [this](PIECE* piece) { put(piece); }));
+  }
+
+ private:
+  struct PIECE {
+    PIECE(const CUT_EQN_WRITE_SETTINGS& settings, bool with_html)
+        : text(&text_buf), html(&html_buf), out({&text, with_html ? &html : nullptr}), writer(settings, out) {}
+    void format() {
+      for (CDB_ATOM_NODE* atom : atoms) writer.atom(atom);
+      out.flush();
+    }
+    std::vector<CDB_ATOM_NODE*> atoms;
+    STRING_BUF text_buf;
+    STRING_BUF html_buf;
+    std::ostream text;
+    std::ostream html;
+    EQN_OUT out;
+    NETLIST_EQN_WRITER writer;
+  };
+
+  PIECE* take(tbb::flow_control& control) {
+    // A failed write ends the file: nothing more is formatted.
+    if (m_failed.load(std::memory_order_relaxed) || m_next == m_end) {
+      control.stop();
+      return nullptr;
+    }
+    PIECE* piece = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_free.empty()) {
+        piece = m_free.back();
+        m_free.pop_back();
+      }
+    }
+    // Pieces are made as they are first needed: a small netlist makes one.
+    if (piece == nullptr) {
+      KORVAN_ASSERT_MODULE(m_pieces.size() < m_pieces.capacity(), "CUT");  // no more on the way than tokens
+      piece = m_pieces.emplace_back(std::make_unique<PIECE>(m_settings, m_out.has_html())).get();
+    }
+    piece->atoms.clear();
+    piece->text_buf.text().clear();
+    piece->html_buf.text().clear();
+    for (; m_next != m_end && piece->atoms.size() < k_piece_atoms; ++m_next) piece->atoms.push_back(*m_next);
+    return piece;
+  }
+
+  void put(PIECE* piece) {
+    m_out.formatted(piece->text_buf.text(), piece->html_buf.text());
+    if (!m_out.good()) m_failed.store(true, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_free.push_back(piece);
+  }
+
+  const CUT_EQN_WRITE_SETTINGS& m_settings;
+  EQN_OUT& m_out;
+  CDB_ATOM_ITERATOR<0> m_next;
+  CDB_ATOM_ITERATOR<0> m_end;
+  std::vector<std::unique_ptr<PIECE>> m_pieces;  // made; never grows past its first capacity
+  std::mutex m_mutex;
+  std::vector<PIECE*> m_free;  // pieces not on the way
+  std::atomic<bool> m_failed{false};
+};
+
+void write_netlist(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings, EQN_OUT& out) {
+  NETLIST_EQN_WRITER writer(settings, out);
+  writer.header();
+  if (tbb::this_task_arena::max_concurrency() > 1) {
+    // The header goes first, whatever the pieces do.
+    out.flush();
+    PARALLEL_EQN_WRITE(netlist, settings, out).run();
+  } else {
+    for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list(); ++it) {
+      writer.atom(*it);
+    }
+  }
+  writer.footer();
+}
+
 // The netlist the facade's compilation holds.
 CDB_ATOM_NETLIST* netlist_of(const CMP_FACADE* facade) {
   CUT_EQN_CHECK(facade != nullptr, "m_facade != 0");
@@ -715,7 +858,7 @@ void cut_write_equation_text(const CDB_EQN_INFO& eq, const std::string& name,
 void cut_write_netlist_equations(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings,
                                  const CUT_EQN_FILE_STREAMS& streams) {
   EQN_OUT out(streams);
-  NETLIST_EQN_WRITER(settings, out).write(netlist);
+  write_netlist(netlist, settings, out);
   out.flush();
 }
 

@@ -420,6 +420,7 @@ bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_POR
     return false;
   bool ok = false;
   uint64_t mask = 0;
+  std::optional<uint64_t> direct;
   if (modes.comb && !modes.arithmetic() && !modes.share && !modes.ext && j < 6 && i < 6) {
     // A cell that drives only its combinational output over the six plain inputs holds that
     // function itself as its LUT mask: exchanging two of those inputs exchanges them in the mask,
@@ -428,6 +429,13 @@ bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_POR
     CDB_LUTMASK swapped(CDB_LUTMASK::max_num_inputs, view.get_lutmask());
     swapped.switch_inputs(static_cast<unsigned>(j), static_cast<unsigned>(i));
     mask = swapped.get_value();
+    ok = true;
+  } else if (atom->get_atom_type() == CDB_ATOM_DRAVON_LCELL_COMB_ENUM &&
+             (direct = permuted_lutmask_solution(modes, lcell_masks(view), static_cast<unsigned>(j),
+                                         static_cast<unsigned>(i)))) {
+    // Adders and shared cells exchanging two of their operand inputs: a permutation of the masks
+    // gives what the solver would, at a fraction of its cost.
+    mask = *direct;
     ok = true;
   } else {
     LCELL_TABLES tables;

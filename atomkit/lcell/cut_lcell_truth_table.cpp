@@ -9,6 +9,7 @@
 #include "cut_lcell_truth_table.h"
 
 #include <array>
+#include <optional>
 #include <chrono>
 #include <utility>
 
@@ -209,22 +210,31 @@ LCELL_MODES lcell_modes(const CDB_ATOM_NODE* atom) {
   return modes;
 }
 
+LCELL_MASKS lcell_masks(const CDB_LCELL_COMB_VIEW& view) {
+  return {view.get_lutmask(), view.get_adder_lutmask(true), view.get_share_lutmask()};
+}
+
 void compute_lcell_truth_tables(const CDB_ATOM_NODE* atom, LCELL_TABLES& tables, const LCELL_MODES& modes) {
-  tables = LCELL_TABLES();
   const CDB_LCELL_COMB_VIEW view(atom);
-  uint64_t lut = 0, adder = 0, share = 0;
+  LCELL_MASKS masks;
   if (modes.comb) {
     CUT_LC_CHECK(view, "Unsupported family");
-    lut = view.get_lutmask();
+    masks.lut = view.get_lutmask();
   }
   if (modes.arithmetic()) {
     CUT_LC_CHECK(view, "Unsupported family");
-    adder = view.get_adder_lutmask(true);
+    masks.adder = view.get_adder_lutmask(true);
   }
   if (modes.share) {
     CUT_LC_CHECK(view, "Unsupported family");
-    share = view.get_share_lutmask();
+    masks.share = view.get_share_lutmask();
   }
+  compute_lcell_truth_tables(masks, tables, modes);
+}
+
+void compute_lcell_truth_tables(const LCELL_MASKS& masks, LCELL_TABLES& tables, const LCELL_MODES& modes) {
+  tables = LCELL_TABLES();
+  const uint64_t lut = masks.lut, adder = masks.adder, share = masks.share;
   // A word of each table at a time: entry i is bit i % 32 of word i / 32.
   for (unsigned w = 0; w < 16; ++w) {
     uint32_t comb = 0, sum = 0, cout = 0, shared = 0;
@@ -382,6 +392,53 @@ LCELL_LAP::LCELL_LAP() : m_start_ns(now_ns()) {}
 
 std::string LCELL_LAP::text() const {
   return cut_safe_printf_text("%.6f s", static_cast<double>(now_ns() - m_start_ns) * 1e-9);
+}
+
+// Exchanging two inputs that every quarter a used output reads takes at the same index bits permutes
+// each quarter, and the exchanged cell's solutions are the permuted solutions of the cell. That holds
+// for a..d except where the second adder operand reads F2 with f in d's place (d then is no index
+// bit of it) and where the extended combinational half reads g in c's place. The search returns the
+// least solution in mask-bit order, so the permuted mask is made canonical the same way: quarters no
+// used output reads are 0, and where sum and carry leave two solutions for one a, b, c (the four
+// operand entries each flipped), the one with F0[a,b,c,0] = 0 is taken.
+std::optional<uint64_t> permuted_lutmask_solution(const LCELL_MODES& modes, const LCELL_MASKS& masks, unsigned j,
+                                                  unsigned k) {
+  constexpr uint64_t k_quarter = 0xFFFFull;
+  constexpr unsigned k_d = 3, k_c = 2;
+  const bool operand_reads_f2 = modes.arithmetic() && !modes.shr;
+  if (j > k_d || k > k_d) return std::nullopt;
+  if (operand_reads_f2 && (j == k_d || k == k_d)) return std::nullopt;
+  if (modes.comb && modes.ext && (j == k_c || k == k_c)) return std::nullopt;
+  const uint64_t adder_f0 = masks.adder & k_quarter, adder_f2 = masks.adder >> 16 & k_quarter;
+  const uint64_t share = masks.share & k_quarter;
+  uint64_t cell = 0;
+  if (modes.comb) {
+    // combout reads every bit; the other outputs must agree with it, or the solver decides.
+    cell = masks.lut;
+    const uint64_t f0 = cell & k_quarter, f2 = cell >> 32 & k_quarter;
+    if (modes.arithmetic() && f0 != adder_f0) return std::nullopt;
+    if (operand_reads_f2 && f2 != adder_f2) return std::nullopt;
+    if (modes.share && f2 != share) return std::nullopt;
+  } else {
+    if (modes.share && operand_reads_f2 && share != adder_f2) return std::nullopt;
+    const uint64_t f0 = modes.arithmetic() ? adder_f0 : 0;
+    const uint64_t f2 = modes.share ? share : operand_reads_f2 ? adder_f2 : 0;
+    cell = f0 | f2 << 32;
+  }
+  CDB_LUTMASK permuted(CDB_LUTMASK::max_num_inputs, cell);
+  permuted.switch_inputs(j, k);
+  cell = permuted.get_value();
+  if (!modes.comb && !modes.share && operand_reads_f2) {
+    // F0[a,b,c,d] and F2[a,b,c,f] only meet in the adder. The sum alone keeps F0 ^ !F2 for each
+    // (d, f); with the carry, their count, which leaves a choice only where all four entries agree.
+    for (unsigned m = 0; m < 8; ++m) {
+      const uint64_t entries = (1ull << m) | (1ull << (m + 8)) | (1ull << (32 + m)) | (1ull << (40 + m));
+      const bool f0_low = (cell >> m & 1u) != 0;
+      const bool open = !modes.cout || (cell & entries) == 0 || (cell & entries) == entries;
+      if (open && f0_low) cell ^= entries;
+    }
+  }
+  return cell;
 }
 
 uint64_t adder_mask_of(uint64_t mask) {

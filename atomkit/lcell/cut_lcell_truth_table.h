@@ -28,6 +28,7 @@
 // Everything works on caller-owned values (a few kilobytes); nothing allocates, so calls for
 // different atoms may run in parallel.
 #include <cstdint>
+#include <optional>
 
 #include "cut_lcell_internal.h"
 
@@ -72,10 +73,18 @@ struct LCELL_SOLUTIONS {
 
 LCELL_MODES lcell_modes(const CDB_ATOM_NODE* atom);
 
+// The three masks a cell keeps: combout's (64 bits), the adder's (32) and shareout's (16).
+struct LCELL_MASKS {
+  uint64_t lut = 0, adder = 0, share = 0;
+};
+LCELL_MASKS lcell_masks(const CDB_LCELL_COMB_VIEW& view);
+
 // Fills the tables of the used outputs from the atom's masks; the others are cleared. A logic cell
 // whose masks cannot be read is the internal error "Unsupported family" (only when an output that
 // needs them is used).
 void compute_lcell_truth_tables(const CDB_ATOM_NODE* atom, LCELL_TABLES& tables, const LCELL_MODES& modes);
+// The same from masks (those of unused outputs are not read).
+void compute_lcell_truth_tables(const LCELL_MASKS& masks, LCELL_TABLES& tables, const LCELL_MODES& modes);
 
 // New entry at i ^ 2^k is the old entry at i (k from 0 to 8).
 void invert_truth_table_input(LCELL_TRUTH_TABLE& table, unsigned k);
@@ -90,6 +99,12 @@ void swap_truth_table_inputs(LCELL_TABLES& tables, const LCELL_MODES& modes, uns
 bool find_lutmask_solutions(const LCELL_TABLES& tables, const LCELL_MODES& modes, LCELL_SOLUTIONS& solutions);
 // The mask of resolved solutions (internal errors when they are not resolved and consistent).
 uint64_t lutmask_from_solutions(bool ext, const LCELL_SOLUTIONS& solutions);
+
+// The mask the solver finds for a Dravon cell with the masks `masks` once inputs j and k (two of a..d,
+// table positions 0 to 3) are exchanged, worked out by permuting the masks; nothing where that is not
+// sure to give the solver's mask (the caller then solves). Costs a few dozen operations.
+std::optional<uint64_t> permuted_lutmask_solution(const LCELL_MODES& modes, const LCELL_MASKS& masks, unsigned j,
+                                                  unsigned k);
 
 // The adder and share masks that a 64-bit cell mask implies.
 uint64_t adder_mask_of(uint64_t mask);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include <boost/json/monotonic_resource.hpp>
@@ -117,13 +119,26 @@ const boost::json::object& object_element(const boost::json::value& value, const
   return value.get_object();
 }
 
-// Boost.JSON's allocator interface over the huge-page resource.
+// Boost.JSON's allocator interface over the huge-page resource. Boost's monotonic resource hands a
+// block back with a smaller size than it took (its block header left out), while the huge-page
+// resource files a block by its size: a block handed back under another size was never reused (every
+// document took fresh memory, kept until a quarter of the machine's memory was held) or was taken
+// for a slot of a shared page it never belonged to. So each block carries the size it was taken with.
 class HUGE_PAGE_JSON_RESOURCE final : public boost::json::memory_resource {
+  static constexpr std::size_t k_header = 64;  // keeps every alignment Boost.JSON asks for
+
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    return platform::huge_page_resource()->allocate(bytes, alignment);
+    if (alignment > k_header) MSG_INTERNAL_ERROR::report("alignment <= k_header", "CUT", k_source, __LINE__);
+    const std::size_t total = bytes + k_header;
+    auto* block = static_cast<std::byte*>(platform::huge_page_resource()->allocate(total, k_header));
+    std::memcpy(block, &total, sizeof total);
+    return block + k_header;
   }
-  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
-    platform::huge_page_resource()->deallocate(p, bytes, alignment);
+  void do_deallocate(void* p, std::size_t, std::size_t) override {
+    std::byte* block = static_cast<std::byte*>(p) - k_header;
+    std::size_t total = 0;
+    std::memcpy(&total, block, sizeof total);
+    platform::huge_page_resource()->deallocate(block, total, k_header);
   }
   bool do_is_equal(const boost::json::memory_resource& other) const noexcept override { return this == &other; }
 };
@@ -177,14 +192,15 @@ boost::json::value parse_document(std::string_view text, boost::json::storage_pt
 
 // ---- texts of node and edge data
 
-std::string node_data_to_json(CDB_ATOM_BASIC_TYPE type) {
+namespace {
+
+const char* node_data_text(CDB_ATOM_BASIC_TYPE type) {
   const char* name = DBS_TRANSLATOR().get_debug_string_name(type);
-  return name != nullptr ? name : std::string();
+  return name != nullptr ? name : "";
 }
 
-std::string edge_data_to_json(const CDB_ATOM_CONN_EDGE_DATA& data) {
-  std::string text;
-  text.reserve(64);
+// Appends the five fields of an edge's data to `text`.
+void append_edge_data_text(const CDB_ATOM_CONN_EDGE_DATA& data, std::string& text) {
   const auto name = [&](auto port) {
     if (const char* t = dsym_enum_to_string(port)) text += t;
   };
@@ -201,6 +217,18 @@ std::string edge_data_to_json(const CDB_ATOM_CONN_EDGE_DATA& data) {
   number(data.sink_literal_index);
   text += ' ';
   name(data.sink_usage);
+}
+
+}  // namespace
+
+std::string node_data_to_json(CDB_ATOM_BASIC_TYPE type) {
+  return node_data_text(type);
+}
+
+std::string edge_data_to_json(const CDB_ATOM_CONN_EDGE_DATA& data) {
+  std::string text;
+  text.reserve(64);
+  append_edge_data_text(data, text);
   return text;
 }
 
@@ -261,17 +289,20 @@ boost::json::object kgl_write_graph_to_json(const KGL::STATIC_FILTERED_GRAPH& vi
     boost::json::object node(storage);
     node.reserve(2);
     node.emplace(k_id, v);
-    node.emplace(k_data, node_data_to_json(base.get_node_data(v)));
+    node.emplace(k_data, std::string_view(node_data_text(base.get_node_data(v))));
     nodes.emplace_back(std::move(node));
   }
+  std::string data;  // one buffer for every edge's text: the document copies it
   for (int e = view.first_edge(); e != view.end_edge(); e = view.next_edge(e)) {
     const CDB_ATOM_CONN_EDGE edge = base.get_edge(e);
+    data.clear();
+    append_edge_data_text(edge.data, data);
     boost::json::object object(storage);
     object.reserve(4);
     object.emplace(k_id, e);
     object.emplace(k_source_id, edge.source);
     object.emplace(k_target_id, edge.target);
-    object.emplace(k_data, edge_data_to_json(edge.data));
+    object.emplace(k_data, std::string_view(data));
     edges.emplace_back(std::move(object));
   }
   root.emplace(k_node_info, std::move(nodes));

@@ -2,6 +2,7 @@
 #include "platform/base/huge_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,7 @@ std::size_t page_bytes() {
 // and handed out again for the same rounded size: fresh memory costs a fault and the zeroing of
 // every page on first touch, which can take longer than the work done on it (loading a netlist
 // twice, or a second netlist after the first, would pay it again). The most recently freed block
-// goes first. Blocks are kept resident up to a quarter of the machine's memory (a netlist of 10^7
+// goes first. Blocks are kept resident within the process's room for kept memory (a netlist of 10^7
 // atoms takes GBs); see kept_memory_limit() for why not lazily.
 class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
  public:
@@ -44,6 +45,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       kept.swap(m_kept);
+      give_kept_room(m_kept_bytes);
       m_kept_bytes = 0;
       m_kept_pages = 0;
     }
@@ -108,7 +110,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
 
   // The caller holds the lock.
   void keep_or_free(void* p, std::size_t size) {
-    if (m_kept_bytes + size <= kept_memory_limit()) {
+    if (take_kept_room(size)) {
       m_kept.push_back({p, size});
       m_kept_bytes += size;
       if (size == k_huge_page_bytes) ++m_kept_pages;
@@ -189,6 +191,7 @@ class HUGE_PAGE_RESOURCE final : public std::pmr::memory_resource {
       void* p = m_kept[i].p;
       m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
       m_kept_bytes -= size;
+      give_kept_room(size);
       if (size == k_huge_page_bytes) --m_kept_pages;
       return p;
     }
@@ -257,11 +260,30 @@ std::size_t kept_memory_limit() {
   return limit;
 }
 
-void free_pages_lazily([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_FREE)
-  (void)madvise(p, bytes, MADV_FREE);
+namespace {
+std::atomic<std::size_t> g_kept_bytes{0};
+}  // namespace
+
+bool take_kept_room(std::size_t bytes) {
+  std::size_t kept = g_kept_bytes.load(std::memory_order_relaxed);
+  do {
+    if (bytes > kept_memory_limit() - kept) return false;
+  } while (!g_kept_bytes.compare_exchange_weak(kept, kept + bytes, std::memory_order_relaxed));
+  return true;
+}
+
+void release_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+  const std::uintptr_t page = page_bytes();
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #endif
 }
+
+void give_kept_room(std::size_t bytes) { g_kept_bytes.fetch_sub(bytes, std::memory_order_relaxed); }
+
+std::size_t kept_memory_bytes() { return g_kept_bytes.load(std::memory_order_relaxed); }
 
 void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

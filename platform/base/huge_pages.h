@@ -36,18 +36,27 @@ void release_kept_huge_pages();
 // Another keeper of freed memory for reuse, released by release_kept_huge_pages() too.
 void add_kept_memory_release(void (*release)());
 
-// Memory kept for reuse: the resource keeps freed blocks as they are, resident, up to
-// kept_memory_limit() in all (a quarter of the machine's memory, at least k_min_kept_bytes), and
-// gives the rest back. Other keepers of freed memory follow the same limit. Blocks are not kept
-// lazily (free_pages_lazily): on a machine that reads files, the page cache's growth has the kernel
-// take lazily freed pages back within seconds, splitting their huge pages first, so a netlist loaded
-// again ran on 4 KiB pages faulted in one at a time.
+// Memory kept for reuse: the resource keeps freed blocks as they are, resident, and so do the other
+// keepers of freed memory (the netlist arenas' chunks); all of them together keep at most
+// kept_memory_limit() (a quarter of the machine's memory, at least k_min_kept_bytes), and give the
+// rest back. A keeper asks take_kept_room() before keeping a block and calls give_kept_room() when
+// the block leaves (handed out again or given back). Blocks are not kept lazily (MADV_FREE): on a
+// machine that reads files, the page cache's growth has the kernel take lazily freed pages back
+// within seconds, splitting their huge pages first, so a netlist loaded again ran on 4 KiB pages
+// faulted in one at a time.
 inline constexpr std::size_t k_min_kept_bytes = std::size_t{1} << 30;
 std::size_t kept_memory_limit();
-// [p, p + bytes) must be whole pages of private memory the caller owns and no longer needs the
-// contents of: the kernel may take them back when it runs short of memory (a page it took reads as
-// zero and is faulted in again on reuse).
-void free_pages_lazily(void* p, std::size_t bytes);
+// True (and counted) when `bytes` more stay within the limit; false, counting nothing, when not.
+bool take_kept_room(std::size_t bytes);
+void give_kept_room(std::size_t bytes);
+// The bytes kept by every keeper.
+std::size_t kept_memory_bytes();
+
+// Gives the whole pages inside [p, p + bytes) back to the system at once: memory the caller owns and
+// is about to free, whose contents it no longer needs (a large buffer whose allocator would keep it
+// resident after it is freed, while what comes next needs fresh memory). A page given back reads as
+// zero and is faulted in again on reuse.
+void release_pages(void* p, std::size_t bytes);
 
 // The bytes in blocks kept, not handed out.
 std::size_t kept_huge_page_bytes();

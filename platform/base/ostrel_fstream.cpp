@@ -100,9 +100,10 @@ void start_write_back(int fd, uint64_t from, uint64_t to) {
 // writer hands it how far the file is written, and a task starts the disk on the new bytes and,
 // every k_sync_step of them, waits for the disk to have them (a data sync). The disk so works while
 // the writer goes on, rather than all at once in commit()'s sync, and the writer never waits for a
-// queue of the disk to take its requests. One task works at a time, taking what was handed to it
-// meanwhile. A sync that fails here is kept and fails the commit: the system reports a failed
-// write-back once, to the first sync that sees it, so commit()'s own sync would not.
+// queue of the disk to take its requests. One task works at a time: an offer that finds one at work
+// only counts itself in m_offers, and the task goes round again until it has seen every offer. A
+// sync that fails here is kept and fails the commit: the system reports a failed write-back once, to
+// the first sync that sees it, so commit()'s own sync would not.
 class ATOMIC_FILE_WRITER::WRITE_BACK {
  public:
   static constexpr uint64_t k_sync_step = uint64_t{32} << 20;
@@ -112,48 +113,47 @@ class ATOMIC_FILE_WRITER::WRITE_BACK {
   WRITE_BACK& operator=(const WRITE_BACK&) = delete;
   ~WRITE_BACK() { stop(); }
 
-  // The file is written up to `written`.
+  // The file is written up to `written`. Called by the writer's thread only.
   void offer(uint64_t written) {
-    m_offered.store(written, std::memory_order_release);
-    if (!m_busy.exchange(true, std::memory_order_acq_rel)) m_tasks.run([this] { run(); });
+    m_written.store(written, std::memory_order_relaxed);
+    // The count's release orders the store above before the task's read of it.
+    if (m_offers.fetch_add(1, std::memory_order_acq_rel) == 0) m_tasks.run([this] { run(); });
   }
-  // Waits for the task at work to end its step (what is left is for commit()'s sync); the error of
-  // a failed sync, 0 when none failed.
+  // No step starts after this (what is left is for commit()'s sync); a step at work goes on.
+  void end_steps() { m_stopping.store(true, std::memory_order_relaxed); }
+  // end_steps(), and waits for the step at work; the error of a failed sync, 0 when none failed.
   int stop() {
-    m_stopping.store(true, std::memory_order_release);
+    end_steps();
     m_tasks.wait();
     return m_error;
   }
 
  private:
   void run() {
-    for (;;) {
-      const uint64_t offered = m_offered.load(std::memory_order_acquire);
-      if (offered == m_started || m_stopping.load(std::memory_order_acquire)) {
-        // Once m_busy is let go, a new task may take the members on: only the atomics are read.
-        const uint64_t started = m_started;
-        m_busy.store(false, std::memory_order_release);
-        // An offer made since the load above found this task busy and started none: take it on.
-        if (m_stopping.load(std::memory_order_acquire) || m_offered.load(std::memory_order_acquire) == started ||
-            m_busy.exchange(true, std::memory_order_acq_rel)) {
-          return;
-        }
-        continue;
-      }
-      start_write_back(m_fd, m_started, offered);
-      m_started = offered;
-      if (m_started - m_synced >= k_sync_step) {
-        if (::fdatasync(m_fd) != 0 && m_error == 0) m_error = errno;
-        m_synced = m_started;
-      }
+    for (uint64_t seen = m_offers.load(std::memory_order_acquire);;) {
+      if (!m_stopping.load(std::memory_order_relaxed)) step(m_written.load(std::memory_order_relaxed));
+      // Offers made meanwhile keep this task at work; the last one seen lets the next offer start
+      // a task of its own, which the count's order hands the members below to.
+      const uint64_t left = m_offers.fetch_sub(seen, std::memory_order_acq_rel) - seen;
+      if (left == 0) return;
+      seen = left;
+    }
+  }
+  void step(uint64_t written) {
+    if (written == m_started) return;  // seen in an earlier round (a range of 0 bytes runs to the end)
+    start_write_back(m_fd, m_started, written);
+    m_started = written;
+    if (m_started - m_synced >= k_sync_step) {
+      if (::fdatasync(m_fd) != 0 && m_error == 0) m_error = errno;
+      m_synced = m_started;
     }
   }
 
   const int m_fd;
-  std::atomic<uint64_t> m_offered{0};
-  std::atomic<bool> m_busy{false};  // a task is at work
+  std::atomic<uint64_t> m_written{0};  // the last offer
+  std::atomic<uint64_t> m_offers{0};   // offers the task at work has not yet seen
   std::atomic<bool> m_stopping{false};
-  // Of the task at work (one at a time, handed on through m_busy), read by stop() after the wait.
+  // Of the task at work (one at a time), read by stop() after the wait.
   uint64_t m_started = 0;  // the disk was asked to start on the bytes below
   uint64_t m_synced = 0;   // the disk has the bytes below
   int m_error = 0;
@@ -253,8 +253,12 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
     }
     return done;
   };
+  // The sync does not wait for a step of the write-back still at work (a data sync of its own, up
+  // to tens of MB): the two overlap on the disk, and the step is waited for after.
+  if (m_write_back) m_write_back->end_steps();
+  const int sync_err = ok() && ::fsync(m_fd) != 0 ? errno : 0;
   if (!stop_write_back() || !ok()) return finish(false);
-  if (::fsync(m_fd) != 0) return finish(fail("cannot flush to disk", errno));
+  if (sync_err != 0) return finish(fail("cannot flush to disk", sync_err));
   const int closed = ::close(m_fd);
   const int close_err = closed == 0 ? 0 : errno;
   m_fd = -1;

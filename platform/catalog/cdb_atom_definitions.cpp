@@ -1,6 +1,7 @@
 // The atom-type catalogue (static rows and purely dynamic types) and the debug-name translator.
 #include "platform/catalog/cdb_atom_definitions.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <shared_mutex>
@@ -51,7 +52,11 @@ CVE_DODIWYG_TYPE CDB_ATOM_DEFINITION::get_wysiwyg_type() const {
 
 struct CDB_ATOM_DEFINITIONS::STATE {
   std::vector<CDB_ATOM_DEFINITION> statics;                 // row order; never resized after the build
-  std::vector<const CDB_ATOM_DEFINITION*> static_by_value;  // static_size() slots
+  // The row of each static value (static_size() slots; k_no_row: none). Values run past 10,000 for
+  // some 130 rows: a byte a slot is what a first load in a fresh process faults in, not a pointer.
+  static constexpr uint8_t k_no_row = 0xFF;
+  static_assert(std::size(k_atom_types) < k_no_row, "a row's index fits a byte");
+  std::vector<uint8_t> row_by_value;
   std::unordered_map<std::string_view, int> static_by_name;
   std::vector<int> atom_type_of_static_wysiwyg;  // -1: none
 
@@ -86,10 +91,11 @@ CDB_ATOM_DEFINITIONS::CDB_ATOM_DEFINITIONS() : m_state(std::make_unique<STATE>()
                                row.basic, row.kinds, wysiwyg, false);
   }
   m_static_size = static_cast<unsigned>(largest + 1);
-  state.static_by_value.assign(m_static_size, nullptr);
-  for (const CDB_ATOM_DEFINITION& def : state.statics) {
-    KORVAN_ASSERT_MODULE(state.static_by_value[def.get_atom_type()] == nullptr, "CAT");
-    state.static_by_value[def.get_atom_type()] = &def;
+  state.row_by_value.assign(m_static_size, STATE::k_no_row);
+  for (size_t row = 0; row < state.statics.size(); ++row) {
+    const CDB_ATOM_DEFINITION& def = state.statics[row];
+    KORVAN_ASSERT_MODULE(state.row_by_value[def.get_atom_type()] == STATE::k_no_row, "CAT");
+    state.row_by_value[def.get_atom_type()] = static_cast<uint8_t>(row);
     KORVAN_ASSERT_MODULE(state.static_by_name.emplace(def.get_name(), def.get_atom_type()).second, "CAT");
     KORVAN_ASSERT_MODULE(state.static_by_name.emplace(def.get_debug_name(), def.get_atom_type()).second,
                          "CAT");
@@ -110,7 +116,10 @@ unsigned CDB_ATOM_DEFINITIONS::size() const {
 const CDB_ATOM_DEFINITION* CDB_ATOM_DEFINITIONS::get_definition(CDB_ATOM_TYPE type) const {
   if (type < 0) return nullptr;
   const unsigned value = static_cast<unsigned>(type);
-  if (value < m_static_size) return m_state->static_by_value[value];
+  if (value < m_static_size) {
+    const uint8_t row = m_state->row_by_value[value];
+    return row == STATE::k_no_row ? nullptr : &m_state->statics[row];
+  }
   return m_state->dynamics.at(value - m_static_size);
 }
 

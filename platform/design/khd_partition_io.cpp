@@ -4,15 +4,18 @@
 // Netlist edits that move atoms between netlists work on the netlist file's JSON form: the atoms of a
 // hierarchy are one depth-first list of ids there, and fan-out lists refer to atoms by id, so moving
 // a subtree is a move of objects plus one renumbering pass. Every edited text goes back through the
-// netlist reader, which checks it as it checks any file, and the writer gives it its canonical form.
+// netlist reader, which checks it as it checks any file, and the writer gives it its canonical form;
+// a large edit is read as it is made (see EDIT), so the design's text is held once.
 #include "platform/design/khd_partition_io.h"
 
 #include <boost/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include "platform/base/gen_helpers.h"
 #include "platform/base/huge_pages.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/piece_stream.h"
 #include "platform/base/text_words.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/db_port_types.h"
@@ -309,19 +313,24 @@ constexpr size_t k_npos = std::string_view::npos;
 
 const char* const k_not_writer_form = "the netlist text is not in the writer's form";
 
+// The id written at `at` (digits only, as the writer writes ids: at most 19, so that it fits);
+// `at` moves past it. False when there is none, or a longer one.
+bool parse_id(std::string_view text, size_t& at, uint64_t* value) {
+  const size_t first = at;
+  *value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    if (at - first == 19) return false;
+    *value = *value * 10 + static_cast<uint64_t>(text[at++] - '0');
+  }
+  return at > first;
+}
+
 // The id at the start of an atom's line (`{"id":N,`); false for any other line.
 bool line_id(std::string_view line, uint64_t* id) {
   constexpr std::string_view k_id = "{\"id\":";
   if (!starts_with(line, k_id)) return false;
   size_t at = k_id.size();
-  uint64_t value = 0;
-  const size_t first = at;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
-    value = value * 10 + static_cast<uint64_t>(line[at++] - '0');
-  }
-  if (at == first || at >= line.size() || line[at] != ',') return false;
-  *id = value;
-  return true;
+  return parse_id(line, at, id) && at < line.size() && line[at] == ',';
 }
 
 // Visits every atom line of the text with its id, after checking that the whole text is in the
@@ -402,6 +411,14 @@ bool child_span(std::string_view text, size_t line, CHILD_SPAN* span) {
   return false;
 }
 
+// Frees the design's text once the netlist is read back from it. Its pages go back to the system
+// first: the commit that follows writes a text of about the same size, and the heap would keep
+// these pages resident beside that one's.
+void drop_text(std::string* text) {
+  release_pages(text->data(), text->capacity());
+  std::string().swap(*text);
+}
+
 // Room for an edited text made from `bytes` of text (renumbered ids may gain a digit), marked for
 // huge pages: the text is written once from end to end, and its 4 KiB faults would cost more than
 // the copy.
@@ -411,19 +428,18 @@ void reserve_edit(std::string* edited, size_t bytes) {
 }
 
 // Appends `text` to `out` with every atom id and every fan-out's atom id passed through `map`
-// (old id -> new id; false: the id may not appear here, and the copy fails). The caller reserves
-// room for the whole edit once (see reserve_edit): a reservation per piece would copy what is there.
+// (old id -> new id; false: the id may not appear here, and the copy fails). A caller that makes a
+// whole edit in memory reserves room for it once (see reserve_edit): a reservation per piece would
+// copy what is there.
 template <typename MAP>
 bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   constexpr std::string_view k_id = "{\"id\":";
   constexpr std::string_view k_fanout = "\"fanout\":[";
-  // The number at `at` (digits only, as the writer writes ids), mapped; `at` moves past it.
+  // The id at `at`, mapped; `at` moves past it.
   const auto number = [&](size_t& at) {
     uint64_t value = 0;
-    const size_t first = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') value = value * 10 + static_cast<uint64_t>(text[at++] - '0');
     uint64_t mapped = 0;
-    if (at == first || !map(value, &mapped)) return false;
+    if (!parse_id(text, at, &value) || !map(value, &mapped)) return false;
     *out += std::to_string(mapped);
     return true;
   };
@@ -464,6 +480,175 @@ bool copy_with_ids(std::string_view text, MAP map, std::string* out) {
   }
   out->append(text.substr(std::min(copied, text.size())));
   return true;
+}
+
+// ---- an edit's text, made as it is read ----
+//
+// An edit of a design's text is a list of steps: ranges of a source text copied with their ids
+// mapped (in a conversion, with the entries it changed in place of their keys) and texts of the
+// edit's own. The edited text is made a piece at a time as the netlist reader takes it through a
+// stream, so that an edit holds the design's text once (its source), not twice.
+
+// The entries a conversion edits, by id (file order), parsed from their lines.
+struct ENTRY {
+  size_t begin = 0;
+  size_t head_end = 0;
+  bool has_child = false;  // the entry's text goes on with its child netlist
+  json::object atom;
+};
+using ENTRIES = std::map<uint64_t, ENTRY>;
+
+// Old id -> new id; false: the id may not appear where it is.
+using ID_MAPPER = std::function<bool(uint64_t, uint64_t*)>;
+
+// The text of an edited entry: its keys (a blackbox's without the closing brace, its child follows).
+std::string entry_text(const ENTRY& entry) {
+  std::string text = json::serialize(entry.atom);
+  if (entry.has_child) text.pop_back();
+  return text;
+}
+
+class EDIT {
+ public:
+  // Bytes of source a piece takes at most, give or take a line.
+  static constexpr size_t k_piece_bytes = size_t{1} << 20;
+
+  EDIT() = default;
+  EDIT(const EDIT&) = delete;
+  EDIT& operator=(const EDIT&) = delete;
+
+  bool empty() const { return m_steps.empty(); }
+  void clear() {
+    m_steps.clear();
+    m_texts.clear();
+    m_maps.clear();
+    m_entries.clear();
+    m_places.clear();
+    restart();
+  }
+
+  // A mapping the steps use, kept by the edit.
+  const ID_MAPPER* keep(ID_MAPPER map) { return &m_maps.emplace_back(std::move(map)); }
+  // The entries that take the place of their keys in the steps that ask for them.
+  void keep(ENTRIES entries) {
+    m_entries = std::move(entries);
+    m_places.clear();
+    for (const auto& [id, entry] : m_entries) m_places.emplace(entry.begin, &entry);
+  }
+
+  // text[from, to) of a source that outlives the edit, its ids through `map` (null: as it is), the
+  // kept entries in place of their keys when `entries` is set (their places are offsets in `text`).
+  void copy(std::string_view text, size_t from, size_t to, const ID_MAPPER* map, bool entries = false) {
+    if (from < to) m_steps.push_back({text, from, to, map, entries});
+  }
+  // A text of the edit's own.
+  void add(std::string text, const ID_MAPPER* map = nullptr) {
+    const std::string& kept = m_texts.emplace_back(std::move(text));
+    copy(kept, 0, kept.size(), map);
+  }
+
+  // About how many bytes the edited text has (ids that change their number of digits aside).
+  uint64_t size_hint() const {
+    uint64_t bytes = 0;
+    for (const STEP& step : m_steps) bytes += step.to - step.from;
+    return bytes;
+  }
+
+  // Appends the next piece of the text to `out` (whole lines of a source where a step is long);
+  // false when the text is done or the edit failed (see failed()).
+  bool next(std::string* out) {
+    while (!m_failed && m_step < m_steps.size()) {
+      const STEP& step = m_steps[m_step];
+      const size_t from = std::max(m_at, step.from);
+      size_t to = step.to;
+      if (to - from > k_piece_bytes) {
+        const size_t line_end = step.text.find('\n', from + k_piece_bytes);
+        if (line_end < to - 1) to = line_end + 1;
+      }
+      m_at = to;
+      if (to == step.to) {
+        ++m_step;
+        m_at = 0;
+      }
+      if (step.map == nullptr) {
+        out->append(step.text.substr(from, to - from));
+      } else if (!(step.entries ? emit(step.text, from, to, *step.map, out)
+                                : copy_with_ids(step.text.substr(from, to - from), *step.map, out))) {
+        m_failed = true;
+        return false;
+      }
+      return true;
+    }
+    return false;
+  }
+  // True when a step met an id its mapping refuses: a connection leaves the netlist.
+  bool failed() const { return m_failed; }
+  // Back to the text's start.
+  void restart() {
+    m_step = 0;
+    m_at = 0;
+    m_failed = false;
+  }
+  // The whole text, in memory (for an edit that a further one reads); false when the edit failed.
+  bool text(std::string* out) {
+    restart();
+    out->clear();
+    reserve_edit(out, size_hint());
+    while (next(out)) {
+    }
+    return !m_failed;
+  }
+
+ private:
+  struct STEP {
+    std::string_view text;
+    size_t from;
+    size_t to;
+    const ID_MAPPER* map;
+    bool entries;
+  };
+
+  // text[from, to) with ids mapped and every kept entry's text in place of its keys.
+  bool emit(std::string_view text, size_t from, size_t to, const ID_MAPPER& map, std::string* out) const {
+    for (auto at = m_places.lower_bound(from); at != m_places.end() && at->first < to; ++at) {
+      if (!copy_with_ids(text.substr(from, at->first - from), map, out) ||
+          !copy_with_ids(entry_text(*at->second), map, out))
+        return false;
+      from = at->second->head_end;
+    }
+    return copy_with_ids(text.substr(from, to - from), map, out);
+  }
+
+  std::vector<STEP> m_steps;
+  std::deque<std::string> m_texts;  // deques: the steps point into them
+  std::deque<ID_MAPPER> m_maps;
+  ENTRIES m_entries;
+  std::map<size_t, const ENTRY*> m_places;
+  size_t m_step = 0;
+  size_t m_at = 0;  // where in the current step's range the next piece starts (0: at its start)
+  bool m_failed = false;
+};
+
+// The netlist an edit makes, read from its text as the text is made. False with *why: the reader's
+// complaint about the text, or an empty *why when the edit failed (a connection leaves the
+// netlist), which counts before anything the reader says, as it would if the text were made first.
+bool read_edit(EDIT& edit, const std::string& file_name, std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* why) {
+  edit.restart();
+  PIECE_STREAM_BUF buffer([&](std::string* out) { return edit.next(out); }, [&] { edit.restart(); });
+  std::istream in(&buffer);
+  const bool read = cdb_read_netlist_stream(in, file_name, out, why, nullptr, k_cdb_netlist_read_chunk, edit.size_hint());
+  if (!read && !edit.failed()) {
+    // The reader stopped at a fault of the text: the rest of the edit is made only to see whether
+    // it fails too.
+    std::string rest;
+    while (edit.next(&rest)) rest.clear();
+  }
+  if (edit.failed()) {
+    out->reset();
+    why->clear();
+    return false;
+  }
+  return read;
 }
 
 // (port, index) of every slot of a term list, null slots as null: what a blackbox offers.
@@ -884,20 +1069,17 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     *to = id + box_id;
     return true;
   };
-  std::string edited;
-  reserve_edit(&edited, design.size() + incoming.size());
-  if (!copy_with_ids(std::string_view(design).substr(0, old_child.begin), outside, &edited) ||
-      !copy_with_ids(std::string_view(incoming).substr(new_child.begin, new_child.end - new_child.begin), inside,
-                     &edited) ||
-      !copy_with_ids(std::string_view(design).substr(old_child.end), outside, &edited)) {
-    return misfit("a connection leaves the netlist");
-  }
-  // The reader's netlist is about as big as the design's: the text it came from goes first.
-  std::string().swap(design);
-  std::string().swap(incoming);
+  EDIT edit;
+  const ID_MAPPER* around = edit.keep(outside);
+  edit.copy(design, 0, old_child.begin, around);
+  edit.copy(incoming, new_child.begin, new_child.end, edit.keep(inside));
+  edit.copy(design, old_child.end, design.size(), around);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string why;
-  if (!cdb_netlist_from_json(edited, file, &netlist, &why)) return misfit(why);
+  if (!read_edit(edit, file, &netlist, &why)) return misfit(why.empty() ? "a connection leaves the netlist" : why);
+  edit.clear();
+  drop_text(&design);
+  std::string().swap(incoming);
 
   // Its names and assignments; the settings are read first so that nothing is committed when they
   // do not read.
@@ -984,8 +1166,9 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
 // Conversion edits the writer's text of the design (see "the writer's text, edited by lines"): only
 // the entries of the atoms it changes are parsed (the partition's own, and those whose fan-out
 // crosses its boundary), the atoms that move are moved as text, and every id is renumbered in the
-// same linear copy. Besides the design's text, its extra memory is the new text and the
-// partition's entries, whatever the design's size.
+// same linear copy, which the netlist reader takes a piece at a time. Besides the design's text, its
+// extra memory is the partition's entries and a piece of the new text, whatever the design's size
+// (a conversion that a further one in the same run reads is made whole first).
 
 namespace {
 
@@ -1110,14 +1293,6 @@ bool atom_name(std::string_view text, const ITEM& item, std::string* name) {
 template <typename VISIT>
 bool for_each_ref(std::string_view line, VISIT visit) {
   constexpr std::string_view k_fanout = "\"fanout\":[";
-  const auto number = [&](size_t& at, uint64_t* value) {
-    const size_t first = at;
-    *value = 0;
-    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first < 19) {
-      *value = *value * 10 + static_cast<uint64_t>(line[at++] - '0');
-    }
-    return at > first;
-  };
   for (size_t list = line.find(k_fanout); list != k_npos; list = line.find(k_fanout, list)) {
     size_t at = list + k_fanout.size();
     for (;;) {
@@ -1125,9 +1300,9 @@ bool for_each_ref(std::string_view line, VISIT visit) {
       uint64_t slot = 0;
       if (at >= line.size() || line[at] != '[') return false;
       ++at;
-      if (!number(at, &atom) || at >= line.size() || line[at] != ',') return false;
+      if (!parse_id(line, at, &atom) || at >= line.size() || line[at] != ',') return false;
       ++at;
-      if (!number(at, &slot) || at >= line.size() || line[at] != ']') return false;
+      if (!parse_id(line, at, &slot) || at >= line.size() || line[at] != ']') return false;
       ++at;
       visit(atom, slot);
       if (at < line.size() && line[at] == ',') {
@@ -1143,32 +1318,42 @@ bool for_each_ref(std::string_view line, VISIT visit) {
   return true;
 }
 
-// The blackbox with a child netlist at a block path below the list at `list` (find_block on the text).
-bool find_box(std::string_view text, size_t list, std::string_view path, ITEM* found, bool* form) {
-  bool hit = false;
-  std::string name;
-  *form = *form && for_each_item(text, list, [&](const ITEM& item) {
-    if (item.list == k_npos) return true;
-    if (!atom_name(text, item, &name)) return *form = false;
-    if (path == name) {
-      *found = item;
-      hit = true;
-    } else if (!name.empty() && path_in_block(path, name)) {
-      hit = find_box(text, item.list, path.substr(name.size() + 1), found, form);
-    }
-    return !hit && *form;
-  });
-  return hit && *form;
-}
-
-// The entries a conversion edits, by id (file order), parsed from their lines.
-struct ENTRY {
-  size_t begin = 0;
-  size_t head_end = 0;
-  bool has_child = false;  // the entry's text goes on with its child netlist
-  json::object atom;
+// What a walk down the blackboxes with child netlists toward a block path finds: the blackbox of the
+// path, or else the innermost one whose path leads to it (its path a "|"-prefix of the block path),
+// the first in file order of each path, as find_block finds it.
+struct BOX_WALK {
+  bool exact = false;
+  ITEM box;                // the blackbox of the path, when exact
+  size_t outer_bytes = 0;  // else the innermost one on the way (0: none), and its path's length
+  ITEM outer;
 };
-using ENTRIES = std::map<uint64_t, ENTRY>;
+
+// Walks the list at `list`, where path[0, done) is the path of the blackbox holding it; false when
+// the text is not in the writer's form on the way. Only the blackboxes whose paths lead to `path`
+// are looked into, each once, and the walk ends at the blackbox of the path.
+bool walk_to_box(std::string_view text, size_t list, std::string_view path, size_t done, BOX_WALK* walk) {
+  bool form = true;
+  std::string name;
+  const bool listed = for_each_item(text, list, [&](const ITEM& item) {
+    if (item.list == k_npos) return true;
+    if (!atom_name(text, item, &name)) return form = false;
+    const std::string_view rest = path.substr(done);
+    if (rest == name) {
+      walk->exact = true;
+      walk->box = item;
+      return false;
+    }
+    if (name.empty() || !path_in_block(rest, name)) return true;
+    const size_t bytes = done + name.size();
+    if (bytes > walk->outer_bytes) {
+      walk->outer_bytes = bytes;
+      walk->outer = item;
+    }
+    if (!walk_to_box(text, item.list, path, bytes + 1, walk)) return form = false;
+    return !walk->exact;
+  });
+  return listed && form;
+}
 
 bool parse_entry(std::string_view text, size_t begin, ENTRIES* entries, std::string* error) {
   const std::string_view line = line_at(text, begin);
@@ -1217,32 +1402,6 @@ struct ID_MAP {
   }
 };
 
-// The text of an edited entry: its keys (a blackbox's without the closing brace, its child follows).
-std::string entry_text(const ENTRY& entry) {
-  std::string text = json::serialize(entry.atom);
-  if (entry.has_child) text.pop_back();
-  return text;
-}
-
-// Appends text[from, to) with ids mapped and every edited entry's text in place of its keys.
-bool emit(std::string_view text, size_t from, size_t to, const std::map<size_t, const ENTRY*>& by_place,
-          const ID_MAP& ids, std::string* out) {
-  const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
-  for (auto at = by_place.lower_bound(from); at != by_place.end() && at->first < to; ++at) {
-    if (!copy_with_ids(text.substr(from, at->first - from), map, out) ||
-        !copy_with_ids(entry_text(*at->second), map, out))
-      return false;
-    from = at->second->head_end;
-  }
-  return copy_with_ids(text.substr(from, to - from), map, out);
-}
-
-std::map<size_t, const ENTRY*> places_of(const ENTRIES& entries) {
-  std::map<size_t, const ENTRY*> places;
-  for (const auto& [id, entry] : entries) places.emplace(entry.begin, &entry);
-  return places;
-}
-
 // For every input slot that a fan-out list of the entries names, the list that names it.
 std::map<SINK_KEY, json::array*> entry_drivers(ENTRIES& entries) {
   std::map<SINK_KEY, json::array*> drivers;
@@ -1259,7 +1418,7 @@ std::map<SINK_KEY, json::array*> entry_drivers(ENTRIES& entries) {
 
 // Dissolves the blackbox `box` into its parent netlist: the child's atoms take the blackbox's place,
 // named by their paths, and the connections through the boundary ports become direct ones.
-bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::string* error) {
+bool dissolve(const std::string& text, const ITEM& box, EDIT* edit, std::string* error) {
   ENTRIES entries;
   if (!parse_entry(text, box.begin, &entries, error)) return false;
   std::vector<ITEM> kept;
@@ -1362,36 +1521,32 @@ bool dissolve(const std::string& text, const ITEM& box, std::string* out, std::s
   ids.add(box.last + 1, std::numeric_limits<uint64_t>::max() - 1, next);
   ids.done();
   entries.erase(box.id);
-  const std::map<size_t, const ENTRY*> places = places_of(entries);
-  std::string edited;
-  reserve_edit(&edited, text.size());
-  bool ok = true;
+  edit->keep(std::move(entries));
+  const ID_MAPPER* map = edit->keep(ids);
   if (!kept.empty()) {
-    ok = emit(text, 0, box.begin, places, ids, &edited);
-    for (size_t i = 0; ok && i < kept.size(); ++i) {
-      if (i > 0) edited += ",\n";
-      ok = emit(text, kept[i].begin, kept[i].end, places, ids, &edited);
+    edit->copy(text, 0, box.begin, map, true);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (i > 0) edit->add(",\n");
+      edit->copy(text, kept[i].begin, kept[i].end, map, true);
     }
-    ok = ok && emit(text, box.end, text.size(), places, ids, &edited);
+    edit->copy(text, box.end, text.size(), map, true);
   } else if (box.begin >= 2 && text.substr(box.begin - 2, 2) == ",\n") {
-    ok = emit(text, 0, box.begin - 2, places, ids, &edited) &&
-         emit(text, box.end, text.size(), places, ids, &edited);
+    edit->copy(text, 0, box.begin - 2, map, true);
+    edit->copy(text, box.end, text.size(), map, true);
   } else if (text.substr(box.end, 2) == ",\n") {
-    ok = emit(text, 0, box.begin, places, ids, &edited) &&
-         emit(text, box.end + 2, text.size(), places, ids, &edited);
+    edit->copy(text, 0, box.begin, map, true);
+    edit->copy(text, box.end + 2, text.size(), map, true);
   } else {
     // The blackbox was all its list held: the list is left empty.
-    ok = emit(text, 0, box.begin - 1, places, ids, &edited) &&
-         emit(text, box.end + 1, text.size(), places, ids, &edited);
+    edit->copy(text, 0, box.begin - 1, map, true);
+    edit->copy(text, box.end + 1, text.size(), map, true);
   }
-  if (!ok) return fail(error, "a connection leaves the netlist");
-  *out = std::move(edited);
   return true;
 }
 
 // Makes the atoms of the list at `list` whose names lie below `path` one blackbox named `path`;
 // `list_last` is the last id below that list (k_npos for the root's list: the text's last id).
-bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, std::string* out,
+bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, EDIT* edit,
              std::string* error) {
   std::vector<ITEM> members;
   std::string name;
@@ -1544,25 +1699,22 @@ bool enclose(const std::string& text, size_t list, uint64_t list_last, const std
   if (!ends_with(child_text, "\"atoms\":[]}")) return fail(error, k_not_writer_form);
   made_text += ",\"child\":" + child_text.substr(0, child_text.size() - 2) + "\n";
   for (const json::value& port : port_atoms) made_text += json::serialize(port) + ",\n";
-  const std::map<size_t, const ENTRY*> places = places_of(entries);
-  const auto map = [&](uint64_t id, uint64_t* mapped) { return ids(id, mapped); };
-  std::string edited;
-  reserve_edit(&edited, text.size() + made_text.size());
-  bool ok = emit(text, 0, members.front().begin, places, ids, &edited) && copy_with_ids(made_text, map, &edited);
-  for (size_t i = 0; ok && i < members.size(); ++i) {
-    if (i > 0) edited += ",\n";
-    ok = emit(text, members[i].begin, members[i].end, places, ids, &edited);
+  edit->keep(std::move(entries));
+  const ID_MAPPER* map = edit->keep(ids);
+  edit->copy(text, 0, members.front().begin, map, true);
+  edit->add(std::move(made_text), map);
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) edit->add(",\n");
+    edit->copy(text, members[i].begin, members[i].end, map, true);
   }
-  edited += "\n]}}";
-  for (size_t i = 0; ok && i + 1 < members.size(); ++i) {
+  edit->add("\n]}}");
+  for (size_t i = 0; i + 1 < members.size(); ++i) {
     if (members[i + 1].begin > members[i].end + 2) {
-      edited += ",\n";
-      ok = emit(text, members[i].end + 2, members[i + 1].begin - 2, places, ids, &edited);
+      edit->add(",\n");
+      edit->copy(text, members[i].end + 2, members[i + 1].begin - 2, map, true);
     }
   }
-  ok = ok && emit(text, members.back().end, text.size(), places, ids, &edited);
-  if (!ok) return fail(error, "a connection leaves the netlist");
-  *out = std::move(edited);
+  edit->copy(text, members.back().end, text.size(), map, true);
   return true;
 }
 
@@ -1596,46 +1748,51 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
   // is read back.
   std::string text = cdb_netlist_to_json(*state->get_chip_entry()->get_atom_netlist());
   state->get_chip_entry()->set_atom_netlist(nullptr);
+  // The last conversion's edit is read as it is made; one that a further conversion reads is made
+  // in memory first.
+  EDIT edit;
   bool changed = false;
   for (const auto& [path, to_box] : requests) {
+    if (!edit.empty()) {
+      std::string made;
+      if (!edit.text(&made)) return failed("a connection leaves the netlist");
+      edit.clear();
+      text = std::move(made);
+    }
     size_t root = 0;
     if (!root_list(text, &root)) return failed(k_not_writer_form);
-    bool form = true;
-    ITEM box;
-    const bool is_box = find_box(text, root, path, &box, &form);
-    if (!form) return failed(k_not_writer_form);
-    std::string edited;
+    BOX_WALK walk;
+    if (!walk_to_box(text, root, path, 0, &walk)) return failed(k_not_writer_form);
     if (to_box) {
-      if (is_box) continue;  // a blackbox already
+      if (walk.exact) continue;  // a blackbox already
       // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
       // relative to it.
-      size_t within = root;
-      uint64_t within_last = k_npos;
-      std::string relative = path;
-      for (size_t bar = path.rfind('|'); bar != std::string::npos && bar > 0; bar = path.rfind('|', bar - 1)) {
-        ITEM outer;
-        if (find_box(text, root, std::string_view(path).substr(0, bar), &outer, &form)) {
-          within = outer.list;
-          within_last = outer.last;
-          relative = path.substr(bar + 1);
-          break;
-        }
-        if (!form) return failed(k_not_writer_form);
-      }
-      if (!enclose(text, within, within_last, relative, &edited, error)) return failed(*error);
+      const bool inner = walk.outer_bytes != 0;
+      if (!enclose(text, inner ? walk.outer.list : root, inner ? walk.outer.last : k_npos,
+                   inner ? path.substr(walk.outer_bytes + 1) : path, &edit, error))
+        return failed(*error);
       if (done != nullptr) done->push_back(path + ": blackbox");
     } else {
-      if (!is_box) continue;  // no blackbox of that path: flat already
-      if (!dissolve(text, box, &edited, error)) return failed(*error);
+      if (!walk.exact) continue;  // no blackbox of that path: flat already
+      if (!dissolve(text, walk.box, &edit, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": flat");
     }
-    text = std::move(edited);
     changed = true;
   }
   if (!changed) return true;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  if (!cdb_netlist_from_json(text, snapshot_path, &netlist, error)) return false;
-  std::string().swap(text);
+  if (edit.empty()) {
+    // The last change was made in memory for a request after it that changed nothing.
+    if (!cdb_netlist_from_json(text, snapshot_path, &netlist, error)) return false;
+  } else {
+    std::string why;
+    if (!read_edit(edit, snapshot_path, &netlist, &why)) {
+      return why.empty() ? failed("a connection leaves the netlist") : fail(error, why);
+    }
+    edit.clear();
+  }
+
+  drop_text(&text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
   return commit_state(project_dir, revision, std::move(state), id, error);
 }

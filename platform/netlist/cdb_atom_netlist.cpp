@@ -12,6 +12,7 @@
 #include <map>
 #include <memory_resource>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,16 +64,13 @@ class CDB_ARENA {
   void* allocate_bytes(size_t bytes) {
     if (bytes > m_left) {
       m_used += m_left;  // the tail of the old chunk is never used
-      constexpr size_t granule = CDB_TERM_WINDOWS::k_chunk_granule;
-      const size_t size = (std::max(bytes, m_chunk) + granule - 1) & ~(granule - 1);
-      if (m_window == nullptr) m_window = CDB_TERM_WINDOWS::open();
-      m_chunks.reserve(m_chunks.size() + 1);
-      m_next = static_cast<std::byte*>(CDB_TERM_WINDOWS::take(m_window, size));
-      m_chunks.push_back({m_next, size});
-      cdb_poison_memory(m_next, size);
-      m_left = size;
-      m_reserved += size;
-      m_chunk = std::min(m_chunk * 2, kMaxChunk);
+      CHUNK chunk = std::exchange(m_spare, CHUNK{});
+      if (chunk.bytes < bytes) {
+        if (chunk.memory != nullptr) m_spare = chunk;  // too small for these bytes: kept for the next
+        chunk = take_chunk(bytes);
+      }
+      m_next = static_cast<std::byte*>(chunk.memory);
+      m_left = chunk.bytes;
     }
     void* memory = m_next;
     cdb_unpoison_memory(memory, bytes);
@@ -84,13 +82,33 @@ class CDB_ARENA {
   // Bytes handed out, plus the unused tails of full chunks; the rest of the last chunk is untouched.
   uint64_t used_bytes() const { return m_used; }
   std::pair<void*, size_t> room() const { return {m_next, m_left}; }
+  // The chunk the arena goes on to when the current one is used up: taken now (its memory not
+  // touched) when the current chunk has less than `within` bytes left; {nullptr, 0} before that.
+  std::pair<void*, size_t> next_room(size_t within) {
+    if (m_spare.memory == nullptr && m_left < within && m_chunks.size() != 0) m_spare = take_chunk(1);
+    return {m_spare.memory, m_spare.bytes};
+  }
   uint64_t reserved_bytes() const { return m_reserved; }
 
  private:
   struct CHUNK {
-    void* memory;
-    size_t bytes;
+    void* memory = nullptr;
+    size_t bytes = 0;
   };
+
+  // A new chunk of at least `bytes` and of the size the arena has grown to.
+  CHUNK take_chunk(size_t bytes) {
+    constexpr size_t granule = CDB_TERM_WINDOWS::k_chunk_granule;
+    const size_t size = (std::max(bytes, m_chunk) + granule - 1) & ~(granule - 1);
+    if (m_window == nullptr) m_window = CDB_TERM_WINDOWS::open();
+    m_chunks.reserve(m_chunks.size() + 1);
+    const CHUNK chunk{CDB_TERM_WINDOWS::take(m_window, size), size};
+    m_chunks.push_back(chunk);
+    cdb_poison_memory(chunk.memory, size);
+    m_reserved += size;
+    m_chunk = std::min(m_chunk * 2, kMaxChunk);
+    return chunk;
+  }
   // Large chunks let a bulk reader fault in the pages ahead of the atoms on other threads for
   // longer (arena_room()); a chunk's pages are faulted in only as they are used.
   static constexpr size_t kMaxChunk = size_t{16} << 20;
@@ -102,6 +120,7 @@ class CDB_ARENA {
   std::byte* m_next = nullptr;
   size_t m_left = 0;
   uint64_t m_reserved = 0;
+  CHUNK m_spare;  // taken ahead by next_room(), not used yet
 };
 
 // Shared by a root netlist and every netlist below it. The tables that grow with the atoms take
@@ -697,7 +716,15 @@ void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
-std::pair<void*, size_t> CDB_ATOM_NETLIST::arena_room() const { return m_ids->arena.room(); }
+std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms> CDB_ATOM_NETLIST::growth_rooms() {
+  auto tail = [](auto& table) -> std::pair<void*, size_t> {
+    using T = std::remove_reference_t<decltype(table[0])>;
+    return {table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T)};
+  };
+  platform::CDB_ATOM_ID_SPACE& ids = *m_ids;
+  return {ids.arena.room(), ids.arena.next_room(platform::k_huge_page_bytes), tail(ids.by_id), ids.names.room(),
+          tail(m_nodes)};
+}
 
 uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
   KORVAN_ASSERT_MODULE(m_ids->names.size() < CDB_ATOM_OTERM::kNoName, "CDB");

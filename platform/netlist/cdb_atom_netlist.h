@@ -18,6 +18,7 @@
 //   - iterators are valid while the netlists they walk are neither edited nor destroyed.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -179,10 +180,15 @@ class CDB_ATOM_NETLIST {
   uint64_t get_cookie() const;
   // Bytes that the atoms and terms of this netlist's id space take in its arena.
   uint64_t arena_bytes() const;
-  // Where the arena hands out its next bytes: the rest of its current chunk, [first, first + bytes)
-  // (writable memory, not handed out yet). A bulk reader faults it in from other threads ahead of
-  // the thread that makes atoms (see platform::populate_pages). Valid until the next atom is made.
-  std::pair<void*, size_t> arena_room() const;
+  // Where the id space's memory grows next as atoms are made, each [first, first + bytes) writable
+  // memory not used yet ({nullptr, 0}: none): the rest of the arena's current chunk; the chunk the
+  // arena goes on to, taken (not touched) once the current one has less than a huge page left; the
+  // room reserved in the tables by id (atoms, names) and in this netlist's list of atoms. A bulk
+  // reader faults them in from other threads ahead of the thread that makes atoms (see
+  // platform::populate_pages), so that that thread pays no fault for fresh memory. Valid until the
+  // next atom is made; called on the thread that makes atoms.
+  static constexpr size_t k_growth_rooms = 5;
+  std::array<std::pair<void*, size_t>, k_growth_rooms> growth_rooms();
   // Checks the invariants of this netlist and the child netlists below it: every atom belongs to
   // its list and answers to its id, every term to its atom, every connected input is on its
   // source's fan-out list exactly once and every list entry names that source, fan-out counts

@@ -20,53 +20,84 @@ DB_INPUT_PORT_TYPE usage_of(const CDB_ATOM_ITERM* iterm) {
 
 std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(const CDB_ATOM_NETLIST* netlist,
                                                                              CDB_TRAVERSE mode) {
+  using GRAPH = CDB_ATOM_NETLIST_KGL_ADAPTER;
   if (netlist == nullptr) graph_error("netlist", __LINE__);
-  std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> graph(new CDB_ATOM_NETLIST_KGL_ADAPTER());
+  std::unique_ptr<GRAPH> graph(new GRAPH());
   graph->m_mode = mode;
   const size_t slots = netlist->get_max_atom_id();
-  graph->m_atoms.assign(slots, nullptr);
-  graph->m_first_in.assign(slots, -1);
-  graph->m_first_out.assign(slots, -1);
+  std::vector<GRAPH::NODE_SLOT>& nodes = graph->m_nodes;
+  nodes.assign(slots, GRAPH::NODE_SLOT{});
 
   std::vector<const CDB_ATOM_NODE*> order;
   order.reserve(slots);
+  size_t slot_total = 0;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(mode)) {
     if (atom == nullptr) graph_error("atom", __LINE__);
     const unsigned id = atom->get_id();
-    if (id >= slots || graph->m_atoms[id] != nullptr) continue;  // a walk meets each atom once
-    graph->m_atoms[id] = atom;
+    if (id >= slots || nodes[id].atom != nullptr) continue;  // a walk meets each atom once
+    nodes[id].atom = atom;
+    nodes[id].slot_base = static_cast<uint32_t>(slot_total);
+    slot_total += atom->iterm_slot_count();
     order.push_back(atom);
   }
   graph->m_num_nodes = static_cast<int>(order.size());
-  graph->m_slot_base.assign(slots, 0);
-  size_t slot_total = 0;
-  for (const CDB_ATOM_NODE* atom : order) {
-    graph->m_slot_base[atom->get_id()] = static_cast<uint32_t>(slot_total);
-    slot_total += atom->iterm_slot_count();
-  }
-  graph->m_edge_of_slot.assign(slot_total, -1);
+  graph->m_edge_of_slot.assign(slot_total, GRAPH::SLOT_EDGE{});
+  // At most one edge per input slot: reserving that once spares the copies of a growing array
+  // (hundreds of megabytes at a million atoms); pages never written are never touched.
+  graph->m_edges.reserve(slot_total);
+
+  // Past 10^5 atoms every connection is a cache and address-translation miss on its driver and on
+  // the driver's node record; the walks ask for both a few atoms ahead (the raw source, which is the
+  // driver but across a hierarchy boundary), so that the misses of several atoms overlap.
+  constexpr size_t k_driver_ahead = 8, k_record_ahead = 4;
+  const auto prefetch_drivers = [&](size_t a) {
+    if (a >= order.size()) return;
+    const CDB_ATOM_NODE* atom = order[a];
+    for (unsigned slot = 0, count = atom->iterm_slot_count(); slot < count; ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_OTERM* source = iterm->get_source()) __builtin_prefetch(source);
+    }
+  };
+  const auto prefetch_driver_records = [&](size_t a) {
+    if (a >= order.size()) return;
+    const CDB_ATOM_NODE* atom = order[a];
+    for (unsigned slot = 0, count = atom->iterm_slot_count(); slot < count; ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_OTERM* source = iterm->get_source()) {
+        const unsigned from = source->get_my_node()->get_id();
+        if (from < slots) __builtin_prefetch(&nodes[from]);
+      }
+    }
+  };
 
   // In-edges: every input whose source atom is a node, in walk and slot order.
-  for (const CDB_ATOM_NODE* atom : order) {
+  for (size_t a = 0; a < order.size(); ++a) {
+    prefetch_drivers(a + k_driver_ahead);
+    prefetch_driver_records(a + k_record_ahead);
+    const CDB_ATOM_NODE* atom = order[a];
+    const unsigned target = atom->get_id();
+    GRAPH::SLOT_EDGE* slot_edges = graph->m_edge_of_slot.data() + nodes[target].slot_base;
     int last_in = -1;
-    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    for (unsigned slot = 0, count = atom->iterm_slot_count(); slot < count; ++slot) {
       const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
       if (iterm->is_empty_slot()) continue;
       const CDB_ATOM_OTERM* source = iterm->get_source(mode);
       if (source == nullptr) continue;
       const CDB_ATOM_NODE* driver = source->get_my_node();
-      if (!graph->has_node(static_cast<int>(driver->get_id())) || graph->m_atoms[driver->get_id()] != driver) continue;
-      const int edge = graph->get_num_edge_ids();
-      CDB_ATOM_NETLIST_KGL_ADAPTER::EDGE_SLOT slot_data;
+      const unsigned from = driver->get_id();
+      if (from >= slots || nodes[from].atom != driver) continue;
+      const int edge = static_cast<int>(graph->m_edges.size());
+      GRAPH::EDGE_SLOT& slot_data = graph->m_edges.emplace_back();
       slot_data.iterm = iterm;
-      slot_data.edge.source = static_cast<int>(driver->get_id());
-      slot_data.edge.target = static_cast<int>(atom->get_id());
+      slot_data.edge.source = static_cast<int>(from);
+      slot_data.edge.target = static_cast<int>(target);
       slot_data.edge.data = CDB_ATOM_CONN_EDGE_DATA{source->get_port_type(), iterm->get_port_type(), usage_of(iterm),
                                                     source->get_literal_index(), iterm->get_index()};
-      graph->m_edges.push_back(slot_data);
-      graph->m_edge_of_slot[graph->m_slot_base[atom->get_id()] + slot] = edge;
+      slot_edges[slot] = GRAPH::SLOT_EDGE{edge, static_cast<int>(from)};
       if (last_in < 0) {
-        graph->m_first_in[atom->get_id()] = edge;
+        nodes[target].first_in = edge;
       } else {
         graph->m_edges[last_in].next_in = edge;
       }
@@ -74,21 +105,24 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
     }
   }
 
-  // Out-edges: output by output in slot order, each in fan-out order.
+  // Out-edges: output by output in slot order, each in fan-out order. The slot table answers both
+  // which edge a fan-out term is and where it comes from, so the walk reads no edge but the one it
+  // links to.
   for (const CDB_ATOM_NODE* atom : order) {
+    const int id = static_cast<int>(atom->get_id());
     int last_out = -1;
-    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    for (unsigned slot = 0, count = atom->oterm_slot_count(); slot < count; ++slot) {
       const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm->is_empty_slot()) continue;
       for (auto it = oterm->begin_iterm_fanout(mode), end = oterm->end_iterm_fanout(); it != end; ++it) {
-        const int edge = graph->get_edge_of(*it);
-        if (edge < 0 || graph->m_edges[edge].edge.source != static_cast<int>(atom->get_id())) continue;
+        const GRAPH::SLOT_EDGE found = graph->slot_edge_of(*it);
+        if (found.edge < 0 || found.source != id) continue;
         if (last_out < 0) {
-          graph->m_first_out[atom->get_id()] = edge;
+          nodes[id].first_out = found.edge;
         } else {
-          graph->m_edges[last_out].next_out = edge;
+          graph->m_edges[last_out].next_out = found.edge;
         }
-        last_out = edge;
+        last_out = found.edge;
       }
     }
   }
@@ -97,7 +131,7 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
 
 CDB_ATOM_BASIC_TYPE CDB_ATOM_NETLIST_KGL_ADAPTER::get_node_data(int id) const {
   if (!has_node(id)) graph_error("has_node(id)", __LINE__);
-  return m_atoms[id]->get_basic_type();
+  return m_nodes[id].atom->get_basic_type();
 }
 
 CDB_ATOM_CONN_EDGE CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge(int id) const {
@@ -110,18 +144,22 @@ const CDB_ATOM_ITERM* CDB_ATOM_NETLIST_KGL_ADAPTER::get_iterm(int id) const {
   return m_edges[id].iterm;
 }
 
-int CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge_of(const CDB_ATOM_ITERM* iterm) const {
-  if (iterm == nullptr) return -1;
+CDB_ATOM_NETLIST_KGL_ADAPTER::SLOT_EDGE CDB_ATOM_NETLIST_KGL_ADAPTER::slot_edge_of(const CDB_ATOM_ITERM* iterm) const {
+  if (iterm == nullptr) return SLOT_EDGE{};
   const CDB_ATOM_NODE* atom = iterm->get_my_node();
   const int id = static_cast<int>(atom->get_id());
-  if (!has_node(id) || m_atoms[id] != atom) return -1;
+  if (!has_node(id) || m_nodes[id].atom != atom) return SLOT_EDGE{};
   const ptrdiff_t slot = iterm - atom->iterm_slot(0);
-  if (slot < 0 || slot >= static_cast<ptrdiff_t>(atom->iterm_slot_count())) return -1;
-  return m_edge_of_slot[m_slot_base[id] + static_cast<size_t>(slot)];
+  if (slot < 0 || slot >= static_cast<ptrdiff_t>(atom->iterm_slot_count())) return SLOT_EDGE{};
+  return m_edge_of_slot[m_nodes[id].slot_base + static_cast<size_t>(slot)];
+}
+
+int CDB_ATOM_NETLIST_KGL_ADAPTER::get_edge_of(const CDB_ATOM_ITERM* iterm) const {
+  return slot_edge_of(iterm).edge;
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::first_in_edge(int node) const {
-  return has_node(node) ? m_first_in[node] : -1;
+  return has_node(node) ? m_nodes[node].first_in : -1;
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::next_in_edge(int edge, int node) const {
@@ -130,7 +168,7 @@ int CDB_ATOM_NETLIST_KGL_ADAPTER::next_in_edge(int edge, int node) const {
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::first_out_edge(int node) const {
-  return has_node(node) ? m_first_out[node] : -1;
+  return has_node(node) ? m_nodes[node].first_out : -1;
 }
 
 int CDB_ATOM_NETLIST_KGL_ADAPTER::next_out_edge(int edge, int node) const {

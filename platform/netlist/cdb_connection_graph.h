@@ -66,10 +66,10 @@ class CDB_ATOM_NETLIST_KGL_ADAPTER {
   CDB_TRAVERSE get_mode() const { return m_mode; }
 
   // Count of node slots (largest atom id plus one); a slot may be empty.
-  int get_num_node_ids() const { return static_cast<int>(m_atoms.size()); }
-  bool has_node(int id) const { return id >= 0 && id < get_num_node_ids() && m_atoms[id] != nullptr; }
+  int get_num_node_ids() const { return static_cast<int>(m_nodes.size()); }
+  bool has_node(int id) const { return id >= 0 && id < get_num_node_ids() && m_nodes[id].atom != nullptr; }
   // The atom of a node; null for an empty or out-of-range slot.
-  const CDB_ATOM_NODE* get_atom(int id) const { return has_node(id) ? m_atoms[id] : nullptr; }
+  const CDB_ATOM_NODE* get_atom(int id) const { return has_node(id) ? m_nodes[id].atom : nullptr; }
   // The node data: the atom's basic type. The node must exist.
   CDB_ATOM_BASIC_TYPE get_node_data(int id) const;
   // Number of nodes (filled slots).
@@ -100,13 +100,24 @@ class CDB_ATOM_NETLIST_KGL_ADAPTER {
     int next_in = -1;
     int next_out = -1;
   };
+  // What the graph keeps of a node id, together: a build or a lookup reads one place per node.
+  struct NODE_SLOT {
+    const CDB_ATOM_NODE* atom = nullptr;
+    uint32_t slot_base = 0;  // the node's input slots start here in m_edge_of_slot
+    int first_in = -1;
+    int first_out = -1;
+  };
+  // The edge of an input slot and the node it comes from; -1 for a slot that is no edge.
+  struct SLOT_EDGE {
+    int edge = -1;
+    int source = -1;
+  };
+  SLOT_EDGE slot_edge_of(const CDB_ATOM_ITERM* iterm) const;
+
   CDB_TRAVERSE m_mode = CDB_TRAVERSE::LOCAL;
-  std::vector<const CDB_ATOM_NODE*> m_atoms;  // by node id
-  std::vector<int> m_first_in, m_first_out;   // by node id
+  std::vector<NODE_SLOT> m_nodes;  // by node id
   std::vector<EDGE_SLOT> m_edges;
-  // The edge of each input slot of each node: slots of node v start at m_slot_base[v].
-  std::vector<uint32_t> m_slot_base;  // by node id
-  std::vector<int> m_edge_of_slot;
+  std::vector<SLOT_EDGE> m_edge_of_slot;
   int m_num_nodes = 0;
 };
 

@@ -43,18 +43,18 @@ std::uint64_t cofactor_spread(std::uint64_t value, unsigned input, bool at_one) 
 }
 
 // The (n-1)-input table of the cofactor with input `input` held at `at_one`, the input removed.
+// The entries kept lie in runs of 2^input between gaps as long; each step closes every other gap,
+// so the runs double until they meet, in at most n - 1 - input steps rather than one per entry.
 std::uint64_t cofactor_removed(std::uint64_t value, unsigned num_inputs, unsigned input, bool at_one) {
-  const unsigned low_bits = input;
-  const std::uint64_t low_mask = (1ull << low_bits) - 1;
-  std::uint64_t result = 0;
-  for (unsigned entry = 0; entry < num_entries(num_inputs - 1); ++entry) {
-    const std::uint64_t low = entry & low_mask;
-    const std::uint64_t high = static_cast<std::uint64_t>(entry) >> low_bits;
-    const std::uint64_t old_entry =
-        low | (static_cast<std::uint64_t>(at_one) << input) | (high << (input + 1));
-    result |= ((value >> old_entry) & 1u) << entry;
+  const unsigned shift = 1u << input;
+  std::uint64_t kept = at_one ? (value & k_input_true[input]) >> shift : value & ~k_input_true[input];
+  // Entries past the table are 0: runs above the last input's half need no step.
+  for (unsigned k = input; k + 1 < num_inputs; ++k) {
+    const std::uint64_t first = ~k_input_true[k] & ~k_input_true[k + 1];
+    const std::uint64_t second = k_input_true[k] & ~k_input_true[k + 1];
+    kept = (kept & first) | ((kept >> (1u << k)) & second);
   }
-  return result;
+  return kept & width_mask(num_inputs - 1);
 }
 
 }  // namespace

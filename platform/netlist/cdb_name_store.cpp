@@ -44,7 +44,7 @@ uint32_t text_hash(std::string_view text) {
 }  // namespace
 
 CDB_NAME_STORE::CDB_NAME_STORE(ALLOCATE_BYTES allocate, void* arena, std::pmr::memory_resource* tables)
-    : m_allocate(allocate), m_arena(arena), m_names(tables) {}
+    : m_allocate(allocate), m_arena(arena), m_names(tables), m_prefixes(tables), m_table(tables) {}
 
 const char* CDB_NAME_STORE::keep(std::string_view text, size_t header) {
   KORVAN_ASSERT_MODULE(text.size() < k_no_index, "CDB");
@@ -114,7 +114,7 @@ uint32_t CDB_NAME_STORE::prefix_id(std::string_view prefix) {
 }
 
 void CDB_NAME_STORE::grow_table() {
-  std::vector<uint64_t> old(std::max<size_t>(64, 2 * m_table.size()), 0);
+  std::pmr::vector<uint64_t> old(std::max<size_t>(64, 2 * m_table.size()), 0, m_table.get_allocator());
   old.swap(m_table);
   const size_t mask = m_table.size() - 1;
   for (const uint64_t entry : old) {

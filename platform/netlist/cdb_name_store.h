@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/netlist/cdb_name_text.h"
@@ -36,6 +37,10 @@ class CDB_NAME_STORE {
   size_t size() const { return m_names.size(); }
   // Room for `names` more names without growing the table (a hint, for a store about to take many).
   void reserve_more(size_t names) { m_names.reserve(m_names.size() + names); }
+  // The table's room reserved and not used yet (for a bulk reader that faults it in ahead).
+  std::pair<void*, size_t> room() {
+    return {m_names.data() + m_names.size(), (m_names.capacity() - m_names.size()) * sizeof(const char*)};
+  }
   size_t prefix_count() const { return m_prefixes.size(); }
 
  private:
@@ -46,9 +51,12 @@ class CDB_NAME_STORE {
 
   ALLOCATE_BYTES m_allocate;
   void* m_arena;
+  // The tables take their blocks from `tables` (the huge-page resource): a large design has
+  // hundreds of thousands of prefixes, whose hash table is probed at random; on 4 KiB pages every
+  // step of its growth faulted in each page again, and most probes missed the TLB.
   std::pmr::vector<const char*> m_names;     // by index: the leaf
-  std::vector<const char*> m_prefixes;       // by prefix number - 1: the text
-  std::vector<uint64_t> m_table;             // hash in the high half, prefix number in the low; 0: free
+  std::pmr::vector<const char*> m_prefixes;  // by prefix number - 1: the text
+  std::pmr::vector<uint64_t> m_table;        // hash in the high half, prefix number in the low; 0: free
   uint32_t m_last_prefix = 0;
 };
 

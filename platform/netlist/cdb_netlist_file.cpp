@@ -151,7 +151,7 @@ bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
 
 bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
                              std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
-                             CDB_NETLIST_FILE_ERROR* detail, size_t chunk_bytes) {
+                             CDB_NETLIST_FILE_ERROR* detail, size_t chunk_bytes, uint64_t expected_bytes) {
   // Text already parsed stays in memory this far back, to place errors at the start of their token.
   constexpr size_t k_keep = size_t{64} << 10;
   chunk_bytes = std::max<size_t>(chunk_bytes, 1);
@@ -159,7 +159,8 @@ bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
   // made only when it is needed: it costs fresh memory a first load would fault in).
   bool rewound = true;
   if (const std::istream::pos_type start = in.tellg(); start != std::istream::pos_type(-1)) {
-    const uint64_t bytes = stream_bytes_left(in, start);
+    uint64_t bytes = stream_bytes_left(in, start);
+    if (bytes == 0) bytes = expected_bytes;
     if (!in.fail() && scan_stream(in, chunk_bytes, out, bytes)) return true;
     in.clear();
     in.seekg(start);

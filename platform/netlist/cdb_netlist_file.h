@@ -67,10 +67,12 @@ bool cdb_netlist_from_json(std::string_view text, const std::string& file_name,
                            std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                            CDB_NETLIST_FILE_ERROR* detail = nullptr,
                            size_t scan_chunk_bytes = k_cdb_netlist_scan_chunk);
+// `expected_bytes` sizes the netlist's tables for a stream that cannot tell where it ends (a text
+// made as it is read): about the bytes it holds, 0 when not known.
 bool cdb_read_netlist_stream(std::istream& in, const std::string& file_name,
                              std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* error,
                              CDB_NETLIST_FILE_ERROR* detail = nullptr,
-                             size_t chunk_bytes = k_cdb_netlist_read_chunk);
+                             size_t chunk_bytes = k_cdb_netlist_read_chunk, uint64_t expected_bytes = 0);
 bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NETLIST>* out,
                            std::string* error, CDB_NETLIST_FILE_ERROR* detail = nullptr);
 

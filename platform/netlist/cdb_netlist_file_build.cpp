@@ -19,7 +19,6 @@ namespace platform::cdb_file::reader {
 // Makes the netlist whose atoms begin: the root, or the child netlist of the enclosing blackbox.
 bool NETLIST_HANDLER::begin_atoms() {
   NETLIST_REC& nl = m_netlists.back();
-  nl.index = static_cast<uint32_t>(m_made_netlists.size());
   if (m_netlists.size() == 1) {
     m_root = std::make_unique<CDB_ATOM_NETLIST>(nl.name);
     if (m_expected_atoms != 0) m_root->reserve_atoms(m_expected_atoms);
@@ -135,9 +134,10 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   r.atom = atom;
   KORVAN_ASSERT_MODULE(m_by_id.size() == r.ordinal, "CDB");
   KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == nl.netlist, "CDB");
-  const MADE_ATOM made{atom->iterm_slot(0), nl.index, static_cast<uint16_t>(atom->iterm_slot_count()),
+  if (m_anchor == nullptr) m_anchor = atom;  // every atom of the file lies in its window
+  const MADE_ATOM made{cdb_term_ref(m_anchor, atom->iterm_slot(0)), static_cast<uint16_t>(atom->iterm_slot_count()),
                        static_cast<uint16_t>(atom->base_oterm_slot_count())};
-  KORVAN_ASSERT_MODULE(made.atom() == atom, "CDB");
+  KORVAN_ASSERT_MODULE(made.atom(m_anchor) == atom, "CDB");
   m_by_id.push(made);
   return true;
 }
@@ -208,7 +208,7 @@ void NETLIST_HANDLER::prefetch_pending(size_t i, size_t end) const {
     if (q.sink < atoms) {
       const MADE_ATOM& made = m_by_id[q.sink];
       if (q.sink_slot < made.iterm_count) {
-        const auto* term = reinterpret_cast<const char*>(made.first_iterm + q.sink_slot);
+        const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.sink_slot));
         prefetch(term);
         prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
       }
@@ -221,7 +221,7 @@ CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_FANOUT& p) const {
   const MADE_ATOM& from = m_by_id[p.source];
   const unsigned slot =
       p.source_slot & k_extra_slot ? from.base_oterm_count + (p.source_slot & ~k_extra_slot) : p.source_slot;
-  return from.atom()->oterm_slot(slot);
+  return from.atom(m_anchor)->oterm_slot(slot);
 }
 
 bool NETLIST_HANDLER::resolve_fanouts() {
@@ -245,7 +245,7 @@ bool NETLIST_HANDLER::resolve_fanouts() {
         return "fan-out to " + sink() + ": the atom has " + std::to_string(made.iterm_count) + " input slots";
       });
     }
-    CDB_ATOM_ITERM* term = made.first_iterm + p.sink_slot;
+    CDB_ATOM_ITERM* term = made.iterm(m_anchor, p.sink_slot);
     if (term->is_empty_slot())
       return fail_at_with(at, [&] { return "fan-out to " + sink() + ": the slot is empty"; });
     if (term->get_source(CDB_TRAVERSE::RAW) != nullptr)
@@ -258,7 +258,7 @@ bool NETLIST_HANDLER::resolve_fanouts() {
       driver_slot = p.source_slot;
       driver = pending_driver(p);
     }
-    m_made_netlists[made.netlist]->connect(driver, term);
+    made.atom(m_anchor)->get_parent_netlist()->connect(driver, term);
   }
   m_pending.clear();
   m_pending_at.clear();
@@ -334,7 +334,7 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
       failed.store(true, std::memory_order_relaxed);
   });
   if (failed.load()) return false;
-  const CDB_ATOM_NODE* anchor = count != 0 ? m_by_id[0].atom() : nullptr;  // any object of the window
+  const CDB_ATOM_NODE* anchor = m_anchor;
   tbb::parallel_for(tbb::blocked_range<size_t>(0, buckets, 4), [&](const tbb::blocked_range<size_t>& range) {
     static constexpr size_t k_ahead = 8;
     const size_t end = bucket_at[range.end()];
@@ -372,19 +372,19 @@ bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t
     const PENDING_FANOUT& p = m_pending[i];
     const MADE_ATOM& made = m_by_id[p.sink];
     if (p.sink_slot >= made.iterm_count) return false;
-    CDB_ATOM_ITERM* term = made.first_iterm + p.sink_slot;  // not read here: its bucket writes it
+    const uint32_t term = made.iterm_ref(p.sink_slot);  // not read here: its bucket writes it
     if (p.source != driver_id || p.source_slot != driver_slot) {
       if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
       driver_id = p.source;
       driver_slot = p.source_slot;
       driver = pending_driver(p);
-      source = cdb_term_ref(term, driver);
-      list_first = cdb_term_ref(term, term);
+      source = cdb_term_ref(m_anchor, driver);
+      list_first = term;
       list_size = 0;
       prev = nullptr;
     }
     SINK_LINK& link = links[at[p.sink >> shift]++];
-    link = {cdb_term_ref(term, term), source, prev != nullptr ? prev->sink : 0, 0};
+    link = {term, source, prev != nullptr ? prev->sink : 0, 0};
     if (prev != nullptr) prev->next = link.sink;
     prev = &link;
     ++list_size;

@@ -291,7 +291,7 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
     }
     case F_NAME:
       if (v.kind != VALUE::STRING) return wrong(v, "\"name\"", "a string");
-      r.name.assign(v.text);
+      r.copy_name(v.text);
       return true;
     case F_WYS:
       if (!integer(v, "\"wys\"", 0, 0xFFFF, &n)) return false;
@@ -399,7 +399,7 @@ bool NETLIST_HANDLER::element(FRAME& f, const VALUE& v) {
     case CTX::ATOMS: {
       if (v.kind != VALUE::OBJECT) return wrong(v, "atom", "an object");
       if (m_next_ordinal >= 0xFFFFFFFF) return fail("too many atoms");
-      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(m_records.make());
       m_atoms[m_atom_depth++]->reset(static_cast<uint32_t>(m_next_ordinal++));
       push(CTX::ATOM);
       return true;

@@ -16,9 +16,11 @@
 #include <memory>
 #include <new>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <tbb/task_arena.h>
 #include <vector>
 
 #include "platform/catalog/db_port_types.h"
@@ -49,6 +51,9 @@ class ATOM_SCANNER {
   bool atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen, bool* child, FANOUT_LIST* fanouts);
   // A string as the writer writes it (see scan::CURSOR::str); the text lives until the next one.
   bool str(scan::CURSOR& c, std::string_view* out, size_t max_size);
+  // Names with escapes go, unescaped, to `names` on (room for as many bytes as the lines read until
+  // the next call hold), where the records read find them; null: into each record.
+  void keep_names_in(char* names) { m_names = names; }
 
  private:
   bool terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts);
@@ -64,6 +69,7 @@ class ATOM_SCANNER {
   NAME_CACHE m_in_ports, m_out_ports, m_types;
   std::string m_last_kind_text;  // the attribute kind looked up last
   CGA_KIND m_last_kind{};
+  char* m_names = nullptr;
 };
 
 // What the source of the scanner's pieces of text did: filled a piece, had no more, or failed.
@@ -98,11 +104,14 @@ class NETLIST_HANDLER {
   // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
   // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
   // bounds the memory of the connections waiting to be made as it bounds that of the text in
-  // flight: their links take at most as much as 1024 pieces (64 MiB at the usual size).
+  // flight: their links take at most as much as 256 pieces (16 MiB at the usual size). Fresh
+  // memory costs a first load more than the work on it, and a smaller buffer laid out more often
+  // costs about the same: the writing keeps its locality (a bucket's terms still share a huge page).
   void plan_read(uint64_t text_bytes, size_t piece_bytes) {
     m_expected_atoms = text_bytes / k_text_bytes_per_atom;
-    m_share_entries = std::max<size_t>(piece_bytes, 1) * 1024 / sizeof(SINK_LINK);
+    m_share_entries = std::max<size_t>(piece_bytes, 1) * 256 / sizeof(SINK_LINK);
     m_on_one_thread = text_bytes != 0 && text_bytes <= k_pieces_on_one_thread * std::max<size_t>(piece_bytes, 1);
+    start_threads();
   }
 
   // ---- the writer's own form: whole lines of it, in order; false where the text leaves that form
@@ -114,6 +123,8 @@ class NETLIST_HANDLER {
   // Connects the fan-out lists read by the scanner, several lists at a time; false on any bad
   // reference (the scanner needs no place: the general reader says what is wrong).
   bool connect_scanned_fanouts();
+  // The same on threads fitted to the work: the read's own, or the caller's for a large netlist.
+  bool connect_scanned_on_threads();
 
   // ---- parser events
   bool on_document_begin(boost::json::error_code& ec) { return check(ec, true); }
@@ -398,6 +409,8 @@ class NETLIST_HANDLER {
   bool scan_pieces(NEXT next);
 
  private:
+  // Makes the arena of this read's threads and has its workers start (cdb_netlist_file_scan.cpp).
+  void start_threads();
   // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
   bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
   // Whether pending entries `a` and `b` are of one fan-out list.
@@ -426,22 +439,29 @@ class NETLIST_HANDLER {
   size_t m_depth = 0;
   const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
       m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
-  std::vector<std::unique_ptr<ATOM_REC>> m_atoms;  // records by hierarchy depth, reused
+  ATOM_REC_POOL m_records;          // every record of the read
+  std::vector<ATOM_REC*> m_atoms;  // records by hierarchy depth, reused (from m_records)
   size_t m_atom_depth = 0;
   std::vector<NETLIST_REC> m_netlists;
   std::unique_ptr<CDB_ATOM_NETLIST> m_root;
   BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
+  const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made: decodes the references in m_by_id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
   // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
   // guessing more atoms than there are only reserves room that is never touched.
   static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
-  size_t m_share_entries = size_t{4} << 20;  // connections laid out at a time (whole lists)
+  size_t m_share_entries = size_t{1} << 20;  // connections laid out at a time (whole lists)
   // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
   // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
   static constexpr uint64_t k_pieces_on_one_thread = 8;
   bool m_on_one_thread = false;
+  // The threads of a read: the pipeline's and then the connect's, in one arena. In a fresh process
+  // every thread the scheduler adds is a new thread (its stack, its heap, its scheduler state faulted
+  // in); connecting on the global arena called up as many more as there are cores, while the
+  // reading threads, already running, went idle.
+  std::optional<tbb::task_arena> m_threads;
   BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
   BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;

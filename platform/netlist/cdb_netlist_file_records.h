@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -295,7 +297,11 @@ struct DELAY {
 struct ATOM_REC {
   uint32_t ordinal = 0;
   CDB_ATOM_TYPE type{};
-  std::string name;
+  // The atom's name: where the scanner read it in its line (which stays until the atom is made), else
+  // in name_text. Names are long and a piece in flight holds over a hundred records, so a copy of
+  // each on the heap cost a fresh process pages of every reading thread's heap.
+  std::string_view name;
+  std::string name_text;  // a name with escapes, unescaped, or one the general reader read
   uint16_t wysiwyg = 0;
   bool has_wysiwyg = false;
   uint8_t flag_byte = 0;
@@ -324,6 +330,12 @@ struct ATOM_REC {
   // A cleared store kept from an earlier atom, so that reading attributes allocates no store per atom.
   std::unique_ptr<CGA_ATOM_ATTRS> spare_attrs;
 
+  // Takes a name that does not stay where it was read.
+  void copy_name(std::string_view text) {
+    name_text.assign(text);
+    name = name_text;
+  }
+
   // Starts the atom's attributes with an empty store.
   CGA_ATOM_ATTRS& begin_attrs() {
     if (spare_attrs) {
@@ -338,7 +350,8 @@ struct ATOM_REC {
   void reset(uint32_t next_ordinal) {
     ordinal = next_ordinal;
     type = {};
-    name.clear();
+    name = {};
+    name_text.clear();
     wysiwyg = 0;
     has_wysiwyg = false;
     flag_byte = 0;
@@ -366,6 +379,44 @@ struct ATOM_REC {
     at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
     atom = nullptr;
   }
+};
+
+// The records of a read, made in slabs that stay until the read ends (the handler hands records
+// between the pieces read ahead and the atoms being made, so none is freed before). A record of its
+// own on the heap cost a fresh process its pages one by one: the pieces in flight hold a record
+// per line, over a thousand of nearly 400 bytes at the usual piece size, made by several threads;
+// slabs from the huge-page resource share pages already faulted in. Safe from any thread.
+class ATOM_REC_POOL {
+ public:
+  ATOM_REC_POOL() = default;
+  ATOM_REC_POOL(const ATOM_REC_POOL&) = delete;
+  ATOM_REC_POOL& operator=(const ATOM_REC_POOL&) = delete;
+  ~ATOM_REC_POOL() {
+    for (size_t s = 0; s < m_slabs.size(); ++s) {
+      const size_t made = s + 1 == m_slabs.size() ? m_used : k_per_slab;
+      for (size_t i = 0; i < made; ++i) m_slabs[s][i].~ATOM_REC();
+      huge_page_resource()->deallocate(m_slabs[s], k_slab_bytes, alignof(ATOM_REC));
+    }
+  }
+
+  // A new record, empty.
+  ATOM_REC* make() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_slabs.empty() || m_used == k_per_slab) {
+      m_slabs.reserve(m_slabs.size() + 1);
+      m_slabs.push_back(static_cast<ATOM_REC*>(huge_page_resource()->allocate(k_slab_bytes, alignof(ATOM_REC))));
+      m_used = 0;
+    }
+    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC();
+  }
+
+ private:
+  static constexpr size_t k_per_slab = 256;
+  static constexpr size_t k_slab_bytes = k_per_slab * sizeof(ATOM_REC);
+  static_assert(k_slab_bytes >= k_slot_bytes, "a slab shares huge pages");
+  std::mutex m_mutex;
+  std::vector<ATOM_REC*> m_slabs;
+  size_t m_used = 0;  // records made in the last slab
 };
 
 // Enum parameters as read: each name once, names in ascending order of their texts (as the writer
@@ -407,7 +458,6 @@ struct NETLIST_REC {
   uint32_t flatten = 0;
   bool modifiable = true;
   CDB_ATOM_NETLIST* netlist = nullptr;
-  uint32_t index = 0;                // of netlist in the reader's list of the netlists it made
   CDB_ATOM_BLACKBOX* box = nullptr;  // the parent blackbox of a child netlist
   // Boundary ports made with the child netlist, in the order they were made; the file names them
   // in the same order, and the ones it does not name are removed.
@@ -437,16 +487,28 @@ struct SINK_LINK {
 
 // An atom made by the reader, by file id: what connecting needs, so that a connection reads
 // nothing of the driven atom but its input term. The atom follows its input terms (see
-// CDB_ATOM_NODE: the terms lie directly before it).
+// CDB_ATOM_NODE: the terms lie directly before it). The first term is a reference into the window
+// of the file's atoms (cdb_term_window.h), decoded with any atom of the file as anchor: connecting
+// looks an entry up for every connection, at random in a table of 10^7 entries, which at 8 bytes
+// an entry takes half the memory (and cache) it took with a pointer.
 struct MADE_ATOM {
-  CDB_ATOM_ITERM* first_iterm;
-  uint32_t netlist;  // in the reader's list of the netlists it made
+  uint32_t first_iterm;  // the atom itself when it has no input terms
   uint16_t iterm_count;
   uint16_t base_oterm_count;
 
-  CDB_ATOM_NODE* atom() const { return reinterpret_cast<CDB_ATOM_NODE*>(first_iterm + iterm_count); }
+  // The reference to the input term in `slot` (< iterm_count).
+  uint32_t iterm_ref(unsigned slot) const {
+    return first_iterm + slot * static_cast<uint32_t>(sizeof(CDB_ATOM_ITERM) / platform::k_term_ref_unit);
+  }
+  CDB_ATOM_ITERM* iterm(const void* anchor, unsigned slot) const {
+    return platform::cdb_term_at<CDB_ATOM_ITERM>(anchor, first_iterm) + slot;
+  }
+  CDB_ATOM_NODE* atom(const void* anchor) const {
+    return reinterpret_cast<CDB_ATOM_NODE*>(iterm(anchor, iterm_count));
+  }
 };
-static_assert(sizeof(MADE_ATOM) == 16, "a large netlist has millions of these");
+static_assert(sizeof(MADE_ATOM) == 8, "a large netlist has millions of these");
+static_assert(sizeof(CDB_ATOM_ITERM) % platform::k_term_ref_unit == 0, "input terms lie a whole number of units apart");
 
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
 // want terminated text and hash every time. Each of the reader's line scanners has three, and a

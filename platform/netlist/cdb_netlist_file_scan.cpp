@@ -1,6 +1,7 @@
 // The netlist snapshot file's reader: a direct scanner for text as the writer writes it (no
 // spaces, keys in the writer's order, one atom a line).
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <tbb/concurrent_queue.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 #include <vector>
@@ -340,7 +343,7 @@ bool NETLIST_HANDLER::scan_atom_end(scan::CURSOR& c) {
 }
 
 bool NETLIST_HANDLER::scan_atom(scan::CURSOR& c) {
-  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+  if (m_atom_depth == m_atoms.size()) m_atoms.push_back(m_records.make());
   ATOM_REC& r = *m_atoms[m_atom_depth++];
   uint64_t seen = 0;
   bool child = false;
@@ -428,7 +431,16 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
   }
   r.type = static_cast<CDB_ATOM_TYPE>(type);
   if (!c.take(",\"name\":") || !str(c, &text, max_string_size)) return false;
-  r.name.assign(text);
+  // A name without escapes is read where it stands in the line.
+  if (text.data() != m_text.data()) {
+    r.name = text;
+  } else if (m_names != nullptr) {
+    std::memcpy(m_names, text.data(), text.size());
+    r.name = {m_names, text.size()};
+    m_names += text.size();
+  } else {
+    r.copy_name(text);
+  }
   if (!c.take(",\"wys\":") || !c.u64(0xFFFF, &n)) return false;
   r.wysiwyg = static_cast<uint16_t>(n);
   r.has_wysiwyg = true;
@@ -856,10 +868,18 @@ struct CHUNK {
   // The piece's own copy of a stream's text (a text in memory is read where it is).
   MEMORY buffer;
   size_t capacity = 0;
-  ATOM_SCANNER scanner;
-  std::vector<std::unique_ptr<ATOM_REC>> recs;
+  std::vector<ATOM_REC*> recs;  // from the read's pool
   std::vector<LINE> lines;
   FANOUT_LIST fanouts{huge_page_resource()};
+  // The names with escapes of the records, unescaped (each shorter than it stands in its line, so a
+  // piece's bytes are room for all of them).
+  MEMORY names;
+  size_t names_capacity = 0;
+
+  // The fan-out entries of a piece of the usual size take a few thousand entries: room for them from
+  // the start, a block the huge-page resource carves from pages it shares, rather than steps of
+  // growth on a reading thread's heap, each on fresh pages.
+  CHUNK() { fanouts.reserve(k_slot_bytes / sizeof(PENDING_FANOUT)); }
 
   // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically: the first
   // buffer holds two pieces, so that a piece and the line carried over from the last one fit).
@@ -874,11 +894,17 @@ struct CHUNK {
     return static_cast<char*>(buffer.get());
   }
 
-  // Reads the atom lines ahead. A line that is not one (a netlist's head or end, a blackbox with
-  // its child), or that leaves the writer's form, is left to the scanner in file order.
-  void read() {
+  // Reads the atom lines ahead with `scanner`, into records of `pool`. A line that is not one (a
+  // netlist's head or end, a blackbox with its child), or that leaves the writer's form, is left to
+  // the scanner in file order.
+  void read(ATOM_SCANNER& scanner, ATOM_REC_POOL& pool) {
     lines.clear();
     fanouts.clear();
+    if (const auto size = static_cast<size_t>(end - begin); size > names_capacity) {
+      names_capacity = std::bit_ceil(std::max(size, platform::k_cdb_netlist_scan_chunk));
+      names = allocate_memory(names_capacity);
+    }
+    scanner.keep_names_in(static_cast<char*>(names.get()));
     size_t used = 0;
     static constexpr std::string_view k_atom = "{\"id\":";
     for (const char* p = begin; p != end;) {
@@ -887,7 +913,7 @@ struct CHUNK {
       LINE line{p, newline != nullptr ? newline + 1 : end, 0, -1, 0, false};
       if (static_cast<size_t>(stop - p) > k_atom.size() &&
           std::memcmp(p, k_atom.data(), k_atom.size()) == 0) {
-        if (used == recs.size()) recs.push_back(std::make_unique<ATOM_REC>());
+        if (used == recs.size()) recs.push_back(pool.make());
         CURSOR c{p, stop};
         bool child = false;
         const size_t before = fanouts.size();
@@ -901,52 +927,81 @@ struct CHUNK {
       lines.push_back(line);
       p = line.end;
     }
+    scanner.keep_names_in(nullptr);
   }
 };
 
-// The arena memory the next atoms will take, faulted in ahead by the threads that read lines. On a
-// first load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages
-// of the arena at their first touch; that stage is serial, while the reading threads can take the
-// zeroing in parallel (platform::populate_pages leaves what the pages hold alone, so racing the
-// stage that writes there is harmless). The stage publishes the room left in the arena's current
-// chunk after each piece; readers claim it a huge page at a time, up to k_ahead past the atoms
-// (what a load does not use in the end stays faulted in: at most that much and a huge page).
+// The memory the next atoms will take, faulted in ahead by the threads that read lines. On a first
+// load most of the time of the stage that makes atoms went on the kernel zeroing fresh pages at
+// their first touch (of the arena, and of the tables by id reserved for the whole file); that stage
+// is serial, while the reading threads can take the zeroing in parallel (platform::populate_pages
+// leaves what the pages hold alone, so racing the stage that writes there is harmless). The stage
+// publishes where the netlist grows next after each piece (CDB_ATOM_NETLIST::growth_rooms: the
+// arena's current chunk and the one it goes on to, the tables' reserved room); readers claim each
+// a huge page at a time, up to some distance past what is used. A piece takes some 40 KB of the
+// arena and a KB of each table, and the readers are a few pieces ahead of the stage, so short
+// distances keep ahead of it; what a load does not use in the end stays faulted in (the huge page
+// that holds the distance's end, in each room: bytes a netlist holds for nothing).
 class POPULATE_AHEAD {
  public:
-  static constexpr size_t k_ahead = platform::k_huge_page_bytes;
+  static constexpr size_t k_arena_ahead = size_t{1} << 20;
+  static constexpr size_t k_table_ahead = size_t{256} << 10;
+  using ROOMS = std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms>;
 
-  void publish(std::pair<void*, size_t> room) {
-    auto* begin = static_cast<std::byte*>(room.first);
-    std::byte* const chunk_end = begin + room.second;
+  void publish(const ROOMS& rooms) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (chunk_end != m_chunk_end) {  // a new chunk
-      m_chunk_end = chunk_end;
-      m_next = begin;
+    // The arena's next chunk is faulted in only as far as the current one falls short.
+    const size_t arena_left = rooms[0].second;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+      auto* begin = static_cast<std::byte*>(rooms[i].first);
+      const size_t ahead = i == 0   ? k_arena_ahead
+                           : i == 1 ? k_arena_ahead - std::min(arena_left, k_arena_ahead)
+                                    : k_table_ahead;
+      m_rooms[i].publish(begin, rooms[i].second, ahead);
     }
-    m_next = std::max(m_next, begin);
-    m_end = begin + std::min(room.second, k_ahead);
   }
 
-  // Faults in the next huge page (or what is left of it) of the published room, if any.
+  // Faults in the next huge page (or what is left of it) of a published room, if any.
   void populate_some() {
     std::byte* begin = nullptr;
     std::byte* end = nullptr;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_next >= m_end) return;
-      begin = m_next;
-      const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
-      end = std::min(m_end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
-      m_next = end;
+      for (ROOM& room : m_rooms) {
+        if (room.next >= room.end) continue;
+        begin = room.next;
+        const auto page_end = (reinterpret_cast<uintptr_t>(begin) | (platform::k_huge_page_bytes - 1)) + 1;
+        end = std::min(room.end, begin + (page_end - reinterpret_cast<uintptr_t>(begin)));
+        room.next = end;
+        break;
+      }
     }
-    platform::populate_pages(begin, static_cast<size_t>(end - begin));
+    if (begin != nullptr) platform::populate_pages(begin, static_cast<size_t>(end - begin));
   }
 
  private:
+  struct ROOM {
+    std::byte* next = nullptr;       // claimed up to here
+    std::byte* end = nullptr;        // published up to here
+    std::byte* block_end = nullptr;  // of the chunk or table the room lies in
+
+    void publish(std::byte* begin, size_t bytes, size_t ahead) {
+      if (begin == nullptr) {
+        end = next;
+        return;
+      }
+      std::byte* const room_end = begin + bytes;
+      if (room_end != block_end) {  // a new chunk, or a table moved
+        block_end = room_end;
+        next = begin;
+      }
+      next = std::max(next, begin);
+      end = begin + std::min(bytes, ahead);
+    }
+  };
+
   std::mutex m_mutex;
-  std::byte* m_next = nullptr;  // claimed up to here
-  std::byte* m_end = nullptr;   // published up to here
-  std::byte* m_chunk_end = nullptr;
+  std::array<ROOM, CDB_ATOM_NETLIST::k_growth_rooms> m_rooms;
 };
 
 // Blocks of one huge page kept ready, faulted in by the reading threads, for the lists that the
@@ -964,7 +1019,7 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
   static constexpr size_t k_ahead = 4;
   auto record = [&chunk](size_t line) -> const ATOM_REC* {
     if (line >= chunk.lines.size() || chunk.lines[line].rec < 0) return nullptr;
-    return chunk.recs[static_cast<size_t>(chunk.lines[line].rec)].get();
+    return chunk.recs[static_cast<size_t>(chunk.lines[line].rec)];
   };
   for (size_t k = 0; k < chunk.lines.size(); ++k) {
     if (const ATOM_REC* ahead = record(k + 2 * k_ahead)) {
@@ -981,7 +1036,7 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
     const scan::LINE& line = chunk.lines[k];
     if (line.rec >= 0 && m_scan == SCAN::ATOM) {
       // The record read ahead becomes the current one; the one it replaces goes back to the piece.
-      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(std::make_unique<ATOM_REC>());
+      if (m_atom_depth == m_atoms.size()) m_atoms.push_back(m_records.make());
       std::swap(m_atoms[m_atom_depth], chunk.recs[static_cast<size_t>(line.rec)]);
       ATOM_REC& r = *m_atoms[m_atom_depth++];
       if (!take_scanned_atom(r, line.seen, false, chunk.fanouts.data() + fanout, line.fanout_end - fanout))
@@ -997,6 +1052,42 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
   return true;
 }
 
+void NETLIST_HANDLER::start_threads() {
+  // A small text is read on the calling thread alone, and connected there too: an arena of one slot
+  // calls up no worker.
+  if (m_on_one_thread) {
+    m_threads.emplace(1);
+    return;
+  }
+  // Atoms are made by one stage at a time, and reading a line costs about three times making its
+  // atom: three threads reading ahead keep that stage fed, and more would only wait for it (spinning,
+  // on a machine whose cores other work wants). An arena of more slots than a caller's limit
+  // (tbb::global_control) allows would have the scheduler warn on the standard error, and it gets
+  // no more threads anyway.
+  static constexpr int k_threads = 4;
+  const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
+  m_threads.emplace(static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), allowed)));
+  if (m_threads->max_concurrency() == 1) return;
+  // Work handed to the arena now has the scheduler start its workers (in a fresh process, make the
+  // threads) while this thread goes on setting up the read and reading the first piece.
+  m_threads->initialize();
+  m_threads->enqueue([] {});
+}
+
+bool NETLIST_HANDLER::connect_scanned_on_threads() {
+  // The read's threads are running; the caller's arena may have more, which a fresh process has yet
+  // to make. Connecting a netlist of 10^5 atoms (half a million connections) on the read's four
+  // threads took half the time it took on eight that were first to be made; at 10^6 atoms (five
+  // million) eight took three quarters of the time four took, the new threads' start included.
+  static constexpr size_t k_connections_on_read_threads = size_t{2} << 20;
+  if (m_pending.size() > k_connections_on_read_threads &&
+      tbb::this_task_arena::max_concurrency() > m_threads->max_concurrency()) {
+    return connect_scanned_fanouts();
+  }
+  return m_threads->execute([this] { return connect_scanned_fanouts(); });
+}
+
 // `next` fills a piece with whole lines (a piece may be empty) and says whether it did, whether the
 // text has ended, or whether reading failed.
 template <class NEXT>
@@ -1006,7 +1097,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
     for (;;) {
       switch (next(chunk)) {
         case PIECE::READ:
-          chunk.read();
+          chunk.read(m_scanner, m_records);
           if (!build_chunk(chunk)) return false;
           break;
         case PIECE::END:
@@ -1021,16 +1112,12 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   std::vector<std::unique_ptr<scan::CHUNK>> chunks;
   tbb::concurrent_queue<scan::CHUNK*> free_chunks;
   bool ended = false;
-  // Atoms are made by one stage at a time, and reading a line costs about three times making its
-  // atom: three threads reading ahead keep that stage fed, and more would only wait for it (spinning,
-  // on a machine whose cores other work wants).
-  static constexpr int k_threads = 4;
-  const int threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, k_threads);
-  const auto in_flight = static_cast<size_t>(2 * threads);
+  const auto in_flight = static_cast<size_t>(2 * m_threads->max_concurrency());
   scan::POPULATE_AHEAD ahead;
   std::atomic<size_t> pieces_read{0};
-  tbb::task_arena arena(threads);
-  arena.execute([&] {
+  // A line scanner per reading thread, not per piece in flight: each has name caches to fill.
+  tbb::enumerable_thread_specific<ATOM_SCANNER> scanners;
+  m_threads->execute([&] {
     tbb::parallel_pipeline(
         in_flight,
         tbb::make_filter<void, scan::CHUNK*>(tbb::filter_mode::serial_in_order,
@@ -1064,14 +1151,14 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
                                                                  scan::k_pieces_before_pages_ready) {
                                                                platform::prepare_huge_pages(scan::k_pages_ready);
                                                              }
-                                                             chunk->read();
+                                                             chunk->read(scanners.local(), m_records);
                                                            }
                                                            return chunk;
                                                          }) &
             tbb::make_filter<scan::CHUNK*, void>(tbb::filter_mode::serial_in_order, [&](scan::CHUNK* chunk) {
               if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
                 failed.store(true, std::memory_order_relaxed);
-              if (m_root) ahead.publish(m_root->arena_room());
+              if (m_root) ahead.publish(m_root->growth_rooms());
               free_chunks.push(chunk);
             }));
   });
@@ -1101,7 +1188,7 @@ bool scan_text(std::string_view text, std::unique_ptr<CDB_ATOM_NETLIST>* out, si
   NETLIST_HANDLER h(&map);
   h.plan_read(text.size(), chunk_bytes);
   if (!h.scan_chunks(text.data(), text.data() + text.size(), chunk_bytes) || !h.scan_done() ||
-      !h.connect_scanned_fanouts()) {
+      !h.connect_scanned_on_threads()) {
     return false;
   }
   *out = h.take_root();
@@ -1145,7 +1232,7 @@ bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_
     chunk.end = buffer + have;
     return PIECE::READ;
   });
-  if (!ok || !h.scan_done() || !h.connect_scanned_fanouts()) return false;
+  if (!ok || !h.scan_done() || !h.connect_scanned_on_threads()) return false;
   *out = h.take_root();
   return true;
 }

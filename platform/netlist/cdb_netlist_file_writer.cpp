@@ -166,20 +166,29 @@ class WORD_TEXTS {
  public:
   static constexpr size_t k_slot = 48;
 
-  template <class NAME>
-  char* put(char* p, unsigned value, NAME name_of) {
-    const ENTRY& e = entry(value, name_of);
-    if (e.size <= k_slot) {
-      std::memcpy(p, e.text, k_slot);
-    } else {
-      std::memcpy(p, m_long[e.long_index].data(), e.size);
+  // A value's text, found once for both the room it needs and its writing; good until the next get().
+  class TEXT {
+   public:
+    // Bytes put() writes, plus the slack of its fixed-size copy.
+    size_t bound() const { return m_size + k_slot; }
+    char* put(char* p) const {
+      std::memcpy(p, m_text, m_size <= k_slot ? k_slot : m_size);
+      return p + m_size;
     }
-    return p + e.size;
-  }
-  // Bytes put() writes for `value`, plus the slack of its fixed-size copy.
+
+   private:
+    friend class WORD_TEXTS;
+    TEXT(const char* text, uint32_t size) : m_text(text), m_size(size) {}
+    const char* m_text;
+    uint32_t m_size;
+  };
+
   template <class NAME>
-  size_t bound(unsigned value, NAME name_of) {
-    return entry(value, name_of).size + k_slot;
+  TEXT get(unsigned value, NAME name_of) {
+    int32_t& index = index_of(value);
+    if (index < 0) index = make(value, name_of(value));
+    const ENTRY& e = m_entries[static_cast<size_t>(index)];
+    return {e.size <= k_slot ? e.text : m_long[e.long_index].data(), e.size};
   }
 
   std::string_view prefix;  // written before the name
@@ -192,14 +201,25 @@ class WORD_TEXTS {
     uint32_t long_index = 0;  // of a longer text in m_long
   };
 
-  template <class NAME>
-  const ENTRY& entry(unsigned value, NAME name_of) {
-    if (value >= m_index.size()) m_index.resize(value + 1, -1);
-    if (m_index[value] < 0) make(value, name_of(value));
-    return m_entries[static_cast<size_t>(m_index[value])];
+  // Values run into the tens of thousands (port types), of which a netlist uses a few, most of them
+  // small: small values are looked up directly, larger ones in pages made as values are met (one
+  // table up to the largest value was zero-filled by every formatter of every save).
+  static constexpr size_t k_direct = 512;
+  static constexpr size_t k_page = 256;
+  int32_t& index_of(unsigned value) {
+    if (value < k_direct) return m_direct[value];
+    const size_t page = (value - k_direct) / k_page;
+    if (page >= m_pages.size()) m_pages.resize(page + 1);
+    std::unique_ptr<std::array<int32_t, k_page>>& entries = m_pages[page];
+    if (!entries) {
+      entries = std::make_unique<std::array<int32_t, k_page>>();
+      entries->fill(-1);
+    }
+    return (*entries)[(value - k_direct) % k_page];
   }
 
-  void make(unsigned value, const char* name) {
+  // Makes the entry of `value`; returns its index.
+  int32_t make(unsigned value, const char* name) {
     std::string text(prefix);
     text.resize(text.size() + (name ? str_bound(std::strlen(name)) : k_int_bound));
     char* end =
@@ -215,10 +235,17 @@ class WORD_TEXTS {
       e.long_index = static_cast<uint32_t>(m_long.size());
       m_long.push_back(std::move(text));
     }
-    m_index[value] = static_cast<int32_t>(m_entries.size() - 1);
+    return static_cast<int32_t>(m_entries.size() - 1);
   }
 
-  std::vector<int32_t> m_index;  // by value: the entry, -1 when not made
+  // By value: the entry, -1 when not made.
+  std::array<int32_t, k_direct> m_direct = make_direct();
+  std::vector<std::unique_ptr<std::array<int32_t, k_page>>> m_pages;  // from k_direct on
+  static std::array<int32_t, k_direct> make_direct() {
+    std::array<int32_t, k_direct> direct;
+    direct.fill(-1);
+    return direct;
+  }
   std::vector<ENTRY> m_entries;
   std::vector<std::string> m_long;
 };
@@ -229,16 +256,23 @@ class WORD_TEXTS {
 // file made apart from the others (by a worker of the parallel save) instead stays in its buffer,
 // which grows when one piece needs more, until the file's writer takes it.
 // Writers ask room() for a bound of what they write next and write through the returned pointer.
+// Buffers come from the huge-page resource on first use: a save fills a dozen of them at once, and
+// from the ordinary heap each was fresh memory faulted in 4 KiB at a time at every save, a fixed
+// cost that weighed on small saves; the resource hands out memory that is faulted in already, or
+// faults it in by the huge page.
 class TEXT_OUT {
  public:
   static constexpr size_t k_string_buffer = size_t{64} << 10;
   // Larger for a file: fewer system calls, still well within a cache.
   static constexpr size_t k_file_buffer = size_t{1} << 20;
+  // A kept piece's buffer, which doubles when a piece needs more: a save's pieces of ordinary atoms
+  // (PARALLEL_SAVE::k_piece_atoms) fit.
+  static constexpr size_t k_piece_buffer = size_t{256} << 10;
 
   explicit TEXT_OUT(std::string& out) : TEXT_OUT(&out, nullptr, k_string_buffer) {}
   explicit TEXT_OUT(platform::ATOMIC_FILE_WRITER& out) : TEXT_OUT(nullptr, &out, k_file_buffer) {}
-  // A piece kept in the buffer (see text()), which starts with `capacity` bytes.
-  explicit TEXT_OUT(size_t capacity) : TEXT_OUT(nullptr, nullptr, capacity) {}
+  // A piece kept in the buffer (see text()).
+  TEXT_OUT() : TEXT_OUT(nullptr, nullptr, k_piece_buffer) {}
   TEXT_OUT(const TEXT_OUT&) = delete;
   TEXT_OUT& operator=(const TEXT_OUT&) = delete;
 
@@ -280,9 +314,9 @@ class TEXT_OUT {
   }
 
   // A kept piece: the text so far, and starting again.
-  std::string_view text() const { return {m_buffer.get(), static_cast<size_t>(m_p - m_buffer.get())}; }
-  size_t size() const { return static_cast<size_t>(m_p - m_buffer.get()); }
-  void clear() { m_p = m_buffer.get(); }
+  std::string_view text() const { return {begin(), size()}; }
+  size_t size() const { return static_cast<size_t>(m_p - begin()); }
+  void clear() { m_p = begin(); }
 
   // Reserves a text. A large text is written into fresh memory page by page; asking for huge pages
   // there saves most of the page faults, which can cost more than the writing itself.
@@ -293,44 +327,45 @@ class TEXT_OUT {
 
  private:
   TEXT_OUT(std::string* text, platform::ATOMIC_FILE_WRITER* file, size_t buffer)
-      : m_string(text), m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(buffer)), m_capacity(buffer) {
-    m_p = m_buffer.get();
-    m_end = m_p + m_capacity;
-  }
+      : m_string(text), m_file(file), m_capacity(buffer) {}
 
   bool keeps() const { return m_string == nullptr && m_file == nullptr; }
+  char* begin() const { return static_cast<char*>(m_buffer.get()); }
 
   void flush() {
     const size_t used = size();
+    if (used == 0) return;
     if (m_string != nullptr) {
       if (m_string->size() + used > m_string->capacity()) reserve_text(*m_string, 2 * (m_string->size() + used));
-      m_string->append(m_buffer.get(), used);
+      m_string->append(begin(), used);
     } else {
       // A failed write is kept by the file writer, which then takes nothing more and reports it.
-      m_file->write(std::string_view(m_buffer.get(), used));
+      m_file->write(std::string_view(begin(), used));
     }
-    m_p = m_buffer.get();
+    m_p = begin();
   }
   void make_room(size_t n) {
     const size_t kept = keeps() ? size() : 0;
     if (!keeps()) flush();
-    if (kept + n > m_capacity) {
-      const size_t capacity = std::max(kept + n, keeps() ? 2 * m_capacity : size_t{0});
-      auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(buffer.get(), m_buffer.get(), kept);
+    if (!m_buffer || kept + n > m_capacity) {
+      size_t capacity = m_capacity;
+      if (m_buffer) capacity = keeps() ? 2 * m_capacity : capacity;
+      capacity = std::max(kept + n, capacity);
+      MEMORY buffer = allocate_memory(capacity);
+      if (kept != 0) std::memcpy(buffer.get(), begin(), kept);
       m_buffer = std::move(buffer);
       m_capacity = capacity;
-      m_p = m_buffer.get() + kept;
+      m_p = begin() + kept;
     }
-    m_end = m_buffer.get() + m_capacity;
+    m_end = begin() + m_capacity;
   }
 
   std::string* m_string;
   platform::ATOMIC_FILE_WRITER* m_file;
-  std::unique_ptr<char[]> m_buffer;
-  size_t m_capacity;
-  char* m_p;
-  char* m_end;
+  MEMORY m_buffer;  // made on first use
+  size_t m_capacity;  // of m_buffer, or of the buffer it will be
+  char* m_p = nullptr;
+  char* m_end = nullptr;
 };
 
 // The file's text in order is a list of items: a netlist's start (for the root, the file's start
@@ -439,7 +474,8 @@ class FILE_IDS {
     if (out == nullptr) {
       const RUN run = run_of(m_root);
       m_atom_count = run.count;
-      if (run.consecutive && (run.count == 0 || run.first == 0) && run.count == m_root.get_max_atom_id()) {
+      // Rising ids below get_max_atom_id(), as many as it: every id, in order.
+      if (run.rising && run.count == m_root.get_max_atom_id()) {
         m_form = FORM::SAME;
         return;
       }
@@ -512,19 +548,17 @@ class FILE_IDS {
   enum class FORM : uint8_t { SAME, RANKED, TABLE };
 
   // Atoms in write order as a run of ids: the first and last atom's ids and the number of atoms;
-  // `consecutive` when each atom's id is the one before it plus one, `rising` when it is larger.
+  // `rising` when each atom's id is larger than the one before it.
   struct RUN {
     uint32_t first = 0;
     uint32_t last = 0;
     uint32_t count = 0;
-    bool consecutive = true;
     bool rising = true;
   };
   static RUN join(const RUN& a, const RUN& b) {
     if (a.count == 0) return b;
     if (b.count == 0) return a;
-    return {a.first, b.last, a.count + b.count, a.consecutive && b.consecutive && b.first == a.last + 1,
-            a.rising && b.rising && b.first > a.last};
+    return {a.first, b.last, a.count + b.count, a.rising && b.rising && b.first > a.last};
   }
   // The run of a netlist and the child netlists below it. Every atom is read, so the parts of a
   // long atom list are looked at side by side.
@@ -539,7 +573,7 @@ class FILE_IDS {
             if (i + 8 < range.end()) prefetch(nodes[i + 8]);
             const CDB_ATOM_NODE* atom = nodes[i];
             const uint32_t id = atom->get_id();
-            run = join(run, RUN{id, id, 1, true, true});
+            run = join(run, RUN{id, id, 1, true});
             if (!boxes) continue;
             if (const CDB_ATOM_NETLIST* child = child_of(atom)) run = join(run, run_of(*child));
           }
@@ -691,8 +725,9 @@ class FILE_IDS {
 // only reads the netlist.
 class FORMATTER {
  public:
-  template <class OUT>
-  FORMATTER(const FILE_IDS& ids, OUT&& out) : m_ids(ids), m_out(std::forward<OUT>(out)) {
+  // `out`: where the text goes (a string or a file); none for a piece kept in its buffer.
+  template <class... OUT>
+  explicit FORMATTER(const FILE_IDS& ids, OUT&&... out) : m_ids(ids), m_out(std::forward<OUT>(out)...) {
     m_in_ports.prefix = "[";
     m_in_ports.suffix = ",";
     m_out_ports.prefix = "[";
@@ -817,7 +852,7 @@ class FORMATTER {
       m_batch_starts.push_back(total);
       total += term->fanout_count();
     }
-    SINK* sinks = batch_arrays();
+    SINK* sinks = batch_arrays(total);
 
     // The walk: each step reads a term (asked for a round of steps earlier) for the next term on
     // its list and for its atom, which is asked for now and read in the second pass.
@@ -883,11 +918,15 @@ class FORMATTER {
     return p;
   }
 
-  // The arrays of one batch, made once.
-  SINK* batch_arrays() {
-    if (m_sinks.size() == 0) {
-      m_sinks.resize_discard(2 * k_batch);
-      m_fanouts.resize_discard(2 * k_batch);
+  // The arrays of a batch of `total` entries, kept for the next: made as large as batches have
+  // been (a piece of ordinary nets takes a few thousand entries, less than a full batch's 2 *
+  // k_batch), so that a save holds no more of them than its pieces use.
+  SINK* batch_arrays(size_t total) {
+    static constexpr size_t k_least = 4096;
+    if (total > m_sinks.size()) {
+      const size_t entries = std::bit_ceil(std::max(total, k_least));
+      m_sinks.resize_discard(entries);
+      m_fanouts.resize_discard(entries);
     }
     return m_sinks.data();
   }
@@ -1013,11 +1052,11 @@ class FORMATTER {
     const CDB_ATOM_TYPE type = atom.get_atom_type();
     const TYPE_INFO& info = type_info(type);
     const std::string_view name = name_text(atom);
-    const auto type_value = static_cast<unsigned>(type);
-    char* p = m_out.room(96 + m_types.bound(type_value, type_name) + str_bound(name.size()));
+    const WORD_TEXTS::TEXT type_text = m_types.get(static_cast<unsigned>(type), type_name);
+    char* p = m_out.room(96 + type_text.bound() + str_bound(name.size()));
     p = put_lit(p, "{\"id\":");
     p = put_u64(p, m_ids.own(atom));
-    p = m_types.put(p, type_value, type_name);  // ,"type":"...","name":
+    p = type_text.put(p);  // ,"type":"...","name":
     p = put_str(p, name);
     // Always written: the primitive a new atom of the type gets may change with the catalogue.
     p = put_lit(p, ",\"wys\":");
@@ -1156,8 +1195,9 @@ class FORMATTER {
       return;
     }
     const auto port = static_cast<unsigned>(term.get_port_type());
-    p = m_out.more(p, m_in_ports.bound(port, in_name) + 8 + k_term_options + k_int_bound);
-    p = m_in_ports.put(p, port, in_name);  // ["NAME",
+    const WORD_TEXTS::TEXT port_text = m_in_ports.get(port, in_name);
+    p = m_out.more(p, port_text.bound() + 8 + k_term_options + k_int_bound);
+    p = port_text.put(p);  // ["NAME",
     p = put_u64(p, term.get_index());
     bool open = false;
     if (term.is_constant()) {
@@ -1173,9 +1213,10 @@ class FORMATTER {
       p = put_lit(option(p, open, "usage"), "[");
       for (size_t i = 0; i < usages.size(); ++i) {
         const auto usage = static_cast<unsigned>(usages[i]);
-        p = m_out.more(p, 1 + m_usage_in.bound(usage, in_name));
+        const WORD_TEXTS::TEXT usage_text = m_usage_in.get(usage, in_name);
+        p = m_out.more(p, 1 + usage_text.bound());
         if (i != 0) *p++ = ',';
-        p = m_usage_in.put(p, usage, in_name);
+        p = usage_text.put(p);
       }
       p = m_out.more(p, 8 + k_term_options);
       *p++ = ']';
@@ -1209,9 +1250,9 @@ class FORMATTER {
     const auto port = static_cast<unsigned>(term.get_port_type());
     const bool named = term.get_name_index() != CDB_ATOM_OTERM::kNoName;
     const std::string_view name = named ? name_text(term) : std::string_view();
-    p = m_out.more(p, m_out_ports.bound(port, out_name) + k_term_options + 2 * k_int_bound +
-                          (named ? str_bound(name.size()) : 0));
-    p = m_out_ports.put(p, port, out_name);  // ["NAME",
+    const WORD_TEXTS::TEXT port_text = m_out_ports.get(port, out_name);
+    p = m_out.more(p, port_text.bound() + k_term_options + 2 * k_int_bound + (named ? str_bound(name.size()) : 0));
+    p = port_text.put(p);  // ["NAME",
     p = put_u64(p, term.get_literal_index());
     bool open = false;
     if (named) p = put_str(option(p, open, "name"), name);
@@ -1222,9 +1263,10 @@ class FORMATTER {
       p = put_lit(option(p, open, "usage"), "[");
       for (size_t i = 0; i < usages.size(); ++i) {
         const auto usage = static_cast<unsigned>(usages[i]);
-        p = m_out.more(p, 1 + m_usage_out.bound(usage, out_name));
+        const WORD_TEXTS::TEXT usage_text = m_usage_out.get(usage, out_name);
+        p = m_out.more(p, 1 + usage_text.bound());
         if (i != 0) *p++ = ',';
-        p = m_usage_out.put(p, usage, out_name);
+        p = usage_text.put(p);
       }
       p = m_out.more(p, 8 + k_term_options);
       *p++ = ']';
@@ -1405,7 +1447,9 @@ class FORMATTER {
 // them through its own bounded buffer).
 class PARALLEL_SAVE {
  public:
-  static constexpr size_t k_piece_atoms = 512;
+  // Pieces of the realistic netlist's atoms (about 420 bytes of text each) take 130-190 KB, within
+  // the buffer a piece starts with (TEXT_OUT::k_piece_buffer).
+  static constexpr size_t k_piece_atoms = 384;
   static constexpr size_t k_piece_text = size_t{1} << 20;
   // Entries of long fan-out lists in the pieces on the way: about 4 MB of text.
   static constexpr int64_t k_long_list_entries = int64_t{1} << 18;
@@ -1432,7 +1476,7 @@ class PARALLEL_SAVE {
 
  private:
   struct PIECE {
-    explicit PIECE(const FILE_IDS& ids) : formatter(ids, k_piece_text + (k_piece_text >> 2)) {}
+    explicit PIECE(const FILE_IDS& ids) : formatter(ids) {}
     std::vector<ITEM> items;
     size_t written = 0;  // items in the formatter's text; the writing stage writes the rest
     FORMATTER formatter;

@@ -72,14 +72,10 @@ class WINDOWS {
     std::lock_guard<std::mutex> lock(m_mutex);
     window->in_use -= bytes;
     window->free_bytes += bytes;
-    // Kept resident up to the process's limit for kept memory (not lazily: see kept_memory_limit()),
+    // Kept resident within the process's room for kept memory (not lazily: see kept_memory_limit()),
     // so that a netlist of 10^7 atoms loaded again reuses its GBs unfaulted, on huge pages.
-    const bool resident = m_kept_bytes + bytes <= kept_memory_limit();
-    if (resident) {
-      m_kept_bytes += bytes;
-    } else {
-      ::madvise(memory, bytes, MADV_DONTNEED);
-    }
+    const bool resident = take_kept_room(bytes);
+    if (!resident) ::madvise(memory, bytes, MADV_DONTNEED);
     window->free[bytes].push_back({static_cast<std::size_t>(memory - window->base), resident});
   }
 
@@ -102,10 +98,10 @@ class WINDOWS {
           if (!chunk.resident) continue;
           ::madvise(window->base + chunk.offset, bytes, MADV_DONTNEED);
           chunk.resident = false;
+          give_kept_room(bytes);
         }
       }
     }
-    m_kept_bytes = 0;
   }
 
  private:
@@ -116,7 +112,7 @@ class WINDOWS {
     if (kept == window->free.end() || kept->second.empty()) return nullptr;
     const CDB_TERM_WINDOW::FREE_CHUNK chunk = kept->second.back();
     kept->second.pop_back();
-    if (chunk.resident) m_kept_bytes -= bytes;
+    if (chunk.resident) give_kept_room(bytes);
     window->free_bytes -= bytes;
     window->in_use += bytes;
     std::byte* memory = window->base + chunk.offset;
@@ -132,7 +128,7 @@ class WINDOWS {
       const std::size_t size = it->first;
       const CDB_TERM_WINDOW::FREE_CHUNK chunk = it->second.back();
       it->second.pop_back();
-      if (chunk.resident) m_kept_bytes -= bytes;  // the tail stays kept as it was
+      if (chunk.resident) give_kept_room(bytes);  // the tail stays kept as it was
       window->free[size - bytes].push_back({chunk.offset + bytes, chunk.resident});
       window->free_bytes -= bytes;
       window->in_use += bytes;
@@ -162,7 +158,6 @@ class WINDOWS {
 
   std::mutex m_mutex;
   std::vector<std::unique_ptr<CDB_TERM_WINDOW>> m_windows;
-  std::size_t m_kept_bytes = 0;
 };
 
 WINDOWS& windows() {

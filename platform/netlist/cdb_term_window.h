@@ -19,8 +19,9 @@
 //   CDB_TERM_WINDOWS hands out chunks to arenas and takes them back when an arena goes. A new arena is
 //   placed in a window that is less than half used (a new window is reserved when none is), so one
 //   hierarchy can grow to several GiB; it fails with std::bad_alloc when its window is full. Freed
-//   chunks are kept for reuse by the next arena of their size (memory already faulted in) up to
-//   platform::kept_memory_limit() of them in all; past that, and when release_kept_term_chunks() is
+//   chunks are kept for reuse by the next arena of their size (memory already faulted in) within
+//   the process's one room for kept memory (platform::take_kept_room, shared with the huge-page
+//   resource); past that, and when release_kept_term_chunks() is
 //   called, their memory goes back to the system while their addresses stay reserved for reuse. Chunks of a huge page and more
 //   are aligned and marked for huge pages. Thread-safe.
 #pragma once

@@ -152,6 +152,7 @@ TEST(CutAtomIoCreate, FastRegisterAssignment) {
 
 }  // namespace
 
+#include "platform/messages/msg_sink.h"
 #include "tests/support/device_fixtures.h"
 
 namespace {
@@ -196,6 +197,9 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     bool constant_output;
     bool result;
     int up, down;
+    // The output buffer is of a primitive without its data input (as a netlist file may give it):
+    // reported once, the pin taken as driving no constant.
+    bool no_data_input = false;
   };
   const CASE cases[] = {
       {"programming tables by mode and standard", 0, 1, 0, false, true, 6, 8},
@@ -205,23 +209,38 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
       {"a reserved output driving a constant", 1, 0, 1, true, false, 255, 255},
       {"reserved-only interface pad, not reserved", 3, 0, 0, false, false, 31, 30},
       {"reserved-only interface pad, reserved as programming pin", 3, 0, 2, false, true, 31, 30},
+      {"a reserved output whose buffer has no data input", 1, 0, 1, false, false, 31, 30, true},
   };
   int n = 0;
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     IO_CELLS cells;
     CDB_ATOM_NODE* pad_atom = cells.pad("p" + std::to_string(n));
-    CDB_ATOM_NODE* obuf = cells.obuf("o" + std::to_string(n++));
+    CDB_ATOM_NODE* obuf = c.no_data_input ? cells.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM,
+                                                           "o" + std::to_string(n++), {}, {{oport(114), 0}})
+                                          : cells.obuf("o" + std::to_string(n++));
     cells.obuf_to_pad(obuf, pad_atom);
     if (c.constant_output) cells.b().vcc(obuf, iport(9));
     ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18));
     ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, c.reserved_type));
     int up = -7, down = -7;
+    platform::MSG_CAPTURE capture;
     EXPECT_EQ(io->setup_bitlevel_drive_strengths(pad_atom, device->get_pad_info()->get_pad(c.pad),
                                                  DEV_CURRENT_STRENGTH_MA_8, c.mode, &up, &down),
               c.result);
     EXPECT_EQ(up, c.up);
     EXPECT_EQ(down, c.down);
+    std::vector<std::string> reports;
+    for (const platform::MSG_RECORD& m : capture.messages()) {
+      if (m.id_name == "ECUT_ATOM_CONTENT_NOT_SUPPORTED") reports.push_back(m.text);
+    }
+    if (c.no_data_input) {
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_NE(reports.front().find("it has no data input; the reserved pin"), std::string::npos)
+          << reports.front();
+    } else {
+      EXPECT_TRUE(reports.empty());
+    }
   }
   IO_CELLS cells;
   CDB_ATOM_NODE* input_only = cells.pad("in");

@@ -3,6 +3,12 @@
 // reserved pins, the entries that answer "not supported").
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -244,6 +250,157 @@ TEST(CutAtomIoObject, FactoryAndUnsupportedEntries) {
       EXPECT_EQ(io->get_output_powers_up(nullptr, &level), CUT_IO_SUPPORT::NOT_SUPPORTED);
       EXPECT_TRUE(level) << "untouched";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a tool asks before it reads an attribute agrees with the getter itself: for every attribute,
+// on every shape of IO cell (lone pad, pad with either or both buffers, attribute and dynamic form),
+// through the pad and through each buffer, with the value held on every atom of the cell and with
+// none, get_missing_attribute names the attribute exactly when the getter would stop.
+TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
+  using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
+  platform::CGA_SCOPED_FAMILY family(52);
+  const CGA_INTERFACE* cga = family.get();
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  enum TAKES { ANY_CELL_ATOM, PAD_ONLY, OBUF_ONLY };
+  struct ROW {
+    ATTRIBUTE attribute;
+    const char* name;
+    TAKES takes;
+    std::function<void(CDB_ATOM_NODE*)> give;  // writes a value to the atom's store
+    std::function<void(const CDB_ATOM_NODE*)> read;
+  };
+  const auto give_bool = [cga](CGA_BOOL_DATA_ENUM id) {
+    return [cga, id](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_bool_data(a, id, true)); };
+  };
+  const ROW rows[] = {
+      {ATTRIBUTE::IO_RESERVED_TYPE, "CGA_ENUM_IO_RESERVED_TYPE", ANY_CELL_ATOM,
+       [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_IO_RESERVED_TYPE, 2)); },
+       [&](const CDB_ATOM_NODE* a) { (void)io->is_io_reserved_pin(a); }},
+      {ATTRIBUTE::BUS_HOLD, "CGA_BOOL_BUS_HOLD", ANY_CELL_ATOM, give_bool(CGA_BOOL_BUS_HOLD),
+       [&](const CDB_ATOM_NODE* a) { (void)io->get_bus_hold(a); }},
+      {ATTRIBUTE::WEAK_PULL_UP, "CGA_BOOL_WEAK_PULL_UP", ANY_CELL_ATOM, give_bool(CGA_BOOL_WEAK_PULL_UP),
+       [&](const CDB_ATOM_NODE* a) { (void)io->get_weak_pull_up(a); }},
+      {ATTRIBUTE::HSSI_POS, "CGA_BOOL_HSSI_POS", PAD_ONLY, give_bool(CGA_BOOL_HSSI_POS),
+       [&](const CDB_ATOM_NODE* a) { (void)io->is_hssi_pos(a); }},
+      {ATTRIBUTE::HSSI_NEG, "CGA_BOOL_HSSI_NEG", PAD_ONLY, give_bool(CGA_BOOL_HSSI_NEG),
+       [&](const CDB_ATOM_NODE* a) { (void)io->is_hssi_neg(a); }},
+      {ATTRIBUTE::COMPLEMENT_IO, "CGA_INT_COMPLEMENT_IO", ANY_CELL_ATOM,
+       [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_COMPLEMENT_IO, -1)); },
+       [&](const CDB_ATOM_NODE* a) { (void)io->get_complement_io(a); }},
+      {ATTRIBUTE::PLL_COMPENSATED, "CGA_BOOL_PLL_COMPENSATED", ANY_CELL_ATOM,
+       give_bool(CGA_BOOL_PLL_COMPENSATED), [&](const CDB_ATOM_NODE* a) { (void)io->is_pll_compensated(a); }},
+      {ATTRIBUTE::IS_DQ, "CGA_BOOL_IS_DQ", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQ),
+       [&](const CDB_ATOM_NODE* a) { (void)io->is_dq(a); }},
+      {ATTRIBUTE::IS_DQS, "CGA_BOOL_IS_DQS", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQS),
+       [&](const CDB_ATOM_NODE* a) { (void)io->is_dqs(a); }},
+      {ATTRIBUTE::SLEW_RATE, "CGA_INT_SLEW_RATE", ANY_CELL_ATOM,
+       [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_SLEW_RATE, 2)); },
+       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_slew_rate(a); }},
+      {ATTRIBUTE::OPEN_DRAIN, "CGA_BOOL_OPEN_DRAIN", ANY_CELL_ATOM, give_bool(CGA_BOOL_OPEN_DRAIN),
+       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_open_drain(a); }},
+      {ATTRIBUTE::DE_EMPHASIS, "CGA_ENUM_DE_EMPHASIS", OBUF_ONLY,
+       [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_DE_EMPHASIS, 3)); },
+       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_deemphasis(a); }},
+      {ATTRIBUTE::IO_STANDARD, "CGA_ENUM_IO_STANDARD", PAD_ONLY,
+       [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_IO_STANDARD, 3)); },
+       [&](const CDB_ATOM_NODE* a) { (void)io->get_io_standard(a); }},
+  };
+  // Every attribute of an IO cell in the catalogue's list is in the table, in its order (the PMA's
+  // termination select, the last, has its own test).
+  ASSERT_EQ(std::size(rows), static_cast<size_t>(ATTRIBUTE::PM_TERM_SEL));
+  int stops = 0;
+  for (const ROW& row : rows) {
+    for (const bool dynamic : {false, true}) {
+      for (const bool with_ibuf : {false, true}) {
+        for (const bool with_obuf : {false, true}) {
+          for (const bool held : {false, true}) {
+            IO_CELLS c;
+            std::vector<CDB_ATOM_NODE*> cell{c.pad("pad", dynamic)};
+            if (with_ibuf) {
+              cell.push_back(c.ibuf("ibuf", dynamic));
+              c.pad_to_ibuf(cell.front(), cell.back());
+            }
+            if (with_obuf) {
+              cell.push_back(c.obuf("obuf", dynamic));
+              c.obuf_to_pad(cell.back(), cell.front());
+            }
+            if (held) {
+              for (CDB_ATOM_NODE* atom : cell) row.give(atom);
+            }
+            for (const CDB_ATOM_NODE* atom : cell) {
+              if ((row.takes == PAD_ONLY && !atom->is_io_pad()) ||
+                  (row.takes == OBUF_ONLY && !atom->is_io_obuf()))
+                continue;
+              const std::string missing = CUT_ATOM_IO::get_missing_attribute(atom, {row.attribute});
+              const std::string stop = internal_error_of([&] { row.read(atom); });
+              SCOPED_TRACE(std::string(row.name) + (dynamic ? " dynamic" : "") + (with_ibuf ? " ibuf" : "") +
+                           (with_obuf ? " obuf" : "") + (held ? " held" : "") + " read on " +
+                           cdb_atom_type_name(atom->get_atom_type()));
+              EXPECT_EQ(missing.empty(), stop.empty())
+                  << "missing \"" << missing << "\", stop \"" << stop << "\"";
+              if (!missing.empty()) {
+                EXPECT_EQ(missing, row.name);
+              }
+              stops += !stop.empty();
+            }
+          }
+        }
+      }
+    }
+  }
+  // The table reaches both answers: values the getters need and cannot find are there to be asked.
+  EXPECT_GT(stops, 0);
+}
+
+TEST(CutAtomIoAttributes, MissingAttributeNamesTheFirstOfSeveral) {
+  using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
+  platform::CGA_SCOPED_FAMILY family(52);
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* lone = c.pad("lone");
+  CDB_ATOM_NODE* obuf = c.obuf("obuf");
+  c.obuf_to_pad(obuf, pad);
+  ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ, false));
+  ASSERT_TRUE(family.get()->set_bool_data(obuf, CGA_BOOL_OPEN_DRAIN, false));
+  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(pad, {ATTRIBUTE::IS_DQ, ATTRIBUTE::OPEN_DRAIN}), "");
+  EXPECT_EQ(
+      CUT_ATOM_IO::get_missing_attribute(pad, {ATTRIBUTE::IS_DQ, ATTRIBUTE::IS_DQS, ATTRIBUTE::SLEW_RATE}),
+      "CGA_BOOL_IS_DQS");
+  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(pad, {}), "");
+  // A pad without buffers: its bus hold lives on no atom, even one that holds the attribute itself.
+  ASSERT_TRUE(family.get()->set_bool_data(lone, CGA_BOOL_BUS_HOLD, true));
+  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(lone, {ATTRIBUTE::BUS_HOLD}), "CGA_BOOL_BUS_HOLD");
+  EXPECT_EQ(CUT_ATOM_IO::get_missing_attribute(lone, {ATTRIBUTE::OPEN_DRAIN}), "")
+      << "a pad without output buffer is not open drain";
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_missing_attribute(nullptr, {ATTRIBUTE::IS_DQ}); }),
+            "atom != NULL");
+}
+
+// A transmit PMA's termination select: missing, and values the mapping does not have, are named;
+// the pad's lookup then need not be made.
+TEST(CutAtomIoAttributes, TransmitTerminationSelectOutsideItsValues) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* obuf = c.obuf("obuf");
+  c.obuf_to_pad(obuf, pad);
+  CDB_ATOM_NODE* tx = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx", {}, {{oport(4811), 0}});
+  c.wire(tx, 4811, obuf, 9);
+  ASSERT_EQ(CUT_ATOM_IO::get_hssi_tx_pma_from_pad(pad), tx);
+  const auto missing = [&] {
+    return CUT_ATOM_IO::get_missing_attribute(tx, {CUT_ATOM_IO::ATTRIBUTE::PM_TERM_SEL});
+  };
+  EXPECT_EQ(missing(), "CGA_ENUM_PM_TERM_SEL");
+  for (const int value : {-1, 0, 4, 5, 1000}) {
+    ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, value));
+    const std::string stop = internal_error_of([&] { (void)CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); });
+    EXPECT_EQ(missing().empty(), stop.empty()) << value << ": " << stop;
+    EXPECT_EQ(missing().empty(), value >= 0 && value < 5) << value;
   }
 }
 

@@ -7,6 +7,8 @@
 //
 // To make the kept files again after an intended change of the format, run the test with
 // KORVAN_WRITE_GOLDEN set to the folder to write them to.
+#include <oneapi/tbb/task_arena.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -36,13 +38,16 @@ class GOLDEN_DESIGN {
  public:
   explicit GOLDEN_DESIGN(NETLIST_BUILDER& b) : m_b(b) {}
 
-  void build() {
+  // The blocks once, or `rounds` times, each round below an instance of its own.
+  void build(unsigned rounds = 1) {
     for (const char* name : {"clk", "rst_n", "din[0]", "din[1]", "din[2]"}) input_pin(name);
-    for (unsigned block = 0; block < std::size(k_paths); ++block) {
-      m_prefix = std::string(k_paths[block]) + "|";
-      for (unsigned k = 0; k < 9; ++k) lut(block, k);
-      for (unsigned k = 0; k < 3; ++k) ff(k);
-      if (block % 2 == 0) chain(block);
+    for (unsigned round = 0; round < rounds; ++round) {
+      for (unsigned block = 0; block < std::size(k_paths); ++block) {
+        m_prefix = std::string(k_paths[block]) + (round > 0 ? "|u_round" + std::to_string(round) : "") + "|";
+        for (unsigned k = 0; k < 9; ++k) lut(block, k);
+        for (unsigned k = 0; k < 3; ++k) ff(k);
+        if (block % 2 == 0) chain(block);
+      }
     }
     output_pin("dout[0]");
     output_pin("dout[1]");
@@ -209,6 +214,62 @@ TEST(CutEqnWriterGolden, RealisticDesignWritesTheKeptFiles) {
   cut_write_netlist_equations(b.netlist(), settings, {&text_stream, &html_stream});
   EXPECT_EQ(without_version(text_stream.str()), text);
   EXPECT_EQ(without_version(html_stream.str()), html);
+}
+
+// A stream buffer that takes `room` bytes and then refuses, as a full disk does.
+class FULL_BUF final : public std::streambuf {
+ public:
+  explicit FULL_BUF(std::size_t room) : m_room(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (m_room == 0) return traits_type::eof();
+    --m_room;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    const std::streamsize taken = std::min<std::streamsize>(n, static_cast<std::streamsize>(m_room));
+    m_room -= static_cast<std::size_t>(taken);
+    return taken;
+  }
+
+ private:
+  std::size_t m_room;
+};
+
+// A netlist of many atoms is formatted in pieces side by side; the text is the one a single writer
+// gives, with and without the HTML twin, and a stream that fails on the way ends bad.
+TEST(CutEqnWriterGolden, PiecesWrittenSideBySideGiveTheTextOfOneWriter) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  NETLIST_BUILDER b("top");
+  GOLDEN_DESIGN(b).build(80);
+  // Many pieces of 512 atoms, so that several are on the way at once.
+  ASSERT_GT(b.netlist().size(CDB_TRAVERSE::FLATTEN, false), 8u * 512u);
+  const CUT_EQN_WRITE_SETTINGS settings{DEV_FAMILY_DRAVON, true};
+  auto write = [&](int threads, bool html) {
+    std::ostringstream text;
+    std::ostringstream twin;
+    tbb::task_arena arena(threads);
+    arena.execute([&] { cut_write_netlist_equations(b.netlist(), settings, {&text, html ? &twin : nullptr}); });
+    EXPECT_TRUE(text.good() && twin.good());
+    return std::pair{text.str(), twin.str()};
+  };
+  for (const bool html : {true, false}) {
+    SCOPED_TRACE(html ? "with the twin" : "text only");
+    const auto one = write(1, html);
+    const auto many = write(4, html);
+    EXPECT_EQ(many.first.size(), one.first.size());
+    EXPECT_TRUE(many.first == one.first);
+    EXPECT_TRUE(many.second == one.second);
+    EXPECT_EQ(one.second.empty(), !html);
+  }
+  for (const int threads : {1, 4}) {
+    FULL_BUF full(100'000);
+    std::ostream text(&full);
+    tbb::task_arena arena(threads);
+    arena.execute([&] { cut_write_netlist_equations(b.netlist(), settings, {&text, nullptr}); });
+    EXPECT_TRUE(text.bad()) << threads;
+  }
 }
 
 }  // namespace

@@ -132,6 +132,51 @@ TEST_F(CutLcellRotation, PlainLutCellsGetTheSolversMaskForEveryPair) {
   }
 }
 
+// Adders and shared cells exchanging two of a..d store what the solver finds, in every mask an
+// output reads, and keep every function.
+TEST_F(CutLcellRotation, ArithmeticCellsGetTheSolversMasks) {
+  using namespace platform::cut_lc;
+  std::mt19937_64 rng(9);
+  const USED used_sets[] = {{false, true, true, false}, {false, true, false, false}, {false, false, true, false},
+                            {true, true, true, false},  {false, true, true, true},   {false, false, false, true}};
+  for (const USED& used : used_sets) {
+    for (const bool shr : {false, true}) {
+      for (unsigned j = 0; j < 4; ++j) {
+        for (unsigned k = j + 1; k < 4; ++k) {
+          for (const uint64_t value : std::initializer_list<uint64_t>{0x6666666666666666ull, 0x0000FFFF0000FFFFull, rng()}) {
+            SCOPED_TRACE(testing::Message() << used.comb << used.sum << used.cout << used.share << " shr " << shr
+                                            << " " << j << "<->" << k << " " << std::hex << value);
+            CELL_RIG r = rig(k_dravon, used, consistent_masks(value), false, shr);
+            const LCELL_MODES modes = lcell_modes(r.cell);
+            LCELL_TABLES tables;
+            compute_lcell_truth_tables(r.cell, tables, modes);
+            swap_truth_table_inputs(tables, modes, j, k);
+            LCELL_SOLUTIONS solutions;
+            const STORED_MASKS masks = stored_masks(r.cell);
+            if (!find_lutmask_solutions(tables, modes, solutions)) {
+              // d moves the second operand off F2's index: a refusal leaves the cell alone.
+              EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, k_lcell_table_ports[j],
+                                                                     k_lcell_table_ports[k]));
+              EXPECT_EQ(stored_masks(r.cell), masks);
+              continue;
+            }
+            const uint64_t mask = lutmask_from_solutions(modes.ext, solutions);
+            STORED_MASKS expected = masks;
+            expected.lut = mask;
+            if (modes.arithmetic()) expected.adder = adder_mask_of(mask);
+            if (modes.share) expected.share = share_mask_of(mask);
+            const FUNCTIONS before = functions(r);
+            ASSERT_TRUE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, k_lcell_table_ports[j],
+                                                                  k_lcell_table_ports[k]));
+            EXPECT_EQ(stored_masks(r.cell), expected);
+            EXPECT_EQ(functions(r), before);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CutLcellRotation, ExchangeErrorsAndRefusals) {
   CELL_RIG r = rig(k_dravon, {true, false, false, false}, consistent_masks(0x0F0F3333AAAA5555ull));
   EXPECT_EQ(

@@ -1,5 +1,6 @@
 // Tests of the logic-cell truth-table model and its mask solver. The solver's answers are checked
 // against an exhaustive search over the few mask bits that each group of table indices reads.
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -155,6 +156,58 @@ TEST_F(CutLcellTruthTable, ExtendedModeReadsDatagForTheOddQuarters) {
     EXPECT_TRUE(reproduces(lutmask_from_solutions(true, solutions), modes, swapped));
     swap_truth_table_inputs(tables, modes, 2, 6);
     EXPECT_FALSE(find_lutmask_solutions(tables, modes, solutions));
+  }
+}
+
+// The permutation shortcut against the solver: whatever it answers is the solver's mask, over every
+// mode, every pair of a..d and masks of adders (operands that agree everywhere, which leave the
+// solver a choice), of random cells and of cells whose masks disagree.
+TEST_F(CutLcellTruthTable, PermutedMasksAreTheSolversMasks) {
+  std::mt19937_64 rng(11);
+  std::vector<STORED_MASKS> masks = {
+      consistent_masks(0x6666666666666666ull),  // a ^ b in every quarter
+      consistent_masks(0x9696969696969696ull),  // a ^ b ^ c
+      consistent_masks(0xAAAA0000AAAA0000ull),  // F0 = 0, F2 = a
+      consistent_masks(0x0000FFFF0000FFFFull),  // operands agree at every index
+      consistent_masks(0xFFFFFFFFFFFFFFFFull),
+      consistent_masks(0),
+  };
+  for (int r = 0; r < 6; ++r) masks.push_back(consistent_masks(rng));
+  for (int r = 0; r < 4; ++r) masks.push_back(random_masks(rng));
+  int shortcuts = 0;
+  for (unsigned bits = 0; bits < 64; ++bits) {
+    LCELL_MODES modes;
+    modes.comb = bits & 1, modes.sum = bits & 2, modes.cout = bits & 4, modes.share = bits & 8;
+    modes.ext = bits & 16, modes.shr = bits & 32;
+    for (const STORED_MASKS& m : masks) {
+      const LCELL_MASKS cell{m.lut, m.adder, m.share};
+      LCELL_TABLES tables;
+      compute_lcell_truth_tables(cell, tables, modes);
+      for (unsigned j = 0; j < 4; ++j) {
+        for (unsigned k = j; k < 4; ++k) {
+          SCOPED_TRACE(testing::Message() << "modes " << bits << ", " << j << "<->" << k << std::hex << ", lut "
+                                          << m.lut << ", adder " << m.adder << ", share " << m.share);
+          const std::optional<uint64_t> shortcut = permuted_lutmask_solution(modes, cell, j, k);
+          if (!shortcut) continue;
+          ++shortcuts;
+          LCELL_TABLES swapped = tables;
+          swap_truth_table_inputs(swapped, modes, j, k);
+          LCELL_SOLUTIONS solutions;
+          ASSERT_TRUE(find_lutmask_solutions(swapped, modes, solutions));
+          EXPECT_EQ(*shortcut, lutmask_from_solutions(modes.ext, solutions));
+        }
+      }
+    }
+  }
+  EXPECT_GT(shortcuts, 0);
+  // An adder cell of a real design (sum and carry in use, its masks one cell mask) always takes it
+  // for a, b and c.
+  LCELL_MODES adder;
+  adder.sum = adder.cout = true;
+  for (int r = 0; r < 20; ++r) {
+    const STORED_MASKS m = consistent_masks(rng);
+    EXPECT_TRUE(permuted_lutmask_solution(adder, {m.lut, m.adder, m.share}, 0, 1));
+    EXPECT_TRUE(permuted_lutmask_solution(adder, {m.lut, m.adder, m.share}, 1, 2));
   }
 }
 

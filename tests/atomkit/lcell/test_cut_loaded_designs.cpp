@@ -1,6 +1,7 @@
 // Designs read from netlist files hold whatever the file format allows. The tools that run on a
-// loaded design (equation file, parameter lists, legality, latch information, clean-up queries) report
-// what they cannot handle as an error message and go on; none of them stops the process.
+// loaded design (equation file, parameter lists, legality, latch information, clean-up queries, the
+// IO utility's queries on pads and buffers) report what they cannot handle as an error message and go
+// on; none of them stops the process.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cut_atom_io.h"
 #include "cut_atom_legality.h"
 #include "cut_eqn_util.h"
 #include "cut_latches.h"
@@ -39,10 +41,41 @@ std::unique_ptr<CDB_ATOM_NETLIST> load(const std::string& text) {
   return netlist;
 }
 
-enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY, CLEANUP };
+enum class TOOL { EQUATIONS, PARAMETERS, LEGALITY, CLEANUP, IO };
 
-// What the tool makes of the netlist: the equation text, or "name=value" lines of every atom's
-// parameters; nothing for the legality checker.
+// A pin report as an IO tool makes it, the family's device current: per pad its standard, reserved
+// and DQS state, path to the core, bus hold, open drain and the transmit termination behind it; per
+// output buffer its slew rate and de-emphasis. It asks for the attributes before it reads them.
+void report_io(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, std::ostream& out) {
+  using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    const std::string name = atom->get_name().str();
+    if (atom->is_io_pad()) {
+      if (!CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::IO_STANDARD, ATTRIBUTE::IO_RESERVED_TYPE,
+                                              ATTRIBUTE::IS_DQS, ATTRIBUTE::BUS_HOLD, ATTRIBUTE::OPEN_DRAIN}))
+        continue;
+      out << name << ": standard " << io->get_io_standard(atom) << ", reserved "
+          << io->is_io_reserved_pin(atom) << ", dqs " << io->is_dqs(atom) << ", to core "
+          << io->has_input_path_to_core(atom) << ", bus hold " << io->get_bus_hold(atom) << ", open drain "
+          << CUT_ATOM_IO::get_open_drain(atom);
+      const CDB_ATOM_NODE* tx = CUT_ATOM_IO::get_hssi_tx_pma_from_pad(atom);
+      DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
+      if (tx != nullptr && CUT_ATOM_IO::has_attributes(tx, {ATTRIBUTE::PM_TERM_SEL}) &&
+          CUT_ATOM_IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct))
+        out << ", transmit termination " << oct;
+      out << "\n";
+    }
+    if (atom->is_io_obuf() &&
+        CUT_ATOM_IO::has_attributes(atom, {ATTRIBUTE::SLEW_RATE, ATTRIBUTE::DE_EMPHASIS}))
+      out << name << ": slew rate " << CUT_ATOM_IO::get_slew_rate(atom) << ", de-emphasis "
+          << CUT_ATOM_IO::get_deemphasis(atom) << "\n";
+  }
+}
+
+// What the tool makes of the netlist: the equation text, "name=value" lines of every atom's
+// parameters, the clean-up decisions or the pin report; nothing for the legality checker.
 std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   std::ostringstream out;
   if (tool == TOOL::EQUATIONS) {
@@ -75,6 +108,10 @@ std::string run(TOOL tool, CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
         out << atom->get_name().str()
             << (cut_can_remap_vcc_sload_and_adatasdata_to_datain(atom) ? " remapped\n" : " kept\n");
     }
+    return out.str();
+  }
+  if (tool == TOOL::IO) {
+    report_io(netlist, family, out);
     return out.str();
   }
   CUT_ATOM_LEGALITY checker(family);
@@ -244,6 +281,97 @@ const LOADED_CASE k_cases[] = {
      ""},
 };
 
+// An IO cell as a netlist file may hold it: a bidirectional pad with its input and output buffers
+// and an input register, the attributes given in `pad`, `ibuf` and `obuf` (attrs objects).
+std::vector<std::string> io_cell(const std::string& pad, const std::string& ibuf, const std::string& obuf) {
+  const auto attrs = [](const std::string& a) { return a.empty() ? std::string() : R"(,"attrs":)" + a; };
+  return {
+      R"({"id":0,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pin","wys":5,"bits":["CDB_ATOM_BITS_BIDIR"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0,{"fanout":[[1,0]]}]])" +
+          attrs(pad) + "}",
+      R"({"id":1,"type":"CDB_ATOM_DRAVON_IO_IBUF_ENUM","name":"ib","wys":6,"in":[["DB_IBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"fanout":[[2,0],[3,0]]}]])" +
+          attrs(ibuf) + "}",
+      R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_OBUF_ENUM","name":"ob","wys":7,"in":[["DB_OBUF_IN",0],["DB_OUTPUT_ENABLE",0]],"out":[["DB_BUFFER_OUT",0,{"fanout":[[0,0]]}]])" +
+          attrs(obuf) + "}",
+      R"({"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})"};
+}
+const char* const k_pad_attributes =
+    R"({"bool":{"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})";
+const char* const k_ibuf_attributes = R"({"bool":{"CGA_BOOL_BUS_HOLD":1}})";
+const char* const k_obuf_attributes =
+    R"({"bool":{"CGA_BOOL_OPEN_DRAIN":0},"int":{"CGA_INT_SLEW_RATE":2},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})";
+
+// The IO cell and its attributes less the pad's `without` one (attrs object of the pad).
+const LOADED_CASE k_io_cases[] = {
+    {"IO cell with every attribute: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes, k_obuf_attributes), TOOL::IO, "",
+     "pin: standard 3, reserved 0, dqs 0, to core 1, bus hold 1, open drain 0\nob: slew rate 2, de-emphasis "
+     "1\n"},
+    {"pad without its IO standard: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(R"({"bool":{"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0}})", k_ibuf_attributes,
+             k_obuf_attributes),
+     TOOL::IO,
+     R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_ENUM_IO_STANDARD)",
+     "ob: slew rate 2"},
+    {"pad without its DQS flag: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(R"({"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})", k_ibuf_attributes,
+             k_obuf_attributes),
+     TOOL::IO,
+     R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_IS_DQS)",
+     ""},
+    // The bus hold is read on the input buffer; the pad's own value is not the one read.
+    {"input buffer without its bus hold: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(
+         R"({"bool":{"CGA_BOOL_BUS_HOLD":1,"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}})",
+         "", k_obuf_attributes),
+     TOOL::IO,
+     R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_BUS_HOLD)",
+     ""},
+    {"output buffer without its slew rate: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes,
+             R"({"bool":{"CGA_BOOL_OPEN_DRAIN":0},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
+     TOOL::IO,
+     R"(Atom "ob" of type "CDB_ATOM_DRAVON_IO_OBUF_ENUM" cannot be handled: it holds no valid CGA_INT_SLEW_RATE)",
+     "pin: standard 3"},
+    // The pad's open drain is read on its output buffer.
+    {"output buffer without its open drain: IO queries", DEV_FAMILY_DRAVON,
+     io_cell(k_pad_attributes, k_ibuf_attributes,
+             R"({"int":{"CGA_INT_SLEW_RATE":2},"enum":{"CGA_ENUM_DE_EMPHASIS":1}})"),
+     TOOL::IO,
+     R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_OPEN_DRAIN)",
+     "ob: slew rate 2"},
+    // Unconnected: a pad without buffers has no bus hold to read, whatever it holds itself.
+    {"pad without buffers: IO queries",
+     DEV_FAMILY_DRAVON,
+     {R"({"id":0,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"lone","wys":5,"bits":["CDB_ATOM_BITS_INPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]],"attrs":{"bool":{"CGA_BOOL_BUS_HOLD":1,"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}}})"},
+     TOOL::IO,
+     R"(Atom "lone" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: it holds no valid CGA_BOOL_BUS_HOLD)",
+     ""},
+    // Values outside the catalogues are read as they are; a transmit termination select outside its
+    // five values is reported.
+    {"IO cell with values outside their enumerations: IO queries",
+     DEV_FAMILY_DRAVON,
+     {R"({"id":0,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pin","wys":5,"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]],"attrs":{"bool":{"CGA_BOOL_IS_DQS":1},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":77,"CGA_ENUM_IO_STANDARD":99999}}})",
+      R"({"id":1,"type":"CDB_ATOM_DRAVON_IO_OBUF_ENUM","name":"ob","wys":7,"in":[["DB_OBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"fanout":[[0,0]]}]],"attrs":{"bool":{"CGA_BOOL_OPEN_DRAIN":1,"CGA_BOOL_BUS_HOLD":1},"int":{"CGA_INT_SLEW_RATE":-77},"enum":{"CGA_ENUM_DE_EMPHASIS":4000000}}})",
+      R"({"id":2,"type":"CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM","name":"tx","wys":368,"out":[["DB_TX_PMA_DATA_OUT",0,{"fanout":[[1,0]]}]],"attrs":{"enum":{"CGA_ENUM_PM_TERM_SEL":9}}})"},
+     TOOL::IO,
+     R"(Atom "tx" of type "CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM" cannot be handled: it holds no valid CGA_ENUM_PM_TERM_SEL)",
+     "pin: standard 99999, reserved 1, dqs 1, to core 0, bus hold 1, open drain 1\nob: slew rate -77, "
+     "de-emphasis 4000000\n"},
+    {"pad placed where the device has no pad: IO queries",
+     DEV_FAMILY_DRAVON,
+     {R"({"id":0,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"far","wys":5,"loc":["IO_PAD",4000000],"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]],"attrs":{"bool":{"CGA_BOOL_IS_DQS":0},"enum":{"CGA_ENUM_IO_RESERVED_TYPE":0,"CGA_ENUM_IO_STANDARD":3}}})",
+      R"({"id":1,"type":"CDB_ATOM_DRAVON_IO_OBUF_ENUM","name":"ob","wys":7,"loc":["IO_OUTPUT_BUFFER",4000000],"in":[["DB_OBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"fanout":[[0,0]]}]],"attrs":{"bool":{"CGA_BOOL_OPEN_DRAIN":0,"CGA_BOOL_BUS_HOLD":0},"int":{"CGA_INT_SLEW_RATE":1},"enum":{"CGA_ENUM_DE_EMPHASIS":0}}})"},
+     TOOL::IO,
+     "",
+     "far: standard 3, reserved 0, dqs 0, to core 0, bus hold 0, open drain 0\n"},
+    // The other tools take an IO cell without any of its attributes.
+    {"IO cell without attributes: equations", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::EQUATIONS, "",
+     ""},
+    {"IO cell without attributes: parameters", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::PARAMETERS, "",
+     "open_drain_output=false\n"},
+    {"IO cell without attributes: legality", DEV_FAMILY_DRAVON, io_cell("", "", ""), TOOL::LEGALITY, "", ""},
+};
+
 class LoadedDesigns : public ::testing::TestWithParam<LOADED_CASE> {};
 
 TEST_P(LoadedDesigns, ToolsReportWhatTheyCannotHandle) {
@@ -270,12 +398,14 @@ TEST_P(LoadedDesigns, ToolsReportWhatTheyCannotHandle) {
   EXPECT_NE(output.find(c.output), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadedDesigns, ::testing::ValuesIn(k_cases),
-                         [](const ::testing::TestParamInfo<LOADED_CASE>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
-                           return name;
-                         });
+std::string case_name(const ::testing::TestParamInfo<LOADED_CASE>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadedDesigns, ::testing::ValuesIn(k_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Io, LoadedDesigns, ::testing::ValuesIn(k_io_cases), case_name);
 
 // Latch information read from a file: its port texts come back as the ports they name (a file whose
 // texts name no port is refused by the reader).

@@ -4,6 +4,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "platform/base/huge_pages.h"
 #include "platform/base/ostrel_fstream.h"
 #include "subgraph_fixture.h"
 #include "tests/support/internal_errors.h"
@@ -285,6 +286,27 @@ TEST(SUBGRAPH_DOCUMENT_TEXT, OneValueReadsAndTheTextWritesBack) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
   }
+}
+
+// A document's memory goes back where the next document finds it: documents of one size, one after
+// the other, hold no more memory than the first (the storage once handed its blocks back under
+// another size, so each document took fresh memory and the old blocks piled up).
+TEST(SUBGRAPH_DOCUMENT_TEXT, DocumentsOfOneSizeReuseTheirMemory) {
+  const auto build = [] {
+    boost::json::value doc = boost::json::object(SG::make_document_storage());
+    boost::json::array& nodes = doc.as_object()[SG::k_node_info].emplace_array();
+    for (int id = 0; id < 40'000; ++id) {
+      boost::json::object node(nodes.storage());
+      node.emplace(SG::k_id, id);
+      node.emplace(SG::k_data, "a node's data, long enough to leave the inline buffer");
+      nodes.emplace_back(std::move(node));
+    }
+    return nodes.size();
+  };
+  ASSERT_EQ(build(), 40'000u);
+  const size_t kept = platform::kept_huge_page_bytes();
+  for (int round = 0; round < 3; ++round) build();
+  EXPECT_EQ(platform::kept_huge_page_bytes(), kept);
 }
 
 TEST(SUBGRAPH_ADJACENCY_LIST, IdsEdgesAndRefusals) {

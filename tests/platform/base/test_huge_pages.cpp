@@ -1,4 +1,4 @@
-// Huge-page advice, lazily freed pages, and the blocks the huge-page resource keeps for reuse.
+// Huge-page advice, populating, and the blocks the huge-page resource keeps for reuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,24 +108,38 @@ TEST(HugePages, PreparedPagesAreKeptForTheNextBlocks) {
   EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
 }
 
-// Pages freed lazily read as they were or as zero (the kernel took them), and take writes again as
-// ever; the limit for kept memory is never below what is kept as it is.
-TEST(HugePages, LazilyFreedPagesStayUsable) {
-  const std::size_t bytes = 2 * k_huge;
-  auto* block = static_cast<unsigned char*>(std::aligned_alloc(k_huge, bytes));
-  ASSERT_NE(block, nullptr);
-  for (std::size_t i = 0; i < bytes; ++i) block[i] = static_cast<unsigned char>(pattern(i) | 1);
-  platform::free_pages_lazily(block, bytes);
-  std::size_t other = 0;
-  for (std::size_t i = 0; i < bytes; ++i) other += block[i] != 0 && block[i] != (pattern(i) | 1);
-  EXPECT_EQ(other, 0u);
-  for (std::size_t i = 0; i < bytes; ++i) block[i] = pattern(i);
-  std::size_t wrong = 0;
-  for (std::size_t i = 0; i < bytes; ++i) wrong += block[i] != pattern(i);
-  EXPECT_EQ(wrong, 0u);
-  std::free(block);
-  EXPECT_GE(platform::kept_memory_limit(), platform::k_min_kept_bytes);
-  EXPECT_EQ(platform::kept_memory_limit(), platform::kept_memory_limit());
+// Every keeper of freed memory keeps within one room of kept_memory_limit(): a block freed while
+// the room is full goes back rather than being kept, a block that fits is kept, and taking room
+// never counts past the limit. Released, nothing is kept and the room is whole again.
+TEST(HugePages, KeepersShareOneRoom) {
+  std::pmr::memory_resource* resource = platform::huge_page_resource();
+  const std::size_t limit = platform::kept_memory_limit();
+  EXPECT_GE(limit, platform::k_min_kept_bytes);
+  EXPECT_EQ(limit, platform::kept_memory_limit());
+  platform::release_kept_huge_pages();
+  ASSERT_EQ(platform::kept_memory_bytes(), 0u);
+  void* small = resource->allocate(k_huge, 64);
+  void* large = resource->allocate(2 * k_huge, 64);
+  // Another keeper holds all but one huge page of the room.
+  ASSERT_TRUE(platform::take_kept_room(limit - k_huge));
+  EXPECT_FALSE(platform::take_kept_room(2 * k_huge));
+  EXPECT_EQ(platform::kept_memory_bytes(), limit - k_huge);
+  resource->deallocate(large, 2 * k_huge, 64);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
+  resource->deallocate(small, k_huge, 64);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), k_huge);
+  EXPECT_EQ(platform::kept_memory_bytes(), limit);
+  EXPECT_FALSE(platform::take_kept_room(1));
+  EXPECT_FALSE(platform::take_kept_room(~std::size_t{0}));
+  platform::give_kept_room(limit - k_huge);
+  // The kept block comes back out, and its room with it.
+  void* again = resource->allocate(k_huge, 64);
+  EXPECT_EQ(again, small);
+  EXPECT_EQ(platform::kept_memory_bytes(), 0u);
+  resource->deallocate(again, k_huge, 64);
+  platform::release_kept_huge_pages();
+  EXPECT_EQ(platform::kept_memory_bytes(), 0u);
+  EXPECT_EQ(platform::kept_huge_page_bytes(), 0u);
 }
 
 // Freed blocks come back for the same rounded size, each whole, aligned and its own (what one holder

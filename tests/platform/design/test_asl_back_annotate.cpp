@@ -240,6 +240,35 @@ TEST_F(BackAnnotate, RefusedRunsChangeNothing) {
   EXPECT_EQ(run(platform::ASL_BA_DEVICE | platform::ASL_BA_DEVICE_FAMILY), BA::BA_SUCCESS);
 }
 
+// A pad read from a file may be placed where the device has no pad, or on a block of another
+// element: the run fails naming the pin, and nothing is written.
+TEST_F(BackAnnotate, PadsPlacedOffTheDeviceFail) {
+  open("sampler", nullptr);
+  CDB_ATOM_NODE* pad = nullptr;
+  for (CDB_ATOM_NODE* a : netlist()->raw_nodes()) {
+    if (pad == nullptr && a->is_io_pad() && a->is_placed()) pad = a;
+  }
+  ASSERT_NE(pad, nullptr);
+  const std::string before = platform::hdb_settings_text(ns());
+  const CDB_DEV_ELEMENT element = pad->get_location_element();
+  const unsigned index = pad->get_location_index();
+  const struct {
+    CDB_DEV_ELEMENT element;
+    unsigned index;
+  } places[] = {{element, 4000000u}, {element, 0u}};
+  for (const auto& place : places) {
+    pad->set_location(place.element, place.index);
+    EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_BAD_PLACEMENT)
+        << place.index;
+    EXPECT_NE(platform::asl_last_error().find(pad->get_string_hpath()), std::string::npos)
+        << platform::asl_last_error();
+    EXPECT_EQ(platform::hdb_settings_text(ns()), before);
+  }
+  pad->set_location(element, index);
+  EXPECT_EQ(run(platform::ASL_BA_PIN_LOCATIONS | platform::ASL_BA_REPLACE), BA::BA_SUCCESS)
+      << platform::asl_last_error();
+}
+
 TEST_F(BackAnnotate, MissingForeignOrUnplacedDesignsFail) {
   open("sampler", nullptr, /*load=*/false);
   EXPECT_EQ(can(), BA::BA_NO_DESIGN);  // opened but not loaded

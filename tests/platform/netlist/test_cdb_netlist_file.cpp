@@ -21,6 +21,7 @@
 #include <thread>
 #include <oneapi/tbb/global_control.h>
 
+#include "platform/base/piece_stream.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/dev_elements.h"
@@ -522,6 +523,37 @@ TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
   EXPECT_EQ(loaded->raw_nodes()[0]->iterm_slot(1)->get_delay_chains(),
             (std::vector<std::pair<int, int>>{{2, 1}, {300, 7}, {65536, 0}}));
   EXPECT_EQ(describe(*loaded), describe(*original));
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
+}
+
+// Port types are written by name where the catalogue has one, else as numbers, whatever their
+// value: small ones, and large ones near each other and far apart (the writer finds their words in
+// tables of different shapes), each with its own word, and loaded back as they were.
+TEST(CdbNetlistFile, PortTypesOfAnyValueKeepTheirOwnWords) {
+  const unsigned k_values[] = {7, 511, 512, 551, 767, 768, 1023, 24807, 24808};
+  std::vector<CDB_IPORT_SLOT> in;
+  std::vector<CDB_OPORT_SLOT> out;
+  std::string in_text, out_text;
+  auto word = [](const char* name, unsigned value) {
+    return name != nullptr ? "\"" + std::string(name) + "\"" : std::to_string(value);
+  };
+  for (const unsigned value : k_values) {
+    const auto in_port = static_cast<DB_INPUT_PORT_TYPE>(value);
+    const auto out_port = static_cast<DB_OUTPUT_PORT_TYPE>(value);
+    in.push_back({in_port, 0});
+    out.push_back({out_port, 1});
+    in_text += (in_text.empty() ? "[" : ",[") + word(dsym_enum_to_string(in_port), value) + ",0]";
+    out_text += (out_text.empty() ? "[" : ",[") + word(dsym_enum_to_string(out_port), value) + ",1]";
+  }
+  NETLIST_BUILDER b("ports");
+  b.atom(CDB_ATOM_DRAVON_FF_ENUM, "wide", in, out);
+  b.atom(CDB_ATOM_DRAVON_FF_ENUM, "again", {in.rbegin(), in.rend()}, {});
+  const NETLIST_PTR n = b.release();
+  const std::string text = platform::cdb_netlist_to_json(*n);
+  EXPECT_NE(text.find("\"in\":[" + in_text + "],\"out\":[" + out_text + "]"), std::string::npos) << text;
+  const NETLIST_PTR loaded = load(text);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(describe(*loaded), describe(*n));
   EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
 }
 
@@ -1259,10 +1291,12 @@ void PrintTo(const READ_RESULT& r, std::ostream* os) {
   *os << (r.ok ? "read" : "refused: " + r.error);
 }
 
-enum class READ_WAY { TEXT, TEXT_IN_PIECES, STREAM, ONE_WAY_STREAM };
+enum class READ_WAY { TEXT, TEXT_IN_PIECES, STREAM, ONE_WAY_STREAM, MADE_STREAM };
 
 // Streams are read in pieces of `chunk` bytes; TEXT_IN_PIECES scans a text in pieces of `chunk`
-// bytes of whole lines (every line a piece of its own when `chunk` is 1).
+// bytes of whole lines (every line a piece of its own when `chunk` is 1). MADE_STREAM is a text
+// made in pieces of `chunk` bytes as it is read (platform::PIECE_STREAM_BUF), which goes back only
+// by making it again and cannot tell its end; the reader is told its size and reads it whole.
 READ_RESULT read_as(READ_WAY way, const std::string& text,
                     size_t chunk = platform::k_cdb_netlist_read_chunk) {
   READ_RESULT r;
@@ -1274,10 +1308,22 @@ READ_RESULT read_as(READ_WAY way, const std::string& text,
   } else if (way == READ_WAY::STREAM) {
     std::istringstream in(text);
     r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
-  } else {
+  } else if (way == READ_WAY::ONE_WAY_STREAM) {
     ONE_WAY_BUF buf(text);
     std::istream in(&buf);
     r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, chunk);
+  } else {
+    size_t at = 0;
+    platform::PIECE_STREAM_BUF buf(
+        [&](std::string* out) {
+          if (at >= text.size()) return false;
+          out->append(text, at, chunk);
+          at += chunk;
+          return true;
+        },
+        [&] { at = 0; });
+    std::istream in(&buf);
+    r.ok = platform::cdb_read_netlist_stream(in, "r.json", &n, &r.error, nullptr, text.size() + 1, text.size());
   }
   if (r.ok) {
     r.text = platform::cdb_netlist_to_json(*n);
@@ -1353,6 +1399,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
     EXPECT_EQ(read_as(READ_WAY::TEXT, base), expected) << base;
     EXPECT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, base, 1), expected) << base;
     EXPECT_EQ(read_as(READ_WAY::STREAM, base, 7), expected) << base;
+    EXPECT_EQ(read_as(READ_WAY::MADE_STREAM, base, 5), expected) << base;
     for (int round = 0; round < 200; ++round) {
       // Random damage, or a digit changed or added (which keeps the writer's form but changes ids,
       // slots, ports and ranges), or a letter changed (names of ports, types, keys).
@@ -1392,6 +1439,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
       const READ_RESULT general = read_as(READ_WAY::ONE_WAY_STREAM, damaged, damaged.size() + 1);
       ASSERT_EQ(read_as(READ_WAY::TEXT, damaged), general) << damaged;
       ASSERT_EQ(read_as(READ_WAY::TEXT_IN_PIECES, damaged, 1 + round % 97), general) << damaged;
+      ASSERT_EQ(read_as(READ_WAY::MADE_STREAM, damaged, 1 + round % 89), general) << damaged;
       if (round % 8 == 0) {
         ASSERT_EQ(read_as(READ_WAY::STREAM, damaged, 7), read_as(READ_WAY::ONE_WAY_STREAM, damaged, 7))
             << damaged;
@@ -1420,6 +1468,19 @@ TEST(CdbNetlistFile, LoadsDoNotDependOnThreadsOrPieces) {
     EXPECT_EQ(read_with_threads(text, 1, 700), expected);
     for (size_t chunk : k_piece_sizes)
       EXPECT_EQ(read_with_threads(text, 8, chunk), expected) << "pieces of " << chunk;
+  }
+}
+
+// A caller that limits the scheduler's threads gets a read on no more of them, and no word from the
+// scheduler on the standard error (an arena of more slots than the limit had it warn).
+TEST(CdbNetlistFile, ThreadLimitsLeaveTheStandardErrorAlone) {
+  const std::string text = platform::cdb_netlist_to_json(*build_large_text(false));
+  for (size_t threads : {1, 2, 3}) {
+    testing::internal::CaptureStderr();
+    const READ_RESULT read = read_with_threads(text, threads, 700);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(said, "") << threads << " threads";
   }
 }
 

@@ -1,7 +1,8 @@
 // Term links as 32-bit references into the arena's window: the references at both ends of a window,
 // a hierarchy whose terms lie at both ends, fan-out lists edited in the middle, terms added after
-// their atom, the atom of an output term for every atom class, and many netlists made and freed
-// (also from several threads at once).
+// their atom, the atom of an output term for every atom class, many netlists made and freed
+// (also from several threads at once), and freed chunks kept within the process's room for kept
+// memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/huge_pages.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_term_window.h"
@@ -337,6 +339,81 @@ TEST(CdbTermLinks, ManyNetlistsMadeAndFreed) {
   for (unsigned t = 0; t < 4; ++t) threads.emplace_back(run, 1000 * t, 1000 * t + 600, &problems[t]);
   for (std::thread& t : threads) t.join();
   for (const std::string& problem : problems) EXPECT_EQ(problem, "");
+}
+
+// Chunks given back are kept within the one room the huge-page resource shares: kept and counted
+// while there is room, given back (not counted) when the room is full; a kept chunk is handed out
+// again for its size, and releasing leaves nothing counted.
+TEST(CdbTermLinks, FreedChunksKeepWithinTheSharedRoom) {
+  constexpr std::size_t k_bytes = std::size_t{4} << 20;
+  platform::release_kept_huge_pages();
+  ASSERT_EQ(platform::kept_memory_bytes(), 0u);
+  platform::CDB_TERM_WINDOW* window = platform::CDB_TERM_WINDOWS::open();
+  void* a = platform::CDB_TERM_WINDOWS::take(window, k_bytes);
+  void* b = platform::CDB_TERM_WINDOWS::take(window, k_bytes);
+  std::memset(a, 1, k_bytes);
+  std::memset(b, 2, k_bytes);
+  platform::CDB_TERM_WINDOWS::give(window, a, k_bytes);
+  EXPECT_EQ(platform::kept_memory_bytes(), k_bytes);
+  const std::size_t rest = platform::kept_memory_limit() - k_bytes;
+  ASSERT_TRUE(platform::take_kept_room(rest));  // another keeper fills the room
+  platform::CDB_TERM_WINDOWS::give(window, b, k_bytes);
+  EXPECT_EQ(platform::kept_memory_bytes(), k_bytes + rest);
+  platform::give_kept_room(rest);
+  void* again = platform::CDB_TERM_WINDOWS::take(window, k_bytes);
+  EXPECT_TRUE(again == a || again == b);
+  std::memset(again, 3, k_bytes);
+  EXPECT_LE(platform::kept_memory_bytes(), k_bytes);
+  platform::CDB_TERM_WINDOWS::give(window, again, k_bytes);
+  platform::release_kept_huge_pages();
+  EXPECT_EQ(platform::kept_memory_bytes(), 0u);
+}
+
+// The rooms a bulk reader faults in ahead are where the netlist then grows: once the arena's chunk
+// is nearly used, the chunk it gives as the next one is where the next atoms go (and a name too long
+// for it takes a chunk of its own, leaving it for later); the tables' rooms lie just past what they
+// hold. The netlist stays sound across the switch.
+TEST(CdbTermLinks, GrowthRoomsAreWhereTheNetlistGrows) {
+  NETLIST_BUILDER b("rooms");
+  CDB_ATOM_NETLIST& n = b.netlist();
+  n.reserve_atoms(4000);
+  CDB_ATOM_NODE* first = b.lut("a0", 2);
+  auto rooms = n.growth_rooms();
+  auto inside = [](const std::pair<void*, size_t>& room, const void* p) {
+    const auto* at = static_cast<const std::byte*>(p);
+    const auto* begin = static_cast<const std::byte*>(room.first);
+    return at >= begin && at < begin + room.second;
+  };
+  ASSERT_NE(rooms[0].first, nullptr);
+  ASSERT_NE(rooms[1].first, nullptr);  // the first chunk is far smaller than a huge page
+  EXPECT_FALSE(inside(rooms[0], rooms[1].first));
+  for (size_t table = 2; table < rooms.size(); ++table) EXPECT_GT(rooms[table].second, 0u) << table;
+  const auto spare = rooms[1];
+  // A name longer than the next chunk goes elsewhere; the next chunk is still the next.
+  const std::string long_name(spare.second + 1, 'x');
+  CDB_ATOM_NODE* big = b.lut(long_name, 1);
+  EXPECT_FALSE(inside(spare, big));
+  EXPECT_EQ(n.growth_rooms()[1], spare);
+  CDB_ATOM_NODE* prev = first;
+  bool reached = false;
+  for (unsigned i = 1; i < 4000 && !reached; ++i) {
+    const auto before = n.growth_rooms();
+    CDB_ATOM_NODE* atom = b.lut("a" + std::to_string(i), 2);
+    b.wire(prev, DB_COMB_OUT, atom, DB_DATA_A);
+    EXPECT_TRUE(inside(before[0], atom) || inside(before[1], atom)) << i;
+    reached = inside(spare, atom);
+    // The atoms by id (4 bytes each) and the netlist's atom list (a pointer each) grow into their rooms.
+    const auto after = n.growth_rooms();
+    EXPECT_EQ(static_cast<const std::byte*>(after[2].first), static_cast<const std::byte*>(before[2].first) + 4) << i;
+    EXPECT_EQ(static_cast<const std::byte*>(after[4].first),
+              static_cast<const std::byte*>(before[4].first) + sizeof(CDB_ATOM_NODE*))
+        << i;
+    prev = atom;
+  }
+  EXPECT_TRUE(reached);
+  b.wire(prev, DB_COMB_OUT, big, DB_DATA_A);
+  EXPECT_EQ(big->get_name(), long_name);
+  expect_sound(n);
 }
 
 }  // namespace
