@@ -3,9 +3,12 @@
 // with the growth of the process's peak resident memory while writing: the file is streamed, so it
 // stays small whatever the netlist's size, and the heap allocations made per atom. And one mask as
 // an expression, by input count.
+// The file is formatted on the task scheduler's threads ("threads" shows how many); bound to one
+// core (taskset -c 0) the writer works alone, which gives the one-thread figure.
 // With KORVAN_BENCH_EQN_KEEP set to a folder, the files written are copied there (named by netlist
 // kind and size), so that two builds can be compared byte for byte.
 #include <benchmark/benchmark.h>
+#include <oneapi/tbb/task_arena.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,6 +87,7 @@ void write_files(benchmark::State& state, bool html, bool realistic) {
   }
   state.counters["atoms/s"] =
       benchmark::Counter(static_cast<double>(s.atoms * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["threads"] = static_cast<double>(tbb::this_task_arena::max_concurrency());
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(eqn.str())) / (1024.0 * 1024.0);
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_kib() - before) / 1024.0;
   state.counters["allocs/atom"] = static_cast<double>(g_allocations.load() - allocations_before) /

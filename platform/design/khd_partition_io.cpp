@@ -528,9 +528,9 @@ class EDIT {
   }
 
   // A mapping the steps use, kept by the edit.
-  const ID_MAPPER* keep(ID_MAPPER map) { return &m_maps.emplace_back(std::move(map)); }
+  const ID_MAPPER* keep_mapping(ID_MAPPER map) { return &m_maps.emplace_back(std::move(map)); }
   // The entries that take the place of their keys in the steps that ask for them.
-  void keep(ENTRIES entries) {
+  void keep_entries(ENTRIES entries) {
     m_entries = std::move(entries);
     m_places.clear();
     for (const auto& [id, entry] : m_entries) m_places.emplace(entry.begin, &entry);
@@ -634,7 +634,7 @@ class EDIT {
 // netlist), which counts before anything the reader says, as it would if the text were made first.
 bool read_edit(EDIT& edit, const std::string& file_name, std::unique_ptr<CDB_ATOM_NETLIST>* out, std::string* why) {
   edit.restart();
-  PIECE_STREAM_BUF buffer([&](std::string* out) { return edit.next(out); }, [&] { edit.restart(); });
+  PIECE_STREAM_BUF buffer([&](std::string* piece) { return edit.next(piece); }, [&] { edit.restart(); });
   std::istream in(&buffer);
   const bool read = cdb_read_netlist_stream(in, file_name, out, why, nullptr, k_cdb_netlist_read_chunk, edit.size_hint());
   if (!read && !edit.failed()) {
@@ -1070,9 +1070,9 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return true;
   };
   EDIT edit;
-  const ID_MAPPER* around = edit.keep(outside);
+  const ID_MAPPER* around = edit.keep_mapping(outside);
   edit.copy(design, 0, old_child.begin, around);
-  edit.copy(incoming, new_child.begin, new_child.end, edit.keep(inside));
+  edit.copy(incoming, new_child.begin, new_child.end, edit.keep_mapping(inside));
   edit.copy(design, old_child.end, design.size(), around);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string why;
@@ -1521,8 +1521,8 @@ bool dissolve(const std::string& text, const ITEM& box, EDIT* edit, std::string*
   ids.add(box.last + 1, std::numeric_limits<uint64_t>::max() - 1, next);
   ids.done();
   entries.erase(box.id);
-  edit->keep(std::move(entries));
-  const ID_MAPPER* map = edit->keep(ids);
+  edit->keep_entries(std::move(entries));
+  const ID_MAPPER* map = edit->keep_mapping(ids);
   if (!kept.empty()) {
     edit->copy(text, 0, box.begin, map, true);
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -1699,8 +1699,8 @@ bool enclose(const std::string& text, size_t list, uint64_t list_last, const std
   if (!ends_with(child_text, "\"atoms\":[]}")) return fail(error, k_not_writer_form);
   made_text += ",\"child\":" + child_text.substr(0, child_text.size() - 2) + "\n";
   for (const json::value& port : port_atoms) made_text += json::serialize(port) + ",\n";
-  edit->keep(std::move(entries));
-  const ID_MAPPER* map = edit->keep(ids);
+  edit->keep_entries(std::move(entries));
+  const ID_MAPPER* map = edit->keep_mapping(ids);
   edit->copy(text, 0, members.front().begin, map, true);
   edit->add(std::move(made_text), map);
   for (size_t i = 0; i < members.size(); ++i) {

@@ -944,7 +944,7 @@ struct CHUNK {
 // that holds the distance's end, in each room: bytes a netlist holds for nothing).
 class POPULATE_AHEAD {
  public:
-  static constexpr size_t k_arena_ahead = size_t{1} << 20;
+  static constexpr size_t k_arena_ahead = platform::k_huge_page_bytes;
   static constexpr size_t k_table_ahead = size_t{256} << 10;
   using ROOMS = std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms>;
 
