@@ -422,8 +422,10 @@ void BM_connection_graph(benchmark::State& state) {
     for (int e = graph->first_out_edge(v); e != -1; e = graph->next_out_edge(e, v)) {
       const CDB_ATOM_CONN_EDGE edge = graph->get_edge(e);
       hash.add(static_cast<uint64_t>(e) << 32 | static_cast<uint32_t>(edge.target));
-      hash.add(uint64_t{edge.data.source_port_type} << 48 | uint64_t{edge.data.sink_port_type} << 32 |
-               uint64_t{edge.data.sink_usage} << 16 | edge.data.sink_literal_index);
+      hash.add(static_cast<uint64_t>(edge.data.source_port_type) << 48 |
+               static_cast<uint64_t>(edge.data.sink_port_type) << 32 |
+               static_cast<uint64_t>(edge.data.sink_usage) << 16 |
+               edge.data.sink_literal_index);
     }
   }
   state.counters["graph_hash"] = hash.shown();
