@@ -307,17 +307,25 @@ struct FIRST_LOAD {
   uint64_t faults = 0;
 };
 
-// The child's side: one load in this fresh process, reported on standard output.
-int first_load_child(const char* path) {
-  const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+// Reads `path` and times the read alone; null, after saying why, when it cannot be read.
+std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) {
   const Clock::time_point start = Clock::now();
   std::unique_ptr<CDB_ATOM_NETLIST> loaded;
   std::string error;
   if (!platform::cdb_read_netlist_file(path, &loaded, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+    return nullptr;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return loaded;
+}
+
+// The child's side: one load in this fresh process, reported on standard output.
+int first_load_child(const char* path) {
+  const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+  double seconds = 0;
+  const std::unique_ptr<CDB_ATOM_NETLIST> loaded = timed_load(path, &seconds);
+  if (!loaded) return 1;
   platform::release_kept_huge_pages();  // blocks faulted in ahead and not taken are no part of the netlist
   const PROCESS_MEMORY after = PROCESS_MEMORY::now();
   std::printf("%.9f %llu %llu %llu %llu\n", seconds,
@@ -370,14 +378,9 @@ int repeat_load(const char* path, const char* times) {
   for (unsigned long long i = 0; i < n; ++i) {
     const PROCESS_MEMORY before = PROCESS_MEMORY::now();
     const auto [user_before, system_before] = cpu();
-    const Clock::time_point start = Clock::now();
-    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
-    std::string error;
-    if (!platform::cdb_read_netlist_file(path, &loaded, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = 0;
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded = timed_load(path, &seconds);
+    if (!loaded) return 1;
     const PROCESS_MEMORY after = PROCESS_MEMORY::now();
     const auto [user_after, system_after] = cpu();
     const uint64_t atoms = loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true);

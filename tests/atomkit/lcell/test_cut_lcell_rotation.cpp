@@ -1,6 +1,7 @@
 // Tests of LUT input rotation: the solver-backed exchange of two inputs in every family that has a
 // logic cell, and the mask recomputation after a pass moved the terms itself. The oracle is the
 // function of every used output over the source signals, before and after.
+#include <optional>
 #include <random>
 
 #include "atomkit/lcell/cut_lcell_truth_table.h"
@@ -100,6 +101,19 @@ TEST_F(CutLcellRotation, AnExchangeKeepsEveryFunctionOrLeavesTheCellAlone) {
   EXPECT_GT(refused, 0);
 }
 
+// The mask the solver finds for `cell` with its table inputs j and k exchanged; none when it finds
+// none.
+std::optional<uint64_t> solver_mask(const CDB_ATOM_NODE* cell, unsigned j, unsigned k) {
+  using namespace platform::cut_lc;
+  const LCELL_MODES modes = lcell_modes(cell);
+  LCELL_TABLES tables;
+  compute_lcell_truth_tables(cell, tables, modes);
+  swap_truth_table_inputs(tables, modes, j, k);
+  LCELL_SOLUTIONS solutions;
+  if (!find_lutmask_solutions(tables, modes, solutions)) return std::nullopt;
+  return lutmask_from_solutions(modes.ext, solutions);
+}
+
 // A cell that drives only its combinational output (most cells of a design) gets the mask the
 // solver would find, for every pair of the six plain inputs, in both kinds; the other outputs' masks
 // stay as they were.
@@ -113,14 +127,10 @@ TEST_F(CutLcellRotation, PlainLutCellsGetTheSolversMaskForEveryPair) {
              std::initializer_list<uint64_t>{0x0123456789ABCDEFull, 0x8000000000000001ull, rng()}) {
           SCOPED_TRACE(testing::Message() << type << " " << j << "<->" << k << " " << std::hex << value);
           CELL_RIG r = rig(type, {true, false, false, false}, consistent_masks(value));
-          const LCELL_MODES modes = lcell_modes(r.cell);
-          LCELL_TABLES tables;
-          compute_lcell_truth_tables(r.cell, tables, modes);
-          swap_truth_table_inputs(tables, modes, j, k);
-          LCELL_SOLUTIONS solutions;
-          ASSERT_TRUE(find_lutmask_solutions(tables, modes, solutions));
+          const std::optional<uint64_t> solved = solver_mask(r.cell, j, k);
+          ASSERT_TRUE(solved);
           STORED_MASKS expected = stored_masks(r.cell);
-          expected.lut = lutmask_from_solutions(modes.ext, solutions);
+          expected.lut = *solved;
           const FUNCTIONS before = functions(r);
           ASSERT_TRUE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, k_lcell_table_ports[j],
                                                                 k_lcell_table_ports[k]));
@@ -148,19 +158,16 @@ TEST_F(CutLcellRotation, ArithmeticCellsGetTheSolversMasks) {
                                             << " " << j << "<->" << k << " " << std::hex << value);
             CELL_RIG r = rig(k_dravon, used, consistent_masks(value), false, shr);
             const LCELL_MODES modes = lcell_modes(r.cell);
-            LCELL_TABLES tables;
-            compute_lcell_truth_tables(r.cell, tables, modes);
-            swap_truth_table_inputs(tables, modes, j, k);
-            LCELL_SOLUTIONS solutions;
             const STORED_MASKS masks = stored_masks(r.cell);
-            if (!find_lutmask_solutions(tables, modes, solutions)) {
+            const std::optional<uint64_t> solved = solver_mask(r.cell, j, k);
+            if (!solved) {
               // d moves the second operand off F2's index: a refusal leaves the cell alone.
               EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, k_lcell_table_ports[j],
                                                                      k_lcell_table_ports[k]));
               EXPECT_EQ(stored_masks(r.cell), masks);
               continue;
             }
-            const uint64_t mask = lutmask_from_solutions(modes.ext, solutions);
+            const uint64_t mask = *solved;
             STORED_MASKS expected = masks;
             expected.lut = mask;
             if (modes.arithmetic()) expected.adder = adder_mask_of(mask);
