@@ -84,6 +84,11 @@ bool is_revision_file(std::string_view name, const std::string& revision) {
   if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info" || rest == "kdb" ||
       rest == "kmeta")
     return true;
+  // A run's message file, <revision>.<program>.kmsg.
+  constexpr std::string_view kmsg = ".kmsg";
+  if (rest.size() > kmsg.size() && rest.substr(rest.size() - kmsg.size()) == kmsg &&
+      rest.substr(0, rest.size() - kmsg.size()).find('.') == std::string_view::npos)
+    return true;
   constexpr std::string_view kdb = ".kdb";
   return rest.size() > kdb.size() && rest.substr(rest.size() - kdb.size()) == kdb &&
          all_digits(rest.substr(0, rest.size() - kdb.size()));
@@ -177,11 +182,14 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
   const std::string path = lock_path(project_dir, revision);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link, and only a regular file: the holder truncates the file and writes its pid
+  // into it, which a link planted in a shared project directory would turn on any file the user can
+  // write. Without waiting to open: a FIFO in its place would block.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A read-only project: an existing lock file can still be locked for reading.
     const int create_err = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
@@ -196,6 +204,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   }
   if (fd < 0) {
     const int err = errno;
+    if (err == ELOOP) return fail(path + ": cannot open the revision's lock file: it is a symbolic link");
     return fail(path + ": cannot open the revision's lock file: " + errno_text(err));
   }
   struct stat st {};
@@ -203,6 +212,10 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
     const int err = errno;
     ::close(fd);
     return fail(path + ": cannot examine the revision's lock file: " + errno_text(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(path + ": cannot use the revision's lock file: it is not a regular file");
   }
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 
