@@ -610,6 +610,9 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
     file = target.filename();
   }
 
+  // A file the user named is no file of the revision, whose leftovers the lock removes: what a
+  // killed run left beside it goes here, under this run's exclusive hold.
+  platform::khd_remove_ended_writers_temp_files(full_path);
   bool written = false;
   if (netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2)) {
     katm_debug_line("rcf->write_all_routing_constraints_to_file(%s)", full_path);

@@ -78,6 +78,11 @@ class KHD_REVISION_LOCK {
   KHD_LOCK_MODE m_mode;
 };
 
+// Removes the temporary files that atomic writes of `target` (a file of any name, such as a routing-
+// constraints file the user named) left beside it when their writer has ended; returns their paths.
+// For a writer of `target` that holds the lock of the revision it writes for.
+std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target);
+
 // The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
 // (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
 // .<id>.kdb, a run's message file .<program>.kmsg, and in export/ <revision>.kdb and .kmeta); 0 for

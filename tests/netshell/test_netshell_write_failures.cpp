@@ -4,6 +4,8 @@
 // with their comments, the latest snapshot) with no temporary file left, and works afterwards.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,6 +146,86 @@ TEST_F(NetshellWriteFailures, SomethingInTheWayIsNamedWithTheReason) {
     EXPECT_EQ(snapshots(), std::vector<uint64_t>{1});
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
+}
+
+// Places the user cannot write: a project directory (no lock file can be made there, so a change is
+// refused before anything is read), or only its database or export directory. Run as an unprivileged
+// user, since permission bits do not stop root.
+TEST_F(NetshellWriteFailures, PlacesTheUserCannotWriteAreNamedWithTheReason) {
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (run_command("command -v setpriv").code != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    // The user must reach the scratch directory and the project's files.
+    fs::permissions(m_temp.dir(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(run_command("chmod -R a+rX " + shell_quote(m_project.string())).code, 0);
+  }
+  const std::string ksf_before = read_all(ksf_path());
+  const auto unwritable = [&](const fs::path& dir) {
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  };
+  const auto writable = [&](const fs::path& dir) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(run_command("chown 65534 " + shell_quote(dir.string())).code, 0);
+    }
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } read_only_project[] = {
+      {{"--back_annotate=lc"}, "sampler.lock: cannot make the revision's lock file: Permission denied"},
+      {{"--update_mif"}, "sampler.lock: cannot make the revision's lock file: Permission denied"},
+      {{"--import_design"}, "sampler.lock: cannot make the revision's lock file: Permission denied"},
+      {{"--export_design"}, "export: cannot make the directory: Permission denied"},
+  };
+  unwritable(m_project);
+  for (const auto& c : read_only_project) {
+    SCOPED_TRACE(c.args.front());
+    const COMMAND_RUN r = run(c.args, as_user);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  // The project directory writable, its database directory not: the memory update is refused at its
+  // commit, and the latest snapshot stays.
+  writable(m_project);
+  if (::geteuid() == 0) {
+    for (const char* file : {"sampler.ksf", "db/sampler.snapshots", "db/sampler.db_info"})
+      ASSERT_EQ(run_command("chown 65534 " + shell_quote((m_project / file).string())).code, 0);
+  }
+  unwritable(m_project / "db");
+  fs::create_directories(m_project / "export");
+  unwritable(m_project / "export");
+  const COMMAND_RUN update = run({"--update_mif"}, as_user);
+  EXPECT_EQ(update.code, 1) << update.output;
+  EXPECT_NE(update.output.find("sampler.2.kdb\": cannot create a temporary file in \"./db\": Permission denied"),
+            std::string::npos)
+      << update.output;
+  const COMMAND_RUN exported = run({"--export_design"}, as_user);
+  EXPECT_EQ(exported.code, 1) << exported.output;
+  EXPECT_NE(exported.output.find("sampler.kdb\": cannot create a temporary file in \"./export\": Permission denied"),
+            std::string::npos)
+      << exported.output;
+  fs::permissions(m_project / "db", fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(m_project / "export", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(read_all(ksf_path()), ksf_before);
+  EXPECT_EQ(snapshots(), std::vector<uint64_t>{1});
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// A run killed while it wrote a routing-constraints file the user named leaves its temporary beside
+// that file, which is no file of the revision: the next run that writes the same file removes it.
+TEST_F(NetshellWriteFailures, TemporaryOfAKilledRoutingConstraintsWriteGoesWithTheNextWrite) {
+  const fs::path out = m_temp.dir() / "routes";
+  fs::create_directories(out);
+  const COMMAND_RUN ended = run_command("sh -c 'exit 0' & echo $!; wait");
+  const fs::path leftover = out / (".board.rcf.tmp-" + std::to_string(std::stol(ended.output)) + "-0");
+  std::ofstream(leftover) << "half the routes\n";
+  const COMMAND_RUN r = run({"--rcf", (out / "board.rcf").string()});
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(fs::exists(out / "board.rcf"));
+  EXPECT_FALSE(fs::exists(leftover));
 }
 
 // A commit writes the snapshot, then the list, then the version index; a run killed between two of

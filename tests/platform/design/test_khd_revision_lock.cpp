@@ -188,6 +188,40 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
   for (const CASE& c : cases) EXPECT_EQ(fs::exists(m_dir / c.file), !c.removed) << c.file;
 }
 
+// A file of a name the user chose (a routing-constraints file anywhere) is no file of the revision:
+// its writer removes what ended writers of that one file left beside it, and nothing else.
+TEST_F(RevisionLock, TemporaryFilesOfOneTargetOfEndedWritersAreRemoved) {
+  const std::string dead = std::to_string(ended_pid());
+  const std::string alive = std::to_string(::getppid());
+  const fs::path out = m_dir / "elsewhere";
+  fs::create_directories(out);
+  const struct {
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {".routes.rcf.tmp-" + dead + "-0", true},
+      {".routes.rcf.tmp-" + dead + "-12", true},
+      {".routes.rcf.tmp-" + alive + "-0", false},
+      {".routes.rcf.tmp-" + std::to_string(::getpid()) + "-0", false},
+      {".other.rcf.tmp-" + dead + "-0", false},
+      {".routes.rcf.tmp-" + dead, false},
+      {"routes.rcf.tmp-" + dead + "-0", false},
+      {".routes.rcf.old", false},
+      {"routes.rcf", false},
+  };
+  for (const auto& c : cases) write_all((out / c.file).string(), "partial");
+  std::vector<std::string> expected;
+  for (const auto& c : cases)
+    if (c.removed) expected.push_back((out / c.file).string());
+  std::vector<std::string> removed = platform::khd_remove_ended_writers_temp_files((out / "routes.rcf").string());
+  std::sort(removed.begin(), removed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(out / c.file), !c.removed) << c.file;
+  // A directory that does not exist has nothing to remove.
+  EXPECT_TRUE(platform::khd_remove_ended_writers_temp_files((m_dir / "none" / "routes.rcf").string()).empty());
+}
+
 // The holder truncates the lock file and writes its pid into it: a link in its place (planted in a
 // shared project directory, or left by a copy) must not turn that on the file it points to, and
 // anything but a regular file is refused with a reason rather than used or waited on.
