@@ -45,7 +45,7 @@ class NetshellWriteFailures : public ::testing::Test {
   // Runs netshell in the project directory as a user would, after `shell_prefix` (such as a ulimit).
   COMMAND_RUN run(const std::vector<std::string>& args, const std::string& shell_prefix = "") const {
     std::string command = "cd " + shell_quote(m_project.string()) + " && " + shell_prefix +
-                          " KORVAN_INI=" + shell_quote((m_temp.dir() / "on.ini").string()) + " " +
+                          " env KORVAN_INI=" + shell_quote((m_temp.dir() / "on.ini").string()) + " " +
                           shell_quote(netshell_binary().string()) + " sampler";
     for (const std::string& arg : args) command += " " + shell_quote(arg);
     return run_command(command);
@@ -154,8 +154,8 @@ TEST_F(NetshellWriteFailures, SomethingInTheWayIsNamedWithTheReason) {
 TEST_F(NetshellWriteFailures, PlacesTheUserCannotWriteAreNamedWithTheReason) {
   std::string as_user;
   if (::geteuid() == 0) {
-    if (run_command("command -v setpriv").code != 0) GTEST_SKIP() << "no setpriv to run as another user";
     as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    if (run_command(as_user + " true").code != 0) GTEST_SKIP() << "cannot run as another user here";
     // The user must reach the scratch directory and the project's files.
     fs::permissions(m_temp.dir(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     ASSERT_EQ(run_command("chmod -R a+rX " + shell_quote(m_project.string())).code, 0);
