@@ -419,7 +419,11 @@ bool KATM_FRAMEWORK::run_requested_action() {
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
-      post(make_IKATM_NOTHING_SAVED(revision));
+      // A commit whose snapshot list could not be put back keeps its snapshot (the error says so):
+      // "nothing saved" is said only while the loaded snapshot is still the latest.
+      KHD_DATABASE_UTILS* db = m_design->get_database_utils();
+      if (db->get_latest_snapshot() == m_design->get_current_state()->get_snapshot())
+        post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
     if (report) katm_post_message(report.release(), nullptr);

@@ -141,13 +141,30 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
     netlist = std::string();  // its memory goes back before the sync to disk
     if (!file.commit(&why)) return fail(why, error);
   }
+  // Until the list names it, the new snapshot is nobody's: a commit that fails from here takes it
+  // back, so that a disk the snapshot filled gets its space again and "nothing saved" stays true.
+  const auto take_back = [&] {
+    std::error_code removed;
+    std::filesystem::remove(path, removed);
+  };
   ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) return fail(why, error);
+  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
+    take_back();
+    return fail(why, error);
+  }
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) return fail(why, error);
+  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) {
+    ids.pop_back();
+    std::string undo;
+    if (!platform::khd_write_snapshot_list(list_path, ids, &undo)) {
+      return fail(why + "; snapshot " + std::to_string(next) + " stays the latest (" + undo + ")", error);
+    }
+    take_back();
+    return fail(why, error);
+  }
   state->set_snapshot(next);
   if (id != nullptr) *id = next;
   m_last_error.clear();
