@@ -241,6 +241,48 @@ TEST_F(PartitionIo, BlockActionsNameTheFileAndTheFault) {
   EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
 }
 
+// An export that cannot be written in full (a file-size limit, as a quota or a full disk) fails naming
+// the file and the reason, and the file an earlier export wrote stays whole, with no temporary.
+TEST_F(PartitionIo, ExportsThatCannotBeWrittenKeepTheEarlierFile) {
+  const std::string dir = hierarchy_project();
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<bool(std::string*)> write;
+  } cases[] = {
+      {"design", dir + "/export/chip.kdb",
+       [&](std::string* error) {
+         uint64_t id = 0;
+         return platform::khd_export_design(dir, "chip", dir + "/export/chip.kdb", &id, error);
+       }},
+      {"block", platform::khd_block_file_path(dir, "u1"),
+       [&](std::string* error) {
+         return platform::khd_export_block(dir, "chip", "u1", platform::khd_block_file_path(dir, "u1"), error);
+       }},
+      {"metadata", dir + "/export/chip.kmeta",
+       [&](std::string* error) {
+         uint64_t atoms = 0;
+         return platform::khd_extract_metadata(dir, "chip", dir + "/export/chip.kmeta", &atoms, error);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(c.write(&error)) << error;
+    const std::string before = read_all(c.file);
+    ASSERT_GT(before.size(), 64u);
+    {
+      platform::test::FILE_SIZE_LIMIT limit(64);
+      ASSERT_TRUE(limit.active());
+      EXPECT_FALSE(c.write(&error));
+    }
+    EXPECT_TRUE(contains(error, "cannot write \"" + c.file + "\": write failed: File too large")) << error;
+    EXPECT_EQ(read_all(c.file), before);
+    for (const auto& entry : fs::directory_iterator(dir + "/export"))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
 // A block import changes the snapshot and the settings together: when the settings cannot be
 // written (here a settings file past the file-size limit, which the snapshot stays under), no
 // snapshot is committed either, so the revision never holds the new block with the old block's
