@@ -167,12 +167,15 @@ TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
     platform::ATOMIC_FILE_WRITER probe;
     ASSERT_TRUE(probe.open(path("probe"), &error)) << error;
     uint64_t at = 0;
+    bool seen = false;
     const std::string prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
     for (const auto& entry : fs::directory_iterator(m_dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
+      if (name.rfind(prefix, 0) != 0) continue;
+      at = std::stoull(name.substr(prefix.size()));
+      seen = true;
     }
-    ASSERT_GT(at + 1, 0u);
+    ASSERT_TRUE(seen);
     probe.abandon();
     for (uint64_t n = at + 1; n < at + 400; ++n) {
       fs::create_directory(m_dir / "db" / (".chip.snapshots.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
