@@ -247,12 +247,13 @@ bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
 bool ATOMIC_FILE_WRITER::write_at(uint64_t offset, std::string_view bytes) {
   if (!ok()) return false;
   if (offset > m_written || bytes.size() > m_written - offset) {
-    return fail("a write at byte " + std::to_string(offset) + " lies beyond the " + std::to_string(m_written) +
-                    " bytes written",
+    return fail("a write at byte " + std::to_string(offset) + " lies beyond the " +
+                    std::to_string(m_written) + " bytes written",
                 0);
   }
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail("write failed", errno);

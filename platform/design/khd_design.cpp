@@ -132,7 +132,8 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   // width of the new one's netlist byte count, which the payload's header gives before the text.
   uint64_t like_bytes = 0;
   if (!ids.empty()) {
-    const uintmax_t size = std::filesystem::file_size(platform::khd_snapshot_path(dir, revision, ids.back()), ec);
+    const uintmax_t size =
+        std::filesystem::file_size(platform::khd_snapshot_path(dir, revision, ids.back()), ec);
     if (!ec) like_bytes = size;
   }
   if (!platform::khd_write_snapshot_file(path, revision, next, *state->get_chip_entry(), *state->get_hdb(),

@@ -125,8 +125,9 @@ bool khd_write_snapshot_file(const std::string& path, const std::string& revisio
     head.flush();
     const uint64_t count_at = file.written();
     if (digits == 0) {
-      const uint64_t foreseen = like_bytes > count_at ? like_bytes - count_at
-                                                      : k_text_per_atom * chip.get_atom_netlist()->get_max_atom_id();
+      const uint64_t foreseen = like_bytes > count_at
+                                    ? like_bytes - count_at
+                                    : k_text_per_atom * chip.get_atom_netlist()->get_max_atom_id();
       digits = digit_count(foreseen);
     }
     file.write(std::string(digits, '0') + "\n");

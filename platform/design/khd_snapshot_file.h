@@ -20,9 +20,10 @@
 //   Nothing may follow the netlist text. docs/formats.md describes the format.
 //
 //   khd_snapshot_text writes the payload of a state into memory, khd_write_snapshot_file into its
-//   file as it is made; khd_parse_snapshot_text builds a new state from one. Reading checks everything, including that the part is known to the device data and that
-//   the device is the part's, and fails with "file:line:column: what"; errors inside the netlist
-//   text are placed at their line of the whole file. The device is not made current here: loading
+//   file as it is made; khd_parse_snapshot_text builds a new state from one. Reading checks
+//   everything, including that the part is known to the device data and that the device is the
+//   part's, and fails with "file:line:column: what"; errors inside the netlist text are placed at
+//   their line of the whole file. The device is not made current here: loading
 //   (KHD_DATABASE_UTILS::load_design) does that.
 //
 // Invariants: for the writer's own output, parse then write gives identical bytes.

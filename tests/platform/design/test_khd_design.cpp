@@ -22,8 +22,8 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
-#include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -165,8 +165,8 @@ TEST_F(DesignDb, StreamedPayloadIsTheTextInMemory) {
   }
   // A chip entry that cannot be written names the file and leaves none.
   state->get_chip_entry()->set_part_name("XX-1");
-  EXPECT_FALSE(platform::khd_write_snapshot_file(file, "chip", 7, *state->get_chip_entry(), *state->get_hdb(), 0,
-                                                 &error));
+  EXPECT_FALSE(platform::khd_write_snapshot_file(file, "chip", 7, *state->get_chip_entry(), *state->get_hdb(),
+                                                 0, &error));
   EXPECT_EQ(error, file + ": the chip entry of revision \"chip\" names no known part (\"XX-1\")");
   EXPECT_TRUE(fs::is_empty(out));
 }
@@ -192,7 +192,8 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   const auto files = [&] {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(db_dir)) {
-      contents[entry.path().filename().string()] = entry.is_regular_file() ? read_all(entry.path().string()) : "";
+      contents[entry.path().filename().string()] =
+          entry.is_regular_file() ? read_all(entry.path().string()) : "";
     }
     return contents;
   };
