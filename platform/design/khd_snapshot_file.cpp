@@ -14,6 +14,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -135,6 +136,9 @@ bool khd_write_snapshot_file(const std::string& path, const std::string& revisio
     cdb_append_netlist_text(*chip.get_atom_netlist(), file);
     const uint64_t bytes = file.written() - text_at;
     if (file.ok() && digit_count(bytes) != digits) {
+      msg_local_debug("KHD", 1,
+                      "%s: the netlist's %llu bytes take %zu digits, not the %zu foreseen: written again",
+                      path.c_str(), static_cast<unsigned long long>(bytes), digit_count(bytes), digits);
       digits = digit_count(bytes);
       continue;
     }
