@@ -159,9 +159,12 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   info.latest_snapshot = next;
   if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) {
     // The list goes back first; should that fail too, the listed payload stays, so that what the
-    // list names can always be loaded.
-    std::string ignored;
-    if (platform::khd_write_snapshot_list(list_path, before, &ignored)) undo();
+    // list names can always be loaded, and the message says which snapshot is now the latest.
+    std::string undo_why;
+    if (!platform::khd_write_snapshot_list(list_path, before, &undo_why)) {
+      return fail(why + "; snapshot " + std::to_string(next) + " stays the latest (" + undo_why + ")", error);
+    }
+    undo();
     return fail(why, error);
   }
   state->set_snapshot(next);

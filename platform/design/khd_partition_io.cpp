@@ -1100,8 +1100,11 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     made.push_back(HDB_INSTANCE_NAME::create_name(parent, name.leaf, HDB_INSTANCE_NAME_FLAG(name.flags)));
   }
   chip->set_atom_netlist(std::move(netlist));
-  if (!commit_state(project_dir, revision, std::move(state), id, error)) return false;
 
+  // The block's assignments replace the old block's. The new settings are made and written to their
+  // temporary before the snapshot is committed, and put in place after it: a settings file that
+  // cannot be written (a full disk) so commits nothing, rather than leaving the new block with the
+  // old block's assignments.
   std::vector<HDB_ASSIGNMENT*> outgoing;
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block.block)) outgoing.push_back(assignment.get());
@@ -1113,7 +1116,21 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   if (!hdb_read_settings_text(lines, file, settings.ns, &result)) {
     return fail(error, result.errors.empty() ? file + ": the assignments do not read" : result.errors.front());
   }
-  return hdb_write_settings_file(*settings.ns, settings.path, error);
+  ATOMIC_FILE_WRITER settings_file;
+  why.clear();
+  if (!settings_file.open(settings.path, &why)) return fail(error, why);
+  if (!settings_file.write(hdb_settings_text(*settings.ns))) {
+    settings_file.commit(&why);  // gives the write's failure and removes the temporary
+    return fail(error, why);
+  }
+  uint64_t committed = 0;
+  if (!commit_state(project_dir, revision, std::move(state), &committed, error)) return false;
+  if (id != nullptr) *id = committed;
+  if (!settings_file.commit(&why)) {
+    return fail(error, why + " (snapshot " + std::to_string(committed) +
+                           " with the imported block is committed; its assignments are not in the settings)");
+  }
+  return true;
 }
 
 // ---- atom metadata ----

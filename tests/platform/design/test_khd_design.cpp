@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -225,6 +226,61 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(id, 2u);
   ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
   EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
+// A commit writes the snapshot, then the list, then the version index. When the list or the index
+// cannot be written (here: a directory where the index goes; every temporary name the list's writer
+// would try already taken), the commit fails naming the file, the previous snapshot stays the latest
+// and the new snapshot file is taken back, so its space is not lost to a file nothing lists.
+TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  design->set_current_state(compiled_state("chip"));
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  std::string error;
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const std::string list = platform::khd_snapshot_list_path(m_dir.string(), "chip");
+  const std::string index = platform::khd_db_info_path(m_dir.string(), "chip");
+  const std::string list_before = read_all(list);
+  const std::string index_before = read_all(index);
+  const auto expect_unchanged = [&] {
+    EXPECT_EQ(read_all(list), list_before);
+    EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(m_dir.string(), "chip", 2)));
+    EXPECT_EQ(db->get_latest_snapshot(), 1u);
+    for (const auto& entry : fs::directory_iterator(m_dir / "db")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp-") == std::string::npos || name.find(".snapshots.tmp-") != std::string::npos) << name;
+    }
+  };
+
+  fs::remove(index);
+  fs::create_directories(fs::path(index) / "in_the_way");
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_NE(error.find("cannot write \"" + index + "\": cannot replace the file: Is a directory"), std::string::npos)
+      << error;
+  expect_unchanged();
+  fs::remove_all(index);
+  write_all(index, index_before);
+
+  // The temporary names the writer takes next: ".<file>.tmp-<pid>-<counter>", the counter shared by
+  // every write of the process. A probe shows where the counter is.
+  {
+    platform::ATOMIC_FILE_WRITER probe;
+    ASSERT_TRUE(probe.open(path("probe"), &error)) << error;
+    uint64_t at = 0;
+    const std::string prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
+    }
+    ASSERT_GT(at + 1, 0u);
+    probe.abandon();
+    for (uint64_t n = at + 1; n < at + 400; ++n) {
+      fs::create_directory(m_dir / "db" / (".chip.snapshots.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    }
+  }
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_NE(error.find("cannot write \"" + list + "\": cannot create a temporary file"), std::string::npos) << error;
+  expect_unchanged();
+  EXPECT_EQ(read_all(index), index_before);
 }
 
 TEST_F(DesignDb, OpeningNamesTheFileThatFails) {
