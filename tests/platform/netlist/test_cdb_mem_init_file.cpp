@@ -612,6 +612,12 @@ TEST(CdbMemInitFile, UnreadableFilesAndUnknownExtensions) {
   EXPECT_FALSE(platform::cdb_read_mem_init_file(dir.string(), 8, 4, &out, &error));
   EXPECT_EQ(error, dir.string() + ": cannot read: Is a directory");
 
+  // A project may name any path: one that leads to an endless device is refused, not read whole.
+  const std::filesystem::path zero = temp.dir() / "zero.mif";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  EXPECT_FALSE(platform::cdb_read_mem_init_file(zero.string(), 8, 4, &out, &error));
+  EXPECT_EQ(error, zero.string() + ": cannot read: a device, not a file");
+
   EXPECT_FALSE(platform::cdb_read_mem_init_file("table.txt", 8, 4, &out, &error));
   EXPECT_EQ(error, "table.txt: not a memory-initialization file (the name must end in .mif or .hex)");
   EXPECT_EQ(out, CDB_MEM_CONTENTS{});
