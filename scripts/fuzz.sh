@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/fuzz_targets.def) with clang and runs each for FUZZ_SECONDS seconds,
 # starting from the repository's good files and the findings kept in tests/data/fuzz/<target>/.
-# A finding (crash, leak, hang, internal error, broken promise) is left in build/fuzz/findings/<target>/
-# and makes the run fail; keep it in tests/data/fuzz/<target>/ once fixed. FUZZ_TARGETS picks targets.
+# A finding (crash, leak, hang, memory above the limits, internal error, broken promise) is left in
+# build/fuzz/findings/<target>/ and makes the run fail; keep it in tests/data/fuzz/<target>/ once
+# fixed. FUZZ_TARGETS picks targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
