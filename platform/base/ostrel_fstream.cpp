@@ -336,6 +336,12 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(errno);
   if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  // A device may never end (/dev/zero, /dev/urandom), and reading it whole would take all memory; no
+  // file of ours is one. Pipes end when their writer closes them, and stay readable.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    if (reason) *reason = "a device, not a file";
+    return false;
+  }
   std::string contents;
   // A regular file's size is a good first guess; pipes and special files grow as they are read.
   size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;

@@ -213,7 +213,8 @@ class ATOMIC_FILE_WRITER {
 };
 
 // The whole file into *text, byte for byte. False with the system's reason ("No such file or
-// directory", "Is a directory", ...) in *reason (when not null); *text is then unchanged.
+// directory", "Is a directory", ...) in *reason (when not null); *text is then unchanged. A device
+// ("a device, not a file") is refused unread: it may never end. A pipe is read to its end.
 bool read_file_text(const std::string& path, std::string* text, std::string* reason = nullptr);
 
 }  // namespace platform

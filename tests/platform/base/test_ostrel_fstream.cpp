@@ -482,7 +482,11 @@ TEST_F(FileTest, ReadFileTextReadsEveryByteOrSaysWhy) {
     std::string path;
     const char* reason;
   };
-  const BAD bad[] = {{path("absent"), "No such file or directory"}, {path("dir"), "Is a directory"}};
+  // A device may never end: reading /dev/zero whole would take all memory.
+  const BAD bad[] = {{path("absent"), "No such file or directory"},
+                     {path("dir"), "Is a directory"},
+                     {"/dev/zero", "a device, not a file"},
+                     {"/dev/null", "a device, not a file"}};
   for (const BAD& b : bad) {
     std::string text = "kept";
     std::string reason;
