@@ -426,7 +426,8 @@ class CDB_ATOM_NODE {
   void set_placer_xy(int x, int y);
 
   bool is_virtual() const { return m_state & kStateVirtual; }
-  void set_virtual(bool on) { m_state = on ? (m_state | kStateVirtual) : (m_state & ~kStateVirtual); }
+  // A virtual atom is left out of the walks (and so of the lookups by name) unless asked for.
+  void set_virtual(bool on);
   // The power-up level, 0..7.
   int get_power_up_level() const { return (m_state >> 1) & 7; }
   void set_power_up_level(int level);
