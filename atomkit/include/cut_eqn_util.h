@@ -64,7 +64,7 @@ class EQN_CACHES_BINDING;
 // cut_eqn_expansion_cost) remember while the scope lives, so that masks and cofactors met again are
 // looked up rather than worked out; at its end it frees all of it, and the thread keeps nothing.
 // Without a scope each conversion remembers only what it meets itself. Hold one around a loop of
-// conversions; it grows with the masks seen up to about 20 MB. Scopes nest, on one thread, in stack
+// conversions; it grows with the masks seen up to about 11 MB. Scopes nest, on one thread, in stack
 // order. The equation writers keep their own.
 class CUT_EQN_CACHE_SCOPE {
  public:

@@ -17,7 +17,7 @@
 namespace platform::cut_eqn {
 
 // What mask conversions remember (split choices and recorded expansions), for one thread at a time:
-// made empty, it grows with the masks converted up to about 20 MB and frees everything when it is
+// made empty, it grows with the masks converted up to about 11 MB and frees everything when it is
 // destroyed. A writer that converts on several threads gives each its own and binds it around the
 // work (EQN_CACHES_BINDING); a conversion outside any binding uses caches of its own for its length.
 class EQN_CACHES {

@@ -12,6 +12,7 @@
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/base/huge_pages.h"
 #include "platform/base/tst_regtest.h"
 #include "platform/messages/msg_internal_error.h"
 
@@ -279,6 +280,15 @@ bool cut_eqn_has_gnd_cofactor(CDB_LUTMASK mask, unsigned input) {
 
 namespace {
 
+// Frees a vector's room, giving its pages back first: the heap would keep a freed block of MBs
+// resident for whatever comes next, and what a write remembered should leave nothing behind.
+template <class T>
+void give_back(std::vector<T>& v) {
+  constexpr std::size_t k_small = std::size_t{64} << 10;  // left to the heap as it is
+  if (v.capacity() * sizeof(T) >= k_small) platform::release_pages(v.data(), v.capacity() * sizeof(T));
+  std::vector<T>().swap(v);
+}
+
 // A table from a mask and a nonzero word of what else an entry depends on to a 32-bit value, in
 // one flat array probed linearly: a lookup touches one slot in the common case. It starts small and
 // doubles while it has fewer entries than its limit (twice as many slots as entries, so that probe
@@ -286,6 +296,9 @@ namespace {
 class MASK_TABLE {
  public:
   explicit MASK_TABLE(std::size_t limit) : m_limit(limit) {}
+  MASK_TABLE(const MASK_TABLE&) = delete;
+  MASK_TABLE& operator=(const MASK_TABLE&) = delete;
+  ~MASK_TABLE() { give_back(m_slots); }
 
   const uint32_t* find(uint64_t mask, uint32_t inputs) const {
     if (m_slots.empty()) return nullptr;
@@ -332,6 +345,7 @@ class MASK_TABLE {
     for (const SLOT& entry : old) {
       if (entry.inputs != 0) place(entry);
     }
+    give_back(old);
   }
 
   std::size_t m_limit;
@@ -362,9 +376,10 @@ class SPLIT_CHOICE_CACHE {
   }
 
  private:
-  // Every cofactor a six-input mask's choice meets is well below a thousand: room for some hundreds
-  // of masks, about 8 MiB at most.
-  MASK_TABLE m_table{std::size_t{1} << 18};
+  // A six-input mask's choice meets some tens of cofactors (a thousand at most), and masks share
+  // few but the smallest, which come back soon after a start again: room for some hundreds of
+  // masks is as fast as more, in 1 MiB.
+  MASK_TABLE m_table{std::size_t{1} << 15};
 };
 
 // Recorded expansions, by mask and inputs (see EQN_EXPANDER): a logic cell's masks come back again
@@ -393,13 +408,24 @@ class EXPANSION_CACHE {
     }
     // The steps' room doubles as it is outgrown, but never past its bound.
     const std::size_t needed = m_steps.size() + steps.size() + 1;
-    if (needed > m_steps.capacity()) m_steps.reserve(std::min(k_step_limit, std::max(needed, 2 * m_steps.capacity())));
+    if (needed > m_steps.capacity()) {
+      std::vector<EQN_STEP> room;
+      room.reserve(std::min(k_step_limit, std::max(needed, 2 * m_steps.capacity())));
+      room.insert(room.end(), m_steps.begin(), m_steps.end());
+      give_back(m_steps);
+      m_steps.swap(room);
+    }
     m_table.insert(key.mask, key.inputs, static_cast<uint32_t>(m_steps.size()));
     m_steps.push_back(EQN_STEP::count_of(steps.size()));
     m_steps.insert(m_steps.end(), steps.begin(), steps.end());
   }
   // Room to record an expansion in.
   std::vector<EQN_STEP>& scratch() { return m_scratch; }
+
+  EXPANSION_CACHE() = default;
+  EXPANSION_CACHE(const EXPANSION_CACHE&) = delete;
+  EXPANSION_CACHE& operator=(const EXPANSION_CACHE&) = delete;
+  ~EXPANSION_CACHE() { give_back(m_steps); }
 
  private:
   static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
