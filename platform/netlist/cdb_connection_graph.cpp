@@ -4,6 +4,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include "platform/base/huge_pages.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -17,6 +18,27 @@ namespace {
 DB_INPUT_PORT_TYPE usage_of(const CDB_ATOM_ITERM* iterm) {
   const std::vector<DB_INPUT_PORT_TYPE> usages = iterm->get_usages();
   return usages.empty() ? iterm->get_port_type() : usages.front();
+}
+
+// Reserves room for `count` elements, on huge pages where the system gives them (a hint).
+template <class T>
+void reserve_room(std::vector<T>& v, size_t count) {
+  v.reserve(count);
+  platform::advise_huge_pages(v.data(), v.capacity() * sizeof(T));
+}
+
+// Faults in the pages of `count` elements of v's room from element `from` on the task threads, so
+// that the serial fill that writes them next pays no page faults: at 10^6 atoms the graph's arrays
+// are some 10^5 fresh pages, and faulting them in one at a time took longer than the walks.
+template <class T>
+void populate_room(std::vector<T>& v, size_t from, size_t count) {
+  if (from + count > v.capacity()) graph_error("room", __LINE__);
+  char* begin = reinterpret_cast<char*>(v.data() + from);
+  const size_t bytes = count * sizeof(T);
+  constexpr size_t k_chunk = size_t{1} << 20;
+  tbb::parallel_for(size_t{0}, (bytes + k_chunk - 1) / k_chunk, [&](size_t c) {
+    platform::populate_pages(begin + c * k_chunk, std::min(k_chunk, bytes - c * k_chunk));
+  });
 }
 
 }  // namespace
@@ -89,6 +111,8 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   graph->m_mode = mode;
   const size_t slots = netlist->get_max_atom_id();
   std::vector<GRAPH::NODE_SLOT>& nodes = graph->m_nodes;
+  reserve_room(nodes, slots);
+  populate_room(nodes, 0, slots);
   nodes.assign(slots, GRAPH::NODE_SLOT{});
 
   std::vector<const CDB_ATOM_NODE*> order;
@@ -104,10 +128,12 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
     order.push_back(atom);
   }
   graph->m_num_nodes = static_cast<int>(order.size());
+  reserve_room(graph->m_edge_of_slot, slot_total);
+  populate_room(graph->m_edge_of_slot, 0, slot_total);
   graph->m_edge_of_slot.assign(slot_total, GRAPH::SLOT_EDGE{});
   // At most one edge per input slot: reserving that once spares the copies of a growing array
   // (hundreds of megabytes at a million atoms); pages never written are never touched.
-  graph->m_edges.reserve(slot_total);
+  reserve_room(graph->m_edges, slot_total);
   using PENDING_EDGE = GRAPH::PENDING_EDGE;
 
   // In-edges: every input whose source atom is a node, in walk and slot order. Past 10^5 atoms every
@@ -128,7 +154,9 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
       firsts[b] = first;
       first += lists[b].size();
     }
-    graph->m_edges.resize(firsts[blocks - 1] + lists[blocks - 1].size());
+    const size_t wave_edges = firsts[blocks - 1] + lists[blocks - 1].size() - graph->m_edges.size();
+    populate_room(graph->m_edges, graph->m_edges.size(), wave_edges);
+    graph->m_edges.resize(graph->m_edges.size() + wave_edges);
     tbb::parallel_for(size_t{0}, blocks, [&](size_t b) {
       size_t edge = firsts[b];
       int last_target = -1;
