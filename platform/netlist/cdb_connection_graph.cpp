@@ -1,7 +1,6 @@
 // Building the connection graph of an atom netlist, its edge ranges, and the filtered view.
 #include "platform/netlist/cdb_connection_graph.h"
 
-#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include "platform/base/huge_pages.h"
@@ -20,16 +19,19 @@ DB_INPUT_PORT_TYPE usage_of(const CDB_ATOM_ITERM* iterm) {
   return usages.empty() ? iterm->get_port_type() : usages.front();
 }
 
-// Reserves room for `count` elements, on huge pages where the system gives them (a hint).
-template <class T>
-void reserve_room(std::vector<T>& v, size_t count) {
-  v.reserve(count);
-  platform::advise_huge_pages(v.data(), v.capacity() * sizeof(T));
+// Runs work(0) .. work(n - 1): side by side on the task threads, or in turn on this one.
+template <class WORK>
+void for_each_index(size_t n, bool side_by_side, const WORK& work) {
+  if (side_by_side) {
+    tbb::parallel_for(size_t{0}, n, work);
+  } else {
+    for (size_t i = 0; i < n; ++i) work(i);
+  }
 }
 
 // Faults in the pages of `count` elements of v's room from element `from` on the task threads, so
 // that the serial fill that writes them next pays no page faults: at 10^6 atoms the graph's arrays
-// are some 10^5 fresh pages, and faulting them in one at a time took longer than the walks.
+// are some 10^5 fresh pages, a large share of the build when faulted in one at a time.
 template <class T>
 void populate_room(std::vector<T>& v, size_t from, size_t count) {
   if (from + count > v.capacity()) graph_error("room", __LINE__);
@@ -46,8 +48,11 @@ void populate_room(std::vector<T>& v, size_t from, size_t count) {
 // Atoms in a block of the in-edge walk: enough that a block's bookkeeping is nothing beside its
 // misses, few enough that a wave of blocks keeps every thread busy; the blocks of a wave hold their
 // edges until they are placed.
-constexpr size_t k_block_atoms = 2048;
-constexpr size_t k_wave_blocks = 32;
+constexpr size_t k_block_atoms = 1024;
+constexpr size_t k_wave_blocks = 16;
+// Below this many atoms the walks run in turn on the caller's thread: their misses are few, and
+// waiting at each wave for the threads to be scheduled costs more than it saves.
+constexpr size_t k_side_by_side_atoms = size_t{1} << 16;
 
 // An in-edge found by a block, with the input slot it leaves from, before it has its id.
 struct CDB_ATOM_NETLIST_KGL_ADAPTER::PENDING_EDGE {
@@ -55,11 +60,16 @@ struct CDB_ATOM_NETLIST_KGL_ADAPTER::PENDING_EDGE {
   uint32_t slot = 0;
 };
 
-// The in-edges of order[begin, end) into `edges`, in walk and slot order.
+// The in-edges of order[begin, end) into `edges`, in walk and slot order (`slot_total`: the input
+// slots of all atoms).
 void CDB_ATOM_NETLIST_KGL_ADAPTER::find_in_edges(const std::vector<const CDB_ATOM_NODE*>& order, size_t begin,
-                                                 size_t end, const std::vector<NODE_SLOT>& nodes, CDB_TRAVERSE mode,
-                                                 std::vector<PENDING_EDGE>* edges) {
+                                                 size_t end, size_t slot_total, const std::vector<NODE_SLOT>& nodes,
+                                                 CDB_TRAVERSE mode, std::vector<PENDING_EDGE>* edges) {
+  // At most one edge per input slot: the block's slots, which lie together in the slot table.
+  const size_t first_slot = nodes[order[begin]->get_id()].slot_base;
+  const size_t end_slot = end < order.size() ? nodes[order[end]->get_id()].slot_base : slot_total;
   edges->clear();
+  edges->reserve(end_slot - first_slot);
   const size_t slots = nodes.size();
   // The misses of several atoms overlap when the walk asks for the drivers and then their node
   // records a few atoms ahead (the raw source, which is the driver but across a hierarchy boundary).
@@ -111,8 +121,9 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   graph->m_mode = mode;
   const size_t slots = netlist->get_max_atom_id();
   std::vector<GRAPH::NODE_SLOT>& nodes = graph->m_nodes;
-  reserve_room(nodes, slots);
-  populate_room(nodes, 0, slots);
+  const bool side_by_side = slots >= k_side_by_side_atoms;
+  nodes.reserve(slots);
+  if (side_by_side) populate_room(nodes, 0, slots);
   nodes.assign(slots, GRAPH::NODE_SLOT{});
 
   std::vector<const CDB_ATOM_NODE*> order;
@@ -128,12 +139,12 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
     order.push_back(atom);
   }
   graph->m_num_nodes = static_cast<int>(order.size());
-  reserve_room(graph->m_edge_of_slot, slot_total);
-  populate_room(graph->m_edge_of_slot, 0, slot_total);
+  graph->m_edge_of_slot.reserve(slot_total);
+  if (side_by_side) populate_room(graph->m_edge_of_slot, 0, slot_total);
   graph->m_edge_of_slot.assign(slot_total, GRAPH::SLOT_EDGE{});
   // At most one edge per input slot: reserving that once spares the copies of a growing array
   // (hundreds of megabytes at a million atoms); pages never written are never touched.
-  reserve_room(graph->m_edges, slot_total);
+  graph->m_edges.reserve(slot_total);
   using PENDING_EDGE = GRAPH::PENDING_EDGE;
 
   // In-edges: every input whose source atom is a node, in walk and slot order. Past 10^5 atoms every
@@ -146,18 +157,19 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   for (size_t wave = 0; wave < order.size(); wave += k_wave_blocks * k_block_atoms) {
     const size_t wave_end = std::min(order.size(), wave + k_wave_blocks * k_block_atoms);
     const size_t blocks = (wave_end - wave + k_block_atoms - 1) / k_block_atoms;
-    tbb::parallel_for(size_t{0}, blocks, [&](size_t b) {
+    for_each_index(blocks, side_by_side, [&](size_t b) {
       const size_t begin = wave + b * k_block_atoms;
-      GRAPH::find_in_edges(order, begin, std::min(wave_end, begin + k_block_atoms), nodes, mode, &lists[b]);
+      GRAPH::find_in_edges(order, begin, std::min(wave_end, begin + k_block_atoms), slot_total, nodes, mode,
+                           &lists[b]);
     });
     for (size_t b = 0, first = graph->m_edges.size(); b < blocks; ++b) {
       firsts[b] = first;
       first += lists[b].size();
     }
     const size_t wave_edges = firsts[blocks - 1] + lists[blocks - 1].size() - graph->m_edges.size();
-    populate_room(graph->m_edges, graph->m_edges.size(), wave_edges);
+    if (side_by_side) populate_room(graph->m_edges, graph->m_edges.size(), wave_edges);
     graph->m_edges.resize(graph->m_edges.size() + wave_edges);
-    tbb::parallel_for(size_t{0}, blocks, [&](size_t b) {
+    for_each_index(blocks, side_by_side, [&](size_t b) {
       size_t edge = firsts[b];
       int last_target = -1;
       for (const PENDING_EDGE& pending : lists[b]) {
@@ -182,8 +194,9 @@ std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> cdb_atom_make_connection_graph(con
   // Out-edges: output by output in slot order, each in fan-out order. The slot table answers both
   // which edge a fan-out term is and where it comes from, so the walk reads no edge but the one it
   // links to. An edge is linked only by its source's walk, so atoms are walked side by side.
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), k_block_atoms), [&](const tbb::blocked_range<size_t>& range) {
-    for (size_t a = range.begin(); a < range.end(); ++a) {
+  const size_t out_blocks = (order.size() + k_block_atoms - 1) / k_block_atoms;
+  for_each_index(out_blocks, side_by_side, [&](size_t b) {
+    for (size_t a = b * k_block_atoms, end = std::min(order.size(), a + k_block_atoms); a < end; ++a) {
       const CDB_ATOM_NODE* atom = order[a];
       const int id = static_cast<int>(atom->get_id());
       int last_out = -1;

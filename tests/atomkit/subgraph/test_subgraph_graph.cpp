@@ -110,9 +110,10 @@ TEST_F(SUBGRAPH_TEST, AFlattenedGraphCrossesBlackboxes) {
   EXPECT_EQ(graph->next_out_edge(in, d), -1);
 }
 
-// A netlist of many atoms (more than one round of the blocks the build walks side by side), wired
-// at random across the whole netlist and through a blackbox, with tied and open inputs: built with
-// one thread or several, the graph is the one a plain walk expects, edge ids and lists in order.
+// A netlist of many atoms (enough that the build walks blocks of them side by side, in more than
+// one round), wired at random across the whole netlist and through a blackbox, with tied and open
+// inputs: built with one thread or several, the graph is the one a plain walk expects, edge ids and
+// lists in order.
 TEST_F(SUBGRAPH_TEST, AGraphBuiltSideBySideIsTheOneAPlainWalkGives) {
   auto top = netlist("top");
   NETLIST_BUILDER b(*top);
