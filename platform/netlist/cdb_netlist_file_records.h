@@ -476,6 +476,51 @@ struct PENDING_FANOUT {
   uint32_t sink_slot;
 };
 
+// The connections read, in file order, until every atom exists: 8 bytes a connection, and 8 more
+// for each fan-out list, a head giving its source before its entries. A 10^7-atom netlist has some
+// 4 * 10^7 connections, written once and read once: at 16 bytes each (the source in every entry)
+// they took 670 MB of fresh memory, a fifth of a first load's peak, which the kernel zeroes and a
+// virtual machine's host may have to back first.
+class PENDING_LIST {
+ public:
+  // A list's head holds its source's file id and output slot (which may carry k_extra_slot) with this
+  // bit set; an entry holds its sink's id and input slot (always below k_max_slots).
+  static constexpr uint32_t k_head = 0x40000000u;
+  struct ENTRY {
+    uint32_t id;
+    uint32_t slot;
+    bool is_head() const { return (slot & k_head) != 0; }
+    uint32_t source_slot() const { return slot & ~k_head; }
+  };
+  static_assert(sizeof(ENTRY) == 8);
+  static_assert((k_head & k_extra_slot) == 0 && k_max_slots < k_head, "heads tell apart from entries");
+
+  // Adds a connection; the connections of one list follow each other (a list is an output term's).
+  void push(const PENDING_FANOUT& p) {
+    if (m_connections == 0 || p.source != m_source || p.source_slot != m_source_slot) {
+      m_source = p.source;
+      m_source_slot = p.source_slot;
+      m_entries.push({p.source, p.source_slot | k_head});
+    }
+    m_entries.push({p.sink, p.sink_slot});
+    ++m_connections;
+  }
+  // Heads and connections, in the order pushed.
+  size_t size() const { return m_entries.size(); }
+  const ENTRY& operator[](size_t i) const { return m_entries[i]; }
+  size_t connections() const { return m_connections; }
+  void clear() {
+    m_entries.clear();
+    m_connections = 0;
+  }
+
+ private:
+  BLOCK_LIST<ENTRY> m_entries;
+  size_t m_connections = 0;
+  uint32_t m_source = 0;
+  uint32_t m_source_slot = 0;
+};
+
 // A connection read by the scanner on its way to its sink, once the atoms exist: the sink's input
 // term and what the term is to hold (references, cdb_term_window.h; 0: none).
 struct SINK_LINK {
