@@ -200,26 +200,22 @@ void NETLIST_HANDLER::prefetch_pending(size_t i, size_t end) const {
   // entry; a few less ahead, for its input term; so that the waits overlap.
   static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
-  if (i + 2 * k_ahead < end) {
-    if (const PENDING_LIST::ENTRY& q = m_pending[i + 2 * k_ahead]; !q.is_head() && q.id < atoms) prefetch(&m_by_id[q.id]);
-  }
-  if (i + k_ahead < end) {
-    const PENDING_LIST::ENTRY& q = m_pending[i + k_ahead];
-    if (!q.is_head() && q.id < atoms) {
-      const MADE_ATOM& made = m_by_id[q.id];
-      if (q.slot < made.iterm_count) {
-        const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.slot));
-        prefetch(term);
-        prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
-      }
+  PENDING_LIST::ITEM q{};
+  if (i + 2 * k_ahead < end && m_pending.connection_at(i + 2 * k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+  if (i + k_ahead < end && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) {
+    const MADE_ATOM& made = m_by_id[q.id];
+    if (q.slot < made.iterm_count) {
+      const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.slot));
+      prefetch(term);
+      prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
     }
   }
 }
 
-CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_LIST::ENTRY& head) const {
+CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_LIST::ITEM& head) const {
   // Slots of "extra" output terms count from the atom's last slot made with it.
   const MADE_ATOM& from = m_by_id[head.id];
-  const uint32_t slot = head.source_slot();
+  const uint32_t slot = head.slot;
   return from.atom(m_anchor)->oterm_slot(slot & k_extra_slot ? from.base_oterm_count + (slot & ~k_extra_slot) : slot);
 }
 
@@ -228,10 +224,10 @@ bool NETLIST_HANDLER::resolve_fanouts() {
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
   size_t connection = 0;  // connections before entry i
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0, next = 0; i < count; i = next) {
     prefetch_pending(i, count);
-    const PENDING_LIST::ENTRY& p = m_pending[i];
-    if (p.is_head()) {
+    const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+    if (p.head) {
       driver = pending_driver(p);
       continue;
     }
@@ -303,9 +299,9 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
   std::atomic<bool> failed{false};
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
     size_t* here = &at[r * buckets];
-    for (size_t i = range_at[r]; i < range_at[r + 1]; ++i) {
-      const PENDING_LIST::ENTRY& p = m_pending[i];
-      if (p.is_head()) continue;
+    for (size_t i = range_at[r], next = 0; i < range_at[r + 1]; i = next) {
+      const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+      if (p.head) continue;
       if (p.id >= atoms) {
         failed.store(true, std::memory_order_relaxed);
         return;
@@ -346,7 +342,7 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
 
 size_t NETLIST_HANDLER::next_pending_head(size_t i) const {
   const size_t count = m_pending.size();
-  while (i < count && !m_pending[i].is_head()) ++i;
+  while (i < count && !m_pending.starts_head(i)) ++i;
   return i;
 }
 
@@ -358,12 +354,11 @@ bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t
   uint32_t list_first = 0;
   uint32_t list_size = 0;
   SINK_LINK* prev = nullptr;
-  for (size_t i = first; i < last; ++i) {
-    if (i + k_ahead < last) {
-      if (const PENDING_LIST::ENTRY& q = m_pending[i + k_ahead]; !q.is_head() && q.id < atoms) prefetch(&m_by_id[q.id]);
-    }
-    const PENDING_LIST::ENTRY& p = m_pending[i];
-    if (p.is_head()) {
+  PENDING_LIST::ITEM q{};
+  for (size_t i = first, next = 0; i < last; i = next) {
+    if (i + k_ahead < last && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+    const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+    if (p.head) {
       if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
       driver = pending_driver(p);
       source = cdb_term_ref(m_anchor, driver);

@@ -423,7 +423,7 @@ class NETLIST_HANDLER {
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
   // The output term a pending list's head names.
-  CDB_ATOM_OTERM* pending_driver(const PENDING_LIST::ENTRY& head) const;
+  CDB_ATOM_OTERM* pending_driver(const PENDING_LIST::ITEM& head) const;
   ATOM_SCANNER m_scanner;
   FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
 
@@ -452,7 +452,7 @@ class NETLIST_HANDLER {
   // guessing more atoms than there are only reserves room that is never touched.
   static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
-  size_t m_share_entries = size_t{1} << 20;  // connections laid out at a time (whole lists)
+  size_t m_share_entries = size_t{1} << 20;  // words of m_pending laid out at a time (whole lists)
   // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
   // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
   static constexpr uint64_t k_pieces_on_one_thread = 8;
