@@ -378,6 +378,14 @@ struct FIRST_LOAD {
   uint64_t faults = 0;
 };
 
+// The process's user and system time so far, in seconds (all its threads).
+std::pair<double, double> cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 // Reads `path` and times the read alone; null, after saying why, when it cannot be read.
 std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) {
   const Clock::time_point start = Clock::now();
@@ -391,19 +399,24 @@ std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) 
   return loaded;
 }
 
-// The child's side: one load in this fresh process, reported on standard output.
+// The child's side: one load in this fresh process, reported on standard output: seconds, atoms,
+// heap and resident-set growth in bytes, page faults, and the user and system time of all threads
+// in seconds (figures that depend less on the machine's load than the time does).
 int first_load_child(const char* path) {
   const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+  const auto [user_before, system_before] = cpu();
   double seconds = 0;
   const std::unique_ptr<CDB_ATOM_NETLIST> loaded = timed_load(path, &seconds);
   if (!loaded) return 1;
+  const auto [user_after, system_after] = cpu();
   platform::release_kept_huge_pages();  // blocks faulted in ahead and not taken are no part of the netlist
   const PROCESS_MEMORY after = PROCESS_MEMORY::now();
-  std::printf("%.9f %llu %llu %llu %llu\n", seconds,
+  std::printf("%.9f %llu %llu %llu %llu %.6f %.6f\n", seconds,
               static_cast<unsigned long long>(loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)),
               static_cast<unsigned long long>(after.heap - before.heap),
               static_cast<unsigned long long>(after.rss - before.rss),
-              static_cast<unsigned long long>(after.minor_faults - before.minor_faults));
+              static_cast<unsigned long long>(after.minor_faults - before.minor_faults), user_after - user_before,
+              system_after - system_before);
   std::fflush(stdout);
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
 }
@@ -430,14 +443,6 @@ int make_file(const char* atoms, const char* path) {
     return 1;
   }
   return 0;
-}
-
-// The process's user and system time so far, in seconds (all its threads).
-std::pair<double, double> cpu() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // "--repeat-load PATH N" loads the file N times in this process, printing each load's time, its
