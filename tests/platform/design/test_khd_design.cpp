@@ -226,6 +226,8 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(id, 2u);
   ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
   EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
+}
+
 // A commit writes the snapshot, then the list, then the version index. When the list or the index
 // cannot be written (here: a directory where the index goes; every temporary name the list's writer
 // would try already taken), the commit fails naming the file, the previous snapshot stays the latest
