@@ -1140,8 +1140,14 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  if (!make_parent_dir(file, error)) return false;
+  // Written as it is made: the metadata of a large design runs to hundreds of MB.
+  ATOMIC_FILE_WRITER writer;
+  if (!writer.open(file, error)) return false;
+  KHD_RECORD_OUT out(&writer);
+  std::string& text = out.text();
   const CDB_ATOM_NETLIST* netlist = state->get_chip_entry()->get_atom_netlist();
-  std::string text = std::string(k_kmeta_word) + " " + std::to_string(k_kmeta_format_version) + "\n";
+  text += std::string(k_kmeta_word) + " " + std::to_string(k_kmeta_format_version) + "\n";
   text += "revision " + quote_word(revision) + "\n";
   text += "snapshot " + std::to_string(snapshot) + "\n";
   text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
@@ -1166,6 +1172,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
           text += "meta " + quote_word(key.cname()) + " " + quote_word(value.cname()) + "\n";
         }
       }
+      out.done();
       if (const auto it = children.find(atom); it != children.end()) {
         for (const CDB_ATOM_NETLIST* child : it->second) visit(*child);
       }
@@ -1173,7 +1180,8 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   };
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
-  if (!make_parent_dir(file, error) || !write_file_atomic(file, text, error)) return false;
+  out.flush();
+  if (!writer.commit(error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;
 }

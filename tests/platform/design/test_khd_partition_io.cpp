@@ -51,7 +51,8 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
 
   // Project "chip": the two-level hierarchy fixture (blackbox u1 holding blackbox u2) with instance
   // names for both and an assignment inside each, as snapshot 1.
-  std::string hierarchy_project() {
+  // `netlist`, when given, stands in for the fixture.
+  std::string hierarchy_project(std::unique_ptr<CDB_ATOM_NETLIST> netlist = nullptr) {
     const std::string dir = path("chip");
     fs::create_directories(dir);
     EXPECT_TRUE(platform::kpf_write_project_file(dir + "/chip.kpf", {"chip", {"chip"}, "chip"}, nullptr));
@@ -65,7 +66,7 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
     HDB_INSTANCE_NAME* u2 = HDB_INSTANCE_NAME::create_name(u1, "u2", HDB_INSTANCE_NAME_FLAG(HDB_INAME_SYNTHESIZED));
     HDB_INSTANCE_NAME::create_name(u2, "r");
     CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-    chip->set_atom_netlist(platform::test::load_fixture("hierarchy"));
+    chip->set_atom_netlist(netlist ? std::move(netlist) : platform::test::load_fixture("hierarchy"));
     chip->set_user_family_enum(DEV_FAMILY_PELGAR);
     chip->set_base_family_enum(DEV_FAMILY_PELGAR);
     chip->set_part_name("PG10-P128-C1");
@@ -846,6 +847,33 @@ TEST_F(PartitionConversion, NamesThatAreNotUtf8AreKept) {
   const std::string boxed = netlist_of(platform::khd_snapshot_path(dir, "bytes", 2));
   EXPECT_TRUE(contains(boxed, "\"name\":\"x\xff\"")) << boxed;
   EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 4)), platform::cdb_netlist_to_json(*build()));
+}
+
+// The metadata of a design too large for one piece of output is written piece by piece: every
+// atom's record whole and once, in order, and nothing after the count.
+TEST_F(PartitionIo, MetadataOfALargeDesignIsWrittenWhole) {
+  platform::test::NETLIST_BUILDER builder("top");
+  constexpr unsigned k_atoms = 30000;  // about 1.7 MB of records
+  for (unsigned i = 0; i < k_atoms; ++i) builder.lut("lut_" + std::to_string(i), 1);
+  const std::string dir = hierarchy_project(builder.release());
+  const std::string file = platform::khd_metadata_path(dir, "chip");
+  uint64_t atoms = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_extract_metadata(dir, "chip", file, &atoms, &error)) << error;
+  EXPECT_EQ(atoms, k_atoms);
+  const std::string text = read_all(file);
+  ASSERT_GT(text.size(), size_t{1} << 20);
+  size_t at = text.find("\natom ") + 1;
+  for (unsigned i = 0; i < k_atoms; ++i) {
+    const std::string line = "atom " + std::to_string(i) + " \"lut_" + std::to_string(i) + "\" ";
+    ASSERT_EQ(text.compare(at, line.size(), line), 0) << "atom " << i << " at byte " << at;
+    at = text.find('\n', at) + 1;
+  }
+  EXPECT_EQ(text.substr(at), "end " + std::to_string(k_atoms) + "\n");
+  // Only the file itself: the temporary went with the rename.
+  for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace
