@@ -253,13 +253,6 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
 
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const { return get_source(CDB_TRAVERSE::FLATTEN); }
 
-CDB_ATOM_ITERM* CDB_ATOM_ITERM::get_next_fanout(CDB_TRAVERSE mode) const {
-  CDB_ATOM_ITERM* next = this->next();
-  if (mode == CDB_TRAVERSE::RAW) return next;
-  while (next != nullptr && next->is_virtual()) next = next->next();
-  return next;
-}
-
 bool CDB_ATOM_ITERM::set_global_type(int type) {
   if (type < -16 || type > 15) return false;
   m_extra = static_cast<uint8_t>((m_extra & ~0x1Fu) | (static_cast<unsigned>(type) & 0x1Fu));
