@@ -44,6 +44,9 @@ using FANOUT_LIST = std::pmr::vector<PENDING_FANOUT>;
 // with a scanner of its own (caches and scratch text are per scanner).
 class ATOM_SCANNER {
  public:
+  // The name caches' tables come from `caches` (the read's memory), which outlives the scanner.
+  explicit ATOM_SCANNER(std::pmr::memory_resource* caches) : m_in_ports(caches), m_out_ports(caches), m_types(caches) {}
+
   // From the entry's '{' to its closing '}', or to the value of a "child" key (*child is then set and
   // the child netlist follows the cursor). The record is reset first; r.ordinal is the id read, and
   // the fan-out entries are added to *fanouts with it as their source. False where the text leaves
@@ -431,7 +434,8 @@ class NETLIST_HANDLER {
   void prefetch_pending(size_t i, size_t end) const;
   // The output term a pending list's head names.
   CDB_ATOM_OTERM* pending_driver(const PENDING_LIST::ITEM& head) const;
-  ATOM_SCANNER m_scanner;
+  READ_MEMORY m_read_memory;  // before what takes memory from it
+  ATOM_SCANNER m_scanner{&m_read_memory};
   FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
 
   TEXT_MAP* m_map;
@@ -446,7 +450,7 @@ class NETLIST_HANDLER {
   size_t m_depth = 0;
   const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
       m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
-  ATOM_REC_POOL m_records;          // every record of the read
+  ATOM_REC_POOL m_records{&m_read_memory};  // every record of the read
   std::vector<ATOM_REC*> m_atoms;  // records by hierarchy depth, reused (from m_records)
   size_t m_atom_depth = 0;
   std::vector<NETLIST_REC> m_netlists;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <span>
@@ -293,8 +294,61 @@ struct DELAY {
   int index;
 };
 
+// Memory of a read's small things that last as long as it: its records' term lists and its line
+// scanners' name caches. Blocks carved from the huge-page resource's shared pages, handed out in
+// turn and freed only with the read: taken from each reading thread's own heap, these cost a fresh
+// process some 80 faults of 4 KiB pages on a 10^5-atom first load. A record's lists keep their
+// room from atom to atom, so they grow only until they have met the read's larger atoms; what a list
+// gives up when it grows stays unused until the read ends (at most what it holds again, since it
+// grows by doubling). Safe from any thread (a record passes between them).
+class READ_MEMORY final : public std::pmr::memory_resource {
+ public:
+  READ_MEMORY() = default;
+  READ_MEMORY(const READ_MEMORY&) = delete;
+  READ_MEMORY& operator=(const READ_MEMORY&) = delete;
+  ~READ_MEMORY() override {
+    for (const BLOCK& block : m_blocks) huge_page_resource()->deallocate(block.memory, block.bytes, block.alignment);
+  }
+
+ private:
+  static constexpr size_t k_block_bytes = size_t{256} << 10;
+  static constexpr size_t k_alignment = 64;
+
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto at = (m_next + alignment - 1) & ~(alignment - 1);
+    if (m_blocks.empty() || at + bytes > m_end) {
+      // A list longer than a block's worth (a line of thousands of terms) takes a block of its own.
+      const size_t size = std::max(k_block_bytes, (bytes + k_alignment - 1) & ~(k_alignment - 1));
+      m_blocks.reserve(m_blocks.size() + 1);
+      const size_t aligned_to = std::max(alignment, k_alignment);
+      void* memory = huge_page_resource()->allocate(size, aligned_to);
+      m_blocks.push_back({memory, size, aligned_to});
+      at = reinterpret_cast<uintptr_t>(memory);
+      m_end = at + size;
+    }
+    m_next = at + bytes;
+    return reinterpret_cast<void*>(at);
+  }
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  struct BLOCK {
+    void* memory;
+    size_t bytes;
+    size_t alignment;
+  };
+  std::mutex m_mutex;
+  std::vector<BLOCK> m_blocks;
+  uintptr_t m_next = 0;
+  uintptr_t m_end = 0;
+};
+
 // An atom as read, until it is made when its entry closes (a blackbox: when its child begins).
 struct ATOM_REC {
+  explicit ATOM_REC(std::pmr::memory_resource* lists)
+      : in(lists), out(lists), extra(lists), in_usage(lists), out_usage(lists), delays(lists) {}
+
   uint32_t ordinal = 0;
   CDB_ATOM_TYPE type{};
   // The atom's name: where the scanner read it in its line (which stays until the atom is made), else
@@ -315,13 +369,13 @@ struct ATOM_REC {
   std::string mode;
   uint8_t direction = 0;
   uint32_t box_slot = 0;
-  std::vector<ISLOT> in;
-  std::vector<OSLOT> out;
-  std::vector<OSLOT> extra;
+  std::pmr::vector<ISLOT> in;
+  std::pmr::vector<OSLOT> out;
+  std::pmr::vector<OSLOT> extra;
   std::string names;
-  std::vector<USAGE> in_usage;
-  std::vector<USAGE> out_usage;
-  std::vector<DELAY> delays;
+  std::pmr::vector<USAGE> in_usage;
+  std::pmr::vector<USAGE> out_usage;
+  std::pmr::vector<DELAY> delays;
   std::unique_ptr<CGA_ATOM_ATTRS> attrs;  // null when the atom has no "attrs"
   // Enum parameters of a dynamic atom, in ascending order of their names' texts.
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
@@ -388,7 +442,8 @@ struct ATOM_REC {
 // slabs from the huge-page resource share pages already faulted in. Safe from any thread.
 class ATOM_REC_POOL {
  public:
-  ATOM_REC_POOL() = default;
+  // The records' term lists grow in `lists`, which outlives the pool.
+  explicit ATOM_REC_POOL(std::pmr::memory_resource* lists) : m_lists(lists) {}
   ATOM_REC_POOL(const ATOM_REC_POOL&) = delete;
   ATOM_REC_POOL& operator=(const ATOM_REC_POOL&) = delete;
   ~ATOM_REC_POOL() {
@@ -407,13 +462,14 @@ class ATOM_REC_POOL {
       m_slabs.push_back(static_cast<ATOM_REC*>(huge_page_resource()->allocate(k_slab_bytes, alignof(ATOM_REC))));
       m_used = 0;
     }
-    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC();
+    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC(m_lists);
   }
 
  private:
   static constexpr size_t k_per_slab = 256;
   static constexpr size_t k_slab_bytes = k_per_slab * sizeof(ATOM_REC);
   static_assert(k_slab_bytes >= k_slot_bytes, "a slab shares huge pages");
+  std::pmr::memory_resource* m_lists;
   std::mutex m_mutex;
   std::vector<ATOM_REC*> m_slabs;
   size_t m_used = 0;  // records made in the last slab
@@ -604,12 +660,22 @@ static_assert(sizeof(CDB_ATOM_ITERM) % platform::k_term_ref_unit == 0, "input te
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
 // want terminated text and hash every time. Each of the reader's line scanners has three, and a
 // first load makes a dozen scanners: the table is allocated on the first name added (a cache never
-// used costs nothing), and its entries keep only the rare long name on the heap.
+// used costs nothing) from `tables` (a scanner's: the read's memory), and its entries keep only the
+// rare long name on the heap.
 class NAME_CACHE {
  public:
+  explicit NAME_CACHE(std::pmr::memory_resource* tables = std::pmr::new_delete_resource()) : m_tables(tables) {}
+  NAME_CACHE(const NAME_CACHE&) = delete;
+  NAME_CACHE& operator=(const NAME_CACHE&) = delete;
+  ~NAME_CACHE() {
+    if (m_table == nullptr) return;
+    std::destroy_n(m_table, k_slots);
+    m_tables->deallocate(m_table, k_slots * sizeof(ENTRY), alignof(ENTRY));
+  }
+
   // The value of `text`, or -1 when it is not cached.
   int find(std::string_view text) const {
-    if (!m_table) return -1;
+    if (m_table == nullptr) return -1;
     const WORDS w = words(text);
     const ENTRY& e = m_table[w.slot];
     if (e.value < 0 || e.size != text.size() || e.first != w.first || e.last != w.last) return -1;
@@ -617,7 +683,10 @@ class NAME_CACHE {
     return e.value;
   }
   void add(std::string_view text, int value) {
-    if (!m_table) m_table = std::make_unique<ENTRY[]>(k_slots);
+    if (m_table == nullptr) {
+      m_table = static_cast<ENTRY*>(m_tables->allocate(k_slots * sizeof(ENTRY), alignof(ENTRY)));
+      std::uninitialized_value_construct_n(m_table, k_slots);
+    }
     const WORDS w = words(text);
     ENTRY& e = m_table[w.slot];
     e.long_name.reset();
@@ -657,7 +726,8 @@ class NAME_CACHE {
     const uint64_t h = (t.first * 0x9E3779B97F4A7C15u) ^ ((t.last + text.size()) * 0xC2B2AE3D27D4EB4Fu);
     return {t.first, t.last, static_cast<size_t>(h >> 56) & (k_slots - 1)};
   }
-  std::unique_ptr<ENTRY[]> m_table;
+  std::pmr::memory_resource* m_tables;
+  ENTRY* m_table = nullptr;
 };
 
 // One value event of the parser.
