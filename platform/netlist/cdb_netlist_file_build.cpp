@@ -270,11 +270,10 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
   const int shift = std::clamp(static_cast<int>(std::bit_width(atoms)) - 6, 0, k_max_shift);
   // A large netlist's lists are connected a share of whole lists at a time, so that the links
   // waiting to be written take a bounded buffer, used again for each share.
-  BIG_ARRAY<SINK_LINK> links;
+  CONNECT_ROOM room;
   for (size_t first = 0; first < count;) {
     const size_t last = next_pending_head(std::min(count, first + std::max<size_t>(m_share_entries, 1)));
-    links.resize_discard(last - first);
-    if (!connect_share(first, last, shift, links.data())) return false;
+    if (!connect_share(first, last, shift, room)) return false;
     first = last;
   }
   if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(m_pending.connections());
@@ -282,8 +281,10 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
   return true;
 }
 
-bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_LINK* links) {
+bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNECT_ROOM& room) {
   const size_t count = last - first;
+  room.links.resize_discard(count);
+  SINK_LINK* const links = room.links.data();
   const size_t atoms = m_by_id.size();
   // Ranges of whole lists, each laid out by one thread.
   static constexpr size_t k_range_entries = size_t{8} << 10;
@@ -295,7 +296,9 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
     range_at[r] = next_pending_head(std::min(last, std::max(range_at[r - 1], first + r * (count / ranges))));
   const size_t buckets = (atoms >> shift) + 1;
   // Where each range's links of each bucket go: bucket after bucket, range after range in a bucket.
-  std::vector<size_t> at(ranges * buckets, 0);
+  room.at.resize_discard(ranges * buckets);
+  size_t* const at = room.at.data();
+  std::fill_n(at, ranges * buckets, size_t{0});
   std::atomic<bool> failed{false};
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
     size_t* here = &at[r * buckets];
@@ -310,7 +313,8 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
     }
   });
   if (failed.load()) return false;
-  std::vector<size_t> bucket_at(buckets + 1, 0);
+  room.bucket_at.resize_discard(buckets + 1);
+  size_t* const bucket_at = room.bucket_at.data();
   size_t next = 0;
   for (size_t b = 0; b < buckets; ++b) {
     bucket_at[b] = next;

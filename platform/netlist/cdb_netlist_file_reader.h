@@ -414,8 +414,15 @@ class NETLIST_HANDLER {
  private:
   // Makes the arena of this read's threads and has its workers start (cdb_netlist_file_scan.cpp).
   void start_threads();
+  // What connecting takes from share to share, kept for the next (from the huge-page resource: on
+  // the heap a 10^7-atom netlist's bucket table, 2.5 MB, was fresh 4 KiB pages, zeroed at each share).
+  struct CONNECT_ROOM {
+    BIG_ARRAY<SINK_LINK> links;
+    BIG_ARRAY<size_t> at;  // by range and bucket
+    BIG_ARRAY<size_t> bucket_at;
+  };
   // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
-  bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
+  bool connect_share(size_t first, size_t last, int shift, CONNECT_ROOM& room);
   // The first list head at or after pending entry `i` (the end when none).
   size_t next_pending_head(size_t i) const;
   // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of

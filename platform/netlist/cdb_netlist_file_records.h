@@ -553,7 +553,9 @@ class PENDING_LIST {
   };
 
   // Adds a connection; the connections of one list follow each other (a list is an output term's).
+  // Slots are below k_max_slots (both readers check them as they read them).
   void push(const PENDING_FANOUT& p) {
+    KORVAN_ASSERT_MODULE(p.sink_slot < k_max_slots && (p.source_slot & ~k_extra_slot) < k_max_slots, "CDB");
     if (m_connections == 0 || p.source != m_source || p.source_slot != m_source_slot) {
       m_source = p.source;
       m_source_slot = p.source_slot;
