@@ -1,7 +1,8 @@
 # Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks),
 # `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS picks the
 # action, by default the memory-initialization update; the RAM contents are shown before and after),
-# `make fuzz` (clang libFuzzer build of every reader of outside input, each run FUZZ_SECONDS).
+# `make fuzz` (clang libFuzzer build of every reader of outside input, each run FUZZ_SECONDS, within
+# 64 MB a block and 256 MB a process: FUZZ_MALLOC_LIMIT_MB, FUZZ_RSS_LIMIT_MB).
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 EXAMPLE ?= examples/sampler

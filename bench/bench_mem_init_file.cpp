@@ -121,8 +121,12 @@ void parse_loop(benchmark::State& state, const std::string& text, PARSE parse) {
   state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
 }
 
+// The memory the MIF texts initialize: as wide and as deep as the larger of them.
+constexpr unsigned k_mif_memory_width = 32;
+constexpr unsigned k_mif_memory_depth = 65536;
+
 bool parse_mif(const std::string& text, platform::CDB_MEM_CONTENTS* contents, std::string* error) {
-  return platform::cdb_parse_mif(text, "bench.mif", contents, error);
+  return platform::cdb_parse_mif(text, "bench.mif", k_mif_memory_width, k_mif_memory_depth, contents, error);
 }
 
 void BM_parse_mif_bin(benchmark::State& state) {
@@ -161,7 +165,7 @@ void BM_read_100_files(benchmark::State& state) {
     for (unsigned i = 0; i < 100; ++i) {
       platform::CDB_MEM_CONTENTS contents;
       const bool ok =
-          i % 2 == 0 ? platform::cdb_read_mem_init_file(mif, 0, 0, &contents, &error)
+          i % 2 == 0 ? platform::cdb_read_mem_init_file(mif, k_mif_memory_width, k_mif_memory_depth, &contents, &error)
                      : platform::cdb_read_mem_init_file(hex, k_hex_width, k_hex_depth, &contents, &error);
       if (!ok) state.SkipWithError(error.c_str());
       benchmark::DoNotOptimize(contents.words.data());

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/fuzz_targets.def) with clang and runs each for FUZZ_SECONDS seconds,
 # starting from the repository's good files and the findings kept in tests/data/fuzz/<target>/.
-# A finding (crash, leak, hang, internal error, broken promise) is left in build/fuzz/findings/<target>/
-# and makes the run fail; keep it in tests/data/fuzz/<target>/ once fixed. FUZZ_TARGETS picks targets.
+# A finding (crash, leak, hang, memory above the limits, internal error, broken promise) is left in
+# build/fuzz/findings/<target>/ and makes the run fail; keep it in tests/data/fuzz/<target>/ once
+# fixed. FUZZ_TARGETS picks targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
 jobs=${JOBS:-$(nproc)}
+# Every reader answers hostile input in bounded memory: no single block above 64 MB, no process above
+# 256 MB. The sanitizer's quarantine of freed blocks (256 MB by default) would count against the
+# process limit, so it is kept small; a caller's own ASAN_OPTIONS come after and win.
+malloc_limit_mb=${FUZZ_MALLOC_LIMIT_MB:-64}
+rss_limit_mb=${FUZZ_RSS_LIMIT_MB:-256}
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # Warnings are the gcc build's gate (make test); clang's own set would only stop the fuzzing here.
 cmake --preset fuzz -DKORVAN_WERROR=OFF > build-fuzz-configure.log 2>&1 ||
@@ -27,7 +34,8 @@ while IFS= read -r row; do
   done
   dirs=("$work/corpus" "$work/seeds")
   if [ -d "tests/data/fuzz/$name" ]; then dirs+=("tests/data/fuzz/$name"); fi
-  if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+  if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
+      -malloc_limit_mb="$malloc_limit_mb" \
       -artifact_prefix="build/fuzz/findings/$name/" "${dirs[@]}" > "$work/log" 2>&1; then
     echo "fuzz_$name: $(grep -o 'Done [0-9]* runs' "$work/log" | tail -1)"
   else

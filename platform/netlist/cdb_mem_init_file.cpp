@@ -236,7 +236,7 @@ class MIF_PARSER {
         m_file(file),
         m_error(error) {}
 
-  bool run(CDB_MEM_CONTENTS* out);
+  bool run(unsigned max_width, unsigned max_depth, CDB_MEM_CONTENTS* out);
 
  private:
   PLACE here() const { return {m_line, static_cast<uint64_t>(m_p - m_line_start) + 1}; }
@@ -503,7 +503,7 @@ bool MIF_PARSER::value(uint64_t* limbs) {
   return true;
 }
 
-bool MIF_PARSER::run(CDB_MEM_CONTENTS* out) {
+bool MIF_PARSER::run(unsigned max_width, unsigned max_depth, CDB_MEM_CONTENTS* out) {
   bool have_width = false;
   bool have_depth = false;
   bool have_address_radix = false;
@@ -560,6 +560,16 @@ bool MIF_PARSER::run(CDB_MEM_CONTENTS* out) {
   }
   if (depth == 0) return fail(depth_place, "DEPTH must be at least 1");
   if (const std::string problem = shape_problem(width, depth); !problem.empty()) return fail_file(problem);
+  // The contents are made at the declared size, so the declaration is held to the memory the file
+  // is for before anything is allocated.
+  if (width > max_width) {
+    return fail(width_place, "WIDTH " + std::to_string(width) + " is above the width " + std::to_string(max_width) +
+                                 " of the memory the file initializes");
+  }
+  if (depth > max_depth) {
+    return fail(depth_place, "DEPTH " + std::to_string(depth) + " is above the depth " + std::to_string(max_depth) +
+                                 " of the memory the file initializes");
+  }
 
   CDB_MEM_CONTENTS mem;
   shape_memory(&mem, static_cast<unsigned>(width), static_cast<unsigned>(depth));
@@ -847,9 +857,9 @@ bool cdb_mem_init_format_of(const std::string& path, CDB_MEM_INIT_FORMAT* format
   return false;
 }
 
-bool cdb_parse_mif(std::string_view text, const std::string& file_name, CDB_MEM_CONTENTS* out,
-                   std::string* error) {
-  return MIF_PARSER(text, file_name, error).run(out);
+bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width, unsigned max_depth,
+                   CDB_MEM_CONTENTS* out, std::string* error) {
+  return MIF_PARSER(text, file_name, error).run(max_width, max_depth, out);
 }
 
 bool cdb_parse_hex(std::string_view text, const std::string& file_name, unsigned width, unsigned depth,
@@ -871,7 +881,7 @@ bool cdb_read_mem_init_file(const std::string& path, unsigned width, unsigned de
     if (error != nullptr) *error = path + ": cannot read: " + reason;
     return false;
   }
-  if (format == CDB_MEM_INIT_FORMAT::MIF) return cdb_parse_mif(text, path, out, error);
+  if (format == CDB_MEM_INIT_FORMAT::MIF) return cdb_parse_mif(text, path, width, depth, out, error);
   return cdb_parse_hex(text, path, width, depth, out, error);
 }
 

@@ -5,7 +5,9 @@
 
 // Overview
 //   A MIF file states its own width and depth; a HEX file does not, so its reader takes them from
-//   the caller (the RAM atom's port width and word count).
+//   the caller (the RAM atom's port width and word count). Either way the caller says the memory the
+//   file initializes: a MIF file declaring a wider or deeper one is refused before any contents are
+//   made, so a few bytes cannot ask for the largest memory there is.
 //       platform::CDB_MEM_CONTENTS contents;
 //       std::string error;
 //       if (!platform::cdb_read_mem_init_file("rom.mif", 16, 256, &contents, &error)) show(error);
@@ -50,9 +52,11 @@ enum class CDB_MEM_INIT_FORMAT { MIF, HEX };
 // Format by the file name's extension, case-insensitive: ".mif" MIF, ".hex" HEX; false otherwise.
 bool cdb_mem_init_format_of(const std::string& path, CDB_MEM_INIT_FORMAT* format);
 
-// MIF text: width and depth come from the file. `file_name` is only used in messages.
-bool cdb_parse_mif(std::string_view text, const std::string& file_name, CDB_MEM_CONTENTS* out,
-                   std::string* error);
+// MIF text: width and depth come from the file, and may be at most `max_width` and `max_depth` (the
+// memory the file initializes); a larger declaration is an error at its statement. `file_name` is
+// only used in messages.
+bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width, unsigned max_depth,
+                   CDB_MEM_CONTENTS* out, std::string* error);
 
 // HEX text for a memory of `width` bits x `depth` words (the format does not carry them). Record
 // addresses (plus the extended base) are word addresses; each word takes ceil(width / 8) bytes, most
@@ -60,8 +64,8 @@ bool cdb_parse_mif(std::string_view text, const std::string& file_name, CDB_MEM_
 bool cdb_parse_hex(std::string_view text, const std::string& file_name, unsigned width, unsigned depth,
                    CDB_MEM_CONTENTS* out, std::string* error);
 
-// Reads the file and parses it by its extension; for MIF, width/depth arguments are ignored (the
-// file says them). Errors name the file ("path: cannot read: <reason>", "path:line:col: what").
+// Reads the file and parses it by its extension; for MIF, width and depth are the largest the file
+// may declare (the file says its own). Errors name the file ("path: cannot read: <reason>", "path:line:col: what").
 bool cdb_read_mem_init_file(const std::string& path, unsigned width, unsigned depth, CDB_MEM_CONTENTS* out,
                             std::string* error);
 

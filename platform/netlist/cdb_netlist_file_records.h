@@ -532,6 +532,95 @@ struct PENDING_FANOUT {
   uint32_t sink_slot;
 };
 
+// The connections read, in file order, until every atom exists, in words of 4 bytes: a connection
+// to one of the first 2^25 atoms' first 32 input slots takes one word, any other two; each fan-out
+// list starts with a head of two words giving its source. A 10^7-atom netlist has some 4 * 10^7
+// connections, written once and read once: at 16 bytes each (the source in every entry) they took
+// 670 MB of fresh memory, a fifth of a first load's peak, which the kernel zeroes (and a virtual
+// machine's host may have to back first) at a cost that grows with the memory in use.
+//
+// The top two bits of a word say what it is: 00 a connection (sink id << 5 | input slot); 01 the
+// first word of a head (the source's top two id bits << 17, the extra-term bit << 16, the output
+// slot); 11 the first word of a long connection (the sink's top two id bits << 16, the input slot);
+// 10 the second word of either, the low 30 bits of the id. So a walk may start at any word and find
+// the next head, and whole lists can be split between threads without a table of where they begin.
+class PENDING_LIST {
+ public:
+  struct ITEM {
+    bool head;      // a list's head, else a connection
+    uint32_t id;    // the head's source, the connection's sink (file ids)
+    uint32_t slot;  // the head's output slot (may carry k_extra_slot), the connection's input slot
+  };
+
+  // Adds a connection; the connections of one list follow each other (a list is an output term's).
+  void push(const PENDING_FANOUT& p) {
+    if (m_connections == 0 || p.source != m_source || p.source_slot != m_source_slot) {
+      m_source = p.source;
+      m_source_slot = p.source_slot;
+      const uint32_t slot = (p.source_slot & 0xFFFF) | (p.source_slot & k_extra_slot ? uint32_t{1} << 16 : 0);
+      push_pair(k_head_tag | (p.source >> 30) << 17 | slot, p.source);
+    }
+    if (p.sink < (uint32_t{1} << 25) && p.sink_slot < 32) {
+      m_words.push(p.sink << 5 | p.sink_slot);
+    } else {
+      push_pair(k_long_tag | (p.sink >> 30) << 16 | p.sink_slot, p.sink);
+    }
+    ++m_connections;
+  }
+
+  // Words, in the order pushed.
+  size_t size() const { return m_words.size(); }
+  size_t connections() const { return m_connections; }
+  bool starts_head(size_t i) const { return (m_words[i] & k_tag_mask) == k_head_tag; }
+  // The item whose first word is `i`; *next is set to the word after it.
+  ITEM item(size_t i, size_t* next) const {
+    const uint32_t word = m_words[i];
+    switch (word & k_tag_mask) {
+      case 0:
+        *next = i + 1;
+        return {false, word >> 5, word & 31};
+      case k_head_tag: {
+        *next = i + 2;
+        const uint32_t slot = (word & 0xFFFF) | (word & (uint32_t{1} << 16) ? k_extra_slot : 0);
+        return {true, ((word >> 17) & 3) << 30 | (m_words[i + 1] & ~k_tag_mask), slot};
+      }
+      default:
+        *next = i + 2;
+        return {false, ((word >> 16) & 3) << 30 | (m_words[i + 1] & ~k_tag_mask), word & 0xFFFF};
+    }
+  }
+  // The connection whose first word is `i`, if a connection starts there (a walk asking for what
+  // lies ahead of it may land on any word).
+  bool connection_at(size_t i, ITEM* out) const {
+    const uint32_t tag = m_words[i] & k_tag_mask;
+    if (tag == k_head_tag || tag == k_second_tag || (tag == k_long_tag && i + 1 >= size())) return false;
+    size_t next = 0;
+    *out = item(i, &next);
+    return true;
+  }
+  void clear() {
+    m_words.clear();
+    m_connections = 0;
+  }
+
+ private:
+  static constexpr uint32_t k_tag_mask = 0xC0000000u;
+  static constexpr uint32_t k_head_tag = 0x40000000u;
+  static constexpr uint32_t k_second_tag = 0x80000000u;
+  static constexpr uint32_t k_long_tag = 0xC0000000u;
+  static_assert(k_max_slots <= 0x10000, "an input or output slot takes 16 bits");
+
+  void push_pair(uint32_t first, uint32_t id) {
+    m_words.push(first);
+    m_words.push(k_second_tag | (id & ~k_tag_mask));
+  }
+
+  BLOCK_LIST<uint32_t> m_words;
+  size_t m_connections = 0;
+  uint32_t m_source = 0;
+  uint32_t m_source_slot = 0;
+};
+
 // A connection read by the scanner on its way to its sink, once the atoms exist: the sink's input
 // term and what the term is to hold (references, cdb_term_window.h; 0: none).
 struct SINK_LINK {

@@ -1085,7 +1085,7 @@ bool NETLIST_HANDLER::connect_scanned_on_threads() {
   // threads took half the time it took on eight that were first to be made; at 10^6 atoms (five
   // million) eight took three quarters of the time four took, the new threads' start included.
   static constexpr size_t k_connections_on_read_threads = size_t{2} << 20;
-  if (m_pending.size() > k_connections_on_read_threads &&
+  if (m_pending.connections() > k_connections_on_read_threads &&
       tbb::this_task_arena::max_concurrency() > m_threads->max_concurrency()) {
     return connect_scanned_fanouts();
   }

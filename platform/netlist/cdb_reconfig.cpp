@@ -16,19 +16,13 @@ namespace platform {
 
 const CDB_MEM_CONTENTS* CDB_MEM_INIT_CACHE::get(const std::string& path, unsigned width, unsigned depth,
                                                 std::string* error) {
-  CDB_MEM_INIT_FORMAT format = CDB_MEM_INIT_FORMAT::MIF;
-  const bool known = cdb_mem_init_format_of(path, &format);
-  // A MIF file carries its own geometry, so one parse serves memories of every shape.
-  if (known && format == CDB_MEM_INIT_FORMAT::MIF) width = depth = 0;
+  // Both forms are read for the memory's shape (a MIF file may declare no larger one), so a file is
+  // parsed once per shape of the memories that name it.
   auto [it, fresh] = m_files.try_emplace(std::make_tuple(path, width, depth));
   ENTRY& entry = it->second;
   if (fresh) {
     ++m_files_read;
-    if (!known) {
-      entry.error = path + ": not a memory-initialization file (the name must end in .mif or .hex)";
-    } else {
-      entry.ok = cdb_read_mem_init_file(path, width, depth, &entry.contents, &entry.error);
-    }
+    entry.ok = cdb_read_mem_init_file(path, width, depth, &entry.contents, &entry.error);
   }
   if (!entry.ok) {
     if (error != nullptr) *error = entry.error;

@@ -18,7 +18,8 @@
 //
 // Usage values
 //   ILLEGAL_MIF_USAGE  the atom's own file cannot be used: it does not read or parse, its width
-//                      differs from the memory's, it holds more words than the memory, or the atom
+//                      differs from the memory's, it declares more words than the memory (refused
+//                      before its contents are made), or the atom
 //                      lacks its geometry; get_error() names the file and the atom, nothing changed.
 //   MIF_FILE_USED      the atom took the file (reconfigure answers whether the contents changed).
 //   MIF_FILE_NOT_USED  the file is not the atom's (or the atom has none, or is no RAM).
@@ -49,8 +50,8 @@ namespace platform {
 class CDB_MEM_INIT_CACHE {
  public:
   // The contents of the file at the full path `path` for a memory of width x depth (a MIF file
-  // gives its own; a HEX file is read at that width). Null with *error when it does not read or
-  // parse; the failure is kept, so the file is not read again.
+  // gives its own, at most that wide and deep; a HEX file is read at that shape). Null with *error
+  // when it does not read or parse; the failure is kept, so the file is not read again for it.
   const CDB_MEM_CONTENTS* get(const std::string& path, unsigned width, unsigned depth, std::string* error);
   // The full path of `name` (as an atom holds it) in `project_dir`: absolute names stay, relative
   // ones are joined to the directory; lexically normal.

@@ -1,7 +1,8 @@
 // Every fuzz target over the good files it starts from and over every finding kept in
 // tests/data/fuzz/<target>/: a finding fixed once stays fixed. A target aborts on a broken promise
 // (its output names it); a crash, a leak or undefined behaviour stops the program under the
-// sanitizers; an internal error is a failure naming the file.
+// sanitizers; an internal error, or a block of memory above the fuzzing's limit, is a failure naming
+// the file.
 #include <glob.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/messages/msg_internal_error.h"
+#include "tests/support/largest_allocation.h"
 
 #define FUZZ_TARGET(name, seeds) extern "C" int korvan_fuzz_##name(const uint8_t* data, size_t size);
 #include "fuzz/fuzz_targets.def"
@@ -31,6 +33,9 @@ const TARGET k_targets[] = {
 #include "fuzz/fuzz_targets.def"
 #undef FUZZ_TARGET
 };
+
+// The largest single block a target may ask for, as `make fuzz` runs them (-malloc_limit_mb).
+constexpr size_t k_largest_block = size_t{64} << 20;
 
 // The seed files (shell patterns under the source tree) and the kept findings, sorted.
 std::vector<std::string> inputs_of(const TARGET& target) {
@@ -63,11 +68,15 @@ TEST_P(FuzzCorpus, EveryKeptInputPasses) {
     SCOPED_TRACE(file);
     std::string bytes;
     ASSERT_TRUE(platform::read_file_text(file, &bytes));
+    const platform::test::LARGEST_ALLOCATION largest_block;
     try {
       target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     } catch (const platform::internal_error& e) {
       ADD_FAILURE() << "internal error: " << e.text();
     }
+    // The fuzzing's own bound (scripts/fuzz.sh): a reader allocates for what its input holds, never
+    // for a size the input merely declares.
+    EXPECT_LE(largest_block.bytes(), k_largest_block) << "one block of " << largest_block.bytes() << " bytes";
   }
   // A pattern that matches nothing would silently stop checking: every target has an input.
   EXPECT_FALSE(files.empty()) << "no seed and no finding for " << target.name;

@@ -234,9 +234,11 @@ TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
     std::vector<std::string> expected;
   };
   const CASE cases[] = {
-      {"width", mif(16, 8, {1}), {"Error (39026)", "bad.mif", "ram_q", "16 bits"}},
+      // A file wider or deeper than its memory is refused at the statement that declares it.
+      {"width", mif(16, 8, {1}), {"Error (39026)", "bad.mif:1:1: WIDTH 16 is above the width 8", "ram_q"}},
+      {"narrower", mif(4, 8, {1}), {"Error (39026)", "bad.mif", "ram_q", "8 words of 4 bits"}},
       {"parse", "WIDTH=8;\nDEPTH=8;\nCONTENT BEGIN\n0 : 1G;\n", {"Error (39026)", "bad.mif:4:", "ram_q"}},
-      {"deeper", mif(8, 16, {1}), {"Error (39026)", "bad.mif", "ram_q"}},
+      {"deeper", mif(8, 16, {1}), {"Error (39026)", "bad.mif:2:1: DEPTH 16 is above the depth 8", "ram_q"}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);

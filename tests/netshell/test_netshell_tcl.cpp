@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "netshell/katm_cmd.h"
 #include "netshell/katm_tcl.h"
 #include "netshell/katm_tcl_args_auto.h"
 #include "platform/design/khd_project_files.h"
@@ -95,6 +96,38 @@ TEST_F(NetshellTcl, EachInterpreterLoadsItsOwnCommands) {
   platform::katm_dbm_attach(other.get());
   EXPECT_EQ(other.eval_trusted("package require ::korvan::database_manager").result, "1.0");
   EXPECT_EQ(other.eval_trusted(probe).result, "::korvan::database_manager::is_database_compatible");
+}
+
+// The script directory comes from the environment, outside input: unset or empty it is the
+// program's own, and any other value is a path and nothing more; a directory whose name holds
+// Tcl's special characters (the "[exit 3]" would end this process) is sourced from, never run.
+TEST(NetshellTclInit, TheScriptDirectoryNamedByTheEnvironmentIsOnlyAPath) {
+  const std::string own = [] {
+    const platform::test::SCOPED_ENV unset("NETSHELL_SCRIPT_DIR", std::nullopt);
+    return platform::katm_get_tcl_internal_fullpath();
+  }();
+  EXPECT_TRUE(fs::is_regular_file(fs::path(own) / "katm_dbm_check.tcl")) << own;
+  const struct {
+    const char* name;
+    std::string value;
+    std::string dir;  // the directory the value gives
+  } cases[] = {
+      {"empty: the program's own", "", own},
+      {"Tcl's special characters", "/nonexistent/d [exit 3] $x {\\", "/nonexistent/d [exit 3] $x {\\"},
+      {"a long name", std::string(100000, 's'), std::string(100000, 's')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::test::SCOPED_ENV env("NETSHELL_SCRIPT_DIR", c.value);
+    EXPECT_EQ(platform::katm_get_tcl_internal_fullpath(), c.dir);
+    platform::KEXE_TCL_INTERPRETER interp;
+    platform::katm_dbm_attach(interp.get());
+    // The package's load script sources exactly <dir>/katm_dbm_check.tcl.
+    EXPECT_EQ(interp.eval_trusted("lindex [split [package ifneeded ::korvan::database_manager 1.0] \\n] 1 1").result,
+              c.dir + "/katm_dbm_check.tcl");
+    const platform::KEXE_TCL_RESULT loaded = interp.eval_trusted("package require ::korvan::database_manager");
+    EXPECT_EQ(loaded.ok, c.dir == own) << loaded.result;
+  }
 }
 
 TEST(NetshellTclInit, InitRegistersInTheInterpreterItIsGiven) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,23 @@ void LOCK_HOLDER_PROCESS::end() {
   int status = 0;
   ::waitpid(m_pid, &status, 0);
   m_pid = 0;
+}
+
+SCOPED_ENV::SCOPED_ENV(const char* name, const std::optional<std::string>& value) : m_name(name) {
+  if (const char* old = std::getenv(name)) m_old = old;
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+SCOPED_ENV::~SCOPED_ENV() {
+  if (m_old) {
+    ::setenv(m_name.c_str(), m_old->c_str(), 1);
+  } else {
+    ::unsetenv(m_name.c_str());
+  }
 }
 
 }  // namespace platform::test

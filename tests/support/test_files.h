@@ -1,7 +1,8 @@
-// Small file and process helpers shared by the tests: whole-file read and write, and running a
-// shell command with its output captured.
+// Small file and process helpers shared by the tests: whole-file read and write, running a shell
+// command with its output captured, and an environment variable set for a scope.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform::test {
@@ -40,6 +41,20 @@ class LOCK_HOLDER_PROCESS {
 
  private:
   int m_pid = 0;
+};
+
+// An environment variable set (or, with nullopt, removed) while the object lives; the old value
+// comes back when it goes.
+class SCOPED_ENV {
+ public:
+  SCOPED_ENV(const char* name, const std::optional<std::string>& value);
+  ~SCOPED_ENV();
+  SCOPED_ENV(const SCOPED_ENV&) = delete;
+  SCOPED_ENV& operator=(const SCOPED_ENV&) = delete;
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
 };
 
 }  // namespace platform::test

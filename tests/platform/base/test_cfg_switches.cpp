@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/cfg_switches.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -247,23 +248,32 @@ TEST_F(CfgSwitchesTest, OverridesWinAndEveryChangeBumpsTheGeneration) {
   EXPECT_TRUE(cfg_is_on("only_override"));
 }
 
+// The environment is outside input like any file: a value that names nothing readable (empty,
+// missing, a directory, an endless device, a name longer than the system takes) leaves the file's
+// switches empty; none hangs, reads without end or ends the process.
 TEST_F(CfgSwitchesTest, ReloadReadsTheFileNamedByTheEnvironment) {
   TEMP_FILE file("from_env = on\n");
-  const char* old = std::getenv("KORVAN_INI");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-
-  ::setenv("KORVAN_INI", file.path().c_str(), 1);
-  EXPECT_EQ(platform::cfg_default_settings_path(), file.path());
-  EXPECT_TRUE(platform::cfg_reload());
-  EXPECT_TRUE(cfg_is_on("from_env"));
-
-  ::setenv("KORVAN_INI", "", 1);
-  EXPECT_EQ(platform::cfg_default_settings_path(), "korvan.ini");
-
-  if (saved) {
-    ::setenv("KORVAN_INI", saved->c_str(), 1);
-  } else {
-    ::unsetenv("KORVAN_INI");
+  const std::string long_name(100000, 'k');
+  const struct {
+    const char* name;
+    std::optional<std::string> value;
+    std::string path;  // the settings path the value gives
+    bool read;
+  } cases[] = {
+      {"a settings file", file.path(), file.path(), true},
+      {"unset: the default name", std::nullopt, "korvan.ini", false},
+      {"empty: the default name", "", "korvan.ini", false},
+      {"a missing file", "/nonexistent/korvan.ini", "/nonexistent/korvan.ini", false},
+      {"a directory", ::testing::TempDir(), ::testing::TempDir(), false},
+      {"an endless device", "/dev/zero", "/dev/zero", false},
+      {"a name longer than the system takes", long_name, long_name, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::test::SCOPED_ENV env("KORVAN_INI", c.value);
+    EXPECT_EQ(platform::cfg_default_settings_path(), c.path);
+    EXPECT_EQ(platform::cfg_reload(), c.read);
+    EXPECT_EQ(static_cast<bool>(cfg_is_on("from_env")), c.read);
   }
 }
 

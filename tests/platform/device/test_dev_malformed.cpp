@@ -2,12 +2,15 @@
 // the offending place ("file:line:column: what"), and nothing is half-loaded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -333,6 +336,48 @@ TEST(DevMalformedFiles, MissingFilesAndDirectories) {
   EXPECT_EQ(error, "/data/t1.device.json: cannot be read");
   EXPECT_FALSE(platform::dev_read_device(*index, 4711, &device, &error));
   EXPECT_EQ(error, "part 4711 is not a part of the device data");
+}
+
+// The directory the environment names is outside input: whatever it holds, the process-wide index
+// is the shipped data (unset or empty), or null with an error naming the directory or file; a family
+// file that leads to an endless device is refused unread.
+TEST(DevMalformedFiles, TheDataDirectoryNamedByTheEnvironment) {
+  const platform::test::SCOPED_TEMP_DIR temp("dev_data_env");
+  const std::filesystem::path endless = temp.dir() / "endless";
+  std::filesystem::create_directories(endless);
+  std::filesystem::create_symlink("/dev/zero", endless / "zero.family.json");
+  const std::string plain_file = temp.path("plain");
+  platform::test::write_all(plain_file, "not a directory");
+  const std::string shipped = platform::test::source_root() + "/data/devices";
+  const std::string long_name(100000, 'd');
+  const struct {
+    const char* name;
+    std::optional<std::string> value;
+    std::string error;  // start of the error; empty: the shipped data loads
+  } cases[] = {
+      {"unset: the shipped data", std::nullopt, ""},
+      {"empty: the shipped data", "", ""},
+      {"the shipped data by name", shipped, ""},
+      {"a missing directory", "/nonexistent/devices", "/nonexistent/devices: the device data directory cannot be read"},
+      {"a file", plain_file, plain_file + ": the device data directory cannot be read"},
+      {"a family file leading to a device", endless.string(), (endless / "zero.family.json").string() + ": cannot be read"},
+      {"a name longer than the system takes", long_name, long_name + ": the device data directory cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::test::SCOPED_ENV env("KORVAN_DEVICE_DATA", c.value);
+    platform::dev_reset_data_index();
+    std::string error;
+    const auto index = platform::dev_data_index(&error);
+    if (c.error.empty()) {
+      EXPECT_NE(index, nullptr) << error;
+      EXPECT_EQ(std::filesystem::canonical(platform::dev_data_dir()), std::filesystem::canonical(shipped));
+    } else {
+      EXPECT_EQ(index, nullptr);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+  }
+  platform::dev_reset_data_index();
 }
 
 // Whatever prefix of a good file arrives, the reader refuses it with a placed finding and never

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/netlist/cdb_mem_init_file.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -270,9 +271,13 @@ const std::vector<GOOD>& good_cases() {
   return cases;
 }
 
+// For MIF, width and depth are the memory the file initializes; 0 stands for the largest there is.
 bool parse(CDB_MEM_INIT_FORMAT format, const std::string& text, const std::string& file, unsigned width,
            unsigned depth, CDB_MEM_CONTENTS* out, std::string* error) {
-  if (format == CDB_MEM_INIT_FORMAT::MIF) return platform::cdb_parse_mif(text, file, out, error);
+  if (format == CDB_MEM_INIT_FORMAT::MIF) {
+    return platform::cdb_parse_mif(text, file, width == 0 ? platform::k_cdb_mem_max_width : width,
+                                   depth == 0 ? ~0u : depth, out, error);
+  }
   return platform::cdb_parse_hex(text, file, width, depth, out, error);
 }
 
@@ -321,8 +326,8 @@ TEST(CdbMemInitFile, RangesFillLikeSingleEntries) {
     CDB_MEM_CONTENTS from_range;
     CDB_MEM_CONTENTS from_single;
     std::string error;
-    ASSERT_TRUE(platform::cdb_parse_mif(ranged, "r.mif", &from_range, &error)) << error;
-    ASSERT_TRUE(platform::cdb_parse_mif(single, "s.mif", &from_single, &error)) << error;
+    ASSERT_TRUE(platform::cdb_parse_mif(ranged, "r.mif", c.width, c.last + 3, &from_range, &error)) << error;
+    ASSERT_TRUE(platform::cdb_parse_mif(single, "s.mif", c.width, c.last + 3, &from_single, &error)) << error;
     EXPECT_EQ(from_range, from_single);
   }
 }
@@ -483,8 +488,8 @@ TEST(CdbMemInitFile, PackedLayoutAndWordAccess) {
   // Width 20: word 3 covers bits 60..79, across two 64-bit entries.
   CDB_MEM_CONTENTS m;
   std::string error;
-  ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=20;DEPTH=4;DATA_RADIX=HEX;CONTENT BEGIN 3 : ABCDE; END;", "t",
-                                      &m, &error))
+  ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=20;DEPTH=4;DATA_RADIX=HEX;CONTENT BEGIN 3 : ABCDE; END;", "t", 20,
+                                      4, &m, &error))
       << error;
   ASSERT_EQ(m.words.size(), 2u);
   EXPECT_EQ(m.words[0], uint64_t{0xE} << 60);
@@ -535,8 +540,8 @@ TEST(CdbMemInitFile, RealisticFilesLoadToTheSameContents) {
   CDB_MEM_CONTENTS from_mif;
   CDB_MEM_CONTENTS from_hex;
   std::string error;
-  // MIF says its own shape: the width and depth given here are ignored.
-  ASSERT_TRUE(platform::cdb_read_mem_init_file(dir + "coeffs.mif", 7, 7, &from_mif, &error)) << error;
+  // MIF says its own shape: the width and depth given here are only the largest it may declare.
+  ASSERT_TRUE(platform::cdb_read_mem_init_file(dir + "coeffs.mif", 64, 1024, &from_mif, &error)) << error;
   ASSERT_TRUE(platform::cdb_read_mem_init_file(dir + "coeffs.hex", 16, 32, &from_hex, &error)) << error;
   EXPECT_EQ(from_mif, want);
   EXPECT_EQ(from_hex, want);
@@ -544,6 +549,54 @@ TEST(CdbMemInitFile, RealisticFilesLoadToTheSameContents) {
   // The file's path is what errors name.
   EXPECT_FALSE(platform::cdb_read_mem_init_file(dir + "coeffs.hex", 16, 16, &from_hex, &error));
   EXPECT_EQ(error, dir + "coeffs.hex:17:4: address 16 is outside the memory depth 16");
+  EXPECT_FALSE(platform::cdb_read_mem_init_file(dir + "coeffs.mif", 16, 16, &from_mif, &error));
+  EXPECT_NE(error.find(dir + "coeffs.mif:"), std::string::npos) << error;
+  EXPECT_NE(error.find("DEPTH 32 is above the depth 16 of the memory the file initializes"), std::string::npos)
+      << error;
+}
+
+// A few bytes may declare the largest memory the readers take (and a range fills it with one
+// entry): a declaration beyond the memory the file is for is refused at its statement before any
+// contents are made, whatever the rest of the file holds.
+TEST(CdbMemInitFile, DeclarationsBeyondTheMemoryAreRefusedBeforeAnyContents) {
+  const std::string largest =
+      "WIDTH=1;\nDEPTH=2147483648;\nADDRESS_RADIX=HEX;\nDATA_RADIX=BIN;\nCONTENT BEGIN\n[0..7FFFFFFF] : 1;\nEND;\n";
+  const struct {
+    const char* name;
+    std::string text;
+    unsigned width;  // of the memory
+    unsigned depth;
+    const char* error;  // empty: read
+  } cases[] = {
+      {"the largest memory, for a small one", largest, 1, 256,
+       "t.mif:2:1: DEPTH 2147483648 is above the depth 256 of the memory the file initializes"},
+      {"the widest word, for a narrow one", "WIDTH=4096;\nDEPTH=8;\nCONTENT BEGIN\nEND;\n", 16, 256,
+       "t.mif:1:1: WIDTH 4096 is above the width 16 of the memory the file initializes"},
+      {"a refusal comes before the entries are read", "DEPTH=9;WIDTH=8;CONTENT BEGIN 0 : 1G; END;", 8, 8,
+       "t.mif:1:1: DEPTH 9 is above the depth 8 of the memory the file initializes"},
+      {"exactly the memory", "WIDTH=8;DEPTH=8;CONTENT BEGIN [0..7] : 255; END;", 8, 8, ""},
+      {"a smaller file than the memory", "WIDTH=4;DEPTH=2;CONTENT BEGIN 1 : 15; END;", 8, 8, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDB_MEM_CONTENTS out;
+    std::string error;
+    const platform::test::LARGEST_ALLOCATION largest_block;
+    const bool ok = platform::cdb_parse_mif(c.text, "t.mif", c.width, c.depth, &out, &error);
+    EXPECT_EQ(ok, *c.error == '\0') << error;
+    EXPECT_EQ(error, ok ? std::string() : c.error);
+    // Nothing near the declared size is ever asked for (the largest case declares 256 MiB).
+    EXPECT_LT(largest_block.bytes(), size_t{1} << 16);
+  }
+  // The count is real: a memory of 1 MiB that is read shows a block of its size.
+  if (platform::test::LARGEST_ALLOCATION::counting()) {
+    const platform::test::LARGEST_ALLOCATION largest_block;
+    CDB_MEM_CONTENTS out;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=8;DEPTH=1048576;CONTENT BEGIN END;", "t.mif", 8, 1048576, &out, &error))
+        << error;
+    EXPECT_GE(largest_block.bytes(), size_t{1} << 20);
+  }
 }
 
 TEST(CdbMemInitFile, UnreadableFilesAndUnknownExtensions) {
@@ -558,6 +611,12 @@ TEST(CdbMemInitFile, UnreadableFilesAndUnknownExtensions) {
   std::filesystem::create_directory(dir);
   EXPECT_FALSE(platform::cdb_read_mem_init_file(dir.string(), 8, 4, &out, &error));
   EXPECT_EQ(error, dir.string() + ": cannot read: Is a directory");
+
+  // A project may name any path: one that leads to an endless device is refused, not read whole.
+  const std::filesystem::path zero = temp.dir() / "zero.mif";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  EXPECT_FALSE(platform::cdb_read_mem_init_file(zero.string(), 8, 4, &out, &error));
+  EXPECT_EQ(error, zero.string() + ": cannot read: a device, not a file");
 
   EXPECT_FALSE(platform::cdb_read_mem_init_file("table.txt", 8, 4, &out, &error));
   EXPECT_EQ(error, "table.txt: not a memory-initialization file (the name must end in .mif or .hex)");

@@ -44,6 +44,13 @@ TEST(CdbReconfig, TakesItsSliceOfTheFileAndRefusesSlicesAndGeometriesOutsideTheL
       {"a slice running backwards", 8, 8, 5, 4, 0, "its words 5..4 lie outside"},
       {"a depth past every limit", 8, 4294967295u, 0, 7, 0, "is above the limit"},
       {"a word wider than any memory", 5000, 8, k_unset, k_unset, 0, "is above the limit"},
+      // The file declares its own shape, and may not declare more than the memory it is for.
+      {"a file deeper than the memory", 8, 4, k_unset, k_unset, 0,
+       "m.mif:2:1: DEPTH 8 is above the depth 4 of the memory the file initializes"},
+      {"a file wider than the memory", 4, 8, k_unset, k_unset, 0,
+       "m.mif:1:1: WIDTH 8 is above the width 4 of the memory the file initializes"},
+      {"a file narrower than the memory", 16, 8, k_unset, k_unset, 0,
+       "holds 8 words of 8 bits, but memory ram has 8 words of 16 bits"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
