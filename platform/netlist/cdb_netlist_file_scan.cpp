@@ -1207,7 +1207,11 @@ bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_
   NETLIST_HANDLER h(&map);
   const size_t piece = std::clamp<size_t>(chunk_bytes, 1, platform::k_cdb_netlist_scan_chunk);
   h.plan_read(expected_bytes, piece);
-  std::string carry;  // the start of a line that the last piece did not hold whole
+  // The start of a line that the last piece did not hold whole: near a piece's size when lines are
+  // long (a clock's fan-out list), so room for one from the start, on pages the huge-page resource
+  // shares, not a heap string growing over fresh pages.
+  std::pmr::string carry{huge_page_resource()};
+  carry.reserve(k_slot_bytes);
   bool ended = false;
   const bool ok = h.scan_pieces([&](scan::CHUNK& chunk) {
     if (ended) return PIECE::END;
