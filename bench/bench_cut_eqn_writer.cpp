@@ -1,8 +1,9 @@
 // Equation file benchmarks: writing the equation file (and its HTML twin) of the synthetic netlist
 // and of the realistic one (the argument is the size in atoms), in atoms per second of real time,
 // with the growth of the process's peak resident memory while writing: the file is streamed, so it
-// stays small whatever the netlist's size, and the heap allocations made per atom. And one mask as
-// an expression, by input count.
+// stays small whatever the netlist's size, and the heap allocations made per atom; and what stays
+// resident after the writes (the write's caches go with it). And one mask as an expression, by
+// input count.
 // The file is formatted on the task scheduler's threads ("threads" shows how many); bound to one
 // core (taskset -c 0) the writer works alone, which gives the one-thread figure.
 // With KORVAN_BENCH_EQN_KEEP set to a folder, the files written are copied there (named by netlist
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -67,6 +69,17 @@ long peak_rss_kib() {
   return usage.ru_maxrss;
 }
 
+// The resident memory now (not the peak).
+long rss_kib() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void write_files(benchmark::State& state, bool html, bool realistic) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
   const SHARED& s = shared(state.range(0), realistic);
@@ -77,6 +90,7 @@ void write_files(benchmark::State& state, bool html, bool realistic) {
   const FIO_PATH twin((dir / "design.map.eqn.htm").string());
   const CUT_EQN_WRITE_SETTINGS settings{DEV_FAMILY_DRAVON, true};
   const long before = peak_rss_kib();
+  const long resident_before = rss_kib();
   const uint64_t allocations_before = g_allocations.load();
   for (auto _ : state) {
     std::string error;
@@ -90,6 +104,8 @@ void write_files(benchmark::State& state, bool html, bool realistic) {
   state.counters["threads"] = static_cast<double>(tbb::this_task_arena::max_concurrency());
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(eqn.str())) / (1024.0 * 1024.0);
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_kib() - before) / 1024.0;
+  // What the writes leave resident once they are done: nothing of the write should stay.
+  state.counters["rss_kept_MiB"] = static_cast<double>(rss_kib() - resident_before) / 1024.0;
   state.counters["allocs/atom"] = static_cast<double>(g_allocations.load() - allocations_before) /
                                   static_cast<double>(s.atoms * state.iterations());
   if (const char* keep = std::getenv("KORVAN_BENCH_EQN_KEEP")) {
@@ -162,6 +178,8 @@ void BM_lutmask_expression(benchmark::State& state) {
   std::vector<const CDB_EQN_CELL*> pointers;
   for (const CDB_EQN_CELL& cell : cells) pointers.push_back(&cell);
   std::size_t k = 0;
+  // Masks met again are replayed, as in a writer's loop.
+  const CUT_EQN_CACHE_SCOPE remembered;
   for (auto _ : state) {
     CDB_EQN_INFO eq;
     cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n),

@@ -212,9 +212,33 @@ void BM_find_atoms_by_name(benchmark::State& state) {
   }
   if (found != names.size() * state.iterations()) state.SkipWithError("an atom was not found by its name");
   state.counters["lookups"] = static_cast<double>(names.size());
+  state.counters["ns/lookup"] = benchmark::Counter(static_cast<double>(names.size() * state.iterations()) * 1e-9,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["table B/atom"] = static_cast<double>(l.netlist->lookup_bytes()) / static_cast<double>(l.atoms.size());
   per_atom(state, l);
 }
 BENCHMARK(BM_find_atoms_by_name) SIZES;
+
+// The same lookups after an atom is renamed each time: the first lookup after an edit builds the
+// netlist's tables again (the rename keeps the text, so every atom is still found).
+void BM_find_atoms_by_name_after_edit(benchmark::State& state) {
+  LOADED& l = loaded(state.range(0));
+  std::vector<std::string> names;
+  for (size_t i = 0; i < l.atoms.size(); i += l.atoms.size() / 200)
+    names.push_back(l.atoms[i]->get_string_hpath());
+  CDB_ATOM_NODE* renamed = l.atoms.front();
+  const std::string text = renamed->get_name().str();
+  size_t found = 0;
+  for (auto _ : state) {
+    renamed->set_name(text);
+    for (const std::string& name : names)
+      found += CUT_UTIL::find_atom_by_name(l.netlist.get(), name) != nullptr;
+  }
+  if (found != names.size() * state.iterations()) state.SkipWithError("an atom was not found by its name");
+  state.counters["lookups"] = static_cast<double>(names.size());
+  per_atom(state, l);
+}
+BENCHMARK(BM_find_atoms_by_name_after_edit) SIZES;
 
 void BM_cookie_and_remap(benchmark::State& state) {
   LOADED& l = loaded(state.range(0));

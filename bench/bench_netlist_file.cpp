@@ -1,7 +1,8 @@
 // Snapshot file benchmarks on the realistic netlist (netlist_gen.h; the argument is its size in
 // atoms): saving to a file (atoms per second, the memory the save adds at its peak; to the disk, to
 // tmpfs at /dev/shm where the save does not wait for a disk, and of an edited netlist; and the same
-// bytes written without formatting, what a save cannot go below), loading from a
+// bytes written without formatting, what a save cannot go below, through the page cache and around
+// it), loading from a
 // file on repeat and in a fresh process (atoms per second, nanoseconds per atom, page faults), the
 // memory a loaded netlist holds in all (bytes per atom, and per LUT atom in a netlist of LUTs), and
 // the in-memory text forms: save to a string, load from a text, a stream and by the general reader,
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +254,75 @@ void BM_save_floor(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+// The same floor on the disk by another way: the bytes written around the page cache (O_DIRECT,
+// 8 MiB requests from one aligned buffer filled once, the last part of a block written through the
+// cache), then synced and renamed over the target as the atomic file writer does. It leaves out the
+// copy a save would need into aligned buffers, so it is the most such a writer could win; on the
+// virtual disk here it is slower than the cached writes (see the design notes), and the floor
+// above stays the cached one.
+void BM_save_floor_direct(benchmark::State& state) {
+  const std::filesystem::path dir = bench_dir();
+  const REALISTIC& r = realistic(state.range(0));
+  const std::string path = (dir / ("korvan_bench_floor_" + std::to_string(::getpid()) + ".knl.json")).string();
+  const std::string temp = path + ".direct";
+  std::string error;
+  if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const uint64_t size = std::filesystem::file_size(path);
+  constexpr size_t k_request = size_t{8} << 20;
+  constexpr size_t k_block = 4096;
+  struct FREE {
+    void operator()(char* p) const { std::free(p); }
+  };
+  const std::unique_ptr<char, FREE> buffer(static_cast<char*>(std::aligned_alloc(size_t{2} << 20, k_request)));
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(buffer.get(), static_cast<std::streamsize>(k_request));
+  }
+  auto failed = [&](const char* what) {
+    state.SkipWithError((std::string(what) + ": " + std::strerror(errno)).c_str());
+    std::filesystem::remove(temp);
+  };
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      failed("open");
+      break;
+    }
+    const uint64_t whole = size / k_block * k_block;
+    bool ok = true;
+    for (uint64_t at = 0; ok && at < whole; at += k_request) {
+      const auto n = static_cast<size_t>(std::min<uint64_t>(k_request, whole - at));
+      ok = ::pwrite(fd, buffer.get(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+    }
+    if (ok && whole < size) {
+      const auto n = static_cast<size_t>(size - whole);
+      ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT) == 0 &&
+           ::pwrite(fd, buffer.get(), n, static_cast<off_t>(whole)) == static_cast<ssize_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+      failed("write");
+      break;
+    }
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+      (void)::fsync(dir_fd);
+      ::close(dir_fd);
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  per_atom(state, r.mix.atoms);
+  result("floor, direct", state.range(0)).ns_per_atom =
+      ns_per_atom(seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)), r.mix.atoms);
+  std::filesystem::remove(path);
+}
+
 // ---- load from a file
 
 // Repeat loads of one file in this process (the heap and the file's pages are warm).
@@ -307,6 +378,14 @@ struct FIRST_LOAD {
   uint64_t faults = 0;
 };
 
+// The process's user and system time so far, in seconds (all its threads).
+std::pair<double, double> cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 // Reads `path` and times the read alone; null, after saying why, when it cannot be read.
 std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) {
   const Clock::time_point start = Clock::now();
@@ -320,19 +399,24 @@ std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) 
   return loaded;
 }
 
-// The child's side: one load in this fresh process, reported on standard output.
+// The child's side: one load in this fresh process, reported on standard output: seconds, atoms,
+// heap and resident-set growth in bytes, page faults, and the user and system time of all threads
+// in seconds (figures that depend less on the machine's load than the time does).
 int first_load_child(const char* path) {
   const PROCESS_MEMORY before = PROCESS_MEMORY::now();
+  const auto [user_before, system_before] = cpu();
   double seconds = 0;
   const std::unique_ptr<CDB_ATOM_NETLIST> loaded = timed_load(path, &seconds);
   if (!loaded) return 1;
+  const auto [user_after, system_after] = cpu();
   platform::release_kept_huge_pages();  // blocks faulted in ahead and not taken are no part of the netlist
   const PROCESS_MEMORY after = PROCESS_MEMORY::now();
-  std::printf("%.9f %llu %llu %llu %llu\n", seconds,
+  std::printf("%.9f %llu %llu %llu %llu %.6f %.6f\n", seconds,
               static_cast<unsigned long long>(loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)),
               static_cast<unsigned long long>(after.heap - before.heap),
               static_cast<unsigned long long>(after.rss - before.rss),
-              static_cast<unsigned long long>(after.minor_faults - before.minor_faults));
+              static_cast<unsigned long long>(after.minor_faults - before.minor_faults), user_after - user_before,
+              system_after - system_before);
   std::fflush(stdout);
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
 }
@@ -359,14 +443,6 @@ int make_file(const char* atoms, const char* path) {
     return 1;
   }
   return 0;
-}
-
-// The process's user and system time so far, in seconds (all its threads).
-std::pair<double, double> cpu() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // "--repeat-load PATH N" loads the file N times in this process, printing each load's time, its
@@ -667,6 +743,9 @@ void print_summary() {
   if (const FIGURES* f = find("floor", k_million)) {
     std::printf("  %-44s %10.2f M/s\n", "  the same bytes written and synced, no save", 1e3 / f->ns_per_atom);
   }
+  if (const FIGURES* f = find("floor, direct", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "  the same bytes written around the cache", 1e3 / f->ns_per_atom);
+  }
   if (const FIGURES* f = find("save, edited", k_million)) {
     std::printf("  %-44s %10.2f M/s\n", "save of an edited netlist (synced to disk)", 1e3 / f->ns_per_atom);
   }
@@ -716,6 +795,11 @@ void register_benchmarks() {
                              std::pair<const char*, BENCH>{"BM_save_floor_tmpfs", BM_save_floor<SAVE_TO::MEMORY>}}) {
     benchmark::RegisterBenchmark(name, floor)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
   }
+  benchmark::RegisterBenchmark("BM_save_floor_direct", BM_save_floor_direct)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_save_file_edited", BM_save_file<SAVE_TO::DISK, true>)
       ->Arg(1'000'000)
       ->Unit(benchmark::kMillisecond)

@@ -419,7 +419,11 @@ bool KATM_FRAMEWORK::run_requested_action() {
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
-      post(make_IKATM_NOTHING_SAVED(revision));
+      // A commit whose snapshot list could not be put back keeps its snapshot (the error says so):
+      // "nothing saved" is said only while the loaded snapshot is still the latest.
+      KHD_DATABASE_UTILS* db = m_design->get_database_utils();
+      if (db->get_latest_snapshot() == m_design->get_current_state()->get_snapshot())
+        post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
     if (report) katm_post_message(report.release(), nullptr);
@@ -610,6 +614,9 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
     file = target.filename();
   }
 
+  // A file the user named is no file of the revision, whose leftovers the lock removes: what a
+  // killed run left beside it goes here, under this run's exclusive hold.
+  platform::khd_remove_ended_writers_temp_files(full_path);
   bool written = false;
   if (netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2)) {
     katm_debug_line("rcf->write_all_routing_constraints_to_file(%s)", full_path);

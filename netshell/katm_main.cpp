@@ -6,7 +6,13 @@
 #include "platform/base/mem_segments.h"
 #include "platform/base/thr_threads.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f, a quota enforced that way) then fails with EFBIG,
+  // which the writer reports naming the file, and its temporary is removed; the signal's default
+  // would end the run mid-write without a word and leave the temporary behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   katm_install_process_handlers();
   // The per-thread handlers: on this thread now, and first on every thread the program starts.
   katm_install_thread_handlers();

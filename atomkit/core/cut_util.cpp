@@ -203,36 +203,6 @@ void walk_hierarchy(const CDB_ATOM_NETLIST* netlist, std::deque<std::string>& pr
   }
 }
 
-// Whether an atom's instance name (CDB_ATOM_NODE::get_string_hpath) reads `text`, without making
-// the path: the lookups by name compare every atom of a netlist, and a path text per atom made them
-// cost an allocation each. The path of the netlist the atoms sit in is kept between calls and made
-// again only when the walk enters another netlist.
-class PATH_MATCHER {
- public:
-  explicit PATH_MATCHER(std::string_view text) : m_text(text) {}
-  bool matches(const CDB_ATOM_NODE* atom) {
-    const CDB_NAME_PIECES name = atom->get_name_pieces();
-    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
-    if (netlist->get_parent_box() == nullptr) return name.equals(m_text);
-    if (netlist != m_netlist) {
-      m_netlist = netlist;
-      m_prefix.clear();
-      for (const CDB_ATOM_NETLIST* n = netlist; n->get_parent_box() != nullptr; n = n->get_parent()) {
-        std::string level;
-        n->get_parent_box()->append_name_to(level);
-        m_prefix.insert(0, m_prefix.empty() ? level : level + '|');
-      }
-    }
-    return m_text.size() > m_prefix.size() && m_text.starts_with(m_prefix) &&
-           m_text[m_prefix.size()] == '|' && name.equals(m_text.substr(m_prefix.size() + 1));
-  }
-
- private:
-  std::string_view m_text;
-  const CDB_ATOM_NETLIST* m_netlist = nullptr;
-  std::string m_prefix;  // the path of m_netlist
-};
-
 // The first repeated path among the items `add_items` hands to its `add` for each atom of the
 // hierarchy; an item without a name has no instance name to share and is left out. The key of the
 // repeat points into `prefixes`.
@@ -343,42 +313,32 @@ void CUT_UTIL::create_duplicate_atom_names(CMP_FACADE* facade, CDB_ATOM_NETLIST*
 CDB_ATOM_NODE* CUT_UTIL::find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom_netlist,
                                                     const HDB_INSTANCE_NAME* name) {
   CUT_UTIL_CHECK(atom_netlist != 0);
-  auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
   HDB_NAMESPACE* ns = namespace_of(atom_netlist);
-  // The name's path, made once for the atoms of netlists outside the name space.
-  std::string path;
-  if (name != nullptr) name->get_relative_path(&path);
-  PATH_MATCHER by_path(path);
-  for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
-    CDB_ATOM_NODE* atom = *it;
-    CUT_UTIL_CHECK(atom != 0);
-    if (name == nullptr) {
-      if (platform::cut_atom_iname_in(ns, atom) == nullptr) return atom;
-      continue;
+  if (name == nullptr) {
+    // Rare (a caller looking for a free atom), and an atom outside the name space is asked of it by
+    // its path: a walk.
+    for (const CDB_ATOM_NODE* atom : atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      CUT_UTIL_CHECK(atom != 0);
+      if (platform::cut_atom_iname_in(ns, atom) == nullptr) return const_cast<CDB_ATOM_NODE*>(atom);
     }
-    if (name->is_wildcard() || atom->get_name_pieces().empty()) continue;
-    if (atom->get_parent_netlist()->get_namespace() == ns && ns != nullptr) {
-      if (atom->get_instance_name() == name) return atom;
-    } else if (by_path.matches(atom)) {
-      return atom;
-    }
+    return nullptr;
   }
-  return nullptr;
+  if (name->is_wildcard()) return nullptr;
+  // The atoms of a netlist that the name space names hold the name itself; others are matched by
+  // the name's path.
+  if (ns != nullptr && atom_netlist->get_namespace() == ns) {
+    if (name->get_namespace() != ns) return nullptr;
+    CDB_ATOM_NODE* atom = atom_netlist->find_atom_by_instance_name_id(name->get_id());
+    return atom != nullptr && atom->get_instance_name() == name ? atom : nullptr;
+  }
+  std::string path;
+  name->get_relative_path(&path);
+  return atom_netlist->find_atom_by_path(path);
 }
 
 CDB_ATOM_NODE* CUT_UTIL::find_atom_by_name(const CDB_ATOM_NETLIST* atom_netlist, const std::string& text) {
   CUT_UTIL_CHECK(atom_netlist != 0);
-  auto* netlist = const_cast<CDB_ATOM_NETLIST*>(atom_netlist);
-  PATH_MATCHER by_path(text);
-  for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
-    CDB_ATOM_NODE* atom = *it;
-    CUT_UTIL_CHECK(atom != 0);
-    // A netlist file may hold atoms without a name: no text finds them. The pieces tell without
-    // composing a hierarchical name (an allocation per atom of every lookup).
-    if (atom->get_name_pieces().empty()) continue;
-    if (by_path.matches(atom)) return atom;
-  }
-  return nullptr;
+  return atom_netlist->find_atom_by_path(text);
 }
 
 void CUT_UTIL::add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME_FLAG flag) {

@@ -281,6 +281,15 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  // The same lookups that answer null where the path lacks a piece the get_ forms stop on (the PMA,
+  // a reference-clock, data or clock input connected, a driving atom): a transceiver read from a
+  // netlist file may lack them, so a tool on a loaded design asks these. An atom that is no IO pad
+  // stays the internal error, as for the get_ forms.
+  static CDB_ATOM_NODE* find_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad,
+                                                                   bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* find_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* find_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
+  static CDB_ATOM_NODE* find_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_input_pad(const CDB_ATOM_NODE* pad);
   // The first atom fed by output `port` (indexes 0 to 3) of a reference-clock input atom.
   static CDB_ATOM_NODE* get_ref_clock_atom_up_or_down(const CDB_ATOM_NODE* ref_clk_atom, DB_OUTPUT_PORT_TYPE port);

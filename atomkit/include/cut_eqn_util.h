@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,29 @@ void cut_eqn_drop_unused_lut_inputs(CDB_LUTMASK& mask, std::vector<uint8_t>& fla
 // lists have one entry per mask input. The cells are copied into the equation.
 void cut_eqn_lutmask_to_eqn(const CDB_LUTMASK& mask, std::vector<const CDB_EQN_CELL*> cells,
                             std::vector<bool> inverted, std::vector<bool> global, CDB_EQN_INFO* eq);
+
+namespace platform::cut_eqn {
+class EQN_CACHES;
+class EQN_CACHES_BINDING;
+}  // namespace platform::cut_eqn
+
+// Work that conversions on this thread (cut_eqn_lutmask_to_eqn, cut_eqn_choose_split_input,
+// cut_eqn_expansion_cost) remember while the scope lives, so that masks and cofactors met again are
+// looked up rather than worked out; at its end it frees all of it, and the thread keeps nothing.
+// Without a scope each conversion remembers only what it meets itself. Hold one around a loop of
+// conversions; it grows with the masks seen up to about 11 MB. Scopes nest, on one thread, in stack
+// order. The equation writers keep their own.
+class CUT_EQN_CACHE_SCOPE {
+ public:
+  CUT_EQN_CACHE_SCOPE();
+  ~CUT_EQN_CACHE_SCOPE();
+  CUT_EQN_CACHE_SCOPE(const CUT_EQN_CACHE_SCOPE&) = delete;
+  CUT_EQN_CACHE_SCOPE& operator=(const CUT_EQN_CACHE_SCOPE&) = delete;
+
+ private:
+  std::unique_ptr<platform::cut_eqn::EQN_CACHES> m_caches;
+  std::unique_ptr<platform::cut_eqn::EQN_CACHES_BINDING> m_binding;  // ends before m_caches goes
+};
 
 // The input the expansion splits on first (0 for a one-input mask, or when every cost is 0).
 unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask);

@@ -71,8 +71,12 @@ class CUT_UTIL {
   static void create_duplicate_atom_names(class CMP_FACADE* facade, CDB_ATOM_NETLIST* atom_netlist);
 
   // ---- lookups over the FLATTEN walk ----
+  // Both answer from the netlist's tables of names (CDB_ATOM_NETLIST::find_atom_by_path): the
+  // first lookup after an edit of atoms or names is linear in the atoms, the next ones cost the
+  // length of the text, so a stage may look up in a loop.
   // The first atom whose instance name is `name` (the name's path below the root equals the atom's
-  // path); a null name finds the first atom that has no instance name in its netlist's name space.
+  // path); a null name finds the first atom that has no instance name in its netlist's name space
+  // (a walk of the netlist).
   static CDB_ATOM_NODE* find_atom_by_instance_name(const CDB_ATOM_NETLIST* atom_netlist,
                                                    const HDB_INSTANCE_NAME* name);
   // The first atom whose path reads exactly `text` (case-sensitive).

@@ -646,9 +646,20 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_rx_pad(const CDB_
 
 namespace {
 
+// What a transceiver clock lookup stops with where a piece is missing; null: it answers null.
+struct DRIVER_CHECKS {
+  const char* no_input;
+  const char* no_source;
+  const char* no_atom;
+};
+constexpr DRIVER_CHECKS k_refclk_checks{"::cdb_is_connected(refclkin)", "::cdb_is_connected(analogrefclkout)",
+                                        "clock_divider != NULL"};
+constexpr DRIVER_CHECKS k_rx_pll_checks{"::cdb_is_connected(recoverdatain)", "::cdb_is_connected(dataout)",
+                                        "pll != NULL"};
+constexpr DRIVER_CHECKS k_tx_pll_checks{"::cdb_is_connected(clkin)", "::cdb_is_connected(clk)", "pll != NULL"};
+
 // The atom driving the first connected input among `ports`, through a connected source.
-CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> ports, const char* no_input,
-                         const char* no_source, const char* no_atom) {
+CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> ports, const DRIVER_CHECKS* checks) {
   const CDB_ATOM_ITERM* input = nullptr;
   for (int port : ports) {
     const CDB_ATOM_ITERM* candidate = in(atom, port);
@@ -657,22 +668,47 @@ CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> p
       break;
     }
   }
-  CUT_IO_ASSERT_TEXT(input != nullptr, no_input);
+  if (checks != nullptr) CUT_IO_ASSERT_TEXT(input != nullptr, checks->no_input);
+  if (input == nullptr) return nullptr;
   const CDB_ATOM_OTERM* source = input->get_source(k_flat);
-  CUT_IO_ASSERT_TEXT(connected(source), no_source);
+  if (checks != nullptr) CUT_IO_ASSERT_TEXT(connected(source), checks->no_source);
+  if (!connected(source)) return nullptr;
   CDB_ATOM_NODE* driver = atom_of(source);
-  CUT_IO_ASSERT_TEXT(driver != nullptr, no_atom);
+  if (checks != nullptr) CUT_IO_ASSERT_TEXT(driver != nullptr, checks->no_atom);
   return driver;
+}
+
+// The transceiver clock lookups; `stop`: a missing piece is an internal error, else a null answer.
+CDB_ATOM_NODE* clock_divider_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* pma = CUT_ATOM_IO::get_pma_from_transceiver_tx_pad(pad, complement_leg);
+  if (stop) CUT_IO_ASSERT(pma != NULL);
+  return pma != nullptr ? driver_of(pma, {698, 489, 700, 702, 695}, stop ? &k_refclk_checks : nullptr) : nullptr;
+}
+
+CDB_ATOM_NODE* pll_of_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* pma_atom = CUT_ATOM_IO::get_pma_from_transceiver_rx_pad(pad, complement_leg);
+  if (stop) CUT_IO_ASSERT(pma_atom != NULL);
+  return pma_atom != nullptr ? driver_of(pma_atom, {689}, stop ? &k_rx_pll_checks : nullptr) : nullptr;
+}
+
+CDB_ATOM_NODE* pll_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  const CDB_ATOM_NODE* clock_divider = clock_divider_of_tx_pad(pad, complement_leg, stop);
+  if (stop) CUT_IO_ASSERT(clock_divider != NULL);
+  return clock_divider != nullptr ? driver_of(clock_divider, {772}, stop ? &k_tx_pll_checks : nullptr) : nullptr;
 }
 
 }  // namespace
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
-  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
-  const CDB_ATOM_NODE* pma = get_pma_from_transceiver_tx_pad(pad, complement_leg);
-  CUT_IO_ASSERT(pma != NULL);
-  return driver_of(pma, {698, 489, 700, 702, 695}, "::cdb_is_connected(refclkin)", "::cdb_is_connected(analogrefclkout)",
-                   "clock_divider != NULL");
+  return clock_divider_of_tx_pad(pad, complement_leg, true);
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::find_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad,
+                                                                       bool* complement_leg) {
+  return clock_divider_of_tx_pad(pad, complement_leg, false);
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
@@ -682,22 +718,31 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_pad(const CDB_ATO
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
-  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
-  const CDB_ATOM_NODE* pma_atom = get_pma_from_transceiver_rx_pad(pad, complement_leg);
-  CUT_IO_ASSERT(pma_atom != NULL);
-  return driver_of(pma_atom, {689}, "::cdb_is_connected(recoverdatain)", "::cdb_is_connected(dataout)", "pll != NULL");
+  return pll_of_rx_pad(pad, complement_leg, true);
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::find_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  return pll_of_rx_pad(pad, complement_leg, false);
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
-  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
-  const CDB_ATOM_NODE* clock_divider = get_clock_divider_from_transceiver_tx_pad(pad, complement_leg);
-  CUT_IO_ASSERT(clock_divider != NULL);
-  return driver_of(clock_divider, {772}, "::cdb_is_connected(clkin)", "::cdb_is_connected(clk)", "pll != NULL");
+  return pll_of_tx_pad(pad, complement_leg, true);
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::find_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  return pll_of_tx_pad(pad, complement_leg, false);
 }
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
   if (pad->is_input()) return get_pll_from_transceiver_rx_pad(pad, complement_leg);
   if (pad->is_output()) return get_pll_from_transceiver_tx_pad(pad, complement_leg);
+  return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::find_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg) {
+  CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
+  if (pad->is_input()) return find_pll_from_transceiver_rx_pad(pad, complement_leg);
+  if (pad->is_output()) return find_pll_from_transceiver_tx_pad(pad, complement_leg);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,37 @@
 #include "platform/netlist/cdb_lutmask.h"
 
 namespace platform::cut_eqn {
+
+// What mask conversions remember (split choices and recorded expansions), for one thread at a time:
+// made empty, it grows with the masks converted up to about 11 MB and frees everything when it is
+// destroyed. A writer that converts on several threads gives each its own and binds it around the
+// work (EQN_CACHES_BINDING); a conversion outside any binding uses caches of its own for its length.
+class EQN_CACHES {
+ public:
+  EQN_CACHES();
+  ~EQN_CACHES();
+  EQN_CACHES(const EQN_CACHES&) = delete;
+  EQN_CACHES& operator=(const EQN_CACHES&) = delete;
+
+  struct DATA;
+
+ private:
+  friend class EQN_CACHES_BINDING;
+  std::unique_ptr<DATA> m_data;
+};
+
+// Makes `caches` serve this thread's conversions while the binding lives; the one before it serves
+// again after. Bindings nest, on one thread, in stack order.
+class EQN_CACHES_BINDING {
+ public:
+  explicit EQN_CACHES_BINDING(EQN_CACHES& caches);
+  ~EQN_CACHES_BINDING();
+  EQN_CACHES_BINDING(const EQN_CACHES_BINDING&) = delete;
+  EQN_CACHES_BINDING& operator=(const EQN_CACHES_BINDING&) = delete;
+
+ private:
+  EQN_CACHES::DATA* m_previous;
+};
 
 // Whether the output serves as `port`: its own port type or one of its usages.
 inline bool used_as(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/base/huge_pages.h"
 #include "platform/base/tst_regtest.h"
 #include "platform/messages/msg_internal_error.h"
 
@@ -279,6 +280,79 @@ bool cut_eqn_has_gnd_cofactor(CDB_LUTMASK mask, unsigned input) {
 
 namespace {
 
+// Frees a vector's room, giving its pages back first: the heap would keep a freed block of MBs
+// resident for whatever comes next, and what a write remembered should leave nothing behind.
+template <class T>
+void give_back(std::vector<T>& v) {
+  constexpr std::size_t k_small = std::size_t{64} << 10;  // left to the heap as it is
+  if (v.capacity() * sizeof(T) >= k_small) platform::release_pages(v.data(), v.capacity() * sizeof(T));
+  std::vector<T>().swap(v);
+}
+
+// A table from a mask and a nonzero word of what else an entry depends on to a 32-bit value, in
+// one flat array probed linearly: a lookup touches one slot in the common case. It starts small and
+// doubles while it has fewer entries than its limit (twice as many slots as entries, so that probe
+// sequences stay short), so a short run of conversions costs little; at the limit it is full.
+class MASK_TABLE {
+ public:
+  explicit MASK_TABLE(std::size_t limit) : m_limit(limit) {}
+  MASK_TABLE(const MASK_TABLE&) = delete;
+  MASK_TABLE& operator=(const MASK_TABLE&) = delete;
+  ~MASK_TABLE() { give_back(m_slots); }
+
+  const uint32_t* find(uint64_t mask, uint32_t inputs) const {
+    if (m_slots.empty()) return nullptr;
+    const std::size_t last = m_slots.size() - 1;
+    for (std::size_t at = hash(mask, inputs) & last;; at = (at + 1) & last) {
+      const SLOT& slot = m_slots[at];
+      if (slot.inputs == 0) return nullptr;
+      if (slot.inputs == inputs && slot.mask == mask) return &slot.value;
+    }
+  }
+  bool full() const { return m_entries >= m_limit; }
+  // Adds a key that is not in the table; the table must not be full.
+  void insert(uint64_t mask, uint32_t inputs, uint32_t value) {
+    if (2 * (m_entries + 1) > m_slots.size()) grow();
+    place({mask, inputs, value});
+    ++m_entries;
+  }
+  // Empties the table and keeps its room: a table that filled up once is likely to again.
+  void clear() {
+    std::fill(m_slots.begin(), m_slots.end(), SLOT{});
+    m_entries = 0;
+  }
+
+ private:
+  static constexpr std::size_t k_first_slots = 1024;
+  struct SLOT {
+    uint64_t mask = 0;
+    uint32_t inputs = 0;  // 0: a free slot
+    uint32_t value = 0;
+  };
+  static std::size_t hash(uint64_t mask, uint32_t inputs) {
+    const uint64_t h = (mask ^ (uint64_t{inputs} << 40) ^ inputs) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  void place(const SLOT& entry) {
+    const std::size_t last = m_slots.size() - 1;
+    std::size_t at = hash(entry.mask, entry.inputs) & last;
+    while (m_slots[at].inputs != 0) at = (at + 1) & last;
+    m_slots[at] = entry;
+  }
+  void grow() {
+    std::vector<SLOT> old(std::max(k_first_slots, 2 * m_slots.size()));
+    old.swap(m_slots);
+    for (const SLOT& entry : old) {
+      if (entry.inputs != 0) place(entry);
+    }
+    give_back(old);
+  }
+
+  std::size_t m_limit;
+  std::size_t m_entries = 0;
+  std::vector<SLOT> m_slots;  // a power of two in size, or empty
+};
+
 // The split input of a mask and the cost of expanding it there.
 struct SPLIT_CHOICE {
   unsigned input;
@@ -286,74 +360,151 @@ struct SPLIT_CHOICE {
 };
 
 // The choice depends on the mask alone, and an expansion meets the same cofactors again and again
-// (the cost of every input recurses into the cofactors' own choices), so each thread remembers the
-// choices it made, by input count and truth table. The memory stays bounded: a table that grows
-// past its limit starts again.
+// (the cost of every input recurses into the cofactors' own choices), so the choices made are
+// remembered, by input count and truth table. A table that fills up starts again.
 class SPLIT_CHOICE_CACHE {
  public:
-  const SPLIT_CHOICE* find(const CDB_LUTMASK& mask) {
-    const unsigned n = mask.get_num_inputs();
-    if (n <= k_direct_inputs) {
-      const SLOT& slot = direct(n)[mask.get_value()];
-      if (!slot.known) return nullptr;
-      m_found = {slot.input, slot.cost};
-      return &m_found;
-    }
-    const auto& table = m_tables[n];
-    const auto it = table.find(mask.get_value());
-    return it == table.end() ? nullptr : &it->second;
+  bool find(const CDB_LUTMASK& mask, SPLIT_CHOICE* choice) const {
+    const uint32_t* known = m_table.find(mask.get_value(), mask.get_num_inputs());
+    if (known == nullptr) return false;
+    *choice = {*known & 0xFFu, *known >> 8};
+    return true;
   }
   void remember(const CDB_LUTMASK& mask, SPLIT_CHOICE choice) {
-    const unsigned n = mask.get_num_inputs();
-    if (n <= k_direct_inputs) {
-      direct(n)[mask.get_value()] = {true, static_cast<uint8_t>(choice.input), static_cast<uint16_t>(choice.cost)};
-      return;
-    }
-    auto& table = m_tables[n];
-    if (table.size() >= k_limit) table.clear();
-    table.emplace(mask.get_value(), choice);
+    if (m_table.full()) m_table.clear();
+    m_table.insert(mask.get_value(), mask.get_num_inputs(), choice.input | (choice.cost << 8));
   }
 
  private:
-  // Masks of up to four inputs have at most 2^16 truth tables: one slot each, made on first use.
-  static constexpr unsigned k_direct_inputs = 4;
-  static constexpr std::size_t k_limit = std::size_t{1} << 18;
-  struct SLOT {
-    bool known = false;
-    uint8_t input = 0;
-    uint16_t cost = 0;
-  };
-  std::vector<SLOT>& direct(unsigned n) {
-    std::vector<SLOT>& slots = m_direct[n];
-    if (slots.empty()) slots.resize(std::size_t{1} << (1u << n));
-    return slots;
-  }
-
-  std::array<std::vector<SLOT>, k_direct_inputs + 1> m_direct;
-  std::array<std::unordered_map<uint64_t, SPLIT_CHOICE>, CDB_LUTMASK::max_num_inputs + 1> m_tables;
-  SPLIT_CHOICE m_found{0, 0};
+  // A six-input mask's choice meets some tens of cofactors (a thousand at most), and masks share
+  // few but the smallest, which come back soon after a start again: room for some hundreds of
+  // masks is as fast as more, in 1 MiB.
+  MASK_TABLE m_table{std::size_t{1} << 15};
 };
 
-SPLIT_CHOICE_CACHE& choice_cache() {
-  thread_local SPLIT_CHOICE_CACHE cache;
-  return cache;
+// Recorded expansions, by mask and inputs (see EQN_EXPANDER): a logic cell's masks come back again
+// and again, and replaying the steps costs far less than the expansion. The memory stays bounded:
+// past either limit the record starts again.
+class EXPANSION_CACHE {
+ public:
+  struct KEY {
+    uint64_t mask;
+    uint32_t inputs;  // input count, and per input its constant kind and inverted mark
+  };
+
+  // The recorded steps of `key` (valid until the next remember), or false.
+  bool find(const KEY& key, std::span<const EQN_STEP>* steps) const {
+    const uint32_t* first = m_table.find(key.mask, key.inputs);
+    if (first == nullptr) return false;
+    *steps = std::span<const EQN_STEP>(m_steps).subspan(*first + 1, m_steps[*first].count());
+    return true;
+  }
+  void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
+    // A record longer than a count step holds is simply not kept (no mask comes near).
+    if (steps.size() > EQN_STEP::k_max_count) return;
+    if (m_table.full() || m_steps.size() + steps.size() + 1 > k_step_limit) {
+      m_table.clear();
+      m_steps.clear();
+    }
+    // The steps' room doubles as it is outgrown, but never past its bound.
+    const std::size_t needed = m_steps.size() + steps.size() + 1;
+    if (needed > m_steps.capacity()) {
+      std::vector<EQN_STEP> room;
+      room.reserve(std::min(k_step_limit, std::max(needed, 2 * m_steps.capacity())));
+      room.insert(room.end(), m_steps.begin(), m_steps.end());
+      give_back(m_steps);
+      m_steps.swap(room);
+    }
+    m_table.insert(key.mask, key.inputs, static_cast<uint32_t>(m_steps.size()));
+    m_steps.push_back(EQN_STEP::count_of(steps.size()));
+    m_steps.insert(m_steps.end(), steps.begin(), steps.end());
+  }
+  // Room to record an expansion in.
+  std::vector<EQN_STEP>& scratch() { return m_scratch; }
+
+  EXPANSION_CACHE() = default;
+  EXPANSION_CACHE(const EXPANSION_CACHE&) = delete;
+  EXPANSION_CACHE& operator=(const EXPANSION_CACHE&) = delete;
+  ~EXPANSION_CACHE() { give_back(m_steps); }
+
+ private:
+  static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
+
+  // Room for every mask of up to four inputs (2^16 of them) and more; with the steps about 10 MiB
+  // at most.
+  MASK_TABLE m_table{std::size_t{1} << 17};
+  std::vector<EQN_STEP> m_steps;
+  std::vector<EQN_STEP> m_scratch;
+};
+
+}  // namespace
+
+namespace platform::cut_eqn {
+
+struct EQN_CACHES::DATA {
+  SPLIT_CHOICE_CACHE choices;
+  EXPANSION_CACHE expansions;
+};
+
+EQN_CACHES::EQN_CACHES() : m_data(std::make_unique<DATA>()) {}
+EQN_CACHES::~EQN_CACHES() = default;
+
+namespace {
+
+// The caches serving this thread's conversions; null outside any binding. A plain pointer: the
+// thread keeps nothing when the binding's owner is gone.
+thread_local EQN_CACHES::DATA* t_caches = nullptr;
+
+}  // namespace
+
+EQN_CACHES_BINDING::EQN_CACHES_BINDING(EQN_CACHES& caches) : m_previous(t_caches) {
+  t_caches = caches.m_data.get();
 }
+EQN_CACHES_BINDING::~EQN_CACHES_BINDING() {
+  t_caches = m_previous;
+}
+
+namespace {
+
+// Runs `work` with the caches bound to this thread; a call outside any binding binds caches of its
+// own for its duration, so that its recursion still meets the cofactors it has seen.
+template <class WORK>
+decltype(auto) with_caches(WORK&& work) {
+  if (t_caches != nullptr) return work(*t_caches);
+  EQN_CACHES own;
+  const EQN_CACHES_BINDING binding(own);
+  return work(*t_caches);
+}
+
+}  // namespace
+}  // namespace platform::cut_eqn
+
+CUT_EQN_CACHE_SCOPE::CUT_EQN_CACHE_SCOPE()
+    : m_caches(std::make_unique<platform::cut_eqn::EQN_CACHES>()),
+      m_binding(std::make_unique<platform::cut_eqn::EQN_CACHES_BINDING>(*m_caches)) {}
+CUT_EQN_CACHE_SCOPE::~CUT_EQN_CACHE_SCOPE() = default;
+
+namespace {
+
+using platform::cut_eqn::with_caches;
 
 SPLIT_CHOICE choose(const CDB_LUTMASK& mask) {
   const unsigned n = mask.get_num_inputs();
   if (n <= 1) return {0, n == 1 && !is_constant(mask) ? 1u : 0u};
-  if (const SPLIT_CHOICE* known = choice_cache().find(mask)) return *known;  // copied before the next find
-  std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
-  for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
-  // The cheapest input that costs anything; the lowest index on equal costs.
-  SPLIT_CHOICE best{0, 0};
-  for (unsigned i = 0; i < n; ++i) {
-    if (costs[i] == 0) continue;
-    if (best.cost == 0 || costs[i] < best.cost) best = {i, costs[i]};
-  }
-  // With every cost 0 the choice is input 0, whose cost is then 0 as well.
-  choice_cache().remember(mask, best);
-  return best;
+  return with_caches([&](platform::cut_eqn::EQN_CACHES::DATA& caches) {
+    SPLIT_CHOICE best{0, 0};
+    if (caches.choices.find(mask, &best)) return best;
+    std::array<unsigned, CDB_LUTMASK::max_num_inputs> costs{};
+    for (unsigned i = 0; i < n; ++i) costs[i] = cut_eqn_expansion_cost(mask, i);
+    // The cheapest input that costs anything; the lowest index on equal costs.
+    for (unsigned i = 0; i < n; ++i) {
+      if (costs[i] == 0) continue;
+      if (best.cost == 0 || costs[i] < best.cost) best = {i, costs[i]};
+    }
+    // With every cost 0 the choice is input 0, whose cost is then 0 as well.
+    caches.choices.remember(mask, best);
+    return best;
+  });
 }
 
 }  // namespace
@@ -375,77 +526,6 @@ unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask) {
 
 namespace {
 
-// Recorded expansions, by mask and inputs (see EQN_EXPANDER): a logic cell's masks come back again
-// and again, and replaying the steps costs far less than the expansion. Each thread keeps its own;
-// the memory stays bounded: past either limit the record starts again.
-class EXPANSION_CACHE {
- public:
-  struct KEY {
-    uint64_t mask;
-    uint32_t inputs;  // input count, and per input its constant kind and inverted mark
-    bool operator==(const KEY&) const = default;
-  };
-
-  // The recorded steps of `key` (valid until the next remember), or false.
-  bool find(const KEY& key, std::span<const EQN_STEP>* steps) const {
-    if (m_slots.empty()) return false;
-    // One probe sequence in a flat table: a lookup touches one slot in the common case.
-    for (std::size_t at = hash(key) & k_slot_mask;; at = (at + 1) & k_slot_mask) {
-      const SLOT& slot = m_slots[at];
-      if (slot.inputs == 0) return false;
-      if (slot.inputs == key.inputs && slot.mask == key.mask) {
-        *steps = std::span<const EQN_STEP>(m_steps).subspan(slot.first + 1, m_steps[slot.first].count());
-        return true;
-      }
-    }
-  }
-  void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
-    // A record longer than a count step holds is simply not kept (no mask comes near).
-    if (steps.size() > EQN_STEP::k_max_count) return;
-    if (m_slots.empty()) m_slots.resize(k_slot_mask + 1);
-    if (m_entries >= k_entry_limit || m_steps.size() + steps.size() > k_step_limit) {
-      std::fill(m_slots.begin(), m_slots.end(), SLOT{});
-      m_steps.clear();
-      m_entries = 0;
-    }
-    std::size_t at = hash(key) & k_slot_mask;
-    while (m_slots[at].inputs != 0) at = (at + 1) & k_slot_mask;
-    m_slots[at] = {key.mask, key.inputs, static_cast<uint32_t>(m_steps.size())};
-    ++m_entries;
-    m_steps.push_back(EQN_STEP::count_of(steps.size()));
-    m_steps.insert(m_steps.end(), steps.begin(), steps.end());
-  }
-  // Room to record an expansion in.
-  std::vector<EQN_STEP>& scratch() { return m_scratch; }
-
- private:
-  // Room for every mask of up to four inputs (2^16 of them) and more; twice as many slots as
-  // entries, so that probe sequences stay short. About 10 MiB at most.
-  static constexpr std::size_t k_entry_limit = std::size_t{1} << 17;
-  static constexpr std::size_t k_slot_mask = 2 * k_entry_limit - 1;
-  static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
-  struct SLOT {
-    uint64_t mask = 0;
-    uint32_t inputs = 0;  // 0: a free slot (a key always has an input count)
-    uint32_t first = 0;
-    // The step count sits with the first step: a slot stays 16 bytes.
-  };
-  static std::size_t hash(const KEY& key) {
-    uint64_t h = (key.mask ^ (uint64_t{key.inputs} << 40) ^ key.inputs) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-
-  std::vector<SLOT> m_slots;
-  std::size_t m_entries = 0;
-  std::vector<EQN_STEP> m_steps;
-  std::vector<EQN_STEP> m_scratch;
-};
-
-EXPANSION_CACHE& expansion_cache() {
-  thread_local EXPANSION_CACHE cache;
-  return cache;
-}
-
 void replay(std::span<const EQN_STEP> steps, const EQN_DOMAIN& domain, CDB_EQN_INFO* eq) {
   for (const EQN_STEP& step : steps) {
     if (step.op != EQN_STEP::k_input) {
@@ -454,6 +534,44 @@ void replay(std::span<const EQN_STEP> steps, const EQN_DOMAIN& domain, CDB_EQN_I
       eq->push_back_global(*domain.cells[step.input], domain.global[step.input], step.inverted);
     }
   }
+}
+
+// Appends the expansion of `mask` over `domain`, replayed when `cache` recorded it.
+void expand_or_replay(const CDB_LUTMASK& mask, const EQN_DOMAIN& domain, EXPANSION_CACHE& cache, CDB_EQN_INFO* eq) {
+  std::vector<EQN_STEP>& steps = cache.scratch();
+  steps.clear();
+  if (remap_test_is_on() && domain.size == 6) {
+    unsigned pos = 0;
+    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->text() == "F"))
+      ++pos;
+    CUT_EQN_CHECK(pos < 6, "new_pos<6");
+    EQN_EXPANDER(steps).expand(mask, pos, domain);
+    replay(steps, domain, eq);
+    return;
+  }
+  // What the steps depend on besides the mask. Missing and end-marker cells are left to the
+  // expansion, which stops on them.
+  EXPANSION_CACHE::KEY key{mask.get_value(), domain.size};
+  bool recordable = true;
+  for (unsigned k = 0; k < domain.size; ++k) {
+    const CDB_EQN_CELL* cell = domain.cells[k];
+    if (cell == nullptr || cell->get_mode() == CDB_EQN_CELL::FIN) {
+      recordable = false;
+      break;
+    }
+    const uint32_t kind = is_text(cell, "VCC") ? 1u : is_text(cell, "GND") ? 2u : 0u;
+    key.inputs |= (kind | (domain.inverted[k] ? 4u : 0u)) << (3 + 3 * k);
+  }
+  if (recordable) {
+    std::span<const EQN_STEP> known;
+    if (cache.find(key, &known)) {
+      replay(known, domain, eq);
+      return;
+    }
+  }
+  EQN_EXPANDER(steps).expand(mask, cut_eqn_choose_split_input(mask), domain);
+  if (recordable) cache.remember(key, steps);
+  replay(steps, domain, eq);
 }
 
 }  // namespace
@@ -503,41 +621,8 @@ void lutmask_to_eqn(const CDB_LUTMASK& mask, const LUT_INPUTS& inputs, CDB_EQN_I
     ++domain.size;
   }
 
-  EXPANSION_CACHE& cache = expansion_cache();
-  std::vector<EQN_STEP>& steps = cache.scratch();
-  steps.clear();
-  if (remap_test_is_on() && domain.size == 6) {
-    unsigned pos = 0;
-    while (pos < 6 && !(domain.cells[pos] != nullptr && domain.cells[pos]->text() == "F"))
-      ++pos;
-    CUT_EQN_CHECK(pos < 6, "new_pos<6");
-    EQN_EXPANDER(steps).expand(mask, pos, domain);
-    replay(steps, domain, eq);
-    return;
-  }
-  // What the steps depend on besides the mask. Missing and end-marker cells are left to the
-  // expansion, which stops on them.
-  EXPANSION_CACHE::KEY key{mask.get_value(), domain.size};
-  bool recordable = true;
-  for (unsigned k = 0; k < domain.size; ++k) {
-    const CDB_EQN_CELL* cell = domain.cells[k];
-    if (cell == nullptr || cell->get_mode() == CDB_EQN_CELL::FIN) {
-      recordable = false;
-      break;
-    }
-    const uint32_t kind = is_text(cell, "VCC") ? 1u : is_text(cell, "GND") ? 2u : 0u;
-    key.inputs |= (kind | (domain.inverted[k] ? 4u : 0u)) << (3 + 3 * k);
-  }
-  if (recordable) {
-    std::span<const EQN_STEP> known;
-    if (cache.find(key, &known)) {
-      replay(known, domain, eq);
-      return;
-    }
-  }
-  EQN_EXPANDER(steps).expand(mask, cut_eqn_choose_split_input(mask), domain);
-  if (recordable) cache.remember(key, steps);
-  replay(steps, domain, eq);
+  with_caches([&](EQN_CACHES::DATA& caches) { expand_or_replay(mask, domain, caches.expansions, eq); });
 }
+
 
 }  // namespace platform::cut_eqn

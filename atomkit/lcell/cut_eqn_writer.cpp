@@ -1,6 +1,7 @@
 // The equation files: one block per written atom output (name line, description, RAM lines,
 // sub-equations, equation), streamed to the text file and its HTML twin, each written atomically.
 
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_pipeline.h>
 #include <oneapi/tbb/task_arena.h>
 
@@ -681,10 +682,11 @@ class NETLIST_EQN_WRITER {
 
 // The atoms of a netlist are formatted in pieces on the task scheduler's threads and written in
 // order: a serial stage hands out the next atoms, formatters work on pieces side by side, each with
-// its own writer (the builders' caches are per thread), and a serial stage hands the finished
-// pieces on to the files. The text is the same as one writer's, however it is cut up. Memory stays
-// bounded: at most a few pieces of k_piece_atoms atoms are on the way. A message about an atom
-// without an equation may come before those of atoms ahead of it in another piece.
+// its own writer, and a serial stage hands the finished pieces on to the files. The text is the
+// same as one writer's, however it is cut up. Memory stays bounded: at most a few pieces of
+// k_piece_atoms atoms are on the way, and each thread that formats uses mask caches of this write
+// (EQN_CACHES), freed when it ends, so no thread keeps them. A message about an atom without an
+// equation may come before those of atoms ahead of it in another piece.
 class PARALLEL_EQN_WRITE {
  public:
   static constexpr std::size_t k_piece_atoms = 512;
@@ -704,7 +706,8 @@ class PARALLEL_EQN_WRITE {
         tbb::make_filter<void, PIECE*>(tbb::filter_mode::serial_in_order,
                                        [this](tbb::flow_control& control) { return take(control); }) &
             tbb::make_filter<PIECE*, PIECE*>(tbb::filter_mode::parallel,
-                                             [](PIECE* piece) {
+                                             [this](PIECE* piece) {
+                                               const platform::cut_eqn::EQN_CACHES_BINDING caches(m_caches.local());
                                                piece->format();
                                                return piece;
                                              }) &
@@ -770,6 +773,7 @@ class PARALLEL_EQN_WRITE {
   std::mutex m_mutex;
   std::vector<PIECE*> m_free;  // pieces not on the way
   std::atomic<bool> m_failed{false};
+  tbb::enumerable_thread_specific<platform::cut_eqn::EQN_CACHES> m_caches;  // made on a thread's first piece
 };
 
 void write_netlist(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& settings, EQN_OUT& out) {
@@ -780,6 +784,8 @@ void write_netlist(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& sett
     out.flush();
     PARALLEL_EQN_WRITE(netlist, settings, out).run();
   } else {
+    platform::cut_eqn::EQN_CACHES caches;
+    const platform::cut_eqn::EQN_CACHES_BINDING binding(caches);
     for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list(); ++it) {
       writer.atom(*it);
     }

@@ -244,6 +244,25 @@ bool ATOMIC_FILE_WRITER::write(std::string_view bytes) {
   return true;
 }
 
+bool ATOMIC_FILE_WRITER::write_at(uint64_t offset, std::string_view bytes) {
+  if (!ok()) return false;
+  if (offset > m_written || bytes.size() > m_written - offset) {
+    return fail("a write at byte " + std::to_string(offset) + " lies beyond the " +
+                    std::to_string(m_written) + " bytes written",
+                0);
+  }
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n =
+        ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write failed", errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool ATOMIC_FILE_WRITER::commit(std::string* error) {
   auto finish = [&](bool done) {
     if (!done) {
@@ -269,12 +288,6 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
     return finish(fail("cannot replace the file", errno));
   }
   m_temp.clear();
-  if (old_fd >= 0) {
-    // The old file's blocks and pages are given back when its last reference goes, which for a
-    // file of hundreds of MB takes about as long as a third of writing it. Its last reference is
-    // closed on a thread of the task scheduler, after the caller has its new file.
-    tbb::this_task_arena::enqueue([old_fd] { ::close(old_fd); });
-  }
 
   // Make the rename itself durable. The new contents are already in place, so a directory that
   // cannot be synced does not make the write fail.
@@ -282,6 +295,14 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
   if (dir_fd >= 0) {
     (void)::fsync(dir_fd);
     ::close(dir_fd);
+  }
+  if (old_fd >= 0) {
+    // The old file's blocks and pages are given back when its last reference goes, which for a
+    // file of hundreds of MB takes about as long as a third of writing it. Its last reference is
+    // closed on a thread of the task scheduler, after the caller has its new file. Only after the
+    // directory's sync: giving back the blocks is journalled, and a sync that began meanwhile
+    // would wait for it.
+    tbb::this_task_arena::enqueue([old_fd] { ::close(old_fd); });
   }
   return true;
 }

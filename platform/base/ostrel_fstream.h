@@ -178,6 +178,12 @@ class ATOMIC_FILE_WRITER {
   bool open(const std::string& path, std::string* error);
   // Appends bytes to the temporary; false when the writer is not open or any write failed.
   bool write(std::string_view bytes);
+  // Bytes appended so far.
+  uint64_t written() const { return m_written; }
+  // Writes bytes over some already written at `offset` (a field left blank until what follows it
+  // is known); false, as write() is, when the writer is not open, a write failed, or the bytes do
+  // not lie within what was written (a failure the commit then reports).
+  bool write_at(uint64_t offset, std::string_view bytes);
   // Syncs the temporary and renames it over the target; false with the first failure's text in
   // *error (when not null). The writer is closed either way.
   bool commit(std::string* error);

@@ -12,6 +12,11 @@ namespace platform {
 
 namespace {
 
+// Where `value` stands in the pages of the index by value, its page being number `page` (plus one).
+size_t index_of(int value, uint16_t page, size_t page_shift) {
+  return (static_cast<size_t>(page - 1) << page_shift) | (static_cast<size_t>(value) & ((size_t{1} << page_shift) - 1));
+}
+
 // Open-addressing tables at most half full.
 size_t slots_for(size_t keys) {
   return std::bit_ceil(std::max<size_t>(16, 2 * keys));
@@ -64,7 +69,14 @@ void CAT_NAME_TABLE::index(std::span<const ALIAS> aliases, const char* namespace
     KORVAN_ASSERT_MODULE(*entry.name != '\0', "CAT");
     largest = std::max(largest, entry.value);
   }
-  m_by_value.assign(static_cast<size_t>(largest + 1), 0);
+  m_size = static_cast<unsigned>(largest + 1);
+  m_page_of.assign((m_size + k_page - 1) >> k_page_shift, 0);
+  for (const ENTRY& entry : m_entries) {
+    uint16_t& page = m_page_of[static_cast<size_t>(entry.value) >> k_page_shift];
+    if (page != 0) continue;
+    m_by_value.resize(m_by_value.size() + k_page, 0);
+    page = static_cast<uint16_t>(m_by_value.size() >> k_page_shift);
+  }
   if (namespace_name != nullptr) m_namespace = KSYM::use_namespace(namespace_name);
   const size_t names = 2 * m_entries.size() + aliases.size();
   m_values.reserve(m_entries.size());
@@ -74,8 +86,10 @@ void CAT_NAME_TABLE::index(std::span<const ALIAS> aliases, const char* namespace
 
   for (size_t i = 0; i < m_entries.size(); ++i) {
     ENTRY& entry = m_entries[i];
-    KORVAN_ASSERT_MODULE(m_by_value[entry.value] == 0, "CAT");
-    m_by_value[entry.value] = static_cast<uint16_t>(i + 1);
+    const uint16_t page = m_page_of[static_cast<size_t>(entry.value) >> k_page_shift];
+    uint16_t& row = m_by_value[index_of(entry.value, page, k_page_shift)];
+    KORVAN_ASSERT_MODULE(row == 0, "CAT");
+    row = static_cast<uint16_t>(i + 1);
     m_values.push_back(entry.value);
     KORVAN_ASSERT_MODULE(add_name(entry.name, entry.value), "CAT");
     if (entry.has_text && std::string_view(entry.text) != entry.name) {
@@ -136,8 +150,10 @@ bool CAT_NAME_TABLE::add_symbol(KSYM symbol, int value) {
 }
 
 const CAT_NAME_TABLE::ENTRY* CAT_NAME_TABLE::entry_of(int value) const {
-  if (value < 0 || static_cast<size_t>(value) >= m_by_value.size()) return nullptr;
-  const uint16_t row = m_by_value[value];
+  if (value < 0 || static_cast<unsigned>(value) >= m_size) return nullptr;
+  const uint16_t page = m_page_of[static_cast<size_t>(value) >> k_page_shift];
+  if (page == 0) return nullptr;
+  const uint16_t row = m_by_value[index_of(value, page, k_page_shift)];
   return row == 0 ? nullptr : &m_entries[row - 1];
 }
 

@@ -22,8 +22,9 @@
 // A ROW's texts are kept by pointer (the rows are literals of the .def files); an OWNED_ROW's are
 // copied into one block. Tables are built on first use, often by the first load of a netlist in
 // a process, which waits for them: the build allocates a handful of flat arrays rather than a
-// node per name, and the index by value takes two bytes a value (port values run to tens of
-// thousands for a few hundred rows).
+// node per name, and the index by value is paged (port values run to tens of thousands for a few
+// hundred rows: two bytes a value took 50 KB a table, a dozen page faults of a first load for each,
+// where the pages that hold rows take about 4 KB).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +69,7 @@ class CAT_NAME_TABLE {
   CAT_NAME_TABLE& operator=(const CAT_NAME_TABLE&) = delete;
 
   // Largest value plus one (0 for an empty table).
-  unsigned size() const { return static_cast<unsigned>(m_by_value.size()); }
+  unsigned size() const { return m_size; }
   // Number of rows (aliases not counted).
   size_t row_count() const { return m_entries.size(); }
   // The values of the rows, ascending.
@@ -114,7 +115,14 @@ class CAT_NAME_TABLE {
   bool add_symbol(KSYM symbol, int value);
   const ENTRY* entry_of(int value) const;
 
+  // The index by value in pages of k_page values, made only where rows are: the page of value v is
+  // number m_page_of[v >> k_page_shift] (plus one; 0: no row there), its entries in m_by_value.
+  static constexpr unsigned k_page_shift = 5;
+  static constexpr size_t k_page = size_t{1} << k_page_shift;
+
   std::vector<ENTRY> m_entries;
+  unsigned m_size = 0;
+  std::vector<uint16_t> m_page_of;
   std::vector<uint16_t> m_by_value;  // the row's index plus one; 0: no row
   std::vector<int> m_values;
   std::vector<NAMED> m_names;

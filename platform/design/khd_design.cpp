@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -125,29 +124,49 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   if (!platform::khd_read_snapshot_list(list_path, &ids, &why)) return fail(why, error);
   const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
   const std::string path = platform::khd_snapshot_path(dir, revision, next);
-  std::string head, netlist;
-  if (!platform::khd_snapshot_pieces(revision, next, *state->get_chip_entry(), *state->get_hdb(), &head,
-                                     &netlist, &why)) {
-    return fail(path + ": " + why, error);
-  }
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(list_path).parent_path(), ec);
+  const std::filesystem::path db_dir = std::filesystem::path(list_path).parent_path();
+  const bool made_dir = std::filesystem::create_directories(db_dir, ec);
   if (ec) return fail(list_path + ": cannot make the database directory: " + ec.message(), error);
-  {
-    platform::ATOMIC_FILE_WRITER file;
-    if (!file.open(path, &why)) return fail(why, error);
-    file.write(head);
-    file.write(netlist);
-    netlist = std::string();  // its memory goes back before the sync to disk
-    if (!file.commit(&why)) return fail(why, error);
+  // The previous snapshot is most often the same design, a few edits apart: its size foretells the
+  // width of the new one's netlist byte count, which the payload's header gives before the text.
+  uint64_t like_bytes = 0;
+  if (!ids.empty()) {
+    const uintmax_t size =
+        std::filesystem::file_size(platform::khd_snapshot_path(dir, revision, ids.back()), ec);
+    if (!ec) like_bytes = size;
   }
+  if (!platform::khd_write_snapshot_file(path, revision, next, *state->get_chip_entry(), *state->get_hdb(),
+                                         like_bytes, &why)) {
+    if (made_dir) std::filesystem::remove(db_dir, ec);  // only while it is empty
+    return fail(why, error);
+  }
+  // Until the list names it, the new payload is nobody's: a list or version index that cannot be
+  // written takes it away again, and the project stays as it was.
+  const auto undo = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  };
+  const std::vector<uint64_t> before = ids;
   ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) return fail(why, error);
+  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
+    undo();
+    return fail(why, error);
+  }
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) return fail(why, error);
+  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) {
+    // The list goes back first; should that fail too, the listed payload stays, so that what the
+    // list names can always be loaded, and the message says which snapshot is now the latest.
+    std::string undo_why;
+    if (!platform::khd_write_snapshot_list(list_path, before, &undo_why)) {
+      return fail(why + "; snapshot " + std::to_string(next) + " stays the latest (" + undo_why + ")", error);
+    }
+    undo();
+    return fail(why, error);
+  }
   state->set_snapshot(next);
   if (id != nullptr) *id = next;
   m_last_error.clear();

@@ -1100,8 +1100,11 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     made.push_back(HDB_INSTANCE_NAME::create_name(parent, name.leaf, HDB_INSTANCE_NAME_FLAG(name.flags)));
   }
   chip->set_atom_netlist(std::move(netlist));
-  if (!commit_state(project_dir, revision, std::move(state), id, error)) return false;
 
+  // The block's assignments replace the old block's. The new settings are made and written to their
+  // temporary before the snapshot is committed, and put in place after it: a settings file that
+  // cannot be written (a full disk) so commits nothing, rather than leaving the new block with the
+  // old block's assignments.
   std::vector<HDB_ASSIGNMENT*> outgoing;
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block.block)) outgoing.push_back(assignment.get());
@@ -1113,7 +1116,21 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   if (!hdb_read_settings_text(lines, file, settings.ns, &result)) {
     return fail(error, result.errors.empty() ? file + ": the assignments do not read" : result.errors.front());
   }
-  return hdb_write_settings_file(*settings.ns, settings.path, error);
+  ATOMIC_FILE_WRITER settings_file;
+  why.clear();
+  if (!settings_file.open(settings.path, &why)) return fail(error, why);
+  if (!settings_file.write(hdb_settings_text(*settings.ns))) {
+    settings_file.commit(&why);  // gives the write's failure and removes the temporary
+    return fail(error, why);
+  }
+  uint64_t committed = 0;
+  if (!commit_state(project_dir, revision, std::move(state), &committed, error)) return false;
+  if (id != nullptr) *id = committed;
+  if (!settings_file.commit(&why)) {
+    return fail(error, why + " (snapshot " + std::to_string(committed) +
+                           " with the imported block is committed; its assignments are not in the settings)");
+  }
+  return true;
 }
 
 // ---- atom metadata ----
@@ -1123,8 +1140,14 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  if (!make_parent_dir(file, error)) return false;
+  // Written as it is made: the metadata of a large design runs to hundreds of MB.
+  ATOMIC_FILE_WRITER writer;
+  if (!writer.open(file, error)) return false;
+  KHD_RECORD_OUT out(&writer);
+  std::string& text = out.text();
   const CDB_ATOM_NETLIST* netlist = state->get_chip_entry()->get_atom_netlist();
-  std::string text = std::string(k_kmeta_word) + " " + std::to_string(k_kmeta_format_version) + "\n";
+  text += std::string(k_kmeta_word) + " " + std::to_string(k_kmeta_format_version) + "\n";
   text += "revision " + quote_word(revision) + "\n";
   text += "snapshot " + std::to_string(snapshot) + "\n";
   text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
@@ -1149,6 +1172,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
           text += "meta " + quote_word(key.cname()) + " " + quote_word(value.cname()) + "\n";
         }
       }
+      out.done();
       if (const auto it = children.find(atom); it != children.end()) {
         for (const CDB_ATOM_NETLIST* child : it->second) visit(*child);
       }
@@ -1156,7 +1180,8 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   };
   visit(*netlist);
   text += "end " + std::to_string(count) + "\n";
-  if (!make_parent_dir(file, error) || !write_file_atomic(file, text, error)) return false;
+  out.flush();
+  if (!writer.commit(error)) return false;
   if (atoms != nullptr) *atoms = count;
   return true;
 }

@@ -84,9 +84,19 @@ bool is_revision_file(std::string_view name, const std::string& revision) {
   if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info" || rest == "kdb" ||
       rest == "kmeta")
     return true;
+  // A run's message file, <revision>.<program>.kmsg.
+  constexpr std::string_view kmsg = ".kmsg";
+  if (rest.size() > kmsg.size() && rest.substr(rest.size() - kmsg.size()) == kmsg &&
+      rest.substr(0, rest.size() - kmsg.size()).find('.') == std::string_view::npos)
+    return true;
   constexpr std::string_view kdb = ".kdb";
   return rest.size() > kdb.size() && rest.substr(rest.size() - kdb.size()) == kdb &&
          all_digits(rest.substr(0, rest.size() - kdb.size()));
+}
+
+bool is_block_file(std::string_view name) {
+  constexpr std::string_view kblk = ".kblk";
+  return name.size() > kblk.size() && name.substr(name.size() - kblk.size()) == kblk;
 }
 
 }  // namespace
@@ -112,6 +122,16 @@ long temp_file_writer(std::string_view name, ACCEPT accept) {
   return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
 }
 
+// The temporary files in `dir` whose writer has ended, of targets `accept` takes.
+template <typename ACCEPT>
+void find_ended_writers_temp_files(const fs::path& dir, ACCEPT accept, std::vector<std::string>* found) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = temp_file_writer(it->path().filename().string(), accept);
+    if (pid != 0 && process_has_ended(pid)) found->push_back(it->path().string());
+  }
+}
+
 }  // namespace
 
 long khd_temp_file_writer(std::string_view name, const std::string& revision) {
@@ -119,10 +139,19 @@ long khd_temp_file_writer(std::string_view name, const std::string& revision) {
 }
 
 long khd_block_temp_file_writer(std::string_view name) {
-  constexpr std::string_view kblk = ".kblk";
-  return temp_file_writer(name, [&](std::string_view target) {
-    return target.size() > kblk.size() && target.substr(target.size() - kblk.size()) == kblk;
-  });
+  return temp_file_writer(name, is_block_file);
+}
+
+std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target) {
+  const fs::path path(target);
+  const std::string name = path.filename().string();
+  std::vector<std::string> found, removed;
+  if (name.empty()) return removed;
+  find_ended_writers_temp_files(path.has_parent_path() ? path.parent_path() : fs::path("."),
+                                [&](std::string_view of) { return of == name; }, &found);
+  for (std::string& file : found)
+    if (::unlink(file.c_str()) == 0) removed.push_back(std::move(file));
+  return removed;
 }
 
 long khd_lock_holder_pid(std::string_view text) {
@@ -147,17 +176,13 @@ std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const s
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
                                                               const std::string& revision) {
   std::vector<std::string> found;
-  const fs::path exports = fs::path(project_dir) / "export";
-  for (const fs::path& dir : {fs::path(project_dir), fs::path(project_dir) / "db", exports}) {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      long pid = khd_temp_file_writer(name, revision);
-      // Block files are named after their block, not the revision; an ended writer's is nobody's.
-      if (pid == 0 && dir == exports) pid = khd_block_temp_file_writer(name);
-      if (pid != 0 && process_has_ended(pid)) found.push_back(it->path().string());
-    }
-  }
+  const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
+  find_ended_writers_temp_files(fs::path(project_dir), of_revision, &found);
+  find_ended_writers_temp_files(fs::path(project_dir) / "db", of_revision, &found);
+  // Block files are named after their block, not the revision; an ended writer's is nobody's.
+  find_ended_writers_temp_files(
+      fs::path(project_dir) / "export",
+      [&](std::string_view target) { return of_revision(target) || is_block_file(target); }, &found);
   return found;
 }
 
@@ -177,11 +202,14 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
   const std::string path = lock_path(project_dir, revision);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link, and only a regular file: the holder truncates the file and writes its pid
+  // into it, which a link planted in a shared project directory would turn on any file the user can
+  // write. Without waiting to open: a FIFO in its place would block.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A read-only project: an existing lock file can still be locked for reading.
     const int create_err = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
@@ -196,6 +224,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   }
   if (fd < 0) {
     const int err = errno;
+    if (err == ELOOP) return fail(path + ": cannot open the revision's lock file: it is a symbolic link");
     return fail(path + ": cannot open the revision's lock file: " + errno_text(err));
   }
   struct stat st {};
@@ -203,6 +232,10 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
     const int err = errno;
     ::close(fd);
     return fail(path + ": cannot examine the revision's lock file: " + errno_text(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(path + ": cannot use the revision's lock file: it is not a regular file");
   }
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 

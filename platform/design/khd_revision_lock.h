@@ -5,6 +5,7 @@
 // Overview
 //   The lock is flock(2) on the file <project dir>/<revision>.lock, which is created on first use
 //   and never removed (removing it would let two processes lock two different files of one name).
+//   A symbolic link or anything but a regular file in its place is refused, never followed.
 //   The kernel releases it when the holder's descriptor closes, so a killed holder leaves no lock.
 //       std::string error;
 //       auto hold = platform::KHD_REVISION_LOCK::acquire(dir, "top", platform::KHD_LOCK_MODE::exclusive,
@@ -77,9 +78,15 @@ class KHD_REVISION_LOCK {
   KHD_LOCK_MODE m_mode;
 };
 
+// Removes the temporary files that atomic writes of `target` (a file of any name, such as a routing-
+// constraints file the user named) left beside it when their writer has ended; returns their paths.
+// For a writer of `target` that holds the lock of the revision it writes for.
+std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target);
+
 // The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
 // (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
-// .<id>.kdb, and in export/ <revision>.kdb and .kmeta); 0 for any other name.
+// .<id>.kdb, a run's message file .<program>.kmsg, and in export/ <revision>.kdb and .kmeta); 0 for
+// any other name.
 long khd_temp_file_writer(std::string_view name, const std::string& revision);
 // The same for a block file (<block>.kblk in export/), whatever its revision.
 long khd_block_temp_file_writer(std::string_view name);

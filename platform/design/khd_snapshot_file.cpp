@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/gen_md5.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_text.h"
@@ -13,6 +14,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -27,20 +29,9 @@ constexpr std::string_view k_kdb_word = "kdb_format";
 enum HEADER_FIELD { REVISION, SNAPSHOT, FAMILY, PART, DEVICE, FIELD_COUNT };
 constexpr const char* k_field_words[FIELD_COUNT] = {"revision", "snapshot", "family", "part", "device"};
 
-}  // namespace
-
-bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
-                       const HDB_NAMESPACE& names, std::string* text, std::string* error) {
-  std::string head, netlist;
-  if (!khd_snapshot_pieces(revision, id, chip, names, &head, &netlist, error)) return false;
-  *text = std::move(head);
-  *text += netlist;
-  return true;
-}
-
-bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
-                         const HDB_NAMESPACE& names, std::string* head, std::string* netlist_text,
-                         std::string* error) {
+// The header records up to the "netlist" record, which the caller writes with the text's size.
+bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
+                const HDB_NAMESPACE& names, KHD_RECORD_OUT& out, std::string* error) {
   if (!khd_is_valid_design_name(revision)) {
     *error = "\"" + revision + "\" is not a valid revision name";
     return false;
@@ -61,13 +52,14 @@ bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHI
     return false;
   }
   const std::string device = parts.get_device_name_of(parts.get_device_of(part));
-  std::string out = std::string(k_kdb_word) + " " + std::to_string(k_kdb_format_version) + "\n";
-  out += "revision " + quote_word(revision) + "\n";
-  out += "snapshot " + std::to_string(id) + "\n";
-  out += "family " +
-         quote_word(dstr_get_user_string(static_cast<DEV_FAMILY_ENUM>(chip.get_user_family_enum()))) + "\n";
-  out += "part " + quote_word(parts.get_name_of(part)) + "\n";
-  out += "device " + quote_word(device) + "\n";
+  std::string& text = out.text();
+  text += std::string(k_kdb_word) + " " + std::to_string(k_kdb_format_version) + "\n";
+  text += "revision " + quote_word(revision) + "\n";
+  text += "snapshot " + std::to_string(id) + "\n";
+  text += "family " +
+          quote_word(dstr_get_user_string(static_cast<DEV_FAMILY_ENUM>(chip.get_user_family_enum()))) + "\n";
+  text += "part " + quote_word(parts.get_name_of(part)) + "\n";
+  text += "device " + quote_word(device) + "\n";
   std::unordered_map<const HDB_INSTANCE_NAME*, size_t> index;
   index.emplace(names.get_rooted_at(), 0);
   for (const HDB_INSTANCE_NAME* name : names.get_names()) {
@@ -77,8 +69,9 @@ bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHI
       *error = "instance name \"" + name->get_relative_path() + "\" cannot be written";
       return false;
     }
-    out += "name " + std::to_string(parent->second) + " " + quote_word(name->get_name()) + " " +
-           std::to_string(name->get_flag().get_bits()) + "\n";
+    text += "name " + std::to_string(parent->second) + " " + quote_word(name->get_name()) + " " +
+            std::to_string(name->get_flag().get_bits()) + "\n";
+    out.done();
     index.emplace(name, index.size());
   }
   for (const HDB_SOURCE_FILE* file : names.source_files()) {
@@ -87,14 +80,74 @@ bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHI
       *error = "source file \"" + file->get_unmodified_filename() + "\" cannot be written";
       return false;
     }
-    out += std::string("source ") + word + " " + quote_word(file->get_unmodified_filename()) + " " +
-           quote_word(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
+    text += std::string("source ") + word + " " + quote_word(file->get_unmodified_filename()) + " " +
+            quote_word(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
+    out.done();
   }
-  std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
-  out += "netlist " + std::to_string(netlist.size()) + "\n";
-  *head = std::move(out);
-  *netlist_text = std::move(netlist);
   return true;
+}
+
+// Netlist text a design of that many atoms takes, about: foresees the width of the byte count when
+// nothing better is known.
+constexpr uint64_t k_text_per_atom = 420;
+
+size_t digit_count(uint64_t value) {
+  return std::to_string(value).size();
+}
+
+}  // namespace
+
+bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
+                       const HDB_NAMESPACE& names, std::string* text, std::string* error) {
+  std::string out;
+  KHD_RECORD_OUT head(&out);
+  if (!write_head(revision, id, chip, names, head, error)) return false;
+  const std::string netlist = cdb_netlist_to_json(*chip.get_atom_netlist());
+  out += "netlist " + std::to_string(netlist.size()) + "\n";
+  out += netlist;
+  *text = std::move(out);
+  return true;
+}
+
+bool khd_write_snapshot_file(const std::string& path, const std::string& revision, uint64_t id,
+                             const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names, uint64_t like_bytes,
+                             std::string* error) {
+  size_t digits = 0;  // of the byte count: foreseen on the first round, known on a second
+  for (int round = 0; round < 2; ++round) {
+    ATOMIC_FILE_WRITER file;  // a round that goes no further removes its temporary
+    if (!file.open(path, error)) return false;
+    KHD_RECORD_OUT head(&file);
+    std::string why;
+    if (!write_head(revision, id, chip, names, head, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    head.text() += "netlist ";
+    head.flush();
+    const uint64_t count_at = file.written();
+    if (digits == 0) {
+      const uint64_t foreseen = like_bytes > count_at
+                                    ? like_bytes - count_at
+                                    : k_text_per_atom * chip.get_atom_netlist()->get_max_atom_id();
+      digits = digit_count(foreseen);
+    }
+    file.write(std::string(digits, '0') + "\n");
+    const uint64_t text_at = file.written();
+    cdb_append_netlist_text(*chip.get_atom_netlist(), file);
+    const uint64_t bytes = file.written() - text_at;
+    if (file.ok() && digit_count(bytes) != digits) {
+      msg_local_debug("KHD", 1,
+                      "%s: the netlist's %llu bytes take %zu digits, not the %zu foreseen: written again",
+                      path.c_str(), static_cast<unsigned long long>(bytes), digit_count(bytes), digits);
+      digits = digit_count(bytes);
+      continue;
+    }
+    file.write_at(count_at, std::to_string(bytes));
+    return file.commit(error);
+  }
+  // The text is made from the netlist alone, so a second round never meets another size.
+  *error = path + ": the netlist text changed its size while it was written";
+  return false;
 }
 
 bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name,

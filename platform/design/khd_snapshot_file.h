@@ -19,10 +19,11 @@
 //       <1234 bytes of netlist text>
 //   Nothing may follow the netlist text. docs/formats.md describes the format.
 //
-//   khd_snapshot_text writes the payload of a state; khd_parse_snapshot_text builds a new state from
-//   one. Reading checks everything, including that the part is known to the device data and that
-//   the device is the part's, and fails with "file:line:column: what"; errors inside the netlist
-//   text are placed at their line of the whole file. The device is not made current here: loading
+//   khd_snapshot_text writes the payload of a state into memory, khd_write_snapshot_file into its
+//   file as it is made; khd_parse_snapshot_text builds a new state from one. Reading checks
+//   everything, including that the part is known to the device data and that the device is the
+//   part's, and fails with "file:line:column: what"; errors inside the netlist text are placed at
+//   their line of the whole file. The device is not made current here: loading
 //   (KHD_DATABASE_UTILS::load_design) does that.
 //
 // Invariants: for the writer's own output, parse then write gives identical bytes.
@@ -44,11 +45,17 @@ inline constexpr int k_kdb_format_version = 1;
 // no netlist, no family or no known part, or the names cannot be written.
 bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                        const HDB_NAMESPACE& names, std::string* text, std::string* error);
-// The same payload in its two pieces: *head, the header records up to and with the "netlist"
-// record, and *netlist, the netlist text. A writer puts them into the file one after the other, so
-// that the netlist text (hundreds of MB for a large design) is never copied into a second buffer.
-bool khd_snapshot_pieces(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
-                         const HDB_NAMESPACE& names, std::string* head, std::string* netlist, std::string* error);
+// The same payload written to the file `path` atomically (platform::ATOMIC_FILE_WRITER: synced
+// before it replaces the target, the directory after) as it is made: the header records, then the
+// netlist text straight from the netlist writer, in the memory of a few pieces of text whatever the
+// design's size. The "netlist" record's byte count is left blank until the text is written; its
+// width is foreseen from `like_bytes`, the size of a payload like this one (the revision's previous
+// snapshot), else from the atoms, and a wrong guess costs writing the payload a second time. False
+// with *error naming the file when the chip entry cannot be written (as for khd_snapshot_text) or
+// the file fails; the target is then as it was and no temporary is left.
+bool khd_write_snapshot_file(const std::string& path, const std::string& revision, uint64_t id,
+                             const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names, uint64_t like_bytes,
+                             std::string* error);
 
 // A new state from a payload; its name space is rooted at the revision's name and its chip entry
 // has families, part (name and number), device name and netlist set, but no device yet.

@@ -20,6 +20,12 @@ constexpr WORD_SYNTAX k_syntax{false, false, true};
 
 }  // namespace
 
+void KHD_RECORD_OUT::flush() {
+  if (m_file == nullptr) return;
+  m_file->write(m_piece);
+  m_piece.clear();
+}
+
 bool khd_parse_count(std::string_view word, uint64_t max, uint64_t* out) {
   if (word.empty() || word.front() < '0' || word.front() > '9') return false;
   uint64_t value = 0;

@@ -20,8 +20,36 @@
 
 namespace platform {
 
+class ATOMIC_FILE_WRITER;
+
 // A non-negative decimal integer that fits `max`; false for anything else (signs, blanks, overflow).
 bool khd_parse_count(std::string_view word, uint64_t max, uint64_t* out);
+
+// Where records go as they are made: a text in memory, or a file (platform::ATOMIC_FILE_WRITER) a
+// piece of about a MB at a time, so that a file of records of a whole design (a snapshot's names,
+// the atoms' metadata) is written in that memory whatever its size. Records are appended to text(),
+// then handed on by done(); flush() hands on the rest (the file writer keeps a failed write for its
+// commit).
+class KHD_RECORD_OUT {
+ public:
+  explicit KHD_RECORD_OUT(std::string* text) : m_text(text) {}
+  explicit KHD_RECORD_OUT(ATOMIC_FILE_WRITER* file) : m_text(&m_piece), m_file(file) {}
+  KHD_RECORD_OUT(const KHD_RECORD_OUT&) = delete;
+  KHD_RECORD_OUT& operator=(const KHD_RECORD_OUT&) = delete;
+
+  std::string& text() { return *m_text; }
+  void done() {
+    if (m_file != nullptr && m_piece.size() >= k_piece) flush();
+  }
+  void flush();
+
+ private:
+  static constexpr size_t k_piece = size_t{1} << 20;
+
+  std::string* m_text;
+  ATOMIC_FILE_WRITER* m_file = nullptr;
+  std::string m_piece;
+};
 
 // The whole file (platform::read_file_text); false with "file: cannot read the file: why".
 bool khd_read_whole_file(const std::string& path, std::string* text, std::string* error);

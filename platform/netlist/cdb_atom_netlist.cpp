@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory_resource>
 #include <new>
 #include <type_traits>
@@ -145,6 +147,8 @@ struct CDB_ATOM_ID_SPACE {
   // Room to compose a name in while naming atoms (a write, so never shared by readers).
   std::string name_scratch;
   uint64_t cookie = 1;
+  // Changes with every edit that can change what a lookup by name finds (see names_changed).
+  uint64_t name_epoch = 1;
   // Instance names, while a name space names the atoms (cdb_instance_names.h): the name's id by
   // atom id, and how many atoms hold each name id.
   HDB_NAMESPACE* name_space = nullptr;
@@ -160,12 +164,37 @@ struct CDB_ATOM_ID_SPACE {
     const unsigned atom_id = atom->get_id();
     if (atom_id >= instance_names.size()) instance_names.resize(std::max<size_t>(by_id.size(), atom_id + 1), 0);
     uint32_t& held = instance_names[atom_id];
+    ++name_epoch;
     if (held != 0) --holders[held];
     held = id;
     if (id != 0) {
       if (id >= holders.size()) holders.resize(std::max<size_t>(id + 1, holders.size() * 2), 0);
       ++holders[id];
     }
+  }
+};
+
+// The lookups by name of one netlist: tables of its FLATTEN walk, built on the first lookup after a
+// change of names (the id space's name epoch), under the lock; readers that find them current read
+// without it.
+struct CDB_ATOM_LOOKUP {
+  std::mutex building;
+  std::atomic<uint64_t> built_at{0};  // the name epoch of the tables; 0: never built
+  CDB_NAME_INDEX by_path;
+  CDB_NAME_INDEX by_instance_name;
+  // The path of each child netlist the walk enters: the part of its atoms' paths above them.
+  std::unordered_map<const CDB_ATOM_NETLIST*, std::string> prefixes;
+
+  // Whether `atom` reads as `path`, as the tables compose it.
+  bool has_path(const CDB_ATOM_NODE* atom, std::string_view path) const {
+    const CDB_NAME_PIECES name = atom->get_name_pieces();
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    if (netlist->get_parent_box() == nullptr) return !name.empty() && name.equals(path);
+    const auto it = prefixes.find(netlist);
+    if (it == prefixes.end()) return false;
+    const std::string& prefix = it->second;
+    return path.size() > prefix.size() && path.starts_with(prefix) && path[prefix.size()] == '|' &&
+           name.equals(path.substr(prefix.size() + 1));
   }
 };
 
@@ -223,13 +252,6 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const { return get_source(CDB_TRAVERSE::FLATTEN); }
-
-CDB_ATOM_ITERM* CDB_ATOM_ITERM::get_next_fanout(CDB_TRAVERSE mode) const {
-  CDB_ATOM_ITERM* next = this->next();
-  if (mode == CDB_TRAVERSE::RAW) return next;
-  while (next != nullptr && next->is_virtual()) next = next->next();
-  return next;
-}
 
 bool CDB_ATOM_ITERM::set_global_type(int type) {
   if (type < -16 || type > 15) return false;
@@ -452,6 +474,7 @@ CDB_NAME_PIECES CDB_ATOM_NODE::get_name_pieces() const {
 
 void CDB_ATOM_NODE::set_name(std::string_view name) {
   m_name = m_netlist->intern_name(name);
+  m_netlist->names_changed();
   // A new atom is named when it is registered; one already registered is renamed here.
   const platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
   if (ids.name_space != nullptr && ids.atom_at(m_id) == this) m_netlist->name_atom(this);
@@ -623,6 +646,12 @@ void CDB_ATOM_NODE::set_placer_xy(int x, int y) {
   m_state |= kStateHasPlacerXy;
 }
 
+void CDB_ATOM_NODE::set_virtual(bool on) {
+  if (on == is_virtual()) return;
+  m_state = on ? (m_state | kStateVirtual) : (m_state & ~kStateVirtual);
+  m_netlist->names_changed();
+}
+
 void CDB_ATOM_NODE::set_power_up_level(int level) {
   KORVAN_ASSERT_MODULE(level >= 0 && level <= 7, "CDB");
   m_state = static_cast<uint8_t>((m_state & ~0x0Eu) | (level << 1));
@@ -659,10 +688,16 @@ CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BLACKBOX::get_output_boundary(unsigned oterm_sl
 // ---- netlists ------------------------------------------------------------------------------------
 
 CDB_ATOM_NETLIST::CDB_ATOM_NETLIST(const std::string& name)
-    : m_name(name), m_ids(std::make_shared<platform::CDB_ATOM_ID_SPACE>()) {}
+    : m_name(name),
+      m_ids(std::make_shared<platform::CDB_ATOM_ID_SPACE>()),
+      m_lookup(std::make_unique<platform::CDB_ATOM_LOOKUP>()) {}
 
 CDB_ATOM_NETLIST::CDB_ATOM_NETLIST(const std::string& name, CDB_ATOM_NETLIST* parent, CDB_ATOM_BLACKBOX* box)
-    : m_name(name), m_parent(parent), m_parent_box(box), m_ids(parent->m_ids) {}
+    : m_name(name),
+      m_parent(parent),
+      m_parent_box(box),
+      m_ids(parent->m_ids),
+      m_lookup(std::make_unique<platform::CDB_ATOM_LOOKUP>()) {}
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
   // Children first: their boundary ports refer to this netlist's blackboxes.
@@ -674,6 +709,118 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
 }
 
 void CDB_ATOM_NETLIST::touch() { ++m_ids->cookie; }
+// Not the cookie: connections, which a stage changes between lookups all the time, leave the
+// lookups' tables as they are.
+void CDB_ATOM_NETLIST::names_changed() { ++m_ids->name_epoch; }
+
+void CDB_ATOM_NETLIST::set_flatten_marker(unsigned marker) {
+  if ((marker != 0) != is_flattenable()) names_changed();
+  m_flatten_marker = marker;
+}
+
+// The tables are filled in the order of the entries' hashes: a hash picks its slot by scaling
+// (cdb_name_store.h), so the slots are then written from the first to the last, not at random (a
+// random slot per atom had been a cache and address-translation miss per atom at 10^6 atoms). Of
+// entries with one hash, those earlier in the walk go first, so the first holder of a name keeps it.
+const platform::CDB_ATOM_LOOKUP& CDB_ATOM_NETLIST::lookup_tables() const {
+  platform::CDB_ATOM_LOOKUP& lookup = *m_lookup;
+  const uint64_t epoch = m_ids->name_epoch;
+  if (lookup.built_at.load(std::memory_order_acquire) == epoch) return lookup;
+  std::lock_guard<std::mutex> lock(lookup.building);
+  if (lookup.built_at.load(std::memory_order_relaxed) == epoch) return lookup;
+  const bool by_instance_name = m_ids->name_space != nullptr;
+  lookup.prefixes.clear();
+  // (hash << 32) | position in the walk, and the named atoms' ids by position.
+  std::vector<uint64_t> paths, instance_names;
+  std::vector<uint32_t> walked;
+  std::string path;
+  const CDB_ATOM_NETLIST* prefix_of = nullptr;
+  const std::string* prefix = nullptr;
+  for (const CDB_ATOM_NODE* atom : nodes(CDB_TRAVERSE::FLATTEN)) {
+    const CDB_NAME_PIECES name = atom->get_name_pieces();
+    if (name.empty()) continue;
+    const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+    path.clear();
+    if (netlist->get_parent_box() != nullptr) {
+      if (netlist != prefix_of) {
+        auto [it, added] = lookup.prefixes.try_emplace(netlist);
+        // The names of the blackboxes above, outermost first; a box without a name adds nothing.
+        for (const CDB_ATOM_NETLIST* n = netlist; added && n->get_parent_box() != nullptr; n = n->get_parent()) {
+          std::string level;
+          n->get_parent_box()->append_name_to(level);
+          it->second.insert(0, it->second.empty() ? level : level + '|');
+        }
+        prefix_of = netlist;
+        prefix = &it->second;
+      }
+      path.append(*prefix).push_back('|');
+    }
+    name.append_to(path);
+    const uint64_t position = walked.size();
+    const uint32_t id = atom->get_id();
+    walked.push_back(id);
+    paths.push_back((uint64_t{platform::CDB_NAME_INDEX::hash(path)} << 32) | position);
+    const uint32_t name_id = by_instance_name && m_ids->instance_names.size() > id ? m_ids->instance_names[id] : 0;
+    if (name_id != 0) instance_names.push_back((uint64_t{platform::CDB_NAME_INDEX::hash(name_id)} << 32) | position);
+  }
+  std::sort(paths.begin(), paths.end());
+  lookup.by_path.reset(paths.size());
+  for (const uint64_t entry : paths) {
+    const CDB_ATOM_NODE* atom = get_atom_by_id(walked[static_cast<uint32_t>(entry)]);
+    bool composed = false;
+    lookup.by_path.add_first(static_cast<uint32_t>(entry >> 32), atom->get_id(), [&](uint32_t other) {
+      if (!composed) {
+        path.clear();
+        if (const auto it = lookup.prefixes.find(atom->get_parent_netlist()); it != lookup.prefixes.end()) {
+          path.append(it->second).push_back('|');
+        }
+        atom->append_name_to(path);
+        composed = true;
+      }
+      return lookup.has_path(get_atom_by_id(other), path);
+    });
+  }
+  std::sort(instance_names.begin(), instance_names.end());
+  if (by_instance_name) {
+    lookup.by_instance_name.reset(instance_names.size());
+  } else {
+    lookup.by_instance_name.release();
+  }
+  for (const uint64_t entry : instance_names) {
+    const uint32_t id = walked[static_cast<uint32_t>(entry)];
+    const uint32_t name_id = m_ids->instance_names[id];
+    lookup.by_instance_name.add_first(static_cast<uint32_t>(entry >> 32), id, [&](uint32_t other) {
+      return m_ids->instance_names[other] == name_id;
+    });
+  }
+  lookup.built_at.store(epoch, std::memory_order_release);
+  return lookup;
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::find_atom_by_path(std::string_view path) const {
+  const platform::CDB_ATOM_LOOKUP& lookup = lookup_tables();
+  const uint32_t id = lookup.by_path.find(platform::CDB_NAME_INDEX::hash(path), [&](uint32_t other) {
+    return lookup.has_path(get_atom_by_id(other), path);
+  });
+  return id == platform::CDB_NAME_INDEX::k_none ? nullptr : get_atom_by_id(id);
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::find_atom_by_instance_name_id(unsigned name_id) const {
+  if (name_id == 0 || m_ids->name_space == nullptr) return nullptr;
+  const platform::CDB_ATOM_LOOKUP& lookup = lookup_tables();
+  const uint32_t id = lookup.by_instance_name.find(platform::CDB_NAME_INDEX::hash(name_id), [&](uint32_t other) {
+    return m_ids->instance_names[other] == name_id;
+  });
+  return id == platform::CDB_NAME_INDEX::k_none ? nullptr : get_atom_by_id(id);
+}
+
+size_t CDB_ATOM_NETLIST::lookup_bytes() const {
+  platform::CDB_ATOM_LOOKUP& lookup = *m_lookup;
+  std::lock_guard<std::mutex> lock(lookup.building);
+  size_t bytes = lookup.by_path.bytes() + lookup.by_instance_name.bytes();
+  for (const auto& [netlist, prefix] : lookup.prefixes) bytes += sizeof(netlist) + sizeof(prefix) + prefix.capacity();
+  return bytes;
+}
 // As many changes as connecting one at a time would have counted.
 void CDB_ATOM_NETLIST::count_connections(uint64_t connections) { m_ids->cookie += connections; }
 
@@ -683,6 +830,7 @@ void CDB_ATOM_NETLIST::set_namespace(HDB_NAMESPACE* ns) {
   m_ids->name_space = platform::cdb_instance_name_ops() != nullptr ? ns : nullptr;
   m_ids->instance_names.clear();
   m_ids->holders.clear();
+  names_changed();
   if (m_ids->name_space == nullptr) return;
   m_ids->instance_names.reserve(m_ids->by_id.size());
   const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
@@ -791,6 +939,7 @@ void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   if (atom->is_box()) m_blackboxes.push_back(atom);
   if (m_ids->name_space != nullptr) name_atom(atom);
   touch();
+  names_changed();
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, std::string_view name,
@@ -822,6 +971,7 @@ CDB_ATOM_NETLIST* CDB_ATOM_NETLIST::create_child_netlist(CDB_ATOM_BLACKBOX* box,
   CDB_ATOM_NETLIST* child = m_children.back().get();
   child->m_flatten_marker = flattenable ? 1 : 0;
   box->m_child = child;
+  names_changed();
   box->m_input_boundaries.assign(box->iterm_slot_count(), nullptr);
   box->m_output_boundaries.assign(box->oterm_slot_count(), nullptr);
   for (unsigned slot = 0; slot < box->iterm_slot_count(); ++slot) add_input_boundary(box, slot);
@@ -859,6 +1009,7 @@ void CDB_ATOM_NETLIST::add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot)
     return other == nullptr || other->get_direction() != CDB_BOUNDARY_INPUT;
   });
   std::rotate(first_other, last, nodes.end());
+  names_changed();
 }
 
 void CDB_ATOM_NETLIST::connect(CDB_ATOM_OTERM* source, CDB_ATOM_ITERM* sink) {
@@ -961,6 +1112,7 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
     free_atom(atom);
   }
   touch();
+  names_changed();
 }
 
 void CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& atom) {

@@ -33,6 +33,7 @@ class HDB_NAMESPACE;
 
 namespace platform {
 struct CDB_ATOM_ID_SPACE;
+struct CDB_ATOM_LOOKUP;
 }
 
 struct CDB_IPORT_SLOT {
@@ -76,7 +77,7 @@ class CDB_ATOM_NETLIST {
   void set_modifiable(bool on) { m_modifiable = on; }
   // Non-zero when the netlist takes part in flattening.
   unsigned get_flatten_marker() const { return m_flatten_marker; }
-  void set_flatten_marker(unsigned marker) { m_flatten_marker = marker; }
+  void set_flatten_marker(unsigned marker);
   bool is_flattenable() const { return m_flatten_marker != 0; }
 
   // Making atoms. Terms are made in the slots given, in that order.
@@ -136,6 +137,21 @@ class CDB_ATOM_NETLIST {
 
   // Lookups.
   CDB_ATOM_NODE* get_atom_by_id(unsigned id) const;
+  // The first atom of the FLATTEN walk from this netlist whose path reads exactly `path`: the names
+  // of the blackboxes above it from the root netlist down, then its own, "|"-separated (an atom of
+  // the root's own list: its name alone). An atom without a name is never found; null when none.
+  CDB_ATOM_NODE* find_atom_by_path(std::string_view path) const;
+  // The first atom of the same walk that has a name and holds the instance name with that id (see
+  // cdb_instance_names.h); null for id 0 or when none.
+  CDB_ATOM_NODE* find_atom_by_instance_name_id(unsigned id) const;
+  // Both lookups cost the text's length (a hash and one compare, mostly). The first lookup after
+  // the netlist hierarchy's atoms or names changed (atoms made, removed or renamed, instance names,
+  // child netlists, flatten markers, virtual atoms) builds this netlist's tables of the walk once,
+  // linear in the atoms: 12 bytes a named atom for paths, as many again for instance names when a
+  // name space names the netlist, plus the path of each child netlist walked. A load builds
+  // nothing. The tables are built under a lock, so lookups stay safe from many threads; they are
+  // freed with the netlist. Bytes they hold now:
+  size_t lookup_bytes() const;
   // One past the largest atom id in use in this netlist's id space (size arrays indexed by id by it).
   unsigned get_max_atom_id() const;
 
@@ -214,6 +230,9 @@ class CDB_ATOM_NETLIST {
   void free_atom(CDB_ATOM_NODE* atom);
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
   void touch();
+  // Every edit that can change what the lookups by name find calls this.
+  void names_changed();
+  const platform::CDB_ATOM_LOOKUP& lookup_tables() const;
   // Instance names (cdb_instance_names.h).
   void name_atoms(CDB_ATOM_NETLIST& netlist);
   void name_atom(CDB_ATOM_NODE* atom);
@@ -225,6 +244,8 @@ class CDB_ATOM_NETLIST {
   node_list m_nodes{platform::huge_page_resource()};
   node_list m_blackboxes{platform::huge_page_resource()};
   std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> m_children;
+  // The lookups' tables, made with the netlist and filled on the first lookup.
+  std::unique_ptr<platform::CDB_ATOM_LOOKUP> m_lookup;
   HDB_NAMESPACE* m_namespace = nullptr;
   unsigned m_instance_name_id = 0;
   unsigned m_flatten_marker = 0;

@@ -97,7 +97,14 @@ class CDB_ATOM_ITERM {
   // As FLATTEN, also through virtual boundaries.
   CDB_ATOM_OTERM* get_source_flatten_w_virtual() const;
   // The next input term on the same source's raw fan-out list (RAW); other modes skip virtual terms.
-  CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const;
+  // Inline: walks of whole fan-out lists (the file writer's, the checks') take a step per term.
+  CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE mode = CDB_TRAVERSE::RAW) const {
+    CDB_ATOM_ITERM* term = next();
+    if (mode != CDB_TRAVERSE::RAW) {
+      while (term != nullptr && term->is_virtual()) term = term->next();
+    }
+    return term;
+  }
   // Whether the term has a source; `wide` also counts a constant tie as connected.
   bool is_connected(bool wide = false) const { return m_source != 0 || (wide && is_constant()); }
   // Unhooks the input from its source (CDB_ATOM_NETLIST::disconnect; cdb_atom_services.cpp).
@@ -426,7 +433,8 @@ class CDB_ATOM_NODE {
   void set_placer_xy(int x, int y);
 
   bool is_virtual() const { return m_state & kStateVirtual; }
-  void set_virtual(bool on) { m_state = on ? (m_state | kStateVirtual) : (m_state & ~kStateVirtual); }
+  // A virtual atom is left out of the walks (and so of the lookups by name) unless asked for.
+  void set_virtual(bool on);
   // The power-up level, 0..7.
   int get_power_up_level() const { return (m_state >> 1) & 7; }
   void set_power_up_level(int level);

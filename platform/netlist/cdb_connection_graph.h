@@ -113,6 +113,9 @@ class CDB_ATOM_NETLIST_KGL_ADAPTER {
     int source = -1;
   };
   SLOT_EDGE slot_edge_of(const CDB_ATOM_ITERM* iterm) const;
+  struct PENDING_EDGE;
+  static void find_in_edges(const std::vector<const CDB_ATOM_NODE*>& order, size_t begin, size_t end, size_t slot_total,
+                            const std::vector<NODE_SLOT>& nodes, CDB_TRAVERSE mode, std::vector<PENDING_EDGE>* edges);
 
   CDB_TRAVERSE m_mode = CDB_TRAVERSE::LOCAL;
   std::vector<NODE_SLOT> m_nodes;  // by node id

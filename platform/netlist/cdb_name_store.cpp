@@ -1,4 +1,5 @@
-// The names of an id space's atoms and output terms: leaves below prefixes that are kept once.
+// The names of an id space's atoms and output terms: leaves below prefixes that are kept once; and
+// the index that finds an item by its name's text.
 #include "platform/netlist/cdb_name_store.h"
 
 #include <algorithm>
@@ -122,6 +123,25 @@ void CDB_NAME_STORE::grow_table() {
     size_t slot = (entry >> 32) & mask;
     while (m_table[slot] != 0) slot = (slot + 1) & mask;
     m_table[slot] = entry;
+  }
+}
+
+uint32_t CDB_NAME_INDEX::hash(std::string_view text) { return text_hash(text); }
+
+void CDB_NAME_INDEX::reset(size_t items) {
+  m_slots.assign(std::max<size_t>(8, items + items / 2 + 1), 0);
+  m_used = 0;
+}
+
+void CDB_NAME_INDEX::grow() {
+  std::vector<uint64_t> old(std::max<size_t>(8, 2 * m_slots.size()), 0);
+  old.swap(m_slots);
+  // The entries are distinct already: each goes to the first free slot from its home.
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    size_t slot = home(static_cast<uint32_t>(entry >> 32));
+    while (m_slots[slot] != 0) slot = next(slot);
+    m_slots[slot] = entry;
   }
 }
 

@@ -1,4 +1,5 @@
-// The names of an id space's atoms and output terms: leaves below prefixes that are kept once.
+// The names of an id space's atoms and output terms: leaves below prefixes that are kept once; and
+// the index that finds an item by its name's text.
 #pragma once
 
 // Overview
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_name_text.h"
 
 namespace platform {
@@ -58,6 +60,67 @@ class CDB_NAME_STORE {
   std::pmr::vector<const char*> m_prefixes;  // by prefix number - 1: the text
   std::pmr::vector<uint64_t> m_table;        // hash in the high half, prefix number in the low; 0: free
   uint32_t m_last_prefix = 0;
+};
+
+// A table from names to the items that carry them (atoms by id, ...), built in one pass and then
+// read many times. An entry keeps the text's 32-bit hash and the item's number, not the text: the
+// caller tells whether an item carries the text asked for (`same`), so the table costs 8 bytes an
+// entry whatever the names' length, at most 2/3 full: 12 bytes an item when `reset` was told how
+// many come, up to 24 after growing. Reading changes nothing.
+class CDB_NAME_INDEX {
+ public:
+  static constexpr uint32_t k_none = 0xFFFFFFFF;
+
+  static uint32_t hash(std::string_view text);
+  // A hash of a number used as a key (a name's id).
+  static uint32_t hash(uint32_t key) {
+    uint64_t h = (key + uint64_t{1}) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> 32);
+  }
+
+  // Empties the table, with room for `items` entries.
+  void reset(size_t items);
+  // Drops the table and its memory.
+  void release() { std::vector<uint64_t>().swap(m_slots), m_used = 0; }
+  // Adds `value` under `hash` unless an entry of that hash already carries the same name
+  // (`same(value of that entry)`): the first item added under a name keeps it.
+  template <class SAME>
+  void add_first(uint32_t hash, uint32_t value, SAME same) {
+    KORVAN_ASSERT_MODULE(value != k_none, "CDB");
+    if (3 * (m_used + 1) > 2 * m_slots.size()) grow();
+    for (size_t slot = home(hash);; slot = next(slot)) {
+      const uint64_t entry = m_slots[slot];
+      if (entry == 0) {
+        m_slots[slot] = (uint64_t{hash} << 32) | (uint64_t{value} + 1);
+        ++m_used;
+        return;
+      }
+      if (static_cast<uint32_t>(entry >> 32) == hash && same(static_cast<uint32_t>(entry) - 1)) return;
+    }
+  }
+  // The value of the entry of `hash` for which `same` holds, else k_none.
+  template <class SAME>
+  uint32_t find(uint32_t hash, SAME same) const {
+    if (m_slots.empty()) return k_none;
+    for (size_t slot = home(hash);; slot = next(slot)) {
+      const uint64_t entry = m_slots[slot];
+      if (entry == 0) return k_none;
+      if (static_cast<uint32_t>(entry >> 32) == hash && same(static_cast<uint32_t>(entry) - 1)) {
+        return static_cast<uint32_t>(entry) - 1;
+      }
+    }
+  }
+  size_t size() const { return m_used; }
+  size_t bytes() const { return m_slots.capacity() * sizeof(uint64_t); }
+
+ private:
+  // Any table size, not only powers of two: the hash scaled to the size picks the first slot.
+  size_t home(uint32_t hash) const { return static_cast<size_t>((uint64_t{hash} * m_slots.size()) >> 32); }
+  size_t next(size_t slot) const { return slot + 1 == m_slots.size() ? 0 : slot + 1; }
+  void grow();
+
+  std::vector<uint64_t> m_slots;  // hash in the high half, value + 1 in the low; 0: free
+  size_t m_used = 0;
 };
 
 }  // namespace platform

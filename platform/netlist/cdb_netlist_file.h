@@ -36,6 +36,8 @@ class CDB_ATOM_NETLIST;
 
 namespace platform {
 
+class ATOMIC_FILE_WRITER;
+
 // The "format" word and the "version" this code writes and reads.
 inline constexpr std::string_view k_cdb_netlist_format = "korvan-netlist";
 inline constexpr int k_cdb_netlist_version = 1;
@@ -54,6 +56,10 @@ std::string cdb_netlist_to_json(const CDB_ATOM_NETLIST& netlist);
 // Writes the text atomically (platform::write_file_atomic). False with a reason in *error (when not
 // null) when the netlist is not a root or the file cannot be written; the target is then unchanged.
 bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& path, std::string* error);
+// Appends the text of a root netlist to an open file writer, after what the file holds already (a
+// container format's header), as cdb_write_netlist_file writes it: in the memory of a few pieces of
+// the text. False when a write failed; the writer keeps the reason, and its commit() reports it.
+bool cdb_append_netlist_text(const CDB_ATOM_NETLIST& netlist, ATOMIC_FILE_WRITER& file);
 
 // Build a new root netlist from a text, a stream or a file. True with the netlist in *out; false with
 // "file:line:column: what" in *error and the parts in *detail (each when not null), *out untouched.

@@ -200,64 +200,55 @@ void NETLIST_HANDLER::prefetch_pending(size_t i, size_t end) const {
   // entry; a few less ahead, for its input term; so that the waits overlap.
   static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
-  if (i + 2 * k_ahead < end) {
-    if (const uint32_t sink = m_pending[i + 2 * k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
-  }
-  if (i + k_ahead < end) {
-    const PENDING_FANOUT& q = m_pending[i + k_ahead];
-    if (q.sink < atoms) {
-      const MADE_ATOM& made = m_by_id[q.sink];
-      if (q.sink_slot < made.iterm_count) {
-        const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.sink_slot));
-        prefetch(term);
-        prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
-      }
+  PENDING_LIST::ITEM q{};
+  if (i + 2 * k_ahead < end && m_pending.connection_at(i + 2 * k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+  if (i + k_ahead < end && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) {
+    const MADE_ATOM& made = m_by_id[q.id];
+    if (q.slot < made.iterm_count) {
+      const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.slot));
+      prefetch(term);
+      prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
     }
   }
 }
 
-CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_FANOUT& p) const {
+CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_LIST::ITEM& head) const {
   // Slots of "extra" output terms count from the atom's last slot made with it.
-  const MADE_ATOM& from = m_by_id[p.source];
-  const unsigned slot =
-      p.source_slot & k_extra_slot ? from.base_oterm_count + (p.source_slot & ~k_extra_slot) : p.source_slot;
-  return from.atom(m_anchor)->oterm_slot(slot);
+  const MADE_ATOM& from = m_by_id[head.id];
+  const uint32_t slot = head.slot;
+  return from.atom(m_anchor)->oterm_slot(slot & k_extra_slot ? from.base_oterm_count + (slot & ~k_extra_slot) : slot);
 }
 
 bool NETLIST_HANDLER::resolve_fanouts() {
   const size_t count = m_pending.size();
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
-  uint32_t driver_id = k_no_file_id;
-  uint32_t driver_slot = 0;
-  for (size_t i = 0; i < count; ++i) {
+  size_t connection = 0;  // connections before entry i
+  for (size_t i = 0, next = 0; i < count; i = next) {
     prefetch_pending(i, count);
-    const PENDING_FANOUT& p = m_pending[i];
-    const LINE_COL at = i < m_pending_at.size() ? m_pending_at[i] : LINE_COL{};
-    auto sink = [&p] {
-      return "input slot " + std::to_string(p.sink_slot) + " of atom " + std::to_string(p.sink);
-    };
-    if (p.sink >= atoms)
-      return fail_at_with(at, [&] { return "fan-out to atom " + std::to_string(p.sink) + ": no such atom"; });
-    const MADE_ATOM& made = m_by_id[p.sink];
-    if (p.sink_slot >= made.iterm_count) {
+    const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+    if (p.head) {
+      driver = pending_driver(p);
+      continue;
+    }
+    const LINE_COL at = connection < m_pending_at.size() ? m_pending_at[connection] : LINE_COL{};
+    ++connection;
+    auto sink = [&p] { return "input slot " + std::to_string(p.slot) + " of atom " + std::to_string(p.id); };
+    if (p.id >= atoms)
+      return fail_at_with(at, [&] { return "fan-out to atom " + std::to_string(p.id) + ": no such atom"; });
+    const MADE_ATOM& made = m_by_id[p.id];
+    if (p.slot >= made.iterm_count) {
       return fail_at_with(at, [&] {
         return "fan-out to " + sink() + ": the atom has " + std::to_string(made.iterm_count) + " input slots";
       });
     }
-    CDB_ATOM_ITERM* term = made.iterm(m_anchor, p.sink_slot);
+    CDB_ATOM_ITERM* term = made.iterm(m_anchor, p.slot);
     if (term->is_empty_slot())
       return fail_at_with(at, [&] { return "fan-out to " + sink() + ": the slot is empty"; });
     if (term->get_source(CDB_TRAVERSE::RAW) != nullptr)
       return fail_at_with(at, [&] { return sink() + " is driven twice"; });
     if (term->is_constant())
       return fail_at_with(at, [&] { return sink() + " is tied to a constant and also driven"; });
-    // The entries of one fan-out list follow each other: find its output term once.
-    if (p.source != driver_id || p.source_slot != driver_slot) {
-      driver_id = p.source;
-      driver_slot = p.source_slot;
-      driver = pending_driver(p);
-    }
     made.atom(m_anchor)->get_parent_netlist()->connect(driver, term);
   }
   m_pending.clear();
@@ -281,14 +272,13 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
   // waiting to be written take a bounded buffer, used again for each share.
   BIG_ARRAY<SINK_LINK> links;
   for (size_t first = 0; first < count;) {
-    size_t last = std::min(count, first + std::max<size_t>(m_share_entries, 1));
-    while (last < count && same_pending_list(last - 1, last)) ++last;
+    const size_t last = next_pending_head(std::min(count, first + std::max<size_t>(m_share_entries, 1)));
     links.resize_discard(last - first);
     if (!connect_share(first, last, shift, links.data())) return false;
     first = last;
   }
+  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(m_pending.connections());
   m_pending.clear();
-  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(count);
   return true;
 }
 
@@ -301,33 +291,32 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
   const size_t ranges = std::clamp<size_t>(count / k_range_entries, 1, k_max_ranges);
   std::vector<size_t> range_at(ranges + 1, last);
   range_at[0] = first;
-  for (size_t r = 1; r < ranges; ++r) {
-    size_t at = std::max(range_at[r - 1], first + r * (count / ranges));
-    while (at < last && same_pending_list(at - 1, at)) ++at;
-    range_at[r] = at;
-  }
+  for (size_t r = 1; r < ranges; ++r)
+    range_at[r] = next_pending_head(std::min(last, std::max(range_at[r - 1], first + r * (count / ranges))));
   const size_t buckets = (atoms >> shift) + 1;
   // Where each range's links of each bucket go: bucket after bucket, range after range in a bucket.
   std::vector<size_t> at(ranges * buckets, 0);
   std::atomic<bool> failed{false};
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
     size_t* here = &at[r * buckets];
-    for (size_t i = range_at[r]; i < range_at[r + 1]; ++i) {
-      const uint32_t sink = m_pending[i].sink;
-      if (sink >= atoms) {
+    for (size_t i = range_at[r], next = 0; i < range_at[r + 1]; i = next) {
+      const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+      if (p.head) continue;
+      if (p.id >= atoms) {
         failed.store(true, std::memory_order_relaxed);
         return;
       }
-      ++here[sink >> shift];
+      ++here[p.id >> shift];
     }
   });
   if (failed.load()) return false;
-  std::vector<size_t> bucket_at(buckets + 1, count);
+  std::vector<size_t> bucket_at(buckets + 1, 0);
   size_t next = 0;
   for (size_t b = 0; b < buckets; ++b) {
     bucket_at[b] = next;
     for (size_t r = 0; r < ranges; ++r) next += std::exchange(at[r * buckets + b], next);
   }
+  bucket_at[buckets] = next;
 
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
     if (!lay_out_links(range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
@@ -351,39 +340,37 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, SINK_L
   return !failed.load();
 }
 
-bool NETLIST_HANDLER::same_pending_list(size_t a, size_t b) const {
-  return m_pending[a].source == m_pending[b].source && m_pending[a].source_slot == m_pending[b].source_slot;
+size_t NETLIST_HANDLER::next_pending_head(size_t i) const {
+  const size_t count = m_pending.size();
+  while (i < count && !m_pending.starts_head(i)) ++i;
+  return i;
 }
 
 bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links) {
   static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
-  uint32_t driver_id = k_no_file_id;
-  uint32_t driver_slot = 0;
   uint32_t source = 0;
   uint32_t list_first = 0;
   uint32_t list_size = 0;
   SINK_LINK* prev = nullptr;
-  for (size_t i = first; i < last; ++i) {
-    if (i + k_ahead < last) {
-      if (const uint32_t sink = m_pending[i + k_ahead].sink; sink < atoms) prefetch(&m_by_id[sink]);
-    }
-    const PENDING_FANOUT& p = m_pending[i];
-    const MADE_ATOM& made = m_by_id[p.sink];
-    if (p.sink_slot >= made.iterm_count) return false;
-    const uint32_t term = made.iterm_ref(p.sink_slot);  // not read here: its bucket writes it
-    if (p.source != driver_id || p.source_slot != driver_slot) {
+  PENDING_LIST::ITEM q{};
+  for (size_t i = first, next = 0; i < last; i = next) {
+    if (i + k_ahead < last && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+    const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+    if (p.head) {
       if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
-      driver_id = p.source;
-      driver_slot = p.source_slot;
       driver = pending_driver(p);
       source = cdb_term_ref(m_anchor, driver);
-      list_first = term;
       list_size = 0;
       prev = nullptr;
+      continue;
     }
-    SINK_LINK& link = links[at[p.sink >> shift]++];
+    const MADE_ATOM& made = m_by_id[p.id];
+    if (p.slot >= made.iterm_count) return false;
+    const uint32_t term = made.iterm_ref(p.slot);  // not read here: its bucket writes it
+    if (prev == nullptr) list_first = term;
+    SINK_LINK& link = links[at[p.id >> shift]++];
     link = {term, source, prev != nullptr ? prev->sink : 0, 0};
     if (prev != nullptr) prev->next = link.sink;
     prev = &link;

@@ -503,7 +503,7 @@ bool NETLIST_HANDLER::terms_element(FRAME& f, const VALUE& v) {
   ATOM_REC& r = rec();
   const TERM_LIST list = f.list;
   const char* what = list == T_IN ? "input term" : "output term";
-  std::vector<OSLOT>& out = list == T_OUT ? r.out : r.extra;
+  auto& out = list == T_OUT ? r.out : r.extra;
   const size_t size = list == T_IN ? r.in.size() : out.size();
   if (size >= k_max_slots) [[unlikely]] {
     return fail_with(

@@ -44,6 +44,9 @@ using FANOUT_LIST = std::pmr::vector<PENDING_FANOUT>;
 // with a scanner of its own (caches and scratch text are per scanner).
 class ATOM_SCANNER {
  public:
+  // The name caches' tables come from `caches` (the read's memory), which outlives the scanner.
+  explicit ATOM_SCANNER(std::pmr::memory_resource* caches) : m_in_ports(caches), m_out_ports(caches), m_types(caches) {}
+
   // From the entry's '{' to its closing '}', or to the value of a "child" key (*child is then set and
   // the child netlist follows the cursor). The record is reset first; r.ordinal is the id read, and
   // the fan-out entries are added to *fanouts with it as their source. False where the text leaves
@@ -413,8 +416,8 @@ class NETLIST_HANDLER {
   void start_threads();
   // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
   bool connect_share(size_t first, size_t last, int shift, SINK_LINK* links);
-  // Whether pending entries `a` and `b` are of one fan-out list.
-  bool same_pending_list(size_t a, size_t b) const;
+  // The first list head at or after pending entry `i` (the end when none).
+  size_t next_pending_head(size_t i) const;
   // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
   // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
   // list's output term; false on a bad input slot.
@@ -422,9 +425,10 @@ class NETLIST_HANDLER {
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
-  // The output term a pending entry's source names.
-  CDB_ATOM_OTERM* pending_driver(const PENDING_FANOUT& p) const;
-  ATOM_SCANNER m_scanner;
+  // The output term a pending list's head names.
+  CDB_ATOM_OTERM* pending_driver(const PENDING_LIST::ITEM& head) const;
+  READ_MEMORY m_read_memory;  // before what takes memory from it
+  ATOM_SCANNER m_scanner{&m_read_memory};
   FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
 
   TEXT_MAP* m_map;
@@ -439,7 +443,7 @@ class NETLIST_HANDLER {
   size_t m_depth = 0;
   const KEY_SET m_top_keys{k_top_keys}, m_netlist_keys{k_netlist_keys}, m_atom_keys{k_atom_keys},
       m_iopt_keys{k_iopt_keys}, m_oopt_keys{k_oopt_keys};
-  ATOM_REC_POOL m_records;          // every record of the read
+  ATOM_REC_POOL m_records{&m_read_memory};  // every record of the read
   std::vector<ATOM_REC*> m_atoms;  // records by hierarchy depth, reused (from m_records)
   size_t m_atom_depth = 0;
   std::vector<NETLIST_REC> m_netlists;
@@ -452,7 +456,7 @@ class NETLIST_HANDLER {
   // guessing more atoms than there are only reserves room that is never touched.
   static constexpr uint64_t k_text_bytes_per_atom = 400;
   uint64_t m_expected_atoms = 0;
-  size_t m_share_entries = size_t{1} << 20;  // connections laid out at a time (whole lists)
+  size_t m_share_entries = size_t{1} << 20;  // words of m_pending laid out at a time (whole lists)
   // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
   // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
   static constexpr uint64_t k_pieces_on_one_thread = 8;
@@ -462,8 +466,8 @@ class NETLIST_HANDLER {
   // in); connecting on the global arena called up as many more as there are cores, while the
   // reading threads, already running, went idle.
   std::optional<tbb::task_arena> m_threads;
-  BLOCK_LIST<PENDING_FANOUT> m_pending;  // in file order
-  BLOCK_LIST<LINE_COL> m_pending_at;     // where each was read (the general reader only)
+  PENDING_LIST m_pending;              // in file order
+  BLOCK_LIST<LINE_COL> m_pending_at;  // where each connection was read (the general reader only)
   std::vector<CDB_IPORT_SLOT> m_islots;
   std::vector<CDB_OPORT_SLOT> m_oslots;
   NAME_CACHE m_in_ports, m_out_ports, m_types;

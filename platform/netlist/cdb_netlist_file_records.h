@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <span>
@@ -293,8 +294,61 @@ struct DELAY {
   int index;
 };
 
+// Memory of a read's small things that last as long as it: its records' term lists and its line
+// scanners' name caches. Blocks carved from the huge-page resource's shared pages, handed out in
+// turn and freed only with the read: taken from each reading thread's own heap, these cost a fresh
+// process some 80 faults of 4 KiB pages on a 10^5-atom first load. A record's lists keep their
+// room from atom to atom, so they grow only until they have met the read's larger atoms; what a list
+// gives up when it grows stays unused until the read ends (at most what it holds again, since it
+// grows by doubling). Safe from any thread (a record passes between them).
+class READ_MEMORY final : public std::pmr::memory_resource {
+ public:
+  READ_MEMORY() = default;
+  READ_MEMORY(const READ_MEMORY&) = delete;
+  READ_MEMORY& operator=(const READ_MEMORY&) = delete;
+  ~READ_MEMORY() override {
+    for (const BLOCK& block : m_blocks) huge_page_resource()->deallocate(block.memory, block.bytes, block.alignment);
+  }
+
+ private:
+  static constexpr size_t k_block_bytes = size_t{256} << 10;
+  static constexpr size_t k_alignment = 64;
+
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto at = (m_next + alignment - 1) & ~(alignment - 1);
+    if (m_blocks.empty() || at + bytes > m_end) {
+      // A list longer than a block's worth (a line of thousands of terms) takes a block of its own.
+      const size_t size = std::max(k_block_bytes, (bytes + k_alignment - 1) & ~(k_alignment - 1));
+      m_blocks.reserve(m_blocks.size() + 1);
+      const size_t aligned_to = std::max(alignment, k_alignment);
+      void* memory = huge_page_resource()->allocate(size, aligned_to);
+      m_blocks.push_back({memory, size, aligned_to});
+      at = reinterpret_cast<uintptr_t>(memory);
+      m_end = at + size;
+    }
+    m_next = at + bytes;
+    return reinterpret_cast<void*>(at);
+  }
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  struct BLOCK {
+    void* memory;
+    size_t bytes;
+    size_t alignment;
+  };
+  std::mutex m_mutex;
+  std::vector<BLOCK> m_blocks;
+  uintptr_t m_next = 0;
+  uintptr_t m_end = 0;
+};
+
 // An atom as read, until it is made when its entry closes (a blackbox: when its child begins).
 struct ATOM_REC {
+  explicit ATOM_REC(std::pmr::memory_resource* lists)
+      : in(lists), out(lists), extra(lists), in_usage(lists), out_usage(lists), delays(lists) {}
+
   uint32_t ordinal = 0;
   CDB_ATOM_TYPE type{};
   // The atom's name: where the scanner read it in its line (which stays until the atom is made), else
@@ -315,13 +369,13 @@ struct ATOM_REC {
   std::string mode;
   uint8_t direction = 0;
   uint32_t box_slot = 0;
-  std::vector<ISLOT> in;
-  std::vector<OSLOT> out;
-  std::vector<OSLOT> extra;
+  std::pmr::vector<ISLOT> in;
+  std::pmr::vector<OSLOT> out;
+  std::pmr::vector<OSLOT> extra;
   std::string names;
-  std::vector<USAGE> in_usage;
-  std::vector<USAGE> out_usage;
-  std::vector<DELAY> delays;
+  std::pmr::vector<USAGE> in_usage;
+  std::pmr::vector<USAGE> out_usage;
+  std::pmr::vector<DELAY> delays;
   std::unique_ptr<CGA_ATOM_ATTRS> attrs;  // null when the atom has no "attrs"
   // Enum parameters of a dynamic atom, in ascending order of their names' texts.
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
@@ -388,7 +442,8 @@ struct ATOM_REC {
 // slabs from the huge-page resource share pages already faulted in. Safe from any thread.
 class ATOM_REC_POOL {
  public:
-  ATOM_REC_POOL() = default;
+  // The records' term lists grow in `lists`, which outlives the pool.
+  explicit ATOM_REC_POOL(std::pmr::memory_resource* lists) : m_lists(lists) {}
   ATOM_REC_POOL(const ATOM_REC_POOL&) = delete;
   ATOM_REC_POOL& operator=(const ATOM_REC_POOL&) = delete;
   ~ATOM_REC_POOL() {
@@ -407,13 +462,14 @@ class ATOM_REC_POOL {
       m_slabs.push_back(static_cast<ATOM_REC*>(huge_page_resource()->allocate(k_slab_bytes, alignof(ATOM_REC))));
       m_used = 0;
     }
-    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC();
+    return ::new (static_cast<void*>(m_slabs.back() + m_used++)) ATOM_REC(m_lists);
   }
 
  private:
   static constexpr size_t k_per_slab = 256;
   static constexpr size_t k_slab_bytes = k_per_slab * sizeof(ATOM_REC);
   static_assert(k_slab_bytes >= k_slot_bytes, "a slab shares huge pages");
+  std::pmr::memory_resource* m_lists;
   std::mutex m_mutex;
   std::vector<ATOM_REC*> m_slabs;
   size_t m_used = 0;  // records made in the last slab
@@ -476,6 +532,95 @@ struct PENDING_FANOUT {
   uint32_t sink_slot;
 };
 
+// The connections read, in file order, until every atom exists, in words of 4 bytes: a connection
+// to one of the first 2^25 atoms' first 32 input slots takes one word, any other two; each fan-out
+// list starts with a head of two words giving its source. A 10^7-atom netlist has some 4 * 10^7
+// connections, written once and read once: at 16 bytes each (the source in every entry) they took
+// 670 MB of fresh memory, a fifth of a first load's peak, which the kernel zeroes (and a virtual
+// machine's host may have to back first) at a cost that grows with the memory in use.
+//
+// The top two bits of a word say what it is: 00 a connection (sink id << 5 | input slot); 01 the
+// first word of a head (the source's top two id bits << 17, the extra-term bit << 16, the output
+// slot); 11 the first word of a long connection (the sink's top two id bits << 16, the input slot);
+// 10 the second word of either, the low 30 bits of the id. So a walk may start at any word and find
+// the next head, and whole lists can be split between threads without a table of where they begin.
+class PENDING_LIST {
+ public:
+  struct ITEM {
+    bool head;      // a list's head, else a connection
+    uint32_t id;    // the head's source, the connection's sink (file ids)
+    uint32_t slot;  // the head's output slot (may carry k_extra_slot), the connection's input slot
+  };
+
+  // Adds a connection; the connections of one list follow each other (a list is an output term's).
+  void push(const PENDING_FANOUT& p) {
+    if (m_connections == 0 || p.source != m_source || p.source_slot != m_source_slot) {
+      m_source = p.source;
+      m_source_slot = p.source_slot;
+      const uint32_t slot = (p.source_slot & 0xFFFF) | (p.source_slot & k_extra_slot ? uint32_t{1} << 16 : 0);
+      push_pair(k_head_tag | (p.source >> 30) << 17 | slot, p.source);
+    }
+    if (p.sink < (uint32_t{1} << 25) && p.sink_slot < 32) {
+      m_words.push(p.sink << 5 | p.sink_slot);
+    } else {
+      push_pair(k_long_tag | (p.sink >> 30) << 16 | p.sink_slot, p.sink);
+    }
+    ++m_connections;
+  }
+
+  // Words, in the order pushed.
+  size_t size() const { return m_words.size(); }
+  size_t connections() const { return m_connections; }
+  bool starts_head(size_t i) const { return (m_words[i] & k_tag_mask) == k_head_tag; }
+  // The item whose first word is `i`; *next is set to the word after it.
+  ITEM item(size_t i, size_t* next) const {
+    const uint32_t word = m_words[i];
+    switch (word & k_tag_mask) {
+      case 0:
+        *next = i + 1;
+        return {false, word >> 5, word & 31};
+      case k_head_tag: {
+        *next = i + 2;
+        const uint32_t slot = (word & 0xFFFF) | (word & (uint32_t{1} << 16) ? k_extra_slot : 0);
+        return {true, ((word >> 17) & 3) << 30 | (m_words[i + 1] & ~k_tag_mask), slot};
+      }
+      default:
+        *next = i + 2;
+        return {false, ((word >> 16) & 3) << 30 | (m_words[i + 1] & ~k_tag_mask), word & 0xFFFF};
+    }
+  }
+  // The connection whose first word is `i`, if a connection starts there (a walk asking for what
+  // lies ahead of it may land on any word).
+  bool connection_at(size_t i, ITEM* out) const {
+    const uint32_t tag = m_words[i] & k_tag_mask;
+    if (tag == k_head_tag || tag == k_second_tag || (tag == k_long_tag && i + 1 >= size())) return false;
+    size_t next = 0;
+    *out = item(i, &next);
+    return true;
+  }
+  void clear() {
+    m_words.clear();
+    m_connections = 0;
+  }
+
+ private:
+  static constexpr uint32_t k_tag_mask = 0xC0000000u;
+  static constexpr uint32_t k_head_tag = 0x40000000u;
+  static constexpr uint32_t k_second_tag = 0x80000000u;
+  static constexpr uint32_t k_long_tag = 0xC0000000u;
+  static_assert(k_max_slots <= 0x10000, "an input or output slot takes 16 bits");
+
+  void push_pair(uint32_t first, uint32_t id) {
+    m_words.push(first);
+    m_words.push(k_second_tag | (id & ~k_tag_mask));
+  }
+
+  BLOCK_LIST<uint32_t> m_words;
+  size_t m_connections = 0;
+  uint32_t m_source = 0;
+  uint32_t m_source_slot = 0;
+};
+
 // A connection read by the scanner on its way to its sink, once the atoms exist: the sink's input
 // term and what the term is to hold (references, cdb_term_window.h; 0: none).
 struct SINK_LINK {
@@ -513,12 +658,22 @@ static_assert(sizeof(CDB_ATOM_ITERM) % platform::k_term_ref_unit == 0, "input te
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups
 // want terminated text and hash every time. Each of the reader's line scanners has three, and a
 // first load makes a dozen scanners: the table is allocated on the first name added (a cache never
-// used costs nothing), and its entries keep only the rare long name on the heap.
+// used costs nothing) from `tables` (a scanner's: the read's memory), and its entries keep only the
+// rare long name on the heap.
 class NAME_CACHE {
  public:
+  explicit NAME_CACHE(std::pmr::memory_resource* tables = std::pmr::new_delete_resource()) : m_tables(tables) {}
+  NAME_CACHE(const NAME_CACHE&) = delete;
+  NAME_CACHE& operator=(const NAME_CACHE&) = delete;
+  ~NAME_CACHE() {
+    if (m_table == nullptr) return;
+    std::destroy_n(m_table, k_slots);
+    m_tables->deallocate(m_table, k_slots * sizeof(ENTRY), alignof(ENTRY));
+  }
+
   // The value of `text`, or -1 when it is not cached.
   int find(std::string_view text) const {
-    if (!m_table) return -1;
+    if (m_table == nullptr) return -1;
     const WORDS w = words(text);
     const ENTRY& e = m_table[w.slot];
     if (e.value < 0 || e.size != text.size() || e.first != w.first || e.last != w.last) return -1;
@@ -526,7 +681,10 @@ class NAME_CACHE {
     return e.value;
   }
   void add(std::string_view text, int value) {
-    if (!m_table) m_table = std::make_unique<ENTRY[]>(k_slots);
+    if (m_table == nullptr) {
+      m_table = static_cast<ENTRY*>(m_tables->allocate(k_slots * sizeof(ENTRY), alignof(ENTRY)));
+      std::uninitialized_value_construct_n(m_table, k_slots);
+    }
     const WORDS w = words(text);
     ENTRY& e = m_table[w.slot];
     e.long_name.reset();
@@ -566,7 +724,8 @@ class NAME_CACHE {
     const uint64_t h = (t.first * 0x9E3779B97F4A7C15u) ^ ((t.last + text.size()) * 0xC2B2AE3D27D4EB4Fu);
     return {t.first, t.last, static_cast<size_t>(h >> 56) & (k_slots - 1)};
   }
-  std::unique_ptr<ENTRY[]> m_table;
+  std::pmr::memory_resource* m_tables;
+  ENTRY* m_table = nullptr;
 };
 
 // One value event of the parser.

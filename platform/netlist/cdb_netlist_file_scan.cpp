@@ -537,7 +537,7 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
 // The elements of "in", "out" or "extra" after the '['.
 bool ATOM_SCANNER::terms(scan::CURSOR& c, ATOM_REC& r, TERM_LIST list, FANOUT_LIST* fanouts) {
   if (c.take(']')) return true;
-  std::vector<OSLOT>& outs = list == T_OUT ? r.out : r.extra;
+  auto& outs = list == T_OUT ? r.out : r.extra;
   do {
     if ((list == T_IN ? r.in.size() : outs.size()) >= k_max_slots) return false;
     if (list == T_IN) {
@@ -556,7 +556,7 @@ namespace {
 
 // A term's "usage" list after its '[', to its ']': ports the slot is also used as, each at most once.
 template <class SCAN_PORT>
-bool scan_usage_list(scan::CURSOR& c, uint32_t slot, std::vector<USAGE>* usage, SCAN_PORT scan_port) {
+bool scan_usage_list(scan::CURSOR& c, uint32_t slot, std::pmr::vector<USAGE>* usage, SCAN_PORT scan_port) {
   if (c.take(']')) return true;
   do {
     uint16_t port = 0;
@@ -868,18 +868,22 @@ struct CHUNK {
   // The piece's own copy of a stream's text (a text in memory is read where it is).
   MEMORY buffer;
   size_t capacity = 0;
-  std::vector<ATOM_REC*> recs;  // from the read's pool
-  std::vector<LINE> lines;
+  std::pmr::vector<ATOM_REC*> recs{huge_page_resource()};  // from the read's pool
+  std::pmr::vector<LINE> lines{huge_page_resource()};
   FANOUT_LIST fanouts{huge_page_resource()};
   // The names with escapes of the records, unescaped (each shorter than it stands in its line, so a
   // piece's bytes are room for all of them).
   MEMORY names;
   size_t names_capacity = 0;
 
-  // The fan-out entries of a piece of the usual size take a few thousand entries: room for them from
-  // the start, a block the huge-page resource carves from pages it shares, rather than steps of
-  // growth on a reading thread's heap, each on fresh pages.
-  CHUNK() { fanouts.reserve(k_slot_bytes / sizeof(PENDING_FANOUT)); }
+  // The fan-out entries of a piece of the usual size take a few thousand entries, and its lines and
+  // records a few hundred: room for them from the start, blocks the huge-page resource carves from
+  // pages it shares, rather than steps of growth on a reading thread's heap, each on fresh pages.
+  CHUNK() {
+    fanouts.reserve(k_slot_bytes / sizeof(PENDING_FANOUT));
+    lines.reserve((k_slot_bytes + sizeof(LINE) - 1) / sizeof(LINE));  // at least a slot: less comes from the heap
+    recs.reserve(k_slot_bytes / sizeof(ATOM_REC*));
+  }
 
   // Room for `size` bytes of buffer, keeping the first `keep` (growing geometrically: the first
   // buffer holds two pieces, so that a piece and the line carried over from the last one fit).
@@ -1081,7 +1085,7 @@ bool NETLIST_HANDLER::connect_scanned_on_threads() {
   // threads took half the time it took on eight that were first to be made; at 10^6 atoms (five
   // million) eight took three quarters of the time four took, the new threads' start included.
   static constexpr size_t k_connections_on_read_threads = size_t{2} << 20;
-  if (m_pending.size() > k_connections_on_read_threads &&
+  if (m_pending.connections() > k_connections_on_read_threads &&
       tbb::this_task_arena::max_concurrency() > m_threads->max_concurrency()) {
     return connect_scanned_fanouts();
   }
@@ -1116,7 +1120,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
   scan::POPULATE_AHEAD ahead;
   std::atomic<size_t> pieces_read{0};
   // A line scanner per reading thread, not per piece in flight: each has name caches to fill.
-  tbb::enumerable_thread_specific<ATOM_SCANNER> scanners;
+  tbb::enumerable_thread_specific<ATOM_SCANNER> scanners(&m_read_memory);
   m_threads->execute([&] {
     tbb::parallel_pipeline(
         in_flight,

@@ -1559,4 +1559,12 @@ bool cdb_write_netlist_file(const CDB_ATOM_NETLIST& netlist, const std::string& 
   return file.commit(error);
 }
 
+bool cdb_append_netlist_text(const CDB_ATOM_NETLIST& netlist, ATOMIC_FILE_WRITER& file) {
+  KORVAN_ASSERT_MODULE(netlist.get_parent() == nullptr, "CDB");
+  FILE_IDS ids(netlist);
+  ids.prepare(nullptr);
+  PARALLEL_SAVE(ids, file).run();
+  return file.ok();
+}
+
 }  // namespace platform

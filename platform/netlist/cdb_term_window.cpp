@@ -21,6 +21,7 @@ struct CDB_TERM_WINDOW {
   };
   std::byte* base = nullptr;
   std::size_t carved = 0;  // offsets below were handed out at least once
+  std::size_t opened = 0;  // offsets below are readable and writable (whole huge pages)
   std::size_t in_use = 0;  // bytes of chunks handed out and not given back
   std::size_t free_bytes = 0;
   std::map<std::size_t, std::vector<FREE_CHUNK>> free;  // by chunk size
@@ -58,8 +59,18 @@ class WINDOWS {
       throw std::bad_alloc();
     }
     std::byte* memory = window->base + offset;
-    if (::mprotect(memory, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
-    if (bytes >= k_huge_page_bytes) advise_huge_pages(memory, bytes);
+    // The window opens a whole huge page at a time, marked for huge pages, whatever the chunk: an
+    // arena's first chunks (64 KiB doubling to 1 MiB, the first 2 MiB of every netlist) then share
+    // one huge page, where in pages of their own they took some 500 faults of 4 KiB, about half of
+    // a 10^5-atom first load's. A page only opened costs nothing until it is touched.
+    const std::size_t open_end = (offset + bytes + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
+    if (open_end > window->opened) {
+      const std::size_t open_begin = std::max(window->opened, offset & ~(k_huge_page_bytes - 1));
+      if (::mprotect(window->base + open_begin, open_end - open_begin, PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+      advise_huge_pages(window->base + open_begin, open_end - open_begin);
+      window->opened = open_end;
+    }
     window->carved = offset + bytes;
     window->in_use += bytes;
     return memory;
@@ -151,8 +162,10 @@ class WINDOWS {
     if (start + span > tail) ::munmap(reinterpret_cast<void*>(tail), start + span - tail);
     auto window = std::make_unique<CDB_TERM_WINDOW>();
     window->base = reinterpret_cast<std::byte*>(aligned);
-    // Offset 0 is the null reference: the first granule is never handed out.
-    window->carved = CDB_TERM_WINDOWS::k_chunk_granule;
+    // Offset 0 is the null reference: the first huge page is never handed out, nor opened, so that
+    // a null reference decoded by mistake faults.
+    window->carved = k_huge_page_bytes;
+    window->opened = k_huge_page_bytes;
     return window;
   }
 

@@ -154,6 +154,38 @@ TEST_F(NetshellConcurrency, TwoDesignImportsAtOnceCommitTwoSnapshots) {
   for (uint64_t id : {2, 3}) EXPECT_TRUE(fs::exists(project / "db" / ("sampler." + std::to_string(id) + ".kdb"))) << id;
 }
 
+// Different actions on one project at once: the changes (settings, memory update, import) each take
+// the revision in turn and build on what the others committed; the export reads a whole snapshot.
+TEST_F(NetshellConcurrency, DifferentActionsAtOnceKeepEachOthersWork) {
+  const fs::path alone = copy_of_example("mixed_alone");
+  ASSERT_EQ(run_together(alone, {{"--back_annotate=lc"}})[0].code, 0);
+  const std::set<std::string> annotated = lines_of(read_all(alone / "sampler.ksf"));
+
+  const fs::path project = copy_of_example("mixed");
+  fs::create_directories(project / "export");
+  fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
+  const std::vector<COMMAND_RUN> runs = run_together(
+      project, {{"--back_annotate=lc"}, {"--update_mif"}, {"--import_design"}, {"--export_design"}});
+  for (const COMMAND_RUN& run : runs) EXPECT_EQ(run.code, 0) << run.output;
+  const std::set<std::string> got = lines_of(read_all(project / "sampler.ksf"));
+  for (const std::string& line : annotated) EXPECT_TRUE(got.count(line)) << "lost: " << line;
+  std::vector<uint64_t> ids;
+  std::string error;
+  ASSERT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3}));
+  DBM_INFO_DATA info;
+  ASSERT_TRUE(DBM_INFO::read((project / "db" / "sampler.db_info").string(), &info, &error)) << error;
+  EXPECT_EQ(info.latest_snapshot, 3u);
+  // The export holds one of the committed snapshots whole, whichever it read.
+  const std::string exported = read_all(project / "export" / "sampler.kdb");
+  bool whole = false;
+  for (uint64_t id : ids) whole = whole || exported == read_all(project / "db" / ("sampler." + std::to_string(id) + ".kdb"));
+  EXPECT_TRUE(whole);
+  for (const auto& entry : fs::recursive_directory_iterator(project))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 // A run killed in the middle of a write leaves its temporary file; the next run that takes the
 // revision for a change removes it.
 TEST_F(NetshellConcurrency, TemporaryFilesOfAKilledRunGoWithTheNextChange) {

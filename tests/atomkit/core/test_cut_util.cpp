@@ -262,6 +262,68 @@ TEST(CutUtilLookups, ByNameMatchesWholePathsOnly) {
   EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&b.netlist(), r), r_atom);
 }
 
+// The lookups answer from tables of the netlist: every edit between two lookups must reach them.
+// The answers are checked against the walk each edit leaves (the first atom with the name).
+TEST(CutUtilLookups, ByInstanceNameSeesEveryEdit) {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  NETLIST_BUILDER b("top");
+  b.netlist().set_namespace(ns);
+  CDB_ATOM_NODE* a = b.lut("a", 1);
+  CDB_ATOM_NODE* dup1 = b.lut("dup", 1);
+  CDB_ATOM_NODE* dup2 = b.lut("dup", 1);
+  CDB_ATOM_BLACKBOX* box = b.box("bb", {}, {});
+  CDB_ATOM_NODE* inner = b.child(box, "child").lut("q", 1);
+  CDB_ATOM_NETLIST& top = b.netlist();
+  auto name = [&](const char* path) { return ns->find_name(path); };
+  auto first_holder = [&](const HDB_INSTANCE_NAME* wanted) -> CDB_ATOM_NODE* {
+    for (CDB_ATOM_NODE* atom : top.nodes(CDB_TRAVERSE::FLATTEN)) {
+      if (!atom->get_name_pieces().empty() && atom->get_instance_name() == wanted) return atom;
+    }
+    return nullptr;
+  };
+  auto expect_agree = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const char* path : {"a", "dup", "bb|q", "b", "bb|r", "bb", "c"}) {
+      HDB_INSTANCE_NAME* wanted = name(path);
+      if (wanted == nullptr) continue;
+      SCOPED_TRACE(path);
+      EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, wanted), first_holder(wanted));
+    }
+  };
+  expect_agree("nothing");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("dup")), dup1);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("bb|q")), inner);
+
+  dup1->set_name("b");  // renamed in the tree too: "dup" is now held by the second atom alone
+  expect_agree("a rename");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("dup")), dup2);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("b")), dup1);
+  a->set_instance_name(name("dup"));  // the atom's text stays "a", its instance name is "dup"
+  expect_agree("an instance name given");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("dup")), a);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("a")), nullptr);
+  top.destroy_node(a);
+  expect_agree("the first holder removed");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("dup")), dup2);
+  CDB_ATOM_NODE* c = b.lut("c", 1);
+  expect_agree("an atom added");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("c")), c);
+  inner->set_name("r");
+  expect_agree("an atom in a child netlist renamed");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("bb|r")), inner);
+  // A name of another name space is held by no atom of this one, whatever its id.
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, HDB_INSTANCE_NAME::create_name(other->get_rooted_at(), "c")),
+            nullptr);
+  // Without the name space, names are matched by their paths.
+  top.set_namespace(nullptr);
+  HDB_INSTANCE_NAME* r = name("bb|r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, r), inner);
+  EXPECT_EQ(CUT_UTIL::find_atom_by_instance_name(&top, name("dup")), dup2);
+}
+
 TEST(CutUtilLookups, FlagsAreAddedToEveryNameOnce) {
   platform::CGA_SCOPED_FAMILY family(52);
   HDB_NAME_MGR mgr;

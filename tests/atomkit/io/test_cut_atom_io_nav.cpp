@@ -3,6 +3,7 @@
 // a fixed stack.
 #include <gtest/gtest.h>
 
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 
@@ -307,6 +308,81 @@ TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
   ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, 5));
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); }), "undefined CDB_PM_TERM_SEL_ENUM value");
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(ibuf); }), "unsupported atom type");
+}
+
+// A transceiver read from a netlist file may lack its PMA or the connections behind it: the find_
+// lookups answer null where the get_ ones stop, and the same atoms where both answer.
+TEST(CutAtomIoNav, TransceiverClockLookupsOnALoadedDesign) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  struct CASE {
+    const char* what;
+    bool pma, divider, pll;
+    const char* tx_stop;  // what the get_ forms stop with ("": they answer)
+    const char* rx_stop;
+  };
+  const CASE cases[] = {
+      {"no PMA", false, false, false, "pma != NULL", "pma_atom != NULL"},
+      {"PMAs without their clock and data inputs", true, false, false, "::cdb_is_connected(refclkin)",
+       "::cdb_is_connected(recoverdatain)"},
+      {"a clock divider without its clock", true, true, false, "::cdb_is_connected(clkin)",
+       "::cdb_is_connected(recoverdatain)"},
+      {"the whole paths", true, true, true, "", ""},
+  };
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(k.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.obuf_to_pad(obuf, c.pad("tx_pad"));
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(c.pad("rx_pad"), ibuf);
+    CDB_ATOM_NODE* tx = nullptr;
+    CDB_ATOM_NODE* rx = nullptr;
+    CDB_ATOM_NODE* divider = nullptr;
+    if (k.pma) {
+      tx = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx", {{iport(489), 0}, {iport(700), 0}}, {{oport(4811), 0}});
+      c.wire(tx, 4811, obuf, 9);
+      rx = c.b().atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {{iport(21577), 0}, {iport(689), 0}}, {});
+      c.wire(ibuf, 114, rx, 21577);
+    }
+    if (k.divider) {
+      divider = c.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "divider", {{iport(772), 0}}, {{oport(3), 0}});
+      c.wire(divider, 3, tx, 700);
+    }
+    if (k.pll) {
+      c.wire(c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {{oport(22), 0}}), 22, divider, 772);
+      c.wire(c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "rx_pll", {}, {{oport(22), 0}}), 22, rx, 689);
+    }
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::cdb_netlist_to_json(c.b().netlist()), "design.json",
+                                                &loaded, &error))
+        << error;
+    const CDB_ATOM_NODE* tx_pad = loaded->find_atom_by_path("tx_pad");
+    const CDB_ATOM_NODE* rx_pad = loaded->find_atom_by_path("rx_pad");
+    ASSERT_TRUE(tx_pad != nullptr && rx_pad != nullptr);
+    CDB_ATOM_NODE* loaded_divider = loaded->find_atom_by_path("divider");
+    CDB_ATOM_NODE* loaded_pll = loaded->find_atom_by_path("pll");
+    CDB_ATOM_NODE* loaded_rx_pll = loaded->find_atom_by_path("rx_pll");
+
+    EXPECT_EQ(CUT_ATOM_IO::find_clock_divider_from_transceiver_tx_pad(tx_pad), loaded_divider);
+    EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_tx_pad(tx_pad), loaded_pll);
+    EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_rx_pad(rx_pad), loaded_rx_pll);
+    EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_pad(tx_pad), nullptr) << "a pad of neither direction";
+    if (*k.tx_stop != '\0') {
+      EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad); }), k.tx_stop);
+    } else {
+      EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad), loaded_divider);
+      EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad), loaded_pll);
+    }
+    if (*k.rx_stop != '\0') {
+      EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(rx_pad); }), k.rx_stop);
+    } else {
+      EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(rx_pad), loaded_rx_pll);
+    }
+    // An atom that is no pad is the caller's mistake, for both forms.
+    EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::find_pll_from_transceiver_tx_pad(loaded_pll); }),
+              "pad_atom != NULL && pad_atom->is_io_pad()");
+  }
 }
 
 }  // namespace

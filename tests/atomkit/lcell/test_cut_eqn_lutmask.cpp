@@ -166,6 +166,8 @@ TEST(CutEqnLutmask, WideMasksWithMarksAndConstantInputsReadBack) {
 // before, each expression is the mask over the inputs of its own call (names, marks and ties).
 TEST(CutEqnLutmask, MasksMetAgainWithOtherInputsReadBack) {
   enum KIND : unsigned { PLAIN, INVERTED, GLOBAL, TIED_VCC, TIED_GND, INVERTED_GND, KINDS };
+  // One run of conversions, so that a mask met again is replayed from what was recorded.
+  const CUT_EQN_CACHE_SCOPE remembered;
   unsigned round = 0;
   for (unsigned n = 2; n <= 3; ++n) {
     unsigned patterns = 1;
@@ -235,6 +237,47 @@ TEST(CutEqnLutmask, SplitInputIsTheCheapestWithTheLowestIndexOnTies) {
   EXPECT_FALSE(cut_eqn_is_xor_on_input(a & b, 1));
   EXPECT_TRUE(cut_eqn_has_gnd_cofactor(a & b, 0));
   EXPECT_FALSE(cut_eqn_has_gnd_cofactor(a ^ b, 0));
+}
+
+// What a run of conversions remembers (in a scope) changes no expression and no choice: different
+// six-input masks (enough that the remembered choices outgrow their first room several times),
+// each converted alone, then all of them in one scope twice (the second time from what was
+// recorded) and in a scope within it, with inputs of every kind.
+TEST(CutEqnLutmask, RememberedWorkChangesNoExpression) {
+  std::mt19937_64 random(7);
+  std::vector<CDB_LUTMASK> masks;
+  while (masks.size() < 300) {
+    const CDB_LUTMASK mask(6, random());
+    if (!mask.is_vcc() && !mask.is_gnd()) masks.push_back(mask);
+  }
+  std::vector<INPUT> inputs;
+  for (const char* name : {"a", "VCC", "c", "GND", "e", "f"}) inputs.push_back({CDB_EQN_CELL(name), false, false});
+  inputs[2].inverted = true;
+  inputs[3].inverted = true;
+  inputs[4].global = true;
+  auto convert_all = [&] {
+    std::vector<std::string> texts;
+    for (const CDB_LUTMASK& mask : masks) {
+      CDB_EQN_INFO eq;
+      texts.push_back(convert(mask, inputs, &eq) + " @" + std::to_string(cut_eqn_choose_split_input(mask)));
+    }
+    return texts;
+  };
+  const std::vector<std::string> alone = convert_all();
+  {
+    const CUT_EQN_CACHE_SCOPE scope;
+    EXPECT_TRUE(convert_all() == alone);
+    EXPECT_TRUE(convert_all() == alone);
+    {
+      const CUT_EQN_CACHE_SCOPE inner;
+      EXPECT_TRUE(convert_all() == alone);
+    }
+    EXPECT_TRUE(convert_all() == alone);
+  }
+  for (std::size_t k : {std::size_t{0}, masks.size() / 2, masks.size() - 1}) {
+    SCOPED_TRACE(k);
+    expect_expression_equals_mask(masks[k], inputs);
+  }
 }
 
 TEST(CutEqnLutmask, DroppingUnusedInputsKeepsTheFunctionOfTheRest) {

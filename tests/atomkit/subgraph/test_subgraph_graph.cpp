@@ -3,6 +3,9 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <oneapi/tbb/task_arena.h>
+
+#include <random>
 
 #include "cut_lcell_util.h"
 #include "platform/base/huge_pages.h"
@@ -105,6 +108,94 @@ TEST_F(SUBGRAPH_TEST, AFlattenedGraphCrossesBlackboxes) {
   EXPECT_EQ(graph->get_edge(in).source, d);
   EXPECT_EQ(graph->first_out_edge(d), in);
   EXPECT_EQ(graph->next_out_edge(in, d), -1);
+}
+
+// A netlist of many atoms (enough that the build walks blocks of them side by side, in more than
+// one round), wired at random across the whole netlist and through a blackbox, with tied and open
+// inputs: built with one thread or several, the graph is the one a plain walk expects, edge ids and
+// lists in order.
+TEST_F(SUBGRAPH_TEST, AGraphBuiltSideBySideIsTheOneAPlainWalkGives) {
+  auto top = netlist("top");
+  NETLIST_BUILDER b(*top);
+  std::mt19937 random(11);
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (int k = 0; k < 70'000; ++k) luts.push_back(b.lut("l" + std::to_string(k), 3));
+  CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  NETLIST_BUILDER inside = b.child(box, "inner");
+  CDB_ATOM_NODE* first_inside = inside.lut("in0", 1);
+  CDB_ATOM_NODE* last_inside = inside.lut("in1", 1);
+  inside.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), first_inside, DB_DATA_A);
+  inside.wire(first_inside, DB_COMB_OUT, last_inside, DB_DATA_A);
+  inside.wire(last_inside, DB_COMB_OUT, NETLIST_BUILDER::inside(box, DB_COMB_OUT));
+  b.wire(luts[123], DB_COMB_OUT, box, DB_DATA_A);
+  const DB_INPUT_PORT_TYPE ports[] = {DB_DATA_A, DB_DATA_B, DB_DATA_C};
+  for (CDB_ATOM_NODE* lut : luts) {
+    for (const DB_INPUT_PORT_TYPE port : ports) {
+      const unsigned roll = random() % 20;
+      if (roll == 0) continue;  // open
+      if (roll == 1) {
+        b.vcc(lut, port);
+      } else if (roll == 2) {
+        b.wire(box, DB_COMB_OUT, lut, port);
+      } else {
+        b.wire(luts[random() % luts.size()], DB_COMB_OUT, lut, port);
+      }
+    }
+  }
+
+  // What a plain walk expects: edges in walk and slot order, out-lists in slot and fan-out order.
+  std::vector<const CDB_ATOM_NODE*> walk;
+  for (const CDB_ATOM_NODE* atom : top->nodes(CDB_TRAVERSE::FLATTEN)) walk.push_back(atom);
+  std::vector<bool> is_node(top->get_max_atom_id());
+  for (const CDB_ATOM_NODE* atom : walk) is_node[atom->get_id()] = true;
+  struct EDGE {
+    int source, target;
+    const CDB_ATOM_ITERM* iterm;
+    bool operator==(const EDGE&) const = default;
+  };
+  std::vector<EDGE> edges;
+  for (const CDB_ATOM_NODE* atom : walk) {
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::FLATTEN);
+      if (source == nullptr || !is_node[source->get_my_node()->get_id()]) continue;
+      edges.push_back({static_cast<int>(source->get_my_node()->get_id()), static_cast<int>(atom->get_id()), iterm});
+    }
+  }
+  ASSERT_GT(edges.size(), 150'000u);
+
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::unique_ptr<CDB_ATOM_NETLIST_KGL_ADAPTER> graph;
+    tbb::task_arena(threads).execute([&] { graph = cdb_atom_make_connection_graph(top.get(), CDB_TRAVERSE::FLATTEN); });
+    ASSERT_EQ(graph->get_num_nodes(), static_cast<int>(walk.size()));
+    ASSERT_EQ(graph->get_num_edge_ids(), static_cast<int>(edges.size()));
+    std::vector<EDGE> got;
+    for (int e = 0; e < graph->get_num_edge_ids(); ++e) {
+      got.push_back({graph->get_edge(e).source, graph->get_edge(e).target, graph->get_iterm(e)});
+    }
+    EXPECT_TRUE(got == edges);
+    std::vector<int> in_lists, out_lists, expected_out;
+    for (const CDB_ATOM_NODE* atom : walk) {
+      const int v = static_cast<int>(atom->get_id());
+      for (int e = graph->first_in_edge(v); e != -1; e = graph->next_in_edge(e, v)) in_lists.push_back(e);
+      for (int e = graph->first_out_edge(v); e != -1; e = graph->next_out_edge(e, v)) out_lists.push_back(e);
+      for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+        const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+        if (oterm->is_empty_slot()) continue;
+        for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != oterm->end_iterm_fanout(); ++it) {
+          const int e = graph->get_edge_of(*it);
+          if (e >= 0 && graph->get_iterm(e) == *it && edges[static_cast<size_t>(e)].source == v) expected_out.push_back(e);
+        }
+      }
+    }
+    // In-lists of the walk's atoms, one after another, are the edges in id order.
+    ASSERT_EQ(in_lists.size(), edges.size());
+    for (size_t e = 0; e < in_lists.size(); ++e) ASSERT_EQ(in_lists[e], static_cast<int>(e));
+    EXPECT_TRUE(out_lists == expected_out);
+    EXPECT_EQ(out_lists.size(), edges.size());
+  }
 }
 
 TEST_F(GRAPH_TEST, AFilteredViewKeepsChosenNodesAndTheEdgesOfTheirSets) {

@@ -261,6 +261,45 @@ TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
   EXPECT_FALSE(out.write("late")) << "a committed writer takes nothing more";
 }
 
+// A field left blank is filled in once what follows it is written; a write that would reach past
+// the written bytes (and so leave a hole or grow the file unseen) fails the commit.
+TEST_F(FileTest, AtomicWriterFillsInWhatItLeftBlank) {
+  const std::string target = path("payload");
+  const struct {
+    uint64_t offset;
+    const char* bytes;
+    bool fits;
+    const char* result;
+  } cases[] = {
+      {6, "42", true, "count 42\nbody\n"},
+      {0, "COUNT", true, "COUNT 00\nbody\n"},
+      {12, "!\n", true, "count 00\nbod!\n"},
+      {13, "!\n", false, nullptr},
+      {16, "", false, nullptr},
+      {uint64_t{1} << 63, "x", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + c.bytes);
+    std::string error;
+    platform::ATOMIC_FILE_WRITER out;
+    ASSERT_TRUE(out.open(target, &error)) << error;
+    ASSERT_TRUE(out.write("count 00\n"));
+    ASSERT_TRUE(out.write("body\n"));
+    EXPECT_EQ(out.written(), 14u);
+    EXPECT_EQ(out.write_at(c.offset, c.bytes), c.fits);
+    EXPECT_EQ(out.written(), 14u);
+    EXPECT_EQ(out.commit(&error), c.fits) << error;
+    if (c.fits) {
+      EXPECT_EQ(read(target), c.result);
+    } else {
+      EXPECT_NE(error.find("lies beyond the 14 bytes written"), std::string::npos) << error;
+      EXPECT_FALSE(fs::exists(target));
+    }
+    fs::remove(target);
+    EXPECT_TRUE(entries().empty());
+  }
+}
+
 // Large files take other paths: tasks pass the written bytes on to the disk as they come (and sync
 // every few tens of MB), and a large old file is let go of after the rename. The new contents are
 // whole either way, and a writer dropped while that write-back works leaves the file as it was.

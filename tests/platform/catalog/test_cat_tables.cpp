@@ -43,6 +43,30 @@ TEST(CatNameTable, SparseRowsAnswerByValueNameTextAliasAndSymbol) {
   EXPECT_FALSE(table.value_of(KSYM::use(KSYM::use_namespace("OTHER_NS"), "T_CLOCK"), &value));
 }
 
+// The index by value keeps pages only where rows are: every value of a wide, sparse range, with rows
+// at both edges of pages, in pages of their own and far apart, answers as the rows say.
+TEST(CatNameTable, EveryValueOfASparseRangeFindsItsRowOrNone) {
+  const std::vector<int> values = {0, 1, 31, 32, 63, 64, 95, 1000, 1023, 1024, 21651, 24807};
+  std::vector<std::string> names;
+  for (int value : values) names.push_back("V" + std::to_string(value));
+  std::vector<CAT_NAME_TABLE::ROW> rows;
+  // Rows in no order of value, as a .def file may list them.
+  for (size_t i = values.size(); i-- > 0;) rows.push_back({values[i], names[i].c_str(), nullptr});
+  const CAT_NAME_TABLE table(rows, {}, nullptr);
+  ASSERT_EQ(table.size(), 24808u);
+  size_t next = 0;
+  for (int value = -2; value <= 24900; ++value) {
+    const bool has_row = next < values.size() && values[next] == value;
+    ASSERT_EQ(table.contains(value), has_row) << value;
+    if (has_row) {
+      ASSERT_STREQ(table.name_of(value), names[next].c_str()) << value;
+      ++next;
+    } else {
+      ASSERT_EQ(table.name_of(value), nullptr) << value;
+    }
+  }
+}
+
 TEST(CatNameTable, OwnedRowsMayInternTheirTexts) {
   std::vector<CAT_NAME_TABLE::OWNED_ROW> rows = {{394, "LAB_FF_T", "LAB_T"}, {396, "LUT_FF_T", ""}};
   const CAT_NAME_TABLE table(std::move(rows), "TEST_CAT_OWNED_NS", true);

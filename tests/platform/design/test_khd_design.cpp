@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -19,9 +21,10 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
-#include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -124,6 +127,162 @@ TEST_F(DesignDb, CommitThenLatestLoadGivesTheSameNetlistAndMakesTheDeviceCurrent
   EXPECT_EQ(info.latest_snapshot, 3u);
   EXPECT_EQ(info.revision, "chip");
   EXPECT_EQ(info.version_index, ver_get_current_version_index_number());
+}
+
+// The payload is written to its file as it is made, with the netlist's byte count filled in after
+// the text: the same bytes as the text in memory whatever width the count was foreseen to take, and
+// with enough names that the header goes to the file in several pieces.
+TEST_F(DesignDb, StreamedPayloadIsTheTextInMemory) {
+  auto state = compiled_state("chip");
+  HDB_INSTANCE_NAME* cpu = state->get_hdb()->find_name("cpu");
+  for (int i = 0; i < 45000; ++i) HDB_INSTANCE_NAME::create_name(cpu, "register_" + std::to_string(i));
+  const CDB_CHIP_DB_ENTRY& chip = *state->get_chip_entry();
+  std::string text, error;
+  ASSERT_TRUE(platform::khd_snapshot_text("chip", 7, chip, *state->get_hdb(), &text, &error)) << error;
+  const size_t count_at = text.find("\nnetlist ") + 9;
+  ASSERT_GT(count_at, size_t{1} << 20);
+  const struct {
+    const char* what;
+    uint64_t like_bytes;
+  } cases[] = {
+      {"nothing to go by", 0},
+      {"the size of this very payload", text.size()},
+      {"too few digits", count_at + 1},
+      {"too many digits", uint64_t{1} << 50},
+  };
+  const fs::path out = m_dir / "out";
+  fs::create_directories(out);
+  const std::string file = (out / "chip.7.kdb").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(
+        platform::khd_write_snapshot_file(file, "chip", 7, chip, *state->get_hdb(), c.like_bytes, &error))
+        << error;
+    EXPECT_TRUE(read_all(file) == text);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(out)) entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"chip.7.kdb"}) << "no temporary stays";
+    fs::remove(file);
+  }
+  // A chip entry that cannot be written names the file and leaves none.
+  state->get_chip_entry()->set_part_name("XX-1");
+  EXPECT_FALSE(platform::khd_write_snapshot_file(file, "chip", 7, *state->get_chip_entry(), *state->get_hdb(),
+                                                 0, &error));
+  EXPECT_EQ(error, file + ": the chip entry of revision \"chip\" names no known part (\"XX-1\")");
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A commit that fails at any step leaves the project as it was: no temporary, no new payload, the
+// list and the version index unchanged, and the next commit takes the id this one would have.
+TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  const fs::path db_dir = fs::path(platform::khd_snapshot_list_path(m_dir.string(), "chip")).parent_path();
+  std::string error;
+
+  // Refused before anything is written: not even the database directory is made.
+  auto nameless = compiled_state("chip");
+  nameless->get_chip_entry()->set_user_family_enum(-1);
+  design->set_current_state(std::move(nameless));
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_FALSE(fs::exists(db_dir));
+
+  design->set_current_state(compiled_state("chip"));
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const auto files = [&] {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(db_dir)) {
+      contents[entry.path().filename().string()] =
+          entry.is_regular_file() ? read_all(entry.path().string()) : "";
+    }
+    return contents;
+  };
+  const std::map<std::string, std::string> before = files();
+  const std::string payload = platform::khd_snapshot_path(m_dir.string(), "chip", 2);
+
+  {
+    // The payload cannot be written whole.
+    platform::test::FILE_SIZE_LIMIT limit(before.at("chip.1.kdb").size() / 2);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(db->commit(nullptr, &error));
+  }
+  EXPECT_EQ(error, "cannot write \"" + payload + "\": write failed: File too large");
+  EXPECT_TRUE(files() == before);
+
+  // The payload is in place but the version index cannot be replaced (a directory stands at its
+  // path): the list goes back and the payload goes.
+  const std::string info = platform::khd_db_info_path(m_dir.string(), "chip");
+  fs::rename(info, info + ".kept");
+  fs::create_directories(info + "/in_the_way");
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_NE(error.find(info), std::string::npos) << error;
+  fs::remove_all(info);
+  fs::rename(info + ".kept", info);
+  EXPECT_TRUE(files() == before);
+
+  KHD_SNAPSHOT id = 0;
+  ASSERT_TRUE(db->commit(&id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
+}
+
+// A commit writes the snapshot, then the list, then the version index. When the list or the index
+// cannot be written (here: a directory where the index goes; every temporary name the list's writer
+// would try already taken), the commit fails naming the file, the previous snapshot stays the latest
+// and the new snapshot file is taken back, so its space is not lost to a file nothing lists.
+TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  design->set_current_state(compiled_state("chip"));
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  std::string error;
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const std::string list = platform::khd_snapshot_list_path(m_dir.string(), "chip");
+  const std::string index = platform::khd_db_info_path(m_dir.string(), "chip");
+  const std::string list_before = read_all(list);
+  const std::string index_before = read_all(index);
+  const auto expect_unchanged = [&] {
+    EXPECT_EQ(read_all(list), list_before);
+    EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(m_dir.string(), "chip", 2)));
+    EXPECT_EQ(db->get_latest_snapshot(), 1u);
+    for (const auto& entry : fs::directory_iterator(m_dir / "db")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp-") == std::string::npos || name.find(".snapshots.tmp-") != std::string::npos) << name;
+    }
+  };
+
+  fs::remove(index);
+  fs::create_directories(fs::path(index) / "in_the_way");
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_NE(error.find("cannot write \"" + index + "\": cannot replace the file: Is a directory"), std::string::npos)
+      << error;
+  expect_unchanged();
+  fs::remove_all(index);
+  write_all(index, index_before);
+
+  // The temporary names the writer takes next: ".<file>.tmp-<pid>-<counter>", the counter shared by
+  // every write of the process. A probe shows where the counter is.
+  {
+    platform::ATOMIC_FILE_WRITER probe;
+    ASSERT_TRUE(probe.open(path("probe"), &error)) << error;
+    uint64_t at = 0;
+    const std::string prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
+    }
+    ASSERT_GT(at + 1, 0u);
+    probe.abandon();
+    for (uint64_t n = at + 1; n < at + 400; ++n) {
+      fs::create_directory(m_dir / "db" / (".chip.snapshots.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    }
+  }
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_NE(error.find("cannot write \"" + list + "\": cannot create a temporary file"), std::string::npos) << error;
+  expect_unchanged();
+  EXPECT_EQ(read_all(index), index_before);
 }
 
 TEST_F(DesignDb, OpeningNamesTheFileThatFails) {

@@ -22,6 +22,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -50,7 +51,8 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
 
   // Project "chip": the two-level hierarchy fixture (blackbox u1 holding blackbox u2) with instance
   // names for both and an assignment inside each, as snapshot 1.
-  std::string hierarchy_project() {
+  // `netlist`, when given, stands in for the fixture.
+  std::string hierarchy_project(std::unique_ptr<CDB_ATOM_NETLIST> netlist = nullptr) {
     const std::string dir = path("chip");
     fs::create_directories(dir);
     EXPECT_TRUE(platform::kpf_write_project_file(dir + "/chip.kpf", {"chip", {"chip"}, "chip"}, nullptr));
@@ -64,7 +66,7 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
     HDB_INSTANCE_NAME* u2 = HDB_INSTANCE_NAME::create_name(u1, "u2", HDB_INSTANCE_NAME_FLAG(HDB_INAME_SYNTHESIZED));
     HDB_INSTANCE_NAME::create_name(u2, "r");
     CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-    chip->set_atom_netlist(platform::test::load_fixture("hierarchy"));
+    chip->set_atom_netlist(netlist ? std::move(netlist) : platform::test::load_fixture("hierarchy"));
     chip->set_user_family_enum(DEV_FAMILY_PELGAR);
     chip->set_base_family_enum(DEV_FAMILY_PELGAR);
     chip->set_part_name("PG10-P128-C1");
@@ -238,6 +240,85 @@ TEST_F(PartitionIo, BlockActionsNameTheFileAndTheFault) {
   EXPECT_TRUE(contains(error, file + ":" + std::to_string(line) + ":")) << error;
   EXPECT_TRUE(contains(error, "differ")) << error;
   EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+}
+
+// An export that cannot be written in full (a file-size limit, as a quota or a full disk) fails naming
+// the file and the reason, and the file an earlier export wrote stays whole, with no temporary.
+TEST_F(PartitionIo, ExportsThatCannotBeWrittenKeepTheEarlierFile) {
+  const std::string dir = hierarchy_project();
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<bool(std::string*)> write;
+  } cases[] = {
+      {"design", dir + "/export/chip.kdb",
+       [&](std::string* error) {
+         uint64_t id = 0;
+         return platform::khd_export_design(dir, "chip", dir + "/export/chip.kdb", &id, error);
+       }},
+      {"block", platform::khd_block_file_path(dir, "u1"),
+       [&](std::string* error) {
+         return platform::khd_export_block(dir, "chip", "u1", platform::khd_block_file_path(dir, "u1"), error);
+       }},
+      {"metadata", dir + "/export/chip.kmeta",
+       [&](std::string* error) {
+         uint64_t atoms = 0;
+         return platform::khd_extract_metadata(dir, "chip", dir + "/export/chip.kmeta", &atoms, error);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(c.write(&error)) << error;
+    const std::string before = read_all(c.file);
+    ASSERT_GT(before.size(), 64u);
+    {
+      platform::test::FILE_SIZE_LIMIT limit(64);
+      ASSERT_TRUE(limit.active());
+      EXPECT_FALSE(c.write(&error));
+    }
+    EXPECT_TRUE(contains(error, "cannot write \"" + c.file + "\": write failed: File too large")) << error;
+    EXPECT_EQ(read_all(c.file), before);
+    for (const auto& entry : fs::directory_iterator(dir + "/export"))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+// A block import changes the snapshot and the settings together: when the settings cannot be
+// written (here a settings file past the file-size limit, which the snapshot stays under), no
+// snapshot is committed either, so the revision never holds the new block with the old block's
+// assignments.
+TEST_F(PartitionIo, BlockImportWhoseSettingsCannotBeWrittenCommitsNothing) {
+  const std::string dir = hierarchy_project();
+  const std::string file = platform::khd_block_file_path(dir, "u1|u2");
+  std::string error;
+  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+  const std::string ksf = dir + "/chip.ksf";
+  // Comments the user keeps make the settings larger than the snapshot.
+  std::string settings = read_all(ksf);
+  for (int i = 0; i < 4000; ++i) settings += "# pin plan note " + std::to_string(i) + "\n";
+  write_all(ksf, settings);
+  const uintmax_t snapshot_size = fs::file_size(platform::khd_snapshot_path(dir, "chip", 1));
+  ASSERT_LT(snapshot_size * 2, settings.size());
+  {
+    platform::test::FILE_SIZE_LIMIT limit(snapshot_size * 2);
+    ASSERT_TRUE(limit.active());
+    uint64_t id = 0;
+    EXPECT_FALSE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error));
+  }
+  EXPECT_TRUE(contains(error, "chip.ksf\": write failed: File too large")) << error;
+  EXPECT_EQ(read_all(ksf), settings);
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids, &error)) << error;
+  EXPECT_EQ(ids, std::vector<uint64_t>{1});
+  EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  // Without the limit the same import commits and keeps the comments.
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_TRUE(contains(read_all(ksf), "# pin plan note 3999\n"));
 }
 
 // Block file texts the reader refuses, each with its place.
@@ -766,6 +847,33 @@ TEST_F(PartitionConversion, NamesThatAreNotUtf8AreKept) {
   const std::string boxed = netlist_of(platform::khd_snapshot_path(dir, "bytes", 2));
   EXPECT_TRUE(contains(boxed, "\"name\":\"x\xff\"")) << boxed;
   EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "bytes", 4)), platform::cdb_netlist_to_json(*build()));
+}
+
+// The metadata of a design too large for one piece of output is written piece by piece: every
+// atom's record whole and once, in order, and nothing after the count.
+TEST_F(PartitionIo, MetadataOfALargeDesignIsWrittenWhole) {
+  platform::test::NETLIST_BUILDER builder("top");
+  constexpr unsigned k_atoms = 30000;  // about 1.7 MB of records
+  for (unsigned i = 0; i < k_atoms; ++i) builder.lut("lut_" + std::to_string(i), 1);
+  const std::string dir = hierarchy_project(builder.release());
+  const std::string file = platform::khd_metadata_path(dir, "chip");
+  uint64_t atoms = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_extract_metadata(dir, "chip", file, &atoms, &error)) << error;
+  EXPECT_EQ(atoms, k_atoms);
+  const std::string text = read_all(file);
+  ASSERT_GT(text.size(), size_t{1} << 20);
+  size_t at = text.find("\natom ") + 1;
+  for (unsigned i = 0; i < k_atoms; ++i) {
+    const std::string line = "atom " + std::to_string(i) + " \"lut_" + std::to_string(i) + "\" ";
+    ASSERT_EQ(text.compare(at, line.size(), line), 0) << "atom " << i << " at byte " << at;
+    at = text.find('\n', at) + 1;
+  }
+  EXPECT_EQ(text.substr(at), "end " + std::to_string(k_atoms) + "\n");
+  // Only the file itself: the temporary went with the rename.
+  for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

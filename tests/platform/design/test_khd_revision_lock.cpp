@@ -151,6 +151,12 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
       {"db/.top.snapshots.tmp-" + dead + "-1", true},
       {"db/.top.db_info.tmp-" + dead + "-2", true},
       {"db/.top.12.kdb.tmp-" + dead + "-7", true},
+      // A run's message file, written last.
+      {".top.netshell.kmsg.tmp-" + dead + "-0", true},
+      {".top.netshell.kmsg.tmp-" + alive + "-0", false},
+      {".top.a.b.kmsg.tmp-" + dead + "-0", false},
+      {".top..kmsg.tmp-" + dead + "-0", false},
+      {".other.netshell.kmsg.tmp-" + dead + "-0", false},
       // What an export run killed while writing leaves.
       {"export/.top.kdb.tmp-" + dead + "-0", true},
       {"export/.top.kmeta.tmp-" + dead + "-1", true},
@@ -180,6 +186,74 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
   auto writer = take(KHD_LOCK_MODE::exclusive);
   ASSERT_TRUE(writer);
   for (const CASE& c : cases) EXPECT_EQ(fs::exists(m_dir / c.file), !c.removed) << c.file;
+}
+
+// A file of a name the user chose (a routing-constraints file anywhere) is no file of the revision:
+// its writer removes what ended writers of that one file left beside it, and nothing else.
+TEST_F(RevisionLock, TemporaryFilesOfOneTargetOfEndedWritersAreRemoved) {
+  const std::string dead = std::to_string(ended_pid());
+  const std::string alive = std::to_string(::getppid());
+  const fs::path out = m_dir / "elsewhere";
+  fs::create_directories(out);
+  const struct {
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {".routes.rcf.tmp-" + dead + "-0", true},
+      {".routes.rcf.tmp-" + dead + "-12", true},
+      {".routes.rcf.tmp-" + alive + "-0", false},
+      {".routes.rcf.tmp-" + std::to_string(::getpid()) + "-0", false},
+      {".other.rcf.tmp-" + dead + "-0", false},
+      {".routes.rcf.tmp-" + dead, false},
+      {"routes.rcf.tmp-" + dead + "-0", false},
+      {".routes.rcf.old", false},
+      {"routes.rcf", false},
+  };
+  for (const auto& c : cases) write_all((out / c.file).string(), "partial");
+  std::vector<std::string> expected;
+  for (const auto& c : cases)
+    if (c.removed) expected.push_back((out / c.file).string());
+  std::vector<std::string> removed = platform::khd_remove_ended_writers_temp_files((out / "routes.rcf").string());
+  std::sort(removed.begin(), removed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(out / c.file), !c.removed) << c.file;
+  // A directory that does not exist has nothing to remove.
+  EXPECT_TRUE(platform::khd_remove_ended_writers_temp_files((m_dir / "none" / "routes.rcf").string()).empty());
+}
+
+// The holder truncates the lock file and writes its pid into it: a link in its place (planted in a
+// shared project directory, or left by a copy) must not turn that on the file it points to, and
+// anything but a regular file is refused with a reason rather than used or waited on.
+TEST_F(RevisionLock, ALinkOrNonFileInPlaceOfTheLockFileIsRefusedAndLeftAlone) {
+  const fs::path victim = m_dir / "victim.txt";
+  write_all(victim.string(), "precious\n");
+  fs::create_symlink(victim, lock_path());
+  for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+    std::string error;
+    EXPECT_FALSE(take(mode, 0, &error));
+    EXPECT_EQ(error, lock_path() + ": cannot open the revision's lock file: it is a symbolic link");
+  }
+  EXPECT_EQ(read_all(victim.string()), "precious\n");
+  // A dangling link is not followed to make a file either.
+  fs::remove(lock_path());
+  fs::create_symlink(m_dir / "made_by_lock", lock_path());
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive));
+  EXPECT_FALSE(fs::exists(m_dir / "made_by_lock"));
+
+  fs::remove(lock_path());
+  ASSERT_EQ(::mkfifo(lock_path().c_str(), 0644), 0);
+  for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+    std::string error;
+    EXPECT_FALSE(take(mode, 0, &error));
+    EXPECT_EQ(error, lock_path() + ": cannot use the revision's lock file: it is not a regular file");
+  }
+  fs::remove(lock_path());
+  fs::create_directory(lock_path());
+  std::string error;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
+  EXPECT_NE(error.find(lock_path() + ": cannot open the revision's lock file: Is a directory"), std::string::npos)
+      << error;
 }
 
 TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {

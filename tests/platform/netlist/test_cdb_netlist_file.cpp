@@ -27,6 +27,7 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_netlist_file_records.h"
 #include "platform/netlist/cga_store.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
@@ -1084,6 +1085,12 @@ const BAD_CASE k_bad_cases[] = {
      R"("name":"f","attrs":{"string":{"CGA_STRING_LATCH_TAIL_PORT":"\u0000dataa"}})",
      "attribute \"CGA_STRING_LATCH_TAIL_PORT\": \"?dataa\" names no input port", "\"\\u0000", 0},
     {"fan-out to a missing atom", FLAT, "[[1,0]]", "[[7,0]]", "fan-out to atom 7: no such atom", "7,0]", 0},
+    {"fan-out to a missing atom of a large id", FLAT, "[[1,0]]", "[[33554432,0]]",
+     "fan-out to atom 33554432: no such atom", "33554432,0]", 0},
+    {"fan-out to the largest id", FLAT, "[[1,0]]", "[[4294967295,0]]", "fan-out to atom 4294967295: no such atom",
+     "4294967295,0]", 0},
+    {"fan-out to a missing slot past the 32nd", FLAT, "[[1,0]]", "[[1,65533]]",
+     "fan-out to input slot 65533 of atom 1: the atom has 2 input slots", "1,65533]", 0},
     {"fan-out to a missing slot", FLAT, "[[1,0]]", "[[1,5]]",
      "fan-out to input slot 5 of atom 1: the atom has 2 input slots", "1,5]", 0},
     {"fan-out to the slot just past the last", FLAT, "[[1,0]]", "[[1,2]]",
@@ -1646,6 +1653,92 @@ TEST(CdbNetlistFile, ScatteredFanOutErrorsAreTheGeneralReadersErrors) {
     SCOPED_TRACE("a missing atom in the middle of the long list");
     check(text.substr(0, at) + "[5000,1]" + text.substr(at + entry.size()), ": fan-out to atom 5000: no such atom");
   }
+}
+
+// Connections wait for the atoms in one word when the sink's id and input slot are small, in two
+// otherwise, after a head of two words per fan-out list. Inputs past the 32nd, driven in lists that
+// mix them with small ones (and from an extra output term), load into the same netlist by the
+// scanner with any threads and pieces (pieces of one line split lists between shares) and by the
+// general reader.
+TEST(CdbNetlistFile, InputsPastTheThirtySecondConnectLikeTheFirst) {
+  NETLIST_BUILDER b("wide");
+  std::vector<CDB_IPORT_SLOT> in;
+  for (unsigned short i = 0; i < 70; ++i) in.push_back({DB_DATA_IN, i});
+  CDB_ATOM_NODE* lut = b.lut("l", 4);
+  CDB_ATOM_NODE* wide = b.atom(test_dynamic_type(), "wide", in, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NODE* other = b.atom(test_dynamic_type(), "other", in, {{DB_COMB_OUT, 0}});
+  for (unsigned short i : {31, 32, 0, 69, 33}) b.wire(lut, DB_COMB_OUT, wide, DB_DATA_IN, 0, i);
+  b.wire(lut, DB_COMB_OUT, lut, DB_DATA_A);
+  for (unsigned short i : {64, 1, 40}) b.wire(wide, DB_COMB_OUT, other, DB_DATA_IN, 0, i);
+  CDB_ATOM_OTERM* extra = other->create_oterm(DB_REG_OUT, 3);
+  b.wire(extra, wide, DB_DATA_IN, 50);
+  b.wire(extra, lut, DB_DATA_B);
+  b.wire(extra, other, DB_DATA_IN, 2);
+  const NETLIST_PTR built = b.release();
+  const std::string text = platform::cdb_netlist_to_json(*built);
+  const READ_RESULT expected{true, "", text, describe(*built)};
+  for (READ_WAY way : {READ_WAY::TEXT, READ_WAY::STREAM, READ_WAY::ONE_WAY_STREAM})
+    EXPECT_EQ(read_as(way, text), expected) << static_cast<int>(way);
+  for (size_t threads : k_thread_counts) {
+    for (size_t chunk : k_piece_sizes)
+      EXPECT_EQ(read_with_threads(text, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+  }
+  NETLIST_PTR n;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "r.json", &n, &error, nullptr, 1)) << error;
+  std::string problem;
+  EXPECT_TRUE(n->verify(&problem)) << problem;
+}
+
+// Ids and slots at the edges of each form come back as pushed, whatever the form; and a walk that
+// starts on any word (a thread's share of the lists) finds the next head, never the second word of
+// a pair. Netlists large enough for ids of 2^25 and more do not fit a test.
+TEST(CdbNetlistFile, PendingConnectionsKeepEveryIdAndSlot) {
+  using platform::cdb_file::reader::PENDING_FANOUT;
+  using platform::cdb_file::reader::PENDING_LIST;
+  using platform::cdb_file::reader::k_extra_slot;
+  const uint32_t k_big = 0xFFFFFFFEu;  // the largest file id of an atom
+  const PENDING_FANOUT pushed[] = {
+      {0, 0, 0, 0},
+      {0, 0, (1u << 25) - 1, 31},           // the largest of one word
+      {0, 0, 1u << 25, 0},                  // an id that needs two
+      {0, 0, 5, 32},                        // a slot that needs two
+      {7, 0xFFFD, 0xFFFFFFFFu, 0xFFFD},     // a sink no file holds (the reader refuses it later)
+      {7, 3 | k_extra_slot, 1, 1},          // another list of the same atom: an extra term's
+      {(1u << 30) + 5, 1, 0xC0000001u, 2},  // ids whose top bits are set
+      {k_big, 0xFFFD | k_extra_slot, k_big, 0xFFFD},
+      {k_big, 0, 3, 4},
+  };
+  PENDING_LIST list;
+  for (const PENDING_FANOUT& p : pushed) list.push(p);
+  EXPECT_EQ(list.connections(), std::size(pushed));
+  std::vector<size_t> heads;
+  size_t connection = 0;
+  uint32_t source = 0, source_slot = 0;
+  for (size_t i = 0, next = 0; i < list.size(); i = next) {
+    const PENDING_LIST::ITEM item = list.item(i, &next);
+    ASSERT_GT(next, i);
+    if (item.head) {
+      heads.push_back(i);
+      EXPECT_TRUE(list.starts_head(i));
+      source = item.id;
+      source_slot = item.slot;
+      continue;
+    }
+    ASSERT_LT(connection, std::size(pushed));
+    const PENDING_FANOUT& p = pushed[connection++];
+    EXPECT_EQ(source, p.source) << connection;
+    EXPECT_EQ(source_slot, p.source_slot) << connection;
+    EXPECT_EQ(item.id, p.sink) << connection;
+    EXPECT_EQ(item.slot, p.sink_slot) << connection;
+    PENDING_LIST::ITEM ahead{};
+    EXPECT_TRUE(list.connection_at(i, &ahead));
+    EXPECT_EQ(ahead.id, p.sink);
+  }
+  EXPECT_EQ(connection, std::size(pushed));
+  EXPECT_EQ(heads.size(), 6u);
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(list.starts_head(i), std::find(heads.begin(), heads.end(), i) != heads.end()) << i;
 }
 
 // Files are mapped, not copied; what cannot be mapped (an empty file, a pipe) is read as a stream.
