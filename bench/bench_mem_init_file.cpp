@@ -165,7 +165,8 @@ void BM_read_100_files(benchmark::State& state) {
     for (unsigned i = 0; i < 100; ++i) {
       platform::CDB_MEM_CONTENTS contents;
       const bool ok =
-          i % 2 == 0 ? platform::cdb_read_mem_init_file(mif, k_mif_memory_width, k_mif_memory_depth, &contents, &error)
+          i % 2 == 0 ? platform::cdb_read_mem_init_file(mif, k_mif_memory_width, k_mif_memory_depth,
+                                                        &contents, &error)
                      : platform::cdb_read_mem_init_file(hex, k_hex_width, k_hex_depth, &contents, &error);
       if (!ok) state.SkipWithError(error.c_str());
       benchmark::DoNotOptimize(contents.words.data());

@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr unsigned k_memory_depth = 4096;
   platform::CDB_MEM_CONTENTS contents;
   std::string error;
-  if (!platform::cdb_parse_mif(platform::fuzz::text_of(data, size), "fuzz.mif", k_memory_width, k_memory_depth,
-                               &contents, &error)) {
+  if (!platform::cdb_parse_mif(platform::fuzz::text_of(data, size), "fuzz.mif", k_memory_width,
+                               k_memory_depth, &contents, &error)) {
     platform::fuzz::check(!error.empty(), "a refused text says why");
     return 0;
   }

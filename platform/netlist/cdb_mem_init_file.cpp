@@ -563,12 +563,12 @@ bool MIF_PARSER::run(unsigned max_width, unsigned max_depth, CDB_MEM_CONTENTS* o
   // The contents are made at the declared size, so the declaration is held to the memory the file
   // is for before anything is allocated.
   if (width > max_width) {
-    return fail(width_place, "WIDTH " + std::to_string(width) + " is above the width " + std::to_string(max_width) +
-                                 " of the memory the file initializes");
+    return fail(width_place, "WIDTH " + std::to_string(width) + " is above the width " +
+                                 std::to_string(max_width) + " of the memory the file initializes");
   }
   if (depth > max_depth) {
-    return fail(depth_place, "DEPTH " + std::to_string(depth) + " is above the depth " + std::to_string(max_depth) +
-                                 " of the memory the file initializes");
+    return fail(depth_place, "DEPTH " + std::to_string(depth) + " is above the depth " +
+                                 std::to_string(max_depth) + " of the memory the file initializes");
   }
 
   CDB_MEM_CONTENTS mem;
@@ -857,8 +857,8 @@ bool cdb_mem_init_format_of(const std::string& path, CDB_MEM_INIT_FORMAT* format
   return false;
 }
 
-bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width, unsigned max_depth,
-                   CDB_MEM_CONTENTS* out, std::string* error) {
+bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width,
+                   unsigned max_depth, CDB_MEM_CONTENTS* out, std::string* error) {
   return MIF_PARSER(text, file_name, error).run(max_width, max_depth, out);
 }
 

@@ -55,8 +55,8 @@ bool cdb_mem_init_format_of(const std::string& path, CDB_MEM_INIT_FORMAT* format
 // MIF text: width and depth come from the file, and may be at most `max_width` and `max_depth` (the
 // memory the file initializes); a larger declaration is an error at its statement. `file_name` is
 // only used in messages.
-bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width, unsigned max_depth,
-                   CDB_MEM_CONTENTS* out, std::string* error);
+bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned max_width,
+                   unsigned max_depth, CDB_MEM_CONTENTS* out, std::string* error);
 
 // HEX text for a memory of `width` bits x `depth` words (the format does not carry them). Record
 // addresses (plus the extended base) are word addresses; each word takes ceil(width / 8) bytes, most
@@ -65,7 +65,8 @@ bool cdb_parse_hex(std::string_view text, const std::string& file_name, unsigned
                    CDB_MEM_CONTENTS* out, std::string* error);
 
 // Reads the file and parses it by its extension; for MIF, width and depth are the largest the file
-// may declare (the file says its own). Errors name the file ("path: cannot read: <reason>", "path:line:col: what").
+// may declare (the file says its own). Errors name the file ("path: cannot read: <reason>",
+// "path:line:col: what").
 bool cdb_read_mem_init_file(const std::string& path, unsigned width, unsigned depth, CDB_MEM_CONTENTS* out,
                             std::string* error);
 

@@ -1,5 +1,5 @@
 // Memory-initialization reconfiguration of RAM atoms: the change info handed to
-// CDB_ATOM_NODE::reconfigure, and the cache that parses each file once per update.
+// CDB_ATOM_NODE::reconfigure, and the cache that parses each file once per update and memory shape.
 #pragma once
 
 // Overview
@@ -45,8 +45,8 @@ CGA_STRING_DATA_ENUM cdb_ram_init_file_attr(const CDB_ATOM_NODE* atom);
 
 namespace platform {
 
-// The files of one update, each read and parsed once however many atoms use it, and the full paths
-// of the names atoms hold, each resolved once.
+// The files of one update, each read and parsed once per memory shape however many atoms of that
+// shape use it, and the full paths of the names atoms hold, each resolved once.
 class CDB_MEM_INIT_CACHE {
  public:
   // The contents of the file at the full path `path` for a memory of width x depth (a MIF file

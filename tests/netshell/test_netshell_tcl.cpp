@@ -123,9 +123,11 @@ TEST(NetshellTclInit, TheScriptDirectoryNamedByTheEnvironmentIsOnlyAPath) {
     platform::KEXE_TCL_INTERPRETER interp;
     platform::katm_dbm_attach(interp.get());
     // The package's load script sources exactly <dir>/katm_dbm_check.tcl.
-    EXPECT_EQ(interp.eval_trusted("lindex [split [package ifneeded ::korvan::database_manager 1.0] \\n] 1 1").result,
+    EXPECT_EQ(interp.eval_trusted("lindex [split [package ifneeded ::korvan::database_manager 1.0] \\n] 1 1")
+                  .result,
               c.dir + "/katm_dbm_check.tcl");
-    const platform::KEXE_TCL_RESULT loaded = interp.eval_trusted("package require ::korvan::database_manager");
+    const platform::KEXE_TCL_RESULT loaded =
+        interp.eval_trusted("package require ::korvan::database_manager");
     EXPECT_EQ(loaded.ok, c.dir == own) << loaded.result;
   }
 }

@@ -358,10 +358,13 @@ TEST(DevMalformedFiles, TheDataDirectoryNamedByTheEnvironment) {
       {"unset: the shipped data", std::nullopt, ""},
       {"empty: the shipped data", "", ""},
       {"the shipped data by name", shipped, ""},
-      {"a missing directory", "/nonexistent/devices", "/nonexistent/devices: the device data directory cannot be read"},
+      {"a missing directory", "/nonexistent/devices",
+       "/nonexistent/devices: the device data directory cannot be read"},
       {"a file", plain_file, plain_file + ": the device data directory cannot be read"},
-      {"a family file leading to a device", endless.string(), (endless / "zero.family.json").string() + ": cannot be read"},
-      {"a name longer than the system takes", long_name, long_name + ": the device data directory cannot be read"},
+      {"a family file leading to a device", endless.string(),
+       (endless / "zero.family.json").string() + ": cannot be read"},
+      {"a name longer than the system takes", long_name,
+       long_name + ": the device data directory cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -488,8 +488,8 @@ TEST(CdbMemInitFile, PackedLayoutAndWordAccess) {
   // Width 20: word 3 covers bits 60..79, across two 64-bit entries.
   CDB_MEM_CONTENTS m;
   std::string error;
-  ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=20;DEPTH=4;DATA_RADIX=HEX;CONTENT BEGIN 3 : ABCDE; END;", "t", 20,
-                                      4, &m, &error))
+  ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=20;DEPTH=4;DATA_RADIX=HEX;CONTENT BEGIN 3 : ABCDE; END;", "t",
+                                      20, 4, &m, &error))
       << error;
   ASSERT_EQ(m.words.size(), 2u);
   EXPECT_EQ(m.words[0], uint64_t{0xE} << 60);
@@ -551,7 +551,8 @@ TEST(CdbMemInitFile, RealisticFilesLoadToTheSameContents) {
   EXPECT_EQ(error, dir + "coeffs.hex:17:4: address 16 is outside the memory depth 16");
   EXPECT_FALSE(platform::cdb_read_mem_init_file(dir + "coeffs.mif", 16, 16, &from_mif, &error));
   EXPECT_NE(error.find(dir + "coeffs.mif:"), std::string::npos) << error;
-  EXPECT_NE(error.find("DEPTH 32 is above the depth 16 of the memory the file initializes"), std::string::npos)
+  EXPECT_NE(error.find("DEPTH 32 is above the depth 16 of the memory the file initializes"),
+            std::string::npos)
       << error;
 }
 
@@ -560,7 +561,8 @@ TEST(CdbMemInitFile, RealisticFilesLoadToTheSameContents) {
 // contents are made, whatever the rest of the file holds.
 TEST(CdbMemInitFile, DeclarationsBeyondTheMemoryAreRefusedBeforeAnyContents) {
   const std::string largest =
-      "WIDTH=1;\nDEPTH=2147483648;\nADDRESS_RADIX=HEX;\nDATA_RADIX=BIN;\nCONTENT BEGIN\n[0..7FFFFFFF] : 1;\nEND;\n";
+      "WIDTH=1;\nDEPTH=2147483648;\nADDRESS_RADIX=HEX;\nDATA_RADIX=BIN;\nCONTENT BEGIN\n[0..7FFFFFFF] : "
+      "1;\nEND;\n";
   const struct {
     const char* name;
     std::string text;
@@ -593,7 +595,8 @@ TEST(CdbMemInitFile, DeclarationsBeyondTheMemoryAreRefusedBeforeAnyContents) {
     const platform::test::LARGEST_ALLOCATION largest_block;
     CDB_MEM_CONTENTS out;
     std::string error;
-    ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=8;DEPTH=1048576;CONTENT BEGIN END;", "t.mif", 8, 1048576, &out, &error))
+    ASSERT_TRUE(platform::cdb_parse_mif("WIDTH=8;DEPTH=1048576;CONTENT BEGIN END;", "t.mif", 8, 1048576, &out,
+                                        &error))
         << error;
     EXPECT_GE(largest_block.bytes(), size_t{1} << 20);
   }
