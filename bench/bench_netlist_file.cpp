@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -255,11 +257,11 @@ void BM_save_floor(benchmark::State& state) {
 }
 
 // The same floor on the disk by another way: the bytes written around the page cache (O_DIRECT,
-// 8 MiB requests from one aligned buffer filled once, the last part of a block written through the
-// cache), then synced and renamed over the target as the atomic file writer does. It leaves out the
-// copy a save would need into aligned buffers, so it is the most such a writer could win; on the
-// virtual disk here it is slower than the cached writes (see the design notes), and the floor
-// above stays the cached one.
+// 4 MiB requests from one aligned buffer filled once, two at a time into space reserved first, the
+// last part of a block written through the cache), then synced and renamed over the target as the
+// atomic file writer does. It leaves out the copy a save would need into aligned buffers, so it is
+// the most such a writer could win; on the virtual disk here it has not been reliably faster than
+// the cached writes (see the design notes), and the floor above stays the cached one.
 void BM_save_floor_direct(benchmark::State& state) {
   const std::filesystem::path dir = bench_dir();
   const REALISTIC& r = realistic(state.range(0));
@@ -271,7 +273,7 @@ void BM_save_floor_direct(benchmark::State& state) {
     return;
   }
   const uint64_t size = std::filesystem::file_size(path);
-  constexpr size_t k_request = size_t{8} << 20;
+  constexpr size_t k_request = size_t{4} << 20;
   constexpr size_t k_block = 4096;
   struct FREE {
     void operator()(char* p) const { std::free(p); }
@@ -294,11 +296,20 @@ void BM_save_floor_direct(benchmark::State& state) {
       break;
     }
     const uint64_t whole = size / k_block * k_block;
-    bool ok = true;
-    for (uint64_t at = 0; ok && at < whole; at += k_request) {
-      const auto n = static_cast<size_t>(std::min<uint64_t>(k_request, whole - at));
-      ok = ::pwrite(fd, buffer.get(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
-    }
+    // The space reserved first and two requests on the way: the best of the ways around the cache
+    // tried here.
+    bool ok = ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0;
+    std::atomic<bool> written{ok};
+    auto requests = [&](uint64_t first) {
+      for (uint64_t at = first * k_request; written.load() && at < whole; at += 2 * k_request) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(k_request, whole - at));
+        if (::pwrite(fd, buffer.get(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) written.store(false);
+      }
+    };
+    std::thread second(requests, 1);
+    requests(0);
+    second.join();
+    ok = written.load();
     if (ok && whole < size) {
       const auto n = static_cast<size_t>(size - whole);
       ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT) == 0 &&
@@ -306,7 +317,11 @@ void BM_save_floor_direct(benchmark::State& state) {
     }
     ok = ok && ::fsync(fd) == 0;
     ::close(fd);
+    // As the atomic writer does, the replaced file is let go of after the rename and the directory's
+    // sync, outside the time (giving back its blocks takes long).
+    const int old_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+      if (old_fd >= 0) ::close(old_fd);
       failed("write");
       break;
     }
@@ -316,6 +331,7 @@ void BM_save_floor_direct(benchmark::State& state) {
       ::close(dir_fd);
     }
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (old_fd >= 0) ::close(old_fd);
   }
   per_atom(state, r.mix.atoms);
   result("floor, direct", state.range(0)).ns_per_atom =
