@@ -318,7 +318,8 @@ void BM_save_floor_direct(benchmark::State& state) {
     ok = ok && ::fsync(fd) == 0;
     ::close(fd);
     // As the atomic writer does, the replaced file is let go of after the rename and the directory's
-    // sync, outside the time (giving back its blocks takes long).
+    // sync; as in the save and the other floor, inside the time (giving back its blocks and cached
+    // pages takes long, and the save pays it too).
     const int old_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
       if (old_fd >= 0) ::close(old_fd);
@@ -330,8 +331,8 @@ void BM_save_floor_direct(benchmark::State& state) {
       (void)::fsync(dir_fd);
       ::close(dir_fd);
     }
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
     if (old_fd >= 0) ::close(old_fd);
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   per_atom(state, r.mix.atoms);
   result("floor, direct", state.range(0)).ns_per_atom =
