@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+#include <oneapi/tbb/task_arena.h>
+
 #include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "platform/base/ostrel_fstream.h"
@@ -317,9 +319,9 @@ void BM_save_floor_direct(benchmark::State& state) {
     }
     ok = ok && ::fsync(fd) == 0;
     ::close(fd);
-    // As the atomic writer does, the replaced file is let go of after the rename and the directory's
-    // sync; as in the save and the other floor, inside the time (giving back its blocks and cached
-    // pages takes long, and the save pays it too).
+    // As the atomic writer does for the save and the other floor, the replaced file is let go of after
+    // the rename and the directory's sync, on a thread of the task scheduler (giving back its blocks
+    // and cached pages takes long).
     const int old_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
       if (old_fd >= 0) ::close(old_fd);
@@ -331,7 +333,7 @@ void BM_save_floor_direct(benchmark::State& state) {
       (void)::fsync(dir_fd);
       ::close(dir_fd);
     }
-    if (old_fd >= 0) ::close(old_fd);
+    if (old_fd >= 0) tbb::this_task_arena::enqueue([old_fd] { ::close(old_fd); });
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   per_atom(state, r.mix.atoms);
