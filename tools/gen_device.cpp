@@ -34,6 +34,8 @@ struct OPTIONS {
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   bool transceiver_quads = false;  // transceiver pads in quads of four under transceiver-bank blocks
+  bool transceiver_clusters = false;  // the transceiver elements and cluster kinds of the layout section
+  long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
   std::string family_file;
   std::string part;
   long number = 0;
@@ -45,6 +47,7 @@ void usage() {
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes]\n"
       "                  [--lab-zelo-sites N] [--transceiver-quads yes]\n"
+      "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--dqs-every N] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
@@ -55,6 +58,14 @@ bool parse_count(const char* text, long min, long max, long* out) {
   const long value = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || value < min || value > max) return false;
   *out = value;
+  return true;
+}
+
+// The transceiver options: --transceiver-clusters yes|no, --xcvr-max-mbps N.
+bool parse_transceiver_option(std::string_view arg, const char* value, OPTIONS* o) {
+  if (arg == "--xcvr-max-mbps") return parse_count(value, 1, 1'000'000, &o->xcvr_max_mbps);
+  if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
+  o->transceiver_clusters = std::string_view(value) == "yes";
   return true;
 }
 
@@ -91,6 +102,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       bool& flag = arg == "--unoc" ? o->unoc : arg == "--migration-cells" ? o->migration_cells : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
+    } else if (arg == "--transceiver-clusters" || arg == "--xcvr-max-mbps") {
+      if (!parse_transceiver_option(arg, value, o)) return false;
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -306,6 +319,27 @@ DIE make_die(long pads, long target_blocks, bool quads) {
   return die;
 }
 
+// The transceiver elements and the cluster kinds of the layout section: a bank gathers the PMA
+// blocks wired together, with receive, transmit and reference-clock channels under it.
+std::string transceiver_clusters_text() {
+  return ",\n  \"transceiver_elements\": [\"HSSI_PMA_RX_BUF\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_CDR_PLL\", "
+         "\"HSSI_PMA_LC_PLL\", \"HSSI_PMA_TX_CGB\", \"RX_PMA\", \"TX_PMA\", \"XCVR_RX_PLL\", \"HSSI_REFCLK_DIVIDER\"],\n"
+         "  \"clusters\": [\n"
+         "    {\"kind\": \"BANK\", \"elements\": [\"HSSI_PMA_RX_BUF\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_CDR_PLL\", "
+         "\"HSSI_PMA_LC_PLL\", \"HSSI_PMA_TX_CGB\", \"RX_PMA\", \"TX_PMA\", \"XCVR_RX_PLL\", \"HSSI_REFCLK_DIVIDER\"]},\n"
+         "    {\"kind\": \"RX_CHANNEL\", \"elements\": [\"IO_INPUT_BUFFER\", \"HSSI_PMA_RX_BUF\", \"RX_PMA\", "
+         "\"HSSI_PMA_CDR_PLL\", \"XCVR_RX_PLL\"], \"parent\": \"BANK\"},\n"
+         "    {\"kind\": \"TX_CHANNEL\", \"elements\": [\"IO_OUTPUT_BUFFER\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_TX_CGB\", "
+         "\"TX_PMA\"], \"parent\": \"BANK\"},\n"
+         "    {\"kind\": \"REFCLK\", \"elements\": [\"IO_INPUT_BUFFER\", \"IO_OUTPUT_BUFFER\", \"HSSI_REFCLK_DIVIDER\"], "
+         "\"parent\": \"BANK\"}\n  ]";
+}
+
+// The integer data of a transceiver pad beyond its decoder number (", ..." or "").
+std::string transceiver_pad_ints(const OPTIONS& o) {
+  return o.xcvr_max_mbps > 0 ? ", \"XCVR_MAX_DATA_RATE_MBPS\": " + std::to_string(o.xcvr_max_mbps) : "";
+}
+
 std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   if (o.unoc) add_unoc(die);
@@ -375,9 +409,10 @@ std::string device_text(const OPTIONS& o) {
     t += ", \"bool\": {\"BONDED\": " + std::string(bonded ? "true" : "false") +
          ", \"USER_PIN\": " + (transceiver ? "false" : "true");
     if (transceiver) t += ", \"TRANSCEIVER\": true";
+    const std::string pad_ints = transceiver ? transceiver_pad_ints(o) : "";
     // The first pads of the device are powered by the programming supply.
     if (p < 4) t += p % 2 ? ", \"VCCPGM_POWERED_B\": true" : ", \"VCCPGM_POWERED_A\": true";
-    t += "}, \"int\": {\"IO_DECODER_NUMBER\": " + std::to_string(p % 96) +
+    t += "}, \"int\": {\"IO_DECODER_NUMBER\": " + std::to_string(p % 96) + pad_ints +
          "}, \"string\": {\"UID\": " + json_text("PAD_" + std::to_string(p));
     // A transceiver pad of a quad says which tile and quad it belongs to.
     if (transceiver && o.transceiver_quads) {
@@ -435,12 +470,14 @@ std::string device_text(const OPTIONS& o) {
     t += "],\n";
   }
 
-  if (!o.calibration_elements.empty()) {
+  if (!o.calibration_elements.empty() || o.transceiver_clusters) {
     t += "\"transceiver_layout\": {\"calibration_elements\": [";
     for (size_t i = 0; i < o.calibration_elements.size(); ++i) {
       t += (i ? ", " : "") + json_text(o.calibration_elements[i]);
     }
-    t += "]},\n";
+    t += "]";
+    if (o.transceiver_clusters) t += transceiver_clusters_text();
+    t += "},\n";
   }
 
   if (o.migration_cells) {

@@ -93,7 +93,8 @@ class BIG_FRACTION {
 
 // The units of BIG_TIME, one row each: enumerator, value, name, kind (0 none, 1 period,
 // 2 frequency), power of ten of the unit in seconds or hertz, and the decimals that reach the finest
-// resolution kept for that kind (1 fs for periods, 1 Hz for frequencies).
+// resolution kept for that kind (1 fs for periods, 1 Hz for frequencies). Data rates are
+// frequencies: one bit per second is one hertz, so "6500 Mbps" compares equal to "6500 MHz".
 #define BIG_TIME_UNIT_ROWS(X)    \
   X(UNIT_NONE, 0, "", 0, 0, 6)   \
   X(UNIT_FS, 1, "fs", 1, -15, 0) \
@@ -105,7 +106,11 @@ class BIG_FRACTION {
   X(UNIT_HZ, 7, "Hz", 2, 0, 0)   \
   X(UNIT_KHZ, 8, "kHz", 2, 3, 3) \
   X(UNIT_MHZ, 9, "MHz", 2, 6, 6) \
-  X(UNIT_GHZ, 10, "GHz", 2, 9, 9)
+  X(UNIT_GHZ, 10, "GHz", 2, 9, 9) \
+  X(UNIT_KBPS, 11, "kbps", 2, 3, 3) \
+  X(UNIT_BPS, 12, "bps", 2, 0, 0)   \
+  X(UNIT_MBPS, 13, "Mbps", 2, 6, 6) \
+  X(UNIT_GBPS, 14, "Gbps", 2, 9, 9)
 
 class BIG_TIME {
  public:
@@ -114,6 +119,8 @@ class BIG_TIME {
     BIG_TIME_UNIT_ROWS(BIG_TIME_UNIT_ENUMERATOR)
 #undef BIG_TIME_UNIT_ENUMERATOR
   };
+  // The last unit of the table: readers of stored units try UNIT_NONE .. UNIT_LAST.
+  static constexpr TIME_UNIT UNIT_LAST = UNIT_GBPS;
 
   // Decimals rendered when a caller asks for more: enough for any exact value in practice.
   static constexpr int MAX_RENDER_PRECISION = 64;

@@ -766,7 +766,7 @@ bool NETLIST_HANDLER::attr_element(FRAME& f, const VALUE& v) {
       if (index == 1) return integer(v, what + " denominator", 1, std::numeric_limits<int64_t>::max(), &f.b);
       if (index == 2) {
         if (v.kind != VALUE::STRING) return wrong(v, what + " unit", "a unit name");
-        for (int unit = BIG_TIME::UNIT_NONE; unit <= BIG_TIME::UNIT_GHZ; ++unit) {
+        for (int unit = BIG_TIME::UNIT_NONE; unit <= BIG_TIME::UNIT_LAST; ++unit) {
           if (v.text == BIG_TIME::get_unit_name(static_cast<BIG_TIME::TIME_UNIT>(unit))) {
             f.c = unit;
             return true;

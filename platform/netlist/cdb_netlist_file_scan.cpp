@@ -785,11 +785,11 @@ bool ATOM_SCANNER::attr(scan::CURSOR& c, CGA_ATOM_ATTRS& attrs, CGA_KIND kind, i
         return false;
       }
       int unit = BIG_TIME::UNIT_NONE;
-      while (unit <= BIG_TIME::UNIT_GHZ &&
+      while (unit <= BIG_TIME::UNIT_LAST &&
              text != BIG_TIME::get_unit_name(static_cast<BIG_TIME::TIME_UNIT>(unit))) {
         ++unit;
       }
-      if (unit > BIG_TIME::UNIT_GHZ) return false;
+      if (unit > BIG_TIME::UNIT_LAST) return false;
       try {
         *attrs.emplace<BIG_TIME>(kind, id) =
             BIG_TIME(BIG_FRACTION(i, denominator), static_cast<BIG_TIME::TIME_UNIT>(unit));
