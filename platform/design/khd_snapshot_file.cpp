@@ -2,6 +2,7 @@
 #include "platform/design/khd_snapshot_file.h"
 
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,11 @@ constexpr std::string_view k_kdb_word = "kdb_format";
 // The header keywords in the order the writer gives them; each appears once, names excepted.
 enum HEADER_FIELD { REVISION, SNAPSHOT, FAMILY, PART, DEVICE, FIELD_COUNT };
 constexpr const char* k_field_words[FIELD_COUNT] = {"revision", "snapshot", "family", "part", "device"};
+
+// A voltage a chip entry keeps at a pin: a value of DEV_VOLTAGE_ENUM.
+bool is_pin_voltage(int64_t voltage) {
+  return voltage > DEV_VOLTAGE_INVALID && voltage < DEV_VOLTAGE_MAX;
+}
 
 // The header records up to the "netlist" record, which the caller writes with the text's size.
 bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
@@ -82,6 +88,14 @@ bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTR
     }
     text += std::string("source ") + word + " " + quote_word(file->get_unmodified_filename()) + " " +
             quote_word(file->get_md5_digest()) + " " + std::to_string(file->get_time_stamp()) + "\n";
+    out.done();
+  }
+  for (const auto& [pin, voltage] : chip.get_pin_voltages()) {
+    if (!is_pin_voltage(voltage)) {
+      *error = "the voltage " + std::to_string(voltage) + " at package pin " + std::to_string(pin) + " cannot be written";
+      return false;
+    }
+    text += "pin_voltage " + std::to_string(pin) + " " + std::to_string(voltage) + "\n";
     out.done();
   }
   return true;
@@ -182,6 +196,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   std::vector<HDB_INSTANCE_NAME*> names;
   uint64_t netlist_bytes = 0;
   bool have_netlist = false;
+  std::map<unsigned, int> pin_voltages;
   DEV_PART_MANAGER parts;
   while (!have_netlist) {
     if (!reader.next(&words)) {
@@ -268,6 +283,21 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       file->set_time_stamp(static_cast<int64_t>(time));
       continue;
     }
+    if (key == "pin_voltage") {
+      if (words.size() != 3) return fail(words[0].column, "expected \"pin_voltage <pin> <voltage>\"");
+      uint64_t pin = 0, voltage = 0;
+      if (!khd_parse_count(words[1].text, std::numeric_limits<uint32_t>::max() - 1, &pin)) {
+        return fail(words[1].column, "bad package pin \"" + words[1].text + "\"");
+      }
+      if (!khd_parse_count(words[2].text, DEV_VOLTAGE_MAX, &voltage) || !is_pin_voltage(static_cast<int64_t>(voltage))) {
+        return fail(words[2].column, "bad voltage \"" + words[2].text + "\": expected 1.." +
+                                         std::to_string(DEV_VOLTAGE_MAX - 1));
+      }
+      if (!pin_voltages.emplace(static_cast<unsigned>(pin), static_cast<int>(voltage)).second) {
+        return fail(words[1].column, "package pin " + words[1].text + " has a second voltage");
+      }
+      continue;
+    }
     if (key == "netlist") {
       if (words.size() != 2 ||
           !khd_parse_count(words[1].text, std::numeric_limits<uint64_t>::max(), &netlist_bytes)) {
@@ -333,6 +363,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   chip->set_part_name(parts.get_name_of(part));
   chip->set_device_name(device);
   chip->set_atom_netlist(std::move(netlist));
+  for (const auto& [pin, voltage] : pin_voltages) chip->set_voltage_at_pin(pin, voltage);
   state->set_snapshot(*id);
   *revision = values[REVISION];
   *out = std::move(state);

@@ -39,12 +39,14 @@ class CDB_CHIP_DB_ENTRY {
   DEV_DEVICE* get_device() const { return m_device_ptr; }
   void set_device(DEV_DEVICE* device) { m_device_ptr = device; }
   // The supply voltage (a DEV_VOLTAGE_ENUM value) the compilation settled at a package pin; 1 (no
-  // voltage) for a pin without one. Not yet kept in snapshots.
+  // voltage) for a pin without one. Snapshots keep them ("pin_voltage" records).
   int get_voltage_at_pin(unsigned pin) const {
     const auto it = m_pin_voltages.find(pin);
     return it == m_pin_voltages.end() ? 1 : it->second;
   }
   void set_voltage_at_pin(unsigned pin, int voltage) { m_pin_voltages[pin] = voltage; }
+  // Every pin with a settled voltage, ascending by pin.
+  const std::map<unsigned, int>& get_pin_voltages() const { return m_pin_voltages; }
 
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
