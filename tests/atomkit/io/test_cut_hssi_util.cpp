@@ -115,6 +115,24 @@ TEST(CutHssiUtil, ModeNamesAndTheFamiliesThatHaveModes) {
   EXPECT_EQ(internal_error_of([&] { CUT_HSSI_UTIL::get_remapped_bus_index(iterm, false); }), "Unsupported family");
 }
 
+TEST(CutHssiUtil, FamiliesWithModesOnTheShippedDevices) {
+  const DEV_PART_MANAGER parts;
+  IO_CELLS c;
+  CDB_ATOM_NODE* refclk = c.b().atom(CDB_ATOM_DRAVON_REFCLK_INPUT_ENUM, "refclk", {}, {{oport(22), 0}});
+  const struct {
+    DEV_FAMILY_ENUM family;
+    bool modes;
+  } cases[] = {{DEV_FAMILY_BRELLA, true},    {DEV_FAMILY_DURROW_II, true},  {DEV_FAMILY_BRELLA_II, true},
+               {DEV_FAMILY_SEVRIN_GX, true}, {DEV_FAMILY_DURROW_II_C, true}, {DEV_FAMILY_DURROW_C, false},
+               {DEV_FAMILY_DRAVON, false},   {DEV_FAMILY_SEVRIN, false}};
+  for (const auto& row : cases) {
+    platform::SCOPED_CURRENT_DEVICE current(parts.get_typical_part_of(row.family));
+    ASSERT_NE(current.get(), nullptr) << row.family;
+    EXPECT_EQ(internal_error_of([&] { CUT_HSSI_UTIL::get_mode(refclk); }), row.modes ? "" : "Unsupported family")
+        << row.family;
+  }
+}
+
 TEST(CutHssiUtil, AssignmentKindsOfTransceiverPins) {
   for (int kind = 1195; kind <= 1210; ++kind) {
     const auto k = static_cast<ACF_VARIABLE_TYPE_ENUM>(kind);
@@ -207,6 +225,13 @@ TEST(CutHssiUtil, KindsOfAtomsAndTheIoThatReachesThem) {
   c.wire(tx, 4811, obuf, 22);
   EXPECT_TRUE(CUT_HSSI_UTIL::is_hssi_io(obuf));
   EXPECT_FALSE(CUT_HSSI_UTIL::is_hps_io(obuf));
+  for (CDB_ATOM_NODE* kind : {hps, mpfe}) {
+    CDB_ATOM_NODE* oe_obuf = c.obuf("oe_" + kind->get_string_hpath());
+    c.b().gnd(oe_obuf, iport(9));
+    c.wire(kind, 2, oe_obuf, 22);
+    EXPECT_EQ(CUT_HSSI_UTIL::is_hps_io(oe_obuf), kind == hps);
+    EXPECT_EQ(CUT_HSSI_UTIL::is_mpfe_io(oe_obuf), kind == mpfe);
+  }
   CDB_ATOM_NODE* tile_obuf = c.obuf("tile_obuf");
   c.wire(mtile, 2, tile_obuf, 9);
   EXPECT_TRUE(CUT_HSSI_UTIL::is_mtile_io(tile_obuf));
