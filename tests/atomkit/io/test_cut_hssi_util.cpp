@@ -526,6 +526,10 @@ TEST(CutHssiNetlistUtil, LayoutSectionIsCheckedWhereItIsWrong) {
        "the parents of cluster kind BANK form a cycle"},
       {"element twice", "\"HSSI_PMA_TX_CGB\"]}", "\"HSSI_PMA_TX_CGB\", \"RX_PMA\"]}", "cluster element RX_PMA is listed twice"},
       {"unknown element", "\"HSSI_PMA_CDR_PLL\"],\n", "\"NO_SUCH\"],\n", "unknown device element \"NO_SUCH\""},
+      {"elements not a list", "\"elements\": [\"IO_OUTPUT_BUFFER\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_TX_CGB\"]",
+       "\"elements\": \"IO_OUTPUT_BUFFER\"", "expected an array for \"elements\""},
+      {"transceiver elements not a list", "\"transceiver_elements\": [\"HSSI_PMA_RX_BUF\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_CDR_PLL\"]",
+       "\"transceiver_elements\": {}", "expected an array for \"transceiver_elements\""},
       {"unknown key", "\"parent\": \"BANK\"},\n    {\"kind\": \"TX", "\"parent\": \"BANK\", \"size\": 1},\n    {\"kind\": \"TX",
        "unknown key \"size\" in a cluster kind"},
       {"no elements", "{\"kind\": \"BANK\", \"elements\": [\"HSSI_PMA_RX_BUF\", \"HSSI_PMA_TX_BUF\", \"HSSI_PMA_CDR_PLL\", "
