@@ -167,5 +167,3 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 // The name of the check the per-type dispatch calls for an atom type ("check_dravon_mac", "none" for
 // the register types without a check, "check_silicon_revision" for types without a check of their own).
 const char* cut_legality_dispatch_target(CDB_ATOM_TYPE type);
-// The transceiver types whose silicon revision is compared with the target device.
-bool cut_is_revision_checked_atom_type(CDB_ATOM_TYPE type);
