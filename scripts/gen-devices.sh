@@ -27,7 +27,6 @@ large="--pads 320 --blocks 5000"
 # Highest IO data rates (Mbps in and out) of each IO standard a family's pads take, both die sides.
 rates="--io-rates LVCMOS_18:250:250,LVCMOS_12:200:200,SSTL_12:1600:1600,POD_12:2666:2666,LVDS:1600:1434"
 rates_hv="--io-rates LVTTL_30:100:100,LVCMOS_30:100:100,LVCMOS_25:150:150,LVCMOS_18_HV:200:200,LVCMOS_12_HV:150:150,SSTL_18_II:800:800,LVDS:1250:1050"
-dqs="--dqs-every 12"
 transceivers="--calibration-elements HSSI_RX_CHANNEL,HSSI_TX_CHANNEL"
 # Transceiver families: the cluster kinds of their transceiver layout and the fastest data rate
 # (Mbps) of their transceiver pads.
@@ -37,39 +36,39 @@ zelo="--lab-zelo-sites 4"
 
 # file | family | device | options
 table=$(cat <<TABLE
-ar10.device.json|ARDEN|AR10|$small $rates $dqs
-br10.device.json|BRELLA|BR10|$small $rates $dqs $xcvr 6375
-bs10.device.json|BRELLA_II|BS10|$small $rates $dqs $xcvr 12500
-dc10.device.json|DURROW_C|DC10|$small $rates $dqs
-de10.device.json|DURROW_E|DE10|$small $rates $dqs
-dr10.device.json|DURROW|DR10|$small $transceivers $rates $dqs --migration-cells yes
-dt10.device.json|DURROW_II|DT10|$small $rates $dqs $xcvr 6144
-du10.device.json|DURROW_II_C|DU10|$small $rates $dqs $xcvr 6144
-dv10.device.json|DRAVON|DV10|$small $rates $dqs $xcvr 17400
-dv80.device.json|DRAVON|DV80|$large --migration DV80-P400-I2,DV10-P128-C1 $rates $dqs $xcvr 17400
-hd10.device.json|HALVRIN_DX|HD10|$small $rates $dqs
-hs10.device.json|HALVRIN_SX|HS10|$small $rates $dqs
-hv10.device.json|HALVRIN|HV10|$small $transceivers $rates $dqs $zelo --unoc yes $xcvr 28900
-hv80.device.json|HALVRIN|HV80|$large --migration HV80-P400-I2,HV10-P128-C1 $rates $dqs $zelo --unoc yes $xcvr 28900
-kl10.device.json|KELLAN|KL10|$small $rates $dqs
-os10.device.json|OSTVAR|OS10|$small $rates $dqs --ostvar-types k4200r
-pg10.device.json|PELGAR|PG10|$small $transceivers $rates $dqs $zelo $xcvr 28300
-pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $dqs $zelo $xcvr 28300
-qr10.device.json|QUOR|QR10|$small $rates $dqs
-qs10.device.json|QUOR_II|QS10|$small $rates $dqs
-rk10.device.json|HALVRIN_RK|RK10|$small $rates $dqs --transceiver-quads yes $xcvr 58000
-sg10.device.json|SEVRIN_GX|SG10|$small $rates $dqs $xcvr 6375
-sv10.device.json|SEVRIN|SV10|$small $rates $dqs
-tb10.device.json|TAVIK_II|TB10|$small $rates $dqs
-tc10.device.json|TAVIK_III|TC10|$small $rates $dqs
-tx10.device.json|TAVIK10GX|TX10|$small $rates $dqs $xcvr 17400
-tx80.device.json|TAVIK10GX|TX80|$large --migration TX80-P400-I2,TX10-P128-C1 $rates $dqs $xcvr 17400
-vb10.device.json|VELMORA_II|VB10|$small $rates $dqs
-vc10.device.json|VELMORA_III|VC10|$small $rates $dqs
-vd10.device.json|VELMORA_IV|VD10|$small $rates $dqs
-ve10.device.json|VELMORA_V|VE10|$small $rates $dqs
-yd10.device.json|YULDRIN|YD10|$small $rates_hv $dqs
-yd80.device.json|YULDRIN|YD80|$large --migration YD80-P400-I2,YD10-P128-C1 $rates_hv $dqs
+ar10.device.json|ARDEN|AR10|$small $rates
+br10.device.json|BRELLA|BR10|$small $rates $xcvr 6375
+bs10.device.json|BRELLA_II|BS10|$small $rates $xcvr 12500
+dc10.device.json|DURROW_C|DC10|$small $rates
+de10.device.json|DURROW_E|DE10|$small $rates
+dr10.device.json|DURROW|DR10|$small $transceivers $rates --migration-cells yes
+dt10.device.json|DURROW_II|DT10|$small $rates $xcvr 6144
+du10.device.json|DURROW_II_C|DU10|$small $rates $xcvr 6144
+dv10.device.json|DRAVON|DV10|$small $rates $xcvr 17400
+dv80.device.json|DRAVON|DV80|$large --migration DV80-P400-I2,DV10-P128-C1 $rates $xcvr 17400
+hd10.device.json|HALVRIN_DX|HD10|$small $rates
+hs10.device.json|HALVRIN_SX|HS10|$small $rates
+hv10.device.json|HALVRIN|HV10|$small $transceivers $rates $zelo --unoc yes $xcvr 28900
+hv80.device.json|HALVRIN|HV80|$large --migration HV80-P400-I2,HV10-P128-C1 $rates $zelo --unoc yes $xcvr 28900
+kl10.device.json|KELLAN|KL10|$small $rates
+os10.device.json|OSTVAR|OS10|$small $rates --ostvar-types k4200r
+pg10.device.json|PELGAR|PG10|$small $transceivers $rates $zelo $xcvr 28300
+pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $zelo $xcvr 28300
+qr10.device.json|QUOR|QR10|$small $rates
+qs10.device.json|QUOR_II|QS10|$small $rates
+rk10.device.json|HALVRIN_RK|RK10|$small $rates --transceiver-quads yes $xcvr 58000
+sg10.device.json|SEVRIN_GX|SG10|$small $rates $xcvr 6375
+sv10.device.json|SEVRIN|SV10|$small $rates
+tb10.device.json|TAVIK_II|TB10|$small $rates
+tc10.device.json|TAVIK_III|TC10|$small $rates
+tx10.device.json|TAVIK10GX|TX10|$small $rates $xcvr 17400
+tx80.device.json|TAVIK10GX|TX80|$large --migration TX80-P400-I2,TX10-P128-C1 $rates $xcvr 17400
+vb10.device.json|VELMORA_II|VB10|$small $rates
+vc10.device.json|VELMORA_III|VC10|$small $rates
+vd10.device.json|VELMORA_IV|VD10|$small $rates
+ve10.device.json|VELMORA_V|VE10|$small $rates
+yd10.device.json|YULDRIN|YD10|$small $rates_hv
+yd80.device.json|YULDRIN|YD80|$large --migration YD80-P400-I2,YD10-P128-C1 $rates_hv
 TABLE
 )
 

@@ -29,7 +29,6 @@ struct OPTIONS {
   std::vector<std::string> calibration_elements;  // the transceiver layout section, when given
   std::vector<std::string> io_rates;              // STANDARD:IN_MBPS:OUT_MBPS, both die sides
   std::vector<std::string> ostvar_types;          // the package-variant types section, when given
-  long dqs_every = 0;                             // every Nth pad is a DQS pad (0: no section)
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
@@ -48,7 +47,7 @@ void usage() {
       "                  [--migration-cells yes]\n"
       "                  [--lab-zelo-sites N] [--transceiver-quads yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
-      "                  [--io-rates STANDARD:IN:OUT,...] [--dqs-every N] [--ostvar-types TYPE,...]\n"
+      "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
       stderr);
 }
@@ -84,8 +83,6 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
       if (!parse_count(value, 1, 50'000'000, &o->blocks)) return false;
     } else if (arg == "--out") {
       o->out = value;
-    } else if (arg == "--dqs-every") {
-      if (!parse_count(value, 1, 1'000'000, &o->dqs_every)) return false;
     } else if (arg == "--migration" || arg == "--calibration-elements" || arg == "--io-rates" ||
                arg == "--ostvar-types") {
       std::vector<std::string>& out = arg == "--migration"    ? o->migration
@@ -529,11 +526,6 @@ std::string device_text(const OPTIONS& o) {
         first = false;
       }
     }
-    t += "],\n";
-  }
-  if (o.dqs_every > 0) {
-    t += "\"dqs_pads\": [";
-    for (long p = 0; p < o.pads; p += o.dqs_every) t += (p ? ", " : "") + std::to_string(p);
     t += "],\n";
   }
   if (!o.ostvar_types.empty()) {

@@ -42,6 +42,7 @@
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/catalog/cdb_ram_enums.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_settings_file.h"
@@ -330,9 +331,11 @@ class BUILDER {
     std::string package_pin;
     const unsigned pad_block = next_pad_block(&package_pin);
     pin_name(name);
-    CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {}, {{DB_PADIO, 0}});
+    // The ports of the primitives' port maps: the pad's "padout" feeds the buffer's "i", and the
+    // buffer's "o" reaches the core.
+    CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {}, {{DB_PAD_OUT, 0}});
     CDB_ATOM_NODE* ibuf = m_netlist->create_atom(CDB_ATOM_IO_IBUF_43_ENUM, name + "~input", {{DB_IBUF_IN, 0}},
-                                                 {{DB_DATA_OUT, 0}});
+                                                 {{DB_BUFFER_OUT, 0}});
     pad->oterm_slot(0)->set_name(name);
     ibuf->oterm_slot(0)->set_name(name + "~input");
     m_netlist->connect(pad->oterm_slot(0), ibuf->iterm_slot(0));
@@ -346,8 +349,9 @@ class BUILDER {
     std::string package_pin;
     const unsigned pad_block = next_pad_block(&package_pin);
     pin_name(name);
+    // The buffer's "o" drives the pad's "padin".
     CDB_ATOM_NODE* obuf = m_netlist->create_atom(CDB_ATOM_IO_OBUF_44_ENUM, name + "~output",
-                                                 {{DB_OBUF_IN, 0}}, {{DB_DATA_OUT, 0}});
+                                                 {{DB_OBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
     CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {{DB_PAD_OBUF_IN, 0}}, {});
     obuf->oterm_slot(0)->set_name(name + "~output");
     m_netlist->connect(source, obuf->iterm_slot(0));
@@ -384,8 +388,16 @@ class BUILDER {
     return make_reg(name, d, clk, clr)->oterm_slot(0);
   }
 
-  // A single-port RAM addressed by the counter, written from the input registers; returns its
-  // data outputs.
+  // Both ports of the block in simple dual-port mode (port A writes, port B reads; the flag sets of
+  // the two ports agree), the block's mode that reads and writes one word a clock.
+  bool set_simple_dual_port_mode(CDB_ATOM_NODE* ram) const {
+    const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT};
+    return m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_A_FLAGS, mode.words().data(), k_cdb_ram_flag_count) &&
+           m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_B_FLAGS, mode.words().data(), k_cdb_ram_flag_count);
+  }
+
+  // A simple dual-port RAM whose two ports are addressed by the counter, written through port A from
+  // the input registers and read through port B; returns its data outputs.
   std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, unsigned index, const RAM_SHAPE& shape,
                                         const std::string& mif, CDB_ATOM_OTERM* clk,
                                         const std::vector<CDB_ATOM_OTERM*>& address,
@@ -395,19 +407,25 @@ class BUILDER {
       ins.push_back({DB_PORT_A_ADDRESS, static_cast<unsigned short>(i)});
     for (unsigned i = 0; i < shape.width; ++i)
       ins.push_back({DB_PORT_A_DATA_IN, static_cast<unsigned short>(i)});
+    for (unsigned i = 0; i < shape.address_bits; ++i)
+      ins.push_back({DB_IPORT_PORT_B_ADDRESS, static_cast<unsigned short>(i)});
     std::vector<CDB_OPORT_SLOT> outs;
     for (unsigned i = 0; i < shape.width; ++i)
-      outs.push_back({DB_PORT_A_DATA_OUT, static_cast<unsigned short>(i)});
+      outs.push_back({DB_PORT_B_DATA_OUT, static_cast<unsigned short>(i)});
     CDB_ATOM_NODE* ram = m_netlist->create_atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, ins, outs);
     m_netlist->connect(clk, ram->iterm_slot(0));
     m_netlist->tie_constant(ram->iterm_slot(1), false);
     for (unsigned i = 0; i < shape.address_bits; ++i) m_netlist->connect(address[i], ram->iterm_slot(2 + i));
     for (unsigned i = 0; i < shape.width; ++i)
       m_netlist->connect(data[i], ram->iterm_slot(2 + shape.address_bits + i));
+    for (unsigned i = 0; i < shape.address_bits; ++i)
+      m_netlist->connect(address[i], ram->iterm_slot(2 + shape.address_bits + shape.width + i));
     const bool ok = m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_WIDTH, shape.width) &&
                     m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_DEPTH, shape.depth) &&
                     m_cga->set_uint_data(ram, CGA_UINT_DATA_WIDTH, shape.width) &&
                     m_cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_BYTE_ENA_MASK_WIDTH, 0) &&
+                    set_simple_dual_port_mode(ram) &&
                     m_cga->set_string_data(ram, k_ram_init_file_id, mif);
     if (!ok) die("cannot set the attributes of " + name);
     if (!m_cga->set_bitvec_data(ram, CGA_BITVEC_MEM_CONTENTS, ram_bits(index, shape, k_compiled_pattern)))

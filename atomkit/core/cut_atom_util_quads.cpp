@@ -169,7 +169,8 @@ bool CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(
   return true;
 }
 
-bool CUT_ATOM_UTIL::get_acf_bool_option(HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable, int) {
+bool CUT_ATOM_UTIL::get_acf_bool_option(HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable, int family) {
+  if (!acf_variable_includes_family(variable, static_cast<DEV_FAMILY_ENUM>(family))) return false;
   return instance != nullptr && bool_option(instance, variable, false);
 }
 
@@ -193,7 +194,10 @@ bool CUT_ATOM_UTIL::is_hssi_global_bti_mitigation_enabled() {
   CUT_AU_CHECK(hdb_mgr != nullptr);
   const HDB_NAMESPACE* cap_inst = hdb_mgr->get_cap_inst();
   CUT_AU_CHECK(cap_inst != nullptr);
-  CUT_AU_CHECK(DMGR_UTILITY::get_current_device() != NULL);
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  CUT_AU_CHECK(device != NULL);
+  // A family the option does not apply to has the mitigation on, whatever the design assigns.
+  if (!acf_variable_includes_family(ACF_VAR_TXRX_BTI_MITIGATION, device->get_basic_info()->get_family_enum())) return true;
   return bool_option(cap_inst, ACF_VAR_TXRX_BTI_MITIGATION, true);
 }
 

@@ -10,10 +10,11 @@
 #include "cut_msgr.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/acf_types.h"
-#include "cut_atom_io.h"
 
 namespace {
 
@@ -46,12 +47,34 @@ std::string CUT_UTIL::get_marketing_name(const DEV_ELEMENT_ENUM& element) {
   return desc == nullptr ? "<name not available>" : element_user_name(*desc);
 }
 
+namespace {
+
+// Without a current device, the typical device of the running compile's family is made current
+// (it stays current after the call), unless the switch forbids it.
+const DEV_DEVICE* current_or_typical_device() {
+  static const platform::CFG_CACHED_BOOL s_dont_create("cut_util_dont_create_device_when_null", false);
+  const DEV_DEVICE* device = current_device();
+  if (device != nullptr) return device;
+  CUT_UTIL_CHECK_TEXT(!s_dont_create.get(), "device != NULL");
+  // The design root always exists; the compile's facade is the one attached to it.
+  const CMP_FACADE* facade = KHD_ROOT::get().get_facade();
+  CUT_UTIL_CHECK(facade != NULL);
+  const DEV_FAMILY_ENUM user_family = facade->get_family();
+  CUT_UTIL_CHECK(user_family != DEV_FAMILY_INVALID && user_family < DEV_FAMILY_MAX);
+  const bool device_created = DMGR_UTILITY::create_typical_device(user_family);
+  CUT_UTIL_CHECK(device_created);
+  device = current_device();
+  CUT_UTIL_CHECK(device != NULL);
+  return device;
+}
+
+}  // namespace
+
 std::string CUT_UTIL::get_marketing_name(const CDB_ATOM_NODE* atom) {
   CUT_UTIL_CHECK(atom != NULL);
   if (atom->has_kind(CDB_KIND_GENERIC)) return "Generic PLL";
   if (atom->is_box()) return "Boundary Port";
-  const DEV_DEVICE* device = current_device();
-  CUT_UTIL_CHECK(device != NULL);
+  const DEV_DEVICE* device = current_or_typical_device();
   const DEV_BASIC_INFO* basic_info = device->get_basic_info();
   CUT_UTIL_CHECK(basic_info != NULL);
   const DEV_ELEMENT_ENUM element = platform::cut_atom_dev_element(atom);
@@ -59,7 +82,8 @@ std::string CUT_UTIL::get_marketing_name(const CDB_ATOM_NODE* atom) {
   if (element == dsym_get_generic_dev_element_enum()) return "N/A";
   const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(element);
   CUT_UTIL_CHECK(element_desc != NULL);
-  return element_user_name(*element_desc);
+  // The atom's element answers with its user name only (no fallback to the plain name).
+  return element_desc->get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
 }
 
 void CUT_UTIL::find_pin_user_name(unsigned pin, std::string* const name) {
@@ -164,15 +188,4 @@ int CUT_UTIL::get_max_io_rate(DEV_IO_STANDARD_ENUM standard, DTM_NODE_ENUM pad_n
       io_rates->find_rate(standard, pad_node == DTM_HPAD ? DEV_IO_RATES::HPAD : DEV_IO_RATES::VPAD, input, &mbps);
   CUT_UTIL_CHECK_TEXT(known, "unknown IO standard");
   return mbps;
-}
-
-bool CUT_UTIL::is_dqs(CDB_ATOM_NODE* atom) {
-  if (atom == nullptr) return false;
-  const CDB_ATOM_NODE* pad = atom;
-  if (atom->is_io_ibuf() || atom->is_io_obuf()) pad = CUT_ATOM_IO::get_pad_from_buffer(atom, true);
-  if (pad == nullptr || !pad->is_io_pad() || !pad->is_placed()) return false;
-  const DEV_DEVICE* device = current_device();
-  if (device == nullptr) return false;
-  const DEV_PAD* device_pad = device->get_pad_info()->get_pad_by_global_id(pad->get_location_index());
-  return device_pad != nullptr && device->get_sections().is_dqs_pad(device_pad->get_pad_id());
 }

@@ -211,12 +211,13 @@ class CUT_ATOM_UTIL {
   // or off (variable TXRX_BTI_MITIGATION), and the setting in force. False when there is no current
   // name space.
   static bool rk_get_info_for_hssi_powered_down_quads(std::unordered_map<std::string, _QUAD_DOWN_BOND_INFO_>& quads);
-  // The variable's value on the instance; false when it is not set. Every variable applies to
-  // every family here (the assignment catalogue has no family lists).
+  // The variable's value on the instance; false when it is not set or does not apply to the family
+  // (acf_variable_includes_family).
   static bool get_acf_bool_option(HDB_INSTANCE_NAME* instance, ACF_VARIABLE_TYPE_ENUM variable, int family);
   // TXRX_BTI_MITIGATION set true on the design, or RX_BTI_MITIGATION set true when rx_counts.
   static bool is_bti_mitigation_enabled(bool rx_counts);
-  // TXRX_BTI_MITIGATION on the design, true when it is not set.
+  // TXRX_BTI_MITIGATION on the design, true when it is not set or does not apply to the current
+  // device's family.
   static bool is_hssi_global_bti_mitigation_enabled();
   // The CDR PLL atom's BTI-mode attribute (false when undefined); with `print` a debug line says
   // that no clock is generated for it.

@@ -111,13 +111,9 @@ class CUT_UTIL {
   static MSG_POST* get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
                                              unsigned short index);
 
-  // ---- DQS pads ----
-  // Whether the atom's pad (the atom itself, or the pad of an IO buffer) is placed on a DQS pad of
-  // the current device (the device data's "dqs_pads"). False for an unplaced pad, for other atoms
-  // and without a current device.
-  static bool is_dqs(CDB_ATOM_NODE* atom);
-
   // ---- fixed answers ----
+  // These read nothing. No atom is a DQS pin here: the delay-chain DQS tests rest on is_dqs.
+  static bool is_dqs(CDB_ATOM_NODE*) { return false; }
   static bool is_kic_dangling_lcell(CDB_ATOM_NODE* const) { return false; }
   // Internal error "atom != 0" for a null atom.
   static bool is_hps_hhp_atom(CDB_ATOM_NODE* const atom);
@@ -130,8 +126,10 @@ class CUT_UTIL {
   // "<name not available>"; empty without a current device.
   static std::string get_marketing_name(const DEV_ELEMENT_ENUM& element);
   // "Generic PLL" for a generic atom, "Boundary Port" for a blackbox, "N/A" on the generic element,
-  // else the user name of the atom's element. Without a current device: internal error
-  // "device != NULL" (no typical device is made on the atom's behalf).
+  // else the user name (datum 2) of the atom's element, "" when it has none. Without a current
+  // device, the typical device of the attached facade's family is made current and stays so; with
+  // the switch "cut_util_dont_create_device_when_null" on, that is the internal error
+  // "device != NULL" instead.
   static std::string get_marketing_name(const CDB_ATOM_NODE* atom);
   // The user text of the assignment value a programming mode (CDB_MGR_PROGRAMMING_MODE_ENUM) stands
   // for (cut_programming_modes.def); "" for a mode without a row.

@@ -284,18 +284,19 @@ void CUT_ATOM_LEGALITY_IMPL::check_coriel_ff(CDB_ATOM_NODE* atom) {
     return;
   }
 
-  // IO register. Every error finding clears the flag, the power-up and load/clear pairings included:
-  // an error that leaves the atom legal would let an unbuildable register through.
+  // IO register. The synchronous load/clear pairing and the two power-up findings are posted as
+  // errors but leave the legal flag as it is.
   if (debug) cut_debug_line("Now doing CUT atom legality check for Coriel IO ff. Atom ID = %d", static_cast<int>(atom->get_id()));
   const std::string aload_name = port_name(atom, DB_ALOAD);
   const std::string aclr_name = port_name(atom, DB_CLEAR);
   const bool power_up_high = atom->get_power_up_level() != 0;
   if (used(p.aclr) && used(p.aload)) error(make_ECUT_CUT_ATOM_CORIEL_FF_ALOAD_ACLR_CONNECTED(unit, aload_name, aclr_name));
   if (used(p.sclr) && used(p.sload)) {
-    error(make_ECUT_CUT_ATOM_CORIEL_FF_SLOAD_SCLR_CONNECTED(unit, port_name(atom, DB_SLOAD), port_name(atom, DB_IPORT_SCLEAR)));
+    error(make_ECUT_CUT_ATOM_CORIEL_FF_SLOAD_SCLR_CONNECTED(unit, port_name(atom, DB_SLOAD), port_name(atom, DB_IPORT_SCLEAR)),
+          false);
   }
-  if (used(p.aload) && !power_up_high) error(make_ECUT_CUT_ATOM_CORIEL_FF_ALOAD_POWER_UP_LOW(unit, aload_name));
-  if (used(p.aclr) && power_up_high) error(make_ECUT_CUT_ATOM_CORIEL_FF_ACLR_POWER_UP_HIGH(unit, aclr_name));
+  if (used(p.aload) && !power_up_high) error(make_ECUT_CUT_ATOM_CORIEL_FF_ALOAD_POWER_UP_LOW(unit, aload_name), false);
+  if (used(p.aclr) && power_up_high) error(make_ECUT_CUT_ATOM_CORIEL_FF_ACLR_POWER_UP_HIGH(unit, aclr_name), false);
   no_clock_group({p.d, p.sclr, p.sload, p.adatasdata});
 
   const std::string q_name = port_name(atom, DB_REG_OUT);
@@ -387,7 +388,8 @@ void CUT_ATOM_LEGALITY_IMPL::check_coriel_lcell_comb(CDB_ATOM_NODE* atom) {
   static const platform::CFG_CACHED_BOOL run_util_test("cut_run_lcell_util_test", false);
   CUT_ASSERT_TEXT(atom != 0, "atom!=0");
   CUT_ASSERT_TEXT(atom->is_lcell_comb(), "atom->is_lcell_comb()");
-  if (run_util_test.get()) cut_debug_line("CUT_LCELL_UTIL Test: atom %d", static_cast<int>(atom->get_id()));
+  // The self test runs before the skip switch is looked at; it reports on the debug channel.
+  if (run_util_test.get()) CUT_LCELL_UTIL::run_lcell_util_test(atom);
   if (skip_coriel_check().get()) return;
   if (show_coriel_debug().get()) {
     cut_debug_line("Now doing CUT atom legality check for Coriel lcell_comb. Atom ID = %d", static_cast<int>(atom->get_id()));

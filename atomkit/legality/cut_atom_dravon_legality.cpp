@@ -6,11 +6,14 @@
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "atomkit/legality/cut_atom_lutram_legality.h"
+#include "cut_dw_hssi_pma_util.h"
 #include "cut_lcell_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
@@ -68,6 +71,7 @@ struct CUT_LEGALITY_DISPATCH {
       {CDB_ATOM_PELGAR_MLAB_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_lutram, "check_pelgar_lutram"},
       {CDB_ATOM_FP_MAC_57_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac, "check_pelgar_fp_mac"},
       {CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module, "check_pelgar_logic_module"},
+      {CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix, "check_pelgar_dsp_pravix"},
       // Halvrin.
       {CDB_ATOM_FF_73_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_bypassed_ff_aclr, "check_bypassed_ff_aclr"},
       {CDB_ATOM_HALVRIN_FP_MAC_ENUM, CHECK, &CUT_ATOM_LEGALITY_IMPL::check_halvrin_fp_mac, "check_halvrin_fp_mac"},
@@ -110,41 +114,6 @@ bool dont_run_vl_lcell_check() {
   return value.get();
 }
 
-// The transceiver atom types whose silicon revision must match the target device.
-constexpr CDB_ATOM_TYPE k_revision_checked_types[] = {
-    CDB_ATOM_HSSI_PMA_CDR_PLL_358_ENUM,
-    CDB_ATOM_HSSI_PMA_LC_PLL_361_ENUM,
-    CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM,
-    CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM,
-};
-
-// Silicon revision -> device of the transceiver revision map, in the order the pairs were entered.
-struct REVISION_DEVICE {
-  int revision;
-  int device;
-};
-constexpr REVISION_DEVICE k_revision_map[] = {
-    {107, 961}, {108, 964}, {111, 952}, {109, 949}, {112, 938}, {113, 967}, {114, 970}, {115, 979}, {25, 801}, {22, 852},
-};
-
-enum class REVISION_MATCH { MATCH, MISMATCH, UNKNOWN_REVISION, UNKNOWN_DEVICE };
-
-REVISION_MATCH match_revision(int revision, int device) {
-  const REVISION_DEVICE* entry = nullptr;
-  for (const REVISION_DEVICE& row : k_revision_map) {
-    if (row.revision == revision) {
-      entry = &row;
-      break;
-    }
-  }
-  if (entry == nullptr) return REVISION_MATCH::UNKNOWN_REVISION;
-  if (entry->device == device) return REVISION_MATCH::MATCH;
-  for (const REVISION_DEVICE& row : k_revision_map) {
-    if (row.device == device) return REVISION_MATCH::MISMATCH;
-  }
-  return REVISION_MATCH::UNKNOWN_DEVICE;
-}
-
 }  // namespace
 
 const char* cut_legality_dispatch_target(CDB_ATOM_TYPE type) {
@@ -152,13 +121,6 @@ const char* cut_legality_dispatch_target(CDB_ATOM_TYPE type) {
   if (row == nullptr) return "check_silicon_revision";
   if (row->action == CUT_LEGALITY_DISPATCH::DRAVON_LCELL && dont_run_vl_lcell_check()) return "none";
   return row->name;
-}
-
-bool cut_is_revision_checked_atom_type(CDB_ATOM_TYPE type) {
-  for (CDB_ATOM_TYPE t : k_revision_checked_types) {
-    if (t == type) return true;
-  }
-  return false;
 }
 
 void CUT_ATOM_LEGALITY_IMPL::dispatch_atom(CDB_ATOM_NODE* atom) {
@@ -199,7 +161,7 @@ void CUT_ATOM_LEGALITY_IMPL::report_silicon_revision_mismatch(const std::string&
 
 void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
   // The type test first: it is the cheap one, and most atoms stop there.
-  if (!cut_is_revision_checked_atom_type(atom->get_atom_type())) return;
+  if (!CUT_DW_HSSI_PMA_UTIL::is_in_check_atom_type(atom->get_atom_type())) return;
   if (cfg_is_on("skip_od10_silicon_revision_legality")) return;
   const std::string atom_name = cut_atom_short_hpath(atom);
 
@@ -212,18 +174,23 @@ void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
   if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device(); device != nullptr) {
     if (const DEV_BASIC_INFO* basic = device->get_basic_info(); basic != nullptr) part = basic->get_part_enum();
   }
+  // Without a real part on the device, the part of the running compile (when one is attached).
+  if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) {
+    if (const CMP_FACADE* cmp_facade = KHD_ROOT::get().get_facade(); cmp_facade != nullptr) part = cmp_facade->get_part();
+  }
   if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) return;
 
   const DEV_PART_MANAGER parts;
-  int device = parts.get_device_of(part);
-  if (const int base = parts.get_base_device_of(static_cast<DEV_DEVICE_ENUM>(device)); base != 0) device = base;
+  DEV_DEVICE_ENUM device = parts.get_device_of(part);
+  if (const DEV_DEVICE_ENUM base = parts.get_base_device_of(device); base != DEV_DEVICE_INVALID) device = base;
 
-  const REVISION_MATCH match = match_revision(revision, device);
-  if (match == REVISION_MATCH::MATCH) return;
+  using MATCH = CUT_DW_HSSI_PMA_UTIL::SILICON_REV_MATCH;
+  const MATCH match = CUT_DW_HSSI_PMA_UTIL::match_silicon_rev(revision, device);
+  if (match == MATCH::MATCH) return;
 
   m_legal = false;
   const std::string part_text = parts.get_name_of(part);
-  if (match == REVISION_MATCH::MISMATCH) {
+  if (match == MATCH::MISMATCH) {
     cut_debug_line("%s", "Legality check: The silicion revision of atom doesn't match the current device!");
     if (cfg_is_on("od10_silicon_revision_legality_errmsg_on")) report_silicon_revision_mismatch(part_text, atom_name);
   } else {

@@ -150,7 +150,9 @@ bool cut_have_same_clock_source(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b
 // The clock-gate element with the first enable type.
 bool cut_is_slclkgate(const CDB_ATOM_NODE* atom);
 
-// Counting the connected bits of one port of an atom.
+// Counting the connected bits of one port of an atom: a bit counts when its terminal is connected
+// (driven, or tied to VCC or GND: a tie is a connection), used as the port, and not special for the
+// assembler unless asked for. The M20K and LUTRAM checks of every generation count with these.
 struct CUT_PORT_BIT_PREDICATE {
   DB_INPUT_PORT_TYPE port_type;
   DEV_FAMILY_ENUM family;
@@ -159,7 +161,10 @@ struct CUT_PORT_BIT_PREDICATE {
 CUT_PORT_BIT_PREDICATE* cut_make_port_bit_predicate(CUT_PORT_BIT_PREDICATE* out, DB_INPUT_PORT_TYPE port,
                                                     DEV_FAMILY_ENUM family, bool include_special);
 bool cut_port_bit_matches(const CUT_PORT_BIT_PREDICATE* predicate, const CDB_ATOM_ITERM* iterm);
-// Counts over an atom's existing input (output) terminals.
+// Counts over an atom's existing input (output) terminals. The first form counts for `count`
+// predicates in one walk (out[i] for predicates[i]).
+void cut_count_connected_iterms(const CDB_ATOM_NODE* atom, const CUT_PORT_BIT_PREDICATE* predicates, size_t count,
+                                int64_t* out);
 int64_t cut_count_connected_iterms(const CDB_ATOM_NODE* atom, const CUT_PORT_BIT_PREDICATE* predicate);
 bool cut_oport_bit_matches(DB_OUTPUT_PORT_TYPE port, const CDB_ATOM_OTERM* oterm);
 int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
@@ -167,5 +172,3 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
 // The name of the check the per-type dispatch calls for an atom type ("check_dravon_mac", "none" for
 // the register types without a check, "check_silicon_revision" for types without a check of their own).
 const char* cut_legality_dispatch_target(CDB_ATOM_TYPE type);
-// The transceiver types whose silicon revision is compared with the target device.
-bool cut_is_revision_checked_atom_type(CDB_ATOM_TYPE type);

@@ -37,17 +37,6 @@ constexpr const char* k_port_b_address = "Port B, Address";
 constexpr const char* k_port_a_byte_enable = "Port A, Byte-Enable Masks";
 constexpr const char* k_port_b_dataout = "Port B, Dataout";
 
-// Connected bits of one port: ties count, bits the assembler treats specially do not.
-int64_t count_port_bits(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  int64_t count = 0;
-  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
-    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    if (term->is_empty_slot() || !connected(term) || !used_as(term, port) || term->is_special_for_assembler()) continue;
-    ++count;
-  }
-  return count;
-}
-
 // Fan-outs of every output of the atom, across hierarchy.
 unsigned fanout_count(const CDB_ATOM_NODE* atom) {
   unsigned count = 0;
@@ -119,10 +108,18 @@ void CUT_ATOM_LEGALITY_IMPL::check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENE
   const CDB_ATOM_ITERM* clk0 = in(DB_CLOCK0);
   const CDB_ATOM_ITERM* ena0 = in(DB_IPORT_CLOCK_ENABLE0);
   const CDB_ATOM_ITERM* clk1 = in(DB_CLOCK1);
-  const int64_t n_a_din = count_port_bits(atom, DB_PORT_A_DATA_IN);
-  const int64_t n_a_addr = count_port_bits(atom, DB_PORT_A_ADDRESS);
-  const int64_t n_b_addr = count_port_bits(atom, DB_PORT_B_ADDRESS);
-  const int64_t n_a_be = count_port_bits(atom, DB_PORT_A_BYTE_MASK);
+  // The connected bits of the four counted ports (ties count, special bits do not).
+  int64_t n[4];
+  {
+    CUT_PORT_BIT_PREDICATE counted[4];
+    const DB_INPUT_PORT_TYPE ports[] = {DB_PORT_A_DATA_IN, DB_PORT_A_ADDRESS, DB_PORT_B_ADDRESS, DB_PORT_A_BYTE_MASK};
+    for (size_t p = 0; p < std::size(ports); ++p) cut_make_port_bit_predicate(&counted[p], ports[p], m_family, false);
+    cut_count_connected_iterms(atom, counted, std::size(counted), n);
+  }
+  const int64_t n_a_din = n[0];
+  const int64_t n_a_addr = n[1];
+  const int64_t n_b_addr = n[2];
+  const int64_t n_a_be = n[3];
   const unsigned first_a = CUT_RAM_UTIL::get_first_address(atom, CDB_RAM_PORT_A);
   const unsigned last_a = CUT_RAM_UTIL::get_last_address(atom, CDB_RAM_PORT_A);
   const unsigned first_b = CUT_RAM_UTIL::get_first_address(atom, CDB_RAM_PORT_B);

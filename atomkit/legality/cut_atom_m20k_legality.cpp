@@ -52,20 +52,8 @@ void cut_m20k_count_bits(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, cons
   constexpr size_t k_max = 8;
   CUT_ASSERT_TEXT(count <= k_max, "count <= k_max");
   CUT_PORT_BIT_PREDICATE predicates[k_max];
-  for (size_t p = 0; p < count; ++p) {
-    cut_make_port_bit_predicate(&predicates[p], ports[p], family, false);
-    out[p] = 0;
-  }
-  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
-    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    // An unconnected bit matches no predicate: the walk tests it once instead of once per port.
-    if (term->is_empty_slot() || !term->is_connected(false)) continue;
-    // A bit without a usage can only match the predicate of its own port.
-    const bool has_usage = !term->get_usages().empty();
-    for (size_t p = 0; p < count; ++p) {
-      if (has_usage || term->get_port_type() == ports[p]) out[p] += cut_port_bit_matches(&predicates[p], term) ? 1 : 0;
-    }
-  }
+  for (size_t p = 0; p < count; ++p) cut_make_port_bit_predicate(&predicates[p], ports[p], family, false);
+  cut_count_connected_iterms(atom, predicates, count, out);
 }
 
 bool cut_m20k_port_has_connection(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {

@@ -24,19 +24,34 @@ CUT_PORT_BIT_PREDICATE* cut_make_port_bit_predicate(CUT_PORT_BIT_PREDICATE* out,
 }
 
 bool cut_port_bit_matches(const CUT_PORT_BIT_PREDICATE* predicate, const CDB_ATOM_ITERM* iterm) {
-  if (iterm == nullptr || !iterm->is_connected(false)) return false;
-  if (iterm->get_port_type() != predicate->port_type && !iterm->is_used_as(predicate->port_type)) return false;
+  // A bit tied to VCC or GND is connected: byte enables and data bits of a legal block are often tied.
+  if (!cut_legality::connected(iterm)) return false;
+  if (!cut_legality::used_as(iterm, predicate->port_type)) return false;
   // Bits the assembler treats specially (address bits beyond the used width carry the mark) never
   // count unless asked for.
   return predicate->include_special || !iterm->is_special_for_assembler();
 }
 
-int64_t cut_count_connected_iterms(const CDB_ATOM_NODE* atom, const CUT_PORT_BIT_PREDICATE* predicate) {
-  int64_t count = 0;
+void cut_count_connected_iterms(const CDB_ATOM_NODE* atom, const CUT_PORT_BIT_PREDICATE* predicates, size_t count,
+                                int64_t* out) {
+  for (size_t p = 0; p < count; ++p) out[p] = 0;
   for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
     const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    if (!term->is_empty_slot() && cut_port_bit_matches(predicate, term)) ++count;
+    // An unconnected bit matches no predicate: the walk tests it once instead of once per port.
+    if (term->is_empty_slot() || !cut_legality::connected(term)) continue;
+    // A bit without a usage can only match the predicate of its own port.
+    const bool has_usage = !term->get_usages().empty();
+    for (size_t p = 0; p < count; ++p) {
+      if (has_usage || term->get_port_type() == predicates[p].port_type) {
+        out[p] += cut_port_bit_matches(&predicates[p], term) ? 1 : 0;
+      }
+    }
   }
+}
+
+int64_t cut_count_connected_iterms(const CDB_ATOM_NODE* atom, const CUT_PORT_BIT_PREDICATE* predicate) {
+  int64_t count = 0;
+  cut_count_connected_iterms(atom, predicate, 1, &count);
   return count;
 }
 

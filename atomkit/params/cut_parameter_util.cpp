@@ -2,6 +2,7 @@
 // generic listing of an atom type's parameters.
 #include "cut_parameter_util.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -347,8 +348,9 @@ void CUT_PARAMETER_UTIL_IMPL::list_entry(const CDB_ATOM_NODE* atom, const CUT_PA
 
 // ---------------------------------------------------------------------------------------------
 // Generic listing: a pure dynamic atom's named parameters, then every parameter its type's schema
-// defines, kind by kind in the readers' order, ids ascending. A parameter the atom holds no value
-// of lists the kind's empty value.
+// defines, in the definition's own order across kinds. A parameter the atom holds no value of lists
+// the kind's empty value. The schema's other kinds (names, flag sets, vectors) are attributes of
+// the atom, not parameters of its definition, and are not listed.
 
 namespace {
 
@@ -356,6 +358,10 @@ constexpr platform::CGA_KIND k_generic_kinds[] = {
     platform::CGA_KIND_BITVEC, platform::CGA_KIND_BOOL,   platform::CGA_KIND_ENUM, platform::CGA_KIND_INT,
     platform::CGA_KIND_STRING, platform::CGA_KIND_TIME, platform::CGA_KIND_UINT,
 };
+
+bool is_parameter_kind(platform::CGA_KIND kind) {
+  return std::find(std::begin(k_generic_kinds), std::end(k_generic_kinds), kind) != std::end(k_generic_kinds);
+}
 
 }  // namespace
 
@@ -368,57 +374,58 @@ void CUT_PARAMETER_UTIL_IMPL::list_generic(CDB_ATOM_NODE* atom) {
   const CDB_ATOM_TYPE type = atom->get_atom_type();
   if (!platform::cga_has_schema(type)) return;
   CGA_INTERFACE* iface = cga();
-  for (platform::CGA_KIND kind : k_generic_kinds) {
-    for (int id : platform::cga_defined_ids(type, kind)) {
-      const std::string name = platform::cga_id_to_user_name(kind, id);
-      switch (kind) {
-        case platform::CGA_KIND_BITVEC: {
-          std::vector<bool> bits;
-          iface->get_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(id), &bits);
-          append(CUT_ATOM_PARAMETER(name, cut_param_bits_text(bits), CUT_ATOM_PARAMETER::BIT_VECTOR));
-          break;
-        }
-        case platform::CGA_KIND_BOOL: {
-          bool value = false;
-          iface->get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER(name, value ? WYS_TRUE : WYS_FALSE));
-          break;
-        }
-        case platform::CGA_KIND_ENUM: {
-          int value = 0;
-          const bool held = iface->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER(name, held ? cut_param_enum_text(static_cast<CGA_ENUM_DATA_ENUM>(id), value)
-                                               : std::string()));
-          break;
-        }
-        case platform::CGA_KIND_INT: {
-          int value = 0;
-          iface->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER(name, value, CUT_ATOM_PARAMETER::INTEGER));
-          break;
-        }
-        case platform::CGA_KIND_STRING: {
-          std::string value;
-          iface->get_string_data(atom, static_cast<CGA_STRING_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER(name, value));
-          break;
-        }
-        case platform::CGA_KIND_TIME: {
-          BIG_TIME value;
-          iface->get_time_data(atom, static_cast<CGA_TIME_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER(name, time_text(value)));
-          break;
-        }
-        case platform::CGA_KIND_UINT: {
-          unsigned value = 0;
-          iface->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(id), &value);
-          append(CUT_ATOM_PARAMETER::make_unsigned(name, value));
-          break;
-        }
-        default: {
-          const std::string text = cut_safe_printf_text("Unsupported param type: %s", name.c_str());
-          MSG_INTERNAL_ERROR::report(text.c_str(), kModule, kSource, __LINE__);
-        }
+  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(type)) {
+    const platform::CGA_KIND kind = param.kind;
+    const int id = param.id;
+    if (!is_parameter_kind(kind)) continue;
+    const std::string name = platform::cga_id_to_user_name(kind, id);
+    switch (kind) {
+      case platform::CGA_KIND_BITVEC: {
+        std::vector<bool> bits;
+        iface->get_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(id), &bits);
+        append(CUT_ATOM_PARAMETER(name, cut_param_bits_text(bits), CUT_ATOM_PARAMETER::BIT_VECTOR));
+        break;
+      }
+      case platform::CGA_KIND_BOOL: {
+        bool value = false;
+        iface->get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER(name, value ? WYS_TRUE : WYS_FALSE));
+        break;
+      }
+      case platform::CGA_KIND_ENUM: {
+        int value = 0;
+        const bool held = iface->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER(name, held ? cut_param_enum_text(static_cast<CGA_ENUM_DATA_ENUM>(id), value)
+                                             : std::string()));
+        break;
+      }
+      case platform::CGA_KIND_INT: {
+        int value = 0;
+        iface->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER(name, value, CUT_ATOM_PARAMETER::INTEGER));
+        break;
+      }
+      case platform::CGA_KIND_STRING: {
+        std::string value;
+        iface->get_string_data(atom, static_cast<CGA_STRING_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER(name, value));
+        break;
+      }
+      case platform::CGA_KIND_TIME: {
+        BIG_TIME value;
+        iface->get_time_data(atom, static_cast<CGA_TIME_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER(name, time_text(value)));
+        break;
+      }
+      case platform::CGA_KIND_UINT: {
+        unsigned value = 0;
+        iface->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(id), &value);
+        append(CUT_ATOM_PARAMETER::make_unsigned(name, value));
+        break;
+      }
+      default: {
+        const std::string text = cut_safe_printf_text("Unsupported param type: %s", name.c_str());
+        MSG_INTERNAL_ERROR::report(text.c_str(), kModule, kSource, __LINE__);
       }
     }
   }

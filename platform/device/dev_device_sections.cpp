@@ -1,5 +1,5 @@
-// Readers of the device-file sections of transceiver quads, IO data rates, DQS pads and package
-// variant types, and their queries.
+// Readers of the device-file sections of transceiver quads, IO data rates and package variant
+// types, and their queries.
 #include "platform/device/dev_device_sections.h"
 
 #include <boost/json.hpp>
@@ -23,7 +23,6 @@ struct DEV_DEVICE_SECTIONS_READER {
   using value = boost::json::value;
 
   const platform::DEV_JSON_CHECK& check;
-  unsigned pad_count;
   unsigned block_count;
   DEV_DEVICE_SECTIONS* out;
 
@@ -116,20 +115,6 @@ struct DEV_DEVICE_SECTIONS_READER {
     return true;
   }
 
-  bool dqs_pads(const value& root) const {
-    const value* section = platform::DEV_JSON_CHECK::find(root, "dqs_pads");
-    if (section == nullptr) return true;
-    const boost::json::array* pads = check.array(*section, "\"dqs_pads\"");
-    if (pads == nullptr) return false;
-    for (const value& item : *pads) {
-      unsigned pad = 0;
-      if (!id(item, "pad", pad_count, &pad)) return false;
-      if (!out->m_dqs_pads.insert(pad).second) return check.fail(item, "DQS pad listed twice");
-    }
-    out->m_has_dqs_pads = true;
-    return true;
-  }
-
   bool ostvar_types(const value& root) const {
     const value* section = platform::DEV_JSON_CHECK::find(root, "ostvar_types");
     if (section == nullptr) return true;
@@ -147,11 +132,10 @@ struct DEV_DEVICE_SECTIONS_READER {
 
 namespace platform {
 
-bool dev_read_device_sections(const DEV_JSON_CHECK& check, const boost::json::value& root, unsigned pad_count,
-                              unsigned block_count, DEV_DEVICE_SECTIONS* out) {
-  const DEV_DEVICE_SECTIONS_READER reader{check, pad_count, block_count, out};
-  return reader.transceiver_quads(root) && reader.io_rates(root) && reader.dqs_pads(root) &&
-         reader.ostvar_types(root);
+bool dev_read_device_sections(const DEV_JSON_CHECK& check, const boost::json::value& root, unsigned block_count,
+                              DEV_DEVICE_SECTIONS* out) {
+  const DEV_DEVICE_SECTIONS_READER reader{check, block_count, out};
+  return reader.transceiver_quads(root) && reader.io_rates(root) && reader.ostvar_types(root);
 }
 
 }  // namespace platform

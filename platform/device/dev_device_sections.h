@@ -1,5 +1,5 @@
-// Optional sections of a device file that describe transceiver quads, IO data rates, DQS pads and
-// the package variants of the device's parts. Each section has its own reader; a device file
+// Optional sections of a device file that describe transceiver quads, IO data rates and the package
+// variants of the device's parts. Each section has its own reader; a device file
 // without a section has none of its data (the queries answer "none", never a guess).
 #pragma once
 
@@ -10,7 +10,6 @@
 //   "io_rates": [{"standard": "LVDS", "side": "HPAD", "input_mbps": 1600, "output_mbps": 1434}]
 //       the highest data rate of an IO standard on the pads of one die side (HPAD or VPAD); a
 //       direction left out has no rate. One row per (standard, side).
-//   "dqs_pads": [4, 20]   pad ids of the device's DQS pads, each once.
 //   "ostvar_types": ["k4200r"]   the package-variant type names every part of the device has.
 //
 //   const DEV_DEVICE_SECTIONS& s = device->get_sections();
@@ -64,25 +63,20 @@ class DEV_DEVICE_SECTIONS {
   // Null when the device file has no such section.
   const DEV_TRANSCEIVER_QUADS* get_transceiver_quads() const { return m_quads.get(); }
   const DEV_IO_RATES* get_io_rates() const { return m_rates.get(); }
-  bool has_dqs_pads() const { return m_has_dqs_pads; }
-  bool is_dqs_pad(unsigned pad_id) const { return m_dqs_pads.count(pad_id) != 0; }
   const std::vector<std::string>& get_ostvar_types() const { return m_ostvar_types; }
 
  private:
   friend struct DEV_DEVICE_SECTIONS_READER;
   std::unique_ptr<DEV_TRANSCEIVER_QUADS> m_quads;
   std::unique_ptr<DEV_IO_RATES> m_rates;
-  bool m_has_dqs_pads = false;
-  std::set<unsigned> m_dqs_pads;
   std::vector<std::string> m_ostvar_types;
 };
 
 namespace platform {
 class DEV_JSON_CHECK;
 // The keys of the sections, for the device reader's list of known keys.
-inline constexpr const char* k_dev_section_keys[] = {"transceiver_quads", "io_rates", "dqs_pads", "ostvar_types"};
+inline constexpr const char* k_dev_section_keys[] = {"transceiver_quads", "io_rates", "ostvar_types"};
 // Reads every section the file has into *out; false with the checker's error (file, line, column)
-// when one is malformed. Pad ids and block ids are checked against the counts given.
-bool dev_read_device_sections(const DEV_JSON_CHECK& check, const boost::json::value& root, unsigned pad_count,
-                              unsigned block_count, DEV_DEVICE_SECTIONS* out);
+// when one is malformed. Block ids are checked against the count given.
+bool dev_read_device_sections(const DEV_JSON_CHECK& check, const boost::json::value& root, unsigned block_count, DEV_DEVICE_SECTIONS* out);
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/hierarchy/acf_types.h"
 
 #include <array>
+#include <bitset>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,8 @@ namespace {
 struct VARIABLE_ROW {
   const char* name = nullptr;
   ACF_VALUE_TYPE_ENUM kind = ACF_VALUE_NONE;
+  bool family_restricted = false;        // it has rows in acf_variable_families.def
+  std::bitset<DEV_FAMILY_MAX> families;  // the families of those rows
 };
 
 std::string upper(std::string_view text) {
@@ -29,11 +32,17 @@ struct TABLES {
   std::unordered_map<std::string, ACF_ENUM_VALUE_ENUM> enum_by_name;
 
   TABLES() {
-#define ACF_VARIABLE(name, id, kind) \
-  variables[id] = {#name, kind};     \
-  variable_by_name.emplace(#name, ACF_VAR_##name);
+#define ACF_VARIABLE(symbol, id, value_kind) \
+  variables[id].name = #symbol;               \
+  variables[id].kind = value_kind;            \
+  variable_by_name.emplace(#symbol, ACF_VAR_##symbol);
 #include "platform/hierarchy/acf_variables.def"
 #undef ACF_VARIABLE
+#define ACF_VARIABLE_FAMILY(symbol, family)              \
+  variables[ACF_VAR_##symbol].family_restricted = true; \
+  variables[ACF_VAR_##symbol].families.set(DEV_FAMILY_##family);
+#include "platform/hierarchy/acf_variable_families.def"
+#undef ACF_VARIABLE_FAMILY
 #define ACF_ENUM_VALUE(name, value) \
   enum_names[value] = #name;        \
   enum_by_name.emplace(#name, ACF_ENUM_VALUE_##name);
@@ -65,6 +74,13 @@ bool in_range(ACF_VARIABLE_TYPE_ENUM variable) {
 
 ACF_VALUE_TYPE_ENUM acf_get_value_type(ACF_VARIABLE_TYPE_ENUM variable) {
   return in_range(variable) ? tables().variables[variable].kind : ACF_VALUE_NONE;
+}
+
+bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family) {
+  if (!in_range(variable) || tables().variables[variable].name == nullptr) return false;
+  const VARIABLE_ROW& row = tables().variables[variable];
+  if (!row.family_restricted) return true;
+  return family > DEV_FAMILY_INVALID && family < DEV_FAMILY_MAX && row.families.test(static_cast<size_t>(family));
 }
 
 const char* acf_variable_type_to_string(ACF_VARIABLE_TYPE_ENUM variable) {

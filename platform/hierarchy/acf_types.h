@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/base/big_time.h"
+#include "platform/device/dev_enums.h"
 
 enum ACF_VALUE_TYPE_ENUM : int {
   ACF_VALUE_NONE = 0,
@@ -77,6 +78,9 @@ enum ACF_SECTION_TYPE_ENUM : int {
 
 // The value kind of a variable; ACF_VALUE_NONE for an id without a row.
 ACF_VALUE_TYPE_ENUM acf_get_value_type(ACF_VARIABLE_TYPE_ENUM variable);
+// Whether the variable applies to the family (acf_variable_families.def): true for a variable
+// without family rows, else only for its listed families; false for an id without a row.
+bool acf_variable_includes_family(ACF_VARIABLE_TYPE_ENUM variable, DEV_FAMILY_ENUM family);
 // The variable's name ("IO_STANDARD"); "<unknown variable>" for an id without a row.
 const char* acf_variable_type_to_string(ACF_VARIABLE_TYPE_ENUM variable);
 // The enumerated value named by `text` (any letter case); ACF_ENUM_VALUE_MAX when there is none.

@@ -28,6 +28,16 @@ constexpr int kMaxAtomType = 0xFFFF;  // atoms keep their type in 16 bits
 struct TYPE_SCHEMA {
   // Per kind, bit i set when the type declares id i; empty when it declares none of the kind.
   std::array<std::vector<bool>, platform::CGA_KIND_COUNT> defined;
+  // Every declared (kind, id) once, in the order of declaration, across kinds.
+  std::vector<platform::CGA_SCHEMA_PARAM> order;
+
+  void declare(CGA_KIND kind, int id) {
+    std::vector<bool>& bits = defined[kind];
+    if (bits.empty()) bits.assign(static_cast<size_t>(platform::cga_kind_size(kind)), false);
+    if (bits[static_cast<size_t>(id)]) return;
+    bits[static_cast<size_t>(id)] = true;
+    order.push_back({kind, id});
+  }
 };
 
 struct SCHEMAS {
@@ -41,9 +51,7 @@ void load_builtin_schemas(SCHEMAS& made) {
     if (made.by_type.size() <= static_cast<size_t>(type)) made.by_type.resize(static_cast<size_t>(type) + 1);
     auto& schema = made.by_type[type];
     if (!schema) schema = std::make_unique<TYPE_SCHEMA>();
-    std::vector<bool>& defined = schema->defined[kind];
-    if (defined.empty()) defined.assign(static_cast<size_t>(platform::cga_kind_size(kind)), false);
-    defined[static_cast<size_t>(id)] = true;
+    schema->declare(kind, id);
   };
 #define CGA_SCHEMA_ID(type, kind, id) declare(type, platform::CGA_KIND_##kind, id);
 #include "platform/catalog/cga_ram_schemas.def"
@@ -461,9 +469,7 @@ bool cga_define_ids(CDB_ATOM_TYPE type, CGA_KIND kind, std::span<const int> ids)
   if (all.by_type.size() <= static_cast<size_t>(type)) all.by_type.resize(static_cast<size_t>(type) + 1);
   auto& schema = all.by_type[type];
   if (!schema) schema = std::make_unique<TYPE_SCHEMA>();
-  std::vector<bool>& defined = schema->defined[kind];
-  if (defined.empty() && !ids.empty()) defined.assign(static_cast<size_t>(cga_kind_size(kind)), false);
-  for (int id : ids) defined[static_cast<size_t>(id)] = true;
+  for (int id : ids) schema->declare(kind, id);
   return true;
 }
 
@@ -495,6 +501,14 @@ std::vector<int> cga_defined_ids(CDB_ATOM_TYPE type, CGA_KIND kind) {
     if (defined[id]) out.push_back(static_cast<int>(id));
   }
   return out;
+}
+
+std::vector<CGA_SCHEMA_PARAM> cga_defined_params(CDB_ATOM_TYPE type) {
+  if (!type_in_range(type)) return {};
+  SCHEMAS& all = schemas();
+  std::shared_lock lock(all.mutex);
+  if (static_cast<size_t>(type) >= all.by_type.size() || all.by_type[type] == nullptr) return {};
+  return all.by_type[type]->order;
 }
 
 void cga_clear_schema(CDB_ATOM_TYPE type) {

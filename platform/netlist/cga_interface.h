@@ -21,7 +21,8 @@
 //
 // Schemas
 //   platform::cga_define_ids(type, kind, {ids}) declares ids a type defines; the first call for a
-//   type gives it a schema, after which its atoms accept only declared ids (of every kind). Define
+//   type gives it a schema, after which its atoms accept only declared ids (of every kind). The
+//   schema keeps the order of declaration across kinds (cga_defined_params). Define
 //   schemas while loading, before atoms of the type are written. Schemas are process-wide and safe
 //   to read from many threads.
 //
@@ -188,6 +189,15 @@ bool cga_has_schema(CDB_ATOM_TYPE type);
 bool cga_is_defined(CDB_ATOM_TYPE type, CGA_KIND kind, int id);
 // The declared ids of a kind in increasing order (empty without a schema).
 std::vector<int> cga_defined_ids(CDB_ATOM_TYPE type, CGA_KIND kind);
+// One declared attribute of a type's schema.
+struct CGA_SCHEMA_PARAM {
+  CGA_KIND kind;
+  int id;
+  bool operator==(const CGA_SCHEMA_PARAM&) const = default;
+};
+// Every declared attribute of the type once, in the order the schema declared them, across kinds
+// (the order of the type's definition); empty without a schema.
+std::vector<CGA_SCHEMA_PARAM> cga_defined_params(CDB_ATOM_TYPE type);
 // Drops the type's schema; its atoms accept every id again.
 void cga_clear_schema(CDB_ATOM_TYPE type);
 

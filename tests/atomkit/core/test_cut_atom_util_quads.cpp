@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -166,27 +167,43 @@ TEST_F(CutAtomUtilQuads, WithoutANameSpaceThereIsNoAnswer) {
   EXPECT_FALSE(CUT_ATOM_UTIL::rk_get_info_for_hssi_powered_down_quads(quads));
 }
 
+// The BTI options apply to the RK line only: on a device of another family the global answer is on
+// whatever the design assigns, and the per-pin reading is off.
 TEST_F(CutAtomUtilQuads, DesignBtiOptions) {
   struct CASE {
     const char* txrx;
     const char* rx;
-    bool without_rx, with_rx, global;
+    int part;  // 0: the RK-line test device
+    bool without_rx, with_rx, global, pin;
   };
   const CASE cases[] = {
-      {"", "", false, false, true},      {"ON", "", true, true, true},   {"", "ON", false, true, true},
-      {"OFF", "ON", false, true, false}, {"OFF", "", false, false, false},
+      {"", "", 0, false, false, true, false},      {"ON", "", 0, true, true, true, true},
+      {"", "ON", 0, false, true, true, false},     {"OFF", "ON", 0, false, true, false, false},
+      {"OFF", "", 0, false, false, false, false},  {"OFF", "", 5201, false, false, true, false},
+      {"ON", "", 5201, true, true, true, false},
   };
   for (const CASE& c : cases) {
-    SCOPED_TRACE(std::string(c.txrx) + "/" + c.rx);
+    SCOPED_TRACE(std::string(c.txrx) + "/" + c.rx + " part " + std::to_string(c.part));
+    std::optional<platform::SCOPED_CURRENT_DEVICE> other;
+    if (c.part != 0) {
+      other.emplace(c.part);
+      ASSERT_NE(other->get(), nullptr) << platform::dmgr_last_error();
+    }
     HDB_NAME_MGR mgr;
     HDB_NAMESPACE* ns = mgr.create_namespace("top");
     mgr.set_cap_inst(ns);
     platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
-    if (*c.txrx != '\0') add_assignment(ns, ACF_VAR_TXRX_BTI_MITIGATION, c.txrx);
+    HDB_INSTANCE_NAME* pin = make_name(ns, "pin");
+    if (*c.txrx != '\0') {
+      add_assignment(ns, ACF_VAR_TXRX_BTI_MITIGATION, c.txrx);
+      add_assignment(ns, ACF_VAR_TXRX_BTI_MITIGATION, c.txrx, "pin");
+    }
     if (*c.rx != '\0') add_assignment(ns, ACF_VAR_RX_BTI_MITIGATION, c.rx);
     EXPECT_EQ(CUT_ATOM_UTIL::is_bti_mitigation_enabled(false), c.without_rx);
     EXPECT_EQ(CUT_ATOM_UTIL::is_bti_mitigation_enabled(true), c.with_rx);
     EXPECT_EQ(CUT_ATOM_UTIL::is_hssi_global_bti_mitigation_enabled(), c.global);
+    const DEV_FAMILY_ENUM family = DMGR_UTILITY::get_current_device()->get_basic_info()->get_family_enum();
+    EXPECT_EQ(CUT_ATOM_UTIL::get_acf_bool_option(pin, ACF_VAR_TXRX_BTI_MITIGATION, family), c.pin);
   }
 }
 
@@ -232,8 +249,8 @@ TEST(CutDeviceSections, MistakesAreRefusedWithTheirPlace) {
       {"[1, \"mid\"]", "[1]", "a block name row is [global id, name]"},
       {"\"ostvar_types\": [\"k4200r_x\", \"k4200r\"]", "\"ostvar_types\": [\"\"]",
        "a package variant type is not empty"},
-      {"\"ostvar_types\": [", "\"dqs_pads\": [9], \"ostvar_types\": [", "pad 9 does not exist"},
-      {"\"ostvar_types\": [", "\"dqs_pads\": [1, 1], \"ostvar_types\": [", "DQS pad listed twice"},
+      // No section of DQS pads exists: no query reads one, so a file that names it is refused.
+      {"\"ostvar_types\": [", "\"dqs_pads\": [1], \"ostvar_types\": [", "unknown key \"dqs_pads\""},
       {"\"ostvar_types\": [", "\"io_rates\": [{\"standard\": \"NO_SUCH\", \"side\": \"HPAD\"}], \"ostvar_types\": [",
        "unknown IO standard \"NO_SUCH\""},
       {"\"ostvar_types\": [", "\"io_rates\": [{\"standard\": \"LVDS\", \"side\": \"TOP\"}], \"ostvar_types\": [",
@@ -290,7 +307,6 @@ TEST(CutDeviceSections, AFileWithoutTheSectionsLoads) {
   const DEV_DEVICE_SECTIONS& sections = device.get()->get_sections();
   EXPECT_EQ(sections.get_transceiver_quads(), nullptr);
   EXPECT_EQ(sections.get_io_rates(), nullptr);
-  EXPECT_FALSE(sections.has_dqs_pads());
   EXPECT_FALSE(CUT_ATOM_UTIL::is_device_using_ostvar1());
   HDB_NAME_MGR mgr;
   mgr.set_cap_inst(mgr.create_namespace("top"));
@@ -320,7 +336,6 @@ TEST(CutDeviceSections, TheFuzzSeedWithTheSectionsReads) {
   ASSERT_TRUE(platform::dev_device_from_text(text, "device_sections.json", *index, 5201, &device, &error)) << error;
   const DEV_DEVICE_SECTIONS& sections = device->get_sections();
   EXPECT_NE(sections.get_transceiver_quads(), nullptr);
-  EXPECT_TRUE(sections.is_dqs_pad(3));
   int mbps = 0;
   ASSERT_NE(sections.get_io_rates(), nullptr);
   EXPECT_TRUE(sections.get_io_rates()->find_rate(DEV_IO_STANDARD_LVDS, DEV_IO_RATES::VPAD, true, &mbps));

@@ -10,7 +10,11 @@
 #include "cut_atom_util.h"
 #include "cut_msg_factories.h"
 #include "cut_util.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
@@ -21,6 +25,7 @@
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,6 +56,7 @@ const char* const k_device = R"({
 "elements": [
   {"element": "LAB", "string": {"NAME": "LAB", "USER_NAME": "Logic array block"}},
   {"element": "LE_COMB", "string": {"NAME": "LE_COMB"}},
+  {"element": "FF", "string": {"USER_NAME": "Register"}},
   {"element": "HSSI_RX_CHANNEL"}
 ],
 "banks": ["2A"],
@@ -110,15 +116,15 @@ TEST(CutDeviceData, TransceiverLayoutSectionIsCheckedWhereItIsWrong) {
     const char* what;
     std::string from, to, error;
   } cases[] = {
-      {"unknown element", "[\"HSSI_RX_CHANNEL\"]", "[\"NO_SUCH\"]", "t1.device.json:27:49: unknown device element \"NO_SUCH\""},
+      {"unknown element", "[\"HSSI_RX_CHANNEL\"]", "[\"NO_SUCH\"]", "t1.device.json:28:49: unknown device element \"NO_SUCH\""},
       {"element twice", "[\"HSSI_RX_CHANNEL\"]", "[\"HSSI_RX_CHANNEL\", \"HSSI_RX_CHANNEL\"]",
-       "t1.device.json:27:68: calibration element HSSI_RX_CHANNEL is listed twice"},
+       "t1.device.json:28:68: calibration element HSSI_RX_CHANNEL is listed twice"},
       {"unknown key", "{\"calibration_elements\"", "{\"quads\": [], \"calibration_elements\"",
-       "t1.device.json:27:24: unknown key \"quads\" in \"transceiver_layout\""},
+       "t1.device.json:28:24: unknown key \"quads\" in \"transceiver_layout\""},
       {"list missing", "{\"calibration_elements\": [\"HSSI_RX_CHANNEL\"]}", "{}",
-       "t1.device.json:27:23: \"transceiver_layout\" needs \"calibration_elements\""},
+       "t1.device.json:28:23: \"transceiver_layout\" needs \"calibration_elements\""},
       {"not an object", "{\"calibration_elements\": [\"HSSI_RX_CHANNEL\"]}", "[]",
-       "t1.device.json:27:23: expected an object for \"transceiver_layout\", found an array"},
+       "t1.device.json:28:23: expected an object for \"transceiver_layout\", found an array"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +155,57 @@ TEST(CutDeviceData, ElementAndPinNames) {
   EXPECT_EQ(name, "Unknown");
   NETLIST_BUILDER b("top");
   EXPECT_EQ(CUT_UTIL::get_marketing_name(b.box("bb", {}, {})), "Boundary Port");
+}
+
+// An atom's element answers with its user name (datum 2) alone: an element with only its plain
+// name gives "" here, where the element's own query falls back to the plain name.
+TEST(CutDeviceData, AtomMarketingNames) {
+  platform::SCOPED_CURRENT_DEVICE scoped(test_device());
+  NETLIST_BUILDER b("top");
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(b.ff("f")), "Register");
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(b.lut("l", 1)), "");
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(dev_element_by_name("LE_COMB")), "LE_COMB");
+  EXPECT_EQ(internal_error_text([] { CUT_UTIL::get_marketing_name(nullptr); }), "atom != NULL");
+}
+
+// Without a current device the atom's query makes the typical device of the attached compile's
+// family current, and it stays current; the switch forbids that, and a missing facade or family
+// stops it.
+class CutMarketingNameWithoutDevice : public platform::test::TEMP_DIR_TEST {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::kpf_write_project_file((m_dir / "chip.kpf").string(), {"chip", {"chip"}, "chip"}, nullptr));
+    std::string error;
+    m_facade = CMP_FACADE::open(m_dir.string(), "chip", "", &error);
+    ASSERT_TRUE(m_facade) << error;
+  }
+  void TearDown() override { platform::cfg_clear_override("cut_util_dont_create_device_when_null"); }
+
+  platform::SCOPED_DESIGN_ROOT m_root;
+  platform::SCOPED_CURRENT_DEVICE m_no_device;
+  std::unique_ptr<CMP_FACADE> m_facade;
+};
+
+TEST_F(CutMarketingNameWithoutDevice, MakesTheTypicalDeviceOfTheCompile) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("l", 1);
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(b.box("bb", {}, {})), "Boundary Port");  // reads no device
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::get_marketing_name(lut); }), "facade != NULL");
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(m_facade.get()));
+  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::get_marketing_name(lut); }),
+            "user_family != DEV_FAMILY_INVALID && user_family < DEV_FAMILY_MAX");
+  m_facade->set_family(DEV_FAMILY_PELGAR);
+  platform::cfg_set_override("cut_util_dont_create_device_when_null", "on");
+  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::get_marketing_name(lut); }), "device != NULL");
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+  platform::cfg_clear_override("cut_util_dont_create_device_when_null");
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(lut), "Logic element");
+  const DEV_DEVICE* made = DMGR_UTILITY::get_current_device();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->get_basic_info()->get_part_enum(), DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  EXPECT_EQ(CUT_UTIL::get_marketing_name(lut), "Logic element");
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), made);
 }
 
 // Pads without a package pin are skipped, whatever else they say.

@@ -1,5 +1,5 @@
-// CUT_UTIL answers from the device's IO data: the highest IO data rates, DQS pads (and the
-// delay-chain pin tests that rest on them) and the user texts of programming modes.
+// CUT_UTIL answers from the device's IO data: the highest IO data rates, the DQS pin test (and the
+// delay-chain pin tests that rest on it) and the user texts of programming modes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,7 +33,7 @@ const char* const k_family = R"({
 }
 )";
 
-// Pads 0 to 2 on blocks 0 to 2; pad 1 is a DQS pad.
+// Pads 0 to 2 on blocks 0 to 2.
 const char* const k_device = R"({
 "format": "korvan-device",
 "version": 1,
@@ -46,7 +46,6 @@ const char* const k_device = R"({
   {"standard": "LVDS", "side": "VPAD", "input_mbps": 1250},
   {"standard": "SSTL_12", "side": "HPAD", "output_mbps": 2133}
 ],
-"dqs_pads": [1],
 "die": {"width": 2, "height": 4, "blocks": [["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0], ["IO_PAD", 0, 2, 0]]}
 }
 )";
@@ -87,13 +86,15 @@ TEST(CutUtilIoDevice, MaximumIoRates) {
                 [] { CUT_UTIL::get_max_io_rate(DEV_IO_STANDARD_LVDS, static_cast<DTM_NODE_ENUM>(45), true); }),
             "(hio_vio_enum == DTM_HPAD) || (hio_vio_enum == DTM_VPAD)");
   std::string without = k_device;
-  without.erase(without.find("\"io_rates\""), without.find("\"dqs_pads\"") - without.find("\"io_rates\""));
+  without.erase(without.find("\"io_rates\""), without.find("\"die\"") - without.find("\"io_rates\""));
   platform::SCOPED_CURRENT_DEVICE bare(read_device(without));
   EXPECT_EQ(internal_error_text([] { CUT_UTIL::get_max_io_rate(DEV_IO_STANDARD_LVDS, DTM_HPAD, true); }),
             "io_rates != NULL");
 }
 
-TEST(CutUtilIoDevice, DqsPads) {
+// No atom is a DQS pin, placed or not, pad or buffer; so no atom is a complement strobe either, even
+// with its DQSN input connected. The answer reads nothing, not even the device.
+TEST(CutUtilIoDevice, NoAtomIsADqsPin) {
   platform::SCOPED_CURRENT_DEVICE device(read_device(k_device));
   platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_PELGAR};
   NETLIST_BUILDER b("top");
@@ -103,28 +104,21 @@ TEST(CutUtilIoDevice, DqsPads) {
     if (block >= 0) atom->set_location(io_pad, static_cast<unsigned>(block));
     return atom;
   };
-  CDB_ATOM_NODE* dqs = pad("dqs", 1);
-  CDB_ATOM_NODE* dq = pad("dq", 0);
+  CDB_ATOM_NODE* placed = pad("placed", 1);
   CDB_ATOM_NODE* unplaced = pad("unplaced", -1);
   CDB_ATOM_NODE* buffer = b.atom(CDB_ATOM_IO_IBUF_43_ENUM, "dqs_ibuf", {{DB_IBUF_IN, 0}, {DB_DQSN, 0}},
                                  {{DB_BUFFER_OUT, 0}});
-  b.wire(dqs, DB_PAD_OUT, buffer, DB_IBUF_IN);
-  const struct {
-    CDB_ATOM_NODE* atom;
-    bool dqs;
-  } cases[] = {{dqs, true}, {dq, false}, {unplaced, false}, {buffer, true}, {b.lut("l", 1), false}, {nullptr, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.atom ? c.atom->get_name() : "null");
-    EXPECT_EQ(CUT_UTIL::is_dqs(c.atom), c.dqs);
-    if (c.atom != nullptr) {
-      EXPECT_EQ(CUT_DELAY_CHAIN_UTIL::is_dqs(c.atom), c.dqs);
-    }
-  }
-  // The complement-strobe test: a DQS atom that is no pad, with its DQSN input connected.
-  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqsn(buffer));
+  b.wire(placed, DB_PAD_OUT, buffer, DB_IBUF_IN);
   b.wire(b.lut("n", 1), DB_COMB_OUT, buffer, DB_DQSN);
-  EXPECT_TRUE(CUT_DELAY_CHAIN_UTIL::is_dqsn(buffer));
-  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqsn(dqs));
+  for (CDB_ATOM_NODE* atom : {placed, unplaced, buffer, b.lut("l", 1)}) {
+    SCOPED_TRACE(atom->get_name());
+    EXPECT_FALSE(CUT_UTIL::is_dqs(atom));
+    EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqs(atom));
+    EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqsn(atom));
+  }
+  EXPECT_FALSE(CUT_UTIL::is_dqs(nullptr));
+  platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_FALSE(CUT_UTIL::is_dqs(placed));
 }
 
 TEST(CutUtilIoDevice, ProgrammingModeUserTexts) {

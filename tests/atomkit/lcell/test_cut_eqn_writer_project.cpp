@@ -85,9 +85,10 @@ TEST_F(CutEqnWriterProject, SwitchesDecideWhetherAndWhatIsWritten) {
 
   // The example's registers, memories and buffers, placed by the fitter.
   const std::string text = platform::test::read_all(eqn.string());
-  for (const char* piece : {"--q[0] is core|ram_a|q[0] at MEDIUM_EAB_X4684\n--RAM Block Operation Mode: \n",
-                            "q[0]_PORT_A_data_out = MEMORY(q[0]_PORT_A_data_in, , q[0]_PORT_A_address, ",
-                            "q[1] = q[0]_PORT_A_data_out[1];\n", " = DFFEAS(", "OUTPUT_BUFFER.dataout(.i("}) {
+  for (const char* piece :
+       {"--q[0] is core|ram_a|q[0] at MEDIUM_EAB_X4684\n--RAM Block Operation Mode: CDB_RAM_DUAL_PORT\n",
+        "q[0]_PORT_B_data_out = MEMORY(q[0]_PORT_A_data_in, , q[0]_PORT_A_address, q[0]_PORT_B_address, ",
+        "q[1] = q[0]_PORT_B_data_out[1];\n", " = DFFEAS(", "OUTPUT_BUFFER.o(.i("}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
 

@@ -27,6 +27,8 @@ struct M20K_SPEC {
   unsigned b_dout = 10;                // port-B data-out bits with fan-out
   unsigned a_addr = 11, b_addr = 11;   // connected address bits
   unsigned a_be = 0, b_be = 0;         // connected byte-enable bits
+  unsigned a_din_gnd = 0;              // port-A data-in bits after the connected ones, tied to GND
+  unsigned a_be_vcc = 0, b_be_vcc = 0; // byte-enable bits after the connected ones, tied to VCC
   unsigned be_width_a = 0, be_width_b = 0;
   unsigned logical_depth = 2048, logical_width = 10;
   unsigned eccstatus = 0;              // ECC status bits with fan-out
@@ -127,6 +129,9 @@ class M20K_BUILDER {
     for (unsigned short i = 0; i < s.b_addr; ++i) drive(DB_IPORT_PORT_B_ADDRESS, i);
     for (unsigned short i = 0; i < s.a_be; ++i) drive(DB_PORT_A_BYTE_MASK, i);
     for (unsigned short i = 0; i < s.b_be; ++i) drive(DB_PORT_B_BYTE_MASK, i);
+    for (unsigned i = s.a_din; i < s.a_din + s.a_din_gnd; ++i) m_b.gnd(ram, DB_PORT_A_DATA_IN, static_cast<unsigned short>(i));
+    for (unsigned i = s.a_be; i < s.a_be + s.a_be_vcc; ++i) m_b.vcc(ram, DB_PORT_A_BYTE_MASK, static_cast<unsigned short>(i));
+    for (unsigned i = s.b_be; i < s.b_be + s.b_be_vcc; ++i) m_b.vcc(ram, DB_PORT_B_BYTE_MASK, static_cast<unsigned short>(i));
     for (unsigned short i = 0; i < s.parity; ++i) drive(DB_ECC_ENCODER_PARITY, i);
     for (unsigned short i = 0; i < s.a_dout; ++i) sink(ram, DB_PORT_A_DATA_OUT, i);
     for (unsigned short i = 0; i < s.b_dout; ++i) sink(ram, DB_PORT_B_DATA_OUT, i);

@@ -65,6 +65,13 @@ TEST_F(BlockLegalityTest, PrBlockTable) {
          b.wire(sig, DB_COMB_OUT, pr, DB_DATA_IN, 0, 9);
        },
        {k_width}, false},
+      // The highest bit gives a valid width, but the bits below it have a gap.
+      {"bits 0-6 and 15",
+       [&](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE* sig) {
+         bits(0, 6)(b, pr, sig);
+         b.wire(sig, DB_COMB_OUT, pr, DB_DATA_IN, 0, 15);
+       },
+       {k_width}, false},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);

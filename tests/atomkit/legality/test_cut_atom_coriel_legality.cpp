@@ -117,19 +117,32 @@ TEST_F(CorielLegalityTest, RegisterTable) {
       {"output register driving a LUT", "IO_OUT_FF",
        [](FF_NET& n) { n.drive(DB_CLOCK), n.q_to(n.b.lut("l", 1), DB_DATA_A); },
        {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_IO_OUTFF_BAD_DST_CONNECTION}, false},
-      // The three findings that used to leave the register legal.
+      // Three findings are posted as errors but leave the register legal.
       {"IO register, sload and sclr used", "IO_OUT_FF",
        [](FF_NET& n) { n.drive(DB_CLOCK), n.drive(DB_SLOAD), n.drive(DB_IPORT_SCLEAR), n.q_to(n.obuf, DB_OBUF_IN); },
-       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_SLOAD_SCLR_CONNECTED}, false},
+       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_SLOAD_SCLR_CONNECTED}, true},
+      {"IO register, sload used and sclr tied to GND: no pairing", "IO_OUT_FF",
+       [](FF_NET& n) {
+         n.drive(DB_CLOCK), n.drive(DB_SLOAD), n.b.gnd(n.ff, DB_IPORT_SCLEAR), n.q_to(n.obuf, DB_OBUF_IN);
+       },
+       {}, true},
       {"IO register, aload with power-up low", "IO_OUT_FF",
        [](FF_NET& n) { n.drive(DB_CLOCK), n.drive(DB_ALOAD), n.q_to(n.obuf, DB_OBUF_IN); },
-       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_ALOAD_POWER_UP_LOW}, false},
+       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_ALOAD_POWER_UP_LOW}, true},
+      {"IO register, aload with power-up high", "IO_OUT_FF",
+       [](FF_NET& n) {
+         n.drive(DB_CLOCK), n.drive(DB_ALOAD), n.q_to(n.obuf, DB_OBUF_IN);
+         n.ff->set_power_up_level(1);
+       },
+       {}, true},
       {"IO register, aclr with power-up high", "IO_OUT_FF",
        [](FF_NET& n) {
          n.drive(DB_CLOCK), n.drive(DB_CLEAR), n.q_to(n.obuf, DB_OBUF_IN);
          n.ff->set_power_up_level(1);
        },
-       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_ACLR_POWER_UP_HIGH}, false},
+       {CUT_MSG_ID_ECUT_CUT_ATOM_CORIEL_FF_ACLR_POWER_UP_HIGH}, true},
+      {"IO register, aclr with power-up low", "IO_OUT_FF",
+       [](FF_NET& n) { n.drive(DB_CLOCK), n.drive(DB_CLEAR), n.q_to(n.obuf, DB_OBUF_IN); }, {}, true},
       {"IO register, aload and aclr with power-up high", "IO_OUT_FF",
        [](FF_NET& n) {
          n.drive(DB_CLOCK), n.drive(DB_CLEAR), n.drive(DB_ALOAD), n.q_to(n.obuf, DB_OBUF_IN);
@@ -191,7 +204,7 @@ TEST_F(CorielLegalityTest, RegisterMessageTexts) {
   m_capture.clear();
   FF_NET io("IO_OUT_FF");
   io.drive(DB_CLOCK), io.drive(DB_SLOAD), io.drive(DB_IPORT_SCLEAR), io.q_to(io.obuf, DB_OBUF_IN);
-  EXPECT_FALSE(run(io.ff));
+  EXPECT_TRUE(run(io.ff));  // posted, yet the register stays legal
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_EQ(texts()[0], "I/O flipflop primitive \"f\" cannot use sload port and sclr port at the same time");
 }
@@ -379,9 +392,19 @@ TEST_F(CorielLegalityTest, LogicCellDebugLinesAndSkip) {
   platform::cfg_set_override("cut_skip_coriel_lcell_check", "on");
   LC_NET net;
   net.b.vcc(net.cell, DB_CARRY_IN);
+  net.out_to_sink(DB_COMB_OUT);
+  platform::cfg_set_override("cut_lcell_util_test_logic_type", "on");
   m_capture.clear();
   EXPECT_TRUE(run(net.cell));
   EXPECT_TRUE(posted_ids().empty());
+  EXPECT_FALSE(debug_has("CUT_LCELL_UTIL Test:"));
+  // The logic-cell self test still runs on the cell, with its own debug lines, before the skip.
+  platform::cfg_set_override("cut_run_lcell_util_test", "on");
+  m_capture.clear();
+  EXPECT_TRUE(run(net.cell));
+  EXPECT_TRUE(posted_ids().empty());
+  EXPECT_TRUE(debug_has("CUT_LCELL_UTIL Test:  "));
+  EXPECT_TRUE(debug_has("type= "));
 }
 
 }  // namespace

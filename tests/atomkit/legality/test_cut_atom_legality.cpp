@@ -8,12 +8,16 @@
 
 #include "cut_msg_factories.h"
 #include "legality_fixture.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cal_atom_legality.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -402,6 +406,7 @@ TEST_F(CutAtomLegalityTest, DispatchTable) {
       {CDB_ATOM_PELGAR_MLAB_ENUM, "check_pelgar_lutram"},
       {CDB_ATOM_FP_MAC_57_ENUM, "check_pelgar_fp_mac"},
       {CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, "check_pelgar_logic_module"},
+      {CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "check_pelgar_dsp_pravix"},
       {CDB_ATOM_HALVRIN_FP_MAC_ENUM, "check_halvrin_fp_mac"},
       {CDB_ATOM_EC_64_ENUM, "check_halvrin_m20k"},
       {CDB_ATOM_HALVRIN_M20K_ENUM, "check_halvrin_m20k"},
@@ -461,51 +466,65 @@ TEST_F(CutAtomLegalityTest, IncompatibleElementFailsEveryAtomAndReportsOnce) {
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_HSSI_DEVICE_IP_INCOMPATIBLE});
 }
 
+// The revision is matched through the transceiver utility's map against the target's base device
+// (DV10-P128-C1: device 938 on base device 961). A revision or a device the map does not know is the
+// design's, so it is an error finding rather than the utility's internal error.
 TEST_F(CutAtomLegalityTest, SiliconRevisionTable) {
   struct CASE {
     const char* name;
+    CDB_ATOM_TYPE type;
+    const char* part;
     int revision;
     const char* skip_switch;
     bool legal;
   };
   const CASE cases[] = {
-      {"revision of the base device", 25, nullptr, true},
-      {"revision of another device", 22, nullptr, false},
-      {"revision the map does not know", 999, nullptr, false},
-      {"skipped by switch", 22, "skip_od10_silicon_revision_legality", true},
+      {"revision of the base device", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "DV10-P128-C1", 107, nullptr, true},
+      {"revision of another device", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "DV10-P128-C1", 108, nullptr, false},
+      {"revision of the device itself, not its base", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "DV10-P128-C1", 112, nullptr,
+       false},
+      {"revision the map does not know", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "DV10-P128-C1", 999, nullptr, false},
+      {"device the map does not know", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "PG10-P128-C1", 107, nullptr, false},
+      {"fractional PLL of another device", CDB_ATOM_DRAVON_CMU_FPLL_ENUM, "DV10-P128-C1", 108, nullptr, false},
+      {"transmit buffer of another device", CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "DV10-P128-C1", 108, nullptr, false},
+      {"CDR PLL of another device", CDB_ATOM_HSSI_PMA_CDR_PLL_358_ENUM, "DV10-P128-C1", 108, nullptr, false},
+      {"LC PLL of another device", CDB_ATOM_HSSI_PMA_LC_PLL_361_ENUM, "DV10-P128-C1", 108, nullptr, false},
+      {"a type outside the five", CDB_ATOM_DRAVON_IO_PAD_ENUM, "DV10-P128-C1", 108, nullptr, true},
+      {"skipped by switch", CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "DV10-P128-C1", 108,
+       "skip_od10_silicon_revision_legality", true},
   };
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(c.part));
     m_capture.clear();
     platform::cfg_clear_overrides();
     if (c.skip_switch != nullptr) platform::cfg_set_override(c.skip_switch, "on");
     NETLIST_BUILDER b("top");
-    CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
-    ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, c.revision));
-    CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
-    checker.get_impl()->check_atom_by_type(rx);
+    CDB_ATOM_NODE* atom = b.atom(c.type, "rx", {}, {});
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(atom, CGA_ENUM_SILICON_REV, c.revision));
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    checker.get_impl()->check_atom_by_type(atom);
     EXPECT_EQ(checker.is_legal(), c.legal);
     if (c.legal) {
       EXPECT_TRUE(posted_ids().empty());
     } else {
       ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_DW_SICICON_REV_DEVICE_CHECK_FAILED});
-      EXPECT_NE(texts()[0].find("PG10-P128-C1"), std::string::npos);
+      EXPECT_NE(texts()[0].find(c.part), std::string::npos);
     }
   }
 }
 
 TEST_F(CutAtomLegalityTest, SiliconRevisionMismatchWithErrorSwitchStops) {
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("DV10-P128-C1"));
   platform::cfg_set_override("od10_silicon_revision_legality_errmsg_on", "on");
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
-  ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, 22));
-  CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+  ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, 108));
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
   if (const auto e = platform::test::internal_error_of([&] { checker.get_impl()->check_atom_by_type(rx); })) {
     EXPECT_EQ(e->text(),
               "Legality Check: The silicion revision of atom doesn't match the current device, "
-              "part=PG10-P128-C1,atom_name=rx");
+              "part=DV10-P128-C1,atom_name=rx");
   }
 }
 
@@ -516,6 +535,27 @@ TEST_F(CutAtomLegalityTest, SiliconRevisionWithoutDeviceDoesNothing) {
   CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
   EXPECT_TRUE(checker.check_atom(rx, KVTGEN_FLOW_TYPE_MAPPER));
   EXPECT_TRUE(posted_ids().empty());
+}
+
+// Without a current device the part of the attached compile is the target.
+TEST_F(CutAtomLegalityTest, SiliconRevisionWithoutDeviceTakesTheCompilesPart) {
+  platform::test::SCOPED_TEMP_DIR dir;
+  ASSERT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
+  ASSERT_TRUE(facade) << error;
+  platform::SCOPED_DESIGN_ROOT root;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+  facade->set_part(DEV_PART_MANAGER().get_part_by_name("DV10-P128-C1"));
+  platform::SCOPED_CURRENT_DEVICE none;
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
+  ASSERT_TRUE(cga_current_interface()->set_enum_data(rx, CGA_ENUM_SILICON_REV, 108));
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  checker.get_impl()->check_atom_by_type(rx);
+  EXPECT_FALSE(checker.is_legal());
+  ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_DW_SICICON_REV_DEVICE_CHECK_FAILED});
+  EXPECT_NE(texts()[0].find("DV10-P128-C1"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -179,6 +179,19 @@ TEST_F(LutramLegalityTest, DravonTable) {
          n.drive(DB_PORT_A_BYTE_MASK, n.sig, 0), n.drive(DB_PORT_A_BYTE_MASK, n.sig, 1);
        },
        {k_width_fix, k_mismatch}, false},
+      // A byte-enable bit tied to VCC is a connected bit, as in the M20K checks.
+      {"one byte-enable bit tied to VCC", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) {
+         n.set_uint(CGA_UINT_BYTE_ENA_MASK_WIDTH, 1);
+         n.b.vcc(n.ram, DB_PORT_A_BYTE_MASK, 0);
+       },
+       {}, true},
+      {"two byte-enable bits, one tied to VCC", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) {
+         n.set_uint(CGA_UINT_BYTE_ENA_MASK_WIDTH, 1);
+         n.drive(DB_PORT_A_BYTE_MASK, n.sig, 0), n.b.vcc(n.ram, DB_PORT_A_BYTE_MASK, 1);
+       },
+       {k_width_fix, k_mismatch}, false},
       {"logical width 0", k_dravon, DEV_FAMILY_DRAVON, {},
        [](LUTRAM_NET& n) { n.set_uint(CGA_UINT_LOGICAL_RAM_WIDTH, 0); }, {k_mismatch}, false},
       {"check switched off", k_dravon, DEV_FAMILY_DRAVON, {{"cut_dont_run_dw_lutram_check", "on"}},

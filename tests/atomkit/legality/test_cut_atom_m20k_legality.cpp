@@ -117,6 +117,14 @@ TEST_F(M20kLegalityTest, PelgarTable) {
        "WYSIWYG primitive \"ram\" has mismatched parameters for port Port A, Byte-Enable Masks"},
       {"port-B byte enables above two", [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 3, s.a_be = s.b_be = 3; },
        {k_mismatch}, false, "WYSIWYG primitive \"ram\" has mismatched parameters for port Port B, Byte-Enable Masks"},
+      // A bit tied to VCC or GND is a connected bit of its port.
+      {"byte enables tied to VCC", [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 2, s.a_be_vcc = s.b_be_vcc = 2; },
+       {}, true},
+      {"byte enables, one driven and one tied",
+       [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 2, s.a_be = s.b_be = 1, s.a_be_vcc = s.b_be_vcc = 1; }, {}, true},
+      {"data bits tied to GND", [](M20K_SPEC& s) { s.a_din = 7, s.a_din_gnd = 3; }, {}, true},
+      {"data bits tied to GND beyond the width", [](M20K_SPEC& s) { s.a_din = 9, s.a_din_gnd = 2; }, {k_mismatch},
+       false, "WYSIWYG primitive \"ram\" has mismatched parameters for port Port A, Data In"},
       {"clk0 missing", [](M20K_SPEC& s) { s.clk0 = false; }, {CUT_MSG_ID_ECUT_CUT_VRN_RAM_NO_CLK0}, false},
       {"clk1 used and missing", [](M20K_SPEC& s) { s.b.set(CDB_RAM_INPUT_CLOCK1); }, {k_unconnected}, false,
        "WYSIWYG primitive \"ram\" has port clk1 that is unconnected"},
@@ -841,6 +849,12 @@ TEST_F(M20kLegalityTest, DravonTable) {
          s.aw = 9, s.a_addr = 9, s.b_addr = 9;
        },
        {}, true},
+      // A bit tied to VCC or GND is a connected bit of its port.
+      {"byte enables tied to VCC", [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 2, s.a_be_vcc = s.b_be_vcc = 2; },
+       {}, true},
+      {"data bits tied to GND", [](M20K_SPEC& s) { s.a_din = 6, s.a_din_gnd = 4; }, {}, true},
+      {"data bits tied to GND short of the width", [](M20K_SPEC& s) { s.a_din = 6, s.a_din_gnd = 3; }, {k_mismatch},
+       false},
   };
   run_table(this, cases, CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, DEV_FAMILY_DRAVON,
             [this](const M20K_SPEC& s, DEV_FAMILY_ENUM f) { return check(s, f); });

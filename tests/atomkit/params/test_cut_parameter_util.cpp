@@ -271,22 +271,32 @@ TEST_F(PARAMS, GenericListingFollowsTheTypesParameters) {
   // A type without a schema and without dynamic parameters lists nothing.
   EXPECT_TRUE(list(atom(CDB_ATOM_PELGAR_IOPLL_ENUM)).empty());
 
-  // A RAM type's schema: every defined parameter once, kind by kind.
+  // A type's schema: every defined parameter once, in the definition's order across kinds (a text,
+  // a boolean, an unsigned integer, then a second boolean and a second unsigned integer defined
+  // later); a kind that is no parameter (a flag set) is not listed.
   CDB_ATOM_NODE* ec = atom(CDB_ATOM_EC_64_ENUM);
   ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_STRING, {CGA_STRING_MIF_FILENAME}));
   ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BOOL, {CGA_BOOL_BUS_HOLD}));
-  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_UINT, {CGA_UINT_BYTE_SIZE}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_FLAG, {CGA_FLAG_RAM_FLAGS}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_UINT,
+                                       {CGA_UINT_BYTE_SIZE, CGA_UINT_DATA_WIDTH}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BOOL, {CGA_BOOL_IS_DQS, CGA_BOOL_BUS_HOLD}));
   CGA_INTERFACE* cga = cga_current_interface();
   cga->set_string_data(ec, CGA_STRING_MIF_FILENAME, "init.mif");
   cga->set_uint_data(ec, CGA_UINT_BYTE_SIZE, 8);
+  cga->set_uint_data(ec, CGA_UINT_DATA_WIDTH, 16);
+  cga->set_bool_data(ec, CGA_BOOL_IS_DQS, true);
   const std::vector<P> l = list(ec);
   platform::cga_clear_schema(CDB_ATOM_EC_64_ENUM);
-  ASSERT_EQ(l.size(), 3u);
+  ASSERT_EQ(l.size(), 5u);
   EXPECT_EQ(l[0].get_type(), P::STRING);
-  EXPECT_EQ(l[0].get_string_value(), WYS_FALSE);
-  EXPECT_EQ(l[1].get_string_value(), "init.mif");
+  EXPECT_EQ(l[0].get_string_value(), "init.mif");
+  EXPECT_EQ(l[1].get_type(), P::STRING);
+  EXPECT_EQ(l[1].get_string_value(), WYS_FALSE);
   EXPECT_EQ(l[2].get_type(), P::INTEGER);
   EXPECT_EQ(l[2].get_int_value(), 8);
+  EXPECT_EQ(l[3].get_int_value(), 16);
+  EXPECT_EQ(l[4].get_string_value(), WYS_TRUE);
 }
 
 // Table-driven lists ----------------------------------------------------------------------------

@@ -493,7 +493,13 @@ namespace {
 // snapshots and settings an import of an edited block commits.
 TEST_F(PartitionIo, BlockActionsWriteTheBytesOfTheWholeNetlistForm) {
   const std::string golden = platform::test::source_root() + "/tests/data/blocks/golden/";
+  // Setting KORVAN_WRITE_GOLDEN to a directory writes the files there instead of comparing them.
+  const char* const write_to = std::getenv("KORVAN_WRITE_GOLDEN");
   const auto same = [&](const std::string& file, const std::string& golden_name) {
+    if (write_to != nullptr) {
+      write_all(std::string(write_to) + "/" + golden_name, read_all(file));
+      return;
+    }
     const std::string expected = read_all(golden + golden_name);
     ASSERT_FALSE(expected.empty()) << golden_name;
     EXPECT_TRUE(read_all(file) == expected) << file << " differs from " << golden_name;

@@ -46,6 +46,29 @@ TEST(AcfTables, VariablesKeepTheirIdsNamesAndKinds) {
   EXPECT_EQ(acf_get_value_type(ACF_VARIABLE_MAX), ACF_VALUE_NONE);
 }
 
+// A variable with family rows applies to those families only; every other variable to every family.
+TEST(AcfTables, VariablesApplyToTheirFamilies) {
+  const struct {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    DEV_FAMILY_ENUM family;
+    bool applies;
+  } cases[] = {
+      {ACF_VAR_TXRX_BTI_MITIGATION, DEV_FAMILY_HALVRIN_RK, true},
+      {ACF_VAR_RX_BTI_MITIGATION, DEV_FAMILY_HALVRIN_RK, true},
+      {ACF_VAR_TXRX_BTI_MITIGATION, DEV_FAMILY_HALVRIN, false},
+      {ACF_VAR_RX_BTI_MITIGATION, DEV_FAMILY_PELGAR, false},
+      {ACF_VAR_TXRX_BTI_MITIGATION, DEV_FAMILY_INVALID, false},
+      {ACF_VAR_TXRX_BTI_MITIGATION, DEV_FAMILY_MAX, false},
+      {ACF_VAR_VIRTUAL_PIN, DEV_FAMILY_PELGAR, true},
+      {ACF_VAR_VIRTUAL_PIN, DEV_FAMILY_INVALID, true},
+      {static_cast<ACF_VARIABLE_TYPE_ENUM>(100), DEV_FAMILY_PELGAR, false},
+      {ACF_VARIABLE_MAX, DEV_FAMILY_PELGAR, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(acf_variable_includes_family(c.variable, c.family), c.applies) << c.variable << " " << c.family;
+  }
+}
+
 TEST(AcfTables, EveryRowHasAUniqueIdAndName) {
   std::set<int> ids;
   std::set<std::string> names;

@@ -208,8 +208,21 @@ TEST_F(CgaInterface, ATypeWithASchemaTakesOnlyItsIds) {
   EXPECT_TRUE(m_cga.set_int_data(ff, CGA_INT_COMPLEMENT_IO, 3));
   EXPECT_TRUE(platform::cga_is_defined(kFf, platform::CGA_KIND_BOOL, CGA_BOOL_BYPASSED));
 
+  // The schema keeps the order of declaration across kinds, each attribute once.
+  using PARAM = platform::CGA_SCHEMA_PARAM;
+  EXPECT_EQ(platform::cga_defined_params(kFf),
+            (std::vector<PARAM>{{platform::CGA_KIND_BOOL, CGA_BOOL_POWER_UP_DONT_CARE},
+                                {platform::CGA_KIND_BOOL, CGA_BOOL_BYPASSED},
+                                {platform::CGA_KIND_INT, CGA_INT_COMPLEMENT_IO}}));
+  ASSERT_TRUE(platform::cga_define_ids(kFf, platform::CGA_KIND_BOOL, {CGA_BOOL_BYPASSED, CGA_BOOL_IS_LATCH}));
+  EXPECT_EQ(platform::cga_defined_params(kFf).back(), (PARAM{platform::CGA_KIND_BOOL, CGA_BOOL_IS_LATCH}));
+  EXPECT_EQ(platform::cga_defined_params(kFf).size(), 4u);
+  EXPECT_TRUE(platform::cga_defined_params(kLut).empty());
+  EXPECT_TRUE(platform::cga_defined_params(static_cast<CDB_ATOM_TYPE>(-1)).empty());
+
   platform::cga_clear_schema(kFf);
   EXPECT_TRUE(m_cga.set_bool_data(ff, CGA_BOOL_IS_LATCH, true));
+  EXPECT_TRUE(platform::cga_defined_params(kFf).empty());
 }
 
 // The copy of all attributes of a kind, as the copy operations do it: every id of the kind's range
