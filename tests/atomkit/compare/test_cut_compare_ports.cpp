@@ -116,21 +116,63 @@ TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
                                                 source_info(c, "gnd")}));
 }
 
-TEST_F(PORT_TEST, RouterCreatedWiresAreLookedThroughAndRingsOfThemEnd) {
+// An atom that sees src1 through two router-created wires against one that sees it directly: the
+// wires are looked through, and the inversions on the way (the atom's own terminal, a wire's dataa,
+// the direct input) decide whether the two see the same signal.
+TEST_F(PORT_TEST, RouterCreatedWiresAreLookedThroughWithTheInversionsOnTheWay) {
   using cut_lc_test::cell;
   using cut_lc_test::set_mask;
-  // a sees src1 through two router-created wires; b sees src1 directly.
-  CDB_ATOM_NODE* w1 = cell(m_b, "w1");
-  CDB_ATOM_NODE* w2 = cell(m_b, "w2");
-  for (CDB_ATOM_NODE* w : {w1, w2}) {
-    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
-    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+  struct CASE {
+    const char* what;
+    bool own_inverted;     // the wired atom's own terminal
+    bool wire_inverted;    // the dataa of the wire next to src1
+    bool direct_inverted;  // the other atom's input
+    bool same;
+  };
+  const CASE cases[] = {
+      {"nothing inverted", false, false, false, true},
+      {"inverted on the atom's terminal in front of the wires", true, false, false, false},
+      {"inverted there and on the direct input", true, false, true, true},
+      {"inverted on a wire's dataa", false, true, false, false},
+      {"inverted twice on the way", true, true, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    NETLIST_BUILDER b("n");
+    CDB_ATOM_NODE* src1 = b.ff("src1");
+    CDB_ATOM_NODE* x = b.lut("x", 1);
+    CDB_ATOM_NODE* y = b.lut("y", 1);
+    CDB_ATOM_NODE* w1 = cell(b, "w1");
+    CDB_ATOM_NODE* w2 = cell(b, "w2");
+    for (CDB_ATOM_NODE* w : {w1, w2}) {
+      set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
+      w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+    }
+    b.wire(src1, DB_REG_OUT, w1, DB_DATA_A);
+    b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
+    b.wire(w2, DB_COMB_OUT, x, DB_DATA_A);
+    b.wire(src1, DB_REG_OUT, y, DB_DATA_A);
+    NETLIST_BUILDER::in(x, DB_DATA_A)->set_inverted(c.own_inverted);
+    NETLIST_BUILDER::in(w1, DB_DATA_A)->set_inverted(c.wire_inverted);
+    NETLIST_BUILDER::in(y, DB_DATA_A)->set_inverted(c.direct_inverted);
+    const CUT_COMPARE_ATOMS cmp;
+    RUN same = run(cmp, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE);
+    EXPECT_EQ(same.result, c.same);
+    // Both are named by what drives the wires.
+    if (!c.same) {
+      EXPECT_EQ(same.lines, (std::vector<std::string>{
+                                "Error (21087): Input port \"dataa\" must be driven by the same source",
+                                source_info(x, src1->get_string_hpath()), source_info(y, src1->get_string_hpath())}));
+    }
+    EXPECT_EQ(run(cmp, {x, y}, CUT_COMPARE_CHECK_CONSISTENT_SOURCE).result, c.same);
+    EXPECT_EQ(quiet(cmp, {x, y}), c.same);
   }
-  m_b.wire(m_src1, DB_REG_OUT, w1, DB_DATA_A);
-  m_b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
-  m_b.wire(w2, DB_COMB_OUT, m_a, DB_DATA_A);
+}
+
+TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {
+  using cut_lc_test::cell;
+  using cut_lc_test::set_mask;
   m_b.wire(m_src1, DB_REG_OUT, m_b_atom, DB_DATA_A);
-  EXPECT_TRUE(run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
 
   // A ring of router-created wires in front of an atom: the walk ends, and the atom is seen as
   // driven by a wire of the ring, not by src1.
