@@ -295,6 +295,9 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (info_a == nullptr && atom_a != nullptr) {
     const std::string path = atom_a->get_string_hpath();
     if (!path.empty()) {
+      static bool s_reference_noted = false;
+      cut_report_hack(&s_reference_noted, "cut_compare_atoms", __LINE__, "atomkit", "1",
+                      "get partition name from KHD or netlist");
       info_a = make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_a));
       add_info(error, info_a, atom_a);
     }
@@ -303,6 +306,9 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (atom_b != nullptr) {
     const std::string path = atom_b->get_string_hpath();
     if (!path.empty()) {
+      static bool s_compared_noted = false;
+      cut_report_hack(&s_compared_noted, "cut_compare_atoms", __LINE__, "atomkit", "2",
+                      "get partition name from KHD or netlist");
       add_info(error, make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_b)), atom_b);
       made_b = true;
     }

@@ -2,10 +2,13 @@
 // table of input pairs, router-created wires looked through (rings included), and the partition-
 // boundary check with a manager of the test's own.
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "compare_fixture.h"
 #include "cut_util.h"
+#include "platform/messages/msg_debug.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
 namespace cut_compare_test {
@@ -256,6 +259,40 @@ TEST_F(PORT_TEST, PartitionBoundariesAreAskedOfTheManagerCurrentAtConstruction) 
   manager.asked = 0;
   EXPECT_FALSE(quiet(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY));
   EXPECT_EQ(manager.asked, 1);
+}
+
+// The partition-boundary messages announce their shortcut (the partition text) on the debug channel:
+// one four-line record per site (the reference's info, a compared atom's info), at the site's first
+// use in the process. Runs in a fresh process, so that the once-flags start clear.
+TEST_F(PORT_TEST, PartitionMessagesAnnounceTheirShortcutOncePerSite) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto child = [&] {
+    msg_initialize();
+    platform::msg_debug_enable("CUT", 2);
+    CDB_ATOM_NODE* c = m_b.lut("c", 1);
+    TEST_MANAGER manager;
+    manager.outsiders = {m_b_atom, c};
+    CUT_UTIL::set_atom_mod_manager(&manager);
+    const CUT_COMPARE_ATOMS cmp;
+    CUT_UTIL::set_atom_mod_manager(nullptr);
+    platform::MSG_CAPTURE capture;
+    run(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY);
+    run(cmp, {m_a, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY);
+    std::vector<std::string> texts;
+    for (const auto& line : capture.debug_lines()) texts.push_back(line.text);
+    bool ok = texts.size() == 8;
+    for (size_t site = 0; ok && site < 2; ++site) {
+      const std::string* r = &texts[site * 4];
+      ok =
+          r[0] == "****** HACK WARNING ******" && r[1].starts_with("\tcut_compare_atoms(") &&
+          r[1].ends_with(") contains a hack by atomkit and is tracked by case " + std::to_string(site + 1)) &&
+          r[2] == "\tDescription: get partition name from KHD or netlist." &&
+          r[3] == "**** END HACK WARNING ****";
+    }
+    for (const std::string& text : texts) std::fprintf(stderr, "[%s]\n", text.c_str());
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PORT_TEST, ADifferenceInParametersAndInAPortIsReportedOnceEach) {
