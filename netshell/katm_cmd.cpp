@@ -89,9 +89,7 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
   if (!argument.empty() && fs::is_directory(path, ec)) {
     where.dir = path.string();
     // ".", ".." and "dir/" name the directory they resolve to.
-    fs::path resolved = fs::absolute(path, ec).lexically_normal();
-    if (!resolved.has_filename()) resolved = resolved.parent_path();
-    name = resolved.filename().string();
+    name = khd_project_name_of_dir(argument);
   } else {
     if (path.extension() == ".kpf") path.replace_extension();
     where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
