@@ -1,6 +1,6 @@
 // The source checks of CUT_COMPARE_ATOMS (same, consistent and partition-crossing source) over a
-// table of input pairs, router-created wires looked through (rings included), and the partition-
-// boundary check with a manager of the test's own.
+// table of input pairs (router-created wires looked through, with the inversions on the way), rings
+// of router-created wires, and the partition-boundary check with a manager of the test's own.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +24,21 @@ class PORT_TEST : public COMPARE_TEST {
 
 };
 
-// How one input is driven.
-enum class DRIVE { SRC1, SRC1_INVERTED, SRC2, SRC3, GND, VCC, OPEN };
+// How one input is driven. VIA_WIRES: src1 through two router-created wires, which are looked
+// through; the inversions on the way (the atom's own terminal, the first wire's dataa) count.
+enum class DRIVE {
+  SRC1,
+  SRC1_INVERTED,
+  SRC2,
+  SRC3,
+  GND,
+  VCC,
+  OPEN,
+  VIA_WIRES,
+  INVERTED_IN_FRONT_OF_WIRES,
+  VIA_INVERTING_WIRE,
+  INVERTED_TWICE_VIA_WIRES
+};
 
 struct PORT_CASE {
   const char* label;
@@ -45,6 +58,12 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
       {"driven and open", DRIVE::SRC1, DRIVE::OPEN, false, false},
       {"both open", DRIVE::OPEN, DRIVE::OPEN, true, true},
       {"one inverted", DRIVE::SRC1, DRIVE::SRC1_INVERTED, false, false},
+      {"through router wires", DRIVE::VIA_WIRES, DRIVE::SRC1, true, true},
+      {"inverted in front of router wires", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1, false, false},
+      {"inverted in front of router wires, and inverted", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1_INVERTED,
+       true, true},
+      {"inverted on a router wire's input", DRIVE::VIA_INVERTING_WIRE, DRIVE::SRC1, false, false},
+      {"inverted twice on the way", DRIVE::INVERTED_TWICE_VIA_WIRES, DRIVE::SRC1, true, true},
   };
   for (const PORT_CASE& c : cases) {
     SCOPED_TRACE(c.label);
@@ -73,6 +92,21 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
         case DRIVE::VCC:
           b.vcc(atom, DB_DATA_A);
           return "vcc";
+        case DRIVE::VIA_WIRES:
+        case DRIVE::INVERTED_IN_FRONT_OF_WIRES:
+        case DRIVE::VIA_INVERTING_WIRE:
+        case DRIVE::INVERTED_TWICE_VIA_WIRES: {
+          CDB_ATOM_NODE* w1 = cut_lc_test::router_wire(b, atom->get_name() + "_w1");
+          CDB_ATOM_NODE* w2 = cut_lc_test::router_wire(b, atom->get_name() + "_w2");
+          b.wire(src1, DB_REG_OUT, w1, DB_DATA_A);
+          b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
+          b.wire(w2, DB_COMB_OUT, atom, DB_DATA_A);
+          NETLIST_BUILDER::in(atom, DB_DATA_A)
+              ->set_inverted(d == DRIVE::INVERTED_IN_FRONT_OF_WIRES || d == DRIVE::INVERTED_TWICE_VIA_WIRES);
+          NETLIST_BUILDER::in(w1, DB_DATA_A)
+              ->set_inverted(d == DRIVE::VIA_INVERTING_WIRE || d == DRIVE::INVERTED_TWICE_VIA_WIRES);
+          return src1->get_string_hpath();
+        }
         case DRIVE::OPEN:
           break;
       }
@@ -119,72 +153,14 @@ TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
                                                 source_info(c, "gnd")}));
 }
 
-// An atom that sees src1 through two router-created wires against one that sees it directly: the
-// wires are looked through, and the inversions on the way (the atom's own terminal, a wire's dataa,
-// the direct input) decide whether the two see the same signal.
-TEST_F(PORT_TEST, RouterCreatedWiresAreLookedThroughWithTheInversionsOnTheWay) {
-  using cut_lc_test::cell;
-  using cut_lc_test::set_mask;
-  struct CASE {
-    const char* what;
-    bool own_inverted;     // the wired atom's own terminal
-    bool wire_inverted;    // the dataa of the wire next to src1
-    bool direct_inverted;  // the other atom's input
-    bool same;
-  };
-  const CASE cases[] = {
-      {"nothing inverted", false, false, false, true},
-      {"inverted on the atom's terminal in front of the wires", true, false, false, false},
-      {"inverted there and on the direct input", true, false, true, true},
-      {"inverted on a wire's dataa", false, true, false, false},
-      {"inverted twice on the way", true, true, false, true},
-  };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.what);
-    NETLIST_BUILDER b("n");
-    CDB_ATOM_NODE* src1 = b.ff("src1");
-    CDB_ATOM_NODE* x = b.lut("x", 1);
-    CDB_ATOM_NODE* y = b.lut("y", 1);
-    CDB_ATOM_NODE* w1 = cell(b, "w1");
-    CDB_ATOM_NODE* w2 = cell(b, "w2");
-    for (CDB_ATOM_NODE* w : {w1, w2}) {
-      set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
-      w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
-    }
-    b.wire(src1, DB_REG_OUT, w1, DB_DATA_A);
-    b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
-    b.wire(w2, DB_COMB_OUT, x, DB_DATA_A);
-    b.wire(src1, DB_REG_OUT, y, DB_DATA_A);
-    NETLIST_BUILDER::in(x, DB_DATA_A)->set_inverted(c.own_inverted);
-    NETLIST_BUILDER::in(w1, DB_DATA_A)->set_inverted(c.wire_inverted);
-    NETLIST_BUILDER::in(y, DB_DATA_A)->set_inverted(c.direct_inverted);
-    const CUT_COMPARE_ATOMS cmp;
-    RUN same = run(cmp, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE);
-    EXPECT_EQ(same.result, c.same);
-    // Both are named by what drives the wires.
-    if (!c.same) {
-      EXPECT_EQ(same.lines, (std::vector<std::string>{
-                                "Error (21087): Input port \"dataa\" must be driven by the same source",
-                                source_info(x, src1->get_string_hpath()), source_info(y, src1->get_string_hpath())}));
-    }
-    EXPECT_EQ(run(cmp, {x, y}, CUT_COMPARE_CHECK_CONSISTENT_SOURCE).result, c.same);
-    EXPECT_EQ(quiet(cmp, {x, y}), c.same);
-  }
-}
-
 TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {
-  using cut_lc_test::cell;
-  using cut_lc_test::set_mask;
+  using cut_lc_test::router_wire;
   m_b.wire(m_src1, DB_REG_OUT, m_b_atom, DB_DATA_A);
 
   // A ring of router-created wires in front of an atom: the walk ends, and the atom is seen as
   // driven by a wire of the ring, not by src1.
-  CDB_ATOM_NODE* r1 = cell(m_b, "r1");
-  CDB_ATOM_NODE* r2 = cell(m_b, "r2");
-  for (CDB_ATOM_NODE* w : {r1, r2}) {
-    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
-    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
-  }
+  CDB_ATOM_NODE* r1 = router_wire(m_b, "r1");
+  CDB_ATOM_NODE* r2 = router_wire(m_b, "r2");
   m_b.wire(r1, DB_COMB_OUT, r2, DB_DATA_A);
   m_b.wire(r2, DB_COMB_OUT, r1, DB_DATA_A);
   CDB_ATOM_NODE* c = m_b.lut("c", 1);

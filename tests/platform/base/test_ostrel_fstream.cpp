@@ -517,7 +517,9 @@ TEST_F(FileTest, RegularFileIsReadableSaysWhyNot) {
   for (const CASE& c : cases) {
     std::string reason = "stale";
     EXPECT_EQ(platform::regular_file_is_readable(c.path, &reason), *c.reason == '\0') << c.path;
-    if (*c.reason != '\0') EXPECT_EQ(reason, c.reason) << c.path;
+    if (*c.reason != '\0') {
+      EXPECT_EQ(reason, c.reason) << c.path;
+    }
   }
 }
 
