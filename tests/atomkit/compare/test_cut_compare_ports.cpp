@@ -131,9 +131,11 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
                                       "Error (21088): Input port \"dataa\" must be driven by a consistent source",
                                       source_info(x, tx), source_info(y, ty)}));
     }
-    // Sources across partition boundaries are left to the partition manager: every bit passes.
-    // Every check without a messenger walks the sources once: the same answer.
+    // Without a messenger: each check alone, and every check walking the sources once.
+    EXPECT_EQ(quiet(cmp, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE), c.same);
+    EXPECT_EQ(quiet(cmp, {x, y}, CUT_COMPARE_CHECK_CONSISTENT_SOURCE), c.consistent);
     EXPECT_EQ(quiet(cmp, {x, y}), c.same && c.consistent);
+    // Sources across partition boundaries are left to the partition manager: every bit passes.
     RUN partition = run(cmp, {x, y}, CUT_COMPARE_CHECK_PARTITION_SOURCE);
     EXPECT_TRUE(partition.result);
     EXPECT_TRUE(partition.lines.empty());

@@ -144,11 +144,21 @@ TEST_F(PLL_TEST, ReferenceClocksThroughEquivalentUpstreamPlls) {
   EXPECT_FALSE(quiet(m_legality, {a, b}));
   cga()->set_int_data(up2, CGA_INT_NUM_CLK, 3);
   EXPECT_TRUE(quiet(m_legality, {a, b}));
-  // Shared reference inputs driven by atoms of different types fail without any recursion.
+  // Shared reference inputs driven by atoms of different types, or with different inversions, fail
+  // without any recursion, also with the full comparison's gate closed (the first atom's exempt
+  // compensation mode), where the shared reference rule alone decides.
   CDB_ATOM_NODE* c = iopll("c");
   CDB_ATOM_NODE* d = iopll("d");
   m_b.wire(up1, DB_PLL_OUTCLK, c, DB_PLL_REFCLK);
   EXPECT_FALSE(quiet_custom(m_legality, {c, d}));
+  cga()->set_enum_data(c, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_LVDS);
+  EXPECT_FALSE(quiet_custom(m_legality, {c, d}));
+  CDB_ATOM_NODE* e = iopll("e");
+  CDB_ATOM_NODE* f = iopll("f");
+  cga()->set_enum_data(e, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_LVDS);
+  EXPECT_TRUE(quiet_custom(m_legality, {e, f}));
+  NETLIST_BUILDER::in(f, DB_PLL_REFCLK)->set_inverted(true);
+  EXPECT_FALSE(quiet_custom(m_legality, {e, f}));
 }
 
 TEST_F(PLL_TEST, ARingOfCascadedPllsEnds) {
@@ -169,6 +179,12 @@ TEST_F(PLL_TEST, IoPllsFeedingTheLvdsClockTreeMergeOnlyWithoutTheSwitch) {
   EXPECT_TRUE(quiet(m_legality, {a, b}));
   platform::cfg_set_override("cut_disable_iopll_merging_for_lvds", "on");
   EXPECT_FALSE(quiet(m_legality, {a, b}));
+  // Only the LVDS clock output counts: a tree fed by another output of a PLL does not refuse.
+  CDB_ATOM_NODE* c = iopll("c");
+  CDB_ATOM_NODE* d = iopll("d");
+  CDB_ATOM_NODE* other_tree = m_b.atom(CDB_ATOM_LVDS_CLOCK_TREE_265_ENUM, "other_tree", {{DB_IN_CLK, 0}}, {});
+  m_b.wire(d, DB_PLL_OUTCLK, other_tree, DB_IN_CLK);
+  EXPECT_TRUE(quiet(m_legality, {c, d}));
   platform::cfg_clear_override("cut_disable_iopll_merging_for_lvds");
 }
 
