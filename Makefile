@@ -39,8 +39,9 @@ fuzz: deps
 
 # Says so and fails when the build has no netshell program yet, rather than pretending to run.
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
+# Builds the Tcl package's library too, so that build/debug/tcl serves a tclsh afterwards.
 run: configure-debug
-	cmake --build --preset debug --target netshell show_ram_contents -j $(JOBS)
+	cmake --build --preset debug --target netshell katm_dbm show_ram_contents -j $(JOBS)
 	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE_DIR) build/run/
 	@echo "== RAM contents before"
 	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))

@@ -30,6 +30,7 @@
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_report_file.h"
+#include "platform/messages/msg_safe_format.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -72,20 +73,7 @@ bool allow_all_back_annotation() {
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
 void katm_report_hack(bool* once, const char* file, int line, const char* developer,
                       const char* tracking_case, const char* description) {
-  if (*once) return;
-  const auto note = [](fmt::string_view format, auto&&... args) {
-    if (!katm_debug_messages_enabled(2)) return;
-    std::string text;
-    if (!katm_safe_vformat(text, format, fmt::make_format_args(args...))) {
-      katm_safe_sprintf_fallback(text, format, sizeof...(args), fmt::make_format_args(args...));
-    }
-    msg_local_vdebug_no_checking_impl("KATM", "%s", text.c_str());
-  };
-  note("****** HACK WARNING ******");
-  note("\t{}({}) contains a hack by {} and is tracked by case {}", file, line, developer, tracking_case);
-  note("\tDescription: {}.", description);
-  note("**** END HACK WARNING ****");
-  *once = true;
+  platform::msg_report_hack("KATM", once, file, line, developer, tracking_case, description);
 }
 
 }  // namespace
@@ -101,9 +89,7 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
   if (!argument.empty() && fs::is_directory(path, ec)) {
     where.dir = path.string();
     // ".", ".." and "dir/" name the directory they resolve to.
-    fs::path resolved = fs::absolute(path, ec).lexically_normal();
-    if (!resolved.has_filename()) resolved = resolved.parent_path();
-    name = resolved.filename().string();
+    name = khd_project_name_of_dir(argument);
   } else {
     if (path.extension() == ".kpf") path.replace_extension();
     where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -29,6 +30,13 @@ namespace {
 
 void debug(const std::string& text) {
   katm_debug_printf(2, "%s", text.c_str());
+}
+
+// Whether anything is at the path (a link is followed); a path that cannot be looked at counts as
+// something there that cannot be read.
+bool path_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
 bool is_memory_init_file(const HDB_SOURCE_FILE* file) {
@@ -163,10 +171,16 @@ bool katm_update_mif(std::unique_ptr<MSG_POST>* report) {
     std::string path;
     const bool found = file->get_fullpath(&path);
     debug("    found: " + path);
-    if (found) {
+    // A file that is there but cannot be read (a directory, a device, no permission) is named with
+    // the reason, not as missing.
+    std::string why;
+    if (found && platform::regular_file_is_readable(path, &why)) {
       mifs.emplace_back(FIO_PATH(path).fullpath(), file);
-    } else {
+    } else if (!found && !path_exists(path)) {
       katm_post_message(make_WKATM_MIF_NOT_FOUND(path), nullptr);
+    } else {
+      if (why.empty()) platform::regular_file_is_readable(path, &why);
+      katm_post_message(make_WKATM_MIF_UNREADABLE(path, why), nullptr);
     }
   }
 

@@ -1,14 +1,10 @@
 # Regenerates the example project into OUT and checks that it matches EXPECTED file for file, byte
 # for byte (examples/ is generated output and must not drift from its generator).
-#   cmake -DGENERATOR=... -DOUT=... -DEXPECTED=... [-DNAME=tiny] -P compare_example_project.cmake
-# Without NAME the generator is gen_example_project writing "sampler"; with it, a generator that
-# takes only --out.
+#   cmake -DGENERATOR=... -DOUT=... -DEXPECTED=... -P compare_example_project.cmake
+# Both generators take only --out here: gen_example_project names the project after OUT's last
+# component ("sampler"), so its default naming is checked too.
 file(REMOVE_RECURSE "${OUT}")
-if(NAME)
-  execute_process(COMMAND "${GENERATOR}" --out "${OUT}" RESULT_VARIABLE rc)
-else()
-  execute_process(COMMAND "${GENERATOR}" --out "${OUT}" --name sampler RESULT_VARIABLE rc)
-endif()
+execute_process(COMMAND "${GENERATOR}" --out "${OUT}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${GENERATOR} failed (${rc})")
 endif()

@@ -4,6 +4,9 @@
 //
 //   gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--assignments N]
 //
+// The project is named NAME, by default after DIR's last component (so `--out work/demo` makes the
+// project "demo", which `netshell work/demo` opens).
+//
 // The design: 16 data inputs, a clock and a reset pin feed input registers; an 8-bit address
 // counter reads two RAM blocks (256 x 8 and 128 x 16, each initialised from NAME_ram_*.mif); six
 // stages of 16 LUT/register pairs mix the registers with the RAM words and drive 16 data outputs.
@@ -536,7 +539,7 @@ int run(const std::string& out, const std::string& project) {
 
 int main(int argc, char** argv) {
   std::string out;
-  std::string project = "sampler";
+  std::string project;  // without --name, the directory's name
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) {
@@ -566,7 +569,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (out.empty() || !platform::khd_is_valid_design_name(project)) {
+  if (out.empty()) {
+    usage();
+    return 2;
+  }
+  // The project takes its directory's name, as netshell finds it from the directory alone.
+  if (project.empty()) {
+    project = platform::khd_project_name_of_dir(out);
+    if (!platform::khd_is_valid_design_name(project)) {
+      std::fprintf(stderr, "gen_example_project: the directory name \"%s\" is no valid project name; give --name NAME\n",
+                   project.c_str());
+      return 2;
+    }
+  }
+  if (!platform::khd_is_valid_design_name(project)) {
     usage();
     return 2;
   }

@@ -121,9 +121,6 @@ bool CUT_COMPARE_ATOMS::are_atoms_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
   if (!valid) return false;
   if (atoms.size() < 2) return true;
 
-  // The checks this call runs, so that a subclass's custom check knows which differences have been
-  // reported already and does not report them a second time.
-  cut_compare::SCOPED_CHECK_CONTEXT context(check);
   const bool all = check == CUT_COMPARE_CHECK_ALL;
   bool result = true;
   auto go_on = [&] { return result || msgr != nullptr; };
@@ -197,18 +194,12 @@ bool CUT_COMPARE_ATOMS::are_params_equivalent(std::vector<CDB_ATOM_NODE*>& atoms
       {platform::CGA_KIND_UINT_VEC, &CUT_COMPARE_ATOMS::are_uint_vecs_equivalent},
       {platform::CGA_KIND_TIME, &CUT_COMPARE_ATOMS::are_times_equivalent},
   };
+  // Only the parameters the reference atom holds are compared: a kind it holds none of has nothing
+  // to compare.
+  const platform::CGA_ATOM_ATTRS* ref_attrs = atoms.front()->get_attrs();
   for (const KIND_STEP& s : k_steps) {
     if (!go_on()) break;
-    // A kind that no atom holds has nothing to compare.
-    bool held = false;
-    for (const CDB_ATOM_NODE* atom : atoms) {
-      const platform::CGA_ATOM_ATTRS* attrs = atom->get_attrs();
-      if (attrs != nullptr && attrs->next_id(s.kind, -1) >= 0) {
-        held = true;
-        break;
-      }
-    }
-    if (held) result = (this->*s.step)(atoms, msgr) && result;
+    if (ref_attrs != nullptr && ref_attrs->next_id(s.kind, -1) >= 0) result = (this->*s.step)(atoms, msgr) && result;
   }
   return result;
 }
@@ -304,6 +295,9 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (info_a == nullptr && atom_a != nullptr) {
     const std::string path = atom_a->get_string_hpath();
     if (!path.empty()) {
+      static bool s_reference_noted = false;
+      cut_report_hack(&s_reference_noted, "cut_compare_atoms", __LINE__, "atomkit", "1",
+                      "get partition name from KHD or netlist");
       info_a = make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_a));
       add_info(error, info_a, atom_a);
     }
@@ -312,6 +306,9 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (atom_b != nullptr) {
     const std::string path = atom_b->get_string_hpath();
     if (!path.empty()) {
+      static bool s_compared_noted = false;
+      cut_report_hack(&s_compared_noted, "cut_compare_atoms", __LINE__, "atomkit", "2",
+                      "get partition name from KHD or netlist");
       add_info(error, make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_b)), atom_b);
       made_b = true;
     }

@@ -33,16 +33,11 @@ void trace(const char* format, const Args&... args) {
   cut_debug_printf(2, "%s", line.c_str());
 }
 
-// The smallest id of the kind above `after` that any atom of the list holds; -1 when none does.
-int next_held_id(const std::vector<CDB_ATOM_NODE*>& atoms, CGA_KIND kind, int after) {
-  int best = -1;
-  for (const CDB_ATOM_NODE* atom : atoms) {
-    const platform::CGA_ATOM_ATTRS* attrs = atom->get_attrs();
-    if (attrs == nullptr) continue;
-    const int id = attrs->next_id(kind, after);
-    if (id >= 0 && (best < 0 || id < best)) best = id;
-  }
-  return best;
+// The smallest id of the kind above `after` that the reference atom holds; -1 when it holds none.
+// A parameter that only later atoms hold takes no part in the comparison.
+int next_held_id(const CDB_ATOM_NODE* ref, CGA_KIND kind, int after) {
+  const platform::CGA_ATOM_ATTRS* attrs = ref->get_attrs();
+  return attrs != nullptr ? attrs->next_id(kind, after) : -1;
 }
 
 const CGA_INTERFACE* current_interface() {
@@ -50,8 +45,6 @@ const CGA_INTERFACE* current_interface() {
   CUT_COMPARE_CHECK(cga != nullptr, "m_cga_interface");
   return cga;
 }
-
-std::string u64_text(uint64_t value) { return std::to_string(value); }
 
 // ---- the kinds -----------------------------------------------------------------------------------
 // Each kind: its data enum E and kind, the value type V, the trace label (the helper name; null for
@@ -93,9 +86,9 @@ struct ENUM_KIND {
     return cga->get_enum_data(a, E(id), v);
   }
   static bool equal(V a, V b) { return a == b; }
-  // The value's name in the attribute's value enum; the number when the enum has no name for it.
+  // The value's debug name in the attribute's value enum; the number when the enum has no name for it.
   static void text(int id, V v, std::string* s) {
-    if (!astr_get_enum_data_user_string(E(id), v, s)) *s = std::to_string(v);
+    if (!astr_get_enum_data_debug_string(E(id), v, s)) *s = std::to_string(v);
   }
 };
 
@@ -119,12 +112,16 @@ struct ENUM_VEC_KIND {
     return cga->get_enum_vec(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
+  // One element as a report shows it: the value's user name, the number when it has none.
+  static void element_text(int id, int e, std::string* s) {
+    if (!astr_get_enum_data_user_string(E(id), e, s)) *s = std::to_string(e);
+  }
   static void text(int id, const V& v, std::string* s) {
     s->clear();
     std::string name;
     for (size_t i = 0; i < v.size(); ++i) {
       if (i) s->push_back(' ');
-      if (!astr_get_enum_data_user_string(E(id), v[i], &name)) name = std::to_string(v[i]);
+      element_text(id, v[i], &name);
       s->append(name);
     }
   }
@@ -231,6 +228,7 @@ struct INT_VEC_KIND {
     return cga->get_int_vec(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
+  static void element_text(int, int e, std::string* s) { *s = std::to_string(e); }
   static void text(int, const V& v, std::string* s) { numbers_text(v, s); }
 };
 
@@ -244,15 +242,16 @@ struct LUTMASK_KIND {
     return cga->get_lutmask_data(a, E(id), &v->first, &v->second);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  // The mask is a truth table: printed as the unsigned number it is.
+  // The whole 64-bit mask as a signed number, as the other 64-bit values are shown.
   static void text(int, const V& v, std::string* s) {
-    *s = "num_inputs = " + std::to_string(v.first) + ";  mask = " + u64_text(v.second);
+    *s = "num_inputs = " + std::to_string(v.first) + ";  mask = " + std::to_string(static_cast<int64_t>(v.second));
   }
 };
 
-// Kinds whose values are numbers, shown in decimal (unsigned ones as unsigned).
+// Kinds whose values are numbers, shown in decimal as the type SHOWN (64-bit words as signed
+// numbers, unsigned values as unsigned).
 template <class DATA_ENUM, class VALUE, CGA_KIND KIND, const char* LABEL, const char* HEADER,
-          bool (CGA_INTERFACE::*GET)(const CDB_ATOM_NODE*, DATA_ENUM, VALUE*) const>
+          bool (CGA_INTERFACE::*GET)(const CDB_ATOM_NODE*, DATA_ENUM, VALUE*) const, class SHOWN = VALUE>
 struct NUMBER_KIND {
   using E = DATA_ENUM;
   using V = VALUE;
@@ -261,7 +260,7 @@ struct NUMBER_KIND {
   static constexpr const char* header = HEADER;
   static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) { return (cga->*GET)(a, E(id), v); }
   static bool equal(V a, V b) { return a == b; }
-  static void text(int, V v, std::string* s) { *s = std::to_string(v); }
+  static void text(int, V v, std::string* s) { *s = std::to_string(static_cast<SHOWN>(v)); }
 };
 constexpr char k_hdbid_header[] = "are_hdbids_equivalent: %s";
 constexpr char k_pointer_header[] = "are_pointers_equivalent: %s";
@@ -275,7 +274,7 @@ using INT_KIND = NUMBER_KIND<CGA_INT_DATA_ENUM, int, platform::CGA_KIND_INT, k_i
 using POINTER_KIND = NUMBER_KIND<CGA_POINTER_DATA_ENUM, uint64_t, platform::CGA_KIND_POINTER, nullptr, k_pointer_header,
                                  &CGA_INTERFACE::get_pointer_data>;
 using QWORD_KIND = NUMBER_KIND<CGA_QWORD_DATA_ENUM, uint64_t, platform::CGA_KIND_QWORD, k_qword_label, nullptr,
-                               &CGA_INTERFACE::get_qword_data>;
+                               &CGA_INTERFACE::get_qword_data, int64_t>;
 using UINT_KIND = NUMBER_KIND<CGA_UINT_DATA_ENUM, unsigned, platform::CGA_KIND_UINT, k_uint_label, nullptr,
                               &CGA_INTERFACE::get_uint_data>;
 
@@ -315,12 +314,12 @@ struct UINT_VEC_KIND {
     return cga->get_uint_vec(a, E(id), v);
   }
   static bool equal(const V& a, const V& b) { return a == b; }
-  // Unsigned elements are printed as unsigned numbers, whatever their top bit.
+  // Each element after a blank, as a signed number.
   static void text(int, const V& v, std::string* s) {
     s->clear();
     for (unsigned e : v) {
       s->push_back(' ');
-      s->append(std::to_string(e));
+      s->append(std::to_string(static_cast<int>(e)));
     }
   }
 };
@@ -365,7 +364,7 @@ struct CUT_COMPARE_KIND_RUNNER {
     typename K::V ref_value{};
     typename K::V value{};
     std::string ref_text, text, user_name;
-    for (int id = next_held_id(atoms, K::kind, -1); id >= 0; id = next_held_id(atoms, K::kind, id)) {
+    for (int id = next_held_id(ref, K::kind, -1); id >= 0; id = next_held_id(ref, K::kind, id)) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(type, static_cast<typename K::E>(id))) continue;
       const bool ref_has = K::get(cga, ref, id, &ref_value);
@@ -445,6 +444,24 @@ struct CUT_COMPARE_KIND_RUNNER {
           trace("DIFFERENCE FOUND a=%u b=%u %s, av=%s bv=%s", ref->get_id(), other->get_id(), user_name.c_str(),
                 ref_text.c_str(), text.c_str());
         }
+        if constexpr (requires { K::element_text(id, 0, &text); }) {
+          // Two vectors are reported element by element: the two elements at each index where they
+          // differ, an element past a vector's end counting as 0. A difference of size alone, with
+          // only zeros past the shorter end, is a difference without a report.
+          if (has && ref_has) {
+            std::string element_a, element_b;
+            for (size_t e = 0; msgr != nullptr && e < std::max(ref_value.size(), value.size()); ++e) {
+              const int va = e < ref_value.size() ? ref_value[e] : 0;
+              const int vb = e < value.size() ? value[e] : 0;
+              if (va == vb) continue;
+              K::element_text(id, va, &element_a);
+              K::element_text(id, vb, &element_b);
+              self.param_error_msg(ref, other, user_name.c_str(), element_a.c_str(), element_b.c_str(), error, info,
+                                   msgr);
+            }
+            continue;
+          }
+        }
         self.param_error_msg(ref, other, user_name.c_str(), ref_text.c_str(), text.c_str(), error, info, msgr);
       }
       if (msgr != nullptr && error != nullptr) msgr->add(error);
@@ -463,7 +480,7 @@ struct CUT_COMPARE_KIND_RUNNER<OPAQUE_KIND<E, KIND>> {
     current_interface();
     const CDB_ATOM_NODE* ref = atoms.front();
     bool result = true;
-    for (int id = next_held_id(atoms, KIND, -1); id >= 0; id = next_held_id(atoms, KIND, id)) {
+    for (int id = next_held_id(ref, KIND, -1); id >= 0; id = next_held_id(ref, KIND, id)) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(ref->get_atom_type(), static_cast<E>(id))) continue;
       result = false;
@@ -702,7 +719,7 @@ struct CUT_COMPARE_KIND_RUNNER<CGA_OBJECT> {
     const OBJECT_FIELD_CONTEXT ctx{&self, msgr, self.m_debug_msg};
     bool result = true;
     constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT;
-    for (int id = next_held_id(atoms, kind, -1); id >= 0; id = next_held_id(atoms, kind, id)) {
+    for (int id = next_held_id(ref, kind, -1); id >= 0; id = next_held_id(ref, kind, id)) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(ref->get_atom_type(), CGA_OBJECT_DATA_ENUM(id))) continue;
       const std::unique_ptr<CGA_OBJECT> ref_object = cga->create_object(ref, CGA_OBJECT_DATA_ENUM(id));

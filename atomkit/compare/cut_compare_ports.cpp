@@ -1,6 +1,6 @@
 // The source checks of CUT_COMPARE_ATOMS (same, consistent and partition-crossing source of every
 // admitted input port bit), the partition-boundary check, the source text of an input, and the
-// small helpers the comparison sources share (check context, atom-type names).
+// small helpers the comparison sources share (atom-type names).
 
 #include <unordered_set>
 
@@ -15,14 +15,6 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 namespace cut_compare {
-
-namespace {
-thread_local int t_check = -1;
-}
-
-SCOPED_CHECK_CONTEXT::SCOPED_CHECK_CONTEXT(CUT_COMPARE_CHECK_TYPE check) : m_previous(t_check) { t_check = check; }
-SCOPED_CHECK_CONTEXT::~SCOPED_CHECK_CONTEXT() { t_check = m_previous; }
-int current_check() { return t_check; }
 
 std::string atom_type_debug_name(CDB_ATOM_TYPE type) {
   const CDB_ATOM_DEFINITION* def = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(type);
@@ -51,13 +43,25 @@ void trace(const char* format, const Args&... args) {
 
 bool connected(const CDB_ATOM_ITERM* term) { return term != nullptr && term->is_connected(true); }
 
-// The input that really carries the signal of a port bit: router-created wires between the atom and
-// its source are looked through, by their dataa input. The walk ends at the first source that is no
-// such wire, at a wire without a connected dataa, and on a ring of wires (a wire met twice).
-const CDB_ATOM_ITERM* effective_input(const CDB_ATOM_ITERM* term) {
+// The input that really carries the signal of a port bit, and whether the signal is inverted on
+// the way: router-created wires between the atom and its source are looked through, by their dataa
+// input, and the inversions of the terminals passed (the atom's own one first) are kept, so that an
+// input inverted on the atom's terminal in front of a wire is not taken for the signal itself. The
+// walk ends at the first source that is no such wire, at a wire without a connected dataa, and on a
+// ring of wires (a wire met twice).
+struct EFFECTIVE_INPUT {
+  const CDB_ATOM_ITERM* term = nullptr;
+  bool inverted_on_the_way = false;  // an odd number of inverted terminals passed before `term`
+
+  // The inversion of the signal the atom sees: the way's and the last terminal's.
+  bool inverted() const { return inverted_on_the_way != term->is_inverted(); }
+};
+
+EFFECTIVE_INPUT effective_input(const CDB_ATOM_ITERM* term) {
+  EFFECTIVE_INPUT found{term, false};
   std::unordered_set<const CDB_ATOM_NODE*> seen;  // filled only once a wire is met
-  while (term != nullptr) {
-    const CDB_ATOM_OTERM* source = term->get_source_flatten_w_virtual();
+  while (found.term != nullptr) {
+    const CDB_ATOM_OTERM* source = found.term->get_source_flatten_w_virtual();
     if (source == nullptr) break;
     const CDB_ATOM_NODE* wire = source->get_my_node();
     // Most sources are no router wire at all: one bit test says so before the full question.
@@ -66,9 +70,10 @@ const CDB_ATOM_ITERM* effective_input(const CDB_ATOM_ITERM* term) {
       break;
     const CDB_ATOM_ITERM* next = wire->get_input_term_by_type(DB_DATA_A, 0);
     if (!connected(next)) break;
-    term = next;
+    found.inverted_on_the_way = found.inverted();
+    found.term = next;
   }
-  return term;
+  return found;
 }
 
 // The source a term shows the checks: null for an open or tied input.
@@ -77,12 +82,14 @@ const CDB_ATOM_OTERM* source_of(const CDB_ATOM_ITERM* term) {
   return term->get_source_flatten_w_virtual();
 }
 
-// Whether the two inputs differ in their constant tie or inversion. An unconnected input stands for
-// its port's default tie.
-bool are_port_constants_different(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b) {
+// Whether the two inputs differ in their constant tie or inversion (the inversion of the whole way
+// from the atom's terminal). An unconnected input stands for its port's default tie.
+bool are_port_constants_different(const EFFECTIVE_INPUT& ea, const EFFECTIVE_INPUT& eb) {
+  const CDB_ATOM_ITERM* a = ea.term;
+  const CDB_ATOM_ITERM* b = eb.term;
   const bool ca = connected(a);
   const bool cb = connected(b);
-  if (ca && cb) return a->is_gnd() != b->is_gnd() || a->is_vcc() != b->is_vcc() || a->is_inverted() != b->is_inverted();
+  if (ca && cb) return a->is_gnd() != b->is_gnd() || a->is_vcc() != b->is_vcc() || ea.inverted() != eb.inverted();
   if (!ca && !cb) return false;
   const CDB_ATOM_ITERM* tied = ca ? a : b;
   const CDB_ATOM_ITERM* open = ca ? b : a;
@@ -99,8 +106,8 @@ std::string port_text(const CVE_DODIWYG_PORT_MAP& entry, unsigned bit) {
 }
 
 // Whether a compared input passes a source check against the reference input.
-bool source_check_passes(CUT_COMPARE_CHECK_TYPE check, const CDB_ATOM_ITERM* ref_in, const CDB_ATOM_OTERM* ref_source,
-                         const CDB_ATOM_ITERM* in, const CDB_ATOM_OTERM* source) {
+bool source_check_passes(CUT_COMPARE_CHECK_TYPE check, const EFFECTIVE_INPUT& ref_in, const CDB_ATOM_OTERM* ref_source,
+                         const EFFECTIVE_INPUT& in, const CDB_ATOM_OTERM* source) {
   if (check == CUT_COMPARE_CHECK_SAME_SOURCE) return source == ref_source && !are_port_constants_different(ref_in, in);
   if (check == CUT_COMPARE_CHECK_CONSISTENT_SOURCE) {
     const bool sources = (source == nullptr && ref_source == nullptr) ||
@@ -162,19 +169,19 @@ bool CUT_COMPARE_ATOMS::are_ports_equivalent(std::vector<CDB_ATOM_NODE*>& atoms,
       std::string name;
       if (texts) name = port_text(entry, bit);
       if (m_debug_msg) trace("are_ports_equivalent: %s", name.c_str());
-      const CDB_ATOM_ITERM* ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
-      const CDB_ATOM_OTERM* ref_source = source_of(ref_in);
+      const EFFECTIVE_INPUT ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
+      const CDB_ATOM_OTERM* ref_source = source_of(ref_in.term);
       ref_text.clear();
-      if (texts) find_iterm_source_and_string(&ref_text, ref_in);
+      if (texts) find_iterm_source_and_string(&ref_text, ref_in.term);
       if (m_debug_msg) trace("     %s = %s", ref->get_string_hpath().c_str(), ref_text.c_str());
       MSG_POST* error = nullptr;
       MSG_I* info = nullptr;
       for (size_t i = 1; i < atoms.size(); ++i) {
         if (!result && msgr == nullptr) break;
         const CDB_ATOM_NODE* other = atoms[i];
-        const CDB_ATOM_ITERM* in = effective_input(other->get_input_term_by_type(port, index));
-        const CDB_ATOM_OTERM* source = source_of(in);
-        if (texts) find_iterm_source_and_string(&text, in);
+        const EFFECTIVE_INPUT in = effective_input(other->get_input_term_by_type(port, index));
+        const CDB_ATOM_OTERM* source = source_of(in.term);
+        if (texts) find_iterm_source_and_string(&text, in.term);
         if (m_debug_msg) trace("     %s = %s", other->get_string_hpath().c_str(), text.c_str());
         if (source_check_passes(check, ref_in, ref_source, in, source)) continue;
         result = false;
@@ -202,11 +209,11 @@ bool CUT_COMPARE_ATOMS::are_sources_equivalent_quietly(std::vector<CDB_ATOM_NODE
       const bool same = is_valid_for_compare(type, port, index, CUT_COMPARE_CHECK_SAME_SOURCE);
       const bool consistent = is_valid_for_compare(type, port, index, CUT_COMPARE_CHECK_CONSISTENT_SOURCE);
       if (!same && !consistent) continue;
-      const CDB_ATOM_ITERM* ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
-      const CDB_ATOM_OTERM* ref_source = source_of(ref_in);
+      const EFFECTIVE_INPUT ref_in = effective_input(bit == 0 ? first : ref->get_input_term_by_type(port, index));
+      const CDB_ATOM_OTERM* ref_source = source_of(ref_in.term);
       for (size_t i = 1; i < atoms.size(); ++i) {
-        const CDB_ATOM_ITERM* in = effective_input(atoms[i]->get_input_term_by_type(port, index));
-        const CDB_ATOM_OTERM* source = source_of(in);
+        const EFFECTIVE_INPUT in = effective_input(atoms[i]->get_input_term_by_type(port, index));
+        const CDB_ATOM_OTERM* source = source_of(in.term);
         if (same && !source_check_passes(CUT_COMPARE_CHECK_SAME_SOURCE, ref_in, ref_source, in, source)) return false;
         if (consistent && !source_check_passes(CUT_COMPARE_CHECK_CONSISTENT_SOURCE, ref_in, ref_source, in, source))
           return false;

@@ -55,22 +55,6 @@ PLL_KIND kind_of(const CDB_ATOM_NODE* atom) {
   return PLL_KIND::OTHER;
 }
 
-int kind_key(const CDB_ATOM_NODE* atom) { return static_cast<int>(kind_of(atom)); }
-
-std::string kind_text(const CDB_ATOM_NODE* atom) {
-  switch (kind_of(atom)) {
-    case PLL_KIND::IOPLL:
-      return "IO PLL";
-    case PLL_KIND::THIRD:
-      return "reference-clock PLL";
-    case PLL_KIND::CLKBUF:
-      return "clock buffer";
-    case PLL_KIND::OTHER:
-      break;
-  }
-  return "other";
-}
-
 const CDB_ATOM_ITERM* input_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index) {
   return atom->get_input_term_by_type(port, index);
 }
@@ -241,21 +225,20 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::are_atoms_equivalent_custom(std::vector<CD
   // A ring of cascaded PLLs leads back to atoms under comparison: nothing shows they agree.
   SCOPED_VISIT visit(atoms);
   if (!visit.fresh()) return false;
-  // Every atom is judged by the same rules as the first: atoms of different kinds cannot merge.
-  if (!report_atom_difference(atoms, "atom kind", &kind_key, &kind_text, msgr)) return false;
+  // The first atom chooses the rules; the other atoms are not classified.
   CDB_ATOM_NODE* first = atoms.front();
   switch (kind_of(first)) {
     case PLL_KIND::IOPLL: {
-      const bool do_not_merge = check_if_do_not_merge_assigned(atoms);
+      const bool do_not_merge = check_if_do_not_merge_assigned(first);
       const bool permitted = check_if_merging_is_permitted(atoms);
       if (do_not_merge || !permitted) return false;
       int mode = 0;
       const CGA_INTERFACE* cga = cga_current_interface();
       const bool gate = cga != nullptr && cga->get_enum_data(first, CGA_ENUM_COMPENSATION_MODE, &mode) &&
                         mode != k_exempt_compensation && !cfg_is_on("cut_od10_bootstrap_compare", false);
-      // With every check, the base has compared and reported these already: ask again quietly.
-      CUT_MSGR* full_msgr = cut_compare::current_check() == CUT_COMPARE_CHECK_ALL ? nullptr : msgr;
-      const bool full = !gate || are_iopll_atoms_equivalent(atoms, full_msgr);
+      // Reported through the messenger whatever check type runs: with every check, the base's own
+      // parameter and port checks have reported the same differences once already.
+      const bool full = !gate || are_iopll_atoms_equivalent(atoms, msgr);
       const CDB_ATOM_ITERM* shared = input_of(first, k_shared_refclk, 0);
       const bool shared_ok = driver_of(shared) != nullptr
                                  ? are_iterm_source_atoms_equivalent(this, atoms, k_shared_refclk, 0)
@@ -276,7 +259,7 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::are_atoms_equivalent_custom(std::vector<CD
       return full && shared_ok && refclk_ok && lvds_ok;
     }
     case PLL_KIND::THIRD:
-      return !check_if_do_not_merge_assigned(atoms) && are_iterm_sources_identical(atoms, k_third_kind_input, 0);
+      return are_iterm_sources_identical(atoms, k_third_kind_input, 0);
     case PLL_KIND::OTHER:
       return true;
     case PLL_KIND::CLKBUF:
@@ -298,15 +281,12 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::are_iopll_atoms_equivalent(std::vector<CDB
   return are_iterm_sources_identical(atoms, k_reset, 0) && result;
 }
 
-bool CUT_VELMORAV_PLL_MERGE_LEGALITY::check_if_do_not_merge_assigned(const std::vector<CDB_ATOM_NODE*>& atoms) const {
-  for (const CDB_ATOM_NODE* atom : atoms) {
-    CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
-    if (oterm == nullptr) continue;
-    std::vector<std::pair<CDB_ATOM_OTERM*, bool>> found;
-    CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(ACF_VAR_PLL_DO_NOT_MERGE, true, {}, oterm, &found);
-    if (!found.empty() && found.front().second) return true;
-  }
-  return false;
+bool CUT_VELMORAV_PLL_MERGE_LEGALITY::check_if_do_not_merge_assigned(const CDB_ATOM_NODE* atom) const {
+  CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
+  if (oterm == nullptr) return false;
+  std::vector<std::pair<CDB_ATOM_OTERM*, bool>> found;
+  CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(ACF_VAR_PLL_DO_NOT_MERGE, true, {}, oterm, &found);
+  return !found.empty() && found.front().second;
 }
 
 bool CUT_VELMORAV_PLL_MERGE_LEGALITY::check_if_merging_is_permitted(const std::vector<CDB_ATOM_NODE*>& atoms) const {

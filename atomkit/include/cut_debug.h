@@ -27,6 +27,10 @@ bool cut_safe_vformat(std::string& out, fmt::string_view format, fmt::format_arg
 void cut_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t nargs, fmt::format_args args);
 // printf-style text of one unsigned 64-bit value, with the fallback account on failure.
 std::string cut_safe_sprintf_u64(const char* format, unsigned long long value);
+// The four-line record of a known shortcut on the "CUT" channel, at most once per process and site
+// (`*once` is the site's flag; see platform::msg_report_hack).
+void cut_report_hack(bool* once, const char* file, int line, const char* developer, const char* tracking_case,
+                     const char* description);
 
 // The printf-style text of a debug line: the safe formatter, or the fallback account.
 template <typename... Args>

@@ -10,10 +10,13 @@
 //   CUT_MSGR msgr;
 //   bool ok = legality.are_atoms_equivalent(plls, CUT_COMPARE_CHECK_ALL, &msgr);
 //
-// Every atom of the list is looked at: a do-not-merge assignment or a refused merging permission on
-// any of them refuses the merge, and atoms of different kinds (an IO PLL with a clock buffer, say)
-// are a difference. Sources that are themselves PLLs are compared recursively with this object's
-// rules; a cascade that leads back to atoms already under comparison is not mergeable.
+// The first atom of the list chooses the rules (IO PLL, reference-clock PLL, clock buffer; any
+// other first atom passes the custom check) and carries the do-not-merge assignment that is looked
+// at; a refused merging permission on any Pelgar IO PLL of the list refuses the merge. With every
+// check and a messenger, a difference the full IO PLL comparison finds is reported twice: once by
+// the base's checks, once by the custom check that repeats them. Sources that are themselves PLLs
+// are compared recursively with this object's rules; a cascade that leads back to atoms already
+// under comparison is not mergeable.
 
 #include "cut_compare_atoms.h"
 
@@ -76,7 +79,8 @@ class CUT_VELMORAV_PLL_MERGE_LEGALITY : public CUT_COMPARE_ATOMS {
  private:
   bool check_if_merging_is_permitted(const std::vector<CDB_ATOM_NODE*>& atoms) const;
   bool check_if_merging_is_permitted(const CDB_ATOM_NODE* atom) const;
-  bool check_if_do_not_merge_assigned(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+  // Whether the atom's instance carries the do-not-merge assignment, on.
+  bool check_if_do_not_merge_assigned(const CDB_ATOM_NODE* atom) const;
   bool check_if_iopll_drives_lvds_clk_tree(std::vector<CDB_ATOM_NODE*>& atoms) const;
   bool compare_clkbuf_clock_type(const std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) const;
   bool compare_clkbuf_inclk(const std::vector<CDB_ATOM_NODE*>& atoms, CUT_MSGR* msgr) const;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "atomkit/include/cut_debug.h"
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_msgr.h"
 #include "atomkit/lcell/cut_eqn_internal.h"
@@ -268,7 +269,13 @@ namespace platform::cut_eqn {
 bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom) {
   CUT_EQN_CHECK(eq != nullptr && atom != nullptr && oterm != nullptr, "m_eq!=0 && atom!=0 && m_oterm!=0");
   // The other logic-cell kind has no equation builder: it reads as unsupported.
-  if (atom->get_atom_type() != CDB_ATOM_DRAVON_LCELL_COMB_ENUM) return false;
+  if (atom->get_atom_type() != CDB_ATOM_DRAVON_LCELL_COMB_ENUM) {
+    static bool s_pelgar_noted = false;
+    if (atom->get_atom_type() == CDB_ATOM_PELGAR_LCELL_COMB_ENUM)
+      cut_report_hack(&s_pelgar_noted, "cut_eqn_util_lcell", __LINE__, "atomkit", "3",
+                      "CUT_EQN_UTIL disabled for Pelgar");
+    return false;
+  }
   CDB_LCELL_COMB_VIEW view(atom);
   if (!view) return false;
   LCELL_EQN_CELLS table(atom, eq->get_source_resolver());

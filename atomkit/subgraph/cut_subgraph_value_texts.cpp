@@ -167,12 +167,19 @@ std::string value_to_text(const LUTMASK_VALUE& value) {
 }
 
 std::string value_to_text(const BIG_TIME& value) {
-  // The raw text is rounded for values with many decimals; a fraction keeps those exact.
+  // The raw text is rounded for values with many decimals; a fraction keeps those exact. A time
+  // without a unit is the number alone ("0", "1.5", "1/3").
   const std::string raw = value.to_raw_string();
-  const std::optional<BIG_TIME> back = BIG_TIME::from_string(raw);
-  if (back && back->get_unit() == value.get_unit() && back->get_value() == value.get_value()) return raw;
-  return integer_text(value.get_value().numerator()) + "/" + integer_text(value.get_value().denominator()) + " " +
-         BIG_TIME::get_unit_name(value.get_unit());
+  BIG_TIME back;
+  std::string why;
+  if (parse_value_text(raw, &back, &why) && back.get_unit() == value.get_unit() &&
+      back.get_value() == value.get_value()) {
+    return raw;
+  }
+  std::string text = integer_text(value.get_value().numerator()) + "/" + integer_text(value.get_value().denominator());
+  const char* unit = BIG_TIME::get_unit_name(value.get_unit());
+  if (*unit != '\0') text += std::string(" ") + unit;
+  return text;
 }
 
 std::string value_to_text(const std::vector<bool>& value) {
@@ -277,37 +284,43 @@ bool parse_value_text(std::string_view text, LUTMASK_VALUE* out, std::string* wh
 bool parse_value_text(std::string_view text, BIG_TIME* out, std::string* why) {
   const size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
-    const std::optional<BIG_TIME> time = BIG_TIME::from_string(text);
+    std::optional<BIG_TIME> time = BIG_TIME::from_string(text);
+    // A number that reads only with a unit given is a time without a unit: the same number.
+    if (!time) {
+      if (const std::optional<BIG_TIME> number = BIG_TIME::from_string(text, BIG_TIME::UNIT_PS))
+        time = BIG_TIME(number->get_value(), BIG_TIME::UNIT_NONE);
+    }
     if (!time || text.find_first_of("\t\n\r") != std::string_view::npos) {
-      *why = "not a time or frequency with its unit";
+      *why = "not a time or frequency (a number with its unit, or a number alone)";
       return false;
     }
     *out = *time;
     return true;
   }
-  // "numerator/denominator unit"
+  // "numerator/denominator unit", or "numerator/denominator" for a time without a unit
   const size_t blank = text.find(' ', slash);
-  if (blank == std::string_view::npos) {
-    *why = "a fraction without a unit";
-    return false;
-  }
   int64_t numerator = 0, denominator = 0;
   if (!parse_integer(text.substr(0, slash), &numerator, why, "a 64-bit numerator") ||
-      !parse_integer(text.substr(slash + 1, blank - slash - 1), &denominator, why, "a 64-bit denominator")) {
+      !parse_integer(text.substr(slash + 1, blank == std::string_view::npos ? blank : blank - slash - 1), &denominator,
+                     why, "a 64-bit denominator")) {
     return false;
   }
   if (denominator <= 0) {
     *why = "denominator not positive";
     return false;
   }
-  const std::string_view unit_name = text.substr(blank + 1);
-  const std::optional<BIG_TIME> unit = BIG_TIME::from_string("0 " + std::string(unit_name));
-  if (!unit || unit_name.empty() || unit_name.find(' ') != std::string_view::npos) {
-    *why = "unknown unit";
-    return false;
+  BIG_TIME::TIME_UNIT unit_of = BIG_TIME::UNIT_NONE;
+  if (blank != std::string_view::npos) {
+    const std::string_view unit_name = text.substr(blank + 1);
+    const std::optional<BIG_TIME> unit = BIG_TIME::from_string("0 " + std::string(unit_name));
+    if (!unit || unit_name.empty() || unit_name.find(' ') != std::string_view::npos) {
+      *why = "unknown unit";
+      return false;
+    }
+    unit_of = unit->get_unit();
   }
   try {
-    *out = BIG_TIME(BIG_FRACTION(numerator, denominator), unit->get_unit());
+    *out = BIG_TIME(BIG_FRACTION(numerator, denominator), unit_of);
   } catch (const platform::big_time_error& e) {
     *why = e.what();
     return false;

@@ -324,6 +324,39 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
   return out.commit(error);
 }
 
+namespace {
+
+struct CLOSE_FD {
+  int fd;
+  ~CLOSE_FD() { ::close(fd); }
+};
+
+// Why an open file of this kind is not read as a file's text; null when it is. A device may never
+// end (/dev/zero, /dev/urandom), and reading it whole would take all memory; no file of ours is one.
+const char* unreadable_kind(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a file";
+  return nullptr;
+}
+
+}  // namespace
+
+bool regular_file_is_readable(const std::string& path, std::string* reason) {
+  auto fail = [&](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  // Without O_NONBLOCK, opening a pipe waits for its writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  const CLOSE_FD closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (const char* why = unreadable_kind(st)) return fail(why);
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  return true;
+}
+
 bool read_file_text(const std::string& path, std::string* text, std::string* reason) {
   auto fail = [&](int err) {
     if (reason) *reason = std::strerror(err != 0 ? err : EIO);
@@ -331,17 +364,12 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno);
-  struct CLOSE {
-    int fd;
-    ~CLOSE() { ::close(fd); }
-  } closer{fd};
+  const CLOSE_FD closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(errno);
-  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-  // A device may never end (/dev/zero, /dev/urandom), and reading it whole would take all memory; no
-  // file of ours is one. Pipes end when their writer closes them, and stay readable.
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-    if (reason) *reason = "a device, not a file";
+  // Pipes end when their writer closes them, and stay readable.
+  if (const char* why = unreadable_kind(st)) {
+    if (reason) *reason = why;
     return false;
   }
   std::string contents;

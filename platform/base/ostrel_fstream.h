@@ -217,4 +217,10 @@ class ATOMIC_FILE_WRITER {
 // ("a device, not a file") is refused unread: it may never end. A pipe is read to its end.
 bool read_file_text(const std::string& path, std::string* text, std::string* reason = nullptr);
 
+// Whether `path` is a regular file (or a link to one) that this process can open for reading. False
+// with the reason in *reason (when not null): the system's ("No such file or directory",
+// "Permission denied", "Is a directory"), "a device, not a file", or "not a regular file" (a pipe, a
+// socket). Nothing is read, and a pipe without a writer does not hold the caller up.
+bool regular_file_is_readable(const std::string& path, std::string* reason = nullptr);
+
 }  // namespace platform

@@ -71,6 +71,16 @@ bool khd_is_valid_design_name(std::string_view name) {
   return is_clean_text(name);
 }
 
+std::string khd_project_name_of_dir(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path resolved = fs::absolute(fs::path(dir), ec);
+  if (ec) resolved = fs::path(dir);
+  resolved = resolved.lexically_normal();
+  if (!resolved.has_filename()) resolved = resolved.parent_path();
+  return resolved.filename().string();
+}
+
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
   return (std::filesystem::path(project_dir) / (project + ".kpf")).string();
 }

@@ -36,6 +36,10 @@ struct KPF_PROJECT_FILE {
 
 // True when the name can be a project or revision name (see Invariants).
 bool khd_is_valid_design_name(std::string_view name);
+// The name a project directory gives its project: the last component of the directory it resolves
+// to ("." and ".." resolved, a trailing separator ignored). Empty for the root; it may be no valid
+// design name, which the caller checks.
+std::string khd_project_name_of_dir(const std::string& dir);
 
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project);
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);

@@ -37,6 +37,24 @@ void msg_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t
   }
 }
 
+void msg_report_hack(const char* module, bool* once, const char* file, int line, const char* developer,
+                     const char* tracking_case, const char* description) {
+  if (*once) return;
+  const auto note = [module](fmt::string_view format, auto&&... args) {
+    if (!msg_module_debug_enabled(module, 2)) return;
+    std::string text;
+    if (!msg_safe_vformat(text, format, fmt::make_format_args(args...))) {
+      msg_safe_sprintf_fallback(text, format, sizeof...(args), fmt::make_format_args(args...));
+    }
+    msg_local_vdebug_no_checking_impl(module, "%s", text.c_str());
+  };
+  note("****** HACK WARNING ******");
+  note("\t{}({}) contains a hack by {} and is tracked by case {}", file, line, developer, tracking_case);
+  note("\tDescription: {}.", description);
+  note("**** END HACK WARNING ****");
+  *once = true;
+}
+
 bool msg_module_debug_enabled(const char* module, MSG_D_LEVEL level) {
   if (!msg_initialized.load()) return false;
   if (!MSG_D::debug_messages_enabled(nullptr)) return false;

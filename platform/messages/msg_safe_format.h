@@ -21,4 +21,15 @@ void msg_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t
 // True only when the message system is initialised, debug output is on, and `module` is on at `level`.
 bool msg_module_debug_enabled(const char* module, MSG_D_LEVEL level);
 
+// The four-line debug record of a known shortcut in the code, at most once per process and site:
+//   ****** HACK WARNING ******
+//   \t<file>(<line>) contains a hack by <developer> and is tracked by case <tracking case>
+//   \tDescription: <description>.
+//   **** END HACK WARNING ****
+// `*once` is the site's own flag (a process-wide bool, false at first): when it is set nothing
+// happens; otherwise each line is printed on `module`'s channel only if the module is on at level 2
+// when the line is reached, and the flag is set whether or not anything was printed.
+void msg_report_hack(const char* module, bool* once, const char* file, int line, const char* developer,
+                     const char* tracking_case, const char* description);
+
 }  // namespace platform

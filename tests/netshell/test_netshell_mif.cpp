@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -225,6 +227,51 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   EXPECT_EQ(rerun.id, 3u);
   EXPECT_EQ(rerun.contents("ram_x"), bits_of(8, shared));
   EXPECT_EQ(rerun.source("b.hex")->get_md5_digest(), k_b_hex_md5);
+}
+
+// A memory-initialization file that is there but cannot be read is named with the reason and
+// skipped, as a missing one is: the other files are still processed and saved.
+TEST_F(NetshellMif, FilesThatCannotBeReadAreNamedWithTheReasonAndSkipped) {
+  struct CASE {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes the odd "odd.mif"
+    std::string expected;                        // the warning's text after the path; "" for "Can't find"
+    bool needs_permissions = false;              // a check root's reads pass
+  };
+  const CASE cases[] = {
+      {"directory", [](const fs::path& p) { fs::create_directories(p); }, ": Is a directory"},
+      {"device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, ": a device, not a file"},
+      {"no permission",
+       [](const fs::path& p) {
+         write(p, mif(8, 8, {1}));
+         fs::permissions(p, fs::perms::none);
+       },
+       ": Permission denied", true},
+      {"missing", [](const fs::path&) {}, ""},
+      {"dangling link", [](const fs::path& p) { fs::create_symlink("gone.mif", p); }, ""},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    const fs::path dir = dir_ / c.name;
+    write(dir / "good.mif", mif(8, 8, {9, 9}));
+    c.make(dir / "odd.mif");
+    make_project(dir, "top", {{"ram_p", 8, 8, "good.mif"}, {"ram_q", 8, 8, "odd.mif"}},
+                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"}, {HDB_SOURCE_FILE::MIF_FILE, "odd.mif"}});
+    const COMMAND_RUN run = run_netshell(dir / "top.kpf", {"--update_mif"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string odd = (dir / "odd.mif").string();
+    const std::string warning =
+        c.expected.empty()
+            ? "Warning (39023): Can't find Memory Initialization File " + odd + " -- skipped updates for this file"
+            : "Warning (25150): Can't read Memory Initialization File " + odd +
+                  " -- skipped updates for this file" + c.expected;
+    EXPECT_NE(run.output.find(warning + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Processed Memory Initialization File " + (dir / "good.mif").string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(load_latest(dir, "top").id, 2u);
+  }
 }
 
 TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {

@@ -1,6 +1,8 @@
 // Object parameters: compared field by field, each differing field reported with its values and the
 // parameter once more with the objects' types; object-pointer fields are not comparable.
 
+#include <functional>
+
 #include "compare_fixture.h"
 #include "platform/catalog/cga_translators.h"
 #include "platform/netlist/cga_object.h"
@@ -57,6 +59,47 @@ TEST_F(OBJECT_TEST, ObjectsAreComparedFieldByField) {
   EXPECT_EQ(types.lines, (std::vector<std::string>{param_error(name_of(k_id)), param_info(a, "object type 2"),
                                                     param_info(d, "object type 3")}));
   EXPECT_FALSE(quiet(cmp, {a, c}));
+}
+
+// One field of each kind that alone differs makes the objects differ, with and without a messenger,
+// and is named in the first error.
+TEST_F(OBJECT_TEST, AFieldOfAnyKindThatAloneDiffersMakesTheObjectsDiffer) {
+  struct CASE {
+    const char* kind;
+    std::function<void(CGA_OBJECT*, int)> set;
+    std::string name;
+  };
+  const CASE cases[] = {
+      {"bool", [](CGA_OBJECT* o, int v) { o->set_bool_data(CGA_OBJECT_BOOL_DATA_ENUM(0), v != 0); },
+       field_name(CGA_OBJECT_BOOL_DATA_ENUM(0))},
+      {"enum", [](CGA_OBJECT* o, int v) { o->set_enum_data(CGA_OBJECT_ENUM_DATA_ENUM(0), v); },
+       field_name(CGA_OBJECT_ENUM_DATA_ENUM(0))},
+      {"enum vector", [](CGA_OBJECT* o, int v) { o->set_enum_vec(CGA_OBJECT_ENUM_VEC_DATA_ENUM(0), {1, v}); },
+       field_name(CGA_OBJECT_ENUM_VEC_DATA_ENUM(0))},
+      {"float", [](CGA_OBJECT* o, int v) { o->set_float_data(CGA_OBJECT_FLOAT_DATA_ENUM(0), v + 0.5); },
+       field_name(CGA_OBJECT_FLOAT_DATA_ENUM(0))},
+      {"hdbid", [](CGA_OBJECT* o, int v) { o->set_hdbid_data(CGA_OBJECT_HDBID_DATA_ENUM(0), v); },
+       field_name(CGA_OBJECT_HDBID_DATA_ENUM(0))},
+      {"int vector", [](CGA_OBJECT* o, int v) { o->set_int_vec(CGA_OBJECT_INT_VEC_DATA_ENUM(0), {v}); },
+       field_name(CGA_OBJECT_INT_VEC_DATA_ENUM(0))},
+      {"string", [](CGA_OBJECT* o, int v) { o->set_string_data(CGA_OBJECT_STRING_DATA_ENUM(0), std::to_string(v)); },
+       field_name(CGA_OBJECT_STRING_DATA_ENUM(0))},
+  };
+  const CUT_COMPARE_ATOMS cmp;
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CGA_OBJECT first(2), second(2);
+    c.set(&first, 0);
+    c.set(&second, 1);
+    CDB_ATOM_NODE* a = with_object("a" + std::to_string(n), first);
+    CDB_ATOM_NODE* b = with_object("b" + std::to_string(n++), second);
+    EXPECT_FALSE(quiet(cmp, {a, b}, CUT_COMPARE_CHECK_PARAMETERS));
+    RUN r = run(cmp, {a, b}, CUT_COMPARE_CHECK_PARAMETERS);
+    EXPECT_FALSE(r.result);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines[0], param_error(c.name));
+  }
 }
 
 TEST_F(OBJECT_TEST, ObjectPointerFieldsAreLeftOutOrADifference) {

@@ -1,5 +1,5 @@
 // The parameter walk of CUT_COMPARE_ATOMS: a table of atom pairs per data kind (equal, different,
-// missing on the later atom, held only by the later atom) with the exact messages, the walk's
+// missing on the later atom, held only by the later atom and so skipped) with the exact messages, the walk's
 // order and early stop, three-atom reports, atoms of different types, and the hooks.
 
 #include <functional>
@@ -15,13 +15,15 @@ namespace cut_compare_test {
 namespace {
 
 // One parameter of one kind: how to give an atom its first or its second value, the parameter's
-// name in messages and the texts of the two values.
+// name in messages and the texts of the two values (for vectors, of the two elements that differ;
+// `first_whole` is then the text of the whole first value).
 struct KIND_CASE {
   const char* label;
   std::function<void(CGA_INTERFACE*, CDB_ATOM_NODE*, int)> set;
   std::string name;
   std::string first_text;
   std::string second_text;
+  std::string first_whole = {};
 };
 
 std::vector<KIND_CASE> kind_cases() {
@@ -29,9 +31,12 @@ std::vector<KIND_CASE> kind_cases() {
       {"bitvec", [](auto* c, auto* a, int v) { c->set_bitvec_data(a, CGA_BITVEC_DATA_ENUM(3), v ? std::vector<bool>{1, 0} : std::vector<bool>{1, 0, 1}); },
        "CGA_BITVEC_DATA_3", "true false true ", "true false "},
       {"bool", [](auto* c, auto* a, int v) { c->set_bool_data(a, CGA_BOOL_BYPASSED, v == 0); }, "bypassed", "true", "false"},
-      {"enum", [](auto* c, auto* a, int v) { c->set_enum_data(a, CGA_ENUM_CLOCK_TYPE, v ? 4 : 3); }, "clock_type", "3", "4"},
+      // A value its enum names shows the value's debug name; one it does not name, the number.
+      {"enum", [](auto* c, auto* a, int v) { c->set_enum_data(a, CGA_ENUM_RAM_BLOCK_TYPE, v ? 1 : 77); }, "ram_block_type", "77", "CDB_RAM_BLOCK_TYPE_MEDIUM"},
+      {"enum number", [](auto* c, auto* a, int v) { c->set_enum_data(a, CGA_ENUM_CLOCK_TYPE, v ? 4 : 3); }, "clock_type", "3", "4"},
+      // Vectors show the two elements at the index where they differ.
       {"enum_vec", [](auto* c, auto* a, int v) { c->set_enum_vec(a, CGA_ENUM_VEC_DATA_ENUM(1), v ? std::vector<int>{1, 3} : std::vector<int>{1, 2}); },
-       "CGA_ENUM_VEC_DATA_1", "1 2", "1 3"},
+       "CGA_ENUM_VEC_DATA_1", "2", "3", "1 2"},
       {"flag_vec", [](auto* c, auto* a, int v) { c->set_flag_vec(a, CGA_FLAG_VEC_DATA_ENUM(1), v ? std::vector<std::vector<bool>>{{1}, {1}} : std::vector<std::vector<bool>>{{1}, {0}}); },
        "CGA_FLAG_VEC_DATA_1", "\ntrue \nfalse ", "\ntrue \ntrue "},
       {"hdbid", [](auto* c, auto* a, int v) { c->set_hdbid_data(a, CGA_HDBID_DATA_ENUM(2), v ? 9u : 4u); }, "CGA_HDBID_DATA_2", "4", "9"},
@@ -39,15 +44,18 @@ std::vector<KIND_CASE> kind_cases() {
       // Rows split differently hold the same numbers but differ.
       {"int_2d", [](auto* c, auto* a, int v) { c->set_int_2d(a, CGA_INT_2D_DATA_ENUM(1), v ? std::vector<std::vector<int>>{{1}, {-2, 3}} : std::vector<std::vector<int>>{{1, -2}, {3}}); },
        "CGA_INT_2D_DATA_1", "\n1 -2 \n3 ", "\n1 \n-2 3 "},
-      // A size difference is a difference, with both vectors shown.
-      {"int_vec", [](auto* c, auto* a, int v) { c->set_int_vec(a, CGA_INT_VEC_DATA_ENUM(5), v ? std::vector<int>{1, 2, 0} : std::vector<int>{1, 2}); },
-       "CGA_INT_VEC_DATA_5", "1 2", "1 2 0"},
+      {"int_vec", [](auto* c, auto* a, int v) { c->set_int_vec(a, CGA_INT_VEC_DATA_ENUM(5), v ? std::vector<int>{1, -4, 5} : std::vector<int>{1, 2, 5}); },
+       "CGA_INT_VEC_DATA_5", "2", "-4", "1 2 5"},
+      // The whole 64-bit mask as a signed number.
       {"lutmask", [](auto* c, auto* a, int v) { c->set_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(1), 6, v ? 0x8000000000000000ull : 0x8000ull); },
-       "adder_mask", "num_inputs = 6;  mask = 32768", "num_inputs = 6;  mask = 9223372036854775808"},
+       "adder_mask", "num_inputs = 6;  mask = 32768", "num_inputs = 6;  mask = -9223372036854775808"},
       {"pointer", [](auto* c, auto* a, int v) { c->set_pointer_data(a, CGA_POINTER_DATA_ENUM(5), v ? 1ull << 63 : 1ull); },
        "CGA_POINTER_DATA_5", "1", "9223372036854775808"},
+      // 64-bit words are signed numbers: all the digits above 2^31, a sign at the top bit.
       {"qword", [](auto* c, auto* a, int v) { c->set_qword_data(a, CGA_QWORD_DATA_ENUM(0), v ? 1ull << 40 : 7ull); },
        "CGA_QWORD_DATA_0", "7", "1099511627776"},
+      {"qword top bit", [](auto* c, auto* a, int v) { c->set_qword_data(a, CGA_QWORD_DATA_ENUM(0), v ? ~0ull : 1ull << 63); },
+       "CGA_QWORD_DATA_0", "-9223372036854775808", "-1"},
       {"string", [](auto* c, auto* a, int v) { c->set_string_data(a, CGA_STRING_DATA_ENUM(9), v ? "50%d" : "abc"); },
        "CGA_STRING_DATA_9", "abc", "50%d"},
       // Same count and bytes, other element lengths.
@@ -55,9 +63,9 @@ std::vector<KIND_CASE> kind_cases() {
        "CGA_STRING_VEC_DATA_2", " a bc", " ab c"},
       {"uint", [](auto* c, auto* a, int v) { c->set_uint_data(a, CGA_UINT_DATA_ENUM(2000), v ? 4000000000u : 1u); },
        "CGA_UINT_DATA_2000", "1", "4000000000"},
-      // Unsigned elements print as the unsigned numbers they are.
+      // Unsigned vector elements print as signed numbers.
       {"uint_vec", [](auto* c, auto* a, int v) { c->set_uint_vec(a, CGA_UINT_VEC_DATA_ENUM(3), v ? std::vector<unsigned>{4294967295u} : std::vector<unsigned>{2u}); },
-       "CGA_UINT_VEC_DATA_3", " 2", " 4294967295"},
+       "CGA_UINT_VEC_DATA_3", " 2", " -1"},
       {"time", [](auto* c, auto* a, int v) { c->set_time_data(a, CGA_TIME_DATA_ENUM(9), BIG_TIME(v ? 2500 : 1000, BIG_TIME::UNIT_PS)); },
        "CGA_TIME_DATA_9", BIG_TIME(1000, BIG_TIME::UNIT_PS).to_string(2), BIG_TIME(2500, BIG_TIME::UNIT_PS).to_string(2)},
   };
@@ -86,13 +94,14 @@ TEST_F(COMPARE_TEST, EveryDataKindReportsEqualDifferentAndMissingValues) {
     // c lacks the parameter: a difference, never a stopped process.
     RUN missing = run(cmp, {a, c});
     EXPECT_FALSE(missing.result);
-    EXPECT_EQ(missing.lines, (std::vector<std::string>{param_error(k.name), param_info(a, k.first_text),
-                                                        param_info(c, "(no value)")}));
-    // Held only by the later atom: the same difference seen from the other side.
+    EXPECT_EQ(missing.lines,
+              (std::vector<std::string>{param_error(k.name),
+                                        param_info(a, k.first_whole.empty() ? k.first_text : k.first_whole),
+                                        param_info(c, "(no value)")}));
+    // Held only by a later atom: the reference has no such parameter, so it is not compared.
     RUN only_later = run(cmp, {c, a});
-    EXPECT_FALSE(only_later.result);
-    EXPECT_EQ(only_later.lines, (std::vector<std::string>{param_error(k.name), param_info(c, "(no value)"),
-                                                           param_info(a, k.first_text)}));
+    EXPECT_TRUE(only_later.result);
+    EXPECT_TRUE(only_later.lines.empty());
   }
 }
 
@@ -118,7 +127,7 @@ TEST_F(COMPARE_TEST, FlagSetsAreReportedBitByBit) {
       {"three atoms", {{true, false}, {false, false}, {true, true}},
        {{0, "reg_input = true"}, {1, "reg_input = false"}, {2, "rom = true"}}},
       {"the compared atom lacks the set", {{true, false, true}, {}}, {{0, "reg_input input_clock1"}, {1, "(no value)"}}},
-      {"only the compared atom holds it", {{}, {false}}, {{0, "(no value)"}, {1, "(none)"}}},
+      {"only the compared atom holds it", {{}, {false}}, {}},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -136,6 +145,48 @@ TEST_F(COMPARE_TEST, FlagSetsAreReportedBitByBit) {
     for (const auto& [atom, text] : c.infos) expected.push_back(param_info(atoms[atom], text));
     EXPECT_EQ(r.lines, expected);
     EXPECT_EQ(r.queued, c.infos.empty() ? 0u : 1u);
+  }
+}
+
+// Integer and enumeration vectors are reported element by element: the two elements at each index
+// where they differ, past a vector's end an element counting as 0; a difference of size alone is a
+// difference without a message.
+TEST_F(COMPARE_TEST, VectorsAreReportedAtTheIndexesWhereTheyDiffer) {
+  const CUT_COMPARE_ATOMS cmp;
+  struct CASE {
+    const char* what;
+    std::vector<std::vector<int>> vectors;           // per atom
+    std::vector<std::pair<int, std::string>> infos;  // (atom, text)
+    bool equal;
+  };
+  const std::vector<CASE> cases = {
+      {"equal", {{1, 2}, {1, 2}}, {}, true},
+      {"size only, zeros past the end", {{1, 2}, {1, 2, 0}}, {}, false},
+      {"one element", {{1, 2}, {1, 3}}, {{0, "2"}, {1, "3"}}, false},
+      {"past the shorter end", {{1, 2}, {1, 2, 7}}, {{0, "0"}, {1, "7"}}, false},
+      {"two elements", {{1, 2, 5}, {4, 2, 6}}, {{0, "1"}, {1, "4"}, {1, "6"}}, false},
+      {"three atoms", {{1, 2}, {1, 2}, {-1, 2}}, {{0, "1"}, {2, "-1"}}, false},
+  };
+  int n = 0;
+  for (const bool enums : {false, true}) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enums ? " (enum vector)" : " (int vector)"));
+      std::vector<CDB_ATOM_NODE*> atoms;
+      for (const std::vector<int>& v : c.vectors) {
+        atoms.push_back(m_b.lut("v" + std::to_string(n++), 2));
+        if (enums)
+          cga()->set_enum_vec(atoms.back(), CGA_ENUM_VEC_DATA_ENUM(1), v);
+        else
+          cga()->set_int_vec(atoms.back(), CGA_INT_VEC_DATA_ENUM(5), v);
+      }
+      RUN r = run(cmp, atoms);
+      EXPECT_EQ(r.result, c.equal);
+      EXPECT_EQ(quiet(cmp, atoms), c.equal);
+      std::vector<std::string> expected;
+      if (!c.infos.empty()) expected.push_back(param_error(enums ? "CGA_ENUM_VEC_DATA_1" : "CGA_INT_VEC_DATA_5"));
+      for (const auto& [atom, text] : c.infos) expected.push_back(param_info(atoms[atom], text));
+      EXPECT_EQ(r.lines, expected);
+    }
   }
 }
 

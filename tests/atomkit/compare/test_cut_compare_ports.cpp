@@ -1,11 +1,14 @@
 // The source checks of CUT_COMPARE_ATOMS (same, consistent and partition-crossing source) over a
-// table of input pairs, router-created wires looked through (rings included), and the partition-
-// boundary check with a manager of the test's own.
+// table of input pairs (router-created wires looked through, with the inversions on the way), rings
+// of router-created wires, and the partition-boundary check with a manager of the test's own.
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "compare_fixture.h"
 #include "cut_util.h"
+#include "platform/messages/msg_debug.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
 namespace cut_compare_test {
@@ -21,8 +24,21 @@ class PORT_TEST : public COMPARE_TEST {
 
 };
 
-// How one input is driven.
-enum class DRIVE { SRC1, SRC1_INVERTED, SRC2, SRC3, GND, VCC, OPEN };
+// How one input is driven. VIA_WIRES: src1 through two router-created wires, which are looked
+// through; the inversions on the way (the atom's own terminal, the first wire's dataa) count.
+enum class DRIVE {
+  SRC1,
+  SRC1_INVERTED,
+  SRC2,
+  SRC3,
+  GND,
+  VCC,
+  OPEN,
+  VIA_WIRES,
+  INVERTED_IN_FRONT_OF_WIRES,
+  VIA_INVERTING_WIRE,
+  INVERTED_TWICE_VIA_WIRES
+};
 
 struct PORT_CASE {
   const char* label;
@@ -42,6 +58,12 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
       {"driven and open", DRIVE::SRC1, DRIVE::OPEN, false, false},
       {"both open", DRIVE::OPEN, DRIVE::OPEN, true, true},
       {"one inverted", DRIVE::SRC1, DRIVE::SRC1_INVERTED, false, false},
+      {"through router wires", DRIVE::VIA_WIRES, DRIVE::SRC1, true, true},
+      {"inverted in front of router wires", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1, false, false},
+      {"inverted in front of router wires, and inverted", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1_INVERTED,
+       true, true},
+      {"inverted on a router wire's input", DRIVE::VIA_INVERTING_WIRE, DRIVE::SRC1, false, false},
+      {"inverted twice on the way", DRIVE::INVERTED_TWICE_VIA_WIRES, DRIVE::SRC1, true, true},
   };
   for (const PORT_CASE& c : cases) {
     SCOPED_TRACE(c.label);
@@ -70,6 +92,21 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
         case DRIVE::VCC:
           b.vcc(atom, DB_DATA_A);
           return "vcc";
+        case DRIVE::VIA_WIRES:
+        case DRIVE::INVERTED_IN_FRONT_OF_WIRES:
+        case DRIVE::VIA_INVERTING_WIRE:
+        case DRIVE::INVERTED_TWICE_VIA_WIRES: {
+          CDB_ATOM_NODE* w1 = cut_lc_test::router_wire(b, atom->get_name() + "_w1");
+          CDB_ATOM_NODE* w2 = cut_lc_test::router_wire(b, atom->get_name() + "_w2");
+          b.wire(src1, DB_REG_OUT, w1, DB_DATA_A);
+          b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
+          b.wire(w2, DB_COMB_OUT, atom, DB_DATA_A);
+          NETLIST_BUILDER::in(atom, DB_DATA_A)
+              ->set_inverted(d == DRIVE::INVERTED_IN_FRONT_OF_WIRES || d == DRIVE::INVERTED_TWICE_VIA_WIRES);
+          NETLIST_BUILDER::in(w1, DB_DATA_A)
+              ->set_inverted(d == DRIVE::VIA_INVERTING_WIRE || d == DRIVE::INVERTED_TWICE_VIA_WIRES);
+          return src1->get_string_hpath();
+        }
         case DRIVE::OPEN:
           break;
       }
@@ -94,9 +131,11 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
                                       "Error (21088): Input port \"dataa\" must be driven by a consistent source",
                                       source_info(x, tx), source_info(y, ty)}));
     }
-    // Sources across partition boundaries are left to the partition manager: every bit passes.
-    // Every check without a messenger walks the sources once: the same answer.
+    // Without a messenger: each check alone, and every check walking the sources once.
+    EXPECT_EQ(quiet(cmp, {x, y}, CUT_COMPARE_CHECK_SAME_SOURCE), c.same);
+    EXPECT_EQ(quiet(cmp, {x, y}, CUT_COMPARE_CHECK_CONSISTENT_SOURCE), c.consistent);
     EXPECT_EQ(quiet(cmp, {x, y}), c.same && c.consistent);
+    // Sources across partition boundaries are left to the partition manager: every bit passes.
     RUN partition = run(cmp, {x, y}, CUT_COMPARE_CHECK_PARTITION_SOURCE);
     EXPECT_TRUE(partition.result);
     EXPECT_TRUE(partition.lines.empty());
@@ -116,30 +155,14 @@ TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
                                                 source_info(c, "gnd")}));
 }
 
-TEST_F(PORT_TEST, RouterCreatedWiresAreLookedThroughAndRingsOfThemEnd) {
-  using cut_lc_test::cell;
-  using cut_lc_test::set_mask;
-  // a sees src1 through two router-created wires; b sees src1 directly.
-  CDB_ATOM_NODE* w1 = cell(m_b, "w1");
-  CDB_ATOM_NODE* w2 = cell(m_b, "w2");
-  for (CDB_ATOM_NODE* w : {w1, w2}) {
-    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
-    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
-  }
-  m_b.wire(m_src1, DB_REG_OUT, w1, DB_DATA_A);
-  m_b.wire(w1, DB_COMB_OUT, w2, DB_DATA_A);
-  m_b.wire(w2, DB_COMB_OUT, m_a, DB_DATA_A);
+TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {
+  using cut_lc_test::router_wire;
   m_b.wire(m_src1, DB_REG_OUT, m_b_atom, DB_DATA_A);
-  EXPECT_TRUE(run(CUT_COMPARE_ATOMS(), {m_a, m_b_atom}, CUT_COMPARE_CHECK_SAME_SOURCE).result);
 
   // A ring of router-created wires in front of an atom: the walk ends, and the atom is seen as
   // driven by a wire of the ring, not by src1.
-  CDB_ATOM_NODE* r1 = cell(m_b, "r1");
-  CDB_ATOM_NODE* r2 = cell(m_b, "r2");
-  for (CDB_ATOM_NODE* w : {r1, r2}) {
-    set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
-    w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
-  }
+  CDB_ATOM_NODE* r1 = router_wire(m_b, "r1");
+  CDB_ATOM_NODE* r2 = router_wire(m_b, "r2");
   m_b.wire(r1, DB_COMB_OUT, r2, DB_DATA_A);
   m_b.wire(r2, DB_COMB_OUT, r1, DB_DATA_A);
   CDB_ATOM_NODE* c = m_b.lut("c", 1);
@@ -214,6 +237,40 @@ TEST_F(PORT_TEST, PartitionBoundariesAreAskedOfTheManagerCurrentAtConstruction) 
   manager.asked = 0;
   EXPECT_FALSE(quiet(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY));
   EXPECT_EQ(manager.asked, 1);
+}
+
+// The partition-boundary messages announce their shortcut (the partition text) on the debug channel:
+// one four-line record per site (the reference's info, a compared atom's info), at the site's first
+// use in the process. Runs in a fresh process, so that the once-flags start clear.
+TEST_F(PORT_TEST, PartitionMessagesAnnounceTheirShortcutOncePerSite) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto child = [&] {
+    msg_initialize();
+    platform::msg_debug_enable("CUT", 2);
+    CDB_ATOM_NODE* c = m_b.lut("c", 1);
+    TEST_MANAGER manager;
+    manager.outsiders = {m_b_atom, c};
+    CUT_UTIL::set_atom_mod_manager(&manager);
+    const CUT_COMPARE_ATOMS cmp;
+    CUT_UTIL::set_atom_mod_manager(nullptr);
+    platform::MSG_CAPTURE capture;
+    run(cmp, {m_a, m_b_atom, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY);
+    run(cmp, {m_a, c}, CUT_COMPARE_CHECK_PARTITION_BOUNDARY);
+    std::vector<std::string> texts;
+    for (const auto& line : capture.debug_lines()) texts.push_back(line.text);
+    bool ok = texts.size() == 8;
+    for (size_t site = 0; ok && site < 2; ++site) {
+      const std::string* r = &texts[site * 4];
+      ok =
+          r[0] == "****** HACK WARNING ******" && r[1].starts_with("\tcut_compare_atoms(") &&
+          r[1].ends_with(") contains a hack by atomkit and is tracked by case " + std::to_string(site + 1)) &&
+          r[2] == "\tDescription: get partition name from KHD or netlist." &&
+          r[3] == "**** END HACK WARNING ****";
+    }
+    for (const std::string& text : texts) std::fprintf(stderr, "[%s]\n", text.c_str());
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PORT_TEST, ADifferenceInParametersAndInAPortIsReportedOnceEach) {

@@ -1,6 +1,6 @@
-// PLL merge legality: do-not-merge assignments and merging permission on every atom, atoms of
-// different kinds, each difference reported once, reference clocks through equivalent upstream
-// PLLs, rings of cascaded PLLs, the LVDS clock tree, clock types and input clocks of clock buffers,
+// PLL merge legality: the do-not-merge assignment of the first atom and merging permission on every
+// atom, the first atom choosing the rules, differences reported twice with every check, reference
+// clocks through equivalent upstream PLLs, rings of cascaded PLLs, the LVDS clock tree, clock types and input clocks of clock buffers,
 // and the port hook.
 
 #include "compare_fixture.h"
@@ -47,13 +47,15 @@ class PLL_TEST : public COMPARE_TEST {
   const CUT_VELMORAV_PLL_MERGE_LEGALITY m_legality;
 };
 
-TEST_F(PLL_TEST, IdenticalIoPllsMergeAndADoNotMergeMarkOnAnyOfThemRefuses) {
+TEST_F(PLL_TEST, IdenticalIoPllsMergeUnlessTheFirstCarriesADoNotMergeMark) {
   CDB_ATOM_NODE* a = iopll("a");
   CDB_ATOM_NODE* b = iopll("b");
   CDB_ATOM_NODE* c = iopll("c");
   EXPECT_TRUE(run(m_legality, {a, b, c}).result);
   platform::test::add_assignment(m_ns, ACF_VAR_PLL_DO_NOT_MERGE, "ON", "c");
-  RUN refused = run(m_legality, {a, b, c});
+  // The mark on a later atom is not looked at.
+  EXPECT_TRUE(run(m_legality, {a, b, c}).result);
+  RUN refused = run(m_legality, {c, a, b});
   EXPECT_FALSE(refused.result);
   EXPECT_TRUE(refused.lines.empty());
   EXPECT_FALSE(quiet(m_legality, {c, a}));
@@ -72,29 +74,51 @@ TEST_F(PLL_TEST, APelgarIoPllThatForbidsMergingRefusesAtAnyPosition) {
   EXPECT_TRUE(quiet(m_legality, {iopll("d"), iopll("e")}));
 }
 
-TEST_F(PLL_TEST, AtomsOfDifferentKindsAreADifference) {
+// The custom check applies the rules of the first atom's kind and classifies no other atom.
+TEST_F(PLL_TEST, TheFirstAtomChoosesTheRules) {
   CDB_ATOM_NODE* pll = iopll("a");
   CDB_ATOM_NODE* buf = clkbuf("buf", CDB_CLKBUF_CLOCK_TYPE_AUTO);
+  CDB_ATOM_NODE* lut = m_b.lut("lut", 1);
+  struct CASE {
+    const char* what;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    bool passes;
+  } cases[] = {
+      // Neither an IO PLL, a reference-clock PLL nor a clock buffer first: passes whatever follows.
+      {"a LUT, then an IO PLL", {lut, pll}, true},
+      {"a LUT, then a clock buffer", {lut, buf}, true},
+      // An IO PLL first: its full comparison finds the buffer of another type.
+      {"an IO PLL, then a clock buffer", {pll, buf}, false},
+      // A clock buffer first: an IO PLL has no clock type to agree with.
+      {"a clock buffer, then an IO PLL", {buf, pll}, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(quiet_custom(m_legality, c.atoms), c.passes);
+  }
   RUN r = run(m_legality, {pll, buf}, CUT_COMPARE_CHECK_CUSTOM);
-  EXPECT_FALSE(r.result);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{param_error("atom kind"), param_info(pll, "IO PLL"),
-                                                param_info(buf, "clock buffer")}));
-  // A clock buffer first: the IO PLL behind it is not waved through.
-  EXPECT_FALSE(quiet_custom(m_legality, {buf, pll}));
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines[0], param_error("atom type"));
+  EXPECT_TRUE(run(m_legality, {lut, pll}, CUT_COMPARE_CHECK_CUSTOM).lines.empty());
 }
 
-TEST_F(PLL_TEST, AParameterDifferenceIsReportedOnceWithEveryCheck) {
+TEST_F(PLL_TEST, AParameterDifferenceIsReportedTwiceWithEveryCheck) {
   CDB_ATOM_NODE* a = iopll("a");
   CDB_ATOM_NODE* b = iopll("b");
   cga()->set_int_data(a, CGA_INT_NUM_CLK, 1);
   cga()->set_int_data(b, CGA_INT_NUM_CLK, 2);
+  const std::vector<std::string> once = {param_error("num_of_clk"), param_info(a, "1"), param_info(b, "2")};
+  // The base's parameter check reports it, and the custom check's full comparison once more.
   RUN all = run(m_legality, {a, b});
   EXPECT_FALSE(all.result);
-  EXPECT_EQ(all.lines, (std::vector<std::string>{param_error("num_of_clk"), param_info(a, "1"), param_info(b, "2")}));
-  // The custom check alone runs the full comparison itself and reports it, once.
+  EXPECT_EQ(all.queued, 2u);
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(all.lines, twice);
+  // The custom check alone runs the full comparison itself and reports it once.
   RUN custom = run(m_legality, {a, b}, CUT_COMPARE_CHECK_CUSTOM);
   EXPECT_FALSE(custom.result);
-  EXPECT_EQ(custom.lines, all.lines);
+  EXPECT_EQ(custom.lines, once);
   // Excluded parameters and the compensation mode's exempt value close the gate.
   cga()->set_int_data(b, CGA_INT_NUM_CLK, 1);
   cga()->set_int_data(a, CGA_INT_GLOCKED_COUNTER, 1);
@@ -120,11 +144,21 @@ TEST_F(PLL_TEST, ReferenceClocksThroughEquivalentUpstreamPlls) {
   EXPECT_FALSE(quiet(m_legality, {a, b}));
   cga()->set_int_data(up2, CGA_INT_NUM_CLK, 3);
   EXPECT_TRUE(quiet(m_legality, {a, b}));
-  // Shared reference inputs driven by atoms of different types fail without any recursion.
+  // Shared reference inputs driven by atoms of different types, or with different inversions, fail
+  // without any recursion, also with the full comparison's gate closed (the first atom's exempt
+  // compensation mode), where the shared reference rule alone decides.
   CDB_ATOM_NODE* c = iopll("c");
   CDB_ATOM_NODE* d = iopll("d");
   m_b.wire(up1, DB_PLL_OUTCLK, c, DB_PLL_REFCLK);
   EXPECT_FALSE(quiet_custom(m_legality, {c, d}));
+  cga()->set_enum_data(c, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_LVDS);
+  EXPECT_FALSE(quiet_custom(m_legality, {c, d}));
+  CDB_ATOM_NODE* e = iopll("e");
+  CDB_ATOM_NODE* f = iopll("f");
+  cga()->set_enum_data(e, CGA_ENUM_COMPENSATION_MODE, CDB_PLL_COMPENSATION_MODE_LVDS);
+  EXPECT_TRUE(quiet_custom(m_legality, {e, f}));
+  NETLIST_BUILDER::in(f, DB_PLL_REFCLK)->set_inverted(true);
+  EXPECT_FALSE(quiet_custom(m_legality, {e, f}));
 }
 
 TEST_F(PLL_TEST, ARingOfCascadedPllsEnds) {
@@ -145,6 +179,12 @@ TEST_F(PLL_TEST, IoPllsFeedingTheLvdsClockTreeMergeOnlyWithoutTheSwitch) {
   EXPECT_TRUE(quiet(m_legality, {a, b}));
   platform::cfg_set_override("cut_disable_iopll_merging_for_lvds", "on");
   EXPECT_FALSE(quiet(m_legality, {a, b}));
+  // Only the LVDS clock output counts: a tree fed by another output of a PLL does not refuse.
+  CDB_ATOM_NODE* c = iopll("c");
+  CDB_ATOM_NODE* d = iopll("d");
+  CDB_ATOM_NODE* other_tree = m_b.atom(CDB_ATOM_LVDS_CLOCK_TREE_265_ENUM, "other_tree", {{DB_IN_CLK, 0}}, {});
+  m_b.wire(d, DB_PLL_OUTCLK, other_tree, DB_IN_CLK);
+  EXPECT_TRUE(quiet(m_legality, {c, d}));
   platform::cfg_clear_override("cut_disable_iopll_merging_for_lvds");
 }
 
@@ -183,6 +223,7 @@ TEST_F(PLL_TEST, InputClocksOfClockBuffers) {
   m_b.wire(p2, DB_PLL_OUTCLK, y, DB_IN_CLK);
   // Fed by two equivalent IO PLLs: the answer is theirs.
   EXPECT_TRUE(quiet(m_legality, {x, y}));
+  cga()->set_int_data(p1, CGA_INT_NUM_CLK, 1);
   cga()->set_int_data(p2, CGA_INT_NUM_CLK, 9);
   EXPECT_FALSE(quiet(m_legality, {x, y}));
   // One fed by an IO PLL, another by a pin: one error with the infos of both.

@@ -1,9 +1,13 @@
 // Tests of logic-cell equations: the combinational output read back against its mask for every
 // input combination, and the exact texts of the wrapper, adder, share and unsupported forms.
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 
 #include "cut_eqn_util.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/atomkit/lcell/test_cut_eqn_eval.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
@@ -166,6 +170,46 @@ TEST_F(CutEqnLcell, OtherLogicCellKindIsUnsupported) {
   CDB_ATOM_NODE* c = cell(b, "top|p", CDB_ATOM_PELGAR_LCELL_COMB_ENUM);
   set_mask(c, 6, 0x8888888888888888ull);
   EXPECT_EQ(equation(c, DB_COMB_OUT), "EQUATION NOT SUPPORTED");
+}
+
+// The shortcut of the other logic-cell kind announces itself on the debug channel: four lines at the
+// first such cell of the process when "CUT" is on at level 2 then, nothing ever after. Each row runs
+// in a fresh process, so that the once-flag starts clear.
+TEST_F(CutEqnLcell, OtherLogicCellKindAnnouncesItsShortcutOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct CASE {
+    const char* what;
+    int level_at_first;
+    size_t lines;
+  };
+  const CASE cases[] = {{"channel on at the first cell", 2, 4}, {"channel off at the first cell", 0, 0}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          msg_initialize();
+          CDB_ATOM_NODE* p = cell(b, "top|p", CDB_ATOM_PELGAR_LCELL_COMB_ENUM);
+          CDB_ATOM_NODE* d = driven_cell("top|d", 2);
+          platform::MSG_CAPTURE capture;
+          platform::msg_debug_enable("CUT", c.level_at_first);
+          equation(p, DB_COMB_OUT);
+          platform::msg_debug_enable("CUT", 2);
+          equation(p, DB_COMB_OUT);
+          equation(d, DB_COMB_OUT);
+          std::vector<std::string> texts;
+          for (const auto& line : capture.debug_lines()) texts.push_back(line.text);
+          bool ok = texts.size() == c.lines;
+          if (ok && c.lines == 4) {
+            ok = texts[0] == "****** HACK WARNING ******" && texts[1].starts_with("\tcut_eqn_util_lcell(") &&
+                 texts[1].ends_with(") contains a hack by atomkit and is tracked by case 3") &&
+                 texts[2] == "\tDescription: CUT_EQN_UTIL disabled for Pelgar." &&
+                 texts[3] == "**** END HACK WARNING ****";
+          }
+          for (const std::string& text : texts) std::fprintf(stderr, "[%s]\n", text.c_str());
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ inline void set_mask(CDB_ATOM_NODE* atom, unsigned inputs, uint64_t value) {
   CDB_LCELL_COMB_VIEW(atom).set_lutmask(atom, CDB_LUTMASK(inputs, value), false);
 }
 
+// A wire the router made: a logic cell that passes dataa through, with the router's mark.
+inline CDB_ATOM_NODE* router_wire(NETLIST_BUILDER& b, const std::string& name) {
+  CDB_ATOM_NODE* w = cell(b, name);
+  set_mask(w, 6, 0xAAAAAAAAAAAAAAAAull);
+  w->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+  return w;
+}
+
 using platform::test::internal_error_text;
 
 // Brute-force facts about an n-input truth table, entry by entry.

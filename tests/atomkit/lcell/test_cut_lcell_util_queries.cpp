@@ -228,12 +228,8 @@ TEST_F(CutLcellQueries, RouterCreatedWiresAreWalkedAndRingsEnd) {
   set_mask(and2, 2, 0x8);
   EXPECT_FALSE(CUT_LCELL_UTIL::atom_is_router_created_wire(and2));
   // A ring of two router-created wires: both walks end.
-  CDB_ATOM_NODE* r1 = cell(b, "r1");
-  CDB_ATOM_NODE* r2 = cell(b, "r2");
-  for (CDB_ATOM_NODE* r : {r1, r2}) {
-    set_mask(r, 6, 0xAAAAAAAAAAAAAAAAull);
-    r->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
-  }
+  CDB_ATOM_NODE* r1 = router_wire(b, "r1");
+  CDB_ATOM_NODE* r2 = router_wire(b, "r2");
   b.wire(r1, DB_COMB_OUT, r2, DB_DATA_A);
   b.wire(r2, DB_COMB_OUT, r1, DB_DATA_A);
   const CDB_ATOM_ITERM* back = CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(in(r1, DB_DATA_A));

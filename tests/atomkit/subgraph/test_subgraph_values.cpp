@@ -60,11 +60,19 @@ TEST(SUBGRAPH_VALUE_TEXT, EachKindHasOneWrittenForm) {
   EXPECT_EQ(value_to_text(BIG_TIME(10, BIG_TIME::UNIT_NS)), "10 ns");
   // A value whose decimals do not end is kept as a fraction.
   EXPECT_EQ(value_to_text(BIG_TIME(BIG_FRACTION(1, 3), BIG_TIME::UNIT_NS)), "1/3 ns");
+  // A time without a unit is the number alone.
+  EXPECT_EQ(value_to_text(BIG_TIME()), "0");
+  EXPECT_EQ(value_to_text(BIG_TIME(BIG_FRACTION(3, 2), BIG_TIME::UNIT_NONE)), "1.5");
+  EXPECT_EQ(value_to_text(BIG_TIME(BIG_FRACTION(-1, 3), BIG_TIME::UNIT_NONE)), "-1/3");
 }
 
 TEST(SUBGRAPH_VALUE_TEXT, TimesReadBackExactly) {
   for (const BIG_TIME& time : {BIG_TIME(10, BIG_TIME::UNIT_NS), BIG_TIME(BIG_FRACTION(1, 3), BIG_TIME::UNIT_NS),
-                               BIG_TIME(BIG_FRACTION(-7, 2), BIG_TIME::UNIT_MHZ), BIG_TIME(1000, BIG_TIME::UNIT_PS)}) {
+                               BIG_TIME(BIG_FRACTION(-7, 2), BIG_TIME::UNIT_MHZ), BIG_TIME(1000, BIG_TIME::UNIT_PS),
+                               BIG_TIME(), BIG_TIME(BIG_FRACTION(3, 2), BIG_TIME::UNIT_NONE),
+                               BIG_TIME(BIG_FRACTION(-1, 3), BIG_TIME::UNIT_NONE),
+                               BIG_TIME(BIG_FRACTION(1, 1000000), BIG_TIME::UNIT_NONE),
+                               BIG_TIME(BIG_FRACTION(1, 10000000), BIG_TIME::UNIT_NONE)}) {
     const std::string text = SG::value_to_text(time);
     BIG_TIME back;
     std::string why;
@@ -273,6 +281,9 @@ TEST_F(VALUE_TEST, BadTextsAreErrorsNamingAtomMemberAndValue) {
       {platform::CGA_KIND_LUTMASK, "6 10000000000000000", "wider than 64 bits"},
       {platform::CGA_KIND_TIME, "10 parsecs", "not a time"},
       {platform::CGA_KIND_TIME, "1/0 ns", "denominator not positive"},
+      {platform::CGA_KIND_TIME, "1/0", "denominator not positive"},
+      {platform::CGA_KIND_TIME, "ns", "not a time"},
+      {platform::CGA_KIND_TIME, "1/3 ", "unknown unit"},
       {platform::CGA_KIND_BITVEC, "102", "character 2 is not 0 or 1"},
       {platform::CGA_KIND_FLAG, "1 0", "character 1 is not 0 or 1"},
       {platform::CGA_KIND_UINT_VEC, "1  2", "element 1 is empty"},
@@ -306,6 +317,11 @@ TEST_F(VALUE_TEST, AStoreTheAtomRefusesIsAnError) {
   const std::string error = load_error(platform::CGA_KIND_UINT, name_of(platform::CGA_KIND_UINT, id), "5", atom);
   platform::cga_clear_schema(atom->get_atom_type());
   EXPECT_NE(error.find("value \"5\": refused by the atom"), std::string::npos) << error;
+  // A time without a unit reads as text, but an atom holds times with their units only.
+  const std::string unitless = load_error(platform::CGA_KIND_TIME, name_of(platform::CGA_KIND_TIME,
+                                                                           persistent_id(platform::CGA_KIND_TIME)),
+                                          "1.5", atom);
+  EXPECT_NE(unitless.find("value \"1.5\": refused by the atom"), std::string::npos) << unitless;
   // A LUT mask the store cannot hold never reaches it: it fails as text.
   EXPECT_NE(load_error(platform::CGA_KIND_LUTMASK, "CGA_LUTMASK_ADDER_MASK", "9 1", atom).find("more than 6"),
             std::string::npos);

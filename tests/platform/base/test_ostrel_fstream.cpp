@@ -497,4 +497,30 @@ TEST_F(FileTest, ReadFileTextReadsEveryByteOrSaysWhy) {
   }
 }
 
+// Only a regular file that can be opened passes, without being read; a pipe without a writer is
+// refused at once rather than waited on.
+TEST_F(FileTest, RegularFileIsReadableSaysWhyNot) {
+  ASSERT_TRUE(platform::write_file_atomic(path("f.mif"), "x", nullptr));
+  fs::create_directories(m_dir / "dir");
+  fs::create_symlink(path("f.mif"), path("link.mif"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  struct CASE {
+    std::string path;
+    const char* reason;  // "" when readable
+  };
+  const CASE cases[] = {{path("f.mif"), ""},
+                        {path("link.mif"), ""},
+                        {path("absent"), "No such file or directory"},
+                        {path("dir"), "Is a directory"},
+                        {"/dev/null", "a device, not a file"},
+                        {path("pipe"), "not a regular file"}};
+  for (const CASE& c : cases) {
+    std::string reason = "stale";
+    EXPECT_EQ(platform::regular_file_is_readable(c.path, &reason), *c.reason == '\0') << c.path;
+    if (*c.reason != '\0') {
+      EXPECT_EQ(reason, c.reason) << c.path;
+    }
+  }
+}
+
 }  // namespace

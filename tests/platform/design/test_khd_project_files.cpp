@@ -76,6 +76,18 @@ void expect_errors(const char* file, const std::vector<MALFORMED>& cases, PARSE 
   }
 }
 
+TEST(ProjectNames, ADirectoryNamesItsProjectByTheDirectoryItResolvesTo) {
+  const std::string cwd = fs::current_path().filename().string();
+  struct CASE {
+    std::string dir;
+    std::string name;
+  } cases[] = {
+      {"work/demo", "demo"}, {"work/demo/", "demo"},   {"work/demo/..", "work"}, {"work/./demo//", "demo"},
+      {".", cwd},            {"/", ""},                {"/tmp", "tmp"},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(platform::khd_project_name_of_dir(c.dir), c.name) << c.dir;
+}
+
 TEST(MalformedFiles, ProjectFile) {
   expect_errors("x.kpf",
                 {

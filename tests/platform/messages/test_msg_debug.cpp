@@ -1,7 +1,11 @@
 // The debug channel: per-module levels, the switch syntax and printing.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_safe_format.h"
 #include "platform/messages/msg_sink.h"
 
 namespace {
@@ -52,6 +56,50 @@ TEST_F(MsgDebugTest, UncheckedPrintKeepsPercentSigns) {
   EXPECT_TRUE(msg_local_vdebug_no_checking_impl("CUT", "%s", "50% of %d"));
   ASSERT_EQ(capture.debug_lines().size(), 1u);
   EXPECT_EQ(capture.debug_lines()[0].text, "50% of %d");
+}
+
+// The record of a shortcut: four lines at the site's first call when the module is on at level 2
+// then, and never again at that site, whether or not the first call printed anything.
+TEST_F(MsgDebugTest, ShortcutRecordIsPrintedOncePerSiteOnAnEnabledChannel) {
+  struct CASE {
+    const char* what;
+    int level_first;  // the module's level at the first call
+    size_t first;     // lines printed by it
+  };
+  const CASE cases[] = {{"channel off", 0, 0}, {"level 1 only", 1, 0}, {"level 2", 2, 4}};
+  msg_initialize();  // the record asks whether the channel is on, which needs the message system
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool once = false;
+    platform::msg_debug_enable("CUT", c.level_first);
+    {
+      platform::MSG_CAPTURE capture;
+      platform::msg_report_hack("CUT", &once, "cut_source", 42, "dev", "7", "a {} in it");
+      EXPECT_TRUE(once);
+      ASSERT_EQ(capture.debug_lines().size(), c.first);
+      if (c.first == 4) {
+        std::vector<std::string> texts;
+        for (const auto& line : capture.debug_lines()) {
+          EXPECT_EQ(line.module, "CUT");
+          texts.push_back(line.text);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             "****** HACK WARNING ******",
+                             "\tcut_source(42) contains a hack by dev and is tracked by case 7",
+                             "\tDescription: a {} in it.", "**** END HACK WARNING ****"}));
+      }
+    }
+    platform::msg_debug_enable("CUT", 2);
+    platform::MSG_CAPTURE again;
+    platform::msg_report_hack("CUT", &once, "cut_source", 42, "dev", "7", "a {} in it");
+    EXPECT_TRUE(again.debug_lines().empty());
+    // Another site has a flag of its own, and another module's channel is its own.
+    bool other = false;
+    platform::msg_report_hack("KATM", &other, "katm_source", 1, "dev", "8", "elsewhere");
+    EXPECT_TRUE(other);
+    EXPECT_TRUE(again.debug_lines().empty());
+    platform::msg_debug_reset();
+  }
 }
 
 }  // namespace
