@@ -105,6 +105,9 @@ class CUT_ATOM_IO_ASSIGNMENT_LEGALITY {
   CMP_FACADE* m_facade = nullptr;
   // Default descriptors of the device current when the checker was made, by standard.
   std::vector<const DEV_IO_STANDARD_DESC*> m_default_descs;
+  // The standard of the pin is_legal is checking, read once per call.
+  const CDB_ATOM_NODE* m_standard_pin = nullptr;
+  DEV_IO_STANDARD_ENUM m_standard = static_cast<DEV_IO_STANDARD_ENUM>(0);
 
   static CUT_ATOM_IO_ASSIGNMENT_LEGALITY* s_instance;
 };

@@ -144,7 +144,16 @@ bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::check_output_pin_load_assignments() {
 bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::is_legal(CDB_ATOM_NODE* pin) {
   CUT_LEGALITY_ASSERT_TEXT(pin != NULL, "atom != NULL");
   CUT_LEGALITY_ASSERT_TEXT(pin->is_pin(), "atom->is_pin()");
-  const bool s = get_io_standard(pin) != 0;
+  // The pin's standard is asked for by every predicate below: read it once for this call.
+  m_standard_pin = nullptr;
+  const DEV_IO_STANDARD_ENUM standard = get_io_standard(pin);
+  m_standard_pin = pin;
+  m_standard = standard;
+  struct FORGET {
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY* self;
+    ~FORGET() { self->m_standard_pin = nullptr; }
+  } forget{this};
+  const bool s = standard != 0;
   bool d = atom_has_user_drive_strength_setting(pin);
   if (!d) {
     const bool needs_current = atom_needs_current_strength_setting(pin);
@@ -181,6 +190,7 @@ bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::is_legal(CDB_ATOM_NODE* pin) {
 }
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO_ASSIGNMENT_LEGALITY::get_io_standard(CDB_ATOM_NODE* pin) {
+  if (pin == m_standard_pin) return m_standard;
   const HDB_INSTANCE_NAME* iname = main_iname(pin);
   const HDB_STRING_OPTION* option = HDB_STRING_OPTION::get_single_option(iname, ACF_VAR_IO_STANDARD, true);
   const std::string text = option != nullptr ? option->get_value() : get_global_string_assignment(ACF_VAR_DEFAULT_IO_STANDARD);
