@@ -13,6 +13,8 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/atomkit/io/test_cut_atom_io_pair_device_text.h"
+#include "platform/device/dmgr_utility.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
 
@@ -171,6 +173,55 @@ TEST(CutCdrUtil, TransceiverDifferentialPinsOfOlderDevices) {
   }
   EXPECT_FALSE(CUT_CDR_UTIL::is_hssi_differential_pin(c.lut("not_a_pin"), nullptr));
   EXPECT_EQ(internal_error_of([] { CUT_CDR_UTIL::is_hssi_differential_pin(nullptr, nullptr); }), "atom != NULL");
+}
+
+// The newer rules read the layout's port lists, kept per part: a compile on another device reads its
+// own.
+TEST(CutCdrUtil, TransceiverDifferentialPinsFromTheLayoutOfEachDevice) {
+  auto device_with = [](int part, const std::string& connections) {
+    std::string text = pair_device_text("PELGAR");
+    const std::string layout = R"("transceiver_layout": {"calibration_elements": [], "clusters": [{"kind": "PMA", "connections": )" +
+                               connections + "}]},\n";
+    text.insert(text.find("\"banks\""), layout);
+    const std::string family_text = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": )" +
+                                    std::to_string(part) + R"(, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": )" +
+                                    std::to_string(part) + R"(, "device": "P1", "temperature": "INDUSTRIAL"}]})";
+    std::string error;
+    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", part, &error);
+    EXPECT_NE(device, nullptr) << error;
+    return device;
+  };
+  IO_CELLS c;
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  CDB_ATOM_NODE* tx = c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "tx", {{iport(21577), 0}}, {{oport(4811), 0}});
+  CDB_ATOM_NODE* out_pad = c.pad("out_pad");
+  out_pad->set_bit(CDB_ATOM_BITS_OUTPUT);
+  CDB_ATOM_NODE* o = c.obuf("o");
+  c.obuf_to_pad(o, out_pad);
+  c.wire(tx, 4811, o, 9);
+  CDB_ATOM_NODE* in_pad = c.pad("in_pad");
+  in_pad->set_bit(CDB_ATOM_BITS_INPUT);
+  CDB_ATOM_NODE* i = c.ibuf("i");
+  c.pad_to_ibuf(in_pad, i);
+  c.wire(i, 114, tx, 21577);
+  struct ROW {
+    int part;
+    const char* connections;
+    bool out_expected;
+    bool in_expected;
+  };
+  for (const ROW& row : {ROW{9303, "[[0, 4811, 0, 0, 9, 0], [0, 114, 0, 0, 21577, 0]]", true, true},
+                         ROW{9304, "[[0, 4811, 0, 0, 10, 0], [0, 115, 0, 0, 21577, 0]]", false, false},
+                         ROW{9305, "[[0, 114, 0, 0, 9, 0]]", false, false},
+                         ROW{9306, "[[0, 4811, 0, 0, 9, 0]]", true, false}}) {
+    SCOPED_TRACE(row.part);
+    platform::SCOPED_CURRENT_DEVICE current(device_with(row.part, row.connections));
+    EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin(out_pad, nullptr), row.out_expected);
+    EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin(in_pad, nullptr), row.in_expected);
+    EXPECT_FALSE(CUT_CDR_UTIL::is_hssi_differential_pin(o, nullptr));
+  }
+  // Without layout data the lists are not read.
+  EXPECT_FALSE(CUT_CDR_UTIL::compute_bufin_bufout_connections());
 }
 
 TEST(CutDqsUtil, WireLutChainsToTheirSource) {
