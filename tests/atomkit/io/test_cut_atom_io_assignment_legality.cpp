@@ -182,6 +182,38 @@ TEST_F(CutAtomIoAssignmentLegality, ProjectDefaultStandardAndFamilyWordings) {
   }
 }
 
+TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATermination) {
+  CDB_ATOM_NODE* p = pin("p", CDB_ATOM_BITS_OUTPUT);
+  assign(ACF_VAR_IO_STANDARD, "1.8 V", "p");
+  for (int id : {38, 39, 40, 41, 42, 43, 44, 46, 47, 49, 51, 53, 54, 56}) {
+    SCOPED_TRACE(id);
+    std::string text = pair_device_text("PELGAR");
+    const std::string from = "TERMINATION_CAPABILITY_38";
+    text.replace(text.find(from), from.size(), "TERMINATION_CAPABILITY_" + std::to_string(id));
+    const std::string family_text =
+        R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9310, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9310, "device": "P1", "temperature": "INDUSTRIAL"}]})";
+    std::string error;
+    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9310, &error);
+    ASSERT_NE(device, nullptr) << error;
+    platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
+    EXPECT_TRUE(checker->atom_needs_termination_setting(p));
+    EXPECT_TRUE(checker->atom_needs_drive_strength_setting(p));
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+  }
+  // The standard without the capability asks for none; a current strength answers it.
+  PAIR_DEVICE device;
+  CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
+  EXPECT_TRUE(checker->atom_needs_termination_setting(p));
+  assign(ACF_VAR_CURRENT_STRENGTH, "8MA", "p");
+  EXPECT_FALSE(checker->atom_needs_termination_setting(p));
+  EXPECT_TRUE(checker->atom_has_user_drive_strength_setting(p));
+  EXPECT_FALSE(checker->atom_has_user_termination_setting(p));
+  EXPECT_TRUE(checker->atom_has_user_io_standard_setting(p));
+  EXPECT_FALSE(checker->atom_has_user_slew_rate_setting(p));
+  CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+}
+
 TEST_F(CutAtomIoAssignmentLegality, OutputPinLoadSectionsAndNothingFound) {
   PAIR_DEVICE device;
   CDB_ATOM_NODE* p = pin("p", CDB_ATOM_BITS_INPUT);
