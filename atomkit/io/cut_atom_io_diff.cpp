@@ -63,7 +63,6 @@ const DEV_PAD_INFO* current_pad_info() {
 
 // The set properties of a standard's default descriptor (none without a descriptor).
 struct STANDARD_PROPS {
-  bool known = false;
   bool differential = false;
   bool true_diff_output = false;
   bool output_barred = false;
@@ -78,7 +77,6 @@ STANDARD_PROPS props_of(DEV_IO_STANDARD_ENUM standard) {
   STANDARD_PROPS p;
   const DEV_IO_STANDARD_DESC* desc = current_pad_info()->get_default_desc_for_io_standard(standard);
   if (desc == nullptr) return p;
-  p.known = true;
   p.differential = property(desc, k_differential);
   p.true_diff_output = property(desc, k_true_diff_output);
   p.output_barred = property(desc, k_output_barred);

@@ -68,6 +68,35 @@ TEST(CutAtomIoCpa, CoreEndPointsThroughLogicCellsAndRings) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(CutAtomIoCpa, EndPointTypesOfEachWalk) {
+  struct ROW {
+    int type;
+    bool forward;
+    bool backward;
+  };
+  const ROW rows[] = {
+      {46, true, true},  {47, true, true},  {48, true, true},  {49, true, true},  {50, true, true},
+      {51, true, true},  {54, true, true},  {73, true, true},  {74, true, false}, {75, true, false},
+      {76, true, false}, {77, true, false}, {78, true, false}, {79, false, false}, {88, false, false},
+      {52, true, true},  {53, true, true},  {57, true, true},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.type);
+    for (bool forward : {true, false}) {
+      CPA_NET n;
+      CDB_ATOM_NODE* seed = n.make(88, "seed");
+      CDB_ATOM_NODE* end = n.make(row.type, "end");
+      forward ? n.wire(seed, end) : n.wire(end, seed);
+      KTL_HASH_SET_LITE<CDB_ATOM_NODE*> set;
+      platform::MSG_CAPTURE capture;
+      const bool ram_or_dsp = row.type == 52 || row.type == 53 || row.type == 57;
+      EXPECT_EQ(CUT_ATOM_IO::add_core_atoms_for_cpa_analysis({seed}, set), !ram_or_dsp);
+      EXPECT_EQ(capture.messages().size(), ram_or_dsp ? 1u : 0u);
+      EXPECT_EQ(set.contains(end), forward ? row.forward : row.backward);
+    }
+  }
+}
+
 TEST(CutAtomIoCpa, RamAndDspTransfersAreErrorsUnlessAllowed) {
   struct ROW {
     bool through_lcell;

@@ -393,6 +393,17 @@ TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
   EXPECT_FALSE(io->is_differential_pos_pad(ip));
   ASSERT_TRUE(f.cga()->set_bool_data(in, CGA_BOOL_HSSI_POS, true));
   EXPECT_TRUE(io->is_differential_pos_pad(in));
+  // Without buffer-based IO: a pin feeding a DQSN input of some atom is the positive one.
+  std::unique_ptr<CUT_ATOM_IO> other(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_DRAVON, false));
+  CDB_ATOM_NODE* dqs_pin = f.pad_of("dqs_pin", CDB_ATOM_BITS_INPUT, k_lvds);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin)) << "its outputs drive nothing";
+  CDB_ATOM_NODE* user = f.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "user", {{DB_DATA_A, 0}, {DB_DQSN, 0}}, {});
+  f.wire(dqs_pin, 116, user, DB_DATA_A);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin)) << "not a DQSN input";
+  f.wire(dqs_pin, 4830, user, DB_DQSN);
+  EXPECT_TRUE(other->is_differential_pos_pad(dqs_pin));
+  f.set_standard(dqs_pin, k_sstl);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin));
   // An output pad whose buffer has no data is broken connectivity.
   CDB_ATOM_NODE* o = f.obuf("o");
   CDB_ATOM_NODE* op = f.pad_of("op", CDB_ATOM_BITS_OUTPUT, k_lvds);

@@ -199,6 +199,8 @@ TEST(CutCdrUtil, TransceiverDifferentialPinsFromTheLayoutOfEachDevice) {
   CDB_ATOM_NODE* o = c.obuf("o");
   c.obuf_to_pad(o, out_pad);
   c.wire(tx, 4811, o, 9);
+  CDB_ATOM_NODE* lonely = c.pad("lonely");  // an output pin without an output buffer
+  lonely->set_bit(CDB_ATOM_BITS_OUTPUT);
   CDB_ATOM_NODE* in_pad = c.pad("in_pad");
   in_pad->set_bit(CDB_ATOM_BITS_INPUT);
   CDB_ATOM_NODE* i = c.ibuf("i");
@@ -219,6 +221,7 @@ TEST(CutCdrUtil, TransceiverDifferentialPinsFromTheLayoutOfEachDevice) {
     EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin(out_pad, nullptr), row.out_expected);
     EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin(in_pad, nullptr), row.in_expected);
     EXPECT_FALSE(CUT_CDR_UTIL::is_hssi_differential_pin(o, nullptr));
+    EXPECT_FALSE(CUT_CDR_UTIL::is_hssi_differential_pin(lonely, nullptr));
   }
   // Without layout data the lists are not read.
   EXPECT_FALSE(CUT_CDR_UTIL::compute_bufin_bufout_connections());
