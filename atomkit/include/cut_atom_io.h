@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ktl_containers.h"
 #include "platform/base/mem_segments.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/device/dev_device.h"
@@ -295,6 +296,63 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_ref_clock_atom_up_or_down(const CDB_ATOM_NODE* ref_clk_atom, DB_OUTPUT_PORT_TYPE port);
   static CDB_ATOM_NODE* get_atom_via_atom_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
 
+  // ---- differential and pseudo-differential pairs ----
+  // Each check answers true when legal; with `post` the first failed rule posts one error with the
+  // atoms concerned as locations, without it nothing is posted. The netlist is never changed.
+  // A pseudo-differential node with the buffers on its true and bar outputs (a node without a true
+  // output: the buffer linked to the negative one through negbuf_in).
+  bool check_legality_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out, bool post) const;
+  bool check_legality_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out, CDB_ATOM_NODE* pos_obuf,
+                                          CDB_ATOM_NODE* neg_obuf, bool post) const;
+  // Both pads share one standard, differential and neither true-differential-only nor barred.
+  bool check_iostd_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out, CDB_ATOM_NODE* pos_pad, CDB_ATOM_NODE* neg_pad,
+                                       bool post) const;
+  // A true differential input or output buffer and the standard of its pads.
+  bool check_legality_for_true_diff(CDB_ATOM_NODE* buf, bool post) const;
+  // False only when one atom drives both output enables with different inversions.
+  bool check_oe_to_have_same_inversion(CDB_ATOM_NODE* obuf, CDB_ATOM_NODE* comp_obuf) const;
+  bool is_differential_pos_pad(CDB_ATOM_NODE* atom);
+  // An output buffer or pad on the positive (negative) side of a pseudo-differential pair; an
+  // unreadable mark counts as false.
+  static bool is_pseudo_differential_output_buffer_of_polarity(CDB_ATOM_NODE* atom, bool positive);
+
+  // Marks the pair: HSSI_POS and HSSI_NEG, and each pad's COMPLEMENT_IO naming the other.
+  void define_differential_pair(CDB_ATOM_NODE* pos_io_atom, CDB_ATOM_NODE* neg_io_atom);
+  // Moves an inversion both buffers' output enables share onto the node's pdiff_oe_in (none of the
+  // three tied, the node's not inverted yet); anything else is left alone.
+  void move_oe_inverter_to_pseudo_diff_atom(CDB_ATOM_NODE* pseudo_diff_out);
+  // The pad on the other leg of the pad's true differential buffer (its input buffer when the pad's
+  // COMPLEMENT_PAD_FROM_INPUT is set, else its output buffer); *on_bar tells which leg the pad is on.
+  static CDB_ATOM_NODE* get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad_atom, bool* on_bar);
+  // The pad on the other side of the pseudo-differential node driving the pad's buffer; null with
+  // *node_without_complement when the node has no usable partner there.
+  CDB_ATOM_NODE* get_complement_pad_connected_to_pseudo_diff_atom(const CDB_ATOM_NODE* pad_atom, bool* is_neg,
+                                                                  bool* node_without_complement);
+  // The node's buffer on its bar (negative) or true output; the linked form's positive buffer when
+  // the node has no true output.
+  static CDB_ATOM_NODE* get_obuf_from_pseudo_diff_atom(CDB_ATOM_NODE* pseudo_diff_out, bool negative);
+  // The node driving the buffer's data input (*is_neg: from its bar output), or through the link of
+  // a pure dynamic buffer; null when none. `is_neg` may be null.
+  static CDB_ATOM_NODE* get_pseudo_diff_output_from_obuf(CDB_ATOM_NODE* obuf, bool* is_neg);
+  // The output buffer driving the pad named by the atom's (or its buffer's pad's) COMPLEMENT_IO.
+  static CDB_ATOM_NODE* get_output_buffer_from_complement_io(CDB_ATOM_NODE* atom);
+
+  // ---- clock-path (CPA) analysis atom sets ----
+  // Core end points reached from the seeds, forwards through fan-outs (never through core_clk_out
+  // or outputs used as 15210, 21176, 17211) and backwards through sources, passing through logic
+  // cells (each visited once per walk, so rings end). A RAM or DSP block next to the walk posts
+  // ECUT_M20KDSP_IN_CPA_CONNECTION(_THROUGH_LCELL) and makes the answer false unless the switch
+  // a2t_allow_ram_dsp_in_cpa_compensation is on; it is collected either way.
+  static bool add_core_atoms_for_cpa_analysis(const std::vector<CDB_ATOM_NODE*>& seeds,
+                                              KTL_HASH_SET_LITE<CDB_ATOM_NODE*>& end_points);
+  // Appends the atom, the tile controllers of the IOPLLs cascaded on its IOPLL's reference clock
+  // (each direction stops at a reference clock met again), and the IO 12-lane atoms those drive.
+  // Always true; broken connectivity is an internal error.
+  static bool add_periphery_lane_tc_atoms_for_cpa_analysis(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms);
+  // Appends the SERDES DPA atoms loaded from the atom's IOPLL (load-enable sources on its outputs
+  // 4388, indexes 0 and 1; an index the IOPLL lacks loads nothing).
+  static void add_periphery_serdes_atoms_for_cpa_analysis(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms);
+
   // ---- IO standards, termination, current strength ----
   using ENUM_SYMBOL = CGA_ENUM_VALUE_SYMBOL;
   static ENUM_SYMBOL io_std_enum_to_symbol(DEV_IO_STANDARD_ENUM standard);
@@ -440,6 +498,21 @@ class CUT_ATOM_IO {
   CUT_ATOM_IO(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family) : m_segment(segment), m_family(family) {}
 
  private:
+  // Rules of a pseudo-differential pair: single-ended buffers, one pin direction, agreeing input
+  // paths, output enables (on the node when it implements pdiff_oe_in, else by output-enable group).
+  bool check_connectivity_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out, CDB_ATOM_NODE* pos_obuf,
+                                              CDB_ATOM_NODE* neg_obuf, bool post) const;
+  static bool check_obuf_for_pseudo_diff_out(CDB_ATOM_NODE* obuf, bool post);
+  static bool check_pin_direction_for_pseudo_diff_out(CDB_ATOM_NODE* pos_pad, CDB_ATOM_NODE* neg_pad, bool post);
+  static bool check_ibuf_for_pseudo_diff_out(CDB_ATOM_NODE* pos_pad, CDB_ATOM_NODE* neg_pad, bool post);
+  bool check_oe_connection_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out, CDB_ATOM_NODE* pos_obuf,
+                                               CDB_ATOM_NODE* neg_obuf, bool post) const;
+  static bool check_oe_connection_from_pseudo_diff_out_to_obuf(CDB_ATOM_NODE* pseudo_diff_out, CDB_ATOM_NODE* obuf,
+                                                               DB_OUTPUT_PORT_TYPE oe_port, bool post);
+  static bool check_oe_polarity_for_pseudo_diff_out(CDB_ATOM_NODE* pos_obuf, CDB_ATOM_NODE* neg_obuf, bool post);
+  bool check_missing_oe_for_pseudo_diff_bidir(CDB_ATOM_NODE* pad, CDB_ATOM_NODE* node, DB_INPUT_PORT_TYPE oe_port,
+                                              bool post) const;
+
   MEM_SEGMENT* m_segment;
   DEV_FAMILY_ENUM m_family;
 };

@@ -105,6 +105,26 @@ void cut_atom_io_build_load_tables() {
 }
 
 bool cut_io_all_uib_buf_midstack() { return io_switches().all_uib_buf_midstack; }
+std::string platform::cut_io::pin_name(const CDB_ATOM_NODE* pin) {
+  const CDB_ATOM_OTERM* oterm = pin->get_preferred_oterm();
+  return oterm != nullptr && oterm->get_name_index() != CDB_ATOM_OTERM::kNoName ? oterm->get_name()
+                                                                                : pin->get_string_hpath();
+}
+
+bool platform::cut_io::is_differential_standard_pin(const CDB_ATOM_NODE* pin) {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_PAD_INFO* pad_info = device != nullptr ? device->get_pad_info() : nullptr;
+  if (pad_info == nullptr) return false;
+  const DEV_IO_STANDARD_ENUM standard = CUT_ATOM_IO::get_atom_io_std_using_cga(pin);
+  const DEV_PAD* pad = pin->is_placed() ? pad_info->get_pad_by_global_id(pin->get_location_index()) : nullptr;
+  const DEV_IO_STANDARD_DESC* desc = pad != nullptr ? pad->get_io_standard_desc_by_enum(standard)
+                                                    : pad_info->get_default_desc_for_io_standard(standard);
+  const auto differential = static_cast<DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM>(29);
+  return desc != nullptr && desc->is_valid_bool_enum(differential) && desc->get_bool_data(differential);
+}
+
+bool cut_io_allow_ram_dsp_in_cpa() { return io_switches().allow_ram_dsp_in_cpa; }
+bool cut_io_allow_cascaded_pll_in_cpa() { return io_switches().allow_cascaded_pll_in_cpa; }
 
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_parallel_regexp() { return regex_of(0); }
 const CUT_ATOM_IO::REGEX& CUT_ATOM_IO::s_gpio_calibrated_series_regexp() { return regex_of(1); }
@@ -462,13 +482,9 @@ DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM CUT_ATOM_IO::translate_dev_oct_to_dev_io_std
   return static_cast<DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM>(id);
 }
 
-namespace {
+using platform::cut_io::pin_name;
 
-std::string pin_name(const CDB_ATOM_NODE* pin) {
-  const CDB_ATOM_OTERM* oterm = pin->get_preferred_oterm();
-  return oterm != nullptr && oterm->get_name_index() != CDB_ATOM_OTERM::kNoName ? oterm->get_name()
-                                                                                : pin->get_string_hpath();
-}
+namespace {
 
 std::string pad_location(const DEV_PAD* pad) {
   return pad->is_valid_string_enum(DEV_PAD_STRING_NAME) ? pad->get_string_data(DEV_PAD_STRING_NAME) : std::string();

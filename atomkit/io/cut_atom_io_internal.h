@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cut_atom_io.h"
 #include "platform/messages/msg_internal_error.h"
@@ -20,6 +21,10 @@ CDB_ATOM_NETLIST& cut_io_detached_atoms();
 // Whether every UIB buffer counts as midstack (switch "cut_all_uib_buf_considered_midstack", read at
 // load).
 bool cut_io_all_uib_buf_midstack();
+// The CPA switches "a2t_allow_ram_dsp_in_cpa_compensation" (default off) and
+// "a2t_allow_cascaded_pll_in_cpa_compensation" (default on), read at load.
+bool cut_io_allow_ram_dsp_in_cpa();
+bool cut_io_allow_cascaded_pll_in_cpa();
 
 namespace platform::cut_io {
 
@@ -48,6 +53,35 @@ inline bool serves(const CDB_ATOM_OTERM* oterm, int port) {
 
 // The current attribute interface; an internal error when no family is selected.
 CGA_INTERFACE* cga();
+
+// The CPA walks with their switch given (the public members pass the switch read at load).
+bool collect_core_atoms_for_cpa(const std::vector<CDB_ATOM_NODE*>& seeds, KTL_HASH_SET_LITE<CDB_ATOM_NODE*>& end_points,
+                                bool allow_ram_dsp);
+bool collect_periphery_lane_tc_atoms_for_cpa(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms,
+                                             bool allow_cascaded_pll);
+
+// A pin's directions: its atom type's kinds or its direction bits; a bidirectional pin has both.
+inline bool has_input(const CDB_ATOM_NODE* atom) {
+  return atom->is_input() || atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_INPUT) ||
+         atom->test_bit(CDB_ATOM_BITS_BIDIR);
+}
+inline bool has_output(const CDB_ATOM_NODE* atom) {
+  return atom->is_output() || atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_OUTPUT) ||
+         atom->test_bit(CDB_ATOM_BITS_BIDIR);
+}
+// The name a message gives a pin: its preferred output term's name, else the atom's path.
+std::string pin_name(const CDB_ATOM_NODE* pin);
+// The first output buffer fed at its data input by the term (flattened fan-out order); null for
+// none or a null term.
+CDB_ATOM_NODE* first_obuf_on(const CDB_ATOM_OTERM* oterm);
+// For a node without a true output (the linked form): the buffer driving the negbuf_in input of
+// the first fan-out of its bar output; null when there is none.
+CDB_ATOM_NODE* obuf_linked_to_negbuf(const CDB_ATOM_NODE* node);
+// The reserved-pin type of a pin or pad (its IO_RESERVED_TYPE; 0 when it holds none).
+int reserved_type(const CDB_ATOM_NODE* atom);
+// Whether the pin's IO standard is differential: the descriptor of the standard on the pin's pad
+// when it is placed there, else the standard's default descriptor.
+bool is_differential_standard_pin(const CDB_ATOM_NODE* pin);
 
 // The text of the old-style refusal of an operation.
 std::string old_style_text(const char* operation);

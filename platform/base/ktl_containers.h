@@ -503,3 +503,45 @@ class KTL_ENUM_FLAG {
 
   std::vector<std::uint32_t> m_words;
 };
+
+// A set of keys on KTL_HASH_LITE: the same arena, costs and insertion-order iteration.
+template <class K, class TRAITS = platform::KTL_HASH_LITE_KEY<K>>
+class KTL_HASH_SET_LITE {
+  struct NOTHING {};
+  using MAP = KTL_HASH_LITE<K, NOTHING, TRAITS>;
+
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = K;
+    using difference_type = std::ptrdiff_t;
+    using reference = const K&;
+    using pointer = const K*;
+    const_iterator() = default;
+    reference operator*() const { return m_it->first; }
+    const_iterator& operator++() {
+      ++m_it;
+      return *this;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_it == b.m_it; }
+
+   private:
+    friend class KTL_HASH_SET_LITE;
+    explicit const_iterator(typename MAP::const_iterator it) : m_it(it) {}
+    typename MAP::const_iterator m_it;
+  };
+
+  // True when the key was not in the set.
+  bool insert(const K& key) { return m_map.insert(key, NOTHING{}).second; }
+  bool contains(const K& key) const { return m_map.contains(key); }
+  bool erase(const K& key) { return m_map.erase(key); }
+  void clear() { m_map.clear(); }
+  std::uint32_t size() const { return m_map.size(); }
+  bool empty() const { return m_map.size() == 0; }
+  const_iterator begin() const { return const_iterator(m_map.begin()); }
+  const_iterator end() const { return const_iterator(m_map.end()); }
+
+ private:
+  MAP m_map;
+};

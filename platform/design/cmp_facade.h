@@ -26,6 +26,7 @@
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/device/dev_enums.h"
+#include "platform/report/rdb_report.h"
 
 class CDB_CHIP_DB_ENTRY;
 class HDB_NAME_MGR;
@@ -61,6 +62,8 @@ class CMP_FACADE {
   void set_hdb(HDB_NAMESPACE* ns, int /*reserved*/) { m_hdb = ns; }
   HDB_NAMESPACE* get_hdb() const { return m_hdb; }
 
+  // The compilation's report (platform/report): stages add their tables to its current folder.
+  RDB_REPORT* get_report() const { return m_report.get(); }
   // The chip entry of the attached design's current state, or null.
   CDB_CHIP_DB_ENTRY* get_chip_entry() const;
 
@@ -83,6 +86,7 @@ class CMP_FACADE {
   HDB_NAMESPACE* m_hdb = nullptr;
   DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
   int m_part = 0;
+  std::unique_ptr<RDB_REPORT> m_report = std::make_unique<RDB_REPORT>();
 };
 
 // The facade's chip entry; null for a null facade.

@@ -108,7 +108,9 @@ bool read_cluster_kind(const DEV_JSON_CHECK& check, const boost::json::value& it
                        const std::vector<DEV_TRANSCEIVER_LAYOUT::CLUSTER_KIND>& seen,
                        DEV_TRANSCEIVER_LAYOUT::CLUSTER_KIND* out) {
   const boost::json::object* object = check.object(item, "a cluster kind");
-  if (object == nullptr || !check.known_keys(*object, {"kind", "elements", "parent"}, "a cluster kind")) return false;
+  if (object == nullptr || !check.known_keys(*object, {"kind", "elements", "parent", "connections"}, "a cluster kind")) {
+    return false;
+  }
   const boost::json::value* kind_value = check.need(item, "kind", "a cluster kind");
   std::string name;
   if (kind_value == nullptr || !check.string(*kind_value, "\"kind\"", &name)) return false;
@@ -125,6 +127,20 @@ bool read_cluster_kind(const DEV_JSON_CHECK& check, const boost::json::value& it
     out->parent = hinf_cluster_type_by_name(parent_name);
     if (out->parent == HINF_CLUSTER_TYPE_INVALID) {
       return check.fail(*parent, "unknown cluster kind " + dev_json_quote(parent_name));
+    }
+  }
+  if (const boost::json::value* connections_value = DEV_JSON_CHECK::find(item, "connections")) {
+    const boost::json::array* connections = check.array(*connections_value, "\"connections\"");
+    if (connections == nullptr) return false;
+    for (const boost::json::value& record_value : *connections) {
+      const boost::json::array* record = check.array(record_value, "a connection record");
+      if (record == nullptr) return false;
+      if (record->size() != 6) return check.fail(record_value, "a connection record holds six integers");
+      std::array<int, 6> fields{};
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (!check.int32((*record)[i], "a connection record entry", &fields[i])) return false;
+      }
+      out->connections.push_back(fields);
     }
   }
   return true;

@@ -1,5 +1,6 @@
 // The transceiver layout data of a device: which device-element kinds need calibration, which are
-// transceiver elements, and the kinds of transceiver clusters with the elements they gather. Read
+// transceiver elements, and the kinds of transceiver clusters with the elements they gather and the
+// port connections inside them. Read
 // from the optional "transceiver_layout" section of a device file; a device without the section has
 // no layout data.
 #pragma once
@@ -9,16 +10,19 @@
 //     "calibration_elements": ["HSSI_RX_CHANNEL", "HSSI_TX_CHANNEL"],
 //     "transceiver_elements": ["HSSI_PMA_RX_BUF", "HSSI_PMA_TX_BUF", ...],            (optional)
 //     "clusters": [{"kind": "BANK", "elements": [...]},                                (optional)
-//                  {"kind": "RX_CHANNEL", "elements": [...], "parent": "BANK"}, ...]}
+//                  {"kind": "RX_CHANNEL", "elements": [...], "parent": "BANK",
+//                   "connections": [[0, 4811, 0, 0, 9, 0], ...]}, ...]}                (optional)
 //   Element names are those of the device-element table; each may appear once per list. A cluster
 //   kind (HINF_CLUSTER_TYPE_ENUM, by name) is listed once; its parent, when given, is a kind listed
-//   in the same section, and following parents never comes back to a kind.
+//   in the same section, and following parents never comes back to a kind. A connection record is
+//   six integers: entry 1 a source output port kind, entry 4 a destination input port kind.
 //
 //   HINF_DEVICE_DATA* layout = hinf_device_data_create_from_current_device(true);  // null: none
 //   std::set<unsigned short> kinds = hinf_device_data_get_calibration_elements(layout);
 //   std::vector<unsigned short> xcvr = hinf_device_data_get_hssi_elements(layout);
 //   hinf_device_data_destroy(layout);
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -55,12 +59,13 @@ const char* hinf_cluster_type_name(HINF_CLUSTER_TYPE_ENUM kind);
 
 class DEV_TRANSCEIVER_LAYOUT {
  public:
-  // One kind of cluster: the element kinds of its member atoms and the kind of its parent
-  // clusters (HINF_CLUSTER_TYPE_INVALID: a top kind).
+  // One kind of cluster: the element kinds of its member atoms, the kind of its parent clusters
+  // (HINF_CLUSTER_TYPE_INVALID: a top kind) and the port connections inside it, in the file's order.
   struct CLUSTER_KIND {
     HINF_CLUSTER_TYPE_ENUM kind = HINF_CLUSTER_TYPE_INVALID;
     std::vector<DEV_ELEMENT_ENUM> elements;
     HINF_CLUSTER_TYPE_ENUM parent = HINF_CLUSTER_TYPE_INVALID;
+    std::vector<std::array<int, 6>> connections;
   };
 
   // The element kinds needing calibration, in the file's order.

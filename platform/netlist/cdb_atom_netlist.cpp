@@ -437,6 +437,11 @@ CDB_ATOM_OTERM* cdb_hier_get_equivalent_oterm(const CDB_ATOM_ITERM* iterm) {
   return nullptr;
 }
 
+CDB_ATOM_OTERM* cdb_hier_get_source_oterm(const CDB_ATOM_ITERM* iterm, bool through_virtual) {
+  if (iterm == nullptr) return nullptr;
+  return through_virtual ? iterm->get_source_flatten_w_virtual() : iterm->get_source(CDB_TRAVERSE::FLATTEN);
+}
+
 CDB_ATOM_ITERM* cdb_hier_get_equivalent_iterm(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return nullptr;
   const CDB_ATOM_NODE* atom = oterm->get_my_node();

@@ -274,6 +274,34 @@ class CDB_ATOM_OTERM {
 };
 static_assert(sizeof(CDB_ATOM_OTERM) == 32 && alignof(CDB_ATOM_OTERM) == 4, "output terms stay compact");
 
+// The raw fan-out list of an output term as a range, in connection order:
+//   for (CDB_ATOM_ITERM* sink : CDB_OTERM_DEST_ITER_OF(oterm)) ...
+// The next position is read before a step, so the loop body must not disconnect the current sink
+// (collect first, then edit). A null term gives an empty range.
+class CDB_OTERM_DEST_ITER_OF {
+ public:
+  class iterator {
+   public:
+    explicit iterator(CDB_ATOM_ITERM* at) : m_at(at) {}
+    CDB_ATOM_ITERM* operator*() const { return m_at; }
+    iterator& operator++() {
+      m_at = m_at->get_next_fanout(CDB_TRAVERSE::RAW);
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return m_at == other.m_at; }
+
+   private:
+    CDB_ATOM_ITERM* m_at;
+  };
+  explicit CDB_OTERM_DEST_ITER_OF(const CDB_ATOM_OTERM* oterm)
+      : m_first(oterm != nullptr ? oterm->begin_raw_iterm_fanout() : nullptr) {}
+  iterator begin() const { return iterator(m_first); }
+  iterator end() const { return iterator(nullptr); }
+
+ private:
+  CDB_ATOM_ITERM* m_first;
+};
+
 // Whether the output feeds anything in `mode`.
 bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode);
 // False for a null term, else the term's is_connected(wide).
@@ -288,6 +316,10 @@ CDB_ATOM_OTERM* cdb_hier_get_equivalent_oterm(const CDB_ATOM_ITERM* iterm);
 // for the output of an input boundary port, the blackbox's matching input; for an output of a
 // blackbox with a flattenable child, the matching output boundary port's input. Null otherwise.
 CDB_ATOM_ITERM* cdb_hier_get_equivalent_iterm(const CDB_ATOM_OTERM* oterm);
+// The output term that really drives an input across the hierarchy (the FLATTEN source: out of
+// boundary terms to the driving atom); with `through_virtual`, also through virtual boundaries.
+// Null for a null, unconnected or constant-tied input.
+CDB_ATOM_OTERM* cdb_hier_get_source_oterm(const CDB_ATOM_ITERM* iterm, bool through_virtual);
 
 class CDB_ATOM_NODE {
  public:

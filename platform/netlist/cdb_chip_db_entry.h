@@ -47,6 +47,10 @@ class CDB_CHIP_DB_ENTRY {
   void set_voltage_at_pin(unsigned pin, int voltage) { m_pin_voltages[pin] = voltage; }
   // Every pin with a settled voltage, ascending by pin.
   const std::map<unsigned, int>& get_pin_voltages() const { return m_pin_voltages; }
+  // The IO standard (a DEV_IO_STANDARD_ENUM value) pins of the compilation take when theirs has no
+  // description on the device; 0 when none is settled. Not yet kept in snapshots.
+  int get_default_io_standard() const { return m_default_io_standard; }
+  void set_default_io_standard(int standard) { m_default_io_standard = standard; }
 
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
@@ -57,4 +61,5 @@ class CDB_CHIP_DB_ENTRY {
   std::string m_device;
   DEV_DEVICE* m_device_ptr = nullptr;
   std::map<unsigned, int> m_pin_voltages;
+  int m_default_io_standard = 0;
 };

@@ -1,0 +1,542 @@
+// Legality of differential pin pairs: a table of pseudo-differential fixtures with the first rule
+// that fails and its message, true differential buffers against their pads' standards, output-enable
+// inversion, and the polarity queries. Every row is also asked without posting.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_location.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/atomkit/io/test_cut_atom_io_pair_device.h"
+#include "tests/support/hierarchy_fixtures.h"
+
+namespace {
+
+using namespace cut_io_test;
+
+constexpr int k_lvds = 58;
+constexpr int k_diff_sstl = 97;
+constexpr int k_mini_lvds = 63;
+constexpr int k_rsds = 100;
+constexpr int k_sstl = 41;
+constexpr int k_not_on_device = 4;
+
+// A named netlist of IO cells with the attribute interface of the test family.
+struct PAIR_NET : IO_CELLS {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_PELGAR};
+  PAIR_NET() { b().netlist().set_namespace(ns); }
+  CGA_INTERFACE* cga() { return family.get(); }
+
+  CDB_ATOM_NODE* pad_of(const std::string& name, CDB_ATOM_BITS_ENUM direction, int standard) {
+    CDB_ATOM_NODE* p = pad(name);
+    p->set_bit(direction);
+    set_standard(p, standard);
+    return p;
+  }
+  void set_standard(CDB_ATOM_NODE* p, int standard) { EXPECT_TRUE(cga()->set_enum_data(p, CGA_ENUM_IO_STANDARD, standard)); }
+  CDB_ATOM_NODE* node(const std::string& name, bool with_oe) {
+    std::vector<CDB_IPORT_SLOT> in{{iport(10), 0}};
+    if (with_oe) in.push_back({DB_PDIFF_OE_IN, 0});
+    return b().atom(CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM, name, in,
+                    {{oport(114), 0}, {oport(115), 0}, {DB_OE_OUT, 0}, {DB_OEB_OUT, 0}});
+  }
+};
+
+// node n (data from lut d) -> obuf p -> pad P, node n bar -> obuf q -> pad N; both output pins of
+// the pseudo-differential standard.
+struct PSEUDO_PAIR : PAIR_NET {
+  CDB_ATOM_NODE* d = lut("d");
+  CDB_ATOM_NODE* n;
+  CDB_ATOM_NODE* p = obuf("p");
+  CDB_ATOM_NODE* q = obuf("q");
+  CDB_ATOM_NODE* P;
+  CDB_ATOM_NODE* N;
+  explicit PSEUDO_PAIR(bool with_oe = false, CDB_ATOM_BITS_ENUM direction = CDB_ATOM_BITS_OUTPUT) {
+    n = node("n", with_oe);
+    P = pad_of("P", direction, k_diff_sstl);
+    N = pad_of("N", direction, k_diff_sstl);
+    wire(d, DB_COMB_OUT, n, 10);
+    wire(n, 114, p, 9);
+    wire(n, 115, q, 9);
+    obuf_to_pad(p, P);
+    obuf_to_pad(q, N);
+  }
+};
+
+struct CASE {
+  const char* name;
+  std::function<void(PSEUDO_PAIR&)> edit;
+  bool with_oe = false;
+  CDB_ATOM_BITS_ENUM direction = CDB_ATOM_BITS_OUTPUT;
+  unsigned id = 0;  // 0: legal
+  std::string text = {};
+  std::vector<std::string> locations = {};
+};
+
+TEST(CutAtomIoDiff, PseudoDifferentialPairsFailAtTheirFirstRule) {
+  PAIR_DEVICE device;
+  const std::vector<CASE> cases = {
+      {"legal", [](PSEUDO_PAIR&) {}},
+      {"true output drives no buffer (bar too)",
+       [](PSEUDO_PAIR& f) {
+         NETLIST_BUILDER::in(f.p, iport(9))->disconnect_from_source();
+         NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source();
+       },
+       false, CDB_ATOM_BITS_OUTPUT, 21174,
+       "buffer_out port of the pseudo-differential output node n is not connected to a single-ended output buffer",
+       {"n"}},
+      {"bar output drives no buffer",
+       [](PSEUDO_PAIR& f) { NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source(); }, false,
+       CDB_ATOM_BITS_OUTPUT, 21174,
+       "buffer_outbar port of the pseudo-differential output node n is not connected to a single-ended output buffer",
+       {"n"}},
+      {"positive buffer is true differential",
+       [](PSEUDO_PAIR& f) { f.obuf_to_pad(f.p, f.pad_of("X", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true); }, false,
+       CDB_ATOM_BITS_OUTPUT, 21170,
+       "True differential output buffer p cannot connect to the output port of a pseudo-differential output node",
+       {"p"}},
+      {"directions differ", [](PSEUDO_PAIR& f) { f.P->set_bit(CDB_ATOM_BITS_INPUT); }, false, CDB_ATOM_BITS_OUTPUT,
+       21171, "Pins P and N form a pseudo-differential pair, but they do not have the same pin direction", {"P", "N"}},
+      {"input paths pair P with another pad",
+       [](PSEUDO_PAIR& f) {
+         CDB_ATOM_NODE* ip = f.ibuf("ip");
+         CDB_ATOM_NODE* in = f.ibuf("in");
+         f.pad_to_ibuf(f.P, ip);
+         f.pad_to_ibuf(f.pad_of("X", CDB_ATOM_BITS_INPUT, k_diff_sstl), ip, true);
+         f.pad_to_ibuf(f.N, in);
+       },
+       false, CDB_ATOM_BITS_BIDIR, 21169,
+       "Complement pins obtained for the bidirectional differential pin P via the input and output paths are "
+       "different -- the configuration is invalid",
+       {"P"}},
+      {"output enable groups differ",
+       [](PSEUDO_PAIR& f) {
+         platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "P");
+         platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "4", "N");
+       },
+       false, CDB_ATOM_BITS_OUTPUT, 21173,
+       "Pins P and N have values 3 and 4 respectively for the output enable group assignment. These two pins form a "
+       "pseudo-differential pair but they belong to a different output enable group",
+       {"P", "N"}},
+      {"one output enable group only",
+       [](PSEUDO_PAIR& f) { platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "P"); }},
+      {"output enables inverted differently",
+       [](PSEUDO_PAIR& f) {
+         CDB_ATOM_NODE* oe = f.lut("oe");
+         f.wire(oe, DB_COMB_OUT, f.p, 22);
+         f.wire(oe, DB_COMB_OUT, f.q, 22);
+         NETLIST_BUILDER::in(f.p, iport(22))->set_inverted(true);
+       },
+       false, CDB_ATOM_BITS_OUTPUT, 21167,
+       "Output enable ports of the bidirectional pins P and N with pseudo_differential I/O standards do not have the "
+       "same inversion",
+       {"P", "N"}},
+      {"node output enable tied to VCC on a bidirectional pair",
+       [](PSEUDO_PAIR& f) {
+         f.b().vcc(f.n, DB_PDIFF_OE_IN);
+         f.wire(f.n, DB_OE_OUT, f.p, 22);
+         f.wire(f.n, DB_OEB_OUT, f.q, 22);
+         f.pad_to_ibuf(f.P, f.ibuf("ip"));
+         f.pad_to_ibuf(f.N, f.ibuf("in"));
+       },
+       true, CDB_ATOM_BITS_BIDIR, 21168,
+       "Bidirectional pin P with a pseudo-differential I/O standard must use the pdiff_oe_in port of the node n", {"P"}},
+      {"the same on a user-reserved pin",
+       [](PSEUDO_PAIR& f) {
+         f.b().vcc(f.n, DB_PDIFF_OE_IN);
+         f.wire(f.n, DB_OE_OUT, f.p, 22);
+         f.wire(f.n, DB_OEB_OUT, f.q, 22);
+         f.pad_to_ibuf(f.P, f.ibuf("ip"));
+         f.pad_to_ibuf(f.N, f.ibuf("in"));
+         EXPECT_TRUE(f.cga()->set_enum_data(f.P, CGA_ENUM_IO_RESERVED_TYPE, 1));
+       },
+       true, CDB_ATOM_BITS_BIDIR},
+      {"node output enable driven, buffer's not",
+       [](PSEUDO_PAIR& f) { f.wire(f.lut("oe"), DB_COMB_OUT, f.n, DB_PDIFF_OE_IN); }, true, CDB_ATOM_BITS_OUTPUT,
+       21172,
+       "oe port of the single-ended output buffer p is not connected to the oe_out port of the pseudo-differential "
+       "output node n",
+       {"p", "n"}},
+      {"node output enables wired in place",
+       [](PSEUDO_PAIR& f) {
+         f.wire(f.lut("oe"), DB_COMB_OUT, f.n, DB_PDIFF_OE_IN);
+         f.wire(f.n, DB_OE_OUT, f.p, 22);
+         f.wire(f.n, DB_OEB_OUT, f.q, 22);
+       },
+       true},
+      {"negative buffer takes the positive enable",
+       [](PSEUDO_PAIR& f) {
+         f.wire(f.lut("oe"), DB_COMB_OUT, f.n, DB_PDIFF_OE_IN);
+         f.wire(f.n, DB_OE_OUT, f.p, 22);
+         f.wire(f.n, DB_OE_OUT, f.q, 22);
+       },
+       true, CDB_ATOM_BITS_OUTPUT, 21172,
+       "oe port of the single-ended output buffer q is not connected to the oeb_out port of the pseudo-differential "
+       "output node n",
+       {"q", "n"}},
+      {"standards differ", [](PSEUDO_PAIR& f) { f.set_standard(f.N, k_lvds); }, false, CDB_ATOM_BITS_OUTPUT, 21177,
+       "Pins P and N form a differential pair. However, P has an I/O standard Differential SSTL-12 and N has an I/O "
+       "standard LVDS.",
+       {"P", "N"}},
+  };
+  struct STD_ROW {
+    int standard;
+    bool legal;
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool post : {true, false}) {
+      PSEUDO_PAIR f(c.with_oe, c.direction);
+      c.edit(f);
+      std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+      platform::MSG_CAPTURE capture;
+      EXPECT_EQ(io->check_legality_for_pseudo_diff_out(f.n, post), c.id == 0);
+      if (!post || c.id == 0) {
+        EXPECT_TRUE(capture.messages().empty());
+        continue;
+      }
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_EQ(capture.messages()[0].id, c.id);
+      EXPECT_EQ(capture.messages()[0].text, c.text);
+      // The atoms concerned are the nodes of one generic location.
+      ASSERT_EQ(capture.messages()[0].location_details.size(), 1u);
+      EXPECT_EQ(capture.messages()[0].location_details[0].schema->cast_to_gen()->objects().size(), c.locations.size());
+    }
+  }
+  // The standard rule: differential, not true-differential only, not barred; a standard the device
+  // does not describe never passes.
+  for (const STD_ROW row : {STD_ROW{k_diff_sstl, true}, STD_ROW{k_lvds, false}, STD_ROW{k_rsds, false},
+                            STD_ROW{k_mini_lvds, false}, STD_ROW{k_sstl, false}, STD_ROW{k_not_on_device, false}}) {
+    SCOPED_TRACE(row.standard);
+    PSEUDO_PAIR f;
+    f.set_standard(f.P, row.standard);
+    f.set_standard(f.N, row.standard);
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(io->check_legality_for_pseudo_diff_out(f.n, f.p, f.q, true), row.legal);
+    if (row.legal) continue;
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].id, 21179u);
+    EXPECT_EQ(capture.messages()[0].text, "Pins P and N form a differential pair and uses pseudo-differential output node n. "
+                                          "However, these pins also have an I/O standard " +
+                                              dstr_get_user_string(static_cast<DEV_IO_STANDARD_ENUM>(row.standard)) +
+                                              " that cannot be supported by the pseudo-differential output node.");
+  }
+}
+
+TEST(CutAtomIoDiff, PseudoDifferentialPreconditions) {
+  PAIR_DEVICE device;
+  PSEUDO_PAIR f;
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(nullptr, true); }), "NULL != pseudo_diff_out");
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(f.p, true); }),
+            "pseudo_diff_out->is_pseudo_diff_out()");
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(f.n, f.P, f.q, true); }),
+            "pos_obuf->is_io_obuf()");
+  CDB_ATOM_NODE* loose = f.obuf("loose");
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(f.n, f.p, loose, true); }),
+            "NULL != neg_pad");
+}
+
+// A true differential buffer: output buffer t drives P (true) and N (bar), or input buffer i is fed
+// by P (true) and N (bar); N may be missing.
+TEST(CutAtomIoDiff, TrueDifferentialBuffersAgainstTheirStandards) {
+  PAIR_DEVICE device;
+  struct ROW {
+    bool output;
+    bool with_neg;
+    int pos_std;
+    int neg_std;
+    unsigned id;  // 0: legal
+  };
+  const ROW rows[] = {
+      {true, true, k_lvds, k_lvds, 0},
+      {true, true, k_lvds, k_diff_sstl, 21177},
+      {true, true, k_diff_sstl, k_diff_sstl, 21176},
+      {true, true, k_mini_lvds, k_mini_lvds, 21176},
+      {true, true, k_not_on_device, k_not_on_device, 21176},
+      {false, true, k_lvds, k_lvds, 0},
+      {false, true, k_rsds, k_rsds, 21175},
+      {false, true, k_sstl, k_sstl, 21175},
+      {true, false, k_lvds, 0, 21178},
+      {true, false, k_mini_lvds, 0, 21178},
+      {true, false, k_diff_sstl, 0, 0},
+      {true, false, k_not_on_device, 0, 0},
+      {false, false, k_diff_sstl, 0, 21178},
+      {false, false, k_rsds, 0, 21178},
+      {false, false, k_sstl, 0, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.output << row.with_neg << row.pos_std << "/" << row.neg_std);
+    for (bool post : {true, false}) {
+      PAIR_NET f;
+      CDB_ATOM_NODE* buf = row.output ? f.obuf("t") : f.ibuf("t");
+      CDB_ATOM_NODE* P = f.pad_of("P", row.output ? CDB_ATOM_BITS_OUTPUT : CDB_ATOM_BITS_INPUT, row.pos_std);
+      row.output ? f.obuf_to_pad(buf, P) : f.pad_to_ibuf(P, buf);
+      if (row.with_neg) {
+        CDB_ATOM_NODE* N = f.pad_of("N", row.output ? CDB_ATOM_BITS_OUTPUT : CDB_ATOM_BITS_INPUT, row.neg_std);
+        row.output ? f.obuf_to_pad(buf, N, true) : f.pad_to_ibuf(N, buf, true);
+      }
+      std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+      platform::MSG_CAPTURE capture;
+      EXPECT_EQ(io->check_legality_for_true_diff(buf, post), row.id == 0);
+      if (!post || row.id == 0) {
+        EXPECT_TRUE(capture.messages().empty());
+        continue;
+      }
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_EQ(capture.messages()[0].id, row.id);
+      // The positive pad's standard is always the third argument.
+      const std::string pos_text = dstr_get_user_string(static_cast<DEV_IO_STANDARD_ENUM>(row.pos_std));
+      EXPECT_NE(capture.messages()[0].text.find(pos_text), std::string::npos) << capture.messages()[0].text;
+    }
+  }
+  PAIR_NET f;
+  CDB_ATOM_NODE* t = f.obuf("t");
+  CDB_ATOM_NODE* P = f.pad_of("P", CDB_ATOM_BITS_OUTPUT, k_lvds);
+  f.obuf_to_pad(t, P);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(io->check_legality_for_true_diff(t, true));
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].text, "Pin P has a differential I/O standard LVDS. However, the complement pin is missing.");
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_true_diff(f.obuf("bare"), true); }), "NULL != pos_pad");
+  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_true_diff(P, true); }),
+            "buf->is_io_obuf() || buf->is_io_ibuf()");
+}
+
+TEST(CutAtomIoDiff, OutputEnablesOfOneSourceMustInvertAlike) {
+  struct ROW {
+    bool same_source;
+    bool a_inverted;
+    bool b_inverted;
+    bool b_connected;
+    bool expected;
+  };
+  const ROW rows[] = {
+      {true, false, false, true, true},  {true, true, true, true, true},   {true, true, false, true, false},
+      {false, true, false, true, true},  {true, true, false, false, true},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.same_source << row.a_inverted << row.b_inverted << row.b_connected);
+    PAIR_NET f;
+    CDB_ATOM_NODE* a = f.obuf("a");
+    CDB_ATOM_NODE* b = f.obuf("b");
+    CDB_ATOM_NODE* s1 = f.lut("s1");
+    CDB_ATOM_NODE* s2 = row.same_source ? s1 : f.lut("s2");
+    f.wire(s1, DB_COMB_OUT, a, 22);
+    if (row.b_connected) f.wire(s2, DB_COMB_OUT, b, 22);
+    NETLIST_BUILDER::in(a, iport(22))->set_inverted(row.a_inverted);
+    NETLIST_BUILDER::in(b, iport(22))->set_inverted(row.b_inverted);
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    EXPECT_EQ(io->check_oe_to_have_same_inversion(a, b), row.expected);
+  }
+}
+
+TEST(CutAtomIoDiff, PolarityOfPseudoDifferentialBuffersAndPads) {
+  PAIR_NET f;
+  CDB_ATOM_NODE* pos_buf = f.obuf("pb");
+  CDB_ATOM_NODE* pos_pad = f.pad_of("pp", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  f.obuf_to_pad(pos_buf, pos_pad);
+  CDB_ATOM_NODE* neg_buf = f.obuf("nb");
+  CDB_ATOM_NODE* neg_pad = f.pad_of("np", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  f.obuf_to_pad(neg_buf, neg_pad);
+  // No marks yet: nothing is either side (an unreadable mark counts as false).
+  for (CDB_ATOM_NODE* atom : {pos_buf, pos_pad, neg_buf, neg_pad}) {
+    EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(atom, true));
+    EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(atom, false));
+  }
+  ASSERT_TRUE(f.cga()->set_bool_data(pos_pad, CGA_BOOL_HSSI_POS, true));
+  ASSERT_TRUE(f.cga()->set_bool_data(neg_pad, CGA_BOOL_HSSI_NEG, true));
+  EXPECT_TRUE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(pos_buf, true));
+  EXPECT_TRUE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(pos_pad, true));
+  EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(pos_pad, false));
+  EXPECT_TRUE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(neg_buf, false));
+  EXPECT_TRUE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(neg_pad, false));
+  EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(f.lut("x"), true));
+  EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(nullptr, true));
+  // A positive buffer whose bar output drives something is not single-ended.
+  f.obuf_to_pad(pos_buf, f.pad_of("other", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+  EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(pos_buf, true));
+  // A pad fed from a bar output has no buffer for this question.
+  EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(
+      f.b().netlist().find_atom_by_path("other"), true));
+  f.obuf_to_pad(neg_buf, f.pad_of("second", CDB_ATOM_BITS_OUTPUT, k_diff_sstl));
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(neg_buf, false); }),
+            "buffer_out_oterm->has_fanout_exactly(1)");
+}
+
+TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
+  PAIR_DEVICE device;
+  PAIR_NET f;
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  // Input pair on one true differential input buffer.
+  CDB_ATOM_NODE* i = f.ibuf("i");
+  CDB_ATOM_NODE* ip = f.pad_of("ip", CDB_ATOM_BITS_INPUT, k_lvds);
+  CDB_ATOM_NODE* in = f.pad_of("in", CDB_ATOM_BITS_INPUT, k_lvds);
+  f.pad_to_ibuf(ip, i);
+  f.pad_to_ibuf(in, i, true);
+  EXPECT_TRUE(io->is_differential_pos_pad(ip));
+  EXPECT_FALSE(io->is_differential_pos_pad(in));
+  // Output pair of a pseudo-differential node.
+  PSEUDO_PAIR g;
+  EXPECT_TRUE(io->is_differential_pos_pad(g.P));
+  EXPECT_FALSE(io->is_differential_pos_pad(g.N));
+  // Not differential: never; marked positive: always.
+  f.set_standard(ip, k_sstl);
+  EXPECT_FALSE(io->is_differential_pos_pad(ip));
+  ASSERT_TRUE(f.cga()->set_bool_data(in, CGA_BOOL_HSSI_POS, true));
+  EXPECT_TRUE(io->is_differential_pos_pad(in));
+  // Without buffer-based IO: a pin feeding a DQSN input of some atom is the positive one.
+  std::unique_ptr<CUT_ATOM_IO> other(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_DRAVON, false));
+  CDB_ATOM_NODE* dqs_pin = f.pad_of("dqs_pin", CDB_ATOM_BITS_INPUT, k_lvds);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin)) << "its outputs drive nothing";
+  CDB_ATOM_NODE* user = f.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "user", {{DB_DATA_A, 0}, {DB_DQSN, 0}}, {});
+  f.wire(dqs_pin, 116, user, DB_DATA_A);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin)) << "not a DQSN input";
+  f.wire(dqs_pin, 4830, user, DB_DQSN);
+  EXPECT_TRUE(other->is_differential_pos_pad(dqs_pin));
+  f.set_standard(dqs_pin, k_sstl);
+  EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin));
+  // An output pad whose buffer has no data is broken connectivity.
+  CDB_ATOM_NODE* o = f.obuf("o");
+  CDB_ATOM_NODE* op = f.pad_of("op", CDB_ATOM_BITS_OUTPUT, k_lvds);
+  f.obuf_to_pad(o, op);
+  EXPECT_EQ(internal_error_of([&] { io->is_differential_pos_pad(op); }), "Invalid I/O buffer connectivity");
+  EXPECT_EQ(internal_error_of([&] { io->is_differential_pos_pad(o); }), "atom->is_pin() || atom->is_io_pad()");
+}
+
+TEST(CutAtomIoPairs, NodesAndBuffersOfBothForms) {
+  // The plain form.
+  PSEUDO_PAIR f;
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(f.n, false), f.p);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(f.n, true), f.q);
+  bool is_neg = true;
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.p, &is_neg), f.n);
+  EXPECT_FALSE(is_neg);
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg), f.n);
+  EXPECT_TRUE(is_neg);
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, nullptr), f.n);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  bool lonely = true;
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(f.P, &is_neg, &lonely), f.N);
+  EXPECT_FALSE(is_neg);
+  EXPECT_FALSE(lonely);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(f.N, &is_neg, &lonely), f.P);
+  EXPECT_TRUE(is_neg);
+  // A node output driving no buffer leaves the pad without complement.
+  NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source();
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(f.n, true), nullptr);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(f.P, &is_neg, &lonely), nullptr);
+  EXPECT_TRUE(lonely);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(f.N, &is_neg, &lonely), nullptr);
+  EXPECT_FALSE(lonely) << "no node drives that buffer any more";
+  // A buffer fed by anything else has no node.
+  f.wire(f.d, DB_COMB_OUT, f.q, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg), nullptr);
+  f.wire(f.n, DB_OE_OUT, f.q, 9);
+  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg); }),
+            "unexpected connection between signal splitter and output buffer");
+
+  // The linked form: a node without a true output, the positive buffer tied to the negative one.
+  PAIR_NET g;
+  CDB_ATOM_NODE* node = g.b().atom(CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM, "node", {{iport(10), 0}}, {{oport(115), 0}});
+  CDB_ATOM_NODE* pos = g.b().netlist().create_dynamic(dynamic_type("cut_io_test_linked_obuf", {CDB_KIND_IO_OBUF}), "pos",
+                                                       {{iport(9), 0}, {DB_IPORT_NEGBUF_IN, 0}},
+                                                       {{oport(114), 0}, {oport(115), 0}, {DB_OPORT_POSBUF_OUT, 0}});
+  CDB_ATOM_NODE* neg = g.b().netlist().create_dynamic(dynamic_type("cut_io_test_linked_obuf", {CDB_KIND_IO_OBUF}), "neg",
+                                                       {{iport(9), 0}, {DB_IPORT_NEGBUF_IN, 0}},
+                                                       {{oport(114), 0}, {oport(115), 0}, {DB_OPORT_POSBUF_OUT, 0}});
+  CDB_ATOM_NODE* pp = g.pad_of("pp", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  CDB_ATOM_NODE* np = g.pad_of("np", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  g.obuf_to_pad(pos, pp);
+  g.obuf_to_pad(neg, np);
+  g.wire(node, 115, neg, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, false), nullptr);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(np, &is_neg, &lonely), nullptr);
+  EXPECT_TRUE(is_neg);
+  EXPECT_TRUE(lonely);
+  g.wire(pos, DB_OPORT_POSBUF_OUT, neg, DB_IPORT_NEGBUF_IN);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, false), pos);
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(pos, &is_neg), node);
+  EXPECT_FALSE(is_neg);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(np, &is_neg, &lonely), pp);
+  EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(pp, &is_neg, &lonely), np);
+}
+
+TEST(CutAtomIoPairs, MarksComplementsAndInversions) {
+  PAIR_NET f;
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  // A true differential output buffer: each pad's complement is on the other leg.
+  CDB_ATOM_NODE* t = f.obuf("t");
+  CDB_ATOM_NODE* P = f.pad_of("P", CDB_ATOM_BITS_OUTPUT, k_lvds);
+  CDB_ATOM_NODE* N = f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_lvds);
+  f.obuf_to_pad(t, P);
+  f.obuf_to_pad(t, N, true);
+  for (CDB_ATOM_NODE* pad : {P, N}) ASSERT_TRUE(f.cga()->set_bool_data(pad, CGA_BOOL_COMPLEMENT_PAD_FROM_INPUT, false));
+  bool on_bar = false;
+  EXPECT_EQ(CUT_ATOM_IO::get_complement_pad_atom_if_exists(P, &on_bar), N);
+  EXPECT_FALSE(on_bar);
+  EXPECT_EQ(CUT_ATOM_IO::get_complement_pad_atom_if_exists(N, &on_bar), P);
+  EXPECT_TRUE(on_bar);
+  // Through the input side when the pad says so.
+  CDB_ATOM_NODE* i = f.ibuf("i");
+  CDB_ATOM_NODE* IP = f.pad_of("IP", CDB_ATOM_BITS_INPUT, k_lvds);
+  CDB_ATOM_NODE* IN = f.pad_of("IN", CDB_ATOM_BITS_INPUT, k_lvds);
+  f.pad_to_ibuf(IP, i);
+  f.pad_to_ibuf(IN, i, true);
+  ASSERT_TRUE(f.cga()->set_bool_data(IP, CGA_BOOL_COMPLEMENT_PAD_FROM_INPUT, true));
+  EXPECT_EQ(CUT_ATOM_IO::get_complement_pad_atom_if_exists(IP, &on_bar), IN);
+  ASSERT_TRUE(f.cga()->set_bool_data(IN, CGA_BOOL_COMPLEMENT_PAD_FROM_INPUT, false));
+  EXPECT_EQ(CUT_ATOM_IO::get_complement_pad_atom_if_exists(IN, &on_bar), nullptr) << "no output buffer";
+
+  // Marking a pair; the complement's buffer.
+  ASSERT_TRUE(f.cga()->set_int_data(P, CGA_INT_COMPLEMENT_IO, -1));
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer_from_complement_io(P), nullptr);
+  io->define_differential_pair(IP, P);
+  EXPECT_TRUE(io->is_hssi_pos(IP));
+  EXPECT_TRUE(io->is_hssi_neg(P));
+  EXPECT_EQ(io->get_complement_io(IP), P);
+  EXPECT_EQ(io->get_complement_io(P), IP);
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer_from_complement_io(IP), t);
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer_from_complement_io(P), nullptr) << "IP is driven by no buffer";
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer_from_complement_io(f.lut("l")), nullptr);
+  EXPECT_EQ(internal_error_of([&] { io->define_differential_pair(nullptr, P); }), "NULL != pos_io_atom");
+
+  // The inversion moves only when both buffers' enables are inverted and the node's is not.
+  struct ROW {
+    bool pos_inv, neg_inv, node_inv, node_tied;
+    bool moved;
+  };
+  for (const ROW row : {ROW{true, true, false, false, true}, ROW{true, false, false, false, false},
+                        ROW{true, true, true, false, false}, ROW{true, true, false, true, false}}) {
+    SCOPED_TRACE(testing::Message() << row.pos_inv << row.neg_inv << row.node_inv << row.node_tied);
+    PSEUDO_PAIR g(true);
+    CDB_ATOM_NODE* oe = g.lut("oe");
+    if (row.node_tied) {
+      g.b().gnd(g.n, DB_PDIFF_OE_IN);
+    } else {
+      g.wire(oe, DB_COMB_OUT, g.n, DB_PDIFF_OE_IN);
+    }
+    g.wire(g.n, DB_OE_OUT, g.p, 22);
+    g.wire(g.n, DB_OEB_OUT, g.q, 22);
+    NETLIST_BUILDER::in(g.p, iport(22))->set_inverted(row.pos_inv);
+    NETLIST_BUILDER::in(g.q, iport(22))->set_inverted(row.neg_inv);
+    NETLIST_BUILDER::in(g.n, DB_PDIFF_OE_IN)->set_inverted(row.node_inv);
+    io->move_oe_inverter_to_pseudo_diff_atom(g.n);
+    EXPECT_EQ(NETLIST_BUILDER::in(g.n, DB_PDIFF_OE_IN)->is_inverted(), row.node_inv || row.moved);
+    EXPECT_EQ(NETLIST_BUILDER::in(g.p, iport(22))->is_inverted(), row.pos_inv && !row.moved);
+    EXPECT_EQ(NETLIST_BUILDER::in(g.q, iport(22))->is_inverted(), row.neg_inv && !row.moved);
+  }
+  PSEUDO_PAIR without_oe;
+  io->move_oe_inverter_to_pseudo_diff_atom(without_oe.n);
+  io->move_oe_inverter_to_pseudo_diff_atom(nullptr);
+}
+
+}  // namespace
