@@ -14,7 +14,7 @@
 //
 // A first load is measured in a child process: the program runs itself as
 // "bench_netlist_file --first-load FILE", which loads the file once and prints what it measured.
-// "bench_netlist_file --make-file ATOMS FILE" writes a realistic netlist's file and keeps it, and
+// "bench_netlist_file --make-file ATOMS FILE [synthesized]" writes a realistic netlist's file and keeps it, and
 // "bench_netlist_file --repeat-load FILE N" loads it N times, printing each load's figures: for
 // profiling loads by hand; "bench_netlist_file --repeat-save ATOMS FILE N" saves the realistic
 // netlist N times, printing each save's figures.
@@ -473,13 +473,15 @@ unsigned long long count_of(const char* text, const char* option, const char* wh
   return n;
 }
 
-// "--make-file ATOMS PATH" writes the realistic netlist's snapshot and keeps it, for profiling a
-// load by hand (perf on "--first-load PATH").
-int make_file(const char* atoms, const char* path) {
+// "--make-file ATOMS PATH [synthesized]" writes the realistic netlist's snapshot (its names those of
+// a flattened design with "synthesized") and keeps it, for profiling a load by hand (perf on
+// "--first-load PATH").
+int make_file(const char* atoms, const char* path, bool synthesized_names) {
   const unsigned long long size = count_of(atoms, "--make-file", "atom count");
   if (size == 0) return 2;
   std::string error;
-  if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
+  if (!platform::bench::write_realistic_snapshot({.atoms = size, .synthesized_names = synthesized_names}, path,
+                                                 &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -967,7 +969,10 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3], false);
+  if (argc == 5 && std::strcmp(argv[1], "--make-file") == 0 && std::strcmp(argv[4], "synthesized") == 0) {
+    return make_file(argv[2], argv[3], true);
+  }
   if (argc == 4 && std::strcmp(argv[1], "--repeat-load") == 0) return repeat_load(argv[2], argv[3]);
   if (argc == 5 && std::strcmp(argv[1], "--repeat-save") == 0) return repeat_save(argv[2], argv[3], argv[4]);
   register_benchmarks();

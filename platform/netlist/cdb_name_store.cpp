@@ -78,9 +78,12 @@ uint32_t CDB_NAME_STORE::add(std::string_view name) {
   KORVAN_ASSERT_MODULE(m_names.size() < k_no_index, "CDB");
   uint32_t head = 0;
   std::string_view leaf = name;
-  if (const size_t bar = name.rfind('|'); bar != std::string_view::npos) {
-    head = prefix_id(name.substr(0, bar)) | k_joined_by_bar;
-    leaf = name.substr(bar + 1);
+  // memrchr looks at many bytes a step; rfind at one (it took most of the time of storing a name).
+  if (const auto* bar = static_cast<const char*>(name.empty() ? nullptr : ::memrchr(name.data(), '|', name.size()));
+      bar != nullptr) {
+    const auto at = static_cast<size_t>(bar - name.data());
+    head = prefix_id(name.substr(0, at)) | k_joined_by_bar;
+    leaf = name.substr(at + 1);
   } else if (const size_t stem = stem_size(name); stem != 0) {
     head = prefix_id(name.substr(0, stem));
     leaf = name.substr(stem);
@@ -121,7 +124,8 @@ std::string_view CDB_NAME_STORE::prefix_text(uint32_t id) const {
 
 uint32_t CDB_NAME_STORE::prefix_id(std::string_view prefix) {
   for (const uint32_t recent : m_recent) {
-    if (recent != 0 && prefix_text(recent) == prefix) return recent;
+    if (recent == 0) break;
+    if (prefix_text(recent) == prefix) return recent;
   }
   if (2 * (m_prefixes.size() + 1) > m_table.size()) grow_table();
   const uint32_t hash = text_hash(prefix);

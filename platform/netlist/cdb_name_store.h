@@ -12,8 +12,8 @@
 //   is at least k_min_stem bytes: the flattened instance path and the tool-made middle part that
 //   thousands of a synthesized design's names share ("$flat\st10.$lut$29404$" + "new_n56_"). A
 //   synthesized file lists the atoms of one module together, and an atom's name and its output's
-//   name alternate between a few heads, so the heads of the last few names are compared before any
-//   hashing.
+//   name alternate between a few heads, so the heads of the last eight names found by hashing are
+//   compared before any hashing.
 //
 //   Names are only added (renaming adds a name), so the pieces handed out stay valid for as long
 //   as the owner's arena lives. Reading touches nothing: reads from many threads are safe.
@@ -75,7 +75,7 @@ class CDB_NAME_STORE {
   std::pmr::vector<const char*> m_prefixes;  // by head number - 1: the text
   std::pmr::vector<uint64_t> m_table;        // hash in the high half, head number in the low; 0: free
   // The heads of the last names stored, compared before hashing (round robin).
-  std::array<uint32_t, 4> m_recent{};
+  std::array<uint32_t, 8> m_recent{};
   uint32_t m_next_recent = 0;
   uint64_t m_text_bytes = 0;  // taken from the arena
 };
