@@ -154,7 +154,7 @@ TEST_F(CutEqnLcell, InputsReadAsTheLastPartOfTheirDriversNames) {
   } cases[] = {
       {"top|plain", "plain", true},
       {"plain_name", "plain_name", true},
-      {"top|$flat\\u.$lut$1$new_n5_", "$flat\\u.$lut$1$new_n5_", false},
+      {"top|$flat\\u.$lut$1$new_n5_", "$flat\\u.$lut$1$new_n5_", true},  // the leaf after a "|" is whole
       {"$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173",
        "$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173", false},
       {"$flat\\st139.\\sub[15].u.\\cnt_reg[3]", "$flat\\st139.\\sub[15].u.\\cnt_reg[3]", false},
