@@ -14,7 +14,7 @@
 //
 // A first load is measured in a child process: the program runs itself as
 // "bench_netlist_file --first-load FILE", which loads the file once and prints what it measured.
-// "bench_netlist_file --make-file ATOMS FILE" writes a realistic netlist's file and keeps it, and
+// "bench_netlist_file --make-file ATOMS FILE [synthesized]" writes a realistic netlist's file and keeps it, and
 // "bench_netlist_file --repeat-load FILE N" loads it N times, printing each load's figures: for
 // profiling loads by hand; "bench_netlist_file --repeat-save ATOMS FILE N" saves the realistic
 // netlist N times, printing each save's figures.
@@ -38,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,10 +67,15 @@ bool large_runs() {
 
 // ---- the realistic netlist and its file, one size at a time (a 10^7-atom netlist takes GBs)
 
+// Which names the realistic netlist carries: "|"-separated instance paths, or names as a synthesis
+// tool writes a flattened design (netlist_gen.h).
+enum class NAMES { PATHS, SYNTHESIZED };
+
 struct REALISTIC {
   int64_t size = 0;
   bool only_luts = false;
   bool edited = false;
+  NAMES names = NAMES::PATHS;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   REALISTIC_MIX mix;
 };
@@ -80,12 +86,14 @@ REALISTIC& realistic_cache() {
 }
 // `edited`: an atom in the middle removed, as an edit leaves a design: the atoms' ids are no longer
 // their places in the file, so a save numbers them first.
-REALISTIC& realistic(int64_t size, bool only_luts = false, bool edited = false) {
+REALISTIC& realistic(int64_t size, bool only_luts = false, bool edited = false, NAMES names = NAMES::PATHS) {
   REALISTIC& cached = realistic_cache();
-  if (cached.size != size || cached.only_luts != only_luts || cached.edited != edited || !cached.netlist) {
+  if (cached.size != size || cached.only_luts != only_luts || cached.edited != edited || cached.names != names ||
+      !cached.netlist) {
     cached.netlist.reset();
     cached.netlist = platform::bench::make_realistic_netlist(
-        {.atoms = static_cast<uint64_t>(size), .only_luts = only_luts}, &cached.mix);
+        {.atoms = static_cast<uint64_t>(size), .only_luts = only_luts, .synthesized_names = names == NAMES::SYNTHESIZED},
+        &cached.mix);
     if (edited) {
       CDB_ATOM_NODE* doomed = cached.netlist->raw_nodes()[cached.netlist->raw_nodes().size() / 2];
       cached.netlist->destroy_node(doomed);
@@ -94,6 +102,7 @@ REALISTIC& realistic(int64_t size, bool only_luts = false, bool edited = false) 
     cached.size = size;
     cached.only_luts = only_luts;
     cached.edited = edited;
+    cached.names = names;
   }
   return cached;
 }
@@ -107,20 +116,21 @@ struct FILES {
     std::string path;
     REALISTIC_MIX mix;
   };
-  std::map<std::pair<int64_t, bool>, FILE> by_size;
+  std::map<std::tuple<int64_t, bool, NAMES>, FILE> by_size;
   ~FILES() {
     for (const auto& [key, file] : by_size) std::filesystem::remove(file.path);
   }
 };
 
-const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false) {
+const FILES::FILE& snapshot_file(int64_t size, bool only_luts = false, NAMES names = NAMES::PATHS) {
   static FILES files;
-  FILES::FILE& file = files.by_size[{size, only_luts}];
+  FILES::FILE& file = files.by_size[{size, only_luts, names}];
   if (file.path.empty()) {
-    const REALISTIC& r = realistic(size, only_luts);
-    const std::string path = (bench_dir() / ("korvan_bench_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(size) + (only_luts ? "_luts" : "") + ".knl.json"))
-                                 .string();
+    const REALISTIC& r = realistic(size, only_luts, false, names);
+    const std::string path =
+        (bench_dir() / ("korvan_bench_" + std::to_string(::getpid()) + "_" + std::to_string(size) +
+                        (only_luts ? "_luts" : "") + (names == NAMES::SYNTHESIZED ? "_synth" : "") + ".knl.json"))
+            .string();
     std::string error;
     if (!platform::cdb_write_netlist_file(*r.netlist, path, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -141,6 +151,8 @@ struct FIGURES {
   double mean_ns_per_atom = 0;  // first load: the mean of the fresh processes (ns_per_atom: their median)
   double bytes_per_atom = 0;  // memory: the larger of the heap's and the resident set's growth
   double peak_mib = 0;        // save: the most the resident set grew
+  double name_bytes_per_atom = 0;  // memory: what the names take of it
+  double peak_bytes_per_atom = 0;  // first load: the most the resident set grew during the load
 };
 std::map<std::string, std::map<int64_t, FIGURES>>& results() {
   static std::map<std::string, std::map<int64_t, FIGURES>> figures;
@@ -344,15 +356,22 @@ void BM_save_floor_direct(benchmark::State& state) {
 
 // ---- load from a file
 
+// The summary's names of a figure: `what` of the netlist with paths, `what` + ", synthesized names"
+// of the other.
+std::string figure_name(const char* what, NAMES names) {
+  return names == NAMES::SYNTHESIZED ? std::string(what) + ", synthesized names" : std::string(what);
+}
+
 // Repeat loads of one file in this process (the heap and the file's pages are warm).
+template <NAMES names>
 void BM_load_file(benchmark::State& state) {
-  const FILES::FILE& file = snapshot_file(state.range(0));
+  const FILES::FILE& file = snapshot_file(state.range(0), false, names);
   drop_realistic();
   // One load of the file first, not timed: a 10^7-atom load takes longer than the minimum time, so
   // the library would time it alone, and it would be the first load after the generated netlist was
   // freed (memory of other sizes), not a repeat. Its time shows as "first_ns/atom".
-  static std::map<int64_t, double> first_load_ns;
-  if (!first_load_ns.contains(state.range(0))) {
+  static std::map<std::pair<int64_t, NAMES>, double> first_load_ns;
+  if (!first_load_ns.contains({state.range(0), names})) {
     const Clock::time_point start = Clock::now();
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
@@ -360,10 +379,10 @@ void BM_load_file(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
-    first_load_ns[state.range(0)] =
+    first_load_ns[{state.range(0), names}] =
         ns_per_atom(std::chrono::duration<double>(Clock::now() - start).count(), file.mix.atoms);
   }
-  state.counters["first_ns/atom"] = first_load_ns[state.range(0)];
+  state.counters["first_ns/atom"] = first_load_ns[{state.range(0), names}];
   double seconds = 0;
   uint64_t faults = 0;  // by the loads alone: a repeat load builds on memory already faulted in
   for (auto _ : state) {
@@ -384,7 +403,7 @@ void BM_load_file(benchmark::State& state) {
   per_atom(state, file.mix.atoms);
   state.counters["faults/katom"] =
       1000.0 * static_cast<double>(faults) / static_cast<double>(state.iterations() * file.mix.atoms);
-  result("load", state.range(0)).ns_per_atom =
+  results()[figure_name("load", names)][state.range(0)].ns_per_atom =
       ns_per_atom(seconds / static_cast<double>(state.iterations()), file.mix.atoms);
 }
 
@@ -395,6 +414,7 @@ struct FIRST_LOAD {
   uint64_t heap = 0;  // bytes the load added to the heap
   uint64_t rss = 0;   // and to the resident set
   uint64_t faults = 0;
+  uint64_t peak = 0;  // the most the resident set grew during the load
 };
 
 // The process's user and system time so far, in seconds (all its threads).
@@ -422,20 +442,22 @@ std::unique_ptr<CDB_ATOM_NETLIST> timed_load(const char* path, double* seconds) 
 // heap and resident-set growth in bytes, page faults, and the user and system time of all threads
 // in seconds (figures that depend less on the machine's load than the time does).
 int first_load_child(const char* path) {
+  const bool peak_known = platform::bench::reset_peak_rss();
   const PROCESS_MEMORY before = PROCESS_MEMORY::now();
   const auto [user_before, system_before] = cpu();
   double seconds = 0;
   const std::unique_ptr<CDB_ATOM_NETLIST> loaded = timed_load(path, &seconds);
   if (!loaded) return 1;
   const auto [user_after, system_after] = cpu();
+  const uint64_t peak = peak_known ? PROCESS_MEMORY::now().peak_rss - before.rss : 0;
   platform::release_kept_huge_pages();  // blocks faulted in ahead and not taken are no part of the netlist
   const PROCESS_MEMORY after = PROCESS_MEMORY::now();
-  std::printf("%.9f %llu %llu %llu %llu %.6f %.6f\n", seconds,
+  std::printf("%.9f %llu %llu %llu %llu %.6f %.6f %llu\n", seconds,
               static_cast<unsigned long long>(loaded->size(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)),
               static_cast<unsigned long long>(after.heap - before.heap),
               static_cast<unsigned long long>(after.rss - before.rss),
               static_cast<unsigned long long>(after.minor_faults - before.minor_faults), user_after - user_before,
-              system_after - system_before);
+              system_after - system_before, static_cast<unsigned long long>(peak));
   std::fflush(stdout);
   std::_Exit(0);  // the process ends here: freeing the netlist is not part of a first load
 }
@@ -451,13 +473,15 @@ unsigned long long count_of(const char* text, const char* option, const char* wh
   return n;
 }
 
-// "--make-file ATOMS PATH" writes the realistic netlist's snapshot and keeps it, for profiling a
-// load by hand (perf on "--first-load PATH").
-int make_file(const char* atoms, const char* path) {
+// "--make-file ATOMS PATH [synthesized]" writes the realistic netlist's snapshot (its names those of
+// a flattened design with "synthesized") and keeps it, for profiling a load by hand (perf on
+// "--first-load PATH").
+int make_file(const char* atoms, const char* path, bool synthesized_names) {
   const unsigned long long size = count_of(atoms, "--make-file", "atom count");
   if (size == 0) return 2;
   std::string error;
-  if (!platform::bench::write_realistic_snapshot({.atoms = size}, path, &error)) {
+  if (!platform::bench::write_realistic_snapshot({.atoms = size, .synthesized_names = synthesized_names}, path,
+                                                 &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -557,19 +581,23 @@ bool run_first_load(const std::string& path, FIRST_LOAD* out, std::string* error
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  unsigned long long atoms = 0, heap = 0, rss = 0, faults = 0;
+  unsigned long long atoms = 0, heap = 0, rss = 0, faults = 0, peak = 0;
+  double user = 0, system = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(report.c_str(), "%lf %llu %llu %llu %llu", &out->seconds, &atoms, &heap, &rss, &faults) != 5) {
+      std::sscanf(report.c_str(), "%lf %llu %llu %llu %llu %lf %lf %llu", &out->seconds, &atoms, &heap, &rss, &faults,
+                  &user, &system, &peak) != 8) {
     *error = "the first-load child failed";
     return false;
   }
-  *out = {out->seconds, atoms, heap, rss, faults};
+  *out = {out->seconds, atoms, heap, rss, faults, peak};
   return true;
 }
 
 // The first load in a fresh process: the heap is new, every page is faulted in for the first time.
+// "peak_B/atom" is the most the resident set grew during the load, against "rss_B/atom" after it.
+template <NAMES names>
 void BM_first_load(benchmark::State& state) {
-  const FILES::FILE& file = snapshot_file(state.range(0));
+  const FILES::FILE& file = snapshot_file(state.range(0), false, names);
   drop_realistic();
   FIRST_LOAD total;
   std::vector<double> times;
@@ -586,12 +614,14 @@ void BM_first_load(benchmark::State& state) {
     total.heap += one.heap;
     total.rss += one.rss;
     total.faults += one.faults;
+    total.peak = std::max(total.peak, one.peak);
   }
   per_atom(state, total.atoms);
   const double loads = static_cast<double>(state.iterations()) * static_cast<double>(total.atoms);
   state.counters["heap_B/atom"] = static_cast<double>(total.heap) / loads;
   state.counters["rss_B/atom"] = static_cast<double>(total.rss) / loads;
   state.counters["faults/katom"] = 1000.0 * static_cast<double>(total.faults) / loads;
+  state.counters["peak_B/atom"] = static_cast<double>(total.peak) / static_cast<double>(total.atoms);
   // The median and the mean of the children's times: a shared machine slows single runs now and
   // then, which the median passes over; the mean shows what a user meets on average.
   if (!times.empty()) {
@@ -603,9 +633,11 @@ void BM_first_load(benchmark::State& state) {
     const double mean = sum / static_cast<double>(n);
     state.counters["median_ns/atom"] = ns_per_atom(median, total.atoms);
     state.counters["mean_ns/atom"] = ns_per_atom(mean, total.atoms);
-    FIGURES& f = result("first load", state.range(0));
+    FIGURES& f = results()[figure_name("first load", names)][state.range(0)];
     f.ns_per_atom = ns_per_atom(median, total.atoms);
     f.mean_ns_per_atom = ns_per_atom(mean, total.atoms);
+    f.bytes_per_atom = static_cast<double>(total.rss) / loads;
+    f.peak_bytes_per_atom = static_cast<double>(total.peak) / static_cast<double>(total.atoms);
   }
 }
 
@@ -615,12 +647,13 @@ void BM_first_load(benchmark::State& state) {
 // node lists, everything any library allocated for it) and the growth of the resident set, with
 // the heap trimmed before each reading. `only_luts` measures a netlist of LUT cells, whose bytes per
 // atom are the bytes of one LUT atom with its terms, name and mask.
-template <bool only_luts>
+template <bool only_luts, NAMES names = NAMES::PATHS>
 void BM_memory_loaded(benchmark::State& state) {
-  const FILES::FILE& file = snapshot_file(state.range(0), only_luts);
+  const FILES::FILE& file = snapshot_file(state.range(0), only_luts, names);
   drop_realistic();
   PROCESS_MEMORY before, after;
   uint64_t allocations = 0;
+  uint64_t name_bytes = 0;
   for (auto _ : state) {
     platform::bench::trim_heap();
     before = PROCESS_MEMORY::now();
@@ -634,6 +667,7 @@ void BM_memory_loaded(benchmark::State& state) {
     allocations = g_allocations.load() - allocations_before;
     platform::bench::trim_heap();
     after = PROCESS_MEMORY::now();
+    name_bytes = loaded->name_bytes();
     state.PauseTiming();
     loaded.reset();
     state.ResumeTiming();
@@ -643,9 +677,46 @@ void BM_memory_loaded(benchmark::State& state) {
   state.counters["rss_B/atom"] = (static_cast<double>(after.rss) - static_cast<double>(before.rss)) / atoms;
   state.counters["allocs/atom"] = static_cast<double>(allocations) / atoms;
   state.counters["heap_MiB"] = static_cast<double>(after.heap - before.heap) / k_mib;
-  result(only_luts ? "memory, LUTs" : "memory", state.range(0)).bytes_per_atom =
-      std::max(static_cast<double>(after.heap - before.heap),
-               static_cast<double>(after.rss) - static_cast<double>(before.rss)) / atoms;
+  state.counters["names/atom"] = static_cast<double>(file.mix.names) / atoms;
+  state.counters["text_B/name"] = static_cast<double>(file.mix.name_bytes) / static_cast<double>(file.mix.names);
+  state.counters["names_B/atom"] = static_cast<double>(name_bytes) / atoms;
+  state.counters["name_B/name"] = static_cast<double>(name_bytes) / static_cast<double>(file.mix.names);
+  FIGURES& f = results()[figure_name(only_luts ? "memory, LUTs" : "memory", names)][state.range(0)];
+  f.bytes_per_atom = std::max(static_cast<double>(after.heap - before.heap),
+                              static_cast<double>(after.rss) - static_cast<double>(before.rss)) /
+                     atoms;
+  f.name_bytes_per_atom = static_cast<double>(name_bytes) / atoms;
+}
+
+// Lookups of atoms by their names' text, a few hundred of them spread over the netlist, as a stage
+// looks up its assignments' targets (the tables are built by the first, outside the time).
+template <NAMES names>
+void BM_find_by_name(benchmark::State& state) {
+  const FILES::FILE& file = snapshot_file(state.range(0), false, names);
+  drop_realistic();
+  std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+  std::string error;
+  if (!platform::cdb_read_netlist_file(file.path, &loaded, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<std::string> paths;
+  const auto& atoms = loaded->raw_nodes();
+  for (size_t i = 0; i < atoms.size(); i += std::max<size_t>(1, atoms.size() / 200)) {
+    paths.push_back(atoms[i]->get_name().str());
+  }
+  size_t found = loaded->find_atom_by_path(paths.front()) != nullptr ? 0 : 1;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : paths) found += loaded->find_atom_by_path(path) != nullptr;
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  if (found != paths.size() * state.iterations()) state.SkipWithError("an atom was not found by its name");
+  const double lookups = static_cast<double>(paths.size() * state.iterations());
+  state.counters["ns/lookup"] = seconds * 1e9 / lookups;
+  // (The summary's figure is per lookup here, not per atom.)
+  results()[figure_name("lookup", names)][state.range(0)].ns_per_atom = seconds * 1e9 / lookups;
 }
 
 // ---- the text forms
@@ -754,7 +825,11 @@ void print_summary() {
     row("load, first in a fresh process (mean)", 1e3 / f->mean_ns_per_atom, "M/s", 2, true);
   }
   if (const FIGURES* f = find("memory, LUTs", k_million)) row("memory per LUT atom, in all", f->bytes_per_atom, "B", 250, false);
-  if (const FIGURES* f = find("memory", k_million)) std::printf("  %-44s %10.2f B\n", "memory per atom of the mix, in all", f->bytes_per_atom);
+  if (const FIGURES* f = find("memory", k_million)) {
+    std::printf("  %-44s %10.2f B (names %.2f B)\n", "memory per atom of the mix, in all", f->bytes_per_atom,
+                f->name_bytes_per_atom);
+  }
+  if (const FIGURES* f = find("lookup", k_million)) std::printf("  %-44s %10.2f ns\n", "lookup by name", f->ns_per_atom);
   if (const FIGURES* f = find("save", k_million)) {
     row("save to a file (synced to disk)", 1e3 / f->ns_per_atom, "M/s", 3, true);
     row("save's peak over the loaded netlist", f->peak_mib, "MiB", 16, false);
@@ -774,6 +849,27 @@ void print_summary() {
   }
   if (const FIGURES* f = find("floor, tmpfs", k_million)) {
     std::printf("  %-44s %10.2f M/s\n", "  the same bytes written to tmpfs, no save", 1e3 / f->ns_per_atom);
+  }
+
+  std::printf("\nThe same netlist with synthesized names (a flattened design's: no \"|\", long shared parts)\n");
+  if (const FIGURES* f = find("memory, synthesized names", k_million)) {
+    row("memory per atom of the mix, in all", f->bytes_per_atom, "B", 300, false);
+    std::printf("  %-44s %10.2f B (%.0f%%)\n", "  of which names", f->name_bytes_per_atom,
+                100.0 * f->name_bytes_per_atom / f->bytes_per_atom);
+  }
+  if (const FIGURES* f = find("load, synthesized names", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "load, repeat", 1e3 / f->ns_per_atom);
+  }
+  if (const FIGURES* f = find("first load, synthesized names", k_million)) {
+    std::printf("  %-44s %10.2f M/s\n", "load, first in a fresh process (median)", 1e3 / f->ns_per_atom);
+    row("its peak over the loaded netlist", 100.0 * (f->peak_bytes_per_atom / f->bytes_per_atom - 1), "%", 10, false);
+  }
+  if (const FIGURES* f = find("first load", k_million)) {
+    std::printf("  %-44s %10.2f %%\n", "(peak of the netlist with paths, likewise)",
+                100.0 * (f->peak_bytes_per_atom / f->bytes_per_atom - 1));
+  }
+  if (const FIGURES* f = find("lookup, synthesized names", k_million)) {
+    std::printf("  %-44s %10.2f ns\n", "lookup by name", f->ns_per_atom);
   }
 
   std::printf("\nTime per atom across sizes (target: the slowest within 15%% of the fastest)\n");
@@ -824,17 +920,24 @@ void register_benchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2)
       ->UseRealTime();
-  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file)->MinTime(2)->UseRealTime());
+  sizes(benchmark::RegisterBenchmark("BM_load_file", BM_load_file<NAMES::PATHS>)->MinTime(2)->UseRealTime());
+  sizes(benchmark::RegisterBenchmark("BM_load_file_synthesized", BM_load_file<NAMES::SYNTHESIZED>)
+            ->MinTime(2)
+            ->UseRealTime());
   // Seven fresh processes a size (three at 10^7, a minute's work): the median and the mean are the
   // figures.
-  benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
-      ->UseManualTime()
-      ->Iterations(7)
-      ->Arg(100'000)
-      ->Arg(1'000'000)
-      ->Unit(benchmark::kMillisecond);
+  for (auto [name, first_load] :
+       {std::pair<const char*, BENCH>{"BM_first_load", BM_first_load<NAMES::PATHS>},
+        std::pair<const char*, BENCH>{"BM_first_load_synthesized", BM_first_load<NAMES::SYNTHESIZED>}}) {
+    benchmark::RegisterBenchmark(name, first_load)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond);
+  }
   if (large) {
-    benchmark::RegisterBenchmark("BM_first_load", BM_first_load)
+    benchmark::RegisterBenchmark("BM_first_load", BM_first_load<NAMES::PATHS>)
         ->UseManualTime()
         ->Iterations(3)
         ->Arg(10'000'000)
@@ -842,6 +945,13 @@ void register_benchmarks() {
   }
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded", BM_memory_loaded<false>)->Iterations(1));
   sizes(benchmark::RegisterBenchmark("BM_memory_loaded_luts", BM_memory_loaded<true>)->Iterations(1));
+  sizes(benchmark::RegisterBenchmark("BM_memory_loaded_synthesized", BM_memory_loaded<false, NAMES::SYNTHESIZED>)
+            ->Iterations(1));
+  for (auto [name, find] : {std::pair<const char*, BENCH>{"BM_find_by_name", BM_find_by_name<NAMES::PATHS>},
+                            std::pair<const char*, BENCH>{"BM_find_by_name_synthesized",
+                                                          BM_find_by_name<NAMES::SYNTHESIZED>}}) {
+    benchmark::RegisterBenchmark(name, find)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(1);
+  }
 
   // The text forms, at 10^6 atoms (and 10^5 where asked).
   auto text_form = [](benchmark::internal::Benchmark* b, bool small_too) {
@@ -859,7 +969,10 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return first_load_child(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--make-file") == 0) return make_file(argv[2], argv[3], false);
+  if (argc == 5 && std::strcmp(argv[1], "--make-file") == 0 && std::strcmp(argv[4], "synthesized") == 0) {
+    return make_file(argv[2], argv[3], true);
+  }
   if (argc == 4 && std::strcmp(argv[1], "--repeat-load") == 0) return repeat_load(argv[2], argv[3]);
   if (argc == 5 && std::strcmp(argv[1], "--repeat-save") == 0) return repeat_save(argv[2], argv[3], argv[4]);
   register_benchmarks();

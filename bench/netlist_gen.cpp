@@ -138,7 +138,11 @@ constexpr size_t count_of(const T (&)[N]) {
 class REALISTIC_BUILDER {
  public:
   REALISTIC_BUILDER(const REALISTIC_SHAPE& shape, REALISTIC_MIX& mix)
-      : m_target(shape.atoms), m_only_luts(shape.only_luts), m_rng(shape.seed), m_mix(mix) {}
+      : m_target(shape.atoms),
+        m_only_luts(shape.only_luts),
+        m_synthesized(shape.synthesized_names),
+        m_rng(shape.seed),
+        m_mix(mix) {}
 
   std::unique_ptr<CDB_ATOM_NETLIST> run() {
     m_netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
@@ -163,10 +167,22 @@ class REALISTIC_BUILDER {
   CDB_ATOM_NODE* make(CDB_ATOM_TYPE type, const std::string& name, const std::vector<CDB_IPORT_SLOT>& in,
                       const std::vector<CDB_OPORT_SLOT>& out) {
     ++m_mix.atoms;
+    count_name(name);
+    return m_netlist->create_atom(type, name, in, out);
+  }
+
+  void count_name(const std::string& name) {
+    ++m_mix.names;
     m_mix.name_bytes += name.size();
     if (name.find('\\') != std::string::npos) ++m_mix.escaped_names;
     if (name.find('$') != std::string::npos) ++m_mix.generated_names;
-    return m_netlist->create_atom(type, name, in, out);
+  }
+
+  // Names the net an output drives (synthesized names only), `percent` of the time.
+  void name_net(CDB_ATOM_OTERM* out, unsigned share, const std::string& name) {
+    if (!m_synthesized || !percent(share)) return;
+    count_name(name);
+    out->set_name(name);
   }
 
   // Pins: a few clocks and a reset, data inputs and outputs on buses. An input is a pad feeding an
@@ -243,6 +259,7 @@ class REALISTIC_BUILDER {
 
   // Moves to a new place in the hierarchy: up a few levels, then down to a new instance.
   void enter_block() {
+    if (m_synthesized) return enter_flat_instance();
     const size_t keep = m_path.empty() ? 0 : uniform(m_path.size());
     m_path.resize(keep);
     const size_t depth = std::max<size_t>(keep + 1, 2 + uniform(6));
@@ -255,7 +272,68 @@ class REALISTIC_BUILDER {
     m_local = 0;
   }
 
+  // ---- names of a flattened design
+
+  // One level of a flattened instance path: an instance name, escaped when it is a generate
+  // block's or a numbered instance's ("\sub[15]", "\st139"), plain otherwise ("u", "core").
+  std::string flat_segment() {
+    const uint64_t serial = ++m_segments;
+    const std::string module = pick(k_modules);
+    const std::string short_name = module.substr(0, module.find('_'));
+    switch (uniform(8)) {
+      case 0:
+      case 1:
+        return "\\" + short_name.substr(0, 3) + "[" + std::to_string(serial % 32) + "]";
+      case 2:
+      case 3:
+        return "\\st" + std::to_string(serial % 400);
+      case 4:
+        return "u";
+      default:
+        return "u_" + short_name;
+    }
+  }
+
+  // A module instance of a flattened design spans several blocks (thousands of atoms share its
+  // prefix); its logic was mapped by one run of the tool, whose number the generated names carry.
+  void enter_flat_instance() {
+    if (m_blocks_left > 0 && !m_path.empty()) {
+      --m_blocks_left;
+      return;
+    }
+    m_blocks_left = 2 + uniform(10);
+    const size_t keep = m_path.empty() ? 0 : uniform(m_path.size());
+    m_path.resize(keep);
+    const size_t depth = std::max<size_t>(keep + 1, 1 + uniform(3));
+    while (m_path.size() < depth) m_path.push_back(flat_segment());
+    // The first level reads as escaped after the flattening pass's "$flat" ("$flat\\u_cpu.").
+    m_prefix = m_path[0][0] == '\\' ? "$flat" : "$flat\\";
+    for (const std::string& segment : m_path) {
+      m_prefix += segment;
+      m_prefix += '.';
+    }
+    m_run = std::to_string(20000 + uniform(20000));
+    m_local = 0;
+  }
+
+  std::string flat_lut_name() {
+    if (percent(80)) return m_prefix + "$lut$" + m_run + "$auto$netparse.cc:525:read_net$" + std::to_string(++m_serial);
+    return m_prefix + "$lut$" + m_run + "$new_n" + std::to_string(m_local++) + "_";
+  }
+
+  // A net a LUT drives: a generated one, or a signal of the source.
+  std::string flat_lut_net() {
+    if (percent(60)) return m_prefix + "$lut$" + m_run + "$new_n" + std::to_string(m_local++) + "_";
+    return m_prefix + "\\" + pick(k_signals) + "[" + std::to_string(uniform(64)) + "]";
+  }
+
+  std::string flat_ff_name(const std::string& word, uint64_t bit) {
+    if (percent(60)) return m_prefix + "$auto$regmap.cc:266:slice$" + std::to_string(++m_serial);
+    return m_prefix + "\\" + word + "_reg[" + std::to_string(bit) + "]";
+  }
+
   std::string lut_name() {
+    if (m_synthesized) return flat_lut_name();
     const uint64_t serial = m_local++;
     std::string name = m_prefix;
     switch (uniform(20)) {
@@ -286,11 +364,17 @@ class REALISTIC_BUILDER {
     return name;
   }
 
+  // The register's data word (a signal of the block) and its bit.
+  std::string ff_word(uint64_t serial) const {
+    const std::string signal = k_signals[(serial / 64) % count_of(k_signals)];
+    return serial < 64 * count_of(k_signals) ? signal : signal + std::to_string(serial / 64);
+  }
+
   std::string ff_name() {
     const uint64_t serial = m_local++;
+    const std::string word = ff_word(serial);
+    if (m_synthesized) return flat_ff_name(word, serial % 64);
     std::string name = m_prefix;
-    const std::string signal = k_signals[(serial / 64) % count_of(k_signals)];
-    const std::string word = serial < 64 * count_of(k_signals) ? signal : signal + std::to_string(serial / 64);
     switch (uniform(20)) {
       case 0:
       case 1:
@@ -338,6 +422,7 @@ class REALISTIC_BUILDER {
     for (unsigned i = 0; i < width; ++i) m_netlist->connect(pick_source(), atom->iterm_slot(i));
     atom->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, mask(width));
     m_last_lut = atom->oterm_slot(0);
+    if (m_synthesized) name_net(m_last_lut, 30, flat_lut_net());
     m_sources.push_back(m_last_lut);
     ++m_mix.luts;
     ++m_mix.lut_width[width];
@@ -378,6 +463,10 @@ class REALISTIC_BUILDER {
       }
       m_netlist->connect(source, atom->iterm_slot(slot));
     }
+    if (m_synthesized) {
+      const uint64_t serial = m_local++;
+      name_net(atom->oterm_slot(0), 50, m_prefix + "\\" + ff_word(serial) + "[" + std::to_string(serial % 64) + "]");
+    }
     m_sources.push_back(atom->oterm_slot(0));
     m_ff_outputs.push_back(atom->oterm_slot(0));
     ++m_mix.ffs;
@@ -397,7 +486,9 @@ class REALISTIC_BUILDER {
     CDB_ATOM_OTERM* carry = nullptr;
     for (unsigned bit = 0; bit < length; ++bit) {
       std::string name = m_prefix;
-      if (generated) {
+      if (m_synthesized) {
+        name += "$auto$arith.cc:485:replace_add$" + std::to_string(id) + ".slice[" + std::to_string(bit) + "].carry";
+      } else if (generated) {
         name += "$add$" + std::to_string(id) + "$sum[" + std::to_string(bit) + "]";
       } else {
         name += "Add" + std::to_string(number) + "~" + std::to_string(2 * bit + 1);
@@ -409,6 +500,9 @@ class REALISTIC_BUILDER {
       carry == nullptr ? m_netlist->tie_constant(cin, false) : m_netlist->connect(carry, cin);
       atom->ensure_attrs().set_lutmask(CGA_LUTMASK_LUT_MASK, 6, adder);
       carry = atom->oterm_slot(1);
+      if (m_synthesized) {
+        name_net(atom->oterm_slot(0), 30, m_prefix + "\\" + pick(k_signals) + "_sum[" + std::to_string(bit) + "]");
+      }
       m_sources.push_back(atom->oterm_slot(0));
       ++m_mix.carry;
     }
@@ -439,6 +533,7 @@ class REALISTIC_BUILDER {
 
   const uint64_t m_target;
   const bool m_only_luts;
+  const bool m_synthesized;
   std::mt19937_64 m_rng;
   REALISTIC_MIX& m_mix;
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
@@ -456,7 +551,10 @@ class REALISTIC_BUILDER {
   CDB_ATOM_OTERM* m_last_lut = nullptr;
 
   std::vector<std::string> m_path;  // instance segments of the current block
-  std::string m_prefix;             // the path as text, ending in "|"
+  std::string m_prefix;             // the path as text, ending in "|" (in "." for synthesized names)
+  std::string m_run;                // synthesized names: the number of the tool's run in the instance
+  uint64_t m_serial = 0;            // synthesized names: the tool's numbers, one series for the design
+  uint64_t m_blocks_left = 0;       // synthesized names: blocks the instance spans still
   uint64_t m_segments = 0;
   uint64_t m_local = 0;  // cells named in the block
   uint64_t m_netnames = 0;

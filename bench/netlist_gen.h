@@ -7,7 +7,12 @@
 //   combinations, carry chains of arithmetic cells, a few hundred pins with their buffers, clock and
 //   reset nets of large fan-out, and names as synthesis writes them (long "|"-separated instance
 //   paths, "$"-generated names with numbers, escaped identifiers holding "\", bus indices "[n]").
-//   The load, save and memory benchmarks of snapshot files run on it.
+//   The load, save and memory benchmarks of snapshot files run on it. With `synthesized_names` the
+//   same netlist is named as a synthesis tool names a flattened design instead: no "|" at all, long
+//   "."-separated instance prefixes shared by thousands of atoms ("$flat\st139.\sub[15].u."),
+//   tool-made middle parts repeated across the design ("$lut$29404$auto$netparse.cc:525:read_net$"),
+//   a number at the end that differs per atom, and most output terms naming their net after the
+//   atom's prefix: about 1.3 names an atom, 50 bytes each on average.
 #pragma once
 
 #include <array>
@@ -35,6 +40,7 @@ struct REALISTIC_SHAPE {
   uint64_t atoms = 1'000'000;  // about this many atoms in all (within a carry chain's length)
   unsigned seed = 1;
   bool only_luts = false;  // LUT cells and pins only: for the memory of one LUT atom
+  bool synthesized_names = false;  // names and net names as a synthesis tool writes them (above)
 };
 
 // What a realistic netlist holds, counted as it is made.
@@ -47,7 +53,8 @@ struct REALISTIC_MIX {
   uint64_t carry = 0;                 // arithmetic cells in carry chains
   uint64_t chains = 0;
   uint64_t pins = 0;  // pins; each is a pad atom and a buffer atom
-  uint64_t name_bytes = 0;
+  uint64_t names = 0;       // of atoms and of output terms
+  uint64_t name_bytes = 0;  // their bytes in all
   uint64_t escaped_names = 0;  // names holding a "\" (the file writes it as "\\")
   uint64_t generated_names = 0;  // names with a "$"-generated part
 };

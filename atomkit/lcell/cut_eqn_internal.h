@@ -69,9 +69,13 @@ inline bool is_tied(const CDB_ATOM_ITERM* iterm) {
 const CDB_ATOM_ITERM* flattened_dead_end(const CDB_ATOM_ITERM* iterm);
 // What such a dead end reads as: the constant it is tied to, else `open_text`.
 CDB_EQN_CELL dead_end_cell(const CDB_ATOM_ITERM* end, const std::string& open_text);
-// The very short name of an output (cut_eqn_very_short_name) as a view of the netlist's stored
-// text: it lasts as long as the netlist, so references may keep it (CDB_EQN_CELL::reference_to).
-std::string_view very_short_name(const CDB_ATOM_OTERM* oterm);
+// The very short name of an output (cut_eqn_very_short_name) as the pieces of the netlist's stored
+// text: they last as long as the netlist, so references may keep a name stored whole
+// (CDB_EQN_CELL::reference_to).
+CDB_NAME_PIECES very_short_name(const CDB_ATOM_OTERM* oterm);
+// A reference to `oterm` printed as its very short name `name` (very_short_name): the netlist's own
+// text where it is stored whole (input cells are many, and their names long), else a copy.
+CDB_EQN_CELL reference_named(const CDB_ATOM_OTERM* oterm, const CDB_NAME_PIECES& name);
 
 // Appends the source of a driven input as a reference named by its very short name, with the
 // input's global mark and `inverted`; a path that ends at a blackbox input without source reads as

@@ -227,26 +227,36 @@ void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool i
     eq->push_back_global(dead_end_cell(end, "GND"), iterm->is_global(), inverted);
     return;
   }
-  eq->push_back_global(CDB_EQN_CELL::reference_to(src, very_short_name(src)), iterm->is_global(), inverted);
+  eq->push_back_global(reference_named(src, very_short_name(src)), iterm->is_global(), inverted);
 }
 
-std::string_view very_short_name(const CDB_ATOM_OTERM* oterm) {
-  if (oterm == nullptr) return std::string_view("", 0);
-  // The leaf of a stored name is its last component; the prefix is never needed here.
+CDB_EQN_CELL reference_named(const CDB_ATOM_OTERM* oterm, const CDB_NAME_PIECES& name) {
+  if (name.whole()) return CDB_EQN_CELL::reference_to(oterm, name.leaf);
+  std::string text;
+  text.reserve(name.size());
+  name.append_to(text);
+  return CDB_EQN_CELL(oterm, std::move(text));
+}
+
+CDB_NAME_PIECES very_short_name(const CDB_ATOM_OTERM* oterm) {
+  if (oterm == nullptr) return {};
+  // The last part of a stored name, after its last "|"; the prefix before it is never needed here.
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
   if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
-    const std::string_view name = netlist->name_leaf_at(oterm->get_name_index());
+    const CDB_NAME_PIECES name = netlist->name_last_part_at(oterm->get_name_index());
     if (!name.empty()) return name;
   }
-  if (atom->get_name_index() == CDB_ATOM_OTERM::kNoName) return std::string_view("", 0);
-  return netlist->name_leaf_at(atom->get_name_index());
+  if (atom->get_name_index() == CDB_ATOM_OTERM::kNoName) return {};
+  return netlist->name_last_part_at(atom->get_name_index());
 }
 
 }  // namespace platform::cut_eqn
 
 std::string cut_eqn_very_short_name(const CDB_ATOM_OTERM* oterm) {
-  return std::string(platform::cut_eqn::very_short_name(oterm));
+  std::string name;
+  platform::cut_eqn::very_short_name(oterm).append_to(name);
+  return name;
 }
 
 void CUT_EQN_UTIL::fill_in_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, DB_INPUT_PORT_TYPE, int, bool) {
@@ -310,12 +320,11 @@ void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, co
     return;
   }
   CUT_EQN_CHECK(src != nullptr, "src != 0");
-  // The cell points at the netlist's own name: input cells are many, and their names long.
-  const std::string_view name = platform::cut_eqn::very_short_name(src);
+  const CDB_NAME_PIECES name = platform::cut_eqn::very_short_name(src);
   if (name.empty()) {
     cell.set_ptr(src, fallback_name);
   } else {
-    cell = CDB_EQN_CELL::reference_to(src, name);
+    cell = platform::cut_eqn::reference_named(src, name);
   }
 }
 

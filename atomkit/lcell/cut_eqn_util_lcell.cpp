@@ -284,7 +284,7 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
     return oterm->get_port_type() == port || oterm->is_used_as(port);
   };
   // Only the sub-equations are named after the output.
-  const auto name = [oterm] { return std::string(very_short_name(oterm)); };
+  const auto name = [oterm] { return cut_eqn_very_short_name(oterm); };
   if (used_as(DB_COMB_OUT)) {
     builder.comb(eq, view.get_lutmask_mask());
   } else if (used_as(DB_SUM_OUT) || used_as(DB_CARRY_OUT)) {

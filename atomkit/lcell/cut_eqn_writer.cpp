@@ -369,7 +369,8 @@ std::string hpath_of(const CDB_ATOM_OTERM* oterm) {
 // Writes hpath_of(oterm) from the pieces the netlist keeps, without making the name.
 void write_hpath(EQN_OUT& out, const CDB_ATOM_OTERM* oterm) {
   auto write = [&out](const CDB_NAME_PIECES& pieces) {
-    if (pieces.has_prefix) out.both(pieces.prefix).both("|");
+    out.both(pieces.prefix);
+    if (pieces.has_prefix) out.both("|");
     out.both(pieces.leaf);
   };
   if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) {
@@ -494,7 +495,13 @@ class NETLIST_EQN_WRITER {
   void output_block(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, const CDB_EQN_INFO& eq,
                     bool first_output) {
     m_out.html("<P> ");
-    const std::string_view short_name = platform::cut_eqn::very_short_name(oterm);
+    const CDB_NAME_PIECES short_pieces = platform::cut_eqn::very_short_name(oterm);
+    std::string_view short_name = short_pieces.leaf;
+    if (!short_pieces.whole()) {
+      m_short_name.clear();
+      short_pieces.append_to(m_short_name);
+      short_name = m_short_name;
+    }
     if (atom->is_box()) {
       m_out.both("-- ");
     } else {
@@ -678,6 +685,7 @@ class NETLIST_EQN_WRITER {
   std::vector<CUT_ATOM_PARAMETER> m_param_list;
   CDB_EQN_INFO m_eq;
   std::vector<std::string_view> m_written;  // sub-equations of the output being written
+  std::string m_short_name;  // the very short name of the output being written, when composed
 };
 
 // The atoms of a netlist are formatted in pieces on the task scheduler's threads and written in

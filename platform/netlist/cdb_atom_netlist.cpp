@@ -869,6 +869,7 @@ void CDB_ATOM_NETLIST::name_atom(CDB_ATOM_NODE* atom) {
 uint64_t CDB_ATOM_NETLIST::get_cookie() const { return m_ids->cookie; }
 
 uint64_t CDB_ATOM_NETLIST::arena_bytes() const { return m_ids->arena.used_bytes(); }
+uint64_t CDB_ATOM_NETLIST::name_bytes() const { return m_ids->names.bytes(); }
 std::array<std::pair<void*, size_t>, CDB_ATOM_NETLIST::k_growth_rooms> CDB_ATOM_NETLIST::growth_rooms() {
   auto tail = [](auto& table) -> std::pair<void*, size_t> {
     using T = std::remove_reference_t<decltype(table[0])>;
@@ -886,7 +887,7 @@ uint32_t CDB_ATOM_NETLIST::intern_name(std::string_view name) {
 
 CDB_NAME_PIECES CDB_ATOM_NETLIST::name_pieces_at(uint32_t index) const { return m_ids->names.pieces(index); }
 
-std::string_view CDB_ATOM_NETLIST::name_leaf_at(uint32_t index) const { return m_ids->names.leaf(index); }
+CDB_NAME_PIECES CDB_ATOM_NETLIST::name_last_part_at(uint32_t index) const { return m_ids->names.last_part(index); }
 
 CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const { return CDB_NAME_TEXT(name_pieces_at(index)); }
 

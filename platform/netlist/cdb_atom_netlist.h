@@ -181,21 +181,25 @@ class CDB_ATOM_NETLIST {
   // The number of atoms the same walk reports.
   uint64_t size(CDB_TRAVERSE mode, bool include_virtual = false) const;
 
-  // Names of atoms and output terms, kept in the id space's arena as their prefix (the text before
-  // the last "|", kept once for every name that shares it) and their leaf (cdb_name_text.h). Each
-  // call stores a new name and gives it a new index: 8 bytes in the index table, and in the arena
-  // the prefix's number, the leaf's length, the leaf and a NUL. Reading a name stores nothing.
+  // Names of atoms and output terms, kept in the id space's arena as their head (the text before
+  // the last "|", or a synthesized name's stem, kept once for every name that shares it) and their
+  // leaf (cdb_name_text.h, cdb_name_store.h). Each call stores a new name and gives it a new index:
+  // 8 bytes in the index table, and in the arena the head's number, the leaf's length, the leaf
+  // and a NUL. Reading a name stores nothing.
   uint32_t intern_name(std::string_view name);
   CDB_NAME_TEXT name_at(uint32_t index) const;
   // The pieces of the name at `index` (empty pieces for an index that names nothing).
   CDB_NAME_PIECES name_pieces_at(uint32_t index) const;
-  // Only the leaf of that name, which costs less to find: the prefix is not looked at.
-  std::string_view name_leaf_at(uint32_t index) const;
+  // Only the part of that name after its last "|" (all of it when it has none), as pieces: a
+  // prefix before the last "|" is not looked at.
+  CDB_NAME_PIECES name_last_part_at(uint32_t index) const;
 
   // A number that changes with every edit of this netlist's hierarchy (connections, atoms).
   uint64_t get_cookie() const;
   // Bytes that the atoms and terms of this netlist's id space take in its arena.
   uint64_t arena_bytes() const;
+  // Bytes that its names take (in the arena and the name store's tables).
+  uint64_t name_bytes() const;
   // Where the id space's memory grows next as atoms are made, each [first, first + bytes) writable
   // memory not used yet ({nullptr, 0}: none): the rest of the arena's current chunk; the chunk the
   // arena goes on to, taken (not touched) once the current one has less than a huge page left; the

@@ -49,6 +49,7 @@ CDB_NAME_STORE::CDB_NAME_STORE(ALLOCATE_BYTES allocate, void* arena, std::pmr::m
 
 const char* CDB_NAME_STORE::keep(std::string_view text, size_t header) {
   KORVAN_ASSERT_MODULE(text.size() < k_no_index, "CDB");
+  m_text_bytes += header + text.size() + 1;
   auto* memory = static_cast<char*>(m_allocate(m_arena, header + text.size() + 1));
   char* copy = memory + header;
   const auto size = static_cast<uint32_t>(text.size());
@@ -58,16 +59,37 @@ const char* CDB_NAME_STORE::keep(std::string_view text, size_t header) {
   return copy;
 }
 
+// The head field of a record: the head's number, and this bit when a "|" joins head and leaf.
+constexpr uint32_t k_joined_by_bar = 0x80000000u;
+
+size_t CDB_NAME_STORE::stem_size(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && (name[end - 1] < '0' || name[end - 1] > '9')) --end;
+  if (end == 0) {
+    end = name.size();
+  } else {
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+  }
+  while (end > 0 && name[end - 1] != '.' && name[end - 1] != '$') --end;
+  return end >= k_min_stem ? end : 0;
+}
+
 uint32_t CDB_NAME_STORE::add(std::string_view name) {
   KORVAN_ASSERT_MODULE(m_names.size() < k_no_index, "CDB");
-  uint32_t prefix = 0;
+  uint32_t head = 0;
   std::string_view leaf = name;
-  if (const size_t bar = name.rfind('|'); bar != std::string_view::npos) {
-    prefix = prefix_id(name.substr(0, bar));
-    leaf = name.substr(bar + 1);
+  // memrchr looks at many bytes a step; rfind at one (it took most of the time of storing a name).
+  if (const auto* bar = static_cast<const char*>(name.empty() ? nullptr : ::memrchr(name.data(), '|', name.size()));
+      bar != nullptr) {
+    const auto at = static_cast<size_t>(bar - name.data());
+    head = prefix_id(name.substr(0, at)) | k_joined_by_bar;
+    leaf = name.substr(at + 1);
+  } else if (const size_t stem = stem_size(name); stem != 0) {
+    head = prefix_id(name.substr(0, stem));
+    leaf = name.substr(stem);
   }
   const char* kept = keep(leaf, 2 * sizeof(uint32_t));
-  std::memcpy(const_cast<char*>(kept) - 2 * sizeof(uint32_t), &prefix, sizeof prefix);
+  std::memcpy(const_cast<char*>(kept) - 2 * sizeof(uint32_t), &head, sizeof head);
   m_names.push_back(kept);
   return static_cast<uint32_t>(m_names.size() - 1);
 }
@@ -75,20 +97,24 @@ uint32_t CDB_NAME_STORE::add(std::string_view name) {
 CDB_NAME_PIECES CDB_NAME_STORE::pieces(uint32_t index) const {
   if (index >= m_names.size()) return {};
   const char* leaf = m_names[index];
-  const uint32_t prefix = load_u32(leaf - 2 * sizeof(uint32_t));
+  const uint32_t head = load_u32(leaf - 2 * sizeof(uint32_t));
   CDB_NAME_PIECES out;
   out.leaf = std::string_view(leaf, load_u32(leaf - sizeof(uint32_t)));
-  if (prefix != 0) {
-    out.prefix = prefix_text(prefix);
-    out.has_prefix = true;
+  if (head != 0) {
+    out.prefix = prefix_text(head & ~k_joined_by_bar);
+    out.has_prefix = (head & k_joined_by_bar) != 0;
   }
   return out;
 }
 
-std::string_view CDB_NAME_STORE::leaf(uint32_t index) const {
-  if (index >= m_names.size()) return std::string_view("", 0);
-  const char* text = m_names[index];
-  return std::string_view(text, load_u32(text - sizeof(uint32_t)));
+CDB_NAME_PIECES CDB_NAME_STORE::last_part(uint32_t index) const {
+  if (index >= m_names.size()) return {};
+  const char* leaf = m_names[index];
+  const uint32_t head = load_u32(leaf - 2 * sizeof(uint32_t));
+  CDB_NAME_PIECES out;
+  out.leaf = std::string_view(leaf, load_u32(leaf - sizeof(uint32_t)));
+  if (head != 0 && (head & k_joined_by_bar) == 0) out.prefix = prefix_text(head);
+  return out;
 }
 
 std::string_view CDB_NAME_STORE::prefix_text(uint32_t id) const {
@@ -97,21 +123,33 @@ std::string_view CDB_NAME_STORE::prefix_text(uint32_t id) const {
 }
 
 uint32_t CDB_NAME_STORE::prefix_id(std::string_view prefix) {
-  if (m_last_prefix != 0 && prefix_text(m_last_prefix) == prefix) return m_last_prefix;
+  for (const uint32_t recent : m_recent) {
+    if (recent == 0) break;
+    if (prefix_text(recent) == prefix) return recent;
+  }
   if (2 * (m_prefixes.size() + 1) > m_table.size()) grow_table();
   const uint32_t hash = text_hash(prefix);
   const size_t mask = m_table.size() - 1;
   size_t slot = hash & mask;
+  uint32_t id = 0;
   for (; m_table[slot] != 0; slot = (slot + 1) & mask) {
     const uint64_t entry = m_table[slot];
-    const auto id = static_cast<uint32_t>(entry);
-    if (static_cast<uint32_t>(entry >> 32) == hash && prefix_text(id) == prefix) return m_last_prefix = id;
+    const auto found = static_cast<uint32_t>(entry);
+    if (static_cast<uint32_t>(entry >> 32) == hash && prefix_text(found) == prefix) {
+      id = found;
+      break;
+    }
   }
-  KORVAN_ASSERT_MODULE(m_prefixes.size() + 1 < k_no_index, "CDB");
-  m_prefixes.push_back(keep(prefix, sizeof(uint32_t)));
-  const auto id = static_cast<uint32_t>(m_prefixes.size());
-  m_table[slot] = (uint64_t{hash} << 32) | id;
-  return m_last_prefix = id;
+  if (id == 0) {
+    // Head numbers leave the top bit of a record's head field free.
+    KORVAN_ASSERT_MODULE(m_prefixes.size() + 1 < k_joined_by_bar, "CDB");
+    m_prefixes.push_back(keep(prefix, sizeof(uint32_t)));
+    id = static_cast<uint32_t>(m_prefixes.size());
+    m_table[slot] = (uint64_t{hash} << 32) | id;
+  }
+  m_recent[m_next_recent] = id;
+  m_next_recent = (m_next_recent + 1) % m_recent.size();
+  return id;
 }
 
 void CDB_NAME_STORE::grow_table() {

@@ -3,15 +3,22 @@
 #pragma once
 
 // Overview
-//   A name is stored as a record in the owner's arena: the number of its prefix (0: none), the
-//   leaf's length, the leaf and a NUL; the table of names (8 bytes a name) points at the leaf. A
-//   prefix is kept once: its length, its text and a NUL, found again through a hash table of the
-//   prefixes. A synthesized file lists the atoms of one module together, so the prefix of the name
-//   stored last is compared before any hashing.
+//   A name is stored as a record in the owner's arena: its head (the number of a shared text, and
+//   whether a "|" joins it to the leaf; 0: none), the leaf's length, the leaf and a NUL; the table
+//   of names (8 bytes a name) points at the leaf. A head is kept once: its length, its text and a
+//   NUL, found again through a hash table of the heads. The head of "a|b|leaf" is its prefix "a|b",
+//   joined by "|" (cdb_name_text.h). A name without "|" takes a stem as its head: the text up to
+//   the last "." or "$" before its last run of digits (before its end when it has none), when that
+//   is at least k_min_stem bytes: the flattened instance path and the tool-made middle part that
+//   thousands of a synthesized design's names share ("$flat\st10.$lut$29404$" + "new_n56_"). A
+//   synthesized file lists the atoms of one module together, and an atom's name and its output's
+//   name alternate between a few heads, so the heads of the last eight names found by hashing are
+//   compared before any hashing.
 //
 //   Names are only added (renaming adds a name), so the pieces handed out stay valid for as long
 //   as the owner's arena lives. Reading touches nothing: reads from many threads are safe.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -34,8 +41,8 @@ class CDB_NAME_STORE {
   uint32_t add(std::string_view name);
   // The pieces of the name at `index`; empty ones past the last name.
   CDB_NAME_PIECES pieces(uint32_t index) const;
-  // Its leaf alone (NUL-terminated; empty past the last name): the prefix is not looked at.
-  std::string_view leaf(uint32_t index) const;
+  // The part after its last "|" (the whole name when it has none; empty past the last name).
+  CDB_NAME_PIECES last_part(uint32_t index) const;
   size_t size() const { return m_names.size(); }
   // Room for `names` more names without growing the table (a hint, for a store about to take many).
   void reserve_more(size_t names) { m_names.reserve(m_names.size() + names); }
@@ -44,6 +51,14 @@ class CDB_NAME_STORE {
     return {m_names.data() + m_names.size(), (m_names.capacity() - m_names.size()) * sizeof(const char*)};
   }
   size_t prefix_count() const { return m_prefixes.size(); }
+  // The shortest stem a name without "|" is split at: a shorter one saves less than a head costs.
+  static constexpr size_t k_min_stem = 8;
+  // Where a name without "|" is split: the length of its stem, 0 when it is kept whole.
+  static size_t stem_size(std::string_view name);
+  // Bytes the names take: their records and shared parts in the arena, and the store's tables.
+  uint64_t bytes() const {
+    return m_text_bytes + (m_names.capacity() + m_prefixes.capacity() + m_table.capacity()) * sizeof(uint64_t);
+  }
 
  private:
   uint32_t prefix_id(std::string_view prefix);
@@ -57,9 +72,12 @@ class CDB_NAME_STORE {
   // hundreds of thousands of prefixes, whose hash table is probed at random; on 4 KiB pages every
   // step of its growth faulted in each page again, and most probes missed the TLB.
   std::pmr::vector<const char*> m_names;     // by index: the leaf
-  std::pmr::vector<const char*> m_prefixes;  // by prefix number - 1: the text
-  std::pmr::vector<uint64_t> m_table;        // hash in the high half, prefix number in the low; 0: free
-  uint32_t m_last_prefix = 0;
+  std::pmr::vector<const char*> m_prefixes;  // by head number - 1: the text
+  std::pmr::vector<uint64_t> m_table;        // hash in the high half, head number in the low; 0: free
+  // The heads of the last names stored, compared before hashing (round robin).
+  std::array<uint32_t, 8> m_recent{};
+  uint32_t m_next_recent = 0;
+  uint64_t m_text_bytes = 0;  // taken from the arena
 };
 
 // A table from names to the items that carry them (atoms by id, ...), built in one pass and then

@@ -3,18 +3,22 @@
 #pragma once
 
 // Overview
-//   An id space keeps a hierarchical name "a|b|leaf" as two pieces: its prefix "a|b" (the text
-//   before the last "|", kept once for every name that shares it) and its leaf. A name without "|"
-//   is a leaf alone. Splitting at the last "|" is the rule of the instance-name tree, which makes
-//   the prefix's levels and then the leaf below them.
+//   An id space keeps a name as two pieces: a head kept once for every name that shares it, and
+//   the name's own leaf. A hierarchical name "a|b|leaf" is split at its last "|": the prefix "a|b",
+//   then "|", then the leaf "leaf" (the rule of the instance-name tree, which makes the prefix's
+//   levels and then the leaf below them). A name without "|" that a synthesis tool made for a
+//   flattened design ("$flat\st10.$lut$29404$auto$netparse.cc:525:read_net$30173") shares a long
+//   stem with thousands of others; it is split before its last part ("30173"), the stem taking the
+//   place of the prefix, followed directly by the leaf, with no "|" between. A short name is a leaf
+//   alone. The split is only how the text is kept: every name reads back byte for byte.
 //
 //   CDB_NAME_PIECES are views of both pieces, valid for as long as the id space lives (renaming
 //   keeps the old texts), and cost nothing to get: write or compare a name through them where many
 //   names pass by. CDB_NAME_TEXT is the whole text as a value: a view of the stored leaf for a name
-//   without "|", else its own composed copy. Keep the value (not a string_view or a const char* of
-//   it) for as long as its text is used: a view of a temporary dangles once the statement ends.
-//   Conversions to views of a temporary do not compile, so such a view cannot be taken by mistake;
-//   keep the value in a variable, or take a std::string.
+//   stored as a leaf alone, else its own composed copy. Keep the value (not a string_view or a
+//   const char* of it) for as long as its text is used: a view of a temporary dangles once the
+//   statement ends. Conversions to views of a temporary do not compile, so such a view cannot be
+//   taken by mistake; keep the value in a variable, or take a std::string.
 
 #include <compare>
 #include <cstddef>
@@ -22,21 +26,27 @@
 #include <string>
 #include <string_view>
 
+// The text is prefix, then "|" when has_prefix, then leaf.
 struct CDB_NAME_PIECES {
-  std::string_view prefix{"", 0};  // empty without a prefix (and for the prefix of "|leaf")
+  std::string_view prefix{"", 0};  // the shared head: the text before the last "|", or a stem
   std::string_view leaf{"", 0};    // NUL-terminated
-  bool has_prefix = false;
+  bool has_prefix = false;         // a "|" joins prefix and leaf (the prefix of "|leaf" is empty)
 
-  size_t size() const { return has_prefix ? prefix.size() + 1 + leaf.size() : leaf.size(); }
-  bool empty() const { return !has_prefix && leaf.empty(); }
+  size_t size() const { return prefix.size() + (has_prefix ? 1 : 0) + leaf.size(); }
+  bool empty() const { return size() == 0; }
+  // The whole text is `leaf`, in one piece.
+  bool whole() const { return prefix.empty() && !has_prefix; }
+  // The text after the last "|" (the whole name when it has none), as pieces.
+  CDB_NAME_PIECES last_part() const { return has_prefix ? CDB_NAME_PIECES{{"", 0}, leaf, false} : *this; }
   void append_to(std::string& out) const {
-    if (has_prefix) out.append(prefix).push_back('|');
+    out.append(prefix);
+    if (has_prefix) out.push_back('|');
     out.append(leaf);
   }
   bool equals(std::string_view text) const {
-    if (!has_prefix) return text == leaf;
-    return text.size() == size() && text.substr(0, prefix.size()) == prefix && text[prefix.size()] == '|' &&
-           text.substr(prefix.size() + 1) == leaf;
+    if (text.size() != size() || !text.starts_with(prefix)) return false;
+    if (has_prefix && text[prefix.size()] != '|') return false;
+    return text.substr(prefix.size() + (has_prefix ? 1 : 0)) == leaf;
   }
 };
 
@@ -46,8 +56,8 @@ class CDB_NAME_TEXT {
   // A literal, so that `atom ? atom->get_name() : "none"` reads as it did with strings.
   CDB_NAME_TEXT(const char* literal) : m_view(literal) {}
   // A stored name: a leaf alone is viewed in place (the store keeps a NUL after it), a name with a
-  // prefix is composed.
-  explicit CDB_NAME_TEXT(const CDB_NAME_PIECES& pieces) : m_view(pieces.leaf), m_owned(pieces.has_prefix) {
+  // head is composed.
+  explicit CDB_NAME_TEXT(const CDB_NAME_PIECES& pieces) : m_view(pieces.leaf), m_owned(!pieces.whole()) {
     if (m_owned) {
       m_text.reserve(pieces.size());
       pieces.append_to(m_text);
@@ -108,7 +118,7 @@ class CDB_NAME_TEXT {
   friend std::ostream& operator<<(std::ostream& os, const CDB_NAME_TEXT& name) { return os << name.view(); }
 
  private:
-  std::string m_text;       // the composed text of a name with a prefix
+  std::string m_text;       // the composed text of a name with a head
   std::string_view m_view{"", 0};  // otherwise: the kept text, NUL-terminated
   bool m_owned = false;
 };

@@ -2,6 +2,7 @@
 // the snapshot file it writes is one the reader loads and the writer reproduces byte for byte.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 #include <string>
 
@@ -54,12 +55,60 @@ TEST(RealisticNetlist, CellMixAndNamesLookSynthesized) {
   EXPECT_GT(widest_fanout, mix.ffs / 2);
 }
 
+// Names as a synthesis tool writes a flattened design: no "|", about 1.3 names an atom of about 50
+// bytes, instance prefixes shared by thousands of atoms, tool-made parts, escaped identifiers.
+TEST(RealisticNetlist, SynthesizedNamesLookFlattened) {
+  REALISTIC_MIX mix;
+  const auto netlist =
+      platform::bench::make_realistic_netlist({.atoms = 40'000, .seed = 3, .synthesized_names = true}, &mix);
+  std::string problem;
+  ASSERT_TRUE(netlist->verify(&problem)) << problem;
+  const double atoms = static_cast<double>(mix.atoms);
+  EXPECT_NEAR(mix.luts / atoms, 0.78, 0.04) << "the cells of the netlist with paths";
+  EXPECT_NEAR(mix.names / atoms, 1.3, 0.1);
+  EXPECT_NEAR(static_cast<double>(mix.name_bytes) / static_cast<double>(mix.names), 50, 8);
+  EXPECT_GT(mix.escaped_names, mix.names / 5);
+  EXPECT_GT(mix.generated_names, mix.names / 2);
+
+  // The instance prefix of a name: up to the last "." before its first tool-made part.
+  std::map<std::string, uint64_t> atoms_by_prefix;
+  uint64_t names = 0, bars = 0;
+  auto count = [&](const std::string& name) {
+    if (name.empty()) return;
+    ++names;
+    bars += name.find('|') != std::string::npos;
+    if (!name.starts_with("$flat")) return;  // pins
+    const size_t tool = name.find('$', 1);
+    ++atoms_by_prefix[name.substr(0, name.rfind('.', tool) + 1)];
+  };
+  for (const CDB_ATOM_NODE* atom : netlist->raw_nodes()) {
+    count(atom->get_name().str());
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) count(atom->oterm_slot(slot)->get_name().str());
+  }
+  EXPECT_EQ(names, mix.names);
+  EXPECT_EQ(bars, 0u);
+  uint64_t in_large = 0;  // names under prefixes that a thousand names or more share
+  for (const auto& [prefix, n] : atoms_by_prefix) in_large += n >= 1000 ? n : 0;
+  EXPECT_GT(in_large, names / 2) << atoms_by_prefix.size() << " prefixes";
+}
+
 TEST(RealisticNetlist, SameSeedSameNetlistOtherSeedOther) {
   const auto a = platform::bench::make_realistic_netlist({.atoms = 5'000, .seed = 7});
   const auto b = platform::bench::make_realistic_netlist({.atoms = 5'000, .seed = 7});
   const auto c = platform::bench::make_realistic_netlist({.atoms = 5'000, .seed = 8});
   EXPECT_EQ(platform::cdb_netlist_to_json(*a), platform::cdb_netlist_to_json(*b));
   EXPECT_NE(platform::cdb_netlist_to_json(*a), platform::cdb_netlist_to_json(*c));
+}
+
+TEST(RealisticNetlist, SynthesizedNamesLoadAndSaveToTheSameBytes) {
+  const auto netlist =
+      platform::bench::make_realistic_netlist({.atoms = 20'000, .seed = 2, .synthesized_names = true});
+  const std::string text = platform::cdb_netlist_to_json(*netlist);
+  EXPECT_NE(text.find("$flat\\\\"), std::string::npos);
+  std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "flat.json", &loaded, &error)) << error;
+  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
 }
 
 TEST(RealisticNetlist, SnapshotFileLoadsAndSavesToTheSameBytes) {

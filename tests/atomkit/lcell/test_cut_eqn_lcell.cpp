@@ -147,6 +147,47 @@ TEST_F(CutEqnLcell, CombinationalTexts) {
   }
 }
 
+// An input reads as the part of its driver's name after the last "|" (all of it without one),
+// whether the netlist keeps that part whole, when the cell points at the stored text, or as a
+// synthesized name's stem and leaf, when the cell keeps a copy.
+TEST_F(CutEqnLcell, InputsReadAsTheLastPartOfTheirDriversNames) {
+  const struct {
+    std::string name;
+    std::string reads_as;
+    bool whole;
+  } cases[] = {
+      {"top|plain", "plain", true},
+      {"plain_name", "plain_name", true},
+      {"top|$flat\\u.$lut$1$new_n5_", "$flat\\u.$lut$1$new_n5_", true},  // the leaf after a "|" is whole
+      {"$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173",
+       "$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173", false},
+      {"$flat\\st139.\\sub[15].u.\\cnt_reg[3]", "$flat\\st139.\\sub[15].u.\\cnt_reg[3]", false},
+  };
+  const uint64_t a = 0xAAAAAAAAAAAAAAAAull;
+  const uint64_t b_ = 0xCCCCCCCCCCCCCCCCull;
+  unsigned counter = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CDB_ATOM_OTERM* driver = out(b.lut(k.name, 1), DB_COMB_OUT);
+    CDB_ATOM_NODE* c = cell(b, "top|n" + std::to_string(counter++));
+    b.wire(driver, c, data(0));
+    b.wire(drivers[1], c, data(1));
+    set_mask(c, 6, a & b_);
+    EXPECT_EQ(equation(c, DB_COMB_OUT), "(" + k.reads_as + " & b)");
+    CDB_EQN_INFO eq;
+    CUT_EQN_UTIL::fill_in_eqn(out(c, DB_COMB_OUT), &eq, DB_DATA_A, -1, false);
+    const CDB_NAME_PIECES stored = b.netlist().name_last_part_at(driver->get_my_node()->get_name_index());
+    bool found = false;
+    for (const CDB_EQN_CELL& cell : eq) {
+      if (cell.get_mode() != CDB_EQN_CELL::ATOM_REF || cell.get_ptr<CDB_ATOM_OTERM>() != driver) continue;
+      found = true;
+      EXPECT_EQ(cell.text(), k.reads_as);
+      EXPECT_EQ(cell.text().data() == stored.leaf.data(), k.whole);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST_F(CutEqnLcell, AdderAndShareOutputsReferToNamedSubEquations) {
   CDB_ATOM_NODE* c = driven_cell("top|add");
   CDB_LCELL_COMB_VIEW view(c);

@@ -1,8 +1,11 @@
-// Names of atoms and output terms kept as a shared prefix and a leaf: every text reads back whole
-// (through the value, the pieces and the writer), names share their prefixes, renaming keeps the
-// old texts, and name values stay valid wherever they are copied or moved.
+// Names of atoms and output terms kept as a shared head (a prefix before the last "|", or the stem
+// of a synthesized name) and a leaf: every text reads back whole (through the value, the pieces and
+// the writer), names share their heads, renaming keeps the old texts, and name values stay valid
+// wherever they are copied or moved.
 #include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_name_store.h"
 #include "platform/netlist/cdb_netlist_file.h"
 
 namespace {
@@ -27,7 +31,9 @@ static_assert(std::is_convertible_v<const CDB_NAME_TEXT&, std::string_view>);
 static_assert(std::is_convertible_v<CDB_NAME_TEXT&&, std::string>);
 
 // Texts of every shape a name can take. The split is at the last "|" whatever stands around it,
-// as the instance-name tree splits: an escaped identifier holding "|" is split there as well.
+// as the instance-name tree splits: an escaped identifier holding "|" is split there as well. A
+// name without "|" is split before its last part where a long stem stands before it, whatever the
+// escapes and separators in it.
 const std::vector<std::string>& name_texts() {
   static const std::vector<std::string> texts = {
       "",
@@ -48,15 +54,31 @@ const std::vector<std::string>& name_texts() {
       std::string(70000, 'p') + "|" + "x",
       "y|" + std::string(70000, 'l'),
       std::string(300000, 'z'),
+      // Names of a flattened synthesized design, and stems of every shape.
+      "$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173",
+      "$flat\\st139.\\sub[15].u.$lut$30320$new_n56_",
+      "$flat\\st139.\\sub[15].u.\\cnt_reg[3]",
+      "$flat\\esc.aped\\ .with.dots$in.it.$7",  // separators inside an escaped part
+      "$flat\\u..x...$$$$12",                     // empty segments
+      "$flat\\u_alu.$auto$arith.cc:485:replace_add$1234.slice[3].carry",
+      "module_name.",
+      "12345678901234567890",
+      std::string(70000, 's') + "." + "1",
+      "s." + std::string(70000, '9'),
+      "stem.of.a\\\"quoted\\\"\\\\name.\t.7",  // escapes the file writes
   };
   return texts;
 }
 
 void expect_pieces_of(const CDB_NAME_PIECES& pieces, const std::string& text) {
   const size_t bar = text.rfind('|');
+  const size_t stem = bar == std::string::npos ? platform::CDB_NAME_STORE::stem_size(text) : 0;
   EXPECT_EQ(pieces.has_prefix, bar != std::string::npos);
-  EXPECT_EQ(pieces.prefix, bar == std::string::npos ? std::string_view() : std::string_view(text).substr(0, bar));
-  EXPECT_EQ(pieces.leaf, bar == std::string::npos ? std::string_view(text) : std::string_view(text).substr(bar + 1));
+  EXPECT_EQ(pieces.prefix, bar == std::string::npos ? std::string_view(text).substr(0, stem)
+                                                     : std::string_view(text).substr(0, bar));
+  EXPECT_EQ(pieces.leaf, bar == std::string::npos ? std::string_view(text).substr(stem)
+                                                  : std::string_view(text).substr(bar + 1));
+  EXPECT_EQ(pieces.whole(), bar == std::string::npos && stem == 0);
   EXPECT_EQ(pieces.size(), text.size());
   EXPECT_EQ(pieces.empty(), text.empty());
   EXPECT_TRUE(pieces.equals(text));
@@ -70,8 +92,53 @@ void expect_pieces_of(const CDB_NAME_PIECES& pieces, const std::string& text) {
     moved[bar] = '#';
     EXPECT_FALSE(pieces.equals(moved));
   }
+  if (stem != 0) {  // the same bytes split elsewhere are the same name
+    EXPECT_TRUE(pieces.equals(text));
+    std::string changed = text;
+    changed[stem - 1] ^= 1;
+    EXPECT_FALSE(pieces.equals(changed));
+  }
   // The leaf is stored with a NUL after it.
   EXPECT_EQ(pieces.leaf.data()[pieces.leaf.size()], '\0');
+  // The part after the last "|".
+  std::string last = "before:";
+  pieces.last_part().append_to(last);
+  EXPECT_EQ(last, "before:" + text.substr(bar == std::string::npos ? 0 : bar + 1));
+}
+
+// Where a name without "|" is split: after the last "." or "$" before its last run of digits
+// (before its end when it has none), when at least k_min_stem bytes stand before it.
+TEST(CdbAtomNames, StemsEndBeforeTheLastPart) {
+  const struct {
+    std::string_view name;
+    size_t stem;
+  } cases[] = {
+      {"", 0},
+      {"leaf", 0},
+      {"gpio_in[3]", 0},                 // no separator
+      {"12345678901234567890", 0},       // digits alone
+      {"net.12345", 0},                  // a stem shorter than k_min_stem
+      {"a.cdef.12345", 0},               // 7 bytes
+      {"abc.efg.12345", 8},              // 8 bytes
+      {"long_module_name.12345", 17},
+      {"$flat\\st10.$lut$29404$auto$netparse.cc:525:read_net$30173", 52},
+      {"$flat\\st139.\\sub[15].u.$lut$30320$new_n56_", 34},  // before "new_n56_", not inside it
+      {"$flat\\st139.\\sub[15].u.\\cnt_reg[3]", 23},
+      {"$flat\\u_alu.$auto$arith.cc:485:replace_add$1234.slice[3].carry", 48},
+      {"abcdefgh.ijk", 9},               // no digits: the last separator
+      {"abcdefgh.", 9},                  // all of it: the leaf is empty
+      {"abcdefgh$", 9},
+      {"top....$$$$1", 11},              // empty segments
+      {"abcdefg.12.34x", 11},            // the last run of digits, then the separator before it
+      {"abcdefghij12", 0},               // digits but no separator
+      {"a.bcdefgh/ij0", 0},              // "/" neither, and "a." is short
+      {"abcdefgh.90", 9},
+      {"abcdefgh$ab:c.", 14},            // the bytes next to the digits are no digits
+      {"abcdefgh$ab/c.", 14},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::CDB_NAME_STORE::stem_size(c.name), c.stem) << c.name;
+  }
 }
 
 void expect_name(const CDB_NAME_TEXT& name, const std::string& text) {
@@ -99,7 +166,9 @@ TEST(CdbAtomNames, EveryTextReadsBackWholeAndInPieces) {
     atoms[i]->append_name_to(out);
     EXPECT_EQ(out, "before:" + text);
     EXPECT_EQ(top.name_at(atoms[i]->get_name_index()), text);
-    EXPECT_EQ(top.name_leaf_at(atoms[i]->get_name_index()), text.substr(text.rfind('|') + 1));
+    std::string last;
+    top.name_last_part_at(atoms[i]->get_name_index()).append_to(last);
+    EXPECT_EQ(last, text.substr(text.rfind('|') + 1));
   }
   // An unnamed term, and an index past the table, have an empty name (a text, never a null).
   CDB_ATOM_OTERM* unnamed = make_lut(top, "n")->get_preferred_oterm();
@@ -110,7 +179,7 @@ TEST(CdbAtomNames, EveryTextReadsBackWholeAndInPieces) {
   EXPECT_TRUE(unnamed->get_name_pieces().empty());
   EXPECT_FALSE(unnamed->get_name_pieces().has_prefix);
   EXPECT_TRUE(top.name_at(CDB_ATOM_OTERM::kNoName).empty());
-  EXPECT_EQ(top.name_leaf_at(CDB_ATOM_OTERM::kNoName), "");
+  EXPECT_TRUE(top.name_last_part_at(CDB_ATOM_OTERM::kNoName).empty());
 }
 
 // Names of one module share one prefix text; modules met again later (after others, so not the
@@ -202,26 +271,70 @@ TEST(CdbAtomNames, NameValuesKeepTheirTextsThroughCopiesAndMoves) {
   expect_name(none, "");
 }
 
-// The snapshot writer writes names from their pieces: hierarchical, escaped and long names of atoms
-// and terms load back equal, and saving the loaded netlist gives the same bytes.
+// Names a synthesized design gives, many to a stem: `count` of them, an atom's and its output's
+// under different stems of one module, modules met again after others.
+std::vector<std::string> synthesized_names(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::string module = "$flat\\st" + std::to_string((i / 8) % 13) + ".\\sub[" + std::to_string(i % 3) + "].u.";
+    names.push_back(module + "$lut$" + std::to_string(20000 + (i / 8) % 13) + "$auto$netparse.cc:525:read_net$" +
+                    std::to_string(i));
+    names.push_back(module + "$lut$" + std::to_string(20000 + (i / 8) % 13) + "$new_n" + std::to_string(i) + "_");
+  }
+  return names;
+}
+
+// Names of one stem share one head text, whichever order the stems come in.
+TEST(CdbAtomNames, SynthesizedNamesShareTheirStems) {
+  CDB_ATOM_NETLIST top("top");
+  std::map<std::string, const char*> head_of;
+  for (const std::string& text : synthesized_names(3000)) {
+    const CDB_NAME_PIECES pieces = make_lut(top, text)->get_name_pieces();
+    ASSERT_FALSE(pieces.whole()) << text;
+    const auto [it, added] = head_of.try_emplace(text.substr(0, platform::CDB_NAME_STORE::stem_size(text)),
+                                                 pieces.prefix.data());
+    EXPECT_EQ(pieces.prefix.data(), it->second) << text;
+    EXPECT_TRUE(pieces.equals(text));
+  }
+  EXPECT_EQ(head_of.size(), 2u * 13 * 3);  // two stems in each of 39 modules
+}
+
+// The snapshot writer writes names from their pieces: hierarchical, synthesized, escaped and long
+// names of atoms and terms, renamed or not, load back equal on one reading thread and on eight (in
+// pieces of a few lines), are found by their text, and saving the loaded netlist gives the same
+// bytes.
 TEST(CdbAtomNames, NamesSurviveTheSnapshotFile) {
   CDB_ATOM_NETLIST top("top");
-  for (const std::string& text : name_texts()) {
-    CDB_ATOM_NODE* atom = make_lut(top, text);
-    atom->get_preferred_oterm()->set_name(text.empty() ? "" : text + "~q");
+  std::vector<std::string> texts = name_texts();
+  for (const std::string& text : synthesized_names(300)) texts.push_back(text);
+  std::vector<std::string> terms;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    CDB_ATOM_NODE* atom = make_lut(top, i % 3 == 0 ? "before|renamed" : texts[i]);
+    if (i % 3 == 0) atom->set_name(texts[i]);
+    terms.push_back(texts[i].empty() ? "" : i % 2 == 0 ? texts[i] + "~q" : "$flat\\u.$lut$1$new_n" + std::to_string(i));
+    atom->get_preferred_oterm()->set_name(terms.back());
   }
   const std::string saved = platform::cdb_netlist_to_json(top);
-  std::unique_ptr<CDB_ATOM_NETLIST> loaded;
-  std::string error;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(saved, "names.json", &loaded, &error)) << error;
-  ASSERT_EQ(loaded->raw_nodes().size(), name_texts().size());
-  for (size_t i = 0; i < name_texts().size(); ++i) {
-    const std::string& text = name_texts()[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(loaded->raw_nodes()[i]->get_name(), text);
-    EXPECT_EQ(loaded->raw_nodes()[i]->get_preferred_oterm()->get_name(), text.empty() ? "" : text + "~q");
+  for (const size_t threads : {size_t{1}, size_t{8}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(saved, "names.json", &loaded, &error, nullptr, 512)) << error;
+    ASSERT_EQ(loaded->raw_nodes().size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(i);
+      const CDB_ATOM_NODE* atom = loaded->raw_nodes()[i];
+      EXPECT_EQ(atom->get_name(), texts[i]);
+      expect_pieces_of(atom->get_name_pieces(), texts[i]);
+      EXPECT_EQ(atom->get_preferred_oterm()->get_name(), terms[i]);
+      if (texts[i].empty()) continue;
+      const CDB_ATOM_NODE* found = loaded->find_atom_by_path(texts[i]);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->get_name(), texts[i]);
+    }
+    EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), saved);
   }
-  EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), saved);
 }
 
 }  // namespace

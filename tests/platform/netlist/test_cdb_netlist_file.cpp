@@ -1395,7 +1395,7 @@ TEST(CdbNetlistFile, TheScannerAndTheGeneralReaderAgree) {
                                     platform::cdb_netlist_to_json(*b.release()),
                                     platform::cdb_netlist_to_json(CDB_ATOM_NETLIST("empty")),
                                     platform::cdb_netlist_to_json(*dynamic_netlist())};
-  for (const char* name : {"small", "hierarchy", "every_field"}) {
+  for (const char* name : {"small", "hierarchy", "every_field", "synthesized_names"}) {
     texts.push_back(read_file(platform::test::fixture_path(name)));
     ASSERT_FALSE(texts.back().empty()) << "fixture " << name << " could not be read";
   }
