@@ -94,7 +94,7 @@ bool CUT_MAC_DW_BASIC_UTIL::is_supported_mode(CDB_ATOM_NODE* atom_mac) {
   // A mode the generation does not have would stop every later count; it is a finding instead.
   if (!check_known_mode(atom_mac, false)) return false;
   if (mode == CDB_MAC_MODE_M27X27 &&
-      (get_bool(atom_mac, CGA_BOOL_DELAY_SCAN_OUT_AY) || get_bool(atom_mac, CGA_BOOL_DELAY_SCAN_OUT_BY))) {
+      (get_bool(atom_mac, CGA_BOOL_PL_DELAY_SCAN_OUT_AY) || get_bool(atom_mac, CGA_BOOL_PL_DELAY_SCAN_OUT_BY))) {
     report_error(make_ECUT_CUT_MAC_UNSUPPORTED_PARAM("DELAY_SCAN_OUT_AY or DELAY_SCAN_OUT_BY", "TRUE", path(atom_mac)),
                  nullptr);
     return false;

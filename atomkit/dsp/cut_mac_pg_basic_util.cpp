@@ -30,7 +30,7 @@ constexpr CGA_ENUM_DATA_ENUM k_internal_register_clocks[] = {
     CGA_ENUM_INPUT_PIPELINE_CLOCK,
     CGA_ENUM_SECOND_PIPELINE_CLOCK,
     CGA_ENUM_OUTPUT_CLOCK,
-    CGA_ENUM_INPUT_SYSTOLIC_CLOCK,
+    CGA_ENUM_PL_INPUT_SYSTOLIC_CLOCK,
 };
 
 // The control inputs with pipeline registers of their own, and their warnings' parameter names.
@@ -107,8 +107,8 @@ bool CUT_MAC_PG_BASIC_UTIL::is_internal_register_used(const CDB_ATOM_NODE* atom_
 bool CUT_MAC_PG_BASIC_UTIL::is_supported_mode(CDB_ATOM_NODE* atom_mac) {
   const unsigned before = errors_reported();
   const int mode = get_basic_mode(atom_mac, nullptr);
-  const bool delay_ay = get_bool(atom_mac, CGA_BOOL_DELAY_SCAN_OUT_AY);
-  const bool delay_by = get_bool(atom_mac, CGA_BOOL_DELAY_SCAN_OUT_BY);
+  const bool delay_ay = get_bool(atom_mac, CGA_BOOL_PL_DELAY_SCAN_OUT_AY);
+  const bool delay_by = get_bool(atom_mac, CGA_BOOL_PL_DELAY_SCAN_OUT_BY);
   static const platform::CFG_CACHED_BOOL s_asic("legality_check_for_asic_prototype", false);
   static const platform::CFG_CACHED_BOOL s_downgrade("downgrade_emulation_legality_to_warning", true);
   if (mode == CDB_MAC_MODE_NONE) {
