@@ -74,9 +74,7 @@ bool CUT_MAC_CHAINOUT_UTIL::can_have_chainout_accum(const CDB_ATOM_NODE* atom_ma
 }
 
 bool CUT_MAC_CHAINOUT_UTIL::finding(MSG_E* error_msg, const CDB_ATOM_NODE* atom_mac) const {
-  cdb_add_msg_location(error_msg, atom_mac, false);
-  m_basic_util->process_error_msg(error_msg);
-  delete error_msg;
+  m_basic_util->report_error(error_msg, atom_mac);
   return false;
 }
 

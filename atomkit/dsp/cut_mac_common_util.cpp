@@ -112,9 +112,7 @@ bool CUT_MAC_COMMON_UTIL::is_legal_input_port_widths(CDB_ATOM_NODE* atom_mac, CD
                         "(m_basic_util->get_iport_to_wdith_param_tbl())[i].width_param != CGA_UINT_DATA_MAX");
     const unsigned width = m_basic_util->get_input_port_width(atom_mac, nullptr, row.port_type);
     auto report = [&](MSG_E* msg) {
-      cdb_add_msg_location(msg, atom_mac, false);
-      m_basic_util->process_error_msg(msg);
-      delete msg;
+      m_basic_util->report_error(msg, atom_mac);
       result = false;
     };
     if (natural < width) {
@@ -141,12 +139,9 @@ bool CUT_MAC_COMMON_UTIL::is_legal_output_port_widths(CDB_ATOM_NODE* atom_mac, C
     for (unsigned bit = 0; bit < width; ++bit) {
       if (atom_mac->get_output_term_by_type(row.port_type, static_cast<unsigned short>(bit)) != nullptr) continue;
       // The width parameter names a bit the atom does not have: a finding about the design.
-      MSG_E* msg = make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(
+      m_basic_util->report_error(make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(
           path(atom_mac), oport_name(row.port_type),
-          platform::cga_id_to_user_name(platform::CGA_KIND_UINT, static_cast<int>(row.width_param)));
-      cdb_add_msg_location(msg, atom_mac, false);
-      m_basic_util->process_error_msg(msg);
-      delete msg;
+          platform::cga_id_to_user_name(platform::CGA_KIND_UINT, static_cast<int>(row.width_param))), atom_mac);
       result = false;
       break;
     }

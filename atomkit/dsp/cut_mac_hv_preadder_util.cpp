@@ -58,98 +58,46 @@ bool CUT_MAC_HV_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE
 
 bool CUT_MAC_HV_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                     DB_INPUT_PORT_TYPE port) const {
-  const bool dumping = is_dumping();
-  dump_debug_file("\n\n--- is_signed_input_port() ---");
-  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
-  cga();
-  const unsigned element = static_cast<unsigned>(element_of_port(port));
-  if (element >= m_basic_util->get_num_of_mult_elements(atom_mac, nullptr)) {
-    dump_debug_file("\nQuery for invalid mult elements. Always return false");
-    return false;
-  }
-  CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
-  CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
-  get_operand_sources(atom_mac, nullptr, element, &x, &y);
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
-  const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(element);
-  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param));
-  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param));
-  if (dumping) {
-    dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), ay_use_scan_in,
-                    bool_param_name(CGA_BOOL_BY_USE_SCAN_IN).c_str(), by_use_scan_in);
-    dump_debug_file("\nMult element-> %u| %s-> %d| %s-> %d ", element,
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)).c_str(), y_signed,
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)).c_str(), x_signed);
-  }
+  SIGNED_CONTEXT c;
+  if (!signed_context(atom_mac, sgate_mac, port, true, element_of_port, &c)) return false;
+  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->y_signed_param));
+  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->x_signed_param));
   bool answer = false;
   if (is_x_port(port)) {
-    answer = x != CDB_MAC_OP_SRC_COEF && x_signed;
+    answer = c.x != CDB_MAC_OP_SRC_COEF && x_signed;
   } else if (port == DB_BY) {
-    answer = !by_use_scan_in && y_signed;
+    answer = !c.by_use_scan_in && y_signed;
   } else if (port == DB_AZ || port == DB_BZ) {
-    answer = y == CDB_MAC_OP_SRC_PREADDER && y_signed;
+    answer = c.y == CDB_MAC_OP_SRC_PREADDER && y_signed;
   } else if (port == DB_SCANIN) {
-    answer = ay_use_scan_in && y_signed;
+    answer = c.ay_use_scan_in && y_signed;
   } else {  // AY, CY .. FY
     answer = y_signed;
   }
-  if (dumping) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
+  if (is_dumping()) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
   return answer;
 }
 
 void CUT_MAC_HV_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
                                                      DB_INPUT_PORT_TYPE port, bool value) {
-  const bool dumping = is_dumping();
-  dump_debug_file("\n\n--- set_signed_input_port() ---");
-  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
-  if (dumping) dump_debug_file("\nSet via port %s with %d", iport_name(port).c_str(), value);
-  cga();
-  const unsigned element = static_cast<unsigned>(element_of_port(port));
-  CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
-  CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
-  get_operand_sources(atom_mac, nullptr, element, &x, &y);
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
-  const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(element);
-  auto trace_row = [&](const char* format) {
-    if (!dumping) return;
-    dump_debug_file(format, element, bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)).c_str(),
-                    get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)),
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)).c_str(),
-                    get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)));
-  };
-  if (dumping) {
-    dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), ay_use_scan_in,
-                    bool_param_name(CGA_BOOL_BY_USE_SCAN_IN).c_str(), by_use_scan_in);
-  }
-  trace_row("\nBefore set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+  SIGNED_CONTEXT c;
+  signed_context(atom_mac, sgate_mac, port, false, element_of_port, &c);
   int param = -1;
   bool through_a_y = false;
   if (is_x_port(port)) {
-    if (x != CDB_MAC_OP_SRC_COEF) param = row.x_signed_param;
+    if (c.x != CDB_MAC_OP_SRC_COEF) param = c.row->x_signed_param;
   } else if (port == DB_AY) {
-    if (!ay_use_scan_in) param = row.y_signed_param, through_a_y = true;
+    if (!c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
   } else if (port == DB_BY) {
-    if (!by_use_scan_in) param = row.y_signed_param;
+    if (!c.by_use_scan_in) param = c.row->y_signed_param;
   } else if (port == DB_AZ || port == DB_BZ) {
-    if (y == CDB_MAC_OP_SRC_PREADDER) param = row.y_signed_param;
+    if (c.y == CDB_MAC_OP_SRC_PREADDER) param = c.row->y_signed_param;
   } else if (port == DB_SCANIN) {
-    if (ay_use_scan_in) param = row.y_signed_param, through_a_y = true;
+    if (c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
   } else {  // CY .. FY
-    param = row.y_signed_param;
+    param = c.row->y_signed_param;
   }
-  if (param < 0) {
-    dump_debug_file("No parameter is set");
-    return;
-  }
-  m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(param), value);
-  if (through_a_y && by_use_scan_in) {
-    m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(cga_row(1).y_signed_param), value);
-  }
-  trace_row("\nAfter set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+  write_signed(atom_mac, c, param, through_a_y, value);
 }
 
 unsigned CUT_MAC_HV_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac,

@@ -55,86 +55,42 @@ bool CUT_MAC_OD_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE
 
 bool CUT_MAC_OD_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                     DB_INPUT_PORT_TYPE port) const {
-  const bool dumping = is_dumping();
-  dump_debug_file("\n\n--- is_signed_input_port() ---");
-  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
-  cga();
-  const unsigned element = static_cast<unsigned>(element_of_port(port));
-  if (element >= m_basic_util->get_num_of_mult_elements(atom_mac, nullptr)) {
-    dump_debug_file("\nQuery for invalid mult elements. Always return false");
-    return false;
-  }
-  CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
-  CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
-  get_operand_sources(atom_mac, nullptr, element, &x, &y);
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
-  const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(element);
-  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param));
-  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param));
-  if (dumping) {
-    dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), ay_use_scan_in,
-                    bool_param_name(CGA_BOOL_BY_USE_SCAN_IN).c_str(), by_use_scan_in);
-    dump_debug_file("\nMult element-> %u| %s-> %d| %s-> %d ", element,
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)).c_str(), y_signed,
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)).c_str(), x_signed);
-  }
-  const char* configuration = configuration_trace(x, y);
+  SIGNED_CONTEXT c;
+  if (!signed_context(atom_mac, sgate_mac, port, true, element_of_port, &c)) return false;
+  const char* configuration = configuration_trace(c.x, c.y);
   CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
   dump_debug_file("%s", configuration);
+  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->y_signed_param));
+  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->x_signed_param));
   bool answer = false;
   switch (port) {
     case DB_AX:
     case DB_BX:
-      answer = x == CDB_MAC_OP_SRC_INPUT && x_signed;
+      answer = c.x == CDB_MAC_OP_SRC_INPUT && x_signed;
       break;
     case DB_AY:
-      answer = !ay_use_scan_in && y_signed;
+      answer = !c.ay_use_scan_in && y_signed;
       break;
     case DB_BY:
-      answer = !by_use_scan_in && y_signed;
+      answer = !c.by_use_scan_in && y_signed;
       break;
     case DB_AZ:
     case DB_BZ:
-      answer = y == CDB_MAC_OP_SRC_PREADDER && y_signed;
+      answer = c.y == CDB_MAC_OP_SRC_PREADDER && y_signed;
       break;
     default:  // SCANIN
-      answer = ay_use_scan_in && y_signed;
+      answer = c.ay_use_scan_in && y_signed;
       break;
   }
-  if (dumping) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
+  if (is_dumping()) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
   return answer;
 }
 
 void CUT_MAC_OD_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
                                                      DB_INPUT_PORT_TYPE port, bool value) {
-  const bool dumping = is_dumping();
-  dump_debug_file("\n\n--- set_signed_input_port() ---");
-  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
-  if (dumping) dump_debug_file("\nSet via port %s with %d", iport_name(port).c_str(), value);
-  cga();
-  const unsigned element = static_cast<unsigned>(element_of_port(port));
-  CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
-  CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
-  get_operand_sources(atom_mac, nullptr, element, &x, &y);
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
-  const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(element);
-  auto trace_row = [&](const char* format) {
-    if (!dumping) return;
-    dump_debug_file(format, element, bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)).c_str(),
-                    get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.y_signed_param)),
-                    bool_param_name(static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)).c_str(),
-                    get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(row.x_signed_param)));
-  };
-  if (dumping) {
-    dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), ay_use_scan_in,
-                    bool_param_name(CGA_BOOL_BY_USE_SCAN_IN).c_str(), by_use_scan_in);
-  }
-  trace_row("\nBefore set:\n Mult element-> %u| %s-> %d| %s-> %d ");
-  const char* configuration = configuration_trace(x, y);
+  SIGNED_CONTEXT c;
+  signed_context(atom_mac, sgate_mac, port, false, element_of_port, &c);
+  const char* configuration = configuration_trace(c.x, c.y);
   CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
   dump_debug_file("%s", configuration);
   int param = -1;
@@ -142,32 +98,23 @@ void CUT_MAC_OD_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CD
   switch (port) {
     case DB_AX:
     case DB_BX:
-      if (x == CDB_MAC_OP_SRC_INPUT) param = row.x_signed_param;
+      if (c.x == CDB_MAC_OP_SRC_INPUT) param = c.row->x_signed_param;
       break;
     case DB_AY:
-      if (!ay_use_scan_in) param = row.y_signed_param, through_a_y = true;
+      if (!c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
       break;
     case DB_BY:
-      if (!by_use_scan_in) param = row.y_signed_param;
+      if (!c.by_use_scan_in) param = c.row->y_signed_param;
       break;
     case DB_AZ:
     case DB_BZ:
-      if (y == CDB_MAC_OP_SRC_PREADDER) param = row.y_signed_param;
+      if (c.y == CDB_MAC_OP_SRC_PREADDER) param = c.row->y_signed_param;
       break;
     default:  // SCANIN
-      if (ay_use_scan_in) param = row.y_signed_param, through_a_y = true;
+      if (c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
       break;
   }
-  if (param < 0) {
-    dump_debug_file("No parameter is set");
-    return;
-  }
-  m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(param), value);
-  // Element B then takes its y operand from the same chain.
-  if (through_a_y && by_use_scan_in) {
-    m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(cga_row(1).y_signed_param), value);
-  }
-  trace_row("\nAfter set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+  write_signed(atom_mac, c, param, through_a_y, value);
 }
 
 unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac,
@@ -251,11 +198,8 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_operand_configuration(CDB_ATOM_NODE* atom_m
     // A pair of operand sources no configuration has: a finding, not a stop.
     const std::string names = enum_param_name(static_cast<CGA_ENUM_DATA_ENUM>(row.x_source_param)) + " and " +
                               enum_param_name(static_cast<CGA_ENUM_DATA_ENUM>(row.y_source_param));
-    MSG_E* msg = make_ECUT_CUT_MAC_UNSUPPORTED_PARAM(names, std::to_string(x) + " and " + std::to_string(y),
-                                                     path(atom_mac));
-    cdb_add_msg_location(msg, atom_mac, false);
-    m_basic_util->process_error_msg(msg);
-    delete msg;
+    m_basic_util->report_error(make_ECUT_CUT_MAC_UNSUPPORTED_PARAM(names, std::to_string(x) + " and " + std::to_string(y),
+                                                     path(atom_mac)), atom_mac);
     return false;
   }
   return true;
@@ -289,11 +233,8 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_simultaneous_clk_used(CDB_ATOM_NODE* atom_m
     }
     CUT_MAC_FAIL("found");
   };
-  MSG_E* msg = make_ECUT_CUT_MAC_REDUNDANT_CLK(path(atom_mac), enum_param_name(clock_param(a)),
-                                              enum_param_name(clock_param(b)));
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+  m_basic_util->report_error(make_ECUT_CUT_MAC_REDUNDANT_CLK(path(atom_mac), enum_param_name(clock_param(a)),
+                                              enum_param_name(clock_param(b))), atom_mac);
   return false;
 }
 
@@ -307,10 +248,7 @@ bool CUT_MAC_OD_PREADDER_UTIL::is_preaader_sub_legal(CDB_ATOM_NODE* atom_mac) {
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   const std::string family =
       device != nullptr ? DEV_FAMILY_MANAGER().get_family_name(device->get_basic_info()->get_family_enum()) : "";
-  MSG_E* msg = make_ECUT_CUT_MAC_PREADDER_SUB_WITH_UNSIGNED_DATAIN(short_path(atom_mac), family);
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+  m_basic_util->report_error(make_ECUT_CUT_MAC_PREADDER_SUB_WITH_UNSIGNED_DATAIN(short_path(atom_mac), family), atom_mac);
   return false;
 }
 
@@ -327,10 +265,7 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_same_clk_for_preadder_register(CDB_ATOM_NOD
       m_basic_util->get_input_port_clock_value(atom_mac, nullptr, y_port)) {
     return true;
   }
-  MSG_E* msg = make_ECUT_CUT_MAC_DIFF_CLK(path(atom_mac), iport_name(y_port), iport_name(z_port));
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+  m_basic_util->report_error(make_ECUT_CUT_MAC_DIFF_CLK(path(atom_mac), iport_name(y_port), iport_name(z_port)), atom_mac);
   return false;
 }
 
@@ -339,10 +274,7 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_input_width(CDB_ATOM_NODE* atom_mac, unsign
   auto port_connected = [&](DB_INPUT_PORT_TYPE port, unsigned elem, const char* name, const char* param) {
     const CDB_ATOM_ITERM* bit0 = iterm(atom_mac, port, 0);
     if (bit0 == nullptr || !bit0->is_connected(true) || is_preadder_used(atom_mac, nullptr, elem)) return;
-    MSG_E* msg = make_ECUT_MAC_PORT_CONNECTED_W_PARAM(path(atom_mac), name, param, "input");
-    cdb_add_msg_location(msg, atom_mac, false);
-    m_basic_util->process_error_msg(msg);
-    delete msg;
+    m_basic_util->report_error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(path(atom_mac), name, param, "input"), atom_mac);
     ok = false;
   };
   port_connected(DB_AZ, 0, "AZ", "operand_source_may");
@@ -379,10 +311,7 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_input_width(CDB_ATOM_NODE* atom_mac, unsign
     }
   }
   if (!violated) return ok;
-  MSG_E* msg = make_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH(iport_name(violation), path(atom_mac), static_cast<int>(limit));
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+  m_basic_util->report_error(make_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH(iport_name(violation), path(atom_mac), static_cast<int>(limit)), atom_mac);
   return false;
 }
 
@@ -390,10 +319,7 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_plus36_by_signedness(CDB_ATOM_NODE* atom_ma
   cga();
   const bool signed_mby = get_bool_or_die(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(cga_row(1).y_signed_param), "result");
   if (m_basic_util->get_basic_mode(atom_mac, nullptr) != CDB_MAC_MODE_M18X18_PLUS36 || !signed_mby) return true;
-  MSG_E* msg = make_ECUT_CUT_MAC_PLUS_36_BY_SIGN_INVALID(path(atom_mac));
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+  m_basic_util->report_error(make_ECUT_CUT_MAC_PLUS_36_BY_SIGN_INVALID(path(atom_mac)), atom_mac);
   return false;
 }
 
@@ -403,11 +329,8 @@ bool CUT_MAC_OD_PREADDER_UTIL::check_plus36_is_coefsel_used(CDB_ATOM_NODE* atom_
       m_basic_util->get_basic_mode(atom_mac, nullptr) != CDB_MAC_MODE_M18X18_PLUS36) {
     return true;
   }
-  MSG_E* msg = make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(path(atom_mac), "coefficient", "operation_mode",
+  m_basic_util->report_error(make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(path(atom_mac), "coefficient", "operation_mode",
                                                           "m18x18_plus36",
-                                                          "operand_source_max and operand_source_mbx", "input");
-  cdb_add_msg_location(msg, atom_mac, false);
-  m_basic_util->process_error_msg(msg);
-  delete msg;
+                                                          "operand_source_max and operand_source_mbx", "input"), atom_mac);
   return false;
 }

@@ -63,22 +63,12 @@ void CUT_MAC_PG_BASIC_UTIL::set_clear_type(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NO
 
 unsigned CUT_MAC_PG_BASIC_UTIL::get_num_of_mult_elements(const CDB_ATOM_NODE* atom_mac,
                                                          const CDB_SGATE_NODE* sgate_mac) const {
-  const int mode = get_basic_mode(atom_mac, sgate_mac);
-  const unsigned result_b = mode == CDB_MAC_MODE_M18X18_FULL ? get_output_port_width(atom_mac, sgate_mac, DB_RESULTB) : 0;
-  const unsigned n = mult_elements_of_mode(mode, result_b, false);
-  CUT_MAC_ASSERT_TEXT(n != 0, "Unknown DSP basic mode!");
-  return n;
+  return count_mult_elements(atom_mac, sgate_mac, false);
 }
 
 double CUT_MAC_PG_BASIC_UTIL::get_usage_estimation(const CDB_ATOM_NODE* atom_mac,
                                                    const CDB_SGATE_NODE* sgate_mac) const {
-  const int mode = get_basic_mode(atom_mac, sgate_mac);
-  CUT_MAC_ASSERT_TEXT(mult_elements_of_mode(mode, 1, false) != 0, "Unsupported basic mode");
-  if (mode == CDB_MAC_MODE_M18X18_FULL &&
-      get_input_port_width(atom_mac, sgate_mac, DB_BY) + get_input_port_width(atom_mac, sgate_mac, DB_BX) == 0) {
-    return 0.5;
-  }
-  return 1.0;
+  return estimate_usage(atom_mac, sgate_mac, false, false);
 }
 
 bool CUT_MAC_PG_BASIC_UTIL::is_clear_bit_used(const CDB_ATOM_NODE* atom_mac, unsigned short clear_bit) const {

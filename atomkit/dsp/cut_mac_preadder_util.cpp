@@ -134,6 +134,56 @@ bool CUT_MAC_PREADDER_UTIL::is_legal(CDB_ATOM_NODE* /*atom_mac*/, CDB_SGATE_NODE
   return true;
 }
 
+bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                           DB_INPUT_PORT_TYPE port, bool query,
+                                           int (*element_of)(DB_INPUT_PORT_TYPE), SIGNED_CONTEXT* context) const {
+  const bool dumping = is_dumping();
+  dump_debug_file(query ? "\n\n--- is_signed_input_port() ---" : "\n\n--- set_signed_input_port() ---");
+  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
+  dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
+  if (!query && dumping) dump_debug_file("\nSet via port %s", iport_name(port).c_str());
+  cga();
+  context->element = static_cast<unsigned>(element_of(port));
+  if (query && context->element >= m_basic_util->get_num_of_mult_elements(atom_mac, nullptr)) {
+    dump_debug_file("\nQuery for invalid mult elements. Always return false");
+    return false;
+  }
+  get_operand_sources(atom_mac, nullptr, context->element, &context->x, &context->y);
+  context->ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
+  context->by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
+  context->row = &cga_row(context->element);
+  if (dumping) {
+    dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), context->ay_use_scan_in,
+                    bool_param_name(CGA_BOOL_BY_USE_SCAN_IN).c_str(), context->by_use_scan_in);
+  }
+  trace_signed_row(atom_mac, *context,
+                   query ? "\nMult element-> %u| %s-> %d| %s-> %d " : "\nBefore set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+  return true;
+}
+
+void CUT_MAC_PREADDER_UTIL::trace_signed_row(const CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context,
+                                             const char* format) const {
+  if (!is_dumping()) return;
+  const auto y_param = static_cast<CGA_BOOL_DATA_ENUM>(context.row->y_signed_param);
+  const auto x_param = static_cast<CGA_BOOL_DATA_ENUM>(context.row->x_signed_param);
+  dump_debug_file(format, context.element, bool_param_name(y_param).c_str(), get_bool(atom_mac, y_param),
+                  bool_param_name(x_param).c_str(), get_bool(atom_mac, x_param));
+}
+
+void CUT_MAC_PREADDER_UTIL::write_signed(CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, int param,
+                                         bool through_a_y, bool value) {
+  if (param < 0) {
+    dump_debug_file("No parameter is set");
+    return;
+  }
+  m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(param), value);
+  // Element B then takes its y operand from the same chain.
+  if (through_a_y && context.by_use_scan_in) {
+    m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(cga_row(1).y_signed_param), value);
+  }
+  trace_signed_row(atom_mac, context, "\nAfter set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+}
+
 bool CUT_MAC_PREADDER_UTIL::is_dumping() const { return dump_enabled(m_debug_dump); }
 
 void CUT_MAC_PREADDER_UTIL::dump_debug_file(const char* format, ...) const {

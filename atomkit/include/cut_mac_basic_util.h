@@ -186,6 +186,8 @@ class CUT_MAC_BASIC_UTIL {
   void process_error_msg(MSG_E* error_msg) const;
   bool is_dont_post_error_messages() const { return m_dont_post_error_messages; }
   void set_dont_post_error_messages(bool on) { m_dont_post_error_messages = on; }
+  // Locates the error at the atom (none for a null atom), hands it to process_error_msg and deletes it.
+  void report_error(MSG_E* error_msg, const CDB_ATOM_NODE* atom_mac) const;
   // How many errors this object has reported so far; a check compares it before and after.
   unsigned errors_reported() const { return m_errors_reported; }
 
@@ -203,6 +205,11 @@ class CUT_MAC_BASIC_UTIL {
   void write_clear_type(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, CDB_MAC_CLEAR_TYPE_ENUM type);
   // Mode-dependent counts shared by the families: 0 for a mode the family does not know.
   static unsigned mult_elements_of_mode(int mode, unsigned result_b_width, bool has_9x9_modes);
+  // get_num_of_mult_elements and get_usage_estimation of the families; `sub_location_counts`: a
+  // block with a mode sub-location is counted as 0.0 blocks (DW).
+  unsigned count_mult_elements(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, bool has_9x9_modes) const;
+  double estimate_usage(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, bool has_9x9_modes,
+                        bool sub_location_counts) const;
   // Reports ECUT_CUT_MAC_UNSUPPORTED_MODE for a mode the family does not know; false then.
   bool check_known_mode(CDB_ATOM_NODE* atom_mac, bool has_9x9_modes) const;
 
@@ -210,8 +217,6 @@ class CUT_MAC_BASIC_UTIL {
   unsigned get_output_fanout_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                    DB_OUTPUT_PORT_TYPE port) const;
 
-  // Reports an error located at the atom through process_error_msg and deletes it.
-  void report_error(MSG_E* error_msg, const CDB_ATOM_NODE* atom_mac) const;
   // Posts a warning located at the atom and deletes it (warnings are posted under don't-post too).
   static void post_warning(MSG_POST* warning, const CDB_ATOM_NODE* atom_mac, bool locate = true);
 

@@ -63,6 +63,25 @@ class CUT_MAC_PREADDER_UTIL {
  protected:
   const CUT_MAC_PREADDER_PARAM_ELEMENT& cga_row(unsigned mul_elem) const;
   const CUT_MAC_PREADDER_PARAM_ELEMENT& wys_row(unsigned mul_elem) const;
+  // What the signedness query and setter of every family read first: the element of the port, its
+  // operand sources, the scan-in attributes and the element's two signedness parameters.
+  struct SIGNED_CONTEXT {
+    unsigned element = 0;
+    CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
+    CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
+    bool ay_use_scan_in = false;
+    bool by_use_scan_in = false;
+    const CUT_MAC_PREADDER_PARAM_ELEMENT* row = nullptr;
+  };
+  // The common start of both (traces, node and port checks); false for a query whose element the
+  // atom does not have. `element_of` maps a port to its element (an internal error for others).
+  bool signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
+                      bool query, int (*element_of)(DB_INPUT_PORT_TYPE), SIGNED_CONTEXT* context) const;
+  // Traces the element's two signedness parameters with `format` (element, y name, y, x name, x).
+  void trace_signed_row(const CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, const char* format) const;
+  // Writes the signedness parameter `param` (and signed_mby after signed_may when element B takes
+  // its y operand over from A); "No parameter is set" for -1.
+  void write_signed(CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, int param, bool through_a_y, bool value);
   enum class TABLE_FAMILY { OD, HV };
   void fill_tables(TABLE_FAMILY family);
 
