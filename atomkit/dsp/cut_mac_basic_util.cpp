@@ -603,29 +603,34 @@ bool CUT_MAC_BASIC_UTIL::mac_internal_register_check(CDB_ATOM_NODE* atom_mac) {
   const bool clken = m_clk_param_type == CUT_MAC_CLK_PARAM_TYPE_CLKEN;
   const int unused_no_param = clken ? int{CDB_MAC_CLKEN_NO_PARAM} : int{CDB_MAC_CLK_NO_PARAM};
   const int highest = clken ? int{CDB_MAC_CLKEN_2} : int{CDB_MAC_CLK_3};
-  // (clock bit, enable bit) of every register in use, ascending.
-  std::set<std::pair<unsigned short, unsigned short>> controls;
+  // (clock bit, enable bit) of every register in use: bit 4 * clock + enable.
+  unsigned controls = 0;
   bool clear0 = false;
   bool clear1 = false;
-  std::set<CGA_ENUM_DATA_ENUM> reported;
+  // Attributes read already (several rows share one register's attribute).
+  std::vector<CGA_ENUM_DATA_ENUM> seen;
+  seen.reserve(48);
   bool unused_flag = false;  // marks the pipeline registers, which are only validated
   bool ok = true;
   auto take = [&](CGA_ENUM_DATA_ENUM param, bool* clear_flag) {
     const bool pipeline = clear_flag == &unused_flag;
     if (param == CGA_ENUM_MAC_NONE) return;
+    const bool read_before = std::find(seen.begin(), seen.end(), param) != seen.end();
+    if (read_before && pipeline) return;
+    if (!read_before) seen.push_back(param);
     const int value = get_enum(atom_mac, param);
     if (value == 0 || value == unused_no_param) return;
     if (value < 1 || value > highest) {
       // A selection no register has: a finding (once per attribute), never a stop.
       ok = false;
-      if (!reported.insert(param).second) return;
+      if (read_before) return;  // reported once
       report_error(make_ECUT_CUT_MAC_UNSUPPORTED_PARAM(enum_param_name(param), std::to_string(value), path(atom_mac)),
                    atom_mac);
       return;
     }
     if (pipeline) return;
     const auto index = static_cast<unsigned short>(value - 1);
-    controls.insert(clken ? std::make_pair(static_cast<unsigned short>(0), index) : std::make_pair(index, index));
+    controls |= 1u << (clken ? index : 4u * index + index);
     *clear_flag = true;
   };
   for (const auto& row : m_iport_to_clk_param_tbl) take(row.cga_clk_param, &clear0);
@@ -641,8 +646,10 @@ bool CUT_MAC_BASIC_UTIL::mac_internal_register_check(CDB_ATOM_NODE* atom_mac) {
   bool result = true;
   if (clear0) result = is_mac_clr_port_connected(atom_mac, 0);
   if (clear1 && result) result = is_mac_clr_port_connected(atom_mac, 1);
-  for (const auto& [clock_bit, enable_bit] : controls) {
-    if (!result) break;
+  for (unsigned pair = 0; pair < 16 && result; ++pair) {
+    if ((controls & (1u << pair)) == 0) continue;
+    const auto clock_bit = static_cast<unsigned short>(pair / 4);
+    const auto enable_bit = static_cast<unsigned short>(pair % 4);
     const CDB_ATOM_ITERM* clock = iterm(atom_mac, DB_CLOCK, clock_bit);
     const CDB_ATOM_ITERM* enable = iterm(atom_mac, DB_ENA, enable_bit);
     if (clock != nullptr && clock->is_connected(true)) {

@@ -2,6 +2,8 @@
 // the checks of the CHAININ and CHAINOUT connections of cascaded DSP blocks.
 #include "cut_mac_chainout_util.h"
 
+#include <vector>
+
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_mac_util_class_gen.h"
 #include "cut_msg_factories.h"
@@ -25,17 +27,22 @@ struct CHAIN_BIT {
   bool constant() const { return connected() && is_tied(term); }
 };
 
-CHAIN_BIT chain_bit(const CDB_ATOM_NODE* atom, unsigned j) {
-  CHAIN_BIT bit;
-  bit.term = iterm(atom, DB_CHAININ, static_cast<unsigned short>(j));
-  if (bit.connected() && !bit.constant()) bit.source = bit.term->get_source(CDB_TRAVERSE::FLATTEN);
-  return bit;
+// The chain-in bits below the width, from one walk over the atom's terms.
+std::vector<CHAIN_BIT> chain_bits(const CDB_ATOM_NODE* atom, unsigned width) {
+  std::vector<CHAIN_BIT> bits(width);
+  for_each_iterm(atom, DB_CHAININ, [&](const CDB_ATOM_ITERM* term) {
+    if (term->get_index() >= width || bits[term->get_index()].term != nullptr) return;
+    CHAIN_BIT& bit = bits[term->get_index()];
+    bit.term = term;
+    if (bit.connected() && !bit.constant()) bit.source = term->get_source(CDB_TRAVERSE::FLATTEN);
+  });
+  return bits;
 }
 
-// Whether some chain-in bit below the width is driven by a source: the chain input is in use.
-bool chain_input_driven(const CDB_ATOM_NODE* atom, unsigned width) {
-  for (unsigned j = 0; j < width; ++j) {
-    if (chain_bit(atom, j).source != nullptr) return true;
+// Whether some chain-in bit is driven by a source: the chain input is in use.
+bool chain_input_driven(const std::vector<CHAIN_BIT>& bits) {
+  for (const CHAIN_BIT& bit : bits) {
+    if (bit.source != nullptr) return true;
   }
   return false;
 }
@@ -100,25 +107,24 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac)
   const unsigned width = m_basic_util->get_input_port_width(atom_mac, nullptr, DB_CHAININ);
   if (width == 0) return true;
   // A chain input in use takes every bit from a chain-out: a constant bit is wrong either way.
-  const bool in_use = use || chain_input_driven(atom_mac, width);
-  const std::string chainin = iport_name(DB_CHAININ);
+  const std::vector<CHAIN_BIT> bits = chain_bits(atom_mac, width);
+  const bool in_use = use || chain_input_driven(bits);
   const CDB_ATOM_NODE* recorded = nullptr;
   unsigned counted = 0;
-  for (unsigned j = 0; j < width; ++j) {
-    const CHAIN_BIT bit = chain_bit(atom_mac, j);
+  for (const CHAIN_BIT& bit : bits) {
     if (!bit.connected() || bit.constant()) {
       if ((!bit.connected() && use) || (bit.constant() && in_use)) {
-        return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), chainin), atom_mac);
+        return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)), atom_mac);
       }
       continue;
     }
     if (bit.source == nullptr || !oterm_is(bit.source, DB_CHAINOUT)) {
-      return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), chainin), atom_mac);
+      return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)), atom_mac);
     }
     const CDB_ATOM_NODE* source_atom = bit.source->get_my_node();
     if (recorded == nullptr) recorded = source_atom;
     if (source_atom != recorded) {
-      return finding(make_ECUT_CUT_MAC_CHAIN_FEED_BY_TWO_ATOM(chainin, path(atom_mac), path(recorded), path(source_atom)),
+      return finding(make_ECUT_CUT_MAC_CHAIN_FEED_BY_TWO_ATOM(iport_name(DB_CHAININ), path(atom_mac), path(recorded), path(source_atom)),
                      atom_mac);
     }
     ++counted;
@@ -132,7 +138,8 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac)
     }
   }
   if (counted > 0 && counted < width) {
-    return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), chainin), atom_mac);
+    return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)),
+                   atom_mac);
   }
   return true;
 }
@@ -168,26 +175,25 @@ bool CUT_MAC_CHAINOUT_UTIL::is_port_chainin_terms_legally_connected(CDB_ATOM_NOD
   const bool use = is_chainout_adder_used(atom_mac, nullptr);
   const unsigned width = m_basic_util->get_input_port_width(atom_mac, nullptr, DB_CHAININ);
   if (width == 0) return true;
-  const bool in_use = use || chain_input_driven(atom_mac, width);
-  const std::string chainin = iport_name(DB_CHAININ);
+  const std::vector<CHAIN_BIT> bits = chain_bits(atom_mac, width);
+  const bool in_use = use || chain_input_driven(bits);
   const CDB_ATOM_NODE* recorded = nullptr;
-  for (unsigned j = 0; j < width; ++j) {
-    const CHAIN_BIT bit = chain_bit(atom_mac, j);
+  for (const CHAIN_BIT& bit : bits) {
     if (!bit.connected()) continue;
     if (bit.constant()) {
       if (in_use) {
-        return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), chainin), atom_mac);
+        return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)), atom_mac);
       }
       continue;
     }
     if (bit.source == nullptr || !oterm_is(bit.source, DB_CHAINOUT)) {
-      return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), chainin), atom_mac);
+      return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)), atom_mac);
     }
     const CDB_ATOM_NODE* source_atom = bit.source->get_my_node();
     if (recorded != nullptr) {
       if (source_atom != recorded) {
         return finding(
-            make_ECUT_CUT_MAC_CHAIN_FEED_BY_TWO_ATOM(chainin, path(atom_mac), path(recorded), path(source_atom)),
+            make_ECUT_CUT_MAC_CHAIN_FEED_BY_TWO_ATOM(iport_name(DB_CHAININ), path(atom_mac), path(recorded), path(source_atom)),
             atom_mac);
       }
       continue;

@@ -120,9 +120,13 @@ bool CUT_MAC_COMMON_UTIL::is_legal_input_port_widths(CDB_ATOM_NODE* atom_mac, CD
                                                                static_cast<int>(width), static_cast<int>(natural)));
       continue;
     }
+    // The connected bits from one walk over the atom's terms.
+    std::vector<bool> connected(width, false);
+    for_each_iterm(atom_mac, row.port_type, [&](const CDB_ATOM_ITERM* term) {
+      if (term->get_index() < width && term->is_connected(true)) connected[term->get_index()] = true;
+    });
     for (unsigned bit = 0; bit < width; ++bit) {
-      const CDB_ATOM_ITERM* term = iterm(atom_mac, row.port_type, static_cast<unsigned short>(bit));
-      if (term == nullptr || !term->is_connected(true)) {
+      if (!connected[bit]) {
         report(make_ECUT_CUT_MAC_DATA_IN_FLOATING_BIT(path(atom_mac), iport_name(row.port_type), static_cast<int>(bit)));
       }
     }
