@@ -3,6 +3,7 @@
 #include "cut_mac_basic_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <set>
 #include <utility>
@@ -608,16 +609,17 @@ bool CUT_MAC_BASIC_UTIL::mac_internal_register_check(CDB_ATOM_NODE* atom_mac) {
   bool clear0 = false;
   bool clear1 = false;
   // Attributes read already (several rows share one register's attribute).
-  std::vector<CGA_ENUM_DATA_ENUM> seen;
-  seen.reserve(48);
+  std::array<CGA_ENUM_DATA_ENUM, 64> seen_store;
+  unsigned seen_count = 0;
   bool unused_flag = false;  // marks the pipeline registers, which are only validated
   bool ok = true;
   auto take = [&](CGA_ENUM_DATA_ENUM param, bool* clear_flag) {
     const bool pipeline = clear_flag == &unused_flag;
     if (param == CGA_ENUM_MAC_NONE) return;
-    const bool read_before = std::find(seen.begin(), seen.end(), param) != seen.end();
+    const bool read_before =
+        std::find(seen_store.begin(), seen_store.begin() + seen_count, param) != seen_store.begin() + seen_count;
     if (read_before && pipeline) return;
-    if (!read_before) seen.push_back(param);
+    if (!read_before && seen_count < seen_store.size()) seen_store[seen_count++] = param;
     const int value = get_enum(atom_mac, param);
     if (value == 0 || value == unused_no_param) return;
     if (value < 1 || value > highest) {

@@ -147,10 +147,15 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac)
 bool CUT_MAC_CHAINOUT_UTIL::chainout_connections(CDB_ATOM_NODE* atom_mac, bool all_or_none) {
   const unsigned width = m_basic_util->get_output_port_width(atom_mac, nullptr, DB_CHAINOUT);
   if (width == 0) return true;
+  // The chain-out bits below the width, from one walk over the atom's terms.
+  std::vector<const CDB_ATOM_OTERM*> outs(width, nullptr);
+  for_each_oterm(atom_mac, DB_CHAINOUT, [&](const CDB_ATOM_OTERM* term) {
+    if (term->get_literal_index() < width && outs[term->get_literal_index()] == nullptr) outs[term->get_literal_index()] = term;
+  });
   bool bad = false;
   unsigned counted = 0;
   for (unsigned i = 0; i < width && !bad; ++i) {
-    const CDB_ATOM_OTERM* out = atom_mac->get_output_term_by_type(DB_CHAINOUT, static_cast<unsigned short>(i));
+    const CDB_ATOM_OTERM* out = outs[i];
     if (out == nullptr || !out->has_fanout(CDB_TRAVERSE::FLATTEN)) continue;
     ++counted;
     for (auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != out->end_iterm_fanout(); ++it) {

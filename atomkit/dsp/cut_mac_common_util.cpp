@@ -140,8 +140,12 @@ bool CUT_MAC_COMMON_UTIL::is_legal_output_port_widths(CDB_ATOM_NODE* atom_mac, C
   for (const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : m_basic_util->get_oport_to_wdith_param_tbl()) {
     if (row.width_param == CGA_UINT_DATA_MAX) continue;
     const unsigned width = m_basic_util->get_output_port_width(atom_mac, nullptr, row.port_type);
+    std::vector<bool> present(width, false);
+    for_each_oterm(atom_mac, row.port_type, [&](const CDB_ATOM_OTERM* term) {
+      if (term->get_literal_index() < width) present[term->get_literal_index()] = true;
+    });
     for (unsigned bit = 0; bit < width; ++bit) {
-      if (atom_mac->get_output_term_by_type(row.port_type, static_cast<unsigned short>(bit)) != nullptr) continue;
+      if (present[bit]) continue;
       // The width parameter names a bit the atom does not have: a finding about the design.
       m_basic_util->report_error(make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(
           path(atom_mac), oport_name(row.port_type),

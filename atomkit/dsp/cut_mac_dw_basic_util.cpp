@@ -134,7 +134,8 @@ bool CUT_MAC_DW_BASIC_UTIL::is_legal_chain_and_scanchain(CDB_ATOM_NODE* atom_mac
 }
 
 bool CUT_MAC_DW_BASIC_UTIL::is_negate_used_and_supported(CDB_ATOM_NODE* atom_mac) {
-  if (cfg_is_on("skip_negate_port_legality_check")) return true;
+  static const platform::CFG_CACHED_BOOL s_skip_negate("skip_negate_port_legality_check", false);
+  if (s_skip_negate.get()) return true;
   const bool used = bit_driven_not_gnd(atom_mac, DB_NEGATE);
   const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
   CUT_MAC_ASSERT_TEXT(dev_device != nullptr, "dev_device != NULL");

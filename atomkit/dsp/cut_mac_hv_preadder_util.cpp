@@ -105,6 +105,7 @@ unsigned CUT_MAC_HV_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_N
                                                                 DB_INPUT_PORT_TYPE port) const {
   dump_debug_file("\n\n--- get_input_port_natural_width() ---");
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
+  if (!is_multiplier_port(port)) return 0;  // in every mode
   CUT_MAC_ASSERT_TEXT(atom_mac != nullptr, "MAC atom cannot be NULL");
   const int mode = m_basic_util->get_basic_mode(atom_mac, nullptr);
   const int p = static_cast<int>(port);

@@ -122,6 +122,7 @@ unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_N
                                                                 DB_INPUT_PORT_TYPE port) const {
   dump_debug_file("\n\n--- get_input_port_natural_width() ---");
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
+  if (!is_multiplier_port(port)) return 0;  // in every mode
   cga();
   const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
   const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
@@ -243,7 +244,9 @@ bool CUT_MAC_OD_PREADDER_UTIL::is_preaader_sub_legal(CDB_ATOM_NODE* atom_mac) {
   const bool bz_signed = is_signed_input_port(atom_mac, nullptr, DB_BZ);
   const bool a_sub = is_preadder_subtract(atom_mac, nullptr, 0);
   const bool b_sub = is_preadder_subtract(atom_mac, nullptr, 1);
-  if (cfg_is_on("cut_skip_is_preaader_sub_legal_check", false)) return true;
+  // Cached, but read again whenever the switch table changed: as good as reading it every call.
+  static const platform::CFG_CACHED_BOOL s_skip("cut_skip_is_preaader_sub_legal_check", false);
+  if (s_skip.get()) return true;
   if ((!a_sub || az_signed) && (!b_sub || bz_signed)) return true;
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   const std::string family =

@@ -53,6 +53,7 @@ unsigned CUT_MAC_PG_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_N
                                                                 DB_INPUT_PORT_TYPE port) const {
   dump_debug_file("\n\n--- get_input_port_natural_width() ---");
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
+  if (!is_multiplier_port(port)) return 0;  // in every mode
   return cut_mac_pg_natural_width(*this, atom_mac, port, false);
 }
 
