@@ -609,7 +609,7 @@ bool CUT_MAC_BASIC_UTIL::mac_internal_register_check(CDB_ATOM_NODE* atom_mac) {
   bool clear0 = false;
   bool clear1 = false;
   // Attributes read already (several rows share one register's attribute).
-  std::array<CGA_ENUM_DATA_ENUM, 64> seen_store;
+  std::array<CGA_ENUM_DATA_ENUM, 64> seen_store{};
   unsigned seen_count = 0;
   bool unused_flag = false;  // marks the pipeline registers, which are only validated
   bool ok = true;

@@ -79,6 +79,8 @@ TEST_F(CutMacPreadderUtil, SignednessAndNaturalWidths) {
       {29, CDB_MAC_MODE_COMPLEX_MULT, I, I, false, false, DB_BY, true, 16},
       {29, CDB_MAC_MODE_M9X9_SUMOF6, C, I, false, false, DB_CX, false, 9},
       {29, CDB_MAC_MODE_M9X9_SUMOF6, I, I, false, false, DB_CY, true, 9},
+      {29, CDB_MAC_MODE_M9X9_SUMOF4, I, I, false, false, DB_DY, true, 9},
+      {29, sum2, I, I, false, true, DB_BY, false, 0},
   };
   int n = 0;
   for (const CASE& c : cases) {

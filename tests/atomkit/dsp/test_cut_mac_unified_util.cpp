@@ -242,6 +242,76 @@ TEST_F(CutMacUnifiedUtil, DontPostReachesEveryUtility) {
   }
 }
 
+// The connectivity queries of the rule lists look at every bit of a port.
+TEST_F(CutMacUnifiedUtil, ConnectivityQueries) {
+  using U = CUT_MAC_COMMON_UTIL;
+  struct CASE {
+    const char* what;
+    std::function<void(CDB_ATOM_NODE*)> setup;
+    unsigned connected;
+    bool any, bit0, constant, gnd, vcc, single;
+  };
+  const CASE cases[] = {
+      {"nothing connected", [](CDB_ATOM_NODE*) {}, 0, false, false, false, false, false, true},
+      {"one high bit", [&](CDB_ATOM_NODE* a) { drive(a, DB_AX, 2, 3); }, 1, true, false, false, false, false, true},
+      {"two bits of one node",
+       [&](CDB_ATOM_NODE* a) {
+         CDB_ATOM_NODE* lut = b.lut("one", 1);
+         b.wire(lut, DB_COMB_OUT, a, DB_AX, 0, 0);
+         b.wire(lut, DB_COMB_OUT, a, DB_AX, 0, 1);
+       },
+       2, true, true, false, false, false, true},
+      {"two nodes", [&](CDB_ATOM_NODE* a) { drive(a, DB_AX, 0, 2); }, 2, true, true, false, false, false, false},
+      {"GND and a node",
+       [&](CDB_ATOM_NODE* a) {
+         b.gnd(a, DB_AX, 0);
+         drive(a, DB_AX, 1, 2);
+       },
+       2, true, true, false, false, false, false},
+      {"all GND",
+       [&](CDB_ATOM_NODE* a) {
+         b.gnd(a, DB_AX, 0);
+         b.gnd(a, DB_AX, 2);
+       },
+       2, true, true, true, true, false, false},
+      {"VCC", [&](CDB_ATOM_NODE* a) { b.vcc(a, DB_AX, 1); }, 1, true, false, true, false, true, true},
+  };
+  platform::CGA_SCOPED_FAMILY family(52);
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* atom = mac(CDB_ATOM_MAC_52_ENUM, "k" + std::to_string(n++), {{DB_AX, 3}}, {{DB_RESULTA, 2}});
+    c.setup(atom);
+    const CDB_ATOM_ITERM* ax = atom->get_input_term_by_type(DB_AX, 0);
+    EXPECT_EQ(U::get_num_connected_iterms(atom, DB_AX), c.connected);
+    EXPECT_EQ(U::is_iport_connected(ax, -1), c.any);
+    EXPECT_EQ(U::is_iport_connected(ax, 0), c.bit0);
+    EXPECT_EQ(U::is_iport_tied_to_constant(ax, -1), c.constant);
+    EXPECT_EQ(U::is_iport_tied_to_gnd(ax, -1), c.gnd);
+    EXPECT_EQ(U::is_iport_tied_to_vcc(ax, -1), c.vcc);
+    EXPECT_EQ(U::is_iport_driven_by_single_node(ax), c.single);
+  }
+  EXPECT_FALSE(U::is_iport_connected(nullptr, -1));
+  EXPECT_FALSE(U::is_iport_tied_to_gnd(nullptr, -1));
+  EXPECT_FALSE(U::is_iport_driven_by_single_node(nullptr));
+  EXPECT_EQ(U::get_max_fanout_of_oport(nullptr), 0u);
+
+  CDB_ATOM_NODE* atom = mac(CDB_ATOM_MAC_52_ENUM, "outs", {}, {{DB_RESULTA, 2}});
+  const CDB_ATOM_OTERM* resulta = atom->get_output_term_by_type(DB_RESULTA, 0);
+  EXPECT_FALSE(U::is_oport_connected(resulta, -1));
+  EXPECT_TRUE(U::does_oport_feed_single_node(resulta));
+  CDB_ATOM_NODE* sink = b.lut("sink", 2);
+  b.wire(atom, DB_RESULTA, sink, DB_DATA_A, 1, 0);
+  b.wire(atom, DB_RESULTA, b.lut("other", 1), DB_DATA_A, 1, 0);
+  EXPECT_TRUE(U::is_oport_connected(resulta, -1));  // bit 1 only
+  EXPECT_FALSE(U::is_oport_connected(resulta, 0));
+  EXPECT_EQ(U::get_num_connected_oterms(atom, DB_RESULTA), 1u);
+  EXPECT_EQ(U::get_max_fanout_of_oport(resulta), 2u);
+  EXPECT_TRUE(U::does_oport_feed_single_node(resulta));
+  b.wire(atom, DB_RESULTA, b.lut("third", 1), DB_DATA_A, 0, 0);
+  EXPECT_FALSE(U::does_oport_feed_single_node(resulta));
+}
+
 TEST_F(CutMacUnifiedUtil, ObservableOutputs) {
   struct CASE {
     DB_INPUT_PORT_TYPE port;
