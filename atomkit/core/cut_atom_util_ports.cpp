@@ -3,6 +3,7 @@
 #include <string>
 
 #include "atomkit/core/cut_atom_util_internal.h"
+#include "atomkit/core/cut_load.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
 #include "platform/device/dmgr_utility.h"
@@ -187,7 +188,10 @@ bool CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(const CDB_ATOM_ITERM* iter
     const int family = static_cast<int>(dev_basic_info->get_family_enum());
     CUT_AU_CHECK(family);
     if (family != k_sclear_family) return false;
-    // The DSP facade is not built yet; its clear type of these atoms is the clear-type attribute.
+    // The DSP area answers through the facade of the current device (registered at load).
+    const auto clear_type = cut_load_time().dsp_tables.value.mac_clear_type;
+    CUT_AU_CHECK(clear_type);
+    return clear_type(node) == 1;
   }
   int clear_type = 0;
   return cga != nullptr && cga->get_enum_data(node, CGA_ENUM_CLEAR_TYPE, &clear_type) && clear_type == 1;

@@ -16,15 +16,19 @@
 #include <array>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_registry.h"
 #include "platform/symbols/ksym.h"
+
+class CDB_ATOM_NODE;
 
 // Step 1: fatal-error handling of the loading thread. With the platform's handling enabled the
 // library installs its terminate handler and keeps the one it replaced; at unload it puts that one
@@ -95,6 +99,21 @@ struct CUT_LATER_TABLES {
   std::map<int, int> pg_device_to_silicon_rev, pg_silicon_rev_to_device;
   // Short hierarchy paths of the atoms whose supply-voltage message was already issued.
   std::unordered_set<std::string> voltage_messages;
+};
+
+// Step 18: the DSP blocks' load-time objects (built by the dsp area): the clear-to-clock groupings
+// of each generation's basic utility (atomkit/dsp/cut_mac_clear_groupings.def), the DSP dump files,
+// and the clear type of a fixed-point DSP atom, which the core asks and the DSP facade of the current
+// device answers.
+struct CUT_MAC_DUMP_FILES;
+struct CUT_DSP_LOAD_TIME {
+  CUT_DSP_LOAD_TIME();
+  ~CUT_DSP_LOAD_TIME();
+  CUT_DSP_LOAD_TIME(const CUT_DSP_LOAD_TIME&) = delete;
+  CUT_DSP_LOAD_TIME& operator=(const CUT_DSP_LOAD_TIME&) = delete;
+  std::vector<std::vector<CGA_ENUM_DATA_ENUM>> dw_clear_groupings, pg_clear_groupings, hv_clear_groupings;
+  std::unique_ptr<CUT_MAC_DUMP_FILES> dump_files;
+  int (*mac_clear_type)(const CDB_ATOM_NODE* atom) = nullptr;
 };
 
 // Announces a step on the debug channel when built and when destroyed.

@@ -1,6 +1,8 @@
 // Tests of CUT_ATOM_UTIL ports: names and widths from the primitive catalogue, control-signal usage
 // of input terms and the synchronous-clear decision.
 #include "tests/atomkit/core/test_cut_atom_util_fixture.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 
 namespace {
 
@@ -116,6 +118,18 @@ TEST(CutAtomUtilPorts, SynchronousClears) {
   // The facade path needs the current device.
   EXPECT_EQ(internal_error_text([&] { CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(mac_clear, true); }),
             "dev_device");
+  // With a device of the family the DSP facade answers: the block's clear type, through its utility.
+  {
+    platform::SCOPED_CURRENT_DEVICE pelgar(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+    EXPECT_TRUE(CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(mac_clear, true));
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(NETLIST_BUILDER::in(mac, DB_CLEAR), true));
+    ASSERT_TRUE(family.get()->set_enum_data(mac, CGA_ENUM_CLEAR_TYPE, 2));
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(NETLIST_BUILDER::in(mac, DB_CLEAR), true));
+  }
+  {
+    platform::SCOPED_CURRENT_DEVICE dravon(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(mac_clear, true));
+  }
   EXPECT_EQ(internal_error_text([&] {
               CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(NETLIST_BUILDER::in(reg, DB_DATA_IN), false);
             }),

@@ -1,0 +1,142 @@
+// Helpers shared by the fixed-point DSP utilities: node rules, attribute and parameter reads, names
+// for messages, term walks and the dump files. Internal to the dsp area.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+#include "atomkit/core/cut_load.h"
+#include "cut_mac_basic_util.h"
+#include "platform/catalog/cga_data_ids.h"
+#include "platform/hierarchy/hdb_msg_location.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_sgate_node.h"
+#include "platform/netlist/cga_interface.h"
+
+#define CUT_MAC_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CUT")
+#define CUT_MAC_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+#define CUT_MAC_FAIL(text) MSG_INTERNAL_ERROR::report(text, "CUT", platform::source_base_name(__FILE__), __LINE__)
+
+// Gives the table columns' stems of the .def files their values.
+inline constexpr WYS_PARAM_TYPE WYS_PARAM_MAC_NONE = WYS_MAX_PARAM_TYPE;
+inline constexpr CGA_UINT_DATA_ENUM CGA_UINT_MAC_FIXED = CGA_UINT_DATA_MAX;
+
+namespace cut_mac {
+
+// The node rule of the basic utilities: exactly one node; a gate node must be a WYSIWYG cell.
+inline void check_nodes(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) {
+  CUT_MAC_ASSERT_TEXT((atom_mac == nullptr) ^ (sgate_mac == nullptr), "(atom_mac == nullptr) ^ (sgate_mac == nullptr)");
+  if (sgate_mac != nullptr) CUT_MAC_ASSERT_TEXT(sgate_mac->is_wysiwyg(), "sgate_mac->is_wysiwyg()");
+}
+// The same rule in the words of the pre-adder and chain-out utilities.
+inline void check_nodes_alt(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) {
+  CUT_MAC_ASSERT_TEXT((atom_mac == nullptr) != (sgate_mac == nullptr),
+                      "(atom_mac == 0 && sgate_mac != 0) || (atom_mac != 0 && sgate_mac == 0)");
+  if (sgate_mac != nullptr) CUT_MAC_ASSERT_TEXT(sgate_mac->is_wysiwyg(), "sgate_mac->is_wysiwyg()");
+}
+
+inline const CGA_INTERFACE* cga() {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  CUT_MAC_ASSERT_TEXT(cga != nullptr, "cga != 0");
+  return cga;
+}
+
+// Attribute reads; an attribute the atom does not carry reads as 0 / false.
+inline int get_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) {
+  int value = 0;
+  cga()->get_enum_data(atom, id, &value);
+  return value;
+}
+inline unsigned get_uint(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  unsigned value = 0;
+  cga()->get_uint_data(atom, id, &value);
+  return value;
+}
+inline bool get_bool(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) {
+  bool value = false;
+  cga()->get_bool_data(atom, id, &value);
+  return value;
+}
+// A read that must succeed: the internal error `text` otherwise.
+inline bool get_bool_or_die(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, const char* text) {
+  bool value = false;
+  if (!cga()->get_bool_data(atom, id, &value)) CUT_MAC_FAIL(text);
+  return value;
+}
+
+inline const CDB_SGATE_WYSIWYG_GENERIC* wys(const CDB_SGATE_NODE* sgate) { return sgate->as_wysiwyg(); }
+inline CDB_SGATE_WYSIWYG_GENERIC* wys(CDB_SGATE_NODE* sgate) { return sgate->as_wysiwyg(); }
+
+// Names for messages.
+std::string path(const CDB_ATOM_NODE* atom);
+std::string short_path(const CDB_ATOM_NODE* atom);
+std::string iport_name(DB_INPUT_PORT_TYPE port);
+std::string oport_name(DB_OUTPUT_PORT_TYPE port);
+std::string enum_param_name(CGA_ENUM_DATA_ENUM id);
+std::string bool_param_name(CGA_BOOL_DATA_ENUM id);
+
+// Bits of a port of an atom.
+inline const CDB_ATOM_ITERM* iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short bit = 0) {
+  return atom->get_input_term_by_type(port, bit);
+}
+inline bool bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short bit = 0) {
+  const CDB_ATOM_ITERM* term = iterm(atom, port, bit);
+  return term != nullptr && term->is_connected(true);
+}
+// A connected term tied to a constant (no driving source).
+inline bool is_tied(const CDB_ATOM_ITERM* term) { return term->is_constant() && !term->is_connected(false); }
+// Absent, unconnected or tied to a constant.
+inline bool bit_unused_or_constant(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short bit = 0) {
+  const CDB_ATOM_ITERM* term = iterm(atom, port, bit);
+  return term == nullptr || !term->is_connected(true) || is_tied(term);
+}
+// Present, connected and not GND.
+inline bool bit_driven_not_gnd(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short bit = 0) {
+  const CDB_ATOM_ITERM* term = iterm(atom, port, bit);
+  return term != nullptr && term->is_connected(true) && !term->is_gnd();
+}
+// Every term of the port, whatever its bit (sparse ports are judged bit by bit).
+template <typename FN>
+void for_each_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, FN&& fn) {
+  const unsigned n = atom->iterm_slot_count();
+  for (unsigned slot = 0; slot < n; ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (term != nullptr && term->get_port_type() == port) fn(term);
+  }
+}
+template <typename FN>
+void for_each_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn) {
+  // The atom's own output terms lie in one array; terms added later come after them.
+  const unsigned n = atom->oterm_slot_count();
+  const unsigned base = atom->base_oterm_slot_count();
+  const CDB_ATOM_OTERM* first = base != 0 ? atom->oterm_slot(0) : nullptr;
+  for (unsigned slot = 0; slot < n; ++slot) {
+    const CDB_ATOM_OTERM* term = slot < base ? first + slot : atom->oterm_slot(slot);
+    if (term != nullptr && !term->is_empty_slot() && term->get_port_type() == port) fn(term);
+  }
+}
+// The inputs of the multipliers (X, Y, Z of A to F and SCANIN): the only ports with a natural width.
+inline bool is_multiplier_port(DB_INPUT_PORT_TYPE port) {
+  const int p = static_cast<int>(port);
+  return (p >= DB_AX && p <= DB_FY) || port == DB_AZ || port == DB_BZ || port == DB_SCANIN;
+}
+// Whether any term of the port is connected (a constant tie counts).
+bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+// Whether some term of the port is connected and every connected one is tied to a constant.
+bool all_connected_bits_constant(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+// Whether the output term is, or is used as, the port.
+inline bool oterm_is(const CDB_ATOM_OTERM* term, DB_OUTPUT_PORT_TYPE port) {
+  return term != nullptr && (term->get_port_type() == port || term->is_used_as(port));
+}
+inline bool iterm_is(const CDB_ATOM_ITERM* term, DB_INPUT_PORT_TYPE port) {
+  return term != nullptr && (term->get_port_type() == port || term->is_used_as(port));
+}
+
+// The dump files of the DSP utilities: opened once a process (emptied), appended to afterwards.
+enum class DUMP_FILE { BASIC, PREADDER };
+bool dump_enabled(bool debug_dump);
+void dump_write(DUMP_FILE file, const char* format, va_list args);
+
+}  // namespace cut_mac

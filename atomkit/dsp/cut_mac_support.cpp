@@ -1,0 +1,142 @@
+// Support of the fixed-point DSP utilities: names for messages, port walks, the dump files and the
+// dsp area's load step (clear-to-clock groupings, the clear-type answer the core asks for).
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "atomkit/dsp/cut_mac_internal.h"
+#include "cut_debug.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/catalog/cga_translators.h"
+
+// The clear type of a fixed-point DSP atom as the facade of the current device computes it
+// (cut_mac_unified_util.cpp).
+int cut_mac_facade_clear_type(const CDB_ATOM_NODE* atom);
+
+namespace cut_mac {
+
+std::string path(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
+
+std::string short_path(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
+
+namespace {
+std::string upper(const char* text) {
+  std::string out = text != nullptr ? text : "";
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+}  // namespace
+
+std::string iport_name(DB_INPUT_PORT_TYPE port) { return upper(dsym_enum_to_string(port, ENUM_STRING_REP_USER)); }
+
+std::string oport_name(DB_OUTPUT_PORT_TYPE port) { return upper(dsym_enum_to_string(port, ENUM_STRING_REP_USER)); }
+
+std::string enum_param_name(CGA_ENUM_DATA_ENUM id) {
+  return platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, static_cast<int>(id));
+}
+
+std::string bool_param_name(CGA_BOOL_DATA_ENUM id) {
+  return platform::cga_id_to_user_name(platform::CGA_KIND_BOOL, static_cast<int>(id));
+}
+
+bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  bool any = false;
+  for_each_iterm(atom, port, [&](const CDB_ATOM_ITERM* term) { any = any || term->is_connected(true); });
+  return any;
+}
+
+bool all_connected_bits_constant(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  bool any = false;
+  bool all = true;
+  for_each_iterm(atom, port, [&](const CDB_ATOM_ITERM* term) {
+    if (!term->is_connected(true)) return;
+    any = true;
+    all = all && is_tied(term);
+  });
+  return any && all;
+}
+
+}  // namespace cut_mac
+
+// ---------------------------------------------------------------------------------------------------
+// Dump files
+
+struct CUT_MAC_DUMP_FILES {
+  struct FILE_STATE {
+    const char* name;
+    std::string path;  // the file this state is about; another project directory starts anew
+    std::FILE* file = nullptr;
+    bool failed = false;
+  };
+  std::mutex mutex;
+  FILE_STATE basic{"mac_basic_util.util_dump", {}, nullptr, false};
+  FILE_STATE preadder{"mac_preadder_util.util_dump", {}, nullptr, false};
+
+  ~CUT_MAC_DUMP_FILES() {
+    for (FILE_STATE* state : {&basic, &preadder}) {
+      if (state->file != nullptr) std::fclose(state->file);
+    }
+  }
+};
+
+namespace cut_mac {
+
+bool dump_enabled(bool debug_dump) {
+  static const platform::CFG_CACHED_BOOL s_dump("dump_mac_unified_util", false);
+  return debug_dump || s_dump.get();
+}
+
+void dump_write(DUMP_FILE which, const char* format, va_list args) {
+  CUT_MAC_DUMP_FILES& files = *cut_load_time().dsp_tables.value.dump_files;
+  std::lock_guard lock(files.mutex);
+  CUT_MAC_DUMP_FILES::FILE_STATE& state = which == DUMP_FILE::BASIC ? files.basic : files.preadder;
+  std::string dir = gen_get_project_dir_path();
+  if (dir.empty()) dir = ".";
+  const std::string path = dir + "/" + state.name;
+  if (path != state.path) {
+    // A new file: emptied once, then appended to for the rest of the run.
+    if (state.file != nullptr) std::fclose(state.file);
+    state.path = path;
+    state.file = std::fopen(path.c_str(), "w");
+    state.failed = state.file == nullptr;
+    if (state.failed) {
+      cut_debug_line("Cannot open the DSP dump file %s: %s", path, std::strerror(errno));
+    }
+  }
+  if (state.file == nullptr) return;
+  if (std::vfprintf(state.file, format, args) < 0 || std::fflush(state.file) != 0) {
+    cut_debug_line("Cannot write the DSP dump file %s: %s", path, std::strerror(errno));
+    std::fclose(state.file);
+    state.file = nullptr;
+    state.failed = true;
+  }
+}
+
+}  // namespace cut_mac
+
+// ---------------------------------------------------------------------------------------------------
+// Load step
+
+namespace {
+
+void add_to_group(std::vector<std::vector<CGA_ENUM_DATA_ENUM>>& groups, unsigned bit, CGA_ENUM_DATA_ENUM id) {
+  if (groups.size() <= bit) groups.resize(bit + 1);
+  groups[bit].push_back(id);
+}
+
+}  // namespace
+
+CUT_DSP_LOAD_TIME::CUT_DSP_LOAD_TIME() : dump_files(std::make_unique<CUT_MAC_DUMP_FILES>()) {
+  auto* const DW_groups = &dw_clear_groupings;
+  auto* const PG_groups = &pg_clear_groupings;
+  auto* const HV_groups = &hv_clear_groupings;
+#define MAC_CLEAR(family, bit, stem) add_to_group(*family##_groups, bit, CGA_ENUM_##stem);
+#include "atomkit/dsp/cut_mac_clear_groupings.def"
+#undef MAC_CLEAR
+  mac_clear_type = &cut_mac_facade_clear_type;
+}
+
+CUT_DSP_LOAD_TIME::~CUT_DSP_LOAD_TIME() = default;

@@ -1,0 +1,144 @@
+// The pre-adder utilities of the fixed-point DSP blocks: operand sources, pre-adder and coefficient
+// use and subtraction per multiplier element (base), signedness and natural widths of the
+// multiplier inputs and the pre-adder checks per generation (OD, PG, HV).
+#pragma once
+
+// Overview
+//   Multiplier element k multiplies an x operand (its X input or a coefficient) by a y operand (its
+//   Y input or the pre-adder of Y and Z). Row k of the parameter tables names element k's source,
+//   signedness and subtract parameters (atomkit/dsp/cut_mac_preadder_tables.def). A utility owns
+//   its own basic utility, through which it reads modes and widths and reports errors.
+//   Objects are not copyable: each owns its basic utility.
+
+#include <memory>
+#include <vector>
+
+#include "cut_mac_basic_util.h"
+
+class CUT_MAC_UTIL_CLASS_GEN;
+
+struct CUT_MAC_PREADDER_PARAM_ELEMENT {
+  int y_source_param;
+  int x_source_param;
+  int y_signed_param;
+  int x_signed_param;
+  int subtract_param;
+};
+
+class CUT_MAC_PREADDER_UTIL {
+ public:
+  explicit CUT_MAC_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen);
+  virtual ~CUT_MAC_PREADDER_UTIL();
+  CUT_MAC_PREADDER_UTIL(const CUT_MAC_PREADDER_UTIL&) = delete;
+  CUT_MAC_PREADDER_UTIL& operator=(const CUT_MAC_PREADDER_UTIL&) = delete;
+
+  virtual bool is_feature_available() = 0;
+  virtual bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const = 0;
+  virtual bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                    DB_INPUT_PORT_TYPE port) const = 0;
+  virtual void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
+                                     bool value) = 0;
+  virtual unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                                DB_INPUT_PORT_TYPE port) const = 0;
+  virtual bool is_preadder_used(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, unsigned mul_elem) const;
+  virtual bool is_coefficient_used(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                   unsigned mul_elem) const;
+  // The x operand's source first, the y operand's second; atoms only.
+  virtual void get_operand_sources(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, unsigned mul_elem,
+                                   CDB_MAC_OP_SRC_ENUM* x_source, CDB_MAC_OP_SRC_ENUM* y_source) const;
+  virtual void set_operand_sources(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, unsigned mul_elem,
+                                   CDB_MAC_OP_SRC_ENUM x_source, CDB_MAC_OP_SRC_ENUM y_source);
+  virtual bool is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac);
+  virtual bool is_preadder_subtract(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                    unsigned mul_elem) const;
+  virtual void set_preadder_subtract(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, unsigned mul_elem, bool value);
+
+  CUT_MAC_BASIC_UTIL* get_basic_util() const { return m_basic_util.get(); }
+  CUT_MAC_ATOM_PARAM_MOD_PTR get_atom_param_mod() const { return m_atom_param_mod; }
+  void set_dont_post_error_messages(bool on) { m_basic_util->set_dont_post_error_messages(on); }
+  // Writes printf-style text to "mac_preadder_util.util_dump" (see CUT_MAC_BASIC_UTIL::dump_debug_file).
+  void dump_debug_file(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  bool is_dumping() const;
+
+ protected:
+  const CUT_MAC_PREADDER_PARAM_ELEMENT& cga_row(unsigned mul_elem) const;
+  const CUT_MAC_PREADDER_PARAM_ELEMENT& wys_row(unsigned mul_elem) const;
+  // What the signedness query and setter of every family read first: the element of the port, its
+  // operand sources, the scan-in attributes and the element's two signedness parameters.
+  struct SIGNED_CONTEXT {
+    unsigned element = 0;
+    CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
+    CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
+    bool ay_use_scan_in = false;
+    bool by_use_scan_in = false;
+    const CUT_MAC_PREADDER_PARAM_ELEMENT* row = nullptr;
+  };
+  // The common start of both (traces, node and port checks); false for a query whose element the
+  // atom does not have. `element_of` maps a port to its element (an internal error for others).
+  bool signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
+                      bool query, int (*element_of)(DB_INPUT_PORT_TYPE), SIGNED_CONTEXT* context) const;
+  // Traces the element's two signedness parameters with `format` (element, y name, y, x name, x).
+  void trace_signed_row(const CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, const char* format) const;
+  // Writes the signedness parameter `param` (and signed_mby after signed_may when element B takes
+  // its y operand over from A); "No parameter is set" for -1.
+  void write_signed(CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, int param, bool through_a_y, bool value);
+  enum class TABLE_FAMILY { OD, HV };
+  void fill_tables(TABLE_FAMILY family);
+
+  std::vector<CUT_MAC_PREADDER_PARAM_ELEMENT> m_cga_param_tbl;
+  std::vector<CUT_MAC_PREADDER_PARAM_ELEMENT> m_wys_param_tbl;
+  std::unique_ptr<CUT_MAC_BASIC_UTIL> m_basic_util;
+  bool m_debug_dump;
+  CUT_MAC_ATOM_PARAM_MOD_PTR m_atom_param_mod;
+};
+
+// The Dravon-generation classes (also for families 8, 12, 19 where a basic utility exists).
+class CUT_MAC_OD_PREADDER_UTIL : public CUT_MAC_PREADDER_UTIL {
+ public:
+  explicit CUT_MAC_OD_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen);
+  bool is_feature_available() override { return true; }
+  bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const override;
+  bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                            DB_INPUT_PORT_TYPE port) const override;
+  void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
+                             bool value) override;
+  unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                        DB_INPUT_PORT_TYPE port) const override;
+  bool is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) override;
+
+ protected:
+  // Shared with PG: the operand sources must form a documented configuration (a finding if not).
+  bool check_operand_configuration(CDB_ATOM_NODE* atom_mac);
+  bool check_simultaneous_clk_used(CDB_ATOM_NODE* atom_mac, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);
+  bool is_preaader_sub_legal(CDB_ATOM_NODE* atom_mac);
+  bool check_plus36_by_signedness(CDB_ATOM_NODE* atom_mac);
+
+ private:
+  bool check_same_clk_for_preadder_register(CDB_ATOM_NODE* atom_mac, unsigned mul_elem);
+  bool check_input_width(CDB_ATOM_NODE* atom_mac, unsigned mul_elem);
+  bool check_plus36_is_coefsel_used(CDB_ATOM_NODE* atom_mac);
+};
+
+class CUT_MAC_PG_PREADDER_UTIL : public CUT_MAC_OD_PREADDER_UTIL {
+ public:
+  explicit CUT_MAC_PG_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen) : CUT_MAC_OD_PREADDER_UTIL(gen) {}
+  unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                        DB_INPUT_PORT_TYPE port) const override;
+  bool is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) override;
+
+ private:
+  bool is_preadder_sub_legal(CDB_ATOM_NODE* atom_mac) { return is_preaader_sub_legal(atom_mac); }
+};
+
+class CUT_MAC_HV_PREADDER_UTIL : public CUT_MAC_PREADDER_UTIL {
+ public:
+  explicit CUT_MAC_HV_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen);
+  bool is_feature_available() override { return true; }
+  bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const override;
+  bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                            DB_INPUT_PORT_TYPE port) const override;
+  void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
+                             bool value) override;
+  unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                        DB_INPUT_PORT_TYPE port) const override;
+};
