@@ -123,10 +123,10 @@ std::string type_text(const PLL_FAMILY_PROFILE& f, int type) {
   t += "},\n   \"bool\": {\"prefer_post_scale_counter_to_be_engaged\": " + std::string(!fast && f.newer ? "true" : "false") +
        ", \"is_pfd_bandwidth_rule_an_error\": false, \"use_bandwidth_settings_table\": " + (table ? "true" : "false") +
        ", \"has_output_counter_cascade\": " + (fast ? "false" : "true") + "},\n";
-  t += "   \"double\": {\"spe_ratio_constant_x\": " + std::string(fast ? "0.25" : "0.5") +
+  t += "   \"double\": {\"spe_ratio_constant_x\": " + std::string(fast ? "12" : "25") +
        ", \"spe_push_out_constant_a\": 0.000012, \"spe_push_out_constant_b\": 1.5, \"spe_push_out_constant_c\": 4, "
        "\"spe_pull_in_constant_d\": 0.00001, \"spe_pull_in_constant_e\": 1.25, \"spe_pull_in_constant_f\": 3, "
-       "\"spe_lock_fail_ratio_constant\": 1, \"ss_bandwidth\": 30000, \"ss_down_spread_min\": 0.001, "
+       "\"spe_lock_fail_ratio_constant\": 40, \"ss_bandwidth\": 30000, \"ss_down_spread_min\": 0.001, "
        "\"ss_down_spread_max\": 0.005, \"bandwidth_low\": 500000, \"bandwidth_medium\": 1000000, "
        "\"bandwidth_high\": 2000000, \"bandwidth_relative_tolerance\": 0.3, \"phase_absolute_tolerance\": 20},\n";
   const std::vector<int> currents = fast ? std::vector<int>{10, 20, 30, 40} : std::vector<int>{5, 10, 15, 20, 25, 30};

@@ -68,6 +68,7 @@ class PLLC_PLL_QUERY {
   // Null for a text the part does not have; false for an index past the end.
   bool get_migration_part_info(unsigned index, const char** family, const char** part, const char** speed_grade) const;
   const std::vector<PLLC_MIGRATION_PART>& migration_parts() const { return m_migration; }
+  void clear_migration_parts() { m_migration.clear(); }
   // Back to a query that names nothing.
   void reset_query();
   bool is_set() const { return m_type >= 0; }
