@@ -245,8 +245,8 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
       ASSERT_TRUE(prop.m_valid);
       for (size_t i = 0; i < ratios.size(); ++i) {
         EXPECT_EQ(pll.m_taps[i].m_count, expected->counts[i]);
-        EXPECT_EQ(pll.m_taps[i].m_high + (pll.m_taps[i].m_bypass ? 0 : pll.m_taps[i].m_low),
-                  pll.m_taps[i].m_bypass ? 1 : expected->counts[i]);
+        EXPECT_EQ(pll.m_taps[i].m_high + pll.m_taps[i].m_low, expected->counts[i]);  // bypassed: 1 + 0
+        EXPECT_EQ(pll.m_taps[i].m_bypass, expected->counts[i] == 1);
         // The output frequency is exactly the input's times the ratio.
         const BIG_FRACTION want(ratios[i].first, ratios[i].second);
         EXPECT_EQ(BIG_FRACTION(prop.m_outputs[i].m_multiply_by, prop.m_outputs[i].m_divide_by), want);
@@ -285,6 +285,41 @@ TEST(PllcSolve, RefusedRequests) {
   }
   PLLC_PLL pll(0, 0);
   EXPECT_EQ(pllc_solve(PLLC_PLL_INFO(), PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::BAD_REQUEST);
+}
+
+// Variants of the small table: listed M values, and no bound on the counters' halves.
+PLLC_PLL_INFO variant_info(const char* from, const char* to) {
+  static std::vector<std::unique_ptr<PLLC_PLL_MANAGER>> managers;
+  std::string text = k_table;
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  text.replace(at, std::string_view(from).size(), to);
+  managers.push_back(std::make_unique<PLLC_PLL_MANAGER>());
+  std::string error;
+  EXPECT_TRUE(managers.back()->read_text(text, "variant.pll.json", &error)) << error;
+  PLLC_PLL_QUERY query;
+  query.m_type = 0;
+  query.m_family = "Dravon";
+  PLLC_PLL_INFO info;
+  EXPECT_TRUE(managers.back()->init_pll_info(&info, query, true));
+  return info;
+}
+
+TEST(PllcSolve, ListedValuesAndUnboundedHalves) {
+  // With N 1 only M 1 makes a 2 ns input's VCO: 6 from the list (preferred) runs it too fast.
+  const PLLC_PLL_INFO listed =
+      variant_info("\"double\": {", "\"list\": {\"m_counter_values\": [6, 1], \"n_counter_values\": [1]}, \"double\": {");
+  PLLC_PLL pll(0, 0);
+  ASSERT_EQ(pllc_solve(listed, PLLC_PLL_REQUEST{2000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_m, 1);
+  ASSERT_EQ(pllc_solve(listed, PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_m, 6);
+  // A half maximum of 0 sets no bound: a 6 ns input needs C0 2 for its VCO, so 1/8 of it takes C1 16.
+  const PLLC_PLL_INFO unbounded = variant_info("\"output_counter_high_low_max\": 6", "\"output_counter_high_low_max\": 0");
+  ASSERT_EQ(pllc_solve(unbounded, PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_taps[1].m_high, 8);
+  EXPECT_EQ(pll.m_taps[1].m_low, 8);
+  EXPECT_EQ(pllc_solve(small_info(), PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::NO_SOLUTION);
 }
 
 TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
@@ -346,6 +381,26 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   EXPECT_EQ(prop.m_bandwidth_type, 1);
   EXPECT_NEAR(prop.m_bandwidth_low, prop.m_bandwidth * 0.5, 1e-6);
   EXPECT_NEAR(prop.m_f_zero, 1.0 / (6.283185307179586 * 2000 * 20e-12), 1e-3);
+  EXPECT_NEAR(prop.m_f_pole, 1.0 / (6.283185307179586 * 2000 * 5e-12), 1e-3);  // the fixed 5 pF
+
+  // A weaker pump gives a low bandwidth; the spread is the share the second loop setting lowers the VCO by.
+  pll.m_charge_pump_current = 1;
+  pll.m_m2 = 11;
+  pll.m_n2 = 2;
+  pll.m_ss = 5;
+  PLLC_PLL_PROP low(2);
+  low.m_input_period = 12000;
+  low.set_properties_from_internals(pll);
+  EXPECT_EQ(low.m_bandwidth_type, 0);
+  EXPECT_DOUBLE_EQ(low.m_down_spread, 1.0 / 12);
+  EXPECT_EQ(low.m_up_spread, 0);
+  EXPECT_EQ(low.m_spread_period, 240000);  // two PFD periods per spread step
+  pll.m_m2 = 0;  // no second setting, no spread
+  PLLC_PLL_PROP none(2);
+  none.m_input_period = 12000;
+  none.set_properties_from_internals(pll);
+  EXPECT_EQ(none.m_down_spread, 0);
+  EXPECT_EQ(none.m_spread_period, 0);
 
   // Settings that mean nothing give no properties.
   const struct {
