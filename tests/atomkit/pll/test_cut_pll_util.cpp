@@ -143,6 +143,8 @@ TEST_F(PLL_TEST, PortsNamesAndUsedOutputClocks) {
   EXPECT_EQ(CUT_PLL_UTIL::get_num_of_clk(p), 10);
   EXPECT_EQ(CUT_PLL_UTIL::get_num_of_inclk(p), 2);
   EXPECT_EQ(CUT_PLL_UTIL::get_num_of_extclk(p), 4);
+  EXPECT_EQ(CUT_PLL_UTIL::get_input_port_size(p, DB_IN_CLK), 0);  // a port the primitive lacks
+  EXPECT_EQ(CUT_PLL_UTIL::get_output_port_size(p, DB_PLL_OUTCLK), 0);
   cga()->set_int_data(p, CGA_INT_NUM_CLK, 3);  // the attribute wins over the port width
   EXPECT_EQ(CUT_PLL_UTIL::get_num_of_clk(p), 3);
   EXPECT_EQ(CUT_PLL_UTIL::get_output_port_wysiwyg_name(p, DB_CLOCK_OUT, 2), "clk[2]");
