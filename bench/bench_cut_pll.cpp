@@ -1,5 +1,6 @@
-// PLL benchmarks: a three-output configuration solved by the calculator (target: under 1 ms) against
-// the walk over every (N, post-scale, M) it replaces, and a cached configuration look-up of the PLL
+// PLL benchmarks: a three-output configuration solved by the calculator (target: under 1 ms), a
+// request without an answer against the walk over every (N, post-scale, M) the search replaces, and
+// a cached configuration look-up of the PLL
 // computation with its heap allocations per look-up (target: none). Links atomkit.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,8 @@ const PLLC_PLL_INFO& dravon_enhanced() {
   return info;
 }
 
-// 100 MHz in; 125 MHz, 62.5 MHz with a quarter period of phase, and 100 MHz x 3/7 out.
-const PLLC_PLL_REQUEST k_three_outputs{10000, {{5, 4, 0}, {5, 8, 4000}, {3, 7, 0}}};
+// 100 MHz in; 125 MHz, 62.5 MHz with a quarter period of phase, and 250 MHz out.
+const PLLC_PLL_REQUEST k_three_outputs{10000, {{5, 4, 0}, {5, 8, 4000}, {5, 2, 0}}};
 
 void BM_PllSolveThreeOutputs(benchmark::State& state) {
   const PLLC_PLL_INFO& info = dravon_enhanced();
@@ -49,14 +50,28 @@ void BM_PllSolveThreeOutputs(benchmark::State& state) {
 }
 BENCHMARK(BM_PllSolveThreeOutputs)->Unit(benchmark::kMicrosecond);
 
-// The same question answered by trying every N, post-scale and M in the same order.
+// A request no counters meet (100 MHz x 3/7 beside the first two): the whole search runs.
+const PLLC_PLL_REQUEST k_infeasible{10000, {{5, 4, 0}, {5, 8, 4000}, {3, 7, 0}}};
+
+void BM_PllSolveNoSolution(benchmark::State& state) {
+  const PLLC_PLL_INFO& info = dravon_enhanced();
+  PLLC_PLL pll(0, 0);
+  for (auto _ : state) {
+    const PLLC_SOLVE_RESULT result = pllc_solve(info, k_infeasible, &pll);
+    benchmark::DoNotOptimize(result);
+    if (result != PLLC_SOLVE_RESULT::NO_SOLUTION) state.SkipWithError("a solution");
+  }
+}
+BENCHMARK(BM_PllSolveNoSolution)->Unit(benchmark::kMicrosecond);
+
+// The infeasible question answered by trying every N, post-scale and M in the same order.
 void BM_PllWalkEveryCounterThreeOutputs(benchmark::State& state) {
   const PLLC_PLL_INFO& info = dravon_enhanced();
   const PLLC_PLL_BASIC_INFO& b = *info.get_basic_info();
   const PLLC_PLL_TIMING_INFO& t = info.get_timing_info();
   for (auto _ : state) {
     int found = 0;
-    const std::int64_t p = k_three_outputs.m_input_period_ps;
+    const std::int64_t p = k_infeasible.m_input_period_ps;
     for (int pass = 0; pass < 2 && found == 0; ++pass) {
       for (int n = 1; n <= b.get_n_counter_max() && found == 0; ++n) {
         if (p * n < t.get_pfd_min_period() || p * n > t.get_pfd_max_period()) continue;
@@ -70,7 +85,7 @@ void BM_PllWalkEveryCounterThreeOutputs(benchmark::State& state) {
               continue;
             }
             bool whole = true;
-            for (const PLLC_OUTPUT_REQUEST& out : k_three_outputs.m_outputs) {
+            for (const PLLC_OUTPUT_REQUEST& out : k_infeasible.m_outputs) {
               whole = whole && (static_cast<std::int64_t>(m) * out.m_divide_by) % (n * out.m_multiply_by) == 0;
             }
             if (whole) {
