@@ -8,7 +8,7 @@ grep -rn --include='*.h' --include='*.cpp' --include='*.def' '^[[:space:]]*#[[:s
     platform atomkit netshell |
   awk '
     BEGIN {
-      n = split("base symbols messages catalog netlist device hierarchy design framework", areas, " ")
+      n = split("base symbols messages catalog netlist device pll hierarchy report design framework", areas, " ")
       for (i = 1; i <= n; ++i) rank[areas[i]] = i
       status = 0
     }

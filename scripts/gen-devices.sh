@@ -6,7 +6,8 @@
 #   scripts/gen-devices.sh [--check] GEN_DEVICE [DATA_DIR]
 #
 # GEN_DEVICE is the built tools/gen_device; DATA_DIR defaults to the repository's data/devices.
-# Family files are written by hand (several devices each) and are not touched.
+# Family files are written by hand (several devices each) and are not touched. The PLL table files
+# (*.pll.json) are gen_device's output too, one per family in the list below the device table.
 set -euo pipefail
 
 check=0
@@ -90,6 +91,27 @@ while IFS='|' read -r file family device options; do
     status=1
   fi
 done <<< "$table"
+
+# The PLL table files: one per family with a PLL computation (gen_device --pll-family).
+pll_families="DRAVON HALVRIN PELGAR TAVIK10GX YULDRIN"
+pll_listed=" "
+for family in $pll_families; do
+  file="$(echo "$family" | tr '[:upper:]' '[:lower:]').pll.json"
+  pll_listed="$pll_listed$file "
+  "$gen" --pll-family "$family" --out "$out/$file"
+  if [ $check = 1 ] && ! cmp -s "$out/$file" "$data/$file"; then
+    echo "$data/$file: differs from what gen_device makes of its family in $0" >&2
+    status=1
+  fi
+done
+for path in "$data"/*.pll.json; do
+  [ -e "$path" ] || continue
+  name=$(basename "$path")
+  case "$pll_listed" in
+    *" $name "*) ;;
+    *) echo "$path: no family in the PLL list of $0" >&2; status=1 ;;
+  esac
+done
 
 # A shipped device file without a row would drift unnoticed.
 for path in "$data"/*.device.json; do

@@ -5,6 +5,7 @@
 //
 //   gen_device --family PELGAR --device PG9 --pads 480 --blocks 8000 --out pg9.device.json
 //              [--migration PART,PART] [--family-file pelgar.family.json --part PG9F1 --number 9001]
+//   gen_device --pll-family DRAVON --out dravon.pll.json    (a family's PLL tables, gen_device_pll.cpp)
 //
 // The output depends only on the arguments.
 #include <algorithm>
@@ -587,7 +588,11 @@ std::string family_text(const OPTIONS& o, const std::string& device_file) {
 
 }  // namespace
 
+// The PLL table files (gen_device_pll.cpp).
+int gen_pll_table_main(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--pll-family") return gen_pll_table_main(argc, argv);
   OPTIONS options;
   if (!parse_args(argc, argv, &options)) {
     usage();

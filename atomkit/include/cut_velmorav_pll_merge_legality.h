@@ -18,18 +18,10 @@
 // are compared recursively with this object's rules; a cascade that leads back to atoms already
 // under comparison is not mergeable.
 
+#include "cut_clkbuf_util.h"  // the clock types of a clock buffer
 #include "cut_compare_atoms.h"
 
 class CUT_SIGNAL;
-
-// Clock types of a clock buffer ("clock_type").
-enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
-  CDB_CLKBUF_CLOCK_TYPE_AUTO = 0,
-  CDB_CLKBUF_CLOCK_TYPE_GLOBAL = 1,
-  CDB_CLKBUF_CLOCK_TYPE_REGIONAL = 2,
-  CDB_CLKBUF_CLOCK_TYPE_PERIPHERY = 3,
-  CDB_CLKBUF_CLOCK_TYPE_SIDE = 4,
-};
 
 // Compensation modes of an IO PLL ("compensation_mode").
 enum CDB_PLL_COMPENSATION_MODE_ENUM : int {

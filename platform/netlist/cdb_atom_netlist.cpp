@@ -3,6 +3,7 @@
 #include "platform/netlist/cdb_instance_names.h"
 #include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_name_store.h"
+#include "platform/netlist/cdb_pll_parameters.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,7 @@ struct CDB_ATOM_EXTENSION {
   std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
+  std::unique_ptr<CDB_ATOM_PLL_PARAMETERS> pll;                      // PLL atoms' parameter records
 };
 
 // Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
@@ -673,6 +675,17 @@ platform::CDB_ATOM_EXTENSION& CDB_ATOM_NODE::ensure_extension() {
   ext = platform::CDB_ATOM_EXTENSION();  // nothing of an atom that held the id before
   m_state |= kStateHasExtension;
   return ext;
+}
+
+const CDB_ATOM_PLL_PARAMETERS* CDB_ATOM_NODE::get_pll_parameters() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? ext->pll.get() : nullptr;
+}
+
+CDB_ATOM_PLL_PARAMETERS& CDB_ATOM_NODE::ensure_pll_parameters() {
+  platform::CDB_ATOM_EXTENSION& ext = ensure_extension();
+  if (!ext.pll) ext.pll = std::make_unique<CDB_ATOM_PLL_PARAMETERS>();
+  return *ext.pll;
 }
 
 platform::CDB_ATOM_EXTENSION* CDB_ATOM_NODE::find_extension() const {

@@ -55,6 +55,7 @@ class HDB_LOCATION_OPTION;
 class MEM_SEGMENT;
 class CDB_ATOM_VISITOR;
 class CDB_RECONFIG_INFO;
+struct CDB_ATOM_PLL_PARAMETERS;
 template <int IS_CONST>
 class CDB_ATOM_FANOUT_ITERATOR;
 
@@ -476,6 +477,13 @@ class CDB_ATOM_NODE {
   // atom's new contents from the file the change info names when it is the atom's own file; true
   // when the contents changed. The info tells how the file was used.
   bool reconfigure(CDB_RECONFIG_INFO& change_info);
+
+  // The PLL parameter records of the atom (cdb_pll_parameters.h), kept in the id space's table like
+  // the other rare data: null for an atom never given any (it reads cdb_default_pll_parameters()).
+  // ensure_pll_parameters makes them from the defaults; writing needs the exclusive access of
+  // making atoms. References stay valid until the atom is destroyed.
+  const CDB_ATOM_PLL_PARAMETERS* get_pll_parameters() const;
+  CDB_ATOM_PLL_PARAMETERS& ensure_pll_parameters();
 
   // Typed attributes (see CGA_INTERFACE): null until ensure_attrs gives the atom a store, which it
   // keeps, empty or not, for as long as it lives (a saved file tells an empty store from none).

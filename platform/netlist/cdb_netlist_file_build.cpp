@@ -13,6 +13,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
+#include "platform/netlist/cdb_pll_parameters.h"
 
 namespace platform::cdb_file::reader {
 
@@ -97,6 +98,16 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
     return fail_at_with(r.at_params,
                         [&] { return atom_text() + ": \"params\" on an atom that is not dynamic"; });
   }
+  CDB_ATOM_PLL_PARAMETERS pll;
+  if (seen & bit(F_PLL)) {
+    if (!cdb_atom_type_has_kind(r.type, CDB_KIND_PLL)) {
+      return fail_at_with(r.at_pll, [&] { return atom_text() + ": \"pll\" on an atom that is not a PLL"; });
+    }
+    std::string why;
+    if (!cdb_pll_parameters_from_text(r.pll, &pll, &why)) {
+      return fail_at_with(r.at_pll, [&] { return atom_text() + ": \"pll\": " + why; });
+    }
+  }
   if (cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) && r.type != CDB_ATOM_BLACKBOX_ENUM) {
     return fail_at_with(r.at_type, [&] {
       return atom_text() + ": blackboxes are of type \"" + cdb_atom_type_name(CDB_ATOM_BLACKBOX_ENUM) + "\"";
@@ -131,6 +142,7 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
     atom = nl.netlist->create_atom(r.type, r.name, m_islots, m_oslots);
   }
   apply(atom, r);
+  if ((seen & bit(F_PLL)) && !(pll == cdb_default_pll_parameters())) atom->ensure_pll_parameters() = std::move(pll);
   r.atom = atom;
   KORVAN_ASSERT_MODULE(m_by_id.size() == r.ordinal, "CDB");
   KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == nl.netlist, "CDB");

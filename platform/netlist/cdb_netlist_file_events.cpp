@@ -125,6 +125,9 @@ bool NETLIST_HANDLER::key(std::string_view text) {
       case F_PARAMS:
         r.at_params = here();
         break;
+      case F_PLL:
+        r.at_pll = here();
+        break;
       case F_BOUNDARY:
         r.at_boundary = here();
         break;
@@ -311,6 +314,10 @@ bool NETLIST_HANDLER::atom_value(FRAME& f, const VALUE& v) {
     case F_MODE:
       if (v.kind != VALUE::STRING) return wrong(v, "\"mode\"", "a string");
       r.mode.assign(v.text);
+      return true;
+    case F_PLL:
+      if (v.kind != VALUE::STRING) return wrong(v, "\"pll\"", "a string");
+      r.pll.assign(v.text);
       return true;
     case F_BITS:
     case F_LOC:

@@ -159,6 +159,7 @@ enum FIELD : uint8_t {
   F_REGISTERED,
   F_FANOUT,
   F_PARAMS,
+  F_PLL,
   F_COUNT
 };
 static_assert(F_COUNT <= 64, "seen keys fit one word");
@@ -182,7 +183,7 @@ inline constexpr KEY k_atom_keys[] = {
     {"flags", F_FLAGS},     {"bits", F_BITS},         {"loc", F_LOC},     {"xy", F_XY},
     {"virtual", F_VIRTUAL}, {"power_up", F_POWER_UP}, {"mode", F_MODE},   {"boundary", F_BOUNDARY},
     {"in", F_IN},           {"out", F_OUT},           {"extra", F_EXTRA}, {"attrs", F_ATTRS},
-    {"child", F_CHILD},     {"params", F_PARAMS}};
+    {"child", F_CHILD},     {"params", F_PARAMS},     {"pll", F_PLL}};
 inline constexpr KEY k_iopt_keys[] = {{"const", F_CONST},   {"inv", F_INV},     {"virtual", F_VIRTUAL},
                                {"global", F_GLOBAL}, {"gtype", F_GTYPE}, {"asm", F_ASM},
                                {"usage", F_USAGE},   {"delay", F_DELAY}};
@@ -379,7 +380,8 @@ struct ATOM_REC {
   std::unique_ptr<CGA_ATOM_ATTRS> attrs;  // null when the atom has no "attrs"
   // Enum parameters of a dynamic atom, in ascending order of their names' texts.
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
-  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child;
+  std::string pll;  // the PLL parameter records' text (cdb_pll_parameters.h)
+  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child, at_pll;
   CDB_ATOM_NODE* atom = nullptr;
   // A cleared store kept from an earlier atom, so that reading attributes allocates no store per atom.
   std::unique_ptr<CGA_ATOM_ATTRS> spare_attrs;
@@ -430,7 +432,8 @@ struct ATOM_REC {
       spare_attrs = std::move(attrs);
     }
     params.clear();
-    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = {};
+    pll.clear();
+    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = at_pll = {};
     atom = nullptr;
   }
 };

@@ -526,6 +526,11 @@ bool ATOM_SCANNER::atom(scan::CURSOR& c, ATOM_REC& r, uint64_t* seen_out, bool* 
   if (c.take(",\"out\":[") && !terms(c, r, T_OUT, fanouts)) return false;
   if (c.take(",\"extra\":[") && !terms(c, r, T_EXTRA, fanouts)) return false;
   if (c.take(",\"attrs\":{") && !attrs(c, r)) return false;
+  if (c.take(",\"pll\":")) {
+    if (!str(c, &text, max_string_size)) return false;
+    r.pll.assign(text);
+    seen |= bit(F_PLL);
+  }
   *seen_out = seen;
   if (c.take(",\"child\":")) {
     *child = true;

@@ -36,6 +36,7 @@
 #include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_netlist_file_common.h"
+#include "platform/netlist/cdb_pll_parameters.h"
 
 namespace {
 
@@ -1122,6 +1123,11 @@ class FORMATTER {
       m_out.ch(']');
     }
     if (const CGA_ATOM_ATTRS* attrs = atom.get_attrs()) this->attrs(*attrs);
+    if (const CDB_ATOM_PLL_PARAMETERS* pll = atom.get_pll_parameters();
+        pll != nullptr && !(*pll == cdb_default_pll_parameters())) {
+      m_out.lit(",\"pll\":");
+      m_out.str(cdb_pll_parameters_to_text(*pll));
+    }
     // A child netlist follows as items of its own, and its end closes the blackbox.
     if (!info.box || static_cast<const CDB_ATOM_BLACKBOX&>(atom).get_child_netlist() == nullptr) m_out.ch('}');
   }

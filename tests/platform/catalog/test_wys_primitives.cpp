@@ -126,6 +126,9 @@ TEST(WysPortMaps, PortsOfTheMappedPrimitives) {
       {platform::WYS_MAC_65, false, DB_RESULTA, "resulta", 64},
       {platform::WYS_FP_MAC_57, true, DB_FP32_MULT_A, "fp32_mult_a", 32},
       {platform::WYS_FP_MAC_19, false, DB_FP16_ADDER_ZERO, "fp16_adder_zero", 1},
+      {platform::WYS_PLL, true, DB_CLOCK, "inclk", 2},
+      {platform::WYS_PLL, false, DB_CLOCK_OUT, "clk", 10},
+      {platform::WYS_PLL, false, DB_SCLKOUT, "sclkout", 2},
   };
   for (const PORT& p : ports) {
     const CVE_DODIWYG_PORT_MAP* entry =
@@ -144,8 +147,8 @@ TEST(WysPortMaps, PortsOfTheMappedPrimitives) {
   EXPECT_EQ(WYS_INFO::get_output_port_map_value(platform::WYS_MAC_52,
                                                 static_cast<DB_OUTPUT_PORT_TYPE>(DB_CLOCK), k_impl),
             nullptr);
-  EXPECT_EQ(WYS_INFO::get_port_map(platform::WYS_PLL, k_impl), nullptr);
-  EXPECT_EQ(WYS_INFO::get_port_map_size(platform::WYS_PLL, k_impl), 0u);
+  EXPECT_EQ(WYS_INFO::get_port_map(platform::WYS_LOGICAL_PLL, k_impl), nullptr);
+  EXPECT_EQ(WYS_INFO::get_port_map_size(platform::WYS_LOGICAL_PLL, k_impl), 0u);
 }
 
 // Every entry of every map is what the single-port lookups find, and no map names a port twice.

@@ -1,0 +1,64 @@
+// CUT_CLKBUF_UTIL: static operations over clock-buffer and clock-select atoms: clock type and
+// enable-register settings, creation of clock buffers and their terms, port counts, clock types and
+// global types, classification, and whether an output must stay off the core routing.
+#pragma once
+
+// Overview
+//   CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE*);  // -1 when not given
+//   A clock type and the global type an input term carries correspond one to one (7 is global 12,
+//   ...; 0 and 3 share global 3), see find_global_type_for_clkbuf and convert_from_iterm_global_type.
+//   Preconditions (null atoms, wrong kinds, unknown global types) are internal errors of module CUT.
+
+#include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+class MEM_SEGMENT;
+
+// Clock types of a clock buffer ("clock_type").
+enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
+  CDB_CLKBUF_CLOCK_TYPE_INVALID = -1,
+  CDB_CLKBUF_CLOCK_TYPE_AUTO = 0,
+  CDB_CLKBUF_CLOCK_TYPE_GLOBAL = 1,
+  CDB_CLKBUF_CLOCK_TYPE_REGIONAL = 2,
+  CDB_CLKBUF_CLOCK_TYPE_PERIPHERY = 3,
+  CDB_CLKBUF_CLOCK_TYPE_SIDE = 4,
+  CDB_CLKBUF_CLOCK_TYPE_5 = 5,  // has no global type
+  CDB_CLKBUF_CLOCK_TYPE_6 = 6,
+  CDB_CLKBUF_CLOCK_TYPE_7 = 7,
+};
+
+class CUT_CLKBUF_UTIL {
+ public:
+  CUT_CLKBUF_UTIL& operator=(const CUT_CLKBUF_UTIL&) { return *this; }
+
+  static CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE* clkbuf_atom);
+  static void set_clock_type(CDB_ATOM_NODE* clkbuf_atom, CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type);
+  static int get_ena_register_mode(const CDB_ATOM_NODE* clkbuf_atom);
+  static void set_ena_register_mode(CDB_ATOM_NODE* clkbuf_atom, int mode);
+  static int get_ena_register_power_up(const CDB_ATOM_NODE* clkbuf_atom);
+  static void set_ena_register_power_up(CDB_ATOM_NODE* clkbuf_atom, int mode);
+
+  // A new clock buffer of the family (not in the caller's netlist: it is kept in the library's
+  // netlist of detached atoms until the caller moves it); a family without a clock-buffer atom type
+  // is an internal error.
+  static CDB_ATOM_NODE* create_clkbuf_atom(MEM_SEGMENT* segment, CDB_CLKBUF_CLOCK_TYPE_ENUM clock_type, int family);
+  static CDB_ATOM_ITERM* create_iterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short index);
+  static CDB_ATOM_OTERM* create_oterm_on_clkbuf_atom(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+
+  static int get_max_num_inclks(const CDB_ATOM_NODE* atom);
+  static int get_max_num_clkselects(const CDB_ATOM_NODE* atom);
+  static int get_num_inclks_used(const CDB_ATOM_NODE* clkbuf);
+  static bool is_pure_clkbuf(const CDB_ATOM_NODE* clkbuf);
+  static bool is_pll_clock_feedback_clkbuf(const CDB_ATOM_NODE* atom);
+  static bool cut_can_extclk_output_use_enable(const CDB_ATOM_NODE* atom);
+  // The clock type of the physical clock buffer at a global location id of the current device.
+  static CDB_CLKBUF_CLOCK_TYPE_ENUM find_clock_type_for_gid(unsigned global_id);
+  static int find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom);
+  static CDB_CLKBUF_CLOCK_TYPE_ENUM convert_from_iterm_global_type(int global_type,
+                                                                   CDB_CLKBUF_CLOCK_TYPE_ENUM default_type);
+  static bool need_to_set_global_on_iterm(const CDB_ATOM_ITERM* iterm);
+  static CDB_CLKBUF_CLOCK_TYPE_ENUM get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm);
+  static CDB_CLKBUF_CLOCK_TYPE_ENUM get_oterm_required_core_clock_type(DEV_ELEMENT_ENUM element, DB_OUTPUT_PORT_TYPE port);
+  static bool oterm_must_not_use_core_routing(const CDB_ATOM_OTERM* oterm);
+};

@@ -1,0 +1,131 @@
+// Inside the PLL computation: the cached configurations, the view that ties one PLL atom to the
+// calculator while it works (taps, defaults, loading and storing parameters), and the checks of
+// internal parameters.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cut_msgr.h"
+#include "cut_pll_computation_util.h"
+#include "cut_pll_util.h"
+#include "platform/pll/pllc_pll.h"
+
+// One cached configuration: the query it was made for, the calculator's answer and the manager.
+struct PLL_CONFIG : PLLC_PLL_QUERY {
+  PLLC_PLL_INFO m_info;
+  const PLLC_PLL_MANAGER* m_manager = nullptr;
+};
+
+// Whether two queries name the same target: type, family, part and speed-grade texts (any letter
+// case), operating conditions and migration parts. A query never set differs from every query.
+bool pll_queries_equal(const PLLC_PLL_QUERY& a, const PLLC_PLL_QUERY& b);
+
+// "ENHANCED", "FAST", "FAST_HIGH_SPEED", "BREVEL", "GPLL", "MPLL", "MAX"; "UNKNOWN" otherwise.
+const char* pll_config_type_name(int type);
+
+struct PLL_TAP_INFO {
+  CUT_PLL_OUTPUT_CLOCK m_output_clock;
+  CDB_PLL_COUNTER_TYPE_ENUM m_counter = CDB_PLL_COUNTER_TYPE_INVALID;
+};
+
+class CUT_PLL_COMPUTATION_UTIL_IMPL;
+
+// One PLL atom and its configuration while the calculator works on it.
+class PLL_ATOM_VIEW {
+ public:
+  PLL_ATOM_VIEW(CDB_ATOM_NODE* atom, PLL_CONFIG* config, bool force_user_counter_order);
+
+  // One tap per used clk output (by index), with the counter of the real internal parameters that
+  // drives it.
+  void collect_taps();
+  // Tap `tap` of the calculator's record from counter `counter` of `ip`; a counter that cascades
+  // from one no tap holds adds a tap for it at *tap_count (counted up).
+  void fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, CDB_PLL_COUNTER_TYPE_ENUM counter,
+                    int* tap_count) const;
+  std::unique_ptr<PLLC_PLL> new_pllc_pll() const;
+  void init_internal_view(PLLC_PLL* pll) const;
+  void load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const;
+  void store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const;
+  void set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const;
+  const PLL_TAP_INFO& get_tap(int index) const;
+
+  std::vector<PLL_TAP_INFO> m_taps;
+  int m_feedback_tap = -1;
+  int m_compensation_counter = 0;
+  PLL_CONFIG* m_pll_config;
+  CDB_ATOM_NODE* m_atom;
+  bool m_force_user_counter_order;
+};
+
+class CUT_PLL_COMPUTATION_UTIL_IMPL {
+ public:
+  explicit CUT_PLL_COMPUTATION_UTIL_IMPL(int family);
+  ~CUT_PLL_COMPUTATION_UTIL_IMPL();
+
+  // The configuration of the atom for a target type (-1: the atom's own). Null when the type cannot
+  // be configured (a user error naming the PLL is posted) or the calculator has no information for
+  // the query (the slot is emptied).
+  PLL_CONFIG* get_pll_config(const CDB_ATOM_NODE* atom, int target_type);
+  // The configuration type of a PLL type (-1: the atom's own); -1 for a type no configuration serves.
+  int get_config_pll_type(const CDB_ATOM_NODE* atom, int type) const;
+  void build_pll_query(int config_type, bool skip_migration, PLLC_PLL_QUERY* query) const;
+  bool init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query);
+  void dump_pll_config(const PLL_CONFIG* config) const;
+  static void write_pll_config(const PLL_CONFIG& config, std::ostream& out);
+  bool compute_external_from_internal(CDB_ATOM_NODE* atom, PLL_CONFIG* config, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                                      CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, CUT_MSGR* msgr);
+  // Completes advanced internal parameters with the configuration's defaults (each announced).
+  void set_default_internal_parameters(CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, const CDB_ATOM_NODE* atom,
+                                       PLL_CONFIG* config) const;
+
+  // Checks of internal parameters (every rule runs; findings go to msgr).
+  bool check_internal_parameters(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                                 const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_internal_parameter_ranges(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                                       const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_int_parameter(CUT_MSGR* msgr, const CDB_ATOM_NODE* atom, const char* name, int value, int min, int max,
+                           int step) const;
+  bool check_int_parameter_in_list(CUT_MSGR* msgr, const CDB_ATOM_NODE* atom, const char* name, int value,
+                                   const int* values, int count, int divider) const;
+  bool check_loop_parameters(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                             const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  // The first bandwidth-settings row that fits (true), else the defaults; unset (0) I, R and C take
+  // the row's or the default values. A negative loop divider is reported to msgr (when given).
+  bool find_bandwidth_settings(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                               const PLL_CONFIG* config, int* i_out, int* r_out, int* c_out,
+                               CUT_MSGR* msgr = nullptr) const;
+  void collect_output_counter_divisions(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+                                        std::vector<int>* out) const;
+
+  // The slot of a pair; -1 for a configuration type without slots.
+  static int slot_index(int config_type, bool skip_migration);
+  const PLL_CONFIG& get_slot(int index) const { return m_pll_configs[index]; }
+  const PLLC_PLL_MANAGER* get_manager() const { return m_pll_manager.get(); }
+  int init_count() const { return m_init_count; }
+
+  int m_user_family;
+  std::array<PLL_CONFIG, 18> m_pll_configs;
+  std::unique_ptr<PLLC_PLL_MANAGER> m_pll_manager;
+  std::unique_ptr<CUT_MSGR> m_debug_msgr;
+  CUT_MSGR m_msgr;
+  bool m_do_bandwidth_checks = true;
+  bool m_is_force_user_counter_order_for_all_plls = false;
+  bool m_is_migration_ignored = false;
+
+ private:
+  PLLC_PLL_QUERY m_fresh;  // the look-up's scratch query, kept so that a cached look-up allocates nothing
+  int m_init_count = 0;    // calls of init_pll_config, for the cache's tests
+};
+
+// The computation's debug notes of defaults ("Setting default ... of %d since not specified").
+void note_default_charge_pump_current(int* value);
+void note_default_loop_filter_r(int* value);
+void note_default_loop_filter_c(int* value);
+void note_default_lock_window_ui(int* value);
+void note_default_lock_high(int* value);
+void note_default_lock_low(int* value);
+void note_default_dpa_divider(int* value);

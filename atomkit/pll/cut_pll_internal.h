@@ -1,0 +1,24 @@
+// Helpers shared by the PLL utilities' sources: internal-error checks and the attribute interface.
+#pragma once
+
+#include <string>
+
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cga_interface.h"
+
+// An internal error of module CUT with the condition as the utilities state it.
+#define CUT_PLL_CHECK(cond, text)                                                                    \
+  do {                                                                                               \
+    if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", platform::source_base_name(__FILE__), __LINE__); \
+  } while (0)
+
+namespace platform::cut_pll {
+
+// The current family's attribute interface; none selected is an internal error.
+inline CGA_INTERFACE* cga() {
+  CGA_INTERFACE* cga = cga_current_interface();
+  CUT_PLL_CHECK(cga != nullptr, "cga_current_interface() != 0");
+  return cga;
+}
+
+}  // namespace platform::cut_pll

@@ -1,0 +1,466 @@
+// The PLL parameter records: enum names, accessors and the text form kept in snapshots.
+#include "platform/netlist/cdb_pll_parameters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include <boost/json.hpp>
+
+namespace {
+
+template <size_t N>
+const char* name_of(const std::pair<int, const char*> (&rows)[N], int value) {
+  for (const auto& [v, text] : rows) {
+    if (v == value) return text;
+  }
+  return "";
+}
+
+const std::pair<int, const char*> k_counter_names[] = {
+#define CDB_PLL_COUNTER_ROW(symbol, value, text) {value, text},
+#include "platform/netlist/cdb_pll_enums.def"
+};
+const std::pair<int, const char*> k_type_names[] = {
+#define CDB_PLL_TYPE_ROW(symbol, value, text) {value, text},
+#include "platform/netlist/cdb_pll_enums.def"
+};
+const std::pair<int, const char*> k_clock_names[] = {
+#define CDB_PLL_CLOCK_ROW(symbol, value, text) {value, text},
+#include "platform/netlist/cdb_pll_enums.def"
+};
+
+bool is_slot(int slot) { return slot >= 0 && slot < CDB_PLL_CLOCK_SLOTS && slot != 12 && slot < 18; }
+
+}  // namespace
+
+const char* cdb_pll_counter_name(int counter) { return name_of(k_counter_names, counter); }
+const char* cdb_pll_type_name(int type) { return name_of(k_type_names, type); }
+const char* cdb_pll_clock_type_name(int clock_type) { return name_of(k_clock_names, clock_type); }
+
+int cdb_pll_clock_slot(DB_OUTPUT_PORT_TYPE port, unsigned index) {
+  switch (port) {
+    case DB_CLOCK_OUT:
+      return index < 10 ? static_cast<int>(index) : -1;
+    case DB_SCLKOUT:
+      return index < 2 ? 10 + static_cast<int>(index) : -1;
+    case DB_EXTCLK:
+      return index < 4 ? 13 + static_cast<int>(index) : -1;
+    case DB_DPA_CLK_OUT:
+      return index == 0 ? 17 : -1;
+    default:
+      return -1;
+  }
+}
+
+// ---- internal parameters -------------------------------------------------------------------------
+
+const CDB_PLL_COUNTER_SETTINGS& CDB_ATOM_PLL_INTERNAL_PARAMETERS::at(int counter) const {
+  static const CDB_PLL_COUNTER_SETTINGS k_default;
+  return counter >= 0 && counter < CDB_PLL_COUNTER_COUNT ? m_counters[counter] : k_default;
+}
+
+CDB_PLL_COUNTER_TYPE_ENUM CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_clk_counter(DB_OUTPUT_PORT_TYPE port, unsigned index) const {
+  return static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(get_clk_counter_by_slot(cdb_pll_clock_slot(port, index)));
+}
+
+bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::set_clk_counter_by_slot(int slot, int counter) {
+  if (slot < 0 || slot >= CDB_PLL_CLOCK_SLOTS || counter < CDB_PLL_COUNTER_TYPE_INVALID || counter >= CDB_PLL_COUNTER_COUNT) {
+    return false;
+  }
+  m_clk_counters[slot] = counter;
+  return true;
+}
+
+int CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_clk_counter_by_slot(int slot) const {
+  return slot >= 0 && slot < CDB_PLL_CLOCK_SLOTS ? m_clk_counters[slot] : CDB_PLL_COUNTER_TYPE_INVALID;
+}
+
+bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::set_clk_counter(DB_OUTPUT_PORT_TYPE port, unsigned index, int counter) {
+  const int slot = cdb_pll_clock_slot(port, index);
+  if (slot < 0 || counter < CDB_PLL_COUNTER_TYPE_INVALID || counter >= CDB_PLL_COUNTER_COUNT) return false;
+  m_clk_counters[slot] = counter;
+  if (counter >= 0) m_counters[counter].is_used = true;
+  return true;
+}
+
+namespace {
+
+// Pointers to the scalar items in row order.
+using INTERNAL = CDB_ATOM_PLL_INTERNAL_PARAMETERS;
+using EXTERNAL = CDB_ATOM_PLL_EXTERNAL_PARAMETERS;
+struct INTERNAL_ITEM {
+  const char* name;
+  int (INTERNAL::*get)() const;
+  void (INTERNAL::*set)(int);
+};
+const INTERNAL_ITEM k_internal_items[] = {
+#define CDB_PLL_INTERNAL_INT(name, def) {#name, &INTERNAL::get_##name, &INTERNAL::set_##name},
+#include "platform/netlist/cdb_pll_parameters.def"
+};
+struct EXTERNAL_INT_ITEM {
+  const char* name;
+  int (EXTERNAL::*get)() const;
+  void (EXTERNAL::*set)(int);
+};
+const EXTERNAL_INT_ITEM k_external_ints[] = {
+#define CDB_PLL_EXTERNAL_INT(name, def) {#name, &EXTERNAL::get_##name, &EXTERNAL::set_##name},
+#include "platform/netlist/cdb_pll_parameters.def"
+};
+struct EXTERNAL_FLOAT_ITEM {
+  const char* name;
+  float (EXTERNAL::*get)() const;
+  void (EXTERNAL::*set)(float);
+};
+const EXTERNAL_FLOAT_ITEM k_external_floats[] = {
+#define CDB_PLL_EXTERNAL_FLOAT(name) {#name, &EXTERNAL::get_##name, &EXTERNAL::set_##name},
+#include "platform/netlist/cdb_pll_parameters.def"
+};
+struct EXTERNAL_STRING_ITEM {
+  const char* name;
+  const std::string& (EXTERNAL::*get)() const;
+  void (EXTERNAL::*set)(const std::string&);
+};
+const EXTERNAL_STRING_ITEM k_external_strings[] = {
+#define CDB_PLL_EXTERNAL_STRING(name) {#name, &EXTERNAL::get_##name, &EXTERNAL::set_##name},
+#include "platform/netlist/cdb_pll_parameters.def"
+};
+
+}  // namespace
+
+bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_int_data(int item, int* out) const {
+  if (out == nullptr) return false;
+  int row = 0;
+#define CDB_PLL_INTERNAL_INT(name, def) \
+  if (item == row++) {                  \
+    *out = m_##name;                    \
+    return true;                        \
+  }
+#include "platform/netlist/cdb_pll_parameters.def"
+  return false;
+}
+
+bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::set_int_data(int item, int value) {
+  int row = 0;
+#define CDB_PLL_INTERNAL_INT(name, def) \
+  if (item == row++) {                  \
+    m_##name = value;                   \
+    return true;                        \
+  }
+#include "platform/netlist/cdb_pll_parameters.def"
+  return false;
+}
+
+// ---- external parameters -------------------------------------------------------------------------
+
+const CDB_PLL_CLOCK_SETTINGS& CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clock_by_slot(int slot) const {
+  static const CDB_PLL_CLOCK_SETTINGS k_default;
+  return slot >= 0 && slot < CDB_PLL_CLOCK_SLOTS ? m_clocks[slot] : k_default;
+}
+
+CDB_PLL_CLOCK_SETTINGS* CDB_ATOM_PLL_EXTERNAL_PARAMETERS::clock_by_slot(int slot) {
+  return slot >= 0 && slot < CDB_PLL_CLOCK_SLOTS ? &m_clocks[slot] : nullptr;
+}
+
+bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_int_data(int item, int* out) const {
+  if (out == nullptr) return false;
+  int row = 0;
+#define CDB_PLL_EXTERNAL_INT(name, def) \
+  if (item == row++) {                  \
+    *out = m_##name;                    \
+    return true;                        \
+  }
+#include "platform/netlist/cdb_pll_parameters.def"
+  return false;
+}
+
+bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_int_vec_data(int item, int index, int* out) const {
+  if (index < 0 || index >= CDB_PLL_CLOCK_SLOTS || out == nullptr) return false;
+  const CDB_PLL_CLOCK_SETTINGS& clock = m_clocks[index];
+  switch (item) {
+    case 0: *out = clock.multiply_by; return true;
+    case 1: *out = clock.divide_by; return true;
+    case 2: *out = clock.phase_shift; return true;
+    case 3: *out = clock.duty_cycle; return true;
+    case 4: *out = clock.time_delay; return true;
+    default: return false;
+  }
+}
+
+const CDB_ATOM_PLL_PARAMETERS& cdb_default_pll_parameters() {
+  static const CDB_ATOM_PLL_PARAMETERS k_default;
+  return k_default;
+}
+
+// ---- text ----------------------------------------------------------------------------------------
+
+namespace {
+
+std::string float_text(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+  return buffer;
+}
+
+void append_internal(std::string& t, const char* key, const INTERNAL& ip) {
+  static const INTERNAL k_default;
+  if (ip == k_default) return;
+  t += std::string(t.size() > 1 ? "," : "") + "\"" + key + "\":{";
+  bool first = true;
+  auto sep = [&] {
+    if (!first) t += ",";
+    first = false;
+  };
+  for (const INTERNAL_ITEM& item : k_internal_items) {
+    const int v = (ip.*item.get)();
+    if (v == (k_default.*item.get)()) continue;
+    sep();
+    t += std::string("\"") + item.name + "\":" + std::to_string(v);
+  }
+  std::string rows;
+  for (int c = 0; c < CDB_PLL_COUNTER_COUNT; ++c) {
+    const CDB_PLL_COUNTER_SETTINGS& s = ip.get_counter(c);
+    if (s == CDB_PLL_COUNTER_SETTINGS()) continue;
+    rows += (rows.empty() ? "[" : ",[") + std::to_string(c) + "," + std::to_string(s.high) + "," + std::to_string(s.low) + "," +
+            std::to_string(s.initial) + "," + std::to_string(s.ph) + "," + std::to_string(s.mode) + "," +
+            std::to_string(s.time_delay) + "," + std::to_string(s.test_source) + "," + (s.use_casc_in ? "1" : "0") + "," +
+            (s.is_used ? "1" : "0") + "]";
+  }
+  if (!rows.empty()) {
+    sep();
+    t += "\"counters\":[" + rows + "]";
+  }
+  rows.clear();
+  for (int slot = 0; slot < CDB_PLL_CLOCK_SLOTS; ++slot) {
+    const int counter = ip.get_clk_counter_by_slot(slot);
+    if (counter == CDB_PLL_COUNTER_TYPE_INVALID) continue;
+    rows += (rows.empty() ? "[" : ",[") + std::to_string(slot) + "," + std::to_string(counter) + "]";
+  }
+  if (!rows.empty()) {
+    sep();
+    t += "\"clocks\":[" + rows + "]";
+  }
+  t += "}";
+}
+
+void append_external(std::string& t, const char* key, const EXTERNAL& ep) {
+  static const EXTERNAL k_default;
+  if (ep == k_default) return;
+  t += std::string(t.size() > 1 ? "," : "") + "\"" + key + "\":{";
+  bool first = true;
+  auto sep = [&] {
+    if (!first) t += ",";
+    first = false;
+  };
+  for (const EXTERNAL_INT_ITEM& item : k_external_ints) {
+    const int v = (ep.*item.get)();
+    if (v == (k_default.*item.get)()) continue;
+    sep();
+    t += std::string("\"") + item.name + "\":" + std::to_string(v);
+  }
+  for (const EXTERNAL_FLOAT_ITEM& item : k_external_floats) {
+    const float v = (ep.*item.get)();
+    if (v == 0) continue;
+    sep();
+    t += std::string("\"") + item.name + "\":" + float_text(v);
+  }
+  for (const EXTERNAL_STRING_ITEM& item : k_external_strings) {
+    const std::string& v = (ep.*item.get)();
+    if (v.empty()) continue;
+    sep();
+    t += std::string("\"") + item.name + "\":" + boost::json::serialize(boost::json::value(v));
+  }
+  std::string rows;
+  for (int slot = 0; slot < CDB_PLL_CLOCK_SLOTS; ++slot) {
+    const CDB_PLL_CLOCK_SETTINGS& s = ep.get_clock_by_slot(slot);
+    if (s == CDB_PLL_CLOCK_SETTINGS()) continue;
+    rows += (rows.empty() ? "[" : ",[") + std::to_string(slot) + "," + std::to_string(s.multiply_by) + "," +
+            std::to_string(s.divide_by) + "," + std::to_string(s.phase_shift) + "," + std::to_string(s.duty_cycle) + "," +
+            std::to_string(s.time_delay) + "," + (s.use_even_counter_mode ? "1" : "0") + "," +
+            (s.use_even_counter_value ? "1" : "0") + "]";
+  }
+  if (!rows.empty()) {
+    sep();
+    t += "\"outputs\":[" + rows + "]";
+  }
+  t += "}";
+}
+
+struct TEXT_READER {
+  std::string* error;
+
+  bool fail(const std::string& what) const {
+    if (error != nullptr) *error = what;
+    return false;
+  }
+  bool int32(const boost::json::value& v, const std::string& what, long long lo, long long hi, int* out) const {
+    if (!v.is_int64() && !v.is_uint64()) return fail(what + " must be an integer");
+    const long long n = v.is_int64() ? v.get_int64() : (v.get_uint64() > static_cast<uint64_t>(hi) ? hi + 1 : static_cast<long long>(v.get_uint64()));
+    if (n < lo || n > hi) return fail(what + " must lie within " + std::to_string(lo) + " .. " + std::to_string(hi));
+    *out = static_cast<int>(n);
+    return true;
+  }
+  const boost::json::array* rows(const boost::json::value& v, const std::string& what, size_t width) const {
+    if (!v.is_array()) return fail(what + " must be an array of rows"), nullptr;
+    for (const boost::json::value& row : v.get_array()) {
+      if (!row.is_array() || row.get_array().size() != width) {
+        return fail("a row of " + what + " must hold " + std::to_string(width) + " integers"), nullptr;
+      }
+    }
+    return &v.get_array();
+  }
+
+  bool internal(const boost::json::value& v, const std::string& key, INTERNAL* ip) const {
+    if (!v.is_object()) return fail("\"" + key + "\" must be an object");
+    for (const auto& member : v.get_object()) {
+      const std::string name(member.key());
+      const std::string what = "\"" + key + "\" item \"" + name + "\"";
+      int value = 0;
+      bool known = false;
+      for (const INTERNAL_ITEM& item : k_internal_items) {
+        if (name != item.name) continue;
+        if (!int32(member.value(), what, INT32_MIN, INT32_MAX, &value)) return false;
+        (ip->*item.set)(value);
+        known = true;
+      }
+      if (known) continue;
+      if (name == "counters") {
+        const boost::json::array* list = rows(member.value(), what, 10);
+        if (list == nullptr) return false;
+        std::set<int> seen;
+        for (const boost::json::value& row_value : *list) {
+          const boost::json::array& row = row_value.get_array();
+          int f[10];
+          for (size_t i = 0; i < 10; ++i) {
+            const long long lo = i == 0 ? 0 : i >= 8 ? 0 : INT32_MIN;
+            const long long hi = i == 0 ? CDB_PLL_COUNTER_COUNT - 1 : i >= 8 ? 1 : INT32_MAX;
+            if (!int32(row[i], "an entry of " + what, lo, hi, &f[i])) return false;
+          }
+          if (!seen.insert(f[0]).second) return fail(what + " lists counter " + std::to_string(f[0]) + " twice");
+          ip->set_counter_high(f[0], f[1]);
+          ip->set_counter_low(f[0], f[2]);
+          ip->set_counter_initial(f[0], f[3]);
+          ip->set_counter_ph(f[0], f[4]);
+          ip->set_counter_mode(f[0], f[5]);
+          ip->set_counter_time_delay(f[0], f[6]);
+          ip->set_counter_test_source(f[0], f[7]);
+          ip->set_counter_use_casc_in(f[0], f[8] != 0);
+          ip->set_counter_is_used(f[0], f[9] != 0);
+        }
+        continue;
+      }
+      if (name == "clocks") {
+        const boost::json::array* list = rows(member.value(), what, 2);
+        if (list == nullptr) return false;
+        std::set<int> seen;
+        for (const boost::json::value& row_value : *list) {
+          const boost::json::array& row = row_value.get_array();
+          int slot = 0, counter = 0;
+          if (!int32(row[0], "an output slot of " + what, 0, CDB_PLL_CLOCK_SLOTS - 1, &slot) ||
+              !int32(row[1], "a counter of " + what, 0, CDB_PLL_COUNTER_COUNT - 1, &counter)) {
+            return false;
+          }
+          if (!is_slot(slot)) return fail(what + ": " + std::to_string(slot) + " is not an output slot");
+          if (!seen.insert(slot).second) return fail(what + " lists output slot " + std::to_string(slot) + " twice");
+          ip->set_clk_counter_by_slot(slot, counter);  // the counter rows say whether it is used
+        }
+        continue;
+      }
+      return fail("unknown item " + what);
+    }
+    return true;
+  }
+
+  bool external(const boost::json::value& v, const std::string& key, EXTERNAL* ep) const {
+    if (!v.is_object()) return fail("\"" + key + "\" must be an object");
+    for (const auto& member : v.get_object()) {
+      const std::string name(member.key());
+      const std::string what = "\"" + key + "\" item \"" + name + "\"";
+      bool known = false;
+      for (const EXTERNAL_INT_ITEM& item : k_external_ints) {
+        if (name != item.name) continue;
+        int value = 0;
+        if (!int32(member.value(), what, INT32_MIN, INT32_MAX, &value)) return false;
+        (ep->*item.set)(value);
+        known = true;
+      }
+      for (const EXTERNAL_FLOAT_ITEM& item : k_external_floats) {
+        if (name != item.name) continue;
+        const boost::json::value& value = member.value();
+        if (!value.is_number()) return fail(what + " must be a number");
+        const double d = value.to_number<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 3.4028234663852886e38) return fail(what + " must be a finite float");
+        (ep->*item.set)(static_cast<float>(d));
+        known = true;
+      }
+      for (const EXTERNAL_STRING_ITEM& item : k_external_strings) {
+        if (name != item.name) continue;
+        if (!member.value().is_string()) return fail(what + " must be a string");
+        (ep->*item.set)(std::string(member.value().get_string()));
+        known = true;
+      }
+      if (known) continue;
+      if (name == "outputs") {
+        const boost::json::array* list = rows(member.value(), what, 8);
+        if (list == nullptr) return false;
+        std::set<int> seen;
+        for (const boost::json::value& row_value : *list) {
+          const boost::json::array& row = row_value.get_array();
+          int f[8];
+          for (size_t i = 0; i < 8; ++i) {
+            const long long lo = i == 0 || i >= 6 ? 0 : INT32_MIN;
+            const long long hi = i == 0 ? CDB_PLL_CLOCK_SLOTS - 1 : i >= 6 ? 1 : INT32_MAX;
+            if (!int32(row[i], "an entry of " + what, lo, hi, &f[i])) return false;
+          }
+          if (!is_slot(f[0])) return fail(what + ": " + std::to_string(f[0]) + " is not an output slot");
+          if (!seen.insert(f[0]).second) return fail(what + " lists output slot " + std::to_string(f[0]) + " twice");
+          CDB_PLL_CLOCK_SETTINGS* clock = ep->clock_by_slot(f[0]);
+          *clock = {f[1], f[2], f[3], f[4], f[5], f[6] != 0, f[7] != 0};
+        }
+        continue;
+      }
+      return fail("unknown item " + what);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::string cdb_pll_parameters_to_text(const CDB_ATOM_PLL_PARAMETERS& p) {
+  std::string t = "{";
+  if (p.pll_type != CDB_PLL_TYPE_INVALID) t += "\"type\":" + std::to_string(p.pll_type);
+  if (p.compensate_clock != -1) t += std::string(t.size() > 1 ? "," : "") + "\"compensate\":" + std::to_string(p.compensate_clock);
+  append_internal(t, "real_internal", p.real_internal);
+  append_internal(t, "user_internal", p.user_internal);
+  append_external(t, "real_external", p.real_external);
+  append_external(t, "user_external", p.user_external);
+  return t + "}";
+}
+
+bool cdb_pll_parameters_from_text(std::string_view text, CDB_ATOM_PLL_PARAMETERS* out, std::string* error) {
+  boost::system::error_code ec;
+  boost::json::parse_options options;
+  options.max_depth = 8;
+  const boost::json::value root = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec, {}, options);
+  TEXT_READER reader{error};
+  if (ec) return reader.fail("not a JSON text (" + ec.message() + ")");
+  if (!root.is_object()) return reader.fail("must be an object");
+  CDB_ATOM_PLL_PARAMETERS p;
+  for (const auto& member : root.get_object()) {
+    const std::string key(member.key());
+    if (key == "type") {
+      if (!reader.int32(member.value(), "\"type\"", CDB_PLL_TYPE_INVALID, CDB_PLL_TYPE_MAX - 1, &p.pll_type)) return false;
+    } else if (key == "compensate") {
+      if (!reader.int32(member.value(), "\"compensate\"", -1, CDB_PLL_CLOCK_TYPE_MAX - 1, &p.compensate_clock)) return false;
+    } else if (key == "real_internal" || key == "user_internal") {
+      if (!reader.internal(member.value(), key, key == "real_internal" ? &p.real_internal : &p.user_internal)) return false;
+    } else if (key == "real_external" || key == "user_external") {
+      if (!reader.external(member.value(), key, key == "real_external" ? &p.real_external : &p.user_external)) return false;
+    } else {
+      return reader.fail("unknown key \"" + key + "\"");
+    }
+  }
+  if (out != nullptr) *out = std::move(p);
+  return true;
+}

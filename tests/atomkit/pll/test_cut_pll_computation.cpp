@@ -1,0 +1,349 @@
+// The PLL computation: cached configurations (reuse, re-initialisation, migration parts, types the
+// design leaves unusable), real parameters computed and stored per atom, taps and defaults, and the
+// internal-parameter checks with their messages.
+#include <sstream>
+
+#include "atomkit/pll/cut_pll_computation_impl.h"
+#include "pll_fixture.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_sink.h"
+
+namespace cut_pll_test {
+namespace {
+
+using platform::test::internal_error_text;
+
+class COMPUTATION_TEST : public PLL_TEST {
+ protected:
+  CDB_ATOM_NODE* typed_pll(const std::string& name, CDB_PLL_TYPE_ENUM type) {
+    CDB_ATOM_NODE* p = pll(name);
+    CUT_PLL_UTIL::set_pll_type(p, type);
+    return p;
+  }
+  CUT_PLL_COMPUTATION_UTIL_IMPL& impl() { return *m_computation.get_impl(); }
+  CUT_PLL_COMPUTATION_UTIL m_computation{15};
+};
+
+TEST_F(COMPUTATION_TEST, ConfigurationsAreCachedPerTypeAndReused) {
+  CDB_ATOM_NODE* fast = typed_pll("fast", CDB_PLL_TYPE_FAST);
+  CDB_ATOM_NODE* brevel = typed_pll("brevel", CDB_PLL_TYPE_BREVEL);
+  CDB_ATOM_NODE* lr = typed_pll("lr", CDB_PLL_TYPE_ENHANCED_LEFT_RIGHT);
+  PLL_CONFIG* a = impl().get_pll_config(fast, -1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->m_type, 1);
+  EXPECT_EQ(a->m_family, "Dravon");
+  EXPECT_FALSE(a->m_part.has_value());  // no current device: the family alone
+  EXPECT_EQ(impl().init_count(), 1);
+  EXPECT_EQ(impl().get_pll_config(brevel, -1), a);  // 7 shares the slots of 1
+  EXPECT_EQ(impl().init_count(), 1);
+  PLL_CONFIG* enhanced = impl().get_pll_config(lr, -1);
+  ASSERT_NE(enhanced, nullptr);
+  EXPECT_EQ(enhanced->m_type, 0);
+  EXPECT_EQ(impl().get_pll_config(fast, 0), enhanced);  // a target type of its own
+  EXPECT_EQ(impl().init_count(), 2);
+  EXPECT_EQ(enhanced->m_info.get_number_of_output_counters(), 10);
+  // Types without configuration: GPLL exists as a type but Dravon's tables lack it.
+  EXPECT_EQ(impl().get_pll_config(typed_pll("g", CDB_PLL_TYPE_GPLL), -1), nullptr);
+  const int gpll_slot = CUT_PLL_COMPUTATION_UTIL_IMPL::slot_index(15, false);
+  EXPECT_FALSE(impl().get_slot(gpll_slot).is_set());
+  const struct {
+    int type;
+    int config;
+  } rows[] = {{0, 0}, {3, 0}, {4, 0}, {1, 1}, {5, 1}, {7, 1}, {9, 9},   {14, 14}, {16, 16},
+              {2, -1}, {6, -1}, {8, -1}, {12, -1}, {13, -1}, {17, -1}, {-2, -1}};
+  for (const auto& row : rows) EXPECT_EQ(impl().get_config_pll_type(fast, row.type), row.config) << row.type;
+  platform::cfg_set_override("pll_allow_high_speed_vco", "on");
+  platform::cfg_set_override("pll_force_high_speed_vco", "on");
+  EXPECT_EQ(impl().get_config_pll_type(fast, -1), 5);
+  EXPECT_EQ(impl().get_config_pll_type(brevel, -1), 1);  // only type 1 moves to the high-speed VCO
+  platform::cfg_clear_override("pll_allow_high_speed_vco");
+  platform::cfg_clear_override("pll_force_high_speed_vco");
+}
+
+TEST_F(COMPUTATION_TEST, UnusableTypesFromTheDesignAreUserErrors) {
+  for (CDB_PLL_TYPE_ENUM type : {CDB_PLL_TYPE_INVALID, CDB_PLL_TYPE_AUTO, CDB_PLL_TYPE_CDR}) {
+    CDB_ATOM_NODE* p = typed_pll("p" + std::to_string(type + 1), type);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(impl().get_pll_config(p, -1), nullptr);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("Error (25400): PLL \"" + p->get_string_hpath() + "\" has PLL type"), std::string::npos)
+        << capture.lines()[0];
+    EXPECT_FALSE(m_computation.calculate_real_parameters(p, nullptr, false));
+  }
+}
+
+TEST_F(COMPUTATION_TEST, QueriesCompareEveryPartIncludingMigration) {
+  PLLC_PLL_QUERY base;
+  base.m_type = 0;
+  base.m_family = "Dravon";
+  base.m_part = "DV10";
+  base.add_migration_part("Dravon", "DV80", "2", nullptr);
+  const struct {
+    const char* what;
+    void (*change)(PLLC_PLL_QUERY&);
+    bool equal;
+  } rows[] = {
+      {"same", [](PLLC_PLL_QUERY&) {}, true},
+      {"case", [](PLLC_PLL_QUERY& q) { q.m_family = "DRAVON"; }, true},
+      {"type", [](PLLC_PLL_QUERY& q) { q.m_type = 1; }, false},
+      {"part", [](PLLC_PLL_QUERY& q) { q.m_part.reset(); }, false},
+      {"speed", [](PLLC_PLL_QUERY& q) { q.m_speed_grade = "1"; }, false},
+      {"opcond", [](PLLC_PLL_QUERY& q) { q.m_opcond.m_max_junction_temp = 100; }, false},
+      {"migration added", [](PLLC_PLL_QUERY& q) { q.add_migration_part("Dravon", "DV20", nullptr, nullptr); }, false},
+      {"migration gone", [](PLLC_PLL_QUERY& q) { q.clear_migration_parts(); }, false},
+      {"never set", [](PLLC_PLL_QUERY& q) { q.reset_query(); }, false},
+  };
+  for (const auto& row : rows) {
+    PLLC_PLL_QUERY other = base;
+    row.change(other);
+    EXPECT_EQ(pll_queries_equal(base, other), row.equal) << row.what;
+    EXPECT_EQ(pll_queries_equal(other, base), row.equal) << row.what;
+  }
+}
+
+TEST_F(COMPUTATION_TEST, MilitaryAdjustmentStaysInTheSlot) {
+  platform::cfg_set_override("pll_force_military_temp_device", "on");
+  platform::cfg_set_override("pll_military_temp_spe_hack", "on");
+  PLL_CONFIG* config = impl().get_pll_config(typed_pll("p", CDB_PLL_TYPE_ENHANCED), -1);
+  platform::cfg_clear_override("pll_force_military_temp_device");
+  platform::cfg_clear_override("pll_military_temp_spe_hack");
+  ASSERT_NE(config, nullptr);
+  EXPECT_DOUBLE_EQ(config->m_info.get_effective_spe_ratio_constant_x(), 2.0 / 15.0);
+  EXPECT_EQ(config->m_info.get_timing_info().get_pfd_max_period(), 40000);
+  EXPECT_EQ(config->m_info.get_basic_info()->get_spe_ratio_constant_x(), 25);  // the shared value is untouched
+  CUT_PLL_COMPUTATION_UTIL other(15);
+  PLL_CONFIG* fresh = other.get_impl()->get_pll_config(typed_pll("q", CDB_PLL_TYPE_ENHANCED), -1);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->m_info.get_effective_spe_ratio_constant_x(), 25);
+}
+
+TEST_F(COMPUTATION_TEST, RealParametersAreComputedAndStoredForThePll) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
+  CDB_ATOM_NODE* other = typed_pll("other", CDB_PLL_TYPE_ENHANCED);
+  load(p, DB_CLOCK_OUT, 0);
+  load(p, DB_CLOCK_OUT, 1);
+  load(p, DB_CLOCK_OUT, 3);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+  user.set_clk_multiply_by(DB_CLOCK_OUT, 0, 2);  // 10 ns in: 5 ns
+  user.set_clk_multiply_by(DB_CLOCK_OUT, 1, 3);  // 10/3 ns, a quarter period late
+  user.set_clk_divide_by(DB_CLOCK_OUT, 1, 1);
+  user.set_clk_phase_shift(DB_CLOCK_OUT, 1, 0);
+  user.set_clk_divide_by(DB_CLOCK_OUT, 3, 2);  // 20 ns
+  CUT_PLL_UTIL::set_user_external_parameters(p, user);
+  ASSERT_TRUE(m_computation.calculate_real_parameters(p, nullptr, false));
+  const struct {
+    unsigned short index;
+    BIG_TIME period;
+    int mul, div;
+  } rows[] = {{0, BIG_TIME(5000, BIG_TIME::UNIT_PS), 2, 1},
+              {1, BIG_TIME(BIG_FRACTION(10000, 3), BIG_TIME::UNIT_PS), 3, 1},
+              {3, BIG_TIME(20000, BIG_TIME::UNIT_PS), 1, 2}};
+  const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& real = CUT_PLL_UTIL::get_real_external_parameters(p);
+  for (const auto& row : rows) {
+    EXPECT_EQ(CUT_PLL_UTIL::get_real_output_clock_period_big_time(p, DB_CLOCK_OUT, row.index, CDB_ILLEGAL_TSM_DELAY), row.period)
+        << row.index;
+    EXPECT_EQ(real.get_clk_multiply_by(DB_CLOCK_OUT, row.index), row.mul) << row.index;
+    EXPECT_EQ(real.get_clk_divide_by(DB_CLOCK_OUT, row.index), row.div) << row.index;
+  }
+  const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = CUT_PLL_UTIL::get_real_internal_parameters(p);
+  EXPECT_GE(ip.get_m(), 4);  // the preferred range
+  EXPECT_GT(ip.get_charge_pump_current(), 0);
+  EXPECT_GT(real.get_bandwidth(), 0);
+  EXPECT_TRUE(m_computation.check_real_internal_parameters(p));
+  // The other PLL is untouched.
+  EXPECT_EQ(CUT_PLL_UTIL::get_real_internal_parameters(other), CDB_ATOM_PLL_INTERNAL_PARAMETERS());
+  // A ratio no counters reach: a user error, nothing stored.
+  CDB_ATOM_NODE* q = typed_pll("q", CDB_PLL_TYPE_ENHANCED);
+  load(q, DB_CLOCK_OUT, 0);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS impossible;
+  impossible.set_clk_multiply_by(DB_CLOCK_OUT, 0, 1000003);
+  CUT_PLL_UTIL::set_user_external_parameters(q, impossible);
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(m_computation.calculate_real_parameters(q, nullptr, false));
+  ASSERT_FALSE(capture.lines().empty());
+  EXPECT_NE(capture.lines()[0].find("cannot be implemented"), std::string::npos) << capture.lines()[0];
+  EXPECT_EQ(CUT_PLL_UTIL::get_real_internal_parameters(q), CDB_ATOM_PLL_INTERNAL_PARAMETERS());
+  EXPECT_TRUE(m_computation.calculate_real_parameters_for_all_plls(nullptr, nullptr));
+}
+
+TEST_F(COMPUTATION_TEST, DefaultsCompleteOnlyUnsetItems) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+  ip.set_lock_low(0);  // set: kept
+  ip.set_loop_filter_r(3000000);
+  ip.set_counter_mode(CDB_PLL_COUNTER_TYPE_C1, CDB_PLL_COUNTER_MODE_EVEN);
+  ip.set_counter_high(CDB_PLL_COUNTER_TYPE_C1, 4);
+  impl().set_default_internal_parameters(&ip, p, config);
+  const PLLC_PLL_BASIC_INFO& info = *config->m_info.get_basic_info();
+  EXPECT_EQ(ip.get_charge_pump_current(), info.get_charge_pump_current_default());
+  EXPECT_EQ(ip.get_loop_filter_r(), 3000000);
+  EXPECT_EQ(ip.get_loop_filter_c(), info.get_loop_filter_capacitor_default());
+  EXPECT_EQ(ip.get_lock_high(), info.get_lock_high());
+  EXPECT_EQ(ip.get_lock_low(), 0);
+  EXPECT_EQ(ip.get_dpa_divider(), 0);  // an empty divider list
+  EXPECT_EQ(ip.get_counter_high(CDB_PLL_COUNTER_TYPE_C0), 1);  // bypassed: 1 and 0
+  EXPECT_EQ(ip.get_counter_low(CDB_PLL_COUNTER_TYPE_C0), 0);
+  EXPECT_EQ(ip.get_counter_high(CDB_PLL_COUNTER_TYPE_C1), 4);  // counting: untouched
+}
+
+TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
+  load(p, DB_CLOCK_OUT, 0);
+  load(p, DB_CLOCK_OUT, 1);
+  CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+  ip.set_clk_counter(DB_CLOCK_OUT, 0, CDB_PLL_COUNTER_TYPE_C4);
+  ip.set_clk_counter(DB_CLOCK_OUT, 1, CDB_PLL_COUNTER_TYPE_C2);
+  ip.set_counter_use_casc_in(CDB_PLL_COUNTER_TYPE_C2, true);  // from C1, which no output drives,
+  ip.set_counter_use_casc_in(CDB_PLL_COUNTER_TYPE_C1, true);  // itself from C0
+  ip.set_counter_use_casc_in(CDB_PLL_COUNTER_TYPE_C0, true);  // the first output counter: no further
+  ip.set_counter_use_casc_in(CDB_PLL_COUNTER_TYPE_C4, true);  // from C3: none either
+  ip.set_counter_mode(CDB_PLL_COUNTER_TYPE_C2, CDB_PLL_COUNTER_MODE_EVEN);
+  CUT_PLL_UTIL::set_real_internal_parameters(p, ip);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  PLL_ATOM_VIEW view(p, config, false);
+  view.collect_taps();
+  ASSERT_EQ(view.m_taps.size(), 2u);
+  EXPECT_EQ(view.get_tap(0).m_counter, CDB_PLL_COUNTER_TYPE_C4);
+  std::unique_ptr<PLLC_PLL> pll = view.new_pllc_pll();
+  view.load_internal_parameters(pll.get(), &ip);
+  EXPECT_EQ(pll->m_taps_count, 5);  // C4 <- C3, C2 <- C1 <- C0
+  EXPECT_EQ(pll->m_taps[0].m_cascade_source, 2);
+  EXPECT_EQ(pll->m_taps[1].m_cascade_source, 3);
+  EXPECT_EQ(pll->m_taps[3].m_cascade_source, 4);
+  EXPECT_EQ(pll->m_taps[4].m_cascade_source, -1);
+  EXPECT_EQ(pll->m_taps[3].m_output_index, -1);
+  EXPECT_TRUE(pll->m_taps[1].m_even_duty);
+  // Phases in time from degrees: half away from zero.
+  const struct {
+    int period;
+    double degrees;
+    int shift;
+  } rows[] = {{3, 60, 1}, {3, -60, -1}, {10000, 45, 1250}, {10000, -45, -1250}, {1, 179, 0}, {1, 180, 1}, {1, -180, -1}};
+  for (const auto& row : rows) {
+    PLLC_PLL_PROP prop(2);
+    prop.m_input_period = row.period;
+    prop.m_outputs[0].m_phase_shift = row.degrees;
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
+    view.set_output_external_parameters(&ep, &prop);
+    EXPECT_EQ(ep.get_clk_phase_shift(DB_CLOCK_OUT, 0), row.shift) << row.period << " " << row.degrees;
+  }
+  // A separate sclkout on a used clk output gets no phase of its own.
+  cga()->set_int_data(p, CGA_INT_NUM_SCLKOUT, 1);
+  PLLC_PLL_PROP prop(2);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
+  view.set_output_external_parameters(&ep, &prop);
+  EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 0), CDB_ILLEGAL_TSM_DELAY);
+  EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 1), 0);
+}
+
+TEST_F(COMPUTATION_TEST, IntegerChecksAndTheirMessages) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
+  const std::string path = p->get_string_hpath();
+  const struct {
+    int value, min, max, step;
+    const char* message;  // "" passes
+  } rows[] = {
+      {8, 8, 8, 1, ""},
+      {9, 8, 8, 1, "Error (15029): PLL \"p\" has parameter m with illegal value 9 -- only value 8 is legal"},
+      {0, 1, 5, 1, "Error (15026): PLL \"p\" has parameter m with illegal value 0 -- value must be between 1 and 5"},
+      {150, 0, 1000, 100, "Error (15027): PLL \"p\" has parameter m with illegal value 150 -- value must be an increment of 100"},
+      {200, 0, 1000, 100, ""},
+      {150, 0, 1000, 0, "Error (25403): PLL \"p\" has parameter m with value 150, which cannot be checked"},
+  };
+  for (const auto& row : rows) {
+    platform::MSG_CAPTURE capture;
+    CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+    const bool ok = impl().check_int_parameter(&msgr, p, "m", row.value, row.min, row.max, row.step);
+    EXPECT_EQ(ok, *row.message == '\0') << row.value;
+    const std::string line = capture.lines().empty() ? "" : capture.lines()[0];
+    EXPECT_EQ(line.substr(0, std::string_view(row.message).size()), row.message);
+  }
+  const int three[] = {1, 2, 4};
+  const int one[] = {5};
+  const int resistors[] = {1500, 2000};
+  const struct {
+    const int* values;
+    int count;
+    int value, divider;
+    std::vector<std::string> lines;
+  } lists[] = {
+      {three, 3, 2, 1, {}},
+      {three, 3, 3, 1,
+       {"Error (15032): Primitive VELMORAV_PLL \"p\" has parameter x with illegal value 3 -- value must be one of the 3 legal values",
+        "    Info (15034): Parameter x has legal values of 1, 2 or 4"}},
+      {one, 1, 3, 1, {"Error (15028): VELMORAV_PLL \"p\" has parameter x with illegal value 3 -- only value 5 is legal"}},
+      {resistors, 2, 1000, 1000,
+       {"Error (15032): Primitive VELMORAV_PLL \"p\" has parameter x with illegal value 1.000000 -- value must be one of the 2 legal values",
+        "    Info (15034): Parameter x has legal values of 1.500000 or 2.000000"}},
+      {nullptr, 0, 3, 1, {"Error (25402): PLL \"p\" has parameter x with value 3, but the device offers no legal value for it"}},
+  };
+  for (const auto& row : lists) {
+    platform::MSG_CAPTURE capture;
+    CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+    EXPECT_EQ(impl().check_int_parameter_in_list(&msgr, p, "x", row.value, row.values, row.count, row.divider), row.lines.empty());
+    EXPECT_EQ(capture.lines(), row.lines);
+  }
+  CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+  EXPECT_EQ(internal_error_text([&] { impl().check_int_parameter(&msgr, p, "m", 1, 5, 4, 1); }), "min_value <= max_value");
+  EXPECT_EQ(internal_error_text([&] { impl().check_int_parameter_in_list(&msgr, p, "m", 1, one, 1, 0); }), "divider != 0");
+}
+
+TEST_F(COMPUTATION_TEST, RangeChecksReportEveryFindingIncludingUnnamedCounters) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+  ip.set_m(20);
+  ip.set_n(1);
+  ip.set_counter_initial(CDB_PLL_COUNTER_TYPE_M, 1);
+  ip.set_charge_pump_current(10);
+  ip.set_loop_filter_r(2000000);
+  ip.set_loop_filter_c(20);
+  platform::MSG_CAPTURE clean;
+  CUT_MSGR quiet(CUT_MSGR::IMMEDIATE);
+  EXPECT_TRUE(impl().check_internal_parameter_ranges(p, &ip, config, &quiet)) << (clean.lines().empty() ? "" : clean.lines()[0]);
+  // A used counter 22 has no parameter names; a bypassed C1 still has its phase tap checked; a
+  // cascade into the first output counter and a phase tap under a cascade are errors of their own.
+  ip.set_counter_is_used(22, true);
+  ip.set_counter_mode(22, CDB_PLL_COUNTER_MODE_EVEN);
+  ip.set_counter_is_used(CDB_PLL_COUNTER_TYPE_C1, true);
+  ip.set_counter_ph(CDB_PLL_COUNTER_TYPE_C1, 9);
+  ip.set_counter_is_used(CDB_PLL_COUNTER_TYPE_C0, true);
+  ip.set_counter_use_casc_in(CDB_PLL_COUNTER_TYPE_C0, true);
+  ip.set_counter_ph(CDB_PLL_COUNTER_TYPE_C0, 2);
+  platform::MSG_CAPTURE capture;
+  CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+  EXPECT_FALSE(impl().check_internal_parameters(p, &ip, config, &msgr));
+  const std::vector<std::string> lines = capture.lines();
+  auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Error (25401): PLL \"p\" uses counter M2, which has no high count parameter"));
+  EXPECT_TRUE(has("Error (25401): PLL \"p\" uses counter M2, which has no phase tap parameter"));
+  EXPECT_TRUE(has("Error (15026): PLL \"p\" has parameter c1_ph with illegal value 9 -- value must be between 0 and 7"));
+  EXPECT_TRUE(has("Error (15540): PLL \"p\" has counter C0 that uses cascade input"));
+  EXPECT_TRUE(has("Error (15539): VCO phase tap parameter c0_ph must be 0 when counter C0 uses cascade input"));
+  EXPECT_FALSE(has("c1_high"));  // bypassed: no count checks
+}
+
+TEST_F(COMPUTATION_TEST, TheDumpNamesEveryItem) {
+  PLL_CONFIG* config = impl().get_pll_config(typed_pll("p", CDB_PLL_TYPE_FAST), -1);
+  ASSERT_NE(config, nullptr);
+  std::ostringstream out;
+  CUT_PLL_COMPUTATION_UTIL_IMPL::write_pll_config(*config, out);
+  const std::string text = out.str();
+  for (const char* line : {"PLL_CONFIG = {\n", "   type: FAST\n", "   part: --\n", "   vco_post_scale_counter_max: 0\n",
+                           "   charge_pump_current_values: (4 values): 10, 20, 30, 40, \n",
+                           "   charge_pump_current_bit_values: (2 bits) (4 values): 0, 1, 2, 3, \n",
+                           "   number_of_reconfig_infos: 1\n", "     reconfig_type: SHORT\n",
+                           "       reconfig_scan_chain_counter_orders: (6 counters): M,N,C0,C1,C2,C3,\n", "}\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(text.find("for vco_post_scale"), std::string::npos);  // no post-scale, no block
+}
+
+}  // namespace
+}  // namespace cut_pll_test

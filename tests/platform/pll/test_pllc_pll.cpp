@@ -1,0 +1,430 @@
+// The PLL calculator: its table files (the shipped ones and broken ones), queries resolved to
+// information, the counter search against a brute-force search, and the properties of settings.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <optional>
+#include <string>
+
+#include "platform/device/dev_data_index.h"
+#include "platform/pll/pllc_pll.h"
+
+namespace {
+
+// A small PLL type whose whole search space a brute force can walk: M 1..40 (preferred 6..20),
+// N 1..6, post-scale 1..2, output counts 1..16 (halves at most 6).
+const char* const k_table = R"({
+"format": "korvan-pll-table",
+"version": 1,
+"family": "DRAVON",
+"types": [
+  {"type": 0,
+   "int": {"number_of_output_counters": 3, "m_counter_min": 1, "m_counter_max": 40, "m_counter_preferred_min": 6,
+           "m_counter_preferred_max": 20, "m_counter_high_low_max": 20, "n_counter_max": 6, "vco_post_scale_counter_max": 2,
+           "output_counter_max": 16, "output_counter_high_low_max": 6, "output_counter_initial_max": 8,
+           "output_counter_phase_tap_max": 7, "output_counter_phase_tap_resolution": 8,
+           "charge_pump_current_default": 10, "loop_filter_fixed_capacitor": 5},
+   "double": {"bandwidth_low": 100000, "bandwidth_medium": 1000000, "bandwidth_relative_tolerance": 0.5},
+   "timing": [
+     {"input_min_period": 1000, "input_max_period": 100000, "output_min_period": 500, "output_max_period": 0,
+      "pfd_min_period": 2000, "pfd_max_period": 50000,
+      "vco": [[900, 3000, 1500, 1000, 2900], [450, 1500, 800, 1000, 1450]]},
+     {"speed": "1", "pfd_max_period": 20000, "vco": [[800, 3000, 1500, 1000, 2900], [400, 1500, 800, 1000, 1450]]}
+   ]}
+]
+}
+)";
+
+PLLC_PLL_MANAGER& small_manager() {
+  static PLLC_PLL_MANAGER* manager = [] {
+    auto* made = new PLLC_PLL_MANAGER();
+    std::string error;
+    EXPECT_TRUE(made->read_text(k_table, "small.pll.json", &error)) << error;
+    return made;
+  }();
+  return *manager;
+}
+
+PLLC_PLL_INFO small_info(std::optional<std::string> speed = std::nullopt) {
+  PLLC_PLL_QUERY query;
+  query.m_type = 0;
+  query.m_family = "Dravon";
+  query.m_speed_grade = speed;
+  PLLC_PLL_INFO info;
+  EXPECT_TRUE(small_manager().init_pll_info(&info, query, true));
+  return info;
+}
+
+TEST(PllcTables, ShippedFamiliesLoadWithTheirTypes) {
+  PLLC_PLL_MANAGER manager;
+  ASSERT_TRUE(manager.read(platform::dev_data_dir().c_str())) << manager.get_error();
+  const struct {
+    const char* family;
+    int type;
+    bool present;
+  } rows[] = {{"Dravon", 0, true},  {"dravon", 1, true},   {"DRAVON", 5, true},   {"Dravon", 15, false},
+              {"Pelgar", 15, true}, {"Halvrin", 16, true}, {"Yuldrin", 5, true},  {"Tavik 10 GX", 1, true},
+              {"Arden", 0, false},  {"Dravon", 2, false},  {"no family", 0, false}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(manager.find_basic_info(row.family, row.type) != nullptr, row.present) << row.family << " " << row.type;
+  }
+  const PLLC_PLL_BASIC_INFO* gpll = manager.find_basic_info("Pelgar", 15);
+  ASSERT_NE(gpll, nullptr);
+  EXPECT_TRUE(gpll->get_use_bandwidth_settings_table());
+  EXPECT_FALSE(gpll->get_bandwidth_settings(8).empty());
+  EXPECT_TRUE(gpll->get_bandwidth_settings(7).empty());
+  EXPECT_TRUE(gpll->get_bandwidth_settings(-1).empty());
+  EXPECT_NE(gpll->find_reconfig_info(3), nullptr);
+  EXPECT_EQ(gpll->find_reconfig_info(1), nullptr);
+}
+
+TEST(PllcTables, DirectoryWithoutTablesAndUnreadableDirectory) {
+  PLLC_PLL_MANAGER manager;
+  EXPECT_FALSE(manager.read("/nonexistent/pll"));
+  EXPECT_NE(manager.get_error().find("/nonexistent/pll: the PLL table directory cannot be read"), std::string::npos);
+  EXPECT_FALSE(manager.read(nullptr));
+}
+
+TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* error;  // expected in the message, with its place
+  } rows[] = {
+      {"\"korvan-pll-table\"", "\"korvan-device\"", "small.pll.json:2:11: not a PLL table file"},
+      {"\"version\": 1", "\"version\": 2", "small.pll.json:3:12: unsupported version 2"},
+      {"\"DRAVON\"", "\"NOPE\"", "small.pll.json:4:11: unknown family"},
+      {"{\"type\": 0,", "{\"type\": 18,", "small.pll.json:6:12: "},
+      {"\"n_counter_max\": 6", "\"n_counter_max\": 0", "small.pll.json:8:90: \"n_counter_max\" must be between 1 and 100000"},
+      {"\"m_counter_min\": 1", "\"m_counter_min\": 50", "small.pll.json:6:3: m_counter_min is above m_counter_max"},
+      {"\"m_counter_preferred_max\": 20", "\"m_counter_preferred_max\": 2",
+       "small.pll.json:6:3: m_counter_preferred_min is above m_counter_preferred_max"},
+      {"\"charge_pump_current_default\"", "\"charge_pump_current_defualt\"", "unknown integer item \"charge_pump_current_defualt\""},
+      {"\"bandwidth_low\": 100000", "\"bandwidth_low\": true", "expected"},
+      {"\"vco\": [[900, 3000, 1500, 1000, 2900], [450, 1500, 800, 1000, 1450]]", "\"vco\": [[900, 3000, 1500, 1000, 2900]]",
+       "\"vco\" needs one row per VCO post-scale value (2)"},
+      {"[900, 3000", "[0, 3000", "a VCO row needs 0 < min <= max"},
+      {"[900, 3000", "[3001, 3000", "a VCO row needs 0 < min <= max"},
+      {"\"pfd_max_period\": 50000", "\"pfd_max_period\": 1000", "pfd_min_period is above pfd_max_period"},
+      {"{\"speed\": \"1\"", "{\"speed\": \"\"", "\"speed\" must not be empty"},
+      {"{\"speed\": \"1\", ", "{", "a timing record for this speed grade is given twice"},
+      {"\"type\": 0,", "\"type\": 0, \"x\": 1,", "small.pll.json:6:15: unknown key \"x\" in a PLL type"},
+      {"\"timing\": [", "\"timing\": [], \"y\": [", "unknown key \"y\""},
+      {"\"timing\": [", "\"reconfig\": [", "expected an array for a reconfiguration record"},
+  };
+  for (const auto& row : rows) {
+    std::string text = k_table;
+    const size_t at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos) << row.from;
+    text.replace(at, std::string_view(row.from).size(), row.to);
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_FALSE(manager.read_text(text, "small.pll.json", &error)) << row.to;
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    EXPECT_EQ(manager.find_basic_info("Dravon", 0), nullptr);
+  }
+  PLLC_PLL_MANAGER twice;
+  std::string error;
+  ASSERT_TRUE(twice.read_text(k_table, "a.pll.json", &error));
+  EXPECT_FALSE(twice.read_text(k_table, "b.pll.json", &error));
+  EXPECT_EQ(error, "b.pll.json: the PLL tables of this family were already read from a.pll.json");
+}
+
+TEST(PllcInfo, SpeedGradeRecordsAndMigrationNarrowTheLimits) {
+  EXPECT_EQ(small_info().get_timing_info().get_pfd_max_period(), 50000);
+  EXPECT_EQ(small_info("1").get_timing_info().get_pfd_max_period(), 20000);
+  EXPECT_EQ(small_info("1").get_timing_info().get_vco_min_period(1), 800);
+  EXPECT_EQ(small_info("7").get_timing_info().get_vco_min_period(1), 900);  // no record: the default one
+
+  PLLC_PLL_QUERY query;
+  query.m_type = 0;
+  query.m_family = "Dravon";
+  query.m_speed_grade = "1";
+  query.add_migration_part("Dravon", "X", nullptr, &query.m_opcond);
+  PLLC_PLL_INFO info;
+  ASSERT_TRUE(small_manager().init_pll_info(&info, query, true));
+  EXPECT_EQ(info.get_timing_info().get_vco_min_period(1), 900);  // the stricter of both
+  EXPECT_EQ(info.get_timing_info().get_pfd_max_period(), 20000);
+  ASSERT_TRUE(small_manager().init_pll_info(&info, query, false));
+  EXPECT_EQ(info.get_timing_info().get_vco_min_period(1), 800);
+  query.add_migration_part("Pelgar", "Y", "1", nullptr);  // a family the tables lack
+  EXPECT_FALSE(small_manager().init_pll_info(&info, query, true));
+  EXPECT_FALSE(info.is_valid());
+
+  const char* family = nullptr;
+  const char* part = nullptr;
+  const char* speed = "unchanged";
+  ASSERT_TRUE(query.get_migration_part_info(0, &family, &part, &speed));
+  EXPECT_STREQ(family, "Dravon");
+  EXPECT_STREQ(part, "X");
+  EXPECT_EQ(speed, nullptr);
+  EXPECT_FALSE(query.get_migration_part_info(2, &family, &part, &speed));
+  query.reset_query();
+  EXPECT_FALSE(query.is_set());
+  EXPECT_EQ(query.get_number_of_migration_parts(), 0u);
+
+  // The SPE limit: the information's own overrides the shared one without changing it.
+  PLLC_PLL_INFO a = small_info();
+  EXPECT_EQ(a.get_effective_spe_ratio_constant_x(), PLLC_UNSET_DOUBLE);
+  a.set_spe_ratio_constant_x(0.125);
+  EXPECT_EQ(a.get_effective_spe_ratio_constant_x(), 0.125);
+  EXPECT_EQ(small_info().get_effective_spe_ratio_constant_x(), PLLC_UNSET_DOUBLE);
+}
+
+// The first settings in the solver's order of preference, found by walking every N, K and M.
+struct BRUTE_RESULT {
+  int n = 0, m = 0, k = 0;
+  std::vector<std::int64_t> counts;
+};
+std::optional<BRUTE_RESULT> brute_force(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& request) {
+  const PLLC_PLL_BASIC_INFO& b = *info.get_basic_info();
+  const PLLC_PLL_TIMING_INFO& t = info.get_timing_info();
+  const std::int64_t p = request.m_input_period_ps;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int n = 1; n <= b.get_n_counter_max(); ++n) {
+      if (p * n < t.get_pfd_min_period() || p * n > t.get_pfd_max_period()) continue;
+      for (int k = 1; k <= std::max(1, b.get_vco_post_scale_counter_max()); ++k) {
+        for (int m = b.get_m_counter_min(); m <= b.get_m_counter_max(); ++m) {
+          const bool preferred = m >= b.get_m_counter_preferred_min() && m <= b.get_m_counter_preferred_max();
+          if (preferred != (pass == 0)) continue;
+          if ((m + 1) / 2 > b.get_m_counter_high_low_max()) continue;
+          const BIG_FRACTION vco = BIG_FRACTION(p * n) / BIG_FRACTION(static_cast<std::int64_t>(m) * k);
+          if (vco < BIG_FRACTION(t.get_vco_min_period(k)) || vco > BIG_FRACTION(t.get_vco_max_period(k))) continue;
+          BRUTE_RESULT r{n, m, k, {}};
+          bool ok = true;
+          for (const PLLC_OUTPUT_REQUEST& out : request.m_outputs) {
+            // f_out = f_in x M / (N x C) = f_in x mul / div  =>  C = M x div / (N x mul)
+            const BIG_FRACTION c = BIG_FRACTION(m) * BIG_FRACTION(out.m_divide_by, out.m_multiply_by) / BIG_FRACTION(n);
+            if (c.denominator() != 1 || c.numerator() < 1 || c.numerator() > b.get_output_counter_max() ||
+                (c.numerator() + 1) / 2 > b.get_output_counter_high_low_max()) {
+              ok = false;
+              break;
+            }
+            r.counts.push_back(c.numerator());
+          }
+          if (ok) return r;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
+  const PLLC_PLL_INFO info = small_info();
+  // Inputs of 10 ns, 8 ns, 12.5 ns and 3 ns against ratios up to three outputs.
+  const std::int64_t periods[] = {10000, 8000, 12500, 3000, 7000};
+  const std::vector<std::vector<std::pair<int, int>>> ratio_sets = {
+      {{1, 1}},          {{2, 1}},         {{3, 2}},          {{1, 1}, {1, 2}},   {{5, 4}, {5, 8}, {5, 2}},
+      {{7, 3}},          {{3, 1}, {1, 3}}, {{13, 1}},         {{2, 3}, {4, 9}},   {{1, 16}},
+      {{1, 17}},         {{11, 7}},        {{4, 1}, {2, 1}, {1, 1}}, {{6, 5}, {3, 5}, {2, 5}}, {{9, 4}, {3, 4}}};
+  int solved = 0;
+  int unsolved = 0;
+  for (const std::int64_t period : periods) {
+    for (const auto& ratios : ratio_sets) {
+      PLLC_PLL_REQUEST request;
+      request.m_input_period_ps = period;
+      for (const auto& [mul, div] : ratios) request.m_outputs.push_back({mul, div, 0});
+      const std::optional<BRUTE_RESULT> expected = brute_force(info, request);
+      PLLC_PLL pll(0, 0);
+      const PLLC_SOLVE_RESULT result = pllc_solve(info, request, &pll);
+      SCOPED_TRACE(testing::Message() << "period " << period << " first ratio " << ratios[0].first << "/" << ratios[0].second);
+      if (result == PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE) continue;  // checked before any search
+      ASSERT_EQ(result == PLLC_SOLVE_RESULT::OK, expected.has_value());
+      if (!expected) {
+        ++unsolved;
+        continue;
+      }
+      ++solved;
+      EXPECT_EQ(pll.m_n, expected->n);
+      EXPECT_EQ(pll.m_m, expected->m);
+      EXPECT_EQ(pll.m_vco_post_scale, expected->k);
+      PLLC_PLL_PROP prop(static_cast<int>(ratios.size()));
+      prop.m_input_period = static_cast<int>(period);
+      prop.set_properties_from_internals(pll);
+      ASSERT_TRUE(prop.m_valid);
+      for (size_t i = 0; i < ratios.size(); ++i) {
+        EXPECT_EQ(pll.m_taps[i].m_count, expected->counts[i]);
+        EXPECT_EQ(pll.m_taps[i].m_high + pll.m_taps[i].m_low, expected->counts[i]);  // bypassed: 1 + 0
+        EXPECT_EQ(pll.m_taps[i].m_bypass, expected->counts[i] == 1);
+        // The output frequency is exactly the input's times the ratio.
+        const BIG_FRACTION want(ratios[i].first, ratios[i].second);
+        EXPECT_EQ(BIG_FRACTION(prop.m_outputs[i].m_multiply_by, prop.m_outputs[i].m_divide_by), want);
+        EXPECT_EQ(prop.m_outputs[i].m_period, BIG_TIME(period, BIG_TIME::UNIT_PS) / want);
+      }
+    }
+  }
+  EXPECT_GT(solved, 20);  // the table of cases reaches both answers
+  EXPECT_GT(unsolved, 3);
+}
+
+TEST(PllcSolve, RefusedRequests) {
+  const PLLC_PLL_INFO info = small_info();
+  const struct {
+    std::int64_t period;
+    std::vector<PLLC_OUTPUT_REQUEST> outputs;
+    PLLC_SOLVE_RESULT result;
+  } rows[] = {
+      {10000, {}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},  // 4 outputs, 3 counters
+      {10000, {{0, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{1, -2, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {0, {{1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {999, {{1, 1, 0}}, PLLC_SOLVE_RESULT::INPUT_OUT_OF_RANGE},
+      {100001, {{1, 1, 0}}, PLLC_SOLVE_RESULT::INPUT_OUT_OF_RANGE},
+      {1000, {{3, 1, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},  // 333 ps, below the 500 ps limit
+      {1000, {{1, 1, 0}, {3, 1, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},
+      {10000, {{1, 1, 0}, {1, 2, 0}, {1, 4, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // C up to 12 cannot reach the VCO
+      {10000, {{1, 1, 0}, {1, 2, 0}}, PLLC_SOLVE_RESULT::OK},
+      {1000, {{2, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // 500 ps is within the output limit, not the VCO's
+  };
+  for (const auto& row : rows) {
+    PLLC_PLL_REQUEST request{row.period, row.outputs};
+    PLLC_PLL pll(0, 0);
+    EXPECT_EQ(pllc_solve(info, request, &pll), row.result) << row.period << " " << row.outputs.size();
+  }
+  PLLC_PLL pll(0, 0);
+  EXPECT_EQ(pllc_solve(PLLC_PLL_INFO(), PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::BAD_REQUEST);
+}
+
+// Variants of the small table: listed M values, and no bound on the counters' halves.
+PLLC_PLL_INFO variant_info(const char* from, const char* to) {
+  static std::vector<std::unique_ptr<PLLC_PLL_MANAGER>> managers;
+  std::string text = k_table;
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  text.replace(at, std::string_view(from).size(), to);
+  managers.push_back(std::make_unique<PLLC_PLL_MANAGER>());
+  std::string error;
+  EXPECT_TRUE(managers.back()->read_text(text, "variant.pll.json", &error)) << error;
+  PLLC_PLL_QUERY query;
+  query.m_type = 0;
+  query.m_family = "Dravon";
+  PLLC_PLL_INFO info;
+  EXPECT_TRUE(managers.back()->init_pll_info(&info, query, true));
+  return info;
+}
+
+TEST(PllcSolve, ListedValuesAndUnboundedHalves) {
+  // With N 1 only M 1 makes a 2 ns input's VCO: 6 from the list (preferred) runs it too fast.
+  const PLLC_PLL_INFO listed =
+      variant_info("\"double\": {", "\"list\": {\"m_counter_values\": [6, 1], \"n_counter_values\": [1]}, \"double\": {");
+  PLLC_PLL pll(0, 0);
+  ASSERT_EQ(pllc_solve(listed, PLLC_PLL_REQUEST{2000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_m, 1);
+  ASSERT_EQ(pllc_solve(listed, PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_m, 6);
+  // A half maximum of 0 sets no bound: a 6 ns input needs C0 2 for its VCO, so 1/8 of it takes C1 16.
+  const PLLC_PLL_INFO unbounded = variant_info("\"output_counter_high_low_max\": 6", "\"output_counter_high_low_max\": 0");
+  ASSERT_EQ(pllc_solve(unbounded, PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+  EXPECT_EQ(pll.m_taps[1].m_high, 8);
+  EXPECT_EQ(pll.m_taps[1].m_low, 8);
+  EXPECT_EQ(pllc_solve(small_info(), PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::NO_SOLUTION);
+}
+
+TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
+  const PLLC_PLL_INFO info = small_info();
+  // 10 ns in, one output at 10 ns: the first preferred answer has a VCO period of 10000 x N / M.
+  const struct {
+    std::int64_t phase_ps;
+    BIG_FRACTION phase;  // in output periods, as the settings give it
+  } rows[] = {{0, BIG_FRACTION(0)}, {1250, BIG_FRACTION(1, 8)}, {5000, BIG_FRACTION(1, 2)},
+              {-2500, BIG_FRACTION(3, 4)}, {10000, BIG_FRACTION(0)}, {1249, BIG_FRACTION(1, 8)}};
+  for (const auto& row : rows) {
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, row.phase_ps}}}, &pll), PLLC_SOLVE_RESULT::OK);
+    PLLC_PLL_PROP prop(1);
+    prop.m_input_period = 10000;
+    prop.set_properties_from_internals(pll);
+    EXPECT_EQ(prop.m_outputs[0].m_phase, row.phase) << row.phase_ps << " gives " << prop.m_outputs[0].m_phase.to_string();
+    EXPECT_DOUBLE_EQ(prop.m_outputs[0].m_phase_shift, row.phase.to_double() * 360.0);
+  }
+}
+
+TEST(PllcProp, PropertiesOfGivenSettings) {
+  const PLLC_PLL_INFO info = small_info();
+  PLLC_PLL pll(2, 3);
+  pll.m_basic = info.get_basic_info();
+  pll.m_timing = info.get_timing_info();
+  pll.m_m = 12;
+  pll.m_n = 2;
+  pll.m_vco_post_scale = 1;
+  pll.m_charge_pump_current = 10;
+  pll.m_loop_filter_r = 2000000;  // 2 kOhm
+  pll.m_loop_filter_c = 20;
+  pll.m_taps[0] = {0, 3, 2, 2, 4, 100, false, false, -1, 0};  // C = 5, one VCO period and a half late
+  pll.m_taps[1] = {1, 2, 2, 1, 0, 0, true, false, 0, 0};      // C = 4 after tap 0
+  pll.set_output_counts_from_high_low();
+  EXPECT_EQ(pll.get_total_division(0), 5);
+  EXPECT_EQ(pll.get_total_division(1), 20);
+  PLLC_PLL_PROP prop(2);
+  prop.m_input_period = 12000;
+  prop.set_properties_from_internals(pll);
+  ASSERT_TRUE(prop.m_valid);
+  EXPECT_EQ(prop.m_vco_period, BIG_TIME(2000, BIG_TIME::UNIT_PS));
+  EXPECT_EQ(prop.m_pfd_period, BIG_TIME(24000, BIG_TIME::UNIT_PS));
+  EXPECT_EQ(prop.m_outputs[0].m_multiply_by, 6);
+  EXPECT_EQ(prop.m_outputs[0].m_divide_by, 5);
+  EXPECT_EQ(prop.m_outputs[0].m_period, BIG_TIME(10000, BIG_TIME::UNIT_PS));
+  EXPECT_EQ(prop.m_outputs[0].m_phase, BIG_FRACTION(3, 10));  // (1 + 4/8) / 5
+  EXPECT_EQ(prop.m_outputs[0].m_duty_cycle, 60);
+  EXPECT_EQ(prop.m_outputs[0].m_time_delay, 100);
+  EXPECT_EQ(prop.m_outputs[1].m_multiply_by, 3);
+  EXPECT_EQ(prop.m_outputs[1].m_divide_by, 10);
+  EXPECT_EQ(prop.m_outputs[1].m_duty_cycle, 50);
+  EXPECT_EQ(prop.m_vco_phase_shift_step, 250);
+  // Lock range: VCO 900..3000 ps gives inputs 5400..18000 ps; PFD 2000..50000 gives 1000..25000.
+  EXPECT_EQ(prop.m_min_lock_period, 5400);
+  EXPECT_EQ(prop.m_max_lock_period, 18000);
+  // 10 uA x 2 kOhm x 1000 MHz/V / (2 pi x 12) = 265 kHz: medium.
+  EXPECT_NEAR(prop.m_bandwidth, 265258.2, 0.1);
+  EXPECT_EQ(prop.m_bandwidth_type, 1);
+  EXPECT_NEAR(prop.m_bandwidth_low, prop.m_bandwidth * 0.5, 1e-6);
+  EXPECT_NEAR(prop.m_f_zero, 1.0 / (6.283185307179586 * 2000 * 20e-12), 1e-3);
+  EXPECT_NEAR(prop.m_f_pole, 1.0 / (6.283185307179586 * 2000 * 5e-12), 1e-3);  // the fixed 5 pF
+
+  // A weaker pump gives a low bandwidth; the spread is the share the second loop setting lowers the VCO by.
+  pll.m_charge_pump_current = 1;
+  pll.m_m2 = 11;
+  pll.m_n2 = 2;
+  pll.m_ss = 5;
+  PLLC_PLL_PROP low(2);
+  low.m_input_period = 12000;
+  low.set_properties_from_internals(pll);
+  EXPECT_EQ(low.m_bandwidth_type, 0);
+  EXPECT_DOUBLE_EQ(low.m_down_spread, 1.0 / 12);
+  EXPECT_EQ(low.m_up_spread, 0);
+  EXPECT_EQ(low.m_spread_period, 240000);  // two PFD periods per spread step
+  pll.m_m2 = 0;  // no second setting, no spread
+  PLLC_PLL_PROP none(2);
+  none.m_input_period = 12000;
+  none.set_properties_from_internals(pll);
+  EXPECT_EQ(none.m_down_spread, 0);
+  EXPECT_EQ(none.m_spread_period, 0);
+
+  // Settings that mean nothing give no properties.
+  const struct {
+    int m, n, input;
+  } bad[] = {{0, 1, 1000}, {1, 0, 1000}, {1, 1, 0}};
+  for (const auto& row : bad) {
+    PLLC_PLL zero(1, 1);
+    zero.m_m = row.m;
+    zero.m_n = row.n;
+    PLLC_PLL_PROP p(1);
+    p.m_input_period = row.input;
+    p.set_properties_from_internals(zero);
+    EXPECT_FALSE(p.m_valid);
+  }
+  // A cascade loop has no division.
+  PLLC_PLL loop(2, 2);
+  loop.m_taps[0].m_cascade_source = 1;
+  loop.m_taps[1].m_cascade_source = 0;
+  EXPECT_EQ(loop.get_total_division(0), 0);
+}
+
+TEST(PllcCeilLog2, Table) {
+  const std::pair<int, int> rows[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {512, 9}, {513, 10}};
+  for (const auto& [value, bits] : rows) EXPECT_EQ(pllc_ceil_log2(value), bits) << value;
+}
+
+}  // namespace
