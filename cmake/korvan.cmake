@@ -84,7 +84,8 @@ endif()
 
 # korvan_precompile(<target> [TESTS])
 # Most of a file's compile time goes to the standard library's headers and the outside libraries', the
-# same in every file. With KORVAN_PCH they are precompiled once per kind of target and the header is
+# same in every file. With KORVAN_PCH, clang's builds precompile them once per kind of target (gcc's
+# compile without: the debug-gcc build so checks that each file includes what it uses), and the header is
 # reused by every target of that kind: clang takes a precompiled header only from a compile with the
 # same code options (position-independent code or not, the fuzzer's coverage, visibility,
 # optimisation) and refuses it loudly otherwise. A kind is the target's type, whether it carries the
@@ -98,7 +99,7 @@ set(KORVAN_PCH_HEADERS
     <unordered_map> <unordered_set> <utility> <vector> <fmt/format.h>)
 function(korvan_precompile target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
-  if(NOT KORVAN_PCH)
+  if(NOT KORVAN_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(_headers ${KORVAN_PCH_HEADERS})
