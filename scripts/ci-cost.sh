@@ -26,6 +26,9 @@ done
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse --verify "$rev^{commit}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/ci-cost.XXXXXX")
+# mktemp makes the directory for its owner only; tests that run the programs as another user (root
+# ignores permission bits) must reach them, as in any checkout.
+chmod 755 "$work"
 clone=$work/clone
 log=$work/ci-cost.log
 times_file=$work/stages
