@@ -1,10 +1,13 @@
-# Entry points: `make test` (sanitizer build, whole suite), `make bench` (release build, benchmarks),
-# `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS picks the
-# action, by default the memory-initialization update; the RAM contents are shown before and after),
-# `make fuzz` (clang libFuzzer build of every reader of outside input, each run FUZZ_SECONDS, within
-# 64 MB a block and 256 MB a process: FUZZ_MALLOC_LIMIT_MB, FUZZ_RSS_LIMIT_MB).
+# Entry points: `make test` (sanitizer build with clang, whole suite), `make bench` (release build,
+# benchmarks), `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS
+# picks the action, by default the memory-initialization update; the RAM contents are shown before and
+# after), `make fuzz` (libFuzzer programs of every reader of outside input, linked from the same
+# sanitizer build, each run FUZZ_SECONDS, within 64 MB a block and 256 MB a process:
+# FUZZ_MALLOC_LIMIT_MB, FUZZ_RSS_LIMIT_MB; FUZZ_PRESET=fuzz builds them optimised instead).
+# `make test PRESET=debug-gcc` runs the suite built with gcc, whose warnings find other things.
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
+PRESET ?= debug
 EXAMPLE ?= examples/sampler
 RUN_ARGS ?= --update_mif
 FUZZ_SECONDS ?= 10
@@ -19,16 +22,16 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure-debug: deps
-	@cmake --preset debug -DKORVAN_WERROR=$(WERROR) > build-debug-configure.log 2>&1 || (cat build-debug-configure.log; exit 1)
+	@cmake --preset $(PRESET) -DKORVAN_WERROR=$(WERROR) > build-$(PRESET)-configure.log 2>&1 || (cat build-$(PRESET)-configure.log; exit 1)
 
 configure-release: deps
 	@cmake --preset release -DKORVAN_WERROR=$(WERROR) > build-release-configure.log 2>&1 || (cat build-release-configure.log; exit 1)
 
 build: configure-debug
-	cmake --build --preset debug -j $(JOBS)
+	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
-	ctest --preset debug -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS)
 
 bench: configure-release
 	cmake --build --preset release -j $(JOBS)
@@ -41,13 +44,13 @@ fuzz: deps
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
 # Builds the Tcl package's library too, so that build/debug/tcl serves a tclsh afterwards.
 run: configure-debug
-	cmake --build --preset debug --target netshell katm_dbm show_ram_contents -j $(JOBS)
+	cmake --build --preset $(PRESET) --target netshell katm_dbm show_ram_contents -j $(JOBS)
 	@rm -rf build/run && mkdir -p build/run && cp -r $(EXAMPLE_DIR) build/run/
 	@echo "== RAM contents before"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
-	build/debug/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE_DIR))
+	@build/$(PRESET)/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
+	build/$(PRESET)/netshell/netshell $(RUN_ARGS) build/run/$(notdir $(EXAMPLE_DIR))
 	@echo "== RAM contents after"
-	@build/debug/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
+	@build/$(PRESET)/tools/show_ram_contents build/run/$(notdir $(EXAMPLE_DIR))
 
 clean:
 	rm -rf build build-*.log

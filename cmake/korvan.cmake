@@ -19,6 +19,7 @@ function(korvan_platform_area name)
   if(ARG_LIBS)
     target_link_libraries(platform_${name} PUBLIC ${ARG_LIBS})
   endif()
+  korvan_precompile(platform_${name})
   set_property(GLOBAL APPEND PROPERTY KORVAN_PLATFORM_AREAS platform_${name})
 endfunction()
 
@@ -30,6 +31,8 @@ endfunction()
 function(korvan_add_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  korvan_test_target(${name})
+  korvan_precompile(${name} TESTS)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvan_test_support GTest::gtest GTest::gmock)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
@@ -48,4 +51,94 @@ function(korvan_add_test name)
     add_test(NAME ${_test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_env}${_shard_env}")
   endforeach()
+endfunction()
+
+# korvan_test_target(<target>): what every target of the suite's own code shares. Its files do without
+# libFuzzer's coverage (the libraries under test keep theirs).
+function(korvan_test_target target)
+  set_target_properties(${target} PROPERTIES KORVAN_NO_FUZZ_COVERAGE ON)
+endfunction()
+
+# korvan_asan_runtime(<variable>): the path of the AddressSanitizer runtime as a shared library, for a
+# program not built with the sanitizer (a stock tclsh) that loads a library that is.
+function(korvan_asan_runtime var)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir OUTPUT_VARIABLE _dir
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(_runtime ${_dir}/libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
+  else()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so OUTPUT_VARIABLE _runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(${var} ${_runtime} PARENT_SCOPE)
+endfunction()
+
+# KORVAN_NO_UNDEFINED: the link option that makes a shared library list every library it needs. clang
+# links its sanitizer runtime into programs only, so a sanitized library of clang's leaves the
+# runtime's symbols to the program that loads it, and goes without the option (gcc's builds keep it).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KORVAN_SANITIZE OR KORVAN_FUZZ))
+  set(KORVAN_NO_UNDEFINED "")
+else()
+  set(KORVAN_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
+# korvan_precompile(<target> [TESTS])
+# Most of a file's compile time goes to the standard library's headers and the outside libraries', the
+# same in every file. With KORVAN_PCH, clang's builds precompile them once per kind of target (gcc's
+# compile without: the debug-gcc build so checks that each file includes what it uses), and the header is
+# reused by every target of that kind: clang takes a precompiled header only from a compile with the
+# same code options (position-independent code or not, the fuzzer's coverage, visibility,
+# optimisation) and refuses it loudly otherwise. A kind is the target's type, whether it carries the
+# fuzzer's coverage, its symbol visibility and the list of headers (TESTS adds the test framework's).
+# Each kind's header is made by a target of its own (korvan_pch_<kind>, built from cmake/pch_owner.cpp)
+# that defines nothing of its own, so no target's private definitions reach another. Headers whose
+# meaning depends on a target's definitions (Boost's assertions, Tcl's stubs) stay out of the list.
+set(KORVAN_PCH_HEADERS
+    <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+    <unordered_map> <unordered_set> <utility> <vector> <fmt/format.h>)
+function(korvan_precompile target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT KORVAN_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(_headers ${KORVAN_PCH_HEADERS})
+  set(_libs fmt::fmt)
+  set(_kind "")
+  if(ARG_TESTS)
+    list(APPEND _headers <gtest/gtest.h>)
+    list(APPEND _libs GTest::gtest)
+    set(_kind _tests)
+  endif()
+  get_target_property(_type ${target} TYPE)
+  get_target_property(_plain ${target} KORVAN_NO_FUZZ_COVERAGE)
+  get_target_property(_visibility ${target} CXX_VISIBILITY_PRESET)
+  get_target_property(_inlines ${target} VISIBILITY_INLINES_HIDDEN)
+  if(_type STREQUAL "EXECUTABLE")
+    string(APPEND _kind _program)
+  else()
+    string(APPEND _kind _library)
+  endif()
+  if(NOT _plain)
+    string(APPEND _kind _covered)
+  endif()
+  if(_visibility)
+    string(APPEND _kind _${_visibility})
+  endif()
+  set(_owner korvan_pch${_kind})
+  if(NOT TARGET ${_owner})
+    if(_type STREQUAL "EXECUTABLE")
+      add_executable(${_owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+    else()
+      add_library(${_owner} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+    endif()
+    target_link_libraries(${_owner} PRIVATE ${_libs})
+    set_target_properties(${_owner} PROPERTIES KORVAN_NO_FUZZ_COVERAGE "${_plain}")
+    if(_visibility)
+      set_target_properties(${_owner} PROPERTIES CXX_VISIBILITY_PRESET ${_visibility}
+                                                 VISIBILITY_INLINES_HIDDEN "${_inlines}")
+    endif()
+    target_precompile_headers(${_owner} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_owner})
 endfunction()

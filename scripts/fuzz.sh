@@ -3,7 +3,9 @@
 # starting from the repository's good files and the findings kept in tests/data/fuzz/<target>/.
 # A finding (crash, leak, hang, memory above the limits, internal error, broken promise) is left in
 # build/fuzz/findings/<target>/ and makes the run fail; keep it in tests/data/fuzz/<target>/ once
-# fixed. FUZZ_TARGETS picks targets.
+# fixed. FUZZ_TARGETS picks targets. The targets are linked from the sanitizer build that runs the
+# suite (build/debug, as `make test` configured it); FUZZ_PRESET=fuzz builds them optimised in
+# build/fuzz instead, for longer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
@@ -15,10 +17,16 @@ malloc_limit_mb=${FUZZ_MALLOC_LIMIT_MB:-64}
 rss_limit_mb=${FUZZ_RSS_LIMIT_MB:-256}
 export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-# Warnings are the gcc build's gate (make test); clang's own set would only stop the fuzzing here.
-cmake --preset fuzz -DKORVAN_WERROR=OFF > build-fuzz-configure.log 2>&1 ||
-  { cat build-fuzz-configure.log; exit 1; }
-cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+preset=${FUZZ_PRESET:-debug}
+case $preset in
+  debug | fuzz) ;;
+  *) echo "fuzz.sh: FUZZ_PRESET is debug or fuzz, not $preset" >&2; exit 2 ;;
+esac
+# A tree configured already (by `make test`, with its warning setting) is built as it is.
+if [ ! -f "build/$preset/CMakeCache.txt" ]; then
+  cmake --preset "$preset" > "build-$preset-configure.log" 2>&1 || { cat "build-$preset-configure.log"; exit 1; }
+fi
+cmake --build --preset "$preset" -j "$jobs" --target fuzz_all
 
 status=0
 while IFS= read -r row; do
@@ -34,7 +42,7 @@ while IFS= read -r row; do
   done
   dirs=("$work/corpus" "$work/seeds")
   if [ -d "tests/data/fuzz/$name" ]; then dirs+=("tests/data/fuzz/$name"); fi
-  if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
+  if "build/$preset/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
       -malloc_limit_mb="$malloc_limit_mb" \
       -artifact_prefix="build/fuzz/findings/$name/" "${dirs[@]}" > "$work/log" 2>&1; then
     echo "fuzz_$name: $(grep -o 'Done [0-9]* runs' "$work/log" | tail -1)"

@@ -104,7 +104,7 @@ class KHD_DATABASE_UTILS {
 // null (or false) while the design has none.
 class KHD_PARTITION {
  public:
-  enum STATE_KIND { s_unspecified = 0 };
+  enum STATE_KIND : int { s_unspecified = 0 };
 
   // One state of the partition, seen through the design.
   class STATE {

@@ -62,9 +62,13 @@ class GOLDEN_DESIGN {
   }
   std::string leaf(unsigned serial) {
     switch (roll(6)) {
-      case 0:
-        return "\\wdata_mem[" + std::to_string(roll(64)) + "][" + std::to_string(roll(8)) + "]~" +
-               std::to_string(serial);
+      case 0: {
+        // Named, so that the draws come in one order whatever the compiler: the operands of + are
+        // unsequenced. The bit is drawn first, as for the kept files.
+        const uint64_t bit = roll(8);
+        const uint64_t word = roll(64);
+        return "\\wdata_mem[" + std::to_string(word) + "][" + std::to_string(bit) + "]~" + std::to_string(serial);
+      }
       case 1:
         return "count_q[" + std::to_string(roll(32)) + "]~" + std::to_string(serial);
       case 2:

@@ -122,7 +122,6 @@ TEST(CutMsgCatalogue, ExactTexts) {
     std::string text;
     std::string expected;
   };
-  HUT_NAME_ARG none;
   auto text_of = [](MSG_POST* msg) {
     std::unique_ptr<MSG_POST> owned(msg);
     return owned->get_text();

@@ -98,7 +98,8 @@ TEST(CutAtomParameter, AssignmentCopiesTheSourceWhole) {
   EXPECT_EQ(target.get_type(), P::ENUM);
   EXPECT_EQ(target.get_int_value(), 2);
   EXPECT_EQ(target.get_string_value(), "two");
-  target = target;
+  const P& same = target;  // assigned to itself, through a reference the compiler does not flag
+  target = same;
   EXPECT_EQ(target.get_string_value(), "two");
 }
 
