@@ -24,6 +24,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_registry.h"
 #include "platform/symbols/ksym.h"
@@ -114,6 +115,15 @@ struct CUT_DSP_LOAD_TIME {
   std::vector<std::vector<CGA_ENUM_DATA_ENUM>> dw_clear_groupings, pg_clear_groupings, hv_clear_groupings;
   std::unique_ptr<CUT_MAC_DUMP_FILES> dump_files;
   int (*mac_clear_type)(const CDB_ATOM_NODE* atom) = nullptr;
+};
+
+// Step 19: the PLL answers the IO area reads (built by the pll area, which sits above it): a PLL
+// atom's type and the real period of one of its clock outputs, as CUT_PLL_UTIL gives them.
+struct CUT_PLL_LOAD_TIME {
+  CUT_PLL_LOAD_TIME();
+  int (*pll_type)(const CDB_ATOM_NODE* pll) = nullptr;
+  int (*output_clock_period)(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned short index,
+                             int input_period) = nullptr;
 };
 
 // Announces a step on the debug channel when built and when destroyed.

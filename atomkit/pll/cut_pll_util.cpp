@@ -6,6 +6,7 @@
 #include <climits>
 #include <limits>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/pll/cut_pll_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
@@ -910,4 +911,10 @@ int CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(int value
   if (row == nullptr) return -1;
   const auto it = std::find(row->begin(), row->end(), value);
   return it == row->end() ? -1 : static_cast<int>(it - row->begin());
+}
+
+// The IO area sits below this one and reads these answers through the load-time table.
+CUT_PLL_LOAD_TIME::CUT_PLL_LOAD_TIME() {
+  pll_type = [](const CDB_ATOM_NODE* pll) { return static_cast<int>(CUT_PLL_UTIL::get_pll_type(pll)); };
+  output_clock_period = &CUT_PLL_UTIL::get_real_output_clock_period;
 }

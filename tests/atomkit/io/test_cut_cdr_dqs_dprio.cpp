@@ -8,6 +8,7 @@
 #include "cut_cdr_util.h"
 #include "cut_dprio_util.h"
 #include "cut_dqs_util.h"
+#include "cut_pll_util.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
@@ -77,6 +78,14 @@ TEST(CutCdrUtil, PllPeriodsAndPllFeedingIos) {
   EXPECT_FALSE(CUT_CDR_UTIL::io_feeds_rx_cruclk(io));
   EXPECT_FALSE(CUT_CDR_UTIL::io_feeds_predivided_rx_cruclk(io));
   EXPECT_EQ(internal_error_of([] { CUT_CDR_UTIL::io_feeds_regular_pll(nullptr); }), "io != 0");
+  // Fed on clock input 0, a PLL is a transmitter PLL once the PLL utility gives it that type.
+  CDB_ATOM_NODE* tx_pll = c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "tx_pll", {{DB_CLOCK, 0}}, {});
+  c.b().wire(NETLIST_BUILDER::out(io, oport(9)), tx_pll, DB_CLOCK, 0);
+  EXPECT_FALSE(CUT_CDR_UTIL::io_feeds_tx_pll_inclk(io));
+  CUT_PLL_UTIL::set_pll_type(tx_pll, static_cast<CDB_PLL_TYPE_ENUM>(6));
+  EXPECT_TRUE(CUT_CDR_UTIL::io_feeds_tx_pll_inclk(io));
+  CUT_PLL_UTIL::set_pll_type(tx_pll, static_cast<CDB_PLL_TYPE_ENUM>(5));
+  EXPECT_FALSE(CUT_CDR_UTIL::io_feeds_tx_pll_inclk(io));
   // The CMU link.
   CDB_ATOM_NODE* linked = c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "linked", {{iport(468), 0}}, {});
   EXPECT_EQ(CUT_CDR_UTIL::get_cmu_atom(linked), nullptr);
