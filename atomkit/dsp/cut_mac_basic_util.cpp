@@ -693,43 +693,37 @@ bool CUT_MAC_BASIC_UTIL::is_mac_clr_port_connected(CDB_ATOM_NODE* atom_mac, unsi
 
 bool CUT_MAC_BASIC_UTIL::input_ports_to_parameters_check(CDB_ATOM_NODE* atom_mac) const {
   // The used width of each row's port is its highest connected bit plus one: a sparse port is
-  // judged by every bit. One walk over the atom's terms serves every row (a table has a few dozen
-  // rows at most; a longer one is walked per row).
+  // judged by every bit. One walk over the atom's terms serves every row; a family's table has a
+  // few dozen rows (cut_mac_basic_tables.def).
   constexpr size_t k_max_rows = 64;
   const size_t rows = m_iport_to_width_param_tbl.size();
+  CUT_MAC_ASSERT(rows <= k_max_rows);
   std::array<unsigned, k_max_rows> used_of{};
-  const bool one_walk = rows <= k_max_rows;
-  if (one_walk) {
-    // A port has one row in a family's table; a port's terms lie next to each other, so the row is
-    // looked up once per run of terms.
-    const unsigned n = atom_mac->iterm_slot_count();
-    bool have_port = false;
-    DB_INPUT_PORT_TYPE port{};
-    size_t row = rows;
-    for (unsigned slot = 0; slot < n; ++slot) {
-      const CDB_ATOM_ITERM* term = atom_mac->iterm_slot(slot);
-      if (term == nullptr) continue;
-      if (!have_port || term->get_port_type() != port) {
-        have_port = true;
-        port = term->get_port_type();
-        row = 0;
-        while (row < rows && m_iport_to_width_param_tbl[row].port_type != port) ++row;
-      }
-      if (row < rows && term->is_connected(true)) used_of[row] = std::max(used_of[row], term->get_index() + 1u);
+  // A port has one row in a family's table; a port's terms lie next to each other, so the row is
+  // looked up once per run of terms.
+  const unsigned n = atom_mac->iterm_slot_count();
+  bool have_port = false;
+  DB_INPUT_PORT_TYPE port{};
+  size_t row = rows;
+  for (unsigned slot = 0; slot < n; ++slot) {
+    const CDB_ATOM_ITERM* term = atom_mac->iterm_slot(slot);
+    if (term == nullptr) continue;
+    if (!have_port || term->get_port_type() != port) {
+      have_port = true;
+      port = term->get_port_type();
+      row = 0;
+      while (row < rows && m_iport_to_width_param_tbl[row].port_type != port) ++row;
     }
+    if (row < rows && term->is_connected(true)) used_of[row] = std::max(used_of[row], term->get_index() + 1u);
   }
   for (size_t i = 0; i < rows; ++i) {
-    const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row = m_iport_to_width_param_tbl[i];
-    unsigned used = one_walk ? used_of[i] : 0;
-    if (!one_walk) {
-      for_each_iterm(atom_mac, row.port_type, [&](const CDB_ATOM_ITERM* term) {
-        if (term->is_connected(true)) used = std::max(used, term->get_index() + 1u);
-      });
-    }
+    const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& entry = m_iport_to_width_param_tbl[i];
+    const unsigned used = used_of[i];
     if (used == 0) continue;
-    const unsigned allowed = row.width_param == CGA_UINT_DATA_MAX ? row.fixed_width : get_uint(atom_mac, row.width_param);
+    const unsigned allowed =
+        entry.width_param == CGA_UINT_DATA_MAX ? entry.fixed_width : get_uint(atom_mac, entry.width_param);
     if (allowed < used) {
-      report_error(make_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH(iport_name(row.port_type), path(atom_mac),
+      report_error(make_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH(iport_name(entry.port_type), path(atom_mac),
                                                            static_cast<int>(allowed)),
                    atom_mac);
       return false;
