@@ -157,8 +157,14 @@ bool CUT_MAC_COMMON_UTIL::is_legal_output_port_widths(CDB_ATOM_NODE* atom_mac, C
   return result;
 }
 
-bool CUT_MAC_PG_COMMON_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
-  return run_rule_list(*this, CUT_MAC_RULE_GENERATION::PG, atom_mac, sgate_mac);
+void CUT_MAC_COMMON_UTIL::process_error_msg(MSG_E* error_msg) const { get_basic_util()->process_error_msg(error_msg); }
+
+bool CUT_MAC_COMMON_UTIL::is_port_type(const CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port) {
+  return iterm != nullptr && iterm->get_port_type() == port;
+}
+
+bool CUT_MAC_COMMON_UTIL::is_port_type(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {
+  return oterm != nullptr && oterm->get_port_type() == port;
 }
 
 bool CUT_MAC_HV_COMMON_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {

@@ -6,9 +6,10 @@
 // Overview
 //   A common utility owns a pre-adder utility (natural widths) and a basic utility (widths, tables,
 //   error exit), built in that order by its class generator; it is not copyable.
-//   The numbered rule lists of the Pelgar and Halvrin generations are registered per generation
-//   (cut_mac_register_rule_list); a generation without a list answers legal. Rules report through
-//   get_basic_util()->process_error_msg and answer false on a finding.
+//   The Pelgar common utility's check is the Pelgar numbered rule list (cut_mac_pg_common_util.cpp,
+//   on the shared rule-table loop of cut_dsp_rule_table.h). The Halvrin list is registered
+//   (cut_mac_register_rule_list); without a list it answers legal. Rules report through
+//   process_error_msg and answer false on a finding.
 //   The connectivity queries look at every bit of a port (a negative index means "any bit"), so a
 //   port connected only at its high bits is judged by the bits it has.
 
@@ -39,6 +40,13 @@ class CUT_MAC_COMMON_UTIL {
   // Sets the don't-post switch of every basic utility this object reaches (its own and its
   // pre-adder's).
   void set_dont_post_error_messages(bool on);
+
+  // Hands an error to this utility's basic utility (posted, or a debug line in don't-post mode);
+  // the caller keeps and deletes the message.
+  void process_error_msg(MSG_E* error_msg) const;
+  // The term exists and is of the port type.
+  static bool is_port_type(const CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE port);
+  static bool is_port_type(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port);
 
   // Connectivity queries of the rule lists.
   static unsigned get_num_connected_iterms(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);

@@ -205,13 +205,6 @@ void CUT_ATOM_LEGALITY_IMPL::check_silicon_revision(CDB_ATOM_NODE* atom) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Checks of the Dravon generation. Each is reached by the dispatch and answers legal (leaves m_legal
-// as the built-in path set it) until its rules are built.
-
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_dravon_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-
-// ---------------------------------------------------------------------------------------------------
 // PR block, UIB and VS block
 
 namespace {

@@ -1,5 +1,4 @@
-// The checks of the Halvrin generation: reached by the dispatch, answering legal until their rules
-// are built.
+// The checks of the Halvrin generation (its DSP checks are in cut_atom_dsp_legality.cpp).
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "atomkit/legality/cut_atom_lutram_legality.h"
@@ -8,10 +7,6 @@
 #include "platform/messages/msg_internal_error.h"
 
 #define CUT_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
-
-void CUT_ATOM_LEGALITY_IMPL::check_halvrin_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_halvrin_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_halvrin_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
 
 // A register whose bypass flag is set is no register at all: an asynchronous clear has nothing to
 // clear. The finding names the register by its full path and carries no location.

@@ -69,10 +69,6 @@ int64_t cut_count_connected_oterms(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYP
   return count;
 }
 
-// Checks of the Pelgar generation: reached by the dispatch, answering legal until their rules are built.
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_fp_mac(CDB_ATOM_NODE* /*atom*/) {}
-void CUT_ATOM_LEGALITY_IMPL::check_pelgar_dsp_pravix(CDB_ATOM_NODE* /*atom*/) {}
 
 // ---------------------------------------------------------------------------------------------------
 // The arithmetic LUT-mask check of the Pelgar logic cell

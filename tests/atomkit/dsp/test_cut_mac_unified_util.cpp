@@ -138,18 +138,27 @@ TEST_F(CutMacUnifiedUtil, ChecksRunInOrderAndStopAtTheFirstFailure) {
   drive(atom, DB_CLEAR, 0, 2);
   drive(atom, DB_CLOCK, 0, 1);
   drive(atom, DB_ENA, 0, 1);
+  // The common check is the Pelgar rule list: AX wider than its connected bits (rules 15 and 23), CLR
+  // used without a clear type (101) and its bit 1 without a pipeline or output register (104b).
   const std::vector<std::vector<unsigned>> steps = {
-      {CUT_MSG_ID_ECUT_CUT_MAC_REDUNDANT_CLK}, {CUT_MSG_ID_ECUT_CUT_MAC_ILLEGAL_CHAINOUT}, {}};
+      {CUT_MSG_ID_ECUT_CUT_MAC_REDUNDANT_CLK},
+      {CUT_MSG_ID_ECUT_CUT_MAC_ILLEGAL_CHAINOUT},
+      {CUT_MSG_ID_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM, CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND,
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, CUT_MSG_ID_ECUT_MAC_BAD_CLR_PORT_CONNECTION}};
   for (const auto& ids : steps) {
     clear_messages();
-    EXPECT_FALSE(facade.is_legal(atom) && ids.size() > 0);
+    EXPECT_FALSE(facade.is_legal(atom));
     EXPECT_EQ(posted_ids(), ids);
-    if (ids.empty()) break;
     if (ids[0] == CUT_MSG_ID_ECUT_CUT_MAC_REDUNDANT_CLK) set_enum(atom, CGA_ENUM_COEF_SEL_A_CLOCK, 0);
     if (ids[0] == CUT_MSG_ID_ECUT_CUT_MAC_ILLEGAL_CHAINOUT) set_bool(atom, CGA_BOOL_USE_CHAINADDER, false);
   }
-  // The Pelgar common check is the generation's rule list, which has no rules yet: legal.
+  // With the atom mended the whole check passes.
+  set_uint(atom, CGA_UINT_AX_WIDTH, 18);
+  set_enum(atom, CGA_ENUM_CLEAR_TYPE, CDB_MAC_CLEAR_TYPE_ACLR);
+  atom->get_input_term_by_type(DB_CLEAR, 1)->disconnect_from_source();
+  clear_messages();
   EXPECT_TRUE(facade.is_legal(atom));
+  EXPECT_TRUE(posted_ids().empty());
 }
 
 TEST_F(CutMacUnifiedUtil, DravonCommonCheckWidthsAndFloatingBits) {

@@ -1,0 +1,83 @@
+// What the DSP-pravix rule lists of both lines share: the port facts of their snapshots, the
+// cascade relations and the sink of their findings. Internal to the dsp area.
+#pragma once
+
+#include "atomkit/dsp/cut_dsp_rule_table.h"
+#include "cut_dsp_pravix_util.h"
+#include "platform/hierarchy/hdb_msg_location.h"
+
+namespace cut_dsp_pravix {
+
+// An input port seen through its bit-0 term, judged over all its bits.
+struct PV_IN {
+  const CDB_ATOM_ITERM* term = nullptr;
+  bool connected = false;
+  bool gnd = false;
+  const CDB_ATOM_OTERM* source = nullptr;  // of bit 0, through hierarchy
+  const CDB_ATOM_NODE* source_atom = nullptr;
+  bool used() const { return connected && !gnd; }
+};
+
+// An output port seen through its bit-0 term.
+struct PV_OUT {
+  const CDB_ATOM_OTERM* term = nullptr;
+  bool connected = false;
+  const CDB_ATOM_ITERM* first_fanout = nullptr;  // of bit 0, through hierarchy
+  const CDB_ATOM_NODE* first_fanout_atom = nullptr;
+  unsigned fanouts = 0;      // the largest fan-out over the bits
+  bool single_atom = false;  // every bit feeds only the atom bit 0 feeds first
+};
+
+inline PV_IN take_in(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  PV_IN in;
+  in.term = atom->get_input_term_by_type(port, 0);
+  in.connected = CUT_DSP_PRAVIX_UTIL::port_is_connected(in.term, -1);
+  in.gnd = CUT_DSP_PRAVIX_UTIL::port_is_gnd(in.term, -1);
+  in.source = in.term != nullptr ? in.term->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+  in.source_atom = in.source != nullptr ? in.source->get_my_node() : nullptr;
+  return in;
+}
+
+inline PV_OUT take_out(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  PV_OUT out;
+  out.term = atom->get_output_term_by_type(port, 0);
+  if (out.term == nullptr) return out;  // an absent port: unconnected, without fan-out
+  out.connected = CUT_DSP_PRAVIX_UTIL::port_is_connected(out.term, -1);
+  out.first_fanout = out.term->get_first_fanout(CDB_TRAVERSE::FLATTEN);
+  out.first_fanout_atom = out.first_fanout != nullptr ? out.first_fanout->get_my_node() : nullptr;
+  out.fanouts = CUT_DSP_PRAVIX_UTIL::get_port_number_of_fanout(out.term);
+  out.single_atom = CUT_DSP_PRAVIX_UTIL::port_terms_connect_single_atom(out.term);
+  return out;
+}
+
+// The output feeds, by its bit 0's first fan-out, the `port` of an atom of this atom's type.
+inline bool feeds_same_type(const CDB_ATOM_NODE* atom, const PV_OUT& out, DB_INPUT_PORT_TYPE port) {
+  return cut_dsp_rules::is_port_type(out.first_fanout, port) &&
+         CUT_DSP_PRAVIX_UTIL::is_same_atom_type(out.first_fanout_atom, atom);
+}
+// The input's bit 0 is driven by the `port` of an atom of this atom's type.
+inline bool driven_by_same_type(const CDB_ATOM_NODE* atom, const PV_IN& in, DB_OUTPUT_PORT_TYPE port) {
+  return cut_dsp_rules::is_port_type(in.source, port) && CUT_DSP_PRAVIX_UTIL::is_same_atom_type(in.source_atom, atom);
+}
+
+// Errors are located at the atom and leave through the utility's error path; the lists have no
+// warnings.
+class PV_SINK : public cut_dsp_rules::SINK {
+ public:
+  explicit PV_SINK(const CUT_DSP_PRAVIX_UTIL& util) : m_util(util) {}
+  void error(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
+    cdb_add_msg_location(msg, atom, false);
+    m_util.process_error_msg(static_cast<MSG_E*>(msg));
+    delete msg;
+  }
+  void warning(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
+    cdb_add_msg_location(msg, atom, false);
+    msg->post();
+    delete msg;
+  }
+
+ private:
+  const CUT_DSP_PRAVIX_UTIL& m_util;
+};
+
+}  // namespace cut_dsp_pravix

@@ -1,0 +1,48 @@
+// The enums of the DSP-pravix (tensor and vector) blocks' attributes: the Pelgar and RK-line modes
+// (dsp_mode) and the on/off settings the legality rules test.
+#pragma once
+
+// Overview
+//   The Pelgar line has fourteen modes, the RK line three; both are read from the one dsp_mode
+//   attribute. An attribute the atom does not carry reads as 0.
+
+enum CDB_DSP_PRAVIX_DSP_MODE_ENUM : int {
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_FP = 0,
+  CDB_DSP_PRAVIX_DSP_MODE_VECTOR_FP = 1,
+  CDB_DSP_PRAVIX_DSP_MODE_SCALAR_8X8 = 2,
+  CDB_DSP_PRAVIX_DSP_MODE_SCALAR_BF16 = 3,
+  CDB_DSP_PRAVIX_DSP_MODE_SCALAR_BF24 = 4,
+  CDB_DSP_PRAVIX_DSP_MODE_SCALAR_FP32 = 5,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_BF24 = 6,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_FP32_ONE = 7,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_FP32_TWO = 8,
+  CDB_DSP_PRAVIX_DSP_MODE_SCALAR_SWITCH_MODE = 9,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_FXP = 10,
+  CDB_DSP_PRAVIX_DSP_MODE_VECTOR_FXP = 11,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_FXP_ONE = 12,
+  CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_FXP_TWO = 13,
+  CDB_DSP_PRAVIX_DSP_MODE_COUNT = 14,
+};
+
+enum CDB_RK_DSP_PRAVIX_DSP_MODE_ENUM : int {
+  CDB_RK_DSP_PRAVIX_DSP_MODE_TENSOR_FP = 0,
+  CDB_RK_DSP_PRAVIX_DSP_MODE_TENSOR_FXP = 1,
+  CDB_RK_DSP_PRAVIX_DSP_MODE_TENSOR_FP_ACC = 2,
+  CDB_RK_DSP_PRAVIX_DSP_MODE_COUNT = 3,
+};
+
+// dsp_sel_int4, dsp_fp32_sub_en and dsp_side_feed_ctrl.
+enum CDB_DSP_PRAVIX_SWITCH_ENUM : int {
+  CDB_DSP_PRAVIX_OFF = 0,
+  CDB_DSP_PRAVIX_ON = 1,
+};
+
+enum CDB_DSP_PRAVIX_DSP_CASCADE_ENUM : int {
+  CDB_DSP_PRAVIX_CASCADE_DISABLED = 0,
+  CDB_DSP_PRAVIX_CASCADE_ENABLED = 1,
+};
+
+enum CDB_DSP_PRAVIX_DSP_CHAIN_TENSOR_ENUM : int {
+  CDB_DSP_PRAVIX_CHAIN_TENSOR_NONE = 0,
+  CDB_DSP_PRAVIX_TENSOR_CHAIN_OUTPUT = 1,
+};
