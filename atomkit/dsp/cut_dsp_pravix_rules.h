@@ -4,7 +4,6 @@
 
 #include "atomkit/dsp/cut_dsp_rule_table.h"
 #include "cut_dsp_pravix_util.h"
-#include "platform/hierarchy/hdb_msg_location.h"
 
 namespace cut_dsp_pravix {
 
@@ -60,24 +59,7 @@ inline bool driven_by_same_type(const CDB_ATOM_NODE* atom, const PV_IN& in, DB_O
   return cut_dsp_rules::is_port_type(in.source, port) && CUT_DSP_PRAVIX_UTIL::is_same_atom_type(in.source_atom, atom);
 }
 
-// Errors are located at the atom and leave through the utility's error path; the lists have no
-// warnings.
-class PV_SINK : public cut_dsp_rules::SINK {
- public:
-  explicit PV_SINK(const CUT_DSP_PRAVIX_UTIL& util) : m_util(util) {}
-  void error(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
-    cdb_add_msg_location(msg, atom, false);
-    m_util.process_error_msg(static_cast<MSG_E*>(msg));
-    delete msg;
-  }
-  void warning(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
-    cdb_add_msg_location(msg, atom, false);
-    msg->post();
-    delete msg;
-  }
-
- private:
-  const CUT_DSP_PRAVIX_UTIL& m_util;
-};
+// The lists' findings: errors through the utility's error path, so the don't-post flag holds them.
+using PV_SINK = cut_dsp_rules::LOCATING_SINK<CUT_DSP_PRAVIX_UTIL>;
 
 }  // namespace cut_dsp_pravix

@@ -24,6 +24,7 @@
 #include <type_traits>
 
 #include "platform/catalog/db_port_types.h"
+#include "platform/hierarchy/hdb_msg_location.h"
 #include "platform/messages/msg_post.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -158,6 +159,28 @@ struct SINK {
   virtual ~SINK() = default;
   virtual void error(MSG_POST* msg, const CDB_ATOM_NODE* atom) const = 0;
   virtual void warning(MSG_POST* msg, const CDB_ATOM_NODE* atom) const = 0;
+};
+
+// The sink of the lists: each finding is located at the atom; an error leaves through the utility's
+// error path (`process_error_msg`: posted, or a debug line in don't-post mode), a warning is posted.
+// Both are deleted afterwards.
+template <typename UTIL>
+class LOCATING_SINK : public SINK {
+ public:
+  explicit LOCATING_SINK(const UTIL& util) : m_util(util) {}
+  void error(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
+    cdb_add_msg_location(msg, atom, false);
+    m_util.process_error_msg(static_cast<MSG_E*>(msg));
+    delete msg;
+  }
+  void warning(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
+    cdb_add_msg_location(msg, atom, false);
+    msg->post();
+    delete msg;
+  }
+
+ private:
+  const UTIL& m_util;
 };
 
 // Whether the switch `prefix` + `label` is on (default off).

@@ -508,26 +508,6 @@ const ROW<PG> k_rows[] = {
     RULE("130", s.is(FULL) && s.clk(LOAD_CONST_CLK), ECUT_MAC_BAD_PARAM_W_COND, "load_const_clock", "none", MODE_FULL),
 };
 
-// Errors go through the common utility's error path (posted, or debug lines in don't-post mode);
-// warnings are posted at once.
-class PG_SINK : public SINK {
- public:
-  explicit PG_SINK(const CUT_MAC_COMMON_UTIL& util) : m_util(util) {}
-  void error(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
-    cdb_add_msg_location(msg, atom, false);
-    m_util.process_error_msg(static_cast<MSG_E*>(msg));
-    delete msg;
-  }
-  void warning(MSG_POST* msg, const CDB_ATOM_NODE* atom) const override {
-    cdb_add_msg_location(msg, atom, false);
-    msg->post();
-    delete msg;
-  }
-
- private:
-  const CUT_MAC_COMMON_UTIL& m_util;
-};
-
 }  // namespace
 
 bool CUT_MAC_PG_COMMON_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
@@ -536,6 +516,6 @@ bool CUT_MAC_PG_COMMON_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* s
   if (!s_check.get()) return true;
   PG snapshot;
   take_snapshot(atom_mac, &snapshot);
-  return run_rule_table<PG>(snapshot, k_rows, "cut_skip_legality_dsp_leg_pg_", PG_SINK(*this));
+  return run_rule_table<PG>(snapshot, k_rows, "cut_skip_legality_dsp_leg_pg_", LOCATING_SINK<CUT_MAC_COMMON_UTIL>(*this));
 }
 

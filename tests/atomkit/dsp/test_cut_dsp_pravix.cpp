@@ -42,6 +42,20 @@ std::unique_ptr<DEV_DEVICE> pelgar_with_pravix() {
   return device;
 }
 
+std::string text_of(MSG_POST* msg) {
+  std::unique_ptr<MSG_POST> owned(msg);
+  return owned->get_text();
+}
+
+struct PV_CASE {
+  const char* label;
+  std::function<void(CDB_ATOM_NODE*)> setup;
+  std::function<MSG_POST*(const std::string&)> message;
+  unsigned data_in = 96;
+  unsigned shared_exponent = 8;
+  bool first = false;
+};
+
 class DspPravix : public DSP_TEST {
  protected:
   // A DSP-pravix atom with every port the rules test; DATA_IN and SHARED_EXPONENT of the given widths.
@@ -83,22 +97,41 @@ class DspPravix : public DSP_TEST {
     return n;
   }
 
+  // A clean atom (`base` completes it) reports nothing; each case's atom reports its message, and the
+  // case's switch takes exactly that report away.
+  void expect_rules(const CUT_DSP_PRAVIX_UTIL& util, CDB_ATOM_TYPE type, const std::string& prefix,
+                    const std::function<void(CDB_ATOM_NODE*)>& base, const std::vector<PV_CASE>& cases) {
+    {
+      NETLIST_BUILDER nb("clean");
+      CDB_ATOM_NODE* a = pravix(nb, type, false);
+      base(a);
+      clear_messages();
+      EXPECT_TRUE(util.legality_check(a));
+      EXPECT_TRUE(posted_texts().empty());
+    }
+    for (const PV_CASE& c : cases) {
+      SCOPED_TRACE(c.label);
+      platform::cfg_clear_overrides();
+      NETLIST_BUILDER nb("t");
+      CDB_ATOM_NODE* a = pravix(nb, type, c.first, c.data_in, c.shared_exponent);
+      base(a);
+      c.setup(a);
+      const std::string expected = text_of(c.message("px"));
+      clear_messages();
+      EXPECT_FALSE(util.legality_check(a));
+      const int fired = posted(expected);
+      EXPECT_GE(fired, 1) << expected;
+      platform::cfg_set_override(prefix + c.label, "on");
+      clear_messages();
+      util.legality_check(a);
+      EXPECT_EQ(posted(expected), fired - 1) << expected;
+    }
+  }
+
   NETLIST_BUILDER* m_b = nullptr;
 };
 
-struct PV_CASE {
-  const char* label;
-  std::function<void(CDB_ATOM_NODE*)> setup;
-  std::function<MSG_POST*(const std::string&)> message;
-  unsigned data_in = 96;
-  unsigned shared_exponent = 8;
-  bool first = false;
-};
 
-std::string text_of(MSG_POST* msg) {
-  std::unique_ptr<MSG_POST> owned(msg);
-  return owned->get_text();
-}
 
 TEST_F(DspPravix, FacadePicksTheUtilityOfTheDevice) {
   const DEV_PART_MANAGER parts;
@@ -348,29 +381,7 @@ TEST_F(DspPravix, PelgarRules) {
        },
        96, 7},
   };
-  {
-    NETLIST_BUILDER nb("clean");
-    CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, false);
-    clear_messages();
-    EXPECT_TRUE(util.is_legal(a));
-    EXPECT_TRUE(posted_texts().empty());
-  }
-  for (const PV_CASE& c : cases) {
-    SCOPED_TRACE(c.label);
-    platform::cfg_clear_overrides();
-    NETLIST_BUILDER nb("t");
-    CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, c.first, c.data_in, c.shared_exponent);
-    c.setup(a);
-    const std::string expected = text_of(c.message("px"));
-    clear_messages();
-    EXPECT_FALSE(util.is_legal(a));
-    const int fired = posted(expected);
-    EXPECT_GE(fired, 1) << expected;
-    platform::cfg_set_override(std::string("cut_skip_legality_dsppravix_leg_pg_") + c.label, "on");
-    clear_messages();
-    util.is_legal(a);
-    EXPECT_EQ(posted(expected), fired - 1) << expected;
-  }
+  expect_rules(util, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "cut_skip_legality_dsppravix_leg_pg_", [](CDB_ATOM_NODE*) {}, cases);
 }
 
 TEST_F(DspPravix, RkLineRules) {
@@ -451,31 +462,7 @@ TEST_F(DspPravix, RkLineRules) {
       {"4", [&](CDB_ATOM_NODE* a) { m(a, FXP); undrive(a, DB_IPORT_LOAD_BB_TWO); }, unconnected("LOAD_BB_TWO")},
       {"5", [&](CDB_ATOM_NODE* a) { undrive(a, DB_IPORT_LOAD_BUF_SEL); }, unconnected("LOAD_BUF_SEL")},
   };
-  {
-    NETLIST_BUILDER nb("clean");
-    CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, false);
-    loads(a);
-    clear_messages();
-    EXPECT_TRUE(util.is_legal(a));
-    EXPECT_TRUE(posted_texts().empty());
-  }
-  for (const PV_CASE& c : cases) {
-    SCOPED_TRACE(c.label);
-    platform::cfg_clear_overrides();
-    NETLIST_BUILDER nb("t");
-    CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, c.first, c.data_in, c.shared_exponent);
-    loads(a);
-    c.setup(a);
-    const std::string expected = text_of(c.message("px"));
-    clear_messages();
-    EXPECT_FALSE(util.is_legal(a));
-    const int fired = posted(expected);
-    EXPECT_GE(fired, 1) << expected;
-    platform::cfg_set_override(std::string("cut_skip_legality_dsppravix_leg_rk_") + c.label, "on");
-    clear_messages();
-    util.is_legal(a);
-    EXPECT_EQ(posted(expected), fired - 1) << expected;
-  }
+  expect_rules(util, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, "cut_skip_legality_dsppravix_leg_rk_", loads, cases);
 }
 
 // Edge cases of the lists: the paired switches, the atom with id 0, several rules in order, the
