@@ -758,6 +758,44 @@ TEST_F(PgRules, EdgeCases) {
          for (unsigned short i = 0; i < 64; ++i) m_b->wire(a, DB_CHAINOUT, a, DB_CHAININ, i, i);
        },
        CUT_MSG_ID_ECUT_MAC_CHAININ_NOT_CONNECT_CHAINOUT, "", 1},
+      // Rows that pin single clauses.
+      {"30a needs preadder for a signed bottom operand",
+       [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_SIGNED_MBY, true); set_uint(a, CGA_UINT_BY_WIDTH, 19); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "an 18x18 mode, and signed_mby", 0},
+      {"30a for a signed preadder operand",
+       [&](CDB_ATOM_NODE* a) {
+         set_bool(a, CGA_BOOL_SIGNED_MBY, true);
+         set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, CDB_MAC_OP_SRC_PREADDER);
+         set_uint(a, CGA_UINT_BY_WIDTH, 19);
+       },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "an 18x18 mode, and signed_mby", 1},
+      {"52a not without RESULTB in m18x18_full",
+       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, CDB_MAC_OP_SRC_PREADDER); },
+       CUT_MSG_ID_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH, "", 0},
+      {"an unset operand source reads as coef",
+       [&](CDB_ATOM_NODE* a) { cga()->clear_enum_data(a, CGA_ENUM_OPERAND_SOURCE_MAX); },
+       CUT_MSG_ID_ECUT_MAC_PORT_UNCONNECTED_W_PARAM, "COEFSELA", 1},
+      {"one control clock alone",
+       [&](CDB_ATOM_NODE* a) { mode(a, CDB_MAC_MODE_M18X18_SUMOF2); set_enum(a, CGA_ENUM_NEGATE_CLOCK, 1); },
+       CUT_MSG_ID_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK, "", 0},
+      {"load constant clock alone",
+       [&](CDB_ATOM_NODE* a) { mode(a, CDB_MAC_MODE_M18X18_SUMOF2); set_enum(a, CGA_ENUM_LOAD_CONST_CLOCK, 1); },
+       CUT_MSG_ID_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK, "", 0},
+      {"load constant and accumulate clocks differ: 111a only",
+       [&](CDB_ATOM_NODE* a) {
+         mode(a, CDB_MAC_MODE_M18X18_SUMOF2);
+         set_enum(a, CGA_ENUM_LOAD_CONST_CLOCK, 1);
+         set_enum(a, CGA_ENUM_ACCUMULATE_CLOCK, 2);
+       },
+       CUT_MSG_ID_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK, "", 1},
+      {"rule 1 for AY alone",
+       [&](CDB_ATOM_NODE* a) {
+         mode(a, CDB_MAC_MODE_M18X18_SUMOF2);
+         in_drive(a, DB_BX, 0, 1);
+         in_drive(a, DB_BY, 0, 1);
+         undrive(a, DB_AY);
+       },
+       CUT_MSG_ID_ECUT_MAC_ILLEGAL_DATA_CONNECTION, "", 1},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
