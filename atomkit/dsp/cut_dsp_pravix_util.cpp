@@ -56,7 +56,6 @@ template <typename VISIT>
 bool walk_fanouts(const CDB_ATOM_OTERM* term, VISIT&& visit) {
   bool ok = true;
   for_port_oterms(term, [&](const CDB_ATOM_OTERM* bit) {
-    if (bit == nullptr) return true;
     for (auto it = bit->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != bit->end_iterm_fanout(); ++it) {
       if (!visit(bit, *it)) {
         ok = false;
@@ -109,7 +108,7 @@ bool CUT_DSP_PRAVIX_UTIL::port_is_connected(const CDB_ATOM_OTERM* term, int inde
   }
   bool any = false;
   for_port_oterms(term, [&](const CDB_ATOM_OTERM* bit) {
-    any = bit != nullptr && cdb_is_connected(bit, CDB_TRAVERSE::FLATTEN);
+    any = cdb_is_connected(bit, CDB_TRAVERSE::FLATTEN);
     return !any;
   });
   return any;
@@ -131,7 +130,7 @@ unsigned CUT_DSP_PRAVIX_UTIL::get_port_number_of_fanout(const CDB_ATOM_OTERM* te
   if (term == nullptr) return 0;
   unsigned most = 0;
   for_port_oterms(term, [&](const CDB_ATOM_OTERM* bit) {
-    if (bit != nullptr) most = std::max(most, bit->count_flatten_fanouts());
+    most = std::max(most, bit->count_flatten_fanouts());
     return true;
   });
   return most;

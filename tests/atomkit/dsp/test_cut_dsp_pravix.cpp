@@ -238,6 +238,8 @@ TEST_F(DspPravix, PortPredicates) {
   nb.wire(a, DB_OPORT_CASCADE_DATA_OUT, next, DB_IPORT_CASCADE_DATA_IN, 0, 0);
   nb.wire(a, DB_OPORT_CASCADE_DATA_OUT, next, DB_IPORT_CASCADE_DATA_IN, 1, 1);
   EXPECT_TRUE(U::port_is_connected(out, -1));
+  EXPECT_TRUE(U::port_is_connected(out, 1));
+  EXPECT_FALSE(U::port_is_connected(out, 4));
   EXPECT_TRUE(U::port_terms_connect_single_atom(out));
   EXPECT_TRUE(U::oterm_connected_to_same_iterm_idx(out));
   EXPECT_EQ(U::get_port_number_of_fanout(out), 1u);
@@ -495,6 +497,12 @@ TEST_F(DspPravix, RkEdgeCases) {
   clear_messages();
   EXPECT_FALSE(util.is_legal(a));
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_DSP_PRAVIX_CASCADE_DATA_OUT_NOT_CONNECT_CASCADE_DATA_IN});
+  // A mode outside the three asks for no clock.
+  CDB_ATOM_NODE* odd = pravix(nb, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, true);
+  set_enum(odd, CGA_ENUM_DSP_MODE, CDB_RK_DSP_PRAVIX_DSP_MODE_COUNT + 2);
+  undrive(odd, DB_IPORT_PRAVIX_CLK);
+  clear_messages();
+  EXPECT_TRUE(util.is_legal(odd));
   // Quiet mode: the errors become debug lines, the verdict stays.
   const CUT_DSP_PRAVIX_HV_UTIL quiet(true);
   clear_messages();
@@ -530,6 +538,12 @@ TEST_F(DspPravix, PelgarCascadeEdgeCases) {
   nb.vcc(feed, DB_IPORT_FEED_SEL, 0);
   clear_messages();
   EXPECT_TRUE(util.is_legal(feed));
+  // A mode outside the fourteen asks for no clock.
+  CDB_ATOM_NODE* odd = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
+  set_enum(odd, CGA_ENUM_DSP_MODE, CDB_DSP_PRAVIX_DSP_MODE_COUNT);
+  undrive(odd, DB_IPORT_PRAVIX_CLK);
+  clear_messages();
+  EXPECT_TRUE(util.is_legal(odd));
   // Every switch on: legal and silent.
   CDB_ATOM_NODE* bad = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true, 10, 2);
   set_enum(bad, CGA_ENUM_DSP_CASCADE, 1);
