@@ -151,35 +151,8 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
       error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p, flag.name, "fp16_mode", fp16_mode_name(hf)));
     }
   }
-  // 9: the chain input.
-  const IPORT_STATE& chainin = ports.in(DB_CHAININ);
-  const CDB_ATOM_ITERM* chainin0 = chainin.bit(0);
-  const CDB_ATOM_OTERM* source = chainin0 != nullptr ? chainin0->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
-  if (uc) {
-    if (chainin.terms != 32 || chainin.is_constant() || source == nullptr || source->get_port_type() != DB_CHAINOUT ||
-        !is_same_atom_type(source->get_my_node(), atom)) {
-      error(make_ECUT_CUT_FP_MAC_INVALID_CHAININ(p, "FP32_CHAININ"));
-    }
-  } else if (chainin.is_connected() && !chainin.is_gnd()) {
-    error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p, "FP32_CHAININ", "use_chainin", "false"));
-  }
-  // 10: the chain output.
-  if (chainout_connected) {
-    const CDB_ATOM_OTERM* out0 = chainout.first;
-    const CDB_ATOM_ITERM* fed = out0 != nullptr ? out0->get_first_fanout(CDB_TRAVERSE::FLATTEN) : nullptr;
-    const CDB_ATOM_OTERM* any_out = out0;
-    if (any_out == nullptr) for_each_oterm(atom, DB_CHAINOUT, [&](const CDB_ATOM_OTERM* t) { any_out = t; });
-    const bool single = port_terms_connect_single_atom(any_out);
-    const bool same_type = fed != nullptr && is_same_atom_type(fed->get_my_node(), atom);
-    if (fed == nullptr || fed->get_port_type() != DB_CHAININ || !same_type || !single) {
-      error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, "FP32_CHAINOUT"));
-    }
-    if (get_port_number_of_fanout(any_out) != 1) error(make_ECUT_MAC_PORT_FANOUT_EXCEED_ONE(p, "FP32_CHAINOUT"));
-    if (single && same_type && !oterm_connected_to_same_iterm_idx(any_out)) {
-      error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, "FP32_CHAINOUT"));
-    }
-    if (chainout.connected != 32) error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, "FP32_CHAINOUT"));
-  }
+  // 9, 10: the chain input and output.
+  ok = chain_port_rules(atom, ports, uc, "FP32_CHAININ", "FP32_CHAINOUT") && ok;
   // 11: the accumulate input outside accumulation.
   const bool accumulating = in_modes(mode, {25, 30, 33});
   const IPORT_STATE& acc = ports.in(DB_ACCUMULATE);

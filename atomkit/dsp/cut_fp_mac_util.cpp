@@ -651,6 +651,45 @@ void CUT_FP_MAC_UTIL::unregister_clock_legality(const CDB_ATOM_NODE* atom, CGA_E
   }
 }
 
+bool CUT_FP_MAC_UTIL::chain_port_rules(const CDB_ATOM_NODE* atom, const ATOM_PORTS& ports, bool use_chainin,
+                                       const char* chainin_name, const char* chainout_name) {
+  bool ok = true;
+  auto error = [&](MSG_E* message) {
+    report_error(message, atom);
+    ok = false;
+  };
+  const std::string p = path(atom);
+  const IPORT_STATE& chainin = ports.in(DB_CHAININ);
+  const CDB_ATOM_ITERM* chainin0 = chainin.bit(0);
+  const CDB_ATOM_OTERM* source = chainin0 != nullptr ? chainin0->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+  if (use_chainin) {
+    if (chainin.terms != 32 || chainin.is_constant() || source == nullptr || source->get_port_type() != DB_CHAINOUT ||
+        !is_same_atom_type(source->get_my_node(), atom)) {
+      error(make_ECUT_CUT_FP_MAC_INVALID_CHAININ(p, chainin_name));
+    }
+  } else if (chainin.is_connected() && !chainin.is_gnd()) {
+    error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p, chainin_name, "use_chainin", "false"));
+  }
+  const OPORT_STATE& chainout = ports.out(DB_CHAINOUT);
+  if (chainout.connected == 0) return ok;
+  const CDB_ATOM_OTERM* out0 = chainout.first;
+  const CDB_ATOM_ITERM* fed = out0 != nullptr ? out0->get_first_fanout(CDB_TRAVERSE::FLATTEN) : nullptr;
+  // A port connected at high bits only is still judged: through any of its terms.
+  const CDB_ATOM_OTERM* any_out = out0;
+  if (any_out == nullptr) for_each_oterm(atom, DB_CHAINOUT, [&](const CDB_ATOM_OTERM* t) { any_out = t; });
+  const bool single = port_terms_connect_single_atom(any_out);
+  const bool same_type = fed != nullptr && is_same_atom_type(fed->get_my_node(), atom);
+  if (fed == nullptr || fed->get_port_type() != DB_CHAININ || !same_type || !single) {
+    error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, chainout_name));
+  }
+  if (get_port_number_of_fanout(any_out) != 1) error(make_ECUT_MAC_PORT_FANOUT_EXCEED_ONE(p, chainout_name));
+  if (single && same_type && !oterm_connected_to_same_iterm_idx(any_out)) {
+    error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, chainout_name));
+  }
+  if (chainout.connected != 32) error(make_ECUT_CUT_FP_MAC_INVALID_CHAINOUT(p, chainout_name));
+  return ok;
+}
+
 bool CUT_FP_MAC_UTIL::cycle_chain_check(const CDB_ATOM_NODE* atom, const char* chainout_name) {
   std::set<unsigned> seen;
   const CDB_ATOM_ITERM* in = atom->get_input_term_by_type(DB_CHAININ, 0);

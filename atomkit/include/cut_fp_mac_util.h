@@ -35,6 +35,9 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 class MSG_E;
 class MSG_POST;
+namespace cut_fp_mac {
+class ATOM_PORTS;
+}
 
 enum CUT_FP_MAC_CLK_PARAM_TYPE_ENUM : int {
   CUT_FP_MAC_CLK_PARAM_TYPE_CLOCK = 0,  // clock selections, CDB_MAC_CLK_ENUM (Dravon, Pelgar)
@@ -135,6 +138,12 @@ class CUT_FP_MAC_UTIL {
                                unsigned short bit);
   bool same_clock_setting_legality(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM a, CGA_ENUM_DATA_ENUM b, bool allow_none);
   void unregister_clock_legality(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM param);
+  // The chain rules of the Pelgar and Halvrin lists, ports printed as named: with `use_chainin` the
+  // chain input must be 32 bits from the chain output of a block of this kind, without it unused or
+  // GND; a connected chain output must feed one such block's chain input, bit for bit, all 32 bits,
+  // and each bit only one input. False after an error.
+  bool chain_port_rules(const CDB_ATOM_NODE* atom, const cut_fp_mac::ATOM_PORTS& ports, bool use_chainin,
+                        const char* chainin_name, const char* chainout_name);
   // Loops back through this atom's chain input to itself with a connected chain output: an invalid
   // chain output, named `chainout_name`.
   bool cycle_chain_check(const CDB_ATOM_NODE* atom, const char* chainout_name);
