@@ -39,6 +39,8 @@ CUT_FP_MAC_DW_UTIL::CUT_FP_MAC_DW_UTIL(bool dont_post_error_messages) : CUT_FP_M
 }
 
 bool CUT_FP_MAC_DW_UTIL::legality_check(const CDB_ATOM_NODE* atom) {
+  const ATOM_PORTS ports(atom);
+  const SUMMARY_SCOPE scope(*this, ports);
   bool ok = input_data_check(atom);
   ok = chain_port_check(atom) && ok;
   ok = accum_port_check(atom) && ok;
@@ -152,7 +154,8 @@ bool CUT_FP_MAC_DW_UTIL::adder_settings_check(const CDB_ATOM_NODE* atom) {
 bool CUT_FP_MAC_DW_UTIL::stop_exception_flag(const CDB_ATOM_NODE* atom) {
   bool ok = true;
   for (DB_OUTPUT_PORT_TYPE flag : k_exception_flags) {
-    const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(flag, 0);
+    const CDB_ATOM_OTERM* term =
+        m_ports != nullptr && m_ports->atom() == atom && m_ports->complete() ? m_ports->out(flag).first : atom->get_output_term_by_type(flag, 0);
     if (term == nullptr || !cdb_is_connected(term, CDB_TRAVERSE::FLATTEN)) continue;
     report_error(make_ECUT_CUT_FP_MAC_EXCEPTION_FLAG_NOT_SUPPORT(path(atom), oport_name(flag)), atom);
     ok = false;

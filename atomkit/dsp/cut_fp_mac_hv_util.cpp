@@ -93,7 +93,12 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   const std::array<int, 16> en = read_enums(atom, k_clkens);
   auto set = [&](REG r) { return en[r] != CDB_MAC_CLKEN_NONE; };
   auto none = [&](REG r) { return en[r] == CDB_MAC_CLKEN_NONE; };
-  const std::string p = path(atom);
+  // The path is for findings only: built at the first.
+  std::string path_text;
+  auto p = [&]() -> const std::string& {
+    if (path_text.empty()) path_text = path(atom);
+    return path_text;
+  };
   const std::string mname = mode_name(mode);
   const ATOM_PORTS ports(atom);
   const bool other = mode_column(mode) == k_other;
@@ -111,20 +116,20 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
     DATA need = rule.by_mode[mode_column(mode)];
     if (need == DATA::CHAIN) {
       if (uc) {
-        if (state.is_connected()) error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p, rule.name, "use_chainin", "true"));
+        if (state.is_connected()) error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p(), rule.name, "use_chainin", "true"));
         continue;
       }
       need = DATA::FULL;
     }
     switch (need) {
       case DATA::FULL:
-        if (state.terms != 32) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p, rule.name, 32, static_cast<int>(state.terms)));
+        if (state.terms != 32) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p(), rule.name, 32, static_cast<int>(state.terms)));
         break;
       case DATA::OFF:
-        if (state.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p, rule.name, mname));
+        if (state.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p(), rule.name, mname));
         break;
       case DATA::ON:
-        if (!state.is_connected()) error(make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(p, rule.name));
+        if (!state.is_connected()) error(make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(p(), rule.name));
         break;
       case DATA::CHAIN:
         break;
@@ -134,7 +139,7 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   for (unsigned i = k_first_fp16_port; i < std::size(k_data_ports); ++i) {
     const IPORT_STATE& state = ports.in(k_data_ports[i].port);
     if (state.is_connected() && state.terms != fw) {
-      error(make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(p, k_data_ports[i].name, "fp16_input_width"));
+      error(make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(p(), k_data_ports[i].name, "fp16_input_width"));
     }
   }
   // 7: the result width when the block does not cascade.
@@ -142,13 +147,13 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   const OPORT_STATE& result = ports.out(DB_FP32_RESULT);
   const bool chainout_connected = chainout.connected != 0;
   if (!chainout_connected && result.connected != 32) {
-    warn(make_WCUT_CUT_FP_MAC_INCORRECT_PORT_WIDTH(p, "FP32_RESULT", 32, static_cast<int>(result.connected)));
+    warn(make_WCUT_CUT_FP_MAC_INCORRECT_PORT_WIDTH(p(), "FP32_RESULT", 32, static_cast<int>(result.connected)));
   }
   // 8: exception flags of the FP16 number format.
   for (const FLAG& flag : k_flags) {
     if (ports.out(flag.port).connected == 0) continue;
     if (flag.extended_only != (hf == k_fp16_extended)) {
-      error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p, flag.name, "fp16_mode", fp16_mode_name(hf)));
+      error(make_ECUT_MAC_PORT_CONNECTED_W_PARAM(p(), flag.name, "fp16_mode", fp16_mode_name(hf)));
     }
   }
   // 9, 10: the chain input and output.
@@ -156,23 +161,23 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   // 11: the accumulate input outside accumulation.
   const bool accumulating = in_modes(mode, {25, 30, 33});
   const IPORT_STATE& acc = ports.in(DB_ACCUMULATE);
-  if (!accumulating && acc.is_connected() && !acc.is_gnd()) error(make_ECUT_CUT_FP_MAC_INVALID_ACC(p));
+  if (!accumulating && acc.is_connected() && !acc.is_gnd()) error(make_ECUT_CUT_FP_MAC_INVALID_ACC(p()));
   // 12, 13: the one clock and its enables.
   const IPORT_STATE& clk = ports.in(DB_CLOCK);
   const IPORT_STATE& ena = ports.in(DB_ENA);
   const bool any_register = std::any_of(en.begin(), en.end(), [](int v) { return v != CDB_MAC_CLKEN_NONE; });
-  if (any_register && (!clk.is_connected() || clk.is_constant())) error(make_ECUT_CUT_FP_MAC_CLK_MUST_BE_CONNECTED_NOT_CONSTANT(p, 0));
+  if (any_register && (!clk.is_connected() || clk.is_constant())) error(make_ECUT_CUT_FP_MAC_CLK_MUST_BE_CONNECTED_NOT_CONSTANT(p(), 0));
   for (unsigned short i = 0; i < 3; ++i) {
     const CDB_ATOM_ITERM* e = ena.bit(i);
     if (e != nullptr && e->is_connected(true) && clk.is_connected() && !clk.is_gnd() && e->is_logical_gnd()) {
-      warn(make_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND(instance_arg(atom), p, "ENA", i));
+      warn(make_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND(instance_arg(atom), p(), "ENA", i));
     }
   }
   // 14-17: clears.
   const IPORT_STATE& clr = ports.in(DB_CLEAR);
   for (unsigned short i = 0; i < 2; ++i) {
     const CDB_ATOM_ITERM* c = clr.bit(i);
-    if (c != nullptr && c->is_connected(true) && c->is_logical_vcc()) error(make_ECUT_CUT_MAC_PORT_CLEAR_IS_VCC(p, "CLR", i));
+    if (c != nullptr && c->is_connected(true) && c->is_logical_vcc()) error(make_ECUT_CUT_MAC_PORT_CLEAR_IS_VCC(p(), "CLR", i));
   }
   auto driven_not_gnd = [&](unsigned short i) {
     const CDB_ATOM_ITERM* c = clr.bit(i);
@@ -180,28 +185,28 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   };
   if (none(ACC) && none(A) && none(B) && none(MA) && none(MB) && none(F16) && driven_not_gnd(0)) {
     warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(
-        p, "CLR[0]",
+        p(), "CLR[0]",
         "accumulate_clken, fp32_adder_a_clken, fp32_adder_b_clken, fp32_mult_a_clken, fp32_mult_b_clken and fp16_mult_input_clken"));
   }
   if (none(APL) && none(APL2) && none(AADD) && none(CPL) && none(CPL2) && none(AIN) && none(APLK) && none(MPL) &&
       none(MPL2) && none(OUT) && driven_not_gnd(1)) {
-    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p, "CLR[1]", "pipeline and output"));
+    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p(), "CLR[1]", "pipeline and output"));
   }
   for (unsigned short i = 0; i < 2; ++i) {
     const CDB_ATOM_ITERM* c = clr.bit(i);
     if (c != nullptr && c->is_connected(true) && !is_tied(c) && ct == CDB_MAC_CLEAR_TYPE_NONE) {
-      error(make_ECUT_CUT_FP_MAC_CLEAR_TYPE_IS_NONE(p, i));
+      error(make_ECUT_CUT_FP_MAC_CLEAR_TYPE_IS_NONE(p(), i));
     }
   }
   if ((!clr.is_connected() || clr.is_gnd()) && ct != CDB_MAC_CLEAR_TYPE_NONE) {
-    warn(make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(instance_arg(atom), p));
+    warn(make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(instance_arg(atom), p()));
   }
   // 18: internal-use ports.
   static const platform::CFG_CACHED_BOOL s_dfx("cut_enable_mac_dfx_ports", false);
   for (const auto& [port, name] : {std::pair{DB_DFXLFSRENA, "DFXLFSRENA"}, std::pair{DB_DFXMISRENA, "DFXMISRENA"}}) {
     if (s_dfx.get()) continue;
     const IPORT_STATE& dfx = ports.in(port);
-    if (dfx.is_connected() && !dfx.is_gnd()) error(make_ECUT_MAC_INTERNAL_PORT_CONNECTED(p, name));
+    if (dfx.is_connected() && !dfx.is_gnd()) error(make_ECUT_MAC_INTERNAL_PORT_CONNECTED(p(), name));
   }
   // 19: registers the mode does not use.
   const bool fp16_mode = between(mode, 28, 33);
@@ -227,11 +232,11 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
       {F16, fp32_mode || other},
   };
   for (const auto& u : k_unused) {
-    if (u.unused && set(u.reg)) error(make_ECUT_CUT_FP_MAC_CLOCK_NOT_NONE(p, enum_param_name(k_clkens[u.reg])));
+    if (u.unused && set(u.reg)) error(make_ECUT_CUT_FP_MAC_CLOCK_NOT_NONE(p(), enum_param_name(k_clkens[u.reg])));
   }
   // 20, 21: registers that run together.
   auto must_same = [&](REG a, REG b) {
-    error(make_ECUT_CUT_FP_MAC_CLOCK_MUST_SAME(p, enum_param_name(k_clkens[a]), enum_param_name(k_clkens[b])));
+    error(make_ECUT_CUT_FP_MAC_CLOCK_MUST_SAME(p(), enum_param_name(k_clkens[a]), enum_param_name(k_clkens[b])));
   };
   if (accumulating) {
     for (const auto& [a, b] : {std::pair{CPL, APL}, std::pair{CPL2, APL2}, std::pair{AIN, AADD}}) {
@@ -241,31 +246,31 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   if ((in_modes(mode, {31, 32, 33}) || (mode == 29 && !uc)) && en[A] != en[F16]) must_same(A, F16);
   // 22: flags the mode forbids.
   if (uc && (in_modes(mode, {22, 23, 25, 28, 30, 33}) || other)) {
-    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "use_chainin", "true", mname));
+    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "use_chainin", "true", mname));
   }
   if (fp32_subtract && in_modes(mode, {22, 28})) {
-    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "fp32_adder_subtract", "true", mname));
+    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "fp32_adder_subtract", "true", mname));
   }
   if (fp16_subtract && (fp32_mode || other)) {
-    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "fp16_adder_subtract", "true", mname));
+    error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "fp16_adder_subtract", "true", mname));
   }
   // 23: accumulation needs the output register.
-  if (accumulating && none(OUT)) error(make_ECUT_CUT_FP_MAC_ACC_OUTPUT_CLOCK(p));
+  if (accumulating && none(OUT)) error(make_ECUT_CUT_FP_MAC_ACC_OUTPUT_CLOCK(p()));
   // 24, 25: the FP16 number format and operand width.
   if (fp32_mode || other) {
-    if (hf == k_fp16_extended) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "fp16_mode", "extended", mname));
-    if (hf == k_fp16_bfloat16) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "fp16_mode", "bfloat16", mname));
+    if (hf == k_fp16_extended) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "fp16_mode", "extended", mname));
+    if (hf == k_fp16_bfloat16) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "fp16_mode", "bfloat16", mname));
   }
   if (hf == k_fp16_bfloat16) {
     if (fw != 16 && fw != 19) {
-      error(make_ECUT_MAC_BAD_PARAM_W_COND(p, "fp16_input_width", "set to 16 or 19", "parameter fp16_mode is set to \"bfloat16\""));
+      error(make_ECUT_MAC_BAD_PARAM_W_COND(p(), "fp16_input_width", "set to 16 or 19", "parameter fp16_mode is set to \"bfloat16\""));
     }
   } else if (fw != 16) {
-    error(make_ECUT_MAC_BAD_PARAM_W_COND(p, "fp16_input_width", "set to 16", "parameter fp16_mode is not set to \"bfloat16\""));
+    error(make_ECUT_MAC_BAD_PARAM_W_COND(p(), "fp16_input_width", "set to 16", "parameter fp16_mode is not set to \"bfloat16\""));
   }
   // 26: registers that need another register.
   auto needs = [&](bool condition, const char* to_enable, const char* in_use) {
-    if (condition) error(make_ECUT_MAC_ENABLE_REG_BEFORE_REG(p, to_enable, in_use));
+    if (condition) error(make_ECUT_MAC_ENABLE_REG_BEFORE_REG(p(), to_enable, in_use));
   };
   needs(set(CPL) && none(AIN), "adder_input_clken", "fp32_adder_a_chainin_pl_clken");
   needs(set(APL) && none(AIN), "adder_input_clken", "accum_pipeline_clken");
@@ -330,10 +335,10 @@ bool CUT_FP_MAC_HV_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
     default:
       break;
   }
-  if (!same_level) error(make_ECUT_MAC_INPUT_REG_TIMING_LEVEL(p));
+  if (!same_level) error(make_ECUT_MAC_INPUT_REG_TIMING_LEVEL(p()));
   // 28: the third level of FP16 accumulation.
   if (mode == 30 && set(ACC) && set(F16) && set(AIN) && set(OUT) && none(MPL) && none(MPL2) && none(APLK) && set(AADD)) {
-    error(make_ECUT_MAC_DISABLE_REG_BEFORE_REG(p, "accumulate_clken", "fp16_mult_input_clken", "adder_input_clken",
+    error(make_ECUT_MAC_DISABLE_REG_BEFORE_REG(p(), "accumulate_clken", "fp16_mult_input_clken", "adder_input_clken",
                                                "output_clken", "accum_adder_clken"));
   }
   return ok;

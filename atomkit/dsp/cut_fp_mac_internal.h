@@ -26,6 +26,7 @@ struct IPORT_STATE {
   unsigned tied = 0;         // connected terms tied to a constant
   unsigned logical_gnd = 0;  // connected terms that are logically GND
   unsigned logical_vcc = 0;
+  unsigned lowest_connected = ~0u;  // the lowest index of a connected term
   std::array<const CDB_ATOM_ITERM*, 4> low{};  // the terms at indices 0..3
 
   bool is_connected() const { return connected != 0; }
@@ -49,8 +50,13 @@ class ATOM_PORTS {
   explicit ATOM_PORTS(const CDB_ATOM_NODE* atom);
   const IPORT_STATE& in(DB_INPUT_PORT_TYPE port) const;
   const OPORT_STATE& out(DB_OUTPUT_PORT_TYPE port) const;
+  const CDB_ATOM_NODE* atom() const { return m_atom; }
+  // False when the atom has more ports than a summary holds: ask the atom then.
+  bool complete() const { return m_complete; }
 
  private:
+  const CDB_ATOM_NODE* m_atom;
+  bool m_complete = true;
   static constexpr unsigned kMaxPorts = 40;
   std::array<DB_INPUT_PORT_TYPE, kMaxPorts> m_iports{};
   std::array<IPORT_STATE, kMaxPorts> m_istates{};

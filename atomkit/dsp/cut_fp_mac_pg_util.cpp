@@ -45,7 +45,12 @@ bool CUT_FP_MAC_PG_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   const bool as = get_bool(atom, CGA_BOOL_ADDER_SUBTRACT);
   const int ct = get_enum(atom, CGA_ENUM_CLEAR_TYPE);
   const std::array<int, 13> clk = read_enums(atom, k_registers);
-  const std::string p = path(atom);
+  // The path is for findings only: built at the first.
+  std::string path_text;
+  auto p = [&]() -> const std::string& {
+    if (path_text.empty()) path_text = path(atom);
+    return path_text;
+  };
   const ATOM_PORTS ports(atom);
   const IPORT_STATE& ax = ports.in(DB_AX);
   const IPORT_STATE& ay = ports.in(DB_AY);
@@ -64,41 +69,41 @@ bool CUT_FP_MAC_PG_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   };
   auto warn = [&](MSG_POST* message) { post_warning(message, atom); };
   auto width = [&](const char* name, unsigned want, unsigned found) {
-    if (found != want) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p, name, static_cast<int>(want), static_cast<int>(found)));
+    if (found != want) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p(), name, static_cast<int>(want), static_cast<int>(found)));
   };
 
   // 1-3: data inputs.
   if (mode == k_mult || mode == k_mult_acc || (mode == k_sum && uc)) {
-    if (ax.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p, "AX", mname));
+    if (ax.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p(), "AX", mname));
   } else {
     width("AX", 32, ax.terms);
   }
   width("AY", 32, ay.terms);
   if (mode == k_adder) {
-    if (az.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p, "AZ", mname));
+    if (az.is_connected()) error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(p(), "AZ", mname));
   } else {
     width("AZ", 32, az.terms);
   }
   // 4: the result width when the block does not cascade.
   const bool chainout_connected = chainout.connected != 0;
   if (!chainout_connected && resulta.connected != 32) {
-    warn(make_WCUT_CUT_FP_MAC_INCORRECT_PORT_WIDTH(p, "RESULTA", 32, static_cast<int>(resulta.connected)));
+    warn(make_WCUT_CUT_FP_MAC_INCORRECT_PORT_WIDTH(p(), "RESULTA", 32, static_cast<int>(resulta.connected)));
   }
   // 5-10: the chain input and output.
   ok = chain_port_rules(atom, ports, uc, "CHAININ", "CHAINOUT") && ok;
   // 11: the accumulate input outside accumulation.
   const IPORT_STATE& acc = ports.in(DB_ACCUMULATE);
-  if (mode != k_mult_acc && acc.is_connected() && !acc.is_gnd()) error(make_ECUT_CUT_FP_MAC_INVALID_ACC(p));
+  if (mode != k_mult_acc && acc.is_connected() && !acc.is_gnd()) error(make_ECUT_CUT_FP_MAC_INVALID_ACC(p()));
   // 12, 13: clocks.
   for (int k = 1; k <= 3; ++k) {
     if (std::find(clk.begin(), clk.end(), k) == clk.end()) continue;
     const CDB_ATOM_ITERM* bit = clk_port.bit(static_cast<unsigned short>(k - 1));
     if (bit == nullptr || !bit->is_connected(true) || is_tied(bit)) {
-      error(make_ECUT_CUT_FP_MAC_CLK_MUST_BE_CONNECTED_NOT_CONSTANT(p, k - 1));
+      error(make_ECUT_CUT_FP_MAC_CLK_MUST_BE_CONNECTED_NOT_CONSTANT(p(), k - 1));
     }
   }
   if (clk_port.is_connected() && clk_port.terms > 3) {
-    error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p, "CLK", 3, static_cast<int>(clk_port.terms)));
+    error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p(), "CLK", 3, static_cast<int>(clk_port.terms)));
   }
   // 14, 15: enables.
   for (unsigned short i = 0; i < 3; ++i) {
@@ -106,14 +111,14 @@ bool CUT_FP_MAC_PG_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
     const CDB_ATOM_ITERM* c = clk_port.bit(i);
     if (e != nullptr && e->is_connected(true) && c != nullptr && c->is_connected(true) && !c->is_logical_gnd() &&
         e->is_logical_gnd()) {
-      warn(make_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND(instance_arg(atom), p, "ENA", i));
+      warn(make_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND(instance_arg(atom), p(), "ENA", i));
     }
   }
-  if (ena.is_connected() && ena.terms > 3) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p, "ENA", 3, static_cast<int>(ena.terms)));
+  if (ena.is_connected() && ena.terms > 3) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p(), "ENA", 3, static_cast<int>(ena.terms)));
   // 16-21: clears.
   for (unsigned short i = 0; i < 2; ++i) {
     const CDB_ATOM_ITERM* c = clr.bit(i);
-    if (c != nullptr && c->is_connected(true) && c->is_logical_vcc()) error(make_ECUT_CUT_MAC_PORT_CLEAR_IS_VCC(p, "CLR", i));
+    if (c != nullptr && c->is_connected(true) && c->is_logical_vcc()) error(make_ECUT_CUT_MAC_PORT_CLEAR_IS_VCC(p(), "CLR", i));
   }
   auto none_of = [&](unsigned from, unsigned to) {
     for (unsigned i = from; i < to; ++i) {
@@ -126,31 +131,31 @@ bool CUT_FP_MAC_PG_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
     return c != nullptr && c->is_connected(true) && !c->is_logical_gnd();
   };
   if (none_of(0, k_input_registers) && driven_not_gnd(0)) {
-    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p, "CLR[0]", "ax_clock, ay_clock and az_clock"));
+    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p(), "CLR[0]", "ax_clock, ay_clock and az_clock"));
   }
   if (none_of(k_input_registers, k_registers.size()) && driven_not_gnd(1)) {
-    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p, "CLR[1]", "pipeline and output"));
+    warn(make_WCUT_MAC_BAD_CLR_PORT_CONNECTION(p(), "CLR[1]", "pipeline and output"));
   }
   for (unsigned short i = 0; i < 2; ++i) {
     const CDB_ATOM_ITERM* c = clr.bit(i);
     if (c != nullptr && c->is_connected(true) && !is_tied(c) && ct == CDB_MAC_CLEAR_TYPE_NONE) {
-      error(make_ECUT_CUT_FP_MAC_CLEAR_TYPE_IS_NONE(p, i));
+      error(make_ECUT_CUT_FP_MAC_CLEAR_TYPE_IS_NONE(p(), i));
     }
   }
   if ((!clr.is_connected() || clr.is_gnd()) && ct != CDB_MAC_CLEAR_TYPE_NONE) {
-    warn(make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(instance_arg(atom), p));
+    warn(make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(instance_arg(atom), p()));
   }
-  if (clr.is_connected() && clr.terms > 2) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p, "CLR", 2, static_cast<int>(clr.terms)));
+  if (clr.is_connected() && clr.terms > 2) error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(p(), "CLR", 2, static_cast<int>(clr.terms)));
   // 22: internal-use ports.
   static const platform::CFG_CACHED_BOOL s_dfx("cut_enable_mac_dfx_ports", false);
   for (const auto& [port, name] : {std::pair{DB_DFXLFSRENA, "DFXLFSRENA"}, std::pair{DB_DFXMISRENA, "DFXMISRENA"}}) {
     if (s_dfx.get()) continue;
     const IPORT_STATE& dfx = ports.in(port);
-    if (dfx.is_connected() && !dfx.is_gnd()) error(make_ECUT_MAC_INTERNAL_PORT_CONNECTED(p, name));
+    if (dfx.is_connected() && !dfx.is_gnd()) error(make_ECUT_MAC_INTERNAL_PORT_CONNECTED(p(), name));
   }
   // 23: registers the mode does not use.
   auto must_be_none = [&](REG r) {
-    if (clk[r] != CDB_MAC_CLK_NONE) error(make_ECUT_CUT_FP_MAC_CLOCK_NOT_NONE(p, enum_param_name(k_registers[r])));
+    if (clk[r] != CDB_MAC_CLK_NONE) error(make_ECUT_CUT_FP_MAC_CLOCK_NOT_NONE(p(), enum_param_name(k_registers[r])));
   };
   if (mode == k_mult || mode == k_mult_acc) {
     must_be_none(AX);
@@ -174,14 +179,14 @@ bool CUT_FP_MAC_PG_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   if (mode == k_mult_acc) {
     for (const auto& [a, b] : {std::pair{AX_PL, ACC_PL}, std::pair{AX_PL2, ACC_PL2}, std::pair{ADDER_IN, ACC_ADDER}}) {
       if (clk[a] != CDB_MAC_CLK_NONE && clk[b] != CDB_MAC_CLK_NONE && clk[a] != clk[b]) {
-        error(make_ECUT_CUT_FP_MAC_CLOCK_MUST_SAME(p, enum_param_name(k_registers[a]), enum_param_name(k_registers[b])));
+        error(make_ECUT_CUT_FP_MAC_CLOCK_MUST_SAME(p(), enum_param_name(k_registers[a]), enum_param_name(k_registers[b])));
       }
     }
   }
   // 25, 26: flags.
-  if (uc && !in_modes(mode, {k_sum, 20, 21})) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "use_chainin", "true", mname));
-  if (mode == k_mult && as) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p, "adder_subtract", "true", mname));
-  if (mode == k_mult_acc && clk[OUT] == CDB_MAC_CLK_NONE) error(make_ECUT_CUT_FP_MAC_ACC_OUTPUT_CLOCK(p));
+  if (uc && !in_modes(mode, {k_sum, 20, 21})) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "use_chainin", "true", mname));
+  if (mode == k_mult && as) error(make_ECUT_CUT_FP_MAC_PARAMETER_MUST_NOT_BE(p(), "adder_subtract", "true", mname));
+  if (mode == k_mult_acc && clk[OUT] == CDB_MAC_CLK_NONE) error(make_ECUT_CUT_FP_MAC_ACC_OUTPUT_CLOCK(p()));
   return ok;
 }
 

@@ -90,6 +90,7 @@ void add_iterm(IPORT_STATE& state, const CDB_ATOM_ITERM* term) {
   if (index < state.low.size()) state.low[index] = term;
   if (!term->is_connected(true)) return;
   ++state.connected;
+  state.lowest_connected = std::min<unsigned>(state.lowest_connected, index);
   if (is_tied(term)) ++state.tied;
   if (term->is_logical_gnd()) ++state.logical_gnd;
   if (term->is_logical_vcc()) ++state.logical_vcc;
@@ -113,7 +114,7 @@ OPORT_STATE oport_state(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   return state;
 }
 
-ATOM_PORTS::ATOM_PORTS(const CDB_ATOM_NODE* atom) {
+ATOM_PORTS::ATOM_PORTS(const CDB_ATOM_NODE* atom) : m_atom(atom) {
   // Terms of one port usually follow each other: the last port found is tried first.
   unsigned last = kMaxPorts;
   const unsigned n = atom->iterm_slot_count();
@@ -126,7 +127,8 @@ ATOM_PORTS::ATOM_PORTS(const CDB_ATOM_NODE* atom) {
       if (last == m_icount) {
         if (m_icount == kMaxPorts) {
           last = kMaxPorts;
-          continue;  // more ports than any DSP block has: the rules see them as absent
+          m_complete = false;  // more ports than any DSP block has
+          continue;
         }
         m_iports[m_icount++] = port;
       }
@@ -137,7 +139,10 @@ ATOM_PORTS::ATOM_PORTS(const CDB_ATOM_NODE* atom) {
     const DB_OUTPUT_PORT_TYPE port = term->get_port_type();
     unsigned at = static_cast<unsigned>(std::find(m_oports.begin(), m_oports.begin() + m_ocount, port) - m_oports.begin());
     if (at == m_ocount) {
-      if (m_ocount == kMaxPorts) return;
+      if (m_ocount == kMaxPorts) {
+        m_complete = false;
+        return;
+      }
       m_oports[m_ocount++] = port;
     }
     add_oterm(m_ostates[at], term);
@@ -535,8 +540,24 @@ void CUT_FP_MAC_UTIL::post_warning(MSG_POST* warning, const CDB_ATOM_NODE* atom)
 // ---------------------------------------------------------------------------------------------------
 // Rules
 
+const IPORT_STATE* CUT_FP_MAC_UTIL::summary_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const {
+  return m_ports != nullptr && m_ports->atom() == atom && m_ports->complete() ? &m_ports->in(port) : nullptr;
+}
+
+const CDB_ATOM_ITERM* CUT_FP_MAC_UTIL::input_term(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                                  unsigned short bit) const {
+  const IPORT_STATE* state = summary_of(atom, port);
+  if (state != nullptr && bit < state->low.size()) return state->bit(bit);
+  return atom->get_input_term_by_type(port, bit);
+}
+
+CUT_FP_MAC_UTIL::SUMMARY_SCOPE::SUMMARY_SCOPE(CUT_FP_MAC_UTIL& util, const ATOM_PORTS& ports) : m_util(util) {
+  m_util.m_ports = &ports;
+}
+CUT_FP_MAC_UTIL::SUMMARY_SCOPE::~SUMMARY_SCOPE() { m_util.m_ports = nullptr; }
+
 bool CUT_FP_MAC_UTIL::acc_port_must_gnd_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(port, 0);
+  const CDB_ATOM_ITERM* term = input_term(atom, port, 0);
   // A term with no driver that is not tied to VCC leaves the accumulator off.
   if (term == nullptr || (!term->is_connected(false) && !term->is_vcc())) return true;
   report_error(make_ECUT_CUT_FP_MAC_INVALID_ACC(path(atom)), atom);
@@ -544,7 +565,8 @@ bool CUT_FP_MAC_UTIL::acc_port_must_gnd_legality(const CDB_ATOM_NODE* atom, DB_I
 }
 
 bool CUT_FP_MAC_UTIL::full_input_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned n) {
-  const unsigned found = get_port_width(atom, port);
+  const IPORT_STATE* state = summary_of(atom, port);
+  const unsigned found = state != nullptr ? state->terms : get_port_width(atom, port);
   if (found == n) return true;
   report_error(make_ECUT_CUT_FP_MAC_FULL_PORTS_WIDTH(path(atom), iport_name(port), static_cast<int>(n),
                                                      static_cast<int>(found)),
@@ -553,10 +575,13 @@ bool CUT_FP_MAC_UTIL::full_input_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PO
 }
 
 bool CUT_FP_MAC_UTIL::unconnect_input_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short n) {
-  bool connected = false;
-  for_each_iterm(atom, port, [&](const CDB_ATOM_ITERM* term) {
-    if (term->get_index() < n && term->is_connected(true)) connected = true;
-  });
+  const IPORT_STATE* state = summary_of(atom, port);
+  bool connected = state != nullptr && state->lowest_connected < n;
+  if (state == nullptr) {
+    for_each_iterm(atom, port, [&](const CDB_ATOM_ITERM* term) {
+      if (term->get_index() < n && term->is_connected(true)) connected = true;
+    });
+  }
   if (!connected) return true;
   report_error(make_ECUT_CUT_FP_MAC_INVALID_PORT_IN_MODE(path(atom), iport_name(port), mode_name(get_fp_mode(atom))), atom);
   return false;
@@ -567,17 +592,30 @@ bool CUT_FP_MAC_UTIL::chain_connection_legality(const CDB_ATOM_NODE* atom, DB_IN
   bool input_ok = true;
   bool outputs_ok = true;
   unsigned connected_outputs = 0;
+  // The chain terms by index, from one walk over the atom's terms (a lookup walks them all).
+  constexpr unsigned k_collected = 64;
+  std::array<const CDB_ATOM_ITERM*, k_collected> ins{};
+  std::array<const CDB_ATOM_OTERM*, k_collected> outs{};
+  const bool collected = n <= k_collected;
+  if (collected) {
+    for_each_iterm(atom, chain_in, [&](const CDB_ATOM_ITERM* t) {
+      if (t->get_index() < k_collected) ins[t->get_index()] = t;
+    });
+    for_each_oterm(atom, chain_out, [&](const CDB_ATOM_OTERM* t) {
+      if (t->get_literal_index() < k_collected) outs[t->get_literal_index()] = t;
+    });
+  }
   for (unsigned e = 0; e < n && input_ok; ++e) {
     const auto bit = static_cast<unsigned short>(e);
     if (check_input) {
-      const CDB_ATOM_ITERM* in = atom->get_input_term_by_type(chain_in, bit);
+      const CDB_ATOM_ITERM* in = collected ? ins[e] : atom->get_input_term_by_type(chain_in, bit);
       const CDB_ATOM_OTERM* source = in != nullptr ? in->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
       if (in == nullptr || !in->is_connected(true) || is_tied(in) || source == nullptr ||
           source->get_my_node()->get_basic_type() != CDB_ATOM_FP_MAC_ENUM || !source->is_used_as(chain_out)) {
         input_ok = false;
       }
     }
-    const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(chain_out, bit);
+    const CDB_ATOM_OTERM* out = collected ? outs[e] : atom->get_output_term_by_type(chain_out, bit);
     if (out == nullptr || !cdb_is_connected(out, CDB_TRAVERSE::FLATTEN)) continue;
     ++connected_outputs;
     if (!outputs_ok) continue;
@@ -606,7 +644,7 @@ bool CUT_FP_MAC_UTIL::chain_connection_legality(const CDB_ATOM_NODE* atom, DB_IN
 
 bool CUT_FP_MAC_UTIL::register_aclr_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clear_port,
                                              unsigned short bit) {
-  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(clear_port, bit);
+  const CDB_ATOM_ITERM* term = input_term(atom, clear_port, bit);
   if (term == nullptr || !term->is_connected(true)) {
     report_error(make_ECUT_CUT_MAC_REG_PORT_OFFSET_MUST_BE_CONNECTED(path(atom), iport_name(clear_port), bit), atom);
     return false;
@@ -618,14 +656,14 @@ bool CUT_FP_MAC_UTIL::register_aclr_legality(const CDB_ATOM_NODE* atom, DB_INPUT
 bool CUT_FP_MAC_UTIL::register_ports_legality(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock_port,
                                               DB_INPUT_PORT_TYPE enable_port, unsigned short bit) {
   bool ok = true;
-  const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(clock_port, bit);
+  const CDB_ATOM_ITERM* clock = input_term(atom, clock_port, bit);
   if (clock == nullptr || !clock->is_connected(true)) {
     report_error(make_ECUT_CUT_MAC_REG_PORT_OFFSET_MUST_BE_CONNECTED(path(atom), iport_name(clock_port), bit), atom);
     ok = false;
   } else if (is_tied(clock)) {
     post_warning(make_WCUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT(path(atom), iport_name(clock_port), bit), atom);
   }
-  const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(enable_port, bit);
+  const CDB_ATOM_ITERM* enable = input_term(atom, enable_port, bit);
   if (enable == nullptr || !enable->is_connected(true)) {
     report_error(make_ECUT_CUT_MAC_REG_PORT_OFFSET_MUST_BE_CONNECTED(path(atom), iport_name(enable_port), bit), atom);
     ok = false;

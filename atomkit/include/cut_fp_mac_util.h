@@ -37,6 +37,7 @@ class MSG_E;
 class MSG_POST;
 namespace cut_fp_mac {
 class ATOM_PORTS;
+struct IPORT_STATE;
 }
 
 enum CUT_FP_MAC_CLK_PARAM_TYPE_ENUM : int {
@@ -153,9 +154,25 @@ class CUT_FP_MAC_UTIL {
   void report_error(MSG_E* error_msg, const CDB_ATOM_NODE* atom);
   static void post_warning(MSG_POST* warning, const CDB_ATOM_NODE* atom);
 
+  // While a check runs, the one-walk summary of the atom's ports that the rules read first.
+  class SUMMARY_SCOPE {
+   public:
+    SUMMARY_SCOPE(CUT_FP_MAC_UTIL& util, const cut_fp_mac::ATOM_PORTS& ports);
+    ~SUMMARY_SCOPE();
+    SUMMARY_SCOPE(const SUMMARY_SCOPE&) = delete;
+    SUMMARY_SCOPE& operator=(const SUMMARY_SCOPE&) = delete;
+
+   private:
+    CUT_FP_MAC_UTIL& m_util;
+  };
+  // The summary of the port when one is held for this atom; null otherwise.
+  const cut_fp_mac::IPORT_STATE* summary_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const;
+  const CDB_ATOM_ITERM* input_term(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned short bit) const;
+
   std::span<const CUT_FP_MAC_IPORT_TO_CLK_PARAM_ELEMENT> m_iport_to_clk_param_tbl;
   CUT_FP_MAC_CLK_PARAM_TYPE_ENUM m_clk_param_type = CUT_FP_MAC_CLK_PARAM_TYPE_CLOCK;
   bool m_dont_post_error_messages;
+  const cut_fp_mac::ATOM_PORTS* m_ports = nullptr;
 
  private:
   bool is_dont_post_error_messages() const { return m_dont_post_error_messages; }
