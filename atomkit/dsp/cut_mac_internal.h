@@ -2,7 +2,10 @@
 // for messages, term walks and the dump files. Internal to the dsp area.
 #pragma once
 
+#include <array>
 #include <cstdarg>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 #include "atomkit/core/cut_load.h"
@@ -125,6 +128,27 @@ void for_each_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn
     if (term->get_port_type() == port) fn(term);
   });
 }
+// Marks of the bits 0..n-1 of a port: inline up to 256 bits (no allocation per check), on the heap
+// beyond. Marks at n or above are ignored.
+class BIT_MARKS {
+ public:
+  explicit BIT_MARKS(unsigned n) : m_n(n) {
+    if (n > kInlineBits) m_heap.assign((n + 63) / 64, 0);
+  }
+  void set(unsigned i) {
+    if (i < m_n) words()[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  bool test(unsigned i) const { return i < m_n && ((words()[i / 64] >> (i % 64)) & 1u) != 0; }
+
+ private:
+  static constexpr unsigned kInlineBits = 256;
+  uint64_t* words() { return m_n > kInlineBits ? m_heap.data() : m_inline.data(); }
+  const uint64_t* words() const { return m_n > kInlineBits ? m_heap.data() : m_inline.data(); }
+  unsigned m_n;
+  std::array<uint64_t, kInlineBits / 64> m_inline{};
+  std::vector<uint64_t> m_heap;
+};
+
 // The inputs of the multipliers (X, Y, Z of A to F and SCANIN): the only ports with a natural width.
 inline bool is_multiplier_port(DB_INPUT_PORT_TYPE port) {
   const int p = static_cast<int>(port);

@@ -544,10 +544,10 @@ int CUT_MAC_UTIL::get_mode(const CDB_ATOM_NODE* mac_atom) {
 }
 
 // The parameters are named for the readers of the declarations only.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define CUT_MAC_REFUSED(ret, name, params, condition) \
   ret CUT_MAC_UTIL::name params { CUT_MAC_FAIL(condition); }
 #include "atomkit/dsp/cut_mac_util_refused.def"
 #undef CUT_MAC_REFUSED
-#pragma clang diagnostic pop
+#pragma GCC diagnostic pop
