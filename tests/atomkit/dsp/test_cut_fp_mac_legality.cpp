@@ -207,6 +207,16 @@ TEST_F(CutFpMacLegality, DravonChecks) {
            },
            {E_SAME},
            false},
+          {"the sum of products with AX and AZ on the same clock",
+           [&](CDB_ATOM_NODE* a) {
+             mode(18)(a);
+             drive(a, DB_AX, 0, 32);
+             clocked(a);
+             set_enum(a, CGA_ENUM_AX_CLOCK, 2);
+             set_enum(a, CGA_ENUM_AZ_CLOCK, 2);
+           },
+           {},
+           true},
           {"a vector mode without the chain input",
            [&](CDB_ATOM_NODE* a) {
              mode(20)(a);
@@ -385,6 +395,13 @@ TEST_F(CutFpMacLegality, PelgarRules) {
            },
            {W_EMULATION},
            true},
+          {"emulation: a block without internal registers",
+           [&](CDB_ATOM_NODE*) {
+             platform::cfg_set_override("legality_check_for_asic_prototype", "on");
+             platform::cfg_set_override("downgrade_emulation_legality_to_warning", "off");
+           },
+           {},
+           true},
           {"emulation: internal registers refused",
            [&](CDB_ATOM_NODE* a) {
              set_enum(a, CGA_ENUM_OUTPUT_CLOCK, 1);
@@ -530,6 +547,15 @@ TEST_F(CutFpMacLegality, HalvrinRules) {
            [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_USE_CHAININ, true); },
            {E_CHAININ, E_MUST_NOT_BE},
            false},
+          {"19: the FP32 adder's input register while the chain input replaces it",
+           [&](CDB_ATOM_NODE* a) {
+             set_bool(a, CGA_BOOL_USE_CHAININ, true);
+             drive(a, DB_CLOCK, 0, 1);
+             en(a, {CGA_ENUM_FP32_ADDER_A_CLKEN});
+           },
+           {E_CHAININ, E_NOT_NONE},
+           false,
+           fp16(29)},
           {"23: FP16 accumulation without its output register", nullptr, {E_ACC_OUT}, false, fp16(30)},
           {"24: an FP16 format in an FP32 mode", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_FP16_MODE, 1); },
            {E_MUST_NOT_BE},

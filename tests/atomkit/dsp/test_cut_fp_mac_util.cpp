@@ -254,6 +254,13 @@ TEST_F(CutFpMacUtil, ConnectivityPredicates) {
   // Chain outputs: one target, bit for bit; fan-out counts.
   const CDB_ATOM_OTERM* out0 = NETLIST_BUILDER::out(atom, DB_CHAINOUT, 0);
   EXPECT_FALSE(P::port_is_connected(out0, -1));
+  CDB_ATOM_NODE* one_bit = mac(CDB_ATOM_DRAVON_FP_MAC_ENUM, "one", {}, {{DB_CHAINOUT, 3}});
+  b.wire(one_bit, DB_CHAINOUT, b.lut("l1", 1), DB_DATA_A, 1, 0);
+  const CDB_ATOM_OTERM* one0 = NETLIST_BUILDER::out(one_bit, DB_CHAINOUT, 0);
+  EXPECT_TRUE(P::port_is_connected(one0, -1));
+  EXPECT_TRUE(P::port_is_connected(one0, 1));   // bit 1 whatever term asks
+  EXPECT_FALSE(P::port_is_connected(one0, 0));
+  EXPECT_FALSE(P::port_is_connected(one0, 2));
   EXPECT_EQ(P::get_port_number_of_fanout(out0), 0u);
   CDB_ATOM_NODE* next = mac(CDB_ATOM_DRAVON_FP_MAC_ENUM, "n", {{DB_CHAININ, 3}}, {});
   CDB_ATOM_NODE* other = mac(CDB_ATOM_FP_MAC_57_ENUM, "o", {{DB_CHAININ, 3}}, {});

@@ -215,8 +215,10 @@ TEST_F(CutMacUtil, PortWidthParameters) {
   platform::CGA_SCOPED_FAMILY family(52);
   const auto in = [](int p) { return static_cast<DB_INPUT_PORT_TYPE>(p); };
   const auto out = [](int p) { return static_cast<DB_OUTPUT_PORT_TYPE>(p); };
-  CDB_ATOM_NODE* atom = mac(CDB_ATOM_MAC_52_ENUM, "w", {{12, 1}, {13, 1}, {14, 1}, {275, 1}, {7, 1}, {409, 1}},
+  CDB_ATOM_NODE* atom = mac(CDB_ATOM_MAC_52_ENUM, "w", {{12, 1}, {13, 1}, {14, 1}, {275, 1}, {276, 1}, {7, 1}, {409, 1}},
                             {{3, 1}, {106, 1}, {491, 1}, {367, 1}});
+  set_uint(atom, static_cast<CGA_UINT_DATA_ENUM>(21), 12);
+  EXPECT_EQ(U::get_input_port_width(atom, in(276)), 12u);  // follows port 13
   set_uint(atom, static_cast<CGA_UINT_DATA_ENUM>(20), 18);
   set_uint(atom, static_cast<CGA_UINT_DATA_ENUM>(34), 9);
   set_uint(atom, static_cast<CGA_UINT_DATA_ENUM>(27), 16);
