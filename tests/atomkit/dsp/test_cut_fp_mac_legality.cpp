@@ -496,6 +496,13 @@ TEST_F(CutFpMacLegality, HalvrinRules) {
            },
            {W_ENA_GND},
            true},
+          {"13: enable 0 tied to GND beside a driven clock",
+           [&](CDB_ATOM_NODE* a) {
+             drive(a, DB_CLOCK, 0, 1);
+             b.gnd(a, DB_ENA, 0);
+           },
+           {W_ENA_GND},
+           true},
           {"14, 15: CLR[1] on VCC with no pipeline or output register",
            [&](CDB_ATOM_NODE* a) {
              b.vcc(a, DB_CLEAR, 1);
@@ -515,6 +522,13 @@ TEST_F(CutFpMacLegality, HalvrinRules) {
            [&](CDB_ATOM_NODE* a) {
              drive(a, DB_CLOCK, 0, 1);
              en(a, {CGA_ENUM_ADDER_INPUT_CLKEN});
+           },
+           {E_NOT_NONE, E_ENABLE},
+           false},
+          {"19, 26: the FP16 adder pipeline in an FP32 mode, without the adder input register",
+           [&](CDB_ATOM_NODE* a) {
+             drive(a, DB_CLOCK, 0, 1);
+             en(a, {CGA_ENUM_ADDER_PL_CLKEN});
            },
            {E_NOT_NONE, E_ENABLE},
            false},
