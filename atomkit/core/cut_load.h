@@ -105,7 +105,7 @@ struct CUT_LATER_TABLES {
 // Step 18: the DSP blocks' load-time objects (built by the dsp area): the clear-to-clock groupings
 // of each generation's basic utility (atomkit/dsp/cut_mac_clear_groupings.def), the DSP dump files,
 // and the clear type of a fixed-point DSP atom, which the core asks and the DSP facade of the current
-// device answers.
+// device answers, with the register answers of both DSP facades.
 struct CUT_MAC_DUMP_FILES;
 struct CUT_DSP_LOAD_TIME {
   CUT_DSP_LOAD_TIME();
@@ -115,6 +115,11 @@ struct CUT_DSP_LOAD_TIME {
   std::vector<std::vector<CGA_ENUM_DATA_ENUM>> dw_clear_groupings, pg_clear_groupings, hv_clear_groupings;
   std::unique_ptr<CUT_MAC_DUMP_FILES> dump_files;
   int (*mac_clear_type)(const CDB_ATOM_NODE* atom) = nullptr;
+  // The register answers of the DSP facades of the current device, fixed- or floating-point by the
+  // atom's kind (the core's register predicates ask them).
+  bool (*input_port_registered)(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) = nullptr;
+  bool (*output_port_registered)(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) = nullptr;
+  bool (*sufficiently_registered)(const CDB_ATOM_NODE* atom) = nullptr;
 };
 
 // Step 19: the PLL answers the IO area reads (built by the pll area, which sits above it): a PLL

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "atomkit/core/cut_load.h"
 #include "cut_atom_util.h"
 #include "cut_ram_util.h"
 #include "cut_debug.h"
@@ -108,58 +109,13 @@ bool unregistered_with_fanout(const CDB_ATOM_OTERM* oterm) {
          oterm->get_port_type() != k_ram_ecc_status;
 }
 
-// The input registers of DSP blocks: the port a register captures and the enum attribute that
-// selects its clock (0: none; 5: none on the families that count clock values from 1).
-struct DSP_INPUT_REGISTER {
-  DB_INPUT_PORT_TYPE port;
-  CGA_ENUM_DATA_ENUM clock;
-};
-constexpr DSP_INPUT_REGISTER k_dsp_input_registers[] = {{DB_AX, CGA_ENUM_AX_CLOCK}, {DB_AY, CGA_ENUM_AY_CLOCK}};
-
 bool is_pravix(const CDB_ATOM_NODE* atom) { return atom->has_kind(CDB_KIND_DSP_PRAVIX); }
-bool is_fp_mac(const CDB_ATOM_NODE* atom) { return atom->has_kind(CDB_KIND_FP_MAC); }
 
-// The clock attribute's value, -1 when the atom does not carry it.
-int dsp_clock_value(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM clock) {
-  int value = -1;
-  if (const CGA_INTERFACE* cga = cga_current_interface()) cga->get_enum_data(atom, clock, &value);
-  return value;
-}
-
-const DSP_INPUT_REGISTER* dsp_register_of(DB_INPUT_PORT_TYPE port) {
-  for (const DSP_INPUT_REGISTER& reg : k_dsp_input_registers) {
-    if (reg.port == port) return &reg;
-  }
-  return nullptr;
-}
-
-// Fixed point: a clock value that is neither none (0) nor the other "none" (5). Floating point: any
-// value but 0.
-bool dsp_input_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  const DSP_INPUT_REGISTER* reg = dsp_register_of(port);
-  if (reg == nullptr) return false;
-  const int clock = dsp_clock_value(atom, reg->clock);
-  if (clock < 0) return false;
-  return is_fp_mac(atom) ? clock != 0 : clock != 0 && clock != 5;
-}
-
-bool dsp_output_unregistered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
-  for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-    if ((oterm->get_port_type() == port || oterm->is_used_as(port)) && oterm->has_fanout(CDB_TRAVERSE::FLATTEN) &&
-        !oterm->is_registered()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Every connected input term of the port is tied to a constant (true when there is none).
-bool dsp_inputs_constant(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  for (const CDB_ATOM_ITERM* iterm : iterms(atom)) {
-    if (iterm->get_port_type() != port || !iterm->is_connected(true)) continue;
-    if (!tied_to_constant(iterm)) return false;
-  }
-  return true;
+// The DSP facades answer through the functions the dsp area registers at load.
+const CUT_DSP_LOAD_TIME& dsp_answers() {
+  const CUT_DSP_LOAD_TIME& dsp = cut_load_time().dsp_tables.value;
+  CUT_ZELO_CHECK(dsp.sufficiently_registered != nullptr);
+  return dsp;
 }
 
 }  // namespace
@@ -260,39 +216,20 @@ bool CUT_ZELO_UTIL::is_dsp_input_port_unregistered(const CDB_ATOM_ITERM* iterm) 
   CUT_ZELO_CHECK(iterm != nullptr);
   const CDB_ATOM_NODE* atom = iterm->get_my_node();
   CUT_ZELO_CHECK(atom != nullptr);
-  if (is_pravix(atom) || !atom->is_mac()) return false;
+  if (is_pravix(atom) || !(atom->is_mac() || atom->is_fp_mac())) return false;
   const DB_INPUT_PORT_TYPE port = iterm->get_port_type();
   if (port == DB_CLEAR || port == DB_ENA || port == DB_CHAININ || CUT_ATOM_UTIL::is_iterm_clock(iterm)) return false;
-  return !dsp_input_registered(atom, port);
+  return !dsp_answers().input_port_registered(atom, port);
 }
 
 bool CUT_ZELO_UTIL::is_dsp_output_port_unregistered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   CUT_ZELO_CHECK(atom != nullptr);
-  if (is_pravix(atom) || !atom->is_mac()) return false;
-  return dsp_output_unregistered(atom, port);
+  if (is_pravix(atom) || !(atom->is_mac() || atom->is_fp_mac())) return false;
+  return !dsp_answers().output_port_registered(atom, port);
 }
 
 bool CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(const CDB_ATOM_NODE* atom) {
   CUT_ZELO_CHECK(atom != nullptr);
-  if (is_pravix(atom) || !atom->is_mac()) return false;
-  if (!is_fp_mac(atom)) {
-    for (const DSP_INPUT_REGISTER& reg : k_dsp_input_registers) {
-      const CDB_ATOM_ITERM* first = atom->get_input_term_by_type(reg.port, 0);
-      if (first != nullptr && first->get_source(CDB_TRAVERSE::FLATTEN) != nullptr &&
-          !dsp_input_registered(atom, reg.port)) {
-        return true;
-      }
-    }
-    for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-      if (oterm->has_fanout(CDB_TRAVERSE::FLATTEN) && !oterm->is_registered()) return true;
-    }
-    return false;
-  }
-  // The timing-critical registers are those whose clock attribute the atom carries, in table order.
-  for (const DSP_INPUT_REGISTER& reg : k_dsp_input_registers) {
-    const int clock = dsp_clock_value(atom, reg.clock);
-    if (clock < 0) continue;
-    if (clock == 0 && !dsp_inputs_constant(atom, reg.port)) return true;
-  }
-  return false;
+  if (is_pravix(atom) || !(atom->is_mac() || atom->is_fp_mac())) return false;
+  return !dsp_answers().sufficiently_registered(atom);
 }

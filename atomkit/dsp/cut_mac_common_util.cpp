@@ -121,12 +121,12 @@ bool CUT_MAC_COMMON_UTIL::is_legal_input_port_widths(CDB_ATOM_NODE* atom_mac, CD
       continue;
     }
     // The connected bits from one walk over the atom's terms.
-    std::vector<bool> connected(width, false);
+    BIT_MARKS connected(width);
     for_each_iterm(atom_mac, row.port_type, [&](const CDB_ATOM_ITERM* term) {
-      if (term->get_index() < width && term->is_connected(true)) connected[term->get_index()] = true;
+      if (term->is_connected(true)) connected.set(term->get_index());
     });
     for (unsigned bit = 0; bit < width; ++bit) {
-      if (!connected[bit]) {
+      if (!connected.test(bit)) {
         report(make_ECUT_CUT_MAC_DATA_IN_FLOATING_BIT(path(atom_mac), iport_name(row.port_type), static_cast<int>(bit)));
       }
     }
@@ -140,12 +140,10 @@ bool CUT_MAC_COMMON_UTIL::is_legal_output_port_widths(CDB_ATOM_NODE* atom_mac, C
   for (const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : m_basic_util->get_oport_to_wdith_param_tbl()) {
     if (row.width_param == CGA_UINT_DATA_MAX) continue;
     const unsigned width = m_basic_util->get_output_port_width(atom_mac, nullptr, row.port_type);
-    std::vector<bool> present(width, false);
-    for_each_oterm(atom_mac, row.port_type, [&](const CDB_ATOM_OTERM* term) {
-      if (term->get_literal_index() < width) present[term->get_literal_index()] = true;
-    });
+    BIT_MARKS present(width);
+    for_each_oterm(atom_mac, row.port_type, [&](const CDB_ATOM_OTERM* term) { present.set(term->get_literal_index()); });
     for (unsigned bit = 0; bit < width; ++bit) {
-      if (present[bit]) continue;
+      if (present.test(bit)) continue;
       // The width parameter names a bit the atom does not have: a finding about the design.
       m_basic_util->report_error(make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(
           path(atom_mac), oport_name(row.port_type),

@@ -2,12 +2,16 @@
 // for messages, term walks and the dump files. Internal to the dsp area.
 #pragma once
 
+#include <array>
 #include <cstdarg>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 #include "atomkit/core/cut_load.h"
 #include "cut_mac_basic_util.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/device/dev_enums.h"
 #include "platform/hierarchy/hdb_msg_location.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -106,22 +110,52 @@ void for_each_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, FN&& fn)
     if (term != nullptr && term->get_port_type() == port) fn(term);
   }
 }
+// Every output term of the atom.
 template <typename FN>
-void for_each_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn) {
+void for_each_oterm_any(const CDB_ATOM_NODE* atom, FN&& fn) {
   // The atom's own output terms lie in one array; terms added later come after them.
   const unsigned n = atom->oterm_slot_count();
   const unsigned base = atom->base_oterm_slot_count();
   const CDB_ATOM_OTERM* first = base != 0 ? atom->oterm_slot(0) : nullptr;
   for (unsigned slot = 0; slot < n; ++slot) {
     const CDB_ATOM_OTERM* term = slot < base ? first + slot : atom->oterm_slot(slot);
-    if (term != nullptr && !term->is_empty_slot() && term->get_port_type() == port) fn(term);
+    if (term != nullptr && !term->is_empty_slot()) fn(term);
   }
 }
+template <typename FN>
+void for_each_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn) {
+  for_each_oterm_any(atom, [&](const CDB_ATOM_OTERM* term) {
+    if (term->get_port_type() == port) fn(term);
+  });
+}
+// Marks of the bits 0..n-1 of a port: inline up to 256 bits (no allocation per check), on the heap
+// beyond. Marks at n or above are ignored.
+class BIT_MARKS {
+ public:
+  explicit BIT_MARKS(unsigned n) : m_n(n) {
+    if (n > kInlineBits) m_heap.assign((n + 63) / 64, 0);
+  }
+  void set(unsigned i) {
+    if (i < m_n) words()[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  bool test(unsigned i) const { return i < m_n && ((words()[i / 64] >> (i % 64)) & 1u) != 0; }
+
+ private:
+  static constexpr unsigned kInlineBits = 256;
+  uint64_t* words() { return m_n > kInlineBits ? m_heap.data() : m_inline.data(); }
+  const uint64_t* words() const { return m_n > kInlineBits ? m_heap.data() : m_inline.data(); }
+  unsigned m_n;
+  std::array<uint64_t, kInlineBits / 64> m_inline{};
+  std::vector<uint64_t> m_heap;
+};
+
 // The inputs of the multipliers (X, Y, Z of A to F and SCANIN): the only ports with a natural width.
 inline bool is_multiplier_port(DB_INPUT_PORT_TYPE port) {
   const int p = static_cast<int>(port);
   return (p >= DB_AX && p <= DB_FY) || port == DB_AZ || port == DB_BZ || port == DB_SCANIN;
 }
+// The device of the compiler facade's current part; DEV_DEVICE_INVALID without facade or part.
+DEV_DEVICE_ENUM compile_device();
 // Whether any term of the port is connected (a constant tie counts).
 bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
 // Whether some term of the port is connected and every connected one is tied to a constant.

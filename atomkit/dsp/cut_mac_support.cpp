@@ -11,10 +11,16 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/catalog/cga_translators.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/device/dev_part_manager.h"
 
 // The clear type of a fixed-point DSP atom as the facade of the current device computes it
-// (cut_mac_unified_util.cpp).
+// (cut_mac_unified_util.cpp), and the register answers of the two facades (cut_fp_mac_unified_util.cpp).
 int cut_mac_facade_clear_type(const CDB_ATOM_NODE* atom);
+bool cut_dsp_facade_input_port_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+bool cut_dsp_facade_output_port_registered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
+bool cut_dsp_facade_sufficiently_registered(const CDB_ATOM_NODE* atom);
 
 namespace cut_mac {
 
@@ -40,6 +46,14 @@ std::string enum_param_name(CGA_ENUM_DATA_ENUM id) {
 
 std::string bool_param_name(CGA_BOOL_DATA_ENUM id) {
   return platform::cga_id_to_user_name(platform::CGA_KIND_BOOL, static_cast<int>(id));
+}
+
+DEV_DEVICE_ENUM compile_device() {
+  const CMP_FACADE* facade = KHD_ROOT::is_alive() ? KHD_ROOT::get().get_facade() : nullptr;
+  if (facade == nullptr) return DEV_DEVICE_INVALID;
+  const int part = facade->get_part();
+  if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) return DEV_DEVICE_INVALID;
+  return DEV_PART_MANAGER().get_device_of(part);
 }
 
 bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
@@ -137,6 +151,9 @@ CUT_DSP_LOAD_TIME::CUT_DSP_LOAD_TIME() : dump_files(std::make_unique<CUT_MAC_DUM
 #include "atomkit/dsp/cut_mac_clear_groupings.def"
 #undef MAC_CLEAR
   mac_clear_type = &cut_mac_facade_clear_type;
+  input_port_registered = &cut_dsp_facade_input_port_registered;
+  output_port_registered = &cut_dsp_facade_output_port_registered;
+  sufficiently_registered = &cut_dsp_facade_sufficiently_registered;
 }
 
 CUT_DSP_LOAD_TIME::~CUT_DSP_LOAD_TIME() = default;

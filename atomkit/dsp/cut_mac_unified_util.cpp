@@ -7,8 +7,6 @@
 #include "cut_mac_common_util.h"
 #include "cut_mac_preadder_util.h"
 #include "cut_mac_util_class_gen.h"
-#include "platform/design/cmp_facade.h"
-#include "platform/design/khd_design.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 
@@ -56,13 +54,8 @@ void CUT_MAC_UNIFIED_UTIL::init(DEV_FAMILY_ENUM family, CUT_MAC_ATOM_PARAM_MOD_P
 }
 
 DEV_FAMILY_ENUM CUT_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device) {
-  if (device == DEV_DEVICE_INVALID) {
-    const CMP_FACADE* facade = KHD_ROOT::is_alive() ? KHD_ROOT::get().get_facade() : nullptr;
-    if (facade == nullptr) return family;
-    const int part = facade->get_part();
-    if (part != DEV_PART_INVALID && part != DEV_PART_GENERIC) device = DEV_PART_MANAGER().get_device_of(part);
-    if (device == DEV_DEVICE_INVALID) return family;
-  }
+  if (device == DEV_DEVICE_INVALID) device = cut_mac::compile_device();
+  if (device == DEV_DEVICE_INVALID) return family;
   if (DEV_PART_MANAGER().test_device_trait_of(device, DEV_DEVICE_TRAIT_USES_DSP_FROM_PREVIOUS_FAMILY)) {
     return k_previous_dsp_family;
   }

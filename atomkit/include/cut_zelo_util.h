@@ -223,15 +223,14 @@ class CUT_ZELO_UTIL {
   // A RAM with an unregistered output that has fan-out, or with unpipelined ECC. Not a RAM: false.
   static bool is_unregistered_ram_node(const CDB_ATOM_NODE* atom);
 
-  // DSP blocks. The register of a DSP input port is the port's register-clock attribute (the
-  // table of cut_zelo_util.cpp: ax and ay); the register of an output is its terms' registered flag.
-  // A port without a clock attribute has no input register. DSP pravix blocks answer false.
-  // Not the clear, clock-enable, chain-input or a clock input, and its port's register unused.
+  // DSP blocks, judged by the DSP facade of the current device: the floating-point facade for
+  // floating-point blocks, the fixed-point one for the others (each built for the call). DSP pravix
+  // blocks and atoms of no DSP kind answer false.
+  // Not the clear, clock-enable, chain-input or a clock input, and the port's first register unused.
   static bool is_dsp_input_port_unregistered(const CDB_ATOM_ITERM* iterm);
-  // An output term of the port with fan-out that is not registered.
+  // The output register of the port unused.
   static bool is_dsp_output_port_unregistered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
-  // Fixed point: a driven input port of the table without its register, or an unregistered output
-  // with fan-out. Floating point: a register clock attribute of the table that is unused while the
-  // inputs it would capture are not all constants.
+  // Fixed point: not fully registered. Floating point: a timing-critical register of the atom's mode
+  // that is unused while the inputs it would capture are not all tied to constants.
   static bool is_dsp_not_sufficiently_registered(const CDB_ATOM_NODE* atom);
 };

@@ -176,12 +176,15 @@ void CGA_ATOM_ATTRS::set_entry(uint32_t index, uint32_t key, uint64_t word) {
   }
 }
 
-uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
+namespace {
+// The first of `n` sorted keys whose order is not below `order`. Over the raw array: the members
+// that read one key are exported, so every step would be an out-of-line call.
+uint32_t lower_bound_of(const uint32_t* keys, uint32_t n, uint32_t order) {
   uint32_t low = 0;
-  uint32_t high = static_cast<uint32_t>(size());
+  uint32_t high = n;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    if (order_of_key(key_at(mid)) < order) {
+    if (order_of_key(keys[mid]) < order) {
       low = mid + 1;
     } else {
       high = mid;
@@ -189,14 +192,28 @@ uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
   }
   return low;
 }
+}  // namespace
+
+uint32_t CGA_ATOM_ATTRS::lower_bound(uint32_t order) const {
+  switch (m_form) {
+    case FORM::EMPTY:
+      return 0;
+    case FORM::ONE:
+      return order_of_key(m_key) < order ? 1 : 0;
+    case FORM::SPILLED:
+      break;
+  }
+  return lower_bound_of(m_spill->keys(), m_spill->size, order);
+}
 
 int CGA_ATOM_ATTRS::find_index(CGA_KIND kind, int id) const {
   if (m_form == FORM::EMPTY || !cga_id_in_range(kind, id)) return -1;
   const uint32_t order = order_of(kind, id);
   if (m_form == FORM::ONE) return order_of_key(m_key) == order ? 0 : -1;
   if (((m_spill->kinds >> kind) & 1u) == 0 || (m_spill->filter & filter_bit(order)) == 0) return -1;
-  const uint32_t index = lower_bound(order);
-  return index < m_spill->size && order_of_key(m_spill->keys()[index]) == order ? static_cast<int>(index) : -1;
+  const uint32_t* keys = m_spill->keys();
+  const uint32_t index = lower_bound_of(keys, m_spill->size, order);
+  return index < m_spill->size && order_of_key(keys[index]) == order ? static_cast<int>(index) : -1;
 }
 
 void CGA_ATOM_ATTRS::insert_at(uint32_t index, uint32_t key, uint64_t word) {
@@ -315,7 +332,7 @@ bool CGA_ATOM_ATTRS::get_word(CGA_KIND kind, int id, uint64_t* out) const {
   if (cga_value_class(kind) != CGA_VALUE_CLASS::WORD) return false;
   const int index = find_index(kind, id);
   if (index < 0) return false;
-  *out = word_at(static_cast<uint32_t>(index));
+  *out = m_form == FORM::SPILLED ? m_spill->words()[index] : m_word;
   return true;
 }
 

@@ -12,6 +12,9 @@
 #include "cut_ram_util.h"
 #include "cut_zelo_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_mac_enums.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
@@ -226,43 +229,127 @@ TEST_F(CutZeloUtil, RamEcc) {
   EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_unregistered_ram_node(nullptr); }), "atom != nullptr");
 }
 
-TEST_F(CutZeloUtil, DspRegisters) {
+// The DSP predicates ask the facades of the current device: fixed-point blocks the basic utility's
+// port tables, floating-point blocks the generation's register table.
+TEST_F(CutZeloUtil, DspRegistersOfFixedPointBlocks) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
   const CGA_INTERFACE* cga = cga_current_interface();
+  CDB_ATOM_NODE* fixed = b.atom(CDB_ATOM_MAC_52_ENUM, "fixed", {{DB_AX, 0}, {DB_AY, 0}, {DB_ENA, 0}, {DB_CLEAR, 0}},
+                                {{DB_RESULTA, 0}});
+  b.wire(b.lut("src", 1), DB_COMB_OUT, fixed, DB_AX);
+  ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_OPERATION_MODE, CDB_MAC_MODE_M18X18_FULL));
+  struct CASE {
+    const char* what;
+    int ax_clock, ax_pipelines, output_clock;
+    bool ax_unregistered, result_unregistered, insufficient;
+  };
+  const CASE cases[] = {
+      {"nothing registered", 0, 0, 0, true, true, true},
+      {"the other none", 5, 1, 1, true, false, true},
+      {"AX registered, output not", 1, 1, 0, false, true, true},
+      {"AX's pipelines unused", 1, 0, 1, false, false, true},
+      {"AX, its pipelines and the output registered (AY is not driven)", 2, 1, 3, false, false, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_AX_CLOCK, c.ax_clock));
+    ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_INPUT_PIPELINE_CLOCK, c.ax_pipelines));
+    ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_SECOND_PIPELINE_CLOCK, c.ax_pipelines));
+    ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_OUTPUT_CLOCK, c.output_clock));
+    EXPECT_EQ(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_AX)), c.ax_unregistered);
+    EXPECT_EQ(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_RESULTA), c.result_unregistered);
+    EXPECT_EQ(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed), c.insufficient);
+    // Control inputs are never unregistered data inputs.
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_ENA)));
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_CLEAR)));
+  }
+}
+
+TEST_F(CutZeloUtil, DspRegistersOfFloatingPointBlocks) {
+  struct CASE {
+    const char* what;
+    DEV_FAMILY_ENUM family;
+    CDB_ATOM_TYPE type;
+    int mode;
+    DB_INPUT_PORT_TYPE data;                       // an input whose first register is `data_reg`
+    CGA_ENUM_DATA_ENUM data_reg;
+    std::vector<CGA_ENUM_DATA_ENUM> critical;      // the timing-critical registers of the mode
+    std::vector<bool> captures_data;               // whether each captures `data`
+    DB_OUTPUT_PORT_TYPE result;
+    CGA_ENUM_DATA_ENUM output_reg, not_output_reg;
+  };
+  const CASE cases[] = {
+      {"Pelgar multiplier", DEV_FAMILY_PELGAR, CDB_ATOM_FP_MAC_57_ENUM, 16, DB_AY, CGA_ENUM_AY_CLOCK,
+       {CGA_ENUM_AY_CLOCK, CGA_ENUM_AZ_CLOCK, CGA_ENUM_MULT_2ND_PIPELINE_CLOCK, CGA_ENUM_OUTPUT_CLOCK}, {true, false, true, true},
+       DB_RESULTA,
+       CGA_ENUM_OUTPUT_CLOCK, CGA_ENUM_OUTPUT_CLKEN},
+      {"Dravon adder", DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_FP_MAC_ENUM, 17, DB_AX, CGA_ENUM_AX_CLOCK,
+       {CGA_ENUM_AX_CLOCK, CGA_ENUM_AY_CLOCK, CGA_ENUM_ADDER_INPUT_CLOCK, CGA_ENUM_OUTPUT_CLOCK}, {true, false, true, true},
+       DB_RESULTA,
+       CGA_ENUM_OUTPUT_CLOCK, CGA_ENUM_OUTPUT_CLKEN},
+      {"Halvrin FP32 multiplier", DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_FP_MAC_ENUM, 22, DB_FP32_MULT_A,
+       CGA_ENUM_FP32_MULT_A_CLKEN,
+       {CGA_ENUM_FP32_MULT_A_CLKEN, CGA_ENUM_FP32_MULT_B_CLKEN, CGA_ENUM_MULT_2ND_PIPELINE_CLKEN, CGA_ENUM_OUTPUT_CLKEN},
+       {true, false, true, true}, DB_FP32_RESULT, CGA_ENUM_OUTPUT_CLKEN, CGA_ENUM_OUTPUT_CLOCK},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(c.family));
+    platform::CGA_SCOPED_FAMILY family(c.family);
+    const CGA_INTERFACE* cga = cga_current_interface();
+    const std::string name = "fp" + std::to_string(n++);
+    CDB_ATOM_NODE* atom = b.atom(c.type, name, {{c.data, 0}, {c.data, 1}, {DB_ENA, 0}, {DB_CHAININ, 0}}, {{c.result, 0}});
+    ASSERT_TRUE(cga->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, c.mode));
+    // No input connected: every unused register captures constants only.
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));
+    EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(atom, c.data, 1)));
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(atom, DB_CHAININ)));
+    b.gnd(atom, c.data, 0);
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));  // tied to a constant
+    b.wire(b.lut(name + "_src", 1), DB_COMB_OUT, atom, c.data, 0, 1);
+    EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));
+    // Every timing-critical register of the mode in use: sufficient; any one missing: not.
+    for (CGA_ENUM_DATA_ENUM p : c.critical) ASSERT_TRUE(cga->set_enum_data(atom, p, 1));
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(atom, c.data, 1)));
+    // A register unused matters only when its inputs are not all constants.
+    for (std::size_t i = 0; i < c.critical.size(); ++i) {
+      ASSERT_TRUE(cga->set_enum_data(atom, c.critical[i], 0));
+      EXPECT_EQ(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom), c.captures_data[i]) << c.critical[i];
+      ASSERT_TRUE(cga->set_enum_data(atom, c.critical[i], 1));
+    }
+    // The output register is the generation's own: output_clock or output_clken.
+    ASSERT_TRUE(cga->set_enum_data(atom, c.output_reg, 0));
+    ASSERT_TRUE(cga->set_enum_data(atom, c.not_output_reg, 1));
+    EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, c.result));
+    ASSERT_TRUE(cga->set_enum_data(atom, c.output_reg, 2));
+    EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, c.result));
+  }
+}
+
+TEST_F(CutZeloUtil, DspPredicatesOfOtherAtoms) {
   auto dsp = [&](CDB_ATOM_TYPE type, const std::string& name) {
-    CDB_ATOM_NODE* atom = b.atom(type, name, {{DB_AX, 0}, {DB_AY, 0}, {DB_ENA, 0}, {DB_CLEAR, 0}}, {{DB_DATA_OUT, 0}});
+    CDB_ATOM_NODE* atom = b.atom(type, name, {{DB_AX, 0}}, {{DB_DATA_OUT, 0}});
     b.wire(b.lut(name + "_src", 1), DB_COMB_OUT, atom, DB_AX);
-    b.wire(atom, DB_DATA_OUT, b.lut(name + "_dst", 1), DB_DATA_A);
     return atom;
   };
-  CDB_ATOM_NODE* fixed = dsp(CDB_ATOM_MAC_52_ENUM, "fixed");
-  ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_AX_CLOCK, 5));  // the other "none"
-  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_AX)));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_ENA)));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_CLEAR)));
-  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));
-  ASSERT_TRUE(cga->set_enum_data(fixed, CGA_ENUM_AX_CLOCK, 1));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(fixed, DB_AX)));
-  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_DATA_OUT));
-  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));  // the output
-  NETLIST_BUILDER::out(fixed, DB_DATA_OUT)->set_registered(true);
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_DATA_OUT));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));  // AY is not driven
-
-  CDB_ATOM_NODE* floating = dsp(CDB_ATOM_FP_MAC_57_ENUM, "floating");
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // no clock attribute: none listed
-  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AY_CLOCK, 0));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // AY unused but unconnected
-  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AX_CLOCK, 0));
-  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));  // AX unused and driven
-  ASSERT_TRUE(cga->set_enum_data(floating, CGA_ENUM_AX_CLOCK, 5));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(floating));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(floating, DB_AX)));
-
+  // No current device is needed: these never reach a facade.
   CDB_ATOM_NODE* pravix = dsp(CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, "pravix");
   EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(pravix, DB_AX)));
   EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(pravix, DB_DATA_OUT));
   EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(pravix));
-  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(b.lut("no_dsp", 1)));
+  CDB_ATOM_NODE* lut = b.lut("no_dsp", 1);
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(lut));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(lut, DB_COMB_OUT));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(NETLIST_BUILDER::in(lut, DB_DATA_A)));
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(nullptr); }), "atom != nullptr");
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_dsp_output_port_unregistered(nullptr, DB_DATA_OUT); }),
+            "atom != nullptr");
+  EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_dsp_input_port_unregistered(nullptr); }), "iterm != nullptr");
+  // A DSP block needs the current device's facade.
+  CDB_ATOM_NODE* fixed = dsp(CDB_ATOM_MAC_52_ENUM, "fixed");
+  EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed); }), "dev_device != NULL");
 }
 
 TEST_F(CutZeloUtil, BlockKinds) {
