@@ -10,6 +10,7 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "cut_cga_util.h"
 #include "cut_dsp_pravix_unified_util.h"
+#include "cut_fp_mac_unified_util.h"
 #include "cut_mac_chainout_util.h"
 #include "cut_mac_common_util.h"
 #include "cut_mac_preadder_util.h"
@@ -17,19 +18,6 @@
 #include "cut_mac_util_class_gen.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/messages/msg_internal_error.h"
-
-#if __has_include("cut_fp_mac_unified_util.h")
-#include "cut_fp_mac_unified_util.h"
-#else
-// The floating-point DSP facade comes with the floating-point DSP utilities. Until they are part of
-// the build, this stand-in with the facade's interface answers every atom legal, as the check did
-// before it had a facade to ask.
-class CUT_FP_MAC_UNIFIED_UTIL {
- public:
-  CUT_FP_MAC_UNIFIED_UTIL(bool /*dont_post*/, DEV_FAMILY_ENUM /*family*/) {}
-  bool is_legal(const CDB_ATOM_NODE* /*atom*/) { return true; }
-};
-#endif
 
 namespace {
 
