@@ -8,6 +8,7 @@
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 
@@ -200,13 +201,38 @@ void drive_from(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm) {
   netlist->connect(oterm, iterm);
 }
 
-// A buffer input the node takes over: made when missing, tied by the port's default.
+// Whether the atom's primitive has the port (its port map), or the atom has the term.
+bool defines(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  return atom->implements(port) ||
+         WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr;
+}
+bool defines(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  return atom->implements(port) ||
+         WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr;
+}
+
+// An input in use: present and driven or tied (an open slot counts as no input).
+CDB_ATOM_ITERM* used_input(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, 0);
+  return iterm != nullptr && iterm->is_connected(true) ? iterm : nullptr;
+}
+
+// A buffer input the node takes over: an input not in use is tied by the port's default.
 CDB_ATOM_ITERM* ensure_tied(CDB_ATOM_NODE* obuf, DB_INPUT_PORT_TYPE port) {
-  CDB_ATOM_ITERM* iterm = obuf->get_input_term_by_type(port, 0);
-  if (iterm != nullptr) return iterm;
-  iterm = obuf->set_input_term_by_type(port);
+  if (CDB_ATOM_ITERM* iterm = used_input(obuf, port)) return iterm;
+  CDB_ATOM_ITERM* iterm = obuf->set_input_term_by_type(port);
   netlist_of(obuf)->tie_constant(iterm, obuf->is_port_default_vcc(port));
   return iterm;
+}
+
+// The node's output of the port, made and named after the node with the suffix when missing.
+CDB_ATOM_OTERM* node_output(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port, const char* suffix) {
+  if (CDB_ATOM_OTERM* oterm = node->get_output_term_by_type(port, 0)) return oterm;
+  CDB_ATOM_OTERM* oterm = node->set_output_term_by_type(port);
+  if (HDB_INSTANCE_NAME* name = platform::cut_io::unique_name_beside(node->get_instance_name(), suffix)) {
+    platform::cut_io::name_term(oterm, name);
+  }
+  return oterm;
 }
 
 // The node's control input and its two outputs take over a control input of both buffers: a tie
@@ -217,7 +243,9 @@ void move_control(CDB_ATOM_ITERM* node_in, CDB_ATOM_ITERM* pos_in, CDB_ATOM_ITER
   if (pos_in != nullptr) {
     take_signal(pos_in, node_in, no_source);
     if (!pos_in->is_constant()) {
-      if (neg_in != nullptr) {
+      // Two sources of one control must agree on inversion; a tie the negative buffer got for want
+      // of an input of its own carries none to compare.
+      if (neg_in != nullptr && !neg_in->is_constant()) {
         if (pos_in->is_inverted()) {
           CUT_IO_ASSERT_TEXT(neg_in->is_inverted(), neg_inverted);
         } else {
@@ -227,8 +255,15 @@ void move_control(CDB_ATOM_ITERM* node_in, CDB_ATOM_ITERM* pos_in, CDB_ATOM_ITER
       if (pos_in->is_inverted()) node_in->set_inverted(true);
     }
   }
-  if (pos_out != nullptr && pos_in != nullptr) drive_from(pos_out, pos_in);
-  if (neg_out != nullptr && neg_in != nullptr) drive_from(neg_out, neg_in);
+  // A buffer the node now drives takes the node's signal as it is: the node carries the inversion.
+  if (pos_out != nullptr && pos_in != nullptr) {
+    drive_from(pos_out, pos_in);
+    pos_in->set_inverted(false);
+  }
+  if (neg_out != nullptr && neg_in != nullptr) {
+    drive_from(neg_out, neg_in);
+    neg_in->set_inverted(false);
+  }
 }
 
 }  // namespace
@@ -294,16 +329,19 @@ void CUT_ATOM_IO::move_oe_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE*
   CUT_IO_ASSERT(pseudo_diff_out->is_pseudo_diff_out());
   CUT_IO_ASSERT(pos_obuf->is_io_obuf());
   CUT_IO_ASSERT(neg_obuf->is_io_obuf());
-  if (!pseudo_diff_out->implements(DB_PDIFF_OE_IN)) return;
+  if (!defines(pseudo_diff_out, DB_PDIFF_OE_IN)) return;
   const bool node_dynamic = pseudo_diff_out->is_pure_dynamic();
-  CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OEB_OUT));
-  if (!node_dynamic) CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OE_OUT));
-  CDB_ATOM_ITERM* new_oe_iterm = pseudo_diff_out->get_input_term_by_type(DB_PDIFF_OE_IN, 0);
-  CDB_ATOM_OTERM* pos_oe_oterm = pseudo_diff_out->get_output_term_by_type(DB_OE_OUT, 0);
-  CDB_ATOM_OTERM* neg_oe_oterm = pseudo_diff_out->get_output_term_by_type(DB_OEB_OUT, 0);
+  if (!node_dynamic) CUT_IO_ASSERT(defines(pseudo_diff_out, ::DB_OE_OUT));
+  CUT_IO_ASSERT(defines(pseudo_diff_out, ::DB_OEB_OUT));
+  CDB_ATOM_ITERM* new_oe_iterm = pseudo_diff_out->set_input_term_by_type(DB_PDIFF_OE_IN);
+  CUT_IO_ASSERT(NULL != new_oe_iterm);
+  CDB_ATOM_OTERM* pos_oe_oterm = node_dynamic ? pseudo_diff_out->get_output_term_by_type(DB_OE_OUT, 0)
+                                              : node_output(pseudo_diff_out, DB_OE_OUT, "_oe_pos");
+  if (!node_dynamic) CUT_IO_ASSERT(NULL != pos_oe_oterm);
+  CDB_ATOM_OTERM* neg_oe_oterm = node_output(pseudo_diff_out, DB_OEB_OUT, "_oe_neg");
   CUT_IO_ASSERT(NULL != neg_oe_oterm);
-  CDB_ATOM_ITERM* pos_obuf_oe = pos_obuf->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
-  CDB_ATOM_ITERM* neg_obuf_oe = neg_obuf->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
+  CDB_ATOM_ITERM* pos_obuf_oe = used_input(pos_obuf, DB_OUTPUT_ENABLE);
+  CDB_ATOM_ITERM* neg_obuf_oe = used_input(neg_obuf, DB_OUTPUT_ENABLE);
   if (!pos_obuf->is_pure_dynamic()) {
     pos_obuf_oe = ensure_tied(pos_obuf, DB_OUTPUT_ENABLE);
     CUT_IO_ASSERT(pos_obuf_oe->is_connected(true));
@@ -312,11 +350,8 @@ void CUT_ATOM_IO::move_oe_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE*
     neg_obuf_oe = ensure_tied(neg_obuf, DB_OUTPUT_ENABLE);
     CUT_IO_ASSERT(neg_obuf_oe->is_connected(true));
   }
-  const bool move_neg =
-      !neg_obuf->is_pure_dynamic() || (neg_obuf_oe != nullptr && neg_obuf_oe->is_connected(true));
-  move_control(new_oe_iterm, pos_obuf_oe, neg_obuf_oe, node_dynamic ? nullptr : pos_oe_oterm,
-               move_neg ? neg_oe_oterm : nullptr, "NULL != oterm_feeding_oe", "neg_obuf_oe->is_inverted()",
-               "!neg_obuf_oe->is_inverted()");
+  move_control(new_oe_iterm, pos_obuf_oe, neg_obuf_oe, node_dynamic ? nullptr : pos_oe_oterm, neg_oe_oterm,
+               "NULL != oterm_feeding_oe", "neg_obuf_oe->is_inverted()", "!neg_obuf_oe->is_inverted()");
 }
 
 void CUT_ATOM_IO::move_dtc_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out,
@@ -325,23 +360,26 @@ void CUT_ATOM_IO::move_dtc_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE
   CUT_IO_ASSERT(pseudo_diff_out->is_pseudo_diff_out());
   CUT_IO_ASSERT(pos_obuf->is_io_obuf());
   CUT_IO_ASSERT(neg_obuf->is_io_obuf());
-  CDB_ATOM_ITERM* pos_obuf_dtc = pos_obuf->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0);
+  CDB_ATOM_ITERM* pos_obuf_dtc = used_input(pos_obuf, DB_DYNAMIC_TERMINATION_CONTROL_IN);
   if (pos_obuf_dtc == nullptr) {
     cut_debug_printf(2, "No DTC connection to move on %s", pos_obuf->get_string_hpath().c_str());
     return;
   }
-  if (!pseudo_diff_out->implements(DB_DYNAMIC_TERMINATION_CONTROL_IN)) return;
-  CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OPORT_DTC));
-  CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OPORT_DTCBAR));
-  CDB_ATOM_ITERM* new_dtc_iterm =
-      pseudo_diff_out->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0);
+  if (!defines(pseudo_diff_out, DB_DYNAMIC_TERMINATION_CONTROL_IN)) return;
+  CUT_IO_ASSERT(defines(pseudo_diff_out, ::DB_OPORT_DTC));
+  CUT_IO_ASSERT(defines(pseudo_diff_out, ::DB_OPORT_DTCBAR));
+  CDB_ATOM_ITERM* new_dtc_iterm = pseudo_diff_out->set_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN);
+  CUT_IO_ASSERT(NULL != new_dtc_iterm);
+  CDB_ATOM_OTERM* pos_dtc_oterm = node_output(pseudo_diff_out, DB_OPORT_DTC, "_dtc_pos");
+  CDB_ATOM_OTERM* neg_dtc_oterm = node_output(pseudo_diff_out, DB_OPORT_DTCBAR, "_dtc_neg");
+  CUT_IO_ASSERT(NULL != pos_dtc_oterm);
+  CUT_IO_ASSERT(NULL != neg_dtc_oterm);
   CDB_ATOM_ITERM* neg_obuf_dtc = ensure_tied(neg_obuf, DB_DYNAMIC_TERMINATION_CONTROL_IN);
+  CUT_IO_ASSERT(NULL != neg_obuf_dtc);
   CUT_IO_ASSERT(pos_obuf_dtc->is_connected(true));
   CUT_IO_ASSERT(neg_obuf_dtc->is_connected(true));
-  move_control(new_dtc_iterm, pos_obuf_dtc, neg_obuf_dtc,
-               pseudo_diff_out->get_output_term_by_type(DB_OPORT_DTC, 0),
-               pseudo_diff_out->get_output_term_by_type(DB_OPORT_DTCBAR, 0), "NULL != oterm_feeding_dtc",
-               "neg_obuf_dtc->is_inverted()", "!neg_obuf_dtc->is_inverted()");
+  move_control(new_dtc_iterm, pos_obuf_dtc, neg_obuf_dtc, pos_dtc_oterm, neg_dtc_oterm,
+               "NULL != oterm_feeding_dtc", "neg_obuf_dtc->is_inverted()", "!neg_obuf_dtc->is_inverted()");
 }
 
 // ---- converting pins into pairs ----

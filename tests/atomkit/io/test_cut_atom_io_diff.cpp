@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_location.h"
 #include "platform/messages/msg_sink.h"
@@ -980,6 +981,123 @@ TEST(CutAtomIoConvert, ComplementNamesAndAssignments) {
   CDB_ATOM_NODE* Q = f.out_pin("Q", "q", k_lvds).first;
   EXPECT_EQ(internal_error_of([&] { f.io->create_lvds_complement_atom(nullptr, Q, true, &atoms); }),
             "is_hssi_pos(lvds_io_atom)");
+}
+
+// The new node takes over the output enable and the termination control of the pin's buffer: its
+// inputs take the signal (tie, source, inversion), both buffers' inputs are driven by its outputs
+// and keep no inversion of their own.
+TEST(CutAtomIoConvert, OutputEnableAndTerminationControlMoveOntoTheNode) {
+  PAIR_DEVICE device;
+  enum class SIG { OPEN, GND, VCC, DRIVEN, INVERTED };
+  struct ROW {
+    SIG oe, dtc;
+    std::string node_oe, node_dtc;  // the node's inputs afterwards: "-" none, "gnd", "vcc", "src", "~src"
+  };
+  const std::vector<ROW> rows = {
+      {SIG::OPEN, SIG::OPEN, "vcc", "-"},       {SIG::GND, SIG::OPEN, "gnd", "-"},
+      {SIG::VCC, SIG::DRIVEN, "vcc", "src"},    {SIG::DRIVEN, SIG::INVERTED, "src", "~src"},
+      {SIG::INVERTED, SIG::GND, "~src", "gnd"}, {SIG::OPEN, SIG::VCC, "vcc", "vcc"},
+  };
+  auto state = [](const CDB_ATOM_ITERM* in, const CDB_ATOM_NODE* src) -> std::string {
+    if (in == nullptr || !in->is_connected(true)) return "-";
+    if (in->is_constant()) return in->is_vcc() ? "vcc" : "gnd";
+    EXPECT_EQ(in->get_source()->get_my_node(), src);
+    return in->is_inverted() ? "~src" : "src";
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.oe) << "/" << static_cast<int>(r.dtc));
+    CONVERT f;
+    const auto pin = f.out_pin("P", "p");
+    CDB_ATOM_NODE* P = pin.first;
+    CDB_ATOM_NODE* p = pin.second;
+    CDB_ATOM_NODE* src = f.lut("src");
+    auto apply = [&](SIG sig, int port) {
+      if (sig == SIG::GND) f.b().gnd(p, iport(port));
+      if (sig == SIG::VCC) f.b().vcc(p, iport(port));
+      if (sig == SIG::DRIVEN || sig == SIG::INVERTED) f.wire(src, DB_COMB_OUT, p, port);
+      NETLIST_BUILDER::in(p, iport(port))->set_inverted(sig == SIG::INVERTED);
+    };
+    apply(r.oe, 22);
+    apply(r.dtc, 577);
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    platform::MSG_CAPTURE capture;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, P, false, &atoms), nullptr);
+    ASSERT_EQ(atoms.size(), 3u);
+    CDB_ATOM_NODE* q = atoms[1];
+    CDB_ATOM_NODE* node = atoms[2];
+    EXPECT_EQ(state(node->get_input_term_by_type(DB_PDIFF_OE_IN, 0), src), r.node_oe);
+    EXPECT_EQ(state(node->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0), src), r.node_dtc);
+    // Both buffers' output enables come from the node, plain.
+    for (auto [buf, port] : {std::pair{p, DB_OE_OUT}, std::pair{q, DB_OEB_OUT}}) {
+      const CDB_ATOM_ITERM* oe = buf->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
+      ASSERT_NE(oe, nullptr);
+      ASSERT_TRUE(oe->is_connected());
+      EXPECT_EQ(oe->get_source(), node->get_output_term_by_type(port, 0));
+      EXPECT_FALSE(oe->is_inverted());
+    }
+    // Termination control moves only when the pin's buffer uses it.
+    const bool dtc = r.dtc != SIG::OPEN;
+    EXPECT_EQ(node->get_output_term_by_type(DB_OPORT_DTC, 0) != nullptr, dtc);
+    for (auto [buf, port] : {std::pair{p, DB_OPORT_DTC}, std::pair{q, DB_OPORT_DTCBAR}}) {
+      const CDB_ATOM_ITERM* in = buf->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0);
+      if (!dtc) {
+        EXPECT_TRUE(in == nullptr || !in->is_connected(true));
+        continue;
+      }
+      ASSERT_NE(in, nullptr);
+      EXPECT_EQ(in->get_source(), node->get_output_term_by_type(port, 0));
+      EXPECT_FALSE(in->is_inverted());
+    }
+    // The data: the node takes the pin's signal, the buffers take the node's true and bar outputs.
+    EXPECT_EQ(NETLIST_BUILDER::in(node, DB_IBUF_IN)->get_source()->get_my_node(), f.d);
+    EXPECT_EQ(NETLIST_BUILDER::in(p, iport(9))->get_source(),
+              node->get_output_term_by_type(DB_BUFFER_OUT, 0));
+    EXPECT_EQ(NETLIST_BUILDER::in(q, iport(9))->get_source(),
+              node->get_output_term_by_type(DB_BUFFER_OUTBAR, 0));
+    f.set_standard(atoms[0], k_diff_sstl);
+    EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(node, true));
+    EXPECT_TRUE(capture.messages().empty());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+  }
+}
+
+// Configuration switches: a buffer fed from another netlist is converted when the fan-out check is
+// skipped; the old naming gives the new buffer the existing one's name and "obuf".
+TEST(CutAtomIoConvert, SwitchesOfTheNodeConversion) {
+  PAIR_DEVICE device;
+  {
+    CONVERT f;
+    platform::cfg_set_override("fsac_lvds_mgr_create_old_name", "on");
+    auto [P, p] = f.out_pin("P", "p");
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, P, false, &atoms), nullptr);
+    EXPECT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "pobuf", "p_pseudo_diff"}));
+    platform::cfg_clear_override("fsac_lvds_mgr_create_old_name");
+  }
+  {
+    CONVERT f;
+    platform::cfg_set_override("skip_netlist_fanout_check", "on");
+    CDB_ATOM_BLACKBOX* box = f.b().box("box", {{DB_DATA_A, 0}}, {});
+    f.wire(f.d, DB_COMB_OUT, box, DB_DATA_A);
+    NETLIST_BUILDER inner = f.b().child(box, "inner");
+    CDB_ATOM_NODE* p = inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
+    CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
+    P->set_bit(CDB_ATOM_BITS_OUTPUT);
+    inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
+    inner.wire(p, oport(114), P, iport(25));
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, false, &atoms);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(names_of(atoms), (std::vector<std::string>{"box|P(n)", "box|p(n)", "box|p_pseudo_diff"}));
+    for (CDB_ATOM_NODE* atom : atoms) EXPECT_EQ(atom->get_parent_netlist(), P->get_parent_netlist());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+    platform::cfg_clear_override("skip_netlist_fanout_check");
+  }
 }
 
 }  // namespace
