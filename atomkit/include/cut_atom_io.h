@@ -556,6 +556,12 @@ class CUT_ATOM_IO {
   static void move_dtc_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out,
                                                                CDB_ATOM_NODE* pos_obuf,
                                                                CDB_ATOM_NODE* neg_obuf);
+  // The second output buffer and the node, appended to the new atoms, their terms checked
+  // (`linked`: a node without true output).
+  CDB_ATOM_NODE* append_complement_obuf(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, HDB_INSTANCE_NAME* name,
+                                        std::vector<CDB_ATOM_NODE*>* new_atoms);
+  CDB_ATOM_NODE* append_pseudo_diff_atom(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, bool linked,
+                                         std::vector<CDB_ATOM_NODE*>* new_atoms);
   // False (ECUT_CUT_FANOUT_BETWEEN_DIFF_NETLIST posted) when the pad's output buffer takes its data
   // from another netlist; the buffer's kind and data input are internal errors.
   static bool pseudo_diff_source_allowed(CDB_ATOM_NODE* pad_atom);

@@ -443,6 +443,32 @@ bool CUT_ATOM_IO::pseudo_diff_source_allowed(CDB_ATOM_NODE* pad_atom) {
   return false;
 }
 
+CDB_ATOM_NODE* CUT_ATOM_IO::append_complement_obuf(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, HDB_INSTANCE_NAME* name,
+                                                   std::vector<CDB_ATOM_NODE*>* new_atoms) {
+  CDB_ATOM_NODE* new_obuf_atom = create_complement_obuf(obuf, segment, name);
+  CUT_IO_ASSERT(NULL != new_obuf_atom);
+  append(new_atoms, new_obuf_atom);
+  CUT_IO_ASSERT_TEXT(NULL != new_obuf_atom->get_input_term_by_type(DB_OBUF_IN, 0), "NULL != new_obuf_iterm");
+  CUT_IO_ASSERT_TEXT(NULL != new_obuf_atom->get_output_term_by_type(DB_BUFFER_OUT, 0), "NULL != new_obuf_oterm");
+  return new_obuf_atom;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::append_pseudo_diff_atom(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, bool linked,
+                                                    std::vector<CDB_ATOM_NODE*>* new_atoms) {
+  CDB_ATOM_NODE* new_pseudo_diff_atom = create_new_pseudo_diff_atom(obuf, segment);
+  CUT_IO_ASSERT(NULL != new_pseudo_diff_atom);
+  append(new_atoms, new_pseudo_diff_atom);
+  CUT_IO_ASSERT_TEXT(NULL != new_pseudo_diff_atom->get_input_term_by_type(DB_IBUF_IN, 0),
+                     "NULL != new_pseudo_diff_iterm");
+  if (!linked) {
+    CUT_IO_ASSERT_TEXT(NULL != new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUT, 0),
+                       "NULL != new_pseudo_diff_pos_oterm");
+  }
+  CUT_IO_ASSERT_TEXT(NULL != new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0),
+                     "NULL != new_pseudo_diff_neg_oterm");
+  return new_pseudo_diff_atom;
+}
+
 CDB_ATOM_NODE* CUT_ATOM_IO::create_lvds_complement_atom(MEM_SEGMENT* segment, CDB_ATOM_NODE* lvds_io_atom,
                                                         bool true_diff,
                                                         std::vector<CDB_ATOM_NODE*>* new_atoms) {
@@ -508,26 +534,16 @@ CDB_ATOM_NODE* CUT_ATOM_IO::create_and_connect_pseudo_diff_atom_and_buffer(
   CUT_IO_ASSERT(NULL != new_pad_iterm);
   CUT_IO_ASSERT(NULL != new_comp_pad_atom->get_output_term_by_type(DB_PAD_OUT, 0));
 
-  CDB_ATOM_NODE* new_obuf_atom = create_complement_obuf(orig_obuf_atom, segment, new_obuf_inst_name);
-  CUT_IO_ASSERT(NULL != new_obuf_atom);
-  append(new_atoms, new_obuf_atom);
+  CDB_ATOM_NODE* new_obuf_atom = append_complement_obuf(orig_obuf_atom, segment, new_obuf_inst_name, new_atoms);
   CDB_ATOM_ITERM* new_obuf_iterm = new_obuf_atom->get_input_term_by_type(DB_OBUF_IN, 0);
   CDB_ATOM_OTERM* new_obuf_oterm = new_obuf_atom->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CUT_IO_ASSERT(NULL != new_obuf_iterm);
-  CUT_IO_ASSERT(NULL != new_obuf_oterm);
   CDB_ATOM_NETLIST* netlist = netlist_of(orig_obuf_atom);
   netlist->connect(new_obuf_oterm, new_pad_iterm);
 
-  CDB_ATOM_NODE* new_pseudo_diff_atom = create_new_pseudo_diff_atom(orig_obuf_atom, segment);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_atom);
-  append(new_atoms, new_pseudo_diff_atom);
+  CDB_ATOM_NODE* new_pseudo_diff_atom = append_pseudo_diff_atom(orig_obuf_atom, segment, pad_dynamic, new_atoms);
   CDB_ATOM_ITERM* new_pseudo_diff_iterm = new_pseudo_diff_atom->get_input_term_by_type(DB_IBUF_IN, 0);
   CDB_ATOM_OTERM* new_pseudo_diff_pos_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm =
-      new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_iterm);
-  if (!pad_dynamic) CUT_IO_ASSERT(NULL != new_pseudo_diff_pos_oterm);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_neg_oterm);
+  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
 
   new_pseudo_diff_iterm->set_global_type(orig_obuf_iterm->get_global_type());
   new_pseudo_diff_iterm->set_global(orig_obuf_iterm->is_global());
@@ -570,13 +586,9 @@ CDB_ATOM_NODE* CUT_ATOM_IO::legalize_splitter_missing_complement_pad(MEM_SEGMENT
   CDB_ATOM_ITERM* complement_pad_iterm = complement_pad_atom->get_input_term_by_type(DB_PAD_OBUF_IN, 0);
   CUT_IO_ASSERT(NULL != complement_pad_iterm);
   CUT_IO_ASSERT(NULL != complement_pad_atom->get_output_term_by_type(DB_PAD_OUT, 0));
-  CDB_ATOM_NODE* comp_obuf = create_complement_obuf(obuf, segment, nullptr);
-  CUT_IO_ASSERT(NULL != comp_obuf);
-  append(new_atoms, comp_obuf);
+  CDB_ATOM_NODE* comp_obuf = append_complement_obuf(obuf, segment, nullptr, new_atoms);
   CDB_ATOM_ITERM* complement_obuf_iterm = comp_obuf->get_input_term_by_type(DB_OBUF_IN, 0);
   CDB_ATOM_OTERM* complement_obuf_oterm = comp_obuf->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CUT_IO_ASSERT(NULL != complement_obuf_iterm);
-  CUT_IO_ASSERT(NULL != complement_obuf_oterm);
   CDB_ATOM_NETLIST* netlist = netlist_of(obuf);
   netlist->connect(complement_obuf_oterm, complement_pad_iterm);
   netlist->connect(comp_oterm, complement_obuf_iterm);
@@ -598,26 +610,16 @@ void CUT_ATOM_IO::split_diff_output_buff_into_pseudo_diff_output_config(
   CUT_IO_ASSERT(orig_obuf_neg_oterm);
   const bool phase2 = is_device_hv_phase2();
 
-  CDB_ATOM_NODE* new_obuf_atom = create_complement_obuf(orig_obuf_atom, segment, nullptr);
-  CUT_IO_ASSERT(NULL != new_obuf_atom);
-  append(new_atoms, new_obuf_atom);
+  CDB_ATOM_NODE* new_obuf_atom = append_complement_obuf(orig_obuf_atom, segment, nullptr, new_atoms);
   CDB_ATOM_ITERM* new_obuf_iterm = new_obuf_atom->get_input_term_by_type(DB_OBUF_IN, 0);
   CDB_ATOM_OTERM* new_obuf_oterm = new_obuf_atom->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CUT_IO_ASSERT(NULL != new_obuf_iterm);
-  CUT_IO_ASSERT(NULL != new_obuf_oterm);
   CDB_ATOM_NETLIST* netlist = netlist_of(orig_obuf_atom);
   netlist->adopt_fanouts(new_obuf_oterm, orig_obuf_neg_oterm);
 
-  CDB_ATOM_NODE* new_pseudo_diff_atom = create_new_pseudo_diff_atom(orig_obuf_atom, segment);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_atom);
-  append(new_atoms, new_pseudo_diff_atom);
+  CDB_ATOM_NODE* new_pseudo_diff_atom = append_pseudo_diff_atom(orig_obuf_atom, segment, phase2, new_atoms);
   CDB_ATOM_ITERM* new_pseudo_diff_iterm = new_pseudo_diff_atom->get_input_term_by_type(DB_IBUF_IN, 0);
   CDB_ATOM_OTERM* new_pseudo_diff_pos_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm =
-      new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_iterm);
-  if (!phase2) CUT_IO_ASSERT(NULL != new_pseudo_diff_pos_oterm);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_neg_oterm);
+  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
   pass_data(orig_obuf_iterm, new_pseudo_diff_iterm, phase2);
   if (!phase2) drive_from(new_pseudo_diff_pos_oterm, orig_obuf_iterm);
   netlist->connect(new_pseudo_diff_neg_oterm, new_obuf_iterm);
@@ -726,16 +728,10 @@ CDB_ATOM_NODE* CUT_ATOM_IO::convert_old_style_signal_splitter_into_pseudo_diff_a
   const bool phase2 = is_device_hv_phase2();
 
   // Decided: the node takes the signal and drives the buffers.
-  CDB_ATOM_NODE* new_pseudo_diff_atom = create_new_pseudo_diff_atom(obuf, segment);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_atom);
-  append(new_atoms, new_pseudo_diff_atom);
+  CDB_ATOM_NODE* new_pseudo_diff_atom = append_pseudo_diff_atom(obuf, segment, phase2, new_atoms);
   CDB_ATOM_ITERM* new_pseudo_diff_iterm = new_pseudo_diff_atom->get_input_term_by_type(DB_IBUF_IN, 0);
   CDB_ATOM_OTERM* new_pseudo_diff_pos_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUT, 0);
-  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm =
-      new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_iterm);
-  if (!phase2) CUT_IO_ASSERT(NULL != new_pseudo_diff_pos_oterm);
-  CUT_IO_ASSERT(NULL != new_pseudo_diff_neg_oterm);
+  CDB_ATOM_OTERM* new_pseudo_diff_neg_oterm = new_pseudo_diff_atom->get_output_term_by_type(DB_BUFFER_OUTBAR, 0);
   neg_iterm->set_inverted(false);
   CDB_ATOM_NETLIST* netlist = netlist_of(obuf);
   netlist->connect(src_oterm, new_pseudo_diff_iterm);
