@@ -263,7 +263,11 @@ CDB_ATOM_NODE* CUT_ATOM_IO::create_complement_obuf(CDB_ATOM_NODE* obuf, MEM_SEGM
                              : HDB_INSTANCE_NAME::create_name(parent, text, tool_added());
     CUT_IO_ASSERT(NULL != new_obuf_inst_name);
   }
-  CDB_ATOM_NODE* atom = create_obuf_atom(segment, m_family, obuf->get_parent_netlist());
+  // Beside a pure dynamic buffer the second one is of its dynamic type, so the two can be linked
+  // (posbuf_out to negbuf_in); beside any other, the family's output buffer.
+  CDB_ATOM_NODE* atom = obuf->is_pure_dynamic()
+                            ? CDB_ATOM_FACTORY::create_node(*obuf->get_parent_netlist(), obuf->get_atom_type(), false)
+                            : create_obuf_atom(segment, m_family, obuf->get_parent_netlist());
   settle(atom, obuf, new_obuf_inst_name);
   CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
   atom->set_input_term_by_type(DB_OBUF_IN);

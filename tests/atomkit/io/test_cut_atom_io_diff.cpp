@@ -1100,4 +1100,43 @@ TEST(CutAtomIoConvert, SwitchesOfTheNodeConversion) {
   }
 }
 
+// The linked form: a pure dynamic pin keeps its buffer on the signal, the node (without true
+// output) drives only the new buffer, and the new buffer, of the same dynamic type, is linked to
+// the pin's buffer from posbuf_out to negbuf_in. The pair queries find both buffers through it.
+TEST(CutAtomIoConvert, PureDynamicPinsGetTheLinkedForm) {
+  PAIR_DEVICE device;
+  CONVERT f;
+  const CDB_ATOM_TYPE linked = dynamic_type("cut_io_test_linked_obuf", {CDB_KIND_IO_OBUF});
+  CDB_ATOM_NODE* p = f.b().netlist().create_dynamic(linked, "p", {{iport(9), 0}}, {{oport(114), 0}, {oport(115), 0}});
+  CDB_ATOM_NODE* P = f.pad("P", true);
+  P->set_bit(CDB_ATOM_BITS_OUTPUT);
+  f.wire(f.d, DB_COMB_OUT, p, 9);
+  NETLIST_BUILDER::in(p, iport(9))->set_inverted(true);
+  f.obuf_to_pad(p, P);
+  ASSERT_TRUE(f.cga()->set_bool_data(P, CGA_BOOL_HSSI_POS, true));
+  std::vector<CDB_ATOM_NODE*> atoms;
+  CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, false, &atoms);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "p(n)", "p_pseudo_diff"}));
+  CDB_ATOM_NODE* q = atoms[1];
+  CDB_ATOM_NODE* node = atoms[2];
+  EXPECT_EQ(q->get_atom_type(), linked);
+  EXPECT_EQ(node->get_output_term_by_type(DB_BUFFER_OUT, 0), nullptr);
+  // The pin's buffer keeps its signal and its inversion; the node takes the signal inverted.
+  EXPECT_EQ(NETLIST_BUILDER::in(p, iport(9))->get_source()->get_my_node(), f.d);
+  EXPECT_TRUE(NETLIST_BUILDER::in(p, iport(9))->is_inverted());
+  EXPECT_TRUE(NETLIST_BUILDER::in(node, DB_IBUF_IN)->is_inverted());
+  EXPECT_EQ(NETLIST_BUILDER::in(q, iport(9))->get_source(), node->get_output_term_by_type(DB_BUFFER_OUTBAR, 0));
+  const CDB_ATOM_ITERM* negbuf_in = q->get_input_term_by_type(DB_IPORT_NEGBUF_IN, 0);
+  ASSERT_NE(negbuf_in, nullptr);
+  EXPECT_EQ(negbuf_in->get_source(), p->get_output_term_by_type(DB_OPORT_POSBUF_OUT, 0));
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, false), p);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, true), q);
+  bool is_neg = true, lonely = true;
+  EXPECT_EQ(f.io->get_complement_pad_connected_to_pseudo_diff_atom(P, &is_neg, &lonely), c);
+  EXPECT_FALSE(is_neg);
+  std::string problem;
+  EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+}
+
 }  // namespace
