@@ -397,17 +397,18 @@ void append(std::vector<CDB_ATOM_NODE*>* new_atoms, CDB_ATOM_NODE* atom) {
 // own (the linked form), else it loses its inversion.
 void pass_data(CDB_ATOM_ITERM* obuf_in, CDB_ATOM_ITERM* node_in, bool keep) {
   CDB_ATOM_NETLIST* netlist = netlist_of(node_in->get_my_node());
-  if (obuf_in->is_constant()) {
-    netlist->tie_constant(node_in, obuf_in->is_vcc());
-    if (obuf_in->is_gnd() && !keep) obuf_in->set_inverted(false);
-    return;
-  }
-  CDB_ATOM_OTERM* oterm_feeding_orig_buf = obuf_in->get_source(CDB_TRAVERSE::RAW);
-  CUT_IO_ASSERT(oterm_feeding_orig_buf != NULL);
+  // The node takes the inversion with the signal, of a tie as of a source, so the buffers go on
+  // seeing the level they saw.
   if (obuf_in->is_inverted()) {
     node_in->set_inverted(true);
     if (!keep) obuf_in->set_inverted(false);
   }
+  if (obuf_in->is_constant()) {
+    netlist->tie_constant(node_in, obuf_in->is_vcc());
+    return;
+  }
+  CDB_ATOM_OTERM* oterm_feeding_orig_buf = obuf_in->get_source(CDB_TRAVERSE::RAW);
+  CUT_IO_ASSERT(oterm_feeding_orig_buf != NULL);
   netlist->connect(oterm_feeding_orig_buf, node_in);
 }
 

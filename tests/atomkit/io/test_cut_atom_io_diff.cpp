@@ -1139,4 +1139,40 @@ TEST(CutAtomIoConvert, PureDynamicPinsGetTheLinkedForm) {
   EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
 }
 
+// Whatever drives the pin's data (a source or a tie, inverted or not), the node takes it with its
+// inversion and the buffers go on seeing the level they saw: the pin's buffer through the node's
+// true output, the new one through its bar output.
+TEST(CutAtomIoConvert, TheNodeTakesTheDataWithItsInversion) {
+  PAIR_DEVICE device;
+  enum class DATA { DRIVEN, GND, VCC };
+  struct ROW {
+    DATA data;
+    bool inverted;
+  };
+  for (const ROW r : {ROW{DATA::DRIVEN, false}, ROW{DATA::DRIVEN, true}, ROW{DATA::GND, false}, ROW{DATA::GND, true},
+                      ROW{DATA::VCC, false}, ROW{DATA::VCC, true}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.data) << " inverted " << r.inverted);
+    CONVERT f;
+    const auto pin = f.out_pin("P", "p", k_diff_sstl, r.inverted);
+    CDB_ATOM_ITERM* data = NETLIST_BUILDER::in(pin.second, iport(9));
+    if (r.data == DATA::GND) f.b().gnd(pin.second, iport(9));
+    if (r.data == DATA::VCC) f.b().vcc(pin.second, iport(9));
+    data->set_inverted(r.inverted);
+    const bool level = data->is_logical_vcc();
+    f.io->set_hssi_pos(pin.first, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, pin.first, false, &atoms), nullptr);
+    const CDB_ATOM_ITERM* node_in = NETLIST_BUILDER::in(atoms[2], DB_IBUF_IN);
+    EXPECT_EQ(node_in->is_inverted(), r.inverted);
+    EXPECT_FALSE(data->is_inverted()) << "the pin's buffer now takes the node's output as it is";
+    EXPECT_EQ(data->get_source(), atoms[2]->get_output_term_by_type(DB_BUFFER_OUT, 0));
+    if (r.data == DATA::DRIVEN) {
+      EXPECT_EQ(node_in->get_source()->get_my_node(), f.d);
+    } else {
+      EXPECT_EQ(node_in->is_logical_vcc(), level);
+      EXPECT_EQ(node_in->is_vcc(), r.data == DATA::VCC);
+    }
+  }
+}
+
 }  // namespace
