@@ -181,10 +181,10 @@ class CUT_ATOM_IO {
   virtual bool is_vio(const CDB_ATOM_NODE* atom) const;
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const char* name);
   virtual DEV_IO_STANDARD_ENUM get_io_standard(const CDB_ATOM_NODE* atom) const;
-  // Making IO atoms of a family (cut_io_atom_types.def gives the family's pad and buffer types). An
-  // atom lives in a netlist's arena, so it is made in `netlist`, or, when that is null, in a netlist
-  // the library keeps for IO atoms made without one. The pad's direction bit follows the mode
-  // (0 input, 1 output, 2 bidirectional). The base bodies refuse (internal errors).
+  // Making IO atoms of a family (the atom factory's family table, cdb_family_atom_types.def, gives
+  // the family's types). An atom lives in a netlist's arena, so it is made in `netlist`, or, when
+  // that is null, in a netlist the library keeps for IO atoms made without one. The pad's direction bit
+  // follows the mode (0 input, 1 output, 2 bidirectional). The base bodies refuse (internal errors).
   virtual CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
                                         CDB_ATOM_NETLIST* netlist = nullptr) = 0;
   virtual CDB_ATOM_NODE* create_pad_atom(MEM_SEGMENT* segment, IO_MODE_ENUM mode, DEV_FAMILY_ENUM family,
@@ -336,6 +336,27 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_pseudo_diff_output_from_obuf(CDB_ATOM_NODE* obuf, bool* is_neg);
   // The output buffer driving the pad named by the atom's (or its buffer's pad's) COMPLEMENT_IO.
   static CDB_ATOM_NODE* get_output_buffer_from_complement_io(CDB_ATOM_NODE* atom);
+
+  // ---- building and converting differential pairs ----
+  // Each member below decides everything it needs (names, refusals, the terms of the atoms it
+  // edits) before it edits anything: a refusal (a name the user holds, data from another netlist,
+  // a pad without a suitable buffer, no splitter partner) returns null with the netlist and the
+  // name tree unchanged. Every atom made is appended to *new_atoms in creation order.
+  // The missing complement of a pin marked HSSI_POS (the negative pin) or HSSI_NEG (the positive
+  // one): an output pin without `true_diff` gets a negative pad, a second output buffer and a
+  // pseudo-differential node; any other pin a pad on its buffers' other leg.
+  CDB_ATOM_NODE* create_lvds_complement_atom(MEM_SEGMENT* segment, CDB_ATOM_NODE* lvds_io_atom,
+                                             bool true_diff, std::vector<CDB_ATOM_NODE*>* new_atoms);
+  // A pad and output buffer on the free output of the node that drives the pad's buffer.
+  CDB_ATOM_NODE* legalize_splitter_missing_complement_pad(MEM_SEGMENT* segment, CDB_ATOM_NODE* pad_atom,
+                                                          bool is_neg,
+                                                          std::vector<CDB_ATOM_NODE*>* new_atoms);
+  // The complement of a pseudo-differential output pin: through a node, by splitting a true
+  // differential output buffer (refused with *legal false when its output enable is driven), or by
+  // converting a splitter (two buffers on one signal, one inverted) into a node.
+  CDB_ATOM_NODE* get_complement_pad_atom_for_pseudo_diff_output_if_exists(
+      MEM_SEGMENT* segment, const CDB_ATOM_NODE* pad_atom, bool* is_neg, bool* legal,
+      bool* node_without_complement, std::vector<CDB_ATOM_NODE*>* new_atoms);
 
   // ---- clock-path (CPA) analysis atom sets ----
   // Core end points reached from the seeds, forwards through fan-outs (never through core_clk_out
@@ -512,6 +533,49 @@ class CUT_ATOM_IO {
   static bool check_oe_polarity_for_pseudo_diff_out(CDB_ATOM_NODE* pos_obuf, CDB_ATOM_NODE* neg_obuf, bool post);
   bool check_missing_oe_for_pseudo_diff_bidir(CDB_ATOM_NODE* pad, CDB_ATOM_NODE* node, DB_INPUT_PORT_TYPE oe_port,
                                               bool post) const;
+
+  // Pieces of the pair conversions.
+  CDB_ATOM_NODE* create_complement_pad(CDB_ATOM_NODE* pad_atom, MEM_SEGMENT* segment,
+                                       HDB_INSTANCE_NAME* lvds_complement_io_name, bool positive);
+  // The complement's name; null (ECUT_CUT_USR_DEFINE_COMPLEMENT_PIN posted, nothing made) when an
+  // atom the user named holds it.
+  static HDB_INSTANCE_NAME* create_complement_pad_instance_name(CDB_ATOM_NODE* pad_atom, bool synthesized);
+  static void copy_assignments_to_complement_pin(HDB_INSTANCE_NAME* pin_name, HDB_INSTANCE_NAME* new_name);
+  CDB_ATOM_NODE* create_complement_obuf(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, HDB_INSTANCE_NAME* name);
+  CDB_ATOM_NODE* create_new_pseudo_diff_atom(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment) const;
+  void connect_lvds_complement_pin_to_input_buffer(MEM_SEGMENT* segment, CDB_ATOM_NODE* pad_atom,
+                                                   CDB_ATOM_NODE* complement, bool to_bar);
+  void connect_lvds_complement_pin_to_output_buffer(MEM_SEGMENT* segment, CDB_ATOM_NODE* pad_atom,
+                                                    CDB_ATOM_NODE* complement, bool to_bar);
+  void connect_lvds_complement_pin_to_io_buffer(MEM_SEGMENT* segment, CDB_ATOM_NODE* pad_atom,
+                                                CDB_ATOM_NODE* complement, bool input, bool to_bar);
+  static void connect_pos_and_neg_buf(CDB_ATOM_NODE* pos_obuf, CDB_ATOM_NODE* neg_obuf);
+  static void move_oe_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out,
+                                                              CDB_ATOM_NODE* pos_obuf,
+                                                              CDB_ATOM_NODE* neg_obuf);
+  static void move_dtc_connection_from_obuf_to_pseudo_diff_out(CDB_ATOM_NODE* pseudo_diff_out,
+                                                               CDB_ATOM_NODE* pos_obuf,
+                                                               CDB_ATOM_NODE* neg_obuf);
+  // The second output buffer and the node, appended to the new atoms, their terms checked
+  // (`linked`: a node without true output).
+  CDB_ATOM_NODE* append_complement_obuf(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, HDB_INSTANCE_NAME* name,
+                                        std::vector<CDB_ATOM_NODE*>* new_atoms);
+  CDB_ATOM_NODE* append_pseudo_diff_atom(CDB_ATOM_NODE* obuf, MEM_SEGMENT* segment, bool linked,
+                                         std::vector<CDB_ATOM_NODE*>* new_atoms);
+  // False (ECUT_CUT_FANOUT_BETWEEN_DIFF_NETLIST posted) when the pad's output buffer takes its data
+  // from another netlist; the buffer's kind and data input are internal errors.
+  static bool pseudo_diff_source_allowed(CDB_ATOM_NODE* pad_atom);
+  CDB_ATOM_NODE* create_and_connect_pseudo_diff_atom_and_buffer(MEM_SEGMENT* segment,
+                                                                HDB_INSTANCE_NAME* lvds_complement_io_name,
+                                                                CDB_ATOM_NODE* pad_atom,
+                                                                std::vector<CDB_ATOM_NODE*>* new_atoms);
+  void split_diff_output_buff_into_pseudo_diff_output_config(MEM_SEGMENT* segment,
+                                                             CDB_ATOM_NODE* orig_obuf_atom,
+                                                             CDB_ATOM_NODE* complement_pad_atom,
+                                                             std::vector<CDB_ATOM_NODE*>* new_atoms);
+  CDB_ATOM_NODE* convert_old_style_signal_splitter_into_pseudo_diff_atom(
+      MEM_SEGMENT* segment, const CDB_ATOM_NODE* pad_atom, bool* is_neg,
+      std::vector<CDB_ATOM_NODE*>* new_atoms);
 
   MEM_SEGMENT* m_segment;
   DEV_FAMILY_ENUM m_family;

@@ -95,11 +95,7 @@ bool fail(bool post, MAKE make, std::initializer_list<const CDB_ATOM_NODE*> loca
   return false;
 }
 
-// A pad attribute read that never fails the call: unreadable counts as false.
-bool pad_flag(const CDB_ATOM_NODE* pad, CGA_BOOL_DATA_ENUM id) {
-  bool value = false;
-  return platform::cut_io::cga()->get_bool_data(pad, id, &value) && value;
-}
+using platform::cut_io::pad_flag;
 
 }  // namespace
 
@@ -411,4 +407,9 @@ bool CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(CDB_ATOM_NODE
   if (!positive) return pad_flag(pad, CGA_BOOL_HSSI_NEG);
   const CDB_ATOM_OTERM* bar = out(buffer, k_out_bar);
   return pad_flag(pad, CGA_BOOL_HSSI_POS) && (bar == nullptr || !bar->has_fanout(k_flat));
+}
+
+bool platform::cut_io::is_pseudo_diff_output_standard(const CDB_ATOM_NODE* pad) {
+  const STANDARD_PROPS p = props_of(CUT_ATOM_IO::get_atom_io_std_using_cga(pad));
+  return p.differential && !p.true_diff_output;
 }

@@ -60,6 +60,13 @@ bool collect_core_atoms_for_cpa(const std::vector<CDB_ATOM_NODE*>& seeds, KTL_HA
 bool collect_periphery_lane_tc_atoms_for_cpa(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms,
                                              bool allow_cascaded_pll);
 
+// A pad attribute read that never fails the call: unreadable counts as false (pair marks a pad
+// may lack).
+inline bool pad_flag(const CDB_ATOM_NODE* pad, CGA_BOOL_DATA_ENUM id) {
+  bool value = false;
+  return cga()->get_bool_data(pad, id, &value) && value;
+}
+
 // A pin's directions: its atom type's kinds or its direction bits; a bidirectional pin has both.
 inline bool has_input(const CDB_ATOM_NODE* atom) {
   return atom->is_input() || atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_INPUT) ||
@@ -82,6 +89,21 @@ int reserved_type(const CDB_ATOM_NODE* atom);
 // Whether the pin's IO standard is differential: the descriptor of the standard on the pin's pad
 // when it is placed there, else the standard's default descriptor.
 bool is_differential_standard_pin(const CDB_ATOM_NODE* pin);
+
+// Atoms the pair conversions make. The name of an atom: its preferred output term's instance name,
+// else its own; null when it has none.
+HDB_INSTANCE_NAME* name_of(const CDB_ATOM_NODE* atom);
+// A name the tool makes beside `base` (base's leaf and the suffix), made unique; null without base.
+HDB_INSTANCE_NAME* unique_name_beside(const HDB_INSTANCE_NAME* base, const std::string& suffix);
+// The text of a name as the atoms of the netlist spell it (below the netlist's blackbox's name).
+std::string text_in(const CDB_ATOM_NETLIST* netlist, const HDB_INSTANCE_NAME* name);
+// Gives a new atom its name (when given) and lists it in the netlist of `beside`.
+void settle(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* beside, HDB_INSTANCE_NAME* name);
+// Names an output term.
+void name_term(CDB_ATOM_OTERM* oterm, HDB_INSTANCE_NAME* name);
+// Whether the pad's IO standard is differential without a true differential output (its default
+// descriptor on the current device): the standard of a pseudo-differential output pin.
+bool is_pseudo_diff_output_standard(const CDB_ATOM_NODE* pad);
 
 // The text of the old-style refusal of an operation.
 std::string old_style_text(const char* operation);

@@ -96,6 +96,12 @@ enum HDB_INSTANCE_NAME_FLAG_ENUM : unsigned {
   HDB_INAME_SYNTHESIZED = 0x2,
   HDB_INAME_VIRTUAL_INPUT = 0x4,
   HDB_INAME_GLOBAL_SIGNAL_BACKANNOTATED = 0x100,
+  // Names of pins the tool adds: the pin's directions, the complement pin of a differential pair,
+  // and any name the tool made for an atom it added (a complement pad, buffer or node).
+  HDB_INAME_INPUT_PIN = 0x10,
+  HDB_INAME_OUTPUT_PIN = 0x20,
+  HDB_INAME_COMPLEMENT_PIN = 0x2000,
+  HDB_INAME_TOOL_ADDED = 0x4000,
 };
 
 class HDB_INSTANCE_NAME_FLAG {
@@ -108,6 +114,8 @@ class HDB_INSTANCE_NAME_FLAG {
   void set_flag(unsigned mask, bool on) { m_bits = on ? (m_bits | mask) : (m_bits & ~mask); }
   bool is_registered() const { return test_flag(HDB_INAME_REGISTERED); }
   void set_registered(bool on) { set_flag(HDB_INAME_REGISTERED, on); }
+  void set_input_pin(bool on) { set_flag(HDB_INAME_INPUT_PIN, on); }
+  void set_output_pin(bool on) { set_flag(HDB_INAME_OUTPUT_PIN, on); }
   unsigned get_bits() const { return m_bits; }
 
  private:

@@ -411,6 +411,43 @@ size_t HDB_NAMESPACE::add_assignments(const std::vector<HDB_ASSIGNMENT_FIELDS>& 
   return added;
 }
 
+size_t HDB_NAMESPACE::mk_options_for_duplicated_names(
+    const std::multimap<HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*>& pairs,
+    const std::vector<ACF_VARIABLE_TYPE_ENUM>* variables) {
+  std::vector<HDB_ASSIGNMENT_FIELDS> copies;
+  for (const auto& [name, duplicate] : pairs) {
+    if (name == nullptr || duplicate == nullptr || name->get_namespace() != this ||
+        duplicate->get_namespace() != this || duplicate->is_wildcard()) {
+      continue;
+    }
+    const std::string target = duplicate->get_relative_path();
+    for (const HDB_OPTION* option : name->get_options()) {
+      const HDB_ASSIGNMENT* a = option->get_assignment();
+      if (option->is_from_wildcard_target() || option->get_target() != name) continue;
+      if (variables != nullptr &&
+          std::find(variables->begin(), variables->end(), a->get_acf_type()) == variables->end()) {
+        continue;
+      }
+      HDB_ASSIGNMENT_FIELDS fields;
+      fields.variable = a->get_acf_type();
+      fields.variable_name = a->get_variable_name();
+      fields.value = a->get_value();
+      fields.target = target;
+      fields.source = a->get_source();
+      fields.entity = a->get_entity();
+      if (const HDB_SECTION* section = a->get_section();
+          section != nullptr && section != m_root_section.get()) {
+        fields.section_kind = section->get_kind();
+        fields.section_name = section->get_name();
+      }
+      copies.push_back(std::move(fields));
+    }
+  }
+  if (copies.empty()) return 0;
+  std::string error;
+  return add_assignments(copies, &error);
+}
+
 size_t HDB_NAMESPACE::remove_assignments(const std::function<bool(const HDB_ASSIGNMENT&)>& which) {
   std::unordered_set<const HDB_ASSIGNMENT*> gone;
   // Comments and kept lines before a removed assignment stay where they were: before what follows.

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,6 +91,13 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // the wildcard targets among them in one walk of the tree; stops at the first refusal, with
   // *error set, keeping the ones added before it. Answers how many were added.
   size_t add_assignments(const std::vector<HDB_ASSIGNMENT_FIELDS>& list, std::string* error);
+  // For each (name, duplicate) pair of this name space: every assignment whose target is exactly
+  // that name (no wildcard) is added again with the duplicate's path as its target, after every
+  // assignment, in the order of the name's options; a point-to-point assignment keeps its source.
+  // With `variables`, only assignments of those variables. Answers how many were added; a pair of
+  // names of another name space adds nothing. The cost is that of the names' own options.
+  size_t mk_options_for_duplicated_names(const std::multimap<HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*>& pairs,
+                                         const std::vector<ACF_VARIABLE_TYPE_ENUM>* variables = nullptr);
   // Removes every assignment `which` answers true for, as remove_assignment does; how many.
   size_t remove_assignments(const std::function<bool(const HDB_ASSIGNMENT&)>& which);
   // Changes the value text (checked as add_assignment does) and remakes the options.

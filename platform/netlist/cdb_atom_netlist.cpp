@@ -161,6 +161,8 @@ struct CDB_ATOM_ID_SPACE {
   // Placer coordinates (x, y) by atom id, for the atoms whose kStateHasPlacerXy bit is set: a placed
   // design sets them on every atom, so they take a dense table rather than an extension each.
   std::pmr::vector<std::array<int32_t, 2>> placer_xy{huge_page_resource()};
+  // Atoms the factory made that no netlist lists yet (CDB_ATOM_FACTORY, add_node).
+  std::unordered_set<const CDB_ATOM_NODE*> unlisted;
 
   void set_instance_name(CDB_ATOM_NODE* atom, uint32_t id) {
     const unsigned atom_id = atom->get_id();
@@ -582,6 +584,16 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const {
   return nullptr;
 }
 
+CDB_ATOM_ITERM* CDB_ATOM_NODE::set_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index) {
+  CDB_ATOM_ITERM* term = get_input_term_by_type(port, index);
+  return term != nullptr ? term : create_iterm(port, index);
+}
+
+CDB_ATOM_OTERM* CDB_ATOM_NODE::set_output_term_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short index) {
+  CDB_ATOM_OTERM* term = get_output_term_by_type(port, index);
+  return term != nullptr ? term : create_oterm(port, index);
+}
+
 CDB_ATOM_OTERM* CDB_ATOM_NODE::create_oterm(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index) {
   const unsigned slot = oterm_slot_count();
   KORVAN_ASSERT_MODULE(slot < 0xFFFF, "CDB");  // slots stay 16-bit numbers, as in the block
@@ -906,11 +918,10 @@ CDB_NAME_TEXT CDB_ATOM_NETLIST::name_at(uint32_t index) const { return CDB_NAME_
 
 void* CDB_ATOM_NETLIST::arena_allocate(size_t bytes) { return m_ids->arena.allocate(bytes); }
 
-
 template <typename T>
 T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
                                    const std::vector<CDB_IPORT_SLOT>& iterms,
-                                   const std::vector<CDB_OPORT_SLOT>& oterms) {
+                                   const std::vector<CDB_OPORT_SLOT>& oterms, bool listed) {
   KORVAN_ASSERT_MODULE(iterms.size() < 0xFFFF && oterms.size() < 0xFFFF, "CDB");
   constexpr size_t object = (sizeof(T) + 7) & ~size_t{7};
   static_assert(object / 8 <= 0xFF && alignof(T) <= 8, "an output term finds its atom by the object's size");
@@ -941,7 +952,14 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
   const CDB_ATOM_DEFINITION* def = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(type);
   atom->set_wysiwyg_type(def != nullptr && def->has_wysiwyg_type() ? def->get_wysiwyg_type()
                                                                    : static_cast<CVE_DODIWYG_TYPE>(kGenericPrimitive));
-  register_atom(atom);
+  if (listed) {
+    register_atom(atom);
+  } else {
+    atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
+    m_ids->add_atom(atom);
+    m_ids->unlisted.insert(atom);
+    touch();
+  }
   return atom;
 }
 
@@ -954,11 +972,38 @@ void CDB_ATOM_NETLIST::reserve_atoms(size_t atoms) {
 void CDB_ATOM_NETLIST::register_atom(CDB_ATOM_NODE* atom) {
   atom->m_id = static_cast<uint32_t>(m_ids->by_id.size());
   m_ids->add_atom(atom);
+  register_listed(atom);
+}
+
+void CDB_ATOM_NETLIST::register_listed(CDB_ATOM_NODE* atom) {
   m_nodes.push_back(atom);
   if (atom->is_box()) m_blackboxes.push_back(atom);
   if (m_ids->name_space != nullptr) name_atom(atom);
   touch();
   names_changed();
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_unlisted_atom(CDB_ATOM_TYPE type) {
+  KORVAN_ASSERT_MODULE(cdb_atom_type_is_valid(type) && !cdb_atom_type_has_kind(type, CDB_KIND_BOX) &&
+                           !cdb_atom_type_has_kind(type, CDB_KIND_BOUNDARY_PORT),
+                       "CDB");
+  if (cdb_atom_type_has_kind(type, CDB_KIND_DYNAMIC))
+    return allocate_atom<CDB_ATOM_DYNAMIC>(type, "", {}, {}, false);
+  return allocate_atom<CDB_ATOM_PLAIN>(type, "", {}, {}, false);
+}
+
+void CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom) {
+  KORVAN_ASSERT_MODULE(atom != nullptr && m_ids->unlisted.erase(atom) == 1, "CDB");
+  atom->m_netlist = this;
+  register_listed(atom);
+}
+
+unsigned CDB_ATOM_NETLIST::count_instance_name_holders(unsigned id) const {
+  return id != 0 && id < m_ids->holders.size() ? m_ids->holders[id] : 0u;
+}
+
+bool CDB_ATOM_NETLIST::is_listed(const CDB_ATOM_NODE* atom) const {
+  return m_ids->unlisted.count(atom) == 0;
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_atom(CDB_ATOM_TYPE type, std::string_view name,
@@ -1128,6 +1173,7 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   m_blackboxes.erase(std::remove_if(m_blackboxes.begin(), m_blackboxes.end(), doomed_pred), m_blackboxes.end());
   for (CDB_ATOM_NODE* atom : doomed) {
     m_ids->by_id[atom->get_id()] = 0;
+    m_ids->unlisted.erase(atom);
     free_atom(atom);
   }
   touch();

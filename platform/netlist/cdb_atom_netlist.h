@@ -121,8 +121,16 @@ class CDB_ATOM_NETLIST {
   // growing step by step, copying as they go. Only room is taken; call it once, not per atom.
   void reserve_atoms(size_t atoms);
 
-  // Removes the atom: unlinks every term, removes it from its lists, and nulls the caller's pointer.
-  // A blackbox takes its child netlist with it.
+  // Lists an atom the factory made in this netlist's id space (CDB_ATOM_FACTORY::create_node) as the
+  // last of this netlist's atoms and names it as create_atom names atoms. Until then the atom has its
+  // id (get_atom_by_id finds it) and takes terms and connections, but no walk reports it and no file
+  // holds it. An atom that is listed already, or of another id space, is an internal error.
+  void add_node(CDB_ATOM_NODE* atom);
+  // False for an atom of this id space that the factory made and no netlist lists yet.
+  bool is_listed(const CDB_ATOM_NODE* atom) const;
+
+  // Removes the atom (listed or not): unlinks every term, removes it from its lists, and nulls the
+  // caller's pointer. A blackbox takes its child netlist with it.
   void destroy_node(CDB_ATOM_NODE*& atom);
   // Removes every atom for which the predicate holds, in one linear pass; returns how many.
   template <typename PRED>
@@ -144,6 +152,9 @@ class CDB_ATOM_NETLIST {
   // The first atom of the same walk that has a name and holds the instance name with that id (see
   // cdb_instance_names.h); null for id 0 or when none.
   CDB_ATOM_NODE* find_atom_by_instance_name_id(unsigned id) const;
+  // How many atoms of this netlist's id space hold the instance name with that id (0 for id 0); no
+  // table is built.
+  unsigned count_instance_name_holders(unsigned id) const;
   // Both lookups cost the text's length (a hash and one compare, mostly). The first lookup after
   // the netlist hierarchy's atoms or names changed (atoms made, removed or renamed, instance names,
   // child netlists, flatten markers, virtual atoms) builds this netlist's tables of the walk once,
@@ -220,12 +231,17 @@ class CDB_ATOM_NETLIST {
   friend class CDB_ATOM_NODE;
   friend class CDB_ATOM_ITERM;
   friend class CDB_ATOM_OTERM;
+  friend class CDB_ATOM_FACTORY;
   CDB_ATOM_NETLIST(const std::string& name, CDB_ATOM_NETLIST* parent, CDB_ATOM_BLACKBOX* box);
 
   template <typename T>
   T* allocate_atom(CDB_ATOM_TYPE type, std::string_view name, const std::vector<CDB_IPORT_SLOT>& iterms,
-                   const std::vector<CDB_OPORT_SLOT>& oterms);
+                   const std::vector<CDB_OPORT_SLOT>& oterms, bool listed = true);
+  // An atom of the type without terms and without a name, in this id space but on no list (the
+  // factory's); not a blackbox or a boundary port.
+  CDB_ATOM_NODE* create_unlisted_atom(CDB_ATOM_TYPE type);
   void register_atom(CDB_ATOM_NODE* atom);
+  void register_listed(CDB_ATOM_NODE* atom);
   // Memory of the id space's arena, kept until the id space goes (8-byte aligned, not zeroed).
   void* arena_allocate(size_t bytes);
   // The child's boundary port of a blackbox input slot (none for an empty slot).

@@ -418,6 +418,10 @@ class CDB_ATOM_NODE {
   virtual CDB_ATOM_OTERM* get_preferred_oterm() const;
   bool implements(DB_OUTPUT_PORT_TYPE port) const { return get_output_term_by_type(port, 0) != nullptr; }
   bool implements(DB_INPUT_PORT_TYPE port) const { return get_input_term_by_type(port, 0) != nullptr; }
+  // The term of (port, index), made (as create_iterm / create_oterm make terms) when the atom has
+  // none: how a factory-made atom gets its terms one by one.
+  CDB_ATOM_ITERM* set_input_term_by_type(DB_INPUT_PORT_TYPE port, unsigned short index = 0);
+  CDB_ATOM_OTERM* set_output_term_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short index = 0);
   // Adds an input term after creation, in the slot after the last one. It is found, walked and
   // saved like the others; a snapshot loads it back into the atom's block.
   CDB_ATOM_ITERM* create_iterm(DB_INPUT_PORT_TYPE port, unsigned short index);

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_location.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 #include "tests/atomkit/io/test_cut_atom_io_pair_device.h"
@@ -537,6 +539,640 @@ TEST(CutAtomIoPairs, MarksComplementsAndInversions) {
   PSEUDO_PAIR without_oe;
   io->move_oe_inverter_to_pseudo_diff_atom(without_oe.n);
   io->move_oe_inverter_to_pseudo_diff_atom(nullptr);
+}
+
+// ---- converting pins into pairs ----
+
+// The pairs of a netlist, one line each in atom order: a node with the pads of its two buffers
+// ("node: P + N"), a true differential output or input buffer with the pads on its legs
+// ("buf: P | N"), and each pad's marks ("P pos of N").
+std::vector<std::string> pairs_of(const CDB_ATOM_NETLIST& netlist, CUT_ATOM_IO& io) {
+  auto mark = [](const CDB_ATOM_NODE* pad, CGA_BOOL_DATA_ENUM id) {
+    bool on = false;
+    return cga_current_interface()->get_bool_data(pad, id, &on) && on;
+  };
+  auto name = [](const CDB_ATOM_NODE* atom) {
+    return atom == nullptr ? std::string("-") : atom->get_string_hpath();
+  };
+  auto pad_of_buf = [](CDB_ATOM_NODE* buf) {
+    return buf == nullptr ? nullptr : CUT_ATOM_IO::get_pad_from_buffer(buf, true);
+  };
+  std::vector<std::string> lines;
+  for (const CDB_ATOM_NODE* c : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    auto* atom = const_cast<CDB_ATOM_NODE*>(c);
+    if (atom->is_pseudo_diff_out()) {
+      lines.push_back(name(atom) + ": " +
+                      name(pad_of_buf(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(atom, false))) + " + " +
+                      name(pad_of_buf(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(atom, true))));
+    } else if ((atom->is_io_obuf() || atom->is_io_ibuf()) &&
+               CUT_ATOM_IO::get_pad_from_buffer(atom, false) != nullptr) {
+      lines.push_back(name(atom) + ": " + name(CUT_ATOM_IO::get_pad_from_buffer(atom, true)) + " | " +
+                      name(CUT_ATOM_IO::get_pad_from_buffer(atom, false)));
+    } else if (atom->is_io_pad() && (mark(atom, CGA_BOOL_HSSI_POS) || mark(atom, CGA_BOOL_HSSI_NEG))) {
+      int id = -1;
+      const CDB_ATOM_NODE* complement =
+          cga_current_interface()->get_int_data(atom, CGA_INT_COMPLEMENT_IO, &id) ? io.get_complement_io(atom)
+                                                                                  : nullptr;
+      lines.push_back(name(atom) + (mark(atom, CGA_BOOL_HSSI_POS) ? " pos of " : " neg of ") +
+                      name(complement));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> names_of(const std::vector<CDB_ATOM_NODE*>& atoms) {
+  std::vector<std::string> names;
+  for (const CDB_ATOM_NODE* atom : atoms) names.push_back(atom->get_string_hpath());
+  return names;
+}
+
+// A pin pair fixture: lut d drives output buffer p of pad P (and, for some rows, more).
+struct CONVERT : PAIR_NET {
+  std::unique_ptr<CUT_ATOM_IO> io{CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false)};
+  CDB_ATOM_NODE* d = lut("d");
+  // An output pad of the standard with its buffer fed by d; `inverted` inverts the buffer's data.
+  std::pair<CDB_ATOM_NODE*, CDB_ATOM_NODE*> out_pin(const std::string& pad_name, const std::string& buf_name,
+                                                    int standard = k_diff_sstl, bool inverted = false,
+                                                    CDB_ATOM_BITS_ENUM direction = CDB_ATOM_BITS_OUTPUT) {
+    CDB_ATOM_NODE* buf = obuf(buf_name);
+    CDB_ATOM_NODE* pin = pad_of(pad_name, direction, standard);
+    wire(d, DB_COMB_OUT, buf, 9);
+    NETLIST_BUILDER::in(buf, iport(9))->set_inverted(inverted);
+    obuf_to_pad(buf, pin);
+    return {pin, buf};
+  }
+  std::string saved() const {
+    return platform::cdb_netlist_to_json(const_cast<CONVERT*>(this)->b().netlist());
+  }
+};
+
+// What a conversion asks of the utility object, from the pin the fixture gives.
+using ACT = std::function<CDB_ATOM_NODE*(CONVERT&, CDB_ATOM_NODE*, std::vector<CDB_ATOM_NODE*>*)>;
+ACT complement_atom(bool true_diff) {
+  return [true_diff](CONVERT& f, CDB_ATOM_NODE* pin, std::vector<CDB_ATOM_NODE*>* atoms) {
+    return f.io->create_lvds_complement_atom(nullptr, pin, true_diff, atoms);
+  };
+}
+ACT pseudo_diff_complement(bool expect_neg) {
+  return [expect_neg](CONVERT& f, CDB_ATOM_NODE* pin, std::vector<CDB_ATOM_NODE*>* atoms) {
+    bool is_neg = !expect_neg, legal = true, lonely = false;
+    CDB_ATOM_NODE* c = f.io->get_complement_pad_atom_for_pseudo_diff_output_if_exists(nullptr, pin, &is_neg,
+                                                                                      &legal, &lonely, atoms);
+    EXPECT_EQ(is_neg, expect_neg);
+    EXPECT_TRUE(legal);
+    EXPECT_FALSE(lonely);
+    return c;
+  };
+}
+ACT missing_pad(bool is_neg) {
+  return [is_neg](CONVERT& f, CDB_ATOM_NODE* pin, std::vector<CDB_ATOM_NODE*>* atoms) {
+    return f.io->legalize_splitter_missing_complement_pad(nullptr, pin, is_neg, atoms);
+  };
+}
+
+struct CONVERSION {
+  const char* name;
+  std::function<CDB_ATOM_NODE*(CONVERT&)> build;  // the fixture; answers the pin to convert
+  ACT act;
+  std::string complement;
+  std::vector<std::string> new_atoms;
+  std::vector<std::string> before, after;
+  std::vector<unsigned> messages = {};
+};
+
+TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
+  PAIR_DEVICE device;
+  const std::vector<CONVERSION> rows = {
+      {"positive output pin, pseudo-differential",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(false),
+       "P(n)",
+       {"P(n)", "p(n)", "p_pseudo_diff"},
+       {"P pos of -"},
+       {"P pos of P(n)", "P(n) neg of P", "p_pseudo_diff: P + P(n)"}},
+      {"positive output pin with an inverted data input and a driven output enable",
+       [](CONVERT& f) {
+         auto [P, p] = f.out_pin("P", "p", k_diff_sstl, true);
+         f.wire(f.lut("oe"), DB_COMB_OUT, p, 22);
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(false),
+       "P(n)",
+       {"P(n)", "p(n)", "p_pseudo_diff"},
+       {"P pos of -"},
+       {"P pos of P(n)", "P(n) neg of P", "p_pseudo_diff: P + P(n)"}},
+      {"positive output pin, true differential",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p", k_lvds).first;
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(true),
+       "P(n)",
+       {"P(n)"},
+       {"P pos of -"},
+       {"p: P | P(n)", "P pos of P(n)", "P(n) neg of P"}},
+      {"negative input pin",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* N = f.pad_of("N", CDB_ATOM_BITS_INPUT, k_lvds);
+         f.pad_to_ibuf(N, f.ibuf("i"), true);
+         f.io->set_hssi_neg(N, true);
+         return N;
+       },
+       complement_atom(true),
+       "N~1",
+       {"N~1"},
+       {"N neg of -", "i: - | N"},
+       {"N neg of N~1", "i: N~1 | N", "N~1 pos of N"}},
+      {"bidirectional pin",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* B = f.out_pin("B", "b", k_lvds, false, CDB_ATOM_BITS_BIDIR).first;
+         f.pad_to_ibuf(B, f.ibuf("i"));
+         f.io->set_hssi_pos(B, true);
+         return B;
+       },
+       complement_atom(true),
+       "B(n)",
+       {"B(n)"},
+       {"B pos of -"},
+       {"b: B | B(n)", "B pos of B(n)", "i: B | B(n)", "B(n) neg of B"}},
+      {"splitter asked from its positive pin",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.out_pin("N", "q", k_diff_sstl, true);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"p_pseudo_diff"},
+       {},
+       {"p_pseudo_diff: P + N"}},
+      {"splitter asked from its negative pin",
+       [](CONVERT& f) {
+         f.out_pin("P", "p");
+         return f.out_pin("N", "q", k_diff_sstl, true).first;
+       },
+       pseudo_diff_complement(true),
+       "P",
+       {"q_pseudo_diff"},
+       {},
+       {"q_pseudo_diff: P + N"}},
+      {"splitter partner chosen past a marked pad",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.io->set_hssi_neg(f.out_pin("M", "m", k_diff_sstl, true).first, true);
+         f.out_pin("N", "q", k_diff_sstl, true);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"p_pseudo_diff"},
+       {"M neg of -"},
+       {"M neg of -", "p_pseudo_diff: P + N"}},
+      {"true differential buffer split",
+       [](CONVERT& f) {
+         auto [P, t] = f.out_pin("P", "t");
+         f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+         f.b().vcc(t, iport(22));
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"t(n)", "t_pseudo_diff"},
+       {"t: P | N"},
+       {"t_pseudo_diff: P + N"},
+       {21166}},
+      {"pad added on a node's free bar output",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* n = f.node("n", false);
+         auto [P, p] = f.out_pin("P", "p");
+         f.wire(f.d, DB_COMB_OUT, n, 10);
+         f.wire(n, 114, p, 9);
+         return P;
+       },
+       missing_pad(false),
+       "P(n)",
+       {"P(n)", "p(n)"},
+       {"n: P + -"},
+       {"n: P + P(n)", "P(n) neg of P"}},
+      {"pad added on a node's free true output",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* n = f.node("n", false);
+         auto [N, q] = f.out_pin("N", "q");
+         f.wire(f.d, DB_COMB_OUT, n, 10);
+         f.wire(n, 115, q, 9);
+         return N;
+       },
+       missing_pad(true),
+       "N~1",
+       {"N~1", "q(n)"},
+       {"n: - + N"},
+       {"n: N~1 + N", "N~1 pos of N"}},
+  };
+  for (const CONVERSION& r : rows) {
+    SCOPED_TRACE(r.name);
+    CONVERT f;
+    CDB_ATOM_NODE* pin = r.build(f);
+    EXPECT_EQ(pairs_of(f.b().netlist(), *f.io), r.before);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    platform::MSG_CAPTURE capture;
+    CDB_ATOM_NODE* complement = r.act(f, pin, &atoms);
+    ASSERT_NE(complement, nullptr);
+    EXPECT_EQ(complement->get_string_hpath(), r.complement);
+    EXPECT_EQ(names_of(atoms), r.new_atoms);
+    EXPECT_EQ(pairs_of(f.b().netlist(), *f.io), r.after);
+    std::vector<unsigned> ids;
+    for (const auto& m : capture.messages()) ids.push_back(m.id);
+    EXPECT_EQ(ids, r.messages);
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+    // Every atom made carries its name; every node made makes a legal pair (once the new pin has
+    // the standard its copied assignments give it).
+    if (std::find(atoms.begin(), atoms.end(), complement) != atoms.end()) {
+      f.set_standard(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
+    }
+    for (CDB_ATOM_NODE* atom : atoms) {
+      EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
+      EXPECT_TRUE(atom->get_instance_name()->test_flag(HDB_INAME_TOOL_ADDED) || atom == complement);
+      if (atom->is_pseudo_diff_out()) EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(atom, true));
+    }
+  }
+}
+
+// A conversion that cannot finish changes nothing: the saved netlist is byte-identical, no name
+// was added to the name tree, and the refusal is posted.
+TEST(CutAtomIoConvert, RefusedConversionsLeaveTheNetlistAsItWas) {
+  PAIR_DEVICE device;
+  struct REFUSAL {
+    const char* name;
+    std::function<CDB_ATOM_NODE*(CONVERT&)> build;
+    ACT act;
+    std::vector<unsigned> messages;
+    std::string internal_error = {};
+  };
+  const std::vector<REFUSAL> rows = {
+      {"complement name held by a user atom",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.lut("P(n)");
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(false),
+       {21164}},
+      {"data from another netlist",
+       [](CONVERT& f) {
+         CDB_ATOM_BLACKBOX* box = f.b().box("box", {{DB_DATA_A, 0}}, {});
+         f.wire(f.d, DB_COMB_OUT, box, DB_DATA_A);
+         NETLIST_BUILDER inner = f.b().child(box, "inner");
+         CDB_ATOM_NODE* p = inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}, {iport(22), 0}},
+                                       {{oport(114), 0}, {oport(115), 0}});
+         CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
+         P->set_bit(CDB_ATOM_BITS_OUTPUT);
+         inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
+         inner.wire(p, oport(114), P, iport(25));
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(false),
+       {22886}},
+      {"splitter without partner: both buffers plain",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.out_pin("N", "q");
+         return P;
+       },
+       pseudo_diff_complement(false),
+       {}},
+      {"splitter whose only partner is marked",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.io->set_hssi_pos(f.out_pin("N", "q", k_diff_sstl, true).first, true);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       {}},
+      {"splitter whose partner breaks a pair rule",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.out_pin("N", "q", k_diff_sstl, true, CDB_ATOM_BITS_BIDIR);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       {}},
+      {"pin of a single-ended standard",
+       [](CONVERT& f) { return f.out_pin("P", "p", k_sstl).first; },
+       pseudo_diff_complement(false),
+       {}},
+      {"missing pad asked for the wrong side",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* n = f.node("n", false);
+         auto [P, p] = f.out_pin("P", "p");
+         f.wire(f.d, DB_COMB_OUT, n, 10);
+         f.wire(n, 114, p, 9);
+         return P;
+       },
+       missing_pad(true),
+       {},
+       "is_neg_on_splitter == is_pad_neg"},
+      {"pad on a node output that is missing",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* n =
+             f.b().atom(CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM, "n", {{iport(10), 0}}, {{oport(114), 0}});
+         auto [P, p] = f.out_pin("P", "p");
+         f.wire(f.d, DB_COMB_OUT, n, 10);
+         f.wire(n, 114, p, 9);
+         return P;
+       },
+       missing_pad(false),
+       {},
+       "comp_oterm != NULL"},
+  };
+  for (const REFUSAL& r : rows) {
+    SCOPED_TRACE(r.name);
+    CONVERT f;
+    CDB_ATOM_NODE* pin = r.build(f);
+    const std::string before = f.saved();
+    const size_t names = f.ns->get_names().size();
+    const size_t assignments = f.ns->get_assignments().size();
+    std::vector<CDB_ATOM_NODE*> atoms;
+    platform::MSG_CAPTURE capture;
+    if (r.internal_error.empty()) {
+      EXPECT_EQ(r.act(f, pin, &atoms), nullptr);
+    } else {
+      EXPECT_EQ(internal_error_of([&] { r.act(f, pin, &atoms); }), r.internal_error);
+    }
+    EXPECT_TRUE(atoms.empty());
+    EXPECT_EQ(f.saved(), before);
+    EXPECT_EQ(f.ns->get_names().size(), names) << "no name is left behind";
+    EXPECT_EQ(f.ns->get_assignments().size(), assignments);
+    std::vector<unsigned> ids;
+    for (const auto& m : capture.messages()) ids.push_back(m.id);
+    EXPECT_EQ(ids, r.messages);
+  }
+}
+
+// A true differential buffer whose output enable is driven is not split: the error, *legal false,
+// the other pad, the netlist unchanged. The device may allow the split anyway (its boolean 149).
+TEST(CutAtomIoConvert, DrivenOutputEnableKeepsTheDifferentialBuffer) {
+  PAIR_DEVICE device;
+  CONVERT f;
+  auto [P, t] = f.out_pin("P", "t");
+  CDB_ATOM_NODE* N = f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  f.obuf_to_pad(t, N, true);
+  f.wire(f.lut("oe"), DB_COMB_OUT, t, 22);
+  const std::string before = f.saved();
+  std::vector<CDB_ATOM_NODE*> atoms;
+  bool is_neg = true, legal = true, lonely = true;
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(f.io->get_complement_pad_atom_for_pseudo_diff_output_if_exists(nullptr, P, &is_neg, &legal,
+                                                                           &lonely, &atoms),
+            N);
+  EXPECT_FALSE(legal);
+  EXPECT_FALSE(is_neg);
+  EXPECT_TRUE(atoms.empty());
+  EXPECT_EQ(f.saved(), before);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].id, 21165u);
+  EXPECT_EQ(capture.messages()[0].text,
+            "Pin \"P\" has a pseudo-differential I/O standard, but does not have its complement pin. Because "
+            "the output "
+            "enable of the differential buffer is in use, the Fitter will not split the differential buffer "
+            "to create a "
+            "negative path without a complement output enable path.");
+  // Asked from the negative pin, the answer is the positive one.
+  legal = true;
+  EXPECT_EQ(f.io->get_complement_pad_atom_for_pseudo_diff_output_if_exists(nullptr, N, &is_neg, &legal,
+                                                                           &lonely, &atoms),
+            P);
+  EXPECT_TRUE(is_neg);
+  EXPECT_FALSE(legal);
+}
+
+// The complement pin takes the pin's assignments and the marks of a tool-made complement; a name
+// left in the tree by nobody's atom is taken again; a second complement of a name the tool made
+// is an internal error.
+TEST(CutAtomIoConvert, ComplementNamesAndAssignments) {
+  PAIR_DEVICE device;
+  CONVERT f;
+  CDB_ATOM_NODE* P = f.out_pin("P", "p", k_lvds).first;
+  f.io->set_hssi_pos(P, true);
+  platform::test::add_assignment(f.ns, ACF_VAR_IO_STANDARD, "LVDS", "P");
+  platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "P");
+  HDB_INSTANCE_NAME* left = platform::test::make_name(f.ns, "P(n)");  // a name no atom holds
+  std::vector<CDB_ATOM_NODE*> atoms;
+  CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, true, &atoms);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->get_instance_name(), left);
+  EXPECT_EQ(left->get_flag().get_bits() & (HDB_INAME_TOOL_ADDED | HDB_INAME_COMPLEMENT_PIN |
+                                           HDB_INAME_INPUT_PIN | HDB_INAME_OUTPUT_PIN),
+            unsigned{HDB_INAME_TOOL_ADDED | HDB_INAME_COMPLEMENT_PIN | HDB_INAME_OUTPUT_PIN});
+  EXPECT_EQ(f.io->get_output_enable_group_id(c), 3);
+  EXPECT_EQ(HDB_STRING_OPTION::get_single_option(left, ACF_VAR_IO_STANDARD, false)->get_value(), "LVDS");
+  EXPECT_EQ(CUT_ATOM_IO::get_output_buffer_from_complement_io(P), CUT_ATOM_IO::get_output_buffer(P));
+  EXPECT_EQ(internal_error_of([&] { f.io->create_lvds_complement_atom(nullptr, P, true, &atoms); }),
+            "Negative pin already exists: P(n), but USER_ENTERED and CMP_DISCOVERED is not set");
+  // An unmarked pin has no side to complete.
+  CDB_ATOM_NODE* Q = f.out_pin("Q", "q", k_lvds).first;
+  EXPECT_EQ(internal_error_of([&] { f.io->create_lvds_complement_atom(nullptr, Q, true, &atoms); }),
+            "is_hssi_pos(lvds_io_atom)");
+}
+
+// The new node takes over the output enable and the termination control of the pin's buffer: its
+// inputs take the signal (tie, source, inversion), both buffers' inputs are driven by its outputs
+// and keep no inversion of their own.
+TEST(CutAtomIoConvert, OutputEnableAndTerminationControlMoveOntoTheNode) {
+  PAIR_DEVICE device;
+  enum class SIG { OPEN, GND, VCC, DRIVEN, INVERTED };
+  struct ROW {
+    SIG oe, dtc;
+    std::string node_oe, node_dtc;  // the node's inputs afterwards: "-" none, "gnd", "vcc", "src", "~src"
+  };
+  const std::vector<ROW> rows = {
+      {SIG::OPEN, SIG::OPEN, "vcc", "-"},       {SIG::GND, SIG::OPEN, "gnd", "-"},
+      {SIG::VCC, SIG::DRIVEN, "vcc", "src"},    {SIG::DRIVEN, SIG::INVERTED, "src", "~src"},
+      {SIG::INVERTED, SIG::GND, "~src", "gnd"}, {SIG::OPEN, SIG::VCC, "vcc", "vcc"},
+  };
+  auto state = [](const CDB_ATOM_ITERM* in, const CDB_ATOM_NODE* src) -> std::string {
+    if (in == nullptr || !in->is_connected(true)) return "-";
+    if (in->is_constant()) return in->is_vcc() ? "vcc" : "gnd";
+    EXPECT_EQ(in->get_source()->get_my_node(), src);
+    return in->is_inverted() ? "~src" : "src";
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.oe) << "/" << static_cast<int>(r.dtc));
+    CONVERT f;
+    const auto pin = f.out_pin("P", "p");
+    CDB_ATOM_NODE* P = pin.first;
+    CDB_ATOM_NODE* p = pin.second;
+    CDB_ATOM_NODE* src = f.lut("src");
+    auto apply = [&](SIG sig, int port) {
+      if (sig == SIG::GND) f.b().gnd(p, iport(port));
+      if (sig == SIG::VCC) f.b().vcc(p, iport(port));
+      if (sig == SIG::DRIVEN || sig == SIG::INVERTED) f.wire(src, DB_COMB_OUT, p, port);
+      NETLIST_BUILDER::in(p, iport(port))->set_inverted(sig == SIG::INVERTED);
+    };
+    apply(r.oe, 22);
+    apply(r.dtc, 577);
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    platform::MSG_CAPTURE capture;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, P, false, &atoms), nullptr);
+    ASSERT_EQ(atoms.size(), 3u);
+    CDB_ATOM_NODE* q = atoms[1];
+    CDB_ATOM_NODE* node = atoms[2];
+    EXPECT_EQ(state(node->get_input_term_by_type(DB_PDIFF_OE_IN, 0), src), r.node_oe);
+    EXPECT_EQ(state(node->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0), src), r.node_dtc);
+    // Both buffers' output enables come from the node, plain.
+    for (auto [buf, port] : {std::pair{p, DB_OE_OUT}, std::pair{q, DB_OEB_OUT}}) {
+      const CDB_ATOM_ITERM* oe = buf->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
+      ASSERT_NE(oe, nullptr);
+      ASSERT_TRUE(oe->is_connected());
+      EXPECT_EQ(oe->get_source(), node->get_output_term_by_type(port, 0));
+      EXPECT_FALSE(oe->is_inverted());
+    }
+    // Termination control moves only when the pin's buffer uses it.
+    const bool dtc = r.dtc != SIG::OPEN;
+    EXPECT_EQ(node->get_output_term_by_type(DB_OPORT_DTC, 0) != nullptr, dtc);
+    for (auto [buf, port] : {std::pair{p, DB_OPORT_DTC}, std::pair{q, DB_OPORT_DTCBAR}}) {
+      const CDB_ATOM_ITERM* in = buf->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL_IN, 0);
+      if (!dtc) {
+        EXPECT_TRUE(in == nullptr || !in->is_connected(true));
+        continue;
+      }
+      ASSERT_NE(in, nullptr);
+      EXPECT_EQ(in->get_source(), node->get_output_term_by_type(port, 0));
+      EXPECT_FALSE(in->is_inverted());
+    }
+    // The data: the node takes the pin's signal, the buffers take the node's true and bar outputs.
+    EXPECT_EQ(NETLIST_BUILDER::in(node, DB_IBUF_IN)->get_source()->get_my_node(), f.d);
+    EXPECT_EQ(NETLIST_BUILDER::in(p, iport(9))->get_source(),
+              node->get_output_term_by_type(DB_BUFFER_OUT, 0));
+    EXPECT_EQ(NETLIST_BUILDER::in(q, iport(9))->get_source(),
+              node->get_output_term_by_type(DB_BUFFER_OUTBAR, 0));
+    f.set_standard(atoms[0], k_diff_sstl);
+    EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(node, true));
+    EXPECT_TRUE(capture.messages().empty());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+  }
+}
+
+// Configuration switches: a buffer fed from another netlist is converted when the fan-out check is
+// skipped; the old naming gives the new buffer the existing one's name and "obuf".
+TEST(CutAtomIoConvert, SwitchesOfTheNodeConversion) {
+  PAIR_DEVICE device;
+  {
+    CONVERT f;
+    platform::cfg_set_override("fsac_lvds_mgr_create_old_name", "on");
+    auto [P, p] = f.out_pin("P", "p");
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, P, false, &atoms), nullptr);
+    EXPECT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "pobuf", "p_pseudo_diff"}));
+    platform::cfg_clear_override("fsac_lvds_mgr_create_old_name");
+  }
+  {
+    CONVERT f;
+    platform::cfg_set_override("skip_netlist_fanout_check", "on");
+    CDB_ATOM_BLACKBOX* box = f.b().box("box", {{DB_DATA_A, 0}}, {});
+    f.wire(f.d, DB_COMB_OUT, box, DB_DATA_A);
+    NETLIST_BUILDER inner = f.b().child(box, "inner");
+    CDB_ATOM_NODE* p = inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
+    CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
+    P->set_bit(CDB_ATOM_BITS_OUTPUT);
+    inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
+    inner.wire(p, oport(114), P, iport(25));
+    f.io->set_hssi_pos(P, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, false, &atoms);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(names_of(atoms), (std::vector<std::string>{"box|P(n)", "box|p(n)", "box|p_pseudo_diff"}));
+    for (CDB_ATOM_NODE* atom : atoms) EXPECT_EQ(atom->get_parent_netlist(), P->get_parent_netlist());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+    platform::cfg_clear_override("skip_netlist_fanout_check");
+  }
+}
+
+// The linked form: a pure dynamic pin keeps its buffer on the signal, the node (without true
+// output) drives only the new buffer, and the new buffer, of the same dynamic type, is linked to
+// the pin's buffer from posbuf_out to negbuf_in. The pair queries find both buffers through it.
+TEST(CutAtomIoConvert, PureDynamicPinsGetTheLinkedForm) {
+  PAIR_DEVICE device;
+  CONVERT f;
+  const CDB_ATOM_TYPE linked = dynamic_type("cut_io_test_linked_obuf", {CDB_KIND_IO_OBUF});
+  CDB_ATOM_NODE* p = f.b().netlist().create_dynamic(linked, "p", {{iport(9), 0}}, {{oport(114), 0}, {oport(115), 0}});
+  CDB_ATOM_NODE* P = f.pad("P", true);
+  P->set_bit(CDB_ATOM_BITS_OUTPUT);
+  f.wire(f.d, DB_COMB_OUT, p, 9);
+  NETLIST_BUILDER::in(p, iport(9))->set_inverted(true);
+  f.obuf_to_pad(p, P);
+  ASSERT_TRUE(f.cga()->set_bool_data(P, CGA_BOOL_HSSI_POS, true));
+  std::vector<CDB_ATOM_NODE*> atoms;
+  CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, false, &atoms);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "p(n)", "p_pseudo_diff"}));
+  CDB_ATOM_NODE* q = atoms[1];
+  CDB_ATOM_NODE* node = atoms[2];
+  EXPECT_EQ(q->get_atom_type(), linked);
+  EXPECT_EQ(node->get_output_term_by_type(DB_BUFFER_OUT, 0), nullptr);
+  // The pin's buffer keeps its signal and its inversion; the node takes the signal inverted.
+  EXPECT_EQ(NETLIST_BUILDER::in(p, iport(9))->get_source()->get_my_node(), f.d);
+  EXPECT_TRUE(NETLIST_BUILDER::in(p, iport(9))->is_inverted());
+  EXPECT_TRUE(NETLIST_BUILDER::in(node, DB_IBUF_IN)->is_inverted());
+  EXPECT_EQ(NETLIST_BUILDER::in(q, iport(9))->get_source(), node->get_output_term_by_type(DB_BUFFER_OUTBAR, 0));
+  const CDB_ATOM_ITERM* negbuf_in = q->get_input_term_by_type(DB_IPORT_NEGBUF_IN, 0);
+  ASSERT_NE(negbuf_in, nullptr);
+  EXPECT_EQ(negbuf_in->get_source(), p->get_output_term_by_type(DB_OPORT_POSBUF_OUT, 0));
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, false), p);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(node, true), q);
+  bool is_neg = true, lonely = true;
+  EXPECT_EQ(f.io->get_complement_pad_connected_to_pseudo_diff_atom(P, &is_neg, &lonely), c);
+  EXPECT_FALSE(is_neg);
+  std::string problem;
+  EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+}
+
+// Whatever drives the pin's data (a source or a tie, inverted or not), the node takes it with its
+// inversion and the buffers go on seeing the level they saw: the pin's buffer through the node's
+// true output, the new one through its bar output.
+TEST(CutAtomIoConvert, TheNodeTakesTheDataWithItsInversion) {
+  PAIR_DEVICE device;
+  enum class DATA { DRIVEN, GND, VCC };
+  struct ROW {
+    DATA data;
+    bool inverted;
+  };
+  for (const ROW r : {ROW{DATA::DRIVEN, false}, ROW{DATA::DRIVEN, true}, ROW{DATA::GND, false}, ROW{DATA::GND, true},
+                      ROW{DATA::VCC, false}, ROW{DATA::VCC, true}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.data) << " inverted " << r.inverted);
+    CONVERT f;
+    const auto pin = f.out_pin("P", "p", k_diff_sstl, r.inverted);
+    CDB_ATOM_ITERM* data = NETLIST_BUILDER::in(pin.second, iport(9));
+    if (r.data == DATA::GND) f.b().gnd(pin.second, iport(9));
+    if (r.data == DATA::VCC) f.b().vcc(pin.second, iport(9));
+    data->set_inverted(r.inverted);
+    const bool level = data->is_logical_vcc();
+    f.io->set_hssi_pos(pin.first, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->create_lvds_complement_atom(nullptr, pin.first, false, &atoms), nullptr);
+    const CDB_ATOM_ITERM* node_in = NETLIST_BUILDER::in(atoms[2], DB_IBUF_IN);
+    EXPECT_EQ(node_in->is_inverted(), r.inverted);
+    EXPECT_FALSE(data->is_inverted()) << "the pin's buffer now takes the node's output as it is";
+    EXPECT_EQ(data->get_source(), atoms[2]->get_output_term_by_type(DB_BUFFER_OUT, 0));
+    if (r.data == DATA::DRIVEN) {
+      EXPECT_EQ(node_in->get_source()->get_my_node(), f.d);
+    } else {
+      EXPECT_EQ(node_in->is_logical_vcc(), level);
+      EXPECT_EQ(node_in->is_vcc(), r.data == DATA::VCC);
+    }
+  }
 }
 
 }  // namespace

@@ -506,3 +506,67 @@ TEST(HdbAssignmentsBatch, RemovingInBulkIsRemovingOneByOne) {
   platform::test::add_assignment(bulk, ACF_VAR_IO_STANDARD, "T", "b*");
   EXPECT_EQ(bulk->find_name("b2")->get_options().size(), 1u);
 }
+
+// A name made beside another (a complement pin) takes the assignments made to that name exactly:
+// not those of a wildcard that happens to match it, not those of its parents; a point-to-point
+// assignment keeps its source; the variable filter chooses; a name of another space adds nothing.
+TEST_F(HdbAssignmentsTest, DuplicatedNamesTakeTheAssignmentsOfTheirName) {
+  HDB_INSTANCE_NAME* pin = make("pin");
+  HDB_INSTANCE_NAME* other = make("other");
+  make("src");
+  assign(ACF_VAR_IO_STANDARD, "LVDS", "pin");
+  assign(ACF_VAR_LOCATION, "PIN_A3", "pin");
+  assign(ACF_VAR_CURRENT_STRENGTH, "8mA", "pi*");
+  assign(ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "pin", "src");
+  assign(ACF_VAR_IO_STANDARD, "SSTL", "other");
+  assign(ACF_VAR_IO_STANDARD, "GLOBAL");
+  struct ROW {
+    const char* name;
+    std::vector<ACF_VARIABLE_TYPE_ENUM> variables;  // empty: all
+    std::vector<std::string> expected;              // variable=value<-source of the copies, in order
+  };
+  const std::vector<ROW> rows = {
+      {"all", {}, {"IO_STANDARD=LVDS<-", "LOCATION=PIN_A3<-", "OUTPUT_ENABLE_GROUP=3<-src"}},
+      {"filtered", {ACF_VAR_LOCATION, ACF_VAR_CURRENT_STRENGTH}, {"LOCATION=PIN_A3<-"}},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.name);
+    HDB_NAME_MGR local_mgr;
+    HDB_NAMESPACE* local = local_mgr.create_namespace("top");
+    // The same names and assignments in a fresh name space for each row.
+    platform::test::make_name(local, "src");
+    for (const auto& a : ns->get_assignments()) {
+      platform::test::add_assignment(local, a->get_acf_type(), a->get_value(), a->get_target(),
+                                     a->get_source());
+    }
+    HDB_INSTANCE_NAME* lpin = platform::test::make_name(local, "pin");
+    HDB_INSTANCE_NAME* copy = platform::test::make_name(local, "pin(n)");
+    const size_t before = local->get_assignments().size();
+    std::multimap<HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*> pairs{{lpin, copy}};
+    const size_t added =
+        local->mk_options_for_duplicated_names(pairs, r.variables.empty() ? nullptr : &r.variables);
+    EXPECT_EQ(added, r.expected.size());
+    ASSERT_EQ(local->get_assignments().size(), before + added);
+    std::vector<std::string> got;
+    size_t index = 0;
+    for (const auto& a : local->get_assignments()) {
+      if (index++ < before) continue;
+      EXPECT_EQ(a->get_target(), "pin(n)");
+      got.push_back(a->get_variable_name() + "=" + a->get_value() + "<-" + a->get_source());
+    }
+    EXPECT_EQ(got, r.expected);
+    const auto* standard = HDB_STRING_OPTION::get_single_option(copy, ACF_VAR_IO_STANDARD, false);
+    if (r.variables.empty()) {
+      ASSERT_NE(standard, nullptr);
+      EXPECT_EQ(standard->get_value(), "LVDS");
+    } else {
+      EXPECT_EQ(standard, nullptr);
+    }
+  }
+  // Names of another name space, or none, add nothing.
+  HDB_NAME_MGR foreign_mgr;
+  HDB_INSTANCE_NAME* foreign = platform::test::make_name(foreign_mgr.create_namespace("top"), "pin(n)");
+  const size_t count = ns->get_assignments().size();
+  EXPECT_EQ(ns->mk_options_for_duplicated_names({{pin, foreign}, {pin, nullptr}, {nullptr, other}}), 0u);
+  EXPECT_EQ(ns->get_assignments().size(), count);
+}

@@ -1,0 +1,34 @@
+// The atom factory: new atoms by atom type, or by a family and a basic type, that belong to no
+// netlist's list until CDB_ATOM_NETLIST::add_node lists them.
+#pragma once
+
+// Overview
+//   An atom and its terms live in the arena of a netlist hierarchy's id space, so the factory makes
+//   the atom in the id space of `home` (any netlist of the hierarchy it is meant for). The new atom
+//   has an id, no terms and no name: the caller gives it terms one by one
+//   (CDB_ATOM_NODE::set_input_term_by_type / set_output_term_by_type), may connect them, and lists
+//   the atom with add_node on the netlist it belongs to, where it is named. An atom never listed can
+//   be dropped with destroy_node.
+//
+//       CDB_ATOM_NODE* node = CDB_ATOM_FACTORY::create_node(netlist, 52, CDB_ATOM_PSEUDO_DIFF_OUT_ENUM,
+//       false); node->set_input_term_by_type(DB_DATA_IN); netlist.add_node(node);
+//
+//   The family table (cdb_family_atom_types.def) names, per family number, the atom type of each basic
+//   type the factory makes by family.
+
+#include "platform/catalog/cdb_atom_types.h"
+
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+
+class CDB_ATOM_FACTORY {
+ public:
+  // An atom of the type (not a blackbox or a boundary port: those come with their netlists); the
+  // WYSIWYG flag is bit 0 of its flag byte.
+  static CDB_ATOM_NODE* create_node(CDB_ATOM_NETLIST& home, CDB_ATOM_TYPE type, bool wysiwyg);
+  // The atom of the family's type for the basic type; null when the family table has none.
+  static CDB_ATOM_NODE* create_node(CDB_ATOM_NETLIST& home, int family, CDB_ATOM_BASIC_TYPE basic,
+                                    bool wysiwyg);
+  // The family's atom type for the basic type into *type; false (nothing written) when none.
+  static bool atom_type_of(int family, CDB_ATOM_BASIC_TYPE basic, CDB_ATOM_TYPE* type);
+};
