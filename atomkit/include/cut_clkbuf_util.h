@@ -9,6 +9,9 @@
 //   ...; 0 and 3 share global 3), see find_global_type_for_clkbuf and convert_from_iterm_global_type.
 //   Preconditions (null atoms, wrong kinds, unknown global types) are internal errors of module CUT.
 
+#include <list>
+#include <vector>
+
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -61,4 +64,28 @@ class CUT_CLKBUF_UTIL {
   static CDB_CLKBUF_CLOCK_TYPE_ENUM get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* oterm);
   static CDB_CLKBUF_CLOCK_TYPE_ENUM get_oterm_required_core_clock_type(DEV_ELEMENT_ENUM element, DB_OUTPUT_PORT_TYPE port);
   static bool oterm_must_not_use_core_routing(const CDB_ATOM_OTERM* oterm);
+
+  // ---- clock selection ---------------------------------------------------------------------------
+  // A clock buffer or clock select passes on input clock s, s the value its select inputs present
+  // (bit k from select input k: an unconnected or missing input gives 0, a constant its logical
+  // value, a driven input its driver's value, inverted where the input inverts).
+  // Whether the select inputs, as connected, can present `index`.
+  static bool check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned index);
+  // Bit i set when input clock i is selectable.
+  static int find_selectable_inclks(CDB_ATOM_NODE* atom);
+  static bool does_clkbuf_use_clkselect(const CDB_ATOM_NODE* atom);
+  // The atom that selects the clock: the atom itself (a clock select, or a clock buffer using its
+  // select inputs), the clock select driving a plain clock buffer's one input clock, or null.
+  static CDB_ATOM_NODE* find_clkselect_atom(CDB_ATOM_NODE* atom);
+  // Moves the clock on input clock i to input clock new_inclk_mappings[i] (a negative entry drops
+  // it) and rewires the select inputs so that every select value that chose a kept clock chooses it
+  // again, with a logic cell for a select bit no existing select signal gives. With `modify` false
+  // only answers whether that is possible (num_luts_needed, when given, counts the cells needed;
+  // without it and inserted_lcells a needed cell makes the answer false). With `modify` true the
+  // remapping must be possible (an internal error before anything changes otherwise); the cells
+  // made are appended to *inserted_lcells. A mapping with fewer entries than input clocks is
+  // refused before anything changes: false without `modify`, an internal error with it.
+  static bool remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,
+                                          int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
+                                          bool modify);
 };

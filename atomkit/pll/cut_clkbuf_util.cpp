@@ -2,7 +2,11 @@
 // classification and the outputs that must stay off the core routing.
 #include "cut_clkbuf_util.h"
 
+#include <cstdint>
+
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "cut_lcell_util.h"
+#include "cut_signal.h"
 #include "atomkit/pll/cut_pll_internal.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
@@ -314,4 +318,303 @@ bool CUT_CLKBUF_UTIL::oterm_must_not_use_core_routing(const CDB_ATOM_OTERM* oter
     }
   }
   return false;
+}
+
+// ---- clock selection -----------------------------------------------------------------------------
+
+namespace {
+
+void check_selecting_atom(const CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr && (atom->is_clkbuf() || atom->has_kind(CDB_KIND_CLKSELECT)),
+                "atom != NULL && (atom->is_clkbuf() || atom->is_clkselect())");
+}
+
+void check_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* text) {
+  const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
+  CUT_PLL_CHECK(map != nullptr && map->port_type == port, text);
+}
+
+constexpr const char* k_select_map = "port_map.port_type_index == DB_CLOCK_SELECT";
+constexpr const char* k_inclk_map = "port_map.port_type_index == DB_IN_CLK";
+
+// Whether select input `i`, as connected, allows select value `index`.
+bool select_allows(const CDB_ATOM_NODE* atom, int i, unsigned index) {
+  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(i));
+  const bool bit = (index >> i) & 1u;
+  if (term == nullptr || !term->is_connected(true)) return !bit;
+  if (term->is_logical_vcc()) return bit;
+  if (term->is_logical_gnd()) return !bit;
+  const CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN);
+  for (int j = 0; j < i; ++j) {
+    const CDB_ATOM_ITERM* other = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(j));
+    if (other == nullptr || other->is_constant() || other->get_source(CDB_TRAVERSE::FLATTEN) != source) continue;
+    const bool other_bit = (index >> j) & 1u;
+    const bool same_polarity = other->is_inverted() == term->is_inverted();
+    if ((bit == other_bit) != same_polarity) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CUT_CLKBUF_UTIL::check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned index) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  const int selects = get_max_num_clkselects(atom);
+  for (int i = 0; i < selects && i < 32; ++i) {
+    if (!select_allows(atom, i, index)) return false;
+  }
+  // A value needing more select bits than the atom has cannot be presented.
+  return selects >= 32 || (index >> selects) == 0;
+}
+
+int CUT_CLKBUF_UTIL::find_selectable_inclks(CDB_ATOM_NODE* atom) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_IN_CLK, k_inclk_map);
+  int mask = 0;
+  for (int i = 0, n = get_max_num_inclks(atom); i < n && i < 31; ++i) {
+    if (check_if_inclk_is_selectable(atom, static_cast<unsigned>(i))) mask |= 1 << i;
+  }
+  return mask;
+}
+
+bool CUT_CLKBUF_UTIL::does_clkbuf_use_clkselect(const CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom!=0");
+  if (!atom->is_clkbuf() || !atom->implements(DB_CLOCK_SELECT)) return false;
+  for (int i = 0, n = get_max_num_clkselects(atom); i < n && i <= 0xFFFF; ++i) {
+    const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(i));
+    if (term != nullptr && term->is_connected(true) && !term->is_logical_gnd()) return true;
+  }
+  const CDB_ATOM_ITERM* clock0 = atom->get_input_term_by_type(DB_IN_CLK, 0);
+  return clock0 == nullptr || !clock0->is_connected(true);
+}
+
+CDB_ATOM_NODE* CUT_CLKBUF_UTIL::find_clkselect_atom(CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
+  if (!atom->is_clkbuf()) return atom->has_kind(CDB_KIND_CLKSELECT) ? atom : nullptr;
+  if (atom->implements(DB_CLOCK_SELECT)) return does_clkbuf_use_clkselect(atom) ? atom : nullptr;
+  CUT_PLL_CHECK(get_max_num_inclks(atom) == 1, "CUT_CLKBUF_UTIL::get_max_num_inclks(atom) == 1");
+  const CDB_ATOM_ITERM* clock0 = atom->get_input_term_by_type(DB_IN_CLK, 0);
+  CDB_ATOM_OTERM* source = clock0 != nullptr ? clock0->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+  if (source == nullptr || !serves(source, DB_CLOCK_OUT)) return nullptr;
+  CDB_ATOM_NODE* driver = source->get_my_node();
+  return driver->has_kind(CDB_KIND_CLKSELECT) ? driver : nullptr;
+}
+
+namespace {
+
+// Ties a term to a logical constant: no source, no inversion, global type 0.
+void tie_logical(CDB_ATOM_ITERM* term, bool vcc) {
+  term->get_my_node()->get_parent_netlist()->tie_constant(term, vcc);
+  term->set_inverted(false);
+  term->set_global_type(0);
+}
+
+// Select term g takes the signal captured from select input k, inverted when `inverted`.
+void take_signal(CDB_ATOM_ITERM* term, const CUT_SIGNAL& signal, bool inverted) {
+  CDB_ATOM_NETLIST* netlist = term->get_my_node()->get_parent_netlist();
+  netlist->disconnect(term);
+  term->set_global_type(0);
+  if (signal.get_source_oterm() != nullptr) {
+    netlist->connect(const_cast<CDB_ATOM_OTERM*>(signal.get_source_oterm()), term);
+    term->set_global_type(signal.get_global_type());
+    term->set_inverted(signal.is_inverted() != inverted);
+    return;
+  }
+  const bool vcc = signal.is_connected() ? signal.is_vcc() : false;  // disconnected reads as 0
+  tie_logical(term, vcc != inverted);
+}
+
+// The LUT of one select bit: its table over the driven select signals (in select order), their
+// count, and whether the bit is a constant (no inputs left).
+struct SELECT_LUT {
+  uint64_t table = 0;
+  unsigned inputs = 0;
+};
+
+SELECT_LUT build_select_lut(const std::vector<int>& mappings, int n, int g, const std::vector<CUT_SIGNAL>& signals) {
+  const int m = static_cast<int>(signals.size());
+  uint64_t table = 0;
+  for (int s = 0; s < n && s < 64; ++s) {
+    if (mappings[static_cast<size_t>(s)] >= 0 && ((mappings[static_cast<size_t>(s)] >> g) & 1)) table |= uint64_t{1} << s;
+  }
+  // The cell sees each driver itself: an inverted select input flips the table along its bit.
+  for (int k = 0; k < m; ++k) {
+    const CUT_SIGNAL& signal = signals[static_cast<size_t>(k)];
+    if (signal.get_source_oterm() == nullptr || !signal.is_inverted()) continue;
+    uint64_t flipped = 0;
+    for (int s = 0; s < (1 << m); ++s) {
+      if ((table >> s) & 1u) flipped |= uint64_t{1} << (s ^ (1 << k));
+    }
+    table = flipped;
+  }
+  // Constants and open inputs are folded in: the entries with that bit at its value stay.
+  int length = 1 << m;
+  int removed = 0;
+  for (int k = 0; k < m; ++k) {
+    const CUT_SIGNAL& signal = signals[static_cast<size_t>(k)];
+    if (signal.get_source_oterm() != nullptr) continue;
+    const int p = k - removed;
+    const bool keep_one = signal.is_connected() && signal.is_vcc();
+    uint64_t kept = 0;
+    int out = 0;
+    for (int s = 0; s < length; ++s) {
+      if ((((s >> p) & 1) != 0) != keep_one) continue;
+      if ((table >> s) & 1u) kept |= uint64_t{1} << out;
+      ++out;
+    }
+    table = kept;
+    length /= 2;
+    ++removed;
+  }
+  return {table, static_cast<unsigned>(m - removed)};
+}
+
+}  // namespace
+
+bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,
+                                                  int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
+                                                  bool modify) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_IN_CLK, k_inclk_map);
+  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  const int n = get_max_num_inclks(atom);
+  const int m = get_max_num_clkselects(atom);
+  CUT_PLL_CHECK(static_cast<int>(new_inclk_mappings.size()) <= n,
+                "MEM_STATIC_CAST(int, new_inclk_mappings.size()) <= max_inclks");
+  if (num_luts_needed != nullptr) *num_luts_needed = 0;
+  if (inserted_lcells != nullptr) inserted_lcells->clear();
+  // A short mapping leaves input clocks without a new place, and an entry beyond the input clocks or
+  // two clocks on one index would lose a clock: refused before anything changes.
+  bool sound = static_cast<int>(new_inclk_mappings.size()) == n;
+  std::vector<bool> taken(static_cast<size_t>(n > 0 ? n : 0), false);
+  for (int to : new_inclk_mappings) {
+    if (to < 0) continue;
+    if (to >= n || taken[static_cast<size_t>(to)]) {
+      sound = false;
+      break;
+    }
+    taken[static_cast<size_t>(to)] = true;
+  }
+  if (!sound) {
+    CUT_PLL_CHECK(!modify, "!modify || result");
+    return false;
+  }
+  // Select values are held in 64 bits: more select inputs than 6 or clocks than 64 cannot be mapped.
+  if (m > 6 || n > 64) {
+    CUT_PLL_CHECK(!modify, "!modify || result");
+    return false;
+  }
+  if (modify) {
+    // Decide first, so that an impossible remapping stops before the first change.
+    int luts = 0;
+    const bool possible = remap_inclks_and_clkselects(atom, new_inclk_mappings, &luts, nullptr, false);
+    CUT_PLL_CHECK(possible, "!modify || result");
+    CUT_PLL_CHECK(luts == 0 || inserted_lcells != nullptr, "inserted_lcells != NULL");
+  }
+  const bool invertible = platform::wys_input_port_invertible(atom->get_wysiwyg_type(), DB_CLOCK_SELECT);
+  // The select signals as they are before anything changes.
+  std::vector<CUT_SIGNAL> signals(static_cast<size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    signals[static_cast<size_t>(k)] = CUT_SIGNAL(atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(k)));
+  }
+  auto select_term = [&](int g) { return create_iterm_on_clkbuf_atom(atom, DB_CLOCK_SELECT, static_cast<unsigned short>(g)); };
+  bool result = true;
+  for (int g = 0; g < m && result; ++g) {
+    if (n < 1) {
+      result = false;
+      break;
+    }
+    bool any = false;
+    bool zeros = false;
+    bool ones = false;
+    for (int i = 0; i < n; ++i) {
+      const int to = new_inclk_mappings[static_cast<size_t>(i)];
+      if (to < 0) continue;
+      any = true;
+      ((to >> g) & 1) ? ones = true : zeros = true;
+    }
+    if (!any) {
+      result = false;
+      break;
+    }
+    if (!(zeros && ones)) {
+      if (modify) tie_logical(select_term(g), ones);
+      continue;
+    }
+    int source = -1;
+    bool inverted = false;
+    for (int k = 0; k < m && source < 0; ++k) {
+      bool direct = true;
+      bool opposite = true;
+      for (int i = 0; i < n; ++i) {
+        const int to = new_inclk_mappings[static_cast<size_t>(i)];
+        if (to < 0) continue;
+        const bool same = ((to >> g) & 1) == ((i >> k) & 1);
+        direct = direct && same;
+        opposite = opposite && !same;
+      }
+      if (direct || (opposite && invertible)) {
+        source = k;
+        inverted = !direct;
+      }
+    }
+    if (source >= 0) {
+      if (modify) take_signal(select_term(g), signals[static_cast<size_t>(source)], inverted);
+      continue;
+    }
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if ((inserted_lcells == nullptr && num_luts_needed == nullptr) || device == nullptr) {
+      result = false;
+      break;
+    }
+    const SELECT_LUT lut = build_select_lut(new_inclk_mappings, n, g, signals);
+    if (lut.inputs > 0 && num_luts_needed != nullptr) ++*num_luts_needed;
+    if (!modify) continue;
+    CDB_ATOM_ITERM* term = select_term(g);
+    if (lut.inputs == 0) {
+      tie_logical(term, (lut.table & 1u) != 0);
+      continue;
+    }
+    atom->get_parent_netlist()->disconnect(term);
+    if (term->use_delay_chain(8)) term->set_delay_chain(8, -1);
+    term->set_inverted(false);
+    term->set_global_type(0);
+    // The name tree takes no empty leaf: the cell is named "clkselect_lut" (made unique) below the atom.
+    HDB_INSTANCE_NAME* name =
+        HDB_INSTANCE_NAME::create_synthesized_name(atom->get_instance_name(), "clkselect_lut", true, true, nullptr);
+    // The table is the function of the drivers themselves, so no input of the cell is inverted.
+    CDB_ATOM_NODE* cell = CUT_LCELL_UTIL::create_specified_lcell_atom(device->get_basic_info()->get_family_enum(), name, nullptr, lut.inputs,
+                                                                      lut.table, false, term);
+    int data_port = 12;
+    for (const CUT_SIGNAL& signal : signals) {
+      if (signal.get_source_oterm() == nullptr) continue;
+      CDB_ATOM_ITERM* input = cell->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(data_port++), 0);
+      CUT_PLL_CHECK(input != nullptr, "clkselect_lut_iterm != NULL");
+      cell->get_parent_netlist()->connect(const_cast<CDB_ATOM_OTERM*>(signal.get_source_oterm()), input);
+    }
+    inserted_lcells->push_back(cell);
+  }
+  if (!modify) return result;
+  CUT_PLL_CHECK(result, "!modify || result");
+  // Renumber the input clocks: kept ones to their new index, dropped ones to the lowest free index.
+  std::vector<CDB_ATOM_ITERM*> clocks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) clocks[static_cast<size_t>(i)] = atom->get_input_term_by_type(DB_IN_CLK, static_cast<unsigned short>(i));
+  std::vector<bool> used(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    const int to = new_inclk_mappings[static_cast<size_t>(i)];
+    if (to < 0 || clocks[static_cast<size_t>(i)] == nullptr) continue;
+    clocks[static_cast<size_t>(i)]->set_port_type(DB_IN_CLK, static_cast<unsigned short>(to));
+    used[static_cast<size_t>(to)] = true;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (new_inclk_mappings[static_cast<size_t>(i)] >= 0 || clocks[static_cast<size_t>(i)] == nullptr) continue;
+    int free = 0;
+    while (free < n && used[static_cast<size_t>(free)]) ++free;
+    CUT_PLL_CHECK(free < n, "found_unused_inclk_index");
+    clocks[static_cast<size_t>(i)]->set_port_type(DB_IN_CLK, static_cast<unsigned short>(free));
+    atom->get_parent_netlist()->disconnect(clocks[static_cast<size_t>(i)]);
+    used[static_cast<size_t>(free)] = true;
+  }
+  return true;
 }
