@@ -10,6 +10,7 @@
 //   Preconditions (null atoms, wrong kinds, unknown global types) are internal errors of module CUT.
 
 #include <list>
+#include <string>
 #include <vector>
 
 #include "platform/catalog/db_port_types.h"
@@ -88,4 +89,39 @@ class CUT_CLKBUF_UTIL {
   static bool remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,
                                           int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
                                           bool modify);
+};
+
+// The calling stage's side of the global-signal back-annotation: it records what it is told.
+class CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
+ public:
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE() = default;
+  virtual ~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE() = default;
+  // The fan-out of the node (an output term's hierarchical path) uses global type `type`.
+  virtual void assign_global_signal(const std::string& node_name, int type) = 0;
+  // From one output to one destination output, global type `type`.
+  virtual void assign_point_to_point_global_signal(const std::string& from_name, const std::string& to_name,
+                                                   int type) = 0;
+  // A combinational logic cell's output, just before the assignments made on its name.
+  virtual void notify_combinational_source(CDB_ATOM_OTERM* source) = 0;
+  // A destination output whose node receives the source through an input of another global type.
+  virtual void report_global_type_mismatch(CDB_ATOM_OTERM* source, CDB_ATOM_OTERM* destination) = 0;
+};
+
+class CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL;
+
+// Turns the global clock networks found at an atom (global types of input terms, clock buffers)
+// into node-wide or point-to-point global-signal assignments told to the caller's interface, which
+// must outlive the annotator.
+//   CUT_BACK_ANNOTATE_GLOBAL_SIGNAL annotate(&recorder);
+//   for (CDB_ATOM_NODE* atom : atoms) annotate.work(atom);
+class CUT_BACK_ANNOTATE_GLOBAL_SIGNAL {
+ public:
+  explicit CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* assignments);
+  virtual ~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL();
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(const CUT_BACK_ANNOTATE_GLOBAL_SIGNAL&) = delete;
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL& operator=(const CUT_BACK_ANNOTATE_GLOBAL_SIGNAL&) = delete;
+  void work(CDB_ATOM_NODE* atom);
+
+ private:
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL* m_impl;
 };

@@ -2,19 +2,27 @@
 // classification and the outputs that must stay off the core routing.
 #include "cut_clkbuf_util.h"
 
+#include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "cut_acf_assignment_util.h"
 #include "cut_lcell_util.h"
 #include "cut_signal.h"
 #include "atomkit/pll/cut_pll_internal.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_option.h"
 
+using platform::cut_get_oterm_hpath;
+using platform::cut_get_oterm_iname;
 using platform::cut_pll::cga;
 
 namespace {
@@ -617,4 +625,326 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
     used[static_cast<size_t>(free)] = true;
   }
   return true;
+}
+
+// ---- global-signal back-annotation ---------------------------------------------------------------
+
+namespace {
+
+constexpr int k_global_types = 13;  // global types 0 .. 12
+constexpr unsigned k_backannotated = HDB_INAME_GLOBAL_SIGNAL_BACKANNOTATED;
+
+bool name_is_backannotated(const HDB_INSTANCE_NAME* name) {
+  return name != nullptr && name->get_flag().test_flag(k_backannotated);
+}
+bool oterm_is_backannotated(const CDB_ATOM_OTERM* oterm) { return name_is_backannotated(cut_get_oterm_iname(oterm)); }
+
+bool is_clkbuf_clock_input(const CDB_ATOM_ITERM* iterm) {
+  return iterm->get_my_node()->is_clkbuf() && serves(iterm, DB_IN_CLK);
+}
+
+// The clock type of a clock buffer, 0 when it has none.
+int clkbuf_clock_type(const CDB_ATOM_NODE* clkbuf) {
+  int type = 0;
+  if (!cga()->get_enum_data(clkbuf, k_clock_type, &type)) return 0;
+  return type;
+}
+
+}  // namespace
+
+class CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL {
+ public:
+  explicit CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL(CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* assignments)
+      : m_assignments(assignments) {}
+  virtual ~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL() = default;
+
+  void work(CDB_ATOM_NODE* atom);
+
+ private:
+  using ITERMS = std::vector<CDB_ATOM_ITERM*>;
+  using OTERMS = std::vector<CDB_ATOM_OTERM*>;
+
+  void annotate_source(CDB_ATOM_OTERM* source);
+  void collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm) const;
+  void collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm, std::set<const CDB_ATOM_OTERM*>* visited) const;
+  void collect_destination_oterms(OTERMS* oterms, const ITERMS& bucket) const;
+  static CDB_ATOM_OTERM* find_destination_oterm(const CDB_ATOM_ITERM* iterm);
+  static bool oterm_depends_on_iterm(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm);
+  void report_global_type_mismatches(CDB_ATOM_OTERM* source, const std::vector<int>& used,
+                                     const std::array<OTERMS, k_global_types>& outputs) const;
+  void assign_point_to_point_to_list(const std::string& source_name, const OTERMS& oterms, int type) const;
+  void assign_to_destination_nodes(const ITERMS& bucket, int type) const;
+  static bool drives_through(const CDB_ATOM_OTERM* driver, const CDB_ATOM_OTERM* source);
+
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* m_assignments;
+};
+
+CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(
+    CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* assignments)
+    : m_impl(new CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL(assignments)) {}
+
+CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL() { delete m_impl; }
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::work(CDB_ATOM_NODE* atom) { m_impl->work(atom); }
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::work(CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
+  if (atom->is_clkbuf() || atom->is_io_ibuf() || atom->is_io_obuf() || CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
+    if (!atom->is_clkbuf()) return;
+    for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
+      const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+      if (!term->is_empty_slot() && serves(term, DB_IN_CLK) && term->get_source(CDB_TRAVERSE::FLATTEN) != nullptr) return;
+    }
+    // Clock type 5 has no global type: nothing to annotate.
+    if (clkbuf_clock_type(atom) == CDB_CLKBUF_CLOCK_TYPE_5) return;
+    const CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
+    m_assignments->assign_global_signal(cut_get_oterm_hpath(out), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(atom));
+    return;
+  }
+  for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
+    CDB_ATOM_OTERM* source = atom->oterm_slot(slot);
+    if (!source->is_empty_slot()) annotate_source(source);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::annotate_source(CDB_ATOM_OTERM* source) {
+  ITERMS destinations;
+  collect_fanout_iterms(&destinations, source);
+  bool needed = false;
+  for (const CDB_ATOM_ITERM* iterm : destinations) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    needed = needed || CUT_CLKBUF_UTIL::need_to_set_global_on_iterm(iterm);
+  }
+  if (!needed) return;
+  std::array<ITERMS, k_global_types> buckets;
+  for (CDB_ATOM_ITERM* iterm : destinations) {
+    if (!is_clkbuf_clock_input(iterm)) {
+      const int global = iterm->get_global_type() == 0 ? 3 : iterm->get_global_type();
+      CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
+      buckets[static_cast<size_t>(global)].push_back(iterm);
+      continue;
+    }
+    CDB_ATOM_NODE* clkbuf = iterm->get_my_node();
+    // A clock buffer of clock type 5 has no global type: its input takes no assignment.
+    if (clkbuf_clock_type(clkbuf) == CDB_CLKBUF_CLOCK_TYPE_5) continue;
+    const int global = CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(clkbuf);
+    CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
+    CDB_ATOM_OTERM* out = clkbuf->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
+    const HDB_INSTANCE_NAME* name = cut_get_oterm_iname(out);
+    CUT_PLL_CHECK(name != nullptr, "clkbuf_instance_name != NULL");
+    if (name_is_backannotated(name)) {
+      buckets[static_cast<size_t>(global)].push_back(iterm);
+      continue;
+    }
+    ITERMS fanout;
+    collect_fanout_iterms(&fanout, out);
+    for (CDB_ATOM_ITERM* f : fanout) {
+      CUT_PLL_CHECK(f != nullptr, "clkbuf_fanout != NULL");
+      buckets[static_cast<size_t>(global)].push_back(f);
+    }
+  }
+  std::vector<int> used;
+  for (int t = 0; t < k_global_types; ++t) {
+    if (!buckets[static_cast<size_t>(t)].empty()) used.push_back(t);
+  }
+  // Only clock buffers without a global type were met: nothing to assign.
+  if (used.empty()) return;
+  static platform::CFG_CACHED_BOOL s_point_to_point("cut_back_annotate_global_signal_always_use_point_to_point", false);
+  const bool point_to_point = s_point_to_point.get();
+  const std::string source_name = cut_get_oterm_hpath(source);
+  const CDB_ATOM_NODE* atom = source->get_my_node();
+  const bool combinational_source = atom->is_lcell_comb() && !source->is_registered() && !oterm_is_backannotated(source);
+  auto has_plain_destination = [&](int t) {
+    for (const CDB_ATOM_ITERM* iterm : buckets[static_cast<size_t>(t)]) {
+      if (!is_clkbuf_clock_input(iterm)) return true;
+    }
+    return false;
+  };
+  if (used.size() == 1 && !point_to_point) {
+    const int t = used.front();
+    if (combinational_source && !has_plain_destination(t)) {
+      assign_to_destination_nodes(buckets[static_cast<size_t>(t)], t);
+      return;
+    }
+    if (combinational_source) m_assignments->notify_combinational_source(source);
+    m_assignments->assign_global_signal(source_name, t);
+    return;
+  }
+  std::array<OTERMS, k_global_types> outputs;
+  for (int t = 0; t < k_global_types; ++t) collect_destination_oterms(&outputs[static_cast<size_t>(t)], buckets[static_cast<size_t>(t)]);
+  CUT_PLL_CHECK(used.size() < static_cast<size_t>(k_global_types),
+                "number_of_global_types >= 0 && number_of_global_types < CDB_ATOM_ITERM_GLOBAL_TYPE_MAX");
+  // Rank: by the number of destination outputs, then of those not back-annotated, then of the
+  // combinational ones, each pass the same exchange sort; the last type is the preferred one.
+  auto rank_by = [&](auto key) {
+    for (size_t i = 0; i + 1 < used.size(); ++i) {
+      for (size_t j = i + 1; j < used.size(); ++j) {
+        if (key(used[j]) < key(used[i])) std::swap(used[i], used[j]);
+      }
+    }
+  };
+  rank_by([&](int t) { return outputs[static_cast<size_t>(t)].size(); });
+  rank_by([&](int t) {
+    size_t n = 0;
+    for (const CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) n += oterm_is_backannotated(o) ? 0 : 1;
+    return n;
+  });
+  rank_by([&](int t) {
+    size_t n = 0;
+    for (const CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) n += !o->is_registered() && o->get_my_node()->is_lcell_comb() ? 1 : 0;
+    return n;
+  });
+  const int preferred = used.back();
+  report_global_type_mismatches(source, used, outputs);
+  if (combinational_source) {
+    bool plain_elsewhere = false;
+    for (int t : used) plain_elsewhere = plain_elsewhere || (t != preferred && has_plain_destination(t));
+    if (!plain_elsewhere) {
+      for (int t : used) {
+        if (t != preferred) assign_to_destination_nodes(buckets[static_cast<size_t>(t)], t);
+      }
+      return;
+    }
+    m_assignments->notify_combinational_source(source);
+  }
+  for (int t : used) {
+    if (t != preferred || point_to_point) assign_point_to_point_to_list(source_name, outputs[static_cast<size_t>(t)], t);
+  }
+  if (!point_to_point) m_assignments->assign_global_signal(source_name, preferred);
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::assign_to_destination_nodes(const ITERMS& bucket, int type) const {
+  for (const CDB_ATOM_ITERM* iterm : bucket) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    const CDB_ATOM_OTERM* out = iterm->get_my_node()->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "oterm != NULL");
+    m_assignments->assign_global_signal(cut_get_oterm_hpath(out), type);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::assign_point_to_point_to_list(const std::string& source_name,
+                                                                          const OTERMS& oterms, int type) const {
+  for (const CDB_ATOM_OTERM* oterm : oterms) {
+    CUT_PLL_CHECK(oterm != nullptr, "oterm != NULL");
+    m_assignments->assign_point_to_point_global_signal(source_name, cut_get_oterm_hpath(oterm), type);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm) const {
+  CUT_PLL_CHECK(list != nullptr && oterm != nullptr, "iterm_list != NULL && oterm != NULL");
+  std::set<const CDB_ATOM_OTERM*> visited;
+  collect_fanout_iterms(list, oterm, &visited);
+}
+
+// Depth first through router-made wires and IO input buffers; each output is walked once, so a
+// ring of wires ends.
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm,
+                                                                 std::set<const CDB_ATOM_OTERM*>* visited) const {
+  if (!visited->insert(oterm).second) return;
+  for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != oterm->end_iterm_fanout(); ++it) {
+    CDB_ATOM_ITERM* iterm = *it;
+    CDB_ATOM_NODE* node = iterm->get_my_node();
+    if (CUT_LCELL_UTIL::atom_is_router_created_wire(node)) {
+      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_COMB_OUT, 0)) collect_fanout_iterms(list, next, visited);
+      continue;
+    }
+    if (node->is_io_ibuf() && serves(iterm, DB_IBUF_IN)) {
+      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_BUFFER_OUT, 0)) collect_fanout_iterms(list, next, visited);
+      continue;
+    }
+    list->push_back(iterm);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_destination_oterms(OTERMS* oterms, const ITERMS& bucket) const {
+  CUT_PLL_CHECK(oterms != nullptr, "oterms != NULL");
+  oterms->clear();
+  // Each output once, in the order first met (the walk stays repeatable from run to run).
+  std::set<const CDB_ATOM_OTERM*> seen;
+  auto add = [&](CDB_ATOM_OTERM* o) {
+    if (o != nullptr && seen.insert(o).second) oterms->push_back(o);
+  };
+  for (const CDB_ATOM_ITERM* iterm : bucket) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    CDB_ATOM_NODE* node = iterm->get_my_node();
+    if (node->is_ram() || node->is_pin()) {
+      for (unsigned slot = 0, n = node->oterm_slot_count(); slot < n; ++slot) {
+        CDB_ATOM_OTERM* o = node->oterm_slot(slot);
+        if (!o->is_empty_slot() && oterm_depends_on_iterm(o, iterm)) add(o);
+      }
+      continue;
+    }
+    add(find_destination_oterm(iterm));
+  }
+}
+
+CDB_ATOM_OTERM* CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::find_destination_oterm(const CDB_ATOM_ITERM* iterm) {
+  CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+  CDB_ATOM_NODE* node = iterm->get_my_node();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (unsigned slot = 0, n = node->oterm_slot_count(); slot < n; ++slot) {
+      CDB_ATOM_OTERM* o = node->oterm_slot(slot);
+      if (o->is_empty_slot() || oterm_is_backannotated(o) != (pass == 0)) continue;
+      if (oterm_depends_on_iterm(o, iterm)) return o;
+    }
+  }
+  return nullptr;
+}
+
+bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::oterm_depends_on_iterm(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm) {
+  CUT_PLL_CHECK(oterm != nullptr && iterm != nullptr, "oterm != NULL && iterm != NULL");
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  CUT_PLL_CHECK(atom == iterm->get_my_node(), "atom == iterm->get_my_node()");
+  if (atom->is_pll() && !static_cast<bool>(cfg_is_on("allow_pre_46rv7_pll_global_asgn", false))) {
+    const bool global_out = serves(oterm, DB_PLL_GLOBAL_OUT_254) || serves(oterm, DB_PLL_GLOBAL_OUT_261) ||
+                            serves(oterm, DB_PLL_GLOBAL_OUT_487);
+    if (serves(iterm, DB_CLOCK) && global_out) return false;
+    if (serves(iterm, DB_PLL_SCANCLK)) return global_out;
+  }
+  // The netlist's relevance of an input to an output: a logic cell's function says it; every
+  // other atom's outputs depend on all its inputs.
+  const CDB_LCELL_COMB_VIEW view(atom);
+  if (view) return view.output_depends_on(oterm->get_port_type(), iterm->get_port_type());
+  return true;
+}
+
+bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::drives_through(const CDB_ATOM_OTERM* driver, const CDB_ATOM_OTERM* source) {
+  const CDB_ATOM_NODE* node = driver->get_my_node();
+  if (node->is_clkbuf() && serves(driver, DB_CLOCK_OUT)) {
+    check_port_map(node, DB_IN_CLK, k_inclk_map);
+    for (int i = 0, n = CUT_CLKBUF_UTIL::get_max_num_inclks(node); i < n && i <= 0xFFFF; ++i) {
+      const CDB_ATOM_ITERM* clock = node->get_input_term_by_type(DB_IN_CLK, static_cast<unsigned short>(i));
+      const CDB_ATOM_OTERM* s = clock != nullptr ? clock->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+      if (s != nullptr) return s == source;
+    }
+    return false;
+  }
+  if (driver == source) return true;
+  if (node->is_io_ibuf() && serves(driver, DB_BUFFER_OUT)) {
+    const CDB_ATOM_ITERM* pad_in = node->get_input_term_by_type(DB_IBUF_IN, 0);
+    return pad_in != nullptr && pad_in->get_source(CDB_TRAVERSE::FLATTEN) == source;
+  }
+  return false;
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::report_global_type_mismatches(
+    CDB_ATOM_OTERM* source, const std::vector<int>& used, const std::array<OTERMS, k_global_types>& outputs) const {
+  std::set<const CDB_ATOM_OTERM*> examined;
+  for (int t : used) {
+    for (CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) {
+      if (!examined.insert(o).second) continue;
+      const CDB_ATOM_NODE* node = o->get_my_node();
+      for (unsigned slot = 0, n = node->iterm_slot_count(); slot < n; ++slot) {
+        const CDB_ATOM_ITERM* e = node->iterm_slot(slot);
+        if (e->is_empty_slot() || !oterm_depends_on_iterm(o, e)) continue;
+        const CDB_ATOM_OTERM* s = e->get_source(CDB_TRAVERSE::FLATTEN);
+        if (s == nullptr || !drives_through(s, source) || is_clkbuf_clock_input(e)) continue;
+        const int global = e->get_global_type();
+        if (global == t || (t == 3 && global == 0)) continue;
+        m_assignments->report_global_type_mismatch(source, o);
+      }
+    }
+  }
 }
