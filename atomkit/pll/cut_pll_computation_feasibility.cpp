@@ -28,6 +28,8 @@ constexpr auto k_feedback_source = static_cast<CGA_INT_DATA_ENUM>(135);
 constexpr auto k_loop_div_is_2 = static_cast<CGA_BOOL_DATA_ENUM>(532);
 constexpr auto k_valid_lock = static_cast<CGA_INT_DATA_ENUM>(132);
 constexpr auto k_invalid_lock = static_cast<CGA_INT_DATA_ENUM>(133);
+constexpr auto k_min_lock_period = static_cast<CGA_INT_DATA_ENUM>(141);
+constexpr auto k_max_lock_period = static_cast<CGA_INT_DATA_ENUM>(142);
 
 std::string path_of(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 std::string type_name(int type) { return cdb_pll_type_name(type); }
@@ -69,7 +71,8 @@ class PLL_ATOM_STATE {
   }
 
  private:
-  static constexpr CGA_INT_DATA_ENUM k_ints[] = {k_valid_lock, k_invalid_lock, k_feedback_source};
+  static constexpr CGA_INT_DATA_ENUM k_ints[] = {k_valid_lock, k_invalid_lock, k_feedback_source, k_min_lock_period,
+                                                 k_max_lock_period};
   CDB_ATOM_NODE* m_atom;
   uint64_t m_bits;
   std::optional<CDB_ATOM_PLL_PARAMETERS> m_parameters;
@@ -91,7 +94,7 @@ bool CUT_PLL_COMPUTATION_UTIL::can_be_configured_as(CDB_ATOM_NODE* pll_atom, int
   const PLL_ATOM_STATE state(pll_atom);
   impl.convert_lvds_pll_to_regular_pll(pll_atom, &msgr);
   impl.resolve_auto_pll_type(pll_atom);
-  if (!impl.set_compensation_clock(pll_atom, &impl.m_msgr)) return false;
+  if (!impl.set_compensation_clock(pll_atom, &msgr)) return false;
   impl.apply_forced_even_counters(pll_atom);
   const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& user = CUT_PLL_UTIL::get_user_external_parameters(pll_atom);
   if (user.get_vco_frequency_control() == 0 && user.get_vco_multiply_by() > 0 && user.get_vco_divide_by() > 0) {
@@ -203,8 +206,8 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
     return true;
   }
   if (c - base >= count) {
-    // The design names a clock the PLL does not have.
-    msgr->add(make_ECUT_PLL_CLOCK_OUT_OF_RANGE(path_of(atom), "compensated clock", c - base, count), atom);
+    // The design names a clock the PLL does not have: a user error, posted.
+    m_msgr.add(make_ECUT_PLL_CLOCK_OUT_OF_RANGE(path_of(atom), "compensated clock", c - base, count), atom);
     return false;
   }
   const CDB_ATOM_OTERM* current = atom->get_output_term_by_type(port, static_cast<unsigned short>(c - base));

@@ -142,7 +142,7 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   // ---- type feasibility --------------------------------------------------------------------------
   void convert_lvds_pll_to_regular_pll(CDB_ATOM_NODE* atom, CUT_MSGR* msgr);
   void resolve_auto_pll_type(CDB_ATOM_NODE* atom);
-  // False (a user error naming the PLL to msgr) when the compensated clock names no output clock.
+  // False (a user error naming the PLL, posted) when the compensated clock names no output clock.
   bool set_compensation_clock(CDB_ATOM_NODE* atom, CUT_MSGR* msgr);
   void apply_forced_even_counters(CDB_ATOM_NODE* atom);
   bool calculate_real_parameters_for_target_type(CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* caller_msgr);
