@@ -348,5 +348,92 @@ TEST_F(FEASIBILITY_TEST, CompensationAssignmentsChooseOnePinAndRecordIt) {
   }
 }
 
+TEST_F(FEASIBILITY_TEST, SourceSynchronousInputsFollowTheSingleInputRule) {
+  const struct {
+    const char* what;
+    bool single;
+    std::vector<bool> options;
+    std::vector<bool> compensated;
+    unsigned id;
+    std::string entry;
+  } rows[] = {
+      {"one on", false, {false, true, false}, {false, true, false}, 15574, "19 p pad1"},
+      {"two on, several allowed", false, {false, true, true}, {false, true, true}, 15577, "19 p pad1; pad2"},
+      {"two on, one allowed", true, {false, true, true}, {false, true, false}, 15576, "19 p pad1"},
+      {"none on, several allowed", false, {false, false}, {true, true}, 15575, "19 p pad0; pad1"},
+      {"none on, one allowed", true, {false, false}, {true, false}, 15574, "19 p pad0"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::cfg_set_override("pll_dont_allow_multiple_inputs_compensation_for_source_sync_mode", row.single ? "on" : "off");
+    HDB_NAME_MGR mgr;
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    mgr.set_cap_inst(ns);
+    NETLIST_BUILDER b("s" + std::to_string(n++));
+    b.netlist().set_namespace(ns);
+    CDB_ATOM_NODE* p = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "p", {{DB_CLOCK, 0}}, {{DB_CLOCK_OUT, 0}});
+    p->set_wysiwyg_type(platform::WYS_PLL);
+    p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(45), true);  // source synchronous on clk0
+    CUT_PLL_UTIL::set_compensate_clock(p, 0);
+    std::vector<CDB_ATOM_NODE*> pads;
+    for (size_t i = 0; i < row.options.size(); ++i) {
+      const std::string k = std::to_string(i);
+      CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad" + k, {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}},
+                                  {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+      CDB_ATOM_NODE* ibuf = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "ibuf" + k, {{DB_IBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
+      CDB_ATOM_NODE* reg = b.ff("reg" + k);
+      b.wire(NETLIST_BUILDER::out(pad, static_cast<DB_OUTPUT_PORT_TYPE>(116)), NETLIST_BUILDER::in(ibuf, DB_IBUF_IN));
+      b.wire(NETLIST_BUILDER::out(ibuf, DB_BUFFER_OUT), NETLIST_BUILDER::in(reg, DB_DATA_IN));
+      b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(reg, DB_CLOCK));
+      ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+      if (row.options[i]) platform::test::add_assignment(ns, ACF_VAR_PLL_COMPENSATION, "ON", pad->get_instance_name()->get_short_hpath());
+      pads.push_back(pad);
+    }
+    DATABASE database(true);
+    platform::MSG_CAPTURE capture;
+    m_computation.process_user_asg(p, &database);
+    for (size_t i = 0; i < pads.size(); ++i) {
+      bool on = false;
+      cga()->get_bool_data(pads[i], CGA_BOOL_PLL_COMPENSATED, &on);
+      EXPECT_EQ(on, row.compensated[i]) << i;
+    }
+    ASSERT_FALSE(capture.messages().empty());
+    EXPECT_EQ(capture.messages().front().id, row.id);
+    EXPECT_EQ(database.m_entries, std::vector<std::string>{row.entry});
+  }
+  platform::cfg_clear_override("pll_dont_allow_multiple_inputs_compensation_for_source_sync_mode");
+}
+
+TEST_F(FEASIBILITY_TEST, RecordingNeedsADatabaseThatTakesEntries) {
+  CDB_ATOM_NODE* p = pll("p");
+  p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(18), true);
+  CUT_PLL_UTIL::set_compensate_clock(p, 0);
+  CDB_ATOM_NODE* obuf = m_b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf", {{static_cast<DB_INPUT_PORT_TYPE>(9), 0}},
+                                 {{static_cast<DB_OUTPUT_PORT_TYPE>(114), 0}});
+  CDB_ATOM_NODE* pad = m_b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}}, {});
+  wire(p, DB_CLOCK_OUT, obuf, static_cast<DB_INPUT_PORT_TYPE>(9));
+  wire(obuf, static_cast<DB_OUTPUT_PORT_TYPE>(114), pad, static_cast<DB_INPUT_PORT_TYPE>(25));
+  ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+  DATABASE declining(false);
+  platform::MSG_CAPTURE capture;
+  m_computation.process_user_asg(p, &declining);
+  EXPECT_TRUE(declining.m_entries.empty());
+  bool on = false;
+  cga()->get_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, &on);
+  EXPECT_TRUE(on);
+  ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+  EXPECT_EQ(internal_error_text([&] { m_computation.process_user_asg(p, nullptr); }), "logdb_interface != 0");
+  EXPECT_EQ(internal_error_text([&] { m_computation.process_user_asg(pad, &declining); }), "This atom is not a pll !");
+  // A zero-delay buffer compensating a clock the PLL lacks: a user error, and no pin is touched.
+  CUT_PLL_UTIL::set_compensate_clock(p, 16);  // extclk3, the PLL has one external clock output
+  cga()->set_int_data(p, static_cast<CGA_INT_DATA_ENUM>(125), 1);
+  capture.clear();
+  m_computation.process_user_asg(p, &declining);
+  ASSERT_FALSE(capture.lines().empty());
+  EXPECT_NE(capture.lines()[0].find("Error (25407): PLL \"p\" has compensated clock 16"), std::string::npos) << capture.lines()[0];
+}
+
 }  // namespace
 }  // namespace cut_pll_test
