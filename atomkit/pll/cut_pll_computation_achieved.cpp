@@ -20,15 +20,7 @@
 
 namespace {
 
-constexpr auto k_glocked_counter = static_cast<CGA_INT_DATA_ENUM>(129);
-constexpr auto k_valid_lock = static_cast<CGA_INT_DATA_ENUM>(132);
-constexpr auto k_invalid_lock = static_cast<CGA_INT_DATA_ENUM>(133);
-constexpr auto k_switch_over_counter = static_cast<CGA_INT_DATA_ENUM>(134);
-constexpr auto k_switch_over_enabled = static_cast<CGA_BOOL_DATA_ENUM>(116);
-constexpr auto k_gated_lock = static_cast<CGA_BOOL_DATA_ENUM>(117);
-constexpr auto k_external_feedback = static_cast<CDB_ATOM_BITS_ENUM>(20);
 constexpr int k_vco_phase_step_control = 2;
-constexpr int k_iqtxrxclk = 17;
 
 std::string path_of(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 
@@ -83,8 +75,8 @@ const char* pll_even_counter_parameter_name(int clock_type, bool value) {
 namespace {
 
 bool uses_external_feedback(const CDB_ATOM_NODE* atom) {
-  const bool feedback = (atom->bit_is_legal(k_external_feedback) && atom->test_bit(k_external_feedback)) ||
-                        CUT_PLL_UTIL::get_compensate_clock(atom) == k_iqtxrxclk;
+  const bool feedback = (atom->bit_is_legal(pll_ids::k_external_feedback) && atom->test_bit(pll_ids::k_external_feedback)) ||
+                        CUT_PLL_UTIL::get_compensate_clock(atom) == pll_ids::k_iqtxrxclk;
   return feedback && CUT_PLL_UTIL::is_feedback_source_specification_supported(atom);
 }
 
@@ -159,17 +151,17 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_lock_and_frequency_limits(const CDB_AT
   const PLLC_PLL_BASIC_INFO& info = *config->m_info.get_basic_info();
   auto value = [&](CGA_INT_DATA_ENUM id) { return CUT_PLL_UTIL::get_int_data(atom, id); };
   if (CUT_PLL_UTIL::is_lock_multiplier_supported(atom)) {
-    ok = check_int_parameter(msgr, atom, "valid_lock_multiplier", value(k_valid_lock), info.get_valid_lock_multiplier(),
+    ok = check_int_parameter(msgr, atom, "valid_lock_multiplier", value(pll_ids::k_valid_lock), info.get_valid_lock_multiplier(),
                              info.get_valid_lock_multiplier(), 1) && ok;
-    ok = check_int_parameter(msgr, atom, "invalid_lock_multiplier", value(k_invalid_lock), info.get_invalid_lock_multiplier(),
+    ok = check_int_parameter(msgr, atom, "invalid_lock_multiplier", value(pll_ids::k_invalid_lock), info.get_invalid_lock_multiplier(),
                              info.get_invalid_lock_multiplier(), 1) && ok;
   }
   if (gated) {
-    ok = check_int_parameter(msgr, atom, "glocked_counter", value(k_glocked_counter), info.get_gate_lock_counter_min(),
+    ok = check_int_parameter(msgr, atom, "glocked_counter", value(pll_ids::k_glocked_counter), info.get_gate_lock_counter_min(),
                              info.get_gate_lock_counter_max(), 1) && ok;
   }
-  if (CUT_PLL_UTIL::is_auto_switch_over_supported(atom) && CUT_PLL_UTIL::get_bool_data(atom, k_switch_over_enabled)) {
-    ok = check_int_parameter(msgr, atom, "switch_over_counter", value(k_switch_over_counter), info.get_switch_over_counter_min(),
+  if (CUT_PLL_UTIL::is_auto_switch_over_supported(atom) && CUT_PLL_UTIL::get_bool_data(atom, pll_ids::k_switch_over_enabled)) {
+    ok = check_int_parameter(msgr, atom, "switch_over_counter", value(pll_ids::k_switch_over_counter), info.get_switch_over_counter_min(),
                              info.get_switch_over_counter_max(), 1) && ok;
   }
   return ok;
@@ -250,8 +242,8 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_pfd_frequency_against_bandwidth(const 
 bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_gated_lock_counter(const CDB_ATOM_NODE* atom, const PLL_CONFIG* /*config*/,
                                                              const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip,
                                                              const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep, CUT_MSGR* msgr) const {
-  if (!CUT_PLL_UTIL::get_bool_data(atom, k_gated_lock)) return true;
-  const int g = CUT_PLL_UTIL::get_int_data(atom, k_glocked_counter);
+  if (!CUT_PLL_UTIL::get_bool_data(atom, pll_ids::k_gated_lock)) return true;
+  const int g = CUT_PLL_UTIL::get_int_data(atom, pll_ids::k_glocked_counter);
   const int n = pfd_divider(ip);
   const std::int64_t bw = ep.get_bandwidth();
   for (int i = 0, count = CUT_PLL_UTIL::get_num_of_inclk(atom); i < count; ++i) {

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr auto k_zero_delay_buffer = static_cast<CDB_ATOM_BITS_ENUM>(18);
-constexpr auto k_external_feedback = static_cast<CDB_ATOM_BITS_ENUM>(20);
-constexpr auto k_source_synchronous = static_cast<CDB_ATOM_BITS_ENUM>(45);
 constexpr auto k_feedback_out = static_cast<DB_OUTPUT_PORT_TYPE>(490);
 
 bool bit_set(const CDB_ATOM_NODE* atom, CDB_ATOM_BITS_ENUM bit) { return atom->bit_is_legal(bit) && atom->test_bit(bit); }
@@ -70,8 +67,8 @@ void CUT_PLL_COMPUTATION_UTIL::process_user_asg(CDB_ATOM_NODE* pll_atom, LOGDB_D
   const std::string pll = pll_path(pll_atom);
   std::string path_text;
   bool record = false;
-  const bool external_feedback = bit_set(pll_atom, k_external_feedback);
-  if (external_feedback || bit_set(pll_atom, k_zero_delay_buffer)) {
+  const bool external_feedback = bit_set(pll_atom, pll_ids::k_external_feedback);
+  if (external_feedback || bit_set(pll_atom, pll_ids::k_zero_delay_buffer)) {
     const bool separate = CUT_PLL_UTIL::is_separate_extclk_supported(pll_atom);
     const int count = separate ? CUT_PLL_UTIL::get_num_of_extclk(pll_atom) : CUT_PLL_UTIL::get_num_of_clk(pll_atom);
     std::string port = port_name(pll_atom, separate ? DB_EXTCLK : DB_CLOCK_OUT);
@@ -133,7 +130,7 @@ void CUT_PLL_COMPUTATION_UTIL::process_user_asg(CDB_ATOM_NODE* pll_atom, LOGDB_D
                         pll_atom);
       }
     }
-  } else if (bit_set(pll_atom, k_source_synchronous)) {
+  } else if (bit_set(pll_atom, pll_ids::k_source_synchronous)) {
     std::list<CDB_ATOM_NODE*> candidates;
     const int compensated_clock = CUT_PLL_UTIL::get_compensate_clock(pll_atom);
     const CDB_ATOM_OTERM* out =

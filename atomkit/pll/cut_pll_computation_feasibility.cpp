@@ -18,22 +18,8 @@
 
 namespace {
 
-constexpr int k_lvds_clock = 12;
-constexpr int k_iqtxrxclk = 17;
-constexpr auto k_zero_delay_buffer = static_cast<CDB_ATOM_BITS_ENUM>(18);
-constexpr auto k_external_feedback = static_cast<CDB_ATOM_BITS_ENUM>(20);
-constexpr auto k_no_compensation = static_cast<CDB_ATOM_BITS_ENUM>(21);
-constexpr auto k_source_synchronous = static_cast<CDB_ATOM_BITS_ENUM>(45);
-constexpr auto k_feedback_source = static_cast<CGA_INT_DATA_ENUM>(135);
-constexpr auto k_loop_div_is_2 = static_cast<CGA_BOOL_DATA_ENUM>(532);
-constexpr auto k_valid_lock = static_cast<CGA_INT_DATA_ENUM>(132);
-constexpr auto k_invalid_lock = static_cast<CGA_INT_DATA_ENUM>(133);
-constexpr auto k_min_lock_period = static_cast<CGA_INT_DATA_ENUM>(141);
-constexpr auto k_max_lock_period = static_cast<CGA_INT_DATA_ENUM>(142);
-
 std::string path_of(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 std::string type_name(int type) { return cdb_pll_type_name(type); }
-
 
 // What a feasibility query may change on the atom, to be put back when it is answered.
 class PLL_ATOM_STATE {
@@ -45,7 +31,7 @@ class PLL_ATOM_STATE {
       if (cga_current_interface()->get_int_data(atom, k_ints[i], &v)) m_ints[i] = v;
     }
     bool b = false;
-    if (cga_current_interface()->get_bool_data(atom, k_loop_div_is_2, &b)) m_loop_div = b;
+    if (cga_current_interface()->get_bool_data(atom, pll_ids::k_loop_div_is_2, &b)) m_loop_div = b;
   }
   PLL_ATOM_STATE(const PLL_ATOM_STATE&) = delete;
   PLL_ATOM_STATE& operator=(const PLL_ATOM_STATE&) = delete;
@@ -64,15 +50,15 @@ class PLL_ATOM_STATE {
       }
     }
     if (m_loop_div) {
-      cga->set_bool_data(m_atom, k_loop_div_is_2, *m_loop_div);
+      cga->set_bool_data(m_atom, pll_ids::k_loop_div_is_2, *m_loop_div);
     } else {
-      cga->clear_bool_data(m_atom, k_loop_div_is_2);
+      cga->clear_bool_data(m_atom, pll_ids::k_loop_div_is_2);
     }
   }
 
  private:
-  static constexpr CGA_INT_DATA_ENUM k_ints[] = {k_valid_lock, k_invalid_lock, k_feedback_source, k_min_lock_period,
-                                                 k_max_lock_period};
+  static constexpr CGA_INT_DATA_ENUM k_ints[] = {pll_ids::k_valid_lock, pll_ids::k_invalid_lock, pll_ids::k_feedback_source, pll_ids::k_min_lock_period,
+                                                 pll_ids::k_max_lock_period};
   CDB_ATOM_NODE* m_atom;
   uint64_t m_bits;
   std::optional<CDB_ATOM_PLL_PARAMETERS> m_parameters;
@@ -158,8 +144,8 @@ void CUT_PLL_COMPUTATION_UTIL_IMPL::resolve_auto_pll_type(CDB_ATOM_NODE* atom) {
 }
 
 bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, CUT_MSGR* msgr) {
-  if (!atom->bit_is_legal(k_external_feedback) || !atom->bit_is_legal(k_no_compensation) ||
-      atom->test_bit(k_external_feedback) || atom->test_bit(k_no_compensation)) {
+  if (!atom->bit_is_legal(pll_ids::k_external_feedback) || !atom->bit_is_legal(pll_ids::k_no_compensation) ||
+      atom->test_bit(pll_ids::k_external_feedback) || atom->test_bit(pll_ids::k_no_compensation)) {
     return true;
   }
   const int c = CUT_PLL_UTIL::get_compensate_clock(atom);
@@ -169,26 +155,26 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
     msgr->add(make_WCUT_CUT_VRN_PLL_SET_COMPENSATE_CLK(path_of(atom), *name ? name : std::to_string(clock)), atom);
   };
   auto no_compensation = [&] {
-    for (CDB_ATOM_BITS_ENUM bit : {k_zero_delay_buffer, k_external_feedback, k_no_compensation, k_source_synchronous}) {
+    for (CDB_ATOM_BITS_ENUM bit : {pll_ids::k_zero_delay_buffer, pll_ids::k_external_feedback, pll_ids::k_no_compensation, pll_ids::k_source_synchronous}) {
       if (atom->bit_is_legal(bit)) atom->set_bit(bit, false);
     }
-    atom->set_bit(k_no_compensation, true);
+    atom->set_bit(pll_ids::k_no_compensation, true);
     CUT_PLL_UTIL::set_compensate_clock(atom, -1);
     msgr->add(make_WCUT_CUT_VRN_PLL_MODE_CHANGED(path_of(atom), "No Compensation"), atom);
   };
   if (CUT_PLL_UTIL::is_used_as_hssi_pll(atom)) {
-    if (c != k_lvds_clock && !CUT_PLL_UTIL::skip_set_pll_compensation_mode_to_lvds_check()) set_clock(k_lvds_clock);
+    if (c != pll_ids::k_lvds_clock && !CUT_PLL_UTIL::skip_set_pll_compensation_mode_to_lvds_check()) set_clock(pll_ids::k_lvds_clock);
     return true;
   }
   if (CUT_PLL_UTIL::is_used_as_transceiver_pll(atom)) {
     int path = -1;
     int divider = 0;
     const bool used = CUT_PLL_UTIL::uses_iqtxrxclk_compensation_path(atom, &path, &divider);
-    if (used && c != k_iqtxrxclk) set_clock(k_iqtxrxclk);
-    CUT_PLL_UTIL::set_int_data(atom, k_feedback_source, path);
+    if (used && c != pll_ids::k_iqtxrxclk) set_clock(pll_ids::k_iqtxrxclk);
+    CUT_PLL_UTIL::set_int_data(atom, pll_ids::k_feedback_source, path);
     if (used) {
       CUT_PLL_CHECK(divider < 2 || divider == 2, "external_loop_divider == 2");
-      CUT_PLL_UTIL::set_bool_data(atom, k_loop_div_is_2, divider == 2);
+      CUT_PLL_UTIL::set_bool_data(atom, pll_ids::k_loop_div_is_2, divider == 2);
     }
     return true;
   }
@@ -202,7 +188,7 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
     count = CUT_PLL_UTIL::get_num_of_extclk(atom);
     base = 13;
   } else {
-    if (c == k_lvds_clock) no_compensation();
+    if (c == pll_ids::k_lvds_clock) no_compensation();
     return true;
   }
   if (c - base >= count) {
@@ -227,7 +213,7 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
     no_compensation();
     return true;
   }
-  CUT_PLL_CHECK(best + base <= k_iqtxrxclk, "comp_clk_type >= CDB_PLL_CLOCK_TYPE_BEGIN && comp_clk_type < CDB_PLL_CLOCK_TYPE_MAX");
+  CUT_PLL_CHECK(best + base <= pll_ids::k_iqtxrxclk, "comp_clk_type >= CDB_PLL_CLOCK_TYPE_BEGIN && comp_clk_type < CDB_PLL_CLOCK_TYPE_MAX");
   set_clock(best + base);
   return true;
 }

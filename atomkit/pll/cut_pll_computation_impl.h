@@ -16,6 +16,26 @@
 #include "cut_pll_util.h"
 #include "platform/pll/pllc_pll.h"
 
+// Atom bits and attributes of PLLs that the computation's steps read and write.
+namespace pll_ids {
+inline constexpr auto k_zero_delay_buffer = static_cast<CDB_ATOM_BITS_ENUM>(18);
+inline constexpr auto k_external_feedback = static_cast<CDB_ATOM_BITS_ENUM>(20);
+inline constexpr auto k_no_compensation = static_cast<CDB_ATOM_BITS_ENUM>(21);
+inline constexpr auto k_source_synchronous = static_cast<CDB_ATOM_BITS_ENUM>(45);
+inline constexpr auto k_glocked_counter = static_cast<CGA_INT_DATA_ENUM>(129);
+inline constexpr auto k_valid_lock = static_cast<CGA_INT_DATA_ENUM>(132);
+inline constexpr auto k_invalid_lock = static_cast<CGA_INT_DATA_ENUM>(133);
+inline constexpr auto k_switch_over_counter = static_cast<CGA_INT_DATA_ENUM>(134);
+inline constexpr auto k_feedback_source = static_cast<CGA_INT_DATA_ENUM>(135);
+inline constexpr auto k_min_lock_period = static_cast<CGA_INT_DATA_ENUM>(141);
+inline constexpr auto k_max_lock_period = static_cast<CGA_INT_DATA_ENUM>(142);
+inline constexpr auto k_switch_over_enabled = static_cast<CGA_BOOL_DATA_ENUM>(116);
+inline constexpr auto k_gated_lock = static_cast<CGA_BOOL_DATA_ENUM>(117);
+inline constexpr auto k_loop_div_is_2 = static_cast<CGA_BOOL_DATA_ENUM>(532);
+inline constexpr int k_lvds_clock = 12;   // the compensated clock of an LVDS PLL
+inline constexpr int k_iqtxrxclk = 17;    // the transceiver compensation path
+}  // namespace pll_ids
+
 // One cached configuration: the query it was made for, the calculator's answer and the manager.
 struct PLL_CONFIG : PLLC_PLL_QUERY {
   PLLC_PLL_INFO m_info;

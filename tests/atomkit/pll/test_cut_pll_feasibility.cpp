@@ -21,6 +21,20 @@ namespace {
 
 using platform::test::internal_error_text;
 
+// An output pin fed by `from` (a PLL or clock buffer clock output): an output buffer and its pad;
+// returns the pad, not compensated.
+CDB_ATOM_NODE* output_pin(NETLIST_BUILDER& b, CDB_ATOM_NODE* from, const std::string& name) {
+  const auto data_in = static_cast<DB_INPUT_PORT_TYPE>(9);
+  const auto buffer_out = static_cast<DB_OUTPUT_PORT_TYPE>(114);
+  const auto pad_in = static_cast<DB_INPUT_PORT_TYPE>(25);
+  CDB_ATOM_NODE* obuf = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_obuf", {{data_in, 0}}, {{buffer_out, 0}});
+  CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, name, {{pad_in, 0}}, {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+  b.wire(NETLIST_BUILDER::out(from, DB_CLOCK_OUT), NETLIST_BUILDER::in(obuf, data_in));
+  b.wire(NETLIST_BUILDER::out(obuf, buffer_out), NETLIST_BUILDER::in(pad, pad_in));
+  cga_current_interface()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false);
+  return pad;
+}
+
 class FEASIBILITY_TEST : public PLL_TEST {
  protected:
   FEASIBILITY_TEST() {
@@ -262,12 +276,8 @@ TEST_F(FEASIBILITY_TEST, PostPlacementLimitsPerDestination) {
     } else {
       CDB_ATOM_NODE* c = b.atom(CDB_ATOM_DRAVON_CLKBUF_ENUM, "cb", {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
       cga()->set_enum_data(c, static_cast<CGA_ENUM_DATA_ENUM>(42), row.clkbuf_type);
-      CDB_ATOM_NODE* out = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf", {{static_cast<DB_INPUT_PORT_TYPE>(9), 0}},
-                                  {{static_cast<DB_OUTPUT_PORT_TYPE>(114), 0}});
-      CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "out", {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}}, {});
       b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(c, DB_IN_CLK));
-      b.wire(NETLIST_BUILDER::out(c, DB_CLOCK_OUT), NETLIST_BUILDER::in(out, static_cast<DB_INPUT_PORT_TYPE>(9)));
-      b.wire(NETLIST_BUILDER::out(out, static_cast<DB_OUTPUT_PORT_TYPE>(114)), NETLIST_BUILDER::in(pad, static_cast<DB_INPUT_PORT_TYPE>(25)));
+      output_pin(b, c, "out");
     }
     CDB_ATOM_PLL_EXTERNAL_PARAMETERS real;
     real.set_clk_multiply_by(DB_CLOCK_OUT, 0, row.multiply);
@@ -321,13 +331,7 @@ TEST_F(FEASIBILITY_TEST, CompensationAssignmentsChooseOnePinAndRecordIt) {
     CUT_PLL_UTIL::set_compensate_clock(p, 0);
     std::vector<CDB_ATOM_NODE*> pads;
     for (size_t i = 0; i < row.options.size(); ++i) {
-      CDB_ATOM_NODE* obuf = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf" + std::to_string(i), {{static_cast<DB_INPUT_PORT_TYPE>(9), 0}},
-                                   {{static_cast<DB_OUTPUT_PORT_TYPE>(114), 0}});
-      CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad" + std::to_string(i), {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}},
-                                  {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
-      b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(obuf, static_cast<DB_INPUT_PORT_TYPE>(9)));
-      b.wire(NETLIST_BUILDER::out(obuf, static_cast<DB_OUTPUT_PORT_TYPE>(114)), NETLIST_BUILDER::in(pad, static_cast<DB_INPUT_PORT_TYPE>(25)));
-      ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+      CDB_ATOM_NODE* pad = output_pin(b, p, "pad" + std::to_string(i));
       if (row.options[i]) platform::test::add_assignment(ns, ACF_VAR_PLL_COMPENSATION, "ON", pad->get_instance_name()->get_short_hpath());
       pads.push_back(pad);
     }
@@ -410,12 +414,7 @@ TEST_F(FEASIBILITY_TEST, RecordingNeedsADatabaseThatTakesEntries) {
   CDB_ATOM_NODE* p = pll("p");
   p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(18), true);
   CUT_PLL_UTIL::set_compensate_clock(p, 0);
-  CDB_ATOM_NODE* obuf = m_b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf", {{static_cast<DB_INPUT_PORT_TYPE>(9), 0}},
-                                 {{static_cast<DB_OUTPUT_PORT_TYPE>(114), 0}});
-  CDB_ATOM_NODE* pad = m_b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}}, {});
-  wire(p, DB_CLOCK_OUT, obuf, static_cast<DB_INPUT_PORT_TYPE>(9));
-  wire(obuf, static_cast<DB_OUTPUT_PORT_TYPE>(114), pad, static_cast<DB_INPUT_PORT_TYPE>(25));
-  ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+  CDB_ATOM_NODE* pad = output_pin(m_b, p, "pad");
   DATABASE declining(false);
   platform::MSG_CAPTURE capture;
   m_computation.process_user_asg(p, &declining);
