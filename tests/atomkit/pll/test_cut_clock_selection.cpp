@@ -126,13 +126,14 @@ class CLOCK_SELECT_TEST : public PLL_TEST {
   HDB_NAME_MGR m_mgr;
   platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_mgr};
   HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
-  platform::SCOPED_CURRENT_DEVICE m_device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON)};
   CDB_ATOM_NODE* m_a = nullptr;
   CDB_ATOM_NODE* m_bb = nullptr;
   int m_n = 0;
 };
 
 TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
+  // Logic cells are made for the current device's family.
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
   const struct {
     const char* what;
     bool invertible;
@@ -200,6 +201,7 @@ TEST_F(CLOCK_SELECT_TEST, ImpossibleOrUnsoundMappingsAreRefusedBeforeAnyChange) 
       {"two clocks on one index", {0, 1, 1, 3}, true},
       {"a cell needed but none allowed", {2, 3, 0, 1}, false},
   };
+  platform::SCOPED_CURRENT_DEVICE none;  // no device: a needed cell is refused as well
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     CDB_ATOM_NODE* buf = buffer(false, DRIVEN_A, DRIVEN_B);
@@ -211,7 +213,7 @@ TEST_F(CLOCK_SELECT_TEST, ImpossibleOrUnsoundMappingsAreRefusedBeforeAnyChange) 
     EXPECT_EQ(internal_error_text([&] {
                 CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, row.mapping, nullptr, row.with_counters ? &cells : nullptr, true);
               }),
-              row.with_counters ? "!modify || result" : "inserted_lcells != NULL");
+              "!modify || result");
     EXPECT_EQ(state(buf), before);
   }
   CDB_ATOM_NODE* buf = buffer(false, DRIVEN_A, DRIVEN_B);
