@@ -186,6 +186,12 @@ TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
     }
     EXPECT_EQ(indexes.size(), 4u);
   }
+  // Cells are needed, but there is no list to hand them to: refused before any change.
+  CDB_ATOM_NODE* buf = buffer(false, DRIVEN_A, DRIVEN_B);
+  const std::string before = state(buf);
+  EXPECT_EQ(internal_error_text([&] { CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, {2, 3, 0, 1}, nullptr, nullptr, true); }),
+            "inserted_lcells != NULL");
+  EXPECT_EQ(state(buf), before);
 }
 
 TEST_F(CLOCK_SELECT_TEST, ImpossibleOrUnsoundMappingsAreRefusedBeforeAnyChange) {
