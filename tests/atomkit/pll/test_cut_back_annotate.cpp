@@ -133,6 +133,17 @@ TEST_F(BACK_ANNOTATE_TEST, AssignmentsPerSourceAndDestinations) {
          (void)c;
          return LINES{};
        }},
+      {"a global type 0 input counts as type 3 and is no mismatch there",
+       [this] {
+         CDB_ATOM_NODE* r = reg("r");
+         CDB_ATOM_NODE* a = clocked(r, 5);
+         CDB_ATOM_NODE* b = clocked(r, 5);
+         CDB_ATOM_NODE* c = clocked(r, 0);
+         (void)a;
+         (void)b;
+         EXPECT_EQ(work(r), (LINES{"p2p " + name(r) + " " + name(c) + " 3", "node " + name(r) + " 5"}));
+         return LINES{};
+       }},
       {"a destination clock buffer of clock type 5 takes no assignment and stops nothing",
        [this] {
          CDB_ATOM_NODE* r = reg("r");
