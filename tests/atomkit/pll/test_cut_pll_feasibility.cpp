@@ -160,6 +160,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
     const char* what;
     int user_mul, user_div, real_mul, real_div, user_duty, real_duty;
     std::vector<std::string> findings;
+    int user_delay = 0;
+    int real_delay = 0;
   } rows[] = {
       {"same", 2, 1, 2, 1, 50, 50, {}},
       {"same ratio, other factors", 2, 4, 1, 2, 50, 51, {}},
@@ -173,6 +175,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
       {"duty cycle two apart", 2, 1, 2, 1, 50, 52,
        {"Can't achieve requested value 50% for clock output p of parameter duty cycle -- achieved value of 52%"}},
       {"requested division zero", 2, 0, 2, 1, 50, 50, {"Can't check the clock ratio of p of PLL \"p\" -- the value is zero"}},
+      {"time delays differ", 2, 1, 2, 1, 50, 50,
+       {"Can't achieve requested value 250 ps for clock output p of parameter time delay -- achieved value of 0 ps"}, 250, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -184,6 +188,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
     achieved.set_clk_multiply_by(DB_CLOCK_OUT, 0, row.real_mul);
     achieved.set_clk_divide_by(DB_CLOCK_OUT, 0, row.real_div);
     achieved.set_clk_duty_cycle(DB_CLOCK_OUT, 0, row.real_duty);
+    user.set_clk_time_delay(DB_CLOCK_OUT, 0, row.user_delay);
+    achieved.set_clk_time_delay(DB_CLOCK_OUT, 0, row.real_delay);
     achieved.set_clk_phase_shift(DB_CLOCK_OUT, 0, user.get_clk_phase_shift(DB_CLOCK_OUT, 0));
     CUT_PLL_UTIL::set_user_external_parameters(p, user);
     CUT_PLL_UTIL::set_real_external_parameters(p, achieved);
@@ -232,6 +238,10 @@ TEST_F(FEASIBILITY_TEST, InputClockAndLockRangeFindings) {
     std::vector<unsigned> ids;
     for (MSG_POST* m : queued) {
       ids.push_back(m->get_id());
+      if (m->get_id() == 15585) {
+        EXPECT_EQ(m->get_text(), "Minimum frequency 111.11 MHz is greater than maximum frequency 90.91 MHz -- cannot lock PLL \"p\" "
+                                 "when minimum frequency range is greater than maximum frequency range");
+      }
       delete m;
     }
     EXPECT_EQ(ids, row.ids);
