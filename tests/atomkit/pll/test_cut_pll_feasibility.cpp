@@ -131,6 +131,27 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
   }
 }
 
+TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
+  const std::string duty = "PLL_COMP:   [Warning] Can't achieve requested value 50% for clock output %s of parameter duty cycle -- "
+                           "achieved value of 67%";
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced);
+    const std::string name = advanced ? "adv" : "plain";
+    CDB_ATOM_NODE* p = ratio_pll(name, CDB_PLL_TYPE_ENHANCED);
+    if (advanced) {
+      ASSERT_TRUE(m_computation.calculate_real_parameters(p, nullptr, false));
+      CUT_PLL_UTIL::set_user_internal_parameters(p, CUT_PLL_UTIL::get_real_internal_parameters(p));
+      CUT_PLL_UTIL::set_user_specified_as_advanced(p, true);
+    }
+    platform::MSG_CAPTURE capture;
+    EXPECT_TRUE(m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED));
+    const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+    std::string expected = duty;
+    expected.replace(expected.find("%s"), 2, name);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), expected) != lines.end(), !advanced);
+  }
+}
+
 TEST_F(FEASIBILITY_TEST, CompensatedClockBeyondTheOutputsIsAUserError) {
   CDB_ATOM_NODE* p = ratio_pll("p", CDB_PLL_TYPE_ENHANCED);
   cga()->set_int_data(p, static_cast<CGA_INT_DATA_ENUM>(125), 2);  // two external clock outputs
