@@ -1,16 +1,21 @@
 // PLL benchmarks: a three-output configuration solved by the calculator (target: under 1 ms), a
-// request without an answer against the walk over every (N, post-scale, M) the search replaces, and
-// a cached configuration look-up of the PLL
-// computation with its heap allocations per look-up (target: none). Links atomkit.
+// request without an answer against the walk over every (N, post-scale, M) the search replaces, a
+// cached configuration look-up of the PLL computation with its heap allocations per look-up
+// (target: none), the type feasibility of 1000 PLLs with warm configurations (target: under 1 s)
+// and the remapping of a 16-input clock buffer (target: under 1 ms). Links atomkit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "atomkit/pll/cut_pll_computation_impl.h"
 #include "bench/bench_alloc_count.h"
+#include "cut_clkbuf_util.h"
 #include "cut_pll_computation_util.h"
 #include "cut_pll_util.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()
@@ -122,5 +127,86 @@ void BM_PllCachedConfigurationLookup(benchmark::State& state) {
   state.counters["calculator_calls"] = impl->init_count() - inits;
 }
 BENCHMARK(BM_PllCachedConfigurationLookup)->Unit(benchmark::kNanosecond);
+
+// can_be_configured_as over 1000 PLLs, each with two used outputs (x2 and x3/2 of 100 MHz), after
+// one warm-up pass that sets up the configuration; one iteration answers all 1000.
+void BM_PllCanBeConfiguredAs1000(benchmark::State& state) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  CDB_ATOM_NETLIST netlist("top");
+  std::vector<CDB_ATOM_NODE*> plls;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string k = std::to_string(i);
+    CDB_ATOM_NODE* pll = netlist.create_atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll" + k, {{DB_CLOCK, 0}},
+                                             {{DB_CLOCK_OUT, 0}, {DB_CLOCK_OUT, 1}});
+    pll->set_wysiwyg_type(platform::WYS_PLL);
+    CUT_PLL_UTIL::set_pll_type(pll, CDB_PLL_TYPE_ENHANCED);
+    cga_current_interface()->set_int_data(pll, CGA_INT_PRIMARY_CLOCK, 0);
+    cga_current_interface()->set_size_of_int_vec(pll, CGA_INT_VEC_INCLK_PERIODS, 1);
+    cga_current_interface()->set_int_vec_data(pll, CGA_INT_VEC_INCLK_PERIODS, 0, 10000);
+    for (unsigned short out = 0; out < 2; ++out) {
+      CDB_ATOM_NODE* load = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "load" + k + "_" + std::to_string(out), {{DB_CLOCK, 0}},
+                                                {{DB_REG_OUT, 0}});
+      netlist.connect(pll->get_output_term_by_type(DB_CLOCK_OUT, out), load->get_input_term_by_type(DB_CLOCK, 0));
+    }
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+    user.set_clk_multiply_by(DB_CLOCK_OUT, 0, 2);
+    user.set_clk_divide_by(DB_CLOCK_OUT, 0, 1);
+    user.set_clk_multiply_by(DB_CLOCK_OUT, 1, 3);
+    user.set_clk_divide_by(DB_CLOCK_OUT, 1, 2);
+    CUT_PLL_UTIL::set_user_external_parameters(pll, user);
+    plls.push_back(pll);
+  }
+  CUT_PLL_COMPUTATION_UTIL computation(15);
+  if (!computation.can_be_configured_as(plls.front(), CDB_PLL_TYPE_ENHANCED)) state.SkipWithError("not feasible");
+  int feasible = 0;
+  for (auto _ : state) {
+    feasible = 0;
+    for (CDB_ATOM_NODE* pll : plls) feasible += computation.can_be_configured_as(pll, CDB_PLL_TYPE_ENHANCED) ? 1 : 0;
+  }
+  state.counters["feasible"] = feasible;
+}
+BENCHMARK(BM_PllCanBeConfiguredAs1000)->Unit(benchmark::kMillisecond);
+
+// A clock buffer with 16 input clocks and 4 driven select inputs, remapped by a rotation that needs
+// a logic cell for every select bit: the dry run that decides it and counts the cells.
+CVE_DODIWYG_TYPE sixteen_input_clkbuf() {
+  platform::WYS_DYNAMIC_PRIMITIVE p;
+  p.name = "bench_clkselect_16";
+  p.element = "CLKBUF_GLOBAL";
+  p.basic_type = CDB_ATOM_CLKBUF_ENUM;
+  p.kinds = CDB_ATOM_KIND_SET{1} << CDB_KIND_CLKBUF;
+  p.ports = {{"inclk", DB_IN_CLK, 16, CVE_DODIWYG_PORT_INPUT, false},
+             {"clkselect", DB_CLOCK_SELECT, 4, CVE_DODIWYG_PORT_INPUT, true},
+             {"outclk", DB_CLOCK_OUT, 1, CVE_DODIWYG_PORT_OUTPUT, false}};
+  return platform::wys_register_dynamic(p);
+}
+
+void BM_ClkbufRemapSixteenInputs(benchmark::State& state) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
+  CDB_ATOM_NETLIST netlist("top");
+  const CVE_DODIWYG_TYPE type = sixteen_input_clkbuf();
+  std::vector<CDB_IPORT_SLOT> in;
+  for (unsigned short i = 0; i < 16; ++i) in.push_back({DB_IN_CLK, i});
+  for (unsigned short k = 0; k < 4; ++k) in.push_back({DB_CLOCK_SELECT, k});
+  CDB_ATOM_NODE* buf = netlist.create_atom(platform::wys_dynamic_atom_type(type), "buf", in, {{DB_CLOCK_OUT, 0}});
+  buf->set_wysiwyg_type(type);
+  for (unsigned short i = 0; i < 20; ++i) {
+    CDB_ATOM_NODE* driver = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "d" + std::to_string(i), {}, {{DB_REG_OUT, 0}});
+    CDB_ATOM_ITERM* sink = i < 16 ? buf->get_input_term_by_type(DB_IN_CLK, i)
+                                  : buf->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(i - 16));
+    netlist.connect(driver->get_output_term_by_type(DB_REG_OUT, 0), sink);
+  }
+  std::vector<int> rotation(16);
+  for (int i = 0; i < 16; ++i) rotation[static_cast<size_t>(i)] = (i + 5) % 16;
+  int luts = 0;
+  for (auto _ : state) {
+    const bool possible = CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, rotation, &luts, nullptr, false);
+    benchmark::DoNotOptimize(possible);
+    if (!possible) state.SkipWithError("not possible");
+  }
+  state.counters["logic_cells"] = luts;
+}
+BENCHMARK(BM_ClkbufRemapSixteenInputs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,11 +14,25 @@
 //   The calculator's tables are read from the device data directory on the first look-up.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/netlist/cdb_atom_netlist.h"
 
 class CMP_FACADE;
-class LOGDB_DATABASE_INTERFACE;
+
+// The logic database of the calling stage, as the PLL computation records what it decided: it says
+// whether it takes entries, and takes one (a kind and its texts). The caller implements it.
+class LOGDB_DATABASE_INTERFACE {
+ public:
+  LOGDB_DATABASE_INTERFACE() = default;
+  virtual ~LOGDB_DATABASE_INTERFACE() = default;
+  virtual bool is_taking_entries() const = 0;
+  virtual void add_entry(int kind, const std::vector<std::string>& texts) = 0;
+};
+
+// The kind of the entry that records a PLL's compensated path: texts (PLL short path, path text).
+inline constexpr int LOGDB_ENTRY_PLL_COMPENSATED_PATH = 19;
 class CUT_PLL_COMPUTATION_UTIL_IMPL;
 
 class CUT_OPERATING_CONDITIONS {
@@ -66,6 +80,26 @@ class CUT_PLL_COMPUTATION_UTIL {
   bool calculate_real_parameters_for_all_plls(CDB_ATOM_NETLIST* netlist, LOGDB_DATABASE_INTERFACE* database);
   // True when the PLL's real internal parameters pass the checks; the findings are posted.
   bool check_real_internal_parameters(const CDB_ATOM_NODE* pll_atom);
+
+  // Whether the PLL can be implemented as the target type (neither CDB_PLL_TYPE_INVALID nor AUTO;
+  // either is an internal error): the PLL is brought into its canonical form and its real
+  // parameters are calculated and checked for the target's configuration. A query: the atom (its
+  // records, type, compensated clock, mode bits and lock settings) is as it was when it returns;
+  // the findings are printed on the debug channel under one summary.
+  bool can_be_configured_as(CDB_ATOM_NODE* pll_atom, int target_type);
+  // Computes the external parameters the PLL's real internal parameters achieve, posts the loop,
+  // spread-spectrum and feedback duty-cycle findings and stores them as its real external
+  // parameters; the PLL is from then on specified by its internal parameters. False only when the
+  // PLL has no configuration (the user error naming it is posted).
+  bool calculate_real_external_parameters(CDB_ATOM_NODE* pll_atom);
+  // After placement: every used output clock's frequency against the limits of what it feeds (the
+  // core, dedicated clock output pins). False when one is outside and `downgrade` is off; with
+  // `downgrade` the findings are warnings.
+  bool do_post_pll_placement_checks(const CDB_ATOM_NODE* pll_atom, bool downgrade);
+  // Applies the user's PLL compensation assignments of a PLL (exactly one compensated output pin,
+  // or the inputs of a source-synchronous PLL) and records the compensated path in `database`,
+  // then the PLL's counter assignments.
+  void process_user_asg(CDB_ATOM_NODE* pll_atom, LOGDB_DATABASE_INTERFACE* database);
 
   // The implementation, for the library's own steps and its tests.
   CUT_PLL_COMPUTATION_UTIL_IMPL* get_impl() const { return m_impl.get(); }

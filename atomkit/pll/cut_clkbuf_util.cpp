@@ -2,15 +2,27 @@
 // classification and the outputs that must stay off the core routing.
 #include "cut_clkbuf_util.h"
 
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "cut_acf_assignment_util.h"
+#include "cut_lcell_util.h"
+#include "cut_signal.h"
 #include "atomkit/pll/cut_pll_internal.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_option.h"
 
+using platform::cut_get_oterm_hpath;
+using platform::cut_get_oterm_iname;
 using platform::cut_pll::cga;
 
 namespace {
@@ -314,4 +326,625 @@ bool CUT_CLKBUF_UTIL::oterm_must_not_use_core_routing(const CDB_ATOM_OTERM* oter
     }
   }
   return false;
+}
+
+// ---- clock selection -----------------------------------------------------------------------------
+
+namespace {
+
+void check_selecting_atom(const CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr && (atom->is_clkbuf() || atom->has_kind(CDB_KIND_CLKSELECT)),
+                "atom != NULL && (atom->is_clkbuf() || atom->is_clkselect())");
+}
+
+void check_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* text) {
+  const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
+  CUT_PLL_CHECK(map != nullptr && map->port_type == port, text);
+}
+
+constexpr const char* k_select_map = "port_map.port_type_index == DB_CLOCK_SELECT";
+constexpr const char* k_inclk_map = "port_map.port_type_index == DB_IN_CLK";
+
+// Whether select input `i`, as connected, allows select value `index`.
+bool select_allows(const CDB_ATOM_NODE* atom, int i, unsigned index) {
+  const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(i));
+  const bool bit = (index >> i) & 1u;
+  if (term == nullptr || !term->is_connected(true)) return !bit;
+  if (term->is_logical_vcc()) return bit;
+  if (term->is_logical_gnd()) return !bit;
+  const CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN);
+  for (int j = 0; j < i; ++j) {
+    const CDB_ATOM_ITERM* other = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(j));
+    if (other == nullptr || other->is_constant() || other->get_source(CDB_TRAVERSE::FLATTEN) != source) continue;
+    const bool other_bit = (index >> j) & 1u;
+    const bool same_polarity = other->is_inverted() == term->is_inverted();
+    if ((bit == other_bit) != same_polarity) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CUT_CLKBUF_UTIL::check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned index) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  const int selects = get_max_num_clkselects(atom);
+  for (int i = 0; i < selects && i < 32; ++i) {
+    if (!select_allows(atom, i, index)) return false;
+  }
+  // A value needing more select bits than the atom has cannot be presented.
+  return selects >= 32 || (index >> selects) == 0;
+}
+
+int CUT_CLKBUF_UTIL::find_selectable_inclks(CDB_ATOM_NODE* atom) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_IN_CLK, k_inclk_map);
+  int mask = 0;
+  for (int i = 0, n = get_max_num_inclks(atom); i < n && i < 31; ++i) {
+    if (check_if_inclk_is_selectable(atom, static_cast<unsigned>(i))) mask |= 1 << i;
+  }
+  return mask;
+}
+
+bool CUT_CLKBUF_UTIL::does_clkbuf_use_clkselect(const CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom!=0");
+  if (!atom->is_clkbuf() || !atom->implements(DB_CLOCK_SELECT)) return false;
+  for (int i = 0, n = get_max_num_clkselects(atom); i < n && i <= 0xFFFF; ++i) {
+    const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(i));
+    if (term != nullptr && term->is_connected(true) && !term->is_logical_gnd()) return true;
+  }
+  const CDB_ATOM_ITERM* clock0 = atom->get_input_term_by_type(DB_IN_CLK, 0);
+  return clock0 == nullptr || !clock0->is_connected(true);
+}
+
+CDB_ATOM_NODE* CUT_CLKBUF_UTIL::find_clkselect_atom(CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
+  if (!atom->is_clkbuf()) return atom->has_kind(CDB_KIND_CLKSELECT) ? atom : nullptr;
+  if (atom->implements(DB_CLOCK_SELECT)) return does_clkbuf_use_clkselect(atom) ? atom : nullptr;
+  CUT_PLL_CHECK(get_max_num_inclks(atom) == 1, "CUT_CLKBUF_UTIL::get_max_num_inclks(atom) == 1");
+  const CDB_ATOM_ITERM* clock0 = atom->get_input_term_by_type(DB_IN_CLK, 0);
+  CDB_ATOM_OTERM* source = clock0 != nullptr ? clock0->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+  if (source == nullptr || !serves(source, DB_CLOCK_OUT)) return nullptr;
+  CDB_ATOM_NODE* driver = source->get_my_node();
+  return driver->has_kind(CDB_KIND_CLKSELECT) ? driver : nullptr;
+}
+
+namespace {
+
+// Ties a term to a logical constant: no source, no inversion, global type 0.
+void tie_logical(CDB_ATOM_ITERM* term, bool vcc) {
+  term->get_my_node()->get_parent_netlist()->tie_constant(term, vcc);
+  term->set_inverted(false);
+  term->set_global_type(0);
+}
+
+// Select term g takes the signal captured from select input k, inverted when `inverted`.
+void take_signal(CDB_ATOM_ITERM* term, const CUT_SIGNAL& signal, bool inverted) {
+  CDB_ATOM_NETLIST* netlist = term->get_my_node()->get_parent_netlist();
+  netlist->disconnect(term);
+  term->set_global_type(0);
+  if (signal.get_source_oterm() != nullptr) {
+    netlist->connect(const_cast<CDB_ATOM_OTERM*>(signal.get_source_oterm()), term);
+    term->set_global_type(signal.get_global_type());
+    term->set_inverted(signal.is_inverted() != inverted);
+    return;
+  }
+  const bool vcc = signal.is_connected() ? signal.is_vcc() : false;  // disconnected reads as 0
+  tie_logical(term, vcc != inverted);
+}
+
+// The LUT of one select bit: its table over the driven select signals (in select order), their
+// count, and whether the bit is a constant (no inputs left).
+struct SELECT_LUT {
+  uint64_t table = 0;
+  unsigned inputs = 0;
+};
+
+SELECT_LUT build_select_lut(const std::vector<int>& mappings, int n, int g, const std::vector<CUT_SIGNAL>& signals) {
+  const int m = static_cast<int>(signals.size());
+  uint64_t table = 0;
+  for (int s = 0; s < n && s < 64; ++s) {
+    if (mappings[static_cast<size_t>(s)] >= 0 && ((mappings[static_cast<size_t>(s)] >> g) & 1)) table |= uint64_t{1} << s;
+  }
+  // The cell sees each driver itself: an inverted select input flips the table along its bit.
+  for (int k = 0; k < m; ++k) {
+    const CUT_SIGNAL& signal = signals[static_cast<size_t>(k)];
+    if (signal.get_source_oterm() == nullptr || !signal.is_inverted()) continue;
+    uint64_t flipped = 0;
+    for (int s = 0; s < (1 << m); ++s) {
+      if ((table >> s) & 1u) flipped |= uint64_t{1} << (s ^ (1 << k));
+    }
+    table = flipped;
+  }
+  // Constants and open inputs are folded in: the entries with that bit at its value stay.
+  int length = 1 << m;
+  int removed = 0;
+  for (int k = 0; k < m; ++k) {
+    const CUT_SIGNAL& signal = signals[static_cast<size_t>(k)];
+    if (signal.get_source_oterm() != nullptr) continue;
+    const int p = k - removed;
+    const bool keep_one = signal.is_connected() && signal.is_vcc();
+    uint64_t kept = 0;
+    int out = 0;
+    for (int s = 0; s < length; ++s) {
+      if ((((s >> p) & 1) != 0) != keep_one) continue;
+      if ((table >> s) & 1u) kept |= uint64_t{1} << out;
+      ++out;
+    }
+    table = kept;
+    length /= 2;
+    ++removed;
+  }
+  return {table, static_cast<unsigned>(m - removed)};
+}
+
+}  // namespace
+
+bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,
+                                                  int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
+                                                  bool modify) {
+  check_selecting_atom(atom);
+  check_port_map(atom, DB_IN_CLK, k_inclk_map);
+  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  const int n = get_max_num_inclks(atom);
+  const int m = get_max_num_clkselects(atom);
+  CUT_PLL_CHECK(static_cast<int>(new_inclk_mappings.size()) <= n,
+                "MEM_STATIC_CAST(int, new_inclk_mappings.size()) <= max_inclks");
+  if (num_luts_needed != nullptr) *num_luts_needed = 0;
+  if (inserted_lcells != nullptr) inserted_lcells->clear();
+  // A short mapping leaves input clocks without a new place, and an entry beyond the input clocks or
+  // two clocks on one index would lose a clock: refused before anything changes.
+  bool sound = static_cast<int>(new_inclk_mappings.size()) == n;
+  std::vector<bool> taken(static_cast<size_t>(n > 0 ? n : 0), false);
+  for (int to : new_inclk_mappings) {
+    if (to < 0) continue;
+    if (to >= n || taken[static_cast<size_t>(to)]) {
+      sound = false;
+      break;
+    }
+    taken[static_cast<size_t>(to)] = true;
+  }
+  if (!sound) {
+    CUT_PLL_CHECK(!modify, "!modify || result");
+    return false;
+  }
+  // Select values are held in 64 bits: more select inputs than 6 or clocks than 64 cannot be mapped.
+  if (m > 6 || n > 64) {
+    CUT_PLL_CHECK(!modify, "!modify || result");
+    return false;
+  }
+  if (modify) {
+    // Decide first, so that an impossible remapping stops before the first change.
+    int luts = 0;
+    const bool possible = remap_inclks_and_clkselects(atom, new_inclk_mappings, &luts, nullptr, false);
+    CUT_PLL_CHECK(possible, "!modify || result");
+    CUT_PLL_CHECK(luts == 0 || inserted_lcells != nullptr, "inserted_lcells != NULL");
+  }
+  const bool invertible = platform::wys_input_port_invertible(atom->get_wysiwyg_type(), DB_CLOCK_SELECT);
+  // The select signals as they are before anything changes.
+  std::vector<CUT_SIGNAL> signals(static_cast<size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    signals[static_cast<size_t>(k)] = CUT_SIGNAL(atom->get_input_term_by_type(DB_CLOCK_SELECT, static_cast<unsigned short>(k)));
+  }
+  auto select_term = [&](int g) { return create_iterm_on_clkbuf_atom(atom, DB_CLOCK_SELECT, static_cast<unsigned short>(g)); };
+  bool result = true;
+  for (int g = 0; g < m && result; ++g) {
+    if (n < 1) {
+      result = false;
+      break;
+    }
+    bool any = false;
+    bool zeros = false;
+    bool ones = false;
+    for (int i = 0; i < n; ++i) {
+      const int to = new_inclk_mappings[static_cast<size_t>(i)];
+      if (to < 0) continue;
+      any = true;
+      ((to >> g) & 1) ? ones = true : zeros = true;
+    }
+    if (!any) {
+      result = false;
+      break;
+    }
+    if (!(zeros && ones)) {
+      if (modify) tie_logical(select_term(g), ones);
+      continue;
+    }
+    int source = -1;
+    bool inverted = false;
+    for (int k = 0; k < m && source < 0; ++k) {
+      bool direct = true;
+      bool opposite = true;
+      for (int i = 0; i < n; ++i) {
+        const int to = new_inclk_mappings[static_cast<size_t>(i)];
+        if (to < 0) continue;
+        const bool same = ((to >> g) & 1) == ((i >> k) & 1);
+        direct = direct && same;
+        opposite = opposite && !same;
+      }
+      if (direct || (opposite && invertible)) {
+        source = k;
+        inverted = !direct;
+      }
+    }
+    if (source >= 0) {
+      if (modify) take_signal(select_term(g), signals[static_cast<size_t>(source)], inverted);
+      continue;
+    }
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if ((inserted_lcells == nullptr && num_luts_needed == nullptr) || device == nullptr) {
+      result = false;
+      break;
+    }
+    const SELECT_LUT lut = build_select_lut(new_inclk_mappings, n, g, signals);
+    if (lut.inputs > 0 && num_luts_needed != nullptr) ++*num_luts_needed;
+    if (!modify) continue;
+    CDB_ATOM_ITERM* term = select_term(g);
+    if (lut.inputs == 0) {
+      tie_logical(term, (lut.table & 1u) != 0);
+      continue;
+    }
+    atom->get_parent_netlist()->disconnect(term);
+    if (term->use_delay_chain(8)) term->set_delay_chain(8, -1);
+    term->set_inverted(false);
+    term->set_global_type(0);
+    // The name tree takes no empty leaf: the cell is named "clkselect_lut" (made unique) below the atom.
+    HDB_INSTANCE_NAME* name =
+        HDB_INSTANCE_NAME::create_synthesized_name(atom->get_instance_name(), "clkselect_lut", true, true, nullptr);
+    // The table is the function of the drivers themselves, so no input of the cell is inverted.
+    CDB_ATOM_NODE* cell = CUT_LCELL_UTIL::create_specified_lcell_atom(device->get_basic_info()->get_family_enum(), name, nullptr, lut.inputs,
+                                                                      lut.table, false, term);
+    int data_port = 12;
+    for (const CUT_SIGNAL& signal : signals) {
+      if (signal.get_source_oterm() == nullptr) continue;
+      CDB_ATOM_ITERM* input = cell->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(data_port++), 0);
+      CUT_PLL_CHECK(input != nullptr, "clkselect_lut_iterm != NULL");
+      cell->get_parent_netlist()->connect(const_cast<CDB_ATOM_OTERM*>(signal.get_source_oterm()), input);
+    }
+    inserted_lcells->push_back(cell);
+  }
+  if (!modify) return result;
+  CUT_PLL_CHECK(result, "!modify || result");
+  // Renumber the input clocks: kept ones to their new index, dropped ones to the lowest free index.
+  std::vector<CDB_ATOM_ITERM*> clocks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) clocks[static_cast<size_t>(i)] = atom->get_input_term_by_type(DB_IN_CLK, static_cast<unsigned short>(i));
+  std::vector<bool> used(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    const int to = new_inclk_mappings[static_cast<size_t>(i)];
+    if (to < 0 || clocks[static_cast<size_t>(i)] == nullptr) continue;
+    clocks[static_cast<size_t>(i)]->set_port_type(DB_IN_CLK, static_cast<unsigned short>(to));
+    used[static_cast<size_t>(to)] = true;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (new_inclk_mappings[static_cast<size_t>(i)] >= 0 || clocks[static_cast<size_t>(i)] == nullptr) continue;
+    int free = 0;
+    while (free < n && used[static_cast<size_t>(free)]) ++free;
+    CUT_PLL_CHECK(free < n, "found_unused_inclk_index");
+    clocks[static_cast<size_t>(i)]->set_port_type(DB_IN_CLK, static_cast<unsigned short>(free));
+    atom->get_parent_netlist()->disconnect(clocks[static_cast<size_t>(i)]);
+    used[static_cast<size_t>(free)] = true;
+  }
+  return true;
+}
+
+// ---- global-signal back-annotation ---------------------------------------------------------------
+
+namespace {
+
+constexpr int k_global_types = 13;  // global types 0 .. 12
+constexpr unsigned k_backannotated = HDB_INAME_GLOBAL_SIGNAL_BACKANNOTATED;
+
+bool name_is_backannotated(const HDB_INSTANCE_NAME* name) {
+  return name != nullptr && name->get_flag().test_flag(k_backannotated);
+}
+bool oterm_is_backannotated(const CDB_ATOM_OTERM* oterm) { return name_is_backannotated(cut_get_oterm_iname(oterm)); }
+
+bool is_clkbuf_clock_input(const CDB_ATOM_ITERM* iterm) {
+  return iterm->get_my_node()->is_clkbuf() && serves(iterm, DB_IN_CLK);
+}
+
+// The clock type of a clock buffer, 0 when it has none.
+int clkbuf_clock_type(const CDB_ATOM_NODE* clkbuf) {
+  int type = 0;
+  if (!cga()->get_enum_data(clkbuf, k_clock_type, &type)) return 0;
+  return type;
+}
+
+}  // namespace
+
+class CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL {
+ public:
+  explicit CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL(CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* assignments)
+      : m_assignments(assignments) {}
+  virtual ~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL() = default;
+
+  void work(CDB_ATOM_NODE* atom);
+
+ private:
+  using ITERMS = std::vector<CDB_ATOM_ITERM*>;
+  using OTERMS = std::vector<CDB_ATOM_OTERM*>;
+
+  void annotate_source(CDB_ATOM_OTERM* source);
+  void collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm) const;
+  void collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm, std::set<const CDB_ATOM_OTERM*>* visited) const;
+  void collect_destination_oterms(OTERMS* oterms, const ITERMS& bucket) const;
+  static CDB_ATOM_OTERM* find_destination_oterm(const CDB_ATOM_ITERM* iterm);
+  static bool oterm_depends_on_iterm(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm);
+  void report_global_type_mismatches(CDB_ATOM_OTERM* source, const std::vector<int>& used,
+                                     const std::array<OTERMS, k_global_types>& outputs) const;
+  void assign_point_to_point_to_list(const std::string& source_name, const OTERMS& oterms, int type) const;
+  void assign_to_destination_nodes(const ITERMS& bucket, int type) const;
+  static bool drives_through(const CDB_ATOM_OTERM* driver, const CDB_ATOM_OTERM* source);
+
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* m_assignments;
+};
+
+CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(
+    CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE* assignments)
+    : m_impl(new CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL(assignments)) {}
+
+CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::~CUT_BACK_ANNOTATE_GLOBAL_SIGNAL() { delete m_impl; }
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL::work(CDB_ATOM_NODE* atom) { m_impl->work(atom); }
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::work(CDB_ATOM_NODE* atom) {
+  CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
+  if (atom->is_clkbuf() || atom->is_io_ibuf() || atom->is_io_obuf() || CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
+    if (!atom->is_clkbuf()) return;
+    for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
+      const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+      if (!term->is_empty_slot() && serves(term, DB_IN_CLK) && term->get_source(CDB_TRAVERSE::FLATTEN) != nullptr) return;
+    }
+    // Clock type 5 has no global type: nothing to annotate.
+    if (clkbuf_clock_type(atom) == CDB_CLKBUF_CLOCK_TYPE_5) return;
+    const CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
+    m_assignments->assign_global_signal(cut_get_oterm_hpath(out), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(atom));
+    return;
+  }
+  for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
+    CDB_ATOM_OTERM* source = atom->oterm_slot(slot);
+    if (!source->is_empty_slot()) annotate_source(source);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::annotate_source(CDB_ATOM_OTERM* source) {
+  ITERMS destinations;
+  collect_fanout_iterms(&destinations, source);
+  bool needed = false;
+  for (const CDB_ATOM_ITERM* iterm : destinations) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    needed = needed || CUT_CLKBUF_UTIL::need_to_set_global_on_iterm(iterm);
+  }
+  if (!needed) return;
+  std::array<ITERMS, k_global_types> buckets;
+  for (CDB_ATOM_ITERM* iterm : destinations) {
+    if (!is_clkbuf_clock_input(iterm)) {
+      const int global = iterm->get_global_type() == 0 ? 3 : iterm->get_global_type();
+      CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
+      buckets[static_cast<size_t>(global)].push_back(iterm);
+      continue;
+    }
+    CDB_ATOM_NODE* clkbuf = iterm->get_my_node();
+    // A clock buffer of clock type 5 has no global type: its input takes no assignment.
+    if (clkbuf_clock_type(clkbuf) == CDB_CLKBUF_CLOCK_TYPE_5) continue;
+    const int global = CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(clkbuf);
+    CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
+    CDB_ATOM_OTERM* out = clkbuf->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
+    const HDB_INSTANCE_NAME* name = cut_get_oterm_iname(out);
+    CUT_PLL_CHECK(name != nullptr, "clkbuf_instance_name != NULL");
+    if (name_is_backannotated(name)) {
+      buckets[static_cast<size_t>(global)].push_back(iterm);
+      continue;
+    }
+    ITERMS fanout;
+    collect_fanout_iterms(&fanout, out);
+    for (CDB_ATOM_ITERM* f : fanout) {
+      CUT_PLL_CHECK(f != nullptr, "clkbuf_fanout != NULL");
+      buckets[static_cast<size_t>(global)].push_back(f);
+    }
+  }
+  std::vector<int> used;
+  for (int t = 0; t < k_global_types; ++t) {
+    if (!buckets[static_cast<size_t>(t)].empty()) used.push_back(t);
+  }
+  // Only clock buffers without a global type were met: nothing to assign.
+  if (used.empty()) return;
+  static platform::CFG_CACHED_BOOL s_point_to_point("cut_back_annotate_global_signal_always_use_point_to_point", false);
+  const bool point_to_point = s_point_to_point.get();
+  const std::string source_name = cut_get_oterm_hpath(source);
+  const CDB_ATOM_NODE* atom = source->get_my_node();
+  const bool combinational_source = atom->is_lcell_comb() && !source->is_registered() && !oterm_is_backannotated(source);
+  auto has_plain_destination = [&](int t) {
+    for (const CDB_ATOM_ITERM* iterm : buckets[static_cast<size_t>(t)]) {
+      if (!is_clkbuf_clock_input(iterm)) return true;
+    }
+    return false;
+  };
+  if (used.size() == 1 && !point_to_point) {
+    const int t = used.front();
+    if (combinational_source && !has_plain_destination(t)) {
+      assign_to_destination_nodes(buckets[static_cast<size_t>(t)], t);
+      return;
+    }
+    if (combinational_source) m_assignments->notify_combinational_source(source);
+    m_assignments->assign_global_signal(source_name, t);
+    return;
+  }
+  std::array<OTERMS, k_global_types> outputs;
+  for (int t = 0; t < k_global_types; ++t) collect_destination_oterms(&outputs[static_cast<size_t>(t)], buckets[static_cast<size_t>(t)]);
+  CUT_PLL_CHECK(used.size() < static_cast<size_t>(k_global_types),
+                "number_of_global_types >= 0 && number_of_global_types < CDB_ATOM_ITERM_GLOBAL_TYPE_MAX");
+  // Rank: by the number of destination outputs, then of those not back-annotated, then of the
+  // combinational ones, each pass the same exchange sort; the last type is the preferred one.
+  auto rank_by = [&](auto key) {
+    for (size_t i = 0; i + 1 < used.size(); ++i) {
+      for (size_t j = i + 1; j < used.size(); ++j) {
+        if (key(used[j]) < key(used[i])) std::swap(used[i], used[j]);
+      }
+    }
+  };
+  rank_by([&](int t) { return outputs[static_cast<size_t>(t)].size(); });
+  rank_by([&](int t) {
+    size_t n = 0;
+    for (const CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) n += oterm_is_backannotated(o) ? 0 : 1;
+    return n;
+  });
+  rank_by([&](int t) {
+    size_t n = 0;
+    for (const CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) n += !o->is_registered() && o->get_my_node()->is_lcell_comb() ? 1 : 0;
+    return n;
+  });
+  const int preferred = used.back();
+  report_global_type_mismatches(source, used, outputs);
+  if (combinational_source) {
+    bool plain_elsewhere = false;
+    for (int t : used) plain_elsewhere = plain_elsewhere || (t != preferred && has_plain_destination(t));
+    if (!plain_elsewhere) {
+      for (int t : used) {
+        if (t != preferred) assign_to_destination_nodes(buckets[static_cast<size_t>(t)], t);
+      }
+      return;
+    }
+    m_assignments->notify_combinational_source(source);
+  }
+  for (int t : used) {
+    if (t != preferred || point_to_point) assign_point_to_point_to_list(source_name, outputs[static_cast<size_t>(t)], t);
+  }
+  if (!point_to_point) m_assignments->assign_global_signal(source_name, preferred);
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::assign_to_destination_nodes(const ITERMS& bucket, int type) const {
+  for (const CDB_ATOM_ITERM* iterm : bucket) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    const CDB_ATOM_OTERM* out = iterm->get_my_node()->get_preferred_oterm();
+    CUT_PLL_CHECK(out != nullptr, "oterm != NULL");
+    m_assignments->assign_global_signal(cut_get_oterm_hpath(out), type);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::assign_point_to_point_to_list(const std::string& source_name,
+                                                                          const OTERMS& oterms, int type) const {
+  for (const CDB_ATOM_OTERM* oterm : oterms) {
+    CUT_PLL_CHECK(oterm != nullptr, "oterm != NULL");
+    m_assignments->assign_point_to_point_global_signal(source_name, cut_get_oterm_hpath(oterm), type);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm) const {
+  CUT_PLL_CHECK(list != nullptr && oterm != nullptr, "iterm_list != NULL && oterm != NULL");
+  std::set<const CDB_ATOM_OTERM*> visited;
+  collect_fanout_iterms(list, oterm, &visited);
+}
+
+// Depth first through router-made wires and IO input buffers; each output is walked once, so a
+// ring of wires ends.
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm,
+                                                                 std::set<const CDB_ATOM_OTERM*>* visited) const {
+  if (!visited->insert(oterm).second) return;
+  for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != oterm->end_iterm_fanout(); ++it) {
+    CDB_ATOM_ITERM* iterm = *it;
+    CDB_ATOM_NODE* node = iterm->get_my_node();
+    if (CUT_LCELL_UTIL::atom_is_router_created_wire(node)) {
+      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_COMB_OUT, 0)) collect_fanout_iterms(list, next, visited);
+      continue;
+    }
+    if (node->is_io_ibuf() && serves(iterm, DB_IBUF_IN)) {
+      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_BUFFER_OUT, 0)) collect_fanout_iterms(list, next, visited);
+      continue;
+    }
+    list->push_back(iterm);
+  }
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_destination_oterms(OTERMS* oterms, const ITERMS& bucket) const {
+  CUT_PLL_CHECK(oterms != nullptr, "oterms != NULL");
+  oterms->clear();
+  // Each output once, in the order first met (the walk stays repeatable from run to run).
+  std::set<const CDB_ATOM_OTERM*> seen;
+  auto add = [&](CDB_ATOM_OTERM* o) {
+    if (o != nullptr && seen.insert(o).second) oterms->push_back(o);
+  };
+  for (const CDB_ATOM_ITERM* iterm : bucket) {
+    CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    CDB_ATOM_NODE* node = iterm->get_my_node();
+    if (node->is_ram() || node->is_pin()) {
+      for (unsigned slot = 0, n = node->oterm_slot_count(); slot < n; ++slot) {
+        CDB_ATOM_OTERM* o = node->oterm_slot(slot);
+        if (!o->is_empty_slot() && oterm_depends_on_iterm(o, iterm)) add(o);
+      }
+      continue;
+    }
+    add(find_destination_oterm(iterm));
+  }
+}
+
+CDB_ATOM_OTERM* CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::find_destination_oterm(const CDB_ATOM_ITERM* iterm) {
+  CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+  CDB_ATOM_NODE* node = iterm->get_my_node();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (unsigned slot = 0, n = node->oterm_slot_count(); slot < n; ++slot) {
+      CDB_ATOM_OTERM* o = node->oterm_slot(slot);
+      if (o->is_empty_slot() || oterm_is_backannotated(o) != (pass == 0)) continue;
+      if (oterm_depends_on_iterm(o, iterm)) return o;
+    }
+  }
+  return nullptr;
+}
+
+bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::oterm_depends_on_iterm(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm) {
+  CUT_PLL_CHECK(oterm != nullptr && iterm != nullptr, "oterm != NULL && iterm != NULL");
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  CUT_PLL_CHECK(atom == iterm->get_my_node(), "atom == iterm->get_my_node()");
+  if (atom->is_pll() && !static_cast<bool>(cfg_is_on("allow_pre_46rv7_pll_global_asgn", false))) {
+    const bool global_out = serves(oterm, DB_PLL_GLOBAL_OUT_254) || serves(oterm, DB_PLL_GLOBAL_OUT_261) ||
+                            serves(oterm, DB_PLL_GLOBAL_OUT_487);
+    if (serves(iterm, DB_CLOCK) && global_out) return false;
+    if (serves(iterm, DB_PLL_SCANCLK)) return global_out;
+  }
+  // The netlist's relevance of an input to an output: a logic cell's function says it; every
+  // other atom's outputs depend on all its inputs.
+  const CDB_LCELL_COMB_VIEW view(atom);
+  if (view) return view.output_depends_on(oterm->get_port_type(), iterm->get_port_type());
+  return true;
+}
+
+bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::drives_through(const CDB_ATOM_OTERM* driver, const CDB_ATOM_OTERM* source) {
+  const CDB_ATOM_NODE* node = driver->get_my_node();
+  if (node->is_clkbuf() && serves(driver, DB_CLOCK_OUT)) {
+    check_port_map(node, DB_IN_CLK, k_inclk_map);
+    for (int i = 0, n = CUT_CLKBUF_UTIL::get_max_num_inclks(node); i < n && i <= 0xFFFF; ++i) {
+      const CDB_ATOM_ITERM* clock = node->get_input_term_by_type(DB_IN_CLK, static_cast<unsigned short>(i));
+      const CDB_ATOM_OTERM* s = clock != nullptr ? clock->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+      if (s != nullptr) return s == source;
+    }
+    return false;
+  }
+  if (driver == source) return true;
+  if (node->is_io_ibuf() && serves(driver, DB_BUFFER_OUT)) {
+    const CDB_ATOM_ITERM* pad_in = node->get_input_term_by_type(DB_IBUF_IN, 0);
+    return pad_in != nullptr && pad_in->get_source(CDB_TRAVERSE::FLATTEN) == source;
+  }
+  return false;
+}
+
+void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::report_global_type_mismatches(
+    CDB_ATOM_OTERM* source, const std::vector<int>& used, const std::array<OTERMS, k_global_types>& outputs) const {
+  std::set<const CDB_ATOM_OTERM*> examined;
+  for (int t : used) {
+    for (CDB_ATOM_OTERM* o : outputs[static_cast<size_t>(t)]) {
+      if (!examined.insert(o).second) continue;
+      const CDB_ATOM_NODE* node = o->get_my_node();
+      for (unsigned slot = 0, n = node->iterm_slot_count(); slot < n; ++slot) {
+        const CDB_ATOM_ITERM* e = node->iterm_slot(slot);
+        if (e->is_empty_slot() || !oterm_depends_on_iterm(o, e)) continue;
+        const CDB_ATOM_OTERM* s = e->get_source(CDB_TRAVERSE::FLATTEN);
+        if (s == nullptr || !drives_through(s, source) || is_clkbuf_clock_input(e)) continue;
+        const int global = e->get_global_type();
+        if (global == t || (t == 3 && global == 0)) continue;
+        m_assignments->report_global_type_mismatch(source, o);
+      }
+    }
+  }
 }

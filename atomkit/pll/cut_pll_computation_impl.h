@@ -9,10 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/big_time.h"
+
 #include "cut_msgr.h"
 #include "cut_pll_computation_util.h"
 #include "cut_pll_util.h"
 #include "platform/pll/pllc_pll.h"
+
+// Atom bits and attributes of PLLs that the computation's steps read and write.
+namespace pll_ids {
+inline constexpr auto k_zero_delay_buffer = static_cast<CDB_ATOM_BITS_ENUM>(18);
+inline constexpr auto k_external_feedback = static_cast<CDB_ATOM_BITS_ENUM>(20);
+inline constexpr auto k_no_compensation = static_cast<CDB_ATOM_BITS_ENUM>(21);
+inline constexpr auto k_source_synchronous = static_cast<CDB_ATOM_BITS_ENUM>(45);
+inline constexpr auto k_glocked_counter = static_cast<CGA_INT_DATA_ENUM>(129);
+inline constexpr auto k_valid_lock = static_cast<CGA_INT_DATA_ENUM>(132);
+inline constexpr auto k_invalid_lock = static_cast<CGA_INT_DATA_ENUM>(133);
+inline constexpr auto k_switch_over_counter = static_cast<CGA_INT_DATA_ENUM>(134);
+inline constexpr auto k_feedback_source = static_cast<CGA_INT_DATA_ENUM>(135);
+inline constexpr auto k_min_lock_period = static_cast<CGA_INT_DATA_ENUM>(141);
+inline constexpr auto k_max_lock_period = static_cast<CGA_INT_DATA_ENUM>(142);
+inline constexpr auto k_switch_over_enabled = static_cast<CGA_BOOL_DATA_ENUM>(116);
+inline constexpr auto k_gated_lock = static_cast<CGA_BOOL_DATA_ENUM>(117);
+inline constexpr auto k_loop_div_is_2 = static_cast<CGA_BOOL_DATA_ENUM>(532);
+inline constexpr int k_lvds_clock = 12;   // the compensated clock of an LVDS PLL
+inline constexpr int k_iqtxrxclk = 17;    // the transceiver compensation path
+}  // namespace pll_ids
 
 // One cached configuration: the query it was made for, the calculator's answer and the manager.
 struct PLL_CONFIG : PLLC_PLL_QUERY {
@@ -101,6 +123,59 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   void collect_output_counter_divisions(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
                                         std::vector<int>* out) const;
 
+  // ---- achieved parameters (findings to msgr; only the input range and the integer checks fail) --
+  bool check_vco_frequency_range(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_lock_and_frequency_limits(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_input_frequencies_and_lock_range(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_pfd_frequency_against_bandwidth(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config,
+                                             const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip,
+                                             const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep, CUT_MSGR* msgr) const;
+  bool check_gated_lock_counter(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config,
+                                const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep,
+                                CUT_MSGR* msgr) const;
+  bool check_bandwidth(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_vco_phase_shift_step(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_output_clock_parameters(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, DB_OUTPUT_PORT_TYPE port,
+                                     int index, CUT_MSGR* msgr) const;
+
+  // ---- real external parameters and post-placement checks ----------------------------------------
+  bool check_loop_bandwidth(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep,
+                            const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_spread_spectrum(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep,
+                             const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  bool check_feedback_duty_cycle(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep,
+                                 const PLL_CONFIG* config, CUT_MSGR* msgr) const;
+  // The destinations of one output clock: whether it feeds the core, its dedicated clock output
+  // pins and its output pins (in the order met; an atom may be listed twice).
+  void collect_clock_destinations(const CDB_ATOM_NODE* atom, const CUT_PLL_OUTPUT_CLOCK& clock, bool* feeds_core,
+                                  std::vector<CDB_ATOM_NODE*>* dedicated_pins, std::vector<CDB_ATOM_NODE*>* output_pins) const;
+  void collect_clkbuf_destinations(const CDB_ATOM_NODE* clkbuf, bool* feeds_core, std::vector<CDB_ATOM_NODE*>* dedicated_pins,
+                                   std::vector<CDB_ATOM_NODE*>* output_pins) const;
+  bool collect_clkbuf_pads(const CDB_ATOM_NODE* clkbuf, std::vector<CDB_ATOM_NODE*>* pins) const;
+  bool check_output_clock_frequency(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& ep,
+                                    const PLL_CONFIG* config, const CUT_PLL_OUTPUT_CLOCK& clock, CUT_MSGR* msgr,
+                                    bool downgrade) const;
+  // Periods in ps; CDB_ILLEGAL_TSM_DELAY: no limit on that side.
+  bool check_frequency_range(const CDB_ATOM_OTERM* oterm, const std::string& destination, const BIG_FRACTION& period,
+                             int min, int max, CUT_MSGR* msgr, bool downgrade) const;
+
+  // ---- type feasibility --------------------------------------------------------------------------
+  void convert_lvds_pll_to_regular_pll(CDB_ATOM_NODE* atom, CUT_MSGR* msgr);
+  void resolve_auto_pll_type(CDB_ATOM_NODE* atom);
+  // False (a user error naming the PLL, posted) when the compensated clock names no output clock.
+  bool set_compensation_clock(CDB_ATOM_NODE* atom, CUT_MSGR* msgr);
+  void apply_forced_even_counters(CDB_ATOM_NODE* atom);
+  bool calculate_real_parameters_for_target_type(CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* caller_msgr);
+  bool check_pll_type_for_target(const CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* msgr) const;
+  bool calculate_real_parameters_with_config(CDB_ATOM_NODE* atom, PLL_CONFIG* config, CUT_MSGR* msgr);
+  void update_lock_multipliers(CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr);
+  bool is_migration_info_ignored(const CDB_ATOM_NODE* atom) const;
+  std::string get_pll_type_text(const CDB_ATOM_NODE* atom, int type) const;
+  // The internal parameters the calculator finds for the ratios and phases of the PLL's user
+  // external parameters (each used clk output k on counter Ck); false with the reason in *why.
+  bool solve_internal_parameters(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config,
+                                 CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, std::string* why) const;
+
   // The slot of a pair; -1 for a configuration type without slots.
   static int slot_index(int config_type, bool skip_migration);
   const PLL_CONFIG& get_slot(int index) const { return m_pll_configs[index]; }
@@ -129,3 +204,7 @@ void note_default_lock_window_ui(int* value);
 void note_default_lock_high(int* value);
 void note_default_lock_low(int* value);
 void note_default_dpa_divider(int* value);
+
+// The use-even-counter-mode (value false) or -value parameter name of an output clock type
+// (clk0..9, extclk0..3 as 13..16); another type is an internal error.
+const char* pll_even_counter_parameter_name(int clock_type, bool value);

@@ -698,6 +698,45 @@ const char* solve_reason(PLLC_SOLVE_RESULT result) {
 
 }  // namespace
 
+bool CUT_PLL_COMPUTATION_UTIL_IMPL::solve_internal_parameters(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config,
+                                                              CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, std::string* why) const {
+  // Counters for the ratios and phases the user's external parameters ask of each used output.
+  std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
+  CUT_PLL_UTIL::get_used_output_clocks_list(atom, &clocks);
+  const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& user = CUT_PLL_UTIL::get_user_external_parameters(atom);
+  PLLC_PLL_REQUEST request;
+  request.m_input_period_ps = CUT_PLL_UTIL::get_inclk_input_period(atom, CUT_PLL_UTIL::get_primary_clock(atom));
+  for (const CUT_PLL_OUTPUT_CLOCK& clock : clocks) {
+    const int mul = user.get_clk_multiply_by(clock.m_port_type, clock.m_index);
+    const int div = user.get_clk_divide_by(clock.m_port_type, clock.m_index);
+    request.m_outputs.push_back({mul == 0 ? 1 : mul, div == 0 ? 1 : div, user.get_clk_phase_shift(clock.m_port_type, clock.m_index)});
+  }
+  PLLC_PLL pll(0, 0);
+  const PLLC_SOLVE_RESULT result = pllc_solve(config->m_info, request, &pll);
+  if (result != PLLC_SOLVE_RESULT::OK) {
+    *why = solve_reason(result);
+    return false;
+  }
+  ip->set_m(pll.m_m);
+  ip->set_n(pll.m_n);
+  ip->set_vco_post_scale(pll.m_vco_post_scale);
+  ip->set_counter_initial(CDB_PLL_COUNTER_TYPE_M, 1);
+  int k = 0;
+  for (const CUT_PLL_OUTPUT_CLOCK& clock : clocks) {
+    const PLLC_PLL_TAP& tap = pll.m_taps[k];
+    const int counter = CDB_PLL_COUNTER_TYPE_C0 + k++;
+    ip->set_counter_high(counter, tap.m_high);
+    ip->set_counter_low(counter, tap.m_low);
+    ip->set_counter_mode(counter, tap.m_bypass ? CDB_PLL_COUNTER_MODE_BYPASS
+                                  : tap.m_high == tap.m_low ? CDB_PLL_COUNTER_MODE_EVEN
+                                                            : CDB_PLL_COUNTER_MODE_ODD);
+    ip->set_counter_initial(counter, tap.m_initial);
+    ip->set_counter_ph(counter, tap.m_ph);
+    ip->set_clk_counter(clock.m_port_type, clock.m_index, counter);
+  }
+  return true;
+}
+
 bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* pll_atom, LOGDB_DATABASE_INTERFACE* /*database*/,
                                                          bool /*flag*/) {
   CUT_PLL_CHECK(pll_atom != nullptr, "pll_atom != 0");
@@ -713,39 +752,10 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* pll_atom
   if (CUT_PLL_UTIL::is_user_specified_as_advanced(pll_atom)) {
     ip = CUT_PLL_UTIL::get_user_internal_parameters(pll_atom);
   } else {
-    // Counters for the ratios and phases the user's external parameters ask of each used output.
-    std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
-    CUT_PLL_UTIL::get_used_output_clocks_list(pll_atom, &clocks);
-    const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& user = CUT_PLL_UTIL::get_user_external_parameters(pll_atom);
-    PLLC_PLL_REQUEST request;
-    request.m_input_period_ps = CUT_PLL_UTIL::get_inclk_input_period(pll_atom, CUT_PLL_UTIL::get_primary_clock(pll_atom));
-    for (const CUT_PLL_OUTPUT_CLOCK& clock : clocks) {
-      const int mul = user.get_clk_multiply_by(clock.m_port_type, clock.m_index);
-      const int div = user.get_clk_divide_by(clock.m_port_type, clock.m_index);
-      request.m_outputs.push_back({mul == 0 ? 1 : mul, div == 0 ? 1 : div, user.get_clk_phase_shift(clock.m_port_type, clock.m_index)});
-    }
-    PLLC_PLL pll(0, 0);
-    const PLLC_SOLVE_RESULT result = pllc_solve(config->m_info, request, &pll);
-    if (result != PLLC_SOLVE_RESULT::OK) {
-      impl.m_msgr.add(make_ECUT_PLL_CANNOT_BE_IMPLEMENTED(pll_atom->get_string_hpath(), solve_reason(result)), pll_atom);
+    std::string why;
+    if (!impl.solve_internal_parameters(pll_atom, config, &ip, &why)) {
+      impl.m_msgr.add(make_ECUT_PLL_CANNOT_BE_IMPLEMENTED(pll_atom->get_string_hpath(), why), pll_atom);
       return false;
-    }
-    ip.set_m(pll.m_m);
-    ip.set_n(pll.m_n);
-    ip.set_vco_post_scale(pll.m_vco_post_scale);
-    ip.set_counter_initial(CDB_PLL_COUNTER_TYPE_M, 1);
-    int k = 0;
-    for (const CUT_PLL_OUTPUT_CLOCK& clock : clocks) {
-      const PLLC_PLL_TAP& tap = pll.m_taps[k];
-      const int counter = CDB_PLL_COUNTER_TYPE_C0 + k++;
-      ip.set_counter_high(counter, tap.m_high);
-      ip.set_counter_low(counter, tap.m_low);
-      ip.set_counter_mode(counter, tap.m_bypass ? CDB_PLL_COUNTER_MODE_BYPASS
-                                   : tap.m_high == tap.m_low ? CDB_PLL_COUNTER_MODE_EVEN
-                                                             : CDB_PLL_COUNTER_MODE_ODD);
-      ip.set_counter_initial(counter, tap.m_initial);
-      ip.set_counter_ph(counter, tap.m_ph);
-      ip.set_clk_counter(clock.m_port_type, clock.m_index, counter);
     }
   }
   impl.set_default_internal_parameters(&ip, pll_atom, config);

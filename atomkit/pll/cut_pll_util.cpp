@@ -613,6 +613,27 @@ bool CUT_PLL_UTIL::is_high_speed_vco_required(const CDB_ATOM_NODE* /*pll*/) {
   return s_forced.get();
 }
 
+namespace {
+
+// The atom type registered under a name (a static row's enumerator or debug name, or a dynamic
+// primitive's name), looked up on every call; a name nothing registers is an internal error.
+CDB_ATOM_TYPE registered_atom_type(const char* name) {
+  CDB_ATOM_TYPE type{};
+  const bool known = cdb_atom_type_from_name(name, &type);
+  CUT_PLL_CHECK(known, "this->is_initialized()");
+  return type;
+}
+
+}  // namespace
+
+bool CUT_PLL_UTIL::is_tennm_ph2_iopll(const CDB_ATOM_NODE* atom) {
+  check_atom(atom);
+  const CDB_ATOM_TYPE type = atom->get_atom_type();
+  const CDB_ATOM_TYPE first = registered_atom_type("TENNM_PH2_IOPLL");
+  const CDB_ATOM_TYPE second = registered_atom_type("NORVANESIXTEEN_IOPLL");
+  return type == first || type == second;
+}
+
 bool CUT_PLL_UTIL::skip_set_pll_compensation_mode_to_lvds_check() {
   return static_cast<bool>(cfg_is_on("cut_skip_set_pll_compensation_mode_to_lvds_check", false));
 }

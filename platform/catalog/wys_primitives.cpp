@@ -169,7 +169,7 @@ bool same_ports(const std::vector<platform::WYS_DYNAMIC_PORT>& a,
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].name != b[i].name || a[i].port_type != b[i].port_type || a[i].width != b[i].width ||
-        a[i].direction != b[i].direction) {
+        a[i].direction != b[i].direction || a[i].invertible != b[i].invertible) {
       return false;
     }
   }
@@ -298,6 +298,15 @@ CVE_DODIWYG_TYPE wys_register_dynamic(const WYS_DYNAMIC_PRIMITIVE& primitive) {
   const bool pushed = tables.entries.push(std::move(entry));
   KORVAN_ASSERT_MODULE(pushed, "CAT");
   return static_cast<CVE_DODIWYG_TYPE>(value);
+}
+
+bool wys_input_port_invertible(CVE_DODIWYG_TYPE type, DB_INPUT_PORT_TYPE port) {
+  const DYNAMIC_PRIMITIVE* entry = dynamic_entry(type);
+  if (entry == nullptr) return false;
+  for (const WYS_DYNAMIC_PORT& p : entry->definition.ports) {
+    if (p.direction != CVE_DODIWYG_PORT_OUTPUT && p.port_type == static_cast<int>(port)) return p.invertible;
+  }
+  return false;
 }
 
 bool wys_type_by_name(const char* name, CVE_DODIWYG_TYPE* out) {

@@ -105,6 +105,7 @@ struct WYS_DYNAMIC_PORT {
   int port_type = 0;
   unsigned width = 1;
   CVE_DODIWYG_PORT_DIRECTION direction = CVE_DODIWYG_PORT_INPUT;
+  bool invertible = false;  // an input that can take its signal inverted
 };
 struct WYS_DYNAMIC_PRIMITIVE {
   std::string name;
@@ -120,6 +121,11 @@ struct WYS_DYNAMIC_PRIMITIVE {
 // registered before with a different definition; a full registry (values must stay below 32768).
 CVE_DODIWYG_TYPE wys_register_dynamic(const char* name, const char* element);
 CVE_DODIWYG_TYPE wys_register_dynamic(const WYS_DYNAMIC_PRIMITIVE& primitive);
+
+// Whether an input port of a primitive can take its signal inverted: the flag a dynamic primitive
+// was registered with; false for the static primitives, whose inputs take no inversion, and for a
+// port the primitive lacks.
+bool wys_input_port_invertible(CVE_DODIWYG_TYPE type, DB_INPUT_PORT_TYPE port);
 
 // The primitive of a name (static or dynamic); false when no primitive has it.
 bool wys_type_by_name(const char* name, CVE_DODIWYG_TYPE* out);

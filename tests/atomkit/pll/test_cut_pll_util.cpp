@@ -379,6 +379,26 @@ TEST_F(PLL_TEST, FeatureQueriesAnswerFalseAndCheckTheirAtom) {
   EXPECT_FALSE(CUT_PLL_UTIL::is_output_counter_in_hssi_clock_divider(p));
 }
 
+TEST_F(PLL_TEST, PhaseTwoIoPllIsTheTypeRegisteredUnderEitherName) {
+  CDB_ATOM_NODE* p = pll("p");
+  // Nothing registers the names yet: the look-up itself fails.
+  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  const CDB_ATOM_TYPE first = platform::wys_dynamic_atom_type(platform::wys_register_dynamic("TENNM_PH2_IOPLL", "iopll"));
+  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  const CDB_ATOM_TYPE second =
+      platform::wys_dynamic_atom_type(platform::wys_register_dynamic("NORVANESIXTEEN_IOPLL", "iopll"));
+  const struct {
+    CDB_ATOM_TYPE type;
+    bool expected;
+  } rows[] = {{first, true}, {second, true}, {CDB_ATOM_DRAVON_IOPLL_ENUM, false}, {CDB_ATOM_VELMORAV_PLL_ENUM, false}};
+  int n = 0;
+  for (const auto& row : rows) {
+    CDB_ATOM_NODE* atom = m_b.atom(row.type, "t" + std::to_string(n++), {}, {});
+    EXPECT_EQ(CUT_PLL_UTIL::is_tennm_ph2_iopll(atom), row.expected) << cdb_atom_type_name(row.type);
+  }
+  EXPECT_EQ(internal_error_text([] { CUT_PLL_UTIL::is_tennm_ph2_iopll(nullptr); }), "atom != 0");
+}
+
 // ---- paths ---------------------------------------------------------------------------------------
 
 TEST_F(PLL_TEST, CascadesDirectThroughOneClockBufferNotTwo) {

@@ -1,0 +1,469 @@
+// The PLL computation's type feasibility (a query that leaves the netlist as it was), the achieved
+// and real external parameter checks with exact ratios, post-placement output-frequency limits per
+// destination, and the user's compensation assignments with what is recorded.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "atomkit/pll/cut_pll_computation_impl.h"
+#include "cut_acf_assignment_util.h"
+#include "pll_fixture.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/hierarchy_fixtures.h"
+
+namespace cut_pll_test {
+namespace {
+
+using platform::test::internal_error_text;
+
+// An output pin fed by `from` (a PLL or clock buffer clock output): an output buffer and its pad;
+// returns the pad, not compensated.
+CDB_ATOM_NODE* output_pin(NETLIST_BUILDER& b, CDB_ATOM_NODE* from, const std::string& name) {
+  const auto data_in = static_cast<DB_INPUT_PORT_TYPE>(9);
+  const auto buffer_out = static_cast<DB_OUTPUT_PORT_TYPE>(114);
+  const auto pad_in = static_cast<DB_INPUT_PORT_TYPE>(25);
+  CDB_ATOM_NODE* obuf = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_obuf", {{data_in, 0}}, {{buffer_out, 0}});
+  CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, name, {{pad_in, 0}}, {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+  b.wire(NETLIST_BUILDER::out(from, DB_CLOCK_OUT), NETLIST_BUILDER::in(obuf, data_in));
+  b.wire(NETLIST_BUILDER::out(obuf, buffer_out), NETLIST_BUILDER::in(pad, pad_in));
+  cga_current_interface()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false);
+  return pad;
+}
+
+class FEASIBILITY_TEST : public PLL_TEST {
+ protected:
+  FEASIBILITY_TEST() {
+    m_mgr.set_cap_inst(m_ns);
+    m_b.netlist().set_namespace(m_ns);
+    platform::msg_debug_enable("CUT", 2);
+  }
+  ~FEASIBILITY_TEST() override { platform::msg_debug_enable("CUT", 0); }
+  CDB_ATOM_NODE* typed_pll(const std::string& name, CDB_PLL_TYPE_ENUM type) {
+    CDB_ATOM_NODE* p = pll(name);
+    CUT_PLL_UTIL::set_pll_type(p, type);
+    return p;
+  }
+  // A PLL with used outputs clk0 (x2) and clk1 (x3/2).
+  CDB_ATOM_NODE* ratio_pll(const std::string& name, CDB_PLL_TYPE_ENUM type, int mul0 = 2) {
+    CDB_ATOM_NODE* p = typed_pll(name, type);
+    load(p, DB_CLOCK_OUT, 0);
+    load(p, DB_CLOCK_OUT, 1);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+    user.set_clk_multiply_by(DB_CLOCK_OUT, 0, mul0);
+    user.set_clk_divide_by(DB_CLOCK_OUT, 0, 1);
+    user.set_clk_multiply_by(DB_CLOCK_OUT, 1, 3);
+    user.set_clk_divide_by(DB_CLOCK_OUT, 1, 2);
+    user.set_clk_duty_cycle(DB_CLOCK_OUT, 0, 50);
+    user.set_clk_duty_cycle(DB_CLOCK_OUT, 1, 50);
+    CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    return p;
+  }
+  std::vector<std::string> debug_texts(const platform::MSG_CAPTURE& capture) const {
+    std::vector<std::string> out;
+    for (const auto& d : capture.debug_lines()) out.push_back(d.text);
+    return out;
+  }
+  CUT_PLL_COMPUTATION_UTIL_IMPL& impl() { return *m_computation.get_impl(); }
+
+  HDB_NAME_MGR m_mgr;
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_mgr};
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  CUT_PLL_COMPUTATION_UTIL m_computation{15};
+};
+
+// The debug lines of the query's summary tree ("PLL_COMP:" lines).
+std::vector<std::string> summary_lines(const std::vector<std::string>& debug) {
+  std::vector<std::string> out;
+  for (const std::string& line : debug) {
+    if (line.rfind("PLL_COMP:", 0) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
+  const struct {
+    const char* what;
+    std::function<CDB_ATOM_NODE*()> make;
+    int target;
+    bool answer;
+    std::string summary;
+    std::string sub;  // a sub-message line that must be there ("" for none)
+  } rows[] = {
+      {"enhanced as enhanced", [this] { return ratio_pll("a", CDB_PLL_TYPE_ENHANCED); }, CDB_PLL_TYPE_ENHANCED, true,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"a\" as Dravon PLL type, but with critical warnings",
+       "PLL_COMP:   [Info] Implementing clock multiplication of 3, clock division of 2, and phase shift of 0 degrees (0 ps) for a port"},
+      {"enhanced as fast", [this] { return ratio_pll("b", CDB_PLL_TYPE_ENHANCED); }, CDB_PLL_TYPE_FAST, false,
+       "PLL_COMP: [Error] Can't implement PLL \"b\" as Dravon PLL type", ""},
+      {"fast as fast", [this] { return ratio_pll("c", CDB_PLL_TYPE_FAST); }, CDB_PLL_TYPE_FAST, true,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"c\" as Dravon PLL type, but with critical warnings", ""},
+      {"auto takes the target", [this] { return ratio_pll("d", CDB_PLL_TYPE_AUTO); }, CDB_PLL_TYPE_ENHANCED, true,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"d\" as Dravon PLL type, but with critical warnings", ""},
+      {"no counters reach the ratio", [this] { return ratio_pll("e", CDB_PLL_TYPE_ENHANCED, 1000003); }, CDB_PLL_TYPE_ENHANCED,
+       false, "PLL_COMP: [Error] Can't implement PLL \"e\" as Dravon PLL type",
+       "PLL_COMP:   [Error] PLL \"e\" cannot be implemented: an output clock's period is outside the device's limits"},
+      {"type without configuration", [this] { return ratio_pll("f", CDB_PLL_TYPE_GPLL); }, CDB_PLL_TYPE_GPLL, false,
+       "PLL_COMP: [Error] Can't implement PLL \"f\" as Dravon PLL type", ""},
+      {"LVDS compensation on a PLL without LVDS use",
+       [this] {
+         CDB_ATOM_NODE* p = ratio_pll("g", CDB_PLL_TYPE_ENHANCED);
+         CUT_PLL_UTIL::set_compensate_clock(p, 12);
+         return p;
+       },
+       CDB_PLL_TYPE_ENHANCED, true, "PLL_COMP: [Warning] Changed operation mode of PLL \"g\" to No Compensation", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_NODE* p = row.make();
+    const std::string before = platform::cdb_netlist_to_json(m_b.netlist());
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(m_computation.can_be_configured_as(p, row.target), row.answer);
+    EXPECT_EQ(platform::cdb_netlist_to_json(m_b.netlist()), before);  // a query: the netlist is as it was
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();  // only printed, never posted
+    const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), row.summary);
+    if (!row.sub.empty()) EXPECT_NE(std::find(lines.begin(), lines.end(), row.sub), lines.end());
+  }
+}
+
+TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
+  const std::string duty = "PLL_COMP:   [Warning] Can't achieve requested value 50% for clock output %s of parameter duty cycle -- "
+                           "achieved value of 67%";
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced);
+    const std::string name = advanced ? "adv" : "plain";
+    CDB_ATOM_NODE* p = ratio_pll(name, CDB_PLL_TYPE_ENHANCED);
+    if (advanced) {
+      ASSERT_TRUE(m_computation.calculate_real_parameters(p, nullptr, false));
+      CUT_PLL_UTIL::set_user_internal_parameters(p, CUT_PLL_UTIL::get_real_internal_parameters(p));
+      CUT_PLL_UTIL::set_user_specified_as_advanced(p, true);
+    }
+    platform::MSG_CAPTURE capture;
+    EXPECT_TRUE(m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED));
+    const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+    std::string expected = duty;
+    expected.replace(expected.find("%s"), 2, name);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), expected) != lines.end(), !advanced);
+  }
+}
+
+TEST_F(FEASIBILITY_TEST, CompensatedClockBeyondTheOutputsIsAUserError) {
+  CDB_ATOM_NODE* p = ratio_pll("p", CDB_PLL_TYPE_ENHANCED);
+  cga()->set_int_data(p, static_cast<CGA_INT_DATA_ENUM>(125), 2);  // two external clock outputs
+  CUT_PLL_UTIL::set_compensate_clock(p, 15);                         // extclk2
+  const std::string before = platform::cdb_netlist_to_json(m_b.netlist());
+  platform::MSG_CAPTURE capture;
+  EXPECT_FALSE(m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED));
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_NE(capture.lines()[0].find("Error (25407): PLL \"p\" has compensated clock 2, but the PLL has only 2 such output clocks"),
+            std::string::npos)
+      << capture.lines()[0];
+  EXPECT_EQ(platform::cdb_netlist_to_json(m_b.netlist()), before);
+  // The preconditions of the query.
+  EXPECT_EQ(internal_error_text([&] { m_computation.can_be_configured_as(p, CDB_PLL_TYPE_AUTO); }), "target_type != CDB_PLL_TYPE_AUTO");
+  EXPECT_EQ(internal_error_text([&] { m_computation.can_be_configured_as(p, CDB_PLL_TYPE_INVALID); }),
+            "target_type != CDB_PLL_TYPE_INVALID");
+  EXPECT_EQ(internal_error_text([&] { m_computation.can_be_configured_as(nullptr, CDB_PLL_TYPE_ENHANCED); }), "pll_atom != 0");
+}
+
+TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
+  CDB_ATOM_NODE* p = ratio_pll("p", CDB_PLL_TYPE_ENHANCED);
+  ASSERT_TRUE(m_computation.calculate_real_parameters(p, nullptr, false));
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  const CDB_ATOM_PLL_EXTERNAL_PARAMETERS real = CUT_PLL_UTIL::get_real_external_parameters(p);
+  const struct {
+    const char* what;
+    int user_mul, user_div, real_mul, real_div, user_duty, real_duty;
+    std::vector<std::string> findings;
+    int user_delay = 0;
+    int real_delay = 0;
+  } rows[] = {
+      {"same", 2, 1, 2, 1, 50, 50, {}},
+      {"same ratio, other factors", 2, 4, 1, 2, 50, 51, {}},
+      {"ratio differs by more than a thousandth", 1002, 1000, 1, 1, 50, 50,
+       {"Can't achieve requested value multiplication of 1002 for clock output p of parameter multiplication factor -- achieved value "
+        "of multiplication of 1",
+        "Can't achieve requested value division of 1000 for clock output p of parameter division factor -- achieved value of "
+        "division of 1"}},
+      {"ratio differs by a thousandth exactly", 1001, 1000, 1, 1, 50, 50, {}},
+      {"ratio differs by less than a thousandth", 10001, 10000, 1, 1, 50, 50, {}},
+      {"duty cycle two apart", 2, 1, 2, 1, 50, 52,
+       {"Can't achieve requested value 50% for clock output p of parameter duty cycle -- achieved value of 52%"}},
+      {"requested division zero", 2, 0, 2, 1, 50, 50, {"Can't check the clock ratio of p of PLL \"p\" -- the value is zero"}},
+      {"time delays differ", 2, 1, 2, 1, 50, 50,
+       {"Can't achieve requested value 250 ps for clock output p of parameter time delay -- achieved value of 0 ps"}, 250, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user = CUT_PLL_UTIL::get_user_external_parameters(p);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS achieved = real;
+    user.set_clk_multiply_by(DB_CLOCK_OUT, 0, row.user_mul);
+    user.set_clk_divide_by(DB_CLOCK_OUT, 0, row.user_div);
+    user.set_clk_duty_cycle(DB_CLOCK_OUT, 0, row.user_duty);
+    achieved.set_clk_multiply_by(DB_CLOCK_OUT, 0, row.real_mul);
+    achieved.set_clk_divide_by(DB_CLOCK_OUT, 0, row.real_div);
+    achieved.set_clk_duty_cycle(DB_CLOCK_OUT, 0, row.real_duty);
+    user.set_clk_time_delay(DB_CLOCK_OUT, 0, row.user_delay);
+    achieved.set_clk_time_delay(DB_CLOCK_OUT, 0, row.real_delay);
+    achieved.set_clk_phase_shift(DB_CLOCK_OUT, 0, user.get_clk_phase_shift(DB_CLOCK_OUT, 0));
+    CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    CUT_PLL_UTIL::set_real_external_parameters(p, achieved);
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    std::list<MSG_POST*> queued;
+    EXPECT_TRUE(impl().check_output_clock_parameters(p, config, DB_CLOCK_OUT, 0, &msgr));
+    msgr.transfer_to(queued);
+    std::vector<std::string> texts;
+    for (MSG_POST* m : queued) {
+      texts.push_back(m->get_text());
+      delete m;
+    }
+    EXPECT_EQ(texts, row.findings);
+  }
+}
+
+TEST_F(FEASIBILITY_TEST, InputClockAndLockRangeFindings) {
+  CDB_ATOM_NODE* p = ratio_pll("p", CDB_PLL_TYPE_ENHANCED);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  wire(m_b.ff("src"), DB_REG_OUT, p, DB_CLOCK, 0);
+  const struct {
+    const char* what;
+    int period, min_lock, max_lock;
+    bool ok;
+    std::vector<unsigned> ids;
+  } rows[] = {
+      {"inside", 10000, 9000, 11000, true, {}},
+      {"5 ps beyond the lock range", 11005, 9000, 11000, true, {}},
+      {"6 ps beyond the lock range", 11006, 9000, 11000, true, {15556}},
+      {"5 ps below", 8995, 9000, 11000, true, {}},
+      {"6 ps below", 8994, 9000, 11000, true, {15556}},
+      {"lock range upside down", 10000, 11000, 9000, true, {15585}},
+      {"outside the input range", 500, 400, 11000, false, {15532}},
+      {"zero input period", 0, 9000, 11000, false, {25406}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 0, row.period);
+    CUT_PLL_UTIL::set_min_lock_period(p, row.min_lock);
+    CUT_PLL_UTIL::set_max_lock_period(p, row.max_lock);
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    EXPECT_EQ(impl().check_input_frequencies_and_lock_range(p, config, &msgr), row.ok);
+    std::list<MSG_POST*> queued;
+    msgr.transfer_to(queued);
+    std::vector<unsigned> ids;
+    for (MSG_POST* m : queued) {
+      ids.push_back(m->get_id());
+      if (m->get_id() == 15585) {
+        EXPECT_EQ(m->get_text(), "Minimum frequency 111.11 MHz is greater than maximum frequency 90.91 MHz -- cannot lock PLL \"p\" "
+                                 "when minimum frequency range is greater than maximum frequency range");
+      }
+      delete m;
+    }
+    EXPECT_EQ(ids, row.ids);
+  }
+}
+
+TEST_F(FEASIBILITY_TEST, PostPlacementLimitsPerDestination) {
+  // Dravon's default limits: the core 1250 ps and up, dedicated pins 2500 ps and up.
+  const struct {
+    const char* what;
+    int multiply;
+    int clkbuf_type;  // -1: a register on the output itself
+    bool downgrade;
+    bool ok;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"core at its limit", 8, -1, false, true, {}},
+      {"core too fast", 9, -1, false, false,
+       {"Error (15534): PLL clock output p feeding the core has illegal output frequency of 900.0 MHz that must be in the range of "
+        "0.0 MHz to 800.0 MHz"}},
+      {"core too fast, downgraded", 9, -1, true, true,
+       {"Warning (15534): PLL clock output p feeding the core has illegal output frequency of 900.0 MHz that must be in the range "
+        "of 0.0 MHz to 800.0 MHz"}},
+      {"dedicated pin through a type 3 buffer at its limit", 4, 3, false, true, {}},
+      {"dedicated pin through a type 3 buffer too fast", 5, 3, false, false,
+       {"Error (15534): PLL clock output p feeding dedicated clock output pin out has illegal output frequency of 500.0 MHz that "
+        "must be in the range of 0.0 MHz to 400.0 MHz"}},
+      {"plain output pin is not checked", 9, 0, false, true, {}},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b("t" + std::to_string(n++));
+    CDB_ATOM_NODE* p = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "p", {{DB_CLOCK, 0}}, {{DB_CLOCK_OUT, 0}});
+    p->set_wysiwyg_type(platform::WYS_PLL);
+    CUT_PLL_UTIL::set_pll_type(p, CDB_PLL_TYPE_ENHANCED);
+    cga()->set_int_data(p, CGA_INT_PRIMARY_CLOCK, 0);
+    cga()->set_size_of_int_vec(p, CGA_INT_VEC_INCLK_PERIODS, 1);
+    cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 0, 10000);
+    if (row.clkbuf_type < 0) {
+      b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(b.ff("r"), DB_CLOCK));
+    } else {
+      CDB_ATOM_NODE* c = b.atom(CDB_ATOM_DRAVON_CLKBUF_ENUM, "cb", {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
+      cga()->set_enum_data(c, static_cast<CGA_ENUM_DATA_ENUM>(42), row.clkbuf_type);
+      b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(c, DB_IN_CLK));
+      output_pin(b, c, "out");
+    }
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS real;
+    real.set_clk_multiply_by(DB_CLOCK_OUT, 0, row.multiply);
+    real.set_clk_divide_by(DB_CLOCK_OUT, 0, 1);
+    CUT_PLL_UTIL::set_real_external_parameters(p, real);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(m_computation.do_post_pll_placement_checks(p, row.downgrade), row.ok);
+    EXPECT_EQ(capture.lines(), row.lines);
+  }
+}
+
+// The caller's logic database: records what it takes.
+class DATABASE : public LOGDB_DATABASE_INTERFACE {
+ public:
+  explicit DATABASE(bool taking) : m_taking(taking) {}
+  bool is_taking_entries() const override { return m_taking; }
+  void add_entry(int kind, const std::vector<std::string>& texts) override {
+    std::string line = std::to_string(kind);
+    for (const std::string& t : texts) line += " " + t;
+    m_entries.push_back(line);
+  }
+  bool m_taking;
+  std::vector<std::string> m_entries;
+};
+
+TEST_F(FEASIBILITY_TEST, CompensationAssignmentsChooseOnePinAndRecordIt) {
+  const struct {
+    const char* what;
+    std::vector<bool> options;  // the option on each output pin, in fan-out order
+    std::vector<bool> compensated;
+    std::vector<unsigned> ids;
+    std::string entry;
+  } rows[] = {
+      {"none: the first pin is chosen", {false, false}, {true, false}, {15571}, "19 p pad0"},
+      {"one: nothing said", {false, true}, {false, true}, {}, ""},
+      {"several: the first stays", {true, true, true}, {true, false, false}, {15572}, "19 p pad0"},
+      {"no output pin", {}, {}, {15036}, ""},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    HDB_NAME_MGR mgr;
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    mgr.set_cap_inst(ns);
+    NETLIST_BUILDER b("t" + std::to_string(n++));
+    b.netlist().set_namespace(ns);
+    CDB_ATOM_NODE* p = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "p", {{DB_CLOCK, 0}}, {{DB_CLOCK_OUT, 0}});
+    p->set_wysiwyg_type(platform::WYS_PLL);
+    p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(18), true);  // zero-delay buffer on clk0
+    CUT_PLL_UTIL::set_compensate_clock(p, 0);
+    std::vector<CDB_ATOM_NODE*> pads;
+    for (size_t i = 0; i < row.options.size(); ++i) {
+      CDB_ATOM_NODE* pad = output_pin(b, p, "pad" + std::to_string(i));
+      if (row.options[i]) platform::test::add_assignment(ns, ACF_VAR_PLL_COMPENSATION, "ON", pad->get_instance_name()->get_short_hpath());
+      pads.push_back(pad);
+    }
+    DATABASE database(true);
+    platform::MSG_CAPTURE capture;
+    m_computation.process_user_asg(p, &database);
+    for (size_t i = 0; i < pads.size(); ++i) {
+      bool on = false;
+      cga()->get_bool_data(pads[i], CGA_BOOL_PLL_COMPENSATED, &on);
+      EXPECT_EQ(on, row.compensated[i]) << i;
+    }
+    std::vector<unsigned> ids;
+    for (const auto& m : capture.messages()) {
+      if (m.depth == 0) ids.push_back(m.id);
+    }
+    EXPECT_EQ(ids, row.ids);
+    EXPECT_EQ(database.m_entries, row.entry.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.entry});
+  }
+}
+
+TEST_F(FEASIBILITY_TEST, SourceSynchronousInputsFollowTheSingleInputRule) {
+  const struct {
+    const char* what;
+    bool single;
+    std::vector<bool> options;
+    std::vector<bool> compensated;
+    unsigned id;
+    std::string entry;
+  } rows[] = {
+      {"one on", false, {false, true, false}, {false, true, false}, 15574, "19 p pad1"},
+      {"two on, several allowed", false, {false, true, true}, {false, true, true}, 15577, "19 p pad1; pad2"},
+      {"two on, one allowed", true, {false, true, true}, {false, true, false}, 15576, "19 p pad1"},
+      {"none on, several allowed", false, {false, false}, {true, true}, 15575, "19 p pad0; pad1"},
+      {"none on, one allowed", true, {false, false}, {true, false}, 15574, "19 p pad0"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::cfg_set_override("pll_dont_allow_multiple_inputs_compensation_for_source_sync_mode", row.single ? "on" : "off");
+    HDB_NAME_MGR mgr;
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&mgr);
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    mgr.set_cap_inst(ns);
+    NETLIST_BUILDER b("s" + std::to_string(n++));
+    b.netlist().set_namespace(ns);
+    CDB_ATOM_NODE* p = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "p", {{DB_CLOCK, 0}}, {{DB_CLOCK_OUT, 0}});
+    p->set_wysiwyg_type(platform::WYS_PLL);
+    p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(45), true);  // source synchronous on clk0
+    CUT_PLL_UTIL::set_compensate_clock(p, 0);
+    std::vector<CDB_ATOM_NODE*> pads;
+    for (size_t i = 0; i < row.options.size(); ++i) {
+      const std::string k = std::to_string(i);
+      CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad" + k, {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}},
+                                  {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+      CDB_ATOM_NODE* ibuf = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "ibuf" + k, {{DB_IBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
+      CDB_ATOM_NODE* reg = b.ff("reg" + k);
+      b.wire(NETLIST_BUILDER::out(pad, static_cast<DB_OUTPUT_PORT_TYPE>(116)), NETLIST_BUILDER::in(ibuf, DB_IBUF_IN));
+      b.wire(NETLIST_BUILDER::out(ibuf, DB_BUFFER_OUT), NETLIST_BUILDER::in(reg, DB_DATA_IN));
+      b.wire(NETLIST_BUILDER::out(p, DB_CLOCK_OUT), NETLIST_BUILDER::in(reg, DB_CLOCK));
+      ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+      if (row.options[i]) platform::test::add_assignment(ns, ACF_VAR_PLL_COMPENSATION, "ON", pad->get_instance_name()->get_short_hpath());
+      pads.push_back(pad);
+    }
+    DATABASE database(true);
+    platform::MSG_CAPTURE capture;
+    m_computation.process_user_asg(p, &database);
+    for (size_t i = 0; i < pads.size(); ++i) {
+      bool on = false;
+      cga()->get_bool_data(pads[i], CGA_BOOL_PLL_COMPENSATED, &on);
+      EXPECT_EQ(on, row.compensated[i]) << i;
+    }
+    ASSERT_FALSE(capture.messages().empty());
+    EXPECT_EQ(capture.messages().front().id, row.id);
+    EXPECT_EQ(database.m_entries, std::vector<std::string>{row.entry});
+  }
+  platform::cfg_clear_override("pll_dont_allow_multiple_inputs_compensation_for_source_sync_mode");
+}
+
+TEST_F(FEASIBILITY_TEST, RecordingNeedsADatabaseThatTakesEntries) {
+  CDB_ATOM_NODE* p = pll("p");
+  p->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(18), true);
+  CUT_PLL_UTIL::set_compensate_clock(p, 0);
+  CDB_ATOM_NODE* pad = output_pin(m_b, p, "pad");
+  DATABASE declining(false);
+  platform::MSG_CAPTURE capture;
+  m_computation.process_user_asg(p, &declining);
+  EXPECT_TRUE(declining.m_entries.empty());
+  bool on = false;
+  cga()->get_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, &on);
+  EXPECT_TRUE(on);
+  ASSERT_TRUE(cga()->set_bool_data(pad, CGA_BOOL_PLL_COMPENSATED, false));
+  EXPECT_EQ(internal_error_text([&] { m_computation.process_user_asg(p, nullptr); }), "logdb_interface != 0");
+  EXPECT_EQ(internal_error_text([&] { m_computation.process_user_asg(pad, &declining); }), "This atom is not a pll !");
+  // A zero-delay buffer compensating a clock the PLL lacks: a user error, and no pin is touched.
+  CUT_PLL_UTIL::set_compensate_clock(p, 16);  // extclk3, the PLL has one external clock output
+  cga()->set_int_data(p, static_cast<CGA_INT_DATA_ENUM>(125), 1);
+  capture.clear();
+  m_computation.process_user_asg(p, &declining);
+  ASSERT_FALSE(capture.lines().empty());
+  EXPECT_NE(capture.lines()[0].find("Error (25407): PLL \"p\" has compensated clock 16"), std::string::npos) << capture.lines()[0];
+}
+
+}  // namespace
+}  // namespace cut_pll_test
