@@ -161,6 +161,12 @@ class CUT_DW_HSSI_PMA_UTIL {
   const BIG_TIME& get_max_medium_power_data_rate() const { return m_max_medium_power_rate; }
 
  protected:
+  using RATE_OF = BIG_TIME (CUT_DW_HSSI_PMA_UTIL::*)(CDB_ATOM_NODE*) const;
+  // Rails of a buffer or PLL for a supply: the rule engine's for the transmit and receive rails
+  // (the rate out-argument becomes rate_of the atom), nothing for the two high-voltage rails,
+  // internal error "Unsupported power type" for any other.
+  bool rails_through_rules(CDB_ATOM_NODE* atom, DEV_POWER_SUPPLY_ENUM supply, std::vector<DEV_VOLTAGE_ENUM>& list,
+                           BIG_TIME* rate, DEV_VOLTAGE_ENUM* required, RATE_OF rate_of) const;
   // Posts the default-voltage message for the pad once per device and design.
   void note_default_voltage(CDB_ATOM_NODE* buffer) const;
   // The voltage the atom's XCVR_VCCR_VCCT_VOLTAGE assignment asks for: 30, 32 or 37; DEV_VOLTAGE_INVALID

@@ -397,7 +397,8 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_buffer(CDB_ATOM_NODE* ato
     CDB_ATOM_NODE* cgb = zero_rate_buffer ? nullptr : get_cgb_from_tx_buffer(atom);
     if (cgb != nullptr) {
       BIG_TIME cgb_rate;
-      CUT_DW_CHECK(cga()->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &cgb_rate));
+      CUT_DW_CHECK_TEXT(cga()->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &cgb_rate),
+                        "cga_interface->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &data_rate)");
       rate = rounded_mbps(cgb_rate);
     }
   }
@@ -412,10 +413,12 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_pll(CDB_ATOM_NODE* atom) 
   CUT_DW_CHECK_TEXT(is_pll_kind(kind), k_pll_kinds_text);
   BIG_TIME value;
   if (kind == CDB_ATOM_CMU_FPLL_ENUM) {
-    CUT_DW_CHECK(cga()->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &value));
+    CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &value),
+                      "cga_interface->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &data_rate)");
     rate = rounded_mbps(value);
   } else {
-    CUT_DW_CHECK(cga()->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &value));
+    CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &value),
+                      "cga_interface->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &data_rate)");
     // The output frequency written in MHz, read as Mbps: the data rate runs at twice that.
     const auto mhz = value.try_to_unit(BIG_TIME::UNIT_MHZ);
     if (mhz) rate = BIG_TIME(mhz->to_string_without_unit(BIG_TIME::UNIT_MHZ, 2) + " Mbps") * 2;
@@ -430,7 +433,8 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_mcgb(CDB_ATOM_NODE* atom)
   CUT_DW_CHECK_TEXT(basic_type(atom) == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM,
                     "basic_type == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM");
   BIG_TIME value;
-  CUT_DW_CHECK(cga()->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &value));
+  CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &value),
+                    "cga_interface->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &data_rate)");
   rate = rounded_mbps(value);
   if (m_debug) cut_debug_line("^^^^^ Data Rate for %s is %s", short_path(atom), rate_text(rate, BIG_TIME::UNIT_MBPS));
   return rate;
@@ -584,8 +588,10 @@ HDB_OPTION* CUT_DW_HSSI_PMA_UTIL::get_xcvr_ksf_assignment(CDB_ATOM_NODE* atom, A
 void CUT_DW_HSSI_PMA_UTIL::get_multi_string_options(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM kind,
                                                     std::vector<HDB_DERIVED_OPTION<2, 0>*>& out) const {
   const CDB_ATOM_OTERM* representative = atom->get_preferred_oterm();
-  for (HDB_INSTANCE_NAME* name : {representative != nullptr ? platform::cut_get_oterm_iname(representative) : nullptr,
-                                  platform::cut_get_atom_iname(atom)}) {
+  HDB_INSTANCE_NAME* terminal_name = representative != nullptr ? platform::cut_get_oterm_iname(representative) : nullptr;
+  HDB_INSTANCE_NAME* atom_name = platform::cut_get_atom_iname(atom);
+  // A terminal named as its atom holds the atom's own options: they are read once.
+  for (HDB_INSTANCE_NAME* name : {terminal_name, atom_name != terminal_name ? atom_name : nullptr}) {
     if (name == nullptr) continue;
     for (HDB_DERIVED_OPTION<2, 0>* option : HDB_DERIVED_OPTION<2, 0>::get_all_options(name, kind, false)) {
       out.push_back(option);
@@ -682,16 +688,22 @@ bool CUT_DW_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_atom(CDB_ATOM_NODE*
   return true;
 }
 
+bool CUT_DW_HSSI_PMA_UTIL::rails_through_rules(CDB_ATOM_NODE* atom, DEV_POWER_SUPPLY_ENUM supply,
+                                              std::vector<DEV_VOLTAGE_ENUM>& list, BIG_TIME* rate,
+                                              DEV_VOLTAGE_ENUM* required, RATE_OF rate_of) const {
+  if (supply == CUT_DW_SUPPLY_VCCEH || supply == CUT_DW_SUPPLY_VCCEHT) return true;
+  if (supply != CUT_DW_SUPPLY_VCCET && supply != CUT_DW_SUPPLY_VCCER) fail("Unsupported power type", __LINE__, k_source);
+  const bool answer = get_vccer_vccet_via_kvt_solver(atom, list, required);
+  if (rate != nullptr) *rate = (this->*rate_of)(atom);
+  return answer;
+}
+
 bool CUT_DW_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_buffer(CDB_ATOM_NODE* atom, DEV_POWER_SUPPLY_ENUM supply,
                                                                    std::vector<DEV_VOLTAGE_ENUM>& list, BIG_TIME* rate,
                                                                    DEV_VOLTAGE_ENUM* required) const {
   CUT_DW_CHECK_TEXT(atom != nullptr, "buf != NULL");
   CUT_DW_CHECK_TEXT(is_buffer_kind(basic_type(atom)), k_buffer_kinds_text);
-  if (supply == CUT_DW_SUPPLY_VCCEH || supply == CUT_DW_SUPPLY_VCCEHT) return true;
-  if (supply != CUT_DW_SUPPLY_VCCET && supply != CUT_DW_SUPPLY_VCCER) fail("Unsupported power type", __LINE__, k_source);
-  const bool answer = get_vccer_vccet_via_kvt_solver(atom, list, required);
-  if (rate != nullptr) *rate = get_data_rate_from_hssi_buffer(atom);
-  return answer;
+  return rails_through_rules(atom, supply, list, rate, required, &CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_buffer);
 }
 
 bool CUT_DW_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_pll(CDB_ATOM_NODE* atom, DEV_POWER_SUPPLY_ENUM supply,
@@ -699,11 +711,7 @@ bool CUT_DW_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_pll(CDB_ATOM_NODE* 
                                                                 DEV_VOLTAGE_ENUM* required) const {
   CUT_DW_CHECK_TEXT(atom != nullptr, "hssi_atom != NULL");
   CUT_DW_CHECK_TEXT(is_pll_kind(basic_type(atom)), k_pll_kinds_text);
-  if (supply == CUT_DW_SUPPLY_VCCEH || supply == CUT_DW_SUPPLY_VCCEHT) return true;
-  if (supply != CUT_DW_SUPPLY_VCCET && supply != CUT_DW_SUPPLY_VCCER) fail("Unsupported power type", __LINE__, k_source);
-  const bool answer = get_vccer_vccet_via_kvt_solver(atom, list, required);
-  if (rate != nullptr) *rate = get_data_rate_from_hssi_pll(atom);
-  return answer;
+  return rails_through_rules(atom, supply, list, rate, required, &CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_pll);
 }
 
 bool CUT_DW_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_mcgb(CDB_ATOM_NODE* atom, DEV_POWER_SUPPLY_ENUM supply,
@@ -850,7 +858,7 @@ bool CUT_DW_HSSI_PMA_UTIL::get_vccer_vccet_via_kvt_solver(CDB_ATOM_NODE* atom, s
     }
     return answer;
   }
-  if (buffer && !zero_rate_tx) note_default_voltage(atom);
+  if (buffer) note_default_voltage(atom);
   return !list.empty();
 }
 

@@ -18,6 +18,8 @@
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
@@ -313,10 +315,18 @@ TEST_F(CutDwHssiPmaUtilTest, DataRates) {
        "(basic_type == CDB_ATOM_PLL_ENUM) || (basic_type == CDB_ATOM_CMU_FPLL_ENUM) || (basic_type == "
        "CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM) || (basic_type == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)"},
       {[&] { pma.get_data_rate_from_hssi_pll(bare_pll); },
-       "cga()->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &value)"},
+       "cga_interface->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &data_rate)"},
+      {[&] { pma.get_data_rate_from_hssi_mcgb(xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "bare")); },
+       "cga_interface->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &data_rate)"},
+      {[&] { pma.get_data_rate_from_hssi_pll(xcvr(ch.c, CDB_ATOM_CMU_FPLL_ENUM, "HSSI_PMA_LC_PLL", "bare_fpll")); },
+       "cga_interface->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &data_rate)"},
       {[&] { pma.get_data_rate_from_hssi_mcgb(ch.rx); }, "basic_type == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM"},
   };
   for (const auto& f : faults) EXPECT_EQ(internal_error_of(f.call), f.error);
+  ch.cga->set_bool_data(ch.tx, CGA_BOOL_TX_PMA_BUFFER_ZERO_RATE, false);
+  ch.cga->clear_time_data(ch.cgb, CGA_TIME_PM_CGB_DATARATE);
+  EXPECT_EQ(internal_error_of([&] { pma.get_data_rate_from_hssi_buffer(ch.tx); }),
+            "cga_interface->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &data_rate)");
 }
 
 // Power classes at the limits, with the default limits and with the switches.
@@ -948,6 +958,170 @@ TEST_F(CutDwHssiPmaUtilTest, FixedSettingsAndInputStandards) {
   pma.set_io_standard_param_of_hssi_atom(ch.tx);
   EXPECT_FALSE(ch.cga->has_enum_data(ch.tx, CGA_ENUM_RX_IO_STANDARD));
   EXPECT_FALSE(ch.cga->has_enum_data(ch.tx, CGA_ENUM_REFCLK_IO_STANDARD));
+}
+
+// ---------------------------------------------------------------------------------------------
+// User assignments: rail voltages, links and parameter assignments through the name space.
+
+struct NAMED_CHANNELS : CHANNELS {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  NAMED_CHANNELS() { c.b().netlist().set_namespace(ns); }
+  HDB_ASSIGNMENT* assign(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value, const std::string& target) {
+    return platform::test::add_assignment(ns, variable, value, target);
+  }
+};
+
+// The master clock generation block with an assignment: every (assignment, power class) pair.
+TEST_F(CutDwHssiPmaUtilTest, MasterClockBlockRailAssignments) {
+  FIXTURE_COMPILE current(9201);
+  const struct {
+    const char* assigned;
+    const char* rate;  // class 0, 1, 2
+    bool answer;
+    VOLTAGES legal;
+    DEV_VOLTAGE_ENUM required;
+  } cases[] = {
+      {"XCVR_VOLTAGE_30", "10000", true, {V30}, DEV_VOLTAGE_INVALID},
+      {"XCVR_VOLTAGE_30", "12000", false, {V32}, V30},
+      {"XCVR_VOLTAGE_30", "18000", false, {}, V30},
+      {"XCVR_VOLTAGE_32", "10000", true, {V32}, DEV_VOLTAGE_INVALID},
+      {"XCVR_VOLTAGE_32", "12000", true, {V32}, DEV_VOLTAGE_INVALID},
+      {"XCVR_VOLTAGE_32", "18000", false, {}, V32},
+      {"XCVR_VOLTAGE_37", "10000", true, {V37}, DEV_VOLTAGE_INVALID},
+      {"XCVR_VOLTAGE_37", "18000", true, {V37}, DEV_VOLTAGE_INVALID},
+      {"NONE", "10000", false, {}, DEV_VOLTAGE_INVALID},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.assigned) + " " + row.rate);
+    NAMED_CHANNELS ch;
+    CDB_ATOM_NODE* mcgb = xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "mcgb");
+    ch.cga->set_time_data(mcgb, CGA_TIME_PM_CGB_MASTER_DATARATE, mbps(row.rate));
+    ch.assign(ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE, row.assigned, "mcgb");
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    VOLTAGES list = {V37, V37};
+    DEV_VOLTAGE_ENUM required = DEV_VOLTAGE_INVALID;
+    EXPECT_EQ(pma.get_vccer_vccet_for_hssi_mcgb(mcgb, list, nullptr, &required), row.answer);
+    EXPECT_EQ(list, row.legal);
+    EXPECT_EQ(required, row.required);
+  }
+}
+
+// A buffer's assignment on itself or its pad narrows the rules' rails to the one asked for, or
+// answers false with the voltage required; no message then.
+TEST_F(CutDwHssiPmaUtilTest, BufferRailAssignments) {
+  FIXTURE_COMPILE current(9201);
+  const struct {
+    const char* target;  // "rx_buf", "rx_pin" or "tx_buf"
+    const char* assigned;
+    bool answer;
+    VOLTAGES legal;
+    DEV_VOLTAGE_ENUM required;
+  } cases[] = {
+      {"rx_buf", "XCVR_VOLTAGE_32", true, {V32}, DEV_VOLTAGE_INVALID},
+      {"rx_pin", "XCVR_VOLTAGE_30", true, {V30}, DEV_VOLTAGE_INVALID},
+      {"rx_pin", "XCVR_VOLTAGE_37", false, {V30, V32}, V37},  // not a part with GT channels
+      {"rx_buf", "NONE", false, {V30, V32}, DEV_VOLTAGE_INVALID},
+      {"tx_pin", "XCVR_VOLTAGE_32", true, {V32}, DEV_VOLTAGE_INVALID},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.target) + " " + row.assigned);
+    SCOPED_RULES rules({"MID_POWER", "LOW_POWER", "HIGH_PERF"});
+    NAMED_CHANNELS ch;
+    ch.assign(ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE, row.assigned, row.target);
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    platform::MSG_CAPTURE capture;
+    VOLTAGES list;
+    DEV_VOLTAGE_ENUM required = DEV_VOLTAGE_INVALID;
+    CDB_ATOM_NODE* buffer = row.target[0] == 't' ? ch.tx : ch.rx;
+    EXPECT_EQ(pma.get_vccer_vccet_via_kvt_solver(buffer, list, &required), row.answer);
+    EXPECT_EQ(list, row.legal);
+    EXPECT_EQ(required, row.required);
+    EXPECT_TRUE(capture.texts().empty());
+  }
+  // A transmit buffer running at no rate does not look at its pad's assignment: it takes the default.
+  SCOPED_RULES rules({});
+  NAMED_CHANNELS ch;
+  ch.assign(ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE, "XCVR_VOLTAGE_37", "tx_pin");
+  ch.cga->set_bool_data(ch.tx, CGA_BOOL_TX_PMA_BUFFER_ZERO_RATE, true);
+  CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+  platform::MSG_CAPTURE capture;
+  VOLTAGES list;
+  EXPECT_TRUE(pma.get_vccer_vccet_via_kvt_solver(ch.tx, list, nullptr));
+  EXPECT_EQ(list, (VOLTAGES{V30, V32}));
+  EXPECT_EQ(capture.texts().size(), 1u);
+}
+
+// Links from the pad's link assignment (the alternative one when the first is absent), else 2.
+TEST_F(CutDwHssiPmaUtilTest, LinkValuesFromThePad) {
+  const struct {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    const char* value;
+    bool tx;
+    int link;
+  } cases[] = {
+      {ACF_VAR_RX_BUFFER_LINK, "SR", false, 0},   {ACF_VAR_RX_BUFFER_LINK_ALT, "MR", false, 1},
+      {ACF_VAR_TX_BUFFER_LINK, "SR", true, 0},    {ACF_VAR_TX_BUFFER_LINK_ALT, "SR", true, 0},
+      {ACF_VAR_RX_BUFFER_LINK, "SR", true, 2},    {ACF_VAR_RX_BUFFER_LINK, "NONE", false, 2},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.value) + (row.tx ? " tx" : " rx"));
+    NAMED_CHANNELS ch;
+    ch.assign(row.variable, row.value, row.tx ? "tx_pin" : "rx_pin");
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    CDB_ATOM_NODE* buffer = row.tx ? ch.tx : ch.rx;
+    pma.set_pma_buf_link_value(buffer);
+    int link = -1;
+    EXPECT_TRUE(ch.cga->get_enum_data(buffer, row.tx ? CGA_ENUM_TX_LINK : CGA_ENUM_RX_LINK, &link));
+    EXPECT_EQ(link, row.link);
+  }
+  NAMED_CHANNELS ch;
+  ch.assign(ACF_VAR_RX_BUFFER_LINK, "MR", "rx_pin");
+  ch.assign(ACF_VAR_RX_BUFFER_LINK_ALT, "SR", "rx_pin");
+  CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+  pma.set_pma_buf_link_value(ch.rx);
+  int link = -1;
+  EXPECT_TRUE(ch.cga->get_enum_data(ch.rx, CGA_ENUM_RX_LINK, &link));
+  EXPECT_EQ(link, 1);  // the first kind found decides
+  EXPECT_EQ(internal_error_of([&] { pma.set_pma_buf_link_value(ch.cdr); }),
+            "basic_type == CDB_ATOM_HSSI_PMA_RX_BUF_ENUM || basic_type == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM");
+}
+
+// Parameter assignments: lower-cased, the first of two different values kept with one warning;
+// on Pelgar they set the power mode.
+TEST_F(CutDwHssiPmaUtilTest, ParameterAssignmentsAndPelgarPowerModes) {
+  NAMED_CHANNELS ch;
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "CDR_PLL_POWER_MODE = mid_power", "cdr");
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "cdr_pll_power_mode=HIGH_PERF", "cdr");
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "cdr_pll_power_mode=mid_power", "cdr");
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "x=1", "cdr");
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "cmu_fpll_power_mode=low_power", "rx_pin");
+  CUT_PG_HSSI_PMA_UTIL pma(&ch.hssi);
+  std::map<CDB_ATOM_NODE*, std::map<std::string, std::string>> found;
+  found[ch.cdr] = {{"old", "entry"}};
+  platform::MSG_CAPTURE capture;
+  pma.get_xcvr_param_assignment(ch.cdr, found);
+  EXPECT_EQ(found[ch.cdr], (std::map<std::string, std::string>{{"cdr_pll_power_mode", "mid_power"}}));
+  ASSERT_EQ(capture.texts().size(), 1u);
+  EXPECT_EQ(capture.texts()[0],
+            "Parameter assignment \"cdr_pll_power_mode\" is found with multiple values on \"cdr\". Using value "
+            "\"mid_power\" and ignoring \"high_perf\".");
+
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  FIXTURE_COMPILE current(9201, "PELGAR");
+  CGA_INTERFACE* cga = cga_current_interface();
+  cga->set_enum_data(ch.cdr, CGA_ENUM_PM_POWER_MODE_K161, 0);
+  VOLTAGES list;
+  EXPECT_TRUE(pma.get_power_supply_voltage_for_hssi_atom(ch.cdr, CUT_DW_SUPPLY_VCCER, list, nullptr, nullptr));
+  EXPECT_EQ(list, (VOLTAGES{V32, V37}));  // mode 1 from the assignment, not 0
+  // A receive buffer of the Pelgar kinds reads its pad's assignments.
+  CDB_ATOM_NODE* ov_rx = xcvr(ch.c, CDB_ATOM_HSSI_OV_PMA_RX_BUF_ENUM, "HSSI_PMA_RX_BUF", "ov_rx");
+  ch.hssi.add(HINF_CLUSTER_TYPE_RX_CHANNEL, {ch.ibuf, ov_rx});
+  ch.assign(ACF_VAR_XCVR_PARAMETER, "pma_rx_buf_pm_ov_rx_path_power_mode=high_perf", "rx_pin");
+  cga->set_enum_data(ov_rx, CGA_ENUM_PM_POWER_MODE_K136, 0);
+  list.clear();
+  EXPECT_TRUE(pma.get_power_supply_voltage_for_hssi_atom(ov_rx, CUT_DW_SUPPLY_VCCER, list, nullptr, nullptr));
+  EXPECT_EQ(list, VOLTAGES{V37});
 }
 
 }  // namespace
