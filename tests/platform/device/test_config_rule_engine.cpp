@@ -120,6 +120,9 @@ TEST(ConfigRuleEngine, MistakesOfARuleFileNameTheirPlace) {
       {"\"pm_tx_path\": []}}", "\"pm_tx_path\": []}}, {\"name\": \"s3_default\", \"blocks\": {}}",
        "x.pma.json:15:35: rule set \"s3_default\" given twice"},
       {"\"rule_sets\"", "\"rulesets\"", "x.pma.json:7:1: unknown key \"rulesets\" in a transceiver PMA rule file"},
+      {"\"range\": {\"datarate_bps\": [5, 20]}", "\"range\": []", "x.pma.json:13:18: expected an object for \"range\""},
+      {"\"datarate_bps\": [5, 20]", "\"datarate_bps\": [5, \"20\"]", "x.pma.json:13:39: "},
+      {"\"when\": {\"speed_grade\": [\"e1\"]}", "\"when\": [\"e1\"]", "x.pma.json:12:17: expected an object for \"when\""},
       {"\"family\": \"DRAVON\",", "", "x.pma.json:1:1:"},
   };
   for (const auto& c : cases) {
@@ -127,6 +130,15 @@ TEST(ConfigRuleEngine, MistakesOfARuleFileNameTheirPlace) {
     std::string error;
     EXPECT_EQ(read(replaced(k_rules, c.from, c.to), &error), nullptr);
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+  }
+  // At most 4096 texts in a list.
+  for (const int count : {4096, 4097}) {
+    std::string texts;
+    for (int i = 0; i < count; ++i) texts += (i ? ", \"g" : "\"g") + std::to_string(i) + "\"";
+    std::string error;
+    const bool accepted = read(replaced(k_rules, "[\"e1\", \"i1\"]", "[" + texts + "]"), &error) != nullptr;
+    EXPECT_EQ(accepted, count == 4096) << error;
+    if (!accepted) EXPECT_EQ(error, "x.pma.json:11:33: the texts of \"speed_grade\" has more than 4096 entries");
   }
   std::string error;
   EXPECT_EQ(read("{\"format\": ", &error), nullptr);
