@@ -7,7 +7,8 @@
 #
 # GEN_DEVICE is the built tools/gen_device; DATA_DIR defaults to the repository's data/devices.
 # Family files are written by hand (several devices each) and are not touched. The PLL table files
-# (*.pll.json) are gen_device's output too, one per family in the list below the device table.
+# (*.pll.json) and the transceiver PMA rule files (*.pma.json) are gen_device's output too, one per
+# family in the lists below the device table.
 set -euo pipefail
 
 check=0
@@ -110,6 +111,27 @@ for path in "$data"/*.pll.json; do
   case "$pll_listed" in
     *" $name "*) ;;
     *) echo "$path: no family in the PLL list of $0" >&2; status=1 ;;
+  esac
+done
+
+# The transceiver PMA rule files: one per family with transceiver PMA rules (gen_device --pma-family).
+pma_families="DRAVON PELGAR TAVIK10GX"
+pma_listed=" "
+for family in $pma_families; do
+  file="$(echo "$family" | tr '[:upper:]' '[:lower:]').pma.json"
+  pma_listed="$pma_listed$file "
+  "$gen" --pma-family "$family" --out "$out/$file"
+  if [ $check = 1 ] && ! cmp -s "$out/$file" "$data/$file"; then
+    echo "$data/$file: differs from what gen_device makes of its family in $0" >&2
+    status=1
+  fi
+done
+for path in "$data"/*.pma.json; do
+  [ -e "$path" ] || continue
+  name=$(basename "$path")
+  case "$pma_listed" in
+    *" $name "*) ;;
+    *) echo "$path: no family in the PMA list of $0" >&2; status=1 ;;
   esac
 done
 

@@ -6,6 +6,7 @@
 //   gen_device --family PELGAR --device PG9 --pads 480 --blocks 8000 --out pg9.device.json
 //              [--migration PART,PART] [--family-file pelgar.family.json --part PG9F1 --number 9001]
 //   gen_device --pll-family DRAVON --out dravon.pll.json    (a family's PLL tables, gen_device_pll.cpp)
+//   gen_device --pma-family DRAVON --out dravon.pma.json    (a family's PMA rules, gen_device_pma.cpp)
 //
 // The output depends only on the arguments.
 #include <algorithm>
@@ -338,6 +339,18 @@ std::string transceiver_pad_ints(const OPTIONS& o) {
   return o.xcvr_max_mbps > 0 ? ", \"XCVR_MAX_DATA_RATE_MBPS\": " + std::to_string(o.xcvr_max_mbps) : "";
 }
 
+// The transceiver rails of the families with transceiver PMA rules (gen_device_pma.cpp): their
+// valid voltages are the rail voltages of the power modes the family's transceivers offer.
+std::string transceiver_rail_supplies(const std::string& family) {
+  const bool dravon = family == "DRAVON" || family == "TAVIK10GX";
+  if (!dravon && family != "PELGAR") return std::string();
+  const char* tx = dravon ? "[1030, 1120, 1180], \"default_mv\": 1030" : "[1030, 1120], \"default_mv\": 1030";
+  const char* rx = dravon ? "[1030, 1120, 1180], \"default_mv\": 1030" : "[1120, 1180], \"default_mv\": 1120";
+  return std::string(",\n  {\"supply\": \"VCCET\", \"region\": \"PERIPHERY\", \"voltages_mv\": ") + tx +
+         "},\n  {\"supply\": \"VCCER\", \"region\": \"PERIPHERY\", \"voltages_mv\": " + rx +
+         "},\n  {\"supply\": \"VCCEHT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800]}";
+}
+
 std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   if (o.unoc) add_unoc(die);
@@ -460,7 +473,8 @@ std::string device_text(const OPTIONS& o) {
        "\"default_mv\": 1800},\n"
        "  {\"supply\": \"VCCPT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800]},\n"
        "  {\"supply\": \"VCCERAM\", \"region\": \"CORE\", \"voltages_mv\": [900, 950]},\n"
-       "  {\"supply\": \"VCCBAT\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1200, 1800, 3000]}\n],\n";
+       "  {\"supply\": \"VCCBAT\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1200, 1800, 3000]}" +
+       transceiver_rail_supplies(o.family) + "\n],\n";
 
   if (!o.migration.empty()) {
     t += "\"migration\": [";
@@ -590,9 +604,12 @@ std::string family_text(const OPTIONS& o, const std::string& device_file) {
 
 // The PLL table files (gen_device_pll.cpp).
 int gen_pll_table_main(int argc, char** argv);
+// The transceiver PMA rule files (gen_device_pma.cpp).
+int gen_pma_rule_main(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--pll-family") return gen_pll_table_main(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--pma-family") return gen_pma_rule_main(argc, argv);
   OPTIONS options;
   if (!parse_args(argc, argv, &options)) {
     usage();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <span>
 
+#include "platform/catalog/cdb_pm_enums.h"
 #include "platform/catalog/cdb_ram_enums.h"
 
 namespace platform {

@@ -1,0 +1,37 @@
+// Values of the transceiver PMA attributes: speed grade, link and the protocol modes of the receive
+// and transmit paths (their texts are rows of cga_value_enums.def).
+#pragma once
+
+enum CDB_PM_SPEED_GRADE_ENUM : int {
+  CDB_PM_SPEED_GRADE_E1 = 0,
+  CDB_PM_SPEED_GRADE_I1,
+  CDB_PM_SPEED_GRADE_E2,
+  CDB_PM_SPEED_GRADE_I2,
+  CDB_PM_SPEED_GRADE_E3,
+  CDB_PM_SPEED_GRADE_I3,
+  CDB_PM_SPEED_GRADE_E3L,
+  CDB_PM_SPEED_GRADE_E4,
+  CDB_PM_SPEED_GRADE_I4,
+  CDB_PM_SPEED_GRADE_E4L,
+  CDB_PM_SPEED_GRADE_E5,
+  CDB_PM_SPEED_GRADE_I5,
+};
+
+// Short, medium and long reach; long reach is the default.
+enum CDB_PM_LINK_ENUM : int { CDB_PM_LINK_SR = 0, CDB_PM_LINK_MR, CDB_PM_LINK_LR };
+
+enum CDB_PM_RX_PATH_PROT_MODE_ENUM : int {
+  CDB_PM_RX_PATH_PROT_MODE_BASIC = 0,
+  CDB_PM_RX_PATH_PROT_MODE_PCIE_GEN1,
+  CDB_PM_RX_PATH_PROT_MODE_PCIE_GEN2,
+  CDB_PM_RX_PATH_PROT_MODE_PCIE_GEN3,
+  CDB_PM_RX_PATH_PROT_MODE_QPI,
+};
+
+enum CDB_PM_TX_PATH_PROT_MODE_ENUM : int {
+  CDB_PM_TX_PATH_PROT_MODE_BASIC = 0,
+  CDB_PM_TX_PATH_PROT_MODE_PCIE_GEN1,
+  CDB_PM_TX_PATH_PROT_MODE_PCIE_GEN2,
+  CDB_PM_TX_PATH_PROT_MODE_PCIE_GEN3,
+  CDB_PM_TX_PATH_PROT_MODE_QPI,
+};
