@@ -369,7 +369,7 @@ bool NETLIST_HANDLER::take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, 
                                         size_t fanout_count) {
   if (m_next_ordinal >= 0xFFFFFFFF || r.ordinal != m_next_ordinal) return false;
   ++m_next_ordinal;
-  for (size_t i = 0; i < fanout_count; ++i) m_pending.push(fanouts[i]);
+  m_waiting.add(fanouts, fanout_count);
   if (child && !cdb_atom_type_has_kind(r.type, CDB_KIND_BOX)) return false;
   return make_atom(seen);
 }
@@ -1058,7 +1058,10 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
     }
     fanout = line.fanout_end;
   }
-  return true;
+  // The lists whose sinks are all made now are connected, so that they no longer wait beside the
+  // netlist; when on the calling thread alone, in the read's arena of one.
+  if (m_on_one_thread) return m_threads->execute([this] { return connect_whole_groups(); });
+  return connect_whole_groups();
 }
 
 void NETLIST_HANDLER::start_threads() {
@@ -1090,7 +1093,7 @@ bool NETLIST_HANDLER::connect_scanned_on_threads() {
   // threads took half the time it took on eight that were first to be made; at 10^6 atoms (five
   // million) eight took three quarters of the time four took, the new threads' start included.
   static constexpr size_t k_connections_on_read_threads = size_t{2} << 20;
-  if (m_pending.connections() > k_connections_on_read_threads &&
+  if (m_waiting.waiting() > k_connections_on_read_threads &&
       tbb::this_task_arena::max_concurrency() > m_threads->max_concurrency()) {
     return connect_scanned_fanouts();
   }
