@@ -391,11 +391,15 @@ bool NETLIST_HANDLER::lay_out_links(const PENDING_LIST& list, size_t first, size
   for (size_t i = first, next = 0; i < last; i = next) {
     // Ahead, the entries of sinks and sources; a little less ahead, the heads of the sources, which
     // the lists waiting in a group leave scattered over the atoms made before.
-    if (i + k_ahead < last && list.item_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
-    if (i + k_ahead / 2 < last && list.item_at(i + k_ahead / 2, &q) && q.head && q.id < atoms) {
-      const auto* atom = reinterpret_cast<const char*>(m_by_id[q.id].atom(m_anchor));
-      prefetch(atom);
-      prefetch(atom + sizeof(CDB_ATOM_NODE));
+    if (i + k_ahead < last && list.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+    if (const size_t j = i + k_ahead / 2; j < last && list.starts_head(j)) {
+      size_t after = 0;
+      q = list.item(j, &after);  // a head's second word is always there
+      if (q.id < atoms) {
+        const auto* atom = reinterpret_cast<const char*>(m_by_id[q.id].atom(m_anchor));
+        prefetch(atom);
+        prefetch(atom + sizeof(CDB_ATOM_NODE));
+      }
     }
     const PENDING_LIST::ITEM p = list.item(i, &next);
     if (p.head) {
