@@ -117,8 +117,7 @@ class CDB_ATOM_NETLIST {
   static void set_new_fanout_list(CDB_ATOM_OTERM* source, uint32_t first, uint32_t last, uint32_t count);
   void count_connections(uint64_t connections);
   // A hint before making about `atoms` more atoms in this netlist (a reader that knows its file's
-  // size): the tables by id, of names (three for every two atoms: a synthesized design names 1.3
-  // atoms and output terms an atom) and of this netlist's atoms get their room at once instead of
+  // size): the tables by id, of names and of this netlist's atoms get their room at once instead of
   // growing step by step, copying as they go. Only room is taken; call it once, not per atom.
   void reserve_atoms(size_t atoms);
 
