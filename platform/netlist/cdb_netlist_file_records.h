@@ -604,14 +604,6 @@ class PENDING_LIST {
     *out = item(i, &next);
     return true;
   }
-  // The same for a head or a connection.
-  bool item_at(size_t i, ITEM* out) const {
-    const uint32_t tag = m_words[i] & k_tag_mask;
-    if (tag == k_second_tag || (tag != 0 && i + 1 >= size())) return false;
-    size_t next = 0;
-    *out = item(i, &next);
-    return true;
-  }
   void clear() {
     m_words.clear();
     m_connections = 0;
