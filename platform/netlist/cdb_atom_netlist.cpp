@@ -963,9 +963,10 @@ T* CDB_ATOM_NETLIST::allocate_atom(CDB_ATOM_TYPE type, std::string_view name,
   return atom;
 }
 
+// Names: three for every two atoms (a synthesized design names 1.3 atoms and output terms an atom).
 void CDB_ATOM_NETLIST::reserve_atoms(size_t atoms) {
   m_ids->by_id.reserve(m_ids->by_id.size() + atoms);
-  m_ids->names.reserve_more(atoms);
+  m_ids->names.reserve_more(atoms * 3 / 2);
   m_nodes.reserve(m_nodes.size() + atoms);
 }
 

@@ -269,31 +269,47 @@ bool NETLIST_HANDLER::resolve_fanouts() {
 }
 
 bool NETLIST_HANDLER::connect_scanned_fanouts() {
+  for (size_t g = m_waiting.first_open(); g < m_waiting.groups(); ++g) {
+    if (!connect_list(m_waiting.group(g))) return false;
+  }
+  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(m_waiting.connections());
+  return true;
+}
+
+bool NETLIST_HANDLER::connect_whole_groups() {
+  const uint64_t made = m_by_id.size();
+  while (m_waiting.first_open() < m_waiting.groups() && m_waiting.made_before_whole(m_waiting.first_open()) <= made) {
+    if (!connect_list(m_waiting.group(m_waiting.first_open()))) return false;
+    m_waiting.close_first();
+  }
+  return true;
+}
+
+bool NETLIST_HANDLER::connect_list(PENDING_LIST& list) {
   // The sinks of a list lie anywhere in memory: written in list order, a large netlist would miss the
   // cache (and the TLB) on nearly every connection. So every list is first laid out, in file order,
   // as the links its sinks are to hold, sorted by where their sinks lie (buckets of neighbouring
   // atom ids, whose terms are neighbours in memory); then each bucket's sinks are written, near each
   // other. A list's order is the file's whatever the order of writing, and so are ids and counts.
-  const size_t count = m_pending.size();
+  const size_t count = list.size();
   const size_t atoms = m_by_id.size();
   // Buckets of 2^shift atoms: at most 2048 (their terms fit a core's cache), at least a few dozen
   // buckets in a netlist of any size.
   static constexpr int k_max_shift = 11;
   const int shift = std::clamp(static_cast<int>(std::bit_width(atoms)) - 6, 0, k_max_shift);
-  // A large netlist's lists are connected a share of whole lists at a time, so that the links
+  // A large group's lists are connected a share of whole lists at a time, so that the links
   // waiting to be written take a bounded buffer, used again for each share.
-  CONNECT_ROOM room;
   for (size_t first = 0; first < count;) {
-    const size_t last = next_pending_head(std::min(count, first + std::max<size_t>(m_share_entries, 1)));
-    if (!connect_share(first, last, shift, room)) return false;
+    const size_t last = next_pending_head(list, std::min(count, first + std::max<size_t>(m_share_entries, 1)));
+    if (!connect_share(list, first, last, shift)) return false;
     first = last;
   }
-  if (!m_made_netlists.empty()) m_made_netlists.front()->count_connections(m_pending.connections());
-  m_pending.clear();
+  list.clear();
   return true;
 }
 
-bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNECT_ROOM& room) {
+bool NETLIST_HANDLER::connect_share(const PENDING_LIST& list, size_t first, size_t last, int shift) {
+  CONNECT_ROOM& room = m_connect_room;
   const size_t count = last - first;
   room.links.resize_discard(count);
   SINK_LINK* const links = room.links.data();
@@ -305,7 +321,7 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNEC
   std::vector<size_t> range_at(ranges + 1, last);
   range_at[0] = first;
   for (size_t r = 1; r < ranges; ++r)
-    range_at[r] = next_pending_head(std::min(last, std::max(range_at[r - 1], first + r * (count / ranges))));
+    range_at[r] = next_pending_head(list, std::min(last, std::max(range_at[r - 1], first + r * (count / ranges))));
   const size_t buckets = (atoms >> shift) + 1;
   // Where each range's links of each bucket go: bucket after bucket, range after range in a bucket.
   room.at.resize_discard(ranges * buckets);
@@ -315,7 +331,7 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNEC
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
     size_t* here = &at[r * buckets];
     for (size_t i = range_at[r], next = 0; i < range_at[r + 1]; i = next) {
-      const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+      const PENDING_LIST::ITEM p = list.item(i, &next);
       if (p.head) continue;
       if (p.id >= atoms) {
         failed.store(true, std::memory_order_relaxed);
@@ -335,7 +351,7 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNEC
   bucket_at[buckets] = next;
 
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
-    if (!lay_out_links(range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
+    if (!lay_out_links(list, range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
       failed.store(true, std::memory_order_relaxed);
   });
   if (failed.load()) return false;
@@ -356,13 +372,14 @@ bool NETLIST_HANDLER::connect_share(size_t first, size_t last, int shift, CONNEC
   return !failed.load();
 }
 
-size_t NETLIST_HANDLER::next_pending_head(size_t i) const {
-  const size_t count = m_pending.size();
-  while (i < count && !m_pending.starts_head(i)) ++i;
+size_t NETLIST_HANDLER::next_pending_head(const PENDING_LIST& list, size_t i) {
+  const size_t count = list.size();
+  while (i < count && !list.starts_head(i)) ++i;
   return i;
 }
 
-bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links) {
+bool NETLIST_HANDLER::lay_out_links(const PENDING_LIST& list, size_t first, size_t last, int shift, size_t* at,
+                                    SINK_LINK* links) {
   static constexpr size_t k_ahead = 16;
   const size_t atoms = m_by_id.size();
   CDB_ATOM_OTERM* driver = nullptr;
@@ -372,8 +389,19 @@ bool NETLIST_HANDLER::lay_out_links(size_t first, size_t last, int shift, size_t
   SINK_LINK* prev = nullptr;
   PENDING_LIST::ITEM q{};
   for (size_t i = first, next = 0; i < last; i = next) {
-    if (i + k_ahead < last && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
-    const PENDING_LIST::ITEM p = m_pending.item(i, &next);
+    // Ahead, the entries of sinks and sources; a little less ahead, the heads of the sources, which
+    // the lists waiting in a group leave scattered over the atoms made before.
+    if (i + k_ahead < last && list.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+    if (const size_t j = i + k_ahead / 2; j < last && list.starts_head(j)) {
+      size_t after = 0;
+      q = list.item(j, &after);  // a head's second word is always there
+      if (q.id < atoms) {
+        const auto* atom = reinterpret_cast<const char*>(m_by_id[q.id].atom(m_anchor));
+        prefetch(atom);
+        prefetch(atom + sizeof(CDB_ATOM_NODE));
+      }
+    }
+    const PENDING_LIST::ITEM p = list.item(i, &next);
     if (p.head) {
       if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
       driver = pending_driver(p);

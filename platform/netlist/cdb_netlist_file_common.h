@@ -74,6 +74,7 @@ class BIG_ARRAY {
   // Gives the array `size` uninitialised elements; the old contents go.
   void resize_discard(size_t size) {
     if (size > m_capacity) {
+      m_data.reset();  // first: the old block and the new one are never both held
       m_data = allocate_memory(size * sizeof(T));
       m_capacity = size;
     }
@@ -91,11 +92,12 @@ class BIG_ARRAY {
 };
 
 // A list that only grows, in blocks that never move. The first block starts small and grows to the
-// full block size (so that a small text costs little); every later block is one huge page.
-template <class T>
+// full block size (so that a small text costs little); every later block is `k_block_bytes` (one
+// huge page, or less for lists of which many grow at once).
+template <class T, size_t k_block_bytes = k_huge_page>
 class BLOCK_LIST {
   static_assert(std::is_trivially_copyable_v<T>);
-  static constexpr size_t k_per_block = std::bit_floor(k_huge_page / sizeof(T));
+  static constexpr size_t k_per_block = std::bit_floor(k_block_bytes / sizeof(T));
   static constexpr unsigned k_shift = std::countr_zero(k_per_block);
 
  public:
@@ -128,9 +130,9 @@ class BLOCK_LIST {
     m_used = 0;
   }
 
-  // A full block takes a whole huge page, even where its elements leave some of it unused.
+  // A full block takes all its bytes, even where its elements leave some of them unused.
   static MEMORY allocate_block(size_t capacity) {
-    return allocate_memory(capacity == k_per_block ? k_huge_page : capacity * sizeof(T));
+    return allocate_memory(capacity == k_per_block ? k_block_bytes : capacity * sizeof(T));
   }
   T* block(size_t b) { return static_cast<T*>(m_blocks[b].get()); }
 

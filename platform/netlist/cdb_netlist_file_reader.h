@@ -9,6 +9,8 @@
 
 #include <boost/json/error.hpp>
 #include <boost/json/string_view.hpp>
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -107,12 +109,18 @@ class NETLIST_HANDLER {
   // Before scanning: the size of the text to read (0: not known), so that the netlist's tables are
   // sized for the atoms it likely holds before the first is made; and the size of its pieces, which
   // bounds the memory of the connections waiting to be made as it bounds that of the text in
-  // flight: their links take at most as much as 256 pieces (16 MiB at the usual size). Fresh
-  // memory costs a first load more than the work on it, and a smaller buffer laid out more often
-  // costs about the same: the writing keeps its locality (a bucket's terms still share a huge page).
+  // flight: their links take at most as much as 64 pieces (4 MiB at the usual size). Fresh memory
+  // costs a first load more than the work on it, and a smaller buffer laid out more often costs
+  // about the same: the writing keeps its locality (a bucket's terms still share a huge page).
+  // The waiting lists are grouped by spans of about a 64th of the atoms expected, of at least a
+  // piece's bytes / 16 atoms (a piece holds some 150 atoms): a group is connected at once, and small
+  // groups would cost more in their buckets' tables than in their connections.
   void plan_read(uint64_t text_bytes, size_t piece_bytes) {
+    piece_bytes = std::max<size_t>(piece_bytes, 1);
     m_expected_atoms = text_bytes / k_text_bytes_per_atom;
-    m_share_entries = std::max<size_t>(piece_bytes, 1) * 256 / sizeof(SINK_LINK);
+    m_share_entries = piece_bytes * 64 / sizeof(SINK_LINK);
+    const int span_bits = std::max(std::bit_width(piece_bytes / 16), std::bit_width(m_expected_atoms / 64));
+    m_waiting.set_span_shift(static_cast<unsigned>(std::max(span_bits, 1) - 1));
     m_on_one_thread = text_bytes != 0 && text_bytes <= k_pieces_on_one_thread * std::max<size_t>(piece_bytes, 1);
     start_threads();
   }
@@ -126,6 +134,8 @@ class NETLIST_HANDLER {
   // Connects the fan-out lists read by the scanner, several lists at a time; false on any bad
   // reference (the scanner needs no place: the general reader says what is wrong).
   bool connect_scanned_fanouts();
+  // The same for the groups of lists whose sinks are all made, while the scan goes on.
+  bool connect_whole_groups();
   // The same on threads fitted to the work: the read's own, or the caller's for a large netlist.
   bool connect_scanned_on_threads();
 
@@ -421,14 +431,16 @@ class NETLIST_HANDLER {
     BIG_ARRAY<size_t> at;  // by range and bucket
     BIG_ARRAY<size_t> bucket_at;
   };
-  // Connects the scanner's entries [first, last) (whole fan-out lists) with room for their links.
-  bool connect_share(size_t first, size_t last, int shift, CONNECT_ROOM& room);
-  // The first list head at or after pending entry `i` (the end when none).
-  size_t next_pending_head(size_t i) const;
-  // Lays out the links of the scanner's entries [first, last) (whole fan-out lists) by bucket of
+  // Connects the lists of `list` (their sinks all made), a share at a time, and empties it.
+  bool connect_list(PENDING_LIST& list);
+  // Connects the entries [first, last) of `list` (whole fan-out lists) with room for their links.
+  bool connect_share(const PENDING_LIST& list, size_t first, size_t last, int shift);
+  // The first list head at or after entry `i` of `list` (the end when none).
+  static size_t next_pending_head(const PENDING_LIST& list, size_t i);
+  // Lays out the links of the entries [first, last) of `list` (whole fan-out lists) by bucket of
   // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
   // list's output term; false on a bad input slot.
-  bool lay_out_links(size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
+  bool lay_out_links(const PENDING_LIST& list, size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
   void prefetch_pending(size_t i, size_t end) const;
@@ -459,11 +471,13 @@ class NETLIST_HANDLER {
   const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made: decodes the references in m_by_id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
-  // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs);
-  // guessing more atoms than there are only reserves room that is never touched.
-  static constexpr uint64_t k_text_bytes_per_atom = 400;
+  // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs:
+  // the realistic netlist 380 bytes with synthesized names, 440 with paths); guessing more atoms
+  // than there are only reserves room that is never touched, while guessing too few had the tables
+  // grow by copying, the old blocks kept resident until the load ended.
+  static constexpr uint64_t k_text_bytes_per_atom = 300;
   uint64_t m_expected_atoms = 0;
-  size_t m_share_entries = size_t{1} << 20;  // words of m_pending laid out at a time (whole lists)
+  size_t m_share_entries = size_t{1} << 18;  // words of a list laid out at a time (whole lists)
   // A text of a few pieces is read on the calling thread: in a fresh process, starting the reading
   // threads (a thread pool, stacks and heaps faulted in) takes longer than reading such a text.
   static constexpr uint64_t k_pieces_on_one_thread = 8;
@@ -473,8 +487,10 @@ class NETLIST_HANDLER {
   // in); connecting on the global arena called up as many more as there are cores, while the
   // reading threads, already running, went idle.
   std::optional<tbb::task_arena> m_threads;
-  PENDING_LIST m_pending;              // in file order
+  PENDING_LIST m_pending;              // the general reader's, in file order
   BLOCK_LIST<LINE_COL> m_pending_at;  // where each connection was read (the general reader only)
+  WAITING_FANOUTS m_waiting;           // the scanner's
+  CONNECT_ROOM m_connect_room;
   std::vector<CDB_IPORT_SLOT> m_islots;
   std::vector<CDB_OPORT_SLOT> m_oslots;
   NAME_CACHE m_in_ports, m_out_ports, m_types;

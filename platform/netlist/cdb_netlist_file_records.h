@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -620,10 +621,73 @@ class PENDING_LIST {
     m_words.push(k_second_tag | (id & ~k_tag_mask));
   }
 
-  BLOCK_LIST<uint32_t> m_words;
+  // Blocks of 64 KiB: the scanner keeps dozens of these lists growing at once (WAITING_FANOUTS).
+  BLOCK_LIST<uint32_t, k_slot_bytes> m_words;
   size_t m_connections = 0;
   uint32_t m_source = 0;
   uint32_t m_source_slot = 0;
+};
+
+// The fan-out lists the scanner read, waiting for their sinks to be made, in groups by where their
+// last sink lies in the file: group g holds the lists whose last sink's file id lies in
+// [g << shift, (g + 1) << shift), so that a group can be connected (and its memory given back) as
+// soon as the atoms of its span are made. The writer writes a netlist's atoms in the order they
+// were made, so nearly every sink follows its source: in one list, the connections of a 10^6-atom
+// netlist all waited until its last atom was made (25 MB beside a netlist of 250); in groups, only
+// the lists whose sinks lie ahead of the atoms made wait (a quarter of them at most, in a
+// synthesized design). A list whose sinks are all made already goes to the first group not yet
+// connected; one whose last sink lies past the last group's span waits in that group for the end.
+class WAITING_FANOUTS {
+ public:
+  static constexpr size_t k_max_groups = 4096;
+
+  // Before the first list: spans of 2^shift file ids.
+  void set_span_shift(unsigned shift) { m_shift = std::min(shift, 31u); }
+  // Adds the connections of one atom's fan-out lists (the connections of a list follow each other).
+  void add(const PENDING_FANOUT* fanouts, size_t count) {
+    for (size_t i = 0; i < count;) {
+      size_t end = i + 1;
+      uint32_t last = fanouts[i].sink;
+      while (end < count && fanouts[end].source == fanouts[i].source &&
+             fanouts[end].source_slot == fanouts[i].source_slot) {
+        last = std::max(last, fanouts[end].sink);
+        ++end;
+      }
+      PENDING_LIST& group = group_of(last);
+      for (; i < end; ++i) group.push(fanouts[i]);
+    }
+    m_connections += count;
+  }
+  // Groups so far; a group never made is empty.
+  size_t groups() const { return m_groups.size(); }
+  PENDING_LIST& group(size_t g) { return m_groups[g]; }
+  // The atoms that must be made before group g's lists are whole.
+  uint64_t made_before_whole(size_t g) const {
+    return g + 1 >= k_max_groups ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(g + 1) << m_shift;
+  }
+  // The first group not yet connected: lists whose sinks are all made go there from now on.
+  size_t first_open() const { return m_first_open; }
+  void close_first() { ++m_first_open; }
+  // Connections added, connected or not.
+  size_t connections() const { return m_connections; }
+  // Connections still waiting.
+  size_t waiting() const {
+    size_t n = 0;
+    for (size_t g = m_first_open; g < m_groups.size(); ++g) n += m_groups[g].connections();
+    return n;
+  }
+
+ private:
+  PENDING_LIST& group_of(uint32_t last_sink) {
+    const size_t g = std::max(std::min<size_t>(last_sink >> m_shift, k_max_groups - 1), m_first_open);
+    if (g >= m_groups.size()) m_groups.resize(g + 1);
+    return m_groups[g];
+  }
+
+  std::vector<PENDING_LIST> m_groups;
+  size_t m_first_open = 0;
+  size_t m_connections = 0;
+  unsigned m_shift = 12;
 };
 
 // A connection read by the scanner on its way to its sink, once the atoms exist: the sink's input

@@ -369,7 +369,7 @@ bool NETLIST_HANDLER::take_scanned_atom(ATOM_REC& r, uint64_t seen, bool child, 
                                         size_t fanout_count) {
   if (m_next_ordinal >= 0xFFFFFFFF || r.ordinal != m_next_ordinal) return false;
   ++m_next_ordinal;
-  for (size_t i = 0; i < fanout_count; ++i) m_pending.push(fanouts[i]);
+  m_waiting.add(fanouts, fanout_count);
   if (child && !cdb_atom_type_has_kind(r.type, CDB_KIND_BOX)) return false;
   return make_atom(seen);
 }
@@ -903,6 +903,28 @@ struct CHUNK {
     return static_cast<char*>(buffer.get());
   }
 
+  // A piece that held a line far longer than a piece (a clock's fan-out list: MBs) gives its grown
+  // buffers back to the system once read, rather than keeping them for every piece after it: each
+  // piece that once met such a line held some 8 MB to the end of the read, at its peak.
+  static constexpr size_t k_kept_bytes = 4 * platform::k_cdb_netlist_scan_chunk;
+  void shrink() {
+    if (capacity > k_kept_bytes) {
+      platform::release_pages(buffer.get(), capacity);
+      buffer.reset();
+      capacity = 0;
+    }
+    if (names_capacity > k_kept_bytes) {
+      platform::release_pages(names.get(), names_capacity);
+      names.reset();
+      names_capacity = 0;
+    }
+    if (fanouts.capacity() * sizeof(PENDING_FANOUT) > k_kept_bytes) {
+      platform::release_pages(fanouts.data(), fanouts.capacity() * sizeof(PENDING_FANOUT));
+      FANOUT_LIST(huge_page_resource()).swap(fanouts);
+      fanouts.reserve(k_slot_bytes / sizeof(PENDING_FANOUT));
+    }
+  }
+
   // Reads the atom lines ahead with `scanner`, into records of `pool`. A line that is not one (a
   // netlist's head or end, a blackbox with its child), or that leaves the writer's form, is left to
   // the scanner in file order.
@@ -1058,7 +1080,10 @@ bool NETLIST_HANDLER::build_chunk(scan::CHUNK& chunk) {
     }
     fanout = line.fanout_end;
   }
-  return true;
+  // The lists whose sinks are all made now are connected, so that they no longer wait beside the
+  // netlist; when on the calling thread alone, in the read's arena of one.
+  if (m_on_one_thread) return m_threads->execute([this] { return connect_whole_groups(); });
+  return connect_whole_groups();
 }
 
 void NETLIST_HANDLER::start_threads() {
@@ -1090,7 +1115,7 @@ bool NETLIST_HANDLER::connect_scanned_on_threads() {
   // threads took half the time it took on eight that were first to be made; at 10^6 atoms (five
   // million) eight took three quarters of the time four took, the new threads' start included.
   static constexpr size_t k_connections_on_read_threads = size_t{2} << 20;
-  if (m_pending.connections() > k_connections_on_read_threads &&
+  if (m_waiting.waiting() > k_connections_on_read_threads &&
       tbb::this_task_arena::max_concurrency() > m_threads->max_concurrency()) {
     return connect_scanned_fanouts();
   }
@@ -1108,6 +1133,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
         case PIECE::READ:
           chunk.read(m_scanner, m_records);
           if (!build_chunk(chunk)) return false;
+          chunk.shrink();
           break;
         case PIECE::END:
           return true;
@@ -1168,6 +1194,7 @@ bool NETLIST_HANDLER::scan_pieces(NEXT next) {
               if (!failed.load(std::memory_order_relaxed) && !build_chunk(*chunk))
                 failed.store(true, std::memory_order_relaxed);
               if (m_root) ahead.publish(m_root->growth_rooms());
+              chunk->shrink();
               free_chunks.push(chunk);
             }));
   });
@@ -1224,6 +1251,11 @@ bool scan_stream(std::istream& in, size_t chunk_bytes, std::unique_ptr<CDB_ATOM_
     char* buffer = chunk.reserve(have + piece, 0);
     if (have != 0) std::memcpy(buffer, carry.data(), have);
     carry.clear();
+    if (carry.capacity() > scan::CHUNK::k_kept_bytes) {  // the start of a long line: as the pieces' buffers
+      platform::release_pages(carry.data(), carry.capacity());
+      std::pmr::string(huge_page_resource()).swap(carry);
+      carry.reserve(k_slot_bytes);
+    }
     for (;;) {
       in.read(buffer + have, static_cast<std::streamsize>(piece));
       const auto got = static_cast<size_t>(in.gcount());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -1739,6 +1740,121 @@ TEST(CdbNetlistFile, PendingConnectionsKeepEveryIdAndSlot) {
   EXPECT_EQ(heads.size(), 6u);
   for (size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(list.starts_head(i), std::find(heads.begin(), heads.end(), i) != heads.end()) << i;
+}
+
+// The scanner's lists wait in groups by the span of file ids their last sink lies in (spans of four
+// ids here), each list whole in its group, so that a group is connected once its span's atoms are
+// made. A list whose sinks are all made goes to the first group still open, and one whose last
+// sink lies past the last group's span waits in the last group for the end.
+TEST(CdbNetlistFile, WaitingListsGoToTheGroupOfTheirLastSink) {
+  using platform::cdb_file::reader::PENDING_FANOUT;
+  using platform::cdb_file::reader::PENDING_LIST;
+  using platform::cdb_file::reader::WAITING_FANOUTS;
+  using platform::cdb_file::reader::k_extra_slot;
+  constexpr size_t k_last = WAITING_FANOUTS::k_max_groups - 1;
+  struct ATOM_CASE {
+    const char* name;
+    size_t close;  // groups closed (connected) before the atom's lists are added
+    std::vector<PENDING_FANOUT> fanouts;
+    std::vector<size_t> groups;  // of its lists, in order
+  };
+  const ATOM_CASE cases[] = {
+      {"a list goes by the sink made last, not the one named last", 0, {{0, 0, 9, 1}, {0, 0, 1, 0}}, {2}},
+      {"two lists of one atom go apart", 0, {{1, 0, 3, 0}, {1, 1, 4, 2}, {1, 1, 2, 0}}, {0, 1}},
+      {"an extra term's list", 0, {{2, 1 | k_extra_slot, 7, 1}}, {1}},
+      {"the edge of a span", 0, {{3, 0, 8, 0}}, {2}},
+      {"a sink past every span", 0, {{4, 0, 0xFFFFFFFEu, 0}, {4, 1, 4 * k_last, 3}}, {k_last, k_last}},
+      {"the last span before that", 0, {{5, 0, 4 * k_last - 1, 0}}, {k_last - 1}},
+      {"sinks all made after two groups closed", 2, {{6, 0, 1, 0}, {6, 0, 5, 1}}, {2}},
+      {"a list ahead of the open groups", 0, {{7, 0, 12, 0}}, {3}},
+  };
+  WAITING_FANOUTS waiting;
+  waiting.set_span_shift(2);
+  // What each group is to hold: its lists' connections in the order added.
+  std::map<size_t, std::vector<PENDING_FANOUT>> expected;
+  size_t added = 0;
+  for (const ATOM_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (waiting.first_open() < c.close) waiting.close_first();
+    waiting.add(c.fanouts.data(), c.fanouts.size());
+    added += c.fanouts.size();
+    EXPECT_EQ(waiting.connections(), added);
+    size_t list = 0;
+    for (size_t i = 0; i < c.fanouts.size(); ++i) {
+      if (i != 0 && (c.fanouts[i].source != c.fanouts[i - 1].source ||
+                     c.fanouts[i].source_slot != c.fanouts[i - 1].source_slot)) {
+        ++list;
+      }
+      ASSERT_LT(list, c.groups.size());
+      expected[c.groups[list]].push_back(c.fanouts[i]);
+    }
+    EXPECT_EQ(list + 1, c.groups.size());
+  }
+  EXPECT_EQ(waiting.groups(), k_last + 1);
+  size_t still_waiting = 0;
+  for (size_t g = 0; g < waiting.groups(); ++g) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    const PENDING_LIST& group = waiting.group(g);
+    const std::vector<PENDING_FANOUT>& want = expected[g];
+    EXPECT_EQ(group.connections(), want.size());
+    if (g >= waiting.first_open()) still_waiting += want.size();
+    size_t k = 0;
+    uint32_t source = 0, slot = 0;
+    for (size_t i = 0, next = 0; i < group.size(); i = next) {
+      const PENDING_LIST::ITEM item = group.item(i, &next);
+      if (item.head) {
+        source = item.id;
+        slot = item.slot;
+        continue;
+      }
+      ASSERT_LT(k, want.size());
+      EXPECT_EQ(source, want[k].source) << k;
+      EXPECT_EQ(slot, want[k].source_slot) << k;
+      EXPECT_EQ(item.id, want[k].sink) << k;
+      EXPECT_EQ(item.slot, want[k].sink_slot) << k;
+      ++k;
+    }
+    EXPECT_EQ(k, want.size());
+  }
+  EXPECT_EQ(waiting.waiting(), still_waiting);
+  const struct {
+    size_t group;
+    uint64_t made;
+  } whole[] = {{0, 4}, {1, 8}, {2, 12}, {k_last - 1, 4 * uint64_t{k_last}},
+               {k_last, std::numeric_limits<uint64_t>::max()}};
+  for (const auto& w : whole) EXPECT_EQ(waiting.made_before_whole(w.group), w.made) << w.group;
+}
+
+// Fan-out lists are connected while the text is read, as soon as every atom they drive is made: a
+// clock's list that drives atoms before it and far ahead of it (its line longer than the room a
+// piece keeps), lists that drive only atoms made before their source, and chains. Pieces after the
+// clock's line are read in the usual room. With any threads, read from a text or a stream, the
+// netlist is the one saved.
+TEST(CdbNetlistFile, ListsConnectedWhileReadingGiveTheNetlistSaved) {
+  NETLIST_BUILDER b("early");
+  CDB_ATOM_NODE* clock = nullptr;
+  std::vector<CDB_ATOM_NODE*> luts;
+  for (unsigned i = 0; i < 7500; ++i) {
+    if (i == 100) clock = b.lut("clock", 1);
+    CDB_ATOM_NODE* lut = b.lut("u" + std::to_string(i), 6);
+    if (!luts.empty()) b.wire(luts.back(), DB_COMB_OUT, lut, DB_DATA_B);
+    luts.push_back(lut);
+    if (i % 500 == 499) b.wire(b.lut("back" + std::to_string(i), 1), DB_COMB_OUT, luts[i - 300], DB_DATA_C);
+  }
+  for (CDB_ATOM_NODE* lut : luts) {
+    for (DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_D, DB_DATA_E, DB_DATA_F}) b.wire(clock, DB_COMB_OUT, lut, port);
+  }
+  const NETLIST_PTR built = b.release();
+  const std::string text = platform::cdb_netlist_to_json(*built);
+  const size_t line = text.find("\"name\":\"clock\"");
+  ASSERT_NE(line, std::string::npos);
+  ASSERT_GT(text.find('\n', line) - line, size_t{4} * platform::k_cdb_netlist_scan_chunk);
+  const READ_RESULT expected{true, "", text, describe(*built)};
+  for (size_t threads : k_thread_counts) {
+    EXPECT_EQ(read_with_threads(text, threads, platform::k_cdb_netlist_scan_chunk), expected) << threads;
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    EXPECT_EQ(read_as(READ_WAY::STREAM, text, platform::k_cdb_netlist_scan_chunk), expected) << threads;
+  }
 }
 
 // Files are mapped, not copied; what cannot be mapped (an empty file, a pipe) is read as a stream.
