@@ -366,26 +366,18 @@ void write_a2c_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node
     logged.push_back(key);
     object_member(node, k_a2c)[full_name(key)] = full_name(value);
   }
-  for_each_iterm(atom, [&](const CDB_ATOM_ITERM* t) {
-    const std::vector<KSYM> symbols = store->get_term_metadata(t);
+  const auto add_mapping = [&](const void* term, const std::string& key) {
+    const std::vector<KSYM> symbols = store->get_term_metadata(term);
     if (symbols.empty()) return;
     std::vector<std::string> names;
     for (const KSYM s : symbols) {
       logged.push_back(s);
       names.push_back(full_name(s));
     }
-    object_member(node, k_a2c_mapping)[mapping_key(t, t->get_index())] = join(names);
-  });
-  for_each_oterm(atom, [&](const CDB_ATOM_OTERM* t) {
-    const std::vector<KSYM> symbols = store->get_term_metadata(t);
-    if (symbols.empty()) return;
-    std::vector<std::string> names;
-    for (const KSYM s : symbols) {
-      logged.push_back(s);
-      names.push_back(full_name(s));
-    }
-    object_member(node, k_a2c_mapping)[mapping_key(t, t->get_literal_index())] = join(names);
-  });
+    object_member(node, k_a2c_mapping)[key] = join(names);
+  };
+  for_each_iterm(atom, [&](const CDB_ATOM_ITERM* t) { add_mapping(t, mapping_key(t, t->get_index())); });
+  for_each_oterm(atom, [&](const CDB_ATOM_OTERM* t) { add_mapping(t, mapping_key(t, t->get_literal_index())); });
   const A2C_LOGGER* logger = A2C_LOGGER::get_instance();
   for (const KSYM s : logged) {
     object_member(node, k_a2c_logs)[full_name(s)] = full_name(logger->get_log_symbol(atom->get_id(), s));

@@ -59,6 +59,26 @@ boost::json::object graph_layer(const CDB_ATOM_NETLIST_KGL_ADAPTER& graph, const
   return kgl_write_graph_to_json(view, make_document_storage());
 }
 
+// The atoms of both sets, and the neighbours outside them that the sets reach: the fan-out atoms of
+// `fanout_atom_ids` atoms and the drivers of `fanin_atom_ids` atoms, one step deep.
+struct REGION {
+  ATOM_ID_SET explicit_ids;
+  ATOM_ID_SET neighbours;
+};
+
+REGION region_of(const CDB_ATOM_NETLIST_KGL_ADAPTER& graph, const ATOM_ID_SET& fanin_atom_ids,
+                 const ATOM_ID_SET& fanout_atom_ids) {
+  REGION region;
+  region.explicit_ids = fanout_atom_ids;
+  region.explicit_ids.insert(fanin_atom_ids.begin(), fanin_atom_ids.end());
+  for (const int v : region.explicit_ids) {
+    if (!graph.has_node(v)) continue;
+    if (fanout_atom_ids.count(v)) collect_fanout_ids_outside(graph, v, region.neighbours, region.explicit_ids);
+    if (fanin_atom_ids.count(v)) collect_fanin_ids_outside(graph, v, region.neighbours, region.explicit_ids);
+  }
+  return region;
+}
+
 void add_origin_and_device(boost::json::object& document, CDB_ATOM_NETLIST* netlist, CDB_TRAVERSE mode) {
   document[k_origin] = k_origin_text;
   if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device()) {
@@ -181,16 +201,10 @@ boost::json::object filter_and_export_subgraph(const ATOM_ID_SET& fanin_atom_ids
   PROFILE profile("CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT::filter_and_export_subgraph");
   if (netlist == nullptr) MSG_INTERNAL_ERROR::report("netlist", "CUT", k_source, __LINE__);
   const auto graph = cdb_atom_make_connection_graph(netlist, mode);
-  ATOM_ID_SET explicit_ids = fanout_atom_ids;
-  explicit_ids.insert(fanin_atom_ids.begin(), fanin_atom_ids.end());
-  ATOM_ID_SET region = explicit_ids;
-  for (const int v : explicit_ids) {
-    if (!graph->has_node(v)) continue;
-    if (fanout_atom_ids.count(v)) collect_fanout_ids_outside(*graph, v, region, {});
-    if (fanin_atom_ids.count(v)) collect_fanin_ids_outside(*graph, v, region, {});
-  }
-  boost::json::object document = graph_layer(*graph, region, fanin_atom_ids, fanout_atom_ids);
-  annotate_subgraph_nodes(netlist, explicit_ids, document, mode);
+  REGION region = region_of(*graph, fanin_atom_ids, fanout_atom_ids);
+  region.neighbours.insert(region.explicit_ids.begin(), region.explicit_ids.end());
+  boost::json::object document = graph_layer(*graph, region.neighbours, fanin_atom_ids, fanout_atom_ids);
+  annotate_subgraph_nodes(netlist, region.explicit_ids, document, mode);
   add_origin_and_device(document, netlist, mode);
   return document;
 }
@@ -284,14 +298,9 @@ boost::json::object filter_and_export_subgraph_with_minimal_closure(const ATOM_I
   PROFILE profile("CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT::filter_and_export_subgraph_with_minimal_closure");
   if (netlist == nullptr) MSG_INTERNAL_ERROR::report("netlist", "CUT", k_source, __LINE__);
   const auto graph = cdb_atom_make_connection_graph(netlist, mode);
-  ATOM_ID_SET explicit_ids = fanout_atom_ids;
-  explicit_ids.insert(fanin_atom_ids.begin(), fanin_atom_ids.end());
-  ATOM_ID_SET boundary;
-  for (const int v : explicit_ids) {
-    if (!graph->has_node(v)) continue;
-    if (fanout_atom_ids.count(v)) collect_fanout_ids_outside(*graph, v, boundary, explicit_ids);
-    if (fanin_atom_ids.count(v)) collect_fanin_ids_outside(*graph, v, boundary, explicit_ids);
-  }
+  const REGION region = region_of(*graph, fanin_atom_ids, fanout_atom_ids);
+  const ATOM_ID_SET& explicit_ids = region.explicit_ids;
+  const ATOM_ID_SET& boundary = region.neighbours;
   boost::json::object document = graph_layer(*graph, explicit_ids, fanin_atom_ids, fanout_atom_ids);
   annotate_subgraph_nodes(netlist, explicit_ids, document, mode);
 
