@@ -188,6 +188,23 @@ TEST_F(EXPORT_TEST, ImpliedAtomsAreClockBuffersAndTheBoundariesOnTheirWay) {
   EXPECT_EQ(node_of(doc, id(r)).at(SG::k_metadata_sublocation).as_int64(), 0);
 }
 
+TEST_F(EXPORT_TEST, TheWayBackToAClockBufferThroughABlackboxIsImpliedToo) {
+  NETLIST_BUILDER b(*m_netlist);
+  CDB_ATOM_BLACKBOX* box = b.box("sub", {}, {{DB_COMB_OUT, 0}});
+  NETLIST_BUILDER inner = b.child(box, "sub_netlist");
+  CDB_ATOM_NODE* clk = inner.atom(CDB_ATOM_DRAVON_CLKBUF_ENUM, "clk", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  inner.wire(clk, DB_COMB_OUT, NETLIST_BUILDER::inside(box, DB_COMB_OUT));
+  CDB_ATOM_NODE* r = b.ff("r");
+  b.wire(box, DB_COMB_OUT, r, DB_CLOCK);
+  const std::vector<CDB_ATOM_NODE*> list = {r};
+  const boost::json::object doc = SG::filter_and_export_subgraph_with_implied_sublocations(
+      std::span<CDB_ATOM_NODE* const>(list), m_netlist.get(), CDB_TRAVERSE::LOCAL);
+  // In the netlist's own atoms the blackbox stands between: it is implied (explicit, no position).
+  EXPECT_FALSE(node_of(doc, id(box)).contains(SG::k_metadata));
+  EXPECT_FALSE(node_of(doc, id(box)).contains(SG::k_metadata_sublocation));
+  EXPECT_EQ(node_of(doc, id(r)).at(SG::k_metadata_sublocation).as_int64(), 0);
+}
+
 TEST_F(EXPORT_TEST, BitsAndAtomMetadataAreWrittenForExplicitAtoms) {
   m_f->set_bit(CDB_ATOM_BITS_ENUM(4));
   A2C_INTERFACE* store = A2C_INTERFACE::create_instance();
@@ -237,6 +254,7 @@ TEST_F(EXPORT_TEST, DumpSwitchGroupsAndMalformedValues) {
       {"", {}, false},
       {"1,,2", {}, true},
       {"x", {}, true},
+      {"+-5", {}, true},
       {a + "|99999999999", {}, true},
   };
   for (const ROW& row : rows) {
