@@ -7,6 +7,7 @@
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/device/dev_enums.h"
 
 namespace {
 
@@ -112,5 +113,94 @@ void BM_subgraph_read(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_subgraph_read)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+// The whole path of a document: every atom of a realistic netlist of 10^5 atoms exported (regions,
+// annotations, text) and imported (parse, new netlist, every annotation); and a 1,000-atom region
+// of a 10^6-atom netlist, against the connection graph that every export of it builds first.
+namespace {
+
+struct WHOLE_FIXTURE {
+  CGA_INTERFACE* cga = cga_init_for(52);
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("top");
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  SG::ATOM_ID_SET all;
+  CDB_ATOM_NETLIST parent{"parent"};
+
+  explicit WHOLE_FIXTURE(uint64_t atoms) {
+    platform::bench::REALISTIC_SHAPE shape;
+    shape.atoms = atoms;
+    netlist = platform::bench::make_realistic_netlist(shape);
+    netlist->set_namespace(ns);
+    parent.set_namespace(ns);
+    for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
+  }
+};
+
+WHOLE_FIXTURE& whole_fixture() {
+  static WHOLE_FIXTURE s_fixture(100'000);
+  return s_fixture;
+}
+
+void BM_subgraph_export_every_atom(benchmark::State& state) {
+  WHOLE_FIXTURE& f = whole_fixture();
+  std::string text;
+  for (auto _ : state) {
+    const boost::json::object doc = SG::filter_and_export_subgraph(f.all, f.netlist.get(), CDB_TRAVERSE::LOCAL);
+    SG::document_to_text(doc, &text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+  state.counters["json_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_subgraph_export_every_atom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_subgraph_import_every_atom(benchmark::State& state) {
+  WHOLE_FIXTURE& f = whole_fixture();
+  const std::string text =
+      SG::document_to_text(SG::filter_and_export_subgraph(f.all, f.netlist.get(), CDB_TRAVERSE::LOCAL));
+  for (auto _ : state) {
+    const boost::json::value doc = SG::parse_document(text);
+    std::unique_ptr<CDB_ATOM_NETLIST> imported(
+        SG::import_subgraph_for_test(doc.as_object(), DEV_FAMILY_ENUM(52), &f.parent));
+    benchmark::DoNotOptimize(imported.get());
+    state.PauseTiming();
+    imported.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+  state.counters["json_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_subgraph_import_every_atom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+WHOLE_FIXTURE& million_fixture() {
+  static WHOLE_FIXTURE s_fixture(1'000'000);
+  return s_fixture;
+}
+
+void BM_subgraph_region_of_a_million(benchmark::State& state) {
+  WHOLE_FIXTURE& f = million_fixture();
+  SG::ATOM_ID_SET region;
+  const int middle = static_cast<int>(f.netlist->get_max_atom_id() / 2);
+  for (int id = middle; region.size() < 1000; ++id) {
+    if (f.netlist->get_atom_by_id(static_cast<unsigned>(id)) != nullptr) region.insert(id);
+  }
+  for (auto _ : state) {
+    const boost::json::object doc = SG::filter_and_export_subgraph(region, f.netlist.get(), CDB_TRAVERSE::LOCAL);
+    benchmark::DoNotOptimize(doc.size());
+  }
+}
+BENCHMARK(BM_subgraph_region_of_a_million)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_subgraph_connection_graph_of_a_million(benchmark::State& state) {
+  WHOLE_FIXTURE& f = million_fixture();
+  for (auto _ : state) {
+    auto graph = cdb_atom_make_connection_graph(f.netlist.get(), CDB_TRAVERSE::LOCAL);
+    benchmark::DoNotOptimize(graph->get_num_edge_ids());
+  }
+}
+BENCHMARK(BM_subgraph_connection_graph_of_a_million)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

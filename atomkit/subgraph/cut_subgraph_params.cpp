@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/netlist/cdb_atom_node.h"
 
 namespace CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT {
 
@@ -125,6 +126,11 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       *text = hdb_name_id_to_text(atom, v);
       return true;
     }
+    case platform::CGA_KIND_ENUM: {
+      int v = 0;
+      if (!cga->get_enum_data(atom, CGA_ENUM_DATA_ENUM(id), &v) || !cga_is_enum_persistent(CGA_ENUM_DATA_ENUM(id))) return false;
+      return astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM(id), v, text);
+    }
     case platform::CGA_KIND_BITVEC: {
       thread_local std::vector<bool> v;  // scratch: its memory serves every atom
       if (!cga->get_bitvec_data(atom, CGA_BITVEC_DATA_ENUM(id), &v) ||
@@ -189,7 +195,7 @@ void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::
                     std::initializer_list<CGA_KIND> kinds) {
   if (cga == nullptr || atom == nullptr) return;
   // The ids first, so that the node object grows once rather than member by member.
-  std::vector<int> ids[std::size(k_type_words)];
+  std::vector<int> ids[std::size(k_type_words) + 1];
   size_t count = 0, k = 0;
   for (const CGA_KIND kind : kinds) {
     ids[k] = cga->get_data_ids(atom, kind);
@@ -208,7 +214,7 @@ void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::
       if (key.empty()) {
         const std::string name = platform::cga_id_to_debug_name(kind, id);
         if (name.empty()) MSG_INTERNAL_ERROR::report("astr_value", "CUT", k_source, __LINE__);
-        key.assign(type_word_of(kind)).append(1, ' ').append(name);
+        key.assign(kind == platform::CGA_KIND_ENUM ? k_enum_type : type_word_of(kind)).append(1, ' ').append(name);
       }
       node[key] = std::string_view(text);
     }
@@ -463,6 +469,85 @@ void load_typed_cga_members(CGA_INTERFACE* cga, const boost::json::object& node,
     }
     name.assign(rest);
     load_cga_value(cga, kind, name, std::string_view(value->data(), value->size()), atom, place());
+  }
+}
+
+void annotate_cga_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node, CDB_TRAVERSE mode) {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  if (cga == nullptr) MSG_INTERNAL_ERROR::report("cga", "CUT", k_source, __LINE__);
+  if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
+  if (atom->is_pure_dynamic()) {
+    // The parameters of a dynamic atom are enum symbols: each one written as an enum member, in
+    // the one text form the enum loader reads back.
+    const CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic();
+    if (dynamic == nullptr) MSG_INTERNAL_ERROR::report("atom_node && atom_node->is_pure_dynamic()", "CUT", k_source, __LINE__);
+    std::string key;
+    for (const auto& [name, value] : dynamic->get_enum_parameters()) {
+      key.assign(k_enum_type).append(1, ' ').append(name.cname());
+      node[key] = std::string_view(value.cname());
+    }
+  }
+  annotate_kinds(cga, atom, node, mode,
+                 {platform::CGA_KIND_UINT, platform::CGA_KIND_INT, platform::CGA_KIND_QWORD, platform::CGA_KIND_STRING,
+                  platform::CGA_KIND_BOOL, platform::CGA_KIND_LUTMASK, platform::CGA_KIND_TIME, platform::CGA_KIND_HDBID,
+                  platform::CGA_KIND_ENUM, platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG,
+                  platform::CGA_KIND_UINT_VEC, platform::CGA_KIND_INT_VEC, platform::CGA_KIND_STRING_VEC,
+                  platform::CGA_KIND_FLAG_VEC, platform::CGA_KIND_INT_2D});
+}
+
+void load_cga_enum_value(CGA_INTERFACE* cga, const std::string& name, std::string_view value, CDB_ATOM_NODE* atom,
+                         std::string_view where) {
+  const auto fail = [&](const std::string& problem) {
+    value_error(where, std::string(k_enum_type) + " " + name, value, problem);
+  };
+  if (atom->is_pure_dynamic()) {
+    CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic();
+    if (dynamic == nullptr) MSG_INTERNAL_ERROR::report("dyn_atom", "CUT", k_source, __LINE__);
+    const CGA_PARAM_SYMBOL param = CGA_PARAM_SYMBOL::use(name.c_str());
+    const CGA_ENUM_VALUE_SYMBOL symbol = CGA_ENUM_VALUE_SYMBOL::use(std::string(value).c_str());
+    if (param.is_null()) fail("not a parameter name");
+    if (symbol.is_null()) fail("not an enum value name");
+    dynamic->set_enum_parameter_value(param, symbol);
+    return;
+  }
+  const int found = platform::cga_id_from_name(platform::CGA_KIND_ENUM, name);
+  if (found < 0 || found >= platform::cga_kind_size(platform::CGA_KIND_ENUM)) {
+    if (unrecognized_names().insert(name).second) cut_debug_line("Warning: Unrecognized CGA enum %s", name.c_str());
+    return;
+  }
+  const auto id = CGA_ENUM_DATA_ENUM(found);
+  int v = 0;
+  if (value.empty() && found == 1) {
+    v = 0;  // this attribute's empty text stands for its first value
+  } else if (!platform::cga_enum_value_from_text(platform::CGA_KIND_ENUM, found, value, &v)) {
+    fail("names no value of the attribute");
+  }
+  if (!cga->set_enum_data(atom, id, v)) {
+    fail("refused by the atom (its type does not take the parameter, or the value is out of its range)");
+  }
+}
+
+void load_annotated_cga_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom, std::string_view path) {
+  CGA_INTERFACE* cga = cga_current_interface();
+  if (cga == nullptr) MSG_INTERNAL_ERROR::report("cga_interface", "CUT", k_source, __LINE__);
+  if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
+  load_typed_cga_members(cga, node, atom, path);
+  std::string where;
+  for (const auto& member : node) {
+    const std::string_view key = member.key();
+    if (key.size() <= k_enum_type.size() || key.substr(0, k_enum_type.size()) != k_enum_type ||
+        key[k_enum_type.size()] != ' ') {
+      continue;
+    }
+    const std::string_view rest = key.substr(k_enum_type.size() + 1);
+    if (rest.empty() || rest.find(' ') != std::string_view::npos) {
+      throw SUBGRAPH_ERROR(std::string(path) + ", member \"" + std::string(key) +
+                           "\": a parameter member is named by its type word and one parameter name");
+    }
+    const boost::json::string* value = member.value().if_string();
+    if (value == nullptr) throw SUBGRAPH_ERROR(std::string(path) + "." + std::string(key) + ": expected a string");
+    if (where.empty()) where = std::string(path) + " (atom " + std::to_string(atom->get_id()) + ")";
+    load_cga_enum_value(cga, std::string(rest), std::string_view(value->data(), value->size()), atom, where);
   }
 }
 

@@ -45,6 +45,11 @@ bool parse_integer(std::string_view text, T* out, std::string* why, const char* 
     *why = std::string("characters after the digits of ") + what;
     return false;
   }
+  // Only the written form: no leading zeros, no "-0".
+  if (integer_text(value) != text) {
+    *why = std::string("not written as ") + what + " is (\"" + integer_text(value) + "\")";
+    return false;
+  }
   *out = value;
   return true;
 }
@@ -166,13 +171,17 @@ std::string value_to_text(const LUTMASK_VALUE& value) {
   return integer_text(value.inputs) + " " + std::string(buffer, result.ptr);
 }
 
+namespace {
+bool read_time_text(std::string_view text, BIG_TIME* out, std::string* why);
+}  // namespace
+
 std::string value_to_text(const BIG_TIME& value) {
   // The raw text is rounded for values with many decimals; a fraction keeps those exact. A time
   // without a unit is the number alone ("0", "1.5", "1/3").
   const std::string raw = value.to_raw_string();
   BIG_TIME back;
   std::string why;
-  if (parse_value_text(raw, &back, &why) && back.get_unit() == value.get_unit() &&
+  if (read_time_text(raw, &back, &why) && back.get_unit() == value.get_unit() &&
       back.get_value() == value.get_value()) {
     return raw;
   }
@@ -277,11 +286,18 @@ bool parse_value_text(std::string_view text, LUTMASK_VALUE* out, std::string* wh
     *why = "mask has bits above the 2^inputs of its input count";
     return false;
   }
+  if (value_to_text(value) != text) {
+    *why = "not written as a mask is (\"" + value_to_text(value) + "\")";
+    return false;
+  }
   *out = value;
   return true;
 }
 
-bool parse_value_text(std::string_view text, BIG_TIME* out, std::string* why) {
+namespace {
+
+// Any text of a time that names one: the written form and the raw texts the writer picks from.
+bool read_time_text(std::string_view text, BIG_TIME* out, std::string* why) {
   const size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
     std::optional<BIG_TIME> time = BIG_TIME::from_string(text);
@@ -325,6 +341,21 @@ bool parse_value_text(std::string_view text, BIG_TIME* out, std::string* why) {
     *why = e.what();
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool parse_value_text(std::string_view text, BIG_TIME* out, std::string* why) {
+  BIG_TIME time;
+  if (!read_time_text(text, &time, why)) return false;
+  // Only the written form ("1.0 ns", "+1 ns", "2/6 ns" and a unit without its blank name the same
+  // values as written texts but are not one).
+  if (const std::string written = value_to_text(time); written != text) {
+    *why = "not written as a time is (\"" + written + "\")";
+    return false;
+  }
+  *out = time;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <span>
 
 #include "platform/catalog/cdb_pm_enums.h"
@@ -182,6 +183,32 @@ bool cga_enum_value_text(CGA_KIND kind, int id, int value, bool user, std::strin
     }
   }
   return fail(out);
+}
+
+bool cga_enum_value_from_text(CGA_KIND kind, int id, std::string_view text, int* out) {
+  if (out == nullptr) return false;
+  if (kind != CGA_KIND_ENUM && kind != CGA_KIND_ENUM_VEC && kind != CGA_KIND_OBJECT_ENUM &&
+      kind != CGA_KIND_OBJECT_ENUM_VEC)
+    return false;
+  if (!cga_id_in_range(kind, id)) return false;
+  const int value_enum = value_enum_of(kind, id);
+  if (value_enum < 0) {
+    // The text cga_enum_value_text writes for a plain number: std::to_string's form only.
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != last || std::to_string(value) != text) return false;
+    *out = value;
+    return true;
+  }
+  for (const VALUE_ROW& row : k_value_rows) {
+    if (row.value_enum == value_enum && text == row.debug_text) {
+      *out = row.value;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool cga_flag_bit_text(int id, int index, bool user, std::string* out) {

@@ -57,6 +57,10 @@ const char* cga_value_enum_name(CGA_KIND kind, int id);
 // Value texts of an attribute of the kind ENUM, ENUM_VEC, OBJECT_ENUM or OBJECT_ENUM_VEC: false (text
 // emptied) for another kind, an id outside the kind's range, or a value its value enum does not name.
 bool cga_enum_value_text(CGA_KIND kind, int id, int value, bool user, std::string* out);
+// The value of an enumeration attribute's debug text (the reverse of cga_enum_value_text with
+// user false): for an attribute without a bound enum, a decimal int. False, *out untouched, for a
+// text that names no value of the attribute.
+bool cga_enum_value_from_text(CGA_KIND kind, int id, std::string_view text, int* out);
 // Texts of bit `index` of a flag attribute: false (text emptied) for an id outside the range or a
 // negative index, and for an index beyond the RAM flags of a RAM flag set.
 bool cga_flag_bit_text(int id, int index, bool user, std::string* out);

@@ -61,3 +61,35 @@ void A2C_INTERFACE::forget_atom(const CDB_ATOM_NODE& atom) {
   std::unique_lock lock(m_mutex);
   m_atoms.erase(&atom);
 }
+
+bool A2C_INTERFACE::delete_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key) {
+  std::unique_lock lock(m_mutex);
+  auto it = m_atoms.find(&atom);
+  return it != m_atoms.end() && it->second.erase(key) != 0;
+}
+
+void A2C_INTERFACE::clear_term_metadata(const void* term) {
+  std::unique_lock lock(m_mutex);
+  m_terms.erase(term);
+}
+
+A2C_LOGGER* A2C_LOGGER::get_instance() {
+  static A2C_LOGGER* const s_logger = new A2C_LOGGER();  // lives as long as the process
+  return s_logger;
+}
+
+KSYM A2C_LOGGER::get_log_symbol(unsigned atom_id, KSYM symbol) const {
+  std::shared_lock lock(m_mutex);
+  const auto it = m_logs.find({atom_id, symbol});
+  return it == m_logs.end() ? KSYM::NULL_VALUE() : it->second;
+}
+
+void A2C_LOGGER::set_log_symbol(unsigned atom_id, KSYM symbol, KSYM log) {
+  std::unique_lock lock(m_mutex);
+  m_logs[{atom_id, symbol}] = log;
+}
+
+void A2C_LOGGER::clear() {
+  std::unique_lock lock(m_mutex);
+  m_logs.clear();
+}

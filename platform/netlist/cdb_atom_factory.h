@@ -1,5 +1,7 @@
 // The atom factory: new atoms by atom type, or by a family and a basic type, that belong to no
-// netlist's list until CDB_ATOM_NETLIST::add_node lists them.
+// netlist's list until CDB_ATOM_NETLIST::add_node lists them; and test netlists made from a
+// connection graph: one atom per graph node, under the node's id, with the terminals and
+// connections of the graph's edges.
 #pragma once
 
 // Overview
@@ -16,7 +18,12 @@
 //   The family table (cdb_family_atom_types.def) names, per family number, the atom type of each basic
 //   type the factory makes by family.
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/netlist/cdb_connection_graph.h"
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
@@ -32,3 +39,22 @@ class CDB_ATOM_FACTORY {
   // The family's atom type for the basic type into *type; false (nothing written) when none.
   static bool atom_type_of(int family, CDB_ATOM_BASIC_TYPE basic, CDB_ATOM_TYPE* type);
 };
+
+// Test netlists from a connection graph.
+using CDB_TEST_ATOM_GRAPH = KGL::ADJACENCY_LIST<CDB_ATOM_BASIC_TYPE, CDB_ATOM_CONN_EDGE_DATA>;
+
+// The largest node id a test netlist takes: atom ids are dense, so a larger id would make room for
+// every id below it.
+inline constexpr int k_cdb_test_atom_netlist_max_id = (1 << 24) - 1;
+
+// A new netlist whose atoms carry the graph's node ids as atom ids, each of the first atom type of
+// its node's basic type (a blackbox for the hierarchy type), with an input terminal per distinct
+// (sink port, sink index) of its in-edges (used as the edge's sink usage when that differs from the
+// port) and an output terminal per distinct (source port, source index) of its out-edges; every
+// edge is a connection. A netlist made under `parent` shares its name space. Null with *why for a
+// graph it cannot build: a node id above k_cdb_test_atom_netlist_max_id, a basic type no atom can
+// be made of, or two edges into one input. `types` (may be null) gives the atom type of some nodes
+// instead; such a type must have the node's basic type.
+std::unique_ptr<CDB_ATOM_NETLIST> cdb_atom_factory_create_test_atom_netlist(
+    int family, const CDB_TEST_ATOM_GRAPH& graph, CDB_ATOM_NETLIST* parent, std::string* why,
+    const std::unordered_map<int, CDB_ATOM_TYPE>* types = nullptr);

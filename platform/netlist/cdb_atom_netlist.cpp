@@ -1194,6 +1194,12 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_atom_by_id(unsigned id) const {
 
 unsigned CDB_ATOM_NETLIST::get_max_atom_id() const { return static_cast<unsigned>(m_ids->by_id.size()); }
 
+bool CDB_ATOM_NETLIST::skip_atom_ids_to(unsigned id) {
+  if (id < m_ids->by_id.size()) return false;
+  m_ids->by_id.resize(id, 0);
+  return true;
+}
+
 CDB_ATOM_NETLIST::RANGE<0> CDB_ATOM_NETLIST::nodes(CDB_TRAVERSE mode, bool include_virtual) {
   return {begin_node_list(mode, include_virtual), end_node_list()};
 }

@@ -165,6 +165,10 @@ class CDB_ATOM_NETLIST {
   size_t lookup_bytes() const;
   // One past the largest atom id in use in this netlist's id space (size arrays indexed by id by it).
   unsigned get_max_atom_id() const;
+  // The next atom made (in this netlist or any of its tree) gets the id `id`; the ids skipped name
+  // no atom, as the ids of destroyed atoms. False, nothing changed, when `id` is below
+  // get_max_atom_id(). For builders that recreate atoms under recorded ids.
+  bool skip_atom_ids_to(unsigned id);
 
   // Lists and walks.
   const node_list& raw_nodes() const { return m_nodes; }

@@ -600,10 +600,10 @@ class CDB_ATOM_BOUNDARY_PORT final : public CDB_ATOM_NODE {
 
 // Namespace tags of dynamic enum parameters: parameter names, and their value symbols.
 struct CGA_PARAM_NAMESPACE {
-  static constexpr const char* name() { return "CGA_PARAM"; }
+  static constexpr const char* name() { return ksym_get_debug_string(KSYM_NAMESPACE_CGA_PARAM); }
 };
 struct CGA_ENUM_DATA_VALUE_NAMESPACE {
-  static constexpr const char* name() { return "CGA_ENUM_DATA_VALUE"; }
+  static constexpr const char* name() { return ksym_get_debug_string(KSYM_NAMESPACE_CGA_ENUM_DATA_VALUE); }
 };
 using CGA_PARAM_SYMBOL = KSYM_SCOPED_SYMBOL<CGA_PARAM_NAMESPACE>;
 using CGA_ENUM_VALUE_SYMBOL = KSYM_SCOPED_SYMBOL<CGA_ENUM_DATA_VALUE_NAMESPACE>;

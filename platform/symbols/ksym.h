@@ -105,6 +105,24 @@ struct std::hash<KSYM> {
   std::size_t operator()(KSYM sym) const noexcept { return std::hash<std::uint32_t>{}(sym.id()); }
 };
 
+// The fixed symbol namespaces of the tool chain, by id. ksym_get_debug_string names each; the
+// namespace itself is KSYM::use_namespace of that name.
+enum KSYM_NAMESPACE_ENUM : int {
+  KSYM_NAMESPACE_CGA_PARAM = 7,             // parameter names of dynamic atoms
+  KSYM_NAMESPACE_CGA_ENUM_DATA_VALUE = 14,  // values of dynamic atoms' enum parameters
+};
+
+// The name of a fixed namespace ("CGA_PARAM"); null for a value that names none.
+constexpr const char* ksym_get_debug_string(KSYM_NAMESPACE_ENUM id) {
+  switch (id) {
+    case KSYM_NAMESPACE_CGA_PARAM:
+      return "CGA_PARAM";
+    case KSYM_NAMESPACE_CGA_ENUM_DATA_VALUE:
+      return "CGA_ENUM_DATA_VALUE";
+  }
+  return nullptr;
+}
+
 namespace platform {
 
 // "Symbol <full name> does not belong to namespace <namespace name>": the text of the internal

@@ -294,6 +294,17 @@ TEST_F(VALUE_TEST, BadTextsAreErrorsNamingAtomMemberAndValue) {
       {platform::CGA_KIND_INT_2D, "1 2||3", "element 1 is empty"},
       {platform::CGA_KIND_INT_2D, "1|2 z", "row 1: element 1"},
       {platform::CGA_KIND_HDBID, "a||b", "empty level"},
+      // Texts that name a value but are not the form it is written in.
+      {platform::CGA_KIND_QWORD, "00000000000000000000", "not written as a 64-bit unsigned decimal is (\"0\")"},
+      {platform::CGA_KIND_UINT, "007", "not written as a 32-bit unsigned decimal is (\"7\")"},
+      {platform::CGA_KIND_INT, "-0", "not written as a 32-bit signed decimal is (\"0\")"},
+      {platform::CGA_KIND_INT_VEC, "1 -0", "element 1: not written as"},
+      {platform::CGA_KIND_TIME, "1s", "not written as a time is"},
+      {platform::CGA_KIND_TIME, "+1.0 ns", "not written as a time is (\"1 ns\")"},
+      {platform::CGA_KIND_TIME, "2/6 ns", "not written as a time is (\"1/3 ns\")"},
+      {platform::CGA_KIND_LUTMASK, "4 0f0f", "not written as a mask is (\"4 f0f\")"},
+      {platform::CGA_KIND_LUTMASK, "4 F0F0", "not written as a mask is (\"4 f0f0\")"},
+      {platform::CGA_KIND_LUTMASK, "04 f0f0", "not written as"},
   };
   auto n = netlist("n");
   platform::test::NETLIST_BUILDER b(*n);

@@ -303,4 +303,21 @@ TEST_F(KsymTest, ConcurrentUseGivesOneSymbolPerName) {
   EXPECT_EQ(*ids.rbegin() + 1, after.id());
 }
 
+// The fixed namespaces by id: the names the scoped symbols of dynamic atoms are interned under.
+TEST(KSYM_FIXED_NAMESPACES, EachIdNamesItsNamespace) {
+  struct ROW {
+    int id;
+    const char* name;
+  };
+  const ROW rows[] = {{7, "CGA_PARAM"}, {14, "CGA_ENUM_DATA_VALUE"}, {0, nullptr}, {8, nullptr}, {13, nullptr}};
+  for (const ROW& row : rows) {
+    const char* name = ksym_get_debug_string(static_cast<KSYM_NAMESPACE_ENUM>(row.id));
+    if (row.name == nullptr) {
+      EXPECT_EQ(name, nullptr) << row.id;
+    } else {
+      EXPECT_STREQ(name, row.name) << row.id;
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,222 @@
+// Subgraph import for tests: a document read back into a new netlist, atom by atom under the ids
+// it was written with, with every per-node annotation restored.
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "cut_atom_netlist_subgraph_import_export_utility.h"
+#include "platform/base/gen_profile.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/a2c_interface.h"
+#include "platform/netlist/cdb_atom_factory.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT {
+
+namespace {
+
+constexpr const char* k_source = "cut_atom_netlist_subgraph_import_export_utility";
+
+const boost::json::string* optional_string(const boost::json::object& object, std::string_view key,
+                                           const std::string& path) {
+  const boost::json::value* value = object.if_contains(key);
+  if (value == nullptr) return nullptr;
+  if (!value->is_string()) throw SUBGRAPH_ERROR(path + "." + std::string(key) + ": expected a string");
+  return &value->get_string();
+}
+
+// Gives the atom its instance name under the root and names its outputs: the preferred output
+// the atom's name when the atom drives anything, every other unnamed output a generated name.
+void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, const std::string& text) {
+  HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), sanitize_name(text));
+  if (name == nullptr) return;  // an empty name: the atom stays unnamed
+  atom->set_instance_name(name);
+  bool drives = false;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* t = atom->oterm_slot(slot);
+    if (t != nullptr && !t->is_empty_slot() && t->has_fanout(CDB_TRAVERSE::FLATTEN)) drives = true;
+  }
+  if (CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm(); drives && preferred != nullptr) {
+    preferred->set_instance_name(name);
+  }
+}
+
+void name_unnamed_outputs(CDB_ATOM_NODE* atom) {
+  HDB_INSTANCE_NAME* parent = atom->get_instance_name();
+  if (parent == nullptr) return;
+  unsigned n = 0;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    CDB_ATOM_OTERM* t = atom->oterm_slot(slot);
+    if (t == nullptr || t->is_empty_slot() || t->get_instance_name() != nullptr) continue;
+    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_synthesized_name(
+        parent, std::string(k_generated_name_prefix) + std::to_string(n), true, false, nullptr);
+    if (name == nullptr) MSG_INTERNAL_ERROR::report("iname", "CUT", k_source, __LINE__);
+    t->set_instance_name(name);
+    ++n;
+  }
+}
+
+void load_location(const boost::json::object& node, CDB_ATOM_NODE* atom, const std::string& path) {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  if (device == nullptr) return;
+  const boost::json::string* text = optional_string(node, k_metadata_location, path);
+  if (text == nullptr) return;
+  const DEV_DIE_INFO* die = device->get_die_info();
+  unsigned global_id = 0;
+  std::string why;
+  if (!die->get_global_id_by_location_name(std::string_view(text->data(), text->size()), &global_id, &why)) {
+    throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_location) + ": \"" + std::string(text->c_str()) +
+                         "\" is no location of the current device: " + why);
+  }
+  atom->set_location(die->get_block(global_id)->element, global_id);
+}
+
+void load_subgraph_node_data(const boost::json::object& document, CDB_ATOM_NETLIST* netlist) {
+  const auto atoms = make_atom_id_map(netlist, CDB_TRAVERSE::LOCAL);
+  HDB_NAMESPACE* ns = netlist->get_namespace();
+  const boost::json::array& nodes = document.at(k_node_info).get_array();  // checked by the graph reader
+  std::vector<CDB_ATOM_NODE*> order;
+  order.reserve(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const boost::json::object& node = nodes[i].get_object();
+    order.push_back(atoms.at(static_cast<unsigned>(node.at(k_id).to_number<int64_t>())));
+  }
+  std::string path;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const boost::json::object& node = nodes[i].get_object();
+    CDB_ATOM_NODE* atom = order[i];
+    path = std::string(k_node_info) + "[" + std::to_string(i) + "]";
+    load_connection_property_data_on_node(node, atom, path);
+    load_atom_bit_data_on_node(node, atom, path);
+    load_annotated_cga_data_on_node(node, atom, path);
+    const boost::json::string* name = optional_string(node, k_metadata_name, path);
+    if (ns != nullptr && name != nullptr) name_atom(atom, ns, std::string(name->c_str()));
+    // Dangling terminals belong to the atom whether or not names are restored.
+    load_dangling_terms_on_node(node, atom, true, path);
+    load_dangling_terms_on_node(node, atom, false, path);
+    if (ns != nullptr && name != nullptr) name_unnamed_outputs(atom);
+    load_a2c_data_on_node(node, atom, path);
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    load_location(nodes[i].get_object(), order[i], std::string(k_node_info) + "[" + std::to_string(i) + "]");
+  }
+}
+
+// Drops what the atom-metadata store holds for the atoms of a netlist about to go.
+void forget_metadata(const CDB_ATOM_NETLIST& netlist) {
+  A2C_INTERFACE* store = A2C_INTERFACE::get_instance();
+  if (store == nullptr) return;
+  for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) {
+    store->forget_atom(*atom);
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) store->clear_term_metadata(atom->iterm_slot(slot));
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) store->clear_term_metadata(atom->oterm_slot(slot));
+  }
+}
+
+// The atom types that node "data" texts name after the basic type (checked by the graph reader).
+std::unordered_map<int, CDB_ATOM_TYPE> atom_types_of(const boost::json::object& document) {
+  std::unordered_map<int, CDB_ATOM_TYPE> types;
+  const boost::json::array& nodes = document.at(k_node_info).get_array();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const boost::json::object& node = nodes[i].get_object();
+    const boost::json::string& data = node.at(k_data).get_string();
+    const std::string_view text(data.data(), data.size());
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) continue;
+    const std::string word(text.substr(blank + 1));
+    CDB_ATOM_TYPE type{};
+    if (word.find(' ') != std::string::npos || !cdb_atom_type_from_name(word.c_str(), &type)) {
+      throw SUBGRAPH_ERROR(std::string(k_node_info) + "[" + std::to_string(i) + "].data: \"" + word +
+                           "\" is not the name of an atom type");
+    }
+    types.emplace(static_cast<int>(node.at(k_id).to_number<int64_t>()), type);
+  }
+  return types;
+}
+
+}  // namespace
+
+std::string sanitize_name(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return out;
+}
+
+CDB_ATOM_NETLIST* import_subgraph_for_test(const boost::json::object& document, DEV_FAMILY_ENUM family,
+                                           CDB_ATOM_NETLIST* parent) {
+  GEN_PROFILER profile("CUT", "CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT::import_subgraph_for_test", nullptr);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  {
+    SUBGRAPH_GRAPH graph;
+    kgl_read_graph_from_json(document, graph);
+    std::string why;
+    const std::unordered_map<int, CDB_ATOM_TYPE> types = atom_types_of(document);
+    netlist = cdb_atom_factory_create_test_atom_netlist(family, graph, parent, &why, &types);
+    if (netlist == nullptr) throw SUBGRAPH_ERROR("document: " + why);
+  }
+  try {
+    load_subgraph_node_data(document, netlist.get());
+  } catch (...) {
+    forget_metadata(*netlist);
+    throw;
+  }
+  return netlist.release();
+}
+
+CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family) {
+  std::ifstream in(fio_get_unc_full_path(path.c_str()), std::ios::in | std::ios::binary);
+  if (!in) throw SUBGRAPH_ERROR(path + ": cannot be opened for reading");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw SUBGRAPH_ERROR(path + ": cannot be read");
+  try {
+    const boost::json::value document = parse_document(text);
+    if (!document.is_object()) throw SUBGRAPH_ERROR("document: expected an object");
+    return import_subgraph_for_test(document.get_object(), family, nullptr);
+  } catch (const SUBGRAPH_ERROR& e) {
+    throw SUBGRAPH_ERROR(path + ": " + e.what());
+  }
+}
+
+DEV_FAMILY_ENUM get_family_enum_from_metadata(const boost::json::object& document) {
+  const boost::json::string* text = optional_string(document, k_metadata_family, "document");
+  if (text == nullptr) return DEV_FAMILY_ENUM(0);
+  DEV_FAMILY_ENUM family{};
+  if (!dstr_get_family_by_string(std::string(text->c_str()), &family)) {
+    throw SUBGRAPH_ERROR(std::string(k_metadata_family) + ": \"" + std::string(text->c_str()) + "\" names no family");
+  }
+  return family;
+}
+
+int get_part_enum_from_metadata(const boost::json::object& document) {
+  const boost::json::string* text = optional_string(document, k_metadata_part, "document");
+  if (text == nullptr) return DEV_PART_INVALID;
+  const int part = DEV_PART_MANAGER().get_part_by_name(std::string_view(text->data(), text->size()));
+  if (part == DEV_PART_INVALID) {
+    throw SUBGRAPH_ERROR(std::string(k_metadata_part) + ": \"" + std::string(text->c_str()) + "\" names no part");
+  }
+  return part;
+}
+
+int get_subloc_from_string(const std::string& location) {
+  static const std::regex s_pattern("_X\\d+_Y\\d+_N(\\d+)", std::regex::ECMAScript);
+  std::smatch match;
+  if (!std::regex_search(location, match, s_pattern)) {
+    MSG_INTERNAL_ERROR::report("Location string did not match regex expression", "CUT", k_source, __LINE__);
+  }
+  const std::string digits = match[1].str();
+  int value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec != std::errc()) throw std::out_of_range("stoi argument out of range");
+  return value;
+}
+
+}  // namespace CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT

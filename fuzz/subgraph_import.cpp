@@ -1,0 +1,68 @@
+// The test import of a subgraph document: a document either imports or is refused with an error,
+// and a netlist it imports exports to a document that imports again to the same atoms,
+// connections, parameters and annotations.
+#include <boost/json/serialize.hpp>
+
+#include <memory>
+
+#include "cut_atom_netlist_subgraph_import_export_utility.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/a2c_interface.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
+
+namespace {
+
+// Every atom of the netlist, without the names (an import makes each name one leaf of its written
+// path, so names change from one round to the next).
+boost::json::object export_all(CDB_ATOM_NETLIST* netlist) {
+  SG::ATOM_ID_SET all;
+  for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
+  boost::json::object doc = SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::LOCAL);
+  for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
+    boost::json::object& object = node.as_object();
+    object.erase(SG::k_metadata_name);
+    if (boost::json::value* list = object.if_contains(SG::k_dangling_oterms)) {
+      for (boost::json::value& entry : list->as_array()) entry.as_object().erase(SG::k_term_name);
+    }
+  }
+  return doc;
+}
+
+std::unique_ptr<CDB_ATOM_NETLIST> import(const boost::json::object& doc, CDB_ATOM_NETLIST* parent) {
+  return std::unique_ptr<CDB_ATOM_NETLIST>(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), parent));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CGA_INTERFACE* const cga = cga_init_for(52);
+  (void)cga;
+  HDB_NAME_MGR names;
+  CDB_ATOM_NETLIST parent("parent");
+  parent.set_namespace(names.create_namespace("top"));
+  std::unique_ptr<CDB_ATOM_NETLIST> first;
+  try {
+    const boost::json::value doc = SG::parse_document(platform::fuzz::text_of(data, size));
+    if (!doc.is_object()) return 0;
+    first = import(doc.get_object(), &parent);
+  } catch (const SG::SUBGRAPH_ERROR&) {
+    A2C_INTERFACE::destroy_instance();
+    return 0;
+  }
+  const boost::json::object once = export_all(first.get());
+  std::unique_ptr<CDB_ATOM_NETLIST> second;
+  try {
+    second = import(once, &parent);
+  } catch (const SG::SUBGRAPH_ERROR& e) {
+    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(once));
+  }
+  const boost::json::object twice = export_all(second.get());
+  platform::fuzz::check(once == twice, "an import exports the document it was imported from",
+                        boost::json::serialize(once) + "\n" + boost::json::serialize(twice));
+  A2C_INTERFACE::destroy_instance();
+  return 0;
+}

@@ -1,0 +1,340 @@
+// Subgraph import for tests: a whole netlist exported and imported again compares equal to its
+// source, every annotation comes back, and malformed documents are errors naming their place.
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "cut_compare_atoms.h"
+#include "cut_lcell_util.h"
+#include "platform/catalog/cga_translators.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/netlist/a2c_interface.h"
+#include "platform/netlist/cdb_atom_factory.h"
+#include "subgraph_fixture.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace cut_subgraph_test {
+namespace {
+
+using platform::test::NETLIST_BUILDER;
+
+class IMPORT_TEST : public SUBGRAPH_TEST {
+ protected:
+  void TearDown() override { A2C_INTERFACE::destroy_instance(); }
+
+  // Every atom of the netlist, exported and imported under a parent in the same name space.
+  std::unique_ptr<CDB_ATOM_NETLIST> round_trip(CDB_ATOM_NETLIST* source) {
+    SG::ATOM_ID_SET all;
+    for (const CDB_ATOM_NODE* atom : source->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
+    const boost::json::object doc = SG::filter_and_export_subgraph(all, source, CDB_TRAVERSE::LOCAL);
+    m_text = SG::document_to_text(doc);
+    const boost::json::value back = SG::parse_document(m_text);
+    auto parent = netlist("parent");
+    return std::unique_ptr<CDB_ATOM_NETLIST>(
+        SG::import_subgraph_for_test(back.as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+  }
+  static std::string name_of(const CDB_ATOM_NODE* atom) {
+    std::string text;
+    atom->append_name_to(text);
+    return text;
+  }
+  static CDB_ATOM_NODE* twin(const CDB_ATOM_NETLIST& imported, const CDB_ATOM_NODE* atom) {
+    return imported.get_atom_by_id(atom->get_id());
+  }
+  // The error text of importing a document text; empty when it imports.
+  std::string import_error(const std::string& text) {
+    try {
+      const boost::json::value doc = SG::parse_document(text);
+      auto parent = netlist("parent");
+      std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc.as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      return e.what();
+    }
+    return {};
+  }
+
+  std::string m_text;
+};
+
+TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  // LUT masks of every width, each a function of all its inputs.
+  std::vector<CDB_ATOM_NODE*> luts;
+  const uint64_t masks[] = {0x1, 0x2, 0x6, 0x96, 0x6996, 0x96696996, 0x6996966996696996};
+  for (unsigned w = 1; w <= 6; ++w) {
+    CDB_ATOM_NODE* lut = b.lut("lut" + std::to_string(w), w);
+    CUT_LCELL_UTIL::set_lutmask(lut, CDB_LUTMASK(w, masks[w]), false);
+    luts.push_back(lut);
+  }
+  CDB_ATOM_NODE* f = b.ff("f");
+  CDB_ATOM_NODE* g = b.ff("g");
+  b.wire(luts[0], DB_COMB_OUT, f, DB_DATA_IN);
+  b.wire(f, DB_REG_OUT, luts[2], DB_DATA_A);
+  b.wire(luts[5], DB_COMB_OUT, g, DB_CLOCK);
+  b.vcc(luts[2], DB_DATA_B);
+  b.gnd(luts[3], DB_DATA_C);
+  b.gnd(g, DB_CLEAR);
+  f->get_input_term_by_type(DB_DATA_IN)->set_inverted(true);
+  // Attribute kinds on the flip-flops.
+  const int uint_id = persistent_id(platform::CGA_KIND_UINT);
+  const int string_id = persistent_id(platform::CGA_KIND_STRING);
+  const int bitvec_id = persistent_id(platform::CGA_KIND_BITVEC);
+  const int int_2d_id = persistent_id(platform::CGA_KIND_INT_2D);
+  const int time_id = persistent_id(platform::CGA_KIND_TIME);
+  ASSERT_TRUE(cga()->set_uint_data(f, CGA_UINT_DATA_ENUM(uint_id), 4294967295u));
+  ASSERT_TRUE(cga()->set_string_data(g, CGA_STRING_DATA_ENUM(string_id), " a b|c "));
+  ASSERT_TRUE(cga()->set_bitvec_data(f, CGA_BITVEC_DATA_ENUM(bitvec_id), std::vector<bool>{true, false, true, true}));
+  ASSERT_TRUE(cga()->set_int_2d(g, CGA_INT_2D_DATA_ENUM(int_2d_id), {{1, -2}, {}, {3}}));
+  ASSERT_TRUE(cga()->set_time_data(f, CGA_TIME_DATA_ENUM(time_id), BIG_TIME(BIG_FRACTION(1, 3), BIG_TIME::UNIT_NS)));
+  // An enum attribute with a value enum.
+  for (int id = 0; id < platform::cga_kind_size(platform::CGA_KIND_ENUM); ++id) {
+    if (!cga_is_enum_persistent(CGA_ENUM_DATA_ENUM(id)) || platform::cga_value_enum_name(platform::CGA_KIND_ENUM, id) == nullptr) continue;
+    std::string text;
+    if (astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM(id), 1, &text) &&
+        cga()->set_enum_data(g, CGA_ENUM_DATA_ENUM(id), 1)) {
+      break;
+    }
+  }
+  if (g->bit_is_legal(CDB_ATOM_BITS_ENUM(4))) g->set_bit(CDB_ATOM_BITS_ENUM(4));
+  A2C_INTERFACE* store = A2C_INTERFACE::create_instance();
+  const KSYM ns = KSYM::use_namespace("SUBGRAPH_IMPORT_TEST");
+  store->set_atom_metadata(*f, KSYM::use(ns, "key"), KSYM::use(ns, "value"));
+  store->add_term_metadata(f->get_input_term_by_type(DB_DATA_IN), KSYM::use(ns, "a"));
+  store->add_term_metadata(f->get_input_term_by_type(DB_DATA_IN), KSYM::use(ns, "b"));
+  store->add_term_metadata(f->get_output_term_by_type(DB_REG_OUT), KSYM::use(ns, "c"));
+
+  const auto imported = round_trip(source.get());
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->size(CDB_TRAVERSE::LOCAL), source->size(CDB_TRAVERSE::LOCAL));
+  const CUT_COMPARE_ATOMS compare;
+  for (CDB_ATOM_NODE* atom : source->nodes(CDB_TRAVERSE::LOCAL)) {
+    CDB_ATOM_NODE* other = twin(*imported, atom);
+    ASSERT_NE(other, nullptr) << atom->get_id();
+    std::vector<CDB_ATOM_NODE*> pair = {atom, other};
+    EXPECT_TRUE(compare.are_atoms_equivalent(pair, CUT_COMPARE_CHECK_PARAMETERS, nullptr)) << name_of(atom) << "\n" << m_text;
+    // The name comes back as one leaf below the root: the written path with '_' for every character
+    // that is not a letter or a digit.
+    ASSERT_NE(other->get_instance_name(), nullptr);
+    EXPECT_EQ(other->get_instance_name()->get_name(),
+              SG::sanitize_name(atom->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3))));
+    EXPECT_EQ(other->get_bits(), atom->get_bits());
+  }
+  // The masks keep their widths.
+  for (const CDB_ATOM_NODE* lut : luts) {
+    unsigned a = 0, b2 = 0;
+    uint64_t ma = 0, mb = 0;
+    ASSERT_TRUE(cga()->get_lutmask_data(lut, CGA_LUTMASK_LUT_MASK, &a, &ma));
+    ASSERT_TRUE(cga()->get_lutmask_data(twin(*imported, lut), CGA_LUTMASK_LUT_MASK, &b2, &mb));
+    EXPECT_EQ(b2, a) << name_of(lut);
+    EXPECT_EQ(mb, ma) << name_of(lut);
+  }
+  // Ties, inversions and connections.
+  EXPECT_TRUE(twin(*imported, luts[2])->get_input_term_by_type(DB_DATA_B)->is_vcc());
+  EXPECT_TRUE(twin(*imported, luts[3])->get_input_term_by_type(DB_DATA_C)->is_gnd());
+  EXPECT_TRUE(twin(*imported, g)->get_input_term_by_type(DB_CLEAR)->is_gnd());
+  EXPECT_TRUE(twin(*imported, f)->get_input_term_by_type(DB_DATA_IN)->is_inverted());
+  EXPECT_EQ(twin(*imported, f)->get_input_term_by_type(DB_DATA_IN)->get_source()->get_my_node(), twin(*imported, luts[0]));
+  // Atom metadata, every symbol of a terminal.
+  CDB_ATOM_NODE* f2 = twin(*imported, f);
+  EXPECT_EQ(store->get_atom_metadata(*f2, KSYM::use(ns, "key")), KSYM::use(ns, "value"));
+  EXPECT_EQ(store->get_term_metadata(f2->get_input_term_by_type(DB_DATA_IN)),
+            (std::vector<KSYM>{KSYM::use(ns, "a"), KSYM::use(ns, "b")}));
+  EXPECT_EQ(store->get_term_metadata(f2->get_output_term_by_type(DB_REG_OUT)), std::vector<KSYM>{KSYM::use(ns, "c")});
+}
+
+TEST_F(IMPORT_TEST, DynamicAtomsKeepTheirTypeAndParameters) {
+  const CVE_DODIWYG_TYPE primitive = platform::wys_register_dynamic("subgraph_test_dynamic", "iopll");
+  const CDB_ATOM_TYPE type = platform::wys_dynamic_atom_type(primitive);
+  auto source = netlist("source");
+  CDB_ATOM_DYNAMIC* dyn = source->create_dynamic(type, "dyn", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  ASSERT_TRUE(dyn->is_pure_dynamic());
+  dyn->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("MODE"), CGA_ENUM_VALUE_SYMBOL::use("FAST"));
+  dyn->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("WIDTH_KIND"), CGA_ENUM_VALUE_SYMBOL::use("WIDE"));
+  const auto imported = round_trip(source.get());
+  const CDB_ATOM_NODE* other = twin(*imported, dyn);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->get_atom_type(), type);
+  ASSERT_TRUE(other->is_pure_dynamic()) << m_text;
+  EXPECT_EQ(other->cast_to_dynamic()->get_enum_parameters(), dyn->get_enum_parameters());
+}
+
+TEST_F(IMPORT_TEST, NamesDanglingTerminalsAndGeneratedOutputNames) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "top|a.b[1]", {{DB_DATA_A, 0}},
+                            {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  CDB_ATOM_NODE* f = b.ff("f");
+  b.wire(a, DB_COMB_OUT, f, DB_DATA_IN);
+  // a minimal closure of a alone: its connection to f becomes a dangling output.
+  const boost::json::object doc = SG::filter_and_export_subgraph_with_minimal_closure(
+      {static_cast<int>(a->get_id())}, {static_cast<int>(a->get_id())}, source.get(), CDB_TRAVERSE::LOCAL);
+  auto parent = netlist("parent");
+  std::unique_ptr<CDB_ATOM_NETLIST> imported(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), parent.get()));
+  const CDB_ATOM_NODE* a2 = twin(*imported, a);
+  ASSERT_NE(a2, nullptr);
+  EXPECT_EQ(twin(*imported, f), nullptr);
+  ASSERT_NE(a2->get_instance_name(), nullptr);
+  EXPECT_EQ(a2->get_instance_name()->get_name(), SG::sanitize_name(a->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3))));
+  // All three outputs are back; none drives anything, so each has a generated name.
+  std::vector<std::string> names;
+  for (DB_OUTPUT_PORT_TYPE port : {DB_COMB_OUT, DB_SUM_OUT, DB_CARRY_OUT}) {
+    const CDB_ATOM_OTERM* t = a2->get_output_term_by_type(port);
+    ASSERT_NE(t, nullptr) << port;
+    ASSERT_NE(t->get_instance_name(), nullptr);
+    names.push_back(t->get_instance_name()->get_name());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CUT_GENERATED_NAME_0", "CUT_GENERATED_NAME_1", "CUT_GENERATED_NAME_2"}));
+  EXPECT_EQ(SG::sanitize_name("a|b.c[1] d"), "a_b_c_1__d");
+}
+
+TEST_F(IMPORT_TEST, LocationsComeBackWithACurrentDevice) {
+  const DEV_PART_MANAGER parts;
+  platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_ENUM(52)));
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const DEV_DIE_INFO* die = device.get()->get_die_info();
+  const unsigned block = die->get_number_of_blocks() / 2;
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_NODE* f = b.ff("f");
+  f->set_location(die->get_block(block)->element, block);
+  const auto imported = round_trip(source.get());
+  EXPECT_EQ(twin(*imported, f)->get_location_index(), block);
+  EXPECT_EQ(twin(*imported, f)->get_location_element(), die->get_block(block)->element);
+  EXPECT_EQ(SG::get_part_enum_from_metadata(SG::parse_document(m_text).as_object()), device.get()->get_basic_info()->get_part_enum());
+  EXPECT_EQ(SG::get_family_enum_from_metadata(SG::parse_document(m_text).as_object()),
+            device.get()->get_basic_info()->get_family_enum());
+}
+
+TEST_F(IMPORT_TEST, MetadataHelpers) {
+  EXPECT_EQ(SG::get_family_enum_from_metadata(boost::json::object{}), DEV_FAMILY_ENUM(0));
+  EXPECT_EQ(SG::get_part_enum_from_metadata(boost::json::object{}), DEV_PART_INVALID);
+  EXPECT_EQ(SG::get_subloc_from_string("LAB_X12_Y34_N5"), 5);
+  EXPECT_EQ(SG::get_subloc_from_string("x_X1_Y2_N0_X3_Y4_N9"), 0);
+  EXPECT_EQ(platform::test::internal_error_text([] { SG::get_subloc_from_string("LAB_X12_Y34"); }),
+            "Location string did not match regex expression");
+}
+
+// Every malformed document is an error naming where it went wrong; none gets further.
+TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
+  const std::string two = R"("edge-info": [{"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"}])";
+  const auto doc = [&](const std::string& n0, const std::string& n1 = R"({"id": 1, "data": "FF"})") {
+    return R"({"node-info": [)" + n0 + ", " + n1 + "], " + two + "}";
+  };
+  struct ROW {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<ROW> rows = {
+      {R"({"node-info": []})", "member \"edge-info\" not found"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB NO_SUCH_TYPE"})"), "node-info[0].data: \"NO_SUCH_TYPE\" is not the name of an atom type"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB CDB_ATOM_DRAVON_FF_ENUM"})"), "cannot be made for its basic type"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_NOPE DB_DATA_A 0"})"), "node-info[0].metadata is_vcc: \"DB_NOPE\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_A DB_DATA_A"})"), "labels are three words each"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": 3})"), "node-info[0].metadata is_vcc: expected a string"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0 DB_DATA_B DB_DATA_B 0", "metadata global_type": "GLOBAL_1"})"),
+       "1 global kinds for 2 global inputs"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0", "metadata global_type": "BLUE"})"),
+       "\"BLUE\" names no global kind"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-iterms": [{"type": "DB_DATA_B"}]})"), "member \"usage\" not found"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-iterms": [{"usage": "DB_DATA_B"}]})"), "member \"type\" not found"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_DATA_B"}]})"), "\"DB_DATA_B\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_SUM_OUT", "literal_index": -1}]})"),
+       "expected a whole number from 0 to 65535"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": {}})"), "expected an array"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "cdb_atom_bits": []})"), "node-info[0].cdb_atom_bits: expected an object"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "X"}})"), "\"X\" is no symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"nocolons": "K::v"}})"), "\"nocolons\" is no symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "K::a K::b"}})"), "a metadata key holds one symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_CLOCK": "K::a"}})"),
+       "the atom has no such terminal"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"OTHER::DB_CLOCK": "K::a"}})"),
+       "a terminal is named by a DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": 1})"), "expected an object"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata name": 5})"), "node-info[0].metadata name: expected a string"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "enum CGA_ENUM_DATA_0": 5})"), "expected a string"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB"})", R"({"id": 99999999, "data": "FF"})"), "edge-info[0].target-id: node 1 is not in node-info"},
+      {R"({"node-info": [{"id": 20000000, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
+      {R"({"node-info": [{"id": 0, "data": "BOUNDARY_PORT"}], "edge-info": []})", "no atom can be made of the basic type"},
+      {R"({"node-info": [{"id": 0, "data": "LCELL_COMB"}, {"id": 1, "data": "FF"}], "edge-info": [)"
+       R"({"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"},)"
+       R"({"id": 1, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"}]})",
+       "two connections into one input"},
+  };
+  for (const ROW& row : rows) {
+    const std::string error = import_error(row.text);
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.text << "\ngot: " << error;
+  }
+  // A well-formed document of the same shape imports.
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 0"})")), "");
+}
+
+TEST_F(IMPORT_TEST, UnknownEnumValuesAreErrorsUnknownNamesAreDropped) {
+  int id = -1;
+  std::string value;
+  for (int i = 0; i < platform::cga_kind_size(platform::CGA_KIND_ENUM) && id < 0; ++i) {
+    if (platform::cga_value_enum_name(platform::CGA_KIND_ENUM, i) != nullptr &&
+        astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM(i), 1, &value)) {
+      id = i;
+    }
+  }
+  ASSERT_GE(id, 0);
+  auto n = netlist("n");
+  NETLIST_BUILDER b(*n);
+  CDB_ATOM_NODE* f = b.ff("f");
+  const std::string name = platform::cga_id_to_debug_name(platform::CGA_KIND_ENUM, id);
+  boost::json::object node{{"enum " + name, value}};
+  SG::load_annotated_cga_data_on_node(node, f, "node-info[0]");
+  int got = -1;
+  ASSERT_TRUE(cga()->get_enum_data(f, CGA_ENUM_DATA_ENUM(id), &got));
+  EXPECT_EQ(got, 1);
+  node = {{"enum " + name, "NOT_A_VALUE"}};
+  try {
+    SG::load_annotated_cga_data_on_node(node, f, "node-info[0]");
+    ADD_FAILURE() << "accepted an unknown value";
+  } catch (const SG::SUBGRAPH_ERROR& e) {
+    EXPECT_NE(std::string(e.what()).find("names no value of the attribute"), std::string::npos) << e.what();
+  }
+  node = {{"enum NO_SUCH_ENUM_NAME", "X"}};
+  EXPECT_NO_THROW(SG::load_annotated_cga_data_on_node(node, f, "node-info[0]"));
+}
+
+TEST_F(IMPORT_TEST, AFileHoldsExactlyOneDocument) {
+  platform::test::SCOPED_TEMP_DIR dir;
+  struct ROW {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<ROW> rows = {
+      {R"({"node-info": [], "edge-info": []})", ""},
+      {R"({"node-info": [], "edge-info": []} {})", "text after the end of the document"},
+      {"", "line 1"},
+      {"[1]", "expected an object"},
+  };
+  for (const ROW& row : rows) {
+    const std::string path = dir.path("doc.json");
+    platform::test::write_all(path, row.text);
+    std::string error;
+    try {
+      std::unique_ptr<CDB_ATOM_NETLIST> n(SG::read_subgraph_for_test(path, DEV_FAMILY_ENUM(52)));
+      EXPECT_NE(n, nullptr);
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      error = e.what();
+    }
+    if (row.message.empty()) {
+      EXPECT_EQ(error, "") << row.text;
+    } else {
+      EXPECT_NE(error.find(row.message), std::string::npos) << row.text << "\ngot: " << error;
+    }
+  }
+  EXPECT_THROW(SG::read_subgraph_for_test(dir.path("missing.json"), DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
+}
+
+}  // namespace
+}  // namespace cut_subgraph_test
