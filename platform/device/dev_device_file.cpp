@@ -563,12 +563,24 @@ class DEV_DEVICE_READER {
       }
       desc->m_regions.push_back({desc->m_region, desc->m_default});
       if (!supply_regions(item, power, desc.get()) || !fed_elements(item, desc.get())) return false;
-      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data)) return false;
+      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data) || !voltage_variables(item, *desc)) return false;
       auto at = std::lower_bound(
           power.m_supplies.begin(), power.m_supplies.end(), desc->m_supply,
           [](const auto& d, DEV_POWER_SUPPLY_ENUM s) { return d->get_power_supply_enum() < s; });
       power.m_supplies.insert(at, std::move(desc));
     }
+    return true;
+  }
+
+  // A supply's list of voltage variables ("VAR[|ALT][:REGION],..."): at most 253 characters and at
+  // least one item, as the voltage utilities read it.
+  bool voltage_variables(const value& item, const DEV_POWER_SUPPLY_DESC& desc) {
+    if (!desc.is_valid_string_enum(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_VARIABLES)) return true;
+    const std::string& list = desc.get_string_data(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_VARIABLES);
+    const value* where = find(*find(item, "string"), "VOLTAGE_VARIABLES");
+    if (list.size() > 253) return m_check.fail(*where, "a supply's voltage variables take at most 253 characters");
+    if (list.find_first_not_of(',') == std::string::npos)
+      return m_check.fail(*where, "a supply's voltage variables need at least one variable");
     return true;
   }
 
