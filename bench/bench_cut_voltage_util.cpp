@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_largest_device.h"
 #include "cut_voltage_util.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/design/cmp_facade.h"
@@ -33,17 +34,7 @@ struct COMPILE {
 
   COMPILE() {
     std::string error;
-    const auto index = platform::dev_data_index(&error);
-    int best_part = 0;
-    unsigned best_pads = 0;
-    for (const auto& [number, part] : index->parts()) {
-      std::unique_ptr<DEV_DEVICE> device;
-      if (!platform::dev_read_device(*index, number, &device, &error)) continue;
-      if (device->get_pad_info()->get_number_of_pads() > best_pads) {
-        best_pads = device->get_pad_info()->get_number_of_pads();
-        best_part = number;
-      }
-    }
+    const int best_part = korvan_bench_largest_part();
     scope = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(best_part);
     for (const auto& desc : scope->get()->get_power_supply_info()->get_supply_descs())
       supplies += static_cast<int>(desc->get_regions().size());
