@@ -19,6 +19,7 @@
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 
 // The first part (ascending number) of the device with the most pads; 0 when none reads.
