@@ -310,8 +310,10 @@ TEST_F(CutVoltageUtil, TheVoltageOfASupplyInTheCompile) {
   // Without a facade: the device default; a supply the device lacks has none.
   EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage(nullptr, DEV_POWER_SUPPLY_VCCERAM, DEV_POWER_REGION_CORE, 0), 900);
   EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage(m_facade.get(), DEV_POWER_SUPPLY_VCCIO, DEV_POWER_REGION_CORE, 0), -1);
-  EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::get_voltage(m_facade.get(), DEV_POWER_SUPPLY_MAX, DEV_POWER_REGION_CORE, 0); }),
-            "power_supply >= DEV_POWER_SUPPLY_BEGIN && power_supply < DEV_POWER_SUPPLY_END");
+  for (DEV_POWER_SUPPLY_ENUM bad : {DEV_POWER_SUPPLY_INVALID, DEV_POWER_SUPPLY_MAX}) {
+    EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::get_voltage(m_facade.get(), bad, DEV_POWER_REGION_CORE, 0); }),
+              "power_supply >= DEV_POWER_SUPPLY_BEGIN && power_supply < DEV_POWER_SUPPLY_END");
+  }
   EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::get_voltage(m_facade.get(), DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_MAX, 0); }),
             "power_region >= DEV_POWER_REGION_BEGIN && power_region < DEV_POWER_REGION_END");
 }
