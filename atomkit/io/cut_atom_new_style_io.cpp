@@ -600,32 +600,23 @@ void CUT_ATOM_NEW_STYLE_IO::set_dqs(CDB_ATOM_NODE* atom, bool on) {
   write_bool(atom, CGA_BOOL_IS_DQS, on, "Failed to set the IS_DQS property on the given atom through CGA");
 }
 
-// RUP/RDN and VIO pads are read from the device pad at the pin's location (internal errors for a
-// null atom, an atom that is no pin, a pin without pad).
-namespace {
-
-const DEV_PAD* pad_of_pin(const CDB_ATOM_NODE* io) {
-  CUT_IO_ASSERT(io != NULL && io->is_pin());
-  return CUT_ATOM_IO::get_pad_from_io_node(io);
-}
-
-bool pad_flag(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM id) { return pad->is_valid_bool_enum(id) && pad->get_bool_data(id); }
-
-}  // namespace
-
-// A RUP/RDN pad serves as such when the pin is terminated (neither off nor differential) and its
-// RUP/RDN bit is set.
+// RUP/RDN and VIO pads are read from the device pad at the atom's location.
 bool CUT_ATOM_IO::is_rup_or_rdown_pin(const CDB_ATOM_NODE* atom) const {
-  const DEV_PAD* pad = pad_of_pin(atom);
-  if (!pad_flag(pad, DEV_PAD_BOOL_RUP) && !pad_flag(pad, DEV_PAD_BOOL_RDN)) return false;
-  const DEV_OCT_IMPEDANCE_MATCHING_ENUM t = get_termination(atom);
-  if (t == DEV_OCT_IMPEDANCE_MATCHING_NONE || t == DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL) return false;
-  return atom->bit_is_legal(CDB_ATOM_BITS_RUP_RDN_PIN) && atom->test_bit(CDB_ATOM_BITS_RUP_RDN_PIN);
+  CUT_IO_ASSERT(atom != NULL);
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_PAD* pad = device && atom->is_placed() ? device->get_pad_info()->get_pad_by_global_id(atom->get_location_index())
+                                                   : nullptr;
+  const auto flag = [pad](DEV_PAD_BOOL_DATA_ENUM id) { return pad->is_valid_bool_enum(id) && pad->get_bool_data(id); };
+  return pad != nullptr && (flag(DEV_PAD_BOOL_RUP) || flag(DEV_PAD_BOOL_RDN));
 }
 
 bool CUT_ATOM_IO::is_vio(const CDB_ATOM_NODE* atom) const {
-  const DEV_PAD* pad = pad_of_pin(atom);
-  return pad_flag(pad, DEV_PAD_BOOL_VIO_A) || pad_flag(pad, DEV_PAD_BOOL_VIO_B);
+  CUT_IO_ASSERT(atom != NULL);
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_PAD* pad = device && atom->is_placed() ? device->get_pad_info()->get_pad_by_global_id(atom->get_location_index())
+                                                   : nullptr;
+  const auto flag = [pad](DEV_PAD_BOOL_DATA_ENUM id) { return pad->is_valid_bool_enum(id) && pad->get_bool_data(id); };
+  return pad != nullptr && (flag(DEV_PAD_BOOL_VIO_A) || flag(DEV_PAD_BOOL_VIO_B));
 }
 
 int CUT_ATOM_IO::get_output_enable_group_id(CDB_ATOM_NODE* pad_atom) const {

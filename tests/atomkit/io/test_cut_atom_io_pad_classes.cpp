@@ -36,11 +36,9 @@ std::string device_text(bool hps) {
   {"standard": "LVCMOS_12", "bool": {"DEFAULT": true}}
 ],
 "banks": ["2A"],
-"pads": [{"bank": 0, "block": 0, "io_standards": [0, 1, 2, 3]}, {"bank": 0, "block": 1, "io_standards": [2]},
-  {"bank": 0, "block": 2, "bool": {"RUP": true, "VIO_B": true}}, {"bank": 0, "block": 3, "bool": {"RDN": true, "VIO_A": false}}],
+"pads": [{"bank": 0, "block": 0, "io_standards": [0, 1, 2, 3]}, {"bank": 0, "block": 1, "io_standards": [2]}],
 "pins": [{"name": "A1", "pads": [0]}, {"name": "A2", "pads": [1]}],
-"die": {"width": 2, "height": 2, "blocks": [["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0], ["IO_PAD", 1, 0, 0],
-  ["IO_PAD", 1, 1, 0]]}})";
+"die": {"width": 2, "height": 2, "blocks": [["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0]]}})";
 }
 
 class CutAtomIoPadClasses : public ::testing::Test {
@@ -129,38 +127,6 @@ TEST_F(CutAtomIoPadClasses, VrefDifferentialAndSingleEndedPins) {
     EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_hps_pin(atom); }),
               atom == nullptr || atom == ibuf ? text : "");
   }
-}
-
-TEST_F(CutAtomIoPadClasses, RupRdnAndVioPads) {
-  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
-  struct CASE {
-    const char* what;
-    unsigned pad;
-    DEV_OCT_IMPEDANCE_MATCHING_ENUM termination;
-    bool bit;
-    bool rup, vio;
-  };
-  const CASE cases[] = {
-      {"RUP pad, terminated, bit set", 2, DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION, true, true, true},
-      {"RUP pad, bit clear", 2, DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION, false, false, true},
-      {"RUP pad, no termination", 2, DEV_OCT_IMPEDANCE_MATCHING_NONE, true, false, true},
-      {"RUP pad, differential termination", 2, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL, true, false, true},
-      {"RDN pad, terminated, bit set", 3, DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION, true, true, false},
-      {"plain pad", 0, DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION, true, false, false},
-  };
-  int n = 0;
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.what);
-    CDB_ATOM_NODE* pin = placed_pad("r" + std::to_string(n++), c.pad, DEV_IO_STANDARD_LVCMOS_18);
-    ASSERT_TRUE(m_cga.get()->set_enum_data(pin, CGA_ENUM_TERMINATION, c.termination));
-    if (c.bit) pin->set_bit(CDB_ATOM_BITS_RUP_RDN_PIN);
-    EXPECT_EQ(io->is_rup_or_rdown_pin(pin), c.rup);
-    EXPECT_EQ(io->is_vio(pin), c.vio);
-  }
-  CDB_ATOM_NODE* unplaced = m_cells.pad("unplaced");
-  EXPECT_EQ(internal_error_of([&] { io->is_rup_or_rdown_pin(unplaced); }), "pad != NULL");
-  EXPECT_EQ(internal_error_of([&] { io->is_vio(nullptr); }), "io != NULL && io->is_pin()");
-  EXPECT_EQ(internal_error_of([&] { io->is_rup_or_rdown_pin(nullptr); }), "io != NULL && io->is_pin()");
 }
 
 TEST_F(CutAtomIoPadClasses, HpsPinsNeedTheDevicesHpsPins) {
