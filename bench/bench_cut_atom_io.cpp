@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_largest_device.h"
 #include "cut_atom_io.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device_file.h"
@@ -24,18 +25,7 @@ struct LARGEST_DEVICE {
   std::vector<const DEV_PAD*> pads;
 
   LARGEST_DEVICE() {
-    std::string error;
-    const auto index = platform::dev_data_index(&error);
-    int best_part = 0;
-    unsigned best_pads = 0;
-    for (const auto& [number, part] : index->parts()) {
-      std::unique_ptr<DEV_DEVICE> device;
-      if (!platform::dev_read_device(*index, number, &device, &error)) continue;
-      if (device->get_pad_info()->get_number_of_pads() > best_pads) {
-        best_pads = device->get_pad_info()->get_number_of_pads();
-        best_part = number;
-      }
-    }
+    const int best_part = korvan_bench_largest_part();
     scope = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(best_part);
     const DEV_PAD_INFO* info = scope->get()->get_pad_info();
     for (unsigned i = 0; i < info->get_number_of_pads(); ++i) {

@@ -465,14 +465,28 @@ std::string device_text(const OPTIONS& o) {
   }
   t += "],\n";
 
-  t += "\"power_regions\": [\"CORE\", \"PERIPHERY\", \"CONFIGURATION\"],\n";
+  // Supplies with their regions, voltages (the first region's default is "default_mv"), the
+  // variables that carry a user's voltage per region and the element kinds each feeds.
+  t += "\"power_regions\": [\"CORE\", \"PERIPHERY\", \"TRANSCEIVER\", \"CONFIGURATION\"],\n";
   t += "\"supplies\": [\n"
-       "  {\"supply\": \"VCC\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900], \"default_mv\": 850, "
+       "  {\"supply\": \"VCC\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900, 950], \"default_mv\": 850, "
+       "\"elements\": [{\"element\": \"LAB\"}, {\"element\": \"LE_COMB\"}, {\"element\": \"FF\"}], "
        "\"string\": {\"VOLTAGE_VARIABLES\": \"CORE_SUPPLY_VOLTAGE\"}},\n"
        "  {\"supply\": \"VCCIO\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1200, 1500, 1800], "
-       "\"default_mv\": 1800},\n"
-       "  {\"supply\": \"VCCPT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800]},\n"
-       "  {\"supply\": \"VCCERAM\", \"region\": \"CORE\", \"voltages_mv\": [900, 950]},\n"
+       "\"default_mv\": 1800, \"elements\": [{\"element\": \"IO_PAD\"}, {\"element\": \"IO_INPUT_BUFFER\"}, "
+       "{\"element\": \"IO_OUTPUT_BUFFER\"}]},\n"
+       "  {\"supply\": \"VCCPT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800], "
+       "\"elements\": [{\"element\": \"PLL\"}, {\"element\": \"IO_PAD\"}]},\n"
+       "  {\"supply\": \"VCCERAM\", \"region\": \"CORE\", \"voltages_mv\": [900, 950], "
+       "\"string\": {\"VOLTAGE_VARIABLES\": \"VCCERAM_USER_VOLTAGE\"}},\n"
+       "  {\"supply\": \"VCCP\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900, 950], \"default_mv\": 850, "
+       "\"regions\": [{\"region\": \"PERIPHERY\", \"default_mv\": 900}, {\"region\": \"TRANSCEIVER\", "
+       "\"default_mv\": 900}], \"elements\": [{\"element\": \"PLL\", \"region\": \"PERIPHERY\"}, "
+       "{\"element\": \"HSSI_PMA_RX_BUF\", \"region\": \"TRANSCEIVER\"}], "
+       "\"string\": {\"VOLTAGE_VARIABLES\": \"VCCP_USER_VOLTAGE,VCCP_PERIPHERY_USER_VOLTAGE:PERIPHERY\"}},\n"
+       "  {\"supply\": \"VCCFUSE\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1800], "
+       "\"string\": {\"VOLTAGE_VARIABLES\": \"VCCFUSE_USER_VOLTAGE\"}},\n"
+       "  {\"supply\": \"VCCIO_CFG\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1200, 1800]},\n"
        "  {\"supply\": \"VCCBAT\", \"region\": \"CONFIGURATION\", \"voltages_mv\": [1200, 1800, 3000]}" +
        transceiver_rail_supplies(o.family) + "\n],\n";
 

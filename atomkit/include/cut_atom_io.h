@@ -230,6 +230,58 @@ class CUT_ATOM_IO {
   // or temperature ports of a UIB or "uib_trans_phy" atom. Internal errors "atom != nullptr",
   // "atom->is_io_pad()" and, for a pad of neither direction, "Invalid I/O buffer connectivity".
   static bool is_uib_pad(CDB_ATOM_NODE* pad);
+
+  // Reserved pins: the pin's or pad's IO_RESERVED_TYPE (internal error "get_io_reserved_pin_type()
+  // can only be called on I/O or IO Pad atoms" for any other atom, a null one included) and the
+  // classes on it: programming 2, JTAG 4, transceiver 5, ADC 6; an auto-voltage pin is any of them.
+  static CDB_IO_RESERVED_TYPE_ENUM get_io_reserved_pin_type(const CDB_ATOM_NODE* atom);
+  bool is_programming_io_atom(const CDB_ATOM_NODE* atom) const;
+  bool is_jtag_io_atom(const CDB_ATOM_NODE* atom) const;
+  bool is_vhr_reserved_io_atom(const CDB_ATOM_NODE* atom) const;
+  bool is_adc_reserved_io_atom(const CDB_ATOM_NODE* atom) const;
+  bool is_auto_voltage_pin(const CDB_ATOM_NODE* atom) const;
+  // Classes of a pin by the descriptor of its standard on its pad: uses a VREF voltage (other than
+  // none), differential, neither. Internal errors "io != NULL && io->is_pin()" (a null atom
+  // included), "pad != NULL", "std_desc != NULL".
+  static bool is_vrefed_pin(const CDB_ATOM_NODE* pin);
+  static bool is_differental_pin(const CDB_ATOM_NODE* pin);
+  static bool is_single_ended_pin(const CDB_ATOM_NODE* pin);
+  // Whether the pin is wired to the processor system: its output buffer fed by an HPS atom, or its
+  // input buffer feeding one. False at once on a device without HPS pins.
+  static bool is_hps_pin(const CDB_ATOM_NODE* pin);
+  // A transceiver pad's complementary port: 1 in use, 2 not in use, 0 not a transceiver pin of
+  // interest (or the switch "hssi_ov3_enable_no_comp_pin" is off). Internal error "pad != nullptr".
+  enum CUT_HSSI_PIN_TYPE : int { CUT_HSSI_PIN_NONE = 0, CUT_HSSI_PIN_COMP_USED = 1, CUT_HSSI_PIN_COMP_UNUSED = 2 };
+  static CUT_HSSI_PIN_TYPE is_hssi_pin_no_comp(const CDB_ATOM_NODE* pad);
+  // The port name of the other polarity: the first of the markers "_P_"/"_N_", "_INP_"/"_INN_",
+  // "_P"/"_N" (each the other's complement) found in the name that ends the name or is followed by
+  // "_"... is replaced by its complement. False, *complement untouched, when no marker counts.
+  static bool get_hssi_complement_port_name(const std::string& name, std::string* complement);
+  // Buffer usage of a pad (its buffers) or buffer: in-package pad (6), level-shifter data (4).
+  // A pseudo-differential output node stands for the output buffer it drives. Internal errors
+  // "is_inpackage_pad() must be called on PAD/IBUF/OBUF atom" (and the level-shifter twin) for any
+  // other atom, a null one included.
+  static bool is_inpackage_pad(const CDB_ATOM_NODE* atom);
+  static bool is_levelshifter_data(const CDB_ATOM_NODE* atom);
+
+  // ---- per-pin assignments ----
+  // The pin's OUTPUT_PIN_LOAD (OUTPUT_SECONDARY_LOAD when `secondary`) in picofarads: on the pin,
+  // else on its preferred output term, else (primary load only) from the IO_STANDARD section of the
+  // pin's standard in the current cap instance (the value's leading digits); -1 when none. A
+  // negative or unreadable value is ignored with the warning WCUT_CUT_MALFORMED_PIN_ASSIGNMENT naming
+  // the pin and the text, and so is an IO_STANDARD section that names no standard.
+  static int get_io_output_load(CDB_ATOM_NODE* pin, bool secondary);
+  // The pin's INPUT_TRANSITION_TIME (on the pin, else on its preferred output term) in the timing
+  // model's unit: the last assignment's value; k_no_transition_time when none. A negative value or
+  // one beyond an int is ignored with the warning WCUT_CUT_MALFORMED_PIN_ASSIGNMENT. Assignments
+  // carry no rise or fall argument here, so `use_argument_5` only picks which default stands.
+  static int get_io_input_transition_time(CDB_ATOM_NODE* pin, bool use_argument_5);
+  static constexpr int k_no_transition_time = -2147483647;
+  // The LVDS data width: family 29 (Halvrin) from the SERDES factor (values 0..7 are widths 3..10,
+  // others 0), every other family from the atom's DATA_WIDTH (internal error when it has none).
+  // Internal error "atom != nullptr".
+  static unsigned get_lvds_data_width(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family);
+  static std::string get_lvds_data_width_as_str(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family);
   // The bool assignment on the register's instance name when it is set true there, else its value
   // on the name of the register's preferred output term, else false.
   static bool is_io_or_reg_fast_register_ksf(CDB_ATOM_NODE* reg, ACF_VARIABLE_TYPE_ENUM assignment);

@@ -26,6 +26,7 @@ std::unique_ptr<KHD_DESIGN_STATE> KHD_DESIGN_STATE::create(const std::string& ro
   state->m_namespace = state->m_names->create_namespace(root_name);
   if (state->m_namespace == nullptr) return nullptr;
   state->m_chip = std::make_unique<CDB_CHIP_DB_ENTRY>();
+  state->m_chip->set_chip(state->m_namespace->get_chip());
   return state;
 }
 
@@ -101,6 +102,7 @@ bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, K
                 error);
   }
   chip->set_device(DMGR_UTILITY::get_current_device());
+  chip->get_chip()->set_device(chip->get_device());
   m_design->set_current_state(std::move(state));
   m_last_error.clear();
   return true;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_json.h"
 
@@ -55,6 +56,80 @@ bool read_symbols(const DEV_JSON_CHECK& check, const boost::json::value& value, 
     out->push_back(e);
   }
   std::sort(out->begin(), out->end());
+  return true;
+}
+
+// A list of distinct integers in [min, max], at least one.
+bool read_int_list(const DEV_JSON_CHECK& check, const boost::json::value& value, std::string_view what, int64_t min,
+                   int64_t max, std::vector<int>* out) {
+  const boost::json::array* list = check.array(value, what);
+  if (list == nullptr) return false;
+  if (list->empty()) return check.fail(value, std::string(what) + " needs at least one value");
+  for (const boost::json::value& item : *list) {
+    int64_t n = 0;
+    if (!check.integer(item, what, min, max, &n)) return false;
+    if (std::find(out->begin(), out->end(), static_cast<int>(n)) != out->end())
+      return check.fail(item, std::string(what) + ": " + std::to_string(n) + " is given twice");
+    out->push_back(static_cast<int>(n));
+  }
+  return true;
+}
+
+// A part's "operating_conditions": core voltages (known voltages) with their default, the
+// temperatures of each end of the junction range with their defaults (low not above high), and the
+// two flags.
+bool read_operating_conditions(const DEV_JSON_CHECK& check, const boost::json::value& value,
+                               DEV_PART_OPERATING_CONDITIONS* out) {
+  const boost::json::object* object = check.object(value, "a part's operating conditions");
+  if (object == nullptr) return false;
+  if (!check.known_keys(*object,
+                        {"core_mv", "default_core_mv", "selectable_core_voltage", "min_temps", "max_temps",
+                         "default_min_temp", "default_max_temp", "selectable_temperature_range"},
+                        "a part's operating conditions")) {
+    return false;
+  }
+  constexpr int64_t k_coldest = -273, k_hottest = 1000;
+  const boost::json::value* v = nullptr;
+  if ((v = check.need(value, "core_mv", "a part's operating conditions")) == nullptr ||
+      !read_int_list(check, *v, "a core voltage in millivolts", 1, 100'000, &out->core_mv)) {
+    return false;
+  }
+  for (size_t i = 0; i < out->core_mv.size(); ++i) {
+    if (DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(out->core_mv[i]) == DEV_VOLTAGE_INVALID)
+      return check.fail(v->as_array()[i], std::to_string(out->core_mv[i]) + " mV is no known voltage");
+  }
+  const auto one_of = [&](const char* key, const std::vector<int>& list, std::string_view what, int* field) {
+    const boost::json::value* d = check.need(value, key, "a part's operating conditions");
+    int64_t n = 0;
+    if (d == nullptr || !check.integer(*d, what, k_coldest, 100'000, &n)) return false;
+    if (std::find(list.begin(), list.end(), static_cast<int>(n)) == list.end())
+      return check.fail(*d, std::string(what) + " " + std::to_string(n) + " is not one of the list's values");
+    *field = static_cast<int>(n);
+    return true;
+  };
+  if (!one_of("default_core_mv", out->core_mv, "the default core voltage", &out->default_core_mv)) return false;
+  if ((v = check.need(value, "min_temps", "a part's operating conditions")) == nullptr ||
+      !read_int_list(check, *v, "a low junction temperature", k_coldest, k_hottest, &out->min_temps)) {
+    return false;
+  }
+  if ((v = check.need(value, "max_temps", "a part's operating conditions")) == nullptr ||
+      !read_int_list(check, *v, "a high junction temperature", k_coldest, k_hottest, &out->max_temps)) {
+    return false;
+  }
+  std::sort(out->min_temps.begin(), out->min_temps.end());
+  std::sort(out->max_temps.begin(), out->max_temps.end());
+  if (!one_of("default_min_temp", out->min_temps, "the default low junction temperature", &out->default_min_temp) ||
+      !one_of("default_max_temp", out->max_temps, "the default high junction temperature", &out->default_max_temp)) {
+    return false;
+  }
+  if (out->default_min_temp > out->default_max_temp)
+    return check.fail(value, "the default low junction temperature is above the default high one");
+  const std::pair<const char*, bool*> flags[] = {{"selectable_core_voltage", &out->selectable_core_voltage},
+                                                  {"selectable_temperature_range", &out->selectable_temperature_range}};
+  for (const auto& [key, flag] : flags) {
+    if ((v = DEV_JSON_CHECK::find(value, key)) != nullptr && !check.boolean(*v, key, flag)) return false;
+  }
+  out->present = true;
   return true;
 }
 
@@ -171,7 +246,7 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     if (p == nullptr) return false;
     if (!check.known_keys(*p,
                           {"name", "number", "device", "speed", "temperature", "variant", "hssi_speed",
-                           "iobank_revision", "package", "traits"},
+                           "iobank_revision", "package", "traits", "operating_conditions"},
                           "a part")) {
       return false;
     }
@@ -241,6 +316,10 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     }
     if ((v = DEV_JSON_CHECK::find(item, "traits")) != nullptr &&
         !read_symbols(check, *v, "part trait", dev_part_trait_by_symbol, &record.traits)) {
+      return false;
+    }
+    if ((v = DEV_JSON_CHECK::find(item, "operating_conditions")) != nullptr &&
+        !read_operating_conditions(check, *v, &record.operating_conditions)) {
       return false;
     }
     local_parts[key] = record.number;

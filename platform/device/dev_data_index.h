@@ -37,6 +37,19 @@ struct DEV_DEVICE_RECORD {
   std::string path;                                  // the device file
 };
 
+// What a part allows of its operating conditions (see DEV_OPERATING_CONDITIONS); `present` is
+// false for a part whose entry gives none.
+struct DEV_PART_OPERATING_CONDITIONS {
+  bool present = false;
+  std::vector<int> core_mv;  // the file's order
+  int default_core_mv = -1;
+  bool selectable_core_voltage = false;
+  std::vector<int> min_temps, max_temps;  // ascending
+  int default_min_temp = 0;
+  int default_max_temp = 0;
+  bool selectable_temperature_range = false;
+};
+
 struct DEV_PART_RECORD {
   DEV_PART_ENUM number = DEV_PART_INVALID;
   std::string name;
@@ -49,6 +62,7 @@ struct DEV_PART_RECORD {
   std::string iobank_revision;
   std::string package;
   std::vector<DEV_PART_TRAIT_ENUM> traits;  // ascending
+  DEV_PART_OPERATING_CONDITIONS operating_conditions;
 };
 
 class DEV_DATA_INDEX {

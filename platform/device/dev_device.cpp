@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/device/dev_data_index.h"
 #include "platform/device/dev_family_manager.h"
 
 DEV_FAMILY_ENUM DEV_BASIC_INFO::get_base_family_enum() const {
@@ -138,13 +139,153 @@ int DEV_VOLTAGE_INFO::get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_S
   return desc ? dstr_voltage_mv(desc->get_default_voltage()) : -1;
 }
 
+namespace {
+
+const DEV_POWER_SUPPLY_DESC::REGION* find_region(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply,
+                                                 DEV_POWER_REGION_ENUM region) {
+  const DEV_POWER_SUPPLY_DESC* desc = info ? info->get_supply_desc(supply) : nullptr;
+  if (desc == nullptr) return nullptr;
+  for (const DEV_POWER_SUPPLY_DESC::REGION& r : desc->get_regions()) {
+    if (r.region == region) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int DEV_VOLTAGE_INFO::get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply,
+                                  DEV_POWER_REGION_ENUM region) {
+  const DEV_POWER_SUPPLY_DESC::REGION* r = find_region(info, supply, region);
+  return r ? dstr_voltage_mv(r->default_voltage) : -1;
+}
+
+bool DEV_VOLTAGE_INFO::power_supply_is_valid(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply) {
+  return info != nullptr && info->get_supply_desc(supply) != nullptr;
+}
+
+bool DEV_VOLTAGE_INFO::power_region_is_valid(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply,
+                                             DEV_POWER_REGION_ENUM region) {
+  return find_region(info, supply, region) != nullptr;
+}
+
+std::vector<DEV_POWER_REGION_ENUM> DEV_VOLTAGE_INFO::get_power_regions_of_power_supply(
+    const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply) {
+  std::vector<DEV_POWER_REGION_ENUM> regions;
+  const DEV_POWER_SUPPLY_DESC* desc = info ? info->get_supply_desc(supply) : nullptr;
+  if (desc == nullptr) return regions;
+  for (const DEV_POWER_SUPPLY_DESC::REGION& r : desc->get_regions()) regions.push_back(r.region);
+  return regions;
+}
+
+std::vector<DEV_POWER_SUPPLY_ENUM> DEV_VOLTAGE_INFO::get_power_supplies_of_element(const DEV_POWER_SUPPLY_INFO* info,
+                                                                                   DEV_ELEMENT_ENUM element) {
+  std::vector<DEV_POWER_SUPPLY_ENUM> supplies;
+  if (info == nullptr) return supplies;
+  for (const auto& desc : info->get_supply_descs()) {
+    for (const DEV_POWER_SUPPLY_DESC::FED_ELEMENT& fed : desc->get_fed_elements()) {
+      if (fed.element != element) continue;
+      supplies.push_back(desc->get_power_supply_enum());
+      break;
+    }
+  }
+  return supplies;
+}
+
+DEV_POWER_REGION_ENUM DEV_VOLTAGE_INFO::get_power_region_of_element(const DEV_POWER_SUPPLY_INFO* info,
+                                                                    DEV_ELEMENT_ENUM element,
+                                                                    DEV_POWER_SUPPLY_ENUM supply) {
+  const DEV_POWER_SUPPLY_DESC* desc = info ? info->get_supply_desc(supply) : nullptr;
+  if (desc == nullptr) return DEV_POWER_REGION_INVALID;
+  for (const DEV_POWER_SUPPLY_DESC::FED_ELEMENT& fed : desc->get_fed_elements()) {
+    if (fed.element == element) return fed.region;
+  }
+  return DEV_POWER_REGION_INVALID;
+}
+
 DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(int millivolts) {
   for (int v = DEV_VOLTAGE_NONE + 1; v < DEV_VOLTAGE_MAX; ++v) {
     const auto voltage = static_cast<DEV_VOLTAGE_ENUM>(v);
-    if (voltage != DEV_VOLTAGE_MULTIPLE && dstr_voltage_mv(voltage) == millivolts) return voltage;
+    if (voltage >= DEV_VOLTAGE_MULTIPLE) break;  // no numeric value from here on
+    if (dstr_voltage_mv(voltage) == millivolts) return voltage;
   }
   return DEV_VOLTAGE_INVALID;
 }
+
+namespace {
+
+const platform::DEV_PART_OPERATING_CONDITIONS& conditions_of(int part) {
+  static const platform::DEV_PART_OPERATING_CONDITIONS k_none;
+  const std::shared_ptr<const platform::DEV_DATA_INDEX> index = platform::dev_data_index();
+  const platform::DEV_PART_RECORD* record = index ? index->find_part(part) : nullptr;
+  return record != nullptr ? record->operating_conditions : k_none;
+}
+
+bool contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::get_default_voltage(int part) {
+  const auto& c = conditions_of(part);
+  return c.present ? voltage_mv_to_enum(c.default_core_mv) : DEV_VOLTAGE_INVALID;
+}
+
+bool DEV_OPERATING_CONDITIONS::has_selectable_core_voltage(int part) {
+  return conditions_of(part).selectable_core_voltage;
+}
+
+bool DEV_OPERATING_CONDITIONS::test_voltage_of(int part, DEV_VOLTAGE_ENUM voltage) {
+  if (voltage <= DEV_VOLTAGE_NONE || voltage >= DEV_VOLTAGE_MULTIPLE) return false;
+  return contains(conditions_of(part).core_mv, dstr_voltage_mv(voltage));
+}
+
+bool DEV_OPERATING_CONDITIONS::has_selectable_temperature_range(int part) {
+  return conditions_of(part).selectable_temperature_range;
+}
+
+int DEV_OPERATING_CONDITIONS::get_default_min_temp(int part) {
+  const auto& c = conditions_of(part);
+  return c.present ? c.default_min_temp : k_no_temperature;
+}
+
+int DEV_OPERATING_CONDITIONS::get_default_max_temp(int part) {
+  const auto& c = conditions_of(part);
+  return c.present ? c.default_max_temp : k_no_temperature;
+}
+
+std::vector<int> DEV_OPERATING_CONDITIONS::get_min_temp_list(int part) { return conditions_of(part).min_temps; }
+
+std::vector<int> DEV_OPERATING_CONDITIONS::get_max_temp_list(int part) { return conditions_of(part).max_temps; }
+
+bool DEV_OPERATING_CONDITIONS::test_min_temp_of(int part, int temperature) {
+  return temperature != k_no_temperature && contains(conditions_of(part).min_temps, temperature);
+}
+
+bool DEV_OPERATING_CONDITIONS::test_max_temp_of(int part, int temperature) {
+  return temperature != k_no_temperature && contains(conditions_of(part).max_temps, temperature);
+}
+
+bool DEV_OPERATING_CONDITIONS::test_temp_range_of(int part, int min_temperature, int max_temperature) {
+  return test_min_temp_of(part, min_temperature) && test_max_temp_of(part, max_temperature) &&
+         min_temperature <= max_temperature;
+}
+
+int DEV_OPERATING_CONDITIONS::temperature_str_to_int(const std::string& text) {
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
+  const size_t digits = text.size() - at;
+  if (digits == 0 || digits > 4) return k_no_temperature;
+  int value = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return k_no_temperature;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::string DEV_OPERATING_CONDITIONS::temperature_int_to_str(int temperature) { return std::to_string(temperature); }
 
 size_t DEV_DIE_INFO::PLACE_HASH::operator()(const std::tuple<int, int, int, int>& k) const {
   size_t h = static_cast<size_t>(std::get<0>(k));

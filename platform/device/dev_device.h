@@ -311,6 +311,20 @@ class DEV_POWER_SUPPLY_DESC {
   // Valid voltages in the file's order; the default voltage is one of them.
   const std::vector<DEV_VOLTAGE_ENUM>& get_valid_voltages() const { return m_voltages; }
   DEV_VOLTAGE_ENUM get_default_voltage() const { return m_default; }
+  // The supply's power regions, each with its default voltage: the primary region (the supply's
+  // default region, DEV_POWER_REGION_INVALID when the file names none) first, then the others in
+  // the file's order. Every default is one of the valid voltages.
+  struct REGION {
+    DEV_POWER_REGION_ENUM region;
+    DEV_VOLTAGE_ENUM default_voltage;
+  };
+  const std::vector<REGION>& get_regions() const { return m_regions; }
+  // The element kinds the supply feeds, each with the region of the supply that feeds it.
+  struct FED_ELEMENT {
+    DEV_ELEMENT_ENUM element;
+    DEV_POWER_REGION_ENUM region;
+  };
+  const std::vector<FED_ELEMENT>& get_fed_elements() const { return m_elements; }
 
   bool is_valid_string_enum(DEV_POWER_SUPPLY_DESC_STRING_DATA_ENUM id) const {
     return m_data.has(platform::DEV_DATA_KIND::STRING, id);
@@ -331,6 +345,8 @@ class DEV_POWER_SUPPLY_DESC {
   DEV_POWER_REGION_ENUM m_region = DEV_POWER_REGION_INVALID;
   std::vector<DEV_VOLTAGE_ENUM> m_voltages;
   DEV_VOLTAGE_ENUM m_default = DEV_VOLTAGE_INVALID;
+  std::vector<REGION> m_regions;
+  std::vector<FED_ELEMENT> m_elements;
   platform::DEV_DATA m_data;
 };
 
@@ -358,12 +374,54 @@ class DEV_VOLTAGE_INFO {
                                                  DEV_POWER_SUPPLY_ENUM supply, std::vector<int>* millivolts);
   // The default voltage of a supply in millivolts; -1 when the supply is unknown.
   static int get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply);
+  // The default voltage of the supply in one of its regions; -1 when the supply or the region is
+  // unknown.
+  static int get_voltage(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply,
+                         DEV_POWER_REGION_ENUM region);
+  static bool power_supply_is_valid(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply);
+  static bool power_region_is_valid(const DEV_POWER_SUPPLY_INFO* info, DEV_POWER_SUPPLY_ENUM supply,
+                                    DEV_POWER_REGION_ENUM region);
+  // The supply's regions, primary first (empty for an unknown supply).
+  static std::vector<DEV_POWER_REGION_ENUM> get_power_regions_of_power_supply(const DEV_POWER_SUPPLY_INFO* info,
+                                                                              DEV_POWER_SUPPLY_ENUM supply);
+  // The supplies that feed an element kind, ascending.
+  static std::vector<DEV_POWER_SUPPLY_ENUM> get_power_supplies_of_element(const DEV_POWER_SUPPLY_INFO* info,
+                                                                          DEV_ELEMENT_ENUM element);
+  // The region of `supply` that feeds the element kind; DEV_POWER_REGION_INVALID when it feeds none.
+  static DEV_POWER_REGION_ENUM get_power_region_of_element(const DEV_POWER_SUPPLY_INFO* info, DEV_ELEMENT_ENUM element,
+                                                           DEV_POWER_SUPPLY_ENUM supply);
 };
 
+// The operating conditions a part allows (the "operating_conditions" of its entry in the family
+// file): core voltages and their default, the junction temperatures the low and the high end of the
+// range may take and their defaults, and whether the user may choose them. A part without the
+// entry allows nothing (no default voltage, empty lists). Temperatures are whole degrees Celsius.
 class DEV_OPERATING_CONDITIONS {
  public:
   // The voltage of exactly `millivolts`; DEV_VOLTAGE_INVALID when no voltage has it.
   static DEV_VOLTAGE_ENUM voltage_mv_to_enum(int millivolts);
+
+  static DEV_VOLTAGE_ENUM get_default_voltage(int part);
+  static bool has_selectable_core_voltage(int part);
+  // Whether the voltage is one of the part's core voltages.
+  static bool test_voltage_of(int part, DEV_VOLTAGE_ENUM voltage);
+  static bool has_selectable_temperature_range(int part);
+  // The part's default low and high junction temperature; k_no_temperature when it has none.
+  static int get_default_min_temp(int part);
+  static int get_default_max_temp(int part);
+  // The temperatures the low (high) end of the range may take, ascending.
+  static std::vector<int> get_min_temp_list(int part);
+  static std::vector<int> get_max_temp_list(int part);
+  static bool test_min_temp_of(int part, int temperature);
+  static bool test_max_temp_of(int part, int temperature);
+  // Both ends legal and low not above high.
+  static bool test_temp_range_of(int part, int min_temperature, int max_temperature);
+
+  // A temperature text: an optional sign and 1 to 4 decimal digits, nothing else ("-40", "100").
+  // Any other text is k_no_temperature, which no part allows.
+  static int temperature_str_to_int(const std::string& text);
+  static std::string temperature_int_to_str(int temperature);
+  static constexpr int k_no_temperature = -2147483647;
 };
 
 class DEV_MIGRATION_INFO {

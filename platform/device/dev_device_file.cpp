@@ -518,7 +518,8 @@ class DEV_DEVICE_READER {
     if (supplies == nullptr) return ok;
     for (const value& item : *supplies) {
       if (m_check.object(item, "a supply") == nullptr) return false;
-      if (!keys(item, {"supply", "region", "voltages_mv", "default_mv"}, "a supply", true)) return false;
+      if (!keys(item, {"supply", "region", "voltages_mv", "default_mv", "regions", "elements"}, "a supply", true))
+        return false;
       auto desc = std::make_unique<DEV_POWER_SUPPLY_DESC>();
       std::string name;
       const value* v = m_check.need(item, "supply", "a supply");
@@ -531,15 +532,7 @@ class DEV_DEVICE_READER {
       if (power.get_supply_desc(desc->m_supply) != nullptr)
         return m_check.fail(*v, "supply " + name + " is listed twice");
       if (const value* r = find(item, "region")) {
-        std::string region_name;
-        if (!m_check.string(*r, "a power region", &region_name)) return false;
-        const bool known = dstr_get_power_region_by_string(region_name, &desc->m_region) &&
-                           std::find(power.m_regions.begin(), power.m_regions.end(), desc->m_region) !=
-                               power.m_regions.end() &&
-                           dstr_get_debug_string(desc->m_region) == "DEV_POWER_REGION_" + region_name;
-        if (!known)
-          return m_check.fail(*r,
-                              "power region " + dev_json_quote(region_name) + " is not in \"power_regions\"");
+        if (!known_region(*r, power, &desc->m_region)) return false;
       }
       v = m_check.need(item, "voltages_mv", "a supply");
       if (v == nullptr) return false;
@@ -568,11 +561,100 @@ class DEV_DEVICE_READER {
         }
         desc->m_default = voltage;
       }
-      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data)) return false;
+      desc->m_regions.push_back({desc->m_region, desc->m_default});
+      if (!supply_regions(item, power, desc.get()) || !fed_elements(item, desc.get())) return false;
+      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data) || !voltage_variables(item, *desc)) return false;
       auto at = std::lower_bound(
           power.m_supplies.begin(), power.m_supplies.end(), desc->m_supply,
           [](const auto& d, DEV_POWER_SUPPLY_ENUM s) { return d->get_power_supply_enum() < s; });
       power.m_supplies.insert(at, std::move(desc));
+    }
+    return true;
+  }
+
+  // A supply's list of voltage variables ("VAR[|ALT][:REGION],..."): at most 253 characters and at
+  // least one item, as the voltage utilities read it.
+  bool voltage_variables(const value& item, const DEV_POWER_SUPPLY_DESC& desc) {
+    if (!desc.is_valid_string_enum(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_VARIABLES)) return true;
+    const std::string& list = desc.get_string_data(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_VARIABLES);
+    const value* where = find(*find(item, "string"), "VOLTAGE_VARIABLES");
+    if (list.size() > 253) return m_check.fail(*where, "a supply's voltage variables take at most 253 characters");
+    if (list.find_first_not_of(',') == std::string::npos)
+      return m_check.fail(*where, "a supply's voltage variables need at least one variable");
+    return true;
+  }
+
+  // A region of "power_regions" by name; false after the finding.
+  bool known_region(const value& v, const DEV_POWER_SUPPLY_INFO& power, DEV_POWER_REGION_ENUM* region) {
+    std::string name;
+    if (!m_check.string(v, "a power region", &name)) return false;
+    const bool known = dstr_get_power_region_by_string(name, region) &&
+                       std::find(power.m_regions.begin(), power.m_regions.end(), *region) != power.m_regions.end() &&
+                       dstr_get_debug_string(*region) == "DEV_POWER_REGION_" + name;
+    if (!known) return m_check.fail(v, "power region " + dev_json_quote(name) + " is not in \"power_regions\"");
+    return true;
+  }
+
+  // A supply's further regions: "regions": [{"region": "TRANSCEIVER", "default_mv": 900}], each
+  // once (the primary region included) with a default among the supply's voltages.
+  bool supply_regions(const value& item, const DEV_POWER_SUPPLY_INFO& power, DEV_POWER_SUPPLY_DESC* desc) {
+    const value* list_value = find(item, "regions");
+    if (list_value == nullptr) return true;
+    const boost::json::array* list = m_check.array(*list_value, "a supply's regions");
+    if (list == nullptr || !count_ok(*list_value, list->size(), "regions")) return false;
+    for (const value& entry : *list) {
+      if (m_check.object(entry, "a supply region") == nullptr || !keys(entry, {"region", "default_mv"}, "a supply region", false))
+        return false;
+      const value* r = m_check.need(entry, "region", "a supply region");
+      DEV_POWER_REGION_ENUM region = DEV_POWER_REGION_INVALID;
+      if (r == nullptr || !known_region(*r, power, &region)) return false;
+      for (const DEV_POWER_SUPPLY_DESC::REGION& have : desc->m_regions) {
+        if (have.region == region) return m_check.fail(*r, "the supply lists region " + dstr_get_user_string(region) + " twice");
+      }
+      const value* d = m_check.need(entry, "default_mv", "a supply region");
+      int64_t mv = 0;
+      if (d == nullptr || !m_check.integer(*d, "the default voltage in millivolts", 0, 100'000, &mv)) return false;
+      const DEV_VOLTAGE_ENUM voltage = DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(static_cast<int>(mv));
+      if (voltage == DEV_VOLTAGE_INVALID ||
+          std::find(desc->m_voltages.begin(), desc->m_voltages.end(), voltage) == desc->m_voltages.end()) {
+        return m_check.fail(*d, "the default voltage " + std::to_string(mv) + " mV is not one of the supply's voltages");
+      }
+      desc->m_regions.push_back({region, voltage});
+    }
+    return true;
+  }
+
+  // The element kinds a supply feeds: "elements": [{"element": "IO_PAD", "region": "PERIPHERY"}];
+  // the region, one of the supply's, defaults to its primary region. Each kind once.
+  bool fed_elements(const value& item, DEV_POWER_SUPPLY_DESC* desc) {
+    const value* list_value = find(item, "elements");
+    if (list_value == nullptr) return true;
+    const boost::json::array* list = m_check.array(*list_value, "a supply's elements");
+    if (list == nullptr || !count_ok(*list_value, list->size(), "elements")) return false;
+    for (const value& entry : *list) {
+      if (m_check.object(entry, "a fed element") == nullptr || !keys(entry, {"element", "region"}, "a fed element", false))
+        return false;
+      const value* e = m_check.need(entry, "element", "a fed element");
+      std::string name;
+      if (e == nullptr || !m_check.string(*e, "an element kind", &name)) return false;
+      const DEV_ELEMENT_ENUM element = dev_element_by_name(name.c_str());
+      if (!dev_element_is_real(element) || name != dsym_dev_element_to_string(element))
+        return m_check.fail(*e, "unknown device element " + dev_json_quote(name));
+      for (const DEV_POWER_SUPPLY_DESC::FED_ELEMENT& have : desc->m_elements) {
+        if (have.element == element) return m_check.fail(*e, "the supply lists element " + name + " twice");
+      }
+      DEV_POWER_REGION_ENUM region = desc->m_region;
+      if (const value* r = find(entry, "region")) {
+        std::string region_name;
+        if (!m_check.string(*r, "a power region", &region_name)) return false;
+        const bool of_supply =
+            dstr_get_power_region_by_string(region_name, &region) &&
+            dstr_get_debug_string(region) == "DEV_POWER_REGION_" + region_name &&
+            std::any_of(desc->m_regions.begin(), desc->m_regions.end(),
+                        [&](const DEV_POWER_SUPPLY_DESC::REGION& have) { return have.region == region; });
+        if (!of_supply) return m_check.fail(*r, "power region " + dev_json_quote(region_name) + " is not a region of the supply");
+      }
+      desc->m_elements.push_back({element, region});
     }
     return true;
   }

@@ -259,6 +259,12 @@ bool dstr_get_power_supply_by_string(const std::string& text, DEV_POWER_SUPPLY_E
 bool dstr_get_power_region_by_string(const std::string& text, DEV_POWER_REGION_ENUM* out) {
   return get_by_text(k_regions, text, "DEV_POWER_REGION_", out);
 }
+bool dstr_get_voltage_by_string(const std::string& text, DEV_VOLTAGE_ENUM* out) {
+  DEV_VOLTAGE_ENUM voltage = DEV_VOLTAGE_INVALID;
+  if (!get_by_text(k_voltages, text, "DEV_VOLTAGE_", &voltage) || voltage == DEV_VOLTAGE_INVALID) return false;
+  *out = voltage;
+  return true;
+}
 
 bool dstr_is_valid_family(int value) {
   return row_of(k_families, value) != nullptr;

@@ -151,6 +151,8 @@ bool dstr_get_speed_by_string(const std::string& text, DEV_SPEED_ENUM* out);
 bool dstr_get_temperature_by_string(const std::string& text, DEV_TEMPERATURE_ENUM* out);
 bool dstr_get_power_supply_by_string(const std::string& text, DEV_POWER_SUPPLY_ENUM* out);
 bool dstr_get_power_region_by_string(const std::string& text, DEV_POWER_REGION_ENUM* out);
+// A voltage other than the invalid one by symbol ("V0_90"), enumerator name or user text ("0.9 V").
+bool dstr_get_voltage_by_string(const std::string& text, DEV_VOLTAGE_ENUM* out);
 
 // Whether a value is a row of its table (the invalid rows of grades and IO enums count as rows).
 bool dstr_is_valid_family(int value);

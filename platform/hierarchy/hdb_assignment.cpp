@@ -3,10 +3,17 @@
 
 #include <strings.h>
 
+#include <atomic>
+
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
 
 HDB_ASSIGNMENT::~HDB_ASSIGNMENT() = default;
+
+HDB_CHIP::HDB_CHIP(HDB_NAMESPACE* ns) : m_namespace(ns) {
+  static std::atomic<std::uint64_t> s_next_design_id{1};
+  m_design_id = s_next_design_id.fetch_add(1, std::memory_order_relaxed);
+}
 
 ACF_VALUE_TYPE_ENUM HDB_ASSIGNMENT::get_value_type() const {
   return acf_get_value_type(m_variable);

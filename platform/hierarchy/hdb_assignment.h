@@ -25,6 +25,7 @@
 #include "platform/hierarchy/acf_types.h"
 #include "platform/hierarchy/hdb_glob.h"
 
+class DEV_DEVICE;
 class HDB_NAMESPACE;
 class HDB_SECTION;
 class HDB_OPTION;
@@ -154,4 +155,24 @@ class HDB_SECTION : public HDB_ASGN_CONTAINER {
   std::string m_name;
   HDB_SECTION* m_parent = nullptr;
   std::vector<std::unique_ptr<HDB_SECTION>> m_children;
+};
+
+// The chip of a design in the name hierarchy: its name space's top-level section (the assignments
+// outside any section, global and per instance, in the order added), the name space, and the device
+// the chip is compiled for. HDB_NAMESPACE::get_chip and CDB_CHIP_DB_ENTRY::get_chip give it.
+class HDB_CHIP : public HDB_SECTION {
+ public:
+  HDB_NAMESPACE* get_namespace() const { return m_namespace; }
+  // The device once the design's device is current (the design database sets it); not owned.
+  DEV_DEVICE* get_device() const { return m_device; }
+  void set_device(DEV_DEVICE* device) { m_device = device; }
+  // A number no other chip of the process has had: what keys state kept per design.
+  std::uint64_t get_design_id() const { return m_design_id; }
+
+ private:
+  friend class HDB_NAMESPACE;
+  explicit HDB_CHIP(HDB_NAMESPACE* ns);
+  HDB_NAMESPACE* m_namespace;
+  DEV_DEVICE* m_device = nullptr;
+  std::uint64_t m_design_id;
 };

@@ -152,7 +152,7 @@ HDB_INSTANCE_NAME* HDB_NAME_MGR::get_instance_name(unsigned id) const {
 // HDB_NAMESPACE: names
 
 HDB_NAMESPACE::HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name)
-    : m_mgr(mgr), m_root_section(std::make_unique<HDB_SECTION>()) {
+    : m_mgr(mgr), m_root_section(new HDB_CHIP(this)) {
   m_root = mgr->new_name();
   m_root->m_leaf = root_name;
   m_root->m_namespace = this;

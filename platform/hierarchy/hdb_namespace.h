@@ -107,6 +107,8 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
 
   // Sections: the top level, and the child section of a kind and name.
   HDB_SECTION* get_root_section() const { return m_root_section.get(); }
+  // The design's chip: the top-level section seen as the chip (hdb_assignment.h).
+  HDB_CHIP* get_chip() const { return m_root_section.get(); }
   HDB_SECTION* find_section(ACF_SECTION_TYPE_ENUM kind, const std::string& name) const;
 
   // Appends to *pairs one (source name, assignment) pair for every point-to-point assignment of the
@@ -189,7 +191,7 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   HDB_INSTANCE_NAME* m_last_prefix_name = nullptr;
   std::string m_path_scratch;
   std::unordered_map<std::string, HDB_INSTANCE_NAME*> m_wildcard_names;
-  std::unique_ptr<HDB_SECTION> m_root_section;
+  std::unique_ptr<HDB_CHIP> m_root_section;
   HDB_ASGN_LIST m_assignments;
   std::unordered_map<const HDB_ASSIGNMENT*, HDB_ASGN_LIST::iterator> m_position;
   std::uint64_t m_next_serial = 1;

@@ -12,10 +12,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/netlist/cdb_atom_netlist.h"
 
 class DEV_DEVICE;
+class HDB_CHIP;
 
 class CDB_CHIP_DB_ENTRY {
  public:
@@ -52,6 +55,35 @@ class CDB_CHIP_DB_ENTRY {
   int get_default_io_standard() const { return m_default_io_standard; }
   void set_default_io_standard(int standard) { m_default_io_standard = standard; }
 
+  // The design's chip in the name hierarchy (the design database sets it); not owned.
+  HDB_CHIP* get_chip() const { return m_chip; }
+  void set_chip(HDB_CHIP* chip) { m_chip = chip; }
+
+  // Supply voltages the compilation settled, in millivolts: per supply and region (their device
+  // enum values) a list addressed by index; a negative entry, or none, is no value. Not yet kept in
+  // snapshots.
+  int get_supply_voltage(int supply, int region, unsigned index) const {
+    const auto it = m_supply_voltages.find({supply, region});
+    return it == m_supply_voltages.end() || index >= it->second.size() ? -1 : it->second[index];
+  }
+  // Sets the entry at index, growing the list with no-value entries.
+  void set_supply_voltage(int supply, int region, unsigned index, int millivolts) {
+    std::vector<int>& list = m_supply_voltages[{supply, region}];
+    if (list.size() <= index) list.resize(static_cast<size_t>(index) + 1, -1);
+    list[index] = millivolts;
+  }
+  // The configuration IO level (a DEV_VOLTAGE_ENUM value); 154 (several voltages) when none is set.
+  int get_configuration_vccio_level() const { return m_configuration_vccio; }
+  void set_configuration_vccio_level(int voltage) { m_configuration_vccio = voltage; }
+  // Operating conditions of the compilation: nominal core voltage (millivolts) and the junction
+  // temperature range (degrees Celsius); -1 while not set. Not yet kept in snapshots.
+  int get_nominal_core_voltage() const { return m_nominal_core_mv; }
+  void set_nominal_core_voltage(int millivolts) { m_nominal_core_mv = millivolts; }
+  int get_min_junction_temperature() const { return m_min_junction; }
+  void set_min_junction_temperature(int celsius) { m_min_junction = celsius; }
+  int get_max_junction_temperature() const { return m_max_junction; }
+  void set_max_junction_temperature(int celsius) { m_max_junction = celsius; }
+
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
   int m_base_family = -1;
@@ -62,4 +94,10 @@ class CDB_CHIP_DB_ENTRY {
   DEV_DEVICE* m_device_ptr = nullptr;
   std::map<unsigned, int> m_pin_voltages;
   int m_default_io_standard = 0;
+  HDB_CHIP* m_chip = nullptr;
+  std::map<std::pair<int, int>, std::vector<int>> m_supply_voltages;
+  int m_configuration_vccio = 154;
+  int m_nominal_core_mv = -1;
+  int m_min_junction = -1;
+  int m_max_junction = -1;
 };

@@ -106,6 +106,9 @@ TEST_F(DesignDb, CommitThenLatestLoadGivesTheSameNetlistAndMakesTheDeviceCurrent
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(chip->get_device(), device);
+  // The chip in the name hierarchy is the loaded name space's, with the device.
+  ASSERT_EQ(chip->get_chip(), state->get_hdb()->get_chip());
+  EXPECT_EQ(chip->get_chip()->get_device(), device);
   EXPECT_EQ(device->get_basic_info()->get_part_enum(), DEV_PART_MANAGER().get_part_by_name(k_part));
   EXPECT_EQ(chip->get_user_family_enum(), DEV_FAMILY_PELGAR);
   EXPECT_EQ(state->get_snapshot(), 2u);

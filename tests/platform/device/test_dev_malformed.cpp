@@ -24,7 +24,9 @@ const char* const k_family = R"({
   {"name": "T2", "number": 9002, "base_device": "T1", "traits": ["IS_HV_PHASE2"], "file": "t2.device.json"}
 ],
 "parts": [
-  {"name": "T1-A", "number": 9001, "device": "T1", "speed": "S2", "temperature": "INDUSTRIAL", "hssi_speed": 3},
+  {"name": "T1-A", "number": 9001, "device": "T1", "speed": "S2", "temperature": "INDUSTRIAL", "hssi_speed": 3,
+   "operating_conditions": {"core_mv": [800, 850], "default_core_mv": 850, "selectable_core_voltage": true,
+     "min_temps": [-40, 0], "max_temps": [100], "default_min_temp": -40, "default_max_temp": 100}},
   {"name": "T1-B", "number": 9002, "device": "T1", "temperature": "COMMERCIAL", "traits": ["NOT_ASSIGNABLE"]}
 ]
 }
@@ -51,9 +53,12 @@ const char* const k_device = R"({
   {"name": "A1", "pads": [0]},
   {"name": "A2", "pads": [1]}
 ],
-"power_regions": ["CORE"],
+"power_regions": ["CORE", "CONFIGURATION"],
 "supplies": [
-  {"supply": "VCC", "region": "CORE", "voltages_mv": [800, 850], "default_mv": 850}
+  {"supply": "VCC", "region": "CORE", "voltages_mv": [800, 850], "default_mv": 850,
+   "regions": [{"region": "CONFIGURATION", "default_mv": 800}],
+   "elements": [{"element": "LAB"}, {"element": "IO_PAD", "region": "CONFIGURATION"}],
+   "string": {"VOLTAGE_VARIABLES": "CORE_SUPPLY_VOLTAGE"}}
 ],
 "migration": ["T1-B"],
 "die": {"width": 4, "height": 4, "blocks": [
@@ -122,6 +127,22 @@ const CASE k_family_cases[] = {
     {"negative speed grade", "\"hssi_speed\": 3", "\"hssi_speed\": -1", "-1", 0,
      "a transceiver speed grade must not be negative (found -1)"},
     {"duplicate part name", "\"T1-B\"", "\"t1-a\"", "\"t1-a\"", 0, "duplicate part name \"t1-a\""},
+    {"unknown core voltage", "\"core_mv\": [800, 850]", "\"core_mv\": [800, 812]", "812", 0, "812 mV is no known voltage"},
+    {"core voltage twice", "\"core_mv\": [800, 850]", "\"core_mv\": [800, 800]", "800]", 0,
+     "a core voltage in millivolts: 800 is given twice"},
+    {"default core voltage not listed", "\"default_core_mv\": 850", "\"default_core_mv\": 900", "900, \"selectable", 0,
+     "the default core voltage 900 is not one of the list's values"},
+    {"no high temperature", "\"max_temps\": [100]", "\"max_temps\": []", "[]", 0,
+     "a high junction temperature needs at least one value"},
+    {"temperature out of range", "\"max_temps\": [100]", "\"max_temps\": [5000]", "5000", 0,
+     "a high junction temperature must be between -273 and 1000 (found 5000)"},
+    {"default low above default high", "\"min_temps\": [-40, 0], \"max_temps\": [100], \"default_min_temp\": -40",
+     "\"min_temps\": [-40, 150], \"max_temps\": [100], \"default_min_temp\": 150", "{\"core_mv\"", 0,
+     "the default low junction temperature is above the default high one"},
+    {"unknown operating condition", "\"default_core_mv\"", "\"default_core\"", "\"default_core\"", 0,
+     "unknown key \"default_core\" in a part's operating conditions"},
+    {"flag not a bool", "\"selectable_core_voltage\": true", "\"selectable_core_voltage\": 1", "1,\n", 1,
+     "expected a boolean for selectable_core_voltage, found an integer"},
     {"duplicate part number", "\"number\": 9002, \"device\"", "\"number\": 9001, \"device\"",
      "9001, \"device\"", 1, "part number 9001 is given twice"},
     {"duplicate device name", "\"name\": \"T2\"", "\"name\": \"T1\"", "\"T1\"", 1,
@@ -257,6 +278,30 @@ const CASE k_device_cases[] = {
      "the default voltage 900 mV is not one of the supply's voltages"},
     {"region not listed", "\"region\": \"CORE\"", "\"region\": \"PERIPHERY\"", "\"PERIPHERY\"", 0,
      "power region \"PERIPHERY\" is not in \"power_regions\""},
+    {"unknown supply region", "{\"region\": \"CONFIGURATION\", \"default_mv\": 800}",
+     "{\"region\": \"TRANSCEIVER\", \"default_mv\": 800}", "\"TRANSCEIVER\"", 0,
+     "power region \"TRANSCEIVER\" is not in \"power_regions\""},
+    {"supply region twice", "{\"region\": \"CONFIGURATION\", \"default_mv\": 800}",
+     "{\"region\": \"CORE\", \"default_mv\": 800}", "\"CORE\", \"default_mv\": 800", 0,
+     "the supply lists region Core twice"},
+    {"region default not listed", "\"default_mv\": 800}", "\"default_mv\": 950}", "950", 0,
+     "the default voltage 950 mV is not one of the supply's voltages"},
+    {"unknown key of a supply region", "\"default_mv\": 800}", "\"default_mv\": 800, \"x\": 1}", "\"x\"", 0,
+     "unknown key \"x\" in a supply region"},
+    {"unknown fed element", "{\"element\": \"LAB\"}", "{\"element\": \"LABX\"}", "\"LABX\"", 0,
+     "unknown device element \"LABX\""},
+    {"fed element twice", "\"IO_PAD\", \"region\"", "\"LAB\", \"region\"", "\"LAB\", \"region\"", 0,
+     "the supply lists element LAB twice"},
+    {"fed by a region the supply lacks", "\"IO_PAD\", \"region\": \"CONFIGURATION\"",
+     "\"IO_PAD\", \"region\": \"PERIPHERY\"", "\"PERIPHERY\"", 0,
+     "power region \"PERIPHERY\" is not a region of the supply"},
+    {"voltage variables without a variable", "\"CORE_SUPPLY_VOLTAGE\"", "\",,\"", "\",,\"", 0,
+     "a supply's voltage variables need at least one variable"},
+    {"voltage variables too long", "\"CORE_SUPPLY_VOLTAGE\"",
+     "\"CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,"
+     "CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,"
+     "CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE\"", "\"CORE_SUPPLY_VOLTAGE,", 0,
+     "a supply's voltage variables take at most 253 characters"},
     {"unknown migration part", "[\"T1-B\"]", "[\"T1-Z\"]", "\"T1-Z\"", 0, "unknown migration part \"T1-Z\""},
     {"negative coordinate", "[\"LAB\", 1, 1, 0]", "[\"LAB\", -1, 1, 0]", "-1", 0,
      "a block's x must not be negative (found -1)"},
@@ -316,6 +361,19 @@ TEST(DevMalformedFiles, TheGoodTestDeviceReadsBack) {
   EXPECT_EQ(device->get_die_info()->get_block(0)->sub_blocks, std::vector<unsigned>{3});
   EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), DEV_POWER_SUPPLY_VCC), 850);
   EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), DEV_POWER_SUPPLY_VCCIO), -1);
+  const DEV_POWER_SUPPLY_INFO* power = device->get_power_supply_info();
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_power_regions_of_power_supply(power, DEV_POWER_SUPPLY_VCC),
+            (std::vector<DEV_POWER_REGION_ENUM>{DEV_POWER_REGION_CORE, DEV_POWER_REGION_CONFIGURATION}));
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(power, DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_CONFIGURATION), 800);
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(power, DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_CORE), 850);
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_voltage(power, DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_PERIPHERY), -1);
+  EXPECT_TRUE(DEV_VOLTAGE_INFO::power_region_is_valid(power, DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_CONFIGURATION));
+  EXPECT_FALSE(DEV_VOLTAGE_INFO::power_region_is_valid(power, DEV_POWER_SUPPLY_VCCIO, DEV_POWER_REGION_CORE));
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_power_region_of_element(power, DEV_ELEMENT_IO_PAD, DEV_POWER_SUPPLY_VCC),
+            DEV_POWER_REGION_CONFIGURATION);
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_power_region_of_element(power, DEV_ELEMENT_LAB, DEV_POWER_SUPPLY_VCC),
+            DEV_POWER_REGION_CORE);
+  EXPECT_EQ(DEV_VOLTAGE_INFO::get_power_supplies_of_element(power, DEV_ELEMENT_PLL), std::vector<DEV_POWER_SUPPLY_ENUM>{});
   const DEV_BASIC_INFO* basic = device->get_basic_info();
   EXPECT_TRUE(basic->is_valid_int_enum(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MIN));
   EXPECT_FALSE(basic->is_valid_int_enum(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MAX));
@@ -323,6 +381,58 @@ TEST(DevMalformedFiles, TheGoodTestDeviceReadsBack) {
   ASSERT_NE(basic->get_element_by_enum(DEV_ELEMENT_LAB), nullptr);
   EXPECT_FALSE(
       basic->get_element_by_enum(DEV_ELEMENT_LAB)->is_valid_string_enum(DEV_ELEMENT_DESC_STRING_USER_NAME));
+}
+
+TEST(DevMalformedFiles, PartOperatingConditionsReadBack) {
+  std::string error;
+  auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+  ASSERT_TRUE(index->add_family_text(k_family, "t.family.json", "/data", &error) && index->finish(&error)) << error;
+  platform::SCOPED_DEVICE_DATA_INDEX scoped(index);
+  using OC = DEV_OPERATING_CONDITIONS;
+  EXPECT_EQ(OC::get_default_voltage(9001), DEV_VOLTAGE_V0_85);
+  EXPECT_TRUE(OC::has_selectable_core_voltage(9001));
+  EXPECT_TRUE(OC::test_voltage_of(9001, DEV_VOLTAGE_V0_80));
+  EXPECT_FALSE(OC::test_voltage_of(9001, DEV_VOLTAGE_V0_90));
+  EXPECT_FALSE(OC::test_voltage_of(9001, DEV_VOLTAGE_MULTIPLE));
+  EXPECT_FALSE(OC::has_selectable_temperature_range(9001));
+  EXPECT_EQ(OC::get_default_min_temp(9001), -40);
+  EXPECT_EQ(OC::get_default_max_temp(9001), 100);
+  EXPECT_EQ(OC::get_min_temp_list(9001), (std::vector<int>{-40, 0}));
+  EXPECT_EQ(OC::get_max_temp_list(9001), std::vector<int>{100});
+  struct RANGE {
+    int min, max;
+    bool ok;
+  };
+  for (const RANGE& r : {RANGE{-40, 100, true}, RANGE{0, 100, true}, RANGE{-41, 100, false}, RANGE{0, 85, false},
+                         RANGE{OC::k_no_temperature, 100, false}}) {
+    EXPECT_EQ(OC::test_temp_range_of(9001, r.min, r.max), r.ok) << r.min << " " << r.max;
+  }
+  // A part without the entry allows nothing.
+  EXPECT_EQ(OC::get_default_voltage(9002), DEV_VOLTAGE_INVALID);
+  EXPECT_FALSE(OC::test_voltage_of(9002, DEV_VOLTAGE_V0_85));
+  EXPECT_EQ(OC::get_default_max_temp(9002), OC::k_no_temperature);
+  EXPECT_FALSE(OC::test_max_temp_of(9002, 100));
+  EXPECT_EQ(OC::get_default_min_temp(4242), OC::k_no_temperature);
+
+  const std::pair<const char*, int> texts[] = {{"100", 100}, {"-40", -40}, {"+5", 5},   {"0", 0},
+                                               {"9999", 9999}, {"10000", OC::k_no_temperature},
+                                               {"", OC::k_no_temperature}, {"-", OC::k_no_temperature},
+                                               {"4O", OC::k_no_temperature}, {" 4", OC::k_no_temperature}};
+  for (const auto& [text, value] : texts) EXPECT_EQ(OC::temperature_str_to_int(text), value) << text;
+  EXPECT_EQ(OC::temperature_int_to_str(-40), "-40");
+}
+
+// Every shipped part tells its operating conditions, and its default core voltage is one its
+// device's core supply takes.
+TEST(DevMalformedFiles, EveryShippedPartHasOperatingConditions) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  ASSERT_NE(index, nullptr) << error;
+  for (const auto& [number, part] : index->parts()) {
+    SCOPED_TRACE(part.name);
+    EXPECT_TRUE(part.operating_conditions.present);
+    EXPECT_NE(DEV_OPERATING_CONDITIONS::get_default_voltage(number), DEV_VOLTAGE_INVALID);
+  }
 }
 
 // Files that cannot be read at all name the file without a place.

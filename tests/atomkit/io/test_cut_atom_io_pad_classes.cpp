@@ -1,0 +1,345 @@
+// Pad classes and per-pin IO assignments: reserved pins, VREF, differential and single-ended pins,
+// HPS pins, transceiver complement names, buffer usages, output loads and transition times with
+// malformed values, LVDS data widths, and the internal errors of null and wrong atoms.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "atomkit/io/cut_atom_io_internal.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/support/device_fixtures.h"
+#include "tests/support/hierarchy_fixtures.h"
+
+namespace {
+
+using namespace cut_io_test;
+
+const char* const k_family = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
+"typical_part": "K1-A", "devices": [{"name": "K1", "number": 9801, "file": "k1.device.json"}],
+"parts": [{"name": "K1-A", "number": 9801, "device": "K1", "speed": "S2", "temperature": "INDUSTRIAL"}]})";
+
+// Pad 0 takes LVDS (differential), SSTL-12 (VREF 0.9 V), 1.8 V (VREF none) and 1.2 V (no VREF
+// datum); pad 1 takes 1.8 V only. With `hps`, the device has HPS pins.
+std::string device_text(bool hps) {
+  return std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "K1",
+"elements": [{"element": "IO_PAD"})") +
+         (hps ? R"(, {"element": "HPS_PIN"})" : "") + R"(],
+"io_standards": [
+  {"standard": "LVDS", "bool": {"DEFAULT": true, "DIFFERENTIAL": true}},
+  {"standard": "SSTL_12", "bool": {"DEFAULT": true}, "int": {"VREF_VOLTAGE": 6}},
+  {"standard": "LVCMOS_18", "bool": {"DEFAULT": true}, "int": {"VREF_VOLTAGE": 1}},
+  {"standard": "LVCMOS_12", "bool": {"DEFAULT": true}}
+],
+"banks": ["2A"],
+"pads": [{"bank": 0, "block": 0, "io_standards": [0, 1, 2, 3]}, {"bank": 0, "block": 1, "io_standards": [2]}],
+"pins": [{"name": "A1", "pads": [0]}, {"name": "A2", "pads": [1]}],
+"die": {"width": 2, "height": 2, "blocks": [["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0]]}})";
+}
+
+class CutAtomIoPadClasses : public ::testing::Test {
+ protected:
+  void use_device(bool hps) {
+    m_device.reset();  // scopes nest: the old one goes before the new one is made
+    std::string error;
+    auto device = platform::test::device_from_texts(k_family, "k.family.json", device_text(hps), "k1.device.json", 9801,
+                                                    &error);
+    ASSERT_NE(device, nullptr) << error;
+    m_device = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
+  }
+  void SetUp() override { use_device(false); }
+  // A pad placed on device pad `pad` with a standard.
+  CDB_ATOM_NODE* placed_pad(const std::string& name, unsigned pad, DEV_IO_STANDARD_ENUM standard) {
+    CDB_ATOM_NODE* atom = m_cells.pad(name);
+    atom->set_location(DEV_ELEMENT_IO_PAD, pad);
+    EXPECT_TRUE(m_cga.get()->set_enum_data(atom, CGA_ENUM_IO_STANDARD, standard));
+    return atom;
+  }
+
+  platform::CGA_SCOPED_FAMILY m_cga{DEV_FAMILY_PELGAR};
+  IO_CELLS m_cells;
+  std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> m_device;
+};
+
+TEST_F(CutAtomIoPadClasses, ReservedPinClasses) {
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct CASE {
+    int type;
+    bool programming, jtag, vhr, adc;
+  };
+  const CASE cases[] = {
+      {0, false, false, false, false}, {1, false, false, false, false}, {2, true, false, false, false},
+      {3, false, false, false, false}, {4, false, true, false, false},  {5, false, false, true, false},
+      {6, false, false, false, true},  {7, false, false, false, false},
+  };
+  CDB_ATOM_NODE* pad = m_cells.pad("p");
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(m_cga.get()->set_enum_data(pad, CGA_ENUM_IO_RESERVED_TYPE, c.type));
+    EXPECT_EQ(CUT_ATOM_IO::get_io_reserved_pin_type(pad), c.type);
+    EXPECT_EQ(io->is_programming_io_atom(pad), c.programming);
+    EXPECT_EQ(io->is_jtag_io_atom(pad), c.jtag);
+    EXPECT_EQ(io->is_vhr_reserved_io_atom(pad), c.vhr);
+    EXPECT_EQ(io->is_adc_reserved_io_atom(pad), c.adc);
+    EXPECT_EQ(io->is_auto_voltage_pin(pad), c.programming || c.jtag || c.vhr || c.adc);
+  }
+  for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr),
+                                    static_cast<const CDB_ATOM_NODE*>(m_cells.ibuf("i"))}) {
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::get_io_reserved_pin_type(atom); }),
+              "get_io_reserved_pin_type() can only be called on I/O or IO Pad atoms");
+  }
+}
+
+TEST_F(CutAtomIoPadClasses, VrefDifferentialAndSingleEndedPins) {
+  struct CASE {
+    DEV_IO_STANDARD_ENUM standard;
+    bool vrefed, differential, single_ended;
+  };
+  const CASE cases[] = {
+      {DEV_IO_STANDARD_LVDS, false, true, false},
+      {DEV_IO_STANDARD_SSTL_12, true, false, false},
+      {DEV_IO_STANDARD_LVCMOS_18, false, false, true},
+      {DEV_IO_STANDARD_LVCMOS_12, false, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(dstr_get_debug_string(c.standard));
+    CDB_ATOM_NODE* pin = placed_pad("p" + std::to_string(c.standard), 0, c.standard);
+    EXPECT_EQ(CUT_ATOM_IO::is_vrefed_pin(pin), c.vrefed);
+    EXPECT_EQ(CUT_ATOM_IO::is_differental_pin(pin), c.differential);
+    EXPECT_EQ(CUT_ATOM_IO::is_single_ended_pin(pin), c.single_ended);
+  }
+  // A null atom, an atom that is no pin, a pin without pad, a standard the pad lacks.
+  CDB_ATOM_NODE* unplaced = m_cells.pad("unplaced");
+  CDB_ATOM_NODE* lacking = placed_pad("lacking", 1, DEV_IO_STANDARD_LVDS);
+  CDB_ATOM_NODE* ibuf = m_cells.ibuf("ibuf");
+  const std::pair<const CDB_ATOM_NODE*, const char*> faults[] = {{nullptr, "io != NULL && io->is_pin()"},
+                                                                 {ibuf, "io != NULL && io->is_pin()"},
+                                                                 {unplaced, "pad != NULL"},
+                                                                 {lacking, "std_desc != NULL"}};
+  for (const auto& [atom, text] : faults) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_vrefed_pin(atom); }), text);
+    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_single_ended_pin(atom); }), text);
+    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_hps_pin(atom); }),
+              atom == nullptr || atom == ibuf ? text : "");
+  }
+}
+
+TEST_F(CutAtomIoPadClasses, HpsPinsNeedTheDevicesHpsPins) {
+  CDB_ATOM_NODE* pad = m_cells.pad("p");
+  CDB_ATOM_NODE* ibuf = m_cells.ibuf("i");
+  CDB_ATOM_NODE* obuf = m_cells.obuf("o");
+  CDB_ATOM_NODE* lut = m_cells.lut("core");
+  m_cells.pad_to_ibuf(pad, ibuf);
+  m_cells.obuf_to_pad(obuf, pad);
+  m_cells.b().wire(ibuf, oport(114), lut, DB_DATA_A);
+  m_cells.b().wire(lut, DB_COMB_OUT, obuf, iport(9));
+  EXPECT_FALSE(CUT_ATOM_IO::is_hps_pin(pad));
+  use_device(true);
+  // Neither side reaches a processor-system atom.
+  EXPECT_FALSE(CUT_ATOM_IO::is_hps_pin(pad));
+  platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_EQ(internal_error_of([pad] { CUT_ATOM_IO::is_hps_pin(pad); }), "NULL != dev_device");
+}
+
+TEST_F(CutAtomIoPadClasses, TransceiverComplementPortNames) {
+  struct CASE {
+    const char* name;
+    const char* complement;  // null: no marker counts
+  };
+  const CASE cases[] = {
+      {"RX_P", "RX_N"},       {"RX_N", "RX_P"},         {"RX_P_0", "RX_N_0"},   {"TX_INP_1", "TX_INN_1"},
+      {"TX_INN_", "TX_INP_"}, {"DATA_P_X_P", "DATA_N_X_P"}, {"PADP", nullptr},  {"RX_PX", nullptr},
+      {"", nullptr},          {"_P", "_N"},             {"A_PB_N", "A_PB_P"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string complement = "kept";
+    EXPECT_EQ(CUT_ATOM_IO::get_hssi_complement_port_name(c.name, &complement), c.complement != nullptr);
+    EXPECT_EQ(complement, c.complement != nullptr ? c.complement : "kept");
+  }
+}
+
+TEST_F(CutAtomIoPadClasses, TransceiverPinComplementStates) {
+  // An input pad feeding no transceiver, an output pad fed by a core atom: not of interest; a null
+  // pad is an internal error.
+  CDB_ATOM_NODE* in_pad = m_cells.pad("in");
+  CDB_ATOM_NODE* ibuf = m_cells.ibuf("i");
+  m_cells.pad_to_ibuf(in_pad, ibuf);
+  m_cells.b().wire(ibuf, oport(114), m_cells.lut("l"), DB_DATA_A);
+  EXPECT_EQ(CUT_ATOM_IO::is_hssi_pin_no_comp(in_pad), CUT_ATOM_IO::CUT_HSSI_PIN_NONE);
+  CDB_ATOM_NODE* out_pad = m_cells.pad("out");
+  CDB_ATOM_NODE* obuf = m_cells.obuf("o");
+  m_cells.obuf_to_pad(obuf, out_pad);
+  EXPECT_EQ(CUT_ATOM_IO::is_hssi_pin_no_comp(out_pad), CUT_ATOM_IO::CUT_HSSI_PIN_NONE);
+  m_cells.b().wire(m_cells.lut("d"), DB_COMB_OUT, obuf, iport(9));
+  EXPECT_EQ(CUT_ATOM_IO::is_hssi_pin_no_comp(out_pad), CUT_ATOM_IO::CUT_HSSI_PIN_NONE);
+  // An output pad fed by a transceiver atom whose port carries no marker: its complement counts as used.
+  CDB_ATOM_NODE* pma_pad = m_cells.pad("pma_out");
+  CDB_ATOM_NODE* pma_obuf = m_cells.obuf("pma_o");
+  m_cells.obuf_to_pad(pma_obuf, pma_pad);
+  CDB_ATOM_NODE* pma = m_cells.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "pma", {}, {{oport(3), 0}});
+  m_cells.wire(pma, 3, pma_obuf, 9);
+  EXPECT_EQ(CUT_ATOM_IO::is_hssi_pin_no_comp(pma_pad), CUT_ATOM_IO::CUT_HSSI_PIN_COMP_USED);
+  // The switch turns the query off.
+  platform::cfg_set_override("hssi_ov3_enable_no_comp_pin", "off");
+  EXPECT_EQ(CUT_ATOM_IO::is_hssi_pin_no_comp(pma_pad), CUT_ATOM_IO::CUT_HSSI_PIN_NONE);
+  platform::cfg_clear_override("hssi_ov3_enable_no_comp_pin");
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::is_hssi_pin_no_comp(nullptr); }), "pad != nullptr");
+}
+
+TEST_F(CutAtomIoPadClasses, BufferUsages) {
+  struct CASE {
+    const char* what;
+    int ibuf_usage;  // -1: the input buffer holds none; -2: no input buffer
+    int obuf_usage;  // the same for the output buffer
+    bool inpackage, levelshifter;
+  };
+  const CASE cases[] = {
+      {"input in package", 6, -2, true, false},
+      {"input level shifter", 4, -2, false, true},
+      {"input plain", 0, -2, false, false},
+      {"input without usage, output in package", -1, 6, true, false},
+      {"input decides over output", 0, 6, false, false},
+      {"output level shifter", -2, 4, false, true},
+      {"no usage anywhere", -1, -1, false, false},
+      {"no buffer", -2, -2, false, false},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    CDB_ATOM_NODE* pad = m_cells.pad("p" + tag);
+    CDB_ATOM_NODE* ibuf = nullptr;
+    CDB_ATOM_NODE* obuf = nullptr;
+    if (c.ibuf_usage != -2) {
+      ibuf = m_cells.ibuf("i" + tag);
+      m_cells.pad_to_ibuf(pad, ibuf);
+      if (c.ibuf_usage >= 0) ASSERT_TRUE(m_cga.get()->set_enum_data(ibuf, CGA_ENUM_BUFFER_USAGE, c.ibuf_usage));
+    }
+    if (c.obuf_usage != -2) {
+      obuf = m_cells.obuf("o" + tag);
+      m_cells.obuf_to_pad(obuf, pad);
+      if (c.obuf_usage >= 0) ASSERT_TRUE(m_cga.get()->set_enum_data(obuf, CGA_ENUM_BUFFER_USAGE, c.obuf_usage));
+    }
+    EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(pad), c.inpackage);
+    EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(pad), c.levelshifter);
+    if (ibuf != nullptr) EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(ibuf), c.ibuf_usage == 6);
+    if (obuf != nullptr) EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(obuf), c.obuf_usage == 4);
+  }
+  CDB_ATOM_NODE* lut = m_cells.lut("l");
+  for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr), static_cast<const CDB_ATOM_NODE*>(lut)}) {
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::is_inpackage_pad(atom); }),
+              "is_inpackage_pad() must be called on PAD/IBUF/OBUF atom");
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::is_levelshifter_data(atom); }),
+              "is_levelshifter_data() must be called on PAD/IBUF/OBUF atom");
+  }
+}
+
+class CutAtomIoPinAssignments : public CutAtomIoPadClasses {
+ protected:
+  void SetUp() override {
+    CutAtomIoPadClasses::SetUp();
+    m_ns = m_names.create_namespace("top");
+    m_cells.b().netlist().set_namespace(m_ns);
+    m_pin = placed_pad("pin", 0, DEV_IO_STANDARD_SSTL_12);
+    m_cells.obuf_to_pad(m_cells.obuf("o"), m_pin);
+  }
+  HDB_ASSIGNMENT* section_assignment(const std::string& section, const std::string& value) {
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable = ACF_VAR_OUTPUT_PIN_LOAD;
+    fields.value = value;
+    fields.section_kind = ACF_SECTION_IO_STANDARD;
+    fields.section_name = section;
+    std::string error;
+    HDB_ASSIGNMENT* a = m_ns->add_assignment(fields, &error);
+    EXPECT_NE(a, nullptr) << error;
+    return a;
+  }
+  HDB_NAME_MGR m_names;
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_names};
+  HDB_NAMESPACE* m_ns = nullptr;
+  CDB_ATOM_NODE* m_pin = nullptr;
+};
+
+TEST_F(CutAtomIoPinAssignments, OutputLoadsFromThePinItsTermAndItsStandardsSection) {
+  const std::string pin = platform::cut_io::pin_name(m_pin);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, false), -1);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, true), -1);
+  // The standard's section: leading digits count, the last assignment wins, malformed ones are
+  // warned about and left out; another standard's section and a bad section name do not count.
+  section_assignment("SSTL_12", "7");
+  section_assignment("SSTL_12", "15");
+  section_assignment("LVDS", "30");
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, false), 15);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, true), -1);
+  EXPECT_TRUE(capture.texts().empty());
+  section_assignment("SSTL_12", "-3");
+  section_assignment("NO_SUCH_STANDARD", "5");
+  const std::vector<std::string> section_warnings = {
+      "Ignored the OUTPUT_PIN_LOAD assignment '-3' of pin " + pin +
+          ": it does not start with a number of picofarads. The default applies.",
+      "Ignored the OUTPUT_PIN_LOAD assignment 'NO_SUCH_STANDARD' of pin " + pin +
+          ": the section names no I/O standard. The default applies."};
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, false), 15);
+  EXPECT_EQ(capture.texts(), section_warnings);
+  capture.clear();
+  // The pin's own assignment wins; a negative one is warned about and the next source applies.
+  const std::string path = m_pin->get_string_hpath();
+  platform::test::add_assignment(m_ns, ACF_VAR_OUTPUT_PIN_LOAD, "-4", path);
+  platform::test::add_assignment(m_ns, ACF_VAR_OUTPUT_SECONDARY_LOAD, "9", path);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, false), 15);
+  std::vector<std::string> expected = {"Ignored the OUTPUT_PIN_LOAD assignment '-4' of pin " + pin +
+                                       ": it is not a non-negative number of picofarads. The default applies."};
+  expected.insert(expected.end(), section_warnings.begin(), section_warnings.end());
+  EXPECT_EQ(capture.texts(), expected);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, true), 9);
+  platform::test::add_assignment(m_ns, ACF_VAR_OUTPUT_PIN_LOAD, "12", path);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_output_load(m_pin, false), 12);
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_io_output_load(nullptr, false); }), "pin != NULL");
+}
+
+TEST_F(CutAtomIoPinAssignments, InputTransitionTimes) {
+  const std::string path = m_pin->get_string_hpath();
+  EXPECT_EQ(CUT_ATOM_IO::get_io_input_transition_time(m_pin, true), CUT_ATOM_IO::k_no_transition_time);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_input_transition_time(m_pin, false), CUT_ATOM_IO::k_no_transition_time);
+  platform::test::add_assignment(m_ns, ACF_VAR_INPUT_TRANSITION_TIME, "2 ns", path);
+  const int two_ns = CUT_ATOM_IO::get_io_input_transition_time(m_pin, false);
+  EXPECT_GT(two_ns, 0);
+  platform::test::add_assignment(m_ns, ACF_VAR_INPUT_TRANSITION_TIME, "1 ns", path);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_input_transition_time(m_pin, true), two_ns / 2);
+  // A time too long for the timing model is ignored with a warning.
+  platform::MSG_CAPTURE capture;
+  platform::test::add_assignment(m_ns, ACF_VAR_INPUT_TRANSITION_TIME, "1000000 s", path);
+  EXPECT_EQ(CUT_ATOM_IO::get_io_input_transition_time(m_pin, true), two_ns / 2);
+  ASSERT_EQ(capture.texts().size(), 1u);
+  EXPECT_NE(capture.texts()[0].find("Ignored the INPUT_TRANSITION_TIME assignment '1000000 s' of pin"), std::string::npos);
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_io_input_transition_time(nullptr, true); }), "pin != NULL");
+}
+
+TEST_F(CutAtomIoPadClasses, LvdsDataWidths) {
+  CDB_ATOM_NODE* serdes = m_cells.pad("serdes");
+  struct CASE {
+    int factor;  // -1: none held
+    unsigned width;
+  };
+  const CASE cases[] = {{0, 3}, {1, 4}, {7, 10}, {8, 0}, {-1, 0}};
+  platform::CGA_SCOPED_FAMILY halvrin{DEV_FAMILY_HALVRIN};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.factor);
+    CDB_ATOM_NODE* atom = c.factor < 0 ? m_cells.pad("none") : serdes;
+    if (c.factor >= 0) halvrin.get()->set_enum_data(atom, CGA_ENUM_SERDES_FACTOR, c.factor);
+    EXPECT_EQ(CUT_ATOM_IO::get_lvds_data_width(atom, DEV_FAMILY_HALVRIN), c.width);
+    EXPECT_EQ(CUT_ATOM_IO::get_lvds_data_width_as_str(atom, DEV_FAMILY_HALVRIN), std::to_string(c.width));
+  }
+  EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_lvds_data_width(nullptr, DEV_FAMILY_HALVRIN); }), "atom != nullptr");
+  EXPECT_EQ(internal_error_of([serdes] { CUT_ATOM_IO::get_lvds_data_width(serdes, DEV_FAMILY_PELGAR); }),
+            "cga_current_interface()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width)");
+}
+
+}  // namespace
