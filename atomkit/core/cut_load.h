@@ -95,11 +95,6 @@ struct CUT_PROPERTY_SYMBOLS {
 };
 struct CUT_LATER_TABLES {
   CUT_PROPERTY_SYMBOLS property_symbols;
-  // Transceiver silicon revisions per generation; empty at load, filled by their users.
-  std::map<int, int> dw_device_to_silicon_rev, dw_silicon_rev_to_device;
-  std::map<int, int> pg_device_to_silicon_rev, pg_silicon_rev_to_device;
-  // Short hierarchy paths of the atoms whose supply-voltage message was already issued.
-  std::unordered_set<std::string> voltage_messages;
 };
 
 // Step 18: the DSP blocks' load-time objects (built by the dsp area): the clear-to-clock groupings
