@@ -203,6 +203,14 @@ TEST_F(DspLegality, PravixAndFloatingPointChecks) {
     checker.get_impl()->m_legal = false;
     checker.get_impl()->check_atom_by_type(fp);
     EXPECT_FALSE(checker.get_impl()->m_legal);
+    // Without it the floating-point facade judges the atom: a block with nothing connected fails
+    // its rules and says so.
+    platform::cfg_clear_overrides();
+    checker.get_impl()->m_legal = true;
+    m_capture.clear();
+    checker.get_impl()->check_atom_by_type(fp);
+    EXPECT_FALSE(checker.get_impl()->m_legal);
+    EXPECT_FALSE(posted_ids().empty());
   }
 }
 
