@@ -93,47 +93,34 @@ while IFS='|' read -r file family device options; do
   fi
 done <<< "$table"
 
-# The PLL table files: one per family with a PLL computation (gen_device --pll-family).
-pll_families="DRAVON HALVRIN PELGAR TAVIK10GX YULDRIN"
-pll_listed=" "
-for family in $pll_families; do
-  file="$(echo "$family" | tr '[:upper:]' '[:lower:]').pll.json"
-  pll_listed="$pll_listed$file "
-  "$gen" --pll-family "$family" --out "$out/$file"
-  if [ $check = 1 ] && ! cmp -s "$out/$file" "$data/$file"; then
-    echo "$data/$file: differs from what gen_device makes of its family in $0" >&2
-    status=1
-  fi
-done
-for path in "$data"/*.pll.json; do
-  [ -e "$path" ] || continue
-  name=$(basename "$path")
-  case "$pll_listed" in
-    *" $name "*) ;;
-    *) echo "$path: no family in the PLL list of $0" >&2; status=1 ;;
-  esac
-done
+# Per-family side files: one file <family>.<kind>.json per listed family, made by
+# `gen_device --<kind>-family FAMILY`; a shipped file of that kind whose family is not listed is an
+# error.
+gen_family_files() {
+  local kind=$1 label=$2 families=$3 listed=" " family file path name
+  for family in $families; do
+    file="$(echo "$family" | tr '[:upper:]' '[:lower:]').$kind.json"
+    listed="$listed$file "
+    "$gen" --"$kind"-family "$family" --out "$out/$file"
+    if [ $check = 1 ] && ! cmp -s "$out/$file" "$data/$file"; then
+      echo "$data/$file: differs from what gen_device makes of its family in $0" >&2
+      status=1
+    fi
+  done
+  for path in "$data"/*."$kind".json; do
+    [ -e "$path" ] || continue
+    name=$(basename "$path")
+    case "$listed" in
+      *" $name "*) ;;
+      *) echo "$path: no family in the $label list of $0" >&2; status=1 ;;
+    esac
+  done
+}
 
-# The transceiver PMA rule files: one per family with transceiver PMA rules (gen_device --pma-family).
-pma_families="DRAVON PELGAR TAVIK10GX"
-pma_listed=" "
-for family in $pma_families; do
-  file="$(echo "$family" | tr '[:upper:]' '[:lower:]').pma.json"
-  pma_listed="$pma_listed$file "
-  "$gen" --pma-family "$family" --out "$out/$file"
-  if [ $check = 1 ] && ! cmp -s "$out/$file" "$data/$file"; then
-    echo "$data/$file: differs from what gen_device makes of its family in $0" >&2
-    status=1
-  fi
-done
-for path in "$data"/*.pma.json; do
-  [ -e "$path" ] || continue
-  name=$(basename "$path")
-  case "$pma_listed" in
-    *" $name "*) ;;
-    *) echo "$path: no family in the PMA list of $0" >&2; status=1 ;;
-  esac
-done
+# The PLL table files: one per family with a PLL computation.
+gen_family_files pll PLL "DRAVON HALVRIN PELGAR TAVIK10GX YULDRIN"
+# The transceiver PMA rule files: one per family with transceiver PMA rules.
+gen_family_files pma PMA "DRAVON PELGAR TAVIK10GX"
 
 # A shipped device file without a row would drift unnoticed.
 for path in "$data"/*.device.json; do
