@@ -179,8 +179,3 @@ class CUT_DW_HSSI_PMA_UTIL {
   BIG_TIME m_max_low_power_rate;
   BIG_TIME m_max_medium_power_rate;
 };
-
-namespace platform {
-// Forget the default-voltage messages already posted (every device and design).
-void cut_dw_hssi_reset_voltage_messages();
-}  // namespace platform

@@ -26,7 +26,7 @@
 //   to the core voltage hold in the default region only.
 //
 // Threads: one compile at a time; the message set of default voltages (claim_default_voltage_message)
-// is process-wide state without a lock.
+// is process-wide, under a lock, and shared by every caller that tells of a default voltage.
 
 #include <cstdint>
 #include <string>
@@ -119,6 +119,11 @@ class CUT_VOLTAGE_UTIL {
   // its design), false after; a new compile (another design or part) starts afresh. A null chip
   // answers true every time.
   static bool claim_default_voltage_message(const CDB_CHIP_DB_ENTRY* chip, const std::string& atom_path);
+  // The same set keyed by a compile's device or part number and a text naming its design (the
+  // transceiver PMA utilities key by the current device and the project's revision).
+  static bool claim_default_voltage_message(int device, const std::string& design, const std::string& atom_path);
+  // Forgets every message told (tests).
+  static void reset_default_voltage_messages();
 
  private:
   static CUT_VOLTAGE_ERROR_CODE_TYPE check_assignment(const CMP_FACADE* facade, const DEV_DEVICE* device,

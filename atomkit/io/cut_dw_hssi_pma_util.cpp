@@ -18,6 +18,7 @@
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
+#include "cut_voltage_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cga_translators.h"
 #include "platform/design/cmp_facade.h"
@@ -235,16 +236,6 @@ std::string design_key() {
   return facade != nullptr ? facade->get_project_name() + "|" + facade->get_revision_name() : std::string();
 }
 
-// The pads already told about a default rail voltage, per device and design.
-struct VOLTAGE_MESSAGES {
-  std::mutex mutex;
-  std::map<std::pair<int, std::string>, std::unordered_set<std::string>> told;
-};
-VOLTAGE_MESSAGES& voltage_messages() {
-  static VOLTAGE_MESSAGES s_messages;
-  return s_messages;
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -269,14 +260,6 @@ int enum_value_of_text(CGA_ENUM_DATA_ENUM id, const std::string& text) {
 }
 
 }  // namespace
-
-namespace platform {
-void cut_dw_hssi_reset_voltage_messages() {
-  VOLTAGE_MESSAGES& m = voltage_messages();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  m.told.clear();
-}
-}  // namespace platform
 
 // ---------------------------------------------------------------------------------------------
 // Construction.
@@ -869,11 +852,7 @@ void CUT_DW_HSSI_PMA_UTIL::note_default_voltage(CDB_ATOM_NODE* buffer) const {
   if (pad == nullptr) return;
   const DEV_DEVICE* device = current_device();
   const int device_number = device != nullptr ? device->get_basic_info()->get_device_enum() : DEV_DEVICE_INVALID;
-  VOLTAGE_MESSAGES& messages = voltage_messages();
-  {
-    std::lock_guard<std::mutex> lock(messages.mutex);
-    if (!messages.told[{device_number, design_key()}].insert(path).second) return;
-  }
+  if (!CUT_VOLTAGE_UTIL::claim_default_voltage_message(device_number, design_key(), path)) return;
   cut_post_and_delete_msg(make_ICUT_CUT_HSSI_VCCER_VCCET_VOLTAGE_ASSINGNMENT_MISSING_INFO(CUT_ATOM_IO::get_user_pin_name(pad)),
                           nullptr);
 }

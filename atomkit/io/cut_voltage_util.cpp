@@ -6,7 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -378,18 +380,35 @@ bool CUT_VOLTAGE_UTIL::verify_core_supply_voltage_operating_condition(const CMP_
 
 // ---- messages told once per compile ----
 
+namespace {
+
+// The atom paths already told about a default voltage, per compile (device or part, design).
+struct DEFAULT_VOLTAGE_MESSAGES {
+  std::mutex mutex;
+  std::map<std::pair<int, std::string>, std::unordered_set<std::string>> told;
+};
+DEFAULT_VOLTAGE_MESSAGES& default_voltage_messages() {
+  static DEFAULT_VOLTAGE_MESSAGES s_messages;
+  return s_messages;
+}
+
+}  // namespace
+
+bool CUT_VOLTAGE_UTIL::claim_default_voltage_message(int device, const std::string& design, const std::string& atom_path) {
+  DEFAULT_VOLTAGE_MESSAGES& messages = default_voltage_messages();
+  const std::lock_guard<std::mutex> lock(messages.mutex);
+  return messages.told[{device, design}].insert(atom_path).second;
+}
+
 bool CUT_VOLTAGE_UTIL::claim_default_voltage_message(const CDB_CHIP_DB_ENTRY* chip, const std::string& atom_path) {
   if (chip == nullptr) return true;
-  struct TOLD {
-    std::pair<int, std::uint64_t> compile{-1, 0};
-    std::unordered_set<std::string> paths;
-  };
-  static TOLD s_told;
   const HDB_CHIP* hdb_chip = chip->get_chip();
-  const std::pair<int, std::uint64_t> compile{chip->get_part_enum(), hdb_chip != nullptr ? hdb_chip->get_design_id() : 0};
-  if (compile != s_told.compile) {
-    s_told.compile = compile;
-    s_told.paths.clear();
-  }
-  return s_told.paths.insert(atom_path).second;
+  const std::uint64_t design = hdb_chip != nullptr ? hdb_chip->get_design_id() : 0;
+  return claim_default_voltage_message(chip->get_part_enum(), "design " + std::to_string(design), atom_path);
+}
+
+void CUT_VOLTAGE_UTIL::reset_default_voltage_messages() {
+  DEFAULT_VOLTAGE_MESSAGES& messages = default_voltage_messages();
+  const std::lock_guard<std::mutex> lock(messages.mutex);
+  messages.told.clear();
 }

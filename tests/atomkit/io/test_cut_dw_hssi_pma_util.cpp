@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut_dw_hssi_pma_util.h"
+#include "cut_voltage_util.h"
 #include "cut_pg_hssi_pma_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/wys_primitives.h"
@@ -238,7 +239,7 @@ struct SCOPED_RULES : CONFIG_RULE_ENGINE {
 
 class CutDwHssiPmaUtilTest : public testing::Test {
  protected:
-  void SetUp() override { platform::cut_dw_hssi_reset_voltage_messages(); }
+  void SetUp() override { CUT_VOLTAGE_UTIL::reset_default_voltage_messages(); }
   platform::CGA_SCOPED_FAMILY m_family{DEV_FAMILY_DRAVON};
 };
 
