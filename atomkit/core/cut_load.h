@@ -15,10 +15,8 @@
 
 #include <array>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/base/cfg_switches.h"

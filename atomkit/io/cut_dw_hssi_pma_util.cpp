@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unordered_set>
 
 #include "atomkit/io/cut_dw_hssi_pma_internal.h"
 #include "cut_acf_assignment_util.h"
