@@ -2,7 +2,8 @@
 // request without an answer against the walk over every (N, post-scale, M) the search replaces, a
 // cached configuration look-up of the PLL computation with its heap allocations per look-up
 // (target: none), the type feasibility of 1000 PLLs with warm configurations (target: under 1 s)
-// and the remapping of a 16-input clock buffer (target: under 1 ms). Links atomkit.
+// and the remapping of a 16-input clock buffer (target: under 1 ms), and the generic PLL conversion
+// of 1000 two-member groups into IOPLLs (target: under 1 s). Links atomkit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "atomkit/pll/cut_pll_computation_impl.h"
 #include "bench/bench_alloc_count.h"
 #include "cut_clkbuf_util.h"
+#include "cut_generic_pll_conversion.h"
 #include "cut_pll_computation_util.h"
 #include "cut_pll_util.h"
 #include "platform/catalog/wys_primitives.h"
@@ -208,5 +210,58 @@ void BM_ClkbufRemapSixteenInputs(benchmark::State& state) {
   state.counters["logic_cells"] = luts;
 }
 BENCHMARK(BM_ClkbufRemapSixteenInputs)->Unit(benchmark::kMicrosecond);
+
+// 1000 loops of two generic PLL atoms (100 MHz in; 200 MHz and 50 MHz out, the second given as a
+// period), each converted into an IOPLL through the generic PLL converter.
+void BM_GenericPllConversion1000(benchmark::State& state) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
+  CGA_INTERFACE* cga = cga_current_interface();
+  constexpr int k_groups = 1000;
+  size_t converted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDB_ATOM_NETLIST netlist("top");
+    CDB_ATOM_NODE* pin = netlist.create_atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "pin", {}, {{DB_DATA_OUT, 0}});
+    std::vector<CDB_ATOM_NODE*> masters;
+    for (int g = 0; g < k_groups; ++g) {
+      CDB_ATOM_NODE* members[2];
+      for (int i = 0; i < 2; ++i) {
+        const std::string name = "g" + std::to_string(g) + "_" + std::to_string(i);
+        CDB_ATOM_NODE* atom = netlist.create_atom(CDB_ATOM_VELMORAV_PLL_ENUM, name,
+                                                  {{DB_PLL_REFCLK, 0}, {DB_PLL_RESET, 0}, {DB_IPORT_FBCLK, 0}},
+                                                  {{DB_PLL_OUTCLK, 0}, {DB_PLL_FBOUTCLK, 0}, {DB_PLL_LOCKED, 0}});
+        cga->set_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, BIG_TIME(i == 0 ? "200 MHz" : "20 ns"));
+        cga->set_time_data(atom, CGA_TIME_REFCLK_FREQUENCY, BIG_TIME("100 MHz"));
+        cga->set_time_data(atom, CGA_TIME_GPLL_OUTPUT_TIME, BIG_TIME("0 ps"));
+        cga->set_int_data(atom, CGA_INT_GPLL_OUTPUT_INT, i);
+        cga->set_string_data(atom, CGA_STRING_GPLL_OUTPUT_TEXT, name);
+        cga->set_bool_data(atom, CGA_BOOL_GPLL_OUTPUT_FLAG, false);
+        cga->set_bool_data(atom, CGA_BOOL_FRACTIONAL_VCO_MULTIPLIER, false);
+        netlist.connect(pin->get_output_term_by_type(DB_DATA_OUT, 0), atom->get_input_term_by_type(DB_PLL_REFCLK, 0));
+        CDB_ATOM_NODE* load = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, name + "_load", {{DB_CLOCK, 0}}, {});
+        netlist.connect(atom->get_output_term_by_type(DB_PLL_OUTCLK, 0), load->get_input_term_by_type(DB_CLOCK, 0));
+        members[i] = atom;
+      }
+      for (CDB_ATOM_NODE* atom : members) {
+        netlist.connect(members[0]->get_output_term_by_type(DB_PLL_FBOUTCLK, 0),
+                        atom->get_input_term_by_type(DB_IPORT_FBCLK, 0));
+      }
+      CDB_ATOM_NODE* locked = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "lock" + std::to_string(g), {{DB_CLOCK, 0}}, {});
+      netlist.connect(members[0]->get_output_term_by_type(DB_PLL_LOCKED, 0), locked->get_input_term_by_type(DB_CLOCK, 0));
+      masters.push_back(members[0]);
+    }
+    state.ResumeTiming();
+    converted = 0;
+    for (CDB_ATOM_NODE* master : masters) {
+      converted += CUT_GENERIC_PLL_CONVERSION::convert_atom(master, CDB_ATOM_DRAVON_IOPLL_ENUM) != nullptr;
+    }
+    state.PauseTiming();
+    if (converted != k_groups) state.SkipWithError("a group was not converted");
+    state.ResumeTiming();
+  }
+  state.counters["converted"] = static_cast<double>(converted);
+}
+BENCHMARK(BM_GenericPllConversion1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

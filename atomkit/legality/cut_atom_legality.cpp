@@ -251,6 +251,9 @@ bool CUT_ATOM_LEGALITY_IMPL::post_msg_once_per_atom(MSG_POST* msg, const CDB_ATO
 
 bool CUT_ATOM_LEGALITY_IMPL::check_atom(CDB_ATOM_NODE* atom, KVTGEN_FLOW_TYPE_ENUM flow_type) {
   CUT_ASSERT(atom != 0);
+  // A generic PLL atom is checked before the generic PLL conversion replaces it; it has no device
+  // element and no device rules of its own. Every other generic atom is gone by now.
+  if (atom->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM) return true;
   CUT_ASSERT_TEXT(!atom->has_kind(CDB_KIND_GENERIC), "generic atoms are removed");
 
   // Device/IP compatibility: an atom whose device element the target part lacks cannot be placed,

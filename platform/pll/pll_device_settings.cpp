@@ -19,15 +19,6 @@ BIG_FRACTION mhz_of(int period_ps) { return BIG_FRACTION(1000000, period_ps); }
 // The integer MHz at or above the value.
 int ceil_mhz(const BIG_FRACTION& f) { return static_cast<int>(-(-f).floor()); }
 
-const PLLC_PLL_MANAGER* tables() {
-  static const std::unique_ptr<PLLC_PLL_MANAGER> s_manager = [] {
-    auto manager = std::make_unique<PLLC_PLL_MANAGER>();
-    if (!manager->read(platform::dev_data_dir().c_str())) manager.reset();
-    return manager;
-  }();
-  return s_manager.get();
-}
-
 // The PLL type whose tables limit a PLL kind; -1 for a kind without one.
 int type_of_kind(int kind) {
   switch (kind) {
@@ -40,6 +31,15 @@ int type_of_kind(int kind) {
 }
 
 }  // namespace
+
+const PLLC_PLL_MANAGER* pll_device_tables() {
+  static const std::unique_ptr<PLLC_PLL_MANAGER> s_manager = [] {
+    auto manager = std::make_unique<PLLC_PLL_MANAGER>();
+    if (!manager->read(platform::dev_data_dir().c_str())) manager.reset();
+    return manager;
+  }();
+  return s_manager.get();
+}
 
 int PLL_VELMORAV_DEVICE_LIMITS::get_vco_min_mhz() const { return ceil_mhz(m_vco_min_mhz); }
 int PLL_VELMORAV_DEVICE_LIMITS::get_vco_max_mhz() const { return static_cast<int>(m_vco_max_mhz.floor()); }
@@ -68,7 +68,7 @@ bool KVT_DEVICE_UTILITY::get_device_settings(PLL_VELMORAV_DEVICE_SETTINGS* setti
 
 int pll_get_device_limits(const PLL_VELMORAV_DEVICE_SETTINGS& settings, PLL_VELMORAV_DEVICE_LIMITS* limits) {
   const int type = type_of_kind(settings.m_pll_kind);
-  const PLLC_PLL_MANAGER* manager = tables();
+  const PLLC_PLL_MANAGER* manager = pll_device_tables();
   if (limits == nullptr || type < 0 || manager == nullptr) return 0;
   PLLC_PLL_QUERY query;
   query.m_type = type;

@@ -46,6 +46,11 @@ struct PLL_VELMORAV_DEVICE_LIMITS {
   int get_integer_pfd_max_mhz() const;
 };
 
+class PLLC_PLL_MANAGER;
+
+// The PLL tables of the device data directory, read on the first call; null when they cannot be read.
+const PLLC_PLL_MANAGER* pll_device_tables();
+
 class KVT_DEVICE_UTILITY {
  public:
   // The current device's family, part and speed grade; false (nothing written) without a current

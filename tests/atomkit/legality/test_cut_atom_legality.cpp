@@ -442,12 +442,15 @@ TEST_F(CutAtomLegalityTest, BuiltInPathAsksTheOutsideServiceUnlessBlackbox) {
 
 TEST_F(CutAtomLegalityTest, GenericAtomIsInternalError) {
   NETLIST_BUILDER b("top");
-  CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {}, {});
+  CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {});
   CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
-  if (const auto e =
-          platform::test::internal_error_of([&] { checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER); })) {
-    EXPECT_EQ(e->text(), "generic atoms are removed");
-  }
+  const auto e = platform::test::internal_error_of([&] { checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->text(), "generic atoms are removed");
+  // A generic PLL atom is checked before the generic PLL conversion replaces it: legal, nothing posted.
+  CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {}, {});
+  EXPECT_TRUE(checker.check_atom(pll, KVTGEN_FLOW_TYPE_FITTER));
+  EXPECT_TRUE(posted_ids().empty());
 }
 
 // ---------------------------------------------------------------------------------------------------

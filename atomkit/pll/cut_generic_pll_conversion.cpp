@@ -1,0 +1,107 @@
+// CUT_GENERIC_PLL_CONVERSION: the supported device PLL types of a generic PLL atom, running a PLL
+// group over its feedback loop, and the debug dump.
+#include "cut_generic_pll_conversion.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "atomkit/pll/cut_generic_pll_group.h"
+#include "cut_atom_dumper.h"
+#include "cut_debug.h"
+#include "cut_msg_factories.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace {
+
+bool is_dravon_family(int family) { return family == 15 || family == 54; }
+
+}  // namespace
+
+bool CUT_GENERIC_PLL_CONVERSION::get_supported_types(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_TYPE>* types) {
+  if (types == nullptr) return false;
+  types->clear();
+  if (atom == nullptr || atom->get_atom_type() != CDB_ATOM_VELMORAV_PLL_ENUM) return false;
+  // Whether or not a PLL type assignment names one, only the Dravon families convert; any other
+  // family (or none) has no device type to offer.
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_BASIC_INFO* basic = device != nullptr ? device->get_basic_info() : nullptr;
+  if (basic == nullptr || !is_dravon_family(basic->get_family_enum())) return false;
+  types->push_back(CDB_ATOM_DRAVON_IOPLL_ENUM);
+  return true;
+}
+
+CDB_ATOM_NODE* cut_run_generic_pll_conversion(CUT_GENERIC_PLL_GROUP& group, CDB_ATOM_TYPE type) {
+  if (!group.is_formed()) return nullptr;
+  std::string why;
+  CDB_ATOM_NODE* result = nullptr;
+  if (group.check_conversion(&why)) {
+    result = group.create_nodes();
+    if (result != nullptr) {
+      group.move_parameters();
+      group.move_ports();
+      group.connect_ports();
+      group.set_parameters();
+      why = group.get_failure();
+    }
+  }
+  if (result != nullptr && why.empty()) {
+    group.set_converted();
+    return result;
+  }
+  if (why.empty()) why = "no device atom was made";
+  MSG_POST* msg = make_ECUT_GENERIC_PLL_NOT_CONVERTED(group.get_master()->get_string_hpath(), cut_generic_pll_type_text(type), why);
+  msg->post();
+  delete msg;
+  // The group's destructor takes back whatever the steps did.
+  group.undo();
+  return nullptr;
+}
+
+CDB_ATOM_NODE* CUT_GENERIC_PLL_CONVERSION::convert_atom(CDB_ATOM_NODE* atom, CDB_ATOM_TYPE type) {
+  if (cut_debug_messages_enabled(3)) cut_debug_printf(3, "CUT_GENERIC_PLL_CONVERSION::convert_atom...");
+  std::vector<CDB_ATOM_TYPE> types;
+  if (!get_supported_types(atom, &types)) return nullptr;
+  if (std::find(types.begin(), types.end(), type) == types.end()) return nullptr;
+  if (type == CDB_ATOM_DRAVON_CMU_FPLL_ENUM) {
+    CUT_DRAVON_CMU_FPLL_GROUP group(atom);
+    return cut_run_generic_pll_conversion(group, type);
+  }
+  if (type == CDB_ATOM_DRAVON_IOPLL_ENUM) {
+    CUT_DRAVON_IOPLL_GROUP group(atom);
+    return cut_run_generic_pll_conversion(group, type);
+  }
+  return nullptr;
+}
+
+void CUT_GENERIC_PLL_CONVERSION::debug_dump(CDB_CHIP_DB_ENTRY* chip, const char* file_name, CDB_ATOM_NODE* atom) {
+  if (!cfg_is_on("cut_generic_pll_conversion_debug_dump")) return;
+  const std::string name = file_name != nullptr ? file_name : "";
+  auto refuse = [&](const char* why) {
+    MSG_POST* msg = make_WCUT_GENERIC_PLL_DUMP_PATH_REFUSED(name, why);
+    msg->post();
+    delete msg;
+  };
+  // The file goes inside the project directory: a name that is absolute or climbs out is refused.
+  const FIO_PATH project(gen_get_project_dir_path());
+  const std::filesystem::path relative(name);
+  if (name.empty() || relative.is_absolute()) return refuse("the name must be a path inside the project directory");
+  const FIO_PATH path = project.join(FIO_PATH(relative));
+  const std::string root = project.fullpath();
+  const std::string full = path.fullpath();
+  if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0 ||
+      (root.back() != '/' && full[root.size()] != '/')) {
+    return refuse("the path leaves the project directory");
+  }
+  if (atom != nullptr) {
+    // The dumper writes whole netlists: the atom's own.
+    CUT_ATOM_DUMPER dumper(atom->get_parent_netlist()->get_root());
+    dumper.dump_current_atom_netlist(FIO_PATH(full), true, true);
+    return;
+  }
+  CUT_ATOM_DUMPER dumper(chip);
+  dumper.dump_current_atom_netlist(FIO_PATH(full), true, true);
+}

@@ -1,0 +1,673 @@
+// Generic PLL conversion: supported types, loops of generic PLL atoms turned into an IOPLL (exact
+// output frequencies, a consistent netlist, ports and assignments moved once), frequency
+// harmonisation against a brute-force search, both parameter paths agreeing, refused conversions
+// leaving the netlist byte-identical, the CMU fractional PLL group, and the debug dump's path.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "atomkit/pll/cut_generic_pll_group.h"
+#include "cut_generic_pll_conversion.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_assignment.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
+#include "platform/pll/pll_legal_value_tables.h"
+#include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::test::NETLIST_BUILDER;
+
+constexpr CGA_TIME_DATA_ENUM k_t1[9] = {CGA_TIME_IOPLL_T1_0, CGA_TIME_IOPLL_T1_1, CGA_TIME_IOPLL_T1_2,
+                                        CGA_TIME_IOPLL_T1_3, CGA_TIME_IOPLL_T1_4, CGA_TIME_IOPLL_T1_5,
+                                        CGA_TIME_IOPLL_T1_6, CGA_TIME_IOPLL_T1_7, CGA_TIME_IOPLL_T1_8};
+struct COUNTER_IDS {
+  CGA_INT_DATA_ENUM high, low;
+  CGA_BOOL_DATA_ENUM bypass;
+};
+constexpr COUNTER_IDS k_c[9] = {
+    {CGA_INT_IOPLL_C_CNT_0_HI_DIV, CGA_INT_IOPLL_C_CNT_0_LO_DIV, CGA_BOOL_IOPLL_C_CNT_0_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_1_HI_DIV, CGA_INT_IOPLL_C_CNT_1_LO_DIV, CGA_BOOL_IOPLL_C_CNT_1_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_2_HI_DIV, CGA_INT_IOPLL_C_CNT_2_LO_DIV, CGA_BOOL_IOPLL_C_CNT_2_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_3_HI_DIV, CGA_INT_IOPLL_C_CNT_3_LO_DIV, CGA_BOOL_IOPLL_C_CNT_3_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_4_HI_DIV, CGA_INT_IOPLL_C_CNT_4_LO_DIV, CGA_BOOL_IOPLL_C_CNT_4_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_5_HI_DIV, CGA_INT_IOPLL_C_CNT_5_LO_DIV, CGA_BOOL_IOPLL_C_CNT_5_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_6_HI_DIV, CGA_INT_IOPLL_C_CNT_6_LO_DIV, CGA_BOOL_IOPLL_C_CNT_6_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_7_HI_DIV, CGA_INT_IOPLL_C_CNT_7_LO_DIV, CGA_BOOL_IOPLL_C_CNT_7_BYPASS_EN},
+    {CGA_INT_IOPLL_C_CNT_8_HI_DIV, CGA_INT_IOPLL_C_CNT_8_LO_DIV, CGA_BOOL_IOPLL_C_CNT_8_BYPASS_EN},
+};
+
+class GENERIC_PLL_TEST : public ::testing::Test {
+ protected:
+  GENERIC_PLL_TEST() {
+    m_mgr.set_cap_inst(m_ns);
+    m_b.netlist().set_namespace(m_ns);
+  }
+  ~GENERIC_PLL_TEST() override {
+    platform::cfg_clear_override("cut_use_generic_pll_converter");
+    platform::cfg_clear_override("cut_generic_pll_conversion_debug_dump");
+  }
+  CGA_INTERFACE* cga() const { return m_family.get(); }
+
+  // A generic PLL with every parameter the conversion moves; the reference clock from the pin.
+  CDB_ATOM_NODE* generic(const std::string& name, const std::string& output, const std::string& reference = "100 MHz") {
+    CDB_ATOM_NODE* atom = m_b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, name,
+                                   {{DB_PLL_REFCLK, 0}, {DB_PLL_RESET, 0}, {DB_IPORT_FBCLK, 0}},
+                                   {{DB_PLL_OUTCLK, 0}, {DB_PLL_FBOUTCLK, 0}, {DB_PLL_LOCKED, 0}});
+    cga()->set_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, BIG_TIME(output));
+    cga()->set_time_data(atom, CGA_TIME_REFCLK_FREQUENCY, BIG_TIME(reference));
+    cga()->set_time_data(atom, CGA_TIME_GPLL_OUTPUT_TIME, BIG_TIME(std::to_string(m_n) + " ps"));
+    cga()->set_int_data(atom, CGA_INT_GPLL_OUTPUT_INT, m_n);
+    cga()->set_string_data(atom, CGA_STRING_GPLL_OUTPUT_TEXT, name);
+    cga()->set_bool_data(atom, CGA_BOOL_GPLL_OUTPUT_FLAG, m_n % 2 == 1);
+    cga()->set_bool_data(atom, CGA_BOOL_FRACTIONAL_VCO_MULTIPLIER, false);
+    ++m_n;
+    m_b.wire(m_pin, DB_DATA_OUT, atom, DB_PLL_REFCLK);
+    return atom;
+  }
+  CDB_ATOM_NODE* load(CDB_ATOM_NODE* from, DB_OUTPUT_PORT_TYPE port) {
+    CDB_ATOM_NODE* f = m_b.ff("load" + std::to_string(m_n++));
+    m_b.wire(from, port, f, DB_CLOCK);
+    return f;
+  }
+  // A loop: the first atom's feedback output drives every member's feedback input; each member's
+  // clock output drives a register; the master's lock output one more.
+  std::vector<CDB_ATOM_NODE*> loop(const std::string& prefix, const std::vector<std::string>& outputs,
+                                   bool locked = true) {
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (size_t i = 0; i < outputs.size(); ++i) atoms.push_back(generic(prefix + std::to_string(i), outputs[i]));
+    for (CDB_ATOM_NODE* atom : atoms) m_b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+    for (CDB_ATOM_NODE* atom : atoms) load(atom, DB_PLL_OUTCLK);
+    if (locked) load(atoms[0], DB_PLL_LOCKED);
+    return atoms;
+  }
+  std::string json() const { return platform::cdb_netlist_to_json(m_b.netlist()); }
+  BIG_TIME time(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id) const {
+    BIG_TIME t;
+    EXPECT_TRUE(cga()->get_time_data(atom, id, &t)) << id;
+    return t;
+  }
+  int integer(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) const {
+    int v = -1;
+    EXPECT_TRUE(cga()->get_int_data(atom, id, &v)) << id;
+    return v;
+  }
+  bool flag(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) const {
+    bool v = false;
+    EXPECT_TRUE(cga()->get_bool_data(atom, id, &v)) << id;
+    return v;
+  }
+  // The division a counter's settings give.
+  int division(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM high, CGA_INT_DATA_ENUM low, CGA_BOOL_DATA_ENUM bypass) const {
+    return flag(atom, bypass) ? 1 : integer(atom, high) + integer(atom, low);
+  }
+  static bool verify(const CDB_ATOM_NETLIST& netlist) {
+    std::string problem;
+    const bool ok = netlist.verify(&problem);
+    EXPECT_TRUE(ok) << problem;
+    return ok;
+  }
+  size_t assignments_of(ACF_VARIABLE_TYPE_ENUM variable) const {
+    size_t n = 0;
+    for (const auto& a : m_ns->get_assignments()) n += a->get_acf_type() == variable;
+    return n;
+  }
+
+  platform::CGA_SCOPED_FAMILY m_family{15};
+  platform::SCOPED_CURRENT_DEVICE m_device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON)};
+  HDB_NAME_MGR m_mgr;
+  HDB_NAMESPACE* m_ns = m_mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR m_current{&m_mgr};
+  NETLIST_BUILDER m_b{"top"};
+  CDB_ATOM_NODE* m_pin = m_b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "pin", {}, {{DB_DATA_OUT, 0}});
+  int m_n = 0;
+};
+
+TEST_F(GENERIC_PLL_TEST, SupportedTypesAreTheIoPllOnDravonOnly) {
+  CDB_ATOM_NODE* pll = generic("g", "100 MHz");
+  CDB_ATOM_NODE* typed = generic("t", "100 MHz");
+  platform::test::add_assignment(m_ns, ACF_VAR_PLL_TYPE, platform::acf_enum_value_to_string(ACF_ENUM_VALUE_PLL_COMP_MODE_1), "t");
+  CDB_ATOM_NODE* lut = m_b.lut("lut", 1);
+  struct CASE {
+    const char* what;
+    CDB_ATOM_NODE* atom;
+    int family;  // -1: no current device
+    bool supported;
+  } cases[] = {
+      {"a generic PLL on Dravon", pll, DEV_FAMILY_DRAVON, true},
+      {"with a PLL type assignment", typed, DEV_FAMILY_DRAVON, true},
+      {"on the second Dravon family", pll, 54, true},
+      {"a LUT", lut, DEV_FAMILY_DRAVON, false},
+      {"no atom", nullptr, DEV_FAMILY_DRAVON, false},
+      // Another family is answered, not an internal error.
+      {"on Pelgar", pll, DEV_FAMILY_PELGAR, false},
+      {"without a current device", pll, -1, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+        c.family < 0 ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>()
+                     : std::make_unique<platform::SCOPED_CURRENT_DEVICE>(
+                           DEV_PART_MANAGER().get_typical_part_of(static_cast<DEV_FAMILY_ENUM>(c.family)));
+    std::vector<CDB_ATOM_TYPE> types = {CDB_ATOM_DRAVON_CMU_FPLL_ENUM};
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::get_supported_types(c.atom, &types), c.supported);
+    EXPECT_EQ(types, c.supported ? std::vector<CDB_ATOM_TYPE>{CDB_ATOM_DRAVON_IOPLL_ENUM} : std::vector<CDB_ATOM_TYPE>{});
+  }
+  // A type outside the list converts nothing.
+  const std::string before = json();
+  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(pll, CDB_ATOM_DRAVON_CMU_FPLL_ENUM), nullptr);
+  EXPECT_EQ(json(), before);
+}
+
+// Loops of one to four members, frequencies as frequencies or periods: the IOPLL's outputs are
+// exactly reference x M / (N x C), in name order, and the netlist stays consistent.
+TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
+  struct CASE {
+    const char* what;
+    std::vector<std::string> outputs;
+    std::vector<std::string> expected;  // the IOPLL's counter frequencies, in MHz
+  } cases[] = {
+      {"one member", {"200 MHz"}, {"200 MHz"}},
+      {"two members", {"100 MHz", "50 MHz"}, {"100 MHz", "50 MHz"}},
+      {"kHz and GHz", {"125000 kHz", "0.25 GHz"}, {"125 MHz", "250 MHz"}},
+      {"periods", {"5 ns", "10 ns", "20 ns"}, {"200 MHz", "100 MHz", "50 MHz"}},
+      // 3 ns is 333.333333 MHz: harmonisation takes M 10 and dividers 3 and 10, and moves the
+      // reference to the nearest multiple of 30 Hz.
+      {"an inexact period", {"3 ns", "10 ns"}, {"333.3333 MHz", "99.99999 MHz"}},
+      {"four members", {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}, {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "l" + std::to_string(n++) + "_";
+    std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, c.outputs);
+    std::vector<CDB_ATOM_NODE*> loads;
+    for (CDB_ATOM_NODE* atom : atoms) {
+      loads.push_back(atom->get_output_term_by_type(DB_PLL_OUTCLK, 0)->get_first_fanout()->get_my_node());
+    }
+    platform::MSG_CAPTURE capture;
+    // Built on the last member: the master is found all the same.
+    CDB_ATOM_NODE* iopll = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms.back(), CDB_ATOM_DRAVON_IOPLL_ENUM);
+    ASSERT_NE(iopll, nullptr) << (capture.lines().empty() ? "" : capture.lines().front());
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+    EXPECT_EQ(iopll->get_string_hpath(), prefix + "0|DRAVON_IOPLL");
+    for (size_t i = 0; i < atoms.size(); ++i) {
+      EXPECT_EQ(m_b.netlist().find_atom_by_path(prefix + std::to_string(i)), nullptr) << "generic atom left";
+    }
+    EXPECT_TRUE(verify(m_b.netlist()));
+    const BIG_TIME reference = time(iopll, CGA_TIME_REFCLK_FREQUENCY);
+    const int m = division(iopll, CGA_INT_IOPLL_M_CNT_HI_DIV, CGA_INT_IOPLL_M_CNT_LO_DIV, CGA_BOOL_IOPLL_M_CNT_BYPASS_EN);
+    const int nn = division(iopll, CGA_INT_IOPLL_N_CNT_HI_DIV, CGA_INT_IOPLL_N_CNT_LO_DIV, CGA_BOOL_IOPLL_N_CNT_BYPASS_EN);
+    EXPECT_EQ(time(iopll, CGA_TIME_VCO_FREQUENCY), reference * BIG_FRACTION(m, nn));
+    for (size_t k = 0; k < c.expected.size(); ++k) {
+      SCOPED_TRACE(k);
+      const BIG_TIME out = time(iopll, k_t1[k]);
+      EXPECT_EQ(out.to_string(BIG_TIME::UNIT_MHZ, 6), BIG_TIME(c.expected[k]).to_string(BIG_TIME::UNIT_MHZ, 6));
+      const int ck = division(iopll, k_c[k].high, k_c[k].low, k_c[k].bypass);
+      EXPECT_EQ(out, reference * BIG_FRACTION(m, static_cast<std::int64_t>(nn) * ck));
+      EXPECT_TRUE(flag(iopll, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_IOPLL_C0_OUT_EN + 0)) || k > 0);
+    }
+    // Ports: the reference from the pin, the loads on outclk[k] in name order, the lock output,
+    // the feedback loop closed on the IOPLL itself, the fixed inputs at VCC.
+    EXPECT_EQ(iopll->get_input_term_by_type(DB_PLL_REFCLK)->get_source()->get_my_node(), m_pin);
+    for (size_t i = 0; i < loads.size(); ++i) {
+      const CDB_ATOM_OTERM* driver = loads[i]->get_input_term_by_type(DB_CLOCK)->get_source();
+      ASSERT_NE(driver, nullptr);
+      EXPECT_EQ(driver->get_my_node(), iopll);
+      EXPECT_EQ(driver->get_port_type(), DB_PLL_OUTCLK);
+      EXPECT_EQ(driver->get_literal_index(), i) << "counter by name order";
+    }
+    EXPECT_TRUE(iopll->get_output_term_by_type(DB_IOPLL_LOCKED)->has_fanout());
+    EXPECT_EQ(iopll->get_input_term_by_type(DB_IOPLL_FBCLK)->get_source(), iopll->get_output_term_by_type(DB_IOPLL_FBOUT));
+    for (DB_INPUT_PORT_TYPE port : {DB_IOPLL_VCC_IN_14262, DB_IOPLL_VCC_IN_761, DB_IOPLL_VCC_IN_14281}) {
+      ASSERT_NE(iopll->get_input_term_by_type(port), nullptr);
+      EXPECT_TRUE(iopll->get_input_term_by_type(port)->is_vcc());
+    }
+  }
+}
+
+TEST_F(GENERIC_PLL_TEST, ParametersMoveByNameOrderAndTheCompensationAssignmentOnce) {
+  // Names sort "b0" < "b1" < "b10": the third record is "b10", counter 2.
+  std::vector<CDB_ATOM_NODE*> atoms = loop("b", {"100 MHz", "50 MHz"});
+  CDB_ATOM_NODE* extra = generic("b10", "25 MHz");
+  m_b.wire(atoms[0], DB_PLL_FBOUTCLK, extra, DB_IPORT_FBCLK);
+  load(extra, DB_PLL_OUTCLK);
+  // Every connected output of the parameter atom carries the mode: moved once.
+  platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE,
+                                 platform::acf_enum_value_to_string(ACF_ENUM_VALUE_PLL_COMP_MODE_6), "b1");
+  load(atoms[1], DB_PLL_LOCKED);
+  CDB_ATOM_NODE* iopll = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+  ASSERT_NE(iopll, nullptr);
+  EXPECT_EQ(time(iopll, CGA_TIME_IOPLL_T1_2), BIG_TIME("25 MHz"));
+  std::string text;
+  ASSERT_TRUE(cga()->get_string_data(iopll, CGA_STRING_IOPLL_OUTPUT_TEXT_2, &text));
+  EXPECT_EQ(text, "b10");
+  EXPECT_EQ(integer(iopll, CGA_INT_IOPLL_N_1), 1);
+  EXPECT_EQ(time(iopll, CGA_TIME_IOPLL_T2_0), BIG_TIME("0 ps"));
+  EXPECT_TRUE(flag(iopll, CGA_BOOL_IOPLL_OUTPUT_FLAG_1));
+  // b1's mode is inherited by none of the records but b1 itself; the last record (b10) carries none,
+  // so the parameter atom's assignment is b10's: nothing moved, and the default ports.
+  EXPECT_EQ(assignments_of(ACF_VAR_PLL_COMPENSATION_MODE), 1u);
+  EXPECT_TRUE(iopll->get_input_term_by_type(DB_IOPLL_FBCLK)->is_connected());
+}
+
+TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) {
+  struct CASE {
+    ACF_ENUM_VALUE_ENUM mode;
+    int parameter;
+    DB_INPUT_PORT_TYPE feedback;  // DB_IPORT_FBCLK: no feedback move
+  } cases[] = {
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_6, 6, DB_IOPLL_FBCLK_ACF},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_0, 0, DB_IPORT_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_1, 1, DB_IOPLL_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_5, 5, DB_IOPLL_FBCLK},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    const std::string prefix = "c" + std::to_string(n++) + "_";
+    std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, {"100 MHz"});
+    load(atoms[0], DB_PLL_OUTCLK);  // a second connected output carries the same value
+    const size_t before = assignments_of(ACF_VAR_PLL_COMPENSATION_MODE);
+    platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE, platform::acf_enum_value_to_string(c.mode), prefix + "0");
+    CDB_ATOM_NODE* iopll = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+    ASSERT_NE(iopll, nullptr);
+    // The user's assignment and exactly one made for the IOPLL, though three outputs carry it.
+    EXPECT_EQ(assignments_of(ACF_VAR_PLL_COMPENSATION_MODE), before + 2);
+    int mode = -1;
+    EXPECT_TRUE(cga()->get_enum_data(iopll, CGA_ENUM_COMPENSATION_MODE, &mode));
+    EXPECT_EQ(mode, c.parameter);
+    for (DB_INPUT_PORT_TYPE port : {DB_IOPLL_FBCLK, DB_IOPLL_FBCLK_ACF, DB_IOPLL_FBCLK_OBUF}) {
+      EXPECT_EQ(cdb_iterm_is_connected(iopll->get_input_term_by_type(port), false), port == c.feedback) << port;
+    }
+    EXPECT_TRUE(verify(m_b.netlist()));
+  }
+}
+
+TEST_F(GENERIC_PLL_TEST, ALoopWithoutConnectedLockWarnsOnce) {
+  std::vector<CDB_ATOM_NODE*> atoms = loop("w", {"100 MHz", "50 MHz"}, false);
+  platform::MSG_CAPTURE capture;
+  ASSERT_NE(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].id, 21300u);
+}
+
+// A refused conversion leaves the saved netlist byte-identical and says why.
+TEST_F(GENERIC_PLL_TEST, ARefusedConversionLeavesTheNetlistByteIdentical) {
+  struct CASE {
+    const char* what;
+    std::vector<std::string> outputs;
+    bool legal_value_path;
+    const char* reason;  // a part of the message
+  } cases[] = {
+      {"ten outputs on the legal-value path",
+       {"100 MHz", "50 MHz", "25 MHz", "20 MHz", "10 MHz", "5 MHz", "4 MHz", "2 MHz", "1 MHz", "200 MHz"},
+       true,
+       "only support 9"},
+      {"an output no counter reaches, converter path", {"100 MHz", "0.001 MHz"}, false, "no counter settings"},
+      {"an output no counter reaches, legal-value path", {"100 MHz", "0.001 MHz"}, true, "no counter settings"},
+      // Periods are harmonised first: that edit is taken back too.
+      {"periods that do not solve", {"3 ns", "7 ps"}, false, "no counter settings"},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::cfg_set_override("cut_use_generic_pll_converter", c.legal_value_path ? "off" : "on");
+    std::vector<CDB_ATOM_NODE*> atoms = loop("r" + std::to_string(n++) + "_", c.outputs);
+    const std::string before = json();
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    EXPECT_EQ(json(), before);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].id, 25750u);
+    EXPECT_NE(capture.texts()[0].find(c.reason), std::string::npos) << capture.texts()[0];
+  }
+  // A missing parameter and an unsupported mode are refused the same way.
+  std::vector<CDB_ATOM_NODE*> atoms = loop("p", {"100 MHz"});
+  cga()->clear_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT);
+  std::string before = json();
+  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  EXPECT_EQ(json(), before);
+  cga()->set_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT, "p0");
+  platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE, platform::acf_enum_value_to_string(ACF_ENUM_VALUE_FORCE_C0), "p0");
+  before = json();
+  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  EXPECT_EQ(json(), before);
+}
+
+TEST_F(GENERIC_PLL_TEST, UndoTakesBackEveryEdit) {
+  std::vector<CDB_ATOM_NODE*> atoms = loop("u", {"5 ns", "3 ns"});
+  CDB_ATOM_NODE* sink = atoms[1]->get_output_term_by_type(DB_PLL_OUTCLK)->get_first_fanout()->get_my_node();
+  const std::string before = json();
+  {
+    CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
+    ASSERT_TRUE(group.is_formed());
+    ASSERT_TRUE(group.check_conversion(nullptr));
+    ASSERT_NE(group.create_nodes(), nullptr);
+    group.move_parameters();
+    group.move_ports();
+    group.set_parameters();
+    EXPECT_NE(sink->get_input_term_by_type(DB_CLOCK)->get_source()->get_my_node(), atoms[1]);
+  }
+  // Destroyed without being converted: the generic atoms drive their loads again.
+  EXPECT_EQ(sink->get_input_term_by_type(DB_CLOCK)->get_source()->get_my_node(), atoms[1]);
+  EXPECT_TRUE(verify(m_b.netlist()));
+  EXPECT_EQ(time(atoms[1], CGA_TIME_OUTPUT_CLOCK_FREQUENCY), BIG_TIME("3 ns"));
+  EXPECT_EQ(m_b.netlist().find_atom_by_path("u0|DRAVON_IOPLL"), nullptr);
+  (void)before;
+}
+
+TEST_F(GENERIC_PLL_TEST, ALoopWithoutMasterIsReportedAndKept) {
+  CDB_ATOM_NODE* a = generic("a", "100 MHz");
+  CDB_ATOM_NODE* lut = m_b.lut("lut", 1);
+  m_b.wire(lut, DB_COMB_OUT, a, DB_IPORT_FBCLK);
+  CDB_ATOM_NODE* unfed = generic("unfed", "100 MHz");
+  struct CASE {
+    CDB_ATOM_NODE* atom;
+    const char* port;
+  } cases[] = {{a, "fboutclk"}, {unfed, "fbclk"}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.port);
+    const std::string before = json();
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(c.atom, CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].id, 15019u);
+    EXPECT_NE(capture.texts()[0].find(std::string("\"") + c.port + "\""), std::string::npos) << capture.texts()[0];
+    EXPECT_EQ(json(), before);
+  }
+}
+
+// Harmonisation: the chosen multiplier has the smallest total error of every multiplier 1..512
+// (a brute-force search here), the reference moves by at most a thousandth, and every output is
+// then exactly reference x M / K.
+TEST_F(GENERIC_PLL_TEST, HarmonisationMatchesABruteForceSearch) {
+  struct CASE {
+    const char* what;
+    std::string reference;
+    std::vector<std::string> outputs;
+    bool changes_reference;
+  } cases[] = {
+      {"exact fractions keep the reference", "100 MHz", {"5 ns", "10 ns", "40 ns"}, false},
+      {"a third", "100 MHz", {"3 ns"}, true},
+      {"sevenths", "100 MHz", {"7 ns", "3 ns"}, true},
+      {"a reference nudged", "99.999 MHz", {"3 ns", "7 ns", "11 ns"}, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (size_t i = 0; i < c.outputs.size(); ++i) {
+      atoms.push_back(generic("h" + std::to_string(n) + "_" + std::to_string(i), c.outputs[i], c.reference));
+    }
+    ++n;
+    for (CDB_ATOM_NODE* atom : atoms) m_b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+    // The frequencies as whole hertz after the unit normalisation.
+    auto hz = [](const std::string& text) {
+      return BIG_TIME(BIG_TIME(text).to_string(BIG_TIME::UNIT_MHZ, 6)).to_unit(BIG_TIME::UNIT_HZ).get_value().truncate();
+    };
+    const std::int64_t r = hz(c.reference);
+    std::vector<std::int64_t> f;
+    for (const std::string& o : c.outputs) f.push_back(hz(o));
+    // Brute force: the smallest total error (ties: the smaller M); a divider below 1 drops M.
+    std::int64_t best_m = 0;
+    std::int64_t best = INT64_MAX;
+    for (std::int64_t m = 1; m <= 512; ++m) {
+      std::int64_t e = 0;
+      bool dropped = false;
+      for (std::int64_t fj : f) {
+        const std::int64_t k = (r * m + fj / 2) / fj;
+        if (k < 1) {
+          dropped = true;
+          break;
+        }
+        e += std::llabs(r * m / k - fj);
+      }
+      if (!dropped && e < best) best = e, best_m = m;
+    }
+    // The reference: the nearest multiple of the dividers' least common multiple, when that is
+    // within a thousandth.
+    std::int64_t d = 1;
+    for (std::int64_t fj : f) d = std::lcm(d, (r * best_m + fj / 2) / fj);
+    const std::int64_t nearest = d > 1 ? (r + d / 2) / d * d : r;
+    const std::int64_t expected_reference = std::llabs(nearest - r) * 1000 <= r ? nearest : r;
+    EXPECT_EQ(expected_reference != r, c.changes_reference);
+    CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
+    ASSERT_TRUE(group.is_formed());
+    for (size_t j = 0; j < atoms.size(); ++j) {
+      const BIG_TIME ref = time(atoms[j], CGA_TIME_REFCLK_FREQUENCY);
+      const BIG_TIME out = time(atoms[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY);
+      EXPECT_EQ(ref.get_unit(), BIG_TIME::UNIT_MHZ);
+      const std::int64_t r2 = ref.to_unit(BIG_TIME::UNIT_HZ).get_value().truncate();
+      EXPECT_LE(std::llabs(r2 - r) * 1000, r);
+      EXPECT_EQ(r2, expected_reference);
+      const std::int64_t k = (r * best_m + f[j] / 2) / f[j];
+      EXPECT_EQ(out, ref * BIG_FRACTION(best_m, k)) << j;
+    }
+    group.set_converted();  // keep the harmonised values out of the undo; the atoms go
+  }
+}
+
+// Every member is harmonised, also beyond eighteen.
+TEST_F(GENERIC_PLL_TEST, HarmonisationTakesEveryMember) {
+  std::vector<std::string> outputs(20, "3 ns");
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (size_t i = 0; i < outputs.size(); ++i) atoms.push_back(generic("e" + std::to_string(i), outputs[i]));
+  for (CDB_ATOM_NODE* atom : atoms) m_b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+  CUT_DRAVON_IOPLL_GROUP group(atoms[5]);
+  ASSERT_EQ(group.get_all_generic_pll_atoms().size(), 20u);
+  // M 10, every divider 3: the reference moves to 99.999999 MHz and every output is a third of ten
+  // times it; the first two, beyond the last eighteen, too.
+  for (CDB_ATOM_NODE* atom : atoms) {
+    EXPECT_EQ(time(atom, CGA_TIME_REFCLK_FREQUENCY).to_raw_string(), "99.999999 MHz") << atom->get_string_hpath();
+    EXPECT_EQ(time(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY).to_raw_string(), "333.33333 MHz") << atom->get_string_hpath();
+  }
+  group.set_converted();
+}
+
+// The converter and the legal-value tables give the same IOPLL; only the second asks the tables,
+// one query per parameter in its fixed order after the VCO query.
+TEST_F(GENERIC_PLL_TEST, BothParameterPathsSetTheSameValues) {
+  const std::vector<std::string> outputs = {"300 MHz", "100 MHz", "75 MHz"};
+  std::vector<CDB_ATOM_NODE*> a = loop("x", outputs);
+  std::vector<CDB_ATOM_NODE*> b = loop("y", outputs);
+  CDB_ATOM_NODE* converted = nullptr;
+  CDB_ATOM_NODE* tabled = nullptr;
+  {
+    PLL_LEGAL_VALUE_LOG log;
+    converted = CUT_GENERIC_PLL_CONVERSION::convert_atom(a[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+    EXPECT_TRUE(log.calls().empty());
+  }
+  platform::cfg_set_override("cut_use_generic_pll_converter", "off");
+  std::vector<std::string> queries;
+  {
+    PLL_LEGAL_VALUE_LOG log;
+    tabled = CUT_GENERIC_PLL_CONVERSION::convert_atom(b[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+    for (const PLL_LEGAL_VALUE_CALL& call : log.calls()) queries.push_back(call.query);
+  }
+  ASSERT_NE(converted, nullptr);
+  ASSERT_NE(tabled, nullptr);
+  ASSERT_EQ(queries.size(), 126u);
+  EXPECT_EQ(queries[0], "cal_get_pll_output_clock_frequency_generic_pll_legal_values");
+  EXPECT_EQ(queries[1], "cal_get_iopll_pll_fbclk_mux_1_dravon_pll_config_legal_values");
+  EXPECT_EQ(queries[15], "cal_get_iopll_pll_c_counter_0_high_dravon_pll_config_legal_values");
+  EXPECT_EQ(queries[125], "cal_get_iopll_pll_ctrl_override_setting_dravon_pll_config_legal_values");
+  EXPECT_EQ(time(converted, CGA_TIME_VCO_FREQUENCY), time(tabled, CGA_TIME_VCO_FREQUENCY));
+  for (const PLL_LEGAL_KEY_ROW& row : pll_legal_key_rows()) {
+    if (row.group != PLL_LEGAL_GROUP::IOPLL) continue;
+    SCOPED_TRACE(row.key);
+    switch (row.kind) {
+      case PLL_LEGAL_KIND::ENUM: {
+        int x = -1, y = -2;
+        EXPECT_TRUE(cga()->get_enum_data(converted, static_cast<CGA_ENUM_DATA_ENUM>(row.parameter), &x));
+        EXPECT_TRUE(cga()->get_enum_data(tabled, static_cast<CGA_ENUM_DATA_ENUM>(row.parameter), &y));
+        EXPECT_EQ(x, y);
+        break;
+      }
+      case PLL_LEGAL_KIND::INT:
+        EXPECT_EQ(integer(converted, static_cast<CGA_INT_DATA_ENUM>(row.parameter)),
+                  integer(tabled, static_cast<CGA_INT_DATA_ENUM>(row.parameter)));
+        break;
+      case PLL_LEGAL_KIND::BOOL:
+        EXPECT_EQ(flag(converted, static_cast<CGA_BOOL_DATA_ENUM>(row.parameter)),
+                  flag(tabled, static_cast<CGA_BOOL_DATA_ENUM>(row.parameter)));
+        break;
+      case PLL_LEGAL_KIND::TIME:
+        break;
+    }
+  }
+  // What the values are: counters 0..2 used, 3..8 bypassed and off.
+  EXPECT_TRUE(flag(tabled, CGA_BOOL_IOPLL_C0_OUT_EN));
+  EXPECT_TRUE(flag(tabled, CGA_BOOL_IOPLL_C2_OUT_EN));
+  EXPECT_FALSE(flag(tabled, CGA_BOOL_IOPLL_C3_OUT_EN));
+  EXPECT_TRUE(flag(tabled, CGA_BOOL_IOPLL_C_CNT_3_BYPASS_EN));
+  EXPECT_TRUE(flag(tabled, CGA_BOOL_IOPLL_VCO_PH0_EN));
+  EXPECT_TRUE(flag(tabled, CGA_BOOL_IOPLL_ENABLE));
+}
+
+TEST_F(GENERIC_PLL_TEST, TheCmuFractionalPllGroupMakesTwoAtoms) {
+  std::vector<CDB_ATOM_NODE*> atoms = loop("f", {"200 MHz", "100 MHz"});
+  std::vector<std::string> queries;
+  CDB_ATOM_NODE* fpll = nullptr;
+  {
+    PLL_LEGAL_VALUE_LOG log;
+    CUT_DRAVON_CMU_FPLL_GROUP group(atoms[1]);
+    ASSERT_EQ(group.get_output_generic_pll_atoms().size(), 2u);
+    fpll = cut_run_generic_pll_conversion(group, CDB_ATOM_DRAVON_CMU_FPLL_ENUM);
+    for (const PLL_LEGAL_VALUE_CALL& call : log.calls()) queries.push_back(call.query);
+  }
+  ASSERT_NE(fpll, nullptr);
+  EXPECT_TRUE(verify(m_b.netlist()));
+  CDB_ATOM_NODE* select = m_b.netlist().find_atom_by_path("f0|DRAVON_CMU_FPLL_REFCLK_SELECT");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->get_input_term_by_type(DB_PLL_REFCLK)->get_source()->get_my_node(), m_pin);
+  EXPECT_EQ(fpll->get_input_term_by_type(DB_PLL_REFCLK)->get_source()->get_my_node(), select);
+  EXPECT_EQ(time(fpll, CGA_TIME_IOPLL_T1_1), BIG_TIME("100 MHz"));
+  ASSERT_EQ(queries.size(), 1u + 10u + 69u);
+  EXPECT_EQ(queries[1], "cal_get_cmu_fpll_refclk_select_pll_sw_refclk_src_dravon_pll_config_legal_values");
+  EXPECT_EQ(queries[11], "cal_get_cmu_fpll_pll_m_counter_in_src_dravon_pll_config_legal_values");
+  int source = -1;
+  EXPECT_TRUE(cga()->get_enum_data(select, CGA_ENUM_CMU_FPLL_PLL_CLKIN_0_SRC, &source));
+  EXPECT_EQ(source, CDB_CMU_FPLL_PLL_CLKIN_0_SRC_PLL_CLKIN_0_SRC_LVPECL);
+  const int m = integer(fpll, CGA_INT_CMU_FPLL_M_CNT_DIV);
+  const int n = integer(fpll, CGA_INT_CMU_FPLL_N_CNT_DIV);
+  EXPECT_EQ(time(fpll, CGA_TIME_IOPLL_T1_0), BIG_TIME("100 MHz") * BIG_FRACTION(m, static_cast<std::int64_t>(n) * integer(fpll, CGA_INT_CMU_FPLL_C_CNT_0_DIV)));
+  // Five outputs are more than the four counters: refused before any edit.
+  std::vector<CDB_ATOM_NODE*> five = loop("v", {"100 MHz", "50 MHz", "25 MHz", "20 MHz", "10 MHz"});
+  const std::string before = json();
+  {
+    platform::MSG_CAPTURE capture;
+    CUT_DRAVON_CMU_FPLL_GROUP group(five[0]);
+    EXPECT_EQ(cut_run_generic_pll_conversion(group, CDB_ATOM_DRAVON_CMU_FPLL_ENUM), nullptr);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find("only support 4"), std::string::npos);
+  }
+  EXPECT_EQ(json(), before);
+}
+
+TEST_F(GENERIC_PLL_TEST, LookupsAndNamesOfCreatedAtoms) {
+  std::vector<CDB_ATOM_NODE*> atoms = loop("k", {"100 MHz"});
+  CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
+  CDB_ATOM_NODE* first = group.create_nodes();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(group.get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 1), nullptr);
+  CDB_ATOM_NODE* second = group.create_nodes();
+  EXPECT_EQ(second->get_string_hpath(), "k0|DRAVON_IOPLL~1");
+  EXPECT_EQ(group.get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 0), first);
+  EXPECT_EQ(group.get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 1), second);
+  EXPECT_EQ(group.get_family_atom_by_atom_type(CDB_ATOM_DRAVON_IOPLL_ENUM, 2), nullptr);
+  EXPECT_EQ(group.get_generic_atom(second, 0), atoms[0]);
+  EXPECT_EQ(group.get_generic_atom(nullptr, 0), nullptr);
+  EXPECT_EQ(platform::test::internal_error_text([&] { group.get_generic_atom(atoms[0], 0); }),
+            "family_atom_node->get_atom_type() != CDB_ATOM_VELMORAV_PLL_ENUM");
+  EXPECT_EQ(platform::test::internal_error_text([&] { group.get_family_atom_by_basic_type(CDB_ATOM_PLL_ENUM, 0); }),
+            "atom_basic_type != CDB_ATOM_PLL_ENUM");
+}
+
+TEST_F(GENERIC_PLL_TEST, PortTransfers) {
+  std::vector<CDB_ATOM_NODE*> atoms = loop("t", {"100 MHz"});
+  m_b.gnd(atoms[0], DB_PLL_RESET);
+  CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
+  CDB_ATOM_NODE* iopll = group.create_nodes();
+  // A tied input stays tied, with the device port as its usage.
+  EXPECT_TRUE(group.move_port(atoms[0], DB_PLL_RESET, 0, iopll, DB_IOPLL_RESET, 0));
+  EXPECT_TRUE(iopll->get_input_term_by_type(DB_IOPLL_RESET)->is_gnd());
+  EXPECT_TRUE(iopll->get_input_term_by_type(DB_IOPLL_RESET)->is_used_as(DB_IOPLL_RESET));
+  // Onto a connected device input: an internal error; from an unconnected generic input: false.
+  EXPECT_EQ(platform::test::internal_error_text([&] { group.move_port(atoms[0], DB_PLL_RESET, 0, iopll, DB_IOPLL_RESET, 0); }),
+            "!cdb_is_connected(family_pll_atom_iterm)");
+  EXPECT_FALSE(group.move_port(atoms[0], DB_IPORT_FBCLK, 1, iopll, DB_IOPLL_FBCLK_ACF, 0));
+  // An output without fan-out moves nothing; a null generic atom counts as moved.
+  EXPECT_FALSE(group.move_port(atoms[0], DB_PLL_LOCKED, 1, iopll, DB_IOPLL_LOCKED, 0));
+  EXPECT_TRUE(group.move_port(nullptr, DB_PLL_LOCKED, 0, iopll, DB_IOPLL_LOCKED, 0));
+  // connect_port replaces a driver, and makes a named output where the source has none.
+  CDB_ATOM_NODE* lut = m_b.lut("drv", 1);
+  group.connect_port(lut, DB_COMB_OUT, 0, iopll, DB_IOPLL_RESET, 0);
+  EXPECT_EQ(iopll->get_input_term_by_type(DB_IOPLL_RESET)->get_source()->get_my_node(), lut);
+  group.connect_port(iopll, DB_IOPLL_LOCKED, 2, iopll, DB_IOPLL_RESET, 0);
+  const CDB_ATOM_OTERM* made = iopll->get_output_term_by_type(DB_IOPLL_LOCKED, 2);
+  ASSERT_NE(made, nullptr);
+  std::string name;
+  made->append_name_to(name);
+  EXPECT_EQ(name, "t0|DRAVON_IOPLL|_iopll_locked2");
+  EXPECT_TRUE(verify(m_b.netlist()));
+}
+
+TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
+  platform::test::SCOPED_TEMP_DIR dir;
+  const std::string project = dir.path("project");
+  std::filesystem::create_directories(project + "/sub");
+  platform::SCOPED_PROJECT_DIR_PATH scoped(project);
+  CDB_ATOM_NODE* atom = generic("d", "100 MHz");
+  struct CASE {
+    const char* name;
+    bool on;
+    const char* written;  // below the temporary directory; null: nothing written
+  } cases[] = {
+      {"a.dump", false, nullptr},
+      {"a.dump", true, "project/a.dump"},
+      {"sub/b.dump", true, "project/sub/b.dump"},
+      {"../c.dump", true, nullptr},
+      {"sub/../../d.dump", true, nullptr},
+      {"/tmp/e.dump", true, nullptr},
+      {"", true, nullptr},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::cfg_set_override("cut_generic_pll_conversion_debug_dump", c.on ? "on" : "off");
+    platform::MSG_CAPTURE capture;
+    CUT_GENERIC_PLL_CONVERSION::debug_dump(nullptr, c.name, atom);
+    if (c.written != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(dir.path(c.written)));
+      EXPECT_TRUE(capture.messages().empty());
+    } else if (c.on) {
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_EQ(capture.messages()[0].id, 25751u);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path("c.dump")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path("d.dump")));
+  // Without an atom, the chip entry's netlist.
+  CDB_CHIP_DB_ENTRY chip;
+  chip.set_atom_netlist(std::make_unique<CDB_ATOM_NETLIST>("chip"));
+  platform::cfg_set_override("cut_generic_pll_conversion_debug_dump", "on");
+  CUT_GENERIC_PLL_CONVERSION::debug_dump(&chip, "chip.dump", nullptr);
+  EXPECT_TRUE(std::filesystem::exists(project + "/chip.dump"));
+}
+
+}  // namespace
