@@ -1,7 +1,9 @@
 // The name hierarchy's answers to the netlist's instance-name operations (cdb_instance_names.h).
 #include "platform/hierarchy/hdb_netlist_names.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_instance_names.h"
@@ -29,7 +31,22 @@ unsigned id_of(const HDB_INSTANCE_NAME* name) { return name != nullptr ? name->g
 
 HDB_NAMESPACE* namespace_of(const HDB_INSTANCE_NAME* name) { return name != nullptr ? name->get_namespace() : nullptr; }
 
-constexpr CDB_INSTANCE_NAME_OPS k_ops{name_path, begin_batch, end_batch, name_of, id_of, namespace_of};
+bool path_below(const HDB_NAMESPACE* ns, unsigned above, unsigned id, std::string* out) {
+  const HDB_INSTANCE_NAME* top = above == 0 ? ns->get_rooted_at() : ns->get_instance_name(above);
+  const HDB_INSTANCE_NAME* name = ns->get_instance_name(id);
+  if (top == nullptr || name == nullptr) return false;
+  std::vector<const std::string*> leaves;
+  for (; name != nullptr && name != top; name = name->get_parent()) leaves.push_back(&name->get_name());
+  if (name == nullptr || leaves.empty()) return false;
+  out->clear();
+  for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+    if (!out->empty()) out->push_back('|');
+    out->append(**it);
+  }
+  return true;
+}
+
+constexpr CDB_INSTANCE_NAME_OPS k_ops{name_path, begin_batch, end_batch, name_of, id_of, namespace_of, path_below};
 
 }  // namespace
 

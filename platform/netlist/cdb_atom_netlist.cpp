@@ -513,6 +513,34 @@ void CDB_ATOM_NODE::set_instance_name(HDB_INSTANCE_NAME* name) {
   ids.set_instance_name(this, ops->id_of(name));
 }
 
+void CDB_ATOM_NODE::set_hierarchy(HDB_INSTANCE_NAME* hierarchy) {
+  platform::CDB_ATOM_ID_SPACE& ids = *m_netlist->m_ids;
+  const platform::CDB_INSTANCE_NAME_OPS* ops = platform::cdb_instance_name_ops();
+  if (ops == nullptr || ids.name_space == nullptr) {
+    KORVAN_ASSERT_MODULE_TEXT(hierarchy == nullptr, "CDB", "a hierarchy for an atom that no name space names");
+    return;
+  }
+  HDB_NAMESPACE* ns = ids.name_space;
+  unsigned id = get_instance_name_id();
+  std::string text;
+  if (hierarchy != nullptr) {
+    KORVAN_ASSERT_MODULE_TEXT(ops->namespace_of(hierarchy) == ns, "CDB",
+                              "the hierarchy belongs to the name space that names the netlist");
+    if (id == 0 || !ops->path_below(ns, 0, id, &text)) append_name_to(text);
+    const size_t bar = text.rfind('|');
+    const std::string leaf = bar == std::string::npos ? text : text.substr(bar + 1);
+    id = ops->name_path(ns, ops->id_of(hierarchy), leaf);
+    KORVAN_ASSERT_MODULE_TEXT(id != 0, "CDB", "the hierarchy takes the atom's leaf name");
+  }
+  if (id == 0) return;
+  const CDB_ATOM_BLACKBOX* box = m_netlist->get_parent_box();
+  const unsigned above = box != nullptr ? box->get_instance_name_id() : 0;
+  KORVAN_ASSERT_MODULE_TEXT((box == nullptr || above != 0) && ops->path_below(ns, above, id, &text), "CDB",
+                            "the atom's name lies in its netlist's part of the name tree");
+  set_name(text);
+  ids.set_instance_name(this, id);
+}
+
 bool CDB_ATOM_NODE::is_instance_name_unique() const {
   const unsigned id = get_instance_name_id();
   return id != 0 && m_netlist->m_ids->holders[id] == 1;

@@ -347,6 +347,14 @@ class CDB_ATOM_NODE {
   void set_instance_name(HDB_INSTANCE_NAME* name);
   // True when the atom has an instance name that no other atom of its netlist hierarchy has.
   bool is_instance_name_unique() const;
+  // Places the atom in the name tree (cdb_instance_names.h). Null: the atom sits where its instance
+  // name is, below its netlist's part of the tree (the name space's root, or its blackbox's name);
+  // its text becomes that name's path from there, so a lookup by path, a rename from the text and a
+  // snapshot read back give the same name. Otherwise the atom's name moves below `hierarchy`,
+  // keeping its leaf. An atom without an instance name keeps its text (null) or takes the leaf of
+  // its text (a hierarchy). An internal error when the name would lie outside the netlist's part of
+  // the tree, or when a hierarchy is given for an atom no name space names.
+  void set_hierarchy(HDB_INSTANCE_NAME* hierarchy);
 
   CDB_ATOM_TYPE get_atom_type() const { return static_cast<CDB_ATOM_TYPE>(m_type); }
   CDB_ATOM_BASIC_TYPE get_basic_type() const { return cdb_get_atom_basic_type(get_atom_type()); }

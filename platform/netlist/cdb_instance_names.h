@@ -20,6 +20,11 @@
 //
 //   A text the tree refuses (empty, holding a control character, an empty segment between "|")
 //   leaves the atom without an instance name (id 0).
+//
+//   An atom made beside another (a complement pad, a second buffer, a virtual IO cell) is given a
+//   name of the tree first and then placed by CDB_ATOM_NODE::set_hierarchy: its text becomes the
+//   name's path below its netlist's part of the tree, so the walks, the lookups by path and a
+//   snapshot read back all answer the name it was given.
 
 #include <string>
 #include <string_view>
@@ -41,6 +46,9 @@ struct CDB_INSTANCE_NAME_OPS {
   // The id of a name (0 for null), and its name space.
   unsigned (*id_of)(const HDB_INSTANCE_NAME* name);
   HDB_NAMESPACE* (*namespace_of)(const HDB_INSTANCE_NAME* name);
+  // The "|"-separated leaves from below the name with id `above` (0: the name space's root) down
+  // to the name with id `id`, into *out; false when `id` is not strictly below `above`.
+  bool (*path_below)(const HDB_NAMESPACE* ns, unsigned above, unsigned id, std::string* out);
 };
 
 // Installs the operations (the name hierarchy does); null until then.

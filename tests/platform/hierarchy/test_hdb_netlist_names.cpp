@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_atom_factory.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -172,6 +173,92 @@ TEST_F(HdbNetlistNames, ExistingNamesAreTheAtomsNames) {
   top->set_namespace(ns);
   EXPECT_EQ(at(*top, "1")->get_instance_name(), q);
   EXPECT_EQ(at(*top, "1")->get_instance_name()->get_source_line(), 12);
+}
+
+// Placing an atom made beside others: the factory makes it, it is given a name of the tree (or
+// none), set_hierarchy places it, add_node lists it. Its text, path and instance name then agree,
+// the lookups find it, and a snapshot read back into another name space names it the same.
+struct PLACE_CASE {
+  const char* where;      // "" the root netlist, "8" the child netlist of blackbox "box"
+  const char* text;       // the atom's text before it is placed
+  const char* name;       // the name given first (relative path), nullptr for none
+  const char* hierarchy;  // nullptr: set_hierarchy(nullptr); "": the root; else a relative path
+  const char* placed;     // the atom's text afterwards
+  const char* path;       // its path and its name's relative path ("" for no name)
+  const char* error;      // the internal error's condition text, "" for none
+};
+
+const PLACE_CASE k_places[] = {
+    {"", "", "u1|q(n)", nullptr, "u1|q(n)", "u1|q(n)", ""},
+    {"", "old", "fresh", nullptr, "fresh", "fresh", ""},
+    {"8", "", "box|u1|q(n)", nullptr, "u1|q(n)", "box|u1|q(n)", ""},
+    {"", "", "a", "u1", "u1|a", "u1|a", ""},
+    {"", "", "u1|q(n)", "", "q(n)", "q(n)", ""},
+    {"8", "", "box|x2", "box|u1", "u1|x2", "box|u1|x2", ""},
+    {"8", "t|leaf", nullptr, "box|u1", "u1|leaf", "box|u1|leaf", ""},
+    {"", "keep|me", nullptr, nullptr, "keep|me", "keep|me", ""},
+    {"8", "", "u1|q(n)", nullptr, "", "", "the atom's name lies in its netlist's part of the name tree"},
+    {"8", "", "box", nullptr, "", "", "the atom's name lies in its netlist's part of the name tree"},
+    {"8", "", "a", "u1", "", "", "the atom's name lies in its netlist's part of the name tree"},
+    {"", "", nullptr, "u1", "", "", "the hierarchy takes the atom's leaf name"},
+};
+
+TEST_F(HdbNetlistNames, SetHierarchyPlacesAnAtomMadeBesideOthers) {
+  for (const PLACE_CASE& c : k_places) {
+    SCOPED_TRACE(std::string(c.where) + " " + (c.name != nullptr ? c.name : "-") + " in " +
+                 (c.hierarchy != nullptr ? c.hierarchy : "-"));
+    HDB_NAME_MGR names;
+    HDB_NAMESPACE* space = names.create_namespace("top");
+    NETLIST_PTR top = build();
+    top->set_namespace(space);
+    CDB_ATOM_NETLIST* home = *c.where == '\0' ? top.get() : at(*top, c.where)->cast_to_blackbox()->get_child_netlist();
+    CDB_ATOM_NODE* atom = CDB_ATOM_FACTORY::create_node(*home, CDB_ATOM_DRAVON_FF_ENUM, false);
+    atom->set_name(c.text);
+    if (c.name != nullptr) atom->set_instance_name(platform::test::make_name(space, c.name));
+    HDB_INSTANCE_NAME* hierarchy = c.hierarchy == nullptr  ? nullptr
+                                   : *c.hierarchy == '\0' ? space->get_rooted_at()
+                                                          : space->find_name(c.hierarchy);
+    if (*c.error != '\0') {
+      EXPECT_EQ(platform::test::internal_error_text([&] { atom->set_hierarchy(hierarchy); }), c.error);
+      continue;
+    }
+    atom->set_hierarchy(hierarchy);
+    home->add_node(atom);
+    EXPECT_EQ(atom->get_name().str(), c.placed);
+    EXPECT_EQ(atom->get_string_hpath(), c.path);
+    HDB_INSTANCE_NAME* name = atom->get_instance_name();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name, space->find_name(c.path));
+    EXPECT_EQ(top->find_atom_by_path(c.path), atom);
+    EXPECT_EQ(top->find_atom_by_instance_name_id(name->get_id()), atom);
+
+    HDB_NAME_MGR later;
+    HDB_NAMESPACE* again = later.create_namespace("top");
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::cdb_netlist_to_json(*top), "placed.json", &loaded, &error))
+        << error;
+    loaded->set_namespace(again);
+    const CDB_ATOM_NODE* back = loaded->find_atom_by_path(c.path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_instance_name(), again->find_name(c.path));
+  }
+}
+
+// Without a name space the atom keeps its text; a hierarchy cannot be given then, nor one of
+// another name space.
+TEST_F(HdbNetlistNames, SetHierarchyNeedsTheNetlistsNameSpace) {
+  NETLIST_PTR top = build();
+  CDB_ATOM_NODE* atom = at(*top, "0");
+  atom->set_hierarchy(nullptr);
+  EXPECT_EQ(atom->get_name().str(), "a");
+  EXPECT_EQ(platform::test::internal_error_text([&] { atom->set_hierarchy(ns->get_rooted_at()); }),
+            "a hierarchy for an atom that no name space names");
+  top->set_namespace(ns);
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  EXPECT_EQ(platform::test::internal_error_text([&] { atom->set_hierarchy(other->get_rooted_at()); }),
+            "the hierarchy belongs to the name space that names the netlist");
+  EXPECT_EQ(atom->get_instance_name(), ns->find_name("a"));
 }
 
 }  // namespace
