@@ -1209,6 +1209,20 @@ void CDB_ATOM_NETLIST::remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed) {
   names_changed();
 }
 
+void CDB_ATOM_NETLIST::unlist_nodes(const std::vector<CDB_ATOM_NODE*>& chosen) {
+  if (chosen.empty()) return;
+  std::unordered_set<const CDB_ATOM_NODE*> out(chosen.begin(), chosen.end());
+  for (CDB_ATOM_NODE* atom : chosen) {
+    KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == this && !atom->is_box(), "CDB");
+    m_ids->unlisted.insert(atom);
+  }
+  m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
+                               [&](const CDB_ATOM_NODE* atom) { return out.count(atom) != 0; }),
+                m_nodes.end());
+  touch();
+  names_changed();
+}
+
 void CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& atom) {
   if (atom == nullptr) return;
   KORVAN_ASSERT_MODULE(atom->get_parent_netlist() != nullptr, "CDB");

@@ -143,6 +143,22 @@ class CDB_ATOM_NETLIST {
     return doomed.size();
   }
 
+  // Takes every atom of this netlist's list for which the predicate holds off the lists, in one
+  // linear pass, and keeps it as an atom the factory made and no netlist lists yet: its id, terms,
+  // connections and instance name stay, no walk reports it, and add_node lists it again (a pass
+  // that sets atoms aside for a while). The caller cuts the connections to listed atoms it does not
+  // want walked. A blackbox is an internal error (its child netlist cannot be set aside). Returns
+  // how many.
+  template <typename PRED>
+  size_t unlist_flagged_nodes(PRED pred) {
+    std::vector<CDB_ATOM_NODE*> chosen;
+    for (CDB_ATOM_NODE* atom : m_nodes) {
+      if (pred(atom)) chosen.push_back(atom);
+    }
+    unlist_nodes(chosen);
+    return chosen.size();
+  }
+
   // Lookups.
   CDB_ATOM_NODE* get_atom_by_id(unsigned id) const;
   // The first atom of the FLATTEN walk from this netlist whose path reads exactly `path`: the names
@@ -253,6 +269,7 @@ class CDB_ATOM_NETLIST {
   void unlink_terms(CDB_ATOM_NODE* atom);
   void free_atom(CDB_ATOM_NODE* atom);
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
+  void unlist_nodes(const std::vector<CDB_ATOM_NODE*>& chosen);
   void touch();
   // Every edit that can change what the lookups by name find calls this.
   void names_changed();

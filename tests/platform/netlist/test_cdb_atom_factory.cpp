@@ -152,3 +152,39 @@ TEST(CdbAtomFactory, DestroyNodeUnlinksEveryTerm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CdbAtomFactory, AnUnlistedAtomKeepsItsTermsAndComesBackWithAddNode) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* a = b.lut("a", 1);
+  CDB_ATOM_NODE* c = b.lut("c", 1);
+  CDB_ATOM_NODE* d = b.lut("d", 1);
+  b.wire(a, DB_COMB_OUT, c, DB_DATA_A);
+  b.wire(c, DB_COMB_OUT, d, DB_DATA_A);
+  CDB_ATOM_NETLIST& top = b.netlist();
+  const std::string saved = platform::cdb_netlist_to_json(top);
+  // Cut what joins c to listed atoms, then set c aside.
+  top.disconnect(NETLIST_BUILDER::in(d, DB_DATA_A));
+  EXPECT_EQ(top.unlist_flagged_nodes([&](const CDB_ATOM_NODE* atom) { return atom == c; }), 1u);
+  EXPECT_FALSE(top.is_listed(c));
+  EXPECT_TRUE(top.is_listed(a));
+  EXPECT_EQ(listed(top), (std::vector<const CDB_ATOM_NODE*>{a, d}));
+  EXPECT_EQ(top.find_atom_by_path("c"), nullptr);
+  EXPECT_EQ(top.get_atom_by_id(c->get_id()), c);
+  EXPECT_EQ(NETLIST_BUILDER::in(c, DB_DATA_A)->get_source(), NETLIST_BUILDER::out(a, DB_COMB_OUT));
+  // Listed again it is walked and found; its connections never left.
+  top.add_node(c);
+  top.connect(NETLIST_BUILDER::out(c, DB_COMB_OUT), NETLIST_BUILDER::in(d, DB_DATA_A));
+  EXPECT_EQ(listed(top), (std::vector<const CDB_ATOM_NODE*>{a, d, c}));
+  EXPECT_EQ(top.find_atom_by_path("c"), c);
+  std::string problem;
+  EXPECT_TRUE(top.verify(&problem)) << problem;
+  EXPECT_NE(platform::cdb_netlist_to_json(top), saved);  // the list order changed, nothing else
+  // A blackbox cannot be set aside (its child netlist would be lost from the hierarchy).
+  CDB_ATOM_BLACKBOX* box = b.box("box", {}, {});
+  EXPECT_TRUE(platform::test::internal_error_of(
+      [&] { top.unlist_flagged_nodes([&](const CDB_ATOM_NODE* atom) { return atom == box; }); }));
+}
+
+}  // namespace
