@@ -1,12 +1,14 @@
 // The test import of a subgraph document: a document either imports or is refused with an error,
 // and a netlist it imports exports to a document that imports again to the same atoms,
-// connections, parameters and annotations.
+// connections, parameters, annotations and locations (a device is current).
 #include <boost/json/serialize.hpp>
 
 #include <memory>
 
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -41,6 +43,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> import(const boost::json::object& doc, CDB_ATO
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CGA_INTERFACE* const cga = cga_init_for(52);
   (void)cga;
+  // A current device, so that locations are read: placed, or kept as Zelo constraints.
+  static const platform::SCOPED_CURRENT_DEVICE* const device =
+      new platform::SCOPED_CURRENT_DEVICE(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_ENUM(52)));
+  (void)device;
   HDB_NAME_MGR names;
   CDB_ATOM_NETLIST parent("parent");
   parent.set_namespace(names.create_namespace("top"));

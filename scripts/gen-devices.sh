@@ -33,8 +33,9 @@ transceivers="--calibration-elements HSSI_RX_CHANNEL,HSSI_TX_CHANNEL"
 # Transceiver families: the cluster kinds of their transceiver layout and the fastest data rate
 # (Mbps) of their transceiver pads.
 xcvr="--transceiver-clusters yes --xcvr-max-mbps"
-# Pelgar and Halvrin LABs have Zelo register sites; Halvrin memory columns have the uNOC.
-zelo="--lab-zelo-sites 4"
+# Pelgar and Halvrin LABs have Zelo register sites (and their FF blocks a physical implementation);
+# Halvrin memory columns have the uNOC.
+zelo="--lab-zelo-sites 4 --phys-impls yes"
 
 # file | family | device | options
 table=$(cat <<TABLE

@@ -34,6 +34,7 @@ struct OPTIONS {
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
+  bool phys_impls = false;  // the physical implementation of the LABs' FF blocks (LAB_FF, ZELO_FF)
   bool transceiver_quads = false;  // transceiver pads in quads of four under transceiver-bank blocks
   bool transceiver_clusters = false;  // the transceiver elements and cluster kinds of the layout section
   long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
@@ -47,7 +48,7 @@ void usage() {
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes]\n"
-      "                  [--lab-zelo-sites N] [--transceiver-quads yes]\n"
+      "                  [--lab-zelo-sites N] [--phys-impls yes] [--transceiver-quads yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
@@ -97,9 +98,12 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
-    } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads") {
+    } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads" || arg == "--phys-impls") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
-      bool& flag = arg == "--unoc" ? o->unoc : arg == "--migration-cells" ? o->migration_cells : o->transceiver_quads;
+      bool& flag = arg == "--unoc"               ? o->unoc
+                   : arg == "--migration-cells" ? o->migration_cells
+                   : arg == "--phys-impls"      ? o->phys_impls
+                                                : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
     } else if (arg == "--transceiver-clusters" || arg == "--xcvr-max-mbps") {
       if (!parse_transceiver_option(arg, value, o)) return false;
@@ -582,7 +586,20 @@ std::string device_text(const OPTIONS& o) {
     if (b.parent >= 0) t += ", " + std::to_string(b.parent);
     t += i + 1 < die.blocks.size() ? "],\n" : "]\n";
   }
-  t += "]}";
+  t += "]";
+  if (o.phys_impls) {
+    // The FF blocks of the LABs are LAB registers, their Zelo sites Zelo registers; every other block
+    // has the default implementation.
+    std::string lab, zelo;
+    for (size_t i = 0; i < die.ff_blocks.size(); ++i) {
+      std::string& list = static_cast<long>(i % 20) >= 20 - o.lab_zelo_sites ? zelo : lab;
+      list += (list.empty() ? "" : ", ") + std::to_string(die.ff_blocks[i]);
+    }
+    t += ", \"phys_impls\": [[\"LAB_FF\", [" + lab + "]]";
+    if (!zelo.empty()) t += ", [\"ZELO_FF\", [" + zelo + "]]";
+    t += "]";
+  }
+  t += "}";
   if (!die.route.empty()) {
     t += ",\n\"routing\": {\"elements\": [\n";
     for (size_t i = 0; i < die.route.size(); ++i) {

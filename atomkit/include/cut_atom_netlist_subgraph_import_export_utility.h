@@ -89,6 +89,7 @@ inline constexpr std::string_view k_metadata = "metadata";
 inline constexpr std::string_view k_expanded = "expanded";
 inline constexpr std::string_view k_metadata_location = "metadata location";
 inline constexpr std::string_view k_metadata_element = "metadata element";
+inline constexpr std::string_view k_metadata_phys_impl = "metadata phys_impl";
 inline constexpr std::string_view k_metadata_sublocation = "metadata sublocation";
 inline constexpr std::string_view k_metadata_group = "metadata group";
 inline constexpr std::string_view k_dangling_oterms = "metadata dangling-oterms";

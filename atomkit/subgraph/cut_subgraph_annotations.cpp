@@ -3,6 +3,7 @@
 // writer and its loader.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -50,12 +51,23 @@ std::vector<std::string_view> words_of(std::string_view text, std::string_view p
   }
 }
 
+// A port from its name, without a copy for the common short name.
+template <class PORT>
+bool port_from_text(std::string_view word, PORT* port) {
+  char buffer[64];
+  if (word.find('\0') != std::string_view::npos) return false;  // no name holds one; c_str() would cut it
+  if (word.empty() || word.size() >= sizeof buffer) {
+    return !word.empty() && dsym_string_to_enum(std::string(word).c_str(), port);
+  }
+  std::memcpy(buffer, word.data(), word.size());
+  buffer[word.size()] = '\0';
+  return dsym_string_to_enum(buffer, port);
+}
+
 template <class PORT>
 PORT port_of(std::string_view word, std::string_view path, std::string_view key) {
   PORT port{};
-  if (word.empty() || !dsym_string_to_enum(std::string(word).c_str(), &port)) {
-    fail(path, key, "\"" + std::string(word) + "\" names no port");
-  }
+  if (!port_from_text(word, &port)) fail(path, key, "\"" + std::string(word) + "\" names no port");
   return port;
 }
 
@@ -239,33 +251,43 @@ void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE*
   if (!member->is_array()) fail(path, key, "expected an array");
   const boost::json::array& entries = member->get_array();
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
-    if (!entries[i].is_object()) fail(path, at, "expected an object");
+    // The entry's place, and a member's below it, made only for an error.
+    const auto at = [&](std::string_view below = {}) {
+      std::string text = std::string(key) + "[" + std::to_string(i) + "]";
+      if (!below.empty()) text.append(1, '.').append(below);
+      return text;
+    };
+    if (!entries[i].is_object()) fail(path, at(), "expected an object");
     const boost::json::object& entry = entries[i].get_object();
     uint16_t index = 0;
     if (const boost::json::value* n = entry.if_contains(k_term_literal_index)) {
       boost::json::error_code ec;
       const int64_t whole = n->to_number<int64_t>(ec);
-      if (ec || whole < 0 || whole > 0xffff) {
-        fail(path, at + "." + std::string(k_term_literal_index), "expected a whole number from 0 to 65535");
-      }
+      if (ec || whole < 0 || whole > 0xffff) fail(path, at(k_term_literal_index), "expected a whole number from 0 to 65535");
       index = static_cast<uint16_t>(whole);
     }
-    const boost::json::string* type = string_member_or_null(entry, k_term_type, std::string(path) + "." + at);
-    if (type == nullptr) fail(path, at, "member \"type\" not found (expected a string)");
-    const std::string type_at = at + "." + std::string(k_term_type);
+    const auto string_of = [&](std::string_view name) -> const boost::json::string* {
+      const boost::json::value* value = entry.if_contains(name);
+      if (value == nullptr) return nullptr;
+      if (!value->is_string()) fail(path, at(name), "expected a string");
+      return &value->get_string();
+    };
+    const boost::json::string* type = string_of(k_term_type);
+    if (type == nullptr) fail(path, at(), "member \"type\" not found (expected a string)");
     if (outputs) {
-      const auto port = port_of<DB_OUTPUT_PORT_TYPE>(view_of(*type), path, type_at);
+      DB_OUTPUT_PORT_TYPE port{};
+      if (!port_from_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
       if (atom->get_output_term_by_type(port, index) == nullptr && atom->create_oterm(port, index) == nullptr) {
-        fail(path, type_at, "the atom cannot take the output " + std::string(view_of(*type)));
+        fail(path, at(k_term_type), "the atom cannot take the output " + std::string(view_of(*type)));
       }
     } else {
-      const auto port = port_of<DB_INPUT_PORT_TYPE>(view_of(*type), path, type_at);
-      const boost::json::string* usage = string_member_or_null(entry, k_term_usage, std::string(path) + "." + at);
-      if (usage == nullptr) fail(path, at, "member \"usage\" not found (expected a string)");
-      const auto use = port_of<DB_INPUT_PORT_TYPE>(view_of(*usage), path, at + "." + std::string(k_term_usage));
+      DB_INPUT_PORT_TYPE port{}, use{};
+      if (!port_from_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
+      const boost::json::string* usage = string_of(k_term_usage);
+      if (usage == nullptr) fail(path, at(), "member \"usage\" not found (expected a string)");
+      if (!port_from_text(view_of(*usage), &use)) fail(path, at(k_term_usage), "\"" + std::string(view_of(*usage)) + "\" names no port");
       if (find_or_create_input_term(atom, index, port, use) == nullptr) {
-        fail(path, type_at, "the atom cannot take the input " + std::string(view_of(*type)));
+        fail(path, at(k_term_type), "the atom cannot take the input " + std::string(view_of(*type)));
       }
     }
   }
@@ -393,8 +415,9 @@ void load_a2c_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom,
   if (mapping == nullptr && metadata == nullptr) return;
   A2C_INTERFACE* store = A2C_INTERFACE::get_or_create_instance();
   if (mapping != nullptr) {
+    std::string at;
     for (const auto& member : mapping->get_object()) {
-      const std::string at = std::string(k_a2c_mapping) + "." + std::string(member.key());
+      at.assign(k_a2c_mapping).append(1, '.').append(member.key());
       if (!member.value().is_string()) fail(path, at, "expected a string");
       // "<port namespace>::<port>" and an optional "[index]".
       std::string_view key = member.key();
@@ -427,8 +450,9 @@ void load_a2c_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom,
     }
   }
   if (metadata != nullptr) {
+    std::string at;
     for (const auto& member : metadata->get_object()) {
-      const std::string at = std::string(k_a2c) + "." + std::string(member.key());
+      at.assign(k_a2c).append(1, '.').append(member.key());
       if (!member.value().is_string()) fail(path, at, "expected a string");
       const KSYM key = symbol_of(member.key(), true, path, at);
       const std::vector<std::string_view> tokens = words_of(view_of(member.value().get_string()), path, at);

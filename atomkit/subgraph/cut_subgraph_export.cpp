@@ -270,6 +270,8 @@ void annotate_device_metadata(boost::json::object& document, CDB_ATOM_NETLIST* n
     const DEV_PLACE_BLOCK* block = die->get_block(index);
     if (static_cast<int>(index) < 0 || block == nullptr) continue;
     node[k_metadata_element] = dsym_dev_element_to_string(block->element);
+    const char* impl = dsym_enum_to_string(block->phys_impl);
+    node[k_metadata_phys_impl] = impl != nullptr ? impl : "";
   }
 }
 

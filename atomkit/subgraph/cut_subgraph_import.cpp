@@ -11,6 +11,7 @@
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dev_zelo_constraint_util.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -32,10 +33,17 @@ const boost::json::string* optional_string(const boost::json::object& object, st
   return &value->get_string();
 }
 
-// Gives the atom its instance name under the root and names its outputs: the preferred output
+void sanitize_name_in_place(std::string& name) {
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+}
+
+// Gives the atom its instance name (`text`, sanitized in place) under the root and names its outputs: the preferred output
 // the atom's name when the atom drives anything, every other unnamed output a generated name.
-void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, const std::string& text) {
-  HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), sanitize_name(text));
+void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, std::string& text) {
+  sanitize_name_in_place(text);
+  HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), text);
   if (name == nullptr) return;  // an empty name: the atom stays unnamed
   atom->set_instance_name(name);
   bool drives = false;
@@ -48,64 +56,97 @@ void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, const std::string& text) 
   }
 }
 
-void name_unnamed_outputs(CDB_ATOM_NODE* atom) {
+// `text` is a buffer reused from atom to atom.
+void name_unnamed_outputs(CDB_ATOM_NODE* atom, std::string& text) {
   HDB_INSTANCE_NAME* parent = atom->get_instance_name();
   if (parent == nullptr) return;
   unsigned n = 0;
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     CDB_ATOM_OTERM* t = atom->oterm_slot(slot);
     if (t == nullptr || t->is_empty_slot() || t->get_instance_name() != nullptr) continue;
-    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_synthesized_name(
-        parent, std::string(k_generated_name_prefix) + std::to_string(n), true, false, nullptr);
+    char digits[16];
+    text.assign(k_generated_name_prefix).append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_synthesized_name(parent, text, true, false, nullptr);
     if (name == nullptr) MSG_INTERNAL_ERROR::report("iname", "CUT", k_source, __LINE__);
     t->set_instance_name(name);
     ++n;
   }
 }
 
-void load_location(const boost::json::object& node, CDB_ATOM_NODE* atom, const std::string& path) {
+// Places the atom at its "metadata location" on the current device; a text that is no location of
+// the die is kept as the atom's Zelo location constraint.
+void load_location(const boost::json::object& node, CDB_ATOM_NODE* atom, CUT_DEV_ZELO_CONSTRAINT_UTIL& zelo,
+                   CDB_ATOM_NETLIST* netlist, const std::string& path) {
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   if (device == nullptr) return;
   const boost::json::string* text = optional_string(node, k_metadata_location, path);
   if (text == nullptr) return;
+  const std::string_view location(text->data(), text->size());
+  // The block's physical implementation follows from the location; the member is only checked.
+  if (const boost::json::string* impl = optional_string(node, k_metadata_phys_impl, path)) {
+    DEV_PHYS_IMPL_ENUM value{};
+    const char* name = dsym_string_to_enum(impl->c_str(), &value) ? dsym_enum_to_string(value) : nullptr;
+    if (name == nullptr || std::string_view(*impl) != name) {
+      throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_phys_impl) + ": \"" + std::string(impl->c_str()) +
+                           "\" names no physical implementation");
+    }
+  }
   const DEV_DIE_INFO* die = device->get_die_info();
   unsigned global_id = 0;
-  std::string why;
-  if (!die->get_global_id_by_location_name(std::string_view(text->data(), text->size()), &global_id, &why)) {
-    throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_location) + ": \"" + std::string(text->c_str()) +
-                         "\" is no location of the current device: " + why);
+  if (die->get_global_id_by_location_name(location, &global_id, nullptr)) {
+    atom->set_location(die->get_block(global_id)->element, global_id);
+    return;
   }
-  atom->set_location(die->get_block(global_id)->element, global_id);
+  std::string why;
+  if (!zelo.add_zelo_atom_constraint(location, atom, netlist, &why)) {
+    throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_location) + ": " + why);
+  }
+}
+
+// "node-info[i]" in `path`, reusing its memory from node to node.
+void node_path(size_t i, std::string& path) {
+  char digits[24];
+  path.assign(k_node_info).append(1, '[').append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr).append(1, ']');
 }
 
 void load_subgraph_node_data(const boost::json::object& document, CDB_ATOM_NETLIST* netlist) {
-  const auto atoms = make_atom_id_map(netlist, CDB_TRAVERSE::LOCAL);
+  CUT_DEV_ZELO_CONSTRAINT_UTIL zelo(get_part_enum_from_metadata(document), false);
   HDB_NAMESPACE* ns = netlist->get_namespace();
   const boost::json::array& nodes = document.at(k_node_info).get_array();  // checked by the graph reader
+  // The test netlist holds every node under its id (the atom maker's promise), so the atoms are
+  // found by id in the netlist's own table; an id without an atom is the same error as ever.
   std::vector<CDB_ATOM_NODE*> order;
   order.reserve(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
     const boost::json::object& node = nodes[i].get_object();
-    order.push_back(atoms.at(static_cast<unsigned>(node.at(k_id).to_number<int64_t>())));
+    const auto id = static_cast<unsigned>(node.at(k_id).to_number<int64_t>());
+    CDB_ATOM_NODE* atom = netlist->get_atom_by_id(id);
+    if (atom == nullptr) throw std::out_of_range("invalid unordered_map<K, T> key");
+    order.push_back(atom);
   }
-  std::string path;
+  std::string path, name_text;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const boost::json::object& node = nodes[i].get_object();
     CDB_ATOM_NODE* atom = order[i];
-    path = std::string(k_node_info) + "[" + std::to_string(i) + "]";
+    node_path(i, path);
     load_connection_property_data_on_node(node, atom, path);
     load_atom_bit_data_on_node(node, atom, path);
     load_annotated_cga_data_on_node(node, atom, path);
     const boost::json::string* name = optional_string(node, k_metadata_name, path);
-    if (ns != nullptr && name != nullptr) name_atom(atom, ns, std::string(name->c_str()));
+    if (ns != nullptr && name != nullptr) {
+      name_text.assign(name->c_str());
+      name_atom(atom, ns, name_text);
+    }
     // Dangling terminals belong to the atom whether or not names are restored.
     load_dangling_terms_on_node(node, atom, true, path);
     load_dangling_terms_on_node(node, atom, false, path);
-    if (ns != nullptr && name != nullptr) name_unnamed_outputs(atom);
+    if (ns != nullptr && name != nullptr) name_unnamed_outputs(atom, name_text);
     load_a2c_data_on_node(node, atom, path);
   }
+  if (DMGR_UTILITY::get_current_device() == nullptr) return;  // locations are read only with a device
   for (size_t i = 0; i < nodes.size(); ++i) {
-    load_location(nodes[i].get_object(), order[i], std::string(k_node_info) + "[" + std::to_string(i) + "]");
+    node_path(i, path);
+    load_location(nodes[i].get_object(), order[i], zelo, netlist, path);
   }
 }
 
@@ -124,15 +165,17 @@ void forget_metadata(const CDB_ATOM_NETLIST& netlist) {
 std::unordered_map<int, CDB_ATOM_TYPE> atom_types_of(const boost::json::object& document) {
   std::unordered_map<int, CDB_ATOM_TYPE> types;
   const boost::json::array& nodes = document.at(k_node_info).get_array();
+  types.reserve(nodes.size());
+  std::string word;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const boost::json::object& node = nodes[i].get_object();
     const boost::json::string& data = node.at(k_data).get_string();
     const std::string_view text(data.data(), data.size());
     const size_t blank = text.find(' ');
     if (blank == std::string_view::npos) continue;
-    const std::string word(text.substr(blank + 1));
+    word.assign(text.substr(blank + 1));
     CDB_ATOM_TYPE type{};
-    if (word.find(' ') != std::string::npos || !cdb_atom_type_from_name(word.c_str(), &type)) {
+    if (word.find_first_of(std::string_view(" \0", 2)) != std::string::npos || !cdb_atom_type_from_name(word.c_str(), &type)) {
       throw SUBGRAPH_ERROR(std::string(k_node_info) + "[" + std::to_string(i) + "].data: \"" + word +
                            "\" is not the name of an atom type");
     }
@@ -145,9 +188,7 @@ std::unordered_map<int, CDB_ATOM_TYPE> atom_types_of(const boost::json::object& 
 
 std::string sanitize_name(const std::string& name) {
   std::string out = name;
-  for (char& c : out) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
+  sanitize_name_in_place(out);
   return out;
 }
 

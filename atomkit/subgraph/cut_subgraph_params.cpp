@@ -517,7 +517,7 @@ void load_cga_enum_value(CGA_INTERFACE* cga, const std::string& name, std::strin
   }
   const auto id = CGA_ENUM_DATA_ENUM(found);
   int v = 0;
-  if (value.empty() && found == 1) {
+  if (value.empty() && id == CGA_ENUM_RESET_ON_EMPTY_TEXT) {
     v = 0;  // this attribute's empty text stands for its first value
   } else if (!platform::cga_enum_value_from_text(platform::CGA_KIND_ENUM, found, value, &v)) {
     fail("names no value of the attribute");
@@ -525,6 +525,8 @@ void load_cga_enum_value(CGA_INTERFACE* cga, const std::string& name, std::strin
   if (!cga->set_enum_data(atom, id, v)) {
     fail("refused by the atom (its type does not take the parameter, or the value is out of its range)");
   }
+  // An atom that mirrors this attribute keeps its value as a 16-bit number too.
+  if (id == CGA_ENUM_ATOM_SETTER_MIRROR && atom->keeps_setter_mirror()) atom->set_setter_mirror(static_cast<uint16_t>(v));
 }
 
 void load_annotated_cga_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom, std::string_view path) {

@@ -15,8 +15,9 @@
 //      |- DEV_PKG_INFO --------- package pins [pin id] -> pad ids; typed data per pin
 //      |- DEV_POWER_SUPPLY_INFO  DEV_POWER_SUPPLY_DESC per supply (region, voltages); regions
 //      |- DEV_MIGRATION_INFO --- parts the design may migrate to (null when the file has none)
-//      '- DEV_DIE_INFO --------- placement blocks [global id]: element kind, x, y, z, parent,
-//                                 sub-blocks; location names "LAB_X12_Y34_N5" both ways
+//      '- DEV_DIE_INFO --------- placement blocks [global id]: element kind, x, y, z, physical
+//                                 implementation, parent, sub-blocks; location names
+//                                 "LAB_X12_Y34_N5" both ways
 //
 //   Typed data answer only after their validity test: is_valid_int_enum(id) before
 //   get_int_data(id), and so on; an absent datum reads as the empty value.
@@ -34,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_route_info.h"
@@ -442,6 +444,9 @@ struct DEV_PLACE_BLOCK {
   int x = 0;
   int y = 0;
   int z = 0;  // the slot within (x, y): "N" of a location name
+  // How the block is built (a LAB register, a Zelo register, ...): the die's "phys_impls" lists;
+  // DEV_PHYS_IMPL_DEFAULT for a block they do not name.
+  DEV_PHYS_IMPL_ENUM phys_impl = DEV_PHYS_IMPL_DEFAULT;
   unsigned parent = DEV_ILLEGAL_GLOBAL_ID;
   std::vector<unsigned> sub_blocks;  // ascending
 };

@@ -683,7 +683,7 @@ class DEV_DEVICE_READER {
     bool ok = true;
     const value* v = object_member(m_doc.root(), "die", "\"die\"", &ok);
     if (v == nullptr) return ok;
-    if (!keys(*v, {"width", "height", "blocks"}, "\"die\"", false)) return false;
+    if (!keys(*v, {"width", "height", "blocks", "phys_impls"}, "\"die\"", false)) return false;
     DEV_DIE_INFO& die = m_device->m_die;
     int64_t n = 0;
     const value* w = m_check.need(*v, "width", "\"die\"");
@@ -733,6 +733,40 @@ class DEV_DEVICE_READER {
                                       " is given twice");
       }
       die.m_blocks.push_back(std::move(block));
+    }
+    return phys_impls(*v);
+  }
+
+  // "phys_impls": [[implementation name, [global id, ...]], ...]; a block is named at most once.
+  bool phys_impls(const value& die_value) {
+    bool ok = true;
+    const boost::json::array* rows = array_member(die_value, "phys_impls", "\"phys_impls\"", &ok);
+    if (rows == nullptr) return ok;
+    DEV_DIE_INFO& die = m_device->m_die;
+    std::vector<bool> named(die.m_blocks.size(), false);
+    for (const value& row_value : *rows) {
+      const boost::json::array* row = m_check.array(row_value, "a physical implementation row");
+      if (row == nullptr) return false;
+      if (row->size() != 2) return m_check.fail(row_value, "a physical implementation row is [name, [block, ...]]");
+      std::string name;
+      if (!m_check.string((*row)[0], "a physical implementation", &name)) return false;
+      DEV_PHYS_IMPL_ENUM impl{};
+      const char* written = nullptr;
+      if (dsym_string_to_enum(name.c_str(), &impl)) written = dsym_enum_to_string(impl);
+      if (written == nullptr || name != written) {
+        return m_check.fail((*row)[0], "unknown physical implementation " + dev_json_quote(name));
+      }
+      const boost::json::array* ids = m_check.array((*row)[1], "the blocks of a physical implementation");
+      if (ids == nullptr) return false;
+      for (const value& id : *ids) {
+        int64_t n = 0;
+        if (!m_check.integer(id, "a block", 0, static_cast<int64_t>(die.m_blocks.size()) - 1, &n)) return false;
+        if (named[static_cast<size_t>(n)]) {
+          return m_check.fail(id, "block " + std::to_string(n) + " is given a physical implementation twice");
+        }
+        named[static_cast<size_t>(n)] = true;
+        die.m_blocks[static_cast<size_t>(n)].phys_impl = impl;
+      }
     }
     return true;
   }

@@ -62,6 +62,11 @@ void A2C_INTERFACE::forget_atom(const CDB_ATOM_NODE& atom) {
   m_atoms.erase(&atom);
 }
 
+size_t A2C_INTERFACE::size() const {
+  std::shared_lock lock(m_mutex);
+  return m_atoms.size() + m_terms.size();
+}
+
 bool A2C_INTERFACE::delete_atom_metadata(const CDB_ATOM_NODE& atom, KSYM key) {
   std::unique_lock lock(m_mutex);
   auto it = m_atoms.find(&atom);

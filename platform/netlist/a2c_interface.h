@@ -40,6 +40,8 @@ class A2C_INTERFACE {
 
   // Forgets everything recorded for an atom (call before the atom goes).
   void forget_atom(const CDB_ATOM_NODE& atom);
+  // The atoms with pairs and the terminals with lists (what is left behind shows here).
+  size_t size() const;
 
  private:
   A2C_INTERFACE() = default;

@@ -37,6 +37,8 @@ struct CDB_ATOM_EXTENSION {
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
   std::unique_ptr<CDB_ATOM_PLL_PARAMETERS> pll;                      // PLL atoms' parameter records
+  std::string location_constraint;                                  // a Zelo site's text; empty: none
+  uint16_t setter_mirror = 0;                                       // enum attribute 72's mirror
 };
 
 // Atoms and terms are carved from chunks and freed all at once. The memory is not zeroed: every
@@ -726,6 +728,26 @@ CDB_ATOM_PLL_PARAMETERS& CDB_ATOM_NODE::ensure_pll_parameters() {
   platform::CDB_ATOM_EXTENSION& ext = ensure_extension();
   if (!ext.pll) ext.pll = std::make_unique<CDB_ATOM_PLL_PARAMETERS>();
   return *ext.pll;
+}
+
+std::string_view CDB_ATOM_NODE::get_location_constraint() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? std::string_view(ext->location_constraint) : std::string_view();
+}
+
+void CDB_ATOM_NODE::set_location_constraint(std::string_view text) {
+  if (text.empty() && extension() == nullptr) return;
+  ensure_extension().location_constraint.assign(text);
+}
+
+void CDB_ATOM_NODE::set_setter_mirror(uint16_t value) {
+  if (!keeps_setter_mirror()) return;
+  ensure_extension().setter_mirror = value;
+}
+
+uint16_t CDB_ATOM_NODE::get_setter_mirror() const {
+  const platform::CDB_ATOM_EXTENSION* ext = extension();
+  return ext ? ext->setter_mirror : 0;
 }
 
 platform::CDB_ATOM_EXTENSION* CDB_ATOM_NODE::find_extension() const {

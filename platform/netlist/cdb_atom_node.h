@@ -497,6 +497,18 @@ class CDB_ATOM_NODE {
   const CDB_ATOM_PLL_PARAMETERS* get_pll_parameters() const;
   CDB_ATOM_PLL_PARAMETERS& ensure_pll_parameters();
 
+  // A location the atom is held to that is no placement block of the die (a Zelo register site,
+  // kept as its text; dev_zelo_constraint_util.h records it). Empty when none; independent of the
+  // placed location. Kept in the id space's table; writing needs the exclusive access of making atoms.
+  std::string_view get_location_constraint() const;
+  void set_location_constraint(std::string_view text);
+  // The 16-bit mirror of enumeration attribute 72: a WYSIWYG atom keeps the attribute's value also
+  // as this number (set by the attribute's readers, as the subgraph import); 0 until set, and for an
+  // atom that keeps none.
+  bool keeps_setter_mirror() const { return is_wysiwyg(); }
+  void set_setter_mirror(uint16_t value);
+  uint16_t get_setter_mirror() const;
+
   // Typed attributes (see CGA_INTERFACE): null until ensure_attrs gives the atom a store, which it
   // keeps, empty or not, for as long as it lives (a saved file tells an empty store from none).
   platform::CGA_ATOM_ATTRS* get_attrs() const {

@@ -309,6 +309,36 @@ TEST_F(EXPORT_TEST, DeviceMembersNameFamilyPartAndPlacedExplicitAtoms) {
   EXPECT_EQ(node_of(doc, id(m_f)).at(SG::k_metadata_element).as_string(), dsym_dev_element_to_string(die->get_block(block)->element));
   EXPECT_FALSE(node_of(doc, id(m_a)).contains(SG::k_metadata_location));  // expanded
   EXPECT_FALSE(node_of(doc, id(m_b)).contains(SG::k_metadata_location));  // unplaced
+  EXPECT_FALSE(node_of(doc, id(m_a)).contains(SG::k_metadata_phys_impl));
+  EXPECT_FALSE(node_of(doc, id(m_b)).contains(SG::k_metadata_phys_impl));
+}
+
+// A placed explicit atom names the physical implementation of its block: a LAB register, a Zelo
+// register at a Zelo site, the default for any other block.
+TEST_F(EXPORT_TEST, PlacedAtomsNameTheirBlocksPhysicalImplementation) {
+  const DEV_PART_MANAGER parts;
+  platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_ENUM(52)));
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const DEV_DIE_INFO* die = device.get()->get_die_info();
+  const DEV_LAB_ZELO_SITES* sites = device.get()->get_lab_zelo_sites();
+  ASSERT_NE(sites, nullptr);
+  const std::vector<unsigned> ffs = die->get_blocks_of_element(platform::dev_element_by_name("FF"));
+  const std::vector<unsigned> labs = die->get_blocks_of_element(platform::dev_element_by_name("LAB"));
+  ASSERT_FALSE(ffs.empty());
+  ASSERT_FALSE(labs.empty());
+  unsigned lab_ff = DEV_ILLEGAL_GLOBAL_ID, zelo_ff = DEV_ILLEGAL_GLOBAL_ID;
+  for (unsigned block : ffs) (sites->get_kind(block) == DEV_LAB_ZELO_SITES::k_no_site ? lab_ff : zelo_ff) = block;
+  ASSERT_NE(lab_ff, DEV_ILLEGAL_GLOBAL_ID);
+  ASSERT_NE(zelo_ff, DEV_ILLEGAL_GLOBAL_ID);
+  const struct {
+    unsigned block;
+    const char* phys_impl;
+  } rows[] = {{lab_ff, "LAB_FF"}, {zelo_ff, "ZELO_FF"}, {labs.front(), "DEV_PHYS_IMPL_DEFAULT"}};
+  for (const auto& row : rows) {
+    m_f->set_location(die->get_block(row.block)->element, row.block);
+    const boost::json::object doc = SG::filter_and_export_subgraph(set({m_f}), m_netlist.get(), CDB_TRAVERSE::LOCAL);
+    EXPECT_EQ(node_of(doc, id(m_f)).at(SG::k_metadata_phys_impl).as_string(), row.phys_impl) << row.block;
+  }
 }
 
 }  // namespace

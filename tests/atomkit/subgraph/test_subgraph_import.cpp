@@ -336,5 +336,133 @@ TEST_F(IMPORT_TEST, AFileHoldsExactlyOneDocument) {
   EXPECT_THROW(SG::read_subgraph_for_test(dir.path("missing.json"), DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
 }
 
+// With a current device a location the die knows places the atom; any other text is kept as the
+// atom's Zelo location constraint. Without a device locations are not read.
+TEST_F(IMPORT_TEST, LocationsPlaceOrBecomeZeloConstraints) {
+  const DEV_PART_MANAGER parts;
+  std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+      std::make_unique<platform::SCOPED_CURRENT_DEVICE>(parts.get_typical_part_of(DEV_FAMILY_ENUM(52)));
+  ASSERT_NE(device->get(), nullptr) << platform::dmgr_last_error();
+  const DEV_DIE_INFO* die = device->get()->get_die_info();
+  const unsigned block = die->get_number_of_blocks() / 2;
+  const std::string place = die->get_location_name(block);
+  const auto doc = [](const std::string& members) {
+    return R"({"node-info": [{"id": 0, "data": "FF")" + members + R"(}], "edge-info": []})";
+  };
+  struct ROW {
+    std::string members;
+    unsigned location;  // kUnplaced: not placed
+    std::string constraint;
+    std::string error;
+  };
+  const std::vector<ROW> rows = {
+      {R"(, "metadata location": ")" + place + "\"", block, "", ""},
+      {R"(, "metadata location": ")" + place + R"(", "metadata phys_impl": "DEV_PHYS_IMPL_DEFAULT")", block, "", ""},
+      {R"(, "metadata location": "LAB_X1_Y1_N0_ZELO2")", CDB_ATOM_NODE::kUnplaced, "LAB_X1_Y1_N0_ZELO2", ""},
+      {R"(, "metadata location": "LAB_X999_Y1_N0")", CDB_ATOM_NODE::kUnplaced, "LAB_X999_Y1_N0", ""},
+      {"", CDB_ATOM_NODE::kUnplaced, "", ""},
+      {R"(, "metadata location": "")", 0, "", "node-info[0].metadata location: an empty location"},
+      {R"(, "metadata location": 4)", 0, "", "node-info[0].metadata location: expected a string"},
+      {R"(, "metadata location": ")" + place + R"(", "metadata phys_impl": "LAB")", 0, "",
+       "node-info[0].metadata phys_impl: \"LAB\" names no physical implementation"},
+      {R"(, "metadata location": ")" + place + R"(", "metadata phys_impl": ["LAB_FF"])", 0, "",
+       "node-info[0].metadata phys_impl: expected a string"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.members);
+    if (!row.error.empty()) {
+      EXPECT_EQ(import_error(doc(row.members)), row.error);
+      continue;
+    }
+    const boost::json::value back = SG::parse_document(doc(row.members));
+    auto parent = netlist("parent");
+    const std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(back.as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+    const CDB_ATOM_NODE* atom = n->get_atom_by_id(0);
+    EXPECT_EQ(atom->get_location_index(), row.location);
+    EXPECT_EQ(atom->get_location_constraint(), row.constraint);
+  }
+  device.reset();
+  const boost::json::value back = SG::parse_document(doc(R"(, "metadata location": "LAB_X1_Y1_N0_ZELO2")"));
+  auto parent = netlist("parent");
+  const std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(back.as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+  EXPECT_FALSE(n->get_atom_by_id(0)->is_placed());
+  EXPECT_EQ(n->get_atom_by_id(0)->get_location_constraint(), "");
+}
+
+// Enumeration attribute 72 is also kept as the atom's 16-bit mirror, by atoms that keep one.
+TEST_F(IMPORT_TEST, TheMirroredEnumAttributeReachesTheAtomsSetter) {
+  const std::string name = platform::cga_id_to_debug_name(platform::CGA_KIND_ENUM, CGA_ENUM_ATOM_SETTER_MIRROR);
+  struct ROW {
+    bool wysiwyg;
+    std::string text;
+    uint16_t mirror;
+  };
+  const std::vector<ROW> rows = {
+      {true, "513", 513},
+      {true, "65535", 65535},
+      {true, "65537", 1},  // the mirror is the value's low 16 bits
+      {false, "513", 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.text + (row.wysiwyg ? " wysiwyg" : " plain"));
+    auto n = netlist("n");
+    NETLIST_BUILDER b(*n);
+    CDB_ATOM_NODE* f = b.ff("f");
+    if (row.wysiwyg) f->set_flag_byte(static_cast<uint8_t>(f->get_flag_byte() | 1));
+    const boost::json::object node{{"enum " + name, row.text}};
+    SG::load_annotated_cga_data_on_node(node, f, "node-info[0]");
+    int value = -1;
+    ASSERT_TRUE(cga()->get_enum_data(f, CGA_ENUM_ATOM_SETTER_MIRROR, &value));
+    EXPECT_EQ(std::to_string(value), row.text);
+    EXPECT_EQ(f->get_setter_mirror(), row.mirror);
+  }
+}
+
+// An import that fails leaves nothing in the atom-metadata store, wherever it failed after atom
+// metadata had been loaded.
+TEST_F(IMPORT_TEST, AFailedImportLeavesNoAtomMetadataBehind) {
+  const std::string with_metadata =
+      R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "K::v"}, )"
+      R"("metadata a2c_mapping": {"DB_OUTPUT_PORT_TYPE::DB_COMB_OUT": "K::a K::b"}})";
+  const auto doc = [&](const std::string& second) {
+    return R"({"node-info": [)" + with_metadata + ", " + second +
+           R"(], "edge-info": [{"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"}]})";
+  };
+  struct ROW {
+    std::string second;
+    std::string error;  // empty: imports
+  };
+  const std::vector<ROW> rows = {
+      {R"({"id": 1, "data": "FF", "metadata is_vcc": "DB_NOPE DB_CLEAR 0"})", "\"DB_NOPE\" names no port"},
+      {R"({"id": 1, "data": "FF", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_DATA_IN": "K::x"}, "metadata a2c": {"K::k": "bad"}})",
+       "\"bad\" is no symbol"},
+      {R"({"id": 1, "data": "FF", "metadata a2c": {"K::k": "K::v"}, "metadata location": ""})", "an empty location"},
+      {R"({"id": 1, "data": "FF", "metadata name": 5})", "expected a string"},
+      {R"({"id": 1, "data": "FF", "metadata a2c": {"K::k": "K::v"}})", ""},
+  };
+  const DEV_PART_MANAGER parts;
+  platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_ENUM(52)));
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  A2C_INTERFACE* store = A2C_INTERFACE::create_instance();
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.second);
+    ASSERT_EQ(store->size(), 0u);
+    if (row.error.empty()) {
+      const boost::json::value back = SG::parse_document(doc(row.second));
+      auto parent = netlist("parent");
+      std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(back.as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+      EXPECT_EQ(store->size(), 3u);  // two atoms with pairs, one terminal with a list
+      for (const CDB_ATOM_NODE* atom : n->nodes(CDB_TRAVERSE::LOCAL)) {
+        store->forget_atom(*atom);
+        for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) store->clear_term_metadata(atom->oterm_slot(slot));
+      }
+      continue;
+    }
+    const std::string error = import_error(doc(row.second));
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    EXPECT_EQ(store->size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace cut_subgraph_test
