@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -638,6 +639,9 @@ struct CONVERSION {
   std::vector<std::string> new_atoms;
   std::vector<std::string> before, after;
   std::vector<unsigned> messages = {};
+  // On a device of the second high-voltage phase the positive buffer keeps its own data and the
+  // node's true output drives nothing (the linked form).
+  bool phase2 = false;
 };
 
 TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
@@ -747,6 +751,45 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"t: P | N"},
        {"t_pseudo_diff: P + N"},
        {21166}},
+      {"splitter asked from its positive pin, second phase",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.out_pin("N", "q", k_diff_sstl, true);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"p_pseudo_diff"},
+       {},
+       {"p_pseudo_diff: - + N"},
+       {},
+       true},
+      {"splitter asked from its negative pin, second phase",
+       [](CONVERT& f) {
+         f.out_pin("P", "p");
+         return f.out_pin("N", "q", k_diff_sstl, true).first;
+       },
+       pseudo_diff_complement(true),
+       "P",
+       {"q_pseudo_diff"},
+       {},
+       {"q_pseudo_diff: - + N"},
+       {},
+       true},
+      {"true differential buffer split, second phase",
+       [](CONVERT& f) {
+         auto [P, t] = f.out_pin("P", "t");
+         f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+         f.b().vcc(t, iport(22));
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"t(n)", "t_pseudo_diff"},
+       {"t: P | N"},
+       {"t_pseudo_diff: - + N"},
+       {21166},
+       true},
       {"pad added on a node's free bar output",
        [](CONVERT& f) {
          CDB_ATOM_NODE* n = f.node("n", false);
@@ -776,6 +819,11 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
   };
   for (const CONVERSION& r : rows) {
     SCOPED_TRACE(r.name);
+    // Device number 1101 is of the second phase in the shipped device list, whose traits the part
+    // manager answers.
+    std::optional<PAIR_DEVICE> phase2;
+    if (r.phase2) phase2.emplace("PELGAR", 1101);
+    ASSERT_EQ(CUT_ATOM_IO::is_device_hv_phase2(), r.phase2);
     CONVERT f;
     CDB_ATOM_NODE* pin = r.build(f);
     EXPECT_EQ(pairs_of(f.b().netlist(), *f.io), r.before);
@@ -791,15 +839,24 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
     EXPECT_EQ(ids, r.messages);
     std::string problem;
     EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+    if (r.phase2) {
+      // The positive pin's buffer still takes its data from d, not from the node.
+      const CDB_ATOM_NODE* positive = f.b().netlist().find_atom_by_path("P");
+      ASSERT_NE(positive, nullptr);
+      const CDB_ATOM_ITERM* data = CUT_ATOM_IO::get_output_buffer(positive)->get_input_term_by_type(iport(9), 0);
+      ASSERT_NE(data->get_source(CDB_TRAVERSE::RAW), nullptr);
+      EXPECT_EQ(data->get_source(CDB_TRAVERSE::RAW)->get_my_node(), f.d);
+    }
     // Every atom made carries its name; every node made makes a legal pair (once the new pin has
-    // the standard its copied assignments give it).
+    // the standard its copied assignments give it). On the second phase, plain buffers have no link
+    // ports, so the node drives only the negative buffer and is not a pair on its own.
     if (std::find(atoms.begin(), atoms.end(), complement) != atoms.end()) {
       f.set_standard(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
     }
     for (CDB_ATOM_NODE* atom : atoms) {
       EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
       EXPECT_TRUE(atom->get_instance_name()->test_flag(HDB_INAME_TOOL_ADDED) || atom == complement);
-      if (atom->is_pseudo_diff_out()) EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(atom, true));
+      if (atom->is_pseudo_diff_out()) EXPECT_EQ(f.io->check_legality_for_pseudo_diff_out(atom, true), !r.phase2);
     }
   }
 }
