@@ -14,6 +14,7 @@
 #include "cut_atom_dumper.h"
 #include "cut_atom_io.h"
 #include "cut_atom_le.h"
+#include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
@@ -360,7 +361,9 @@ void CUT_UTIL::add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME
   }
 }
 
+// A processor-system atom: its type is of the processor-system kind, or it is placed on the device's
+// processor-system element.
 bool CUT_UTIL::is_hps_hhp_atom(CDB_ATOM_NODE* const atom) {
   CUT_UTIL_CHECK(atom != 0);
-  return false;
+  return atom->has_kind(CDB_KIND_HPS) || platform::cut_atom_dev_element(atom) == DEV_ELEMENT_HPS_HPS;
 }

@@ -150,9 +150,14 @@ HDB_INSTANCE_NAME* platform::cut_io::unique_name_beside(const HDB_INSTANCE_NAME*
 
 void platform::cut_io::settle(CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* beside, HDB_INSTANCE_NAME* name) {
   CDB_ATOM_NETLIST* netlist = beside->get_parent_netlist();
-  if (name != nullptr) atom->set_name(text_in(netlist, name));
+  if (name != nullptr && netlist->get_namespace() == name->get_namespace()) {
+    atom->set_instance_name(name);
+    atom->set_hierarchy(nullptr);
+  } else if (name != nullptr) {
+    // A netlist no name space names keeps the name as its text only.
+    atom->set_name(text_in(netlist, name));
+  }
   if (!netlist->is_listed(atom)) netlist->add_node(atom);
-  if (name != nullptr && netlist->get_namespace() == name->get_namespace()) atom->set_instance_name(name);
 }
 
 std::string platform::cut_io::text_in(const CDB_ATOM_NETLIST* netlist, const HDB_INSTANCE_NAME* name) {

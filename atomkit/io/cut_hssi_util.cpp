@@ -7,6 +7,7 @@
 #include "cut_atom_io_internal.h"
 #include "cut_atom_util.h"
 #include "cut_hssi_util.h"
+#include "cut_util.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 
@@ -150,7 +151,7 @@ bool CUT_HSSI_UTIL::is_hssi_atom(CDB_ATOM_NODE* atom) {
 }
 
 bool CUT_HSSI_UTIL::is_hps_atom(CDB_ATOM_NODE* atom) {
-  return atom != nullptr && (atom->has_kind(CDB_KIND_HPS) || cut_atom_dev_element(atom) == DEV_ELEMENT_HPS_HPS);
+  return atom != nullptr && CUT_UTIL::is_hps_hhp_atom(atom);
 }
 
 bool CUT_HSSI_UTIL::is_mpfe_atom(CDB_ATOM_NODE* atom) {

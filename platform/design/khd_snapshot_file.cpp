@@ -35,6 +35,18 @@ bool is_pin_voltage(int64_t voltage) {
   return voltage > DEV_VOLTAGE_INVALID && voltage < DEV_VOLTAGE_MAX;
 }
 
+// An operating condition a chip entry keeps (core millivolts, junction degrees Celsius): -1 when
+// unset, else a signed 32-bit value; core voltages are not negative.
+bool parse_condition(const std::string& word, bool voltage, int* out) {
+  const bool negative = !word.empty() && word[0] == '-';
+  uint64_t magnitude = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  if (!khd_parse_count(std::string_view(word).substr(negative ? 1 : 0), limit, &magnitude)) return false;
+  if (negative && (voltage && magnitude != 1)) return false;
+  *out = negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
+  return true;
+}
+
 // The header records up to the "netlist" record, which the caller writes with the text's size.
 bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                 const HDB_NAMESPACE& names, KHD_RECORD_OUT& out, std::string* error) {
@@ -96,6 +108,18 @@ bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTR
       return false;
     }
     text += "pin_voltage " + std::to_string(pin) + " " + std::to_string(voltage) + "\n";
+    out.done();
+  }
+  const int core_mv = chip.get_nominal_core_voltage();
+  const int min_c = chip.get_min_junction_temperature();
+  const int max_c = chip.get_max_junction_temperature();
+  if (core_mv < -1) {
+    *error = "the nominal core voltage " + std::to_string(core_mv) + " mV cannot be written";
+    return false;
+  }
+  if (core_mv != -1 || min_c != -1 || max_c != -1) {
+    text += "operating_conditions " + std::to_string(core_mv) + " " + std::to_string(min_c) + " " +
+            std::to_string(max_c) + "\n";
     out.done();
   }
   return true;
@@ -197,6 +221,9 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   uint64_t netlist_bytes = 0;
   bool have_netlist = false;
   std::map<unsigned, int> pin_voltages;
+  // Core millivolts, minimum and maximum junction temperature; -1: unset (an older snapshot).
+  int conditions[3] = {-1, -1, -1};
+  bool have_conditions = false;
   DEV_PART_MANAGER parts;
   while (!have_netlist) {
     if (!reader.next(&words)) {
@@ -298,6 +325,23 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       }
       continue;
     }
+    if (key == "operating_conditions") {
+      if (words.size() != 4) {
+        return fail(words[0].column, "expected \"operating_conditions <core mV> <min junction C> <max junction C>\"");
+      }
+      if (have_conditions) return fail(words[0].column, "a second \"operating_conditions\" line");
+      static constexpr const char* k_what[] = {"core voltage", "minimum junction temperature",
+                                               "maximum junction temperature"};
+      for (int i = 0; i < 3; ++i) {
+        if (words[i + 1].quoted || !parse_condition(words[i + 1].text, i == 0, &conditions[i])) {
+          return fail(words[i + 1].column,
+                      std::string("bad ") + k_what[i] + " \"" + words[i + 1].text + "\": expected " +
+                          (i == 0 ? "-1 (unset) or millivolts" : "a whole number of degrees (-1: unset)"));
+        }
+      }
+      have_conditions = true;
+      continue;
+    }
     if (key == "netlist") {
       if (words.size() != 2 ||
           !khd_parse_count(words[1].text, std::numeric_limits<uint64_t>::max(), &netlist_bytes)) {
@@ -364,6 +408,9 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
   chip->set_device_name(device);
   chip->set_atom_netlist(std::move(netlist));
   for (const auto& [pin, voltage] : pin_voltages) chip->set_voltage_at_pin(pin, voltage);
+  chip->set_nominal_core_voltage(conditions[0]);
+  chip->set_min_junction_temperature(conditions[1]);
+  chip->set_max_junction_temperature(conditions[2]);
   state->set_snapshot(*id);
   *revision = values[REVISION];
   *out = std::move(state);

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/base/mem_segments.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_location.h"
 #include "platform/messages/msg_sink.h"
@@ -638,6 +640,9 @@ struct CONVERSION {
   std::vector<std::string> new_atoms;
   std::vector<std::string> before, after;
   std::vector<unsigned> messages = {};
+  // On a device of the second high-voltage phase the positive buffer keeps its own data and the
+  // node's true output drives nothing (the linked form).
+  bool phase2 = false;
 };
 
 TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
@@ -747,6 +752,45 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"t: P | N"},
        {"t_pseudo_diff: P + N"},
        {21166}},
+      {"splitter asked from its positive pin, second phase",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+         f.out_pin("N", "q", k_diff_sstl, true);
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"p_pseudo_diff"},
+       {},
+       {"p_pseudo_diff: - + N"},
+       {},
+       true},
+      {"splitter asked from its negative pin, second phase",
+       [](CONVERT& f) {
+         f.out_pin("P", "p");
+         return f.out_pin("N", "q", k_diff_sstl, true).first;
+       },
+       pseudo_diff_complement(true),
+       "P",
+       {"q_pseudo_diff"},
+       {},
+       {"q_pseudo_diff: - + N"},
+       {},
+       true},
+      {"true differential buffer split, second phase",
+       [](CONVERT& f) {
+         auto [P, t] = f.out_pin("P", "t");
+         f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+         f.b().vcc(t, iport(22));
+         return P;
+       },
+       pseudo_diff_complement(false),
+       "N",
+       {"t(n)", "t_pseudo_diff"},
+       {"t: P | N"},
+       {"t_pseudo_diff: - + N"},
+       {21166},
+       true},
       {"pad added on a node's free bar output",
        [](CONVERT& f) {
          CDB_ATOM_NODE* n = f.node("n", false);
@@ -776,6 +820,11 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
   };
   for (const CONVERSION& r : rows) {
     SCOPED_TRACE(r.name);
+    // Device number 1101 is of the second phase in the shipped device list, whose traits the part
+    // manager answers.
+    std::optional<PAIR_DEVICE> phase2;
+    if (r.phase2) phase2.emplace("PELGAR", 1101);
+    ASSERT_EQ(CUT_ATOM_IO::is_device_hv_phase2(), r.phase2);
     CONVERT f;
     CDB_ATOM_NODE* pin = r.build(f);
     EXPECT_EQ(pairs_of(f.b().netlist(), *f.io), r.before);
@@ -791,15 +840,24 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
     EXPECT_EQ(ids, r.messages);
     std::string problem;
     EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+    if (r.phase2) {
+      // The positive pin's buffer still takes its data from d, not from the node.
+      const CDB_ATOM_NODE* positive = f.b().netlist().find_atom_by_path("P");
+      ASSERT_NE(positive, nullptr);
+      const CDB_ATOM_ITERM* data = CUT_ATOM_IO::get_output_buffer(positive)->get_input_term_by_type(iport(9), 0);
+      ASSERT_NE(data->get_source(CDB_TRAVERSE::RAW), nullptr);
+      EXPECT_EQ(data->get_source(CDB_TRAVERSE::RAW)->get_my_node(), f.d);
+    }
     // Every atom made carries its name; every node made makes a legal pair (once the new pin has
-    // the standard its copied assignments give it).
+    // the standard its copied assignments give it). On the second phase, plain buffers have no link
+    // ports, so the node drives only the negative buffer and is not a pair on its own.
     if (std::find(atoms.begin(), atoms.end(), complement) != atoms.end()) {
       f.set_standard(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
     }
     for (CDB_ATOM_NODE* atom : atoms) {
       EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
       EXPECT_TRUE(atom->get_instance_name()->test_flag(HDB_INAME_TOOL_ADDED) || atom == complement);
-      if (atom->is_pseudo_diff_out()) EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(atom, true));
+      if (atom->is_pseudo_diff_out()) EXPECT_EQ(f.io->check_legality_for_pseudo_diff_out(atom, true), !r.phase2);
     }
   }
 }
@@ -952,6 +1010,82 @@ TEST(CutAtomIoConvert, DrivenOutputEnableKeepsTheDifferentialBuffer) {
             P);
   EXPECT_TRUE(is_neg);
   EXPECT_FALSE(legal);
+}
+
+// An IO utility whose IO cells are of the older form: a pin atom that is no pad.
+class OLD_FORM_IO final : public CUT_ATOM_NEW_STYLE_IO {
+ public:
+  OLD_FORM_IO() : CUT_ATOM_NEW_STYLE_IO(MEM_MANAGER::get_default_segment(), DEV_FAMILY_PELGAR) {}
+  CDB_ATOM_NODE* create_io_atom(MEM_SEGMENT*, IO_MODE_ENUM mode, DEV_FAMILY_ENUM,
+                                CDB_ATOM_NETLIST* netlist) override {
+    CDB_ATOM_NODE* cell = netlist->create_dynamic(old_pin(), "", {}, {});
+    cell->set_bit(mode == IO_MODE_INPUT ? CDB_ATOM_BITS_INPUT
+                  : mode == IO_MODE_OUTPUT ? CDB_ATOM_BITS_OUTPUT
+                                           : CDB_ATOM_BITS_BIDIR);
+    return cell;
+  }
+  // The pair marks of older-form cells are the same attributes as a pad's.
+  void set_hssi_pos(CDB_ATOM_NODE* pin, bool on) override {
+    EXPECT_TRUE(cga_current_interface()->set_bool_data(pin, CGA_BOOL_HSSI_POS, on));
+  }
+  void set_hssi_neg(CDB_ATOM_NODE* pin, bool on) override {
+    EXPECT_TRUE(cga_current_interface()->set_bool_data(pin, CGA_BOOL_HSSI_NEG, on));
+  }
+  static CDB_ATOM_TYPE old_pin() { return dynamic_type("cut_io_test_old_pin", {CDB_KIND_PIN}); }
+};
+
+// The complement of an older-form pin is an IO cell of that form: a data input for an output or
+// bidirectional pin, a pin output, and for an input pin with the switch on the combinational and
+// registered outputs, all named with the complement's name. It is marked and paired but wired to
+// nothing (an older-form pin has no buffers).
+TEST(CutAtomIoConvert, ComplementsOfOlderFormPins) {
+  PAIR_DEVICE device;
+  const struct {
+    const char* name;
+    CDB_ATOM_BITS_ENUM direction;
+    bool regcomb;
+    bool data_in;
+    std::vector<DB_OUTPUT_PORT_TYPE> outputs;
+  } rows[] = {
+      {"input pin", CDB_ATOM_BITS_INPUT, false, false, {DB_PADIO}},
+      {"input pin, switch on", CDB_ATOM_BITS_INPUT, true, false, {DB_COMB_OUT, DB_REG_OUT, DB_PADIO}},
+      {"output pin, switch on", CDB_ATOM_BITS_OUTPUT, true, true, {DB_PADIO}},
+      {"bidirectional pin, switch on", CDB_ATOM_BITS_BIDIR, true, true, {DB_COMB_OUT, DB_REG_OUT, DB_PADIO}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.regcomb) platform::cfg_set_override("fsac_lvds_create_regcomb_out", "on");
+    PAIR_NET f;
+    OLD_FORM_IO io;
+    CDB_ATOM_NODE* N = f.b().netlist().create_dynamic(OLD_FORM_IO::old_pin(), "N", {}, {{DB_PADIO, 0}});
+    N->set_bit(r.direction);
+    io.set_hssi_neg(N, true);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    CDB_ATOM_NODE* complement = io.create_lvds_complement_atom(nullptr, N, true, &atoms);
+    platform::cfg_clear_override("fsac_lvds_create_regcomb_out");
+    ASSERT_NE(complement, nullptr);
+    EXPECT_FALSE(complement->is_io_pad());
+    EXPECT_EQ(names_of(atoms), std::vector<std::string>{"N~1"});
+    EXPECT_EQ(complement->get_instance_name(), f.ns->find_name("N~1"));
+    EXPECT_EQ(complement->implements(DB_DATA_IN), r.data_in);
+    std::vector<DB_OUTPUT_PORT_TYPE> outputs;
+    for (unsigned slot = 0; slot < complement->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = complement->oterm_slot(slot);
+      if (oterm == nullptr || oterm->is_empty_slot()) continue;
+      outputs.push_back(oterm->get_port_type());
+      EXPECT_EQ(oterm->get_instance_name(), complement->get_instance_name());
+      EXPECT_FALSE(oterm->has_fanout(CDB_TRAVERSE::RAW));
+    }
+    EXPECT_EQ(outputs, r.outputs);
+    bool positive = false, negative = true;
+    EXPECT_TRUE(cga_current_interface()->get_bool_data(complement, CGA_BOOL_HSSI_POS, &positive));
+    EXPECT_TRUE(positive);
+    EXPECT_FALSE(cga_current_interface()->get_bool_data(complement, CGA_BOOL_HSSI_NEG, &negative) && negative);
+    EXPECT_EQ(io.get_complement_io(complement), N);
+    EXPECT_EQ(io.get_complement_io(N), complement);
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+  }
 }
 
 // The complement pin takes the pin's assignments and the marks of a tool-made complement; a name

@@ -129,19 +129,54 @@ TEST_F(CutAtomIoPadClasses, VrefDifferentialAndSingleEndedPins) {
   }
 }
 
+// A pin is a processor-system pin when its output buffer's data comes from a processor-system atom
+// or its input buffer feeds one (after other fan-outs); an atom is one by its type's kind or by
+// its type's device element, the processor system's. A device without HPS pins answers false.
 TEST_F(CutAtomIoPadClasses, HpsPinsNeedTheDevicesHpsPins) {
+  enum WHERE { NOWHERE, DRIVES_OUTPUT, FED_BY_INPUT, ON_ELEMENT, TIED_OUTPUT };
+  const struct {
+    const char* name;
+    bool device_hps;
+    WHERE where;
+    bool hps;
+  } cases[] = {
+      {"no processor-system atom", true, NOWHERE, false},
+      {"drives the output buffer", true, DRIVES_OUTPUT, true},
+      {"fed by the input buffer after a logic cell", true, FED_BY_INPUT, true},
+      {"of the processor-system element, no kind", true, ON_ELEMENT, true},
+      {"output buffer tied: its source is not looked at", true, TIED_OUTPUT, false},
+      {"device without HPS pins", false, DRIVES_OUTPUT, false},
+      {"device without HPS pins, input side", false, FED_BY_INPUT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IO_CELLS cells;
+    CDB_ATOM_NODE* pad = cells.pad("p");
+    CDB_ATOM_NODE* ibuf = cells.ibuf("i");
+    CDB_ATOM_NODE* obuf = cells.obuf("o");
+    CDB_ATOM_NODE* lut = cells.lut("core");
+    cells.pad_to_ibuf(pad, ibuf);
+    cells.obuf_to_pad(obuf, pad);
+    cells.b().wire(ibuf, oport(114), lut, DB_DATA_A);
+    platform::WYS_DYNAMIC_PRIMITIVE primitive;
+    if (c.where == ON_ELEMENT) {
+      primitive.name = "cut_io_test_hps_element";
+      primitive.element = "HPS_HPS";
+    } else {
+      primitive.name = "cut_io_test_hps";
+      primitive.kinds = platform::detail::cdb_kind_set({CDB_KIND_HPS});
+    }
+    CDB_ATOM_NODE* hps = cells.b().netlist().create_dynamic(
+        platform::wys_dynamic_atom_type(platform::wys_register_dynamic(primitive)), "hps", {{DB_DATA_A, 0}},
+        {{DB_COMB_OUT, 0}});
+    CDB_ATOM_NODE* source = c.where == DRIVES_OUTPUT || c.where == TIED_OUTPUT ? hps : lut;
+    cells.b().wire(source, DB_COMB_OUT, obuf, iport(9));
+    if (c.where == TIED_OUTPUT) cells.b().netlist().tie_constant(NETLIST_BUILDER::in(obuf, iport(9)), true);
+    if (c.where == FED_BY_INPUT || c.where == ON_ELEMENT) cells.b().wire(ibuf, oport(114), hps, DB_DATA_A);
+    use_device(c.device_hps);
+    EXPECT_EQ(CUT_ATOM_IO::is_hps_pin(pad), c.hps);
+  }
   CDB_ATOM_NODE* pad = m_cells.pad("p");
-  CDB_ATOM_NODE* ibuf = m_cells.ibuf("i");
-  CDB_ATOM_NODE* obuf = m_cells.obuf("o");
-  CDB_ATOM_NODE* lut = m_cells.lut("core");
-  m_cells.pad_to_ibuf(pad, ibuf);
-  m_cells.obuf_to_pad(obuf, pad);
-  m_cells.b().wire(ibuf, oport(114), lut, DB_DATA_A);
-  m_cells.b().wire(lut, DB_COMB_OUT, obuf, iport(9));
-  EXPECT_FALSE(CUT_ATOM_IO::is_hps_pin(pad));
-  use_device(true);
-  // Neither side reaches a processor-system atom.
-  EXPECT_FALSE(CUT_ATOM_IO::is_hps_pin(pad));
   platform::SCOPED_CURRENT_DEVICE none;
   EXPECT_EQ(internal_error_of([pad] { CUT_ATOM_IO::is_hps_pin(pad); }), "NULL != dev_device");
 }
