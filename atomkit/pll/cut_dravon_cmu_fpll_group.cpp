@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr CDB_TRAVERSE k_walk = CDB_TRAVERSE::FLATTEN;
 constexpr size_t k_counters = 4;
 
 constexpr std::array<CGA_TIME_DATA_ENUM, k_counters> k_t1 = {CGA_TIME_IOPLL_T1_0, CGA_TIME_IOPLL_T1_1,
@@ -30,27 +29,8 @@ CUT_DRAVON_CMU_FPLL_GROUP::CUT_DRAVON_CMU_FPLL_GROUP(CDB_ATOM_NODE* generic_pll_
     : CUT_GENERIC_PLL_GROUP(generic_pll_atom_node) {
   debug("CUT_DRAVON_CMU_FPLL_GROUP::CUT_DRAVON_CMU_FPLL_GROUP()...");
   if (master_generic_pll_atom_node == nullptr) return;
-  CDB_ATOM_OTERM* feedback =
-      master_generic_pll_atom_node->get_input_term_by_type(k_generic_fbclk, 0)->get_source(k_walk);
-  for (auto it = feedback->begin_iterm_fanout(k_walk); it != feedback->end_iterm_fanout(); ++it) {
-    CDB_ATOM_NODE* atom = (*it)->get_my_node();
-    debug("\t\t(*generic_pll_fbclk_iterm_iter)_atom_node = %s", atom->get_string_hpath().c_str());
-    debug("\t\t(*generic_pll_fbclk_iterm_iter)_atom_type = %s", cdb_atom_type_name(atom->get_atom_type()));
-    if (atom->get_atom_type() != CDB_ATOM_VELMORAV_PLL_ENUM) continue;
-    CDB_ATOM_OTERM* clock = atom->get_output_term_by_type(k_generic_outclk, 0);
-    CDB_ATOM_OTERM* locked = atom->get_output_term_by_type(k_generic_locked, 0);
-    if (locked != nullptr && locked->has_fanout(k_walk)) locked_oterms.push_back(locked);
-    if (clock == nullptr || !clock->has_fanout(k_walk)) continue;
-    debug("\tgeneric_pll_atom_node = %s", atom->get_string_hpath().c_str());
-    for (auto d = clock->begin_iterm_fanout(k_walk); d != clock->end_iterm_fanout(); ++d) {
-      const CDB_ATOM_NODE* dest = (*d)->get_my_node();
-      debug("\t\tgeneric_pll_outclk_oterm_dest_atom_node = %s", dest->get_string_hpath().c_str());
-      debug("\t\tgeneric_pll_outclk_oterm_dest_atom_type = %s", cdb_atom_type_name(dest->get_atom_type()));
-      debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_port_type = %s", dsym_enum_to_string((*d)->get_port_type(), ENUM_STRING_REP_USER));
-      debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_literal_index = %d", (*d)->get_index());
-    }
-    output_generic_pll_atoms.push_back(atom);
-  }
+  walk_feedback_fanout(&locked_oterms,
+                       [this](CDB_ATOM_NODE* atom, CDB_ATOM_OTERM*) { output_generic_pll_atoms.push_back(atom); });
   // Without a connected clock output the PLL still stands for the master.
   if (output_generic_pll_atoms.empty()) output_generic_pll_atoms.push_back(master_generic_pll_atom_node);
 }

@@ -44,6 +44,22 @@ std::string term_name(const CDB_ATOM_OTERM* term) {
   return out;
 }
 
+// The debug listing of a port move.
+template <typename PORT>
+void debug_move(const CDB_ATOM_NODE* generic, PORT generic_port, unsigned short generic_index,
+                const CDB_ATOM_NODE* family, PORT family_port, unsigned short family_index, const char* index_label) {
+  if (!cut_debug_messages_enabled(3)) return;
+  cut_debug_printf(3, "CUT_GENERIC_PLL_GROUP::move_port...");
+  cut_debug_printf(3, "\tgeneric_pll_atom_type = %s", type_name(generic));
+  cut_debug_printf(3, "\tgeneric_pll_atom_node = %s", generic->get_string_hpath().c_str());
+  cut_debug_printf(3, "\tgeneric_pll_port_type = %s", port_name(generic_port));
+  cut_debug_printf(3, "\tgeneric_pll_unordered_index = %d", generic_index);
+  cut_debug_printf(3, "\tfamily_pll_atom_type = %s", type_name(family));
+  cut_debug_printf(3, "\tfamily_pll_atom_node = %s", family->get_string_hpath().c_str());
+  cut_debug_printf(3, "\tfamily_pll_port_type = %s", port_name(family_port));
+  cut_debug_printf(3, "\t%s = %d", index_label, family_index);
+}
+
 BIG_TIME mhz_of_hz(std::int64_t hz) { return BIG_TIME(BIG_FRACTION(hz, 1000000), BIG_TIME::UNIT_MHZ); }
 
 // A frequency attribute in whole hertz (truncated); false when unreadable or not a frequency.
@@ -215,6 +231,34 @@ void CUT_GENERIC_PLL_GROUP::undo() {
     }
   }
   m_saved.clear();
+}
+
+void CUT_GENERIC_PLL_GROUP::walk_feedback_fanout(
+    std::list<CDB_ATOM_OTERM*>* locked, const std::function<void(CDB_ATOM_NODE*, CDB_ATOM_OTERM*)>& clock) const {
+  if (master_generic_pll_atom_node == nullptr) return;
+  CDB_ATOM_OTERM* feedback =
+      master_generic_pll_atom_node->get_input_term_by_type(k_generic_fbclk, 0)->get_source(k_walk);
+  for (auto it = feedback->begin_iterm_fanout(k_walk); it != feedback->end_iterm_fanout(); ++it) {
+    CDB_ATOM_NODE* atom = (*it)->get_my_node();
+    debug("\t\t(*generic_pll_fbclk_iterm_iter)_atom_node = %s", atom->get_string_hpath().c_str());
+    debug("\t\t(*generic_pll_fbclk_iterm_iter)_atom_type = %s", type_name(atom));
+    if (atom->get_atom_type() != CDB_ATOM_VELMORAV_PLL_ENUM) continue;
+    CDB_ATOM_OTERM* output = atom->get_output_term_by_type(k_generic_outclk, 0);
+    CDB_ATOM_OTERM* lock = atom->get_output_term_by_type(k_generic_locked, 0);
+    if (lock != nullptr && lock->has_fanout(k_walk)) locked->push_back(lock);
+    if (output == nullptr || !output->has_fanout(k_walk)) continue;
+    if (cut_debug_messages_enabled(3)) {
+      debug("\tgeneric_pll_atom_node = %s", platform::cut_get_oterm_hpath(output).c_str());
+      for (auto d = output->begin_iterm_fanout(k_walk); d != output->end_iterm_fanout(); ++d) {
+        const CDB_ATOM_NODE* dest = (*d)->get_my_node();
+        debug("\t\tgeneric_pll_outclk_oterm_dest_atom_node = %s", dest->get_string_hpath().c_str());
+        debug("\t\tgeneric_pll_outclk_oterm_dest_atom_type = %s", type_name(dest));
+        debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_port_type = %s", port_name((*d)->get_port_type()));
+        debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_literal_index = %d", (*d)->get_index());
+      }
+    }
+    clock(atom, output);
+  }
 }
 
 // ---- Frequencies ----
@@ -463,15 +507,7 @@ bool CUT_GENERIC_PLL_GROUP::move_port(CDB_ATOM_NODE* generic, DB_INPUT_PORT_TYPE
                                       DB_INPUT_PORT_TYPE family_port, unsigned short family_index) {
   CUT_ASSERT_TEXT(generic != nullptr, "generic_pll_atom_node != NULL");
   CUT_ASSERT_TEXT(family != nullptr, "family_pll_atom_node != NULL");
-  debug("CUT_GENERIC_PLL_GROUP::move_port...");
-  debug("\tgeneric_pll_atom_type = %s", type_name(generic));
-  debug("\tgeneric_pll_atom_node = %s", generic->get_string_hpath().c_str());
-  debug("\tgeneric_pll_port_type = %s", port_name(generic_port));
-  debug("\tgeneric_pll_unordered_index = %d", generic_index);
-  debug("\tfamily_pll_atom_type = %s", type_name(family));
-  debug("\tfamily_pll_atom_node = %s", family->get_string_hpath().c_str());
-  debug("\tfamily_pll_port_type = %s", port_name(family_port));
-  debug("\tfamily_pll_input_port_number = %d", family_index);
+  debug_move(generic, generic_port, generic_index, family, family_port, family_index, "family_pll_input_port_number");
   CUT_ASSERT_TEXT(generic != family, "generic_pll_atom_node != family_pll_atom_node");
   CDB_ATOM_ITERM* family_pll_atom_iterm = family->get_input_term_by_type(family_port, family_index);
   CUT_ASSERT_TEXT(!cdb_iterm_is_connected(family_pll_atom_iterm, true), "!cdb_is_connected(family_pll_atom_iterm)");
@@ -499,15 +535,7 @@ bool CUT_GENERIC_PLL_GROUP::move_port(CDB_ATOM_NODE* generic, DB_OUTPUT_PORT_TYP
                                       DB_OUTPUT_PORT_TYPE family_port, unsigned short family_index) {
   if (generic == nullptr) return true;
   CUT_ASSERT_TEXT(family != nullptr, "family_pll_atom_node != NULL");
-  debug("CUT_GENERIC_PLL_GROUP::move_port...");
-  debug("\tgeneric_pll_atom_type = %s", type_name(generic));
-  debug("\tgeneric_pll_atom_node = %s", generic->get_string_hpath().c_str());
-  debug("\tgeneric_pll_port_type = %s", port_name(generic_port));
-  debug("\tgeneric_pll_unordered_index = %d", generic_index);
-  debug("\tfamily_pll_atom_type = %s", type_name(family));
-  debug("\tfamily_pll_atom_node = %s", family->get_string_hpath().c_str());
-  debug("\tfamily_pll_port_type = %s", port_name(family_port));
-  debug("\tfamily_pll_unordered_index = %d", family_index);
+  debug_move(generic, generic_port, generic_index, family, family_port, family_index, "family_pll_unordered_index");
   CUT_ASSERT_TEXT(generic != family, "generic_pll_atom_node != family_pll_atom_node");
   CDB_ATOM_OTERM* from = generic->get_output_term_by_type(generic_port, generic_index);
   if (from == nullptr || !from->has_fanout(k_walk)) return false;

@@ -26,6 +26,7 @@
 // registers itself as the process's current one while the group lives).
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -113,6 +114,10 @@ class CUT_GENERIC_PLL_GROUP {
 
  protected:
   CDB_ATOM_NODE* create_node(CDB_ATOM_NODE* generic, CDB_ATOM_TYPE type);
+  // The generic atoms on the master's feedback fan-out, in walk order: their lock outputs with
+  // fan-out are appended to *locked, and `clock` is called for each whose clock output has fan-out.
+  void walk_feedback_fanout(std::list<CDB_ATOM_OTERM*>* locked,
+                            const std::function<void(CDB_ATOM_NODE*, CDB_ATOM_OTERM*)>& clock) const;
   void fail(std::string why) {
     if (m_failure.empty()) m_failure = std::move(why);
   }

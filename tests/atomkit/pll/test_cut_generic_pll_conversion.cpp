@@ -260,8 +260,8 @@ TEST_F(GENERIC_PLL_TEST, ParametersMoveByNameOrderAndTheCompensationAssignmentOn
   EXPECT_EQ(integer(iopll, CGA_INT_IOPLL_N_1), 1);
   EXPECT_EQ(time(iopll, CGA_TIME_IOPLL_T2_0), BIG_TIME("0 ps"));
   EXPECT_TRUE(flag(iopll, CGA_BOOL_IOPLL_OUTPUT_FLAG_1));
-  // b1's mode is inherited by none of the records but b1 itself; the last record (b10) carries none,
-  // so the parameter atom's assignment is b10's: nothing moved, and the default ports.
+  // The assignments come from the last record's atom (b10), which carries none: only the user's
+  // assignment on b1 exists, and the feedback takes the default ports.
   EXPECT_EQ(assignments_of(ACF_VAR_PLL_COMPENSATION_MODE), 1u);
   EXPECT_TRUE(iopll->get_input_term_by_type(DB_IOPLL_FBCLK)->is_connected());
 }
@@ -407,6 +407,8 @@ TEST_F(GENERIC_PLL_TEST, HarmonisationMatchesABruteForceSearch) {
       {"a third", "100 MHz", {"3 ns"}, true},
       {"sevenths", "100 MHz", {"7 ns", "3 ns"}, true},
       {"a reference nudged", "99.999 MHz", {"3 ns", "7 ns", "11 ns"}, true},
+      // M 1 and M 2 tie; the smaller keeps the dividers' multiple at 2, which the reference is.
+      {"ties keep the smaller multiplier", "100.000002 MHz", {"20 ns"}, false},
   };
   int n = 0;
   for (const CASE& c : cases) {
