@@ -25,6 +25,7 @@
 
 #include "platform/catalog/db_port_types.h"
 #include "platform/hierarchy/hdb_msg_location.h"
+#include "platform/messages/msg_instance.h"
 #include "platform/messages/msg_post.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -120,25 +121,44 @@ struct BUILT {
 using MAKE = BUILT (*)(const CDB_ATOM_NODE* atom, const std::string& name, const ARGS& args);
 
 namespace detail {
+template <typename... P>
+struct FIRST_IS_INSTANCE : std::false_type {};
+template <typename FIRST, typename... P>
+struct FIRST_IS_INSTANCE<FIRST, P...> : std::is_same<std::decay_t<FIRST>, HUT_NAME_ARG> {};
 template <typename>
 struct FACTORY;
 template <typename R, typename... P>
 struct FACTORY<R (*)(P...)> {
   static constexpr size_t arity = sizeof...(P);
   static constexpr bool error = std::is_same_v<R, MSG_E*>;
+  static constexpr bool instance = FIRST_IS_INSTANCE<P...>::value;  // the design instance comes first
+  static constexpr size_t texts = arity - (arity == 0 ? 0 : instance ? 2 : 1);
 };
 template <auto F, size_t... I>
 MSG_POST* call(const std::string& name, const ARGS& args, std::index_sequence<I...>) {
   return F(name, std::string(args[I])...);
 }
+template <auto F, size_t... I>
+MSG_POST* call(const HUT_NAME_ARG& instance, const std::string& name, const ARGS& args, std::index_sequence<I...>) {
+  return F(instance, name, std::string(args[I])...);
+}
 }  // namespace detail
 
-// The MAKE of a factory that takes the atom's name and then up to five texts.
+// The MAKE of a factory that takes the atom's name and then up to five texts; of an instance factory
+// (the atom's design instance, then its name and the texts); or of a factory without arguments.
 template <auto F>
-BUILT make(const CDB_ATOM_NODE*, const std::string& name, const ARGS& args) {
+BUILT make(const CDB_ATOM_NODE* atom, const std::string& name, const ARGS& args) {
   using TRAITS = detail::FACTORY<decltype(F)>;
-  static_assert(TRAITS::arity >= 1 && TRAITS::arity <= 6, "a factory takes the name and up to five texts");
-  return {detail::call<F>(name, args, std::make_index_sequence<TRAITS::arity - 1>{}), TRAITS::error};
+  static_assert(TRAITS::texts <= 5, "a factory takes the name and up to five texts");
+  if constexpr (TRAITS::arity == 0) {
+    return {F(), TRAITS::error};
+  } else if constexpr (TRAITS::instance) {
+    const HDB_INSTANCE_NAME* iname = atom->get_instance_name();
+    const HUT_NAME_ARG instance = iname != nullptr ? HUT_NAME_ARG(iname) : HUT_NAME_ARG();
+    return {detail::call<F>(instance, name, args, std::make_index_sequence<TRAITS::texts>{}), TRAITS::error};
+  } else {
+    return {detail::call<F>(name, args, std::make_index_sequence<TRAITS::texts>{}), TRAITS::error};
+  }
 }
 
 // A table row. `label` names the skip switch (null: the row has none). `holds` is the condition;

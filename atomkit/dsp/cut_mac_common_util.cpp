@@ -1,44 +1,15 @@
 // CUT_MAC_COMMON_UTIL: block-wide width and connection checks of a fixed-point DSP atom, the
-// connectivity queries of the numbered rule lists, and the dispatch to those lists.
+// connectivity queries of the numbered rule lists.
 #include "cut_mac_common_util.h"
-
-#include <mutex>
 
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_mac_preadder_util.h"
 #include "cut_mac_util_class_gen.h"
 #include "cut_msg_factories.h"
-#include "platform/base/cfg_switches.h"
 
 using namespace cut_mac;
 
 namespace {
-
-struct RULE_LISTS {
-  std::mutex mutex;
-  std::vector<CUT_MAC_RULE> pg, hv;
-};
-RULE_LISTS& rule_lists() {
-  static RULE_LISTS s_lists;
-  return s_lists;
-}
-
-bool run_rule_list(const CUT_MAC_COMMON_UTIL& util, CUT_MAC_RULE_GENERATION generation, CDB_ATOM_NODE* atom_mac,
-                   CDB_SGATE_NODE* sgate_mac) {
-  if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  static const platform::CFG_CACHED_BOOL s_check("cut_perform_mac_legality_check", true);
-  if (!s_check.get()) return true;
-  std::vector<CUT_MAC_RULE> rules;
-  {
-    RULE_LISTS& lists = rule_lists();
-    std::lock_guard lock(lists.mutex);
-    rules = generation == CUT_MAC_RULE_GENERATION::PG ? lists.pg : lists.hv;
-  }
-  const unsigned before = util.get_basic_util()->errors_reported();
-  bool ok = true;
-  for (CUT_MAC_RULE rule : rules) ok = rule(util, atom_mac) && ok;
-  return ok && util.get_basic_util()->errors_reported() == before;
-}
 
 // The terms of the port a term belongs to, on the term's atom.
 template <typename FN>
@@ -71,12 +42,6 @@ bool all_connected_bits(const CDB_ATOM_ITERM* iterm, int index, PRED&& pred) {
 }
 
 }  // namespace
-
-void cut_mac_register_rule_list(CUT_MAC_RULE_GENERATION generation, std::vector<CUT_MAC_RULE> rules) {
-  RULE_LISTS& lists = rule_lists();
-  std::lock_guard lock(lists.mutex);
-  (generation == CUT_MAC_RULE_GENERATION::PG ? lists.pg : lists.hv) = std::move(rules);
-}
 
 CUT_MAC_COMMON_UTIL::CUT_MAC_COMMON_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen)
     : m_preadder_util(gen.get_preadder_util_obj()),
@@ -163,10 +128,6 @@ bool CUT_MAC_COMMON_UTIL::is_port_type(const CDB_ATOM_ITERM* iterm, DB_INPUT_POR
 
 bool CUT_MAC_COMMON_UTIL::is_port_type(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {
   return oterm != nullptr && oterm->get_port_type() == port;
-}
-
-bool CUT_MAC_HV_COMMON_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
-  return run_rule_list(*this, CUT_MAC_RULE_GENERATION::HV, atom_mac, sgate_mac);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -123,13 +123,6 @@ void take_snapshot(const CDB_ATOM_NODE* atom, PG* s) {
   }
 }
 
-// Warning 102 is the design-instance form: the atom's instance comes before its name.
-BUILT make_clear_type_warning(const CDB_ATOM_NODE* atom, const std::string& name, const ARGS&) {
-  const HDB_INSTANCE_NAME* iname = atom->get_instance_name();
-  const HUT_NAME_ARG instance = iname != nullptr ? HUT_NAME_ARG(iname) : HUT_NAME_ARG();
-  return {make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(instance, name), false};
-}
-
 bool wide(unsigned width, unsigned most) { return width == 0 || width > most; }
 
 // A row: label, condition over the snapshot `s`, message id, further arguments.
@@ -444,7 +437,7 @@ const ROW<PG> k_rows[] = {
        return s.clear_type != CDB_MAC_CLEAR_TYPE_NONE &&
               ((!bit_connected(clr1) && !bit_connected(clr0)) || (bit_tied_to_gnd(clr1) && bit_tied_to_gnd(clr0)));
      },
-     0, &make_clear_type_warning, {}},
+     0, &make<&make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE>, {}},
     RULE("103", tied_to_vcc(s.ip(CLR)), WCUT_MAC_PORT_CLR_CONNECTED_VCC, "CLR"),
     RULE("104a",
         bit_connected(s.ip(CLR).bit0) && !bit_tied_to_gnd(s.ip(CLR).bit0) && !s.clk(AX_CLK) && !s.clk(AY_SCAN_IN_CLK) &&

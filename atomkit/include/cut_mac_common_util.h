@@ -6,10 +6,9 @@
 // Overview
 //   A common utility owns a pre-adder utility (natural widths) and a basic utility (widths, tables,
 //   error exit), built in that order by its class generator; it is not copyable.
-//   The Pelgar common utility's check is the Pelgar numbered rule list (cut_mac_pg_common_util.cpp,
-//   on the shared rule-table loop of cut_dsp_rule_table.h). The Halvrin list is registered
-//   (cut_mac_register_rule_list); without a list it answers legal. Rules report through
-//   process_error_msg and answer false on a finding.
+//   The Pelgar and Halvrin common utilities' checks are their generations' numbered rule lists
+//   (cut_mac_pg_common_util.cpp, cut_mac_hv_common_util.cpp, on the shared rule-table loop of
+//   cut_dsp_rule_table.h). Errors leave through process_error_msg; the check answers false after any.
 //   The connectivity queries look at every bit of a port (a negative index means "any bit"), so a
 //   port connected only at its high bits is judged by the bits it has.
 
@@ -65,12 +64,6 @@ class CUT_MAC_COMMON_UTIL {
   std::unique_ptr<CUT_MAC_BASIC_UTIL> m_basic_util;
   bool m_debug_dump;
 };
-
-// A numbered rule of a generation's list: false after it reported a finding.
-using CUT_MAC_RULE = bool (*)(const CUT_MAC_COMMON_UTIL& util, CDB_ATOM_NODE* atom);
-enum class CUT_MAC_RULE_GENERATION { PG, HV };
-// Installs the generation's rule list (in rule order), replacing any list it had.
-void cut_mac_register_rule_list(CUT_MAC_RULE_GENERATION generation, std::vector<CUT_MAC_RULE> rules);
 
 class CUT_MAC_OD_COMMON_UTIL : public CUT_MAC_COMMON_UTIL {
  public:

@@ -1,6 +1,7 @@
 // The class generator and the unified facade: which classes serve a family, the effective family of
 // devices that use the previous family's DSP blocks, the order of the checks, the don't-post switch
 // through every utility, the common checks, the observable outputs and the dump files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -190,26 +191,21 @@ TEST_F(CutMacUnifiedUtil, DravonCommonCheckWidthsAndFloatingBits) {
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM});
 }
 
-TEST_F(CutMacUnifiedUtil, RuleListsOfLaterGenerations) {
+// The Halvrin common utility runs the Halvrin rule list: a mode the base family's block lacks is
+// reported, the master switch turns the list off, and a gate node is not handled.
+TEST_F(CutMacUnifiedUtil, HalvrinCommonUtilityRunsItsRuleList) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN));
   platform::CGA_SCOPED_FAMILY family(29);
   CUT_MAC_UNIFIED_UTIL facade(DEV_FAMILY_HALVRIN);
   CDB_ATOM_NODE* atom = block("rules", CDB_MAC_MODE_M9X9_SUMOF6);
-  EXPECT_TRUE(facade.get_common_util()->is_legal(atom, nullptr));  // no list yet
-  static int s_calls = 0;
-  cut_mac_register_rule_list(CUT_MAC_RULE_GENERATION::HV, {[](const CUT_MAC_COMMON_UTIL&, CDB_ATOM_NODE*) {
-                                                              ++s_calls;
-                                                              return false;
-                                                            },
-                                                            [](const CUT_MAC_COMMON_UTIL&, CDB_ATOM_NODE*) {
-                                                              ++s_calls;
-                                                              return true;
-                                                            }});
+  clear_messages();
   EXPECT_FALSE(facade.get_common_util()->is_legal(atom, nullptr));
-  EXPECT_EQ(s_calls, 2);  // every rule runs
+  const std::vector<unsigned> ids = posted_ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_MODE), ids.end());
   platform::cfg_set_override("cut_perform_mac_legality_check", "off");
+  clear_messages();
   EXPECT_TRUE(facade.get_common_util()->is_legal(atom, nullptr));
-  EXPECT_EQ(s_calls, 2);
-  cut_mac_register_rule_list(CUT_MAC_RULE_GENERATION::HV, {});
+  EXPECT_TRUE(posted_ids().empty());
   CDB_SGATE_NETLIST gates;
   EXPECT_EQ(internal_error_text([&] { facade.get_common_util()->is_legal(nullptr, gates.create_wysiwyg()); }),
             "Unhandled");
