@@ -1,26 +1,73 @@
-// CUT_ATOM_DUMPER: writes an atom netlist to a file, for debugging.
+// CUT_ATOM_DUMPER: writes an atom netlist to a file for engineers, as a readable text dump or as an
+// atom file, each optionally with a ".constraints" companion; cut_dump_re_network lists a
+// routing-element network. docs/formats.md describes the texts.
 #pragma once
 
+// Overview
+//   CUT_ATOM_DUMPER dumper(chip);                       // chip may be null: the text writer
+//   dumper.dump_atom_netlist("top.dump", netlist, /*with_device_options=*/true, /*with_constraints=*/false);
+//   dumper.dump_atom(std::cerr, atom);                  // one atom block (text writer only)
+//
+//   The writer is chosen when the dumper is made: the atom-file writer for a chip whose internal
+//   family has typed-attribute support (unless the switch "cut_atom_dumper_force_text_dump" is on),
+//   else the text writer. A dumper made on a netlist alone writes that netlist as text.
+//
+//   The text writer reads its switches when it is made (see docs/formats.md); a few are read once per
+//   process. Content a dump cannot describe ("UNKNOWN" atom types, inputs without source, missing
+//   side files) is written as such with a debug line on the "CUT" channel; a dump never ends the
+//   process for what it finds in a netlist.
+//
+// Threads: one dump at a time per process (the debug-name function, the test-mode side files and
+// the once-per-process switches are process-wide).
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
 #include "platform/base/ostrel_fstream.h"
+#include "platform/netlist/kgl_forest.h"
 
 class CDB_CHIP_DB_ENTRY;
 class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CUT_ATOM_DUMPER_IMPL;
 
 class CUT_ATOM_DUMPER {
  public:
-  // The dumper of the chip entry's current atom netlist (the entry may be null).
+  // The dumper of a chip entry (may be null).
   explicit CUT_ATOM_DUMPER(CDB_CHIP_DB_ENTRY* chip);
-  // The dumper of a netlist that no chip entry holds.
+  // A text dumper without chip entry whose current netlist is `netlist`.
   explicit CUT_ATOM_DUMPER(const CDB_ATOM_NETLIST* netlist);
+  ~CUT_ATOM_DUMPER();
+  CUT_ATOM_DUMPER(const CUT_ATOM_DUMPER&) = delete;
+  CUT_ATOM_DUMPER& operator=(const CUT_ATOM_DUMPER&) = delete;
 
-  // Writes the netlist to the path in the snapshot netlist form (atomically); a failed write is
-  // reported on the "CUT" debug channel. Internal error "m_chip" when there is no netlist to write.
-  void dump_current_atom_netlist(const FIO_PATH& path, bool, bool);
+  // Writes `netlist` (may be null: the header alone) to `path`.
+  void dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool with_device_options,
+                         bool with_constraints);
+  // Writes the chip's atom netlist (or the netlist the dumper was made on). Internal error "m_chip"
+  // when there is neither.
+  void dump_current_atom_netlist(const FIO_PATH& path, bool with_device_options, bool with_constraints);
+  // Writes one atom block (a null atom writes nothing). The atom-file writer refuses: internal error.
+  void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom);
 
  private:
-  CDB_CHIP_DB_ENTRY* m_chip = nullptr;
+  std::unique_ptr<CUT_ATOM_DUMPER_IMPL> m_impl;
   const CDB_ATOM_NETLIST* m_netlist = nullptr;
 };
+
+// Dumps a netlist with a dumper made on the current compilation's chip (none: the text writer).
+void cut_dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool with_device_options,
+                           bool with_constraints);
+// Installs the function that names atoms and output terms by HDB id in debug-name mode; null removes
+// it. The caller keeps it alive while it is installed.
+void cut_dump_atom_set_debug_name_fn(const std::function<std::string(unsigned)>* fn);
+
+// Lists a routing-element network (node values are routing-graph node ids) to a stream, or to the
+// named file (created or replaced).
+void cut_dump_re_network(std::ostream& out, const KGL::FOREST<int, int>& network);
+void cut_dump_re_network(const char* file_name, const KGL::FOREST<int, int>& network);
 
 // Switches of the atom dumper (default off), read once and cached; a switch generation bump
 // (platform::cfg_generation) makes the next call read them again.

@@ -1,5 +1,6 @@
 // Atom netlists, atoms and terminals: creation, connections, hierarchy and removal.
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_constraints.h"
 #include "platform/netlist/cdb_instance_names.h"
 #include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_name_store.h"

@@ -30,6 +30,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 class HDB_NAMESPACE;
+class CDB_CONSTRAINTS_T;
 
 namespace platform {
 struct CDB_ATOM_ID_SPACE;
@@ -285,6 +286,8 @@ class CDB_ATOM_NETLIST {
   node_list m_nodes{platform::huge_page_resource()};
   node_list m_blackboxes{platform::huge_page_resource()};
   std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> m_children;
+  std::unique_ptr<CDB_CONSTRAINTS_T> m_constraints;  // CDB_CONSTRAINTS_MGR; null until made
+  friend class CDB_CONSTRAINTS_MGR;
   // The lookups' tables, made with the netlist and filled on the first lookup.
   std::unique_ptr<platform::CDB_ATOM_LOOKUP> m_lookup;
   HDB_NAMESPACE* m_namespace = nullptr;

@@ -9,6 +9,7 @@
 //       CDB_CHIP_DB_ENTRY* chip = design->get_current_state()->get_chip_entry();
 //       if (chip->get_device() == nullptr) ...   // the snapshot's device is not current
 
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/kgl_forest.h"
 
 class DEV_DEVICE;
 class HDB_CHIP;
@@ -84,6 +86,20 @@ class CDB_CHIP_DB_ENTRY {
   int get_max_junction_temperature() const { return m_max_junction; }
   void set_max_junction_temperature(int celsius) { m_max_junction = celsius; }
 
+  // Routing-element networks of the compilation (node values are routing-graph node ids): the
+  // clock-routing (CRF), the block-clock (BLC) and the fast-connection (FCD) networks. Not kept in
+  // snapshots.
+  KGL::FOREST<int, int>& get_crf_network() { return m_crf_network; }
+  const KGL::FOREST<int, int>& get_crf_network() const { return m_crf_network; }
+  KGL::FOREST<int, int>& get_blc_network() { return m_blc_network; }
+  const KGL::FOREST<int, int>& get_blc_network() const { return m_blc_network; }
+  KGL::FOREST<int, int>& get_fcd_network() { return m_fcd_network; }
+  const KGL::FOREST<int, int>& get_fcd_network() const { return m_fcd_network; }
+
+  // The device options of the compilation as the atom dump shows them (docs/formats.md): a
+  // "Device Options:" line, then one tab-indented "name: value" line per option, then a blank line.
+  void dump_chip_device_options(std::ostream& out) const;
+
  private:
   std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
   int m_base_family = -1;
@@ -100,4 +116,7 @@ class CDB_CHIP_DB_ENTRY {
   int m_nominal_core_mv = -1;
   int m_min_junction = -1;
   int m_max_junction = -1;
+  KGL::FOREST<int, int> m_crf_network;
+  KGL::FOREST<int, int> m_blc_network;
+  KGL::FOREST<int, int> m_fcd_network;
 };

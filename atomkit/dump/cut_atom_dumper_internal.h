@@ -1,0 +1,98 @@
+// The writers behind CUT_ATOM_DUMPER: the readable text writer and the atom-file writer, and the
+// constraints companion both of them can add.
+#pragma once
+
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cut_atom_dumper.h"
+#include "platform/netlist/cdb_constraints.h"
+
+class CUT_UTIL;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+class CUT_ATOM_DUMPER_IMPL {
+ public:
+  explicit CUT_ATOM_DUMPER_IMPL(CDB_CHIP_DB_ENTRY* chip) : m_chip(chip) {}
+  virtual ~CUT_ATOM_DUMPER_IMPL() = default;
+  CUT_ATOM_DUMPER_IMPL(const CUT_ATOM_DUMPER_IMPL&) = delete;
+  CUT_ATOM_DUMPER_IMPL& operator=(const CUT_ATOM_DUMPER_IMPL&) = delete;
+
+  virtual void dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool with_device_options,
+                                 bool with_constraints) = 0;
+  virtual void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) = 0;
+  CDB_CHIP_DB_ENTRY* get_chip() const { return m_chip; }
+
+ protected:
+  CDB_CHIP_DB_ENTRY* m_chip;
+};
+
+// The switches of the text writer, read when it is made.
+struct CUT_ATOM_DUMPER_OPTIONS {
+  bool test_mode = false;
+  bool use_debug_name = false;
+  bool traverse_blackboxes = true;
+  bool traverse_blackboxes_for_iterms = true;
+  bool sort_by_hpath = false;
+  bool with_gid = true;
+  bool with_zelo = false;
+  bool with_element = false;
+  bool lcell_debug = false;
+  bool ram_flags = false;
+  bool parameters = true;
+  bool assignments = false;
+  bool hide_atom_id = false;
+  bool use_eco_name = false;
+  bool attributes = true;
+
+  static CUT_ATOM_DUMPER_OPTIONS from_switches();
+};
+
+class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
+ public:
+  explicit CUT_ATOM_DUMPER_OLD_IMPL(CDB_CHIP_DB_ENTRY* chip);
+  ~CUT_ATOM_DUMPER_OLD_IMPL() override;
+
+  void dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool with_device_options,
+                         bool with_constraints) override;
+  void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
+
+ private:
+  void write_header(std::ostream& out, const CDB_ATOM_NODE* atom) const;
+  void write_register_lines(std::ostream& out, const CDB_ATOM_NODE* atom) const;
+  void write_inputs(std::ostream& out, const CDB_ATOM_NODE* atom);
+  void write_outputs(std::ostream& out, const CDB_ATOM_NODE* atom);
+  void write_parameters(std::ostream& out, CDB_ATOM_NODE* atom) const;
+  void write_ram_flags(std::ostream& out, const CDB_ATOM_NODE* atom) const;
+  std::string source_name(const CDB_ATOM_ITERM* iterm) const;
+  std::string output_name(const CDB_ATOM_OTERM* oterm) const;
+  bool side_files_open() const { return m_test_i != nullptr; }
+
+  CUT_ATOM_DUMPER_OPTIONS m_options;
+  std::unique_ptr<CUT_UTIL> m_cut_util;
+  // Test-mode side files, open only while a netlist dump runs.
+  std::FILE* m_test_i = nullptr;
+  std::FILE* m_test_o = nullptr;
+  std::FILE* m_test_pins = nullptr;
+};
+
+class CUT_ATOM_DUMPER_ATM_IMPL final : public CUT_ATOM_DUMPER_IMPL {
+ public:
+  explicit CUT_ATOM_DUMPER_ATM_IMPL(CDB_CHIP_DB_ENTRY* chip) : CUT_ATOM_DUMPER_IMPL(chip) {}
+  void dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool with_device_options,
+                         bool with_constraints) override;
+  void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
+};
+
+// The constraints companion: every record of the store, two lines each (docs/formats.md).
+void cut_dump_constraints(const CDB_CONSTRAINTS_T& store, std::ostream& out);
+void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, std::ostream& out);
+std::string cut_constraint_value_to_string(const std::optional<CDB_CONSTRAINT_VALUE>& value);
+// The tagged text of a target; empty for a gate-netlist target, which the companion cannot name.
+std::string cut_constraint_target_to_string(const CDB_CONSTRAINT_TARGET& target);
+// Writes "<dump path>.constraints" when the netlist's store lists a constraint.
+void cut_write_constraints_companion(const std::string& dump_fullpath, const CDB_ATOM_NETLIST* netlist);

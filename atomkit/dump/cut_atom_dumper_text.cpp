@@ -1,0 +1,628 @@
+// The readable atom-netlist dump: the file (version header, device options, atom list, side files,
+// companion) and each atom's block. docs/formats.md ("Readable atom dump") describes the text.
+#include <algorithm>
+#include <cinttypes>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "atomkit/dump/cut_atom_dumper_internal.h"
+#include "cut_atom_util.h"
+#include "cut_debug.h"
+#include "cut_lcell_util.h"
+#include "cut_parameter_util.h"
+#include "cut_ram_util.h"
+#include "cut_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/mem_segments.h"
+#include "platform/base/ver_strings.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/catalog/wys_params.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_assignment.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+const std::function<std::string(unsigned)>* g_debug_name_fn = nullptr;
+
+bool use_family_specific_wys_names() {
+  static const platform::CFG_CACHED_BOOL s_on("cut_atom_dump_use_family_specific_wys_names", true);
+  return s_on.get();
+}
+bool local_fanouts_only() {
+  static const platform::CFG_CACHED_BOOL s_on("khd_dump_atom_netlist_local_only", false);
+  return s_on.get();
+}
+bool show_params_of_atoms_without_fanout() {
+  static const platform::CFG_CACHED_BOOL s_on("cut_atom_dumper_show_params_of_atoms_without_fanout", false);
+  return s_on.get();
+}
+
+std::string short_path(const HDB_INSTANCE_NAME* name) {
+  return name == nullptr ? std::string() : name->get_short_hpath(HDB_HPATH_SHORT);
+}
+
+std::string printf_text(const char* format, unsigned a) {
+  return cut_safe_printf_text(format, a);
+}
+std::string printf_text(const char* format, unsigned a, unsigned b) {
+  return cut_safe_printf_text(format, a, b);
+}
+
+std::string atom_debug_name(const CDB_ATOM_NODE* atom) {
+  const unsigned hdb_id = atom->get_instance_name_id();
+  if (g_debug_name_fn != nullptr) return (*g_debug_name_fn)(hdb_id);
+  return printf_text("n_%u", cut_atom_dumper_use_name_ids() ? hdb_id : atom->get_id());
+}
+
+std::string oterm_debug_name(const CDB_ATOM_OTERM* oterm) {
+  const unsigned hdb_id = oterm->get_hdb_name_id();
+  if (g_debug_name_fn != nullptr) return (*g_debug_name_fn)(hdb_id);
+  if (cut_atom_dumper_use_name_ids()) return printf_text("n_%u", hdb_id);
+  return printf_text("n_%u_%u", oterm->get_my_node()->get_id(), oterm->get_port_type());
+}
+
+// The input's flattened source: none when it is unconnected or a virtual input without link.
+const CDB_ATOM_OTERM* flattened_source(const CDB_ATOM_ITERM* iterm) {
+  if (!iterm->is_connected(true)) return nullptr;
+  return iterm->get_source_flatten_w_virtual();
+}
+
+std::string iterm_debug_name(const CDB_ATOM_ITERM* iterm) {
+  const CDB_ATOM_OTERM* global = flattened_source(iterm);
+  if (global == nullptr) return std::string();
+  const CDB_ATOM_OTERM* local = iterm->get_source(CDB_TRAVERSE::RAW);
+  std::string text = oterm_debug_name(global);
+  if (local != nullptr && local != global) text += "[ LOCAL = " + oterm_debug_name(local) + "]";
+  return text;
+}
+
+const char* wys_port_name(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
+  return entry != nullptr ? entry->name : nullptr;
+}
+const char* wys_port_name(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1);
+  return entry != nullptr ? entry->name : nullptr;
+}
+
+// The atom's name of a port type: its primitive's port name, else the port type's own text.
+template <typename PORT>
+std::string port_name(const CDB_ATOM_NODE* atom, PORT port) {
+  const char* name = wys_port_name(atom, port);
+  if (name == nullptr) name = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
+  return name != nullptr ? name : "UNKNOWN";
+}
+
+std::string eco_name(const CDB_ATOM_OTERM* oterm) {
+  const CDB_ATOM_NODE* atom = oterm->get_my_node();
+  return short_path(atom->get_instance_name()) + "_[" + port_name(atom, oterm->get_port_type()) + "]_" +
+         std::to_string(oterm->get_literal_index());
+}
+
+// An output term's own name; "NO NAME" when it has none.
+std::string oterm_plain_name(const CDB_ATOM_OTERM* oterm) {
+  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return short_path(name);
+  std::string text;
+  oterm->append_name_to(text);
+  return text.empty() ? std::string("NO NAME") : text;
+}
+
+bool is_generic(const CDB_ATOM_NODE* atom) {
+  return atom->has_kind(CDB_KIND_GENERIC);
+}
+
+void report_generic_once(const CDB_ATOM_NODE* atom) {
+  cut_debug_line("Atom %u is a generic atom: its type and ports are written as UNKNOWN", atom->get_id());
+}
+
+std::string atom_type_text(const CDB_ATOM_NODE* atom, const CDB_CHIP_DB_ENTRY* chip) {
+  if (is_generic(atom)) {
+    report_generic_once(atom);
+    return "UNKNOWN";
+  }
+  if (atom->is_dynamic()) return cdb_atom_type_name(atom->get_atom_type());
+  const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
+  if (static_cast<unsigned>(wys) >= dsym_get_max_cve_dodiwyg_type()) return "UNKNOWN";
+  const char* name = use_family_specific_wys_names() && chip != nullptr
+                         ? WYS_INFO::get_wysiwyg_string_name(wys, chip->get_user_family_enum())
+                         : WYS_INFO::get_string_name(wys, 1);
+  if (name == nullptr) return "UNKNOWN";
+  const std::string text = name;
+  if (text == "syn_comb") {
+    int kind = -1;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    if (cga == nullptr || !cga->get_enum_data(atom, CGA_ENUM_COMB_TYPE, &kind)) kind = -1;
+    static const char* const k_kinds[] = {"AND", "OR", "XOR", "NOT"};
+    return text + " (" + (kind >= 0 && kind < 4 ? k_kinds[kind] : "UNKNOWN") + ")";
+  }
+  if (text == "syn_lut") return text + " (LUTMASK_VALUE)";
+  return text;
+}
+
+const char* ff_mark(int impl) {
+  switch (impl) {
+    case LAB_FF:
+      return " (LAB_FF)";
+    case LUT_FF:
+      return " (LUT_FF)";
+    case IO_IN_FF:
+      return " (IO_IN_FF)";
+    case IO_OUT_FF:
+      return " (IO_OUT_FF)";
+    case IO_OE_FF:
+      return " (IO_OE_FF)";
+    case IO_OCT_FF:
+      return " (IO_OCT_FF)";
+    case ZELO_FF:
+      return " (ZELO_FF)";
+    case IO_RESYNC_FF:
+      return " (IO_RESYNC_FF)";
+    default:
+      return "";
+  }
+}
+
+const char* phys_impl_line(int impl) {
+  switch (impl) {
+    case HLE:
+      return "\tPHYS IMPL = HLE\n\n";
+    case HLE_FLIP_X_ROT_180:
+      return "\tPHYS IMPL = HLE_FLIP_X_ROT_180\n\n";
+    case IO_IN_FF:
+      return "\tPHYS IMPL = IO_IN_FF\n\n";
+    case IO_OUT_FF:
+      return "\tPHYS IMPL = IO_OUT_FF\n\n";
+    case IO_OE_FF:
+      return "\tPHYS IMPL = IO_OE_FF\n\n";
+    case IO_OCT_FF:
+      return "\tPHYS IMPL = IO_OCT_FF\n\n";
+    default:
+      return "\tPHYS IMPL = UNKNOWN\n\n";
+  }
+}
+
+// The printf-style line of a side file.
+void side_line(std::FILE* file, const std::string& text) {
+  if (file != nullptr) std::fputs(text.c_str(), file);
+}
+
+// The hack-warning record of the dumper, once per process.
+void report_flatten_fanout_hack() {
+  static bool s_once = false;
+  if (s_once) return;
+  cut_report_hack(&s_once, __FILE__, __LINE__, "atomkit", "0",
+                  "cut atom dumper should have ability to figure out it is safe to dump flatten fanouts");
+}
+
+}  // namespace
+
+CUT_ATOM_DUMPER_OPTIONS CUT_ATOM_DUMPER_OPTIONS::from_switches() {
+  CUT_ATOM_DUMPER_OPTIONS o;
+  o.test_mode = static_cast<bool>(cfg_is_on("cut_atom_dumper_test_mode_dump", false));
+  o.use_debug_name = static_cast<bool>(cfg_is_on("cut_atom_dumper_use_debug_name", false));
+  o.traverse_blackboxes = static_cast<bool>(cfg_is_on("cut_atom_dumper_traverse_through_blackboxes", true));
+  o.traverse_blackboxes_for_iterms =
+      static_cast<bool>(cfg_is_on("cut_atom_dumper_traverse_through_blackboxes_for_iterms", true));
+  o.sort_by_hpath = static_cast<bool>(cfg_is_on("cut_atom_dumper_sort_netlist_by_atom_hpath", false));
+  o.with_gid = static_cast<bool>(cfg_is_on("asm_dump_netlist_with_gid", true));
+  o.with_zelo = static_cast<bool>(cfg_is_on("asm_dump_netlist_with_zelo", false));
+  o.with_element = static_cast<bool>(cfg_is_on("asm_dump_netlist_with_element", false));
+  o.lcell_debug = static_cast<bool>(cfg_is_on("test_cut_lcell_util", false));
+  o.ram_flags = static_cast<bool>(cfg_is_on("cut_dump_ram_flags", false));
+  o.parameters = static_cast<bool>(cfg_is_on("cut_dump_atom_parameters", true));
+  o.assignments = static_cast<bool>(cfg_is_on("cut_dump_atom_assignments", false));
+  o.hide_atom_id = static_cast<bool>(cfg_is_on("cut_atom_dumper_hide_atom_id", false));
+  o.use_eco_name = static_cast<bool>(cfg_is_on("cut_atom_dumper_use_eco_debug_name", false));
+  o.attributes = static_cast<bool>(cfg_is_on("cut_dump_atom_attributes", true));
+  return o;
+}
+
+void cut_dump_atom_set_debug_name_fn(const std::function<std::string(unsigned)>* fn) {
+  g_debug_name_fn = fn;
+}
+
+CUT_ATOM_DUMPER_OLD_IMPL::CUT_ATOM_DUMPER_OLD_IMPL(CDB_CHIP_DB_ENTRY* chip)
+    : CUT_ATOM_DUMPER_IMPL(chip), m_options(CUT_ATOM_DUMPER_OPTIONS::from_switches()) {
+  if (chip != nullptr) {
+    m_cut_util = std::make_unique<CUT_UTIL>(chip->get_base_family_enum(), MEM_MANAGER::get_default_segment());
+  }
+}
+
+CUT_ATOM_DUMPER_OLD_IMPL::~CUT_ATOM_DUMPER_OLD_IMPL() = default;
+
+void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist,
+                                                 bool with_device_options, bool with_constraints) {
+  const std::string version = ver_get_full_version_for_reports(true);
+  const std::string fullpath = path.fullpath();
+  if (m_options.test_mode) {
+    m_test_i = std::fopen("test_file_i.txt", "w");
+    m_test_o = std::fopen("test_file_o.txt", "w");
+    m_test_pins = std::fopen("test_file_pins.txt", "w");
+    if (m_test_i == nullptr || m_test_o == nullptr || m_test_pins == nullptr) {
+      cut_debug_line(
+          "Atom dumper could not open its test side files in the current directory; dumping without them");
+      for (std::FILE** f : {&m_test_i, &m_test_o, &m_test_pins}) {
+        if (*f != nullptr) std::fclose(*f);
+        *f = nullptr;
+      }
+    }
+  }
+  cut_debug_line("Dumping atom netlist to %s", fullpath.c_str());
+  {
+    platform::ostrel_ofstream out;
+    out.open(fullpath.c_str(), std::ios_base::out, 64);
+    if (out.fail()) {
+      cut_debug_line("Atom dumper could not write to \"%s\".  Read-only?", fullpath.c_str());
+    } else {
+      out << "Version:\n\t" << version << "\n\n";
+      if (with_device_options && m_chip != nullptr) m_chip->dump_chip_device_options(out);
+      if (netlist == nullptr) {
+        cut_debug_line("%s", "Atom Netlist does not exist...skipping dump.");
+      } else {
+        std::vector<CDB_ATOM_NODE*> atoms(netlist->begin_raw_node_list(), netlist->end_raw_node_list());
+        if (m_options.traverse_blackboxes) {
+          std::vector<const CDB_ATOM_NETLIST*> stack;
+          auto push_children = [&stack](const CDB_ATOM_NETLIST* n) {
+            for (CDB_ATOM_NODE* box : n->blackboxes()) {
+              if (const CDB_ATOM_NETLIST* child = box->cast_to_blackbox()->get_child_netlist())
+                stack.push_back(child);
+            }
+          };
+          push_children(netlist);
+          while (!stack.empty()) {
+            const CDB_ATOM_NETLIST* n = stack.back();
+            stack.pop_back();
+            atoms.insert(atoms.end(), n->begin_raw_node_list(), n->end_raw_node_list());
+            push_children(n);
+          }
+        }
+        if (m_options.sort_by_hpath) {
+          // Keys made once per atom; equal keys keep the list order, so every run gives the same bytes.
+          std::vector<std::pair<std::string, CDB_ATOM_NODE*>> keyed;
+          keyed.reserve(atoms.size());
+          for (CDB_ATOM_NODE* atom : atoms) {
+            const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+            keyed.emplace_back(
+                name != nullptr ? name->get_short_hpath(HDB_HPATH_FULL) : std::string("<unnamed>"), atom);
+          }
+          std::stable_sort(keyed.begin(), keyed.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+          for (size_t i = 0; i < keyed.size(); ++i) atoms[i] = keyed[i].second;
+        }
+        out << "\n****************************\n"
+            << "******Individual Atoms******\n"
+            << "****************************\n\n";
+        for (CDB_ATOM_NODE* atom : atoms) dump_atom(out, atom);
+      }
+      out.flush();
+      if (out.fail()) cut_debug_line("Atom dumper could not finish writing \"%s\"", fullpath.c_str());
+    }
+  }
+  for (std::FILE** f : {&m_test_i, &m_test_o, &m_test_pins}) {
+    if (*f != nullptr) std::fclose(*f);
+    *f = nullptr;
+  }
+  if (with_constraints) cut_write_constraints_companion(fullpath, netlist);
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) {
+  if (atom == nullptr) return;
+  write_header(out, atom);
+  write_register_lines(out, atom);
+  write_inputs(out, atom);
+  write_outputs(out, atom);
+  out << "\n";
+  if (m_options.parameters) write_parameters(out, atom);
+  // The attribute list needs the host's attribute handlers; this library registers none.
+  if (atom->is_pin()) {
+    if (side_files_open()) {
+      const char* direction = atom->is_input() ? "input" : atom->is_bidir() ? "bidir" : "output";
+      side_line(m_test_pins,
+                cut_safe_printf_text("%s  %s\n", short_path(atom->get_instance_name()), direction));
+    }
+  }
+  if (m_options.ram_flags && atom->is_ram()) write_ram_flags(out, atom);
+  if (m_options.assignments) {
+    out << "\tASSIGNMENTS:\n";
+    bool any = false;
+    if (const HDB_INSTANCE_NAME* name = atom->get_instance_name()) {
+      const std::string path = short_path(name);
+      const HDB_NAMESPACE* ns = atom->get_parent_netlist()->get_namespace();
+      if (const HDB_CHIP* chip = ns != nullptr ? ns->get_chip() : nullptr) {
+        std::string target;
+        for (auto it = chip->begin_assignment(); it != chip->end_assignment(); ++it) {
+          const HDB_ASSIGNMENT* a = *it;
+          a->get_target_str(&target);
+          if (target != path) continue;
+          std::string value;
+          a->get_value_str(&value);
+          out << "\t\t" << a->get_variable_name() << ": " << value << " (from " << a->get_source() << " , to "
+              << a->get_target() << ")\n";
+          any = true;
+        }
+      }
+    }
+    if (!any) out << "\t\tEMPTY!!\n";
+    out << "\n";
+  }
+  out << "\n";
+  if (m_options.lcell_debug &&
+      (m_chip == nullptr ||
+       CUT_LCELL_UTIL::family_is_supported(static_cast<DEV_FAMILY_ENUM>(m_chip->get_base_family_enum())))) {
+    out << CUT_LCELL_UTIL::debug_output(atom);
+  }
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_header(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+  out << "- ATOM ------------------------\n";
+  const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+  const bool has_oterm = atom->get_preferred_oterm() != nullptr;
+  if (m_options.use_debug_name) {
+    out << "\tATOM_NAME: " << atom_debug_name(atom);
+    if (cut_atom_dumper_show_partitions()) {
+      if (const CDB_ATOM_BLACKBOX* owner = atom->get_parent_netlist()->get_parent_box()) {
+        out << " (" << atom_debug_name(owner) << ")";
+      }
+    }
+    out << "\n";
+  } else if (name == nullptr) {
+    out << "***** NO NAME *****\n";
+  } else {
+    out << "\tATOM_NAME: " << short_path(name)
+        << (!has_oterm                        ? " -- UNKNOWN UNIQUENESS"
+            : atom->is_instance_name_unique() ? " -- UNIQUE"
+                                              : " -- NON-UNIQUE")
+        << "\n";
+  }
+  if (name != nullptr) out << "\tPath to Root: " << name->get_short_hpath(HDB_HPATH_FULL) << "\n";
+  if (!m_options.hide_atom_id) out << "\tAtom Id: " << atom->get_id() << "\n";
+  out << "\tAtom Type: " << atom_type_text(atom, m_chip);
+  if (atom->is_wysiwyg()) {
+    out << " (WYSIWYG)";
+  } else if (atom->is_user_lcell()) {
+    out << " (USER_LCELL)";
+  }
+  const int impl = platform::cut_atom_mode_value(atom);
+  if (atom->is_ff()) out << ff_mark(impl);
+  if (const CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port()) {
+    const CDB_BOUNDARY_DIRECTION direction = port->get_direction();
+    out << (direction == CDB_BOUNDARY_BIDIR    ? " (BIDIR)"
+            : direction == CDB_BOUNDARY_OUTPUT ? " (OUTPUT)"
+                                               : " (INPUT)");
+  }
+  if (atom->is_virtual()) out << " (VIRTUAL)";
+  if (m_options.with_gid) {
+    const unsigned gid = atom->get_location_index();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    out << "\n\tATOM GID: " << gid << "\n\tATOM LOCATION: "
+        << (gid != CDB_ATOM_NODE::kUnplaced && device != nullptr
+                ? device->get_die_info()->get_location_name(gid)
+                : std::string())
+        << "\n\tATOM HDB_ID: " << atom->get_instance_name_id();
+    if (atom->get_placer_x() >= 0 && atom->get_placer_y() >= 0) {
+      out << "\n\tAPL LOCATION: x: " << atom->get_placer_x() << " y: " << atom->get_placer_y() << "\n";
+    }
+  }
+  if (m_options.with_element) {
+    out << "\n\tATOM DEV ELEMENT: " << static_cast<uint16_t>(atom->get_location_element());
+  }
+  out << "\n\n";
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  int dk_id = 0;
+  const int impl = platform::cut_atom_mode_value(atom);
+  if (cga != nullptr && cga->get_int_data(atom, CGA_INT_DK_ID, &dk_id)) {
+    out << "\tDK ID = " << dk_id << "\n\n";
+    if (atom->is_ff()) out << phys_impl_line(impl);
+  }
+  if (!atom->is_ff()) return;
+  out << "\tpower up = " << (atom->get_power_up_level() != 0 ? WYS_DV_HIGH : WYS_DV_LOW) << "\n";
+  bool dont_care = true;  // the attribute's default
+  if (cga != nullptr && !cga->get_bool_data(atom, CGA_BOOL_POWER_UP_DONT_CARE, &dont_care)) dont_care = true;
+  out << "\tpower up dont_care = " << (dont_care ? "true" : "false");
+  out << "\n\n";
+}
+
+std::string CUT_ATOM_DUMPER_OLD_IMPL::source_name(const CDB_ATOM_ITERM* iterm) const {
+  if (m_options.use_debug_name) return iterm_debug_name(iterm);
+  if (m_options.use_eco_name) {
+    const CDB_ATOM_OTERM* source = flattened_source(iterm);
+    return source != nullptr ? eco_name(source) : std::string();
+  }
+  const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW);
+  if (m_options.traverse_blackboxes_for_iterms) {
+    if (const CDB_ATOM_OTERM* flat = iterm->get_source_flatten_w_virtual()) source = flat;
+  }
+  if (source == nullptr) {
+    cut_debug_line("Input %u of atom %u is connected but has no source",
+                   static_cast<unsigned>(iterm->get_port_type()), iterm->get_my_node()->get_id());
+    return "<no source>";
+  }
+  return oterm_plain_name(source);
+}
+
+std::string CUT_ATOM_DUMPER_OLD_IMPL::output_name(const CDB_ATOM_OTERM* oterm) const {
+  if (m_options.use_debug_name) return oterm_debug_name(oterm);
+  if (m_options.use_eco_name) return eco_name(oterm);
+  return oterm_plain_name(oterm);
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
+  out << "\tINPUTS (Driven By):\n";
+  const bool to_side_file = side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
+  const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
+  const bool generic = is_generic(atom);
+  unsigned n = 0;
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+    if (iterm->is_empty_slot()) continue;
+    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, iterm->get_port_type());
+    out << "\t\t" << n << ": [" << port << "]\t";
+    std::string side;
+    if (to_side_file) {
+      side = cut_safe_printf_text("%s  %i  ", atom_path, n);
+      if (!atom->is_box()) side += cut_safe_printf_text("%s  ", port);
+    }
+    if (iterm->is_connected(true)) {
+      bool accepted = true;
+      for (DB_INPUT_PORT_TYPE usage : iterm->get_usages()) {
+        if (wys_port_name(atom, usage) == nullptr) accepted = false;
+      }
+      out << (atom->is_box() || accepted ? "  " : "~ ");
+      if (iterm->is_vcc() || iterm->is_gnd()) {
+        out << (iterm->is_vcc() ? "VCC" : "GND");
+        side += "--const--\n";
+      } else {
+        const std::string name = source_name(iterm);
+        out << (iterm->is_inverted() ? "!(" + name + ")" : name);
+        side += name + "\n";
+      }
+      out << "\tLIT INDEX " << iterm->get_index();
+      const char* global = dsym_enum_to_string(
+          static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(iterm->get_global_type()), ENUM_STRING_REP_USER);
+      out << "\tGLOBAL:" << (global != nullptr ? global : "UNKNOWN");
+      out << "\tDELAY_CHAIN:";
+      if (iterm->use_delay_chain(8)) {
+        out << "CONNECTED,PHYS," << iterm->get_delay_chain_index(8);
+      } else {
+        out << "UNCONNECTED";
+      }
+      const CDB_ATOM_OTERM* source = flattened_source(iterm);
+      if (m_options.with_zelo && source != nullptr &&
+          CUT_ATOM_UTIL::is_zelo_marked_reg(source->get_my_node())) {
+        out << " -- ZELO driven";
+      }
+      if (m_cut_util != nullptr && m_cut_util->is_special_iterm_for_asm(iterm)) out << " -- Special";
+      if (source != nullptr && iterm->is_used_as(static_cast<DB_INPUT_PORT_TYPE>(47))) {
+        const CDB_ATOM_NODE* from = source->get_my_node();
+        out << (from->is_pin()            ? " (Pin)"
+                : source->is_registered() ? " (Reg. Mcell)"
+                                          : " (Comb. Mcell)")
+            << " (ID: " << from->get_id() << ")";
+      }
+    } else {
+      out << "DISCONNECTED";
+      side += "--discon--\n";
+    }
+    if (iterm->is_virtual()) out << "\t(VIRTUAL)";
+    out << "\n";
+    if (to_side_file) side_line(m_test_i, side);
+    ++n;
+  }
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
+  out << "\tOUTPUTS (Int. Connections):\n";
+  const bool to_side_file = side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
+  const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
+  const bool generic = is_generic(atom);
+  unsigned n = 0;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+    if (oterm->is_empty_slot()) continue;
+    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, oterm->get_port_type());
+    const std::string name = output_name(oterm);
+    out << "\t\t" << n << ": [" << port << "]\t" << name << "\tLIT INDEX " << oterm->get_literal_index();
+    report_flatten_fanout_hack();
+    out << " FANOUTS ";
+    if (local_fanouts_only()) {
+      out << "N/A";
+    } else {
+      unsigned count = 0;
+      for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN, true); it != oterm->end_iterm_fanout();
+           ++it) {
+        ++count;
+      }
+      out << count;
+    }
+    unsigned local = 0;
+    for (const CDB_ATOM_ITERM* f = oterm->begin_raw_iterm_fanout(); f != nullptr; f = f->get_next_fanout())
+      ++local;
+    out << " (LOCAL FANOUTS " << local << ")";
+    if (oterm->is_registered()) out << " REGED" << (oterm->is_inverted() ? " INV" : " POS");
+    out << "\n";
+    if (to_side_file) side_line(m_test_o, cut_safe_printf_text("%s  %i  ", atom_path, n) + name + "\n");
+    ++n;
+  }
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(std::ostream& out, CDB_ATOM_NODE* atom) const {
+  out << "\tPARAMETER LIST:\n";
+  if (!show_params_of_atoms_without_fanout() && atom->is_lcell_comb()) {
+    bool any_fanout = false;
+    for (unsigned slot = 0; slot < atom->oterm_slot_count() && !any_fanout; ++slot) {
+      const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      any_fanout = !oterm->is_empty_slot() && cdb_is_connected(oterm, CDB_TRAVERSE::RAW);
+    }
+    if (!any_fanout) {
+      out << "\t\t(Skipping parameters for lcell or lcell comb with no fanout)\n\n";
+      return;
+    }
+  }
+  if (m_cut_util == nullptr) {
+    out << "\t\t(Skipping parameters for lcell or lcell comb with no fanout)\n\n";
+    return;
+  }
+  CUT_PARAMETER_UTIL params(m_cut_util.get());
+  std::vector<CUT_ATOM_PARAMETER> list;
+  params.get_parameter_list(atom, &list, true, false);
+  if (list.empty()) out << "\t\tEMPTY!!\n";
+  for (const CUT_ATOM_PARAMETER& p : list) {
+    const std::string name = p.get_name();
+    out << "\t\t" << name;
+    if (name.size() < 30) out << std::string(30 - name.size(), ' ');
+    out << " = ";
+    switch (p.get_type()) {
+      case CUT_ATOM_PARAMETER::INTEGER:
+        if (name == WYS_DV_LCELL_LUT_MASK) {
+          out << cut_safe_sprintf_u64("%04llx", static_cast<unsigned>(p.get_int_value()));
+        } else {
+          out << p.get_int_value();
+        }
+        break;
+      case CUT_ATOM_PARAMETER::BOOLEAN:
+        out << (p.get_bool_value() ? WYS_DV_TRUE : WYS_DV_FALSE);
+        break;
+      case CUT_ATOM_PARAMETER::STRING:
+      case CUT_ATOM_PARAMETER::BIT_VECTOR:
+      case CUT_ATOM_PARAMETER::HEX_STRING:
+      case CUT_ATOM_PARAMETER::ENUM:
+        out << p.get_string_value();
+        break;
+      default:
+        out << "UNKNOWN";
+        break;
+    }
+    out << "\n";
+  }
+  out << "\n";
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_ram_flags(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+  if (m_chip != nullptr &&
+      !CUT_RAM_UTIL::family_uses_cut_ram_util(static_cast<DEV_FAMILY_ENUM>(m_chip->get_base_family_enum()))) {
+    return;
+  }
+  for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+    out << (port == CDB_RAM_PORT_A ? "\tPORT A RAM flags:\n" : "\tPORT B RAM flags:\n");
+    const CDB_RAM_FLAG_SET flags = CUT_RAM_UTIL::get_ram_mode(atom, port);
+    for (unsigned i = 0; i < k_cdb_ram_flag_count; ++i) {
+      out << "\t\t" << cdb_ram_flag_name(i) << "\t" << (flags.is_set(static_cast<int>(i)) ? "1" : "0")
+          << "\n";
+    }
+    if (port == CDB_RAM_PORT_A) out << "\n";
+  }
+}

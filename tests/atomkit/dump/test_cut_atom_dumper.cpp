@@ -1,0 +1,429 @@
+// The atom dumper: whole dump texts of a small netlist per switch set (compared with the files in
+// tests/data/dumps), a netlist read back from its snapshot, the choice of writer, the side files,
+// the constraints companion and the routing-element network dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atomkit/dump/cut_atom_dumper_internal.h"
+#include "cut_atom_dumper.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/ver_strings.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_sgate_node.h"
+#include "platform/netlist/cga_atm_file.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using platform::test::NETLIST_BUILDER;
+using platform::test::read_all;
+
+// The version line changes with every build; the expected texts hold this word in its place.
+constexpr const char* k_version_word = "@VERSION@";
+
+std::string expected_dump(const std::string& name) {
+  return read_all(platform::test::source_root() + "/tests/data/dumps/" + name);
+}
+
+// The text with the build's version replaced by the placeholder word.
+std::string normalised(std::string text) {
+  const std::string version = ver_get_full_version_for_reports(true);
+  const size_t at = text.find(version);
+  if (at != std::string::npos) text.replace(at, version.size(), k_version_word);
+  return text;
+}
+
+class AtomDumperTest : public testing::Test {
+ protected:
+  AtomDumperTest() {
+    platform::cfg_clear_overrides();
+    platform::msg_debug_enable("CUT", 2);
+    m_names = std::make_unique<HDB_NAME_MGR>();
+  }
+  ~AtomDumperTest() override {
+    platform::cfg_clear_overrides();
+    platform::msg_debug_reset();
+  }
+
+  // top: a 2-input LUT fed by VCC and (inverted) by the register, the register fed by the LUT, and a
+  // blackbox "sub" whose child netlist holds a LUT and a blackbox "deep" with a register inside.
+  std::unique_ptr<CDB_ATOM_NETLIST> small_netlist() {
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* lut = b.lut("lut", 2);
+    CDB_ATOM_NODE* reg = b.ff("reg");
+    b.vcc(lut, DB_DATA_A);
+    b.wire(reg, DB_REG_OUT, lut, DB_DATA_B);
+    NETLIST_BUILDER::in(lut, DB_DATA_B)->set_inverted(true);
+    b.wire(lut, DB_COMB_OUT, reg, DB_DATA_IN);
+    NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_registered(true);
+    CDB_ATOM_BLACKBOX* sub = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+    b.wire(lut, DB_COMB_OUT, sub, DB_DATA_A);
+    NETLIST_BUILDER inner = b.child(sub, "sub_netlist");
+    CDB_ATOM_NODE* inner_lut = inner.lut("inner_lut", 1);
+    inner.wire(NETLIST_BUILDER::inside(sub, DB_DATA_A), inner_lut, DB_DATA_A);
+    inner.wire(inner_lut, DB_COMB_OUT, NETLIST_BUILDER::inside(sub, DB_COMB_OUT));
+    CDB_ATOM_BLACKBOX* deep = inner.box("deep", {}, {});
+    NETLIST_BUILDER deepest = inner.child(deep, "deep_netlist");
+    CDB_ATOM_NODE* deep_reg = deepest.ff("deep_reg");
+    NETLIST_BUILDER::out(lut, DB_COMB_OUT)->set_name("lut~comb");
+    NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_name("reg~q");
+    NETLIST_BUILDER::out(inner_lut, DB_COMB_OUT)->set_name("sub|inner_lut~comb");
+    NETLIST_BUILDER::out(deep_reg, DB_REG_OUT)->set_name("sub|deep|deep_reg~q");
+    std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
+    top->set_namespace(m_names->create_namespace("top"));
+    return top;
+  }
+
+  std::string dump_text(CDB_ATOM_NETLIST* netlist, bool with_constraints = false) {
+    const std::string path = m_dir.path("top.dump");
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    dumper.dump_atom_netlist(path, netlist, false, with_constraints);
+    return read_all(path);
+  }
+
+  bool debug_has(const std::string& text) const {
+    for (const auto& d : m_capture.debug_lines()) {
+      if (d.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  platform::test::SCOPED_TEMP_DIR m_dir{"korvan_dump"};
+  std::unique_ptr<HDB_NAME_MGR> m_names;
+  platform::MSG_CAPTURE m_capture;
+  platform::SCOPED_INTERNAL_ERROR_THROW m_throw;
+};
+
+// One expected file per switch set that changes the text.
+TEST_F(AtomDumperTest, DumpTextsPerSwitchSet) {
+  const struct {
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> switches;
+    bool with_chip = false;  // a Dravon chip entry: parameter lists and device options
+  } table[] = {
+      {"small_default.txt", {}},
+      {"small_sorted.txt", {{"cut_atom_dumper_sort_netlist_by_atom_hpath", "on"}}},
+      {"small_top_only.txt", {{"cut_atom_dumper_traverse_through_blackboxes", "off"}}},
+      {"small_debug_names.txt", {{"cut_atom_dumper_use_debug_name", "on"}}},
+      {"small_eco_names.txt",
+       {{"cut_atom_dumper_use_eco_debug_name", "on"}, {"asm_dump_netlist_with_gid", "off"}}},
+      {"small_lean.txt",
+       {{"cut_atom_dumper_hide_atom_id", "on"},
+        {"asm_dump_netlist_with_gid", "off"},
+        {"cut_dump_atom_parameters", "off"},
+        {"cut_dump_atom_assignments", "on"},
+        {"asm_dump_netlist_with_element", "on"}}},
+      {"small_chip.txt",
+       {{"cut_atom_dumper_force_text_dump", "on"}, {"asm_dump_netlist_with_gid", "off"}},
+       true},
+  };
+  const bool update = std::getenv("KORVAN_UPDATE_DUMPS") != nullptr;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.file);
+    platform::cfg_clear_overrides();
+    for (const auto& [name, value] : row.switches) platform::cfg_set_override(name, value);
+    CDB_CHIP_DB_ENTRY chip;
+    chip.set_base_family_enum(DEV_FAMILY_DRAVON);
+    chip.set_user_family_enum(DEV_FAMILY_DRAVON);
+    const std::string path = m_dir.path("top.dump");
+    CUT_ATOM_DUMPER dumper(row.with_chip ? &chip : nullptr);
+    dumper.dump_atom_netlist(path, netlist.get(), row.with_chip, false);
+    const std::string got = normalised(read_all(path));
+    if (update) {
+      platform::test::write_all(platform::test::source_root() + "/tests/data/dumps/" + row.file, got);
+    }
+    EXPECT_EQ(got, expected_dump(row.file));
+  }
+}
+
+// Atoms with equal paths keep the list order when sorted, so two dumps give the same bytes.
+TEST_F(AtomDumperTest, SortedDumpOfEqualPathsIsStable) {
+  NETLIST_BUILDER b("top");
+  for (const char* name : {"b", "same", "a", "same", "same"}) b.lut(name, 1);
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  platform::cfg_set_override("cut_atom_dumper_sort_netlist_by_atom_hpath", "on");
+  const std::string first = dump_text(&b.netlist());
+  EXPECT_EQ(first, dump_text(&b.netlist()));
+  // Atoms 1, 3 and 4 share "top|same": they follow "top|a" and "top|b" in list order.
+  std::vector<std::string> ids;
+  std::istringstream lines(first);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("\tAtom Id: ", 0) == 0) ids.push_back(line.substr(10));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"2", "0", "1", "3", "4"}));
+}
+
+TEST_F(AtomDumperTest, SnapshotRoundTripGivesTheSameDump) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  const std::string before = dump_text(netlist.get());
+  const std::string snapshot = m_dir.path("top.atm");
+  std::string error;
+  ASSERT_TRUE(platform::cga_write_atm_file(snapshot.c_str(), nullptr, nullptr, 0, nullptr, netlist.get(),
+                                           platform::CGA_ATM_FILE_INTENDED_USE_DEBUG,
+                                           platform::CGA_ATM_FILE_CONTENT_ALL, false, false, &error))
+      << error;
+  std::unique_ptr<CDB_ATOM_NETLIST> back;
+  ASSERT_TRUE(platform::cdb_read_netlist_file(snapshot, &back, &error)) << error;
+  // Named afresh, as a new run would name it.
+  HDB_NAME_MGR fresh;
+  back->set_namespace(fresh.create_namespace("top"));
+  EXPECT_EQ(dump_text(back.get()), before);
+  back->set_namespace(nullptr);
+}
+
+TEST_F(AtomDumperTest, AtomFileWriterRefusals) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  const CDB_ATOM_NETLIST* child = netlist->child_netlists().front().get();
+  const struct {
+    const char* name;
+    const char* path;
+    const CDB_ATOM_NETLIST* netlist;
+    const char* reason;
+  } table[] = {
+      {"no path", "", netlist.get(), "no file name"},
+      {"no netlist", "x.atm", nullptr, "no netlist"},
+      {"child netlist", "x.atm", child, "the netlist is not a root netlist"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    const std::string path = row.path[0] == '\0' ? std::string() : m_dir.path(row.path);
+    EXPECT_FALSE(platform::cga_write_atm_file(path.c_str(), nullptr, nullptr, 0, nullptr, row.netlist,
+                                              platform::CGA_ATM_FILE_INTENDED_USE_DEBUG,
+                                              platform::CGA_ATM_FILE_CONTENT_ALL, false, false, &error));
+    EXPECT_EQ(error, row.reason);
+  }
+}
+
+TEST_F(AtomDumperTest, WriterChoiceFollowsFamilyAndSwitch) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  HDB_NAMESPACE* cap = m_names->create_namespace("cap");
+  ASSERT_TRUE(m_names->set_cap_inst(cap));
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current(m_names.get());
+  CDB_CHIP_DB_ENTRY chip;
+  chip.set_base_family_enum(DEV_FAMILY_DRAVON);  // a family with typed-attribute support
+  chip.set_atom_netlist(std::move(netlist));
+  {
+    CUT_ATOM_DUMPER dumper(&chip);
+    dumper.dump_current_atom_netlist(m_dir.path("chip.atm"), true, false);
+    std::unique_ptr<CDB_ATOM_NETLIST> back;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_read_netlist_file(m_dir.path("chip.atm"), &back, &error)) << error;
+    std::ostringstream out;
+    EXPECT_NE(platform::test::internal_error_text([&] { dumper.dump_atom(out, nullptr); }), "");
+  }
+  platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
+  {
+    CUT_ATOM_DUMPER dumper(&chip);
+    dumper.dump_current_atom_netlist(m_dir.path("chip.txt"), true, false);
+    const std::string text = read_all(m_dir.path("chip.txt"));
+    EXPECT_NE(text.find("Device Options:\n\tDevice: \n\tPart: \n\tBase Family: " +
+                        std::to_string(DEV_FAMILY_DRAVON)),
+              std::string::npos);
+    EXPECT_NE(text.find("******Individual Atoms******"), std::string::npos);
+  }
+  // Without a chip entry or netlist there is nothing current to dump.
+  CUT_ATOM_DUMPER none(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { none.dump_current_atom_netlist(m_dir.path("n"), false, false); }),
+            "m_chip");
+}
+
+TEST_F(AtomDumperTest, NullNetlistAndUnwritablePath) {
+  const std::string header = normalised(dump_text(nullptr));
+  EXPECT_EQ(header, std::string("Version:\n\t") + k_version_word + "\n\n");
+  EXPECT_TRUE(debug_has("Atom Netlist does not exist...skipping dump."));
+
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  const std::string bad = m_dir.path("missing_dir/top.dump");
+  dumper.dump_atom_netlist(bad, nullptr, false, false);
+  EXPECT_TRUE(debug_has("could not write to"));
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+TEST_F(AtomDumperTest, TestModeSideFiles) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  platform::cfg_set_override("cut_atom_dumper_test_mode_dump", "on");
+  const std::filesystem::path old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir.dir());
+  dump_text(netlist.get());
+  const std::string inputs = read_all("test_file_i.txt");
+  const std::string outputs = read_all("test_file_o.txt");
+  // A directory in the way of a side file: the dump goes on without the side files.
+  std::filesystem::remove("test_file_o.txt");
+  std::filesystem::create_directory("test_file_o.txt");
+  const std::string text = dump_text(netlist.get());
+  std::filesystem::current_path(old_dir);
+  EXPECT_EQ(
+      inputs,
+      "lut  0  dataa  --const--\nlut  1  datab  reg~q\nreg  0  d  lut~comb\nreg  1  clk  --discon--\n"
+      "reg  2  aclr  --discon--\nsub|inner_lut  0  dataa  lut~comb\nsub|deep|deep_reg  0  d  --discon--\n"
+      "sub|deep|deep_reg  1  clk  --discon--\nsub|deep|deep_reg  2  aclr  --discon--\n");
+  EXPECT_EQ(outputs,
+            "lut  0  lut~comb\nreg  0  reg~q\nsub|inner_lut  0  sub|inner_lut~comb\nsub|deep|deep_reg  0  "
+            "sub|deep|deep_reg~q\n");
+  EXPECT_TRUE(debug_has("could not open its test side files"));
+  EXPECT_NE(text.find("******Individual Atoms******"), std::string::npos);
+}
+
+TEST_F(AtomDumperTest, DebugNameFunctionNamesAtomsAndOutputs) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  platform::cfg_set_override("cut_atom_dumper_use_debug_name", "on");
+  const std::function<std::string(unsigned)> fn = [](unsigned id) { return "hdb" + std::to_string(id); };
+  cut_dump_atom_set_debug_name_fn(&fn);
+  std::ostringstream out;
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  CDB_ATOM_NODE* lut = netlist->find_atom_by_path("lut");
+  dumper.dump_atom(out, lut);
+  cut_dump_atom_set_debug_name_fn(nullptr);
+  EXPECT_NE(out.str().find("\tATOM_NAME: hdb" + std::to_string(lut->get_instance_name_id()) + "\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("!(hdb0)"), std::string::npos);  // the register's output has no HDB name
+  std::ostringstream none;
+  dumper.dump_atom(none, nullptr);
+  EXPECT_EQ(none.str(), "");
+}
+
+// ---- constraints companion
+
+class ConstraintsCompanionTest : public AtomDumperTest {
+ protected:
+  KSYM kind(const char* name) { return KSYM::use(KSYM::use_namespace("CDB_CONSTRAINT_KIND"), name); }
+};
+
+TEST_F(ConstraintsCompanionTest, RecordLines) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  CDB_ATOM_NODE* lut = netlist->find_atom_by_path("lut");
+  CDB_ATOM_NODE* reg = netlist->find_atom_by_path("reg");
+  CDB_CONSTRAINTS_T& store = CDB_CONSTRAINTS_MGR::ensure(netlist.get());
+  const CDB_CONSTRAINTS_CLK* clk = store.clock("clk_main");
+
+  CDB_CONSTRAINT_RECORD plain;
+  plain.kind = kind("keep");
+  store.add(plain);
+
+  CDB_CONSTRAINT_RECORD full;
+  full.kind = kind("max_delay");
+  full.text = "from the spec sheet";
+  full.number = 7;
+  full.parameters["value"] = CDB_CONSTRAINT_VALUE{0.5};
+  full.parameters["exact"] = CDB_CONSTRAINT_VALUE{true};
+  full.parameters["unit"] = CDB_CONSTRAINT_VALUE{std::string("n s")};
+  full.parameters["none"] = std::nullopt;
+  full.parameters["count"] = CDB_CONSTRAINT_VALUE{3};
+  full.target_groups.push_back({"to",
+                                {{NETLIST_BUILDER::in(lut, DB_DATA_B)},
+                                 {clk, CDB_TARGET_ORIGINAL_CLOCK},
+                                 {reg},
+                                 {NETLIST_BUILDER::in(lut, DB_DATA_A)},
+                                 {NETLIST_BUILDER::out(reg, DB_REG_OUT)}}});
+  full.target_groups.push_back({"empty", {}});
+  // Targets of equal texts all stay.
+  full.target_groups.push_back(
+      {"twice", {{NETLIST_BUILDER::in(lut, DB_DATA_A)}, {NETLIST_BUILDER::in(lut, DB_DATA_A)}}});
+  store.add(full);
+
+  CDB_CONSTRAINT_RECORD number_only;
+  number_only.kind = kind("group");
+  number_only.number = 3;
+  const CDB_CONSTRAINT_T dropped = store.add(number_only);
+  store.add(number_only);
+  store.erase_record(dropped);
+
+  std::ostringstream out;
+  cut_dump_constraints(store, out);
+  EXPECT_EQ(out.str(),
+            "### \n"
+            "keep \n"
+            "###  from the spec sheet: 7\n"
+            "max_delay  [count] {  3 }  [exact] {  1 }  [none] { -- }  [unit] {  n s }  [value] {  0.5 } "
+            " [to] { (#atom)reg (#clk)clk_main (#iterm)lut|dataa (#iterm)lut|datab (#oterm)reg|regout  } "
+            "[empty] {  }"
+            " [twice] { (#iterm)lut|dataa (#iterm)lut|dataa  }\n"
+            "# constraint 2: no record\n"
+            "### : 3\n"
+            "group \n");
+  EXPECT_TRUE(debug_has("Constraint 2 is listed without a record"));
+}
+
+TEST_F(ConstraintsCompanionTest, GateTargetsBecomeCommentLines) {
+  CDB_SGATE_NETLIST gates;
+  const CDB_SGATE_NODE* gate = gates.create_gate();
+  CDB_CONSTRAINTS_T store;
+  CDB_CONSTRAINT_RECORD r;
+  r.kind = kind("keep");
+  r.target_groups.push_back({"on", {{gate}, {store.clock("c")}}});
+  store.add(r);
+  std::ostringstream out;
+  cut_dump_constraints(store, out);
+  EXPECT_EQ(out.str(),
+            "### \nkeep  [on] { (#clk)c  }\n# constraint 0: group on: gate-netlist target (CDB_SGATE_NODE) "
+            "left out\n");
+}
+
+TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  dump_text(netlist.get(), true);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.path("top.dump.constraints")));
+  CDB_CONSTRAINTS_MGR::ensure(netlist.get());
+  dump_text(netlist.get(), true);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.path("top.dump.constraints")));
+  CDB_CONSTRAINT_RECORD r;
+  r.kind = kind("keep");
+  CDB_CONSTRAINTS_MGR::ensure(netlist.get()).add(r);
+  dump_text(netlist.get(), false);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.path("top.dump.constraints")));
+  dump_text(netlist.get(), true);
+  EXPECT_EQ(read_all(m_dir.path("top.dump.constraints")), "### \nkeep \n");
+  // Written also when the dump itself is skipped for a null netlist... of another netlist: none.
+  cut_write_constraints_companion(m_dir.path("other"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.path("other.constraints")));
+}
+
+// ---- routing-element networks
+
+TEST(ReNetworkDump, TreesDepthFirstInCreationOrder) {
+  KGL::FOREST<int, int> net;
+  const int root = net.add_root(100);
+  const int a = net.add_child(root, 101, 7);
+  net.add_child(a, 102, 8);
+  net.add_child(root, 103, 9);
+  net.add_root(200);
+  std::ostringstream out;
+  cut_dump_re_network(out, net);
+  EXPECT_EQ(out.str(),
+            "re_network 1\nnodes 5 trees 2\n"
+            "tree 0\nnode 0 value 100\n  node 1 value 101 edge 7\n    node 2 value 102 edge 8\n  node 3 "
+            "value 103 edge 9\n"
+            "tree 4\nnode 4 value 200\n");
+
+  platform::test::SCOPED_TEMP_DIR dir("korvan_re");
+  cut_dump_re_network(dir.path("net.fcd").c_str(), net);
+  EXPECT_EQ(read_all(dir.path("net.fcd")), out.str());
+
+  platform::SCOPED_INTERNAL_ERROR_THROW throws;
+  EXPECT_EQ(platform::test::internal_error_text([&] { net.add_child(99, 1, 1); }), "is_node(parent)");
+  EXPECT_EQ(platform::test::internal_error_text([&] { net.value(-1); }), "is_node(id)");
+  CDB_CHIP_DB_ENTRY chip;
+  chip.get_fcd_network().add_root(5);
+  EXPECT_EQ(chip.get_fcd_network().node_count(), 1);
+  EXPECT_TRUE(chip.get_crf_network().empty());
+  EXPECT_TRUE(chip.get_blc_network().empty());
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The whole-netlist legality check: which atoms reach the checker (skipped netlists, post-fit only,
+// the Pelgar IO PLL and IO register skips), the out flag, carry chains checked once and loops
+// reported, and the duplicate logical RAM name groups with their downgrade switch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cut_msg_factories.h"
+#include "cut_post_syn_util.h"
+#include "cut_ram_util.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cal_atom_legality.h"
+#include "tests/atomkit/legality/legality_fixture.h"
+
+namespace {
+
+using legality_test::LEGALITY_TEST;
+using platform::test::NETLIST_BUILDER;
+
+// A register type of its own, so that rules can forbid it without touching the catalogue's types.
+CDB_ATOM_TYPE test_reg_type() {
+  static const CDB_ATOM_TYPE type = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "psl_test_reg";
+    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_FF});
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  return type;
+}
+
+// A RAM type of its own with two port-A data outputs, which the checker's built-in path accepts.
+CDB_ATOM_TYPE test_ram_type() {
+  static const CDB_ATOM_TYPE type = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "psl_test_ram";
+    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_RAM});
+    p.ports = {{"q", DB_PORT_A_DATA_OUT, 2, CVE_DODIWYG_PORT_OUTPUT}};
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  return type;
+}
+
+class LegalityCheckNetlistTest : public LEGALITY_TEST {
+ protected:
+  LegalityCheckNetlistTest() {
+    test_reg_type();
+    test_ram_type();
+  }
+
+  struct RUN {
+    bool result;
+    bool out_flag;
+  };
+  RUN run(DEV_FAMILY_ENUM family, CDB_ATOM_NETLIST& netlist, bool post_fit_only = false, bool quiet = false,
+          std::set<const CDB_ATOM_NETLIST*> skip = {}) {
+    bool flag = true;  // the call must overwrite it
+    const bool ok =
+        cut_legality_check_atom_netlist(family, boost::none, &netlist, &flag, post_fit_only, quiet, skip);
+    return {ok, flag};
+  }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& m : m_capture.messages()) out.push_back(m.line());
+    return out;
+  }
+  size_t count_of(unsigned id) const {
+    size_t n = 0;
+    for (const auto& m : m_capture.messages()) n += m.id == id ? 1 : 0;
+    return n;
+  }
+};
+
+// Forbids an atom type in the fitter flow (the flow of atoms not in post-fit mode) and in the
+// assembler flow (the post-fit flow while the post-fit check switch is off).
+platform::CAL_ATOM_RULE forbid(CDB_ATOM_TYPE type, KVTGEN_FLOW_TYPE_ENUM flow) {
+  return {type, platform::cal_flow_bit(flow), platform::CAL_RULE_FORBIDDEN, 0, 0};
+}
+
+TEST_F(LegalityCheckNetlistTest, EmptyNetlistPassesAndClearsTheFlag) {
+  NETLIST_BUILDER b("top");
+  const RUN r = run(DEV_FAMILY_DRAVON, b.netlist());
+  EXPECT_TRUE(r.result);
+  EXPECT_FALSE(r.out_flag);
+  EXPECT_TRUE(lines().empty());
+  // The out flag may be null.
+  EXPECT_TRUE(cut_legality_check_atom_netlist(DEV_FAMILY_DRAVON, boost::none, &b.netlist(), nullptr, false,
+                                              false, {}));
+}
+
+// Which atoms the checker sees and what a failure sets.
+TEST_F(LegalityCheckNetlistTest, AtomSelectionTable) {
+  enum class WHERE { TOP, CHILD, SKIPPED_CHILD };
+  const struct {
+    const char* name;
+    DEV_FAMILY_ENUM family;
+    CDB_ATOM_TYPE type;
+    const char* mode;  // physical implementation of a register, or null
+    bool wysiwyg;
+    bool post_fit_bit;
+    bool post_fit_only;
+    const char* io_ff_switch;  // value of cut_khd_skip_io_ff_check, or null for its default
+    WHERE where;
+    bool result;
+    bool out_flag;
+  } table[] = {
+      {"failing plain atom", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, false, false, nullptr,
+       WHERE::TOP, false, true},
+      {"failing WYSIWYG atom", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, true, false, false, nullptr,
+       WHERE::TOP, false, false},
+      {"failing atom in a child netlist", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, false, false,
+       nullptr, WHERE::CHILD, false, true},
+      {"failing atom in a skipped netlist", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, false, false,
+       nullptr, WHERE::SKIPPED_CHILD, true, false},
+      {"post-fit only, atom not post-fit", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, false, true,
+       nullptr, WHERE::TOP, true, false},
+      {"post-fit only, post-fit atom", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, true, true,
+       nullptr, WHERE::TOP, false, true},
+      {"post-fit atom checked in the post-fit flow", DEV_FAMILY_DRAVON, test_reg_type(), nullptr, false, true,
+       false, nullptr, WHERE::TOP, false, true},
+      {"IO input register is skipped", DEV_FAMILY_DRAVON, test_reg_type(), "IO_IN_FF", false, false, false,
+       nullptr, WHERE::TOP, true, false},
+      {"IO output register is skipped", DEV_FAMILY_DRAVON, test_reg_type(), "IO_OUT_FF", false, false, false,
+       nullptr, WHERE::TOP, true, false},
+      {"ZELO register is skipped", DEV_FAMILY_DRAVON, test_reg_type(), "ZELO", false, false, false, nullptr,
+       WHERE::TOP, true, false},
+      {"LAB register is checked", DEV_FAMILY_DRAVON, test_reg_type(), "LAB", false, false, false, nullptr,
+       WHERE::TOP, false, true},
+      {"LUT register is checked", DEV_FAMILY_DRAVON, test_reg_type(), "LUT_FF", false, false, false, nullptr,
+       WHERE::TOP, false, true},
+      {"IO register checked with the skip off", DEV_FAMILY_DRAVON, test_reg_type(), "IO_IN_FF", false, false,
+       false, "off", WHERE::TOP, false, true},
+      {"Pelgar skips the Dravon IO PLL", DEV_FAMILY_PELGAR, CDB_ATOM_DRAVON_IOPLL_ENUM, nullptr, false, false,
+       false, nullptr, WHERE::TOP, true, false},
+      {"Dravon checks its IO PLL", DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_IOPLL_ENUM, nullptr, false, false,
+       false, nullptr, WHERE::TOP, false, true},
+      {"pseudo-differential output 61 is skipped", DEV_FAMILY_DRAVON, CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM,
+       nullptr, false, false, false, nullptr, WHERE::TOP, true, false},
+      {"pseudo-differential output 70 is skipped", DEV_FAMILY_DRAVON, CDB_ATOM_PSEUDO_DIFF_OUT_70_ENUM,
+       nullptr, false, false, false, nullptr, WHERE::TOP, true, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    platform::cfg_clear_overrides();
+    if (row.io_ff_switch != nullptr) platform::cfg_set_override("cut_khd_skip_io_ff_check", row.io_ff_switch);
+    platform::CAL_SCOPED_RULES rules(
+        {forbid(row.type, KVTGEN_FLOW_TYPE_FITTER), forbid(row.type, KVTGEN_FLOW_TYPE_ASSEMBLER)});
+    NETLIST_BUILDER top("top");
+    top.lut("ok", 1);
+    std::set<const CDB_ATOM_NETLIST*> skip;
+    CDB_ATOM_NODE* atom = nullptr;
+    if (row.where == WHERE::TOP) {
+      atom = top.atom(row.type, "a", {}, {});
+    } else {
+      CDB_ATOM_BLACKBOX* box = top.box("bb", {}, {});
+      NETLIST_BUILDER child = top.child(box, "sub");
+      atom = child.atom(row.type, "a", {}, {});
+      if (row.where == WHERE::SKIPPED_CHILD) skip.insert(&child.netlist());
+    }
+    if (row.mode != nullptr) atom->cast_to_dynamic()->set_mode(row.mode);
+    if (row.wysiwyg) atom->set_flag_byte(1);
+    if (row.post_fit_bit) atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+    const RUN r = run(row.family, top.netlist(), row.post_fit_only, false, skip);
+    EXPECT_EQ(r.result, row.result);
+    EXPECT_EQ(r.out_flag, row.out_flag);
+    EXPECT_EQ(debug_has("failed CUT checks!"), !row.result);
+    m_capture.clear();
+  }
+}
+
+// The post-fit flow is the assembler's unless the post-fit check switch asks for the timing flow.
+TEST_F(LegalityCheckNetlistTest, PostFitFlowFollowsTheSwitch) {
+  for (const bool timing : {false, true}) {
+    SCOPED_TRACE(timing);
+    platform::cfg_clear_overrides();
+    if (timing) platform::cfg_set_override("kvtgen_perform_postfit_kvt_checks", "on");
+    platform::CAL_SCOPED_RULES rules({forbid(test_reg_type(), KVTGEN_FLOW_TYPE_TIMING)});
+    NETLIST_BUILDER top("top");
+    top.atom(test_reg_type(), "a", {}, {})->set_bit(CDB_ATOM_BITS_POST_FIT);
+    EXPECT_EQ(run(DEV_FAMILY_DRAVON, top.netlist()).result, !timing);
+  }
+}
+
+// Two Pelgar logic cells whose carry outputs feed each other's carry input.
+struct RING {
+  CDB_ATOM_NODE* a;
+  CDB_ATOM_NODE* b;
+};
+RING carry_ring(NETLIST_BUILDER& top) {
+  auto cell = [&](const char* name) {
+    return top.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, name, {{DB_CARRY_IN, 0}, {DB_DATA_A, 0}},
+                    {{DB_CARRY_OUT, 0}, {DB_COMB_OUT, 0}});
+  };
+  CDB_ATOM_NODE* a = cell("ca");
+  CDB_ATOM_NODE* b = cell("cb");
+  top.wire(a, DB_CARRY_OUT, b, DB_CARRY_IN);
+  top.wire(b, DB_CARRY_OUT, a, DB_CARRY_IN);
+  return {a, b};
+}
+
+TEST_F(LegalityCheckNetlistTest, LoopingCarryChainIsReportedOncePerAtom) {
+  // The chain's connection check needs a device.
+  platform::SCOPED_CURRENT_DEVICE device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR)};
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  NETLIST_BUILDER top("top");
+  carry_ring(top);
+  const RUN r = run(DEV_FAMILY_DRAVON, top.netlist(), false, true);
+  EXPECT_FALSE(r.result);
+  // One finding per chain atom, although the walk meets the chain twice.
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 2u);
+
+  m_capture.clear();
+  platform::cfg_set_override("cut_carry_chain_check", "off");
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 0u);
+  run(DEV_FAMILY_DRAVON, top.netlist(), false, true);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 0u);
+}
+
+TEST_F(LegalityCheckNetlistTest, CarryChainsInSkippedNetlistsAreNotChecked) {
+  NETLIST_BUILDER top("top");
+  CDB_ATOM_BLACKBOX* box = top.box("bb", {}, {});
+  NETLIST_BUILDER child = top.child(box, "sub");
+  carry_ring(child);
+  const RUN r = run(DEV_FAMILY_DRAVON, top.netlist(), false, true, {&child.netlist()});
+  EXPECT_TRUE(r.result);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 0u);
+}
+
+class DuplicateRamNamesTest : public LegalityCheckNetlistTest {
+ protected:
+  DuplicateRamNamesTest() {
+    m_names = std::make_unique<HDB_NAME_MGR>();
+    m_ns = m_names->create_namespace("top");
+    m_top.netlist().set_namespace(m_ns);
+  }
+  ~DuplicateRamNamesTest() override { m_top.netlist().set_namespace(nullptr); }
+
+  // A RAM whose first port-A data bit holds bit `bit` of logical RAM `logical`.
+  CDB_ATOM_NODE* ram(const std::string& name, const std::string& logical, unsigned bit = 0) {
+    CDB_ATOM_NODE* atom =
+        m_top.atom(test_ram_type(), name, {}, {{DB_PORT_A_DATA_OUT, 0}, {DB_PORT_A_DATA_OUT, 1}});
+    HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), name);
+    HDB_INSTANCE_NAME* logical_name = m_ns->get_rooted_at()->get_child(logical);
+    if (logical_name == nullptr)
+      logical_name = HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), logical);
+    CUT_RAM_UTIL::set_slice_info(atom, atom->get_output_term_by_type(DB_PORT_A_DATA_OUT, 0),
+                                 {logical_name->get_id(), bit, 0, 15});
+    return atom;
+  }
+  std::vector<std::string> ram_lines() const {
+    std::vector<std::string> out;
+    for (const std::string& line : lines()) {
+      if (line.find("RAM") != std::string::npos) out.push_back(line);
+    }
+    return out;
+  }
+
+  NETLIST_BUILDER m_top{"top"};
+  std::unique_ptr<HDB_NAME_MGR> m_names;
+  HDB_NAMESPACE* m_ns = nullptr;
+};
+
+TEST_F(DuplicateRamNamesTest, GroupTable) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, unsigned>> rams;  // logical name and bit, per RAM in list order
+    bool downgrade;
+    bool result;
+    std::vector<std::string> lines;
+  } table[] = {
+      {"distinct names", {{"m1", 0}, {"m2", 0}}, false, true, {}},
+      {"same name, other bit", {{"m1", 0}, {"m1", 1}}, false, true, {}},
+      {"two share a name",
+       {{"m1", 0}, {"m1", 0}},
+       false,
+       false,
+       {"Error (21054): Two or more logical RAMs use the same name",
+        "    Error (21055): Following RAMs have the same logical RAM name \"m1\":",
+        "        Error (21056): RAM name \"r1\"", "        Error (21056): RAM name \"r0\""}},
+      {"three share a name: one group with all three",
+       {{"m1", 0}, {"m1", 0}, {"m1", 0}},
+       false,
+       false,
+       {"Error (21054): Two or more logical RAMs use the same name",
+        "    Error (21055): Following RAMs have the same logical RAM name \"m1\":",
+        "        Error (21056): RAM name \"r1\"", "        Error (21056): RAM name \"r0\"",
+        "        Error (21056): RAM name \"r2\""}},
+      {"two names, two groups under one header",
+       {{"m1", 0}, {"m2", 0}, {"m2", 0}, {"m1", 0}},
+       false,
+       false,
+       {"Error (21054): Two or more logical RAMs use the same name",
+        "    Error (21055): Following RAMs have the same logical RAM name \"m2\":",
+        "        Error (21056): RAM name \"r2\"", "        Error (21056): RAM name \"r1\"",
+        "    Error (21055): Following RAMs have the same logical RAM name \"m1\":",
+        "        Error (21056): RAM name \"r3\"", "        Error (21056): RAM name \"r0\""}},
+      {"downgraded to warnings",
+       {{"m1", 0}, {"m1", 0}},
+       true,
+       true,
+       {"Warning (21054): Two or more logical RAMs use the same name",
+        "    Warning (21055): Following RAMs have the same logical RAM name \"m1\":",
+        "        Warning (21056): RAM name \"r1\"", "        Warning (21056): RAM name \"r0\""}},
+  };
+  int table_row = 0;
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    platform::cfg_clear_overrides();
+    if (row.downgrade) platform::cfg_set_override("cut_disable_duplicate_logical_ram_name_errors", "on");
+    std::vector<CDB_ATOM_NODE*> made;
+    for (size_t i = 0; i < row.rams.size(); ++i) {
+      made.push_back(ram("r" + std::to_string(i),
+                         std::string(row.rams[i].first) + "_" + std::to_string(table_row),
+                         row.rams[i].second));
+    }
+    // Logical names carry the row number so that rows never share one; the texts drop it.
+    m_capture.clear();
+    const RUN r = run(DEV_FAMILY_DRAVON, m_top.netlist(), false, true);
+    std::vector<std::string> got = ram_lines();
+    const std::string suffix = "_" + std::to_string(table_row) + "\"";
+    for (std::string& line : got) {
+      const size_t at = line.find(suffix);
+      if (at != std::string::npos) line.erase(at, suffix.size() - 1);
+    }
+    EXPECT_EQ(r.result, row.result);
+    EXPECT_EQ(got, row.lines);
+    for (CDB_ATOM_NODE* atom : made) m_top.netlist().destroy_node(atom);
+    ++table_row;
+  }
+}
+
+TEST_F(DuplicateRamNamesTest, NotCheckedPostFitOnlyOrWithoutTheFamilyTrait) {
+  ram("r0", "m")->set_bit(CDB_ATOM_BITS_POST_FIT);
+  ram("r1", "m")->set_bit(CDB_ATOM_BITS_POST_FIT);
+  EXPECT_TRUE(run(DEV_FAMILY_DRAVON, m_top.netlist(), true, true).result);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CUT_DUPLICATE_LOGICAL_RAM_NAMES_HDR), 0u);
+  EXPECT_TRUE(run(DEV_FAMILY_ARDEN, m_top.netlist(), false, true).result);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CUT_DUPLICATE_LOGICAL_RAM_NAMES_HDR), 0u);
+  EXPECT_FALSE(run(DEV_FAMILY_DRAVON, m_top.netlist(), false, true).result);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CUT_DUPLICATE_LOGICAL_RAM_NAMES_HDR), 1u);
+}
+
+}  // namespace
