@@ -1,5 +1,7 @@
 // The report file's tables: read or refused with an error naming the file; what was read, built
-// into a report again, renders a text that reads back to the same tables.
+// into a report again, renders a text that reads back to the same tables, and a JSON form that parses.
+#include <boost/json.hpp>
+
 #include <map>
 #include <vector>
 
@@ -11,7 +13,8 @@ namespace {
 bool same(const std::vector<platform::RDB_TEXT_TABLE>& a, const std::vector<platform::RDB_TEXT_TABLE>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].folder != b[i].folder || a[i].name != b[i].name || a[i].header != b[i].header || a[i].rows != b[i].rows) {
+    if (a[i].folder != b[i].folder || a[i].name != b[i].name || a[i].header != b[i].header ||
+        a[i].rows != b[i].rows || a[i].footer != b[i].footer || a[i].summary != b[i].summary) {
       return false;
     }
   }
@@ -39,13 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       last_path = t.folder;
       first = false;
     }
-    RDB_TABLE_OBJECT* table = folder->add_table(rdb_create_table(t.name, t.header.size()));
-    table->set_header(t.header);
+    RDB_TABLE_OBJECT* table = nullptr;
+    if (t.summary) {
+      table = static_cast<RDB_TABLE_OBJECT*>(folder->add_object(rdb_create_summary_object(t.name)));
+    } else {
+      table = folder->add_table(rdb_create_table(t.name, t.header.size()));
+      table->set_header(t.header);
+    }
     for (const auto& row : t.rows) table->add_row(rdb_create_row(row));
+    table->set_footer(t.footer);
   }
   const std::string written = report.render_text();
+  // The JSON form of what was read is JSON.
+  boost::system::error_code ec;
+  boost::json::parse(report.render_json(), ec);
+  platform::fuzz::check(!ec, "the JSON form parses", ec.message());
   std::vector<platform::RDB_TEXT_TABLE> again;
-  platform::fuzz::check(platform::rdb_read_report_text(written, "again.rpt", &again, &error) && same(tables, again),
-                        "what was read renders a text that reads back", written + error);
+  platform::fuzz::check(
+      platform::rdb_read_report_text(written, "again.rpt", &again, &error) && same(tables, again),
+      "what was read renders a text that reads back", written + error);
   return 0;
 }

@@ -64,6 +64,11 @@ class CMP_FACADE {
 
   // The compilation's report (platform/report): stages add their tables to its current folder.
   RDB_REPORT* get_report() const { return m_report.get(); }
+  // Writes a stage's report folder beside the project database: <project dir>/db/<revision>.<stage>
+  // .rpt and .rpt.json (rdb_write_folder_files; the directory is made when missing). False with
+  // *error on failure.
+  bool write_report_folder(const RDB_FOLDER_OBJECT& folder, const std::string& stage,
+                           std::string* error) const;
   // The chip entry of the attached design's current state, or null.
   CDB_CHIP_DB_ENTRY* get_chip_entry() const;
 

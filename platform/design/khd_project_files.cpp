@@ -57,9 +57,7 @@ bool finish(KHD_LINE_READER& reader, std::string* error) {
   return true;
 }
 
-std::string db_dir(const std::string& project_dir) {
-  return (std::filesystem::path(project_dir) / "db").string();
-}
+std::string db_dir(const std::string& project_dir) { return platform::khd_db_dir_path(project_dir); }
 
 }  // namespace
 
@@ -84,6 +82,10 @@ std::string khd_project_name_of_dir(const std::string& dir) {
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
   return (std::filesystem::path(project_dir) / (project + ".kpf")).string();
 }
+std::string khd_db_dir_path(const std::string& project_dir) {
+  return (std::filesystem::path(project_dir) / "db").string();
+}
+
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision) {
   return (std::filesystem::path(db_dir(project_dir)) / (revision + ".snapshots")).string();
 }

@@ -42,6 +42,8 @@ bool khd_is_valid_design_name(std::string_view name);
 std::string khd_project_name_of_dir(const std::string& dir);
 
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project);
+// The project database directory <project dir>/db.
+std::string khd_db_dir_path(const std::string& project_dir);
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);

@@ -503,3 +503,22 @@ TEST_F(DesignDb, FixtureProjectLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignDb, AReportFolderIsWrittenBesideTheProjectDatabase) {
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(m_dir.string(), "chip", "fast", &error);
+  ASSERT_NE(facade, nullptr) << error;
+  RDB_FOLDER_OBJECT* fitter = facade->get_report()->get_root_folder()->create_folder("Fitter");
+  rdb_set_summary_data(
+      static_cast<RDB_SUMMARY_TABLE_OBJECT*>(fitter->add_object(rdb_create_summary_object("Fitter Summary"))),
+      RDB_REVISION_NAME, "fast");
+  ASSERT_TRUE(facade->write_report_folder(*fitter, "fit", &error)) << error;  // db/ is made
+  EXPECT_EQ(read_all(path("db/fast.fit.rpt")), fitter->render_text());
+  EXPECT_EQ(read_all(path("db/fast.fit.rpt.json")), fitter->render_json());
+  EXPECT_FALSE(facade->write_report_folder(*fitter, "../fit", &error));
+  EXPECT_NE(error.find("is not a file name part"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -2,8 +2,17 @@
 // into the report file and read back (round trips, and refusals that name line and column).
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
+#include <filesystem>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_location.h"
 #include "platform/report/rdb_report.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,7 +29,8 @@ TEST(RdbReport, TablesRenderAsBoxesUnderTheirFolder) {
   RDB_REPORT report;
   RDB_FOLDER_OBJECT* fitter = report.get_root_folder()->create_folder("Fitter");
   report.set_current_folder(fitter);
-  RDB_TABLE_OBJECT* table = report.get_current_folder()->add_table(rdb_create_table("I/O Assignment Errors", 2));
+  RDB_TABLE_OBJECT* table =
+      report.get_current_folder()->add_table(rdb_create_table("I/O Assignment Errors", 2));
   table->set_header({"Pin Name", "Reason"});
   table->add_row(rdb_create_row({"a", "Missing I/O standard"}));
   RDB_ROW row;
@@ -75,7 +85,9 @@ TEST(RdbReport, RowsNeedAWritableTableAndTheColumnCount) {
   EXPECT_EQ(platform::test::internal_error_text([&] { table.add_row(rdb_create_row({"one"})); }),
             "Error: Column count of the inserted row is different from the table defined value.");
   table.set_writable(false);
-  EXPECT_EQ(platform::test::internal_error_text([&] { table.add_row(rdb_create_row({"one", "two"})); }),
+  EXPECT_EQ(platform::test::internal_error_text([&] {
+              table.add_row(rdb_create_row({"one", "two"}));
+            }),
             "is_writable()");
   EXPECT_TRUE(table.get_rows().empty());
   table.set_writable(true);
@@ -91,8 +103,7 @@ TEST(RdbReport, RowsNeedAWritableTableAndTheColumnCount) {
 }
 
 TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
-  const std::string good =
-      "Folder: F\n\n+---+\n; t ;\n+---+\n; h ;\n+---+\n; r ;\n+---+\n\n";
+  const std::string good = "Folder: F\n\n+---+\n; t ;\n+---+\n; h ;\n+---+\n; r ;\n+---+\n\n";
   std::vector<RDB_TEXT_TABLE> tables;
   std::string error;
   ASSERT_TRUE(platform::rdb_read_report_text(good, "r.rpt", &tables, &error)) << error;
@@ -107,7 +118,8 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t ;\n", "r.rpt:3: the table ends before after the title"},
       {"+---+\n; t ; u ;\n+---+\n", "r.rpt:2:1: the title line holds one cell"},
       {"+---+\n; t ;\n+---+\n; h ;\n+---+\n; r ;\n", "r.rpt:7: the table ends without its closing border"},
-      {"+---+\n; t ;\n+---+\n; h ;\n+---+\n; a ; b ;\n+---+\n", "r.rpt:6:1: the row has 2 cells, the table 1 columns"},
+      {"+---+\n; t ;\n+---+\n; h ;\n+---+\n; a ; b ;\n+---+\n",
+       "r.rpt:6:1: the row has 2 cells, the table 1 columns"},
       {"+---+\n; t ;\n+---+\n; h ;\n+---+\n+---+\n", "r.rpt:6:1: a table without rows has no closing border"},
       {"+---+\n; t ;\nx\n", "r.rpt:3:1: expected a border line after the title"},
       {"+---+\n;t;\n", "r.rpt:2:2: a cell must be set off by a space on each side"},
@@ -123,6 +135,323 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
     EXPECT_FALSE(platform::rdb_read_report_text(row.text, "r.rpt", &tables, &error));
     EXPECT_EQ(error, row.error);
   }
+}
+
+// A folder with one of each: a table with every cell kind and a footer, a summary with gauges, a
+// table kept out of the text form, and a sub-folder.
+struct SAMPLE {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  RDB_REPORT report;
+  RDB_FOLDER_OBJECT* stage = report.get_root_folder()->create_folder("Fitter");
+
+  SAMPLE() {
+    HDB_INSTANCE_NAME* q = platform::test::make_name(ns, "core|q");
+    RDB_TABLE_OBJECT* table = stage->add_table(rdb_create_table("Cells", 4));
+    table->set_header({"Name", "Count", "Entity", "Word"});
+    table->add_mixed_row(
+        {std::make_pair(std::string("q"), q), 12, std::string("a\"b"), std::string(RDB_YES)});
+    RDB_ROW row;
+    row.push_back(rdb_create_table_element_from_iname(nullptr, "none"));
+    row.push_back(std::make_unique<RDB_TABLE_INTEGER_ELEMENT>(-7));
+    row.push_back(std::make_unique<RDB_TABLE_LOCATION_SCHEMA_ELEMENT>(
+        "core", MSG_TEXT_LOCATION_SCHEMA("core.v", 3, 1)));
+    row.push_back(std::make_unique<RDB_TABLE_STRING_ELEMENT>("\xC3\xA9\xFF"));
+    table->add_row(std::move(row));
+    table->set_footer("Note: two\nlines");
+    RDB_SUMMARY_TABLE_OBJECT* panel = rdb_create_summary_object("Fitter Summary");
+    stage->add_object(panel);
+    rdb_set_summary_data(panel, RDB_REVISION_NAME, "top");
+    rdb_set_summary_data(panel, RDB_TOTAL_PINS, "3 / 10 ( 30 % )");
+    panel->set_gauges(new RDB_GAUGES_OBJECT("Testing Gauges", 3));
+    panel->get_gauges()->set_data_at(1, new RDB_GAUGES_DATA_ELEMENT(RDB_TOTAL_PINS, false, 0, 10, 3, false));
+    RDB_TABLE_OBJECT* hidden = stage->add_table(rdb_create_table("Hidden", 1));
+    hidden->set_header({"h"});
+    hidden->set_not_ascii_writable();
+    stage->create_folder("Empty");
+  }
+};
+
+const char k_sample_text[] =
+    "Folder: Fitter\n"
+    "\n"
+    "+------------------------------+\n"
+    "; Cells                        ;\n"
+    "+------+-------+--------+------+\n"
+    "; Name ; Count ; Entity ; Word ;\n"
+    "+------+-------+--------+------+\n"
+    "; q    ; 12    ; a\"b    ; Yes  ;\n"
+    "; none ; -7    ; core   ; \xC3"
+    "\xA9"
+    "\xFF"
+    "   ;\n"
+    "+------+-------+--------+------+\n"
+    "Footer: Note: two\\nlines\n"
+    "\n"
+    "+=================================+\n"
+    "; Fitter Summary                  ;\n"
+    "+---------------+-----------------+\n"
+    "; Revision Name ; top             ;\n"
+    "; Total pins    ; 3 / 10 ( 30 % ) ;\n"
+    "+---------------+-----------------+\n"
+    "\n";
+
+const char k_sample_json[] =
+    "{\n"
+    "  \"format\": \"report\",\n"
+    "  \"version\": 1,\n"
+    "  \"folder\": [\"Fitter\"],\n"
+    "  \"name\": \"Fitter\",\n"
+    "  \"footer\": \"\",\n"
+    "  \"objects\": [\n"
+    "    {\n"
+    "      \"kind\": \"table\",\n"
+    "      \"name\": \"Cells\",\n"
+    "      \"text\": true,\n"
+    "      \"header\": [\"Name\", \"Count\", \"Entity\", \"Word\"],\n"
+    "      \"rows\": [\n"
+    "        [{\"text\": \"q\", \"instance\": \"top|core|q\"}, 12, \"a\\\"b\", \"Yes\"],\n"
+    "        [{\"text\": \"none\", \"instance\": null}, -7, {\"text\": \"core\", \"source\": "
+    "\"core.v:3:1\"}, \"\xC3"
+    "\xA9"
+    "\\u00ff\"]\n"
+    "      ],\n"
+    "      \"footer\": \"Note: two\\nlines\"\n"
+    "    },\n"
+    "    {\n"
+    "      \"kind\": \"summary\",\n"
+    "      \"name\": \"Fitter Summary\",\n"
+    "      \"text\": true,\n"
+    "      \"rows\": [\n"
+    "        [\"Revision Name\", \"top\"],\n"
+    "        [\"Total pins\", \"3 / 10 ( 30 % )\"]\n"
+    "      ],\n"
+    "      \"gauges\": {\"name\": \"Testing Gauges\", \"slots\": 3, \"elements\": [\n"
+    "        {\"slot\": 1, \"name\": \"Total pins\", \"used\": 3, \"available\": 10, \"highlighted\": false, "
+    "\"warn_percent\": 0, \"hidden\": false}\n"
+    "      ]},\n"
+    "      \"footer\": \"\"\n"
+    "    },\n"
+    "    {\n"
+    "      \"kind\": \"table\",\n"
+    "      \"name\": \"Hidden\",\n"
+    "      \"text\": false,\n"
+    "      \"header\": [\"h\"],\n"
+    "      \"rows\": [],\n"
+    "      \"footer\": \"\"\n"
+    "    },\n"
+    "    {\n"
+    "      \"kind\": \"folder\",\n"
+    "      \"name\": \"Empty\",\n"
+    "      \"text\": true,\n"
+    "      \"objects\": [],\n"
+    "      \"footer\": \"\"\n"
+    "    }\n"
+    "  ]\n"
+    "}\n";
+
+TEST(RdbReport, FolderTextAndJsonFormsAreFixedAndRepeatable) {
+  SAMPLE sample;
+  EXPECT_EQ(sample.stage->render_text(), k_sample_text);
+  EXPECT_EQ(sample.stage->render_json(), k_sample_json);
+  SAMPLE again;
+  EXPECT_EQ(again.report.render_text(), sample.report.render_text());
+  EXPECT_EQ(again.report.render_json(), sample.report.render_json());
+  // The JSON form is JSON, whatever bytes the cells hold.
+  boost::system::error_code ec;
+  boost::json::parse(sample.report.render_json(), ec);
+  EXPECT_FALSE(ec) << ec.message();
+  // The text form reads back with the summary and the footer.
+  const auto tables = read_back(sample.report.render_text());
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0].footer, "Note: two\nlines");
+  EXPECT_FALSE(tables[0].summary);
+  EXPECT_TRUE(tables[1].summary);
+  EXPECT_TRUE(tables[1].header.empty());
+  EXPECT_EQ(tables[1].rows, (std::vector<std::vector<std::string>>{{"Revision Name", "top"},
+                                                                   {"Total pins", "3 / 10 ( 30 % )"}}));
+}
+
+TEST(RdbReport, JsonStringsEscapeControlsAndKeepOnlyWellFormedUtf8) {
+  struct ROW {
+    std::string text;
+    std::string json;
+  };
+  const ROW rows[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\s", "\"q\\\"b\\\\s\""},
+      {"\t\n\r\x01\x7f", "\"\\t\\n\\r\\u0001\\u007f\""},
+      {"\xC3\xA9", "\"\xC3\xA9\""},                              // two-byte sequence kept
+      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},                      // three-byte sequence kept
+      {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},              // four-byte sequence kept
+      {"\xC0\xAF", "\"\\u00c0\\u00af\""},                        // overlong
+      {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},             // surrogate
+      {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // above U+10FFFF
+      {"\xE2\x82", "\"\\u00e2\\u0082\""},                        // cut short
+      {"\xC3(", "\"\\u00c3(\""},                                 // lead byte without continuation
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.json);
+    RDB_FOLDER_OBJECT folder("f");
+    RDB_TABLE_OBJECT* table = folder.add_table(rdb_create_table("t", 1));
+    table->set_header({row.text});
+    const std::string json = folder.render_json();
+    EXPECT_NE(json.find("\"header\": [" + row.json + "]"), std::string::npos) << json;
+    boost::system::error_code ec;
+    boost::json::parse(json, ec);
+    EXPECT_FALSE(ec) << ec.message();
+  }
+}
+
+TEST(RdbReport, SummaryRowsAreSetReplacedAndFound) {
+  RDB_SUMMARY_TABLE_OBJECT panel("p");
+  struct STEP {
+    const char* old_key;  // null: set_data
+    const char* key;
+    const char* value;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const STEP steps[] = {
+      {nullptr, "a", "1", {{"a", "1"}}},
+      {nullptr, "b", "2", {{"a", "1"}, {"b", "2"}}},
+      {nullptr, "a", "3", {{"a", "3"}, {"b", "2"}}},                // a key set again keeps its row
+      {"a", "c", "4", {{"c", "4"}, {"b", "2"}}},                    // replaced in place
+      {"missing", "d", "5", {{"c", "4"}, {"b", "2"}, {"d", "5"}}},  // no old row: a new last row
+      {"d", "b", "6", {{"c", "4"}, {"b", "6"}}},                    // the other row of the new key goes
+      {"c", "c", "7", {{"c", "7"}, {"b", "6"}}},
+  };
+  for (const STEP& step : steps) {
+    SCOPED_TRACE(step.key);
+    if (step.old_key == nullptr) {
+      rdb_set_summary_data(&panel, step.key, step.value);
+    } else {
+      rdb_replace_summary_data(&panel, step.old_key, step.key, step.value);
+    }
+    std::vector<std::vector<std::string>> got;
+    for (const RDB_ROW& row : panel.get_rows()) got.push_back({row[0]->get_text(), row[1]->get_text()});
+    EXPECT_EQ(got, step.rows);
+  }
+  ASSERT_NE(panel.find_row("b"), nullptr);
+  EXPECT_EQ((*panel.find_row("b"))[1]->get_text(), "6");
+  EXPECT_EQ(panel.find_row("6"), nullptr);
+  ASSERT_NE(panel.get_data("c"), nullptr);
+  EXPECT_EQ(*panel.get_data("c"), "7");
+  EXPECT_EQ(panel.get_data("zz"), nullptr);
+  EXPECT_EQ(platform::test::internal_error_text([] { rdb_set_summary_data(nullptr, "k", "v"); }),
+            "summary != NULL");
+  EXPECT_EQ(platform::test::internal_error_text([] { rdb_replace_summary_data(nullptr, "k", "n", "v"); }),
+            "summary != NULL");
+}
+
+TEST(RdbReport, FoldersFindTheirObjectsAndRefuseBadOnes) {
+  RDB_REPORT report;
+  RDB_FOLDER_OBJECT* root = report.get_root_folder();
+  RDB_FOLDER_OBJECT* stage = root->create_folder("Stage");
+  RDB_TABLE_OBJECT* table = stage->add_table(rdb_create_table("Same", 1));
+  RDB_SUMMARY_TABLE_OBJECT* panel =
+      static_cast<RDB_SUMMARY_TABLE_OBJECT*>(stage->add_object(rdb_create_summary_object("Same")));
+  EXPECT_EQ(stage->find_table("Same"), table);
+  EXPECT_EQ(stage->find_summary("Same"), panel);
+  EXPECT_EQ(rdb_find_summary_by_name("Same", *stage), panel);
+  EXPECT_EQ(rdb_find_summary_by_name("Other", *stage), nullptr);
+  EXPECT_TRUE(rdb_object_exists_in_folder(stage, "Same"));
+  EXPECT_FALSE(rdb_object_exists_in_folder(stage, "Other"));
+  EXPECT_FALSE(rdb_object_exists_in_folder(nullptr, "Same"));
+  EXPECT_EQ(panel->get_path(true), (std::vector<std::string>{"Stage", "Same"}));
+  EXPECT_EQ(panel->get_path(false), std::vector<std::string>{"Stage"});
+  EXPECT_EQ(root->get_path(), std::vector<std::string>{});
+  panel->set_name("Renamed");
+  EXPECT_EQ(stage->find_summary("Renamed"), panel);
+
+  EXPECT_EQ(platform::test::internal_error_text([&] { stage->add_object(nullptr); }), "object != NULL");
+  EXPECT_EQ(platform::test::internal_error_text([&] { root->add_object(table); }),
+            "object->get_parent() == NULL");
+  EXPECT_EQ(platform::test::internal_error_text([&] { stage->add_object(root); }), "!is_report_root()");
+  auto loose = std::make_unique<RDB_FOLDER_OBJECT>("loose");
+  RDB_FOLDER_OBJECT* inner = loose->create_folder("inner");
+  EXPECT_EQ(platform::test::internal_error_text([&] { inner->add_object(loose.get()); }),
+            "object is not an ancestor");
+  stage->add_object(loose.release());
+  EXPECT_EQ(inner->get_path(), (std::vector<std::string>{"Stage", "loose", "inner"}));
+}
+
+TEST(RdbReport, GaugeSlotsOwnTheirElements) {
+  RDB_GAUGES_OBJECT gauges("g", 2);
+  EXPECT_EQ(gauges.get_data_at(0), nullptr);
+  gauges.set_data_at(0, new RDB_GAUGES_DATA_ELEMENT("a", true, 80, 10, 4, true));
+  gauges.set_data_at(0, new RDB_GAUGES_DATA_ELEMENT("b", false, 0, 5, 1, false));  // the old one goes
+  ASSERT_NE(gauges.get_data_at(0), nullptr);
+  EXPECT_EQ(gauges.get_data_at(0)->get_name(), "b");
+  RDB_GAUGES_DATA_ELEMENT from("c", true, 90, 7, 6, true);
+  gauges.get_data_at(0)->copy_values_from(from);
+  const RDB_GAUGES_DATA_ELEMENT& e = *gauges.get_data_at(0);
+  EXPECT_EQ(e.get_name(), "b");
+  EXPECT_TRUE(e.is_highlighted());
+  EXPECT_EQ(e.get_warn_percent(), 90);
+  EXPECT_EQ(e.get_available(), 7);
+  EXPECT_EQ(e.get_used(), 6);
+  EXPECT_TRUE(e.is_hidden());
+  gauges.set_data_at(0, nullptr);
+  EXPECT_EQ(gauges.get_data_at(0), nullptr);
+  for (int slot : {-1, 2}) {
+    EXPECT_EQ(platform::test::internal_error_text([&] { gauges.get_data_at(slot); }),
+              "slot >= 0 && slot < get_slot_count()");
+    EXPECT_EQ(platform::test::internal_error_text(
+                  [&] { gauges.set_data_at(slot, new RDB_GAUGES_DATA_ELEMENT("x", false, 0, 0, 0, false)); }),
+              "slot >= 0 && slot < get_slot_count()");
+  }
+}
+
+TEST(RdbReport, HiddenFoldersAndEmptySummariesInTheTextForm) {
+  RDB_REPORT report;
+  RDB_FOLDER_OBJECT* hidden = report.get_root_folder()->create_folder("H");
+  hidden->add_table(rdb_create_table("t", 1))->set_header({"x"});
+  hidden->set_not_ascii_writable();
+  EXPECT_EQ(report.render_text(), "");
+  EXPECT_EQ(hidden->render_text(), "");
+  EXPECT_NE(report.render_json().find("\"name\": \"t\""), std::string::npos);
+  RDB_SUMMARY_TABLE_OBJECT* empty = rdb_create_summary_object("Empty Summary");
+  report.get_root_folder()->add_object(empty);
+  empty->set_footer("only a note");
+  EXPECT_EQ(report.render_text(),
+            "Folder:\n\n+===============+\n; Empty Summary ;\n+--+------------+\nFooter: only a note\n\n");
+  const auto tables = read_back(report.render_text());
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_TRUE(tables[0].summary);
+  EXPECT_TRUE(tables[0].rows.empty());
+  EXPECT_EQ(tables[0].footer, "only a note");
+}
+
+class RdbReportFiles : public platform::test::TEMP_DIR_TEST {};
+
+TEST_F(RdbReportFiles, AFolderIsWrittenAsTextAndJsonBesideEachOther) {
+  SAMPLE sample;
+  std::string error;
+  ASSERT_TRUE(rdb_write_folder_files(*sample.stage, m_dir.string(), "top", "fit", &error)) << error;
+  std::string text;
+  std::string json;
+  ASSERT_TRUE(platform::read_file_text(path("top.fit.rpt"), &text));
+  ASSERT_TRUE(platform::read_file_text(path("top.fit.rpt.json"), &json));
+  EXPECT_EQ(text, k_sample_text);
+  EXPECT_EQ(json, k_sample_json);
+  // Written again over the old files; nothing else is left in the directory.
+  ASSERT_TRUE(rdb_write_folder_files(*sample.stage, m_dir.string(), "top", "fit", &error)) << error;
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir)) ++files;
+  EXPECT_EQ(files, 2u);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"", "fit"}, {"top", ""}, {".", "fit"}, {"..", "fit"}, {"top", ".."}, {"a/b", "fit"}, {"top", "x\\y"},
+  };
+  for (const auto& [revision, stage] : refused) {
+    SCOPED_TRACE(std::string(revision) + "|" + stage);
+    error.clear();
+    EXPECT_FALSE(rdb_write_folder_files(*sample.stage, m_dir.string(), revision, stage, &error));
+    EXPECT_NE(error.find("is not a file name part"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(rdb_write_folder_files(*sample.stage, m_dir.string(), std::string("a\0b", 3), "fit", &error));
+  EXPECT_FALSE(rdb_write_folder_files(*sample.stage, path("missing/dir"), "top", "fit", &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
