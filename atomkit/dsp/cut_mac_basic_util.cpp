@@ -16,10 +16,12 @@
 using namespace cut_mac;
 
 bool BASIC_MAC_ATOM_PARAM_MOD::set_bool_param(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM param, bool value) {
+  ATTR_SNAPSHOT::forget(atom);
   return cga()->set_bool_data(atom, param, value);
 }
 
 bool BASIC_MAC_ATOM_PARAM_MOD::set_enum_param(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM param, unsigned value) {
+  ATTR_SNAPSHOT::forget(atom);
   return cga()->set_enum_data(atom, param, static_cast<int>(value));
 }
 
@@ -202,6 +204,7 @@ void CUT_MAC_BASIC_UTIL::set_input_port_width(CDB_ATOM_NODE* atom_mac, CDB_SGATE
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Not yet supported for sgate input ports");
   for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : m_iport_to_width_param_tbl) {
     if (row.port_type != port) continue;
+    ATTR_SNAPSHOT::forget(atom_mac);
     if (row.width_param == CGA_UINT_DATA_MAX || !cga()->set_uint_data(atom_mac, row.width_param, width)) {
       CUT_MAC_FAIL("Unable to set the CGA_UINT_DATA_ENUM");
     }
@@ -226,6 +229,7 @@ void CUT_MAC_BASIC_UTIL::set_output_port_width(CDB_ATOM_NODE* atom_mac, CDB_SGAT
   }
   for (const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : m_oport_to_width_param_tbl) {
     if (row.port_type != port) continue;
+    ATTR_SNAPSHOT::forget(atom_mac);
     if (row.width_param == CGA_UINT_DATA_MAX || !cga()->set_uint_data(atom_mac, row.width_param, width)) {
       CUT_MAC_FAIL("Unable to set the CGA_UINT_DATA_ENUM");
     }

@@ -153,7 +153,7 @@ bool CUT_MAC_DW_BASIC_UTIL::is_negate_used_and_supported(CDB_ATOM_NODE* atom_mac
 bool CUT_MAC_DW_BASIC_UTIL::is_register_settings_valid(CDB_ATOM_NODE* atom_mac) {
   const unsigned before = errors_reported();
   int output_clock = 0;
-  if (bit_driven_not_gnd(atom_mac, DB_ACCUMULATE) && cga()->get_enum_data(atom_mac, CGA_ENUM_OUTPUT_CLOCK, &output_clock) &&
+  if (bit_driven_not_gnd(atom_mac, DB_ACCUMULATE) && read_enum(atom_mac, CGA_ENUM_OUTPUT_CLOCK, &output_clock) &&
       output_clock == 0) {
     report_error(make_ECUT_MAC_ACC_NO_OUTPUT_CLOCK(path(atom_mac)), nullptr);
   }
@@ -181,10 +181,35 @@ bool CUT_MAC_DW_BASIC_UTIL::is_register_settings_valid(CDB_ATOM_NODE* atom_mac) 
 
 bool CUT_MAC_DW_BASIC_UTIL::is_port_used_simultaneously(CDB_ATOM_NODE* atom_mac) {
   const unsigned before = errors_reported();
-  if (any_bit_connected(atom_mac, DB_AX) && any_bit_connected(atom_mac, DB_COEFSELA) && !skip_rule(4)) {
+  // Which of the four ports have a connected bit, from one walk over the atom's terms.
+  bool ax = false, coefsela = false, bx = false, coefselb = false;
+  const unsigned n = atom_mac->iterm_slot_count();
+  for (unsigned slot = 0; slot < n; ++slot) {
+    const CDB_ATOM_ITERM* term = atom_mac->iterm_slot(slot);
+    if (term == nullptr) continue;
+    bool* used = nullptr;
+    switch (term->get_port_type()) {
+      case DB_AX:
+        used = &ax;
+        break;
+      case DB_COEFSELA:
+        used = &coefsela;
+        break;
+      case DB_BX:
+        used = &bx;
+        break;
+      case DB_COEFSELB:
+        used = &coefselb;
+        break;
+      default:
+        continue;
+    }
+    if (!*used && term->is_connected(true)) *used = true;
+  }
+  if (ax && coefsela && !skip_rule(4)) {
     report_error(make_ECUT_CUT_PORT_SIMULTANEOUS(path(atom_mac), "ax", "coefsela"), atom_mac);
   }
-  if (any_bit_connected(atom_mac, DB_BX) && any_bit_connected(atom_mac, DB_COEFSELB) && !skip_rule(5)) {
+  if (bx && coefselb && !skip_rule(5)) {
     report_error(make_ECUT_CUT_PORT_SIMULTANEOUS(path(atom_mac), "bx", "coefselb"), atom_mac);
   }
   return errors_reported() == before;

@@ -47,26 +47,106 @@ inline const CGA_INTERFACE* cga() {
   return cga;
 }
 
-// Attribute reads; an attribute the atom does not carry reads as 0 / false.
+// The word attributes (enums, numbers, flags) of one atom, taken in one walk over its store: while
+// a snapshot lives, the reads below of its atom on its thread answer from it, a hash probe instead
+// of a search of the store through the attribute interface. A legality check of a DSP atom reads
+// some two hundred of them (the operation mode alone a few dozen times) and writes none; a check
+// takes one snapshot and every rule it runs reads it. A write through this area's writers
+// (set_enum_param, set_bool_param, the width setters) drops the snapshot of the atom it writes.
+// One snapshot is current on a thread at a time: one made while another lives stays idle.
+class ATTR_SNAPSHOT {
+ public:
+  explicit ATTR_SNAPSHOT(const CDB_ATOM_NODE* atom);
+  ~ATTR_SNAPSHOT();
+  ATTR_SNAPSHOT(const ATTR_SNAPSHOT&) = delete;
+  ATTR_SNAPSHOT& operator=(const ATTR_SNAPSHOT&) = delete;
+
+  // The current snapshot of the thread when it is `atom`'s, else null.
+  static const ATTR_SNAPSHOT* of(const CDB_ATOM_NODE* atom) {
+    const ATTR_SNAPSHOT* current = s_current;
+    return current != nullptr && current->m_atom == atom ? current : nullptr;
+  }
+  // Ends the current snapshot when it is `atom`'s (the atom is about to change).
+  static void forget(const CDB_ATOM_NODE* atom);
+  // The word of (kind, id) as the store holds it; false when the atom does not carry it.
+  bool get(platform::CGA_KIND kind, int id, uint64_t* word) const {
+    if (!platform::cga_id_in_range(kind, id)) return false;
+    const uint32_t key = key_of(kind, id);
+    for (uint32_t slot = home(key);; slot = (slot + 1) & m_mask) {
+      const uint32_t held = m_slots[slot].key;
+      if (held == key) {
+        *word = m_slots[slot].word;
+        return true;
+      }
+      if (held == 0) return false;
+    }
+  }
+
+ private:
+  struct SLOT {
+    uint32_t key;  // 0: free
+    uint64_t word;
+  };
+  // Kinds have fewer than 2^16 ids and fewer than 2^15 kinds: never 0.
+  static uint32_t key_of(platform::CGA_KIND kind, int id) {
+    return ((static_cast<uint32_t>(kind) + 1u) << 16) | static_cast<uint32_t>(id);
+  }
+  uint32_t home(uint32_t key) const { return (key * 0x9E3779B1u) >> m_shift; }
+
+  static constexpr uint32_t k_inline_slots = 128;
+  static inline thread_local const ATTR_SNAPSHOT* s_current = nullptr;
+  const CDB_ATOM_NODE* m_atom = nullptr;
+  uint32_t m_mask = 0;
+  uint32_t m_shift = 0;
+  SLOT* m_slots = nullptr;
+  std::array<SLOT, k_inline_slots> m_inline;
+  std::vector<SLOT> m_heap;  // an atom with more word attributes than a quarter of the inline slots
+};
+
+// Attribute reads; an attribute the atom does not carry reads as 0 / false. read_enum tells
+// whether it does.
+inline bool read_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* value) {
+  if (const ATTR_SNAPSHOT* snapshot = ATTR_SNAPSHOT::of(atom)) {
+    uint64_t word = 0;
+    if (!snapshot->get(platform::CGA_KIND_ENUM, id, &word)) return false;
+    *value = static_cast<int>(static_cast<unsigned>(word));
+    return true;
+  }
+  return cga()->get_enum_data(atom, id, value);
+}
 inline int get_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id) {
   int value = 0;
-  cga()->get_enum_data(atom, id, &value);
+  read_enum(atom, id, &value);
   return value;
 }
 inline unsigned get_uint(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  if (const ATTR_SNAPSHOT* snapshot = ATTR_SNAPSHOT::of(atom)) {
+    uint64_t word = 0;
+    snapshot->get(platform::CGA_KIND_UINT, id, &word);
+    return static_cast<unsigned>(word);
+  }
   unsigned value = 0;
   cga()->get_uint_data(atom, id, &value);
   return value;
 }
+inline bool read_bool(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool* value) {
+  if (const ATTR_SNAPSHOT* snapshot = ATTR_SNAPSHOT::of(atom)) {
+    uint64_t word = 0;
+    if (!snapshot->get(platform::CGA_KIND_BOOL, id, &word)) return false;
+    *value = word != 0;
+    return true;
+  }
+  return cga()->get_bool_data(atom, id, value);
+}
 inline bool get_bool(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) {
   bool value = false;
-  cga()->get_bool_data(atom, id, &value);
+  read_bool(atom, id, &value);
   return value;
 }
 // A read that must succeed: the internal error `text` otherwise.
 inline bool get_bool_or_die(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, const char* text) {
   bool value = false;
-  if (!cga()->get_bool_data(atom, id, &value)) CUT_MAC_FAIL(text);
+  if (!read_bool(atom, id, &value)) CUT_MAC_FAIL(text);
   return value;
 }
 

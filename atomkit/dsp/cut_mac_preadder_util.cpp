@@ -92,9 +92,9 @@ void CUT_MAC_PREADDER_UTIL::get_operand_sources(const CDB_ATOM_NODE* atom_mac, c
   const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(mul_elem);
   int x = 0;
   int y = 0;
-  bool result = cga->get_enum_data(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.x_source_param), &x);
+  bool result = read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.x_source_param), &x);
   CUT_MAC_ASSERT_TEXT(result, "result");
-  result = cga->get_enum_data(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.y_source_param), &y);
+  result = read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.y_source_param), &y);
   CUT_MAC_ASSERT_TEXT(result, "result");
   if (dumping) {
     m_basic_util->dump_debug_file("ATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));

@@ -1,5 +1,7 @@
 // Support of the fixed-point DSP utilities: names for messages, port walks, the dump files and the
 // dsp area's load step (clear-to-clock groupings, the clear-type answer the core asks for).
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +56,48 @@ DEV_DEVICE_ENUM compile_device() {
   const int part = facade->get_part();
   if (part == DEV_PART_INVALID || part == DEV_PART_GENERIC) return DEV_DEVICE_INVALID;
   return DEV_PART_MANAGER().get_device_of(part);
+}
+
+// A snapshot's keys give an id 16 bits.
+static_assert(*std::max_element(std::begin(platform::k_cga_kind_sizes), std::end(platform::k_cga_kind_sizes)) <= 0x10000);
+
+ATTR_SNAPSHOT::ATTR_SNAPSHOT(const CDB_ATOM_NODE* atom) {
+  cga();  // the reads it stands for need the interface
+  if (s_current != nullptr || atom == nullptr) return;
+  const platform::CGA_ATOM_ATTRS* attrs = atom->get_attrs();
+  // At most a quarter full (of words; boxed values take no slot): a probe for an attribute the atom
+  // lacks ends at the first free slot.
+  const size_t values = attrs != nullptr ? attrs->size() : 0;
+  uint32_t slots = 16;
+  while (slots < 4 * values) slots *= 2;
+  if (slots <= k_inline_slots) {
+    m_slots = m_inline.data();
+  } else {
+    m_heap.resize(slots);
+    m_slots = m_heap.data();
+  }
+  std::fill(m_slots, m_slots + slots, SLOT{0, 0});
+  m_mask = slots - 1;
+  m_shift = 32 - static_cast<uint32_t>(std::countr_zero(slots));
+  if (attrs != nullptr) {
+    for (const auto& entry : *attrs) {
+      if (entry.value_class() != platform::CGA_VALUE_CLASS::WORD) continue;
+      const uint32_t key = key_of(entry.kind(), entry.id());
+      uint32_t slot = home(key);
+      while (m_slots[slot].key != 0) slot = (slot + 1) & m_mask;
+      m_slots[slot] = SLOT{key, entry.word()};
+    }
+  }
+  m_atom = atom;
+  s_current = this;
+}
+
+ATTR_SNAPSHOT::~ATTR_SNAPSHOT() {
+  if (s_current == this) s_current = nullptr;
+}
+
+void ATTR_SNAPSHOT::forget(const CDB_ATOM_NODE* atom) {
+  if (s_current != nullptr && s_current->m_atom == atom) s_current = nullptr;
 }
 
 bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {

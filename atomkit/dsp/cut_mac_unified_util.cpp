@@ -63,6 +63,8 @@ DEV_FAMILY_ENUM CUT_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_ENUM famil
 }
 
 bool CUT_MAC_UNIFIED_UTIL::is_legal(CDB_ATOM_NODE* atom) {
+  // Every rule below reads the atom's attributes from one snapshot taken here.
+  const cut_mac::ATTR_SNAPSHOT snapshot(atom);
   return m_basic_util->is_legal(atom, nullptr) && m_preadder_util->is_legal(atom, nullptr) &&
          m_chainout_util->is_legal(atom, nullptr) && m_common_util->is_legal(atom, nullptr);
 }

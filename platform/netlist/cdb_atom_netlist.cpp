@@ -192,16 +192,16 @@ struct CDB_ATOM_LOOKUP {
   // The path of each child netlist the walk enters: the part of its atoms' paths above them.
   std::unordered_map<const CDB_ATOM_NETLIST*, std::string> prefixes;
 
-  // Whether `atom` reads as `path`, as the tables compose it.
-  bool has_path(const CDB_ATOM_NODE* atom, std::string_view path) const {
-    const CDB_NAME_PIECES name = atom->get_name_pieces();
+  // Whether `atom` reads as `path`, as the tables compose it; `names` is the atoms' name store.
+  bool has_path(const CDB_NAME_STORE& names, const CDB_ATOM_NODE* atom, std::string_view path) const {
     const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
-    if (netlist->get_parent_box() == nullptr) return !name.empty() && name.equals(path);
+    // (An atom without a name has an index past the store's last: it reads as "".)
+    if (netlist->get_parent_box() == nullptr) return !path.empty() && names.equals(atom->get_name_index(), path);
     const auto it = prefixes.find(netlist);
     if (it == prefixes.end()) return false;
     const std::string& prefix = it->second;
     return path.size() > prefix.size() && path.starts_with(prefix) && path[prefix.size()] == '|' &&
-           name.equals(path.substr(prefix.size() + 1));
+           names.equals(atom->get_name_index(), path.substr(prefix.size() + 1));
   }
 };
 
@@ -858,7 +858,7 @@ const platform::CDB_ATOM_LOOKUP& CDB_ATOM_NETLIST::lookup_tables() const {
         atom->append_name_to(path);
         composed = true;
       }
-      return lookup.has_path(get_atom_by_id(other), path);
+      return lookup.has_path(m_ids->names, get_atom_by_id(other), path);
     });
   }
   std::sort(instance_names.begin(), instance_names.end());
@@ -881,7 +881,7 @@ const platform::CDB_ATOM_LOOKUP& CDB_ATOM_NETLIST::lookup_tables() const {
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::find_atom_by_path(std::string_view path) const {
   const platform::CDB_ATOM_LOOKUP& lookup = lookup_tables();
   const uint32_t id = lookup.by_path.find(platform::CDB_NAME_INDEX::hash(path), [&](uint32_t other) {
-    return lookup.has_path(get_atom_by_id(other), path);
+    return lookup.has_path(m_ids->names, get_atom_by_id(other), path);
   });
   return id == platform::CDB_NAME_INDEX::k_none ? nullptr : get_atom_by_id(id);
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint32_t k_no_index = 0xFFFFFFFF;
 
-uint32_t load_u32(const char* at) {
-  uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 // Eight bytes at a time: prefixes are long (a hundred bytes is common), and the table needs only a
 // good spread, not a stable value.
 uint32_t text_hash(std::string_view text) {
@@ -58,9 +52,6 @@ const char* CDB_NAME_STORE::keep(std::string_view text, size_t header) {
   copy[text.size()] = '\0';
   return copy;
 }
-
-// The head field of a record: the head's number, and this bit when a "|" joins head and leaf.
-constexpr uint32_t k_joined_by_bar = 0x80000000u;
 
 size_t CDB_NAME_STORE::stem_size(std::string_view name) {
   size_t end = name.size();

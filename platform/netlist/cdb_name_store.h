@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,22 @@ class CDB_NAME_STORE {
   CDB_NAME_PIECES pieces(uint32_t index) const;
   // The part after its last "|" (the whole name when it has none; empty past the last name).
   CDB_NAME_PIECES last_part(uint32_t index) const;
+  // Whether the name at `index` reads as `text` (false past the last name): what
+  // pieces(index).equals(text) answers, without making the pieces. A lookup by name compares a name
+  // so: the leaf first, as it is short and what tells apart the names below one head.
+  bool equals(uint32_t index, std::string_view text) const {
+    if (index >= m_names.size()) return text.empty();
+    const char* leaf_at = m_names[index];
+    const std::string_view leaf(leaf_at, load_u32(leaf_at - sizeof(uint32_t)));
+    const uint32_t head = load_u32(leaf_at - 2 * sizeof(uint32_t));
+    if (head == 0) return text == leaf;
+    const char* prefix_at = m_prefixes[(head & ~k_joined_by_bar) - 1];
+    const std::string_view prefix(prefix_at, load_u32(prefix_at - sizeof(uint32_t)));
+    const size_t bar = head >> 31;
+    if (text.size() != prefix.size() + bar + leaf.size()) return false;
+    if (bar != 0 && text[prefix.size()] != '|') return false;
+    return text.substr(prefix.size() + bar) == leaf && text.substr(0, prefix.size()) == prefix;
+  }
   size_t size() const { return m_names.size(); }
   // Room for `names` more names without growing the table (a hint, for a store about to take many).
   void reserve_more(size_t names) { m_names.reserve(m_names.size() + names); }
@@ -61,6 +78,14 @@ class CDB_NAME_STORE {
   }
 
  private:
+  // The head field of a record: the head's number, and this bit when a "|" joins head and leaf.
+  static constexpr uint32_t k_joined_by_bar = 0x80000000u;
+  static uint32_t load_u32(const char* at) {
+    uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+
   uint32_t prefix_id(std::string_view prefix);
   std::string_view prefix_text(uint32_t id) const;
   const char* keep(std::string_view text, size_t header);

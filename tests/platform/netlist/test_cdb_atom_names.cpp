@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -297,6 +298,54 @@ TEST(CdbAtomNames, SynthesizedNamesShareTheirStems) {
     EXPECT_TRUE(pieces.equals(text));
   }
   EXPECT_EQ(head_of.size(), 2u * 13 * 3);  // two stems in each of 39 modules
+}
+
+// The store tells whether a name reads as a text without making its pieces, as the pieces do: for
+// every stored name against every text of every shape, the same texts changed at their ends, at the
+// bar and in the stem, and past the last name (which reads as "").
+TEST(CdbAtomNames, TheStoreComparesAsThePiecesDo) {
+  std::pmr::monotonic_buffer_resource arena;
+  platform::CDB_NAME_STORE store(
+      [](void* resource, size_t bytes) { return static_cast<std::pmr::memory_resource*>(resource)->allocate(bytes, 1); },
+      &arena, std::pmr::new_delete_resource());
+  const std::vector<std::string>& texts = name_texts();
+  std::vector<std::string> queries = texts;
+  for (const std::string& text : texts) {
+    queries.push_back(text + "x");
+    queries.push_back("x" + text);
+    if (text.empty()) continue;
+    queries.push_back(text.substr(0, text.size() - 1));
+    std::string changed = text;
+    changed.back() ^= 1;  // in the leaf
+    queries.push_back(changed);
+    changed = text;
+    changed.front() ^= 1;  // in the head
+    queries.push_back(changed);
+    if (const size_t bar = text.rfind('|'); bar != std::string::npos) {
+      changed = text;
+      changed[bar] = '#';
+      queries.push_back(changed);
+    }
+    if (const size_t stem = platform::CDB_NAME_STORE::stem_size(text); stem != 0) {
+      changed = text;
+      changed[stem - 1] ^= 1;
+      queries.push_back(changed);
+    }
+  }
+  for (const std::string& text : texts) store.add(text);
+  for (uint32_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "name " << i << " of " << texts[i].size() << " bytes");
+    const CDB_NAME_PIECES pieces = store.pieces(i);
+    EXPECT_TRUE(store.equals(i, texts[i]));
+    for (const std::string& query : queries) {
+      ASSERT_EQ(store.equals(i, query), pieces.equals(query)) << query.substr(0, 80);
+      ASSERT_EQ(store.equals(i, query), query == texts[i]) << query.substr(0, 80);
+    }
+  }
+  const auto past = static_cast<uint32_t>(store.size());
+  EXPECT_TRUE(store.equals(past, ""));
+  EXPECT_FALSE(store.equals(past, "leaf"));
+  EXPECT_FALSE(store.equals(CDB_ATOM_OTERM::kNoName, "leaf"));
 }
 
 // The snapshot writer writes names from their pieces: hierarchical, synthesized, escaped and long
