@@ -178,7 +178,10 @@ std::string document_to_text(const boost::json::value& document) {
 
 boost::json::value parse_document(std::string_view text, boost::json::storage_ptr storage) {
   unsigned char temporary[4096];  // the parser's stack of unfinished values, off the heap
-  boost::json::parser parser(storage, boost::json::parse_options(), temporary, sizeof temporary);
+  // The constructor's resource is only for that stack when it outgrows the buffer; the document's
+  // values go where reset() says (without it, every object and string came from the heap).
+  boost::json::parser parser(boost::json::storage_ptr(), boost::json::parse_options(), temporary, sizeof temporary);
+  parser.reset(std::move(storage));
   boost::json::error_code ec;
   const std::size_t used = parser.write(text.data(), text.size(), ec);
   if (ec) {

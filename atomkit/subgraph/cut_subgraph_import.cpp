@@ -39,8 +39,8 @@ void sanitize_name_in_place(std::string& name) {
   }
 }
 
-// Gives the atom its instance name (`text`, sanitized in place) under the root and names its outputs: the preferred output
-// the atom's name when the atom drives anything, every other unnamed output a generated name.
+// Gives the atom its instance name (`text`, sanitized in place) under the root and names its
+// outputs: the preferred output the atom's name when the atom drives anything.
 void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, std::string& text) {
   sanitize_name_in_place(text);
   HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), text);

@@ -86,14 +86,14 @@ TEST(DevPhysImpls, MistakesAreNamedWhereTheyAre) {
     const char* what;
     std::string to, error;
   } cases[] = {
-      {"block beyond the die", R"([["LAB_FF", [4]]])", "z1.device.json:8:30: a block must be between 0 and 3 (found 4)"},
-      {"negative block", R"([["LAB_FF", [-1]]])", "z1.device.json:8:30: a block must not be negative (found -1)"},
+      {"block beyond the die", R"([["LAB_FF", [4]]])", "z1.device.json:8:31: a block must be between 0 and 3 (found 4)"},
+      {"negative block", R"([["LAB_FF", [-1]]])", "z1.device.json:8:31: a block must not be negative (found -1)"},
       {"block twice", R"([["LAB_FF", [1]], ["ZELO_FF", [1]]])", "z1.device.json:8:49: block 1 is given a physical implementation twice"},
-      {"mode symbol, not the name", R"([["LAB", [1]]])", "z1.device.json:8:19: unknown physical implementation \"LAB\""},
-      {"unknown name", R"([["NO_SUCH_FF", [1]]])", "z1.device.json:8:19: unknown physical implementation \"NO_SUCH_FF\""},
-      {"row of one", R"([["LAB_FF"]])", "z1.device.json:8:18: a physical implementation row is [name, [block, ...]]"},
-      {"blocks not a list", R"([["LAB_FF", 1]])", "z1.device.json:8:29: the blocks of a physical implementation must be an array"},
-      {"not a list", R"({})", "z1.device.json:8:17: \"phys_impls\" must be an array"},
+      {"mode symbol, not the name", R"([["LAB", [1]]])", "z1.device.json:8:20: unknown physical implementation \"LAB\""},
+      {"unknown name", R"([["NO_SUCH_FF", [1]]])", "z1.device.json:8:20: unknown physical implementation \"NO_SUCH_FF\""},
+      {"row of one", R"([["LAB_FF"]])", "z1.device.json:8:19: a physical implementation row is [name, [block, ...]]"},
+      {"blocks not a list", R"([["LAB_FF", 1]])", "z1.device.json:8:30: expected an array for the blocks of a physical implementation, found an integer"},
+      {"not a list", R"({})", "z1.device.json:8:18: expected an array for \"phys_impls\", found an object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
