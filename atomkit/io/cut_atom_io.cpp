@@ -171,7 +171,7 @@ void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*
       break;
     }
   }
-  const CDB_ATOM_ITERM* iterm = pad->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(25), 0);
+  const CDB_ATOM_ITERM* iterm = pad->get_input_term_by_type(DB_PAD_OBUF_IN, 0);
   while (iterm != nullptr && seen.insert(iterm).second) {
     const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::LOCAL);
     if (source == nullptr) break;
@@ -180,7 +180,7 @@ void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*
       iterm = cdb_hier_get_equivalent_iterm(source);
       if (iterm != nullptr) names->push_back(platform::cut_get_atom_iname(iterm->get_my_node()));
     } else if (previous->is_io_obuf()) {
-      iterm = previous->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(9), 0);
+      iterm = previous->get_input_term_by_type(DB_OBUF_IN, 0);
     } else {
       break;
     }
