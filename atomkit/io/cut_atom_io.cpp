@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
+#include <unordered_set>
 
 #include "atomkit/core/cut_load.h"
 #include "atomkit/io/cut_atom_io_internal.h"
@@ -144,13 +145,98 @@ bool CUT_ATOM_IO::is_available(int /*family*/) {
   return true;
 }
 
+namespace {
+
+// The name of the atom's main output term (its preferred one); null when it has none.
+HDB_INSTANCE_NAME* term_name_of(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
+  return oterm != nullptr ? platform::cut_get_oterm_iname(oterm) : nullptr;
+}
+
+// The names a pin is known by across blackbox boundaries: forwards through its input buffer into
+// blackboxes (the boundary ports' names), backwards through its output buffer out of them. Each
+// step enters a term not seen before, so a ring of buffers ends the walk.
+void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*>* names) {
+  std::unordered_set<const void*> seen;
+  const CDB_ATOM_OTERM* oterm = pad->get_preferred_oterm();
+  while (oterm != nullptr && seen.insert(oterm).second && oterm->has_fanout_exactly(1, CDB_TRAVERSE::LOCAL)) {
+    const CDB_ATOM_ITERM* fanout = oterm->get_first_fanout(CDB_TRAVERSE::LOCAL);
+    const CDB_ATOM_NODE* next = fanout->get_my_node();
+    if (next->is_box()) {
+      oterm = cdb_hier_get_equivalent_oterm(fanout);
+      if (oterm != nullptr) names->push_back(platform::cut_get_atom_iname(oterm->get_my_node()));
+    } else if (next->is_io_ibuf()) {
+      oterm = next->get_preferred_oterm();
+    } else {
+      break;
+    }
+  }
+  const CDB_ATOM_ITERM* iterm = pad->get_input_term_by_type(DB_PAD_OBUF_IN, 0);
+  while (iterm != nullptr && seen.insert(iterm).second) {
+    const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::LOCAL);
+    if (source == nullptr) break;
+    const CDB_ATOM_NODE* previous = source->get_my_node();
+    if (previous->is_box()) {
+      iterm = cdb_hier_get_equivalent_iterm(source);
+      if (iterm != nullptr) names->push_back(platform::cut_get_atom_iname(iterm->get_my_node()));
+    } else if (previous->is_io_obuf()) {
+      iterm = previous->get_input_term_by_type(DB_OBUF_IN, 0);
+    } else {
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void CUT_ATOM_IO::collect_all_inames_for_io_assignments_reading(CDB_ATOM_NODE* atom,
-                                                                std::vector<HDB_INSTANCE_NAME*>* iname_vec, bool, bool,
-                                                                bool) const {
+                                                                std::vector<HDB_INSTANCE_NAME*>* iname_vec,
+                                                                bool partner_of_input, bool partner_of_output,
+                                                                bool partner_through_splitter) const {
+  static const bool s_kic_aware_io_asgns = cfg_is_on("kic_aware_io_asgns", true).value();
   CUT_IO_ASSERT(atom != NULL);
   CUT_IO_ASSERT(iname_vec != NULL);
   iname_vec->clear();
-  if (HDB_INSTANCE_NAME* own = platform::cut_get_atom_iname(atom)) iname_vec->push_back(own);
+  std::vector<CDB_ATOM_NODE*> atoms{atom};
+  if (atom->is_io_pad()) {
+    get_io_pad_atoms_all_existing_sub_blocks_non_const(atom, &atoms, false);
+    CDB_ATOM_NODE* partner = nullptr;
+    if (partner_of_input) {
+      bool leg = false;
+      if (const CDB_ATOM_NODE* ibuf = get_input_buffer(atom, &leg)) partner = get_pad_from_buffer(ibuf, leg);
+    } else if (partner_of_output || partner_through_splitter) {
+      bool leg = false;
+      CDB_ATOM_NODE* obuf = get_output_buffer(atom, &leg);
+      if (obuf != nullptr && !partner_through_splitter) {
+        partner = get_pad_from_buffer(obuf, leg);
+      } else if (obuf != nullptr) {
+        // Through a signal splitter: the node's other leg.
+        bool on_bar = false;
+        if (const CDB_ATOM_NODE* node = get_pseudo_diff_output_from_obuf(obuf, &on_bar)) {
+          partner = get_pad_from_buffer(node, on_bar);
+        } else if (partner_of_output) {
+          partner = get_pad_from_buffer(obuf, leg);
+        }
+      }
+    }
+    if (partner != nullptr) atoms.push_back(partner);
+  }
+  auto add_names = [&](bool term_names, bool own_names) {
+    for (const CDB_ATOM_NODE* a : atoms) {
+      HDB_INSTANCE_NAME* term = term_name_of(a);
+      if (term_names && term != nullptr) iname_vec->push_back(term);
+      HDB_INSTANCE_NAME* own = platform::cut_get_atom_iname(a);
+      if (own_names && own != nullptr && own != term) iname_vec->push_back(own);
+    }
+  };
+  if (!s_kic_aware_io_asgns) {
+    add_names(true, true);
+    return;
+  }
+  if (HDB_INSTANCE_NAME* term = term_name_of(atom)) iname_vec->push_back(term);
+  if (atom->is_io_pad()) add_boundary_names(atom, iname_vec);
+  add_names(true, false);
+  add_names(false, true);
 }
 
 CUT_ATOM_IO::~CUT_ATOM_IO() {

@@ -377,4 +377,98 @@ TEST_F(CutAtomIoPadClasses, LvdsDataWidths) {
             "cga_current_interface()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width)");
 }
 
+// The names a pin's IO assignments are read under: the pad's term name, the names of the
+// boundary ports its buffers reach across blackboxes, the term names and then the own names (where
+// they differ) of the pad, its true-leg buffers and, when asked, its partner pad. A buffer's term
+// is named as the buffer, so only the pad's own name follows. A non-pad atom gives its names only;
+// a ring of input buffers ends the walk.
+TEST(CutAtomIoInames, NamesOfAPinsAssignments) {
+  enum SHAPE { PLAIN, INTO_BOX, RING, SPLITTER };
+  const struct {
+    const char* name;
+    SHAPE shape;
+    bool of_input, of_output, through_splitter, non_pad;
+    std::vector<std::string> names;
+    const char* pin = "P";
+  } rows[] = {
+      // The navigation keeps the leg: from the node's bar output it asks o2 for its bar output too,
+      // where no pad is.
+      {"partner through a splitter's bar output", SPLITTER, false, true, true, false,
+       {"P_pin", "P_pin", "i", "o", "P"}},
+      {"partner through a splitter's true output", SPLITTER, false, false, true, false,
+       {"M", "M", "o2", "P_pin", "P"}, "M"},
+      {"a splitter is not looked for unless asked", SPLITTER, false, true, false, false,
+       {"P_pin", "P_pin", "i", "o", "P"}},
+      {"pad alone", PLAIN, false, false, false, false, {"P_pin", "P_pin", "i", "o", "P"}},
+      {"partner of the input", PLAIN, true, false, false, false, {"P_pin", "P_pin", "i", "o", "N", "P"}},
+      {"partner of the output", PLAIN, false, true, false, false, {"P_pin", "P_pin", "i", "o", "N", "P"}},
+      {"partner through a splitter, none there", PLAIN, false, false, true, false,
+       {"P_pin", "P_pin", "i", "o", "P"}},
+      {"partner through a splitter falls back on the output", PLAIN, false, true, true, false,
+       {"P_pin", "P_pin", "i", "o", "N", "P"}},
+      {"buffers into and out of a blackbox", INTO_BOX, false, false, false, false,
+       {"P_pin", "box|box|in0", "box|box|out0", "P_pin", "i", "o", "P"}},
+      {"ring of input buffers", RING, false, false, false, false, {"P_pin", "P_pin", "i", "o", "P"}},
+      {"not a pad: its term's name twice", PLAIN, true, true, true, true, {"core", "core"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    IO_CELLS c;
+    HDB_NAME_MGR mgr;
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    c.b().netlist().set_namespace(ns);
+    CDB_ATOM_NODE* P = c.pad("P");
+    CDB_ATOM_NODE* N = c.pad("N");
+    CDB_ATOM_NODE* i = c.ibuf("i");
+    CDB_ATOM_NODE* o = c.obuf("o");
+    CDB_ATOM_NODE* core = c.lut("core");
+    P->get_preferred_oterm()->set_instance_name(platform::test::make_name(ns, "P_pin"));
+    c.pad_to_ibuf(P, i);
+    c.pad_to_ibuf(N, i, true);
+    c.obuf_to_pad(o, P);
+    if (r.shape != SPLITTER) c.obuf_to_pad(o, N, true);
+    if (r.shape == SPLITTER) {
+      // Node n splits core's signal: its true output feeds o (pad P), its bar output o2 (pad M).
+      CDB_ATOM_NODE* n = c.b().atom(CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM, "n", {{iport(10), 0}},
+                                    {{oport(114), 0}, {oport(115), 0}});
+      CDB_ATOM_NODE* o2 = c.obuf("o2");
+      c.obuf_to_pad(o2, c.pad("M"));
+      c.b().wire(i, oport(114), core, DB_DATA_A);
+      c.b().wire(core, DB_COMB_OUT, n, iport(10));
+      c.b().wire(n, oport(114), o, iport(9));
+      c.b().wire(n, oport(115), o2, iport(9));
+    } else if (r.shape == INTO_BOX) {
+      CDB_ATOM_BLACKBOX* box = c.b().box("box", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+      c.b().child(box, "box net");
+      c.b().wire(i, oport(114), box, DB_DATA_A);
+      c.b().wire(box, DB_COMB_OUT, o, iport(9));
+    } else {
+      c.b().wire(i, oport(114), core, DB_DATA_A);
+      c.b().wire(core, DB_COMB_OUT, o, iport(9));
+    }
+    if (r.shape == RING) {
+      // i's only fan-out is j, j's only fan-out is i.
+      CDB_ATOM_NODE* j = c.ibuf("j");
+      c.b().netlist().disconnect(NETLIST_BUILDER::in(core, DB_DATA_A));
+      c.b().wire(i, oport(114), j, iport(11));
+      c.b().wire(j, oport(114), i, iport(11));
+    }
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    std::vector<HDB_INSTANCE_NAME*> names{nullptr};  // replaced, not added to
+    CDB_ATOM_NODE* pin = r.non_pad ? core : c.b().netlist().find_atom_by_path(r.pin);
+    io->collect_all_inames_for_io_assignments_reading(pin, &names, r.of_input, r.of_output, r.through_splitter);
+    std::vector<std::string> paths;
+    for (const HDB_INSTANCE_NAME* name : names) paths.push_back(name != nullptr ? name->get_short_hpath() : "-");
+    EXPECT_EQ(paths, r.names);
+  }
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  std::vector<HDB_INSTANCE_NAME*> names;
+  IO_CELLS c;
+  CDB_ATOM_NODE* lut = c.lut("x");
+  EXPECT_EQ(internal_error_of([&] { io->collect_all_inames_for_io_assignments_reading(nullptr, &names, false, false, false); }),
+            "atom != NULL");
+  EXPECT_EQ(internal_error_of([&] { io->collect_all_inames_for_io_assignments_reading(lut, nullptr, false, false, false); }),
+            "iname_vec != NULL");
+}
+
 }  // namespace
