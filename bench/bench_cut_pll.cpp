@@ -18,6 +18,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()
@@ -212,7 +213,8 @@ void BM_ClkbufRemapSixteenInputs(benchmark::State& state) {
 BENCHMARK(BM_ClkbufRemapSixteenInputs)->Unit(benchmark::kMicrosecond);
 
 // 1000 loops of two generic PLL atoms (100 MHz in; 200 MHz and 50 MHz out, the second given as a
-// period), each converted into an IOPLL through the generic PLL converter.
+// period), each converted into an IOPLL through the generic PLL converter, in a netlist named in a
+// name space as a compilation's is.
 void BM_GenericPllConversion1000(benchmark::State& state) {
   platform::CGA_SCOPED_FAMILY family(15);
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
@@ -221,7 +223,10 @@ void BM_GenericPllConversion1000(benchmark::State& state) {
   size_t converted = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    HDB_NAME_MGR names;
+    platform::HDB_SCOPED_CURRENT_NAME_MGR current(&names);
     CDB_ATOM_NETLIST netlist("top");
+    netlist.set_namespace(names.create_namespace("top"));
     CDB_ATOM_NODE* pin = netlist.create_atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "pin", {}, {{DB_DATA_OUT, 0}});
     std::vector<CDB_ATOM_NODE*> masters;
     for (int g = 0; g < k_groups; ++g) {

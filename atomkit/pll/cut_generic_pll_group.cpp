@@ -355,6 +355,18 @@ void CUT_GENERIC_PLL_GROUP::harmonize_frequencies() {
 
 // ---- Device atoms and lookups ----
 
+// Whether an atom holds "<generic>|<leaf>". In a netlist named in a name space the instance name
+// answers at once; the path look-up (rebuilt after every edit) serves unnamed netlists.
+bool CUT_GENERIC_PLL_GROUP::name_taken(const CDB_ATOM_NODE* generic, const std::string& generic_path,
+                                       const std::string& leaf) const {
+  const HDB_INSTANCE_NAME* parent = generic->get_instance_name();
+  if (m_netlist->get_root()->get_namespace() != nullptr && parent != nullptr) {
+    const HDB_INSTANCE_NAME* name = parent->get_child(leaf);
+    return name != nullptr && m_netlist->count_instance_name_holders(name->get_id()) > 0;
+  }
+  return m_netlist->get_root()->find_atom_by_path(generic_path + "|" + leaf) != nullptr;
+}
+
 CDB_ATOM_NODE* CUT_GENERIC_PLL_GROUP::create_node(CDB_ATOM_NODE* generic, CDB_ATOM_TYPE type) {
   debug("CUT_GENERIC_PLL_GROUP::create_node...");
   CUT_ASSERT_TEXT(generic != nullptr && generic->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM,
@@ -368,10 +380,7 @@ CDB_ATOM_NODE* CUT_GENERIC_PLL_GROUP::create_node(CDB_ATOM_NODE* generic, CDB_AT
   debug("\tatom_user_string_name.c_str() = %s", type_text.c_str());
   // "<generic>|<type>", or the first free "<generic>|<type>~N".
   std::string leaf = type_text;
-  const CDB_ATOM_NETLIST* root = m_netlist->get_root();
-  for (unsigned n = 1; root->find_atom_by_path(generic_path + "|" + leaf) != nullptr; ++n) {
-    leaf = type_text + "~" + std::to_string(n);
-  }
+  for (unsigned n = 1; name_taken(generic, generic_path, leaf); ++n) leaf = type_text + "~" + std::to_string(n);
   debug(leaf == type_text ? "\tHDB_INSTANCE_NAME::create_synthesized_name = %s"
                           : "\tHDB_INSTANCE_NAME::create_unique_synthesized_name = %s",
         (generic_path + "|" + leaf).c_str());

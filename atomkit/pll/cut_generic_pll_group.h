@@ -149,6 +149,7 @@ class CUT_GENERIC_PLL_GROUP {
 
  private:
   void add_member(CDB_ATOM_NODE* atom, bool* period_converted);
+  bool name_taken(const CDB_ATOM_NODE* generic, const std::string& generic_path, const std::string& leaf) const;
   void save_frequencies(CDB_ATOM_NODE* atom);
   struct SAVED_FREQUENCY {
     CDB_ATOM_NODE* atom;
