@@ -11,6 +11,7 @@
 #include "platform/device/dmgr_utility.h"
 
 using namespace cut_dsp_rules;
+using namespace cut_mac::rule_terms;
 
 namespace {
 
@@ -71,22 +72,9 @@ constexpr CGA_BOOL_DATA_ENUM k_bool_params[N_BOOL] = {
     CGA_BOOL_PL_DELAY_SCAN_OUT_AY, CGA_BOOL_PL_DELAY_SCAN_OUT_BY, CGA_BOOL_USE_CHAINADDER,
     CGA_BOOL_PL_ENABLE_DOUBLE_ACCUM};
 
-constexpr CGA_INT_DATA_ENUM k_coef_a[8] = {CGA_INT_COEF_A_0, CGA_INT_COEF_A_1, CGA_INT_COEF_A_2, CGA_INT_COEF_A_3,
-                                           CGA_INT_COEF_A_4, CGA_INT_COEF_A_5, CGA_INT_COEF_A_6, CGA_INT_COEF_A_7};
-constexpr CGA_INT_DATA_ENUM k_coef_b[8] = {CGA_INT_COEF_B_0, CGA_INT_COEF_B_1, CGA_INT_COEF_B_2, CGA_INT_COEF_B_3,
-                                           CGA_INT_COEF_B_4, CGA_INT_COEF_B_5, CGA_INT_COEF_B_6, CGA_INT_COEF_B_7};
-
-constexpr int FULL = CDB_MAC_MODE_M18X18_FULL;
-constexpr int SUMOF2 = CDB_MAC_MODE_M18X18_SUMOF2;
-constexpr int PLUS36 = CDB_MAC_MODE_M18X18_PLUS36;
-constexpr int SYSTOLIC = CDB_MAC_MODE_M18X18_SYSTOLIC;
-constexpr int M27 = CDB_MAC_MODE_M27X27;
 constexpr int SUMOF4 = CDB_MAC_MODE_M9X9_SUMOF4;
 constexpr int SUMOF6 = CDB_MAC_MODE_M9X9_SUMOF6;
 constexpr int CMPLX = CDB_MAC_MODE_COMPLEX_MULT;
-constexpr int COEF = CDB_MAC_OP_SRC_COEF;
-constexpr int INPUT = CDB_MAC_OP_SRC_INPUT;
-constexpr int PRE = CDB_MAC_OP_SRC_PREADDER;
 constexpr int NO_REG = CDB_MAC_CLKEN_NONE;
 
 // Everything the Halvrin rules test, read before the first rule.
@@ -152,10 +140,7 @@ void take_snapshot(const CDB_ATOM_NODE* atom, HV* s) {
   cga->get_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MBX, &s->mbx);
   cga->get_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MBY, &s->mby);
   cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &s->clear_type);
-  for (int i = 0; i < 8; ++i) {
-    cga->get_int_data(atom, k_coef_a[i], &s->coef_a[i]);
-    cga->get_int_data(atom, k_coef_b[i], &s->coef_b[i]);
-  }
+  read_coefficients(atom, s->coef_a, s->coef_b);
 }
 
 bool wide(unsigned width, unsigned most) { return width == 0 || width > most; }

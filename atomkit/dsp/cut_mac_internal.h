@@ -10,6 +10,7 @@
 
 #include "atomkit/core/cut_load.h"
 #include "cut_mac_basic_util.h"
+#include "platform/catalog/cdb_mac_enums.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dev_enums.h"
 #include "platform/hierarchy/hdb_msg_location.h"
@@ -252,5 +253,25 @@ inline bool iterm_is(const CDB_ATOM_ITERM* term, DB_INPUT_PORT_TYPE port) {
 enum class DUMP_FILE { BASIC, PREADDER };
 bool dump_enabled(bool debug_dump);
 void dump_write(DUMP_FILE file, const char* format, va_list args);
+
+// Terms of the numbered fixed-point rule lists (Pelgar and Halvrin).
+namespace rule_terms {
+inline constexpr int FULL = CDB_MAC_MODE_M18X18_FULL;
+inline constexpr int SUMOF2 = CDB_MAC_MODE_M18X18_SUMOF2;
+inline constexpr int PLUS36 = CDB_MAC_MODE_M18X18_PLUS36;
+inline constexpr int SYSTOLIC = CDB_MAC_MODE_M18X18_SYSTOLIC;
+inline constexpr int M27 = CDB_MAC_MODE_M27X27;
+inline constexpr int COEF = CDB_MAC_OP_SRC_COEF;
+inline constexpr int INPUT = CDB_MAC_OP_SRC_INPUT;
+inline constexpr int PRE = CDB_MAC_OP_SRC_PREADDER;
+// Reads the eight top (coef_a_0 ..) and eight bottom (coef_b_0 ..) coefficients, signed; one the atom
+// does not define keeps its value.
+inline void read_coefficients(const CDB_ATOM_NODE* atom, int coef_a[8], int coef_b[8]) {
+  for (int i = 0; i < 8; ++i) {
+    cga()->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_A_0 + i), &coef_a[i]);
+    cga()->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_B_0 + i), &coef_b[i]);
+  }
+}
+}  // namespace rule_terms
 
 }  // namespace cut_mac

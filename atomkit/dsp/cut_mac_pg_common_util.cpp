@@ -10,6 +10,7 @@
 #include "platform/catalog/cdb_mac_enums.h"
 
 using namespace cut_dsp_rules;
+using namespace cut_mac::rule_terms;
 
 namespace {
 
@@ -35,19 +36,6 @@ constexpr CGA_ENUM_DATA_ENUM k_clock_params[N_CLOCK] = {
     CGA_ENUM_ACCUM_2ND_PIPELINE_CLOCK, CGA_ENUM_LOAD_CONST_PIPELINE_CLOCK, CGA_ENUM_LOAD_CONST_2ND_PIPELINE_CLOCK,
     CGA_ENUM_OUTPUT_CLOCK};
 
-constexpr CGA_INT_DATA_ENUM k_coef_a[8] = {CGA_INT_COEF_A_0, CGA_INT_COEF_A_1, CGA_INT_COEF_A_2, CGA_INT_COEF_A_3,
-                                           CGA_INT_COEF_A_4, CGA_INT_COEF_A_5, CGA_INT_COEF_A_6, CGA_INT_COEF_A_7};
-constexpr CGA_INT_DATA_ENUM k_coef_b[8] = {CGA_INT_COEF_B_0, CGA_INT_COEF_B_1, CGA_INT_COEF_B_2, CGA_INT_COEF_B_3,
-                                           CGA_INT_COEF_B_4, CGA_INT_COEF_B_5, CGA_INT_COEF_B_6, CGA_INT_COEF_B_7};
-
-constexpr int FULL = CDB_MAC_MODE_M18X18_FULL;
-constexpr int SUMOF2 = CDB_MAC_MODE_M18X18_SUMOF2;
-constexpr int PLUS36 = CDB_MAC_MODE_M18X18_PLUS36;
-constexpr int SYSTOLIC = CDB_MAC_MODE_M18X18_SYSTOLIC;
-constexpr int M27 = CDB_MAC_MODE_M27X27;
-constexpr int COEF = CDB_MAC_OP_SRC_COEF;
-constexpr int INPUT = CDB_MAC_OP_SRC_INPUT;
-constexpr int PRE = CDB_MAC_OP_SRC_PREADDER;
 constexpr int NONE = CDB_MAC_CLK_NONE;
 
 // Everything the Pelgar rules test, read before the first rule.
@@ -117,10 +105,7 @@ void take_snapshot(const CDB_ATOM_NODE* atom, PG* s) {
   b(CGA_BOOL_PL_DELAY_SCAN_OUT_BY, &s->delay_by);
   b(CGA_BOOL_USE_CHAINADDER, &s->chainadder);
   b(CGA_BOOL_PL_ENABLE_DOUBLE_ACCUM, &s->double_accum);
-  for (int c = 0; c < 8; ++c) {
-    cga->get_int_data(atom, k_coef_a[c], &s->coef_a[c]);
-    cga->get_int_data(atom, k_coef_b[c], &s->coef_b[c]);
-  }
+  read_coefficients(atom, s->coef_a, s->coef_b);
 }
 
 bool wide(unsigned width, unsigned most) { return width == 0 || width > most; }
