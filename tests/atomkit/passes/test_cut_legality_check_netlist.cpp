@@ -271,7 +271,7 @@ TEST_F(DuplicateRamNamesTest, GroupTable) {
     bool downgrade;
     bool result;
     std::vector<std::string> lines;
-    bool named_outputs = false;  // the RAMs' first outputs carry names of their own
+    bool named_outputs = false;  // the RAMs' first outputs carry instance names of their own
   } table[] = {
       {"distinct names", {{"m1", 0}, {"m2", 0}}, false, true, {}},
       {"same name, other bit", {{"m1", 0}, {"m1", 1}}, false, true, {}},
@@ -325,6 +325,10 @@ TEST_F(DuplicateRamNamesTest, GroupTable) {
       made.push_back(ram("r" + std::to_string(i),
                          std::string(row.rams[i].first) + "_" + std::to_string(table_row),
                          row.rams[i].second));
+      if (row.named_outputs) {
+        made.back()->get_preferred_oterm()->set_instance_name(
+            HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), "r" + std::to_string(i) + "~q"));
+      }
     }
     // Logical names carry the row number so that rows never share one; the texts drop it.
     m_capture.clear();
