@@ -71,6 +71,8 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   std::string source_name(const CDB_ATOM_ITERM* iterm) const;
   std::string output_name(const CDB_ATOM_OTERM* oterm) const;
   bool side_files_open() const { return m_test_i != nullptr; }
+  // Logic cells, registers and pins list their terms in the test-mode side files.
+  bool lists_terms_in_side_files(const CDB_ATOM_NODE* atom) const;
 
   CUT_ATOM_DUMPER_OPTIONS m_options;
   std::unique_ptr<CUT_UTIL> m_cut_util;

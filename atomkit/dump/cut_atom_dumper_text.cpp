@@ -69,7 +69,7 @@ std::string oterm_debug_name(const CDB_ATOM_OTERM* oterm) {
   const unsigned hdb_id = oterm->get_hdb_name_id();
   if (g_debug_name_fn != nullptr) return (*g_debug_name_fn)(hdb_id);
   if (cut_atom_dumper_use_name_ids()) return printf_text("n_%u", hdb_id);
-  return printf_text("n_%u_%u", oterm->get_my_node()->get_id(), oterm->get_port_type());
+  return printf_text("n_%u_%u", oterm->get_my_node()->get_id(), platform::cdb_oterm_slot(oterm));
 }
 
 // The input's flattened source: none when it is unconnected or a virtual input without link.
@@ -460,9 +460,13 @@ std::string CUT_ATOM_DUMPER_OLD_IMPL::output_name(const CDB_ATOM_OTERM* oterm) c
   return oterm_plain_name(oterm);
 }
 
+bool CUT_ATOM_DUMPER_OLD_IMPL::lists_terms_in_side_files(const CDB_ATOM_NODE* atom) const {
+  return side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
+}
+
 void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
   out << "\tINPUTS (Driven By):\n";
-  const bool to_side_file = side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
+  const bool to_side_file = lists_terms_in_side_files(atom);
   const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
   const bool generic = is_generic(atom);
   unsigned n = 0;
@@ -526,7 +530,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NO
 
 void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
   out << "\tOUTPUTS (Int. Connections):\n";
-  const bool to_side_file = side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
+  const bool to_side_file = lists_terms_in_side_files(atom);
   const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
   const bool generic = is_generic(atom);
   unsigned n = 0;

@@ -186,10 +186,13 @@ std::string logical_name_text(const CDB_ATOM_NODE* atom, const CDB_RAM_SLICE_INF
   return CUT_RAM_UTIL::get_logical_name_str(atom, &text);
 }
 
-// How a RAM is named in a group: by its representative output, or by its own instance name.
+// How a RAM is named in a group: by its representative output's name, or by its own instance name.
 std::string ram_text(const CDB_ATOM_NODE* atom) {
   if (const CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm()) {
     if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return short_path(name);
+    std::string own;
+    oterm->append_name_to(own);
+    if (!own.empty()) return own;
   }
   return short_path(atom->get_instance_name());
 }

@@ -9,12 +9,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_atom_dumper.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ver_strings.h"
+#include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
@@ -22,6 +24,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_atm_file.h"
+#include "platform/catalog/wys_primitives.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -84,7 +87,19 @@ class AtomDumperTest : public testing::Test {
     NETLIST_BUILDER::out(inner_lut, DB_COMB_OUT)->set_name("sub|inner_lut~comb");
     NETLIST_BUILDER::out(deep_reg, DB_REG_OUT)->set_name("sub|deep|deep_reg~q");
     std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
-    top->set_namespace(m_names->create_namespace("top"));
+    HDB_NAMESPACE* ns = m_names->create_namespace("top");
+    top->set_namespace(ns);
+    // Assignments on the LUT (one from the register) and on a name no atom has.
+    std::string error;
+    for (const auto& [target, source, value] : {std::tuple{"lut", "", "on"}, std::tuple{"lut", "reg", "3"},
+                                                std::tuple{"lu", "", "off"}}) {
+      HDB_ASSIGNMENT_FIELDS fields;
+      fields.variable_name = "KEEP_THIS";
+      fields.target = target;
+      fields.source = source;
+      fields.value = value;
+      EXPECT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+    }
     return top;
   }
 
@@ -297,6 +312,24 @@ TEST_F(AtomDumperTest, DebugNameFunctionNamesAtomsAndOutputs) {
   std::ostringstream none;
   dumper.dump_atom(none, nullptr);
   EXPECT_EQ(none.str(), "");
+}
+
+// What a dump cannot describe is written as such, with a debug line; the dump goes on.
+TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
+  platform::WYS_DYNAMIC_PRIMITIVE p;
+  p.name = "dump_test_generic";
+  p.kinds = platform::detail::cdb_kind_set({CDB_KIND_GENERIC});
+  p.ports = {{"i", DB_DATA_A, 1, CVE_DODIWYG_PORT_INPUT}, {"o", DB_COMB_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+  const CDB_ATOM_TYPE type = platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* generic = b.atom(type, "g", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  std::ostringstream out;
+  dumper.dump_atom(out, generic);
+  EXPECT_NE(out.str().find("\tAtom Type: UNKNOWN\n"), std::string::npos);
+  EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tDISCONNECTED\n"), std::string::npos);
+  EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tNO NAME\t"), std::string::npos);
+  EXPECT_TRUE(debug_has("is a generic atom"));
 }
 
 // ---- constraints companion

@@ -271,6 +271,7 @@ TEST_F(DuplicateRamNamesTest, GroupTable) {
     bool downgrade;
     bool result;
     std::vector<std::string> lines;
+    bool named_outputs = false;  // the RAMs' first outputs carry instance names of their own
   } table[] = {
       {"distinct names", {{"m1", 0}, {"m2", 0}}, false, true, {}},
       {"same name, other bit", {{"m1", 0}, {"m1", 1}}, false, true, {}},
@@ -298,6 +299,14 @@ TEST_F(DuplicateRamNamesTest, GroupTable) {
         "        Error (21056): RAM name \"r2\"", "        Error (21056): RAM name \"r1\"",
         "    Error (21055): Following RAMs have the same logical RAM name \"m1\":",
         "        Error (21056): RAM name \"r3\"", "        Error (21056): RAM name \"r0\""}},
+      {"named by the representative output",
+       {{"m1", 0}, {"m1", 0}},
+       false,
+       false,
+       {"Error (21054): Two or more logical RAMs use the same name",
+        "    Error (21055): Following RAMs have the same logical RAM name \"m1\":",
+        "        Error (21056): RAM name \"r1~q\"", "        Error (21056): RAM name \"r0~q\""},
+       true},
       {"downgraded to warnings",
        {{"m1", 0}, {"m1", 0}},
        true,
@@ -316,6 +325,10 @@ TEST_F(DuplicateRamNamesTest, GroupTable) {
       made.push_back(ram("r" + std::to_string(i),
                          std::string(row.rams[i].first) + "_" + std::to_string(table_row),
                          row.rams[i].second));
+      if (row.named_outputs) {
+        made.back()->get_preferred_oterm()->set_instance_name(
+            HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), "r" + std::to_string(i) + "~q"));
+      }
     }
     // Logical names carry the row number so that rows never share one; the texts drop it.
     m_capture.clear();
