@@ -143,6 +143,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
   ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 2);
   ASSERT_TRUE(consistent(b.netlist()));
+  EXPECT_TRUE(vio.last_legality_check_passed());
   // The pins and buffers are gone; each cell bears the pin's name and carries its connections.
   EXPECT_EQ(find("in1_buf"), nullptr);
   EXPECT_EQ(find("out1_buf"), nullptr);
@@ -549,6 +550,37 @@ TEST_F(VIO_CLOCKS, OtherFamiliesGiveRegisteredCellsAClock) {
   platform::cfg_set_override("cut_virtual_pin_force_register", "off");
   CUT_VIRTUAL_IO_UTIL plain(DEV_FAMILY_ARDEN);
   EXPECT_EQ(plain.find_clock_for_vio(cell), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VIO_ROUND_TRIP, AnIllegalNeighbourIsAFindingOfTheSweep) {
+  // The input pin feeds a RAM block that has nothing else: the sweep checks the cell and the RAM.
+  CDB_ATOM_NODE* ibuf = input_pin("in1");
+  CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_DATA_A, 0}}, {});
+  b.wire(ibuf, oport(114), ram, DB_DATA_A);
+  name_design();
+  assign("in1");
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+  EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
+  EXPECT_FALSE(vio.last_legality_check_passed());
+  const std::vector<std::string> ids = top_ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "15729"), ids.end());
+  EXPECT_TRUE(consistent(b.netlist()));
+  // The strict switch makes an illegal non-WYSIWYG atom an internal error.
+  VIO_DESIGN strict;
+  platform::cfg_set_override("cut_vio_strict_legality_check", "on");
+  CDB_ATOM_NODE* ibuf2 = strict.input_pin("in1");
+  CDB_ATOM_NODE* ram2 = strict.b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_DATA_A, 0}}, {});
+  strict.b.wire(ibuf2, oport(114), ram2, DB_DATA_A);
+  strict.name_design();
+  strict.assign("in1");
+  CUT_VIRTUAL_IO_UTIL strict_vio(DEV_FAMILY_PELGAR);
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { strict_vio.create_virtual_ios(DEV_FAMILY_PELGAR, &strict.b.netlist(), strict.ns, nullptr, nullptr); }),
+            "Illegal Non-WYSIWYG Atom(s) found.");
 }
 
 }  // namespace
