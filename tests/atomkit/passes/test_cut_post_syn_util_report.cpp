@@ -20,14 +20,15 @@
 #include "tests/support/internal_errors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/atomkit/passes/passes_fixture.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-DB_INPUT_PORT_TYPE iport(int p) { return static_cast<DB_INPUT_PORT_TYPE>(p); }
-DB_OUTPUT_PORT_TYPE oport(int p) { return static_cast<DB_OUTPUT_PORT_TYPE>(p); }
+using passes_test::iport;
+using passes_test::oport;
 
 // A pin that is no IO pad.
 CDB_ATOM_TYPE plain_pin_type() {
@@ -40,7 +41,7 @@ CDB_ATOM_TYPE plain_pin_type() {
   return type;
 }
 
-struct DESIGN {
+struct DESIGN : passes_test::NAMED_NETLIST {
   DESIGN() {
     platform::cfg_clear_overrides();
     platform::tst_clear();
@@ -66,19 +67,6 @@ struct DESIGN {
     b.wire(driver, port, buf, iport(9));
     return pad;
   }
-  std::vector<std::string> ids() const {
-    std::vector<std::string> out;
-    for (const platform::MSG_RECORD& m : capture.messages()) out.push_back(std::string(m.depth, '-') + std::to_string(m.id));
-    return out;
-  }
-
-  HDB_NAME_MGR mgr;
-  platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
-  HDB_NAMESPACE* ns = mgr.create_namespace("top");
-  platform::CGA_SCOPED_FAMILY cga{52};
-  platform::SCOPED_INTERNAL_ERROR_THROW throws;
-  platform::MSG_CAPTURE capture;
-  NETLIST_BUILDER b{"top"};
   std::unique_ptr<CUT_ATOM_IO> io{CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false)};
 };
 
@@ -162,7 +150,7 @@ TEST(CutReportResults, MessagesAndSubMessagesOnFixtures) {
     DESIGN d;
     row.build(d);
     cut_report_results(&d.b.netlist(), row.family, true);
-    EXPECT_EQ(d.ids(), row.ids);
+    EXPECT_EQ(d.posted_ids(), row.ids);
     const std::vector<std::string> texts = d.capture.texts();
     ASSERT_GE(texts.size(), row.texts.size());
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + row.texts.size()), row.texts);

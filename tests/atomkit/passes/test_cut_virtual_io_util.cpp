@@ -19,14 +19,15 @@
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
+#include "tests/atomkit/passes/passes_fixture.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-DB_INPUT_PORT_TYPE iport(int p) { return static_cast<DB_INPUT_PORT_TYPE>(p); }
-DB_OUTPUT_PORT_TYPE oport(int p) { return static_cast<DB_OUTPUT_PORT_TYPE>(p); }
+using passes_test::iport;
+using passes_test::oport;
 
 // Every atom of the walk with its kind, marks, mask and the sources of its inputs, as sorted lines:
 // two netlists with equal lines hold the same atoms with the same connections.
@@ -64,7 +65,7 @@ bool consistent(CDB_ATOM_NETLIST& netlist) {
 }
 
 // A design of IO cells in a name space: pads with their buffers, logic around them, assignments.
-struct VIO_DESIGN {
+struct VIO_DESIGN : passes_test::NAMED_NETLIST {
   VIO_DESIGN() { platform::cfg_clear_overrides(); }
   ~VIO_DESIGN() { platform::cfg_clear_overrides(); }
 
@@ -104,19 +105,6 @@ struct VIO_DESIGN {
     return a;
   }
   CDB_ATOM_NODE* find(const std::string& path) { return b.netlist().find_atom_by_path(path); }
-  std::vector<std::string> top_ids() const {
-    std::vector<std::string> out;
-    for (const platform::MSG_RECORD& m : capture.messages()) out.push_back(std::string(m.depth, '-') + std::to_string(m.id));
-    return out;
-  }
-
-  HDB_NAME_MGR mgr;
-  platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
-  HDB_NAMESPACE* ns = mgr.create_namespace("top");
-  platform::CGA_SCOPED_FAMILY cga{52};
-  platform::SCOPED_INTERNAL_ERROR_THROW throws;
-  platform::MSG_CAPTURE capture;
-  NETLIST_BUILDER b{"top"};
 };
 
 class VIO_TEST : public testing::Test, public VIO_DESIGN {};
@@ -159,7 +147,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   EXPECT_EQ(out_cell->get_input_term_by_type(DB_DATA_C)->get_source()->get_my_node(), find("l2"));
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(out_cell), CDB_LUTMASK::imask(6, 2).get_value());
   // The info lists the two pins in acceptance order, once.
-  const std::vector<std::string> ids = top_ids();
+  const std::vector<std::string> ids = posted_ids();
   ASSERT_GE(ids.size(), 3u);
   EXPECT_EQ(ids[0], "15717");
   EXPECT_EQ(ids[1], "-15718");
@@ -367,7 +355,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
     }
     std::sort(cells.begin(), cells.end());
     EXPECT_EQ(cells, row.accepted);
-    EXPECT_EQ(t.top_ids(), row.messages);
+    EXPECT_EQ(t.posted_ids(), row.messages);
     EXPECT_TRUE(consistent(t.b.netlist()));
     // A matched assignment is marked used, refused or not; only the first of two on one name.
     if (!made.empty() && made[0] != nullptr) {
@@ -399,10 +387,10 @@ TEST_F(VIO_ASSIGNMENTS, ASecondPassPostsOnlyItsOwnRefusals) {
   assign("bi");
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
   vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr);
-  EXPECT_EQ(top_ids(), std::vector<std::string>{"15721"});
+  EXPECT_EQ(posted_ids(), std::vector<std::string>{"15721"});
   capture.clear();
   vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr);
-  EXPECT_EQ(top_ids(), std::vector<std::string>{"15721"});
+  EXPECT_EQ(posted_ids(), std::vector<std::string>{"15721"});
 }
 
 TEST_F(VIO_ASSIGNMENTS, AFamilyWithoutCellKindMarksThePinsAndChangesNothing) {
@@ -411,7 +399,7 @@ TEST_F(VIO_ASSIGNMENTS, AFamilyWithoutCellKindMarksThePinsAndChangesNothing) {
   const std::vector<std::string> before = signature(b.netlist());
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_ARDEN);
   EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 1);
-  EXPECT_EQ(top_ids(), std::vector<std::string>{"15724"});
+  EXPECT_EQ(posted_ids(), std::vector<std::string>{"15724"});
   EXPECT_TRUE(find("a")->test_bit(CDB_ATOM_BITS_VIRTUAL_IO));
   find("a")->set_bit(CDB_ATOM_BITS_VIRTUAL_IO, false);
   EXPECT_EQ(signature(b.netlist()), before);
@@ -420,7 +408,7 @@ TEST_F(VIO_ASSIGNMENTS, AFamilyWithoutCellKindMarksThePinsAndChangesNothing) {
   capture.clear();
   CUT_VIRTUAL_IO_UTIL none(DEV_FAMILY_ARDEN);
   EXPECT_EQ(none.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 0);
-  EXPECT_TRUE(top_ids().empty());
+  EXPECT_TRUE(posted_ids().empty());
   EXPECT_EQ(platform::test::internal_error_text([&] {
               vio.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), nullptr, nullptr, nullptr);
             }),
@@ -566,7 +554,7 @@ TEST_F(VIO_ROUND_TRIP, AnIllegalNeighbourIsAFindingOfTheSweep) {
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
   EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
   EXPECT_FALSE(vio.last_legality_check_passed());
-  const std::vector<std::string> ids = top_ids();
+  const std::vector<std::string> ids = posted_ids();
   EXPECT_NE(std::find(ids.begin(), ids.end(), "15729"), ids.end());
   EXPECT_TRUE(consistent(b.netlist()));
   // The strict switch makes an illegal non-WYSIWYG atom an internal error.
