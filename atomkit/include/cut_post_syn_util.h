@@ -1,13 +1,20 @@
-// The whole-netlist passes that run after synthesis.
+// Post-synthesis passes that a compilation stage runs on an atom netlist it owns.
 #pragma once
 
+#include <list>
 #include <set>
+#include <string>
 
 #include <boost/optional.hpp>
 
+#include "platform/catalog/db_port_types.h"
 #include "platform/device/dev_enums.h"
 
 class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CMP_FACADE;
+class HDB_INSTANCE_NAME;
+class MSG_POST;
 
 // Whole-netlist legality
 // Checks every atom of `netlist` (descending into blackbox child netlists, passing over the atoms
@@ -19,3 +26,38 @@ class CDB_ATOM_NETLIST;
 bool cut_legality_check_atom_netlist(DEV_FAMILY_ENUM family, boost::optional<int> message_limit,
                                      CDB_ATOM_NETLIST* netlist, bool* non_wysiwyg_failure, bool post_fit_only,
                                      bool quiet, std::set<const CDB_ATOM_NETLIST*> netlists_to_skip);
+
+// Results report, unused pins, JTAG flags
+//
+//   cut_report_results(netlist, family, true) counts the netlist's resources and posts
+//   ICUT_CUT_TM_SUMMARY ("Implemented %1!d! device resources after synthesis - the final resource
+//   count might be different") with one sub-message per resource kind (input and output pins
+//   always, the others when counted), and WCUT_CUT_UNNECESSARY_INPUT_PIN_HDR with one sub-warning
+//   per input pin that drives nothing. In regression-test mode it writes the keys
+//   "SCL_RESOURCE_USED", "POST_SYN_RESOURCE_USE", "POST_SYN_LCELL_USE" and "POST_SYN_FF_USE" of the
+//   "General Section" that the store holds as "ON" (any letter case). The netlist is not changed.
+//   Pad-only questions (the negative-transceiver-pin and reserved-pin properties) are asked only of
+//   IO pads; an input pin that is no pad is judged by its own fan-out.
+//   cut_remove_unused_pins deletes the input pins that drive nothing; cut_flag_jtag_pins_as_reserved_pin
+//   gives every JTAG pin the reserved-pin kind 4. Neither posts a message.
+// Failed internal conditions report MSG_INTERNAL_ERROR (module "CUT", source "cut_post_syn_util").
+
+// The third argument must be true ("mgr").
+void cut_report_results(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, bool enabled);
+// Appends the warning "No output dependent on input pin" for the pin named `name` to the list (the
+// caller owns it), unless the id is disabled for that design instance.
+void cut_add_unnecessary_pin_warning(std::list<MSG_POST*>* list, HDB_INSTANCE_NAME* name);
+// Whether a combinational cell's only use is one register's data input.
+bool cut_lcell_only_feeds_register(CDB_ATOM_NODE* atom);
+// Whether the register uses the control input `port`: present, connected and not tied to its
+// inactive constant (VCC when inactive_is_vcc, else GND).
+bool cut_ff_uses_ctrl_signal(CDB_ATOM_NODE* reg, DB_INPUT_PORT_TYPE port, bool inactive_is_vcc);
+// The three statistics texts of the regression store (resource use, logic-cell use, register use).
+void cut_collect_post_syn_statistics(CDB_ATOM_NETLIST* netlist, std::string* resource_use, std::string* lcell_use,
+                                     std::string* ff_use);
+// Writes `value` under `key` of the regression store's "General Section".
+void cut_tst_set_general_value(const std::string& key, const std::string& value);
+// Deletes every input pin none of whose outputs has fan-out ("atom_netlist != 0").
+void cut_remove_unused_pins(CDB_ATOM_NETLIST* atom_netlist);
+// Marks every JTAG pin of the netlist reserved, with kind 4; the facade gives the family.
+void cut_flag_jtag_pins_as_reserved_pin(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist);
