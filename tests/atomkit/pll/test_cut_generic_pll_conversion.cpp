@@ -372,6 +372,22 @@ TEST_F(GENERIC_PLL_TEST, UndoTakesBackEveryEdit) {
   (void)before;
 }
 
+// Without a connected clock output anywhere, the one output record (and the CMU group's one entry)
+// stands for the master, not for the last atom the walk met.
+TEST_F(GENERIC_PLL_TEST, WithoutConnectedClockOutputsTheMasterStandsForTheDevicePll) {
+  CDB_ATOM_NODE* master = generic("n0", "100 MHz");
+  CDB_ATOM_NODE* other = generic("n1", "50 MHz");
+  for (CDB_ATOM_NODE* atom : {master, other}) m_b.wire(master, DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+  {
+    CUT_DRAVON_IOPLL_GROUP group(other);
+    ASSERT_EQ(group.get_output_records().size(), 1u);
+    EXPECT_EQ(group.get_output_records().begin()->name, "");
+    EXPECT_EQ(group.get_output_records().begin()->generic_pll_atom_node, master);
+  }
+  CUT_DRAVON_CMU_FPLL_GROUP group(other);
+  EXPECT_EQ(group.get_output_generic_pll_atoms(), std::list<CDB_ATOM_NODE*>{master});
+}
+
 TEST_F(GENERIC_PLL_TEST, ALoopWithoutMasterIsReportedAndKept) {
   CDB_ATOM_NODE* a = generic("a", "100 MHz");
   CDB_ATOM_NODE* lut = m_b.lut("lut", 1);
@@ -599,6 +615,36 @@ TEST_F(GENERIC_PLL_TEST, LookupsAndNamesOfCreatedAtoms) {
             "family_atom_node->get_atom_type() != CDB_ATOM_VELMORAV_PLL_ENUM");
   EXPECT_EQ(platform::test::internal_error_text([&] { group.get_family_atom_by_basic_type(CDB_ATOM_PLL_ENUM, 0); }),
             "atom_basic_type != CDB_ATOM_PLL_ENUM");
+}
+
+TEST_F(GENERIC_PLL_TEST, ConnectivityQueries) {
+  CDB_ATOM_NODE* a = generic("q", "100 MHz");
+  CDB_ATOM_NODE* obuf = m_b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "obuf", {{DB_DATA_IN, 0}}, {});
+  m_b.wire(a, DB_PLL_FBOUTCLK, obuf, DB_DATA_IN);
+  load(a, DB_PLL_OUTCLK);
+  m_b.vcc(a, DB_PLL_RESET);
+  const CDB_ATOM_OTERM* fbout = a->get_output_term_by_type(DB_PLL_FBOUTCLK);
+  const CDB_ATOM_OTERM* clock = a->get_output_term_by_type(DB_PLL_OUTCLK);
+  const CDB_ATOM_OTERM* locked = a->get_output_term_by_type(DB_PLL_LOCKED);
+  struct CASE {
+    const char* what;
+    bool got, expected;
+  } cases[] = {
+      {"feedback drives an output buffer", CUT_GENERIC_PLL_GROUP::drives_basic_type(fbout, CDB_ATOM_IO_OBUF_ENUM), true},
+      {"a clock drives no output buffer", CUT_GENERIC_PLL_GROUP::drives_basic_type(clock, CDB_ATOM_IO_OBUF_ENUM), false},
+      {"an output without fan-out", CUT_GENERIC_PLL_GROUP::drives_basic_type(locked, CDB_ATOM_IO_OBUF_ENUM), false},
+      {"no output", CUT_GENERIC_PLL_GROUP::drives_basic_type(nullptr, CDB_ATOM_IO_OBUF_ENUM), false},
+      {"a driven input", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_PLL_REFCLK, 0), true},
+      {"a tied input", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_PLL_RESET, 0), true},
+      {"an open input", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_IPORT_FBCLK, 0), false},
+      {"a missing input", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_PLL_REFCLK, 1), false},
+      {"an output with fan-out", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_PLL_OUTCLK, 0), true},
+      {"an output without", CUT_GENERIC_PLL_GROUP::is_port_connected(a, DB_PLL_LOCKED, 0), false},
+      {"a driven input's source", CUT_GENERIC_PLL_GROUP::is_source_connected(a->get_input_term_by_type(DB_PLL_REFCLK)), true},
+      {"a tied input has no source", CUT_GENERIC_PLL_GROUP::is_source_connected(a->get_input_term_by_type(DB_PLL_RESET)), false},
+      {"no input", CUT_GENERIC_PLL_GROUP::is_source_connected(nullptr), false},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 TEST_F(GENERIC_PLL_TEST, PortTransfers) {

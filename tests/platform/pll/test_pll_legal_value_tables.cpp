@@ -139,14 +139,29 @@ TEST_F(LEGAL_VALUE_TEST, RulesFollowFromTheSolutionAndTheTables) {
     }
     EXPECT_EQ(uints, c.uints);
   }
-  // The compensation mode closes the feedback: external (5), global (4), internal (unset).
-  for (const auto& [mode, mux] : {std::pair{5, CDB_PLL_FBCLK_MUX_EXTERNAL}, std::pair{4, CDB_PLL_FBCLK_MUX_GLOBAL},
-                                  std::pair{0, CDB_PLL_FBCLK_MUX_INTERNAL}}) {
-    s.compensation_mode = mode;
-    std::vector<uint32_t> uints;
-    ASSERT_TRUE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, "fbclk_mux_2"), &s, DEV_FAMILY_DRAVON, &uints,
+  // The compensation mode closes the feedback: external (5, the M counter counting the external
+  // feedback), global (4), internal (unset).
+  struct MODE {
+    int mode, mux, m_source;
+  } modes[] = {{5, CDB_PLL_FBCLK_MUX_EXTERNAL, CDB_PLL_M_CNT_IN_SRC_EXTERNAL},
+               {4, CDB_PLL_FBCLK_MUX_GLOBAL, CDB_PLL_M_CNT_IN_SRC_PH_MUX},
+               {0, CDB_PLL_FBCLK_MUX_INTERNAL, CDB_PLL_M_CNT_IN_SRC_PH_MUX}};
+  for (const MODE& m : modes) {
+    s.compensation_mode = m.mode;
+    std::vector<uint32_t> mux, source;
+    ASSERT_TRUE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, "fbclk_mux_2"), &s, DEV_FAMILY_DRAVON, &mux,
                                         nullptr, nullptr));
-    EXPECT_EQ(uints, std::vector<uint32_t>{static_cast<uint32_t>(mux)}) << mode;
+    ASSERT_TRUE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, "m_counter_in_src"), &s, DEV_FAMILY_DRAVON,
+                                        &source, nullptr, nullptr));
+    EXPECT_EQ(mux, std::vector<uint32_t>{static_cast<uint32_t>(m.mux)}) << m.mode;
+    EXPECT_EQ(source, std::vector<uint32_t>{static_cast<uint32_t>(m.m_source)}) << m.mode;
+  }
+  // N of 1 is bypassed: high 1, low 0.
+  s.n = 1;
+  for (const auto& [key, value] : {std::pair{"n_counter_high", 1u}, std::pair{"n_counter_low", 0u}}) {
+    std::vector<uint32_t> uints;
+    ASSERT_TRUE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, key), &s, DEV_FAMILY_DRAVON, &uints, nullptr, nullptr));
+    EXPECT_EQ(uints, std::vector<uint32_t>{value}) << key;
   }
   // Delays: every step of 250 ps up to 3000 ps, from 0.
   std::vector<BIG_TIME> delays;
