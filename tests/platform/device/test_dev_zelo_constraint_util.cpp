@@ -28,8 +28,10 @@ TEST(DevZeloConstraintUtil, RecordsTextsOrSaysWhyNot) {
       {"no shape, strict", true, "somewhere", false, "\"somewhere\" does not have the shape of a location name"},
       {"a trailing blank site, strict", true, "LAB_X3_Y4_N0_", false, "\"LAB_X3_Y4_N0_\" does not have the shape of a location name"},
       {"an unknown element, strict", true, "NOPE_X3_Y4_N0_Z", false, "\"NOPE_X3_Y4_N0_Z\" does not have the shape of a location name"},
-      {"too long, strict", true, "LAB_X3_Y4_N0_" + std::string(300, 'a'), false,
-       "\"LAB_X3_Y4_N0_" + std::string(300, 'a') + "\" does not have the shape of a location name"},
+      {"the longest, strict", true, "LAB_X3_Y4_N0_" + std::string(243, 'a'), true, ""},
+      {"too long, strict", true, "LAB_X3_Y4_N0_" + std::string(244, 'a'), false,
+       "\"LAB_X3_Y4_N0_" + std::string(244, 'a') + "\" does not have the shape of a location name"},
+      {"long, not strict", false, std::string(1000, 'a'), true, ""},
       {"empty", false, "", false, "an empty location"},
   };
   for (const auto& c : cases) {
