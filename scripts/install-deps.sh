@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ make clang
   libboost1.81-dev libboost-json1.81-dev libboost-regex1.81-dev
   libfmt-dev libtbb-dev tcl8.6 tcl8.6-dev libgoogle-perftools-dev
-  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+  zlib1g-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 )
 
 missing=()
