@@ -34,14 +34,16 @@ std::string dump_of(CDB_ATOM_NETLIST& netlist) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool handler_set = [] {
-    const platform::internal_error_handler previous = platform::set_internal_error_handler(abort_on_internal_error);
+    const platform::internal_error_handler previous =
+        platform::set_internal_error_handler(abort_on_internal_error);
     if (previous != nullptr) platform::set_internal_error_handler(previous);
     return true;
   }();
   (void)handler_set;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
-  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.atm", &netlist, &error)) return 0;
+  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.atm", &netlist, &error))
+    return 0;
   const bool console = platform::msg_set_console(false);
   HDB_NAME_MGR names;
   netlist->set_namespace(names.create_namespace("top"));
@@ -50,15 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Written again and read back, the netlist dumps the same.
   std::unique_ptr<CDB_ATOM_NETLIST> again;
   const std::string text = platform::cdb_netlist_to_json(*netlist);
-  platform::fuzz::check(platform::cdb_netlist_from_json(text, "again.atm", &again, &error), "written atom file reads back",
-                        error);
+  platform::fuzz::check(platform::cdb_netlist_from_json(text, "again.atm", &again, &error),
+                        "written atom file reads back", error);
   HDB_NAME_MGR names_again;
   again->set_namespace(names_again.create_namespace("top"));
   platform::fuzz::check(dump_of(*again) == first, "dump of the read-back netlist", first);
 
-  platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
-  bool non_wysiwyg = false;
-  cut_legality_check_atom_netlist(DEV_FAMILY_DRAVON, boost::none, netlist.get(), &non_wysiwyg, false, true, {});
+  // The legality checker takes generic atoms as a caller's mistake (a compilation removes them first).
+  bool has_generic = false;
+  for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN))
+    has_generic |= atom->has_kind(CDB_KIND_GENERIC);
+  if (!has_generic) {
+    platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
+    bool non_wysiwyg = false;
+    cut_legality_check_atom_netlist(DEV_FAMILY_DRAVON, boost::none, netlist.get(), &non_wysiwyg, false, true,
+                                    {});
+  }
   again->set_namespace(nullptr);
   netlist->set_namespace(nullptr);
   platform::msg_set_console(console);
