@@ -352,7 +352,7 @@ TEST_F(ConstraintsCompanionTest, RecordLines) {
 
   CDB_CONSTRAINT_RECORD full;
   full.kind = kind("max_delay");
-  full.text = "from the spec sheet";
+  full.text = "from the data sheet";
   full.number = 7;
   full.parameters["value"] = CDB_CONSTRAINT_VALUE{0.5};
   full.parameters["exact"] = CDB_CONSTRAINT_VALUE{true};
@@ -383,7 +383,7 @@ TEST_F(ConstraintsCompanionTest, RecordLines) {
   EXPECT_EQ(out.str(),
             "### \n"
             "keep \n"
-            "###  from the spec sheet: 7\n"
+            "###  from the data sheet: 7\n"
             "max_delay  [count] {  3 }  [exact] {  1 }  [none] { -- }  [unit] {  n s }  [value] {  0.5 } "
             " [to] { (#atom)reg (#clk)clk_main (#iterm)lut|dataa (#iterm)lut|datab (#oterm)reg|regout  } "
             "[empty] {  }"
