@@ -194,6 +194,29 @@ TEST_F(IMPORT_TEST, NamesDanglingTerminalsAndGeneratedOutputNames) {
   EXPECT_EQ(SG::sanitize_name("a|b.c[1] d"), "a_b_c_1__d");
 }
 
+TEST_F(IMPORT_TEST, APreferredOutputThatDrivesTakesItsAtomsName) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "top|a", {{DB_DATA_A, 0}},
+                            {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  CDB_ATOM_NODE* f = b.ff("f");
+  b.wire(a, DB_COMB_OUT, f, DB_DATA_IN);
+  std::unique_ptr<CDB_ATOM_NETLIST> imported = round_trip(source.get());
+  const CDB_ATOM_NODE* a2 = twin(*imported, a);
+  ASSERT_NE(a2, nullptr) << m_text;
+  ASSERT_NE(a2->get_instance_name(), nullptr);
+  const CDB_ATOM_OTERM* preferred = const_cast<CDB_ATOM_NODE*>(a2)->get_preferred_oterm();
+  ASSERT_NE(preferred, nullptr);
+  ASSERT_TRUE(preferred->has_fanout(CDB_TRAVERSE::FLATTEN)) << m_text;
+  // The output that drives carries the atom's own name; the idle ones get generated names.
+  EXPECT_EQ(preferred->get_instance_name(), a2->get_instance_name());
+  for (DB_OUTPUT_PORT_TYPE port : {DB_SUM_OUT, DB_CARRY_OUT}) {
+    const CDB_ATOM_OTERM* t = a2->get_output_term_by_type(port);
+    if (t == nullptr || t == preferred) continue;
+    EXPECT_NE(t->get_instance_name(), a2->get_instance_name()) << port;
+  }
+}
+
 TEST_F(IMPORT_TEST, LocationsComeBackWithACurrentDevice) {
   const DEV_PART_MANAGER parts;
   platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_ENUM(52)));
