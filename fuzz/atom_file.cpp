@@ -7,6 +7,7 @@
 
 #include "atomkit/include/cut_atom_dumper.h"
 #include "atomkit/include/cut_post_syn_util.h"
+#include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
@@ -16,11 +17,6 @@
 #include "platform/netlist/cga_interface.h"
 
 namespace {
-
-void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
-  platform::fuzz::broken("internal error",
-                         std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
-}
 
 // The readable dump of every atom, in flatten order.
 std::string dump_of(CDB_ATOM_NETLIST& netlist) {
@@ -33,13 +29,7 @@ std::string dump_of(CDB_ATOM_NETLIST& netlist) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool handler_set = [] {
-    const platform::internal_error_handler previous =
-        platform::set_internal_error_handler(abort_on_internal_error);
-    if (previous != nullptr) platform::set_internal_error_handler(previous);
-    return true;
-  }();
-  (void)handler_set;
+  platform::fuzz::abort_on_internal_errors();
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
   if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.atm", &netlist, &error))

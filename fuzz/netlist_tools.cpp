@@ -23,6 +23,7 @@
 #include "atomkit/include/cut_ram_packing_checker.h"
 #include "atomkit/include/cut_ram_util.h"
 #include "atomkit/include/cut_util.h"
+#include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
@@ -40,13 +41,6 @@
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 
 namespace {
-
-// Under libFuzzer an internal error aborts with its text, so that the input is kept as a finding. A
-// handler already installed (the corpus-replay test's, which throws) stays.
-void abort_on_internal_error(const char* text, const char* module, const char* source, int line) {
-  platform::fuzz::broken("internal error",
-                         std::string(module) + " " + source + ":" + std::to_string(line) + ": " + text);
-}
 
 // The RAM statistics, slice packing and LUTRAM conversion test, the clean-up queries and the
 // legality checker, with the family's typical device current as in a compilation (placements and
@@ -296,13 +290,7 @@ DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool handler_set = [] {
-    const platform::internal_error_handler previous =
-        platform::set_internal_error_handler(abort_on_internal_error);
-    if (previous != nullptr) platform::set_internal_error_handler(previous);
-    return true;
-  }();
-  (void)handler_set;
+  platform::fuzz::abort_on_internal_errors();
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
   if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error))
