@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "cut_mac_basic_util.h"
+#include "cut_mac_common_util.h"
 #include "cut_mac_unified_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_mac_enums.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
@@ -103,6 +105,12 @@ class DSP_TEST : public testing::Test {
     for (const auto& m : m_capture.messages()) out.push_back(m.text);
     return out;
   }
+  // How often the text was posted (rules that share a message post the same text).
+  int posted(const std::string& text) const {
+    int n = 0;
+    for (const std::string& t : posted_texts()) n += t == text ? 1 : 0;
+    return n;
+  }
   std::vector<std::string> debug_texts() const {
     std::vector<std::string> out;
     for (const auto& d : m_capture.debug_lines()) out.push_back(d.text);
@@ -115,5 +123,77 @@ class DSP_TEST : public testing::Test {
   NETLIST_BUILDER b{"top"};
   unsigned m_next = 0;
 };
+
+// Harness of the fixed-point rule-list tests: a clean atom of the given ports, and the small edits
+// the rule cases make to it (drive, undrive, sink an output, change the mode).
+class MAC_RULE_TEST : public DSP_TEST {
+ protected:
+  // A clean "m18x18_full" atom with the given input ports and the result, scan and chain outputs:
+  // every operand from its input, AX and AY 18 bits wide and driven, RESULTA feeding logic. With
+  // `first` it is the netlist's first atom (id 0).
+  CDB_ATOM_NODE* clean_atom(NETLIST_BUILDER& nb, bool first, const std::vector<PORT_BITS>& in_ports) {
+    m_b = &nb;
+    if (!first) nb.lut("before", 1);
+    std::vector<CDB_IPORT_SLOT> in;
+    for (const PORT_BITS& p : in_ports) {
+      for (unsigned i = 0; i < p.bits; ++i) {
+        in.push_back({static_cast<DB_INPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
+      }
+    }
+    std::vector<CDB_OPORT_SLOT> out;
+    const std::vector<PORT_BITS> out_ports = {{DB_RESULTA, 4}, {DB_RESULTB, 4}, {DB_SCANOUT, 27}, {DB_CHAINOUT, 64}};
+    for (const PORT_BITS& p : out_ports) {
+      for (unsigned i = 0; i < p.bits; ++i) {
+        out.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
+      }
+    }
+    CDB_ATOM_NODE* a = nb.atom(CDB_ATOM_MAC_52_ENUM, "dsp", in, out);
+    mode(a, CDB_MAC_MODE_M18X18_FULL);
+    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
+                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
+      set_enum(a, source, CDB_MAC_OP_SRC_INPUT);
+    }
+    set_uint(a, CGA_UINT_AX_WIDTH, 18);
+    set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
+    in_drive(a, DB_AX, 0, 18);
+    in_drive(a, DB_AY, 0, 18);
+    sink(a, DB_RESULTA, 0);
+    return a;
+  }
+
+  // Bits [from, to) of an input, each from a LUT of its own.
+  void in_drive(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port, unsigned from, unsigned to) {
+    for (unsigned i = from; i < to; ++i) {
+      m_b->wire(m_b->lut("src" + std::to_string(m_next++), 1), DB_COMB_OUT, a, port, 0, static_cast<unsigned short>(i));
+    }
+  }
+  void in_one(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port) { in_drive(a, port, 0, 1); }
+  void undrive(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port) {
+    for (unsigned short i = 0; CDB_ATOM_ITERM* t = a->get_input_term_by_type(port, i); ++i) {
+      if (t->is_connected(false)) t->disconnect_from_source();
+    }
+  }
+  // An output bit feeding a fresh LUT; the LUT.
+  CDB_ATOM_NODE* sink(CDB_ATOM_NODE* a, DB_OUTPUT_PORT_TYPE port, unsigned short bit) {
+    CDB_ATOM_NODE* lut = m_b->lut("snk" + std::to_string(m_next++), 1);
+    m_b->wire(a, port, lut, DB_DATA_A, bit, 0);
+    return lut;
+  }
+  void mode(CDB_ATOM_NODE* a, int m) { set_enum(a, CGA_ENUM_OPERATION_MODE, m); }
+
+  // One check of the facade's fixed-point list, on fresh captures.
+  bool check(CUT_MAC_UNIFIED_UTIL& facade, CDB_ATOM_NODE* a) {
+    clear_messages();
+    return facade.get_common_util()->is_legal(a, nullptr);
+  }
+
+  NETLIST_BUILDER* m_b = nullptr;
+};
+
+// The text of a message made by a factory, the message freed.
+inline std::string text_of(MSG_POST* msg) {
+  std::unique_ptr<MSG_POST> owned(msg);
+  return owned->get_text();
+}
 
 }  // namespace dsp_test

@@ -42,11 +42,6 @@ std::unique_ptr<DEV_DEVICE> pelgar_with_pravix() {
   return device;
 }
 
-std::string text_of(MSG_POST* msg) {
-  std::unique_ptr<MSG_POST> owned(msg);
-  return owned->get_text();
-}
-
 struct PV_CASE {
   const char* label;
   std::function<void(CDB_ATOM_NODE*)> setup;
@@ -89,12 +84,6 @@ class DspPravix : public DSP_TEST {
     CDB_ATOM_NODE* lut = m_b->lut("k" + std::to_string(m_next++), 1);
     m_b->wire(a, port, lut, DB_DATA_A, bit, 0);
     return lut;
-  }
-  // How often the text was posted (rules that share a message post the same text).
-  int posted(const std::string& text) const {
-    int n = 0;
-    for (const std::string& t : posted_texts()) n += t == text ? 1 : 0;
-    return n;
   }
 
   // A clean atom (`base` completes it) reports nothing; each case's atom reports its message, and the

@@ -14,81 +14,28 @@
 namespace dsp_test {
 namespace {
 
-class PgRules : public DSP_TEST {
+class PgRules : public MAC_RULE_TEST {
  protected:
   PgRules() : m_family(52), m_facade(DEV_FAMILY_PELGAR) {}
 
-  // A clean "m18x18_full" atom using the top multiplier only: every operand from its input, AX and
-  // AY 18 bits wide and driven, RESULTA feeding logic. With `first` it is the netlist's first atom
-  // (id 0).
+  // A clean "m18x18_full" atom using the top multiplier only. With `first` it is the netlist's first
+  // atom (id 0).
   CDB_ATOM_NODE* clean(NETLIST_BUILDER& nb, bool first = false) {
-    m_b = &nb;
-    if (!first) nb.lut("before", 1);
-    std::vector<CDB_IPORT_SLOT> in;
-    const std::vector<PORT_BITS> in_ports = {{DB_AX, 27},     {DB_AY, 27},       {DB_AZ, 26},        {DB_BX, 19},
-                                             {DB_BY, 19},     {DB_BZ, 18},       {DB_COEFSELA, 4},   {DB_COEFSELB, 4},
-                                             {DB_SUB, 1},     {DB_NEGATE, 1},    {DB_ACCUMULATE, 1}, {DB_LOADCONST, 1},
-                                             {DB_CLEAR, 2},   {DB_SCANIN, 27},   {DB_CHAININ, 64}};
-    for (const PORT_BITS& p : in_ports) {
-      for (unsigned i = 0; i < p.bits; ++i) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
-    }
-    std::vector<CDB_OPORT_SLOT> out;
-    const std::vector<PORT_BITS> out_ports = {{DB_RESULTA, 4}, {DB_RESULTB, 4}, {DB_SCANOUT, 27}, {DB_CHAINOUT, 64}};
-    for (const PORT_BITS& p : out_ports) {
-      for (unsigned i = 0; i < p.bits; ++i) out.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
-    }
-    CDB_ATOM_NODE* a = nb.atom(CDB_ATOM_MAC_52_ENUM, "dsp", in, out);
-    set_enum(a, CGA_ENUM_OPERATION_MODE, CDB_MAC_MODE_M18X18_FULL);
-    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
-                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
-      set_enum(a, source, CDB_MAC_OP_SRC_INPUT);
-    }
-    set_uint(a, CGA_UINT_AX_WIDTH, 18);
-    set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
-    in_drive(a, DB_AX, 0, 18);
-    in_drive(a, DB_AY, 0, 18);
-    sink(a, DB_RESULTA, 0);
-    return a;
-  }
-
-  // Bits [from, to) of an input, each from a LUT of its own.
-  void in_drive(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port, unsigned from, unsigned to) {
-    for (unsigned i = from; i < to; ++i) {
-      m_b->wire(m_b->lut("src" + std::to_string(m_next++), 1), DB_COMB_OUT, a, port, 0, static_cast<unsigned short>(i));
-    }
+    return clean_atom(nb, first,
+                      {{DB_AX, 27},     {DB_AY, 27},       {DB_AZ, 26},        {DB_BX, 19},
+                       {DB_BY, 19},     {DB_BZ, 18},       {DB_COEFSELA, 4},   {DB_COEFSELB, 4},
+                       {DB_SUB, 1},     {DB_NEGATE, 1},    {DB_ACCUMULATE, 1}, {DB_LOADCONST, 1},
+                       {DB_CLEAR, 2},   {DB_SCANIN, 27},   {DB_CHAININ, 64}});
   }
   // Every bit of an input from one LUT.
   void in_drive_one(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port, unsigned bits) {
     CDB_ATOM_NODE* src = m_b->lut("one" + std::to_string(m_next++), 1);
     for (unsigned i = 0; i < bits; ++i) m_b->wire(src, DB_COMB_OUT, a, port, 0, static_cast<unsigned short>(i));
   }
-  void undrive(CDB_ATOM_NODE* a, DB_INPUT_PORT_TYPE port) {
-    for (unsigned short i = 0; CDB_ATOM_ITERM* t = a->get_input_term_by_type(port, i); ++i) {
-      if (t->is_connected(false)) t->disconnect_from_source();
-    }
-  }
-  // An output bit feeding a fresh LUT; the LUT.
-  CDB_ATOM_NODE* sink(CDB_ATOM_NODE* a, DB_OUTPUT_PORT_TYPE port, unsigned short bit) {
-    CDB_ATOM_NODE* lut = m_b->lut("snk" + std::to_string(m_next++), 1);
-    m_b->wire(a, port, lut, DB_DATA_A, bit, 0);
-    return lut;
-  }
-  void mode(CDB_ATOM_NODE* a, int m) { set_enum(a, CGA_ENUM_OPERATION_MODE, m); }
-
-  bool run(CDB_ATOM_NODE* a) {
-    clear_messages();
-    return m_facade.get_common_util()->is_legal(a, nullptr);
-  }
-  // How often the text was posted (rules that share a message post the same text).
-  int posted(const std::string& text) const {
-    int n = 0;
-    for (const std::string& t : posted_texts()) n += t == text ? 1 : 0;
-    return n;
-  }
+  bool run(CDB_ATOM_NODE* a) { return check(m_facade, a); }
 
   platform::CGA_SCOPED_FAMILY m_family;
   CUT_MAC_UNIFIED_UTIL m_facade;
-  NETLIST_BUILDER* m_b = nullptr;
 };
 
 using SETUP = std::function<void(CDB_ATOM_NODE*)>;
@@ -100,11 +47,6 @@ struct RULE_CASE {
   EXPECT message;
   bool first = false;  // the atom is the netlist's first (id 0)
 };
-
-std::string text_of(MSG_POST* msg) {
-  std::unique_ptr<MSG_POST> owned(msg);
-  return owned->get_text();
-}
 
 TEST_F(PgRules, CleanAtomIsLegal) {
   NETLIST_BUILDER nb("clean");
