@@ -136,10 +136,7 @@ class CDB_ATOM_NETLIST {
   // Removes every atom for which the predicate holds, in one linear pass; returns how many.
   template <typename PRED>
   size_t remove_flagged_nodes(PRED pred) {
-    std::vector<CDB_ATOM_NODE*> doomed;
-    for (CDB_ATOM_NODE* atom : m_nodes) {
-      if (pred(atom)) doomed.push_back(atom);
-    }
+    const std::vector<CDB_ATOM_NODE*> doomed = listed_nodes_where(pred);
     remove_nodes(doomed);
     return doomed.size();
   }
@@ -152,10 +149,7 @@ class CDB_ATOM_NETLIST {
   // how many.
   template <typename PRED>
   size_t unlist_flagged_nodes(PRED pred) {
-    std::vector<CDB_ATOM_NODE*> chosen;
-    for (CDB_ATOM_NODE* atom : m_nodes) {
-      if (pred(atom)) chosen.push_back(atom);
-    }
+    const std::vector<CDB_ATOM_NODE*> chosen = listed_nodes_where(pred);
     unlist_nodes(chosen);
     return chosen.size();
   }
@@ -269,6 +263,15 @@ class CDB_ATOM_NETLIST {
   void add_input_boundary(CDB_ATOM_BLACKBOX* box, unsigned slot);
   void unlink_terms(CDB_ATOM_NODE* atom);
   void free_atom(CDB_ATOM_NODE* atom);
+  // This netlist's listed atoms for which the predicate holds, in list order.
+  template <typename PRED>
+  std::vector<CDB_ATOM_NODE*> listed_nodes_where(PRED pred) const {
+    std::vector<CDB_ATOM_NODE*> chosen;
+    for (CDB_ATOM_NODE* atom : m_nodes) {
+      if (pred(atom)) chosen.push_back(atom);
+    }
+    return chosen;
+  }
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
   void unlist_nodes(const std::vector<CDB_ATOM_NODE*>& chosen);
   void touch();
