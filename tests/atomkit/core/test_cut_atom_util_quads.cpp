@@ -29,16 +29,6 @@ namespace {
 using platform::test::add_assignment;
 using platform::test::make_name;
 
-const char* const k_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "HALVRIN_RK",
-"typical_part": "Q1-A",
-"devices": [{"name": "Q1", "number": 9301, "file": "q1.device.json"}],
-"parts": [{"name": "Q1-A", "number": 9301, "device": "Q1", "temperature": "INDUSTRIAL"}]
-}
-)";
-
 // Blocks: 0 quad level ("rk_quad"), 1 below it, 2 the pad of quad Q1; 3 quad level, 4 named
 // "QUAD_UP_U0" below it, 5 and 6 the pads of quad Q2; 7 an ordinary pad.
 const char* const k_device = R"({
@@ -76,7 +66,7 @@ const char* const k_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text, std::string* error) {
-  return platform::test::device_from_texts(k_family, "q.family.json", text, "q1.device.json", 9301, error);
+  return platform::test::one_part_device("HALVRIN_RK", "Q1", 9301, text, error);
 }
 
 class CutAtomUtilQuads : public testing::Test {

@@ -24,6 +24,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/device_fixtures.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,11 +104,7 @@ std::unique_ptr<DEV_DEVICE> test_device() {
   return device;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
+using platform::test::replaced;
 
 using platform::test::internal_error_text;
 

@@ -23,16 +23,6 @@ namespace {
 
 using platform::test::NETLIST_BUILDER;
 
-const char* const k_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "PELGAR",
-"typical_part": "D1-A",
-"devices": [{"name": "D1", "number": 9401, "file": "d1.device.json"}],
-"parts": [{"name": "D1-A", "number": 9401, "device": "D1", "temperature": "INDUSTRIAL"}]
-}
-)";
-
 // Pads 0 to 2 on blocks 0 to 2.
 const char* const k_device = R"({
 "format": "korvan-device",
@@ -53,7 +43,7 @@ const char* const k_device = R"({
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text) {
   std::string error;
   std::unique_ptr<DEV_DEVICE> device =
-      platform::test::device_from_texts(k_family, "d.family.json", text, "d1.device.json", 9401, &error);
+      platform::test::one_part_device("PELGAR", "D1", 9401, text, &error);
   EXPECT_NE(device, nullptr) << error;
   return device;
 }

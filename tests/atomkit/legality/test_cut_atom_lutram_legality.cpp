@@ -15,6 +15,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dmgr_utility.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -342,16 +343,6 @@ TEST_F(LutramLegalityTest, MessageTexts) {
 // ---------------------------------------------------------------------------------------------------
 // Zelo registers: a small device whose register blocks 1, 2 and 3 are sites of kind 0, 1 and 3.
 
-const char* const k_zelo_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "PELGAR",
-"typical_part": "ZL-A",
-"devices": [{"name": "ZL", "number": 9201, "file": "zl.device.json"}],
-"parts": [{"name": "ZL-A", "number": 9201, "device": "ZL", "temperature": "INDUSTRIAL"}]
-}
-)";
-
 const char* const k_zelo_device = R"({
 "format": "korvan-device",
 "version": 1,
@@ -365,11 +356,9 @@ const char* const k_zelo_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> zelo_device() {
-  platform::DEV_DATA_INDEX index;
   std::string error;
-  EXPECT_TRUE(index.add_family_text(k_zelo_family, "zl.family.json", "/data", &error) && index.finish(&error)) << error;
-  std::unique_ptr<DEV_DEVICE> device;
-  EXPECT_TRUE(platform::dev_device_from_text(k_zelo_device, "zl.device.json", index, 9201, &device, &error)) << error;
+  std::unique_ptr<DEV_DEVICE> device = platform::test::one_part_device("PELGAR", "ZL", 9201, k_zelo_device, &error);
+  EXPECT_NE(device, nullptr) << error;
   return device;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/device/config_rule_engine.h"
 #include "platform/device/dev_part_manager.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -84,11 +85,7 @@ TEST(ConfigRuleEngine, RulesApplyWhenEveryConditionHoldsOnASetParameter) {
   EXPECT_EQ(eval->get_legal_values("power_mode"), STRINGS{});
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
+using platform::test::replaced;
 
 TEST(ConfigRuleEngine, MistakesOfARuleFileNameTheirPlace) {
   const struct {

@@ -12,18 +12,9 @@
 #include "platform/device/dev_lab_zelo_sites.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
-
-const char* const k_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "PELGAR",
-"typical_part": "Z1-A",
-"devices": [{"name": "Z1", "number": 9101, "file": "z1.device.json"}],
-"parts": [{"name": "Z1-A", "number": 9101, "device": "Z1", "temperature": "INDUSTRIAL"}]
-}
-)";
 
 const char* const k_device = R"({
 "format": "korvan-device",
@@ -38,22 +29,10 @@ const char* const k_device = R"({
 )";
 
 std::unique_ptr<DEV_DEVICE> read_device(const std::string& text, std::string* error) {
-  static const auto s_index = [] {
-    auto index = std::make_shared<platform::DEV_DATA_INDEX>();
-    std::string why;
-    EXPECT_TRUE(index->add_family_text(k_family, "z.family.json", "/data", &why) && index->finish(&why)) << why;
-    return index;
-  }();
-  std::unique_ptr<DEV_DEVICE> device;
-  platform::dev_device_from_text(text, "z1.device.json", *s_index, 9101, &device, error);
-  return device;
+  return platform::test::one_part_device("PELGAR", "Z1", 9101, text, error);
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
+using platform::test::replaced;
 
 TEST(DevLabZeloSites, KindsAndCurrentDeviceView) {
   std::string error;
