@@ -134,15 +134,17 @@ std::string json_text(std::string_view text) {
 
 // The IO data of a family: its IO standards (symbols, default and placeholder current strengths as
 // current-strength values, drive-strength bit tables, terminations supported, VREF voltages), the
-// descriptors user and transceiver pads list, the delay-chain maxima of its IO cells and the
-// voltages (DEV_VOLTAGE_ENUM values) of the package's rails. One family's IO standards are named
-// by other numbers (the high-voltage IO); every other family shares the general set.
+// descriptors user and transceiver pads list, the delay-chain maxima of its IO cells, the package's
+// rails (supply, rail name, DEV_VOLTAGE_ENUM values) and voltage options (kind, default option; ""
+// for a package without). One family's IO standards are named by other numbers (the high-voltage
+// IO); every other family shares the general set.
 struct IO_PROFILE {
   std::vector<std::string> standards;
   std::string user_descs;
   std::string transceiver_descs;
   std::string delay_chain_maxima;
   std::string rail_table;
+  std::string voltage_option_table;
 };
 
 // (current strength, termination, bits) rows: by strength, then by non-calibrated series value.
@@ -185,7 +187,8 @@ const IO_PROFILE& io_profile_of(const std::string& family) {
       ", \"io_standards\": [5]",
       "\"DELAY_CHAIN_446_MAX_DELAY\": 64, \"DELAY_CHAIN_430_MAX_DELAY\": 16, \"DELAY_CHAIN_431_MAX_DELAY\": 16, "
       "\"DELAY_CHAIN_448_MAX_DELAY\": 128, \"DELAY_CHAIN_449_MAX_DELAY\": 128",
-      "[[21, 0, 5], [1, 0, 14], [4, 0, 14, 10]]"};
+      "[[21, 0, 5], [1, 3, 14], [4, 4, 14, 10], [6, 2, 6], [11, 1, 5]]",
+      "[[0, 0], [1, 2]]"};
   static const IO_PROFILE k_high_voltage = {
       {cmos("LVTTL_30", 9), cmos("LVCMOS_30", 9), cmos("LVCMOS_25", 9), cmos("LVCMOS_18_HV", 9),
        cmos("LVCMOS_12_HV", 7), terminated("SSTL_18_II", 7, 28), k_lvds, k_hssi},
@@ -193,7 +196,8 @@ const IO_PROFILE& io_profile_of(const std::string& family) {
       ", \"io_standards\": [7]",
       "\"DELAY_CHAIN_446_MAX_DELAY\": 32, \"DELAY_CHAIN_430_MAX_DELAY\": 8, \"DELAY_CHAIN_431_MAX_DELAY\": 8, "
       "\"DELAY_CHAIN_448_MAX_DELAY\": 32, \"DELAY_CHAIN_449_MAX_DELAY\": 32",
-      "[[21, 0, 5], [1, 0, 17], [4, 0, 15, 14]]"};
+      "[[21, 0, 5], [1, 3, 17], [4, 4, 15, 14]]",
+      ""};
   return family == "YULDRIN" ? k_high_voltage : k_general;
 }
 
@@ -440,7 +444,8 @@ std::string device_text(const OPTIONS& o) {
   t += "],\n";
 
   t += "\"package\": {\"name\": " + json_text("F" + std::to_string(o.pads + o.pads / 4)) +
-       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": " + io.rail_table + "}},\n";
+       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": " + io.rail_table +
+       (io.voltage_option_table.empty() ? "" : ", \"VOLTAGE_OPTION_TABLE\": " + io.voltage_option_table) + "}},\n";
   // Pins: one per bonded pad, then power and ground pins without pads.
   t += "\"pins\": [\n";
   long pin = 0;
@@ -470,19 +475,22 @@ std::string device_text(const OPTIONS& o) {
   t += "],\n";
 
   // Supplies with their regions, voltages (the first region's default is "default_mv"), the
-  // variables that carry a user's voltage per region and the element kinds each feeds.
+  // variables that carry a user's voltage per region, the element kinds each feeds, and for VCC and
+  // VCCERAM the voltage options they allow (default first) with the variable that selects one.
   t += "\"power_regions\": [\"CORE\", \"PERIPHERY\", \"TRANSCEIVER\", \"CONFIGURATION\"],\n";
   t += "\"supplies\": [\n"
        "  {\"supply\": \"VCC\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900, 950], \"default_mv\": 850, "
        "\"elements\": [{\"element\": \"LAB\"}, {\"element\": \"LE_COMB\"}, {\"element\": \"FF\"}], "
-       "\"string\": {\"VOLTAGE_VARIABLES\": \"CORE_SUPPLY_VOLTAGE\"}},\n"
+       "\"int_2d\": {\"VOLTAGE_OPTIONS\": [[0, 1]]}, \"string\": {\"VOLTAGE_VARIABLES\": \"CORE_SUPPLY_VOLTAGE\", "
+       "\"VOLTAGE_OPTION_VARIABLE\": \"POWER_CORE_VOLTAGE_SCHEME\"}},\n"
        "  {\"supply\": \"VCCIO\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1200, 1500, 1800], "
        "\"default_mv\": 1800, \"elements\": [{\"element\": \"IO_PAD\"}, {\"element\": \"IO_INPUT_BUFFER\"}, "
        "{\"element\": \"IO_OUTPUT_BUFFER\"}]},\n"
        "  {\"supply\": \"VCCPT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800], "
        "\"elements\": [{\"element\": \"PLL\"}, {\"element\": \"IO_PAD\"}]},\n"
        "  {\"supply\": \"VCCERAM\", \"region\": \"CORE\", \"voltages_mv\": [900, 950], "
-       "\"string\": {\"VOLTAGE_VARIABLES\": \"VCCERAM_USER_VOLTAGE\"}},\n"
+       "\"int_2d\": {\"VOLTAGE_OPTIONS\": [[2, 3]]}, \"string\": {\"VOLTAGE_VARIABLES\": \"VCCERAM_USER_VOLTAGE\", "
+       "\"VOLTAGE_OPTION_VARIABLE\": \"POWER_MEMORY_VOLTAGE_SCHEME\"}},\n"
        "  {\"supply\": \"VCCP\", \"region\": \"CORE\", \"voltages_mv\": [800, 850, 900, 950], \"default_mv\": 850, "
        "\"regions\": [{\"region\": \"PERIPHERY\", \"default_mv\": 900}, {\"region\": \"TRANSCEIVER\", "
        "\"default_mv\": 900}], \"elements\": [{\"element\": \"PLL\", \"region\": \"PERIPHERY\"}, "

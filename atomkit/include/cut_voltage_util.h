@@ -21,6 +21,12 @@
 //   too large for an int, is an error naming the assignment (ECUT_CUT_MALFORMED_SUPPLY_VOLTAGE_ASSIGNMENT)
 //   and the assignment counts as invalid.
 //
+//   Rails: the package's rail table (else the device's) names each rail (DEV_POWER_TYPE_NAME_ENUM)
+//   with its supply and default voltage; a rail's assignment is "POWER_<rail>_USER_VOLTAGE", the
+//   core rail's CORE_SUPPLY_VOLTAGE. Voltage options: a supply may allow some (the default first),
+//   chosen by the variable its descriptor names; the option table gives a default per option kind,
+//   chosen by "POWER_<kind>".
+//
 //   Regions: a supply's first region (get_default_region) is the one the device data gives it first;
 //   the core voltage is that of the core supply's default region, and the rules that tie supplies
 //   to the core voltage hold in the default region only.
@@ -30,6 +36,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/catalog/dev_elements.h"
@@ -105,6 +112,24 @@ class CUT_VOLTAGE_UTIL {
   // value is told once).
   static int get_voltage_quietly(const CMP_FACADE* facade, DEV_POWER_SUPPLY_ENUM supply, DEV_POWER_REGION_ENUM region,
                                  unsigned index);
+  // The voltage option chosen for a supply: the option the assignment named by the supply's
+  // VOLTAGE_OPTION_VARIABLE (read from the assignment manager's open revision) selects when it is
+  // one the supply allows (VOLTAGE_OPTIONS row 0), else the first allowed option;
+  // DEV_VOLTAGE_OPTION_NONE for a supply without options. Internal errors for a supply out of
+  // range, no current device and a supply the device lacks.
+  static DEV_VOLTAGE_OPTION_ENUM get_voltage_option(DEV_POWER_SUPPLY_ENUM supply);
+  // Rails of the package (its RAIL_TABLE, else the device's; rows: supply, rail name, default
+  // voltage): (*map)[rail name] = supply for every row with a name. False without a rail table.
+  static bool get_user_to_debug_voltage_rail_mapping(std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_POWER_SUPPLY_ENUM>* map);
+  // The voltage of every rail with a default: the voltage named by the rail's assignment
+  // (CORE_SUPPLY_VOLTAGE in the operating-conditions section for the core rail,
+  // "POWER_<rail name>_USER_VOLTAGE" for the others) when it names one, else the default. Only
+  // voltage names count, not millivolts. False without a rail table.
+  static bool read_voltages_from_acf(const CMP_FACADE* facade, std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_VOLTAGE_ENUM>* out);
+  // Every voltage option of the package's table (VOLTAGE_OPTION_TABLE, else the device's; rows:
+  // kind, default option): the option "POWER_<kind>" names, else the default. False without a table.
+  static bool read_voltage_options_from_acf(const CMP_FACADE* facade,
+                                            std::unordered_map<DEV_VOLTAGE_OPTION_TYPE_ENUM, DEV_VOLTAGE_OPTION_ENUM>* out);
   // Checks every supply and region of the device (all of them, so every wrong value gets its
   // message) and the rules that tie supplies to the core voltage core_mv. Makes the device of the
   // facade's part current when none is, and destroys it again.

@@ -18,6 +18,7 @@
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/acf_types.h"
@@ -334,6 +335,147 @@ int CUT_VOLTAGE_UTIL::voltage_in_compile(const CMP_FACADE* facade, DEV_POWER_SUP
     }
   }
   return counted ? acf : default_mv;
+}
+
+// ---- voltage options and rails ----
+
+DEV_VOLTAGE_OPTION_ENUM CUT_VOLTAGE_UTIL::get_voltage_option(DEV_POWER_SUPPLY_ENUM supply) {
+  check_supply(supply);
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  CUT_IO_ASSERT(device != nullptr);
+  const DEV_POWER_SUPPLY_DESC* power_supply_desc = device->get_power_supply_info()->get_supply_desc(supply);
+  CUT_IO_ASSERT(power_supply_desc != nullptr);
+  if (!power_supply_desc->is_valid_2d_int_enum(DEV_POWER_SUPPLY_DESC_2D_INT_VOLTAGE_OPTIONS)) return DEV_VOLTAGE_OPTION_NONE;
+  // The reader makes the table one row of at least one option.
+  const std::vector<int>& allowed = power_supply_desc->get_2d_int_data(DEV_POWER_SUPPLY_DESC_2D_INT_VOLTAGE_OPTIONS)[0];
+  const auto default_option = static_cast<DEV_VOLTAGE_OPTION_ENUM>(allowed[0]);
+  if (!power_supply_desc->is_valid_string_enum(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_OPTION_VARIABLE)) return default_option;
+  const ACF_VARIABLE_TYPE_ENUM variable = platform::acf_find_variable(
+      power_supply_desc->get_string_data(DEV_POWER_SUPPLY_DESC_STRING_VOLTAGE_OPTION_VARIABLE));
+  if (variable == ACF_VARIABLE_NONE ||
+      !acf_variable_includes_family(variable, device->get_basic_info()->get_family_enum())) {
+    return default_option;
+  }
+  std::string text;
+  if (!assigned_text(ACF_MANAGER::get_acf_manager()->get_revision_namespace(), variable, &text)) return default_option;
+  DEV_VOLTAGE_OPTION_ENUM option = DEV_VOLTAGE_OPTION_NONE;
+  if (dstr_get_voltage_option_by_string(text, &option) && std::find(allowed.begin(), allowed.end(), option) != allowed.end())
+    return option;
+  return default_option;
+}
+
+namespace {
+
+struct RAIL_DATA {
+  const platform::DEV_INT_2D* rails = nullptr;    // null: none
+  int core_rail = -1;                             // a supply; -1: none
+  const platform::DEV_INT_2D* options = nullptr;  // null: none
+};
+
+// The rail table and core rail of the package when it has a rail table, else those of the device;
+// the voltage option table of the package, else that of the device.
+RAIL_DATA rail_data() {
+  const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
+  CUT_IO_ASSERT(dev_device != NULL);
+  const DEV_PKG_INFO* dev_pkg_info = dev_device->get_pkg_info();
+  CUT_IO_ASSERT(dev_pkg_info != NULL);
+  const DEV_BASIC_INFO* dev_basic_info = dev_device->get_basic_info();
+  CUT_IO_ASSERT(dev_basic_info != NULL);
+  RAIL_DATA data;
+  if (dev_pkg_info->is_valid_2d_int_enum(DEV_PKG_INFO_2D_INT_RAIL_TABLE)) {
+    data.rails = &dev_pkg_info->get_2d_int_data(DEV_PKG_INFO_2D_INT_RAIL_TABLE);
+    if (dev_pkg_info->is_valid_int_enum(DEV_PKG_INFO_INT_CORE_RAIL))
+      data.core_rail = dev_pkg_info->get_int_data(DEV_PKG_INFO_INT_CORE_RAIL);
+  } else if (dev_basic_info->is_valid_2d_int_enum(DEV_BASIC_INFO_2D_INT_RAIL_TABLE)) {
+    data.rails = &dev_basic_info->get_2d_int_data(DEV_BASIC_INFO_2D_INT_RAIL_TABLE);
+    if (dev_basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_CORE_RAIL))
+      data.core_rail = dev_basic_info->get_int_data(DEV_BASIC_INFO_INT_CORE_RAIL);
+  }
+  if (dev_pkg_info->is_valid_2d_int_enum(DEV_PKG_INFO_2D_INT_VOLTAGE_OPTION_TABLE)) {
+    data.options = &dev_pkg_info->get_2d_int_data(DEV_PKG_INFO_2D_INT_VOLTAGE_OPTION_TABLE);
+  } else if (dev_basic_info->is_valid_2d_int_enum(DEV_BASIC_INFO_2D_INT_VOLTAGE_OPTION_TABLE)) {
+    data.options = &dev_basic_info->get_2d_int_data(DEV_BASIC_INFO_2D_INT_VOLTAGE_OPTION_TABLE);
+  }
+  return data;
+}
+
+void check_power_type_name(int power_type_name) {
+  CUT_IO_ASSERT_TEXT(dstr_is_valid_power_type_name(power_type_name),
+                     "DEV_POWER_TYPE_NAME_BEGIN <= power_type_name && power_type_name < DEV_POWER_TYPE_NAME_END");
+}
+
+}  // namespace
+
+bool CUT_VOLTAGE_UTIL::get_user_to_debug_voltage_rail_mapping(
+    std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_POWER_SUPPLY_ENUM>* map) {
+  const RAIL_DATA data = rail_data();
+  if (data.rails == nullptr) return false;
+  for (const std::vector<int>& row : *data.rails) {
+    if (row.size() < 2) continue;
+    check_power_type_name(row[1]);
+    const int power_type = row[0];
+    CUT_IO_ASSERT_TEXT(power_type > DEV_POWER_SUPPLY_INVALID && power_type < DEV_POWER_SUPPLY_MAX,
+                       "DEV_POWER_SUPPLY_BEGIN <= power_type && power_type < DEV_POWER_SUPPLY_END");
+    (*map)[static_cast<DEV_POWER_TYPE_NAME_ENUM>(row[1])] = static_cast<DEV_POWER_SUPPLY_ENUM>(power_type);
+  }
+  return true;
+}
+
+bool CUT_VOLTAGE_UTIL::read_voltages_from_acf(const CMP_FACADE* facade,
+                                              std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_VOLTAGE_ENUM>* out) {
+  CUT_IO_ASSERT(facade != 0);
+  const RAIL_DATA data = rail_data();
+  std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_POWER_SUPPLY_ENUM> supplies;
+  get_user_to_debug_voltage_rail_mapping(&supplies);
+  if (data.rails == nullptr) return false;
+  const HDB_NAMESPACE* root = facade->get_revision_namespace();
+  for (const std::vector<int>& row : *data.rails) {
+    if (row.size() < 3) continue;
+    const int power_type_name = row[1];
+    check_power_type_name(power_type_name);
+    const auto name = static_cast<DEV_POWER_TYPE_NAME_ENUM>(power_type_name);
+    auto voltage = static_cast<DEV_VOLTAGE_ENUM>(row[2]);
+    const auto rail = supplies.find(name);
+    const ACF_VARIABLE_TYPE_ENUM variable =
+        rail != supplies.end() && rail->second == data.core_rail
+            ? ACF_VAR_CORE_SUPPLY_VOLTAGE
+            : platform::acf_find_variable("POWER_" + dstr_get_debug_string(name) + "_USER_VOLTAGE");
+    std::string text;
+    DEV_VOLTAGE_ENUM assigned = DEV_VOLTAGE_INVALID;
+    if (variable != ACF_VARIABLE_NONE && assigned_text(root, variable, &text) && dstr_get_voltage_by_string(text, &assigned))
+      voltage = assigned;
+    CUT_IO_ASSERT_TEXT(DEV_VOLTAGE_INVALID < voltage && voltage < DEV_VOLTAGE_MAX,
+                       "DEV_VOLTAGE_INVALID < voltage && voltage < DEV_VOLTAGE_MAX");
+    (*out)[name] = voltage;
+  }
+  return true;
+}
+
+bool CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(
+    const CMP_FACADE* facade, std::unordered_map<DEV_VOLTAGE_OPTION_TYPE_ENUM, DEV_VOLTAGE_OPTION_ENUM>* out) {
+  CUT_IO_ASSERT(facade != 0);
+  const RAIL_DATA data = rail_data();
+  if (data.options == nullptr) return false;
+  const HDB_NAMESPACE* root = facade->get_revision_namespace();
+  for (const std::vector<int>& row : *data.options) {
+    if (row.size() < 2) continue;
+    const int voltage_option_type = row[0];
+    CUT_IO_ASSERT_TEXT(dstr_is_valid_voltage_option_type(voltage_option_type),
+                       "DEV_VOLTAGE_OPTION_TYPE_BEGIN <= voltage_option_type && voltage_option_type < DEV_VOLTAGE_OPTION_TYPE_END");
+    const auto type = static_cast<DEV_VOLTAGE_OPTION_TYPE_ENUM>(voltage_option_type);
+    auto voltage_option = static_cast<DEV_VOLTAGE_OPTION_ENUM>(row[1]);
+    const ACF_VARIABLE_TYPE_ENUM variable = platform::acf_find_variable("POWER_" + dstr_get_debug_string(type));
+    std::string text;
+    DEV_VOLTAGE_OPTION_ENUM assigned = DEV_VOLTAGE_OPTION_NONE;
+    if (variable != ACF_VARIABLE_NONE && assigned_text(root, variable, &text) &&
+        dstr_get_voltage_option_by_string(text, &assigned)) {
+      voltage_option = assigned;
+    }
+    CUT_IO_ASSERT_TEXT(dstr_is_valid_voltage_option(voltage_option),
+                       "DEV_VOLTAGE_OPTION_BEGIN <= voltage_option && voltage_option < DEV_VOLTAGE_OPTION_END");
+    (*out)[type] = voltage_option;
+  }
+  return true;
 }
 
 bool CUT_VOLTAGE_UTIL::verify_acf_voltage_values_valid_for_supported_power_supplies(const CMP_FACADE* facade,

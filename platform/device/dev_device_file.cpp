@@ -273,7 +273,81 @@ class DEV_DEVICE_READER {
     if (!ok) return false;
     if (v == nullptr) return true;
     return keys(*v, {}, "\"basic\"", true) &&
-           data(*v, DEV_DATA_HOLDER::BASIC_INFO, &m_device->m_basic.m_data);
+           data(*v, DEV_DATA_HOLDER::BASIC_INFO, &m_device->m_basic.m_data) &&
+           rail_data(*v, "RAIL_TABLE", "CORE_RAIL", "VOLTAGE_OPTION_TABLE");
+  }
+
+  // ---- rails and voltage options (of the package, else of the device)
+
+  // The JSON value of a datum of a holder ("int_2d" / "RAIL_TABLE"); null when absent.
+  const value* datum_value(const value& holder_value, DEV_DATA_KIND kind, std::string_view name) {
+    const value* by_kind = find(holder_value, dev_data_kind_key(kind));
+    return by_kind == nullptr ? nullptr : find(*by_kind, name);
+  }
+
+  bool known_supply_number(const value& v, std::string_view what) {
+    const auto supply = static_cast<DEV_POWER_SUPPLY_ENUM>(v.as_int64());
+    if (supply <= DEV_POWER_SUPPLY_INVALID || supply >= DEV_POWER_SUPPLY_MAX || dstr_get_debug_string(supply).empty())
+      return m_check.fail(v, std::string(what) + " " + std::to_string(v.as_int64()) + " is no known power supply");
+    return true;
+  }
+
+  // The rail table (rows: supply, rail name, voltages), the core rail (a supply) and the voltage
+  // option table (rows: option kind, default option) of a holder, each when present. The reader of
+  // the typed data has made every value an int already.
+  bool rail_data(const value& holder_value, std::string_view rail_table, std::string_view core_rail,
+                 std::string_view option_table) {
+    if (const value* rows = datum_value(holder_value, DEV_DATA_KIND::INT_2D, rail_table)) {
+      for (const value& row_value : rows->get_array()) {
+        const boost::json::array& row = row_value.get_array();
+        if (row.empty()) return m_check.fail(row_value, "a rail needs at least its supply");
+        if (!known_supply_number(row[0], "the rail's supply")) return false;
+        if (row.size() > 1 && !dstr_is_valid_power_type_name(static_cast<int>(row[1].as_int64()))) {
+          return m_check.fail(row[1], "rail name " + std::to_string(row[1].as_int64()) + " is no known rail name");
+        }
+        for (size_t i = 2; i < row.size(); ++i) {
+          const int64_t voltage = row[i].as_int64();
+          if (voltage <= DEV_VOLTAGE_INVALID || voltage >= DEV_VOLTAGE_MAX ||
+              dstr_get_debug_string(static_cast<DEV_VOLTAGE_ENUM>(voltage)).empty()) {
+            return m_check.fail(row[i], "rail voltage " + std::to_string(voltage) + " is no known voltage");
+          }
+        }
+      }
+    }
+    if (const value* core = datum_value(holder_value, DEV_DATA_KIND::INT, core_rail)) {
+      if (!known_supply_number(*core, "the core rail")) return false;
+    }
+    if (const value* rows = datum_value(holder_value, DEV_DATA_KIND::INT_2D, option_table)) {
+      for (const value& row_value : rows->get_array()) {
+        const boost::json::array& row = row_value.get_array();
+        if (row.size() != 2) return m_check.fail(row_value, "a voltage option row is (option kind, default option)");
+        if (!dstr_is_valid_voltage_option_type(static_cast<int>(row[0].as_int64())))
+          return m_check.fail(row[0], "voltage option kind " + std::to_string(row[0].as_int64()) + " is unknown");
+        if (!dstr_is_valid_voltage_option(static_cast<int>(row[1].as_int64())))
+          return m_check.fail(row[1], "voltage option " + std::to_string(row[1].as_int64()) + " is unknown");
+      }
+    }
+    return true;
+  }
+
+  // A supply's allowed voltage options: one row of distinct known options, the default first.
+  bool supply_voltage_options(const value& item) {
+    const value* rows = datum_value(item, DEV_DATA_KIND::INT_2D, "VOLTAGE_OPTIONS");
+    if (rows == nullptr) return true;
+    const boost::json::array& table = rows->get_array();
+    if (table.size() != 1 || table[0].get_array().empty())
+      return m_check.fail(*rows, "a supply's voltage options are one row of at least one option");
+    const boost::json::array& row = table[0].get_array();
+    for (size_t i = 0; i < row.size(); ++i) {
+      const int64_t option = row[i].as_int64();
+      if (!dstr_is_valid_voltage_option(static_cast<int>(option)))
+        return m_check.fail(row[i], "voltage option " + std::to_string(option) + " is unknown");
+      for (size_t j = 0; j < i; ++j) {
+        if (row[j].as_int64() == option)
+          return m_check.fail(row[i], "voltage option " + std::to_string(option) + " is listed twice");
+      }
+    }
+    return true;
   }
 
   bool elements() {
@@ -439,7 +513,8 @@ class DEV_DEVICE_READER {
     if (const value* name = find(*v, "name")) {
       if (!m_check.string(*name, "a package name", &m_device->m_pkg.m_name)) return false;
     }
-    return data(*v, DEV_DATA_HOLDER::PKG_INFO, &m_device->m_pkg.m_data);
+    return data(*v, DEV_DATA_HOLDER::PKG_INFO, &m_device->m_pkg.m_data) &&
+           rail_data(*v, "RAIL_TABLE", "CORE_RAIL", "VOLTAGE_OPTION_TABLE");
   }
 
   bool pins() {
@@ -563,7 +638,10 @@ class DEV_DEVICE_READER {
       }
       desc->m_regions.push_back({desc->m_region, desc->m_default});
       if (!supply_regions(item, power, desc.get()) || !fed_elements(item, desc.get())) return false;
-      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data) || !voltage_variables(item, *desc)) return false;
+      if (!data(item, DEV_DATA_HOLDER::POWER_SUPPLY_DESC, &desc->m_data) || !voltage_variables(item, *desc) ||
+          !supply_voltage_options(item)) {
+        return false;
+      }
       auto at = std::lower_bound(
           power.m_supplies.begin(), power.m_supplies.end(), desc->m_supply,
           [](const auto& d, DEV_POWER_SUPPLY_ENUM s) { return d->get_power_supply_enum() < s; });

@@ -66,6 +66,18 @@ constexpr ROW k_voltages[] = {
 #define DEV_VOLTAGE_ROW(symbol, value, millivolts, user_text) {value, #symbol, user_text},
 #include "platform/device/dev_io_enums.def"
 };
+constexpr ROW k_power_type_names[] = {
+#define DEV_POWER_TYPE_NAME_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_io_enums.def"
+};
+constexpr ROW k_voltage_option_types[] = {
+#define DEV_VOLTAGE_OPTION_TYPE_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_io_enums.def"
+};
+constexpr ROW k_voltage_options[] = {
+#define DEV_VOLTAGE_OPTION_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_io_enums.def"
+};
 constexpr int k_voltage_mv[] = {
 #define DEV_VOLTAGE_ROW(symbol, value, millivolts, user_text) millivolts,
 #include "platform/device/dev_io_enums.def"
@@ -94,6 +106,13 @@ static_assert(ascending(k_strengths, DEV_CURRENT_STRENGTH_MAX));
 static_assert(ascending(k_supplies, DEV_POWER_SUPPLY_MAX));
 static_assert(ascending(k_regions, DEV_POWER_REGION_MAX));
 static_assert(ascending(k_voltages, DEV_VOLTAGE_MAX));
+// Dense from 0, so that a value is valid exactly when it lies in [BEGIN, END).
+static_assert(ascending(k_power_type_names, DEV_POWER_TYPE_NAME_END) &&
+              std::size(k_power_type_names) == DEV_POWER_TYPE_NAME_END);
+static_assert(ascending(k_voltage_option_types, DEV_VOLTAGE_OPTION_TYPE_END) &&
+              std::size(k_voltage_option_types) == DEV_VOLTAGE_OPTION_TYPE_END);
+static_assert(ascending(k_voltage_options, DEV_VOLTAGE_OPTION_END) &&
+              std::size(k_voltage_options) == DEV_VOLTAGE_OPTION_END);
 
 const ROW* row_of(std::span<const ROW> rows, int value) {
   for (const ROW& row : rows) {
@@ -185,6 +204,16 @@ std::string dstr_get_user_string(DEV_VOLTAGE_ENUM value) {
   return user_of(k_voltages, value);
 }
 
+std::string dstr_get_user_string(DEV_POWER_TYPE_NAME_ENUM value) {
+  return user_of(k_power_type_names, value);
+}
+std::string dstr_get_user_string(DEV_VOLTAGE_OPTION_TYPE_ENUM value) {
+  return user_of(k_voltage_option_types, value);
+}
+std::string dstr_get_user_string(DEV_VOLTAGE_OPTION_ENUM value) {
+  return user_of(k_voltage_options, value);
+}
+
 std::string dstr_get_debug_string(DEV_FAMILY_ENUM value) {
   return debug_of(k_families, value, "DEV_FAMILY_");
 }
@@ -214,6 +243,15 @@ std::string dstr_get_debug_string(DEV_POWER_REGION_ENUM value) {
 }
 std::string dstr_get_debug_string(DEV_VOLTAGE_ENUM value) {
   return debug_of(k_voltages, value, "DEV_VOLTAGE_");
+}
+std::string dstr_get_debug_string(DEV_POWER_TYPE_NAME_ENUM value) {
+  return debug_of(k_power_type_names, value, "");
+}
+std::string dstr_get_debug_string(DEV_VOLTAGE_OPTION_TYPE_ENUM value) {
+  return debug_of(k_voltage_option_types, value, "");
+}
+std::string dstr_get_debug_string(DEV_VOLTAGE_OPTION_ENUM value) {
+  return debug_of(k_voltage_options, value, "DEV_VOLTAGE_OPTION_");
 }
 
 bool dstr_exists_family_by_string(const std::string& text) {
@@ -265,6 +303,12 @@ bool dstr_get_voltage_by_string(const std::string& text, DEV_VOLTAGE_ENUM* out) 
   *out = voltage;
   return true;
 }
+bool dstr_exists_dev_voltage_option_enum_by_string(const std::string& text) {
+  return row_by_text(k_voltage_options, text, "DEV_VOLTAGE_OPTION_") != nullptr;
+}
+bool dstr_get_voltage_option_by_string(const std::string& text, DEV_VOLTAGE_OPTION_ENUM* out) {
+  return get_by_text(k_voltage_options, text, "DEV_VOLTAGE_OPTION_", out);
+}
 
 bool dstr_is_valid_family(int value) {
   return row_of(k_families, value) != nullptr;
@@ -278,6 +322,15 @@ bool dstr_is_valid_dev_oct_impedance_matching_enum(int value) {
 }
 bool dstr_is_valid_current_strength(int value) {
   return row_of(k_strengths, value) != nullptr;
+}
+bool dstr_is_valid_power_type_name(int value) {
+  return value >= DEV_POWER_TYPE_NAME_BEGIN && value < DEV_POWER_TYPE_NAME_END;
+}
+bool dstr_is_valid_voltage_option_type(int value) {
+  return value >= DEV_VOLTAGE_OPTION_TYPE_BEGIN && value < DEV_VOLTAGE_OPTION_TYPE_END;
+}
+bool dstr_is_valid_voltage_option(int value) {
+  return value >= DEV_VOLTAGE_OPTION_BEGIN && value < DEV_VOLTAGE_OPTION_END;
 }
 
 int dstr_voltage_mv(DEV_VOLTAGE_ENUM value) {

@@ -103,6 +103,31 @@ enum DEV_VOLTAGE_ENUM : int {
   DEV_VOLTAGE_MAX
 };
 
+// The rail names of packages, dense from DEV_POWER_TYPE_NAME_BEGIN (0) up to DEV_POWER_TYPE_NAME_END.
+enum DEV_POWER_TYPE_NAME_ENUM : int {
+#define DEV_POWER_TYPE_NAME_ROW(symbol, value, user_text) DEV_POWER_TYPE_NAME_##symbol = value,
+#include "platform/device/dev_io_enums.def"
+  DEV_POWER_TYPE_NAME_END,
+  DEV_POWER_TYPE_NAME_BEGIN = 0
+};
+
+// Kinds of voltage option, dense from DEV_VOLTAGE_OPTION_TYPE_BEGIN (0) up to DEV_VOLTAGE_OPTION_TYPE_END.
+enum DEV_VOLTAGE_OPTION_TYPE_ENUM : int {
+#define DEV_VOLTAGE_OPTION_TYPE_ROW(symbol, value, user_text) DEV_VOLTAGE_OPTION_TYPE_##symbol = value,
+#include "platform/device/dev_io_enums.def"
+  DEV_VOLTAGE_OPTION_TYPE_END,
+  DEV_VOLTAGE_OPTION_TYPE_BEGIN = 0
+};
+
+// Voltage options, dense from DEV_VOLTAGE_OPTION_BEGIN (0) up to DEV_VOLTAGE_OPTION_END; -1 is none.
+enum DEV_VOLTAGE_OPTION_ENUM : int {
+  DEV_VOLTAGE_OPTION_NONE = -1,
+#define DEV_VOLTAGE_OPTION_ROW(symbol, value, user_text) DEV_VOLTAGE_OPTION_##symbol = value,
+#include "platform/device/dev_io_enums.def"
+  DEV_VOLTAGE_OPTION_END,
+  DEV_VOLTAGE_OPTION_BEGIN = 0
+};
+
 // Parts are numbered by the family files; only the two special values are fixed.
 enum DEV_PART_ENUM : int { DEV_PART_INVALID = 0, DEV_PART_GENERIC = 65535 };
 // Devices are numbered by the family files; 0 is "no device" (and "no base device").
@@ -118,6 +143,9 @@ std::string dstr_get_user_string(DEV_CURRENT_STRENGTH_ENUM value);
 std::string dstr_get_user_string(DEV_POWER_SUPPLY_ENUM value);
 std::string dstr_get_user_string(DEV_POWER_REGION_ENUM value);
 std::string dstr_get_user_string(DEV_VOLTAGE_ENUM value);
+std::string dstr_get_user_string(DEV_POWER_TYPE_NAME_ENUM value);
+std::string dstr_get_user_string(DEV_VOLTAGE_OPTION_TYPE_ENUM value);
+std::string dstr_get_user_string(DEV_VOLTAGE_OPTION_ENUM value);
 
 // Debug texts: the enumerator's name ("DEV_FAMILY_PELGAR"); "" for a value without a row.
 std::string dstr_get_debug_string(DEV_FAMILY_ENUM value);
@@ -132,6 +160,11 @@ std::string dstr_get_debug_string(DEV_CURRENT_STRENGTH_ENUM value);
 std::string dstr_get_debug_string(DEV_POWER_SUPPLY_ENUM value);
 std::string dstr_get_debug_string(DEV_POWER_REGION_ENUM value);
 std::string dstr_get_debug_string(DEV_VOLTAGE_ENUM value);
+// A rail name's and a voltage-option kind's debug text is the bare symbol ("VCCERAM",
+// "CORE_VOLTAGE_SCHEME"): it is part of the names of their assignment variables.
+std::string dstr_get_debug_string(DEV_POWER_TYPE_NAME_ENUM value);
+std::string dstr_get_debug_string(DEV_VOLTAGE_OPTION_TYPE_ENUM value);
+std::string dstr_get_debug_string(DEV_VOLTAGE_OPTION_ENUM value);
 
 // Text back to value: the row symbol ("PELGAR"), the enumerator name ("DEV_FAMILY_PELGAR") or the
 // user text, in any letter case. The getters leave *out untouched and return false when no row
@@ -153,6 +186,9 @@ bool dstr_get_power_supply_by_string(const std::string& text, DEV_POWER_SUPPLY_E
 bool dstr_get_power_region_by_string(const std::string& text, DEV_POWER_REGION_ENUM* out);
 // A voltage other than the invalid one by symbol ("V0_90"), enumerator name or user text ("0.9 V").
 bool dstr_get_voltage_by_string(const std::string& text, DEV_VOLTAGE_ENUM* out);
+// A voltage option by symbol ("ADAPTIVE"), enumerator name or user text ("Adaptive").
+bool dstr_exists_dev_voltage_option_enum_by_string(const std::string& text);
+bool dstr_get_voltage_option_by_string(const std::string& text, DEV_VOLTAGE_OPTION_ENUM* out);
 
 // Whether a value is a row of its table (the invalid rows of grades and IO enums count as rows).
 bool dstr_is_valid_family(int value);
@@ -160,6 +196,9 @@ bool dstr_is_valid_io_standard(int value);
 // A termination value other than the invalid one.
 bool dstr_is_valid_dev_oct_impedance_matching_enum(int value);
 bool dstr_is_valid_current_strength(int value);
+bool dstr_is_valid_power_type_name(int value);
+bool dstr_is_valid_voltage_option_type(int value);
+bool dstr_is_valid_voltage_option(int value);
 
 // Millivolts of a voltage; -1 for a value without a row (0 for NONE).
 int dstr_voltage_mv(DEV_VOLTAGE_ENUM value);

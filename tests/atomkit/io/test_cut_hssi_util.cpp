@@ -510,6 +510,13 @@ TEST(CutHssiUtil, SpeedOfATransceiverPadFromItsDeviceData) {
     EXPECT_EQ(CUT_HSSI_UTIL::is_pll_speeds_above_specify_speeds(row.pad, BIG_TIME("8000 Mbps")), row.above_8000_mbps);
   }
   EXPECT_FALSE(CUT_HSSI_UTIL::is_pll_speeds_above_specify_speeds(pads[0], BIG_TIME("9000 Mbps"))) << "strictly above";
+  {
+    // Without a current device there is no pad data to ask: false, the process goes on.
+    platform::SCOPED_CURRENT_DEVICE none;
+    EXPECT_FALSE(CUT_HSSI_UTIL::is_pll_running_at_gt_speeds(pads[0]));
+    EXPECT_FALSE(CUT_HSSI_UTIL::is_pll_speeds_require_warning(pads[0]));
+    EXPECT_FALSE(CUT_HSSI_UTIL::is_pll_speeds_above_specify_speeds(pads[0], BIG_TIME("1 Mbps")));
+  }
   EXPECT_EQ(internal_error_of([] { CUT_HSSI_UTIL::is_pll_running_at_gt_speeds(nullptr); }), "pad_atom != 0");
   EXPECT_EQ(internal_error_of([&] { CUT_HSSI_UTIL::is_pll_speeds_require_warning(obuf); }), "pad_atom->is_io_pad()");
 }

@@ -42,20 +42,37 @@ inline const char* const k_halvrin_family = R"({"format": "korvan-device-family"
     "default_min_temp": 0, "default_max_temp": 85}}]})";
 
 // Supplies: VCC (the core), VCCERAM and VCCP (tied to the core on Dravon), VCCP with a second
-// region, VCCFUSE, the configuration IO supply, and VCCPT without variables.
-inline std::string device_text(const char* family, const char* device) {
+// region, VCCFUSE, the configuration IO supply, and VCCPT without variables. Voltage options: VCC
+// and VCCERAM with a selecting variable, VCCP with one of another family, VCCFUSE with none.
+// Rails: the Dravon device's package has a rail table (core rail VCC: rail names VCC, VCCERAM, VCCP,
+// VCCPT without a voltage, VCCIO with two) and a voltage option table; the Halvrin device has no
+// package tables, its own rail table names VCCP the core rail, and it has no option table.
+inline std::string device_text(const char* family, const char* device, bool rails = true) {
+  const bool package_tables = std::string(family) == "DRAVON";
   return std::string(R"({"format": "korvan-device", "version": 1, "family": ")") + family + R"(", "device": ")" +
-         device + R"(",
-"power_regions": ["CORE", "PERIPHERY", "CONFIGURATION"],
+         device + "\",\n" +
+         (!rails ? ""
+          : package_tables
+              ? R"("package": {"name": "P1", "int": {"CORE_RAIL": 21}, "int_2d": {
+  "RAIL_TABLE": [[21, 0, 6], [6, 2, 6], [11, 1, 5], [4, 4], [1, 3, 14, 10]],
+  "VOLTAGE_OPTION_TABLE": [[0, 0], [1, 2], [2, 3]]}},
+)"
+              : R"("basic": {"int": {"CORE_RAIL": 11}, "int_2d": {"RAIL_TABLE": [[21, 0, 6], [11, 1, 5]]}},
+)") +
+         R"("power_regions": ["CORE", "PERIPHERY", "CONFIGURATION"],
 "supplies": [
   {"supply": "VCC", "region": "CORE", "voltages_mv": [800, 850, 900, 950], "default_mv": 900,
-   "elements": [{"element": "LAB"}], "string": {"VOLTAGE_VARIABLES": "CORE_SUPPLY_VOLTAGE"}},
-  {"supply": "VCCERAM", "region": "CORE", "voltages_mv": [900, 950], "string": {"VOLTAGE_VARIABLES": "VCCERAM_USER_VOLTAGE"}},
+   "elements": [{"element": "LAB"}], "int_2d": {"VOLTAGE_OPTIONS": [[0, 1]]},
+   "string": {"VOLTAGE_VARIABLES": "CORE_SUPPLY_VOLTAGE", "VOLTAGE_OPTION_VARIABLE": "POWER_CORE_VOLTAGE_SCHEME"}},
+  {"supply": "VCCERAM", "region": "CORE", "voltages_mv": [900, 950], "int_2d": {"VOLTAGE_OPTIONS": [[2, 3]]},
+   "string": {"VOLTAGE_VARIABLES": "VCCERAM_USER_VOLTAGE", "VOLTAGE_OPTION_VARIABLE": "POWER_MEMORY_VOLTAGE_SCHEME"}},
   {"supply": "VCCP", "region": "CORE", "voltages_mv": [850, 900, 950], "default_mv": 900,
    "regions": [{"region": "PERIPHERY", "default_mv": 850}],
-   "elements": [{"element": "LAB"}, {"element": "PLL", "region": "PERIPHERY"}],
-   "string": {"VOLTAGE_VARIABLES": "VCCP_USER_VOLTAGE,VCCP_PERIPHERY_USER_VOLTAGE:PERIPHERY"}},
-  {"supply": "VCCFUSE", "region": "CONFIGURATION", "voltages_mv": [1800], "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE"}},
+   "elements": [{"element": "LAB"}, {"element": "PLL", "region": "PERIPHERY"}], "int_2d": {"VOLTAGE_OPTIONS": [[1]]},
+   "string": {"VOLTAGE_VARIABLES": "VCCP_USER_VOLTAGE,VCCP_PERIPHERY_USER_VOLTAGE:PERIPHERY",
+              "VOLTAGE_OPTION_VARIABLE": "POWER_TRANSCEIVER_VOLTAGE_SCHEME"}},
+  {"supply": "VCCFUSE", "region": "CONFIGURATION", "voltages_mv": [1800], "int_2d": {"VOLTAGE_OPTIONS": [[3, 0]]},
+   "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE"}},
   {"supply": "VCCIO_CFG", "region": "CONFIGURATION", "voltages_mv": [1200, 1800]},
   {"supply": "VCCPT", "region": "PERIPHERY", "voltages_mv": [1800]}
 ],
@@ -98,6 +115,18 @@ class VOLTAGE_COMPILE : public platform::test::TEMP_DIR_TEST {
         << error;
     m_device = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
     m_facade->set_part(part);
+  }
+
+  // The Halvrin part on a device without rail or option tables.
+  void use_device_without_rails() {
+    m_device.reset();
+    std::string error;
+    std::unique_ptr<DEV_DEVICE> device;
+    ASSERT_TRUE(platform::dev_device_from_text(device_text("HALVRIN", "T2", false), "t2.device.json", *m_index,
+                                               k_halvrin_part, &device, &error))
+        << error;
+    m_device = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
+    m_facade->set_part(k_halvrin_part);
   }
 
   // A global assignment of the revision, or one in the operating-conditions section.

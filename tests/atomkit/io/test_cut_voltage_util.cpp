@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <unordered_map>
 
 #include "cut_voltage_util.h"
 #include "platform/messages/msg_sink.h"
@@ -379,6 +380,180 @@ TEST_F(CutVoltageUtil, TheCoreVoltageAgainstThePart) {
   m_facade->set_part(DEV_PART_INVALID);
   EXPECT_FALSE(CUT_VOLTAGE_UTIL::verify_core_supply_voltage_operating_condition(m_facade.get(), DEV_VOLTAGE_V0_90, false));
   platform::cfg_clear_override("cut_skip_acf_voltage_validity_check");
+}
+
+TEST_F(CutVoltageUtil, TheVoltageOptionOfASupply) {
+  struct CASE {
+    const char* what;
+    int part;
+    std::vector<std::pair<ACF_VARIABLE_TYPE_ENUM, const char*>> assignments;
+    DEV_POWER_SUPPLY_ENUM supply;
+    DEV_VOLTAGE_OPTION_ENUM expected;
+  };
+  const CASE cases[] = {
+      {"the first allowed option by default", k_dravon_part, {}, DEV_POWER_SUPPLY_VCC, DEV_VOLTAGE_OPTION_FIXED},
+      {"an allowed option by symbol", k_dravon_part, {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "ADAPTIVE"}},
+       DEV_POWER_SUPPLY_VCC, DEV_VOLTAGE_OPTION_ADAPTIVE},
+      {"an allowed option by user text", k_dravon_part, {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "adaptive"}},
+       DEV_POWER_SUPPLY_VCC, DEV_VOLTAGE_OPTION_ADAPTIVE},
+      {"an option the supply does not allow", k_dravon_part, {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "SHARED"}},
+       DEV_POWER_SUPPLY_VCC, DEV_VOLTAGE_OPTION_FIXED},
+      {"a text naming no option", k_dravon_part, {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "0.9 V"}}, DEV_POWER_SUPPLY_VCC,
+       DEV_VOLTAGE_OPTION_FIXED},
+      {"another supply's default", k_dravon_part, {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "SEPARATE"}},
+       DEV_POWER_SUPPLY_VCCERAM, DEV_VOLTAGE_OPTION_SHARED},
+      {"another supply's own variable", k_dravon_part, {{ACF_VAR_POWER_MEMORY_VOLTAGE_SCHEME, "Separate"}},
+       DEV_POWER_SUPPLY_VCCERAM, DEV_VOLTAGE_OPTION_SEPARATE},
+      {"a variable of another family", k_dravon_part, {{ACF_VAR_POWER_TRANSCEIVER_VOLTAGE_SCHEME, "FIXED"}},
+       DEV_POWER_SUPPLY_VCCP, DEV_VOLTAGE_OPTION_ADAPTIVE},
+      {"options without a variable", k_dravon_part, {}, DEV_POWER_SUPPLY_VCCFUSE, DEV_VOLTAGE_OPTION_SEPARATE},
+      {"a supply without options", k_dravon_part, {}, DEV_POWER_SUPPLY_VCCIO_CFG, DEV_VOLTAGE_OPTION_NONE},
+      {"the same on another family", k_halvrin_part, {{ACF_VAR_POWER_MEMORY_VOLTAGE_SCHEME, "SEPARATE"}},
+       DEV_POWER_SUPPLY_VCCERAM, DEV_VOLTAGE_OPTION_SEPARATE},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_part(c.part);
+    clear_assignments();
+    for (const auto& [variable, value] : c.assignments) assign(variable, value);
+    EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage_option(c.supply), c.expected);
+  }
+  for (DEV_POWER_SUPPLY_ENUM bad : {DEV_POWER_SUPPLY_INVALID, DEV_POWER_SUPPLY_MAX}) {
+    EXPECT_EQ(internal_error_of([bad] { CUT_VOLTAGE_UTIL::get_voltage_option(bad); }),
+              "power_supply >= DEV_POWER_SUPPLY_BEGIN && power_supply < DEV_POWER_SUPPLY_END");
+  }
+  EXPECT_EQ(internal_error_of([] { CUT_VOLTAGE_UTIL::get_voltage_option(DEV_POWER_SUPPLY_VCCIO); }),
+            "power_supply_desc != nullptr");
+  platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_EQ(internal_error_of([] { CUT_VOLTAGE_UTIL::get_voltage_option(DEV_POWER_SUPPLY_VCC); }), "device != nullptr");
+}
+
+TEST_F(CutVoltageUtil, RailNamesMapToTheirSupplies) {
+  using RAILS = std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_POWER_SUPPLY_ENUM>;
+  // The package's table: every row with a name, the short one too; entries already there stay.
+  RAILS rails{{DEV_POWER_TYPE_NAME_VCCBAT, DEV_POWER_SUPPLY_VCCBAT}, {DEV_POWER_TYPE_NAME_VCC, DEV_POWER_SUPPLY_VCCP}};
+  EXPECT_TRUE(CUT_VOLTAGE_UTIL::get_user_to_debug_voltage_rail_mapping(&rails));
+  EXPECT_EQ(rails, (RAILS{{DEV_POWER_TYPE_NAME_VCCBAT, DEV_POWER_SUPPLY_VCCBAT},
+                          {DEV_POWER_TYPE_NAME_VCC, DEV_POWER_SUPPLY_VCC},
+                          {DEV_POWER_TYPE_NAME_VCCERAM, DEV_POWER_SUPPLY_VCCERAM},
+                          {DEV_POWER_TYPE_NAME_VCCP, DEV_POWER_SUPPLY_VCCP},
+                          {DEV_POWER_TYPE_NAME_VCCPT, DEV_POWER_SUPPLY_VCCPT},
+                          {DEV_POWER_TYPE_NAME_VCCIO, DEV_POWER_SUPPLY_VCCIO}}));
+  // Without a package table, the device's.
+  use_part(k_halvrin_part);
+  rails.clear();
+  EXPECT_TRUE(CUT_VOLTAGE_UTIL::get_user_to_debug_voltage_rail_mapping(&rails));
+  EXPECT_EQ(rails, (RAILS{{DEV_POWER_TYPE_NAME_VCC, DEV_POWER_SUPPLY_VCC}, {DEV_POWER_TYPE_NAME_VCCP, DEV_POWER_SUPPLY_VCCP}}));
+  // Without either: false, nothing written.
+  use_device_without_rails();
+  rails = {{DEV_POWER_TYPE_NAME_VCCBAT, DEV_POWER_SUPPLY_VCCBAT}};
+  EXPECT_FALSE(CUT_VOLTAGE_UTIL::get_user_to_debug_voltage_rail_mapping(&rails));
+  EXPECT_EQ(rails, (RAILS{{DEV_POWER_TYPE_NAME_VCCBAT, DEV_POWER_SUPPLY_VCCBAT}}));
+  platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::get_user_to_debug_voltage_rail_mapping(&rails); }),
+            "dev_device != NULL");
+}
+
+TEST_F(CutVoltageUtil, RailVoltagesAssignedOrByDefault) {
+  using VOLTAGES = std::unordered_map<DEV_POWER_TYPE_NAME_ENUM, DEV_VOLTAGE_ENUM>;
+  struct ASSIGNED {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    const char* value;
+    bool operating_section;
+  };
+  struct CASE {
+    const char* what;
+    int part;
+    std::vector<ASSIGNED> assignments;
+    VOLTAGES changed;  // the rails whose voltage differs from the default
+  };
+  // The package's rails with three entries or more, at their defaults (VCCIO's first voltage).
+  const VOLTAGES k_dravon = {{DEV_POWER_TYPE_NAME_VCC, DEV_VOLTAGE_V0_90},
+                             {DEV_POWER_TYPE_NAME_VCCERAM, DEV_VOLTAGE_V0_90},
+                             {DEV_POWER_TYPE_NAME_VCCP, DEV_VOLTAGE_V0_85},
+                             {DEV_POWER_TYPE_NAME_VCCIO, DEV_VOLTAGE_V1_80}};
+  const VOLTAGES k_halvrin = {{DEV_POWER_TYPE_NAME_VCC, DEV_VOLTAGE_V0_90}, {DEV_POWER_TYPE_NAME_VCCP, DEV_VOLTAGE_V0_85}};
+  const CASE cases[] = {
+      {"defaults", k_dravon_part, {}, {}},
+      {"the core rail from its section", k_dravon_part, {{ACF_VAR_CORE_SUPPLY_VOLTAGE, "0.95 V", true}},
+       {{DEV_POWER_TYPE_NAME_VCC, DEV_VOLTAGE_V0_95}}},
+      {"the core rail outside its section", k_dravon_part, {{ACF_VAR_CORE_SUPPLY_VOLTAGE, "0.95 V", false}}, {}},
+      {"millivolts do not count", k_dravon_part, {{ACF_VAR_CORE_SUPPLY_VOLTAGE, "950", true}}, {}},
+      {"a rail's own variable by voltage symbol", k_dravon_part, {{ACF_VAR_POWER_VCCERAM_USER_VOLTAGE, "V0_95", false}},
+       {{DEV_POWER_TYPE_NAME_VCCERAM, DEV_VOLTAGE_V0_95}}},
+      {"a rail of several voltages", k_dravon_part, {{ACF_VAR_POWER_VCCIO_USER_VOLTAGE, "1.2 V", false}},
+       {{DEV_POWER_TYPE_NAME_VCCIO, DEV_VOLTAGE_V1_20}}},
+      {"junk keeps the default", k_dravon_part, {{ACF_VAR_POWER_VCCP_USER_VOLTAGE, "0.95V", false}}, {}},
+      {"a supply's variable is not a rail's", k_dravon_part, {{ACF_VAR_VCCERAM_USER_VOLTAGE, "0.95 V", false}}, {}},
+      {"a rail without a voltage is skipped", k_dravon_part, {{ACF_VAR_POWER_VCCPT_USER_VOLTAGE, "1.8 V", false}}, {}},
+      // The device's table names VCCP the core rail: the core voltage is VCCP's, its own variable is
+      // not read, and VCC (no variable of its name) keeps its default.
+      {"the device's core rail", k_halvrin_part,
+       {{ACF_VAR_CORE_SUPPLY_VOLTAGE, "0.8 V", true}, {ACF_VAR_POWER_VCCP_USER_VOLTAGE, "0.95 V", false}},
+       {{DEV_POWER_TYPE_NAME_VCCP, DEV_VOLTAGE_V0_80}}},
+      {"a core rail's own variable is not read", k_halvrin_part, {{ACF_VAR_POWER_VCCP_USER_VOLTAGE, "0.95 V", false}}, {}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_part(c.part);
+    clear_assignments();
+    for (const ASSIGNED& a : c.assignments) assign(a.variable, a.value, a.operating_section);
+    VOLTAGES expected = c.part == k_dravon_part ? k_dravon : k_halvrin;
+    for (const auto& [rail, voltage] : c.changed) expected[rail] = voltage;
+    expected[DEV_POWER_TYPE_NAME_VCCBAT] = DEV_VOLTAGE_V3_00;  // an entry of the caller's stays
+    VOLTAGES voltages{{DEV_POWER_TYPE_NAME_VCCBAT, DEV_VOLTAGE_V3_00}, {DEV_POWER_TYPE_NAME_VCC, DEV_VOLTAGE_V1_50}};
+    EXPECT_TRUE(CUT_VOLTAGE_UTIL::read_voltages_from_acf(m_facade.get(), &voltages));
+    EXPECT_EQ(voltages, expected);
+  }
+  use_device_without_rails();
+  VOLTAGES voltages;
+  EXPECT_FALSE(CUT_VOLTAGE_UTIL::read_voltages_from_acf(m_facade.get(), &voltages));
+  EXPECT_TRUE(voltages.empty());
+  EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::read_voltages_from_acf(nullptr, &voltages); }), "facade != 0");
+}
+
+TEST_F(CutVoltageUtil, VoltageOptionsAssignedOrByDefault) {
+  using OPTIONS = std::unordered_map<DEV_VOLTAGE_OPTION_TYPE_ENUM, DEV_VOLTAGE_OPTION_ENUM>;
+  struct CASE {
+    const char* what;
+    std::vector<std::pair<ACF_VARIABLE_TYPE_ENUM, const char*>> assignments;
+    OPTIONS expected;
+  };
+  // The periphery kind has no variable: it keeps its default whatever is assigned.
+  const CASE cases[] = {
+      {"defaults", {},
+       {{DEV_VOLTAGE_OPTION_TYPE_CORE_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_FIXED},
+        {DEV_VOLTAGE_OPTION_TYPE_MEMORY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SHARED},
+        {DEV_VOLTAGE_OPTION_TYPE_PERIPHERY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SEPARATE}}},
+      // Unlike a supply's option, any option counts here.
+      {"assigned by user text and by enumerator name",
+       {{ACF_VAR_POWER_CORE_VOLTAGE_SCHEME, "Shared"}, {ACF_VAR_POWER_MEMORY_VOLTAGE_SCHEME, "DEV_VOLTAGE_OPTION_FIXED"}},
+       {{DEV_VOLTAGE_OPTION_TYPE_CORE_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SHARED},
+        {DEV_VOLTAGE_OPTION_TYPE_MEMORY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_FIXED},
+        {DEV_VOLTAGE_OPTION_TYPE_PERIPHERY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SEPARATE}}},
+      {"junk keeps the default", {{ACF_VAR_POWER_MEMORY_VOLTAGE_SCHEME, "SHARED2"}},
+       {{DEV_VOLTAGE_OPTION_TYPE_CORE_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_FIXED},
+        {DEV_VOLTAGE_OPTION_TYPE_MEMORY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SHARED},
+        {DEV_VOLTAGE_OPTION_TYPE_PERIPHERY_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_SEPARATE}}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_assignments();
+    for (const auto& [variable, value] : c.assignments) assign(variable, value);
+    OPTIONS options{{DEV_VOLTAGE_OPTION_TYPE_CORE_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_ADAPTIVE},
+                    {DEV_VOLTAGE_OPTION_TYPE_TRANSCEIVER_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_ADAPTIVE}};
+    EXPECT_TRUE(CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(m_facade.get(), &options));
+    OPTIONS expected = c.expected;
+    expected[DEV_VOLTAGE_OPTION_TYPE_TRANSCEIVER_VOLTAGE_SCHEME] = DEV_VOLTAGE_OPTION_ADAPTIVE;
+    EXPECT_EQ(options, expected);
+  }
+  // The Halvrin device has no option table.
+  use_part(k_halvrin_part);
+  OPTIONS options;
+  EXPECT_FALSE(CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(m_facade.get(), &options));
+  EXPECT_TRUE(options.empty());
+  EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(nullptr, &options); }),
+            "facade != 0");
 }
 
 TEST_F(CutVoltageUtil, TheDefaultVoltageMessageComesOncePerAtomAndCompile) {

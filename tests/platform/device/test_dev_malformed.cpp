@@ -37,7 +37,6 @@ const char* const k_device = R"({
 "version": 1,
 "family": "PELGAR",
 "device": "T1",
-"basic": {"int": {"CRC_OSC_DIVISOR_MIN": 2}},
 "elements": [
   {"element": "LAB", "int": {"COUNT": 1}, "string": {"NAME": "LAB"}}
 ],
@@ -58,7 +57,7 @@ const char* const k_device = R"({
   {"supply": "VCC", "region": "CORE", "voltages_mv": [800, 850], "default_mv": 850,
    "regions": [{"region": "CONFIGURATION", "default_mv": 800}],
    "elements": [{"element": "LAB"}, {"element": "IO_PAD", "region": "CONFIGURATION"}],
-   "string": {"VOLTAGE_VARIABLES": "CORE_SUPPLY_VOLTAGE"}}
+   "int_2d": {"VOLTAGE_OPTIONS": [[0, 1]]}, "string": {"VOLTAGE_VARIABLES": "CORE_SUPPLY_VOLTAGE"}}
 ],
 "migration": ["T1-B"],
 "die": {"width": 4, "height": 4, "blocks": [
@@ -66,7 +65,10 @@ const char* const k_device = R"({
   ["IO_PAD", 0, 1, 0],
   ["IO_PAD", 0, 2, 0],
   ["LE_COMB", 1, 1, 0, 0]
-]}
+]},
+"basic": {"int": {"CRC_OSC_DIVISOR_MIN": 2, "CORE_RAIL": 11}, "int_2d": {"RAIL_TABLE": [[21, 0, 5]], "VOLTAGE_OPTION_TABLE": [[4, 2]]}},
+"package": {"name": "P1", "int": {"CORE_RAIL": 21}, "int_2d": {"RAIL_TABLE": [[21, 0, 6], [4, 4], [1, 3, 14, 10]],
+  "VOLTAGE_OPTION_TABLE": [[0, 1], [1, 3]]}}
 }
 )";
 
@@ -249,7 +251,7 @@ const CASE k_device_cases[] = {
     {"datum out of range", "\"CRC_OSC_DIVISOR_MIN\": 2", "\"CRC_OSC_DIVISOR_MIN\": 99999999999",
      "99999999999", 0,
      "datum \"CRC_OSC_DIVISOR_MIN\" must be between -2147483648 and 2147483647 (found 99999999999)"},
-    {"kind the holder lacks", "\"basic\": {\"int\"", "\"basic\": {\"string\"", "\"string\"", 0,
+    {"kind the holder lacks", "\"basic\": {\"int\"", "\"basic\": {\"string\"", "\"string\": {\"CRC", 0,
      "the basic information has no string data"},
     {"derived datum given", "\"IO_DECODER_NUMBER\"", "\"IO_BANK_ID\"", "\"IO_BANK_ID\"", 0,
      "int datum \"IO_BANK_ID\" of a pad comes from the file's structure and cannot be given"},
@@ -302,6 +304,41 @@ const CASE k_device_cases[] = {
      "CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,"
      "CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE,CORE_SUPPLY_VOLTAGE\"", "\"CORE_SUPPLY_VOLTAGE,", 0,
      "a supply's voltage variables take at most 253 characters"},
+    // Rails (supply, rail name, voltages) and voltage options (kind, default option), of the package
+    // and of the device; a supply's allowed options.
+    {"rail without its supply", "[4, 4]", "[]", "[]", 0, "a rail needs at least its supply"},
+    {"rail of an unknown supply", "[4, 4]", "[12, 4]", "12, 4", 0, "the rail's supply 12 is no known power supply"},
+    {"rail of the invalid supply", "[4, 4]", "[0, 4]", "0, 4]", 0, "the rail's supply 0 is no known power supply"},
+    {"rail of a supply past the last", "[4, 4]", "[95, 4]", "95, 4]", 0, "the rail's supply 95 is no known power supply"},
+    {"unknown rail name", "[4, 4]", "[4, 12]", "12]", 0, "rail name 12 is no known rail name"},
+    {"negative rail name", "[4, 4]", "[4, -1]", "-1]", 0, "rail name -1 is no known rail name"},
+    {"unknown rail voltage", "[1, 3, 14, 10]", "[1, 3, 14, 18]", "18]", 0, "rail voltage 18 is no known voltage"},
+    {"invalid rail voltage", "[1, 3, 14, 10]", "[1, 3, 0, 10]", "0, 10]", 0, "rail voltage 0 is no known voltage"},
+    {"rail voltage past the last", "[1, 3, 14, 10]", "[1, 3, 14, 158]", "158]", 0, "rail voltage 158 is no known voltage"},
+    {"unknown core rail of the package", "\"P1\", \"int\": {\"CORE_RAIL\": 21}", "\"P1\", \"int\": {\"CORE_RAIL\": 99}", "99", 0,
+     "the core rail 99 is no known power supply"},
+    {"unknown rail voltage of the device", "[[21, 0, 5]]", "[[21, 0, 5, 999]]", "999", 0,
+     "rail voltage 999 is no known voltage"},
+    {"unknown core rail of the device", "\"CORE_RAIL\": 11", "\"CORE_RAIL\": 0", "0}, \"int_2d\"", 0,
+     "the core rail 0 is no known power supply"},
+    {"short voltage option row", "[[0, 1], [1, 3]]", "[[0, 1], [1]]", "[1]]", 0,
+     "a voltage option row is (option kind, default option)"},
+    {"long voltage option row of the device", "[[4, 2]]", "[[4, 2, 1]]", "[4, 2, 1]", 0,
+     "a voltage option row is (option kind, default option)"},
+    {"unknown voltage option kind", "[1, 3]]", "[5, 3]]", "5, 3", 0, "voltage option kind 5 is unknown"},
+    {"negative voltage option kind", "[1, 3]]", "[-1, 3]]", "-1, 3", 0, "voltage option kind -1 is unknown"},
+    {"unknown voltage option", "[1, 3]]", "[1, 4]]", "4]]", 0, "voltage option 4 is unknown"},
+    {"no voltage option", "[1, 3]]", "[1, -1]]", "-1]]", 0, "voltage option -1 is unknown"},
+    {"supply options in two rows", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[0, 1], [2]]", "[[0, 1], [2]]", 0,
+     "a supply's voltage options are one row of at least one option"},
+    {"supply options empty", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[]]", "[[]]", 0,
+     "a supply's voltage options are one row of at least one option"},
+    {"supply options without a row", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": []", "[]", 0,
+     "a supply's voltage options are one row of at least one option"},
+    {"supply option twice", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[0, 1, 0]]", "0]]}, \"string\"", 0,
+     "voltage option 0 is listed twice"},
+    {"unknown supply option", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[0, 7]]", "7]]", 0,
+     "voltage option 7 is unknown"},
     {"unknown migration part", "[\"T1-B\"]", "[\"T1-Z\"]", "\"T1-Z\"", 0, "unknown migration part \"T1-Z\""},
     {"negative coordinate", "[\"LAB\", 1, 1, 0]", "[\"LAB\", -1, 1, 0]", "-1", 0,
      "a block's x must not be negative (found -1)"},
