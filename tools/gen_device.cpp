@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/ostrel_fstream.h"
@@ -32,6 +33,7 @@ struct OPTIONS {
   std::vector<std::string> io_rates;              // STANDARD:IN_MBPS:OUT_MBPS, both die sides
   std::vector<std::string> ostvar_types;          // the package-variant types section, when given
   bool unoc = false;  // NOC initiators above the memory columns and the routing section
+  bool fcd_routing = false;  // the logic elements' fast-connection routing (fcd_route_rows)
   bool migration_cells = false;  // the RAM and ROM cells of every LUTRAM geometry
   long lab_zelo_sites = 0;  // Zelo register sites per LAB (the last FF sub-blocks); 0: no section
   bool phys_impls = false;  // the physical implementation of the LABs' FF blocks (LAB_FF, ZELO_FF)
@@ -47,7 +49,7 @@ void usage() {
   std::fputs(
       "usage: gen_device --family SYMBOL --device NAME [--pads N] [--blocks N] --out FILE\n"
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
-      "                  [--migration-cells yes]\n"
+      "                  [--migration-cells yes] [--fcd-routing yes]\n"
       "                  [--lab-zelo-sites N] [--phys-impls yes] [--transceiver-quads yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
@@ -107,6 +109,9 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
       flag = std::string_view(value) == "yes";
     } else if (arg == "--transceiver-clusters" || arg == "--xcvr-max-mbps") {
       if (!parse_transceiver_option(arg, value, o)) return false;
+    } else if (arg == "--fcd-routing") {
+      if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
+      o->fcd_routing = std::string_view(value) == "yes";
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -263,6 +268,34 @@ void add_unoc(DIE& die) {
       previous = wire;
     }
   }
+}
+
+// With FCD routing: every logic element has an output element "fcd_out" and an input element
+// "fcd_in". The output of element n of a LAB reaches the input of element n of the LAB above it by a
+// fast connection (top-level graph 3) and the input of element n + 1 (mod 10) of its own LAB by the
+// general routing (graph 1). The rows follow the die's other routing elements, gids counting on.
+std::string fcd_route_rows(const DIE& die) {
+  long next = static_cast<long>(die.blocks.size());
+  for (const ROUTE_ELEMENT& e : die.route) next = std::max(next, e.gid + 1);
+  std::map<std::tuple<int, int, int>, long> out_of;  // (x, y, n) of a logic element -> its "fcd_out"
+  std::vector<std::pair<size_t, long>> elements;    // (block, gid of "fcd_out"); "fcd_in" is gid + 1
+  for (size_t gid = 0; gid < die.blocks.size(); ++gid) {
+    const BLOCK& b = die.blocks[gid];
+    if (std::string_view(b.element) != "LE_COMB") continue;
+    out_of[{b.x, b.y, b.n}] = next;
+    elements.emplace_back(gid, next);
+    next += 2;
+  }
+  std::string t;
+  for (const auto& [block, out] : elements) {
+    const BLOCK& b = die.blocks[block];
+    t += ",\n  [" + std::to_string(out) + ", " + std::to_string(block) + ", [], \"fcd_out\"]";
+    t += ",\n  [" + std::to_string(out + 1) + ", " + std::to_string(block) + ", [";
+    const auto below = out_of.find({b.x, b.y - 1, b.n});
+    if (below != out_of.end()) t += "[" + std::to_string(below->second) + ", 3], ";
+    t += std::to_string(out_of.at({b.x, b.y, (b.n + 9) % 10})) + "], \"fcd_in\"]";
+  }
+  return t;
 }
 
 DIE make_die(long pads, long target_blocks, bool quads) {
@@ -608,7 +641,8 @@ std::string device_text(const OPTIONS& o) {
     t += "]";
   }
   t += "}";
-  if (!die.route.empty()) {
+  const std::string fcd_rows = o.fcd_routing ? fcd_route_rows(die) : std::string();
+  if (!die.route.empty() || !fcd_rows.empty()) {
     t += ",\n\"routing\": {\"elements\": [\n";
     for (size_t i = 0; i < die.route.size(); ++i) {
       const ROUTE_ELEMENT& e = die.route[i];
@@ -616,9 +650,10 @@ std::string device_text(const OPTIONS& o) {
       if (e.fanin >= 0) t += std::to_string(e.fanin);
       t += "]";
       if (e.port != nullptr) t += ", " + json_text(e.port);
-      t += i + 1 < die.route.size() ? "],\n" : "]\n";
+      t += i + 1 < die.route.size() ? "],\n" : "]";
     }
-    t += "], \"unoc_channels\": [";
+    t += die.route.empty() ? fcd_rows.substr(2) : fcd_rows;
+    t += "\n], \"unoc_channels\": [";
     for (size_t i = 0; i < die.unoc_channels.size(); ++i) {
       t += (i ? ", [" : "[") + std::to_string(die.unoc_channels[i].first) + ", " +
            std::to_string(die.unoc_channels[i].second) + "]";

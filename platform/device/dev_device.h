@@ -496,6 +496,9 @@ class DEV_DEVICE {
   const DEV_DIE_INFO* get_die_info() const { return &m_die; }
   // Null when the device file has no "routing" section.
   const PVKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
+  // The device-graph view of the die (routing graph and placement view); null when the device file
+  // has no "routing" section.
+  const PVKN_DIE_INFO* get_pvkn_die_info() const { return m_pvkn_die.get(); }
   // Null when the device file has no "migration_cells" section.
   const DEV_DK_INFO* get_dk_info() const { return m_dk_info.get(); }
   // Null when the device file has no "lab_zelo_sites" section.
@@ -516,6 +519,7 @@ class DEV_DEVICE {
   std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
   std::unique_ptr<DEV_DK_INFO> m_dk_info;
   std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
+  std::unique_ptr<PVKN_DIE_INFO> m_pvkn_die;
   DEV_DEVICE_SECTIONS m_sections;
 };
 

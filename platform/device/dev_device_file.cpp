@@ -74,6 +74,10 @@ class DEV_DEVICE_READER {
       return false;
     }
     m_device->m_pads.index_uids();
+    if (m_device->m_route_info != nullptr) {
+      m_device->m_pvkn_die = std::make_unique<PVKN_DIE_INFO>(
+          m_device->m_route_info.get(), PVKN_PLACE_INFO(&m_device->m_die, m_device->m_lab_zelo_sites.get()));
+    }
     *out = std::move(result);
     return true;
   }

@@ -11,6 +11,10 @@
 //
 //   std::shared_ptr<ZELO::UTIL> zelo = ZELO::UTIL::obtain();   // null: no current device or no data
 //   int kind = zelo->get_lab_zelo_type(atom->get_location_index());   // -1: no Zelo site there
+//
+//   The device-graph view of the die (null: the device has no routing data):
+//   const PVKN_DIE_INFO* die = device->get_pvkn_die_info();
+//   bool zelo = ZELO::UTIL::is_lab_zelo(atom->get_location_index(), die->get_place_info());
 
 #include <memory>
 #include <unordered_map>
@@ -37,6 +41,37 @@ class DEV_LAB_ZELO_SITES {
   std::unordered_map<unsigned, int> m_kinds;
 };
 
+class DEV_DIE_INFO;
+class PVKN_ROUTE_INFO;
+
+// The placement view of a die for the device-graph queries: its blocks and their LAB Zelo sites.
+class PVKN_PLACE_INFO {
+ public:
+  PVKN_PLACE_INFO(const DEV_DIE_INFO* die, const DEV_LAB_ZELO_SITES* sites) : m_die(die), m_sites(sites) {}
+  const DEV_DIE_INFO* get_die() const { return m_die; }
+  // The Zelo site kind of a block; -1 when it is none (always, for a die without site data).
+  int get_lab_zelo_type(unsigned global_id) const {
+    return m_sites == nullptr ? DEV_LAB_ZELO_SITES::k_no_site : m_sites->get_kind(global_id);
+  }
+
+ private:
+  const DEV_DIE_INFO* m_die;
+  const DEV_LAB_ZELO_SITES* m_sites;  // null: no site data
+};
+
+// The device-graph view of a die: its routing graph and its placement view; both live as long as
+// the device.
+class PVKN_DIE_INFO {
+ public:
+  PVKN_DIE_INFO(const PVKN_ROUTE_INFO* route, PVKN_PLACE_INFO place) : m_route(route), m_place(place) {}
+  const PVKN_ROUTE_INFO* get_route_info() const { return m_route; }
+  const PVKN_PLACE_INFO* get_place_info() const { return &m_place; }
+
+ private:
+  const PVKN_ROUTE_INFO* m_route;
+  PVKN_PLACE_INFO m_place;
+};
+
 namespace ZELO {
 
 // The pipeline-register view of the current device's LAB Zelo sites.
@@ -47,6 +82,11 @@ class UTIL {
   static std::shared_ptr<UTIL> obtain();
   // The site kind at a register location (a die block's global id); -1 when it is no Zelo site.
   int get_lab_zelo_type(unsigned location_index) const { return m_sites->get_kind(location_index); }
+  // Whether a register location (a die block's global id) is a LAB Zelo site of the die; false for
+  // a null place info.
+  static bool is_lab_zelo(unsigned location_index, const PVKN_PLACE_INFO* place) {
+    return place != nullptr && place->get_lab_zelo_type(location_index) != DEV_LAB_ZELO_SITES::k_no_site;
+  }
 
  private:
   std::shared_ptr<const DEV_LAB_ZELO_SITES> m_sites;

@@ -3,13 +3,32 @@
 
 #include <boost/json.hpp>
 #include <string>
+#include <unordered_set>
 
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_json.h"
 
+unsigned PVKN_ROUTE_ELEMENT::get_fanout(unsigned i) const {
+  return i < m_fanout.size() ? m_fanout[i].to : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+PVKN_GRAPH_TYPE PVKN_ROUTE_ELEMENT::get_fanout_graph(unsigned i) const {
+  return i < m_fanout.size() ? m_fanout[i].graph : PVKN_GRAPH_NONE;
+}
+
+bool PVKN_ROUTE_ELEMENT::is_in_graph(PVKN_GRAPH_TYPE graph) const {
+  if (graph == PVKN_GRAPH_DIE) return true;
+  return graph > PVKN_GRAPH_DIE && graph <= k_pvkn_graph_last && (m_graphs & (1u << graph)) != 0;
+}
+
+const PVKN_ROUTE_ELEMENT* PVKN_ROUTE_INFO::get_route_element(unsigned gid) const {
+  const auto it = m_node_of.find(gid);
+  return it == m_node_of.end() ? nullptr : &m_elements[static_cast<size_t>(it->second)];
+}
+
 unsigned PVKN_ROUTE_INFO::get_blc_place_block_gid(unsigned gid) const {
-  const auto it = m_elements.find(gid);
-  return it == m_elements.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second.block;
+  const PVKN_ROUTE_ELEMENT* element = get_route_element(gid);
+  return element == nullptr ? DEV_ILLEGAL_GLOBAL_ID : element->get_block();
 }
 
 unsigned PVKN_ROUTE_INFO::get_block_icd_port_gid(unsigned block_gid, std::string_view port_name) const {
@@ -19,13 +38,33 @@ unsigned PVKN_ROUTE_INFO::get_block_icd_port_gid(unsigned block_gid, std::string
 
 void PVKN_ROUTE_INFO::get_fanin(unsigned gid, std::vector<unsigned>* out) const {
   out->clear();
-  const auto it = m_elements.find(gid);
-  if (it != m_elements.end()) *out = it->second.fanin;
+  if (const PVKN_ROUTE_ELEMENT* element = get_route_element(gid)) *out = element->get_fanins();
 }
 
 int PVKN_ROUTE_INFO::get_unoc_channel(unsigned block_gid) const {
   const auto it = m_unoc_channels.find(block_gid);
   return it == m_unoc_channels.end() ? -1 : it->second;
+}
+
+int PVKN_ROUTE_INFO::get_node_id(PVKN_GRAPH_TYPE graph, unsigned gid) const {
+  const PVKN_ROUTE_ELEMENT* element = get_route_element(gid);
+  return element != nullptr && element->is_in_graph(graph) ? element->get_node_id() : -1;
+}
+
+unsigned PVKN_ROUTE_INFO::get_element_of_node(int node_id) const {
+  if (node_id < 0 || static_cast<size_t>(node_id) >= m_elements.size()) return DEV_ILLEGAL_GLOBAL_ID;
+  return m_elements[static_cast<size_t>(node_id)].get_id();
+}
+
+PVKN_GRAPH_TYPE PVKN_ROUTE_INFO::get_top_level_graph_from_edge(unsigned from, unsigned to,
+                                                               PVKN_ELEMENT_KIND kind) const {
+  if (kind != PVKN_ELEMENT_ROUTING) return PVKN_GRAPH_NONE;
+  const PVKN_ROUTE_ELEMENT* element = get_route_element(from);
+  if (element == nullptr) return PVKN_GRAPH_NONE;
+  for (unsigned i = 0; i < element->get_fanout_size(); ++i) {
+    if (element->get_fanout(i) == to) return element->get_fanout_graph(i);
+  }
+  return PVKN_GRAPH_NONE;
 }
 
 namespace platform {
@@ -79,34 +118,77 @@ class DEV_ROUTE_INFO_BUILDER {
                                               " takes the gid of a die block: routing gids start at " +
                                               std::to_string(m_die.get_number_of_blocks()));
       }
-      PVKN_ROUTE_INFO::ELEMENT element;
-      if (!block((*fields)[1], "the block of a routing element", &element.block)) return false;
+      PVKN_ROUTE_ELEMENT element;
+      element.m_id = gid;
+      element.m_node = static_cast<int>(m_route->m_elements.size());
+      if (!block((*fields)[1], "the block of a routing element", &element.m_block)) return false;
       const boost::json::array* fanin = m_check.array((*fields)[2], "a routing element's fan-in");
       if (fanin == nullptr) return false;
+      std::unordered_set<unsigned> seen;
       for (const boost::json::value& f : *fanin) {
-        if (!m_check.integer(f, "a fan-in gid", 0, DEV_ILLEGAL_GLOBAL_ID - 1, &n)) return false;
-        element.fanin.push_back(static_cast<unsigned>(n));
-        fanins.emplace_back(static_cast<unsigned>(n), &f);
+        unsigned from = 0;
+        PVKN_GRAPH_TYPE graph = PVKN_GRAPH_GENERAL;
+        if (!read_fanin(f, &from, &graph)) return false;
+        if (!seen.insert(from).second) {
+          return m_check.fail(f, "fan-in " + std::to_string(from) + " of routing element " + std::to_string(gid) +
+                                     " is listed twice");
+        }
+        element.m_fanin.push_back(from);
+        element.m_fanin_graph.push_back(graph);
+        fanins.emplace_back(from, &f);
       }
       if (fields->size() == 4) {
         std::string port;
         if (!m_check.string((*fields)[3], "a port name", &port)) return false;
         if (port.empty()) return m_check.fail((*fields)[3], "a port name must not be empty");
-        if (!m_route->m_ports.emplace(std::make_pair(element.block, port), gid).second) {
-          return m_check.fail((*fields)[3], "block " + std::to_string(element.block) + " has two ports named " +
+        if (!m_route->m_ports.emplace(std::make_pair(element.m_block, port), gid).second) {
+          return m_check.fail((*fields)[3], "block " + std::to_string(element.m_block) + " has two ports named " +
                                                 dev_json_quote(port));
         }
       }
-      if (!m_route->m_elements.emplace(gid, std::move(element)).second) {
+      if (!m_route->m_node_of.emplace(gid, element.m_node).second) {
         return m_check.fail((*fields)[0], "routing element " + std::to_string(gid) + " is listed twice");
       }
+      m_route->m_elements.push_back(std::move(element));
     }
     for (const auto& [gid, where] : fanins) {
       if (!m_route->is_routing_element(gid)) {
         return m_check.fail(*where, "fan-in " + std::to_string(gid) + " is no routing element");
       }
     }
+    link_fanouts();
     return true;
+  }
+
+  // A fan-in: a gid (an edge of the general routing) or [gid, graph].
+  bool read_fanin(const boost::json::value& value, unsigned* from, PVKN_GRAPH_TYPE* graph) const {
+    int64_t n = 0;
+    const boost::json::value* gid = &value;
+    if (value.is_array()) {
+      const boost::json::array& pair = value.get_array();
+      if (pair.size() != 2) return m_check.fail(value, "a fan-in is a gid or [gid, graph]");
+      gid = &pair[0];
+      if (!m_check.integer(pair[1], "a fan-in's graph", PVKN_GRAPH_GENERAL, k_pvkn_graph_last, &n)) return false;
+      *graph = static_cast<PVKN_GRAPH_TYPE>(n);
+    }
+    if (!m_check.integer(*gid, "a fan-in gid", 0, DEV_ILLEGAL_GLOBAL_ID - 1, &n)) return false;
+    *from = static_cast<unsigned>(n);
+    return true;
+  }
+
+  // Each fan-in edge, once all elements are known, as a fan-out of its driver (in file order of the
+  // driven elements); both ends join the edge's graph.
+  void link_fanouts() {
+    std::vector<PVKN_ROUTE_ELEMENT>& elements = m_route->m_elements;
+    for (PVKN_ROUTE_ELEMENT& to : elements) {
+      for (size_t i = 0; i < to.m_fanin.size(); ++i) {
+        PVKN_ROUTE_ELEMENT& from = elements[static_cast<size_t>(m_route->m_node_of.at(to.m_fanin[i]))];
+        const PVKN_GRAPH_TYPE graph = to.m_fanin_graph[i];
+        from.m_fanout.push_back({to.m_id, graph});
+        from.m_graphs |= static_cast<uint8_t>(1u << graph);
+        to.m_graphs |= static_cast<uint8_t>(1u << graph);
+      }
+    }
   }
 
   bool read_channels(const boost::json::value& value) {

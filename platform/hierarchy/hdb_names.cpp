@@ -186,6 +186,14 @@ const std::string& HDB_INSTANCE_NAME::get_source_file() const {
 }
 int HDB_INSTANCE_NAME::get_source_line() const { return m_extra ? m_extra->source_line : 0; }
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_group() const { return m_extra ? m_extra->group : nullptr; }
+const HDB_IP_RECORD* HDB_INSTANCE_NAME::get_ip_record() const {
+  return m_extra ? m_extra->ip.get() : nullptr;
+}
+
+void HDB_INSTANCE_NAME::set_ip_record(const HDB_IP_RECORD& record) {
+  extra().ip = std::make_unique<HDB_IP_RECORD>(record);
+}
+
 const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_group_members() const {
   return m_extra ? m_extra->members : k_no_names;
 }

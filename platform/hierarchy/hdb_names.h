@@ -134,6 +134,16 @@ enum HDB_SCOPE_ENUM : int {
   HDB_SCOPE_DESCENDANTS = 1,  // the whole subtree below the name
 };
 
+// What a design records of an IP instance (hdb_ip.h): its component and how the IP names itself.
+struct HDB_IP_RECORD {
+  std::string component_name;
+  std::string display_name;
+  std::string description;
+  std::string author;
+  std::string group;
+  std::string entity_name;
+};
+
 class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
  public:
   unsigned get_id() const { return m_id; }
@@ -195,6 +205,10 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   // Makes this name a member of `group` (null leaves any group). A name cannot be its own group.
   bool set_group(HDB_INSTANCE_NAME* group);
 
+  // The IP record of an IP instance's name (hdb_ip.h); null for a name that is no IP instance.
+  const HDB_IP_RECORD* get_ip_record() const;
+  void set_ip_record(const HDB_IP_RECORD& record);
+
   const HDB_OPTION_INTERFACE* get_option_parent() const override;
 
  private:
@@ -208,6 +222,7 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
     int source_line = 0;
     HDB_INSTANCE_NAME* group = nullptr;
     std::vector<HDB_INSTANCE_NAME*> members;
+    std::unique_ptr<HDB_IP_RECORD> ip;
   };
   HDB_INSTANCE_NAME() = default;
   EXTRA& extra();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_re_routing.h"
 #include "platform/netlist/kgl_forest.h"
 
 class DEV_DEVICE;
@@ -95,6 +96,11 @@ class CDB_CHIP_DB_ENTRY {
   const KGL::FOREST<int, int>& get_blc_network() const { return m_blc_network; }
   KGL::FOREST<int, int>& get_fcd_network() { return m_fcd_network; }
   const KGL::FOREST<int, int>& get_fcd_network() const { return m_fcd_network; }
+  // The FCD network as the routing passes take it (never null).
+  KGL::FOREST<int, int>* get_fcd_re_network() { return &m_fcd_network; }
+  // The routing of the compilation's nets (cdb_re_routing.h). Not kept in snapshots.
+  CDB_RE_ROUTING& get_routing() { return m_routing; }
+  const CDB_RE_ROUTING& get_routing() const { return m_routing; }
 
   // The device options of the compilation as the atom dump shows them (docs/formats.md): a
   // "Device Options:" line, then one tab-indented "name: value" line per option, then a blank line.
@@ -119,4 +125,5 @@ class CDB_CHIP_DB_ENTRY {
   KGL::FOREST<int, int> m_crf_network;
   KGL::FOREST<int, int> m_blc_network;
   KGL::FOREST<int, int> m_fcd_network;
+  CDB_RE_ROUTING m_routing;
 };

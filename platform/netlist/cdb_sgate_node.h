@@ -26,6 +26,7 @@
 
 class CDB_SGATE_NODE;
 class CDB_SGATE_WYSIWYG_GENERIC;
+class HDB_INSTANCE_NAME;
 
 class CDB_SGATE_ITERM {
  public:
@@ -62,11 +63,15 @@ class CDB_SGATE_OTERM {
   // Whether the output feeds anything.
   bool is_connected() const { return m_connected; }
   void set_connected(bool on) { m_connected = on; }
+  // The instance name of the signal the output drives; null when it has none. Not owned.
+  HDB_INSTANCE_NAME* get_instance_name() const { return m_name; }
+  void set_instance_name(HDB_INSTANCE_NAME* name) { m_name = name; }
 
  private:
   DB_OUTPUT_PORT_TYPE m_port;
   unsigned short m_index;
   bool m_connected = false;
+  HDB_INSTANCE_NAME* m_name = nullptr;
 };
 
 class CDB_SGATE_NODE {
@@ -85,6 +90,11 @@ class CDB_SGATE_NODE {
   const std::vector<std::unique_ptr<CDB_SGATE_OTERM>>& oterms() const { return m_oterms; }
   CDB_SGATE_ITERM* get_iterm_by_type(DB_INPUT_PORT_TYPE port, unsigned short index = 0) const;
   CDB_SGATE_OTERM* get_oterm_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short literal_index = 0) const;
+  // The node's output: its first output term; null for a node without one.
+  CDB_SGATE_OTERM* get_oterm() const { return m_oterms.empty() ? nullptr : m_oterms.front().get(); }
+  // The node's instance name; null when it has none. Not owned.
+  HDB_INSTANCE_NAME* get_instance_name() const { return m_name; }
+  void set_instance_name(HDB_INSTANCE_NAME* name) { m_name = name; }
 
  protected:
   CDB_SGATE_NODE() = default;
@@ -92,6 +102,7 @@ class CDB_SGATE_NODE {
  private:
   std::vector<std::unique_ptr<CDB_SGATE_ITERM>> m_iterms;
   std::vector<std::unique_ptr<CDB_SGATE_OTERM>> m_oterms;
+  HDB_INSTANCE_NAME* m_name = nullptr;
 };
 
 // A WYSIWYG cell of the gate netlist: a node with integer parameters.

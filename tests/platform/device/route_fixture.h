@@ -25,7 +25,7 @@ inline constexpr const char* k_route_family = R"({
 // LAB, 4 and 6 M20K in column 2. Elements: 100 is block 0's port, driven through 101 and 102 (in
 // block 1) up to 103 in the initiator; 104 is block 1's port, driven by 103 directly; 110 is block
 // 4's port without fan-in; 111 is block 6's port, driven by 105, and 105 and 106 (in the LAB) drive
-// each other (a ring).
+// each other (a ring), 105 -> 106 by a fast connection (FCD graph), 106 -> 105 by the clock graph.
 inline constexpr const char* k_route_device = R"({
 "format": "korvan-device",
 "version": 1,
@@ -49,8 +49,8 @@ inline constexpr const char* k_route_device = R"({
     [104, 1, [103], "unoc_virtual_clk"],
     [110, 4, [], "unoc_virtual_clk"],
     [111, 6, [105], "unoc_virtual_clk"],
-    [105, 3, [106]],
-    [106, 3, [105]]
+    [105, 3, [[106, 2]]],
+    [106, 3, [[105, 3]]]
   ],
   "unoc_channels": [[0, 3], [1, 7]]
 },

@@ -38,6 +38,90 @@ TEST(DevRouteInfo, QueriesAnswerFromTheSection) {
   EXPECT_EQ(route->get_unoc_channel(3), -1);
 }
 
+// The die graph numbers the elements in file order; fan-outs mirror the fan-ins with their graphs.
+TEST(DevRouteInfo, NodesFanOutsAndEdgeGraphs) {
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device = route_device(k_route_device, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const PVKN_ROUTE_INFO* route = device->get_route_info();
+  ASSERT_NE(route, nullptr);
+  struct NODE_CASE {
+    PVKN_GRAPH_TYPE graph;
+    unsigned gid;
+    int node;
+  };
+  const NODE_CASE nodes[] = {
+      {PVKN_GRAPH_DIE, 100, 0},    {PVKN_GRAPH_DIE, 103, 3},      {PVKN_GRAPH_DIE, 106, 8},
+      {PVKN_GRAPH_DIE, 5, -1},     {PVKN_GRAPH_DIE, 999, -1},     {PVKN_GRAPH_FCD, 105, 7},
+      {PVKN_GRAPH_FCD, 106, 8},    {PVKN_GRAPH_FCD, 100, -1},     {PVKN_GRAPH_CLOCK, 106, 8},
+      {PVKN_GRAPH_GENERAL, 100, 0}, {PVKN_GRAPH_GENERAL, 110, -1}, {PVKN_GRAPH_NONE, 100, -1},
+      {static_cast<PVKN_GRAPH_TYPE>(4), 100, -1},
+  };
+  for (const NODE_CASE& c : nodes) {
+    EXPECT_EQ(route->get_node_id(c.graph, c.gid), c.node) << c.graph << " " << c.gid;
+  }
+  EXPECT_EQ(route->get_element_of_node(0), 100u);
+  EXPECT_EQ(route->get_element_of_node(8), 106u);
+  EXPECT_EQ(route->get_element_of_node(9), DEV_ILLEGAL_GLOBAL_ID);
+  EXPECT_EQ(route->get_element_of_node(-1), DEV_ILLEGAL_GLOBAL_ID);
+
+  // 103 drives 102 and 104 (file order); 105 drives 106 (FCD) and 111 (general).
+  const PVKN_ROUTE_ELEMENT* e103 = route->get_route_element(103);
+  ASSERT_NE(e103, nullptr);
+  EXPECT_EQ(e103->get_id(), 103u);
+  EXPECT_EQ(e103->get_block(), 2u);
+  EXPECT_EQ(e103->get_node_id(), 3);
+  ASSERT_EQ(e103->get_fanout_size(), 2u);
+  EXPECT_EQ(e103->get_fanout(0), 102u);
+  EXPECT_EQ(e103->get_fanout(1), 104u);
+  EXPECT_EQ(e103->get_fanout(2), DEV_ILLEGAL_GLOBAL_ID);
+  EXPECT_EQ(e103->get_fanout_graph(2), PVKN_GRAPH_NONE);
+  EXPECT_EQ(route->get_route_element(5), nullptr);
+  EXPECT_EQ(route->get_route_element(110)->get_fanout_size(), 0u);
+
+  struct EDGE_CASE {
+    unsigned from, to;
+    PVKN_ELEMENT_KIND kind;
+    PVKN_GRAPH_TYPE graph;
+  };
+  const EDGE_CASE edges[] = {
+      {105, 106, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_FCD},
+      {106, 105, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_CLOCK},
+      {105, 111, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_GENERAL},
+      {103, 104, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_GENERAL},
+      {104, 103, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_NONE},  // edges have a direction
+      {103, 100, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_NONE},  // two edges away
+      {999, 100, PVKN_ELEMENT_ROUTING, PVKN_GRAPH_NONE},
+      {105, 106, static_cast<PVKN_ELEMENT_KIND>(1), PVKN_GRAPH_NONE},
+  };
+  for (const EDGE_CASE& c : edges) {
+    EXPECT_EQ(route->get_top_level_graph_from_edge(c.from, c.to, c.kind), c.graph) << c.from << " -> " << c.to;
+  }
+  std::vector<unsigned> fanin;
+  route->get_fanin(106, &fanin);
+  EXPECT_EQ(fanin, std::vector<unsigned>{105});
+}
+
+// The die's device-graph view: routing and placement, with the LAB Zelo sites of the die.
+TEST(DevRouteInfo, TheDieViewAnswersZeloSites) {
+  std::string text = k_route_device;
+  text.insert(text.find("\"routing\""), "\"lab_zelo_sites\": {\"sites\": [[3, 1]]},\n");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device = route_device(text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const PVKN_DIE_INFO* die = device->get_pvkn_die_info();
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->get_route_info(), device->get_route_info());
+  EXPECT_EQ(die->get_place_info()->get_die(), device->get_die_info());
+  EXPECT_TRUE(ZELO::UTIL::is_lab_zelo(3, die->get_place_info()));
+  EXPECT_FALSE(ZELO::UTIL::is_lab_zelo(2, die->get_place_info()));
+  EXPECT_FALSE(ZELO::UTIL::is_lab_zelo(3, nullptr));
+
+  std::unique_ptr<DEV_DEVICE> without_sites = route_device(k_route_device, &error);
+  ASSERT_NE(without_sites, nullptr) << error;
+  EXPECT_FALSE(ZELO::UTIL::is_lab_zelo(3, without_sites->get_pvkn_die_info()->get_place_info()));
+}
+
 TEST(DevRouteInfo, ADeviceWithoutTheSectionHasNoRoutingData) {
   std::string text = k_route_device;
   const size_t at = text.find(",\n\"routing\"");
@@ -46,6 +130,7 @@ TEST(DevRouteInfo, ADeviceWithoutTheSectionHasNoRoutingData) {
   std::unique_ptr<DEV_DEVICE> device = route_device(text, &error);
   ASSERT_NE(device, nullptr) << error;
   EXPECT_EQ(device->get_route_info(), nullptr);
+  EXPECT_EQ(device->get_pvkn_die_info(), nullptr);
 }
 
 TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
@@ -63,6 +148,15 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[101, 1, [102]]", "[101, 9, [102]]", "the block of a routing element 9 is no block: the die has 7 blocks"},
       {"[101, 1, [102]]", "[101, 1, [777]]", "fan-in 777 is no routing element"},
       {"[101, 1, [102]]", "[101, 1, [-1]]", "a fan-in gid must not be negative (found -1)"},
+      {"[101, 1, [102]]", "[101, 1, [102, 102]]", "fan-in 102 of routing element 101 is listed twice"},
+      {"[101, 1, [102]]", "[101, 1, [102, [102, 3]]]", "fan-in 102 of routing element 101 is listed twice"},
+      {"[101, 1, [102]]", "[101, 1, [[102]]]", "a fan-in is a gid or [gid, graph]"},
+      {"[101, 1, [102]]", "[101, 1, [[102, 3, 1]]]", "a fan-in is a gid or [gid, graph]"},
+      {"[101, 1, [102]]", "[101, 1, [[102, 4]]]", "a fan-in's graph must be between 1 and 3 (found 4)"},
+      {"[101, 1, [102]]", "[101, 1, [[102, 0]]]", "a fan-in's graph must be between 1 and 3 (found 0)"},
+      {"[101, 1, [102]]", "[101, 1, [[102, \"3\"]]]", "expected an integer for a fan-in's graph, found a string"},
+      {"[101, 1, [102]]", "[101, 1, [[-5, 3]]]", "a fan-in gid must not be negative (found -5)"},
+      {"[101, 1, [102]]", "[101, 1, [[778, 3]]]", "fan-in 778 is no routing element"},
       {"[110, 4, [], \"unoc_virtual_clk\"]", "[110, 0, [], \"unoc_virtual_clk\"]",
        "block 0 has two ports named \"unoc_virtual_clk\""},
       {"[110, 4, [], \"unoc_virtual_clk\"]", "[110, 4, [], \"\"]", "a port name must not be empty"},

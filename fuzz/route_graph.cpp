@@ -1,0 +1,72 @@
+// Routing graphs: the input is read as the device file of a small one-device family; when it reads,
+// the graph's queries must agree with each other (node ids, fan-outs mirroring fan-ins, edge graphs).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_device_file.h"
+
+namespace {
+
+constexpr const char* k_family = R"({
+"format": "korvan-device-family",
+"version": 1,
+"family": "HALVRIN",
+"typical_part": "R1-A",
+"devices": [{"name": "R1", "number": 9301, "file": "r1.device.json"}],
+"parts": [{"name": "R1-A", "number": 9301, "device": "R1", "speed": "S2", "temperature": "INDUSTRIAL"}]
+}
+)";
+
+const platform::DEV_DATA_INDEX& family() {
+  static const std::unique_ptr<platform::DEV_DATA_INDEX> index = [] {
+    auto made = std::make_unique<platform::DEV_DATA_INDEX>();
+    std::string error;
+    platform::fuzz::check(made->add_family_text(k_family, "r.family.json", "/data", &error) && made->finish(&error),
+                          "the family reads", error);
+    return made;
+  }();
+  return *index;
+}
+
+void check_graph(const PVKN_ROUTE_INFO& route) {
+  using platform::fuzz::check;
+  for (size_t node = 0; node < route.get_number_of_elements(); ++node) {
+    const unsigned gid = route.get_element_of_node(static_cast<int>(node));
+    const PVKN_ROUTE_ELEMENT* element = route.get_route_element(gid);
+    check(element != nullptr && element->get_node_id() == static_cast<int>(node), "a node's element has its id");
+    check(route.get_node_id(PVKN_GRAPH_DIE, gid) == static_cast<int>(node), "the die graph numbers every element");
+    for (unsigned i = 0; i < element->get_fanout_size(); ++i) {
+      const unsigned to = element->get_fanout(i);
+      const PVKN_GRAPH_TYPE graph = element->get_fanout_graph(i);
+      check(graph >= PVKN_GRAPH_GENERAL && graph <= k_pvkn_graph_last, "an edge lies in a top-level graph");
+      check(route.get_top_level_graph_from_edge(gid, to, PVKN_ELEMENT_ROUTING) == graph, "the edge query agrees");
+      check(route.get_node_id(graph, gid) == static_cast<int>(node) && route.get_node_id(graph, to) >= 0,
+            "both ends of an edge are nodes of its graph");
+      std::vector<unsigned> fanin;
+      route.get_fanin(to, &fanin);
+      bool listed = false;
+      for (unsigned f : fanin) listed = listed || f == gid;
+      check(listed, "a fan-out lists the element as fan-in");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace platform;
+  const std::string_view text = fuzz::text_of(data, size);
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  const bool ok = dev_device_from_text(text, "fuzz.device.json", family(), 9301, &device, &error);
+  fuzz::check(ok ? device != nullptr : !error.empty(), "a refused device text says why");
+  if (ok && device->get_route_info() != nullptr) {
+    check_graph(*device->get_route_info());
+    fuzz::check(device->get_pvkn_die_info() != nullptr, "a device with routing data has a die view");
+  }
+  return 0;
+}
