@@ -29,7 +29,9 @@ bool dev_read_dk_info(const DEV_JSON_CHECK& check, const boost::json::value& roo
   for (const boost::json::value& item : *list) {
     const boost::json::array* fields = check.array(item, "a migration cell");
     if (fields == nullptr) return false;
-    if (fields->size() != 2) return check.fail(item, "a migration cell is [kind, name]");
+    if (fields->size() != 2 && fields->size() != 3) {
+      return check.fail(item, "a migration cell is [kind, name] or [kind, name, building blocks]");
+    }
     std::string kind_text;
     std::string name;
     if (!check.string((*fields)[0], "a migration cell's kind", &kind_text)) return false;
@@ -42,7 +44,15 @@ bool dev_read_dk_info(const DEV_JSON_CHECK& check, const boost::json::value& roo
     if (!seen.emplace(kind, name).second) {
       return check.fail((*fields)[1], kind_text + " cell " + dev_json_quote(name) + " is listed twice");
     }
-    dk->add_record(kind, name);
+    int blocks = 0;
+    if (fields->size() == 3) {
+      const boost::json::value& count = (*fields)[2];
+      if (!count.is_int64() || count.as_int64() < 0 || count.as_int64() > 1000000) {
+        return check.fail(count, "a migration cell's building blocks are a whole number from 0 to 1000000");
+      }
+      blocks = static_cast<int>(count.as_int64());
+    }
+    dk->add_record(kind, name, blocks);
   }
   *out = std::move(dk);
   return true;

@@ -4,8 +4,9 @@
 #pragma once
 
 // Overview
-//   "migration_cells": [["RAM", "HRAM_D16_W10"], ["ROM", "HROM_D16_W10_FLIP_Y"], ...]
-//   A record's id is its position. Look-ups count the records of a kind whose field has a value:
+//   "migration_cells": [["RAM", "HRAM_D16_W10"], ["ROM", "HROM_D16_W10_FLIP_Y", 3], ...]
+//   A record's id is its position; the optional third item is the number of building blocks the
+//   cell takes (0 when not given), which the utilization reports count as DKCells. Look-ups count the records of a kind whose field has a value:
 //       std::vector<int> ids;
 //       int n = dk->get_matching_records(DEV_DK_RECORD_RAM_CELL, DEV_DK_FIELD_NAME, "HRAM_D16_W10", &ids);
 //
@@ -30,12 +31,23 @@ class DEV_DK_INFO {
   // id order; -1 (ids emptied) for a field or kind the records do not have.
   int get_matching_records(DEV_DK_RECORD_KIND kind, DEV_DK_FIELD field, std::string_view value,
                            std::vector<int>* ids) const;
-  void add_record(DEV_DK_RECORD_KIND kind, std::string name) { m_records.push_back({kind, std::move(name)}); }
+  void add_record(DEV_DK_RECORD_KIND kind, std::string name, int building_blocks = 0) {
+    m_records.push_back({kind, std::move(name), building_blocks});
+  }
+  // The record's kind as its number; -1 for an id that names no record.
+  int get_cell_record_type(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < m_records.size() ? static_cast<int>(m_records[id].kind) : -1;
+  }
+  // The record's building blocks; 0 for an id that names no record.
+  int get_building_block_count(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < m_records.size() ? m_records[id].building_blocks : 0;
+  }
 
  private:
   struct RECORD {
     DEV_DK_RECORD_KIND kind;
     std::string name;
+    int building_blocks = 0;
   };
   std::vector<RECORD> m_records;
 };

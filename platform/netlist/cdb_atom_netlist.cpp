@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_name_store.h"
 #include "platform/netlist/cdb_pll_parameters.h"
+#include "platform/netlist/dtrait_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -475,6 +476,7 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(CDB_ATOM_NETLIST* netlist, CDB_ATOM_TYPE type, unsi
       m_oterm_count(static_cast<uint16_t>(oterms)) {}
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() {
+  platform::dtrait_forget_atom(this);
   if (m_state & kStateHasExtension) m_netlist->m_ids->extensions.erase(m_id);
 }
 

@@ -168,6 +168,16 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"CAM\", \"X\"]", "a migration cell's kind is \"RAM\" or \"ROM\", not \"CAM\""},
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\"]", "a migration cell is [kind, name]"},
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"\"]", "a migration cell's name must not be empty"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", 1, 2]",
+       "a migration cell is [kind, name] or [kind, name, building blocks]"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", -1]",
+       "a migration cell's building blocks are a whole number from 0 to 1000000"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", 1.5]",
+       "a migration cell's building blocks are a whole number from 0 to 1000000"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", 1000001]",
+       "a migration cell's building blocks are a whole number from 0 to 1000000"},
+      {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", \"2\"]",
+       "a migration cell's building blocks are a whole number from 0 to 1000000"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,6 +207,26 @@ TEST(DevDkInfo, RecordsMatchByKindAndName) {
   EXPECT_TRUE(ids.empty());
   EXPECT_EQ(dk->get_matching_records(static_cast<DEV_DK_RECORD_KIND>(5), DEV_DK_FIELD_NAME, "x", &ids), -1);
   EXPECT_EQ(dk->get_matching_records(DEV_DK_RECORD_RAM_CELL, static_cast<DEV_DK_FIELD>(1), "x", &ids), -1);
+}
+
+TEST(DevDkInfo, RecordsTellTheirKindAndBuildingBlocks) {
+  std::string text = k_route_device;
+  const std::string plain = "[\"RAM\", \"HRAM_D32_W4\"]";
+  text.replace(text.find(plain), plain.size(), "[\"RAM\", \"HRAM_D32_W4\", 6]");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device = route_device(text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const DEV_DK_INFO* dk = device->get_dk_info();
+  ASSERT_NE(dk, nullptr);
+  struct ROW {
+    int id, kind, blocks;
+  };
+  const ROW rows[] = {{0, DEV_DK_RECORD_RAM_CELL, 0}, {1, DEV_DK_RECORD_ROM_CELL, 0}, {3, DEV_DK_RECORD_RAM_CELL, 6},
+                      {4, DEV_DK_RECORD_ROM_CELL, 0}, {5, -1, 0},                       {-1, -1, 0}};
+  for (const ROW& row : rows) {
+    EXPECT_EQ(dk->get_cell_record_type(row.id), row.kind) << row.id;
+    EXPECT_EQ(dk->get_building_block_count(row.id), row.blocks) << row.id;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+// The resource usage record, the resource type table and the rules that show its columns for a
+// device family, the hierarchy resource manager, and the ALM and MLAB collectors.
+#include "cut_rpt_entity_utilization_collectors_sys.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "cut_debug.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/report/rdb_texts.h"
+
+#define CUT_UC_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CUT")
+#define CUT_UC_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)
+
+namespace {
+
+constexpr int k_type_count = CUT_RESOURCE_USAGE::CUT_MAX_RESOURCE_TYPES_ENUM;
+
+void check_type(int i) {
+  CUT_UC_ASSERT_TEXT(i >= CUT_RESOURCE_USAGE::CUT_LCELLS && i < k_type_count,
+                     "i>= CUT_LCELLS && i < CUT_MAX_RESOURCE_TYPES_ENUM");
+}
+
+}  // namespace
+
+// ---- usage record and type table
+
+float CUT_RESOURCE_USAGE::get(int type) const {
+  check_type(type);
+  return m_counts[static_cast<size_t>(type)];
+}
+
+float& CUT_RESOURCE_USAGE::at(int type) {
+  check_type(type);
+  return m_counts[static_cast<size_t>(type)];
+}
+
+void CUT_RESOURCE_USAGE::combine(CUT_RESOURCE_USAGE& into, const CUT_RESOURCE_USAGE& add) {
+  for (int i = 0; i < k_type_count; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (i == CUT_MAX_DEPTH) {
+      into.m_counts[k] = std::max(into.m_counts[k], add.m_counts[k]);
+    } else {
+      into.m_counts[k] += add.m_counts[k];
+    }
+  }
+}
+
+CUT_RESOURCE_TYPE_ENTRY cut_rpt_resource_types[CUT_RESOURCE_USAGE::CUT_MAX_RESOURCE_TYPES_ENUM] = {
+#define CUT_RESOURCE_TYPE_ROW(name, index, text) {false, text},
+#include "cut_rpt_resource_types.def"
+#undef CUT_RESOURCE_TYPE_ROW
+};
+
+namespace {
+// The rows are in index order: each row's index is its position.
+constexpr int k_row_indices[] = {
+#define CUT_RESOURCE_TYPE_ROW(name, index, text) index,
+#include "cut_rpt_resource_types.def"
+#undef CUT_RESOURCE_TYPE_ROW
+};
+constexpr bool rows_in_index_order() {
+  for (int i = 0; i < k_type_count; ++i) {
+    if (k_row_indices[i] != i) return false;
+  }
+  return sizeof(k_row_indices) / sizeof(k_row_indices[0]) == k_type_count;
+}
+static_assert(rows_in_index_order(), "resource type rows must be dense and in index order");
+}  // namespace
+
+const char* cut_rpt_get_resource_type_name(int type) {
+  check_type(type);
+  return cut_rpt_resource_types[type].name;
+}
+
+bool cut_rpt_resource_type_is_enabled(int type) {
+  check_type(type);
+  return cut_rpt_resource_types[type].enabled;
+}
+
+void cut_rpt_set_resource_type_enabled(int type, bool enabled) {
+  check_type(type);
+  cut_rpt_resource_types[type].enabled = enabled;
+}
+
+// ---- hierarchy resource manager
+
+bool CUT_HIERARCHY_RESOURCE_MANAGER::UNIT_NAME_LESS::operator()(const HDB_INSTANCE_NAME* a,
+                                                                const HDB_INSTANCE_NAME* b) const {
+  // std::string compares its characters as unsigned bytes, the shorter text first on a common prefix.
+  return a->get_name() < b->get_name();
+}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::CUT_HIERARCHY_RESOURCE_MANAGER(bool key_by_given_name)
+    : m_key_by_given_name(key_by_given_name) {}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::~CUT_HIERARCHY_RESOURCE_MANAGER() {
+  delete_descendants();
+  static platform::CFG_CACHED_BOOL s_debug("logic_util_debug_msgs", false);
+  if (s_debug.get()) {
+    // A file that cannot be opened or written is no reason to fail the report.
+    platform::ostrel_ofstream out;
+    out.open("utilization_collectors.dump", std::ios_base::app);
+    if (out) {
+      out << "CLEARING OUT RESROUCE MANAGER\n"
+          << "Whichever module was using it (by entity, usage summary) is now done!\n"
+          << "\n";
+    }
+  }
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::delete_descendants() {
+  m_nodes.clear();
+}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_HIERARCHY_RESOURCE_MANAGER::find(
+    const HDB_INSTANCE_NAME* key) const {
+  const auto it = m_nodes.find(key);
+  return it == m_nodes.end() ? nullptr : it->second.get();
+}
+
+// A node for `key` (not in the map yet), with its text; an instance with an empty path also becomes a
+// child of the root node.
+CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_HIERARCHY_RESOURCE_MANAGER::create(const HDB_INSTANCE_NAME* key) {
+  auto node = std::make_unique<NODE>();
+  const std::string path = key->get_hierarchy_path();
+  node->name = path.empty() ? std::string("|") : "||" + path;
+  NODE* made = node.get();
+  m_nodes.insert(key, std::move(node));
+  if (path.empty() && m_root_iname != nullptr) {
+    if (NODE* root = find(m_root_iname); root != nullptr && key != m_root_iname) root->children.insert(key);
+  }
+  return made;
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::initialize(HDB_NAMESPACE& name_space) {
+  m_root_iname = name_space.get_rooted_at();
+  if (m_root_iname != nullptr && find(m_root_iname) == nullptr) {
+    auto node = std::make_unique<NODE>();
+    node->name = m_root_iname->get_hierarchy_path();
+    m_nodes.insert(m_root_iname, std::move(node));
+  }
+}
+
+const CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_HIERARCHY_RESOURCE_MANAGER::locate_node(
+    const HDB_INSTANCE_NAME* iname) const {
+  if (iname == nullptr || m_nodes.empty()) return nullptr;
+  return find(iname);
+}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_HIERARCHY_RESOURCE_MANAGER::locate_or_create_node(
+    const HDB_INSTANCE_NAME* iname) {
+  if (iname == nullptr) return nullptr;
+  const HDB_INSTANCE_NAME* key = m_key_by_given_name ? iname : iname->get_parent();
+  if (key == nullptr) return nullptr;
+  if (NODE* node = find(key)) return node;
+  NODE* node = create(key);
+  // Link the new node and every ancestor without a node, up to the first one that has one.
+  const HDB_INSTANCE_NAME* cur = key;
+  for (const HDB_INSTANCE_NAME* anc = cur->get_parent(); anc != nullptr; anc = anc->get_parent()) {
+    if (NODE* known = find(anc)) {
+      known->children.insert(cur);
+      break;
+    }
+    create(anc)->children.insert(cur);
+    cur = anc;
+  }
+  return node;
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::update_hierarchy_node_with_a_specific_count(
+    const HDB_INSTANCE_NAME* iname, const int& type, const float& value) {
+  check_type(type);
+  if (value == 0.0f) return;
+  NODE* node = locate_or_create_node(iname);
+  CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+  node->self_counts.at(type) += value;
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::update_hierarchy_resource_with_global_counts(
+    const HDB_INSTANCE_NAME* iname, const CUT_RESOURCE_USAGE& usage) {
+  NODE* node = locate_or_create_node(iname);
+  CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+  CUT_RESOURCE_USAGE::combine(node->self_counts, usage);
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::update_hierarchy_resource_with_specific_counts(
+    const HDB_INSTANCE_NAME* iname, const std::vector<std::pair<int, float>>& counts) {
+  NODE* node = locate_or_create_node(iname);
+  CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+  for (const auto& [type, value] : counts) node->self_counts.at(type) += value;
+}
+
+std::vector<CUT_HIERARCHY_RESOURCE_MANAGER::NODE*> CUT_HIERARCHY_RESOURCE_MANAGER::subtree_in_order(
+    const HDB_INSTANCE_NAME* subtree_root) const {
+  // An explicit stack: a deep hierarchy costs no call depth.
+  std::vector<NODE*> order;
+  std::vector<const HDB_INSTANCE_NAME*> stack{subtree_root};
+  while (!stack.empty()) {
+    const HDB_INSTANCE_NAME* name = stack.back();
+    stack.pop_back();
+    NODE* node = find(name);
+    if (node == nullptr) continue;
+    order.push_back(node);
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
+  }
+  return order;
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::compute_lutram_counts(const HDB_INSTANCE_NAME* subtree_root) {
+  for (NODE* node : subtree_in_order(subtree_root)) {
+    CUT_RESOURCE_USAGE& c = node->self_counts;
+    const float x =
+        c.get(CUT_RESOURCE_USAGE::CUT_ALMS_MEM_SMEARED) + c.get(CUT_RESOURCE_USAGE::CUT_ALMS_FOR_MEMORY);
+    if (x != 0.0f) c.at(CUT_RESOURCE_USAGE::CUT_ALMS_FOR_MEMORY) = x;
+  }
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::compute_unavailable_counts(const HDB_INSTANCE_NAME* subtree_root) {
+  // Each virtual pin makes half an ALM unavailable.
+  for (NODE* node : subtree_in_order(subtree_root)) {
+    CUT_RESOURCE_USAGE& c = node->self_counts;
+    const float x =
+        0.5f * c.get(CUT_RESOURCE_USAGE::CUT_VIRTUAL_PINS) + c.get(CUT_RESOURCE_USAGE::CUT_ALMS_UNAVAILABLE);
+    if (x != 0.0f) c.at(CUT_RESOURCE_USAGE::CUT_ALMS_UNAVAILABLE) = x;
+  }
+}
+
+const CUT_RESOURCE_USAGE& CUT_HIERARCHY_RESOURCE_MANAGER::collect_cumulative_counts(
+    const HDB_INSTANCE_NAME* subtree_root) {
+  const std::vector<NODE*> order = subtree_in_order(subtree_root);
+  // Children follow their parent in the order, so the reverse order finishes every child first.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    NODE* node = *it;
+    node->cumulative_counts.clear();
+    CUT_RESOURCE_USAGE::combine(node->cumulative_counts, node->self_counts);
+    for (const HDB_INSTANCE_NAME* child : node->children) {
+      if (const NODE* c = find(child))
+        CUT_RESOURCE_USAGE::combine(node->cumulative_counts, c->cumulative_counts);
+    }
+  }
+  static const CUT_RESOURCE_USAGE k_none;
+  return order.empty() ? k_none : order.front()->cumulative_counts;
+}
+
+namespace {
+void recoverable(CUT_RESOURCE_USAGE& c) {
+  const float x = c.get(CUT_RESOURCE_USAGE::CUT_ALMS_FINAL) -
+                  c.get(CUT_RESOURCE_USAGE::CUT_ALMS_POST_GREEDY) +
+                  c.get(CUT_RESOURCE_USAGE::CUT_ALMS_RECOVERABLE);
+  c.at(CUT_RESOURCE_USAGE::CUT_ALMS_RECOVERABLE) = std::max(x, 0.0f);
+}
+
+void alms_needed(CUT_RESOURCE_USAGE& c) {
+  c.at(CUT_RESOURCE_USAGE::CUT_ALMS_FINAL) += c.get(CUT_RESOURCE_USAGE::CUT_ALMS_FOR_MEMORY);
+  const float x = c.get(CUT_RESOURCE_USAGE::CUT_ALMS_FINAL) -
+                  c.get(CUT_RESOURCE_USAGE::CUT_ALMS_RECOVERABLE) +
+                  c.get(CUT_RESOURCE_USAGE::CUT_ALMS_UNAVAILABLE);
+  if (x != 0.0f) c.at(CUT_RESOURCE_USAGE::CUT_ALMS_NEEDED) = x;
+}
+}  // namespace
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::compute_recoverable_counts(const HDB_INSTANCE_NAME* subtree_root) {
+  for (NODE* node : subtree_in_order(subtree_root)) {
+    recoverable(node->self_counts);
+    recoverable(node->cumulative_counts);
+  }
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::compute_alms_needed(const HDB_INSTANCE_NAME* subtree_root) {
+  for (NODE* node : subtree_in_order(subtree_root)) {
+    alms_needed(node->self_counts);
+    alms_needed(node->cumulative_counts);
+  }
+}
+
+void CUT_HIERARCHY_RESOURCE_MANAGER::finalize_counts() {
+  CUT_UC_ASSERT(m_root_iname != nullptr);
+  // Recoverable ALMs come from the final ALMs before memory ALMs join them; cumulative figures are
+  // summed after the LUTRAM and unavailable adjustments and the derived types recomputed from them.
+  compute_lutram_counts(m_root_iname);
+  compute_unavailable_counts(m_root_iname);
+  collect_cumulative_counts(m_root_iname);
+  compute_recoverable_counts(m_root_iname);
+  compute_alms_needed(m_root_iname);
+}
