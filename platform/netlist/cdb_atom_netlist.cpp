@@ -5,7 +5,7 @@
 #include "platform/netlist/cdb_atom_added_iterms.h"
 #include "platform/netlist/cdb_name_store.h"
 #include "platform/netlist/cdb_pll_parameters.h"
-#include "platform/netlist/dtrait_tables.h"
+#include "platform/netlist/dtrait_table.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/netlist/dtrait_tables.h"
+#include "platform/netlist/dtrait_table.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace {
