@@ -1257,8 +1257,6 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_atom_by_id(unsigned id) const {
   return m_ids->atom_at(id);
 }
 
-const uint32_t* CDB_ATOM_NETLIST::atom_refs_by_id() const { return m_ids->by_id.data(); }
-
 unsigned CDB_ATOM_NETLIST::get_max_atom_id() const { return static_cast<unsigned>(m_ids->by_id.size()); }
 
 bool CDB_ATOM_NETLIST::skip_atom_ids_to(unsigned id) {

@@ -162,11 +162,6 @@ class CDB_ATOM_NETLIST {
 
   // Lookups.
   CDB_ATOM_NODE* get_atom_by_id(unsigned id) const;
-  // The table get_atom_by_id reads, get_max_atom_id() entries: each atom as a reference into the
-  // terms' window (cdb_term_window.h; 0: removed), decoded with any atom of the hierarchy as anchor.
-  // For a reader that looks atoms up by id millions of times, at random: valid until the next atom
-  // is made.
-  const uint32_t* atom_refs_by_id() const;
   // The first atom of the FLATTEN walk from this netlist whose path reads exactly `path`: the names
   // of the blackboxes above it from the root netlist down, then its own, "|"-separated (an atom of
   // the root's own list: its name alone). An atom without a name is never found; null when none.

@@ -1755,40 +1755,71 @@ TEST(CdbNetlistFile, ConnectionsFindTheirAtomsByTheFilesIds) {
   }
 }
 
-// The reader's table of the atoms it made takes the netlist's own table of atoms by id while their
-// ids are the file's, and keeps references of its own from the first atom whose id is not: either
-// way every atom, its input terms and their count are found by file id.
-TEST(CdbNetlistFile, TheTableOfAtomsMadeFollowsTheNetlistsIds) {
+// The reader's table of the atoms it made takes the root netlist's own list while each atom made is
+// the next on it, and keeps their places itself from the first that is not: either way every atom,
+// its input terms and their count are found by file id.
+TEST(CdbNetlistFile, TheTableOfAtomsMadeFollowsTheRootsList) {
   using platform::cdb_file::reader::MADE_ATOMS;
+  std::vector<CDB_IPORT_SLOT> in;
+  for (unsigned short i = 0; i < 260; ++i) in.push_back({DB_DATA_IN, i});
+  // Each case makes atoms and adds them to the table in file order (into `added`).
+  using MAKE = void (*)(NETLIST_BUILDER&, const std::vector<CDB_IPORT_SLOT>&, MADE_ATOMS&,
+                        std::vector<CDB_ATOM_NODE*>&);
+  static constexpr auto s_add = [](MADE_ATOMS& made, std::vector<CDB_ATOM_NODE*>& added, CDB_ATOM_NODE* atom) {
+    made.add(atom);
+    added.push_back(atom);
+  };
   struct CASE {
     const char* name;
-    std::vector<size_t> order;  // of the atoms made, as the file lists them
+    MAKE make;
     bool own_refs;
   };
   const CASE cases[] = {
-      {"ids are file ids", {0, 1, 2, 3}, false},
-      {"ids part at the second atom", {0, 2, 1, 3}, true},
-      {"ids part at the last atom", {0, 1, 2, 4}, true},
-      {"ids part at the first atom", {1, 0, 2, 3}, true},
+      {"each added as it is made", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.lut("l0", 2));
+         s_add(m, added, b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}}));
+         s_add(m, added, b.ff("f2"));
+         s_add(m, added, b.box("u3", {{DB_DATA_A, 0}}, {}));
+       }, false},
+      {"one made ahead of the last added", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.lut("l0", 2));
+         CDB_ATOM_NODE* w = b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}});
+         CDB_ATOM_NODE* f = b.ff("f2");
+         s_add(m, added, w);
+         s_add(m, added, f);
+       }, true},
+      {"added out of the list's order", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         CDB_ATOM_NODE* l = b.lut("l0", 2);
+         CDB_ATOM_NODE* w = b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}});
+         s_add(m, added, w);
+         s_add(m, added, l);
+       }, true},
+      {"an atom of a child netlist", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.atom(test_dynamic_type(), "w0", in, {{DB_COMB_OUT, 0}}));
+         CDB_ATOM_BLACKBOX* box = b.box("u1", {{DB_DATA_A, 0}}, {});
+         s_add(m, added, box);
+         NETLIST_BUILDER s = b.child(box, "u1 net");
+         s_add(m, added, s.lut("inner", 3));
+         s_add(m, added, b.ff("f3"));
+       }, true},
   };
-  std::vector<CDB_IPORT_SLOT> in;
-  for (unsigned short i = 0; i < 260; ++i) in.push_back({DB_DATA_IN, i});
-  NETLIST_BUILDER b("made");
-  const std::vector<CDB_ATOM_NODE*> atoms = {b.lut("l0", 2), b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}}),
-                                             b.lut("l2", 4), b.ff("f3"), b.lut("l4", 1)};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
+    NETLIST_BUILDER b("made");
     MADE_ATOMS made;
-    for (size_t i : c.order) made.add(atoms[i]);
+    std::vector<CDB_ATOM_NODE*> added;
+    c.make(b, in, made, added);
     EXPECT_EQ(made.own_refs(), c.own_refs);
-    ASSERT_EQ(made.size(), c.order.size());
+    ASSERT_EQ(made.size(), added.size());
     const MADE_ATOMS::VIEW view = made.view();
-    for (size_t id = 0; id < c.order.size(); ++id) {
-      CDB_ATOM_NODE* atom = atoms[c.order[id]];
+    for (size_t id = 0; id < added.size(); ++id) {
+      CDB_ATOM_NODE* atom = added[id];
       EXPECT_EQ(view.atom(id), atom) << id;
       const unsigned count = view.iterm_count(id);
       EXPECT_EQ(count, atom->iterm_slot_count()) << id;
-      for (unsigned slot : {0u, count / 2, count - 1}) EXPECT_EQ(view.iterm(id, slot, count), atom->iterm_slot(slot)) << id;
+      for (unsigned slot = 0; slot < count; slot += std::max(1u, count / 3))
+        EXPECT_EQ(view.iterm(id, slot, count), atom->iterm_slot(slot)) << id << " slot " << slot;
+      if (count != 0) EXPECT_EQ(view.iterm(id, count - 1, count), atom->iterm_slot(count - 1)) << id;
     }
   }
 }
