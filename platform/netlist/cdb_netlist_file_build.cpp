@@ -144,13 +144,10 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   apply(atom, r);
   if ((seen & bit(F_PLL)) && !(pll == cdb_default_pll_parameters())) atom->ensure_pll_parameters() = std::move(pll);
   r.atom = atom;
-  KORVAN_ASSERT_MODULE(m_by_id.size() == r.ordinal, "CDB");
+  KORVAN_ASSERT_MODULE(m_made.size() == r.ordinal, "CDB");
   KORVAN_ASSERT_MODULE(atom->get_parent_netlist() == nl.netlist, "CDB");
-  if (m_anchor == nullptr) m_anchor = atom;  // every atom of the file lies in its window
-  const MADE_ATOM made{cdb_term_ref(m_anchor, atom->iterm_slot(0)), static_cast<uint16_t>(atom->iterm_slot_count()),
-                       static_cast<uint16_t>(atom->base_oterm_slot_count())};
-  KORVAN_ASSERT_MODULE(made.atom(m_anchor) == atom, "CDB");
-  m_by_id.push(made);
+  KORVAN_ASSERT_MODULE(atom->iterm_slot_count() == atom->base_iterm_slot_count(), "CDB");  // its terms lie before it
+  m_made.add(atom);
   return true;
 }
 
@@ -207,40 +204,41 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   if (r.attrs) atom->ensure_attrs() = std::move(*r.attrs);
 }
 
-void NETLIST_HANDLER::prefetch_pending(size_t i, size_t end) const {
+void NETLIST_HANDLER::prefetch_pending(const MADE_ATOMS::VIEW& made, size_t i, size_t end) const {
   // The driven terms lie anywhere in memory. A few connections ahead, ask for the driven atom's
-  // entry; a few less ahead, for its input term; so that the waits overlap.
+  // entries; a few less ahead, for its input term; so that the waits overlap.
   static constexpr size_t k_ahead = 16;
-  const size_t atoms = m_by_id.size();
+  const size_t atoms = m_made.size();
   PENDING_LIST::ITEM q{};
-  if (i + 2 * k_ahead < end && m_pending.connection_at(i + 2 * k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+  if (i + 2 * k_ahead < end && m_pending.connection_at(i + 2 * k_ahead, &q) && q.id < atoms) made.prefetch(q.id);
   if (i + k_ahead < end && m_pending.connection_at(i + k_ahead, &q) && q.id < atoms) {
-    const MADE_ATOM& made = m_by_id[q.id];
-    if (q.slot < made.iterm_count) {
-      const auto* term = reinterpret_cast<const char*>(made.iterm(m_anchor, q.slot));
+    const unsigned count = made.iterm_count(q.id);
+    if (q.slot < count) {
+      const auto* term = reinterpret_cast<const char*>(made.iterm(q.id, q.slot, count));
       prefetch(term);
       prefetch(term + sizeof(CDB_ATOM_ITERM) - 1);  // a term may straddle two cache lines
     }
   }
 }
 
-CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const PENDING_LIST::ITEM& head) const {
+CDB_ATOM_OTERM* NETLIST_HANDLER::pending_driver(const MADE_ATOMS::VIEW& made, const PENDING_LIST::ITEM& head) {
   // Slots of "extra" output terms count from the atom's last slot made with it.
-  const MADE_ATOM& from = m_by_id[head.id];
+  CDB_ATOM_NODE* from = made.atom(head.id);
   const uint32_t slot = head.slot;
-  return from.atom(m_anchor)->oterm_slot(slot & k_extra_slot ? from.base_oterm_count + (slot & ~k_extra_slot) : slot);
+  return from->oterm_slot(slot & k_extra_slot ? from->base_oterm_slot_count() + (slot & ~k_extra_slot) : slot);
 }
 
 bool NETLIST_HANDLER::resolve_fanouts() {
   const size_t count = m_pending.size();
-  const size_t atoms = m_by_id.size();
+  const size_t atoms = m_made.size();
+  const MADE_ATOMS::VIEW made = m_made.view();
   CDB_ATOM_OTERM* driver = nullptr;
   size_t connection = 0;  // connections before entry i
   for (size_t i = 0, next = 0; i < count; i = next) {
-    prefetch_pending(i, count);
+    prefetch_pending(made, i, count);
     const PENDING_LIST::ITEM p = m_pending.item(i, &next);
     if (p.head) {
-      driver = pending_driver(p);
+      driver = pending_driver(made, p);
       continue;
     }
     const LINE_COL at = connection < m_pending_at.size() ? m_pending_at[connection] : LINE_COL{};
@@ -248,20 +246,20 @@ bool NETLIST_HANDLER::resolve_fanouts() {
     auto sink = [&p] { return "input slot " + std::to_string(p.slot) + " of atom " + std::to_string(p.id); };
     if (p.id >= atoms)
       return fail_at_with(at, [&] { return "fan-out to atom " + std::to_string(p.id) + ": no such atom"; });
-    const MADE_ATOM& made = m_by_id[p.id];
-    if (p.slot >= made.iterm_count) {
+    const unsigned slots = made.iterm_count(p.id);
+    if (p.slot >= slots) {
       return fail_at_with(at, [&] {
-        return "fan-out to " + sink() + ": the atom has " + std::to_string(made.iterm_count) + " input slots";
+        return "fan-out to " + sink() + ": the atom has " + std::to_string(slots) + " input slots";
       });
     }
-    CDB_ATOM_ITERM* term = made.iterm(m_anchor, p.slot);
+    CDB_ATOM_ITERM* term = made.iterm(p.id, p.slot, slots);
     if (term->is_empty_slot())
       return fail_at_with(at, [&] { return "fan-out to " + sink() + ": the slot is empty"; });
     if (term->get_source(CDB_TRAVERSE::RAW) != nullptr)
       return fail_at_with(at, [&] { return sink() + " is driven twice"; });
     if (term->is_constant())
       return fail_at_with(at, [&] { return sink() + " is tied to a constant and also driven"; });
-    made.atom(m_anchor)->get_parent_netlist()->connect(driver, term);
+    made.atom(p.id)->get_parent_netlist()->connect(driver, term);
   }
   m_pending.clear();
   m_pending_at.clear();
@@ -277,7 +275,7 @@ bool NETLIST_HANDLER::connect_scanned_fanouts() {
 }
 
 bool NETLIST_HANDLER::connect_whole_groups() {
-  const uint64_t made = m_by_id.size();
+  const uint64_t made = m_made.size();
   while (m_waiting.first_open() < m_waiting.groups() && m_waiting.made_before_whole(m_waiting.first_open()) <= made) {
     if (!connect_list(m_waiting.group(m_waiting.first_open()))) return false;
     m_waiting.close_first();
@@ -292,7 +290,7 @@ bool NETLIST_HANDLER::connect_list(PENDING_LIST& list) {
   // atom ids, whose terms are neighbours in memory); then each bucket's sinks are written, near each
   // other. A list's order is the file's whatever the order of writing, and so are ids and counts.
   const size_t count = list.size();
-  const size_t atoms = m_by_id.size();
+  const size_t atoms = m_made.size();
   // Buckets of 2^shift atoms: at most 2048 (their terms fit a core's cache), at least a few dozen
   // buckets in a netlist of any size.
   static constexpr int k_max_shift = 11;
@@ -313,7 +311,8 @@ bool NETLIST_HANDLER::connect_share(const PENDING_LIST& list, size_t first, size
   const size_t count = last - first;
   room.links.resize_discard(count);
   SINK_LINK* const links = room.links.data();
-  const size_t atoms = m_by_id.size();
+  const size_t atoms = m_made.size();
+  const MADE_ATOMS::VIEW made = m_made.view();
   // Ranges of whole lists, each laid out by one thread.
   static constexpr size_t k_range_entries = size_t{8} << 10;
   static constexpr size_t k_max_ranges = 64;
@@ -351,11 +350,11 @@ bool NETLIST_HANDLER::connect_share(const PENDING_LIST& list, size_t first, size
   bucket_at[buckets] = next;
 
   tbb::parallel_for(size_t{0}, ranges, [&](size_t r) {
-    if (!lay_out_links(list, range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
+    if (!lay_out_links(made, list, range_at[r], range_at[r + 1], shift, &at[r * buckets], links))
       failed.store(true, std::memory_order_relaxed);
   });
   if (failed.load()) return false;
-  const CDB_ATOM_NODE* anchor = m_anchor;
+  const CDB_ATOM_NODE* anchor = made.anchor();
   tbb::parallel_for(tbb::blocked_range<size_t>(0, buckets, 4), [&](const tbb::blocked_range<size_t>& range) {
     static constexpr size_t k_ahead = 8;
     const size_t end = bucket_at[range.end()];
@@ -378,10 +377,11 @@ size_t NETLIST_HANDLER::next_pending_head(const PENDING_LIST& list, size_t i) {
   return i;
 }
 
-bool NETLIST_HANDLER::lay_out_links(const PENDING_LIST& list, size_t first, size_t last, int shift, size_t* at,
-                                    SINK_LINK* links) {
+bool NETLIST_HANDLER::lay_out_links(const MADE_ATOMS::VIEW& made, const PENDING_LIST& list, size_t first,
+                                    size_t last, int shift, size_t* at, SINK_LINK* links) {
   static constexpr size_t k_ahead = 16;
-  const size_t atoms = m_by_id.size();
+  const size_t atoms = m_made.size();
+  const CDB_ATOM_NODE* const anchor = made.anchor();
   CDB_ATOM_OTERM* driver = nullptr;
   uint32_t source = 0;
   uint32_t list_first = 0;
@@ -391,12 +391,12 @@ bool NETLIST_HANDLER::lay_out_links(const PENDING_LIST& list, size_t first, size
   for (size_t i = first, next = 0; i < last; i = next) {
     // Ahead, the entries of sinks and sources; a little less ahead, the heads of the sources, which
     // the lists waiting in a group leave scattered over the atoms made before.
-    if (i + k_ahead < last && list.connection_at(i + k_ahead, &q) && q.id < atoms) prefetch(&m_by_id[q.id]);
+    if (i + k_ahead < last && list.connection_at(i + k_ahead, &q) && q.id < atoms) made.prefetch(q.id);
     if (const size_t j = i + k_ahead / 2; j < last && list.starts_head(j)) {
       size_t after = 0;
       q = list.item(j, &after);  // a head's second word is always there
       if (q.id < atoms) {
-        const auto* atom = reinterpret_cast<const char*>(m_by_id[q.id].atom(m_anchor));
+        const auto* atom = reinterpret_cast<const char*>(made.atom(q.id));
         prefetch(atom);
         prefetch(atom + sizeof(CDB_ATOM_NODE));
       }
@@ -404,15 +404,15 @@ bool NETLIST_HANDLER::lay_out_links(const PENDING_LIST& list, size_t first, size
     const PENDING_LIST::ITEM p = list.item(i, &next);
     if (p.head) {
       if (driver != nullptr) CDB_ATOM_NETLIST::set_new_fanout_list(driver, list_first, prev->sink, list_size);
-      driver = pending_driver(p);
-      source = cdb_term_ref(m_anchor, driver);
+      driver = pending_driver(made, p);
+      source = cdb_term_ref(anchor, driver);
       list_size = 0;
       prev = nullptr;
       continue;
     }
-    const MADE_ATOM& made = m_by_id[p.id];
-    if (p.slot >= made.iterm_count) return false;
-    const uint32_t term = made.iterm_ref(p.slot);  // not read here: its bucket writes it
+    const unsigned slots = made.iterm_count(p.id);
+    if (p.slot >= slots) return false;
+    const uint32_t term = made.iterm_ref(p.id, p.slot, slots);  // not read here: its bucket writes it
     if (prev == nullptr) list_first = term;
     SINK_LINK& link = links[at[p.id >> shift]++];
     link = {term, source, prev != nullptr ? prev->sink : 0, 0};

@@ -440,12 +440,13 @@ class NETLIST_HANDLER {
   // Lays out the links of the entries [first, last) of `list` (whole fan-out lists) by bucket of
   // their sinks (atom id >> shift): the next link of bucket b goes to links[at[b]++]. Sets each
   // list's output term; false on a bad input slot.
-  bool lay_out_links(const PENDING_LIST& list, size_t first, size_t last, int shift, size_t* at, SINK_LINK* links);
+  bool lay_out_links(const MADE_ATOMS::VIEW& made, const PENDING_LIST& list, size_t first, size_t last, int shift,
+                     size_t* at, SINK_LINK* links);
   // Asks for the entry and the input term of the sinks some connections after pending entry `i`
   // (entries before `end` only), so that the waits of a walk over the pending list overlap.
-  void prefetch_pending(size_t i, size_t end) const;
+  void prefetch_pending(const MADE_ATOMS::VIEW& made, size_t i, size_t end) const;
   // The output term a pending list's head names.
-  CDB_ATOM_OTERM* pending_driver(const PENDING_LIST::ITEM& head) const;
+  static CDB_ATOM_OTERM* pending_driver(const MADE_ATOMS::VIEW& made, const PENDING_LIST::ITEM& head);
   READ_MEMORY m_read_memory;  // before what takes memory from it
   ATOM_SCANNER m_scanner{&m_read_memory};
   FANOUT_LIST m_scanned_fanouts{huge_page_resource()};
@@ -467,8 +468,7 @@ class NETLIST_HANDLER {
   size_t m_atom_depth = 0;
   std::vector<NETLIST_REC> m_netlists;
   std::unique_ptr<CDB_ATOM_NETLIST> m_root;
-  BLOCK_LIST<MADE_ATOM> m_by_id;  // by file id
-  const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made: decodes the references in m_by_id
+  MADE_ATOMS m_made;  // by file id
   std::vector<CDB_ATOM_NETLIST*> m_made_netlists;
   uint64_t m_next_ordinal = 0;
   // A large design's text takes somewhat more than this an atom (long names, LUT masks, fan-outs:

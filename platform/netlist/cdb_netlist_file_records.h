@@ -699,29 +699,92 @@ struct SINK_LINK {
   uint32_t next;
 };
 
-// An atom made by the reader, by file id: what connecting needs, so that a connection reads
-// nothing of the driven atom but its input term. The atom follows its input terms (see
-// CDB_ATOM_NODE: the terms lie directly before it). The first term is a reference into the window
-// of the file's atoms (cdb_term_window.h), decoded with any atom of the file as anchor: connecting
-// looks an entry up for every connection, at random in a table of 10^7 entries, which at 8 bytes
-// an entry takes half the memory (and cache) it took with a pointer.
-struct MADE_ATOM {
-  uint32_t first_iterm;  // the atom itself when it has no input terms
-  uint16_t iterm_count;
-  uint16_t base_oterm_count;
+// The atoms a read made, by file id: what connecting needs of each, so that a connection reads
+// nothing of the driven atom but its input term. An atom follows its input terms (see
+// CDB_ATOM_NODE: the terms lie directly before it), so the atom's place and its count of input terms
+// place every one of them. While every atom made is the next on the root netlist's own list (a file
+// without child netlists: the large ones), that list is the table of places, and this table holds
+// only the counts, a byte an atom (a larger count is read from the atom); from the first atom that
+// is not (one of a child netlist), it keeps the places too, as references into the window of the
+// file's atoms (cdb_term_window.h; 4 bytes an atom). Connecting looks an atom up for every
+// connection, at random in a table of 10^7 entries; a table of 8 bytes an atom (a reference and two
+// counts) was the largest part of what a load held at its peak beside the netlist it made (8 MB of
+// 26 at 10^6 atoms).
+class MADE_ATOMS {
+ public:
+  static constexpr uint32_t k_units_per_iterm = sizeof(CDB_ATOM_ITERM) / platform::k_term_ref_unit;
 
-  // The reference to the input term in `slot` (< iterm_count).
-  uint32_t iterm_ref(unsigned slot) const {
-    return first_iterm + slot * static_cast<uint32_t>(sizeof(CDB_ATOM_ITERM) / platform::k_term_ref_unit);
+  // The next atom in file order (every one lies in the window of the first, which is the root's).
+  void add(CDB_ATOM_NODE* atom) {
+    const size_t id = m_counts.size();
+    if (m_root == nullptr) {
+      m_anchor = atom;
+      m_root = atom->get_parent_netlist();
+    }
+    if (!m_own_refs) {
+      const CDB_ATOM_NETLIST::node_list& listed = m_root->raw_nodes();
+      if (listed.size() != id + 1 || listed.back() != atom) {
+        // The root's list parts from the file here: the atoms so far are its first `id`, in order.
+        for (size_t i = 0; i < id; ++i) m_refs.push(platform::cdb_term_ref(m_anchor, listed[i]));
+        m_own_refs = true;
+      }
+    }
+    if (m_own_refs) m_refs.push(platform::cdb_term_ref(m_anchor, atom));
+    m_counts.push(static_cast<uint8_t>(std::min(atom->base_iterm_slot_count(), unsigned{k_count_in_atom})));
   }
-  CDB_ATOM_ITERM* iterm(const void* anchor, unsigned slot) const {
-    return platform::cdb_term_at<CDB_ATOM_ITERM>(anchor, first_iterm) + slot;
-  }
-  CDB_ATOM_NODE* atom(const void* anchor) const {
-    return reinterpret_cast<CDB_ATOM_NODE*>(iterm(anchor, iterm_count));
-  }
+  size_t size() const { return m_counts.size(); }
+  // Whether the table keeps the atoms' places itself (the root's list is not the file's atoms).
+  bool own_refs() const { return m_own_refs; }
+
+  // Lookups, while no atom is made (the root's list moves as it grows).
+  class VIEW {
+   public:
+    CDB_ATOM_NODE* atom(size_t id) const {
+      return m_listed != nullptr ? m_listed[id] : platform::cdb_term_at<CDB_ATOM_NODE>(m_made->m_anchor, m_made->m_refs[id]);
+    }
+    unsigned iterm_count(size_t id) const {
+      const uint8_t count = m_made->m_counts[id];
+      return count != k_count_in_atom ? count : atom(id)->base_iterm_slot_count();
+    }
+    // The reference to the input term in `slot` (< `count`, the atom's iterm_count).
+    uint32_t iterm_ref(size_t id, unsigned slot, unsigned count) const {
+      const uint32_t atom_ref =
+          m_listed != nullptr ? platform::cdb_term_ref(m_made->m_anchor, m_listed[id]) : m_made->m_refs[id];
+      return atom_ref - (count - slot) * k_units_per_iterm;
+    }
+    CDB_ATOM_ITERM* iterm(size_t id, unsigned slot, unsigned count) const {
+      return platform::cdb_term_at<CDB_ATOM_ITERM>(m_made->m_anchor, iterm_ref(id, slot, count));
+    }
+    // Asks for the entries of atom `id`.
+    void prefetch(size_t id) const {
+      cdb_file::prefetch(&m_made->m_counts[id]);
+      if (m_listed != nullptr) {
+        cdb_file::prefetch(&m_listed[id]);
+      } else {
+        cdb_file::prefetch(&m_made->m_refs[id]);
+      }
+    }
+    const CDB_ATOM_NODE* anchor() const { return m_made->m_anchor; }
+
+   private:
+    friend class MADE_ATOMS;
+    explicit VIEW(const MADE_ATOMS* made)
+        : m_made(made),
+          m_listed(made->m_own_refs || made->m_root == nullptr ? nullptr : made->m_root->raw_nodes().data()) {}
+    const MADE_ATOMS* m_made;
+    CDB_ATOM_NODE* const* m_listed;  // the root's list, or null for the table's own references
+  };
+  VIEW view() const { return VIEW(this); }
+
+ private:
+  // A count of input terms this large or larger is read from the atom.
+  static constexpr uint8_t k_count_in_atom = 0xFF;
+  BLOCK_LIST<uint8_t> m_counts;
+  BLOCK_LIST<uint32_t> m_refs;  // only once m_own_refs
+  const CDB_ATOM_NODE* m_anchor = nullptr;  // the first atom made
+  const CDB_ATOM_NETLIST* m_root = nullptr;  // its netlist
+  bool m_own_refs = false;
 };
-static_assert(sizeof(MADE_ATOM) == 8, "a large netlist has millions of these");
 static_assert(sizeof(CDB_ATOM_ITERM) % platform::k_term_ref_unit == 0, "input terms lie a whole number of units apart");
 
 // Name lookups already made: a small direct-mapped table in front of the catalogue, whose lookups

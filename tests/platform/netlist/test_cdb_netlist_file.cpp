@@ -1691,6 +1691,139 @@ TEST(CdbNetlistFile, InputsPastTheThirtySecondConnectLikeTheFirst) {
   EXPECT_TRUE(n->verify(&problem)) << problem;
 }
 
+// Connections find their atoms by the file's ids whether the loaded netlist's ids are the file's (a
+// flat netlist; a child netlist that lists every boundary port) or part from them at a boundary
+// port the file leaves out (made with its blackbox, removed by the read): lists that reach back
+// before that port and on past it, into the last slots of an atom with more input slots than a byte
+// counts; and a slot past such an atom's last is refused with the general reader's message, by
+// every way of reading.
+TEST(CdbNetlistFile, ConnectionsFindTheirAtomsByTheFilesIds) {
+  struct CASE {
+    const char* name;
+    bool boxed;
+    bool port_left_out;
+  };
+  const CASE cases[] = {{"flat", false, false}, {"every boundary port listed", true, false},
+                        {"a boundary port left out", true, true}};
+  std::vector<CDB_IPORT_SLOT> in;
+  for (unsigned short i = 0; i < 300; ++i) in.push_back({DB_DATA_IN, i});
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    NETLIST_BUILDER b("ids");
+    CDB_ATOM_NODE* a = b.lut("a", 2);
+    CDB_ATOM_NODE* wide = b.atom(test_dynamic_type(), "wide", in, {{DB_COMB_OUT, 0}});
+    CDB_ATOM_NODE* driver = a;
+    if (c.boxed) {
+      CDB_ATOM_BLACKBOX* box = b.box("u", {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}});
+      b.wire(a, DB_COMB_OUT, box, DB_DATA_A);
+      NETLIST_BUILDER s = b.child(box, "u net");
+      CDB_ATOM_NODE* inner = s.lut("inner", 2);
+      s.wire(s.inside(box, DB_DATA_A), inner, DB_DATA_A);
+      s.wire(inner, DB_COMB_OUT, s.inside(box, DB_COMB_OUT));
+      if (c.port_left_out) {
+        CDB_ATOM_NODE* left_out = box->get_input_boundary(1);
+        s.netlist().destroy_node(left_out);
+      }
+      driver = box;
+    }
+    CDB_ATOM_NODE* z = b.lut("z", 2);
+    b.wire(driver, DB_COMB_OUT, z, DB_DATA_A);
+    for (unsigned short slot : {299, 0, 255, 254}) b.wire(z, DB_COMB_OUT, wide, DB_DATA_IN, 0, slot);
+    b.wire(wide, DB_COMB_OUT, z, DB_DATA_B);
+    b.wire(wide, DB_COMB_OUT, a, DB_DATA_A);
+    const NETLIST_PTR built = b.release();
+    const std::string text = platform::cdb_netlist_to_json(*built);
+    const READ_RESULT expected{true, "", text, describe(*built)};
+    for (READ_WAY way : {READ_WAY::TEXT, READ_WAY::STREAM, READ_WAY::ONE_WAY_STREAM})
+      EXPECT_EQ(read_as(way, text), expected) << static_cast<int>(way);
+    for (size_t threads : k_thread_counts) {
+      for (size_t chunk : k_piece_sizes)
+        EXPECT_EQ(read_with_threads(text, threads, chunk), expected) << threads << " threads, pieces of " << chunk;
+    }
+
+    const size_t at = text.find("[1,299]");
+    ASSERT_NE(at, std::string::npos);
+    const std::string bad = text.substr(0, at) + "[1,300]" + text.substr(at + 7);
+    const READ_RESULT refused = read_as(READ_WAY::ONE_WAY_STREAM, bad, bad.size() + 1);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.ends_with(": fan-out to input slot 300 of atom 1: the atom has 300 input slots"))
+        << refused.error;
+    for (size_t threads : k_thread_counts) {
+      for (size_t chunk : k_piece_sizes)
+        EXPECT_EQ(read_with_threads(bad, threads, chunk), refused) << threads << " threads, pieces of " << chunk;
+    }
+  }
+}
+
+// The reader's table of the atoms it made takes the root netlist's own list while each atom made is
+// the next on it, and keeps their places itself from the first that is not: either way every atom,
+// its input terms and their count are found by file id.
+TEST(CdbNetlistFile, TheTableOfAtomsMadeFollowsTheRootsList) {
+  using platform::cdb_file::reader::MADE_ATOMS;
+  std::vector<CDB_IPORT_SLOT> in;
+  for (unsigned short i = 0; i < 260; ++i) in.push_back({DB_DATA_IN, i});
+  // Each case makes atoms and adds them to the table in file order (into `added`).
+  using MAKE = void (*)(NETLIST_BUILDER&, const std::vector<CDB_IPORT_SLOT>&, MADE_ATOMS&,
+                        std::vector<CDB_ATOM_NODE*>&);
+  static constexpr auto s_add = [](MADE_ATOMS& made, std::vector<CDB_ATOM_NODE*>& added, CDB_ATOM_NODE* atom) {
+    made.add(atom);
+    added.push_back(atom);
+  };
+  struct CASE {
+    const char* name;
+    MAKE make;
+    bool own_refs;
+  };
+  const CASE cases[] = {
+      {"each added as it is made", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.lut("l0", 2));
+         s_add(m, added, b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}}));
+         s_add(m, added, b.ff("f2"));
+         s_add(m, added, b.box("u3", {{DB_DATA_A, 0}}, {}));
+       }, false},
+      {"one made ahead of the last added", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.lut("l0", 2));
+         CDB_ATOM_NODE* w = b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}});
+         CDB_ATOM_NODE* f = b.ff("f2");
+         s_add(m, added, w);
+         s_add(m, added, f);
+       }, true},
+      {"added out of the list's order", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         CDB_ATOM_NODE* l = b.lut("l0", 2);
+         CDB_ATOM_NODE* w = b.atom(test_dynamic_type(), "w1", in, {{DB_COMB_OUT, 0}});
+         s_add(m, added, w);
+         s_add(m, added, l);
+       }, true},
+      {"an atom of a child netlist", [](NETLIST_BUILDER& b, const auto& in, MADE_ATOMS& m, auto& added) {
+         s_add(m, added, b.atom(test_dynamic_type(), "w0", in, {{DB_COMB_OUT, 0}}));
+         CDB_ATOM_BLACKBOX* box = b.box("u1", {{DB_DATA_A, 0}}, {});
+         s_add(m, added, box);
+         NETLIST_BUILDER s = b.child(box, "u1 net");
+         s_add(m, added, s.lut("inner", 3));
+         s_add(m, added, b.ff("f3"));
+       }, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    NETLIST_BUILDER b("made");
+    MADE_ATOMS made;
+    std::vector<CDB_ATOM_NODE*> added;
+    c.make(b, in, made, added);
+    EXPECT_EQ(made.own_refs(), c.own_refs);
+    ASSERT_EQ(made.size(), added.size());
+    const MADE_ATOMS::VIEW view = made.view();
+    for (size_t id = 0; id < added.size(); ++id) {
+      CDB_ATOM_NODE* atom = added[id];
+      EXPECT_EQ(view.atom(id), atom) << id;
+      const unsigned count = view.iterm_count(id);
+      EXPECT_EQ(count, atom->iterm_slot_count()) << id;
+      for (unsigned slot = 0; slot < count; slot += std::max(1u, count / 3))
+        EXPECT_EQ(view.iterm(id, slot, count), atom->iterm_slot(slot)) << id << " slot " << slot;
+      if (count != 0) EXPECT_EQ(view.iterm(id, count - 1, count), atom->iterm_slot(count - 1)) << id;
+    }
+  }
+}
+
 // Ids and slots at the edges of each form come back as pushed, whatever the form; and a walk that
 // starts on any word (a thread's share of the lists) finds the next head, never the second word of
 // a pair. Netlists large enough for ids of 2^25 and more do not fit a test.
