@@ -247,6 +247,11 @@ TEST_F(AtomDumperTest, WriterChoiceFollowsFamilyAndSwitch) {
     EXPECT_TRUE(platform::cdb_read_netlist_file(m_dir.path("chip.atm"), &back, &error)) << error;
     std::ostringstream out;
     EXPECT_NE(platform::test::internal_error_text([&] { dumper.dump_atom(out, nullptr); }), "");
+    EXPECT_FALSE(debug_has("could not write the atom file"));
+    // A failed write says so, naming the path.
+    const std::string missing = m_dir.path("missing_dir/chip.atm");
+    dumper.dump_current_atom_netlist(missing, false, false);
+    EXPECT_TRUE(debug_has("Atom dumper could not write the atom file \"" + missing + "\""));
   }
   platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
   {
