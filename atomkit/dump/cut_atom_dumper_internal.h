@@ -2,10 +2,14 @@
 // constraints companion both of them can add.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cut_atom_dumper.h"
@@ -31,6 +35,36 @@ class CUT_ATOM_DUMPER_IMPL {
   CDB_CHIP_DB_ENTRY* m_chip;
 };
 
+// The text of one atom block, built in memory and handed to the stream in one write: the stream's
+// per-insertion work (sentry, locale, buffer checks) was most of a large dump's cost. Numbers are
+// written as the stream writes them by default (decimal, no padding).
+class CUT_DUMP_TEXT {
+ public:
+  CUT_DUMP_TEXT& operator<<(std::string_view text) {
+    m_text.append(text);
+    return *this;
+  }
+  CUT_DUMP_TEXT& operator<<(const char* text) { return *this << std::string_view(text); }
+  CUT_DUMP_TEXT& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  CUT_DUMP_TEXT& operator<<(char c) {
+    m_text.push_back(c);
+    return *this;
+  }
+  // Integers only: a stream writes a byte-sized number as a character, so those are refused here.
+  template <std::integral T>
+  requires(!std::same_as<T, bool> && sizeof(T) > 1) CUT_DUMP_TEXT& operator<<(T value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    m_text.append(digits, end);
+    return *this;
+  }
+  const std::string& str() const { return m_text; }
+  void clear() { m_text.clear(); }
+
+ private:
+  std::string m_text;
+};
+
 // The switches of the text writer, read when it is made.
 struct CUT_ATOM_DUMPER_OPTIONS {
   bool test_mode = false;
@@ -48,6 +82,8 @@ struct CUT_ATOM_DUMPER_OPTIONS {
   bool hide_atom_id = false;
   bool use_eco_name = false;
   bool attributes = true;
+  bool locations = false;
+  bool dependencies = false;
 
   static CUT_ATOM_DUMPER_OPTIONS from_switches();
 };
@@ -62,13 +98,20 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
 
  private:
-  void write_header(std::ostream& out, const CDB_ATOM_NODE* atom) const;
-  void write_register_lines(std::ostream& out, const CDB_ATOM_NODE* atom) const;
-  void write_inputs(std::ostream& out, const CDB_ATOM_NODE* atom);
-  void write_outputs(std::ostream& out, const CDB_ATOM_NODE* atom);
-  void write_parameters(std::ostream& out, CDB_ATOM_NODE* atom) const;
-  void write_ram_flags(std::ostream& out, const CDB_ATOM_NODE* atom) const;
-  std::string source_name(const CDB_ATOM_ITERM* iterm) const;
+  void write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom);
+  void write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
+  void write_register_lines(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
+  void write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
+  void write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
+  void write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) const;
+  void write_ram_flags(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
+  static void write_attributes(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
+  static void write_delay_chains(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
+  static void write_io_standard(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
+  // The input's source across boundaries (null when it has none).
+  const CDB_ATOM_OTERM* flattened_source_of(const CDB_ATOM_ITERM* iterm) const;
+  // `flat` is the input's flattened source (null when it has none).
+  std::string source_name(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_OTERM* flat) const;
   std::string output_name(const CDB_ATOM_OTERM* oterm) const;
   bool side_files_open() const { return m_test_i != nullptr; }
   // Logic cells, registers and pins list their terms in the test-mode side files.
@@ -76,6 +119,17 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
 
   CUT_ATOM_DUMPER_OPTIONS m_options;
   std::unique_ptr<CUT_UTIL> m_cut_util;
+  // The block being written; kept between atoms so that its memory is reused.
+  CUT_DUMP_TEXT m_block;
+  // While a netlist dump runs: the outputs that feed an input of a blackbox or boundary port anywhere
+  // in the netlist's hierarchy. Only their fan-out can count differently across boundaries than
+  // locally, so the others need no walk of their fan-out.
+  void collect_boundary_feeders(const CDB_ATOM_NETLIST* netlist);
+  std::unordered_set<const CDB_ATOM_OTERM*> m_boundary_feeders;
+  // Likewise the outputs of blackboxes and boundary ports: only an input they drive has a source
+  // across boundaries other than its own.
+  std::unordered_set<const CDB_ATOM_OTERM*> m_boundary_outputs;
+  bool m_boundary_feeders_known = false;
   // Test-mode side files, open only while a netlist dump runs.
   std::FILE* m_test_i = nullptr;
   std::FILE* m_test_o = nullptr;

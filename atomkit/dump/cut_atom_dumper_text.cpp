@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include <sstream>
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_atom_util.h"
+#include "cut_compare_atoms.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_parameter_util.h"
@@ -19,16 +21,20 @@
 #include "platform/base/ver_strings.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/wys_params.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -225,6 +231,8 @@ CUT_ATOM_DUMPER_OPTIONS CUT_ATOM_DUMPER_OPTIONS::from_switches() {
   o.hide_atom_id = static_cast<bool>(cfg_is_on("cut_atom_dumper_hide_atom_id", false));
   o.use_eco_name = static_cast<bool>(cfg_is_on("cut_atom_dumper_use_eco_debug_name", false));
   o.attributes = static_cast<bool>(cfg_is_on("cut_dump_atom_attributes", true));
+  o.locations = static_cast<bool>(cfg_is_on("abo_locations", false));
+  o.dependencies = static_cast<bool>(cfg_is_on("scl_ab_debug_dump_dependency", false));
   return o;
 }
 
@@ -303,7 +311,22 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         out << "\n****************************\n"
             << "******Individual Atoms******\n"
             << "****************************\n\n";
-        for (CDB_ATOM_NODE* atom : atoms) dump_atom(out, atom);
+        collect_boundary_feeders(netlist);
+        // Blocks go to the file in batches: fewer, larger writes.
+        constexpr size_t k_batch_bytes = size_t{1} << 18;
+        m_block.clear();
+        for (CDB_ATOM_NODE* atom : atoms) {
+          write_block(m_block, atom);
+          if (m_block.str().size() >= k_batch_bytes) {
+            out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+            m_block.clear();
+          }
+        }
+        out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+        m_block.clear();
+        m_boundary_feeders.clear();
+        m_boundary_outputs.clear();
+        m_boundary_feeders_known = false;
       }
       out.flush();
       if (out.fail()) cut_debug_line("Atom dumper could not finish writing \"%s\"", fullpath.c_str());
@@ -316,16 +339,60 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
   if (with_constraints) cut_write_constraints_companion(fullpath, netlist);
 }
 
+void CUT_ATOM_DUMPER_OLD_IMPL::collect_boundary_feeders(const CDB_ATOM_NETLIST* netlist) {
+  m_boundary_feeders.clear();
+  m_boundary_outputs.clear();
+  const CDB_ATOM_NETLIST* root = netlist;
+  while (root->get_parent() != nullptr) root = root->get_parent();
+  std::vector<const CDB_ATOM_NETLIST*> todo{root};
+  while (!todo.empty()) {
+    const CDB_ATOM_NETLIST* n = todo.back();
+    todo.pop_back();
+    for (auto it = n->begin_raw_node_list(); it != n->end_raw_node_list(); ++it) {
+      const CDB_ATOM_NODE* atom = *it;
+      if (!atom->is_box() && !atom->is_boundary_port()) continue;
+      for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+        const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+        if (!oterm->is_empty_slot()) m_boundary_outputs.insert(oterm);
+      }
+      for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+        const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+        if (iterm->is_empty_slot()) continue;
+        if (const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW))
+          m_boundary_feeders.insert(source);
+      }
+    }
+    for (const auto& child : n->child_netlists()) todo.push_back(child.get());
+  }
+  m_boundary_feeders_known = true;
+}
+
+const CDB_ATOM_OTERM* CUT_ATOM_DUMPER_OLD_IMPL::flattened_source_of(const CDB_ATOM_ITERM* iterm) const {
+  if (m_boundary_feeders_known) {
+    const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW);
+    if (source == nullptr || m_boundary_outputs.count(source) == 0) return source;
+  }
+  return iterm->get_source_flatten_w_virtual();
+}
+
 void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) {
   if (atom == nullptr) return;
+  m_block.clear();
+  write_block(m_block, atom);
+  out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) {
   write_header(out, atom);
   write_register_lines(out, atom);
   write_inputs(out, atom);
   write_outputs(out, atom);
   out << "\n";
   if (m_options.parameters) write_parameters(out, atom);
-  // The attribute list needs the host's attribute handlers; this library registers none.
+  if (m_options.attributes) write_attributes(out, atom);
   if (atom->is_pin()) {
+    write_delay_chains(out, atom);
+    write_io_standard(out, atom);
     if (side_files_open()) {
       const char* direction = atom->is_input() ? "input" : atom->is_bidir() ? "bidir" : "output";
       side_line(m_test_pins,
@@ -364,7 +431,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom)
   }
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_header(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const {
   out << "- ATOM ------------------------\n";
   const HDB_INSTANCE_NAME* name = atom->get_instance_name();
   const bool has_oterm = atom->get_preferred_oterm() != nullptr;
@@ -387,6 +454,15 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(std::ostream& out, const CDB_ATOM_NO
   }
   if (name != nullptr) out << "\tPath to Root: " << name->get_short_hpath(HDB_HPATH_FULL) << "\n";
   if (!m_options.hide_atom_id) out << "\tAtom Id: " << atom->get_id() << "\n";
+  if (m_options.locations && has_oterm) {
+    // The location records of the primary output's name and of up to four of its parents.
+    const HDB_INSTANCE_NAME* at = atom->get_preferred_oterm()->get_instance_name();
+    for (unsigned j = 0; j <= 4 && at != nullptr; ++j, at = at->get_parent()) {
+      const HDB_LOCATION_OPTION* location = HDB_LOCATION_OPTION::get_option(at, false);
+      if (location == nullptr) break;
+      out << "\tLocation " << j << " : " << location->get_location() << "\n";
+    }
+  }
   out << "\tAtom Type: " << atom_type_text(atom, m_chip);
   if (atom->is_wysiwyg()) {
     out << " (WYSIWYG)";
@@ -420,7 +496,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(std::ostream& out, const CDB_ATOM_NO
   out << "\n\n";
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const {
   const CGA_INTERFACE* cga = cga_current_interface();
   int dk_id = 0;
   const int impl = platform::cut_atom_mode_value(atom);
@@ -436,16 +512,12 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(std::ostream& out, const CDB
   out << "\n\n";
 }
 
-std::string CUT_ATOM_DUMPER_OLD_IMPL::source_name(const CDB_ATOM_ITERM* iterm) const {
+std::string CUT_ATOM_DUMPER_OLD_IMPL::source_name(const CDB_ATOM_ITERM* iterm,
+                                                  const CDB_ATOM_OTERM* flat) const {
   if (m_options.use_debug_name) return iterm_debug_name(iterm);
-  if (m_options.use_eco_name) {
-    const CDB_ATOM_OTERM* source = flattened_source(iterm);
-    return source != nullptr ? eco_name(source) : std::string();
-  }
+  if (m_options.use_eco_name) return flat != nullptr ? eco_name(flat) : std::string();
   const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW);
-  if (m_options.traverse_blackboxes_for_iterms) {
-    if (const CDB_ATOM_OTERM* flat = iterm->get_source_flatten_w_virtual()) source = flat;
-  }
+  if (m_options.traverse_blackboxes_for_iterms && flat != nullptr) source = flat;
   if (source == nullptr) {
     cut_debug_line("Input %u of atom %u is connected but has no source",
                    static_cast<unsigned>(iterm->get_port_type()), iterm->get_my_node()->get_id());
@@ -464,7 +536,7 @@ bool CUT_ATOM_DUMPER_OLD_IMPL::lists_terms_in_side_files(const CDB_ATOM_NODE* at
   return side_files_open() && (atom->is_lcell_comb() || atom->is_ff() || atom->is_pin());
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) {
   out << "\tINPUTS (Driven By):\n";
   const bool to_side_file = lists_terms_in_side_files(atom);
   const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
@@ -481,6 +553,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NO
       if (!atom->is_box()) side += cut_safe_printf_text("%s  ", port);
     }
     if (iterm->is_connected(true)) {
+      // Looked up once: the walk across boundaries is the costly part of an input's line.
+      const CDB_ATOM_OTERM* source = flattened_source_of(iterm);
       bool accepted = true;
       for (DB_INPUT_PORT_TYPE usage : iterm->get_usages()) {
         if (wys_port_name(atom, usage) == nullptr) accepted = false;
@@ -490,7 +564,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NO
         out << (iterm->is_vcc() ? "VCC" : "GND");
         side += "--const--\n";
       } else {
-        const std::string name = source_name(iterm);
+        const std::string name = source_name(iterm, source);
         out << (iterm->is_inverted() ? "!(" + name + ")" : name);
         side += name + "\n";
       }
@@ -504,7 +578,6 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NO
       } else {
         out << "UNCONNECTED";
       }
-      const CDB_ATOM_OTERM* source = flattened_source(iterm);
       if (m_options.with_zelo && source != nullptr &&
           CUT_ATOM_UTIL::is_zelo_marked_reg(source->get_my_node())) {
         out << " -- ZELO driven";
@@ -528,8 +601,10 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(std::ostream& out, const CDB_ATOM_NO
   }
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(std::ostream& out, const CDB_ATOM_NODE* atom) {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) {
   out << "\tOUTPUTS (Int. Connections):\n";
+  const bool dependencies = m_options.dependencies && atom->is_lcell_comb();
+  const CDB_LCELL_COMB_VIEW lcell(dependencies ? atom : nullptr);
   const bool to_side_file = lists_terms_in_side_files(atom);
   const std::string atom_path = to_side_file ? short_path(atom->get_instance_name()) : std::string();
   const bool generic = is_generic(atom);
@@ -541,9 +616,24 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(std::ostream& out, const CDB_ATOM_N
     const std::string name = output_name(oterm);
     out << "\t\t" << n << ": [" << port << "]\t" << name << "\tLIT INDEX " << oterm->get_literal_index();
     report_flatten_fanout_hack();
+    // The local count is the raw fan-out's length. The count across boundaries can differ from it
+    // only when a fed atom is a blackbox or a boundary port; only then is the hierarchy walked.
+    const unsigned local = oterm->fanout_count();
+    bool crosses = false;
+    if (m_boundary_feeders_known) {
+      crosses = m_boundary_feeders.count(oterm) != 0;
+    } else {
+      for (const CDB_ATOM_ITERM* f = oterm->begin_raw_iterm_fanout(); f != nullptr && !crosses;
+           f = f->get_next_fanout()) {
+        const CDB_ATOM_NODE* fed = f->get_my_node();
+        crosses = fed->is_box() || fed->is_boundary_port();
+      }
+    }
     out << " FANOUTS ";
     if (local_fanouts_only()) {
       out << "N/A";
+    } else if (!crosses) {
+      out << local;
     } else {
       unsigned count = 0;
       for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN, true); it != oterm->end_iterm_fanout();
@@ -552,18 +642,27 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(std::ostream& out, const CDB_ATOM_N
       }
       out << count;
     }
-    unsigned local = 0;
-    for (const CDB_ATOM_ITERM* f = oterm->begin_raw_iterm_fanout(); f != nullptr; f = f->get_next_fanout())
-      ++local;
     out << " (LOCAL FANOUTS " << local << ")";
     if (oterm->is_registered()) out << " REGED" << (oterm->is_inverted() ? " INV" : " POS");
     out << "\n";
+    if (dependencies) {
+      unsigned k = 0;
+      for (unsigned in_slot = 0; in_slot < atom->iterm_slot_count(); ++in_slot) {
+        const CDB_ATOM_ITERM* iterm = atom->iterm_slot(in_slot);
+        if (iterm->is_empty_slot()) continue;
+        if (iterm->is_connected(true) &&
+            lcell.output_depends_on(oterm->get_port_type(), iterm->get_port_type())) {
+          out << "\t\t\tDepends on Iterm " << k << "\n";
+        }
+        ++k;
+      }
+    }
     if (to_side_file) side_line(m_test_o, cut_safe_printf_text("%s  %i  ", atom_path, n) + name + "\n");
     ++n;
   }
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(std::ostream& out, CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) const {
   out << "\tPARAMETER LIST:\n";
   if (!show_params_of_atoms_without_fanout() && atom->is_lcell_comb()) {
     bool any_fanout = false;
@@ -615,7 +714,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(std::ostream& out, CDB_ATOM_NODE
   out << "\n";
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_ram_flags(std::ostream& out, const CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_ram_flags(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const {
   if (m_chip != nullptr &&
       !CUT_RAM_UTIL::family_uses_cut_ram_util(static_cast<DEV_FAMILY_ENUM>(m_chip->get_base_family_enum()))) {
     return;
@@ -628,5 +727,74 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_ram_flags(std::ostream& out, const CDB_ATOM
           << "\n";
     }
     if (port == CDB_RAM_PORT_A) out << "\n";
+  }
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_attributes(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) {
+  const AMM_ATOM_MOD_MANAGER* manager = CUT_UTIL::get_atom_mod_manager();
+  if (manager == nullptr) return;
+  const std::vector<const AMM_ATTRIBUTE_HANDLER*> handlers = manager->get_attribute_handlers();
+  if (handlers.empty()) return;
+  out << "\tATTRIBUTE LIST:\n";
+  std::ostringstream text;
+  for (const AMM_ATTRIBUTE_HANDLER* handler : handlers) {
+    text.str(std::string());
+    handler->write(text, atom);
+    out << "\t\t" << text.str();
+  }
+}
+
+namespace {
+
+// The unsigned attributes that describe an IO pad's delay chains, in the order the dump lists them.
+constexpr CGA_UINT_DATA_ENUM k_pad_delay_chain_ids[] = {
+    CGA_UINT_IO_DELAY_CHAIN_144, CGA_UINT_IO_DELAY_CHAIN_145, CGA_UINT_IO_DELAY_CHAIN_146,
+    CGA_UINT_IO_DELAY_CHAIN_147, CGA_UINT_IO_DELAY_CHAIN_148, CGA_UINT_IO_DELAY_CHAIN_149,
+    CGA_UINT_IO_DELAY_CHAIN_150, CGA_UINT_IO_DELAY_CHAIN_151, CGA_UINT_IO_DELAY_CHAIN_152,
+    CGA_UINT_IO_DELAY_CHAIN_153, CGA_UINT_IO_DELAY_CHAIN_154, CGA_UINT_IO_DELAY_CHAIN_155,
+    CGA_UINT_IO_DELAY_CHAIN_156, CGA_UINT_IO_DELAY_CHAIN_12,  CGA_UINT_IO_DELAY_CHAIN_13,
+    CGA_UINT_IO_DELAY_CHAIN_14,  CGA_UINT_IO_DELAY_CHAIN_16,  CGA_UINT_IO_DELAY_CHAIN_15,
+    CGA_UINT_IO_DELAY_CHAIN_143,
+};
+
+// The PCI-diode flag of a pin: bit 5 of the atom's flag byte.
+constexpr uint8_t k_pci_diode_flag = 1u << 5;
+
+}  // namespace
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_delay_chains(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) {
+  out << "\tDELAY CHAINS:\n";
+  if (atom->is_io_pad()) {
+    if (const CGA_INTERFACE* cga = cga_current_interface()) {
+      for (const CGA_UINT_DATA_ENUM id : k_pad_delay_chain_ids) {
+        unsigned value = 0;
+        if (!cga->get_uint_data(atom, id, &value)) continue;
+        out << "\t\t" << platform::cga_id_to_debug_name(platform::CGA_KIND_UINT, id) << ":\t" << value
+            << "\n";
+      }
+    } else {
+      cut_debug_line("Atom %u: no attribute interface, its delay chains are left out", atom->get_id());
+    }
+  }
+  out << "\n";
+}
+
+void CUT_ATOM_DUMPER_OLD_IMPL::write_io_standard(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  int standard = DEV_IO_STANDARD_MAX;  // no standard: the empty text
+  if (cga == nullptr || !cga->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &standard))
+    standard = DEV_IO_STANDARD_MAX;
+  out << "\tIO STANDARD:\t\t\t" << dstr_get_user_string(static_cast<DEV_IO_STANDARD_ENUM>(standard)) << "\n";
+  int strength = 0;
+  if (cga != nullptr && cga->get_enum_data(atom, CGA_ENUM_CURRENT_STRENGTH, &strength)) {
+    out << "\tCURRENT STRENGTH:\t\t"
+        << dstr_get_debug_string(static_cast<DEV_CURRENT_STRENGTH_ENUM>(strength)) << "\n";
+    out << "\tPCI DIODE:       \t\t" << ((atom->get_flag_byte() & k_pci_diode_flag) != 0 ? "ON" : "OFF")
+        << "\n";
+  }
+  int termination = 0;
+  if (cga != nullptr && cga->get_enum_data(atom, CGA_ENUM_TERMINATION, &termination)) {
+    out << "\tTERMINATION:     \t\t"
+        << dstr_get_debug_string(static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(termination)) << "\n";
   }
 }

@@ -34,6 +34,7 @@
 //   After construction the object changes only through set_debug_mode and assignment; every
 //   comparison is const and keeps nothing in the object, so one object serves many threads.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,19 @@ enum CUT_COMPARE_CHECK_TYPE : int {
 // The atom modification manager of the host program (an outside interface): it knows the design's
 // partitions. The comparison asks it whether each further atom may share a partition assignment
 // with the reference atom, and for the partition names shown in the messages.
+// One attribute the host program keeps on atoms; it writes its value of an atom for the atom dump
+// (the whole text after the dump's indent, line end included).
+class AMM_ATTRIBUTE_HANDLER {
+ public:
+  virtual ~AMM_ATTRIBUTE_HANDLER() = default;
+  virtual void write(std::ostream& out, const CDB_ATOM_NODE* atom) const = 0;
+};
+
 class AMM_ATOM_MOD_MANAGER {
  public:
   virtual ~AMM_ATOM_MOD_MANAGER() = default;
+  // The attribute handlers, in the order the dump lists them; none unless the host keeps some.
+  virtual std::vector<const AMM_ATTRIBUTE_HANDLER*> get_attribute_handlers() const { return {}; }
   // Whether the atoms' instantiation blocks have consistent partition assignments.
   virtual bool are_partitions_equivalent(const std::vector<CDB_ATOM_NODE*>& atoms, int mode) const = 0;
   // The name of the atom's partition; empty when unknown.

@@ -14,17 +14,23 @@
 
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_atom_dumper.h"
+#include "cut_compare_atoms.h"
+#include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ver_strings.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_enums.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_atm_file.h"
-#include "platform/catalog/wys_primitives.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -91,8 +97,8 @@ class AtomDumperTest : public testing::Test {
     top->set_namespace(ns);
     // Assignments on the LUT (one from the register) and on a name no atom has.
     std::string error;
-    for (const auto& [target, source, value] : {std::tuple{"lut", "", "on"}, std::tuple{"lut", "reg", "3"},
-                                                std::tuple{"lu", "", "off"}}) {
+    for (const auto& [target, source, value] :
+         {std::tuple{"lut", "", "on"}, std::tuple{"lut", "reg", "3"}, std::tuple{"lu", "", "off"}}) {
       HDB_ASSIGNMENT_FIELDS fields;
       fields.variable_name = "KEEP_THIS";
       fields.target = target;
@@ -241,6 +247,11 @@ TEST_F(AtomDumperTest, WriterChoiceFollowsFamilyAndSwitch) {
     EXPECT_TRUE(platform::cdb_read_netlist_file(m_dir.path("chip.atm"), &back, &error)) << error;
     std::ostringstream out;
     EXPECT_NE(platform::test::internal_error_text([&] { dumper.dump_atom(out, nullptr); }), "");
+    EXPECT_FALSE(debug_has("could not write the atom file"));
+    // A failed write says so, naming the path.
+    const std::string missing = m_dir.path("missing_dir/chip.atm");
+    dumper.dump_current_atom_netlist(missing, false, false);
+    EXPECT_TRUE(debug_has("Atom dumper could not write the atom file \"" + missing + "\""));
   }
   platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
   {
@@ -330,6 +341,123 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tDISCONNECTED\n"), std::string::npos);
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tNO NAME\t"), std::string::npos);
   EXPECT_TRUE(debug_has("is a generic atom"));
+}
+
+// ---- pins, attributes, locations and dependencies
+
+// An attribute the host keeps: one unsigned attribute of the atom, written as "<label> = <value>".
+class UINT_ATTRIBUTE_HANDLER final : public AMM_ATTRIBUTE_HANDLER {
+ public:
+  UINT_ATTRIBUTE_HANDLER(const char* label, CGA_UINT_DATA_ENUM id) : m_label(label), m_id(id) {}
+  void write(std::ostream& out, const CDB_ATOM_NODE* atom) const override {
+    unsigned value = 0;
+    out << m_label << " = ";
+    if (cga_current_interface()->get_uint_data(atom, m_id, &value)) {
+      out << value << "\n";
+    } else {
+      out << "(none)\n";
+    }
+  }
+
+ private:
+  const char* m_label;
+  CGA_UINT_DATA_ENUM m_id;
+};
+
+class ATTRIBUTE_MANAGER final : public AMM_ATOM_MOD_MANAGER {
+ public:
+  bool are_partitions_equivalent(const std::vector<CDB_ATOM_NODE*>&, int) const override { return true; }
+  std::string get_partition_name(const CDB_ATOM_NODE*) const override { return std::string(); }
+  std::vector<const AMM_ATTRIBUTE_HANDLER*> get_attribute_handlers() const override { return handlers; }
+  std::vector<const AMM_ATTRIBUTE_HANDLER*> handlers;
+};
+
+class PinSectionsTest : public AtomDumperTest {
+ protected:
+  ~PinSectionsTest() override { CUT_UTIL::set_atom_mod_manager(nullptr); }
+
+  // Two pads: "pin" with delay-chain settings, IO standard, current strength, termination and the
+  // PCI diode on, feeding the LUT "lut" (a function of dataa only; datab tied to VCC) that drives
+  // the pad "bare", which has none of these attributes.
+  std::unique_ptr<CDB_ATOM_NETLIST> pin_netlist() {
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pin", {}, {{DB_PADIO, 0}});
+    CDB_ATOM_NODE* lut = b.lut("lut", 2);
+    CDB_ATOM_NODE* bare = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "bare", {{DB_PAD_OBUF_IN, 0}}, {});
+    b.wire(pin, DB_PADIO, lut, DB_DATA_A);
+    b.vcc(lut, DB_DATA_B);
+    b.wire(lut, DB_COMB_OUT, bare, DB_PAD_OBUF_IN);
+    std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
+    HDB_NAMESPACE* ns = m_names->create_namespace("top");
+    top->set_namespace(ns);
+    const CGA_INTERFACE* cga = cga_current_interface();
+    for (const auto& [id, value] :
+         {std::pair{CGA_UINT_IO_DELAY_CHAIN_143, 7u}, std::pair{CGA_UINT_IO_DELAY_CHAIN_12, 1u},
+          std::pair{CGA_UINT_IO_DELAY_CHAIN_144, 3u},
+          std::pair{CGA_UINT_IO_DELAY_CHAIN_17, 9u}}) {  // 17: not a pad delay chain
+      EXPECT_TRUE(cga->set_uint_data(pin, id, value));
+    }
+    EXPECT_TRUE(cga->set_enum_data(pin, CGA_ENUM_IO_STANDARD, static_cast<int>(DEV_IO_STANDARD_LVTTL_33)));
+    EXPECT_TRUE(
+        cga->set_enum_data(pin, CGA_ENUM_CURRENT_STRENGTH, static_cast<int>(DEV_CURRENT_STRENGTH_MAXIMUM)));
+    EXPECT_TRUE(
+        cga->set_enum_data(pin, CGA_ENUM_TERMINATION, static_cast<int>(DEV_OCT_IMPEDANCE_MATCHING_SERIES)));
+    pin->set_flag_byte(static_cast<uint8_t>(pin->get_flag_byte() | (1u << 5)));
+    CDB_LCELL_COMB_VIEW(lut).set_lutmask(lut, CDB_LUTMASK(2, 0xA), false);
+    // The LUT's output carries the LUT's name, which has a location; the output of "pin" has a name
+    // without one.
+    NETLIST_BUILDER::out(lut, DB_COMB_OUT)->set_instance_name(lut->get_instance_name());
+    NETLIST_BUILDER::out(pin, DB_PADIO)->set_instance_name(pin->get_instance_name());
+    platform::test::add_assignment(ns, ACF_VAR_LOCATION, "LAB_X1_Y2", "lut");
+    return top;
+  }
+
+  platform::CGA_SCOPED_FAMILY m_cga{DEV_FAMILY_DRAVON};
+};
+
+TEST_F(PinSectionsTest, DumpTextsPerSwitchSet) {
+  const UINT_ATTRIBUTE_HANDLER first("DELAY_144", CGA_UINT_IO_DELAY_CHAIN_144);
+  const UINT_ATTRIBUTE_HANDLER second("DELAY_12", CGA_UINT_IO_DELAY_CHAIN_12);
+  ATTRIBUTE_MANAGER manager;
+  manager.handlers = {&first, &second};
+  const struct {
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> switches;
+    bool with_manager;
+  } table[] = {
+      {"pins_default.txt", {{"asm_dump_netlist_with_gid", "off"}}, true},
+      // No manager: no attribute list; locations and dependency lines on.
+      {"pins_locations.txt",
+       {{"asm_dump_netlist_with_gid", "off"},
+        {"abo_locations", "on"},
+        {"scl_ab_debug_dump_dependency", "on"}},
+       false},
+  };
+  const bool update = std::getenv("KORVAN_UPDATE_DUMPS") != nullptr;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = pin_netlist();
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.file);
+    platform::cfg_clear_overrides();
+    for (const auto& [name, value] : row.switches) platform::cfg_set_override(name, value);
+    CUT_UTIL::set_atom_mod_manager(row.with_manager ? &manager : nullptr);
+    const std::string got = normalised(dump_text(netlist.get()));
+    if (update)
+      platform::test::write_all(platform::test::source_root() + "/tests/data/dumps/" + row.file, got);
+    EXPECT_EQ(got, expected_dump(row.file));
+  }
+}
+
+// A manager without handlers, or attributes switched off, gives no attribute list.
+TEST_F(PinSectionsTest, AttributeListNeedsHandlersAndTheSwitch) {
+  const UINT_ATTRIBUTE_HANDLER handler("DELAY_144", CGA_UINT_IO_DELAY_CHAIN_144);
+  ATTRIBUTE_MANAGER manager;
+  CUT_UTIL::set_atom_mod_manager(&manager);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = pin_netlist();
+  EXPECT_EQ(dump_text(netlist.get()).find("ATTRIBUTE LIST"), std::string::npos);
+  manager.handlers = {&handler};
+  EXPECT_NE(dump_text(netlist.get()).find("\tATTRIBUTE LIST:\n\t\tDELAY_144 = 3\n"), std::string::npos);
+  platform::cfg_set_override("cut_dump_atom_attributes", "off");
+  EXPECT_EQ(dump_text(netlist.get()).find("ATTRIBUTE LIST"), std::string::npos);
 }
 
 // ---- constraints companion

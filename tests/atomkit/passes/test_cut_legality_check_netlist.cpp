@@ -185,6 +185,38 @@ TEST_F(LegalityCheckNetlistTest, PostFitFlowFollowsTheSwitch) {
   }
 }
 
+// A failing atom on a device with migration parts also posts the migration hint, once per failing
+// atom; without migration parts, without a current device or without a failure it does not.
+TEST_F(LegalityCheckNetlistTest, MigrationHintFollowsTheDeviceAndTheFailures) {
+  const struct {
+    const char* name;
+    int part;  // 0: no current device
+    unsigned failing_atoms;
+    size_t hints;
+  } table[] = {
+      {"device with migration parts, one failure", 1502, 1, 1},
+      {"device with migration parts, two failures", 1502, 2, 2},
+      {"device with migration parts, no failure", 1502, 0, 0},
+      {"device without migration parts", 1501, 1, 0},
+      {"no current device", 0, 1, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device;
+    if (row.part != 0) device = std::make_unique<platform::SCOPED_CURRENT_DEVICE>(row.part);
+    ASSERT_EQ(DMGR_UTILITY::get_current_device() != nullptr, row.part != 0);
+    platform::CAL_SCOPED_RULES rules({forbid(test_reg_type(), KVTGEN_FLOW_TYPE_FITTER)});
+    NETLIST_BUILDER top("top");
+    top.lut("ok", 1);
+    for (unsigned i = 0; i < row.failing_atoms; ++i)
+      top.atom(test_reg_type(), "a" + std::to_string(i), {}, {});
+    const RUN r = run(DEV_FAMILY_DRAVON, top.netlist());
+    EXPECT_EQ(r.result, row.failing_atoms == 0);
+    EXPECT_EQ(count_of(21155), row.hints);
+    m_capture.clear();
+  }
+}
+
 // Two Pelgar logic cells whose carry outputs feed each other's carry input.
 struct RING {
   CDB_ATOM_NODE* a;
