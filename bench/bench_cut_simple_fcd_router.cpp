@@ -16,25 +16,15 @@
 #include "bench/netlist_gen.h"
 #include "cut_simple_fcd_router.h"
 #include "platform/base/ostrel_fstream.h"
-#include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_json.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_routing.h"
+#include "tests/platform/device/route_fixture.h"
 
 namespace {
-
-constexpr const char* k_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "HALVRIN",
-"typical_part": "R1-A",
-"devices": [{"name": "R1", "number": 9301, "file": "r1.device.json"}],
-"parts": [{"name": "R1-A", "number": 9301, "device": "R1", "speed": "S2", "temperature": "INDUSTRIAL"}]
-}
-)";
 
 std::unique_ptr<DEV_DEVICE> generated_device() {
   const std::string path = (platform::bench::bench_dir() / "fcd_bench.device.json").string();
@@ -42,14 +32,8 @@ std::unique_ptr<DEV_DEVICE> generated_device() {
                               " --family HALVRIN --device R1 --pads 400 --blocks 200000 --fcd-routing yes --out " + path;
   if (std::system(command.c_str()) != 0) return nullptr;
   std::string text, error;
-  platform::DEV_DATA_INDEX index;
-  std::unique_ptr<DEV_DEVICE> device;
-  if (!platform::read_device_data_file(path, &text, &error) ||
-      !index.add_family_text(k_family, "r.family.json", "/data", &error) || !index.finish(&error) ||
-      !platform::dev_device_from_text(text, path, index, 9301, &device, &error)) {
-    return nullptr;
-  }
-  return device;
+  if (!platform::read_device_data_file(path, &text, &error)) return nullptr;
+  return platform::test::route_device(text, &error);  // the routing tests' one-device family
 }
 
 struct SETUP {

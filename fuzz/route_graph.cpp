@@ -8,27 +8,14 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "tests/platform/device/route_fixture.h"
 
 namespace {
 
-constexpr const char* k_family = R"({
-"format": "korvan-device-family",
-"version": 1,
-"family": "HALVRIN",
-"typical_part": "R1-A",
-"devices": [{"name": "R1", "number": 9301, "file": "r1.device.json"}],
-"parts": [{"name": "R1-A", "number": 9301, "device": "R1", "speed": "S2", "temperature": "INDUSTRIAL"}]
-}
-)";
-
+// The small one-device family of the routing tests (part 9301).
 const platform::DEV_DATA_INDEX& family() {
-  static const std::unique_ptr<platform::DEV_DATA_INDEX> index = [] {
-    auto made = std::make_unique<platform::DEV_DATA_INDEX>();
-    std::string error;
-    platform::fuzz::check(made->add_family_text(k_family, "r.family.json", "/data", &error) && made->finish(&error),
-                          "the family reads", error);
-    return made;
-  }();
+  static const std::shared_ptr<platform::DEV_DATA_INDEX> index = platform::test::route_index();
+  platform::fuzz::check(index != nullptr, "the family reads");
   return *index;
 }
 
