@@ -228,6 +228,10 @@ class CUT_RPT_UTILITY {
                                                            DEV_FAMILY_ENUM family,
                                                            CUT_SUMMARY_TYPE summary_type);
 
+  // Shows and hides the columns of the utilization tables (cut_rpt_entity_utilization_collectors_sys.h).
+  static void enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns, bool count_pins,
+                                             bool allow_max_depth);
+
  private:
   CMP_FACADE* m_facade = nullptr;
   HDB_NAMESPACE* m_cap = nullptr;

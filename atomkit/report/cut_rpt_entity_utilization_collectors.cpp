@@ -6,8 +6,12 @@
 #include <string_view>
 
 #include "cut_debug.h"
+#include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/report/rdb_texts.h"
@@ -286,4 +290,120 @@ void CUT_HIERARCHY_RESOURCE_MANAGER::finalize_counts() {
   collect_cumulative_counts(m_root_iname);
   compute_recoverable_counts(m_root_iname);
   compute_alms_needed(m_root_iname);
+}
+
+// ---- which types the tables show for a family
+
+namespace {
+
+void show(int type, bool on) {
+  cut_rpt_set_resource_type_enabled(type, on);
+}
+
+// A typical device made for one call and destroyed at its end (also when the call stops early).
+class TYPICAL_DEVICE_FOR_CALL {
+ public:
+  explicit TYPICAL_DEVICE_FOR_CALL(DEV_FAMILY_ENUM family) {
+    m_device = DMGR_UTILITY::get_current_device();
+    if (m_device == nullptr && DMGR_UTILITY::create_typical_device(family)) {
+      m_device = DMGR_UTILITY::get_current_device();
+      m_made = m_device != nullptr;
+    }
+  }
+  ~TYPICAL_DEVICE_FOR_CALL() {
+    if (m_made) DMGR_UTILITY::destroy_device();
+  }
+  TYPICAL_DEVICE_FOR_CALL(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  TYPICAL_DEVICE_FOR_CALL& operator=(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  const DEV_DEVICE* get() const { return m_device; }
+
+ private:
+  const DEV_DEVICE* m_device = nullptr;
+  bool m_made = false;
+};
+
+// The column rules that follow from the device's elements.
+void apply_device_rules(const DEV_DEVICE& device, bool placed, bool alm_columns, bool classic) {
+  using U = CUT_RESOURCE_USAGE;
+  const DEV_BASIC_INFO* basic = device.get_basic_info();
+  if (basic == nullptr) return;
+  auto has = [&](DEV_ELEMENT_ENUM e) { return basic->get_element_by_enum(e) != nullptr; };
+  const bool die = device.get_die_info() != nullptr;
+  if (has(DEV_ELEMENT_LE_COMB)) {
+    for (int t : {U::CUT_LCELLS, U::CUT_LC_REGS, U::CUT_LUT_ONLY_LCS, U::CUT_REG_ONLY_LCS, U::CUT_LUT_REG_LCS,
+                  U::CUT_CARRY_CHAIN_LCS}) {
+      show(t, true);
+    }
+  }
+  if (has(DEV_ELEMENT_M512) || has(DEV_ELEMENT_MEDIUM_EAB) || has(DEV_ELEMENT_LARGE_EAB)) {
+    show(U::CUT_BLOCK_MEMORY_BITS, true);
+    show(U::CUT_MEMORY_BITS, false);
+  }
+  if (has(DEV_ELEMENT_M512) && die && placed) show(U::CUT_M512S, true);
+  if (has(DEV_ELEMENT_MEDIUM_EAB) && die) show(U::CUT_M20KS, true);
+  if (has(DEV_ELEMENT_LARGE_EAB) && die && placed) show(U::CUT_MRAMS, true);
+  if (has(DEV_ELEMENT_DSP_BLOCK) || has(DEV_ELEMENT_FP_MAC) || has(DEV_ELEMENT_DSP_BLOCK_B)) {
+    if (placed) {
+      for (int t : {U::CUT_DSP_BLOCKS_NEEDED, U::CUT_DSP_BLOCKS_FINAL, U::CUT_DSP_BLOCKS_RECOVERABLE})
+        show(t, true);
+    } else {
+      show(U::CUT_DSP_BLOCKS, true);
+    }
+  }
+  if (has(DEV_ELEMENT_MACROCELL)) show(U::CUT_MACROCELLS, true);
+  if (has(DEV_ELEMENT_DKCELL)) {
+    show(U::CUT_DKCELLS, true);
+    if (die) show(U::CUT_DKCELLS_RESERVED, true);
+  }
+  if (has(DEV_ELEMENT_LCELL)) show(U::CUT_COMB_ALUTS_COUNTED, die ? classic : true);
+  for (DEV_ELEMENT_ENUM e : {DEV_ELEMENT_ALM, DEV_ELEMENT_ALM_HALF}) {
+    if (!has(e)) continue;
+    show(U::CUT_DEDICATED_LOGIC_REGS_COUNTED, die ? classic : true);
+    show(U::CUT_DEDICATED_LOGIC_REGS, die ? !classic : false);
+    show(U::CUT_IO_REGS, die ? !classic : false);
+  }
+  if (has(DEV_ELEMENT_UFM)) show(U::CUT_UFM_BLOCKS, true);
+  if (has(DEV_ELEMENT_CMU_FPLL)) show(U::CUT_ADCS, true);
+  if (has(DEV_ELEMENT_IOPLL)) show(U::CUT_IOPLLS, true);
+  if (has(DEV_ELEMENT_XCVR_PLL)) show(U::CUT_FPLLS, true);
+  if (has(DEV_ELEMENT_HSSI_RX)) show(U::CUT_HSSI_RX_PCS, true);
+  if (has(DEV_ELEMENT_HSSI_RX_CHANNEL)) show(U::CUT_HSSI_RX_PMA, true);
+  if (has(DEV_ELEMENT_HSSI_TX)) show(U::CUT_HSSI_TX_PCS, true);
+  if (has(DEV_ELEMENT_HSSI_TX_CHANNEL)) show(U::CUT_HSSI_TX_PMA, true);
+  if (die) {
+    if (alm_columns) {
+      show(U::CUT_ALMS, false);
+      for (int t : {U::CUT_ALMS_FINAL, U::CUT_ALMS_NEEDED, U::CUT_ALMS_FOR_MEMORY, U::CUT_ALMS_RECOVERABLE,
+                    U::CUT_ALMS_UNAVAILABLE, U::CUT_COMB_ALUTS}) {
+        show(t, true);
+      }
+    } else {
+      show(U::CUT_ALUTS, classic);
+      show(U::CUT_COMB_ALUTS, !classic);
+      show(U::CUT_ALMS, true);
+    }
+  }
+}
+
+}  // namespace
+
+void CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns,
+                                                     bool count_pins, bool allow_max_depth) {
+  using U = CUT_RESOURCE_USAGE;
+  show(U::CUT_PINS, count_pins);
+  show(U::CUT_BOUNDARY_PORTS, !count_pins);
+  if (allow_max_depth && cfg_is_on("cut_dump_max_lut_depth_per_entity", true).value())
+    show(U::CUT_MAX_DEPTH, true);
+  for (int t : {U::CUT_PACKED_LCS, U::CUT_6_INPUTS, U::CUT_7_INPUTS, U::CUT_UNAVAILABLE_LUT_REG_ALUTS,
+                U::CUT_PACKED_M4KS}) {
+    show(t, false);
+  }
+  const DEV_FAMILY_MANAGER families;
+  const DEV_FAMILY_ENUM base = families.get_base_family_enum(family);
+  if (families.has_new_ddb_support(base)) {
+    const bool classic = cfg_is_on("cut_show_classic_ale_rpt").value();
+    const TYPICAL_DEVICE_FOR_CALL device(family);
+    if (device.get() != nullptr) apply_device_rules(*device.get(), placed, alm_columns, classic);
+  }
+  show(U::CUT_VIRTUAL_PINS, families.test_trait_of(base, DEV_FAMILY_TRAIT_HAS_VIRTUAL_PINS));
 }
