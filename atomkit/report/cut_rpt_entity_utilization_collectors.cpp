@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cut_debug.h"
+#include "cut_rpt_ale_util.h"
 #include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ostrel_fstream.h"
@@ -406,4 +407,131 @@ void CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_ENUM family, boo
     if (device.get() != nullptr) apply_device_rules(*device.get(), placed, alm_columns, classic);
   }
   show(U::CUT_VIRTUAL_PINS, families.test_trait_of(base, DEV_FAMILY_TRAIT_HAS_VIRTUAL_PINS));
+}
+
+// ---- ALM and MLAB collectors
+
+namespace {
+constexpr int k_half_positions = 3;  // positions 0..2 the top half, 3..5 the bottom half
+
+// Classes of LUTs that fill both halves of an ALM (7/8, 6 and 5 inputs, and arithmetic ones).
+bool fills_both_halves(int lut_class) {
+  return lut_class == 1 || lut_class == 2 || lut_class == 3 || lut_class == 5 || lut_class == 7;
+}
+}  // namespace
+
+CUT_ALM_COLLECTOR::~CUT_ALM_COLLECTOR() {
+  for (const auto& [key, record] : m_records)
+    CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
+}
+
+void CUT_ALM_COLLECTOR::add_fragment(const int64_t& key, const int& position, const HDB_INSTANCE_NAME* name,
+                                     const int& lut_class) {
+  std::unique_ptr<ALM_RECORD>& slot = m_records[key];
+  if (slot == nullptr) {
+    slot = std::make_unique<ALM_RECORD>();
+    slot->key = key;
+  }
+  ALM_RECORD* curr_alm = slot.get();
+  CUT_UC_ASSERT_TEXT(curr_alm != nullptr, "curr_alm != NULL");
+  const FRAGMENT fragment{name, lut_class, 0};
+  curr_alm->fragments.try_emplace(position, fragment);
+  const int mirror = position == 0 ? k_half_positions : 0;
+  if (lut_class == 0) {
+    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
+    if (inserted) it->second.is_mirror = 1;
+  } else if (fills_both_halves(lut_class)) {
+    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
+    if (inserted) {
+      it->second.is_mirror = 1;
+    } else {
+      curr_alm->fragments[position] = fragment;
+    }
+  }
+}
+
+bool CUT_ALM_COLLECTOR::ALM_RECORD::uses_one_half() const {
+  bool using_top = false;
+  bool using_bottom = false;
+  for (const auto& [position, fragment] : fragments) {
+    if (position >= 0 && position < k_half_positions) using_top = true;
+    if (position >= k_half_positions && position < 2 * k_half_positions) using_bottom = true;
+  }
+  if (!using_top) CUT_UC_ASSERT_TEXT(using_bottom, "using_bottom");
+  return using_top != using_bottom;
+}
+
+float CUT_ALM_COLLECTOR::get_alm_count() const {
+  float count = 0.0f;
+  for (const auto& [key, record] : m_records) count += record->uses_one_half() ? 0.5f : 1.0f;
+  return count;
+}
+
+void CUT_ALM_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                const int& type) const {
+  const int max_frags_per_ale = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().fragments_per_ale;
+  for (const auto& [key, record] : m_records) {
+    int alm_frag_count = static_cast<int>(record->fragments.size());
+    if (record->uses_one_half()) alm_frag_count *= 2;
+    CUT_UC_ASSERT_TEXT(alm_frag_count <= max_frags_per_ale, "alm_frag_count<=max_frags_per_ale");
+    const float share = 1.0f / static_cast<float>(alm_frag_count);
+    for (const auto& [position, fragment] : record->fragments) {
+      CUT_HIERARCHY_RESOURCE_MANAGER::NODE* node = manager.locate_or_create_node(fragment.name);
+      CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+      if (share != 0.0f) node->self_counts.at(type) += share;
+    }
+  }
+}
+
+CUT_MLAB_COLLECTOR::~CUT_MLAB_COLLECTOR() {
+  for (const auto& [key, record] : m_records)
+    CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
+}
+
+void CUT_MLAB_COLLECTOR::add_lutram(const int64_t& key, const HDB_INSTANCE_NAME* name, const float& weight) {
+  std::unique_ptr<MLAB_RECORD>& slot = m_records[key];
+  if (slot == nullptr) {
+    slot = std::make_unique<MLAB_RECORD>();
+    slot->key = key;
+  }
+  MLAB_RECORD* curr_mlab = slot.get();
+  CUT_UC_ASSERT_TEXT(curr_mlab != nullptr, "curr_mlab != NULL");
+  const auto [it, inserted] = curr_mlab->weights.insert(name, weight);
+  if (!inserted) it->second += weight;
+}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_MLAB_COLLECTOR::node_of(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                                  const HDB_INSTANCE_NAME* name) {
+  return manager.locate_or_create_node(name);
+}
+
+void CUT_MLAB_COLLECTOR::MLAB_RECORD::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                              const int& type, const int& capacity) const {
+  float lutram_count = 0.0f;
+  for (const auto& [name, weight] : weights) lutram_count += weight;
+  if (lutram_count > static_cast<float>(capacity)) {
+    cut_debug_line("%s", "Warning: Found MLAB with too many ALEs in it");
+    cut_debug_line("\tlutram_count: %f, MAX ALEs: %d", static_cast<double>(lutram_count), capacity);
+    cut_debug_line("%s", "Printing LUTRAMs in failing LAB:");
+    for (const auto& [name, weight] : weights) {
+      cut_debug_line("\t * LUTRAM: %s, Count: %lf", name != nullptr ? name->get_hierarchy_path().c_str() : "",
+                     static_cast<double>(weight));
+    }
+    return;
+  }
+  const float empty = static_cast<float>(capacity) - lutram_count;
+  // Weights that sum to nothing have no share to split the empty room by.
+  if (empty == 0.0f || weights.empty() || lutram_count <= 0.0f) return;
+  for (const auto& [name, weight] : weights) {
+    CUT_HIERARCHY_RESOURCE_MANAGER::NODE* node = node_of(manager, name);
+    CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+    const float share = weight / lutram_count * empty;
+    if (share != 0.0f) node->self_counts.at(type) += share;
+  }
+}
+
+void CUT_MLAB_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                 const int& type) const {
+  const int capacity = static_cast<int>(CUT_RPT_ALE_UTIL(true).get_ale_arch_info().ales_per_lab);
+  for (const auto& [key, record] : m_records) record->distribute_to_hierarchy(manager, type, capacity);
 }
