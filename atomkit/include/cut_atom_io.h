@@ -316,6 +316,9 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_output_pad_from_bp(const CDB_ATOM_NODE* port);
   // The user's name of the pin: the hierarchy path of its boundary port, else of the pad.
   static std::string get_user_pin_name(const CDB_ATOM_NODE* pad);
+  // The instance name of the same atom (its boundary port, else the pad); internal error "iname"
+  // when it has none.
+  static HDB_INSTANCE_NAME* get_user_pin_iname(const CDB_ATOM_NODE* pad);
   // The current device's pad at the pin's location; internal error "pad != NULL" where it has none.
   static const DEV_PAD* get_pad_from_io_node(const CDB_ATOM_NODE* pin);
   // The same lookup with null where the device has no pad there (a pin read from a netlist file may

@@ -11,7 +11,7 @@
 //       if (cut_rpt_whitespace_tracker.get_whitespace_account_for_atom(atom, rec)) use(*rec);
 //   States: empty (no records), live (records, no compressed block: registered by the placement
 //   estimate), compressed (only the deflated block: registered by any other source), expanded (both,
-//   after a read of a compressed tracker). Registering replaces the records; nothing else empties
+//   after a read of a compressed tracker). Registering replaces the records; only clear() (tests) empties
 //   the tracker before the library unloads.
 //
 //   Counts and sizes are 64-bit. Deflating and expanding run on the task scheduler, in chunks of
@@ -64,6 +64,8 @@ class CUT_RPT_WHITESPACE {
   // list with a positive count are internal errors.
   void register_whitespace_for_atoms(int64_t first_count, const RECORD* first, int64_t second_count,
                                      const RECORD* second, WHITESPACE_SOURCE source);
+  // Back to the empty state (no records, nothing compressed), as at load.
+  void clear();
   // Deflates the records into the compressed block and releases the record array and the index.
   void compress_whitespace_for_atoms();
   // Expands and indexes what is not live yet; nothing without records.

@@ -568,6 +568,13 @@ std::string CUT_ATOM_IO::get_user_pin_name(const CDB_ATOM_NODE* pad) {
   return (bp != nullptr ? bp : pad)->get_string_hpath();
 }
 
+HDB_INSTANCE_NAME* CUT_ATOM_IO::get_user_pin_iname(const CDB_ATOM_NODE* pad) {
+  const CDB_ATOM_NODE* bp = get_bp_from_io_pad(pad);
+  HDB_INSTANCE_NAME* iname = (bp != nullptr ? bp : pad)->get_instance_name();
+  CUT_IO_ASSERT(iname);
+  return iname;
+}
+
 const DEV_PAD* CUT_ATOM_IO::find_pad_from_io_node(const CDB_ATOM_NODE* pin) {
   CUT_IO_ASSERT(pin != NULL && pin->is_pin());
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();

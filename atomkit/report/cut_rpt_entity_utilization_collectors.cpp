@@ -6,8 +6,13 @@
 #include <string_view>
 
 #include "cut_debug.h"
+#include "cut_rpt_ale_util.h"
+#include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/report/rdb_texts.h"
@@ -286,4 +291,247 @@ void CUT_HIERARCHY_RESOURCE_MANAGER::finalize_counts() {
   collect_cumulative_counts(m_root_iname);
   compute_recoverable_counts(m_root_iname);
   compute_alms_needed(m_root_iname);
+}
+
+// ---- which types the tables show for a family
+
+namespace {
+
+void show(int type, bool on) {
+  cut_rpt_set_resource_type_enabled(type, on);
+}
+
+// A typical device made for one call and destroyed at its end (also when the call stops early).
+class TYPICAL_DEVICE_FOR_CALL {
+ public:
+  explicit TYPICAL_DEVICE_FOR_CALL(DEV_FAMILY_ENUM family) {
+    m_device = DMGR_UTILITY::get_current_device();
+    if (m_device == nullptr && DMGR_UTILITY::create_typical_device(family)) {
+      m_device = DMGR_UTILITY::get_current_device();
+      m_made = m_device != nullptr;
+    }
+  }
+  ~TYPICAL_DEVICE_FOR_CALL() {
+    if (m_made) DMGR_UTILITY::destroy_device();
+  }
+  TYPICAL_DEVICE_FOR_CALL(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  TYPICAL_DEVICE_FOR_CALL& operator=(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  const DEV_DEVICE* get() const { return m_device; }
+
+ private:
+  const DEV_DEVICE* m_device = nullptr;
+  bool m_made = false;
+};
+
+// The column rules that follow from the device's elements.
+void apply_device_rules(const DEV_DEVICE& device, bool placed, bool alm_columns, bool classic) {
+  using U = CUT_RESOURCE_USAGE;
+  const DEV_BASIC_INFO* basic = device.get_basic_info();
+  if (basic == nullptr) return;
+  auto has = [&](DEV_ELEMENT_ENUM e) { return basic->get_element_by_enum(e) != nullptr; };
+  const bool die = device.get_die_info() != nullptr;
+  if (has(DEV_ELEMENT_LE_COMB)) {
+    for (int t : {U::CUT_LCELLS, U::CUT_LC_REGS, U::CUT_LUT_ONLY_LCS, U::CUT_REG_ONLY_LCS, U::CUT_LUT_REG_LCS,
+                  U::CUT_CARRY_CHAIN_LCS}) {
+      show(t, true);
+    }
+  }
+  if (has(DEV_ELEMENT_M512) || has(DEV_ELEMENT_MEDIUM_EAB) || has(DEV_ELEMENT_LARGE_EAB)) {
+    show(U::CUT_BLOCK_MEMORY_BITS, true);
+    show(U::CUT_MEMORY_BITS, false);
+  }
+  if (has(DEV_ELEMENT_M512) && die && placed) show(U::CUT_M512S, true);
+  if (has(DEV_ELEMENT_MEDIUM_EAB) && die) show(U::CUT_M20KS, true);
+  if (has(DEV_ELEMENT_LARGE_EAB) && die && placed) show(U::CUT_MRAMS, true);
+  if (has(DEV_ELEMENT_DSP_BLOCK) || has(DEV_ELEMENT_FP_MAC) || has(DEV_ELEMENT_DSP_BLOCK_B)) {
+    if (placed) {
+      for (int t : {U::CUT_DSP_BLOCKS_NEEDED, U::CUT_DSP_BLOCKS_FINAL, U::CUT_DSP_BLOCKS_RECOVERABLE})
+        show(t, true);
+    } else {
+      show(U::CUT_DSP_BLOCKS, true);
+    }
+  }
+  if (has(DEV_ELEMENT_MACROCELL)) show(U::CUT_MACROCELLS, true);
+  if (has(DEV_ELEMENT_DKCELL)) {
+    show(U::CUT_DKCELLS, true);
+    if (die) show(U::CUT_DKCELLS_RESERVED, true);
+  }
+  if (has(DEV_ELEMENT_LCELL)) show(U::CUT_COMB_ALUTS_COUNTED, die ? classic : true);
+  for (DEV_ELEMENT_ENUM e : {DEV_ELEMENT_ALM, DEV_ELEMENT_ALM_HALF}) {
+    if (!has(e)) continue;
+    show(U::CUT_DEDICATED_LOGIC_REGS_COUNTED, die ? classic : true);
+    show(U::CUT_DEDICATED_LOGIC_REGS, die ? !classic : false);
+    show(U::CUT_IO_REGS, die ? !classic : false);
+  }
+  if (has(DEV_ELEMENT_UFM)) show(U::CUT_UFM_BLOCKS, true);
+  if (has(DEV_ELEMENT_CMU_FPLL)) show(U::CUT_ADCS, true);
+  if (has(DEV_ELEMENT_IOPLL)) show(U::CUT_IOPLLS, true);
+  if (has(DEV_ELEMENT_XCVR_PLL)) show(U::CUT_FPLLS, true);
+  if (has(DEV_ELEMENT_HSSI_RX)) show(U::CUT_HSSI_RX_PCS, true);
+  if (has(DEV_ELEMENT_HSSI_RX_CHANNEL)) show(U::CUT_HSSI_RX_PMA, true);
+  if (has(DEV_ELEMENT_HSSI_TX)) show(U::CUT_HSSI_TX_PCS, true);
+  if (has(DEV_ELEMENT_HSSI_TX_CHANNEL)) show(U::CUT_HSSI_TX_PMA, true);
+  if (die) {
+    if (alm_columns) {
+      show(U::CUT_ALMS, false);
+      for (int t : {U::CUT_ALMS_FINAL, U::CUT_ALMS_NEEDED, U::CUT_ALMS_FOR_MEMORY, U::CUT_ALMS_RECOVERABLE,
+                    U::CUT_ALMS_UNAVAILABLE, U::CUT_COMB_ALUTS}) {
+        show(t, true);
+      }
+    } else {
+      show(U::CUT_ALUTS, classic);
+      show(U::CUT_COMB_ALUTS, !classic);
+      show(U::CUT_ALMS, true);
+    }
+  }
+}
+
+}  // namespace
+
+void CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns,
+                                                     bool count_pins, bool allow_max_depth) {
+  using U = CUT_RESOURCE_USAGE;
+  show(U::CUT_PINS, count_pins);
+  show(U::CUT_BOUNDARY_PORTS, !count_pins);
+  if (allow_max_depth && cfg_is_on("cut_dump_max_lut_depth_per_entity", true).value())
+    show(U::CUT_MAX_DEPTH, true);
+  for (int t : {U::CUT_PACKED_LCS, U::CUT_6_INPUTS, U::CUT_7_INPUTS, U::CUT_UNAVAILABLE_LUT_REG_ALUTS,
+                U::CUT_PACKED_M4KS}) {
+    show(t, false);
+  }
+  const DEV_FAMILY_MANAGER families;
+  const DEV_FAMILY_ENUM base = families.get_base_family_enum(family);
+  if (families.has_new_ddb_support(base)) {
+    const bool classic = cfg_is_on("cut_show_classic_ale_rpt").value();
+    const TYPICAL_DEVICE_FOR_CALL device(family);
+    if (device.get() != nullptr) apply_device_rules(*device.get(), placed, alm_columns, classic);
+  }
+  show(U::CUT_VIRTUAL_PINS, families.test_trait_of(base, DEV_FAMILY_TRAIT_HAS_VIRTUAL_PINS));
+}
+
+// ---- ALM and MLAB collectors
+
+namespace {
+constexpr int k_half_positions = 3;  // positions 0..2 the top half, 3..5 the bottom half
+
+// Classes of LUTs that fill both halves of an ALM (7/8, 6 and 5 inputs, and arithmetic ones).
+bool fills_both_halves(int lut_class) {
+  return lut_class == 1 || lut_class == 2 || lut_class == 3 || lut_class == 5 || lut_class == 7;
+}
+}  // namespace
+
+CUT_ALM_COLLECTOR::~CUT_ALM_COLLECTOR() {
+  for (const auto& [key, record] : m_records)
+    CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
+}
+
+void CUT_ALM_COLLECTOR::add_fragment(const int64_t& key, const int& position, const HDB_INSTANCE_NAME* name,
+                                     const int& lut_class) {
+  std::unique_ptr<ALM_RECORD>& slot = m_records[key];
+  if (slot == nullptr) {
+    slot = std::make_unique<ALM_RECORD>();
+    slot->key = key;
+  }
+  ALM_RECORD* curr_alm = slot.get();
+  CUT_UC_ASSERT_TEXT(curr_alm != nullptr, "curr_alm != NULL");
+  const FRAGMENT fragment{name, lut_class, 0};
+  curr_alm->fragments.try_emplace(position, fragment);
+  const int mirror = position == 0 ? k_half_positions : 0;
+  if (lut_class == 0) {
+    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
+    if (inserted) it->second.is_mirror = 1;
+  } else if (fills_both_halves(lut_class)) {
+    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
+    if (inserted) {
+      it->second.is_mirror = 1;
+    } else {
+      curr_alm->fragments[position] = fragment;
+    }
+  }
+}
+
+bool CUT_ALM_COLLECTOR::ALM_RECORD::uses_one_half() const {
+  bool using_top = false;
+  bool using_bottom = false;
+  for (const auto& [position, fragment] : fragments) {
+    if (position >= 0 && position < k_half_positions) using_top = true;
+    if (position >= k_half_positions && position < 2 * k_half_positions) using_bottom = true;
+  }
+  if (!using_top) CUT_UC_ASSERT_TEXT(using_bottom, "using_bottom");
+  return using_top != using_bottom;
+}
+
+float CUT_ALM_COLLECTOR::get_alm_count() const {
+  float count = 0.0f;
+  for (const auto& [key, record] : m_records) count += record->uses_one_half() ? 0.5f : 1.0f;
+  return count;
+}
+
+void CUT_ALM_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                const int& type) const {
+  const int max_frags_per_ale = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().fragments_per_ale;
+  for (const auto& [key, record] : m_records) {
+    int alm_frag_count = static_cast<int>(record->fragments.size());
+    if (record->uses_one_half()) alm_frag_count *= 2;
+    CUT_UC_ASSERT_TEXT(alm_frag_count <= max_frags_per_ale, "alm_frag_count<=max_frags_per_ale");
+    const float share = 1.0f / static_cast<float>(alm_frag_count);
+    for (const auto& [position, fragment] : record->fragments) {
+      CUT_HIERARCHY_RESOURCE_MANAGER::NODE* node = manager.locate_or_create_node(fragment.name);
+      CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+      if (share != 0.0f) node->self_counts.at(type) += share;
+    }
+  }
+}
+
+CUT_MLAB_COLLECTOR::~CUT_MLAB_COLLECTOR() {
+  for (const auto& [key, record] : m_records)
+    CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
+}
+
+void CUT_MLAB_COLLECTOR::add_lutram(const int64_t& key, const HDB_INSTANCE_NAME* name, const float& weight) {
+  std::unique_ptr<MLAB_RECORD>& slot = m_records[key];
+  if (slot == nullptr) {
+    slot = std::make_unique<MLAB_RECORD>();
+    slot->key = key;
+  }
+  MLAB_RECORD* curr_mlab = slot.get();
+  CUT_UC_ASSERT_TEXT(curr_mlab != nullptr, "curr_mlab != NULL");
+  const auto [it, inserted] = curr_mlab->weights.insert(name, weight);
+  if (!inserted) it->second += weight;
+}
+
+CUT_HIERARCHY_RESOURCE_MANAGER::NODE* CUT_MLAB_COLLECTOR::node_of(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                                  const HDB_INSTANCE_NAME* name) {
+  return manager.locate_or_create_node(name);
+}
+
+void CUT_MLAB_COLLECTOR::MLAB_RECORD::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                              const int& type, const int& capacity) const {
+  float lutram_count = 0.0f;
+  for (const auto& [name, weight] : weights) lutram_count += weight;
+  if (lutram_count > static_cast<float>(capacity)) {
+    cut_debug_line("%s", "Warning: Found MLAB with too many ALEs in it");
+    cut_debug_line("\tlutram_count: %f, MAX ALEs: %d", static_cast<double>(lutram_count), capacity);
+    cut_debug_line("%s", "Printing LUTRAMs in failing LAB:");
+    for (const auto& [name, weight] : weights) {
+      cut_debug_line("\t * LUTRAM: %s, Count: %lf", name != nullptr ? name->get_hierarchy_path().c_str() : "",
+                     static_cast<double>(weight));
+    }
+    return;
+  }
+  const float empty = static_cast<float>(capacity) - lutram_count;
+  // Weights that sum to nothing have no share to split the empty room by.
+  if (empty == 0.0f || weights.empty() || lutram_count <= 0.0f) return;
+  for (const auto& [name, weight] : weights) {
+    CUT_HIERARCHY_RESOURCE_MANAGER::NODE* node = node_of(manager, name);
+    CUT_UC_ASSERT_TEXT(node != nullptr, "node != NULL");
+    const float share = weight / lutram_count * empty;
+    if (share != 0.0f) node->self_counts.at(type) += share;
+  }
+}
+
+void CUT_MLAB_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                 const int& type) const {
+  const int capacity = static_cast<int>(CUT_RPT_ALE_UTIL(true).get_ale_arch_info().ales_per_lab);
+  for (const auto& [key, record] : m_records) record->distribute_to_hierarchy(manager, type, capacity);
 }

@@ -185,8 +185,11 @@ void zero_values(RECORD& r) {
 
 }  // namespace
 
-CUT_RPT_WHITESPACE::~CUT_RPT_WHITESPACE() {
+CUT_RPT_WHITESPACE::~CUT_RPT_WHITESPACE() { clear(); }
+
+void CUT_RPT_WHITESPACE::clear() {
   release_records();
+  m_num_whitespace_records = -1;
   m_compressed_whitespace_records.reset();
   m_compressed_chunk_sizes.clear();
   m_num_bytes_in_compressed_whitespace_records = 0;

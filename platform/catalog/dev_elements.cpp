@@ -46,6 +46,10 @@ DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum() {
   return DEV_ELEMENT_GENERIC;
 }
 
+int dsym_get_max_dev_element_enum() {
+  return static_cast<int>(DEV_ELEMENT_GENERIC) + 1;
+}
+
 DEV_ELEMENT_ENUM dsym_symbol_to_enum(KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE> symbol) {
   int value = 0;
   if (!elements().value_of(symbol.symbol(), &value)) return DEV_ELEMENT_INVALID;

@@ -34,6 +34,9 @@ struct DEV_LOCATION_ELEMENT_NAMESPACE {
 
 // The element that stands for no specific element (the largest element value).
 DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum();
+// The run-time size of the element enum: the generic element plus one, so that an array indexed by
+// element value holds every value from DEV_ELEMENT_INVALID to the generic element.
+int dsym_get_max_dev_element_enum();
 
 // The element of an element-name symbol; DEV_ELEMENT_INVALID for the null symbol or a symbol of the
 // namespace that names no element.

@@ -1,0 +1,240 @@
+// The report utility: what the current device offers (whole device, placement regions, user pins,
+// transceiver channels), what an atom netlist uses of it, the atom predicates every report shares,
+// location keys and names, and the process-wide report records (meet-timing text, greedy statistics).
+#pragma once
+
+// Overview
+//   An object is bound to one compilation through its facade and lives for one report run:
+//       CUT_RPT_UTILITY rpt(facade);                    // design name space, netlist and family
+//   Most members are static and read the current device (DMGR_UTILITY::get_current_device) and a
+//   netlist; none of them changes either:
+//       int pins = CUT_RPT_UTILITY::get_user_pins_available();   // 0 without a current device
+//       std::string key;
+//       int bits = CUT_RPT_UTILITY::get_ram_bits_used(netlist, &key);   // key: RDB_TOTAL_MEMORY_BITS
+//   Netlist counters walk the netlist with the blackbox contents (CDB_TRAVERSE::FLATTEN).
+//   Availability without a current device, and usage without anything to count, is 0. Broken
+//   invariants are internal errors (module "CUT").
+//
+//   Location keys pack x (bits 20 and up), y (bits 8..19) and z (bits 0..7) into one integer:
+//       ((x << 12) | y) << 8 | z      // key 3150085 is x 3, y 17, z 5
+//   The text key is the decimal text of the same value computed in 32 bits (x below 2048).
+//
+// Threads: the static members may be called from any thread. The RAM-bit and register counters
+// run their per-atom step on the task scheduler (oneTBB) and add each atom's share to one atomic
+// total: the same result for any number of threads. The meet-timing text and the greedy statistics
+// are process-wide records written by one stage before the reports read them (no lock).
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/base/ktl_geometry.h"
+#include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_enums.h"
+
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class CMP_FACADE;
+class CUT_ATOM_COUNTER;
+class DEV_DEVICE;
+class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
+class RDB_SUMMARY_TABLE_OBJECT;
+
+// The report mode the table and panel builders pass on to their row builders: 1 is the
+// fast-preservation mode (no recoverable or unavailable ALM figures).
+enum CUT_RPT_REPORT_MODE : int {
+  CUT_RPT_REPORT_MODE_NORMAL = 0,
+  CUT_RPT_REPORT_MODE_FAST_PRESERVATION = 1,
+};
+
+// The kind of a summary panel.
+enum CUT_SUMMARY_TYPE : int {
+  CUT_SUMMARY_FLOW = 0,
+  CUT_SUMMARY_FIT = 1,
+  CUT_SUMMARY_POW = 3,
+  CUT_SUMMARY_GENERATE_WPX_FILE = 5,
+  CUT_SUMMARY_FFC = 6,
+  CUT_SUMMARY_SYN = 7,
+};
+
+// The state of the stage a summary panel reports.
+enum CUT_PROCESSING_STATUS : int {
+  CUT_PROCESSING_IN_PROGRESS = 0,
+  CUT_PROCESSING_SUCCESSFUL = 1,
+  CUT_PROCESSING_FAILED = 2,
+  CUT_PROCESSING_ANALYZED = 3,
+};
+
+// The LAB and ALUT/FF counts of the last greedy placement estimate; -1 while not set.
+class CUT_RPT_GREEDY_STATS {
+ public:
+  constexpr CUT_RPT_GREEDY_STATS() = default;
+  ~CUT_RPT_GREEDY_STATS() {
+    m_post_greedy_lab_count = -1;
+    m_post_greedy_alut_ff_count = -1;
+  }
+  constexpr CUT_RPT_GREEDY_STATS(const CUT_RPT_GREEDY_STATS&) = default;
+  CUT_RPT_GREEDY_STATS& operator=(const CUT_RPT_GREEDY_STATS&) = default;
+
+  // Stores both counts and prints a debug line with the LAB count.
+  void set_post_greedy_ale_stats(int lab_count, int alut_ff_count);
+  int get_post_greedy_lab_count() const { return m_post_greedy_lab_count; }
+  int get_post_greedy_alut_ff_count() const { return m_post_greedy_alut_ff_count; }
+
+ private:
+  int m_post_greedy_lab_count = -1;
+  int m_post_greedy_alut_ff_count = -1;
+};
+
+// The process's greedy statistics: -1 and -1 from load, set by the placement estimate.
+extern CUT_RPT_GREEDY_STATS cut_rpt_greedy_stats;
+
+class CUT_RPT_UTILITY {
+ public:
+  // A region of the design for the region tables: its name, the instances whose logic forms it
+  // (paths and names side by side), the placement boxes that confine it (none: the whole device)
+  // and its own netlist (may be null). Names and the netlist are borrowed.
+  struct REGION_UTILIZATION_ARGS {
+    std::string region_name;
+    bool is_preserved = false;
+    bool is_subtracted_from_preserved = false;
+    std::vector<std::string> member_paths;
+    std::vector<const HDB_INSTANCE_NAME*> member_inames;
+    std::vector<KTL::BBOX<2, int, KTL::DEFAULT_COORDINATE_SPACE>> placement_boxes;
+    CDB_ATOM_NETLIST* region_netlist = nullptr;
+  };
+
+  // Binds the utility to the compilation: internal errors "m_facade != NULL" for a null facade and
+  // "db_entries != NULL && db_entries->get_chip_db_entry() != NULL" when the facade has a design
+  // name space but no chip entry.
+  explicit CUT_RPT_UTILITY(CMP_FACADE* facade);
+  ~CUT_RPT_UTILITY() = default;
+  CUT_RPT_UTILITY(const CUT_RPT_UTILITY&) = default;
+  CUT_RPT_UTILITY& operator=(const CUT_RPT_UTILITY&) = default;
+
+  CMP_FACADE* get_facade() const { return m_facade; }
+  HDB_NAMESPACE* get_cap() const { return m_cap; }
+  CDB_ATOM_NETLIST* get_atom_netlist() const { return m_atom_netlist; }
+  DEV_FAMILY_ENUM get_family() const { return m_family; }
+
+  // ---- what the current device offers ----
+  // The element count of a kind: its COUNT datum, or COUNT_FALLBACK when COUNT is not positive.
+  static int get_dev_elements_available(DEV_ELEMENT_ENUM element);
+  static int get_element_available(DEV_ELEMENT_ENUM element);
+  static int get_dsp_mac_elements_available();
+  static int get_dlls_available();
+  static int get_ufm_blocks_available();
+  static int get_logic_elements_available();
+  static int get_ram_bits_available();
+  static int get_vhr_rxs_available();
+  static int get_vhr_txs_available();
+  static int get_vl_rx_pma_available();
+  static int get_vl_tx_pma_available();
+  static int get_user_pins_available();
+  static int count_num_bonded_banks();
+  // Transceiver channels of a kind; with "cut_report_bonded_hssi_channels" on (the default) no more
+  // than the bonded transceiver pads that reach the core.
+  static int get_user_hssi_channels_available(DEV_ELEMENT_ENUM element);
+  // Placement blocks of the kind inside any of the boxes (each block once), capped at the kind's
+  // element count.
+  static int get_dev_elements_available_in_region(DEV_ELEMENT_ENUM element,
+                                                  const std::vector<KTL::BBOX<2, int>>& boxes);
+  // One row per region (in order), one column per element value 0 .. dsym_get_max_dev_element_enum()
+  // - 1; only the given kinds are counted, each cell capped at the kind's element count.
+  static KTL_2D_ARRAY<int> get_dev_elements_available_for_regions(
+      const std::vector<REGION_UTILIZATION_ARGS>& regions,
+      const std::unordered_set<DEV_ELEMENT_ENUM>& elements);
+
+  // ---- location keys and names ----
+  static uint64_t cut_create_key_int_from_location(const uint64_t& x, const int& y, const int& z);
+  static void cut_create_key_string_from_location(const int& x, const int& y, const int& z, std::string& key);
+  // Reads a text made by cut_create_key_string_from_location back; a text that is no decimal
+  // number reads as 0 (x, y and z all 0).
+  static void cut_get_location_from_key_string(const std::string& key, int& x, int& y, int& z);
+  // The location text of the atom's placement (RDB_UNASSIGNED when it has none); pins give their
+  // package pin name unless `location_for_pins`; with `ram_by_uid` a RAM placed by unique-ID
+  // location gives the location of its RAM block.
+  static std::string get_atom_location_name(const CDB_ATOM_NODE* atom, bool location_for_pins,
+                                            bool ram_by_uid);
+  // A pad's user pin name; any other atom the short path of its preferred output's instance name.
+  static std::string get_atom_name(const CDB_ATOM_NODE* atom);
+  static HDB_INSTANCE_NAME* get_pin_iname(const CDB_ATOM_NODE* atom);
+
+  // True when the part of the current facade is of the PG4P device variant (name in any case).
+  static bool is_pg4p_device();
+
+  // The process's meet-timing-requirements text: RDB_NOT_APPLICABLE until set. The setter keeps a
+  // copy of the text; the pointer returned stays valid until the next set. After setting null the
+  // getter is an internal error ("cut_meet_timing_requirements != 0").
+  static const char* get_meet_timing_requirements();
+  static void set_meet_timing_requirements(const char* text);
+
+  // ---- atom predicates ----
+  static bool atom_is_a_wire_lut(const CDB_ATOM_NODE* atom, bool inverters_count);
+  static bool atom_is_arithmetic(const CDB_ATOM_NODE* atom);
+  static bool atom_is_iopll(const CDB_ATOM_NODE* atom);
+  static bool atom_is_fabric_iopll(const CDB_ATOM_NODE* atom);
+  static bool atom_is_io_bank_iopll(const CDB_ATOM_NODE* atom);
+  static bool atom_is_lab_ff(const CDB_ATOM_NODE* atom);
+  static bool atom_is_lut_ff(const CDB_ATOM_NODE* atom);
+  static int count_num_data_inputs(const CDB_ATOM_NODE* atom);
+
+  // ---- what a netlist uses ----
+  // Memory bits of RAM atoms (port A outputs, else port B outputs); `key` becomes
+  // RDB_TOTAL_MEMORY_BITS even for an empty list. Parallel, one atomic total.
+  static int get_ram_bits_used(const std::vector<CDB_ATOM_NODE*>& atoms, std::string& key);
+  static int get_ram_bits_used(const std::vector<const CDB_ATOM_NODE*>& atoms, std::string& key);
+  static int get_ram_bits_used(const CDB_ATOM_NETLIST* netlist, std::string* key);
+  // The addresses behind one data output of a RAM or LUTRAM atom.
+  static int get_ram_bits_used_in_atom(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm);
+  // Core registers (LAB, LUT and Zelo registers not bypassed) and pins' IO registers. Parallel.
+  static int get_registers_used(const std::vector<CDB_ATOM_NODE*>& atoms);
+  static int get_registers_used(const std::vector<const CDB_ATOM_NODE*>& atoms);
+  static int get_registers_used(const CDB_ATOM_NETLIST* netlist);
+  // LUTRAM bits; `key` (when not null) becomes RDB_TOTAL_LUTRAM_BITS. The device and the flag are
+  // not read.
+  static int get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, bool unused,
+                                  std::string* key);
+  // RAM blocks by target block type (small, medium, large), each block once.
+  static bool get_memory_block_counts(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device,
+                                      int* small_blocks, int* medium_blocks, int* large_blocks);
+  static int get_ddio_registers_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_zelo_registers_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_user_pins_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_user_pins_used_synth(const CDB_ATOM_NETLIST* netlist);
+  static int get_dlls_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_ufm_blocks_used(const CDB_ATOM_NETLIST* netlist);
+  // The SERDES FIFO counts are retired: no device has the FIFOs any more, so they answer 0.
+  static int get_serdes_rx_fifos_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_serdes_tx_fifos_used(const CDB_ATOM_NETLIST* netlist);
+  // Through an atom counter that has already counted, or through a new one over the netlist.
+  static int get_vhr_rxs_used(const CUT_ATOM_COUNTER& counter);
+  static int get_vhr_rxs_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_vhr_txs_used(const CUT_ATOM_COUNTER& counter);
+  static int get_vhr_txs_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_vl_rx_pma_used(const CUT_ATOM_COUNTER& counter);
+  static int get_vl_rx_pma_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_vl_tx_pma_used(const CUT_ATOM_COUNTER& counter);
+  static int get_vl_tx_pma_used(const CDB_ATOM_NETLIST* netlist);
+  static int get_logic_elements_used(const CUT_ATOM_COUNTER& counter);
+  static int get_logic_elements_used(const CDB_ATOM_NETLIST* netlist);
+
+  // The device, timing-model, power-model and device-status rows of a summary panel (only the
+  // device row for the power-estimation-file, fast-forward and synthesis summaries).
+  static void set_summary_panel_timing_power_device_status(RDB_SUMMARY_TABLE_OBJECT* summary, int part,
+                                                           DEV_FAMILY_ENUM family,
+                                                           CUT_SUMMARY_TYPE summary_type);
+
+  // Shows and hides the columns of the utilization tables (cut_rpt_entity_utilization_collectors_sys.h).
+  static void enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns, bool count_pins,
+                                             bool allow_max_depth);
+
+ private:
+  CMP_FACADE* m_facade = nullptr;
+  HDB_NAMESPACE* m_cap = nullptr;
+  CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+  DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
+};

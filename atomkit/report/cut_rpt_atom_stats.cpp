@@ -1,0 +1,161 @@
+// Atom statistics of a netlist for the reports, counted in one parallel pass.
+#include "cut_rpt_atom_stats.h"
+
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include "cut_atom_io.h"
+#include "cut_atom_util.h"
+#include "cut_rpt_utility.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_interface.h"
+
+#define CUT_RPT_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CUT")
+
+namespace {
+
+bool flag_set(const CDB_ATOM_NODE* atom, CDB_ATOM_BITS_ENUM bit) {
+  return atom->bit_is_legal(bit) && atom->test_bit(bit);
+}
+
+void add(std::atomic<int>& counter, int value = 1) {
+  counter.fetch_add(value, std::memory_order_relaxed);
+}
+
+// The families whose LUTRAM geometry is read from the atom.
+bool reads_lutram_widths(DEV_FAMILY_ENUM family) {
+  return family == DEV_FAMILY_DRAVON || family == DEV_FAMILY_TAVIK10GX || family == DEV_FAMILY_PELGAR;
+}
+
+}  // namespace
+
+CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family) {
+  // Family trait 188: the family's reports leave wire LUTs uncounted.
+  const bool no_wire_luts = DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_ATOM_METADATA);
+  const bool inverters_count = cfg_is_on("cut_invertors_are_routing_wires", false).value();
+  if (netlist == nullptr) return;
+  std::vector<const CDB_ATOM_NODE*> atoms;
+  atoms.reserve(static_cast<size_t>(netlist->size(CDB_TRAVERSE::FLATTEN)));
+  for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
+  if (atoms.empty()) return;
+  tbb::parallel_for(
+      tbb::blocked_range<size_t>(0, atoms.size(), 1),
+      [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i != range.end(); ++i)
+          count_atom(atoms[i], no_wire_luts, inverters_count, family);
+      },
+      tbb::auto_partitioner());
+}
+
+void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom, bool no_wire_luts, bool inverters_count,
+                                    DEV_FAMILY_ENUM family) {
+  if (flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO)) {
+    add(m_virtual_io_count);
+  } else {
+    if (atom->is_lcell_comb() && !no_wire_luts &&
+        CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, inverters_count)) {
+      add(m_wire_lut_count);
+    }
+    if (atom->is_pin()) {
+      const int registers = CUT_ATOM_IO::get_number_of_io_registers(atom);
+      if (registers != 0) add(m_io_dff_count, registers);
+    }
+  }
+  if (!should_atom_be_counted_in_utilization_stats(atom, inverters_count)) return;
+  if (atom->is_lcell_comb()) {
+    const int num_inputs = CUT_RPT_UTILITY::count_num_data_inputs(atom);
+    CUT_RPT_ASSERT(num_inputs >= 0 && num_inputs <= CUT_RPT_MAX_SUPPORTED_LUT_PINS);
+    add(m_nlut_count[num_inputs]);
+    if (flag_set(atom, CDB_ATOM_BITS_SHARED_ARITH)) {
+      add(m_shared_arithmetic_mode_lut_count);
+    } else if (flag_set(atom, CDB_ATOM_BITS_EXTENDED_LUT)) {
+      add(m_extended_mode_lut_count);
+    } else if (CUT_RPT_UTILITY::atom_is_arithmetic(atom)) {
+      add(m_arithmetic_mode_lut_count);
+    } else {
+      add(m_normal_mode_lut_count);
+    }
+    return;
+  }
+  if (atom->is_ff()) {
+    add(m_dff_count);
+    const int impl = platform::cut_atom_mode_value(atom);
+    if (impl == LAB_FF) {
+      add(m_lab_dff_count);
+      if (flag_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) add(m_router_duplicated_lab_ff);
+    } else if (impl == LUT_FF) {
+      add(m_lutreg_dff_count);
+    }
+    return;
+  }
+  if (atom->is_lutram()) {
+    add(m_lutram_count);
+    unsigned addr_width = 0;
+    if (reads_lutram_widths(family)) {
+      const CGA_INTERFACE* iface = cga_current_interface();
+      CUT_RPT_ASSERT(iface != nullptr);
+      unsigned data_width = 0;
+      CUT_RPT_ASSERT(iface->get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, &addr_width));
+      CUT_RPT_ASSERT(iface->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width));
+      CUT_RPT_ASSERT(addr_width <= 5);
+      CUT_RPT_ASSERT(data_width <= 20);
+    }
+    add(m_lutram_depth_count[addr_width < 6 ? addr_width : 6]);
+  }
+}
+
+bool CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(const CDB_ATOM_NODE* atom,
+                                                                     bool inverters_count) {
+  if (flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO)) return false;
+  if (atom->is_lcell_comb()) {
+    return atom->is_user_lcell() || atom->is_user_inserted() ||
+           !CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, inverters_count);
+  }
+  if (atom->is_ff()) {
+    return CUT_ATOM_UTIL::is_lab_marked_reg(atom) || CUT_ATOM_UTIL::is_lut_marked_reg(atom) ||
+           CUT_ATOM_UTIL::is_zelo_marked_reg(atom);
+  }
+  if (atom->is_lutram()) return true;
+  return atom->has_kind(CDB_KIND_LOGIC_MODULE);
+}
+
+bool CUT_RPT_ATOM_STATS::should_virtual_ios_be_ignored_for_all_reporting() {
+  static const platform::CFG_CACHED_BOOL s_hide("cut_rpt_hide_virtual_io", false);
+  return s_hide.get();
+}
+
+int CUT_RPT_ATOM_STATS::get_nlut_count(int i) const {
+  CUT_RPT_ASSERT(i >= 0 && i <= CUT_RPT_MAX_SUPPORTED_LUT_PINS);
+  return m_nlut_count[i].load();
+}
+
+int CUT_RPT_ATOM_STATS::get_lut_count() const {
+  int total = 0;
+  for (const std::atomic<int>& count : m_nlut_count) total += count.load();
+  return total;
+}
+
+int CUT_RPT_ATOM_STATS::get_total_used_alut_count() const {
+  return get_lut_count() + m_lutreg_dff_count.load() + m_lutram_count.load();
+}
+
+int CUT_RPT_ATOM_STATS::get_design_lab_ff_count() const {
+  CUT_RPT_ASSERT(m_router_duplicated_lab_ff <= m_lab_dff_count);
+  return m_lab_dff_count.load() - m_router_duplicated_lab_ff.load();
+}
+
+int CUT_RPT_ATOM_STATS::get_lutram_depth_count(int depth) const {
+  CUT_RPT_ASSERT(depth >= 0 && depth < CUT_RPT_MAX_LUTRAM_ADDR_DEPTH);
+  return m_lutram_depth_count[depth].load();
+}
+
+int CUT_RPT_ATOM_STATS::get_virtual_io_count() const {
+  return should_virtual_ios_be_ignored_for_all_reporting() ? 0 : m_virtual_io_count.load();
+}

@@ -1,0 +1,118 @@
+// The counting steps of the entity utilization tables, shared by the table builders of
+// cut_rpt_entity_utilization_tables.cpp: what one atom uses, the memory bits per logical RAM, and
+// the counts that follow from where atoms sit (ALUT pairs, ALMs, LUT input classes, ALUT/register
+// pairs), credited to every hierarchy level of a name.
+#pragma once
+
+// Overview
+//   A table build keeps one resource counter (hierarchy key -> own and total usage) and one
+//   location map (location key text -> entity path) for its atom pass:
+//       for each atom:  count_alut_pairs(...); count_alm_groups(...);
+//                       collect_atom_resource_usage(atom, usage, device, basic, cut_util, rams, ...);
+//       then:           credit_ram_bits_by_path(...) per owner of collect_memory_bits_by_ram;
+//                       count_lut_input_classes(...); count_lut_register_pairs(..., type) for 54, 55, 56.
+//   Keys are prefixes of a name's full text ("|top|u1:inst|lut" gives "|top|" and "|top|u1:inst|"),
+//   ending just after a "|", ordered byte by byte. Placement-based counts use "union" crediting: a
+//   pair of slots or a group of six adds 1 to every level holding at least one of its atoms.
+//
+// Invariants: the counting reads the netlist and the device only (an atom's "max_lut_depth" trait
+// included); the one process-wide effect is the "Logic modules" column flag.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "cut_rpt_entity_utilization_collectors_sys.h"
+#include "platform/device/dev_enums.h"
+
+class CDB_ATOM_NODE;
+class CUT_UTIL;
+class DEV_BASIC_INFO;
+class DEV_DEVICE;
+class DEV_DIE_INFO;
+class HDB_INSTANCE_NAME;
+
+namespace cut_rpt_entity {
+
+// (resource type, amount) pairs credited together.
+using INCREMENTS = std::vector<std::pair<int, float>>;
+// Hierarchy key -> (own, total).
+using RESOURCE_COUNTER = std::map<std::string, std::pair<CUT_RESOURCE_USAGE, CUT_RESOURCE_USAGE>>;
+// Location key text -> entity path; a second insert under a key changes nothing.
+using LOCATION_MAP = std::map<std::string, std::string>;
+// Memory bits of each RAM owner: one entry per counted data output.
+using MEMORY_BITS = std::multimap<const HDB_INSTANCE_NAME*, INCREMENTS>;
+
+// The medium and large RAM blocks counted so far in one walk, so that a block counts once however
+// many RAM atoms share it (in the order first met).
+class RAM_LOCATIONS {
+ public:
+  // True when the location was new (and is now held).
+  bool add(unsigned location);
+  bool holds(unsigned location) const { return m_seen.count(location) != 0; }
+  const std::vector<unsigned>& in_order() const { return m_in_order; }
+
+ private:
+  std::vector<unsigned> m_in_order;
+  std::unordered_set<unsigned> m_seen;
+};
+
+// The full-name text of an instance, "|" + its hierarchy path ("|top|u1:inst|lut"); "" for null.
+std::string full_name_text(const HDB_INSTANCE_NAME* iname);
+// The text up to and including its last "|"; "" without one.
+std::string entity_path(const std::string& text);
+
+// ---- per-atom usage
+
+// Fills `usage` (cleared first) with what the atom uses. `device` and `cut_util` are required
+// (internal errors "device != NULL", "cut_util != 0"), so is an attribute interface ("iface !=
+// NULL"); `basic_info` may be null. Medium RAM blocks are skipped with `skip_medium_rams`;
+// boundary ports count as "Pins" with `boundary_ports_as_pins`, else as "Boundary Ports".
+void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& usage,
+                                 const DEV_DEVICE* device, const DEV_BASIC_INFO* basic_info,
+                                 CUT_UTIL* cut_util, RAM_LOCATIONS& ram_locations, bool skip_medium_rams,
+                                 bool boundary_ports_as_pins);
+// "Memory Bits" and "Block Memory Bits" per read data output of each RAM (the port met first only),
+// keyed by the logical RAM's name (or the atom's name for the family that has no logical RAMs).
+void collect_memory_bits_by_ram(const std::vector<const CDB_ATOM_NODE*>& rams, MEMORY_BITS& bits,
+                                DEV_FAMILY_ENUM family);
+
+// ---- crediting by hierarchy prefix
+
+void credit_hierarchy_prefix(RESOURCE_COUNTER& counter, const std::string& key, const INCREMENTS& increments,
+                             bool innermost);
+// Registers (location key, entity path of `text`) first when a key is given, then credits every
+// prefix of `text`.
+void credit_name_prefixes(const std::string& text, LOCATION_MAP& locations, RESOURCE_COUNTER& counter,
+                          const INCREMENTS& increments, const std::string* location_key = nullptr);
+// Credits each prefix of `text` that no partner path shares at the same level.
+void credit_unshared_prefixes(const std::string& text, const std::string& partner, RESOURCE_COUNTER& counter,
+                              const INCREMENTS& increments);
+void credit_unshared_prefixes(const std::string& text, const std::array<std::string, 5>& partners,
+                              RESOURCE_COUNTER& counter, const INCREMENTS& increments);
+// A path without a leading "|" becomes "||" + path; then every prefix is credited.
+void credit_ram_bits_by_path(std::string path, RESOURCE_COUNTER& counter, const INCREMENTS& increments);
+
+// ---- counts from locations
+
+// "ALUTs" by slot pairs; registers the atom's location. Run before count_alm_groups for each atom.
+void count_alut_pairs(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const DEV_BASIC_INFO* basic_info,
+                      LOCATION_MAP& locations, RESOURCE_COUNTER& counter);
+// "ALMs" by groups of six slots.
+void count_alm_groups(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const DEV_BASIC_INFO* basic_info,
+                      LOCATION_MAP& locations, RESOURCE_COUNTER& counter);
+// "6 inputs", "7 inputs" and "Unavailable LUT_REG ALUTs" from the slots the location map holds.
+void count_lut_input_classes(const std::vector<const CDB_ATOM_NODE*>& six_input,
+                             const std::vector<const CDB_ATOM_NODE*>& seven_input,
+                             const std::vector<const CDB_ATOM_NODE*>& lut_registers, const DEV_DIE_INFO* die,
+                             const DEV_BASIC_INFO* basic_info, const LOCATION_MAP& locations,
+                             RESOURCE_COUNTER& counter);
+// One of the ALUT/register pair classes (types 54, 55 and 56) over the location map.
+void count_lut_register_pairs(const LOCATION_MAP& locations, RESOURCE_COUNTER& counter, int type,
+                              const DEV_BASIC_INFO* basic_info);
+
+}  // namespace cut_rpt_entity

@@ -1,0 +1,198 @@
+// Crediting counts to every hierarchy level of a name, and the counts that follow from where atoms
+// sit: ALUT pairs, ALM groups, LUT input classes and ALUT/register pair classes, checked whole
+// against a small placed design worked out by hand.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atomkit/report/cut_rpt_entity_utilization_tables.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/device_fixtures.h"
+#include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+
+namespace {
+
+using namespace cut_rpt_entity;
+using USAGE = CUT_RESOURCE_USAGE;
+
+// Every non-zero count of the counter, one "key type own/total" line each, in key and type order.
+std::vector<std::string> lines_of(const RESOURCE_COUNTER& counter) {
+  std::vector<std::string> lines;
+  for (const auto& [key, counts] : counter) {
+    for (int t = 0; t < USAGE::CUT_MAX_RESOURCE_TYPES_ENUM; ++t) {
+      const float own = counts.first.get(t);
+      const float total = counts.second.get(t);
+      if (own == 0.0f && total == 0.0f) continue;
+      char text[128];
+      std::snprintf(text, sizeof text, "%s %d %g/%g", key.c_str(), t, own, total);
+      lines.emplace_back(text);
+    }
+  }
+  return lines;
+}
+
+TEST(CutRptEntityCredit, PrefixesAreCreditedToEveryLevelAndOwnOnlyToTheInnermost) {
+  struct CASE {
+    const char* what;
+    std::string text;
+    std::vector<std::string> partners;  // none: plain crediting; "ram": RAM-bit crediting
+    std::vector<std::string> want;
+  };
+  const CASE cases[] = {
+      {"plain", "|top|u1|a", {}, {"|top| 5 0/1", "|top|u1| 5 1/1"}},
+      {"no leading bar", "top|lut", {}, {"top| 5 1/1"}},
+      {"no bar after the first character", "|top", {}, {}},
+      {"same entity", "|top|u1|a", {"|top|u1|"}, {}},
+      {"sibling entity", "|top|u2|a", {"|top|u1|"}, {"|top|u2| 5 1/1"}},
+      {"deeper than the partner", "|top|u1|x|a", {"|top|u1|"}, {"|top|u1|x| 5 1/1"}},
+      {"partner elsewhere", "|top|u1|a", {"|other|u1|"}, {"|top| 5 0/1", "|top|u1| 5 1/1"}},
+      {"empty partner", "|a|b|c", {""}, {"|a| 5 0/1", "|a|b| 5 1/1"}},
+      {"five partners, one shares the top", "|top|u3|a", {"", "|top|u1|", "", "", ""}, {"|top|u3| 5 1/1"}},
+      {"five partners, one shares all", "|top|u3|a", {"", "", "", "", "|top|u3|"}, {}},
+      {"ram bits, no leading bar", "top|mem", {"ram"}, {"|| 5 0/1", "||top| 5 1/1"}},
+      {"ram bits, leading bar", "|top|mem|q", {"ram"}, {"|top| 5 0/1", "|top|mem| 5 1/1"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    RESOURCE_COUNTER counter;
+    LOCATION_MAP locations;
+    const INCREMENTS inc{{USAGE::CUT_ALUTS, 1.0f}};
+    if (c.partners.empty()) {
+      const std::string key = "7";
+      credit_name_prefixes(c.text, locations, counter, inc, &key);
+      EXPECT_EQ(locations.at("7"), entity_path(c.text));
+    } else if (c.partners[0] == "ram") {
+      credit_ram_bits_by_path(c.text, counter, inc);
+    } else if (c.partners.size() == 1) {
+      credit_unshared_prefixes(c.text, c.partners[0], counter, inc);
+    } else {
+      std::array<std::string, 5> five;
+      std::copy(c.partners.begin(), c.partners.end(), five.begin());
+      credit_unshared_prefixes(c.text, five, counter, inc);
+    }
+    EXPECT_EQ(lines_of(counter), c.want);
+  }
+  // A second registration under a key changes nothing.
+  RESOURCE_COUNTER counter;
+  LOCATION_MAP locations{{"7", "|first|"}};
+  const std::string key = "7";
+  credit_name_prefixes("|top|a", locations, counter, {{USAGE::CUT_ALMS, 2.0f}}, &key);
+  EXPECT_EQ(locations.at("7"), "|first|");
+  EXPECT_EQ(lines_of(counter), std::vector<std::string>{"|top| 19 2/2"});
+  EXPECT_EQ(entity_path("no_bar"), "");
+  EXPECT_EQ(full_name_text(nullptr), "");
+}
+
+const char* const k_family = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
+"typical_part": "R1-A", "devices": [{"name": "R1", "number": 9601, "file": "r1.device.json"}],
+"parts": [{"name": "R1-A", "number": 9601, "device": "R1", "speed": "S2", "temperature": "INDUSTRIAL"}]})";
+
+// One LAB at (1, 1) with twelve logic slots (global ids 0 to 11, slot = id).
+const char* const k_device = R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "R1",
+"die": {"width": 3, "height": 3, "blocks": [
+  ["LE_COMB", 1, 1, 0], ["LE_COMB", 1, 1, 1], ["LE_COMB", 1, 1, 2], ["LE_COMB", 1, 1, 3],
+  ["LE_COMB", 1, 1, 4], ["LE_COMB", 1, 1, 5], ["LE_COMB", 1, 1, 6], ["LE_COMB", 1, 1, 7],
+  ["LE_COMB", 1, 1, 8], ["LE_COMB", 1, 1, 9], ["LE_COMB", 1, 1, 10], ["LE_COMB", 1, 1, 11]]}})";
+
+struct PLACED_DESIGN {
+  PLACED_DESIGN() {
+    std::string error;
+    device = platform::test::device_from_texts(k_family, "r.family.json", k_device, "r1.device.json", 9601,
+                                               &error);
+    EXPECT_NE(device, nullptr) << error;
+    b.netlist().set_namespace(ns);
+  }
+  // A user LUT named `path` below the root, at `slot` of the LAB (-1: unplaced).
+  const CDB_ATOM_NODE* lut(const std::string& path, int slot) {
+    CDB_ATOM_NODE* atom = b.lut(path.substr(path.rfind('|') + 1), 4);
+    atom->set_flag_byte(2);  // a user logic cell: counted whatever its function
+    atom->set_instance_name(platform::test::make_name(ns, path));
+    if (slot >= 0) atom->set_location(DEV_ELEMENT_LE_COMB, static_cast<unsigned>(slot));
+    return atom;
+  }
+
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("top");
+  platform::test::NETLIST_BUILDER b{"top"};
+  std::unique_ptr<DEV_DEVICE> device;
+};
+
+TEST(CutRptEntityPlacement, PairsGroupsInputClassesAndPairClassesCountOncePerLevel) {
+  PLACED_DESIGN d;
+  ASSERT_NE(d.device, nullptr);
+  const DEV_DIE_INFO* die = d.device->get_die_info();
+  const DEV_BASIC_INFO* basic = d.device->get_basic_info();
+  // Slots 0..5 are one ALM group, 6..11 another; pairs are (0, 1), (2, 3), ...
+  const CDB_ATOM_NODE* a0 = d.lut("u1|a0", 0);
+  const CDB_ATOM_NODE* a1 = d.lut("u1|a1", 1);
+  const CDB_ATOM_NODE* a2 = d.lut("u1|a2", 2);
+  const CDB_ATOM_NODE* a3 = d.lut("u2|a3", 3);
+  const CDB_ATOM_NODE* a4 = d.lut("u3|a4", 4);
+  const CDB_ATOM_NODE* b7 = d.lut("u2|b7", 7);
+  const CDB_ATOM_NODE* c8 = d.lut("u1|c8", 8);
+  const CDB_ATOM_NODE* loose = d.lut("u4|loose", -1);
+  RESOURCE_COUNTER counter;
+  LOCATION_MAP locations;
+  for (const CDB_ATOM_NODE* atom : {a0, a1, a2, a3, a4, b7, c8, loose}) {
+    count_alut_pairs(atom, die, basic, locations, counter);
+    count_alm_groups(atom, die, basic, locations, counter);
+  }
+  EXPECT_EQ(locations.size(), 7u);  // the unplaced atom has no location
+  // Six-input LUTs at slot 0 (slots 2 and 3 taken: no) and 8 (10 and 11 free: yes); a seven-input
+  // LUT at slot 2 (slots 0 and 1 taken: no); LUT registers at slot 2 (slot 0 taken: yes), slot 4
+  // (remainder 0: never) and unplaced.
+  count_lut_input_classes({a0, c8, loose}, {a2}, {a2, a4, loose}, die, basic, locations, counter);
+  for (int type : {USAGE::CUT_COMB_NO_REG_PAIRS, USAGE::CUT_REG_ONLY_PAIRS, USAGE::CUT_COMB_WITH_REG_PAIRS}) {
+    count_lut_register_pairs(locations, counter, type, basic);
+  }
+  // ALUTs (5): pair 0/1 credits |top| and u1 once; 2/3 |top| once, u1 and u2 once each; 4/5 u3;
+  // 6/7 u2; 8/9 u1. ALMs (19): group 0..5 credits |top|, u1, u2 and u3 once each; group 6..11
+  // |top|, u2 and u1. Pair classes: 54 at slots 4 and 8, 55 at slot 7, 56 for pairs 0/1 (u1) and
+  // 2/3 (u1, u2).
+  const std::vector<std::string> want = {
+      "|top| 5 0/5",     "|top| 16 0/1",    "|top| 18 0/1",    "|top| 19 0/2",    "|top| 54 0/2",
+      "|top| 55 0/1",    "|top| 56 0/2",    "|top|u1| 5 3/3",  "|top|u1| 16 1/1", "|top|u1| 18 1/1",
+      "|top|u1| 19 2/2", "|top|u1| 54 1/1", "|top|u1| 56 2/2", "|top|u2| 5 2/2",  "|top|u2| 19 2/2",
+      "|top|u2| 55 1/1", "|top|u2| 56 1/1", "|top|u3| 5 1/1",  "|top|u3| 19 1/1", "|top|u3| 54 1/1",
+  };
+  EXPECT_EQ(lines_of(counter), want);
+}
+
+TEST(CutRptEntityPlacement, MissingDataSkipsOrStops) {
+  PLACED_DESIGN d;
+  ASSERT_NE(d.device, nullptr);
+  const CDB_ATOM_NODE* a = d.lut("u1|a", 0);
+  RESOURCE_COUNTER counter;
+  LOCATION_MAP locations;
+  // Without a die nothing counts; without basic information the pair count stops, the group count skips.
+  count_alut_pairs(a, nullptr, d.device->get_basic_info(), locations, counter);
+  count_alm_groups(a, d.device->get_die_info(), nullptr, locations, counter);
+  EXPECT_TRUE(counter.empty());
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { count_alut_pairs(a, d.device->get_die_info(), nullptr, locations, counter); }),
+            "basic_info != NULL");
+  EXPECT_EQ(platform::test::internal_error_text([&] {
+              count_lut_input_classes({nullptr}, {}, {}, d.device->get_die_info(), d.device->get_basic_info(),
+                                      locations, counter);
+            }),
+            "atom != NULL");
+  locations.emplace("0", "|top|");
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { count_lut_register_pairs(locations, counter, USAGE::CUT_COMB_NO_REG_PAIRS, nullptr); }),
+            "basic_info != NULL");
+  // A location index beyond the die counts nothing.
+  CDB_ATOM_NODE* far = d.b.lut("far", 2);
+  far->set_flag_byte(2);
+  far->set_instance_name(platform::test::make_name(d.ns, "u1|far"));
+  far->set_location(DEV_ELEMENT_LE_COMB, 999);
+  LOCATION_MAP fresh;
+  count_alut_pairs(far, d.device->get_die_info(), d.device->get_basic_info(), fresh, counter);
+  EXPECT_TRUE(fresh.empty());
+}
+
+}  // namespace
