@@ -18,7 +18,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
-#include "platform/netlist/dtrait_tables.h"
+#include "platform/netlist/dtrait_table.h"
 
 #define CUT_ET_ASSERT(cond) KORVAN_ASSERT_MODULE(cond, "CUT")
 #define CUT_ET_ASSERT_TEXT(cond, text) KORVAN_ASSERT_MODULE_TEXT(cond, "CUT", text)

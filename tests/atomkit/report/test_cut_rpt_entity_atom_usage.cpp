@@ -15,7 +15,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
-#include "platform/netlist/dtrait_tables.h"
+#include "platform/netlist/dtrait_table.h"
 #include "tests/atomkit/report/test_cut_rpt_fixture.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
