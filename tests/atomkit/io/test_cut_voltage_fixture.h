@@ -75,7 +75,7 @@ inline std::string device_text(const char* family, const char* device, bool rail
    "string": {"VOLTAGE_VARIABLES": "VCCP_USER_VOLTAGE,VCCP_PERIPHERY_USER_VOLTAGE:PERIPHERY",
               "VOLTAGE_OPTION_VARIABLE": "POWER_TRANSCEIVER_VOLTAGE_SCHEME"}},
   {"supply": "VCCFUSE", "region": "CONFIGURATION", "voltages_mv": [1800], "int_2d": {"VOLTAGE_OPTIONS": [[3, 0]]},
-   "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE"}},
+   "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE|VCCERAM_USER_VOLTAGE"}},
   {"supply": "VCCIO_CFG", "region": "CONFIGURATION", "voltages_mv": [1200, 1800]},
   {"supply": "VCCPT", "region": "PERIPHERY", "voltages_mv": [1800]}
 ],

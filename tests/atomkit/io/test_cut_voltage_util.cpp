@@ -211,6 +211,9 @@ TEST_F(CutVoltageUtil, AssignedVoltagesAreReadAndChecked) {
        DEV_POWER_REGION_CORE, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
       {"a supply without variables", ACF_VAR_VCCERAM_USER_VOLTAGE, "1800", false, DEV_POWER_SUPPLY_VCCPT,
        DEV_POWER_REGION_PERIPHERY, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
+      // VCCFUSE's list names VCCERAM_USER_VOLTAGE as the alternative, which a check never reads.
+      {"the alternative variable is not read", ACF_VAR_VCCERAM_USER_VOLTAGE, "1800", false, DEV_POWER_SUPPLY_VCCFUSE,
+       DEV_POWER_REGION_CONFIGURATION, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
