@@ -392,6 +392,14 @@ std::string transceiver_rail_supplies(const std::string& family) {
          "},\n  {\"supply\": \"VCCEHT\", \"region\": \"PERIPHERY\", \"voltages_mv\": [1800]}";
 }
 
+// The package's rails: the profile's, and on the families with transceiver rails those two (rail
+// names VCCET and VCCER, their default voltages as in transceiver_rail_supplies).
+std::string rail_table(const IO_PROFILE& io, const std::string& family) {
+  const bool dravon = family == "DRAVON" || family == "TAVIK10GX";
+  if (!dravon && family != "PELGAR") return io.rail_table;
+  return io.rail_table.substr(0, io.rail_table.size() - 1) + (dravon ? ", [30, 9, 30], [32, 10, 30]]" : ", [30, 9, 30], [32, 10, 32]]");
+}
+
 std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   if (o.unoc) add_unoc(die);
@@ -477,7 +485,7 @@ std::string device_text(const OPTIONS& o) {
   t += "],\n";
 
   t += "\"package\": {\"name\": " + json_text("F" + std::to_string(o.pads + o.pads / 4)) +
-       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": " + io.rail_table +
+       ", \"int\": {\"CORE_RAIL\": 21}, \"int_2d\": {\"RAIL_TABLE\": " + rail_table(io, o.family) +
        (io.voltage_option_table.empty() ? "" : ", \"VOLTAGE_OPTION_TABLE\": " + io.voltage_option_table) + "}},\n";
   // Pins: one per bonded pad, then power and ground pins without pads.
   t += "\"pins\": [\n";

@@ -45,8 +45,9 @@ inline const char* const k_halvrin_family = R"({"format": "korvan-device-family"
 // region, VCCFUSE, the configuration IO supply, and VCCPT without variables. Voltage options: VCC
 // and VCCERAM with a selecting variable, VCCP with one of another family, VCCFUSE with none.
 // Rails: the Dravon device's package has a rail table (core rail VCC: rail names VCC, VCCERAM, VCCP,
-// VCCPT without a voltage, VCCIO with two) and a voltage option table; the Halvrin device has no
-// package tables, its own rail table names VCCP the core rail, and it has no option table.
+// VCCPT without a voltage, VCCIO with two) and a voltage option table, which win over the device's
+// core rail (VCCP); the Halvrin device has no
+// package tables: its own rail table names VCCP the core rail, its own option table has one row.
 inline std::string device_text(const char* family, const char* device, bool rails = true) {
   const bool package_tables = std::string(family) == "DRAVON";
   return std::string(R"({"format": "korvan-device", "version": 1, "family": ")") + family + R"(", "device": ")" +
@@ -56,8 +57,10 @@ inline std::string device_text(const char* family, const char* device, bool rail
               ? R"("package": {"name": "P1", "int": {"CORE_RAIL": 21}, "int_2d": {
   "RAIL_TABLE": [[21, 0, 6], [6, 2, 6], [11, 1, 5], [4, 4], [1, 3, 14, 10]],
   "VOLTAGE_OPTION_TABLE": [[0, 0], [1, 2], [2, 3]]}},
+"basic": {"int": {"CORE_RAIL": 11}},
 )"
-              : R"("basic": {"int": {"CORE_RAIL": 11}, "int_2d": {"RAIL_TABLE": [[21, 0, 6], [11, 1, 5]]}},
+              : R"("basic": {"int": {"CORE_RAIL": 11}, "int_2d": {"RAIL_TABLE": [[21, 0, 6], [11, 1, 5]],
+  "VOLTAGE_OPTION_TABLE": [[3, 1]]}},
 )") +
          R"("power_regions": ["CORE", "PERIPHERY", "CONFIGURATION"],
 "supplies": [
@@ -72,7 +75,7 @@ inline std::string device_text(const char* family, const char* device, bool rail
    "string": {"VOLTAGE_VARIABLES": "VCCP_USER_VOLTAGE,VCCP_PERIPHERY_USER_VOLTAGE:PERIPHERY",
               "VOLTAGE_OPTION_VARIABLE": "POWER_TRANSCEIVER_VOLTAGE_SCHEME"}},
   {"supply": "VCCFUSE", "region": "CONFIGURATION", "voltages_mv": [1800], "int_2d": {"VOLTAGE_OPTIONS": [[3, 0]]},
-   "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE"}},
+   "string": {"VOLTAGE_VARIABLES": "VCCFUSE_USER_VOLTAGE|VCCERAM_USER_VOLTAGE"}},
   {"supply": "VCCIO_CFG", "region": "CONFIGURATION", "voltages_mv": [1200, 1800]},
   {"supply": "VCCPT", "region": "PERIPHERY", "voltages_mv": [1800]}
 ],

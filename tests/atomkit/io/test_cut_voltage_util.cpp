@@ -211,6 +211,9 @@ TEST_F(CutVoltageUtil, AssignedVoltagesAreReadAndChecked) {
        DEV_POWER_REGION_CORE, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
       {"a supply without variables", ACF_VAR_VCCERAM_USER_VOLTAGE, "1800", false, DEV_POWER_SUPPLY_VCCPT,
        DEV_POWER_REGION_PERIPHERY, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
+      // VCCFUSE's list names VCCERAM_USER_VOLTAGE as the alternative, which a check never reads.
+      {"the alternative variable is not read", ACF_VAR_VCCERAM_USER_VOLTAGE, "1800", false, DEV_POWER_SUPPLY_VCCFUSE,
+       DEV_POWER_REGION_CONFIGURATION, CUT_VOLTAGE_UTIL::CUT_VOLTAGE_NO_ERROR, -1, ""},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -484,6 +487,10 @@ TEST_F(CutVoltageUtil, RailVoltagesAssignedOrByDefault) {
       {"a rail of several voltages", k_dravon_part, {{ACF_VAR_POWER_VCCIO_USER_VOLTAGE, "1.2 V", false}},
        {{DEV_POWER_TYPE_NAME_VCCIO, DEV_VOLTAGE_V1_20}}},
       {"junk keeps the default", k_dravon_part, {{ACF_VAR_POWER_VCCP_USER_VOLTAGE, "0.95V", false}}, {}},
+      // The package's core rail is VCC: VCCP reads its own variable, not the core voltage.
+      {"the package's core rail wins", k_dravon_part,
+       {{ACF_VAR_POWER_VCCP_USER_VOLTAGE, "0.95 V", false}, {ACF_VAR_CORE_SUPPLY_VOLTAGE, "0.8 V", true}},
+       {{DEV_POWER_TYPE_NAME_VCCP, DEV_VOLTAGE_V0_95}, {DEV_POWER_TYPE_NAME_VCC, DEV_VOLTAGE_V0_80}}},
       {"a supply's variable is not a rail's", k_dravon_part, {{ACF_VAR_VCCERAM_USER_VOLTAGE, "0.95 V", false}}, {}},
       {"a rail without a voltage is skipped", k_dravon_part, {{ACF_VAR_POWER_VCCPT_USER_VOLTAGE, "1.8 V", false}}, {}},
       // The device's table names VCCP the core rail: the core voltage is VCCP's, its own variable is
@@ -547,9 +554,18 @@ TEST_F(CutVoltageUtil, VoltageOptionsAssignedOrByDefault) {
     expected[DEV_VOLTAGE_OPTION_TYPE_TRANSCEIVER_VOLTAGE_SCHEME] = DEV_VOLTAGE_OPTION_ADAPTIVE;
     EXPECT_EQ(options, expected);
   }
-  // The Halvrin device has no option table.
+  // Without a package table, the device's; the kind's variable counts on any family.
   use_part(k_halvrin_part);
+  clear_assignments();
   OPTIONS options;
+  EXPECT_TRUE(CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(m_facade.get(), &options));
+  EXPECT_EQ(options, (OPTIONS{{DEV_VOLTAGE_OPTION_TYPE_TRANSCEIVER_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_ADAPTIVE}}));
+  assign(ACF_VAR_POWER_TRANSCEIVER_VOLTAGE_SCHEME, "FIXED");
+  EXPECT_TRUE(CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(m_facade.get(), &options));
+  EXPECT_EQ(options, (OPTIONS{{DEV_VOLTAGE_OPTION_TYPE_TRANSCEIVER_VOLTAGE_SCHEME, DEV_VOLTAGE_OPTION_FIXED}}));
+  // Without either table: false, nothing written.
+  use_device_without_rails();
+  options.clear();
   EXPECT_FALSE(CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(m_facade.get(), &options));
   EXPECT_TRUE(options.empty());
   EXPECT_EQ(internal_error_of([&] { CUT_VOLTAGE_UTIL::read_voltage_options_from_acf(nullptr, &options); }),

@@ -110,4 +110,45 @@ TEST(DevFamilies, TextsBothWays) {
   EXPECT_EQ(dstr_voltage_mv(static_cast<DEV_VOLTAGE_ENUM>(1000)), -1);
 }
 
+// Rail names and voltage-option kinds: the bare symbol is the debug text (it makes variable names);
+// options answer by symbol, enumerator name or user text. Each table is dense from 0.
+TEST(DevFamilies, RailNamesAndVoltageOptions) {
+  EXPECT_EQ(dstr_get_debug_string(DEV_POWER_TYPE_NAME_VCCERAM), "VCCERAM");
+  EXPECT_EQ(dstr_get_user_string(DEV_POWER_TYPE_NAME_VCCIO_CFG), "VCCIO_CFG");
+  EXPECT_EQ(dstr_get_debug_string(DEV_VOLTAGE_OPTION_TYPE_CORE_VOLTAGE_SCHEME), "CORE_VOLTAGE_SCHEME");
+  EXPECT_EQ(dstr_get_user_string(DEV_VOLTAGE_OPTION_TYPE_MEMORY_VOLTAGE_SCHEME), "Memory voltage scheme");
+  EXPECT_EQ(dstr_get_debug_string(DEV_VOLTAGE_OPTION_ADAPTIVE), "DEV_VOLTAGE_OPTION_ADAPTIVE");
+  EXPECT_EQ(dstr_get_user_string(DEV_VOLTAGE_OPTION_SEPARATE), "Separate");
+  EXPECT_EQ(dstr_get_debug_string(DEV_VOLTAGE_OPTION_NONE), "");
+  const struct {
+    const char* text;
+    bool known;
+    DEV_VOLTAGE_OPTION_ENUM option;
+  } cases[] = {{"FIXED", true, DEV_VOLTAGE_OPTION_FIXED},          {"shared", true, DEV_VOLTAGE_OPTION_SHARED},
+               {"DEV_VOLTAGE_OPTION_SEPARATE", true, DEV_VOLTAGE_OPTION_SEPARATE},
+               {"Adaptive", true, DEV_VOLTAGE_OPTION_ADAPTIVE}, {"ADAPTIVE2", false, DEV_VOLTAGE_OPTION_NONE},
+               {"", false, DEV_VOLTAGE_OPTION_NONE},             {"NONE", false, DEV_VOLTAGE_OPTION_NONE}};
+  for (const auto& c : cases) {
+    DEV_VOLTAGE_OPTION_ENUM option = DEV_VOLTAGE_OPTION_NONE;
+    EXPECT_EQ(dstr_exists_dev_voltage_option_enum_by_string(c.text), c.known) << c.text;
+    EXPECT_EQ(dstr_get_voltage_option_by_string(c.text, &option), c.known) << c.text;
+    EXPECT_EQ(option, c.option) << c.text;
+  }
+  const struct {
+    bool (*valid)(int);
+    int end;
+  } tables[] = {{dstr_is_valid_power_type_name, DEV_POWER_TYPE_NAME_END},
+                {dstr_is_valid_voltage_option_type, DEV_VOLTAGE_OPTION_TYPE_END},
+                {dstr_is_valid_voltage_option, DEV_VOLTAGE_OPTION_END}};
+  for (const auto& t : tables) {
+    EXPECT_FALSE(t.valid(-1));
+    EXPECT_TRUE(t.valid(0));
+    EXPECT_TRUE(t.valid(t.end - 1));
+    EXPECT_FALSE(t.valid(t.end));
+  }
+  EXPECT_EQ(static_cast<int>(DEV_POWER_TYPE_NAME_END), 12);
+  EXPECT_EQ(static_cast<int>(DEV_VOLTAGE_OPTION_TYPE_END), 5);
+  EXPECT_EQ(static_cast<int>(DEV_VOLTAGE_OPTION_END), 4);
+}
+
 }  // namespace
