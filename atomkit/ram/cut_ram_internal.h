@@ -24,8 +24,6 @@ inline constexpr const char* k_unsupported_generic = "CUT_RAM_UTIL Generic does 
 bool switch_is_on(const char* name, bool fallback);
 
 // An input plays a port when it is that port or is used as it.
-inline bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) {
-  return t->get_port_type() == port || t->is_used_as(port);
-}
+inline bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) { return t->plays(port); }
 
 }  // namespace cut_ram
