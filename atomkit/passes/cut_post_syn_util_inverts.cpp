@@ -18,6 +18,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_factory.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_iterm_ports.h"
 #include "platform/netlist/cdb_lutmask.h"
 
 namespace cut_post_syn {
@@ -225,7 +226,7 @@ const char* port_name(DB_INPUT_PORT_TYPE port) {
 
 bool plays_any(const CDB_ATOM_ITERM* iterm, std::initializer_list<int> ports) {
   for (int port : ports) {
-    if (iterm->plays(static_cast<DB_INPUT_PORT_TYPE>(port))) return true;
+    if (cdb_iterm_plays(iterm, static_cast<DB_INPUT_PORT_TYPE>(port))) return true;
   }
   return false;
 }
@@ -240,10 +241,10 @@ class INVERT_FIXUP {
     for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
       for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
         if (!iterm->is_connected(true) || !iterm->is_inverted()) continue;
-        const DB_INPUT_PORT_TYPE sym = iterm->get_any_usage_as();
-        const bool pi = atom->has_programmable_invert(sym) && !m_sw.pelgar_disable_prog_inv;
+        const DB_PORT_CAPS caps = cdb_port_caps(atom, cdb_iterm_usage_port(iterm));
+        const bool pi = caps.programmable_invert && !m_sw.pelgar_disable_prog_inv;
         if (iterm->is_gnd()) {
-          if (atom->port_takes_vcc_tie(sym) || !atom->port_takes_gnd_tie(sym)) continue;
+          if (caps.vcc_tie || !caps.gnd_tie) continue;
         } else if (pi) {
           continue;
         }
@@ -264,16 +265,13 @@ class INVERT_FIXUP {
   }
 
   void vcc_inputs() {
-    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-      for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
-        if (!iterm->is_connected(true) || !iterm->is_vcc()) continue;
-        const DB_INPUT_PORT_TYPE sym = iterm->get_any_usage_as();
-        const bool takes_a_tie = atom->port_takes_vcc_tie(sym) || atom->port_takes_gnd_tie(sym);
-        if (takes_a_tie && !is_generic(atom) && atom->get_atom_type() != CDB_ATOM_BOUNDARY_PORT_ENUM)
-          continue;
-        m_map.add(iterm);
-      }
-    }
+    add_vcc_inputs([](const CDB_ATOM_NODE*) { return true; },
+                   [](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm) {
+                     const DB_PORT_CAPS caps = cdb_port_caps(atom, cdb_iterm_usage_port(iterm));
+                     const bool takes_a_tie = caps.vcc_tie || caps.gnd_tie;
+                     return !takes_a_tie || is_generic(atom) ||
+                            atom->get_atom_type() == CDB_ATOM_BOUNDARY_PORT_ENUM;
+                   });
     const int made = insert(false);
     cut_debug_line("Inserted %d cells to absorb %d dangerous floating VCCs", made,
                    static_cast<int>(m_map.size()));
@@ -283,14 +281,12 @@ class INVERT_FIXUP {
   void vcc_on_inverta() {
     if (static_cast<bool>(cfg_is_on("scl_dont_insert_vcc_lcell_for_inverta", false))) return;
     KORVAN_ASSERT_MODULE_TEXT(m_map.empty(), "CUT", "source_map.size() == 0");
-    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-      if (!atom->implements(DB_IPORT_INVERTA)) continue;
-      for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
-        if (!iterm->is_connected(true) || !iterm->is_vcc() || !iterm->plays(DB_IPORT_INVERTA)) continue;
-        cut_debug_line("Found VCC INVERT_A");
-        m_map.add(iterm);
-      }
-    }
+    add_vcc_inputs([](const CDB_ATOM_NODE* atom) { return atom->implements(DB_IPORT_INVERTA); },
+                   [](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* iterm) {
+                     if (!cdb_iterm_plays(iterm, DB_IPORT_INVERTA)) return false;
+                     cut_debug_line("Found VCC INVERT_A");
+                     return true;
+                   });
     const int made = insert_constants();
     cut_debug_line("Inserted %d cells to drive %d VCC INVERT_As", made, static_cast<int>(m_map.size()));
     m_map.clear();
@@ -299,24 +295,34 @@ class INVERT_FIXUP {
   void vcc_on_data_inputs() {
     if (static_cast<bool>(cfg_is_on("scl_dont_insert_vcc_for_quor_data", false))) return;
     KORVAN_ASSERT_MODULE_TEXT(m_map.empty(), "CUT", "source_map.size() == 0");
-    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-      const bool logic_module = atom->has_kind(CDB_KIND_LOGIC_MODULE);
-      if (!atom->is_lcell_comb() && !logic_module) continue;
-      for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
-        if (!iterm->is_connected(true) || !iterm->is_vcc()) continue;
-        if (plays_any(iterm, {12, 13, 14, 15, 16, 17, 18, 19}) ||
-            (logic_module && m_sw.vcc_cells_for_logic_module &&
-             plays_any(iterm, {3687, 3689, 3690, 3691, 3693, 3694, 3696, 3697}))) {
-          m_map.add(iterm);
-        }
-      }
-    }
+    const bool logic_module_inputs = m_sw.vcc_cells_for_logic_module;
+    add_vcc_inputs(
+        [](const CDB_ATOM_NODE* atom) {
+          return atom->is_lcell_comb() || atom->has_kind(CDB_KIND_LOGIC_MODULE);
+        },
+        [logic_module_inputs](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm) {
+          return plays_any(iterm, {12, 13, 14, 15, 16, 17, 18, 19}) ||
+                 (logic_module_inputs && atom->has_kind(CDB_KIND_LOGIC_MODULE) &&
+                  plays_any(iterm, {3687, 3689, 3690, 3691, 3693, 3694, 3696, 3697}));
+        });
     const int made = insert_constants();
     cut_debug_line("Inserted %d cells to drive %d VCC Quor Datas", made, static_cast<int>(m_map.size()));
     m_map.clear();
   }
 
  private:
+  // Adds every input tied to VCC (inversion or not) of the atoms `atom_wanted` takes that
+  // `term_wanted` takes.
+  template <typename ATOM_PRED, typename TERM_PRED>
+  void add_vcc_inputs(ATOM_PRED atom_wanted, TERM_PRED term_wanted) {
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      if (!atom_wanted(atom)) continue;
+      for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
+        if (iterm->is_connected(true) && iterm->is_vcc() && term_wanted(atom, iterm)) m_map.add(iterm);
+      }
+    }
+  }
+
   static std::string atom_path(const CDB_ATOM_NODE* atom) {
     const HDB_INSTANCE_NAME* name = atom->get_instance_name();
     return name != nullptr ? name->get_short_hpath(HDB_HPATH_SHORT) : atom->get_string_hpath();

@@ -26,7 +26,15 @@ bool is_reusable(const HDB_INSTANCE_NAME* name) {
   return name->test_flag(HDB_INAME_REGISTERED);
 }
 
-// Makes the synthesized name of `base` with extension `ext` (beside `base`), marked registered.
+// The synthesized name of `base` with extension `ext` sits beside it: base's leaf followed by `ext`
+// ("a|q" and "d": "a|qd"), as the IO cells' names are made. A name made some other way counts too,
+// so that the maker never hands out a name it did not make unless it is marked reusable.
+HDB_INSTANCE_NAME* find_synthesized(const HDB_INSTANCE_NAME* base, const std::string& ext) {
+  const HDB_INSTANCE_NAME* parent = base->get_parent();
+  return parent != nullptr ? parent->get_child(base->get_name() + ext) : nullptr;
+}
+
+// Makes the synthesized name of `base` with extension `ext`, marked registered.
 HDB_INSTANCE_NAME* create_synthesized(HDB_INSTANCE_NAME* base, const std::string& ext) {
   HDB_INSTANCE_NAME* made = base->get_parent() == nullptr
                                 ? nullptr
@@ -134,7 +142,7 @@ HDB_INSTANCE_NAME* cut_get_unique_synthesized_name(HDB_INSTANCE_NAME* iname, con
   KORVAN_ASSERT_MODULE_TEXT(iname != nullptr, "CUT", "iname!=0");
   KORVAN_ASSERT_MODULE_TEXT(ext != nullptr, "CUT", "ext!=0");
   std::map<std::string, int>& counters = suffix_counters();
-  HDB_INSTANCE_NAME* base = HDB_INSTANCE_NAME::find_synthesized_name(iname, ext, false);
+  HDB_INSTANCE_NAME* base = find_synthesized(iname, ext);
   if (base == nullptr) {
     base = create_synthesized(iname, ext);
     counters[base->get_short_hpath(HDB_HPATH_SHORT)] = 1;
@@ -154,7 +162,7 @@ HDB_INSTANCE_NAME* cut_get_unique_synthesized_name(HDB_INSTANCE_NAME* iname, con
   }
   for (int n = counter->second;; ++n) {
     const std::string candidate = cut_safe_printf_text("%s_%d", ext, n);
-    HDB_INSTANCE_NAME* found = HDB_INSTANCE_NAME::find_synthesized_name(iname, candidate, false);
+    HDB_INSTANCE_NAME* found = find_synthesized(iname, candidate);
     if (found != nullptr && !is_reusable(found)) continue;
     if (found != nullptr) {
       cut_debug_line("Reusing name %s", found->get_short_hpath(HDB_HPATH_SHORT));

@@ -137,15 +137,6 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME*
   return parent->m_namespace->adopt_name(parent, candidate, HDB_INSTANCE_NAME_FLAG(bits));
 }
 
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_synthesized_name(const HDB_INSTANCE_NAME* base, std::string_view ext,
-                                                            bool /*with_wildcards*/) {
-  if (base == nullptr || !can_parent(base->m_parent)) return nullptr;
-  std::string leaf;
-  leaf.reserve(base->m_leaf.size() + ext.size());
-  leaf.append(base->m_leaf).append(ext);
-  return base->m_parent->get_child(leaf);
-}
-
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_descendants(const std::string& path, bool use_wildcards,
                                                           HDB_SCOPE_ENUM scope) const {
   if (m_wildcard || path.empty()) return nullptr;

@@ -166,14 +166,6 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   // returned. Null on the failures of create_name.
   static HDB_INSTANCE_NAME* create_synthesized_name(HDB_INSTANCE_NAME* parent, const std::string& name,
                                                     bool make_unique, bool registered, bool* renamed);
-  // The synthesized name of `base` with extension `ext`: the name beside `base` (a child of its
-  // parent) whose leaf is base's leaf followed by `ext` ("a|q" and "_wirecell": "a|q_wirecell"), as
-  // create_synthesized_name(base->get_parent(), leaf + ext, ...) makes it; null when there is none or
-  // `base` is a root. A name made some other way counts as well, so that a caller that asks first
-  // never takes over a name it did not make; its flags tell how it came. `with_wildcards` is
-  // reserved (false).
-  static HDB_INSTANCE_NAME* find_synthesized_name(const HDB_INSTANCE_NAME* base, std::string_view ext,
-                                                  bool with_wildcards);
 
   // A name below this one. Without wildcards, `path` is a path relative to this name ("a|b"; with
   // HDB_SCOPE_CHILDREN a single leaf); "\*", "\?" and "\\" stand for the characters. With wildcards,

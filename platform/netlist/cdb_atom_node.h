@@ -138,10 +138,6 @@ class CDB_ATOM_ITERM {
   void set_usage(DB_INPUT_PORT_TYPE port);
   void clear_usage();
   std::vector<DB_INPUT_PORT_TYPE> get_usages() const;
-  // The port the input serves: its first usage-as, or its own port type when it has none.
-  DB_INPUT_PORT_TYPE get_any_usage_as() const;
-  // Whether the input serves `port`: it is of that port type or used as it.
-  bool plays(DB_INPUT_PORT_TYPE port) const { return get_port_type() == port || is_used_as(port); }
 
   // Delay-chain settings per delay-chain kind.
   bool use_delay_chain(int chain_type) const;
@@ -451,12 +447,6 @@ class CDB_ATOM_NODE {
   bool is_port_active_high(DB_INPUT_PORT_TYPE port) const;
   bool is_port_default_vcc(DB_INPUT_PORT_TYPE port) const;
   bool is_port_default_gnd(DB_INPUT_PORT_TYPE port) const;
-  // What the port realises itself, from the port catalogue (platform/catalog/db_port_caps.def): the
-  // invert flag of an input (no logic needed), and a tie to VCC (the first constant capability) or
-  // to GND (the second).
-  bool has_programmable_invert(DB_INPUT_PORT_TYPE port) const;
-  bool port_takes_vcc_tie(DB_INPUT_PORT_TYPE port) const;
-  bool port_takes_gnd_tie(DB_INPUT_PORT_TYPE port) const;
 
   // The location assignments that apply to the atom's instance name (platform/design/
   // khd_atom_locations.cpp, above the name hierarchy); the vector is emptied first.

@@ -30,24 +30,6 @@ bool CDB_ATOM_NODE::is_port_default_gnd(DB_INPUT_PORT_TYPE port) const {
   return db_get_port_defaults(port).open_tie == DB_PORT_OPEN_TIE::GND;
 }
 
-bool CDB_ATOM_NODE::has_programmable_invert(DB_INPUT_PORT_TYPE port) const {
-  return db_get_port_caps(get_atom_type(), port).programmable_invert;
-}
-
-bool CDB_ATOM_NODE::port_takes_vcc_tie(DB_INPUT_PORT_TYPE port) const {
-  return db_get_port_caps(get_atom_type(), port).vcc_tie;
-}
-
-bool CDB_ATOM_NODE::port_takes_gnd_tie(DB_INPUT_PORT_TYPE port) const {
-  return db_get_port_caps(get_atom_type(), port).gnd_tie;
-}
-
-DB_INPUT_PORT_TYPE CDB_ATOM_ITERM::get_any_usage_as() const {
-  if (!(m_flags & kHasUsage)) return get_port_type();
-  const std::vector<DB_INPUT_PORT_TYPE> usages = get_usages();
-  return usages.empty() ? get_port_type() : usages.front();
-}
-
 KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE> CDB_ATOM_DYNAMIC::get_mode_sym() const {
   if (m_mode.empty()) return KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>();
   return KSYM_SCOPED_SYMBOL<DEV_PHYS_IMPL_NAMESPACE>::get(m_mode.c_str());
