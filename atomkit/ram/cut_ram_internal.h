@@ -4,6 +4,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_iterm_ports.h"
 
 #define CUT_RAM_CHECK(cond)                                                                    \
   do {                                                                                         \
@@ -24,8 +25,6 @@ inline constexpr const char* k_unsupported_generic = "CUT_RAM_UTIL Generic does 
 bool switch_is_on(const char* name, bool fallback);
 
 // An input plays a port when it is that port or is used as it.
-inline bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) {
-  return t->get_port_type() == port || t->is_used_as(port);
-}
+inline bool plays(const CDB_ATOM_ITERM* t, DB_INPUT_PORT_TYPE port) { return cdb_iterm_plays(t, port); }
 
 }  // namespace cut_ram

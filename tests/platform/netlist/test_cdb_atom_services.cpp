@@ -1,10 +1,14 @@
-// Atom services: per-port defaults from the port catalogue, the kind predicates of DSP and modal
-// atoms, the mode symbol of dynamic atoms, and the two-step creation of output terms.
+// Atom services: per-port defaults and capabilities from the port catalogue, the ports an input
+// serves, the kind predicates of DSP and modal atoms, the mode symbol of dynamic atoms, and the
+// two-step creation of output terms.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/catalog/db_port_defaults.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_iterm_ports.h"
 #include "tests/support/internal_errors.h"
 
 namespace {
@@ -28,6 +32,54 @@ TEST(AtomServices, PortDefaultsComeFromTheCatalogue) {
     EXPECT_EQ(ff->is_port_default_gnd(row.port), row.gnd);
     EXPECT_EQ(db_get_port_defaults(row.port).active_high, row.active_high);
   }
+}
+
+TEST(AtomServices, PortCapabilitiesComeFromTheCatalogueByKind) {
+  CDB_ATOM_NETLIST netlist("top");
+  CDB_ATOM_NODE* ff = netlist.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "r", {}, {});
+  CDB_ATOM_NODE* lut = netlist.create_atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "l", {}, {});
+  CDB_ATOM_NODE* obuf = netlist.create_atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "o", {}, {});
+  CDB_ATOM_NODE* generic = netlist.create_atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {});
+  const struct {
+    CDB_ATOM_NODE* atom;
+    DB_INPUT_PORT_TYPE port;
+    bool invert, vcc, gnd;
+  } rows[] = {
+      {lut, DB_DATA_A, true, true, true},
+      {lut, DB_DATA_H, true, true, true},
+      {lut, DB_CARRY_CHAIN_IN, false, false, true},
+      {lut, DB_CLOCK, false, true, true},
+      {ff, DB_CLOCK, true, true, true},
+      {ff, DB_DATA_IN, false, true, true},
+      {ff, DB_DATA_A, false, true, true},
+      {obuf, DB_OBUF_IN, false, false, false},
+      {obuf, DB_OUTPUT_ENABLE, false, true, true},
+      {generic, DB_DATA_A, false, true, true},
+      {generic, DB_CLOCK, false, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.atom->get_atom_type()) + " " + std::to_string(row.port));
+    const DB_PORT_CAPS caps = cdb_port_caps(row.atom, row.port);
+    EXPECT_EQ(caps.programmable_invert, row.invert);
+    EXPECT_EQ(caps.vcc_tie, row.vcc);
+    EXPECT_EQ(caps.gnd_tie, row.gnd);
+  }
+}
+
+TEST(AtomServices, AnInputPlaysItsPortAndItsUsages) {
+  CDB_ATOM_NETLIST netlist("top");
+  CDB_ATOM_NODE* lut =
+      netlist.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "l", {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {});
+  CDB_ATOM_ITERM* a = lut->get_input_term_by_type(DB_DATA_A, 0);
+  CDB_ATOM_ITERM* b = lut->get_input_term_by_type(DB_DATA_B, 0);
+  b->set_usage(DB_IPORT_INVERTA);
+  EXPECT_EQ(cdb_iterm_usage_port(a), DB_DATA_A);
+  EXPECT_EQ(cdb_iterm_usage_port(b), DB_IPORT_INVERTA);
+  EXPECT_TRUE(cdb_iterm_plays(a, DB_DATA_A));
+  EXPECT_FALSE(cdb_iterm_plays(a, DB_IPORT_INVERTA));
+  EXPECT_TRUE(cdb_iterm_plays(b, DB_DATA_B));
+  EXPECT_TRUE(cdb_iterm_plays(b, DB_IPORT_INVERTA));
+  EXPECT_FALSE(cdb_iterm_plays(b, DB_DATA_A));
 }
 
 TEST(AtomServices, KindPredicatesAndModeSymbol) {
