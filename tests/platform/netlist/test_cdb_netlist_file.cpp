@@ -1115,6 +1115,9 @@ const BAD_CASE k_bad_cases[] = {
     {"boundary port of another shape", HIER, R"(,0,{"fanout":[[3,0]]})", R"(,1,{"fanout":[[3,0]]})",
      "the terms of the boundary port for input slot 0 of blackbox \"u\" differ from the blackbox's",
      "\"boundary\":[\"input\",0]", 0},
+    {"boundary port of another input term", HIER, R"("in":[["DB_OBUF_IN",0]])", R"("in":[["DB_OBUF_IN",1]])",
+     "the terms of the boundary port for output slot 0 of blackbox \"u\" differ from the blackbox's",
+     "\"boundary\":[\"output\",0]", 0},
     {"key after child", HIER, R"(]}})", R"(]},"name":"x"})", "\"child\" must be the last key of an atom",
      "\"name\":\"x\"", 0},
 };
