@@ -36,6 +36,9 @@ xcvr="--transceiver-clusters yes --xcvr-max-mbps"
 # Pelgar and Halvrin LABs have Zelo register sites (and their FF blocks a physical implementation);
 # Halvrin memory columns have the uNOC.
 zelo="--lab-zelo-sites 4 --phys-impls yes"
+# Dravon and Pelgar devices carry what the resource reports count: DLLs, IOPLLs, transceiver
+# channel blocks and the pad flags of bonded channels and banks.
+avail="--availability yes"
 
 # file | family | device | options
 table=$(cat <<TABLE
@@ -47,16 +50,16 @@ de10.device.json|DURROW_E|DE10|$small $rates
 dr10.device.json|DURROW|DR10|$small $transceivers $rates --migration-cells yes
 dt10.device.json|DURROW_II|DT10|$small $rates $xcvr 6144
 du10.device.json|DURROW_II_C|DU10|$small $rates $xcvr 6144
-dv10.device.json|DRAVON|DV10|$small $rates $xcvr 17400
-dv80.device.json|DRAVON|DV80|$large --migration DV80-P400-I2,DV10-P128-C1 $rates $xcvr 17400
+dv10.device.json|DRAVON|DV10|$small $rates $xcvr 17400 $avail
+dv80.device.json|DRAVON|DV80|$large --migration DV80-P400-I2,DV10-P128-C1 $rates $xcvr 17400 $avail
 hd10.device.json|HALVRIN_DX|HD10|$small $rates
 hs10.device.json|HALVRIN_SX|HS10|$small $rates
 hv10.device.json|HALVRIN|HV10|$small $transceivers $rates $zelo --unoc yes $xcvr 28900
 hv80.device.json|HALVRIN|HV80|$large --migration HV80-P400-I2,HV10-P128-C1 $rates $zelo --unoc yes $xcvr 28900
 kl10.device.json|KELLAN|KL10|$small $rates
 os10.device.json|OSTVAR|OS10|$small $rates --ostvar-types k4200r
-pg10.device.json|PELGAR|PG10|$small $transceivers $rates $zelo $xcvr 28300
-pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $zelo $xcvr 28300
+pg10.device.json|PELGAR|PG10|$small $transceivers $rates $zelo $xcvr 28300 $avail
+pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $zelo $xcvr 28300 $avail
 qr10.device.json|QUOR|QR10|$small $rates
 qs10.device.json|QUOR_II|QS10|$small $rates
 rk10.device.json|HALVRIN_RK|RK10|$small $rates --transceiver-quads yes $xcvr 58000

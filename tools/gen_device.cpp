@@ -40,6 +40,7 @@ struct OPTIONS {
   bool transceiver_quads = false;  // transceiver pads in quads of four under transceiver-bank blocks
   bool transceiver_clusters = false;  // the transceiver elements and cluster kinds of the layout section
   long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
+  bool availability = false;  // the blocks and pad flags the resource reports count (DLL, IOPLL, channels)
   std::string family_file;
   std::string part;
   long number = 0;
@@ -70,6 +71,13 @@ bool parse_transceiver_option(std::string_view arg, const char* value, OPTIONS* 
   if (arg == "--xcvr-max-mbps") return parse_count(value, 1, 1'000'000, &o->xcvr_max_mbps);
   if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
   o->transceiver_clusters = std::string_view(value) == "yes";
+  return true;
+}
+
+// The resource-report option: --availability yes|no.
+bool parse_availability_option(const char* value, OPTIONS* o) {
+  if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
+  o->availability = std::string_view(value) == "yes";
   return true;
 }
 
@@ -107,6 +115,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
                    : arg == "--phys-impls"      ? o->phys_impls
                                                 : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
+    } else if (arg == "--availability") {
+      if (!parse_availability_option(value, o)) return false;
     } else if (arg == "--transceiver-clusters" || arg == "--xcvr-max-mbps") {
       if (!parse_transceiver_option(arg, value, o)) return false;
     } else if (arg == "--fcd-routing") {
@@ -359,6 +369,33 @@ DIE make_die(long pads, long target_blocks, bool quads) {
   return die;
 }
 
+// The blocks the resource reports count beyond the core, appended after every other block so that
+// the ids of those stay as they are: a DLL in the two top corners, an IOPLL per IO bank on the left
+// edge, and under every transceiver pad its receive and transmit channel blocks (HSSI_RX, HSSI_TX,
+// RX_PMA, TX_PMA at the pad's place).
+void add_availability_blocks(DIE& die, long pads, long banks) {
+  die.blocks.push_back({"DLL", 0, die.height - 1, 1, -1});
+  die.blocks.push_back({"DLL", die.width - 1, die.height - 1, 1, -1});
+  for (long b = 0; b < banks; ++b) {
+    die.blocks.push_back({"IOPLL", 0, 1 + static_cast<int>(b % (die.height - 2)), 16 + static_cast<int>(b / (die.height - 2)), -1});
+  }
+  for (long p = 0; p < pads; ++p) {
+    if (!is_transceiver_pad(p)) continue;
+    const long pad = die.pad_blocks[static_cast<size_t>(p)];
+    const BLOCK& at = die.blocks[static_cast<size_t>(pad)];
+    for (const char* element : {"HSSI_RX", "HSSI_TX", "RX_PMA", "TX_PMA"}) die.blocks.push_back({element, at.x, at.y, at.n, pad});
+  }
+}
+
+// The pad flags of the resource reports (", ..." or ""): a bonded transceiver pad is a bonded
+// channel that reaches the core; the first pad of a bank carries the bank's PLL bonding.
+std::string availability_pad_bools(long pad, bool bonded) {
+  std::string t;
+  if (is_transceiver_pad(pad) && bonded) t += ", \"BONDED_CHANNEL\": true, \"NO_CORE_ROUTING\": false";
+  if (pad % 48 == 0) t += ", \"BANK_BONDING\": true";
+  return t;
+}
+
 // The transceiver elements and the cluster kinds of the layout section: a bank gathers the PMA
 // blocks wired together, with receive, transmit and reference-clock channels under it.
 std::string transceiver_clusters_text() {
@@ -402,10 +439,11 @@ std::string rail_table(const IO_PROFILE& io, const std::string& family) {
 
 std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
+  const long banks = (o.pads + 47) / 48;
+  if (o.availability) add_availability_blocks(die, o.pads, banks);
   if (o.unoc) add_unoc(die);
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
-  const long banks = (o.pads + 47) / 48;
   const IO_PROFILE& io = io_profile_of(o.family);
 
   std::string t;
@@ -420,17 +458,23 @@ std::string device_text(const OPTIONS& o) {
        io.delay_chain_maxima + "}},\n";
 
   static const std::map<std::string, std::pair<const char*, int>> k_names = {
+      {"DLL", {"Delay-locked loop", 0}},
       {"DSP_BLOCK", {"Variable-precision DSP block", 0}},
       {"FF", {"Logic register", 0}},
+      {"HSSI_RX", {"Transceiver receiver", 0}},
+      {"HSSI_TX", {"Transceiver transmitter", 0}},
       {"IO_INPUT_BUFFER", {"IO input buffer", 0}},
       {"IO_OUTPUT_BUFFER", {"IO output buffer", 0}},
       {"IO_PAD", {"IO pad", 0}},
+      {"IOPLL", {"IO PLL", 0}},
       {"LAB", {"Logic array block", 0}},
       {"LE_COMB", {"Logic element", 0}},
       {"MAC", {"Multiplier", 0}},
       {"MEDIUM_EAB", {"M20K memory block", 20480}},
       {"NOC_INITIATOR", {"NOC initiator", 0}},
       {"PLL", {"PLL", 0}},
+      {"RX_PMA", {"Receiver PMA channel", 0}},
+      {"TX_PMA", {"Transmitter PMA channel", 0}},
       {"XCVR_BANK", {"Transceiver bank", 0}}};
   t += "\"elements\": [\n";
   bool first = true;
@@ -469,6 +513,7 @@ std::string device_text(const OPTIONS& o) {
     t += ", \"bool\": {\"BONDED\": " + std::string(bonded ? "true" : "false") +
          ", \"USER_PIN\": " + (transceiver ? "false" : "true");
     if (transceiver) t += ", \"TRANSCEIVER\": true";
+    if (o.availability) t += availability_pad_bools(p, bonded);
     const std::string pad_ints = transceiver ? transceiver_pad_ints(o) : "";
     // The first pads of the device are powered by the programming supply.
     if (p < 4) t += p % 2 ? ", \"VCCPGM_POWERED_B\": true" : ", \"VCCPGM_POWERED_A\": true";

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -66,11 +68,18 @@ bool element_datum(const DEV_BASIC_INFO& info, DEV_ELEMENT_ENUM element, DEV_ELE
   return true;
 }
 
+// Figures of a device file may be as large as the file says: sums and products are taken in 64
+// bits and reported as the largest int when they do not fit.
+int saturated(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 template <size_t N>
 int sum_of_element_counts(const DEV_ELEMENT_ENUM (&elements)[N]) {
-  int total = 0;
+  int64_t total = 0;
   for (DEV_ELEMENT_ENUM element : elements) total += CUT_RPT_UTILITY::get_dev_elements_available(element);
-  return total;
+  return saturated(total);
 }
 
 // Bonded transceiver pads that reach the core: the pad count the channel figures are capped at.
@@ -102,16 +111,6 @@ bool block_in_any_box(const DEV_PLACE_BLOCK& block, const std::vector<KTL::BBOX<
 std::mutex g_meet_timing_mutex;
 std::unique_ptr<std::string> g_meet_timing_text;
 const char* cut_meet_timing_requirements = RDB_NOT_APPLICABLE;
-
-bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) !=
-        std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -162,41 +161,41 @@ int CUT_RPT_UTILITY::get_vhr_txs_available() {
 }
 
 int CUT_RPT_UTILITY::get_vl_rx_pma_available() {
-  int total = 0;
+  int64_t total = 0;
   for (DEV_ELEMENT_ENUM element : k_rx_pma) total += get_user_hssi_channels_available(element);
-  return total;
+  return saturated(total);
 }
 
 int CUT_RPT_UTILITY::get_vl_tx_pma_available() {
-  int total = 0;
+  int64_t total = 0;
   for (DEV_ELEMENT_ENUM element : k_tx_pma) total += get_user_hssi_channels_available(element);
-  return total;
+  return saturated(total);
 }
 
 int CUT_RPT_UTILITY::get_logic_elements_available() {
   const DEV_BASIC_INFO* info = basic_info_or_null(DMGR_UTILITY::get_current_device());
   if (info == nullptr) return 0;
-  int total = 0;
+  int64_t total = 0;
   for (DEV_ELEMENT_ENUM element : k_logic_elements) {
     int count = 0;
     if (element_datum(*info, element, DEV_ELEMENT_DESC_INT_COUNT, &count)) total += count;
   }
-  return total;
+  return saturated(total);
 }
 
 int CUT_RPT_UTILITY::get_ram_bits_available() {
   const DEV_BASIC_INFO* info = basic_info_or_null(DMGR_UTILITY::get_current_device());
   if (info == nullptr) return 0;
-  int total = 0;
+  int64_t total = 0;
   for (DEV_ELEMENT_ENUM element : k_memory_blocks) {
     int bits = 0;
     int count = 0;
     if (element_datum(*info, element, DEV_ELEMENT_DESC_INT_BITS, &bits) &&
         element_datum(*info, element, DEV_ELEMENT_DESC_INT_COUNT, &count)) {
-      total += bits * count;
+      total += int64_t{bits} * count;
     }
   }
-  return total;
+  return saturated(total);
 }
 
 int CUT_RPT_UTILITY::get_ufm_blocks_available() {
@@ -362,9 +361,7 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
   const DEV_PAD* pad = pad_info->get_pad(pad_info->get_pad_id_by_global_id(atom->get_location_index()));
   if (pad == nullptr || !pad_flag(*pad, DEV_PAD_BOOL_BONDED)) return name;
   if (!translator.translate(element, atom->get_location_index(), &text)) return name;
-  if (starts_with_no_case(text, "IOC")) return dloc_extract_ioc_name_from_location_string(text);
-  if (starts_with_no_case(text, "IOPAD")) return text.size() > 6 ? text.substr(6) : std::string();
-  return dloc_extract_pin_name_from_location_string(text);
+  return dloc_user_pin_name_from_location_string(text);
 }
 
 std::string CUT_RPT_UTILITY::get_atom_name(const CDB_ATOM_NODE* atom) {

@@ -24,6 +24,8 @@
 #include "cut_zelo_util.h"
 #include "platform/base/mem_segments.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -420,4 +422,33 @@ int CUT_RPT_UTILITY::get_logic_elements_used(const CUT_ATOM_COUNTER& counter) {
 
 int CUT_RPT_UTILITY::get_logic_elements_used(const CDB_ATOM_NETLIST* netlist) {
   return counted(netlist, [](const CUT_ATOM_COUNTER& c) { return get_logic_elements_used(c); });
+}
+
+// ---- summary panel rows ----
+
+void CUT_RPT_UTILITY::set_summary_panel_timing_power_device_status(RDB_SUMMARY_TABLE_OBJECT* summary,
+                                                                   int part, DEV_FAMILY_ENUM family,
+                                                                   CUT_SUMMARY_TYPE summary_type) {
+  const int part_enum = part;
+  KORVAN_ASSERT_MODULE(part_enum != DEV_PART_INVALID && part_enum != DEV_PART_GENERIC, "CUT");
+  const DEV_PART_MANAGER parts;
+  rdb_set_summary_data(summary, RDB_DEVICE, parts.get_user_string_name(part));
+  const std::string timing = parts.get_timing_model_status_of(part);
+  DEV_POWER_MODEL_STATUS_ENUM power_status = parts.get_power_model_status(part);
+  if (power_status == DEV_POWER_MODEL_STATUS_INVALID) {
+    // Families that require a power model status have one for every part.
+    const bool required =
+        DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_REQUIRES_POWER_MODEL_STATUS);
+    KORVAN_ASSERT_MODULE_TEXT(!required, "CUT", "power_status != DEV_POWER_MODEL_STATUS_INVALID");
+    cut_debug_line("%s", "This part does not have a power model status enum. Assuming preliminary.");
+    power_status = DEV_POWER_MODEL_STATUS_PRELIMINARY;
+  }
+  const std::string device_status = parts.get_device_model_status_of(part);
+  if (summary_type == CUT_SUMMARY_GENERATE_WPX_FILE || summary_type == CUT_SUMMARY_FFC ||
+      summary_type == CUT_SUMMARY_SYN) {
+    return;
+  }
+  rdb_set_summary_data(summary, RDB_TIMING_MODELS, timing);
+  rdb_set_summary_data(summary, RDB_POWER_MODELS, dstr_get_user_string(power_status));
+  rdb_set_summary_data(summary, RDB_DEVICE_STATUS, device_status);
 }

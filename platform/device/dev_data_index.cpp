@@ -59,6 +59,28 @@ bool read_symbols(const DEV_JSON_CHECK& check, const boost::json::value& value, 
   return true;
 }
 
+// A part's "model_status": {"timing": "FINAL", "power": "PRELIMINARY", "device": "FINAL"}, each
+// entry optional, each a status other than INVALID.
+bool read_model_status(const DEV_JSON_CHECK& check, const boost::json::value& value, DEV_PART_RECORD* record) {
+  const boost::json::object* object = check.object(value, "a model status");
+  if (object == nullptr || !check.known_keys(*object, {"timing", "power", "device"}, "a model status")) return false;
+  const std::pair<const char*, DEV_POWER_MODEL_STATUS_ENUM*> entries[] = {
+      {"timing", &record->timing_model_status},
+      {"power", &record->power_model_status},
+      {"device", &record->device_model_status},
+  };
+  for (const auto& [key, out] : entries) {
+    const boost::json::value* entry = DEV_JSON_CHECK::find(value, key);
+    if (entry == nullptr) continue;
+    std::string symbol;
+    if (!check.string(*entry, "a model status", &symbol)) return false;
+    if (!dev_model_status_by_symbol(symbol, out) || *out == DEV_POWER_MODEL_STATUS_INVALID) {
+      return check.fail(*entry, "unknown model status " + dev_json_quote(symbol));
+    }
+  }
+  return true;
+}
+
 // A list of distinct integers in [min, max], at least one.
 bool read_int_list(const DEV_JSON_CHECK& check, const boost::json::value& value, std::string_view what, int64_t min,
                    int64_t max, std::vector<int>* out) {
@@ -246,7 +268,7 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     if (p == nullptr) return false;
     if (!check.known_keys(*p,
                           {"name", "number", "device", "speed", "temperature", "variant", "hssi_speed",
-                           "iobank_revision", "package", "traits", "operating_conditions"},
+                           "iobank_revision", "package", "traits", "operating_conditions", "model_status"},
                           "a part")) {
       return false;
     }
@@ -320,6 +342,9 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     }
     if ((v = DEV_JSON_CHECK::find(item, "operating_conditions")) != nullptr &&
         !read_operating_conditions(check, *v, &record.operating_conditions)) {
+      return false;
+    }
+    if ((v = DEV_JSON_CHECK::find(item, "model_status")) != nullptr && !read_model_status(check, *v, &record)) {
       return false;
     }
     local_parts[key] = record.number;

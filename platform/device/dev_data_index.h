@@ -63,6 +63,10 @@ struct DEV_PART_RECORD {
   std::string package;
   std::vector<DEV_PART_TRAIT_ENUM> traits;  // ascending
   DEV_PART_OPERATING_CONDITIONS operating_conditions;
+  // How far the part's timing, power and device models are (INVALID: the file gives none).
+  DEV_POWER_MODEL_STATUS_ENUM timing_model_status = DEV_POWER_MODEL_STATUS_INVALID;
+  DEV_POWER_MODEL_STATUS_ENUM power_model_status = DEV_POWER_MODEL_STATUS_INVALID;
+  DEV_POWER_MODEL_STATUS_ENUM device_model_status = DEV_POWER_MODEL_STATUS_INVALID;
 };
 
 class DEV_DATA_INDEX {

@@ -30,6 +30,10 @@ constexpr ROW k_temperatures[] = {
 #define DEV_TEMPERATURE_ROW(symbol, value, user_text) {value, #symbol, user_text},
 #include "platform/device/dev_grades.def"
 };
+constexpr ROW k_model_statuses[] = {
+#define DEV_MODEL_STATUS_ROW(symbol, value, user_text) {value, #symbol, user_text},
+#include "platform/device/dev_grades.def"
+};
 constexpr ROW k_device_traits[] = {
 #define DEV_DEVICE_TRAIT_ROW(symbol, value) {value, #symbol, nullptr},
 #include "platform/device/dev_grades.def"
@@ -97,6 +101,7 @@ static_assert(ascending(k_families, DEV_FAMILY_MAX) &&
 static_assert(ascending(k_family_traits, DEV_FAMILY_TRAIT_MAX));
 static_assert(ascending(k_speeds, DEV_SPEED_MAX));
 static_assert(ascending(k_temperatures, DEV_TEMPERATURE_MAX));
+static_assert(ascending(k_model_statuses, DEV_POWER_MODEL_STATUS_MAX));
 static_assert(ascending(k_device_traits, DEV_DEVICE_TRAIT_MAX));
 static_assert(ascending(k_part_traits, DEV_PART_TRAIT_MAX));
 static_assert(ascending(k_variants, DEV_FAMILY_VARIANT_MAX));
@@ -184,6 +189,9 @@ std::string dstr_get_user_string(DEV_SPEED_ENUM value) {
 }
 std::string dstr_get_user_string(DEV_TEMPERATURE_ENUM value) {
   return user_of(k_temperatures, value);
+}
+std::string dstr_get_user_string(DEV_POWER_MODEL_STATUS_ENUM value) {
+  return user_of(k_model_statuses, value);
 }
 std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM value) {
   return user_of(k_io_standards, value);
@@ -359,6 +367,9 @@ bool dev_speed_by_symbol(const std::string& symbol, DEV_SPEED_ENUM* out) {
 }
 bool dev_temperature_by_symbol(const std::string& symbol, DEV_TEMPERATURE_ENUM* out) {
   return get_by_symbol(k_temperatures, symbol, out);
+}
+bool dev_model_status_by_symbol(const std::string& symbol, DEV_POWER_MODEL_STATUS_ENUM* out) {
+  return get_by_symbol(k_model_statuses, symbol, out);
 }
 const char* dev_family_symbol(DEV_FAMILY_ENUM family) {
   const ROW* row = row_of(k_families, family);

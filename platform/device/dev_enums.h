@@ -128,6 +128,12 @@ enum DEV_VOLTAGE_OPTION_ENUM : int {
   DEV_VOLTAGE_OPTION_BEGIN = 0
 };
 
+enum DEV_POWER_MODEL_STATUS_ENUM : int {
+#define DEV_MODEL_STATUS_ROW(symbol, value, user_text) DEV_POWER_MODEL_STATUS_##symbol = value,
+#include "platform/device/dev_grades.def"
+  DEV_POWER_MODEL_STATUS_MAX
+};
+
 // Parts are numbered by the family files; only the two special values are fixed.
 enum DEV_PART_ENUM : int { DEV_PART_INVALID = 0, DEV_PART_GENERIC = 65535 };
 // Devices are numbered by the family files; 0 is "no device" (and "no base device").
@@ -137,6 +143,7 @@ enum DEV_DEVICE_ENUM : int { DEV_DEVICE_INVALID = 0, DEV_DEVICE_MAX = 65535 };
 std::string dstr_get_user_string(DEV_FAMILY_ENUM value);
 std::string dstr_get_user_string(DEV_SPEED_ENUM value);
 std::string dstr_get_user_string(DEV_TEMPERATURE_ENUM value);
+std::string dstr_get_user_string(DEV_POWER_MODEL_STATUS_ENUM value);
 std::string dstr_get_user_string(DEV_IO_STANDARD_ENUM value);
 std::string dstr_get_user_string(DEV_OCT_IMPEDANCE_MATCHING_ENUM value);
 std::string dstr_get_user_string(DEV_CURRENT_STRENGTH_ENUM value);
@@ -212,6 +219,7 @@ bool dev_part_trait_by_symbol(const std::string& symbol, DEV_PART_TRAIT_ENUM* ou
 bool dev_family_variant_by_symbol(const std::string& symbol, DEV_FAMILY_VARIANT_ENUM* out);
 bool dev_speed_by_symbol(const std::string& symbol, DEV_SPEED_ENUM* out);
 bool dev_temperature_by_symbol(const std::string& symbol, DEV_TEMPERATURE_ENUM* out);
+bool dev_model_status_by_symbol(const std::string& symbol, DEV_POWER_MODEL_STATUS_ENUM* out);
 // The row symbol of a family ("PELGAR"); "" for a value without a row.
 const char* dev_family_symbol(DEV_FAMILY_ENUM family);
 

@@ -104,6 +104,21 @@ DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM d) const {
   return record ? record->base_device : DEV_DEVICE_INVALID;
 }
 
+std::string DEV_PART_MANAGER::get_timing_model_status_of(int p) const {
+  const platform::DEV_PART_RECORD* record = part(p);
+  return record ? dstr_get_user_string(record->timing_model_status) : std::string();
+}
+
+DEV_POWER_MODEL_STATUS_ENUM DEV_PART_MANAGER::get_power_model_status(int p) const {
+  const platform::DEV_PART_RECORD* record = part(p);
+  return record ? record->power_model_status : DEV_POWER_MODEL_STATUS_INVALID;
+}
+
+std::string DEV_PART_MANAGER::get_device_model_status_of(int p) const {
+  const platform::DEV_PART_RECORD* record = part(p);
+  return record ? dstr_get_user_string(record->device_model_status) : std::string();
+}
+
 bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM d, DEV_DEVICE_TRAIT_ENUM trait) const {
   const platform::DEV_DEVICE_RECORD* record = device(d);
   return record && std::binary_search(record->traits.begin(), record->traits.end(), trait);

@@ -41,6 +41,13 @@ class DEV_PART_MANAGER {
   std::string get_iobank_revision_of(int part) const;
   std::string get_package_of(int part) const;
   bool test_part_trait_of(int part, DEV_PART_TRAIT_ENUM trait) const;
+  // The part's name as users see it (its name in the data).
+  std::string get_user_string_name(int part) const { return get_name_of(part); }
+  // Model statuses: the texts of the timing and device models ("Final", "Preliminary", ...; "" when
+  // the data gives none) and the power model's status (DEV_POWER_MODEL_STATUS_INVALID when none).
+  std::string get_timing_model_status_of(int part) const;
+  DEV_POWER_MODEL_STATUS_ENUM get_power_model_status(int part) const;
+  std::string get_device_model_status_of(int part) const;
   // The parts of a family, ascending; the family's typical part.
   std::vector<int> get_parts_of_family(DEV_FAMILY_ENUM family) const;
   int get_typical_part_of(DEV_FAMILY_ENUM family) const;

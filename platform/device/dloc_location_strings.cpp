@@ -36,6 +36,15 @@ std::string dloc_extract_pin_name_from_location_string(std::string_view text) {
   return std::string(text);
 }
 
+std::string dloc_user_pin_name_from_location_string(std::string_view text) {
+  if (text.size() >= 3 && strncasecmp(text.data(), "IOC", 3) == 0)
+    return dloc_extract_ioc_name_from_location_string(text);
+  if (text.size() >= 5 && strncasecmp(text.data(), "IOPAD", 5) == 0) {
+    return text.size() > 6 ? std::string(text.substr(6)) : std::string();
+  }
+  return dloc_extract_pin_name_from_location_string(text);
+}
+
 std::string dloc_extract_ioc_name_from_location_string(std::string_view text) {
   const size_t slot = text.rfind("_N");
   if (slot == std::string_view::npos || slot + 2 >= text.size()) return std::string(text);

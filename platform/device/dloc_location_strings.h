@@ -38,6 +38,10 @@ DLOC_TRANSLATOR dloc_get_translator(const DEV_DEVICE& device);
 
 // "PIN_A1" gives "A1" (the prefix in any case); any other text is its own pin name.
 std::string dloc_extract_pin_name_from_location_string(std::string_view text);
+// The name a report gives a user pin placed at a location text: the IO-cell name of an "IOC..."
+// text, the rest of an "IOPAD_..." text after its prefix and separator, else the pin name (prefixes
+// in any case).
+std::string dloc_user_pin_name_from_location_string(std::string_view text);
 // The IO-cell name of an "IOC_..." text: the text up to its slot ("IOC_X1_Y2_N0" gives "IOC_X1_Y2");
 // a text without a slot is returned whole.
 std::string dloc_extract_ioc_name_from_location_string(std::string_view text);

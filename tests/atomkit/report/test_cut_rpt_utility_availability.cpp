@@ -10,8 +10,10 @@
 
 #include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/device/dloc_location_strings.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cga_interface.h"
 #include "platform/report/rdb_texts.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/internal_errors.h"
@@ -35,7 +37,9 @@ const char* const k_family = R"({
 // 3 transceiver on a bonded channel reaching the core; 4 the same without core routing; 5 the same
 // without a core-routing datum; 6 user pin on a configuration-only package pin; 7 bonded, no user
 // flag; 8 transceiver on a bonded channel reaching the core, bank-bonded in bank 1.
-// Die: LABs at (1,1), (2,1), (1,2) and (3,3) (LAB count 3), a memory block at (2,2).
+// Die: LABs at (1,1), (2,1), (1,2) and (3,3) (LAB count 3), a memory block at (2,2); a RAM block
+// with a unique-ID location at (5,5) (gid 14) holding two memory sub-blocks (15, 16), and a memory
+// block of its own at (6,6) (gid 17).
 const char* const k_device = R"({
 "format": "korvan-device",
 "version": 1,
@@ -76,7 +80,8 @@ const char* const k_device = R"({
 "die": {"width": 10, "height": 10, "blocks": [
   ["IO_PAD", 0, 0, 0], ["IO_PAD", 0, 1, 0], ["IO_PAD", 0, 2, 0], ["IO_PAD", 0, 3, 0], ["IO_PAD", 0, 4, 0],
   ["IO_PAD", 0, 5, 0], ["IO_PAD", 0, 6, 0], ["IO_PAD", 0, 7, 0], ["IO_PAD", 0, 8, 0],
-  ["LAB", 1, 1, 0], ["LAB", 2, 1, 0], ["LAB", 1, 2, 0], ["LAB", 3, 3, 0], ["MEDIUM_EAB", 2, 2, 0]
+  ["LAB", 1, 1, 0], ["LAB", 2, 1, 0], ["LAB", 1, 2, 0], ["LAB", 3, 3, 0], ["MEDIUM_EAB", 2, 2, 0],
+  ["RAM_UID", 5, 5, 0], ["M9K", 5, 5, 0, 14], ["M9K", 5, 5, 1, 14], ["M9K", 6, 6, 0]
 ]}
 }
 )";
@@ -90,8 +95,8 @@ std::shared_ptr<platform::DEV_DATA_INDEX> family_index() {
   return index;
 }
 
-std::unique_ptr<DEV_DEVICE> fixture_device(const std::string& device_name = "RQ1", int part = 9301) {
-  std::string text = k_device;
+std::unique_ptr<DEV_DEVICE> fixture_device(const std::string& device_name = "RQ1", int part = 9301,
+                                           std::string text = k_device) {
   const std::string from = "\"device\": \"RQ1\"";
   text.replace(text.find(from), from.size(), "\"device\": \"" + device_name + "\"");
   std::string error;
@@ -155,6 +160,18 @@ TEST(CutRptUtilityAvailability, TransceiverChannelsAreCappedByBondedPadsUnlessSw
   EXPECT_EQ(CUT_RPT_UTILITY::get_user_hssi_channels_available(DEV_ELEMENT_RX_PMA), 4);
   EXPECT_EQ(CUT_RPT_UTILITY::get_vl_rx_pma_available(), 4 + 1 + 0);
   EXPECT_EQ(CUT_RPT_UTILITY::get_vl_tx_pma_available(), 4);
+}
+
+TEST(CutRptUtilityAvailability, FiguresBeyondIntSaturate) {
+  std::string text = k_device;
+  const std::string from = "\"COUNT\": 4, \"BITS\": 20480";
+  text.replace(text.find(from), from.size(), "\"COUNT\": 200000, \"BITS\": 20480");
+  const std::string rx = "\"HSSI_RX\", \"int\": {\"COUNT\": 3}";
+  text.replace(text.find(rx), rx.size(), "\"HSSI_RX\", \"int\": {\"COUNT\": 2147483647}");
+  platform::SCOPED_CURRENT_DEVICE current(fixture_device("RQ1", 9301, text));
+  ASSERT_NE(current.get(), nullptr);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_available(), 2147483647);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_vhr_rxs_available(), 2147483647);
 }
 
 TEST(CutRptUtilityAvailability, DeviceWithoutUserPinsOffersNone) {
@@ -274,18 +291,68 @@ TEST(CutRptUtilityLocation, LocationTexts) {
     const char* text;
     const char* pin;
     const char* ioc;
+    const char* user_pin;
   } rows[] = {
-      {"PIN_A1", "A1", "PIN_A1"},
-      {"pin_B12", "B12", "pin_B12"},
-      {"LAB_X1_Y2_N0", "LAB_X1_Y2_N0", "LAB_X1_Y2"},
-      {"IOC_X1_Y2_N3", "IOC_X1_Y2_N3", "IOC_X1_Y2"},
-      {"IOC_X1_Y2", "IOC_X1_Y2", "IOC_X1_Y2"},
-      {"IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx"},
-      {"PIN_", "PIN_", "PIN_"},
+      {"PIN_A1", "A1", "PIN_A1", "A1"},
+      {"pin_B12", "B12", "pin_B12", "B12"},
+      {"LAB_X1_Y2_N0", "LAB_X1_Y2_N0", "LAB_X1_Y2", "LAB_X1_Y2_N0"},
+      {"IOC_X1_Y2_N3", "IOC_X1_Y2_N3", "IOC_X1_Y2", "IOC_X1_Y2"},
+      {"ioc_X1_Y2_N3", "ioc_X1_Y2_N3", "ioc_X1_Y2", "ioc_X1_Y2"},
+      {"IOC_X1_Y2", "IOC_X1_Y2", "IOC_X1_Y2", "IOC_X1_Y2"},
+      {"IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx"},
+      {"IOC_X1_Y2_N", "IOC_X1_Y2_N", "IOC_X1_Y2_N", "IOC_X1_Y2_N"},
+      {"IOPAD_X1Y2", "IOPAD_X1Y2", "IOPAD_X1Y2", "X1Y2"},
+      {"iopad_X1Y2", "iopad_X1Y2", "iopad_X1Y2", "X1Y2"},
+      {"IOPAD_X", "IOPAD_X", "IOPAD_X", "X"},
+      {"IOPAD_", "IOPAD_", "IOPAD_", ""},
+      {"IOPA", "IOPA", "IOPA", "IOPA"},
+      {"IO", "IO", "IO", "IO"},
+      {"PIN_", "PIN_", "PIN_", "PIN_"},
+      {"PIN_X", "X", "PIN_X", "X"},
   };
   for (const ROW& row : rows) {
     EXPECT_EQ(dloc_extract_pin_name_from_location_string(row.text), row.pin) << row.text;
     EXPECT_EQ(dloc_extract_ioc_name_from_location_string(row.text), row.ioc) << row.text;
+    EXPECT_EQ(dloc_user_pin_name_from_location_string(row.text), row.user_pin) << row.text;
+  }
+}
+
+// A pin of no IO family: a dynamic primitive with the pin kind only.
+CDB_ATOM_TYPE pin_type() {
+  static const CDB_ATOM_TYPE s_type = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "cut_rpt_test_pin";
+    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_PIN});
+    p.ports = {{"o", DB_DATA_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  return s_type;
+}
+
+TEST(CutRptUtilityLocation, PinLocationNames) {
+  platform::SCOPED_CURRENT_DEVICE current(fixture_device());
+  platform::test::NETLIST_BUILDER b("top");
+  struct ROW {
+    const char* what;
+    unsigned gid;
+    bool location_for_pins;
+    const char* expected;
+  } rows[] = {
+      {"bonded pad on package pin A2: the pin name", 0, false, "A2"},
+      {"the same with locations for pins: the location text", 0, true, "PIN_A2"},
+      {"bonded pad without a package pin: the die location", 7, false, "IO_PAD_X0_Y7_N0"},
+      {"unbonded pad", 2, false, RDB_UNASSIGNED},
+      {"unbonded pad, locations for pins", 2, true, "IO_PAD_X0_Y2_N0"},
+      {"no pad on the block", 9, false, RDB_UNASSIGNED},
+  };
+  int n = 0;
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* pin = b.atom(pin_type(), "p" + std::to_string(n++), {}, {{DB_DATA_OUT, 0}});
+    const DEV_PLACE_BLOCK* block = current.get()->get_die_info()->get_block(row.gid);
+    ASSERT_NE(block, nullptr);
+    pin->set_location(block->element, row.gid);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(pin, row.location_for_pins, false), row.expected)
+        << row.what;
   }
 }
 
@@ -303,6 +370,39 @@ TEST(CutRptUtilityLocation, AtomLocationNames) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(nullptr, false, false), RDB_UNASSIGNED);
   platform::SCOPED_CURRENT_DEVICE none;
   EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(lut, false, false), RDB_UNASSIGNED);
+}
+
+TEST(CutRptUtilityLocation, RamsPlacedByUniqueIdLocation) {
+  platform::SCOPED_CURRENT_DEVICE current(fixture_device());
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  platform::test::NETLIST_BUILDER b("top");
+  auto ram = [&](const std::string& name, int element, unsigned gid, int block_type) {
+    CDB_ATOM_NODE* atom =
+        b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+    atom->set_location(element, gid);
+    EXPECT_TRUE(cga_current_interface()->set_enum_data(atom, CGA_ENUM_RAM_TARGET_BLOCK_TYPE, block_type));
+    return atom;
+  };
+  CDB_ATOM_NODE* r1 = ram("r1", DEV_ELEMENT_RAM_UID, 15, 0);
+  CDB_ATOM_NODE* r2 = ram("r2", DEV_ELEMENT_RAM_UID, 16, 2);
+  CDB_ATOM_NODE* r3 = ram("r3", DEV_ELEMENT_M9K, 17, 2);
+  CDB_ATOM_NODE* r4 = ram("r4", DEV_ELEMENT_M9K, 17, 1);
+  CDB_ATOM_NODE* unplaced =
+      b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "u", {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+  (void)unplaced;
+  // By unique ID the RAM names its RAM block; otherwise its own location, which is no such block.
+  EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(r1, false, true), "RAM_UID_X5_Y5_N0");
+  EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(r1, false, false), RDB_UNASSIGNED);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(r3, false, true), "M9K_X6_Y6_N0");
+  EXPECT_EQ(CUT_RPT_UTILITY::get_atom_location_name(r3, false, false), "M9K_X6_Y6_N0");
+  // r1 and r2 share one block (the first atom's type, small); r3 and r4 share another (large).
+  int c0 = -1, c1 = -1, c2 = -1;
+  EXPECT_TRUE(CUT_RPT_UTILITY::get_memory_block_counts(&b.netlist(), current.get(), &c0, &c1, &c2));
+  EXPECT_EQ(c0, 1);
+  EXPECT_EQ(c1, 0);
+  EXPECT_EQ(c2, 1);
+  (void)r2;
+  (void)r4;
 }
 
 TEST(CutRptUtilityRecords, MeetTimingTextIsCopied) {

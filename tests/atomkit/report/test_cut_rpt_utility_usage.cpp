@@ -9,10 +9,13 @@
 #include <tbb/task_arena.h>
 
 #include "cut_atom_counter.h"
+#include "cut_atom_io.h"
 #include "cut_ram_util.h"
 #include "cut_rpt_atom_stats.h"
 #include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/report/rdb_texts.h"
 #include "tests/atomkit/report/test_cut_rpt_fixture.h"
 
@@ -259,6 +262,82 @@ TEST(CutRptUtilityUsage, ElementCountsGoThroughTheAtomCounter) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_vhr_txs_used(counter), 0);
   EXPECT_EQ(CUT_RPT_UTILITY::get_vl_rx_pma_used(counter), 0);
   EXPECT_EQ(CUT_RPT_UTILITY::get_vl_tx_pma_used(&d.b.netlist()), 0);
+}
+
+// Pins of the old style (a pin atom that is no IO pad) carry their IO registers as flags.
+CDB_ATOM_TYPE pin_type() {
+  static const CDB_ATOM_TYPE s_type = [] {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = "cut_rpt_usage_test_pin";
+    p.kinds = platform::detail::cdb_kind_set({CDB_KIND_PIN});
+    p.ports = {{"o", DB_DATA_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  }();
+  return s_type;
+}
+
+TEST(CutRptUtilityUsage, PinsAndTheirRegisters) {
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  struct ROW {
+    const char* name;
+    std::vector<CDB_ATOM_BITS_ENUM> bits;
+    int registers;
+  } rows[] = {
+      {"in", {CDB_ATOM_BITS_IO_INPUT_REGISTER}, 1},
+      {"out", {CDB_ATOM_BITS_IO_OUTPUT_REGISTER}, 2},
+      {"bidir", {CDB_ATOM_BITS_IO_BIDIR_REGISTER}, 3},
+      {"plain", {}, 0},
+      {"virtual", {CDB_ATOM_BITS_IO_BIDIR_REGISTER, CDB_ATOM_BITS_VIRTUAL_IO}, 0},
+  };
+  int expected = 0;
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* pin = b.atom(pin_type(), row.name, {}, {{DB_DATA_OUT, 0}});
+    for (CDB_ATOM_BITS_ENUM bit : row.bits) pin->set_bit(bit);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(std::vector<const CDB_ATOM_NODE*>{pin}), row.registers)
+        << row.name;
+    expected += row.registers;
+  }
+  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&b.netlist()), expected);
+  const CUT_RPT_ATOM_STATS stats(&b.netlist(), DEV_FAMILY_DRAVON);
+  EXPECT_EQ(stats.get_io_dff_count(), expected);
+  EXPECT_EQ(stats.get_virtual_io_count(), 1);
+  EXPECT_EQ(stats.get_dff_count(), 0);
+  // Without a current device every pin is a user pin.
+  const platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used(&b.netlist()), 5);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used(nullptr), 0);
+}
+
+TEST(CutRptUtilityUsage, ReservedPinsAreNoUserPins) {
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  const platform::SCOPED_CURRENT_DEVICE device(5201);  // a shipped Pelgar part
+  ASSERT_NE(device.get(), nullptr);
+  NETLIST_BUILDER b("top");
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct ROW {
+    int reserved;
+    bool user;
+  } rows[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, false}, {5, true}, {6, false}, {7, true}};
+  int users = 0;
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* pad =
+        b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad" + std::to_string(row.reserved),
+               {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}}, {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+    io->set_io_reserved_pin_type(pad, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(row.reserved));
+    users += row.user ? 1 : 0;
+  }
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used(&b.netlist()), users);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&b.netlist()), 0);
+}
+
+TEST(CutRptUtilityUsage, SynthesisPinsAreTheBoundaryPorts) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_BLACKBOX* box = b.box("sub", {{DB_DATA_A, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}});
+  NETLIST_BUILDER sub = b.child(box, "sub_netlist");
+  sub.lut("inner", 1);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&sub.netlist()), 3);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(nullptr), 0);
 }
 
 // Several thousand atoms, half of them inside a flattened blackbox: registers, RAM bits and the

@@ -136,6 +136,17 @@ TEST(DevPartManager, PartsDevicesGradesAndTraits) {
   EXPECT_FALSE(parts.test_part_trait_of(small, DEV_PART_TRAIT_SUPPORTS_SIMPLE_QUAD_PORT));
   EXPECT_EQ(parts.get_parts_of_family(DEV_FAMILY_PELGAR), (std::vector<int>{small, large}));
   EXPECT_EQ(parts.get_typical_part_of(DEV_FAMILY_PELGAR), large);
+  // Model statuses of the shipped parts; a part outside the data has none.
+  EXPECT_EQ(parts.get_user_string_name(large), "PG80-P400-I2");
+  EXPECT_EQ(parts.get_timing_model_status_of(large), "Final");
+  EXPECT_EQ(parts.get_power_model_status(large), DEV_POWER_MODEL_STATUS_FINAL);
+  EXPECT_EQ(parts.get_device_model_status_of(large), "Final");
+  EXPECT_EQ(parts.get_timing_model_status_of(small), "Preliminary");
+  EXPECT_EQ(parts.get_power_model_status(small), DEV_POWER_MODEL_STATUS_PRELIMINARY);
+  EXPECT_EQ(parts.get_device_model_status_of(small), "Preliminary");
+  EXPECT_EQ(parts.get_timing_model_status_of(DEV_PART_INVALID), "");
+  EXPECT_EQ(parts.get_power_model_status(DEV_PART_INVALID), DEV_POWER_MODEL_STATUS_INVALID);
+  EXPECT_EQ(parts.get_device_model_status_of(DEV_PART_INVALID), "");
 
   // Devices: the silicon-revision devices of the Pelgar map, a base device, device traits.
   EXPECT_EQ(parts.get_device_of(large), 801);
