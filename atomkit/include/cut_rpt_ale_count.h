@@ -109,6 +109,7 @@ class CUT_RPT_ALE_COUNT {
                                     int fragments_per_half_ale);
   // Classifies the finished ALE, adds to the counters and empties it.
   void update_ale_fragment_counts(ALE& ale);
+  void count_memory_half(bool reg, bool has_lut);
   void count_primary_secondary(const bool& reg1, const bool& reg2);
   void clear_physical_ale_counts();
 

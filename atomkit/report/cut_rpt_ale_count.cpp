@@ -259,17 +259,7 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
       else if (ale.top_reg1) ++m_reg_only_half_ale_count;
       else ++m_comb_only_half_ale_count;
     } else if (ale.has_lutram) {
-      ++m_memory_half_ale_count;
-      if (reg && *l7a != -1) {
-        ++m_comb_with_reg_half_ale_count;
-        ++m_mem_comb_with_reg_half_ale_count;
-      } else if (!reg) {
-        ++m_comb_only_half_ale_count;
-        ++m_mem_comb_only_half_ale_count;
-      } else {
-        ++m_reg_only_half_ale_count;
-        ++m_mem_reg_only_half_ale_count;
-      }
+      count_memory_half(reg, *l7a != -1);
       if (*l7a == 6 && !bottom_used) {
         CUT_ALE_ASSERT(*l7b == -1);
         ++m_comb_only_half_ale_count;
@@ -298,17 +288,7 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
       if (ale.bottom_reg1) ++m_comb_with_reg_half_ale_count;
       else ++m_comb_only_half_ale_count;
     } else if (ale.has_lutram) {
-      ++m_memory_half_ale_count;
-      if (reg && *l7b != -1) {
-        ++m_comb_with_reg_half_ale_count;
-        ++m_mem_comb_with_reg_half_ale_count;
-      } else if (!reg) {
-        ++m_comb_only_half_ale_count;
-        ++m_mem_comb_only_half_ale_count;
-      } else {
-        ++m_reg_only_half_ale_count;
-        ++m_mem_reg_only_half_ale_count;
-      }
+      count_memory_half(reg, *l7b != -1);
     } else {
       ++m_logic_half_ale_count;
       if (reg && *l7b != -1) ++m_comb_with_reg_half_ale_count;
@@ -321,6 +301,22 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
   count_primary_secondary(ale.top_reg1, ale.top_reg2);
   count_primary_secondary(ale.bottom_reg1, ale.bottom_reg2);
   ale = ALE{};
+}
+
+// A used half of an ALE holding LUTRAM: combinational with a register, combinational only, or
+// register only, counted among all halves and among the memory halves.
+void CUT_RPT_ALE_COUNT::count_memory_half(bool reg, bool has_lut) {
+  ++m_memory_half_ale_count;
+  if (reg && has_lut) {
+    ++m_comb_with_reg_half_ale_count;
+    ++m_mem_comb_with_reg_half_ale_count;
+  } else if (!reg) {
+    ++m_comb_only_half_ale_count;
+    ++m_mem_comb_only_half_ale_count;
+  } else {
+    ++m_reg_only_half_ale_count;
+    ++m_mem_reg_only_half_ale_count;
+  }
 }
 
 void CUT_RPT_ALE_COUNT::count_primary_secondary(const bool& reg1, const bool& reg2) {
