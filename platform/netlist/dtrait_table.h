@@ -34,12 +34,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <shared_mutex>
-#include <string_view>
-#include <unordered_map>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
