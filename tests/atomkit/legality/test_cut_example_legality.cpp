@@ -13,26 +13,18 @@
 #include "platform/design/khd_design.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class ExampleLegality : public legality_test::LEGALITY_TEST {
  protected:
   void SetUp() override {
-    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_temp.dir(),
-             fs::copy_options::recursive);
     std::string error;
-    m_facade = CMP_FACADE::open(m_temp.dir().string(), "sampler", "", &error);
+    m_facade = platform::test::open_example_copy(m_temp.dir(), &error);
     ASSERT_TRUE(m_facade) << error;
-    ASSERT_TRUE(KHD_ROOT::get().attach_facade(m_facade.get()));
-    KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-    KHD_DATABASE_UTILS* db = design->get_database_utils();
-    ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
-    m_facade->set_hdb(design->get_current_state()->get_hdb(), 0);
   }
   void TearDown() override {
     ACF_MANAGER::get_acf_manager()->close_project();

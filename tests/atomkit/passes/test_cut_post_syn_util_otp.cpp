@@ -21,6 +21,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "tests/support/example_project.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -36,16 +37,9 @@ class CutResolveOtp : public testing::Test {
  protected:
   void SetUp() override {
     m_dir = m_temp.dir();
-    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_dir,
-             fs::copy_options::recursive);
     std::string error;
-    m_facade = CMP_FACADE::open(m_dir.string(), "sampler", "", &error);
+    m_facade = platform::test::open_example_copy(m_dir, &error);
     ASSERT_TRUE(m_facade) << error;
-    ASSERT_TRUE(KHD_ROOT::get().attach_facade(m_facade.get()));
-    KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-    KHD_DATABASE_UTILS* db = design->get_database_utils();
-    ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
-    m_facade->set_hdb(design->get_current_state()->get_hdb(), 0);
     m_current_names =
         std::make_unique<platform::HDB_SCOPED_CURRENT_NAME_MGR>(m_facade->get_hdb()->get_name_mgr());
     platform::msg_debug_enable("CUT", 2);
