@@ -187,6 +187,13 @@ class MAC_RULE_TEST : public DSP_TEST {
     return facade.get_common_util()->is_legal(a, nullptr);
   }
 
+  // How many posted messages have the id and contain the text.
+  int posted_with(unsigned id, const std::string& text) const {
+    int n = 0;
+    for (const auto& m : m_capture.messages()) n += m.id == id && m.text.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
   NETLIST_BUILDER* m_b = nullptr;
 };
 

@@ -746,11 +746,7 @@ TEST_F(PgRules, EdgeCases) {
     CDB_ATOM_NODE* a = clean(nb, c.first);
     c.setup(a);
     run(a);
-    int n = 0;
-    const std::vector<unsigned> ids = posted_ids();
-    const std::vector<std::string> texts = posted_texts();
-    for (size_t i = 0; i < ids.size(); ++i) n += ids[i] == c.id && texts[i].find(c.text) != std::string::npos ? 1 : 0;
-    EXPECT_EQ(n, c.expected);
+    EXPECT_EQ(posted_with(c.id, c.text), c.expected);
   }
 }
 
