@@ -38,9 +38,11 @@ class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class CMP_FACADE;
 class CUT_ATOM_COUNTER;
+class CUT_RPT_ALE_COUNT;
 class DEV_DEVICE;
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
+class RDB_FOLDER_OBJECT;
 class RDB_SUMMARY_TABLE_OBJECT;
 
 // The report mode the table and panel builders pass on to their row builders: 1 is the
@@ -231,6 +233,19 @@ class CUT_RPT_UTILITY {
   // Shows and hides the columns of the utilization tables (cut_rpt_entity_utilization_collectors_sys.h).
   static void enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns, bool count_pins,
                                              bool allow_max_depth);
+
+  // ---- summary panels (cut_rpt_summary_panel.cpp) ----
+  // The stage's panel (in `stage_folder`), then the flow summary panel (in `flow_folder`), from this
+  // utility's facade and netlist. With `count_ales` the ALEs are counted once from the stored
+  // locations and both panels use those counts. The flow kind is an internal error
+  // ("summary_type != CUT_SUMMARY_FLOW").
+  void update_summaries(RDB_FOLDER_OBJECT& flow_folder, RDB_FOLDER_OBJECT& stage_folder, CUT_SUMMARY_TYPE type,
+                        CUT_PROCESSING_STATUS status, CUT_RPT_REPORT_MODE mode, bool count_ales);
+  // One panel of the kind in `folder`; the facade (not null) gives the design name space, the
+  // revision, the part and the family; the netlist and the ALE counts may be null.
+  static void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, CMP_FACADE* facade,
+                             CDB_ATOM_NETLIST* netlist, CUT_PROCESSING_STATUS status, CUT_RPT_REPORT_MODE mode,
+                             CUT_RPT_ALE_COUNT* ale_counts);
 
  private:
   CMP_FACADE* m_facade = nullptr;

@@ -10,3 +10,15 @@ std::string ver_get_full_version_for_reports(bool with_build) {
   if (with_build) text += " Build " __DATE__;
   return text;
 }
+
+std::string ver_get_ostrel_product_name() {
+  return "Korvan";
+}
+
+bool ver_is_beta() {
+#ifdef KORVAN_VERSION_BETA
+  return true;
+#else
+  return false;
+#endif
+}

@@ -1,0 +1,527 @@
+// The stage and flow summary panels: which rows a device and a summary kind get, the header rows,
+// the status texts, the typical device, the RAM estimator (present, absent, its estimates), the
+// same bytes for any number of threads, and the internal errors of broken calls.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atomkit/ramest/ramest_wrapper_sys.h"
+#include "atomkit/report/cut_rpt_summary_panel.h"
+#include "cut_rpt_atom_locations.h"
+#include "cut_rpt_utility.h"
+#include "cut_rpt_whitespace_tracker.h"
+#include "platform/base/gen_date_time.h"
+#include "platform/base/thr_loader.h"
+#include "platform/base/ver_strings.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
+#include "platform/report/rdb_report.h"
+#include "tests/support/device_fixtures.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace P = CUT_RPT_SUMMARY_PANEL_DETAILS;
+using platform::test::internal_error_text;
+using platform::test::NETLIST_BUILDER;
+
+// The shipped parts the panels are checked on.
+constexpr int k_pelgar_part = 5202;  // PG80-P400-I2
+[[maybe_unused]] constexpr int k_dravon_part = 1502;  // DV80-P400-I2
+constexpr char k_date[] = "Tue Dec 15 20:21:06 2026";
+
+// A facade over a one-revision project in a temporary directory.
+struct PROJECT {
+  platform::test::SCOPED_TEMP_DIR dir{"cut_rpt_panel"};
+  std::unique_ptr<CMP_FACADE> facade;
+  explicit PROJECT(DEV_FAMILY_ENUM family = DEV_FAMILY_PELGAR, int part = k_pelgar_part) {
+    EXPECT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
+    std::string error;
+    facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
+    EXPECT_TRUE(facade) << error;
+    if (facade) {
+      facade->set_family(family);
+      facade->set_part(part);
+    }
+  }
+};
+
+// The process-wide records the panel reads start empty in every test.
+class SummaryPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    msg_initialize();
+    reset();
+  }
+  void TearDown() override {
+    reset();
+    platform::cut_rpt_set_ram_estimator_dir("");
+    platform::msg_debug_reset();
+  }
+  static void reset() {
+    cut_rpt_whitespace_tracker.clear();
+    CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
+  }
+  platform::SCOPED_FIXED_DATE_AND_TIME m_date{k_date};
+};
+
+// The panel's rows as "key=value" texts, in order.
+std::vector<std::string> rows_of(const RDB_SUMMARY_TABLE_OBJECT& summary) {
+  std::vector<std::string> out;
+  for (const RDB_ROW& row : summary.get_rows()) out.push_back(row[0]->get_text() + "=" + row[1]->get_text());
+  return out;
+}
+
+std::string value_of(const RDB_SUMMARY_TABLE_OBJECT* summary, const std::string& key) {
+  if (summary == nullptr) return "(no panel)";
+  const std::string* value = summary->get_data(key);
+  return value != nullptr ? *value : "(no row)";
+}
+
+std::string version_row() {
+  return ver_get_ostrel_product_name() + " Version=" + (ver_is_beta() ? "(Beta) " : "") +
+         ver_get_full_version_for_reports(true);
+}
+
+// A Pelgar RAM block atom of the given logical size (sizes of 0 are left unset).
+CDB_ATOM_NODE* ram(NETLIST_BUILDER& b, const std::string& name, unsigned width, unsigned depth) {
+  CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+  const CGA_INTERFACE* cga = cga_current_interface();
+  if (width != 0) EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, width));
+  if (depth != 0) EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, depth));
+  return atom;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rows to display
+
+// The flags that are set, by name.
+std::string flags_of(const P::ROWS_TO_DISPLAY& r) {
+  std::string out;
+  const auto add = [&](bool on, const char* name) {
+    if (on) out += std::string(out.empty() ? "" : " ") + name;
+  };
+  add(r.macrocells, "macrocells");
+  add(r.logic_utilization, "logic");
+  add(r.synthesis_estimate, "synthesis_estimate");
+  add(r.memory_bits, "memory_bits");
+  add(r.block_rams, "block_rams");
+  add(r.dsp_blocks, "dsp");
+  add(r.dsp_estimate, "dsp_estimate");
+  add(r.dib_channels, "dib");
+  add(r.dsp_kind_a, "dsp_a");
+  add(r.hssi_receivers, "hssi_rx");
+  add(r.vhr_receivers, "vhr_rx");
+  add(r.hssi_transmitters, "hssi_tx");
+  add(r.vhr_transmitters, "vhr_tx");
+  add(r.plls, "plls");
+  add(r.dlls, "dlls");
+  add(r.ufms, "ufms");
+  add(r.pins, "pins");
+  add(r.hssi_channel_rx_wording, "rx_wording");
+  add(r.hssi_channel_tx_wording, "tx_wording");
+  add(r.esram, "esram");
+  add(r.uib, "uib");
+  add(r.pll_detailed, "pll_detailed");
+  add(r.dsp_kind_b, "dsp_b");
+  add(r.hvica_core, "hvica");
+  return out;
+}
+
+const char* const k_rows_device = R"({
+"format": "korvan-device",
+"version": 1,
+"family": "PELGAR",
+"device": "SR1",
+"elements": [
+  {"element": "LE_COMB", "int": {"COUNT": 20}},
+  {"element": "LAB", "int": {"COUNT": 2}},
+  {"element": "MACROCELL", "int": {"COUNT": 4}},
+  {"element": "LARGE_EAB", "int": {"COUNT": 1, "BITS": 1024}},
+  {"element": "DSP_BLOCK_B", "int": {"COUNT": 2}},
+  {"element": "RX_PMA", "int": {"COUNT": 2}},
+  {"element": "VTILE_XCVR", "int": {"COUNT": 1}},
+  {"element": "HSSI_TX", "int": {"COUNT": 1}},
+  {"element": "HSSI_PMA_LC_PLL", "int": {"COUNT": 1}},
+  {"element": "DLL", "int": {"COUNT": 1}},
+  {"element": "ESRAM", "int": {"COUNT": 1}},
+  {"element": "HBMC", "int": {"COUNT": 1}}
+]
+}
+)";
+
+TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
+  std::string error;
+  auto device = platform::test::one_part_device("PELGAR", "SR1", 9721, k_rows_device, &error);
+  ASSERT_TRUE(device) << error;
+  const std::string common = "macrocells logic memory_bits block_rams dsp_a";
+  const struct {
+    CUT_SUMMARY_TYPE type;
+    DEV_FAMILY_ENUM family;
+    std::string flags;
+  } cases[] = {
+      // Pelgar: the receiver group (a J-tile kind), the transmitter group (a J-tile kind), four PLL
+      // kinds of presence (the fourth here), ESRAM and UIB.
+      {CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR,
+       common + " hssi_rx hssi_tx vhr_tx plls dlls pins rx_wording tx_wording esram uib pll_detailed"},
+      {CUT_SUMMARY_FLOW, DEV_FAMILY_HALVRIN,
+       common + " hssi_rx hssi_tx vhr_tx plls dlls pins rx_wording tx_wording esram uib pll_detailed"},
+      {CUT_SUMMARY_FIT, DEV_FAMILY_HALVRIN_SX,
+       common + " hssi_rx hssi_tx vhr_tx plls dlls pins rx_wording tx_wording esram uib pll_detailed"},
+      // Dravon: only the PMA kinds and three PLL kinds of presence (the LC PLL is the fourth).
+      {CUT_SUMMARY_FIT, DEV_FAMILY_DRAVON, common + " hssi_rx vhr_tx dlls pins rx_wording tx_wording pll_detailed"},
+      {CUT_SUMMARY_FIT, DEV_FAMILY_TAVIK10GX, common + " hssi_rx vhr_tx dlls pins rx_wording tx_wording pll_detailed"},
+      // Yuldrin: channel groups, plain wording, no UIB.
+      {CUT_SUMMARY_FIT, DEV_FAMILY_YULDRIN, common + " hssi_rx hssi_tx vhr_tx plls dlls pins esram"},
+      // Power, power-estimation file and fast-forward panels: no resource rows.
+      {CUT_SUMMARY_POW, DEV_FAMILY_PELGAR, "rx_wording tx_wording pll_detailed"},
+      {CUT_SUMMARY_GENERATE_WPX_FILE, DEV_FAMILY_PELGAR, "rx_wording tx_wording pll_detailed"},
+      {CUT_SUMMARY_FFC, DEV_FAMILY_YULDRIN, ""},
+      // Synthesis: estimates, no memory, transceiver, clock or pin rows.
+      {CUT_SUMMARY_SYN, DEV_FAMILY_PELGAR,
+       "macrocells logic synthesis_estimate dsp_estimate dsp_a rx_wording tx_wording pll_detailed"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(flags_of(P::get_rows_to_display(device.get(), c.type, c.family)), c.flags)
+        << c.type << " " << c.family;
+  }
+  EXPECT_EQ(flags_of(P::get_rows_to_display(nullptr, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR)), "pins");
+  EXPECT_EQ(internal_error_text([&] { P::get_rows_to_display(device.get(), CUT_SUMMARY_FIT, DEV_FAMILY_ARDEN); }),
+            "unsupported device");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Header rows, statuses, lookup
+
+TEST_F(SummaryPanel, InProgressWritesTheHeaderRowsOnly) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  ASSERT_NE(device.get(), nullptr);
+  NETLIST_BUILDER b("top");
+  b.lut("l", 2);
+  const platform::SCOPED_DESIGN_ROOT root;
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("chip");
+  ns->get_rooted_at()->set_entity("chip_top", "work");
+  RDB_FOLDER_OBJECT folder("Fitter");
+  P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "rev_a", ns,
+                    P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_IN_PROGRESS,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(rows_of(*summary), (std::vector<std::string>{std::string("Fitter Status=In Progress - ") + k_date,
+                                                          version_row(), "Revision Name=rev_a",
+                                                          "Top-level Entity Name=chip_top", "Family=Pelgar"}));
+  EXPECT_EQ(summary->get_gauges(), nullptr);
+
+  // A root without an entity is a broken design.
+  ns->get_rooted_at()->set_entity("", "");
+  EXPECT_EQ(internal_error_text([&] {
+              P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", ns,
+                                P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr, CUT_PROCESSING_IN_PROGRESS,
+                                CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+            }),
+            "src_comp");
+}
+
+TEST_F(SummaryPanel, StatusTextsAndPanelNames) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  const struct {
+    CUT_SUMMARY_TYPE type;
+    CUT_PROCESSING_STATUS status;
+    const char* panel;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {CUT_SUMMARY_FIT, CUT_PROCESSING_SUCCESSFUL, "Fitter Summary", "Fitter Status", "Successful"},
+      {CUT_SUMMARY_FIT, CUT_PROCESSING_FAILED, "Fitter Summary", "Fitter Status", "Failed"},
+      {CUT_SUMMARY_FLOW, CUT_PROCESSING_FAILED, "Flow Summary", "Flow Status", "Flow Failed"},
+      {CUT_SUMMARY_FLOW, CUT_PROCESSING_ANALYZED, "Flow Summary", "Flow Status", "Analyzed"},
+      {CUT_SUMMARY_POW, CUT_PROCESSING_SUCCESSFUL, "Power Analyzer Summary", "Power Analyzer Status", "Successful"},
+      {CUT_SUMMARY_GENERATE_WPX_FILE, CUT_PROCESSING_IN_PROGRESS, "Power Estimation File Generator Summary",
+       "Power Estimation File Generator Status", "In Progress"},
+      {CUT_SUMMARY_FFC, CUT_PROCESSING_SUCCESSFUL, "Summary", "Fast Forward Compile Status", "Successful"},
+      {CUT_SUMMARY_SYN, CUT_PROCESSING_ANALYZED, "Synthesis Summary", "Synthesis Status", "Analyzed"},
+  };
+  for (const auto& c : cases) {
+    RDB_FOLDER_OBJECT folder("stage");
+    P::update_summary(folder, c.type, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr, c.status, CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    EXPECT_EQ(value_of(folder.find_summary(c.panel), c.key), std::string(c.text) + " - " + k_date) << c.panel;
+    ASSERT_EQ(folder.get_children().size(), 1u) << c.panel;
+  }
+}
+
+TEST_F(SummaryPanel, PanelIsFoundAgainAndUpdatedInPlace) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  RDB_FOLDER_OBJECT folder("Fitter");
+  for (const char* revision : {"first", "second"}) {
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, revision, nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr, CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  }
+  ASSERT_EQ(folder.get_children().size(), 1u);
+  const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+  EXPECT_EQ(value_of(summary, RDB_REVISION_NAME), "second");
+  // Without a netlist: the header rows and the device and model rows.
+  EXPECT_EQ(rows_of(*summary),
+            (std::vector<std::string>{std::string("Fitter Status=Successful - ") + k_date, version_row(),
+                                      "Revision Name=second", "Family=Pelgar", "Device=PG80-P400-I2",
+                                      "Timing Models=Final", "Power Models=Final", "Device Status=Final"}));
+  std::vector<std::string> lines;
+  for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Summary Type is SUMMARY_FIT",
+                                             "Couldn't find Fitter Summary, so creating (Fitter Summary) panel.",
+                                             "Updating fields on (Fitter Summary) panel", "Summary Type is SUMMARY_FIT",
+                                             "Found (Fitter Summary) panel.", "Updating fields on (Fitter Summary) panel"}));
+}
+
+TEST_F(SummaryPanel, BrokenCallsAreInternalErrors) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  RDB_FOLDER_OBJECT folder("f");
+  const auto call = [&](int type, int status, P::DISPLAY_UNTESTED_LINES untested) {
+    return internal_error_text([&] {
+      P::update_summary(folder, static_cast<CUT_SUMMARY_TYPE>(type), DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR,
+                        k_pelgar_part, "r", nullptr, untested, nullptr, nullptr,
+                        static_cast<CUT_PROCESSING_STATUS>(status), CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    });
+  };
+  EXPECT_EQ(call(2, 1, P::DISPLAY_UNTESTED_LINES::OFF), "unsupported type");
+  EXPECT_EQ(call(4, 1, P::DISPLAY_UNTESTED_LINES::OFF), "unsupported type");
+  EXPECT_EQ(call(8, 1, P::DISPLAY_UNTESTED_LINES::OFF), "unsupported type");
+  EXPECT_EQ(call(1, 4, P::DISPLAY_UNTESTED_LINES::OFF), "Invalid Status");
+  EXPECT_EQ(call(1, 1, P::DISPLAY_UNTESTED_LINES{}),
+            "display_untested == DISPLAY_UNTESTED_LINES::OFF || facade_for_alm_reporting != nullptr");
+
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  CUT_RPT_UTILITY utility(project.facade.get());
+  RDB_FOLDER_OBJECT flow("Flow");
+  EXPECT_EQ(internal_error_text([&] {
+              utility.update_summaries(flow, folder, CUT_SUMMARY_FLOW, CUT_PROCESSING_SUCCESSFUL,
+                                       CUT_RPT_REPORT_MODE_NORMAL, false);
+            }),
+            "summary_type != CUT_SUMMARY_FLOW");
+}
+
+TEST_F(SummaryPanel, StagePanelComesBeforeTheFlowPanel) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  CUT_RPT_UTILITY utility(project.facade.get());
+  RDB_FOLDER_OBJECT flow("Flow");
+  RDB_FOLDER_OBJECT fitter("Fitter");
+  utility.update_summaries(flow, fitter, CUT_SUMMARY_FIT, CUT_PROCESSING_FAILED, CUT_RPT_REPORT_MODE_NORMAL, true);
+  std::vector<std::string> lookups;
+  for (const auto& line : capture.debug_lines())
+    if (line.text.rfind("Summary Type is", 0) == 0) lookups.push_back(line.text);
+  EXPECT_EQ(lookups, (std::vector<std::string>{"Summary Type is SUMMARY_FIT", "Summary Type is SUMMARY_FLOW"}));
+  EXPECT_EQ(value_of(fitter.find_summary("Fitter Summary"), "Fitter Status"), std::string("Failed - ") + k_date);
+  EXPECT_EQ(value_of(flow.find_summary("Flow Summary"), "Flow Status"), std::string("Flow Failed - ") + k_date);
+  EXPECT_EQ(value_of(flow.find_summary("Flow Summary"), RDB_REVISION_NAME), "chip");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The typical device
+
+TEST_F(SummaryPanel, TypicalDeviceServesEveryRowAndGoesAfterwards) {
+  const platform::SCOPED_CURRENT_DEVICE none;
+  ASSERT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  ram(b, "r0", 40, 512);
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  RDB_FOLDER_OBJECT folder("Fitter");
+  P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  // The typical device was current for the whole update and is gone now.
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+  const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+  EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_RAMS), "1 / 10 ( 10 % )");
+  EXPECT_EQ(value_of(summary, RDB_TOTAL_PLLS), "0 / 11 ( 0 % )");
+  bool created = false;
+  for (const auto& line : capture.debug_lines()) created |= line.text == "Created typical device for Pelgar.";
+  EXPECT_TRUE(created);
+
+  // A family without a typical device: header, device and model rows, and the pin row.
+  RDB_FOLDER_OBJECT other("Fitter");
+  P::update_summary(other, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_GENERIC, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  const RDB_SUMMARY_TABLE_OBJECT* bare = other.find_summary("Fitter Summary");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(value_of(bare, RDB_TOTAL_PINS), "0");
+  EXPECT_EQ(value_of(bare, RDB_TOTAL_BLOCK_RAMS), "(no row)");
+  EXPECT_EQ(value_of(bare, RDB_TOTAL_REGISTERS), "(no row)");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The RAM estimator
+
+TEST_F(SummaryPanel, RamEstimatorFillsTheBlockRowAndStaysLoaded) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  ASSERT_NE(device.get(), nullptr);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  ram(b, "r0", 40, 512);   // 1 block
+  ram(b, "r1", 32, 1024);  // 2 blocks
+  RDB_FOLDER_OBJECT folder("Fitter");
+  P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  EXPECT_EQ(value_of(folder.find_summary("Fitter Summary"), RDB_TOTAL_BLOCK_RAMS), "3 / 10 ( 30 % )");
+  // The first use left one load in place.
+  const std::string path = platform::cut_rpt_ram_estimator_path();
+  EXPECT_EQ(std::filesystem::path(path).filename(), RAMEST_LIBRARY_FILE_NAME);
+  void* kept = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(kept, nullptr) << path;
+  if (kept != nullptr) ::dlclose(kept);
+
+  // With the estimator's lines off the row counts placed blocks only.
+  RDB_FOLDER_OBJECT off("Fitter");
+  P::update_summary(off, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  EXPECT_EQ(value_of(off.find_summary("Fitter Summary"), RDB_TOTAL_BLOCK_RAMS), "0 / 10 ( 0 % )");
+}
+
+TEST_F(SummaryPanel, MissingRamEstimatorGivesTheNotApplicableRow) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  ram(b, "r0", 40, 512);
+  platform::test::SCOPED_TEMP_DIR empty("cut_rpt_no_estimator");
+  platform::cut_rpt_set_ram_estimator_dir(empty.dir().string());
+  EXPECT_EQ(platform::cut_rpt_ram_estimator_path(), empty.path(RAMEST_LIBRARY_FILE_NAME));
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  RDB_FOLDER_OBJECT folder("Fitter");
+  P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+  EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_RAMS), RDB_NOT_APPLICABLE);
+  // The row has no gauge; the other rows keep theirs.
+  ASSERT_NE(summary->get_gauges(), nullptr);
+  for (int slot = 0; slot < summary->get_gauges()->get_slot_count(); ++slot) {
+    const RDB_GAUGES_DATA_ELEMENT* e = summary->get_gauges()->get_data_at(slot);
+    if (e != nullptr) EXPECT_NE(e->get_name(), RDB_TOTAL_BLOCK_RAMS);
+  }
+  std::string why;
+  for (const auto& line : capture.debug_lines())
+    if (line.text.rfind("The RAM estimator cannot be used: ", 0) == 0) why = line.text;
+  EXPECT_NE(why.find(empty.path(RAMEST_LIBRARY_FILE_NAME)), std::string::npos) << why;
+
+  // A library without the entry point is refused the same way.
+  platform::test::SCOPED_TEMP_DIR wrong("cut_rpt_wrong_estimator");
+  Dl_info zlib{};
+  ASSERT_NE(::dladdr(reinterpret_cast<const void*>(&zlibVersion), &zlib), 0);
+  std::filesystem::copy_file(zlib.dli_fname, wrong.path(RAMEST_LIBRARY_FILE_NAME));
+  platform::cut_rpt_set_ram_estimator_dir(wrong.dir().string());
+  RDB_FOLDER_OBJECT again("Fitter");
+  P::update_summary(again, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                    P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                    CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  EXPECT_EQ(value_of(again.find_summary("Fitter Summary"), RDB_TOTAL_BLOCK_RAMS), RDB_NOT_APPLICABLE);
+  std::string missing_entry;
+  for (const auto& line : capture.debug_lines())
+    if (line.text.rfind("The RAM estimator cannot be used: ", 0) == 0) missing_entry = line.text;
+  EXPECT_NE(missing_entry.find(RAMEST_ENTRY_POINT_NAME), std::string::npos) << missing_entry;
+}
+
+TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  ASSERT_NE(device.get(), nullptr);
+  THR_DRL_HANDLE handle = thr_drl_load(platform::cut_rpt_ram_estimator_path());
+  ASSERT_NE(handle, nullptr) << thr_drl_get_error();
+  const auto estimate =
+      reinterpret_cast<RAMEST_GET_MEAB_ESTIMATE_FN>(thr_drl_find_function(handle, RAMEST_ENTRY_POINT_NAME));
+  ASSERT_NE(estimate, nullptr);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  // Blocks of 20480 bits: 512 x 40, 1024 x 20, 2048 x 10, 4096 x 5, 8192 x 2, 16384 x 1.
+  const struct {
+    unsigned width;
+    unsigned depth;
+    int blocks;
+  } cases[] = {
+      {40, 512, 1}, {41, 512, 2},    {32, 1024, 2},   {20, 1024, 1}, {10, 2048, 1},  {5, 4096, 1},
+      {1, 16384, 1}, {1, 16385, 2}, {80, 1024, 4},   {3, 100, 1},   {0, 100, 0},    {100, 0, 0},
+      {64, 256, 2},  {2, 8192, 1},  {3, 8192, 2},
+  };
+  for (const auto& c : cases) {
+    NETLIST_BUILDER b("top");
+    ram(b, "r", c.width, c.depth);
+    EXPECT_EQ(estimate(device.get()->get_basic_info(), &b.netlist(), "r"), c.blocks) << c.width << " x " << c.depth;
+  }
+  // Slices of one logical RAM count once; LUTRAMs never; a RAM without sizes needs nothing.
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* a = ram(b, "a", 40, 1024);
+  CDB_ATOM_NODE* c = ram(b, "c", 40, 1024);
+  EXPECT_TRUE(cga_current_interface()->set_hdbid_data(a, CGA_HDBID_LOGICAL_RAM_NAME, 7u));
+  EXPECT_TRUE(cga_current_interface()->set_hdbid_data(c, CGA_HDBID_LOGICAL_RAM_NAME, 7u));
+  ram(b, "unsized", 0, 0);
+  CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+  cga_current_interface()->set_uint_data(mlab, CGA_UINT_LOGICAL_RAM_WIDTH, 40u);
+  cga_current_interface()->set_uint_data(mlab, CGA_UINT_LOGICAL_RAM_DEPTH, 512u);
+  EXPECT_EQ(estimate(device.get()->get_basic_info(), &b.netlist(), "r"), 2);
+  EXPECT_EQ(estimate(nullptr, &b.netlist(), "r"), 0);
+  EXPECT_EQ(estimate(device.get()->get_basic_info(), nullptr, "r"), 0);
+  EXPECT_TRUE(thr_drl_unload(handle));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The same bytes for any number of threads
+
+TEST_F(SummaryPanel, SameBytesAcrossRunsAndThreadCounts) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  for (int i = 0; i < 40; ++i) b.lut("l" + std::to_string(i), 1 + i % 4);
+  for (int i = 0; i < 12; ++i) b.ff("f" + std::to_string(i));
+  ram(b, "r0", 40, 2048);
+  std::vector<std::string> texts;
+  for (int threads : {1, 4, 1, 8}) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    reset();
+    RDB_REPORT report;
+    RDB_FOLDER_OBJECT* fitter = report.get_root_folder()->create_folder("Fitter");
+    RDB_FOLDER_OBJECT* flow = report.get_root_folder()->create_folder("Flow");
+    for (CUT_SUMMARY_TYPE type : {CUT_SUMMARY_FIT, CUT_SUMMARY_SYN}) {
+      CUT_RPT_UTILITY::update_summary(*fitter, type, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+      CUT_RPT_UTILITY::update_summary(*flow, CUT_SUMMARY_FLOW, project.facade.get(), &b.netlist(),
+                                      CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    }
+    texts.push_back(report.render_json());
+  }
+  for (size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], texts[0]) << i;
+}
+
+}  // namespace
