@@ -4,7 +4,6 @@
 // blocks per family, the footer); the recoverable-block and multiplier-element counters.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,12 +22,12 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/report/rdb_report.h"
+#include "tests/atomkit/report/test_cut_rpt_designs.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_files.h"
 
 namespace {
 
@@ -179,18 +178,6 @@ std::string render(const std::vector<RDB_OBJECT*>& tables) {
   return report.render_text();
 }
 
-// Compares with the report file, or writes it there when KORVAN_WRITE_GOLDEN names a directory.
-void expect_report_file(const std::string& text, const std::string& name) {
-  if (const char* write_to = std::getenv("KORVAN_WRITE_GOLDEN")) {
-    platform::test::write_all(std::string(write_to) + "/" + name, text);
-    return;
-  }
-  const std::string expected =
-      platform::test::read_all(platform::test::source_root() + "/tests/data/reports/" + name);
-  ASSERT_FALSE(expected.empty()) << name;
-  EXPECT_EQ(text, expected) << name;
-}
-
 std::vector<std::string> row_texts(const RDB_ROW& row) {
   std::vector<std::string> out;
   for (const auto& cell : row) out.push_back(cell->get_text());
@@ -321,7 +308,7 @@ TEST_F(CutRptDspBlockTables, MixedDesignTablesAsInTheReportFile) {
   EXPECT_EQ(std::vector<std::string>(detail_rows[2].begin() + 1, detail_rows[2].end()),
             (std::vector<std::string>{"Independent 27x27", "Unassigned", "Mixed", "No", "None", "None",
                                       "None", "None", "Yes", "None", "No", "No", "No", "Yes", "No", "Yes"}));
-  expect_report_file(render({details, summary, fp_details}), "dsp_block_tables_mixed.fit.rpt");
+  cut_rpt_test::expect_golden(render({details, summary, fp_details}), "dsp_block_tables_mixed.rpt");
 }
 
 // One cell of the detail table of a design holding the one block (edited after it is made), or the
@@ -772,6 +759,58 @@ TEST_F(CutRptDspBlockTables, RecoverableBlocksAndMultiplierElements) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(b.lut("l", 1)), 0);
   EXPECT_EQ(internal_error_text([] { CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(nullptr); }),
             "atom != 0");
+}
+
+// The tables of the two small report designs. Their one fixed-point block (u_alu|u_mul|mac, mode
+// 27x27, no data inputs, placed in the DSP block at (0,1)) is given the flags the tables read:
+// signed operands, no shift-register chain, no adder chain, operands from the inputs.
+//   Details: one row, sign "Signed", every data input "None" (the block has none), the pipeline
+//   stages of its type (two on Pelgar, one on Dravon) and the output unregistered, the four features
+//   "No". Summary: "Independent 27x27" 1, total 1, one signed multiplier. No floating-point table.
+TEST_F(CutRptDspBlockTables, SmallDesignsAsInTheReportFiles) {
+  struct CASE {
+    DEV_FAMILY_ENUM family;
+    const char* file;
+    std::vector<std::string> pipeline;
+  };
+  const CASE cases[] = {
+      {DEV_FAMILY_PELGAR, "dsp_block_tables_pelgar.rpt", {"No", "No"}},
+      {DEV_FAMILY_DRAVON, "dsp_block_tables_dravon.rpt", {"No"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.file);
+    cut_rpt_test::REPORT_DESIGN d(c.family);
+    for (auto [flag, on] : {std::pair{CGA_BOOL_SIGNED_MAX, true},
+                            {CGA_BOOL_SIGNED_MAY, true},
+                            {CGA_BOOL_AY_USE_SCAN_IN, false},
+                            {CGA_BOOL_BY_USE_SCAN_IN, false},
+                            {CGA_BOOL_USE_CHAINADDER, false}}) {
+      EXPECT_TRUE(cga()->set_bool_data(d.mac, flag, on));
+    }
+    EXPECT_TRUE(cga()->set_enum_data(d.mac, CGA_ENUM_OPERAND_SOURCE_MAX, CDB_MAC_OP_SRC_INPUT));
+    EXPECT_TRUE(cga()->set_enum_data(d.mac, CGA_ENUM_OPERAND_SOURCE_MAY, CDB_MAC_OP_SRC_INPUT));
+    const CUT_RPT_UTILITY rpt = d.utility();
+    RDB_OBJECT* details = rpt.collect_dsp_block_detail();
+    RDB_OBJECT* summary = rpt.collect_dsp_block_summary("Fitter", false);
+    EXPECT_EQ(rpt.collect_fp_dsp_block_detail(), nullptr);
+    const std::vector<std::vector<std::string>> rows = rows_of(details);
+    ASSERT_EQ(rows.size(), 1u);
+    std::vector<std::string> expected = {"u_alu|u_mul|mac", "Independent 27x27",
+                                         CUT_RPT_UTILITY::get_atom_location_name(d.mac, false, false),
+                                         "Signed"};
+    expected.insert(expected.end(), c.pipeline.begin(), c.pipeline.end());
+    for (int i = 0; i < 6; ++i) expected.push_back("No");  // output, chain and the four features
+    EXPECT_EQ(rows[0], expected);
+    EXPECT_NE(expected[2], "Unassigned");
+    EXPECT_EQ(rows_of(summary),
+              (std::vector<std::vector<std::string>>{{"Independent 27x27", "1"},
+                                                     {"Total number of DSP blocks", "1"},
+                                                     {"Fixed Point Signed Multiplier", "1"}}));
+    EXPECT_EQ(CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(d.netlist), 0);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(d.mac), 1);
+    cut_rpt_test::expect_golden(
+        cut_rpt_test::REPORT_DESIGN::render(details) + cut_rpt_test::REPORT_DESIGN::render(summary), c.file);
+  }
 }
 
 }  // namespace
