@@ -1382,15 +1382,25 @@ void add_region_placement_rows(TABLE_ROWS& rows, const REGIONS& regions) {
   rows.add(std::move(row));
 }
 
+// The direction of a boundary port: a bidirectional port is both an input and an output.
+bool is_input_port(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port();
+  return port != nullptr && port->get_direction() != CDB_BOUNDARY_OUTPUT;
+}
+
+bool is_output_port(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_BOUNDARY_PORT* port = atom->cast_to_boundary_port();
+  return port != nullptr && port->get_direction() != CDB_BOUNDARY_INPUT;
+}
+
 // Boundary ports of the netlist's own atoms that are inputs, and those that are outputs.
 std::pair<int, int> count_partition_ports(const CDB_ATOM_NETLIST* netlist) {
   int inputs = 0;
   int outputs = 0;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
-    if (!atom->is_boundary_port()) continue;
-    if (atom->is_input()) {
+    if (is_input_port(atom)) {
       ++inputs;
-    } else if (atom->is_output()) {
+    } else if (is_output_port(atom)) {
       ++outputs;
     }
   }
@@ -1645,8 +1655,8 @@ PARTITION_ATOMS collect_partition_atom_counts(const REGIONS& copies) {
     for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
       if (atom->is_boundary_port()) {
         counts["bp_count"] += 1;
-        if (atom->is_input()) counts["iport_count"] += 1;
-        if (atom->is_output()) counts["oport_count"] += 1;
+        if (is_input_port(atom)) counts["iport_count"] += 1;
+        if (is_output_port(atom)) counts["oport_count"] += 1;
       } else if (atom->is_box()) {
         const CDB_ATOM_NETLIST* child = static_cast<const CDB_ATOM_BLACKBOX*>(atom)->get_child_netlist();
         if (child != nullptr && std::find(subs.begin(), subs.end(), child) == subs.end())

@@ -550,4 +550,134 @@ TEST(CutRptEntityTables, RegionMembersKeepTheTopmostNamesOnce) {
   EXPECT_EQ(pattern.member_paths, (std::vector<std::string>{"u_alu", "u_mem"}));
 }
 
+// A design of two partitions: the top netlist (modifiable: a LAB register f, LUTs l1 and l2, and the
+// blackbox sub) and sub's netlist (preserved: a LAB register sf and a LUT sl between one input and
+// one output port). f -> sf -> sl -> l1 -> l2; the registers' outputs are registered.
+struct PARTITIONED_DESIGN {
+  PARTITIONED_DESIGN() {
+    CDB_ATOM_NODE* f = cut_rpt_test::mode_ff(b, "f", "LAB");
+    CDB_ATOM_NODE* l1 = b.lut("l1", 2);
+    CDB_ATOM_NODE* l2 = b.lut("l2", 1);
+    CDB_ATOM_BLACKBOX* box = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+    platform::test::NETLIST_BUILDER sub = b.child(box, "sub_netlist");
+    CDB_ATOM_NODE* sl = sub.lut("sl", 1);
+    CDB_ATOM_NODE* sf = cut_rpt_test::mode_ff(sub, "sf", "LAB");
+    for (CDB_ATOM_NODE* lut : {l1, l2, sl}) lut->set_flag_byte(2);  // user logic cells
+    sub.wire(platform::test::NETLIST_BUILDER::inside(box, DB_DATA_A), sf, DB_DATA_IN);
+    sub.wire(sf, DB_REG_OUT, sl, DB_DATA_A);
+    sub.wire(sl, DB_COMB_OUT, platform::test::NETLIST_BUILDER::inside(box, DB_COMB_OUT));
+    for (CDB_ATOM_NODE* reg : {f, sf})
+      platform::test::NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_registered(true);
+    b.wire(f, DB_REG_OUT, box, DB_DATA_A);
+    b.wire(box, DB_COMB_OUT, l1, DB_DATA_A);
+    b.wire(l1, DB_COMB_OUT, l2, DB_DATA_A);
+    child = &sub.netlist();
+    child->set_modifiable(false);
+    b.netlist().set_namespace(ns);
+    partitions.resize(2);
+    partitions[0].region_name = "|";
+    partitions[0].populate_from_hdb_instance_names({ns->get_rooted_at()});
+    partitions[0].region_netlist = &b.netlist();
+    partitions[1].region_name = "sub";
+    partitions[1].populate_from_hdb_instance_names({ns->find_name("sub")});
+    partitions[1].region_netlist = child;
+  }
+  ~PARTITIONED_DESIGN() { b.netlist().set_namespace(nullptr); }
+
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("pr");
+  platform::test::NETLIST_BUILDER b{"pr"};
+  CDB_ATOM_NETLIST* child = nullptr;
+  std::vector<REGION> partitions;
+};
+
+TEST(CutRptEntityTables, PartitionsCountTheirOwnAtomsAndTheirSubBlocks) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
+  PARTITIONED_DESIGN p;
+  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
+  manager.initialize(*p.ns);
+  ASSERT_TRUE(CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, false,
+                                                                   &p.b.netlist()));
+  SAVED_FLAGS::show_only(
+      {USAGE::CUT_ALMS_RECOVERABLE, USAGE::CUT_COMB_ALUTS, USAGE::CUT_DEDICATED_LOGIC_REGS});
+  std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_partial_reconfiguration_utilization_to_table(
+      &manager, "Partitions", p.partitions, CUT_RPT_REPORT_MODE_FAST_PRESERVATION));
+  ASSERT_NE(as_table(table.get()), nullptr);
+  const std::vector<std::vector<std::string>> want = {
+      {"Statistic", "|", "sub"},
+      {"Hierarchical Path", "pr", "sub"},
+      {"", "", ""},
+      {"Boundary Ports", "0", "2"},
+      {"    Input Ports", "0", "1"},
+      {"    Output Ports", "0", "1"},
+      {"", "", ""},
+      {"Include Partial Reconfigurable Sub-blocks", "", ""},
+      {"    [B] Estimate of ALMs recoverable by dense packing\n--Not shown in a fast-preservation compile",
+       "N/A", "N/A"},
+      {"Combinational ALUTs", "3", "1"},
+      {"Dedicated Logic Registers", "2 / 80 ( 2 % )", "1 / 80 ( 1 % )"},
+      {"Total Preserved Core Logic", "40.00%", "100.00%"},
+      {"    Preserved Dedicated Logic Registers", "50.00%", "100.00%"},
+      {"    Preserved Combinational ALUTs", "33.33%", "100.00%"},
+      {"    Preserved M20Ks", "-", "-"},
+      {"    Preserved ALMs used for memory", "-", "-"},
+      {"    Preserved DSP Blocks", "-", "-"},
+      {"", "", ""},
+      {"Exclude Partial Reconfigurable Sub-blocks", "", ""},
+      {"    [B] Estimate of ALMs recoverable by dense packing\n--Resource count not available due to fast "
+       "preservation",
+       "N/A", "N/A"},
+      {"Combinational ALUTs", "2", "1"},
+      {"Dedicated Logic Registers", "1 / 80 ( 1 % )", "1 / 80 ( 1 % )"},
+      {"    Total Preserved Core Logic", "0.00%", "100.00%"},
+      {"    Preserved Dedicated Logic Registers", "0.00%", "100.00%"},
+      {"    Preserved Combinational ALUTs", "0.00%", "100.00%"},
+      {"    Preserved M20Ks", "-", "-"},
+      {"    Preserved ALMs used for memory", "-", "-"},
+      {"    Preserved DSP Blocks", "-", "-"},
+  };
+  EXPECT_EQ(texts_of(*as_table(table.get())), want);
+}
+
+TEST(CutRptEntityTables, ConnectionsAreCountedBetweenRegionNetlists) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
+  PARTITIONED_DESIGN p;
+  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
+  manager.initialize(*p.ns);
+  ASSERT_TRUE(CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, false,
+                                                                   &p.b.netlist()));
+  SAVED_FLAGS::show_only({});
+  std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_region_utilization_to_table(
+      &manager, "Regions", p.partitions, &p.b.netlist(), CUT_RPT_REPORT_MODE_NORMAL));
+  ASSERT_NE(as_table(table.get()), nullptr);
+  // f -> sf: registered, into sub, captured by sf; sl -> l1: out of sub, not registered; sf -> sl and
+  // l1 -> l2 stay inside.
+  const std::vector<std::vector<std::string>> want = {
+      {"Statistic", "|", "sub"},
+      {"", "", ""},
+      {"Region Placement", "-", "-"},
+      {"", "", ""},
+      {"Partition Ports", "", ""},
+      {"    -- Input Ports", "0", "1"},
+      {"    -- Output Ports", "0", "1"},
+      {"", "", ""},
+      {"Connections", "", ""},
+      {"    -- Input Connections", "1", "1"},
+      {"    -- Registered Input Connections", "1", "0"},
+      {"    -- Output Connections", "1", "1"},
+      {"    -- Registered Output Connections", "0", "1"},
+      {"", "", ""},
+      {"Internal Connections", "", ""},
+      {"    -- Total Connections", "3", "3"},
+      {"    -- Registered Connections", "1", "2"},
+      {"", "", ""},
+      {"External Connections", "", ""},
+      {"    -- |", "0", "2"},
+      {"    -- sub", "2", "0"},
+  };
+  EXPECT_EQ(texts_of(*as_table(table.get())), want);
+}
+
 }  // namespace
