@@ -1255,6 +1255,20 @@ REGION working_copy(const REGION& region, const MANAGER* manager) {
   return copy;
 }
 
+REGIONS working_copies(const REGIONS& regions, const MANAGER* manager) {
+  REGIONS copies;
+  copies.reserve(regions.size());
+  for (const REGION& region : regions) copies.push_back(working_copy(region, manager));
+  return copies;
+}
+
+// "Statistic" and the name of every region.
+std::vector<std::string> statistic_header(const REGIONS& regions) {
+  std::vector<std::string> header{"Statistic"};
+  for (const REGION& region : regions) header.push_back(region.region_name);
+  return header;
+}
+
 USAGE region_usage(const REGION& copy, const MANAGER* manager) {
   USAGE usage;
   for (const HDB_INSTANCE_NAME* member : copy.member_inames) {
@@ -1535,14 +1549,9 @@ RDB_OBJECT* CUT_RPT_UTILITY::print_region_utilization_to_table(
     CUT_RPT_REPORT_MODE mode) {
   const std::vector<int> types = enabled_types();
   const DEVICE_SHAPE shape = current_device_shape();
-  REGIONS copies;
-  copies.reserve(regions.size());
-  for (const REGION& region : regions) copies.push_back(working_copy(region, manager));
-
+  const REGIONS copies = working_copies(regions, manager);
   TABLE_ROWS rows;
-  std::vector<std::string> header{"Statistic"};
-  for (const REGION& copy : copies) header.push_back(copy.region_name);
-  rows.set_header(std::move(header));
+  rows.set_header(statistic_header(regions));
 
   const KTL_2D_ARRAY<int> available = availability_by_region(copies);
   std::vector<std::vector<std::string>> grid(types.size(), std::vector<std::string>(copies.size()));
@@ -1748,14 +1757,9 @@ RDB_OBJECT* CUT_RPT_UTILITY::print_partial_reconfiguration_utilization_to_table(
   }
   const std::vector<int> types = enabled_types();
   const DEVICE_SHAPE shape = current_device_shape();
-  REGIONS copies;
-  copies.reserve(partitions.size());
-  for (const REGION& partition : partitions) copies.push_back(working_copy(partition, manager));
-
+  const REGIONS copies = working_copies(partitions, manager);
   TABLE_ROWS rows;
-  std::vector<std::string> header{"Statistic"};
-  for (const REGION& partition : partitions) header.push_back(partition.region_name);
-  rows.set_header(std::move(header));
+  rows.set_header(statistic_header(partitions));
   std::vector<std::string> paths{"Hierarchical Path"};
   for (const REGION& partition : partitions) {
     for (const std::string& path : partition.member_paths) paths.push_back(path.empty() ? "|" : path);

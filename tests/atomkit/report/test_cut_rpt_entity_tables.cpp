@@ -79,6 +79,18 @@ RDB_TABLE_OBJECT* as_table(RDB_OBJECT* object) {
   return dynamic_cast<RDB_TABLE_OBJECT*>(object);
 }
 
+// A manager filled from the netlist (placed); null (a test failure) when no device can be had.
+std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled_manager(HDB_NAMESPACE* ns, CDB_ATOM_NETLIST* netlist,
+                                                               bool placed = true) {
+  auto manager = std::make_unique<CUT_HIERARCHY_RESOURCE_MANAGER>(false);
+  manager->initialize(*ns);
+  if (!CUT_RPT_UTILITY::populate_hierarchy_resource_manager(*manager, DEV_FAMILY_PELGAR, placed, netlist)) {
+    ADD_FAILURE() << "no device";
+    return nullptr;
+  }
+  return manager;
+}
+
 TEST(CutRptEntityTables, UsageCellsReadUsedAgainstAvailable) {
   struct INT_CASE {
     int used, capacity;
@@ -445,10 +457,9 @@ TEST(CutRptEntityTables, UnplacedRamTurnsTheBlockCountsNotApplicable) {
   EXPECT_EQ(cell_of(*as_table(entity.get()), "   |ram_wrap:u_mem|", "M20Ks"), "N/A");
   EXPECT_EQ(cell_of(*as_table(entity.get()), "|top", "Block Memory Bits"), "1024");
   // A table whose every shown type is single-number has no footer.
-  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
-  manager.initialize(*d.ns);
-  ASSERT_TRUE(
-      CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, true, d.netlist));
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(d.ns, d.netlist, true);
+  ASSERT_NE(filled, nullptr);
+  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
   SAVED_FLAGS::show_only({USAGE::CUT_PINS, USAGE::CUT_M20KS});
   std::unique_ptr<RDB_OBJECT> pins(CUT_RPT_UTILITY::print_entity_utilization_to_table(
       d.netlist, d.ns, &manager, CUT_RPT_REPORT_MODE_NORMAL));
@@ -470,10 +481,9 @@ TEST(CutRptEntityTables, UnplacedRamTurnsTheBlockCountsNotApplicable) {
 TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
-  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
-  manager.initialize(*d.ns);
-  ASSERT_TRUE(
-      CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, true, d.netlist));
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(d.ns, d.netlist, true);
+  ASSERT_NE(filled, nullptr);
+  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
   SAVED_FLAGS::show_only({USAGE::CUT_ALMS_FINAL, USAGE::CUT_ALMS_RECOVERABLE, USAGE::CUT_DEDICATED_LOGIC_REGS,
                           USAGE::CUT_COMB_ALUTS, USAGE::CUT_M20KS, USAGE::CUT_DSP_BLOCKS_FINAL});
   // No regions: the labels alone.
@@ -595,10 +605,9 @@ TEST(CutRptEntityTables, PartitionsCountTheirOwnAtomsAndTheirSubBlocks) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
   PARTITIONED_DESIGN p;
-  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
-  manager.initialize(*p.ns);
-  ASSERT_TRUE(CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, false,
-                                                                   &p.b.netlist()));
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(p.ns, &p.b.netlist(), false);
+  ASSERT_NE(filled, nullptr);
+  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
   SAVED_FLAGS::show_only(
       {USAGE::CUT_ALMS_RECOVERABLE, USAGE::CUT_COMB_ALUTS, USAGE::CUT_DEDICATED_LOGIC_REGS});
   std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_partial_reconfiguration_utilization_to_table(
@@ -644,10 +653,9 @@ TEST(CutRptEntityTables, ConnectionsAreCountedBetweenRegionNetlists) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
   PARTITIONED_DESIGN p;
-  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
-  manager.initialize(*p.ns);
-  ASSERT_TRUE(CUT_RPT_UTILITY::populate_hierarchy_resource_manager(manager, DEV_FAMILY_PELGAR, false,
-                                                                   &p.b.netlist()));
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(p.ns, &p.b.netlist(), false);
+  ASSERT_NE(filled, nullptr);
+  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
   SAVED_FLAGS::show_only({});
   std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_region_utilization_to_table(
       &manager, "Regions", p.partitions, &p.b.netlist(), CUT_RPT_REPORT_MODE_NORMAL));
