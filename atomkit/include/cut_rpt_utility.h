@@ -38,13 +38,16 @@ class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class CMP_FACADE;
 class CUT_ATOM_COUNTER;
+class CUT_HIERARCHY_RESOURCE_MANAGER;
 class CUT_RPT_ALE_COUNT;
 class DEV_DEVICE;
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
+class IDU_PARTITION;
 class RDB_FOLDER_OBJECT;
 class RDB_OBJECT;
 class RDB_SUMMARY_TABLE_OBJECT;
+class RDB_TABLE_OBJECT;
 
 // The report mode the table and panel builders pass on to their row builders: 1 is the
 // fast-preservation mode (no recoverable or unavailable ALM figures).
@@ -108,7 +111,75 @@ class CUT_RPT_UTILITY {
     std::vector<const HDB_INSTANCE_NAME*> member_inames;
     std::vector<KTL::BBOX<2, int, KTL::DEFAULT_COORDINATE_SPACE>> placement_boxes;
     CDB_ATOM_NETLIST* region_netlist = nullptr;
+
+    // Appends the topmost of the names (wildcards expanded to the matching names, every other name
+    // followed by its members) to member_inames, with their short paths to member_paths.
+    void populate_from_hdb_instance_names(const std::vector<const HDB_INSTANCE_NAME*>& names);
   };
+
+  // ---- entity, fractional, region and partition utilization tables ----
+  //   RDB_OBJECT* t = rpt.collect_entity_utilization_table(false, true, true);  // caller owns t
+  //   rpt.create_synthesis_entity_utilization_table(folder, nullptr, false, true, true);
+  //   RDB_OBJECT* f = CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(netlist, ns, family,
+  //                                                                               placed, mode);
+  //   RDB_OBJECT* r = rpt.collect_region_utilization_table_fractional("Regions", regions, placed, false,
+  //   mode);
+  // Each builder gives a new table, or null when there is nothing to build it from: no netlist, no
+  // design name space, no device (neither a current nor a typical one). Usage cells read
+  // "%d / %d ( %d %% )" (" < 1 %" below one per cent). The column flags of the resource types are
+  // process-wide (cut_rpt_entity_utilization_collectors_sys.h), so tables are built one at a time.
+
+  // One row per hierarchy level of the netlist (name order): totals, and own shares in
+  // parentheses. `skip_medium_rams` goes to the per-atom count; without `ascii_writable` the table is
+  // kept out of the text report; `count_pins` shows "Pins" (else "Boundary Ports").
+  RDB_OBJECT* collect_entity_utilization_table(bool skip_medium_rams, bool ascii_writable,
+                                               bool count_pins) const;
+  // The entity table, named "<folder> <table>", filed into a synthesis folder (nothing without a
+  // netlist). The partition and the first flag are not read.
+  void create_synthesis_entity_utilization_table(RDB_FOLDER_OBJECT& folder, IDU_PARTITION* partition,
+                                                 bool unused, bool ascii_writable, bool count_pins) const;
+  // The same for a preserved partition's folder, always counting pins; internal error "object" when
+  // no table can be built.
+  void create_preserved_synthesis_entity_utilization_table(RDB_FOLDER_OBJECT& folder,
+                                                           const std::string& unused,
+                                                           bool ascii_writable) const;
+  // Appends the row of the manager's node of `iname` and then those of its descendants; sets
+  // `two_numbers` when a cell shows a total and an own value.
+  static void collect_table_rows(HDB_NAMESPACE* name_space, bool& two_numbers, bool all_ram_placed,
+                                 CUT_HIERARCHY_RESOURCE_MANAGER* manager, const HDB_INSTANCE_NAME* iname,
+                                 RDB_TABLE_OBJECT* table, CUT_RPT_REPORT_MODE mode);
+  // The entity table with ALMs shared fractionally among the instances whose atoms share them.
+  static RDB_OBJECT* collect_entity_utilization_table_fractional(CDB_ATOM_NETLIST* netlist,
+                                                                 HDB_NAMESPACE* name_space,
+                                                                 DEV_FAMILY_ENUM family, bool placed,
+                                                                 CUT_RPT_REPORT_MODE mode);
+  // Fills an initialized manager from the netlist and finalizes it; false (manager untouched)
+  // when no device can be had.
+  static bool populate_hierarchy_resource_manager(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
+                                                  DEV_FAMILY_ENUM family, bool placed,
+                                                  CDB_ATOM_NETLIST* netlist);
+  static RDB_OBJECT* print_entity_utilization_to_table(CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* name_space,
+                                                       CUT_HIERARCHY_RESOURCE_MANAGER* manager,
+                                                       CUT_RPT_REPORT_MODE mode);
+  // One column per region: usage against what the region's boxes (or the device) offer, the
+  // boxes, and, when every region has a netlist, its ports and the connections among the regions.
+  RDB_OBJECT* collect_region_utilization_table_fractional(const std::string& table_name,
+                                                          const std::vector<REGION_UTILIZATION_ARGS>& regions,
+                                                          bool placed, bool key_by_given_name,
+                                                          CUT_RPT_REPORT_MODE mode) const;
+  static RDB_OBJECT* print_region_utilization_to_table(const CUT_HIERARCHY_RESOURCE_MANAGER* manager,
+                                                       const std::string& table_name,
+                                                       const std::vector<REGION_UTILIZATION_ARGS>& regions,
+                                                       CDB_ATOM_NETLIST* netlist, CUT_RPT_REPORT_MODE mode);
+  // One column per partition (each must have a netlist: internal error naming the partition
+  // otherwise): paths, boundary ports, usage with and without its reconfigurable sub-blocks and the
+  // preserved share of its core atoms.
+  RDB_OBJECT* collect_partial_reconfiguration_utilization_table_fractional(
+      const std::string& table_name, const std::vector<REGION_UTILIZATION_ARGS>& partitions, bool placed,
+      bool key_by_given_name, CUT_RPT_REPORT_MODE mode) const;
+  static RDB_OBJECT* print_partial_reconfiguration_utilization_to_table(
+      const CUT_HIERARCHY_RESOURCE_MANAGER* manager, const std::string& table_name,
+      const std::vector<REGION_UTILIZATION_ARGS>& partitions, CUT_RPT_REPORT_MODE mode);
 
   // Binds the utility to the compilation: internal errors "m_facade != NULL" for a null facade and
   // "db_entries != NULL && db_entries->get_chip_db_entry() != NULL" when the facade has a design
@@ -268,8 +339,8 @@ class CUT_RPT_UTILITY {
                                                            CUT_SUMMARY_TYPE summary_type);
 
   // Shows and hides the columns of the utilization tables (cut_rpt_entity_utilization_collectors_sys.h).
-  static void enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns, bool count_pins,
-                                             bool allow_max_depth);
+  static void enable_entity_cells_for_family(DEV_FAMILY_ENUM family, bool placed, bool alm_columns,
+                                             bool count_pins, bool allow_max_depth);
 
   // ---- summary panels (cut_rpt_summary_panel.cpp) ----
   // The stage's panel (in `stage_folder`), then the flow summary panel (in `flow_folder`), from this

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "atomkit/report/cut_rpt_entity_utilization_tables.h"
 #include "cut_debug.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_utility.h"
@@ -301,28 +302,6 @@ void show(int type, bool on) {
   cut_rpt_set_resource_type_enabled(type, on);
 }
 
-// A typical device made for one call and destroyed at its end (also when the call stops early).
-class TYPICAL_DEVICE_FOR_CALL {
- public:
-  explicit TYPICAL_DEVICE_FOR_CALL(DEV_FAMILY_ENUM family) {
-    m_device = DMGR_UTILITY::get_current_device();
-    if (m_device == nullptr && DMGR_UTILITY::create_typical_device(family)) {
-      m_device = DMGR_UTILITY::get_current_device();
-      m_made = m_device != nullptr;
-    }
-  }
-  ~TYPICAL_DEVICE_FOR_CALL() {
-    if (m_made) DMGR_UTILITY::destroy_device();
-  }
-  TYPICAL_DEVICE_FOR_CALL(const TYPICAL_DEVICE_FOR_CALL&) = delete;
-  TYPICAL_DEVICE_FOR_CALL& operator=(const TYPICAL_DEVICE_FOR_CALL&) = delete;
-  const DEV_DEVICE* get() const { return m_device; }
-
- private:
-  const DEV_DEVICE* m_device = nullptr;
-  bool m_made = false;
-};
-
 // The column rules that follow from the device's elements.
 void apply_device_rules(const DEV_DEVICE& device, bool placed, bool alm_columns, bool classic) {
   using U = CUT_RESOURCE_USAGE;
@@ -403,7 +382,7 @@ void CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_ENUM family, boo
   const DEV_FAMILY_ENUM base = families.get_base_family_enum(family);
   if (families.has_new_ddb_support(base)) {
     const bool classic = cfg_is_on("cut_show_classic_ale_rpt").value();
-    const TYPICAL_DEVICE_FOR_CALL device(family);
+    const cut_rpt_entity::TYPICAL_DEVICE_FOR_CALL device(family);
     if (device.get() != nullptr) apply_device_rules(*device.get(), placed, alm_columns, classic);
   }
   show(U::CUT_VIRTUAL_PINS, families.test_trait_of(base, DEV_FAMILY_TRAIT_HAS_VIRTUAL_PINS));

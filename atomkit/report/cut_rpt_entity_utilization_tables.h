@@ -22,11 +22,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cut_rpt_entity_utilization_collectors_sys.h"
+#include "cut_rpt_utility.h"
 #include "platform/device/dev_enums.h"
 
 class CDB_ATOM_NODE;
@@ -35,8 +37,24 @@ class DEV_BASIC_INFO;
 class DEV_DEVICE;
 class DEV_DIE_INFO;
 class HDB_INSTANCE_NAME;
+class HDB_NAMESPACE;
 
 namespace cut_rpt_entity {
+
+// The current device, or the family's typical device made for one call and destroyed at its end
+// (also when the call stops early); get() is null when neither can be had.
+class TYPICAL_DEVICE_FOR_CALL {
+ public:
+  explicit TYPICAL_DEVICE_FOR_CALL(DEV_FAMILY_ENUM family);
+  ~TYPICAL_DEVICE_FOR_CALL();
+  TYPICAL_DEVICE_FOR_CALL(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  TYPICAL_DEVICE_FOR_CALL& operator=(const TYPICAL_DEVICE_FOR_CALL&) = delete;
+  const DEV_DEVICE* get() const { return m_device; }
+
+ private:
+  const DEV_DEVICE* m_device = nullptr;
+  bool m_made = false;
+};
 
 // (resource type, amount) pairs credited together.
 using INCREMENTS = std::vector<std::pair<int, float>>;
@@ -65,6 +83,27 @@ class RAM_LOCATIONS {
 std::string full_name_text(const HDB_INSTANCE_NAME* iname);
 // The text up to and including its last "|"; "" without one.
 std::string entity_path(const std::string& text);
+
+// ---- table texts
+
+// The first cell of a hierarchy key's row: "|top|u1:inst|" gives three blanks and "|u1:inst|" (one
+// indent per level below the top; the top level "|top|" gives "|top").
+std::string make_hierarchy_label(const std::string& key);
+// The instance of a hierarchy path text ("|top|alu:u_alu", "top|u_alu"; each level the leaf or
+// "entity:leaf"), or null.
+HDB_INSTANCE_NAME* name_of_hierarchy_text(const HDB_NAMESPACE* name_space, std::string_view text);
+// Usage against capacity: "0 / 0", a bare used count against nothing, "%d / %d ( < 1 %% )" below one
+// per cent, else "%d / %d ( %d %% )". The float form prints the used count with one decimal; the
+// ratio form compares two floats.
+std::string format_int_usage(int used, int capacity);
+std::string format_float_usage(float used, int capacity);
+std::string format_float_ratio(float part, float whole);
+// The type cells of one entity row, one per enabled type in type order; sets `two_numbers` when a
+// cell shows a total and an own value. The first row carries the reserved DKCell estimate.
+std::vector<std::string> format_utilization_cells(const CUT_RESOURCE_USAGE& own,
+                                                  const CUT_RESOURCE_USAGE& total, bool& two_numbers,
+                                                  bool all_ram_placed, bool first_row,
+                                                  CUT_RPT_REPORT_MODE mode);
 
 // ---- per-atom usage
 
