@@ -17,7 +17,10 @@
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
+#include "cut_rpt_atom_stats.h"
+#include "cut_rpt_logic_utilization.h"
 #include "cut_rpt_utility.h"
+#include "cut_rpt_whitespace_tracker.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/device/dev_device.h"
@@ -369,7 +372,9 @@ bool in_s1(DEV_FAMILY_ENUM f) {
       return false;
   }
 }
-bool in_s2(DEV_FAMILY_ENUM f) { return in_s1(f) || f == DEV_FAMILY_BRELLA_II || f == DEV_FAMILY_DURROW_II_C; }
+bool in_s2(DEV_FAMILY_ENUM f) {
+  return in_s1(f) || f == DEV_FAMILY_BRELLA_II || f == DEV_FAMILY_DURROW_II_C;
+}
 
 int64_t bv(const CUT_SEU_VALUES* v, CUT_SEU_BIT_TYPE bit, CUT_SEU_BLOCK_TYPES block) {
   return CUT_BIT_VALUE_PER_BLOCK::get_bit_value(v->get_family(), block, bit);
@@ -396,17 +401,24 @@ int64_t memory_bits(unsigned address_width, unsigned data_width) {
   if (data_width == 0) return 0;
   if (address_width >= 62) return INT64_MAX;
   int64_t bits = 0;
-  if (__builtin_mul_overflow(static_cast<int64_t>(data_width), int64_t{1} << address_width, &bits)) return INT64_MAX;
+  if (__builtin_mul_overflow(static_cast<int64_t>(data_width), int64_t{1} << address_width, &bits))
+    return INT64_MAX;
   return bits;
 }
 
 // A (double) product truncated toward zero, as the counts of shared-out blocks are taken.
-int64_t truncated(double value) { return static_cast<int64_t>(value); }
+int64_t truncated(double value) {
+  return static_cast<int64_t>(value);
+}
 
-bool show_seu_debug() { return cfg_is_on("cut_show_seu_debug_messages").value() && cut_debug_messages_enabled(2); }
+bool show_seu_debug() {
+  return cfg_is_on("cut_show_seu_debug_messages").value() && cut_debug_messages_enabled(2);
+}
 
 // The input bits of one LUT mask: none for a constant, 64 at most.
-int64_t lut_mask_bits(int inputs) { return inputs <= 0 ? 0 : inputs >= 6 ? 64 : int64_t{1} << inputs; }
+int64_t lut_mask_bits(int inputs) {
+  return inputs <= 0 ? 0 : inputs >= 6 ? 64 : int64_t{1} << inputs;
+}
 
 }  // namespace
 
@@ -415,12 +427,17 @@ void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM 
   if (netlist == nullptr || !CUT_RPT_ALE_COUNT::is_family_counted(family)) return;
   CUT_RPT_ATOM_LOCATIONS locations(netlist);
   locations.get_locations_from_placed_netlist();
-  counts->update_ale_counts_from_placement(netlist, &locations, family, facade != nullptr ? facade->get_hdb() : nullptr);
+  counts->update_ale_counts_from_placement(netlist, &locations, family,
+                                           facade != nullptr ? facade->get_hdb() : nullptr);
 }
 
-const CUT_SEU_DESIGN_COUNTERS& CUT_RPT_SEU_PANEL::get_counters() { return s_counters; }
+const CUT_SEU_DESIGN_COUNTERS& CUT_RPT_SEU_PANEL::get_counters() {
+  return s_counters;
+}
 
-void CUT_RPT_SEU_PANEL::reset_counters() { s_counters = CUT_SEU_DESIGN_COUNTERS{}; }
+void CUT_RPT_SEU_PANEL::reset_counters() {
+  s_counters = CUT_SEU_DESIGN_COUNTERS{};
+}
 
 bool CUT_RPT_SEU_PANEL::is_tested_family(DEV_FAMILY_ENUM family) {
   switch (family) {
@@ -454,7 +471,8 @@ struct WALK_CONTEXT {
   std::unordered_set<unsigned> counted;  // the counted-locations list as a set, for lookups
 };
 
-bool count_lut(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::map<int64_t, int>* alm_map, const WALK_CONTEXT& ctx) {
+bool count_lut(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::map<int64_t, int>* alm_map,
+               const WALK_CONTEXT& ctx) {
   if (!atom->is_lcell_comb()) return false;
   const int k = CUT_LCELL_UTIL::get_num_lut_inputs(atom);
   if (CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, ctx.inverters_are_wires)) {
@@ -475,16 +493,19 @@ bool count_lut(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::map<int64_t, int>* a
     if (!inserted) {
       const int64_t first = lut_mask_bits(it->second);
       if (bits + first > 64) {
-        if (cut_debug_messages_enabled(2)) cut_debug_line("lut mask per alm can't be greater than 64, %d, %d, ", bits, first);
+        if (cut_debug_messages_enabled(2))
+          cut_debug_line("lut mask per alm can't be greater than 64, %d, %d, ", bits, first);
         bits = 64 - first;
-        if (cut_debug_messages_enabled(2)) cut_debug_line("lut mask per alm can't be greater than 64, bits used %d ", bits);
+        if (cut_debug_messages_enabled(2))
+          cut_debug_line("lut mask per alm can't be greater than 64, bits used %d ", bits);
       }
     }
   }
   if (CUT_LCELL_UTIL::atom_is_arithmetic_mode_lcell(atom)) {
     v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_LAB, 250, 0);
     v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_LAB, 321, 0);
-    if (cut_debug_messages_enabled(4)) msg_local_vdebug_no_checking_impl("CUT", "%s", "ALM used for arithmetic");
+    if (cut_debug_messages_enabled(4))
+      msg_local_vdebug_no_checking_impl("CUT", "%s", "ALM used for arithmetic");
   }
   add_used(v, CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC, bits);
   v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_LAB, bits * 636 / 64 + 71, 0);
@@ -513,9 +534,9 @@ bool count_emb(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::vector<unsigned>* co
   bool counted = loc == -1;
   if (!counted) {
     const unsigned location = static_cast<unsigned>(loc);
-    counted = counted_set != nullptr
-                  ? counted_set->count(location) != 0
-                  : std::find(counted_locations->begin(), counted_locations->end(), location) != counted_locations->end();
+    counted = counted_set != nullptr ? counted_set->count(location) != 0
+                                     : std::find(counted_locations->begin(), counted_locations->end(),
+                                                 location) != counted_locations->end();
   }
   const bool ecc_a = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
   const bool ecc_b = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_ECC);
@@ -550,28 +571,34 @@ bool count_emb(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::vector<unsigned>* co
   }
   const int64_t eram = bv(v, CUT_SEU_BIT_ERAM, CUT_SEU_BLK_EMB);
   const int64_t std_ff = bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_EMB);
-  v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_M20K_ERAM, guarded_share(bits, 47215, eram), 0);
-  v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_M20K_ERAM, guarded_share(bits, 141644, eram), 0);
-  v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_M20K_LOGIC, guarded_share(ff, 42788, std_ff), 0);
-  v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_M20K_LOGIC, guarded_share(ff, 42788, std_ff), 0);
+  v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_M20K_ERAM,
+                                            guarded_share(bits, 47215, eram), 0);
+  v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_M20K_ERAM,
+                                            guarded_share(bits, 141644, eram), 0);
+  v->increment_transistor_count_utilization(CUT_TRANSISTOR_PMOS, CUT_TC_M20K_LOGIC,
+                                            guarded_share(ff, 42788, std_ff), 0);
+  v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_M20K_LOGIC,
+                                            guarded_share(ff, 42788, std_ff), 0);
   add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_DSP_RAM_FF, ff);
   v->increment_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM, bits);
   v->increment_bit_count_mitigation(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM, exposed);
   if (show_seu_debug()) {
     const unsigned logical = CUT_RAM_UTIL::get_logical_width(atom, CDB_RAM_PORT_A);
-    cut_debug_line("SEU: EMB 2**%d x %d (%d bits), emb_width %d, ECC a=%d b=%d, pipe=%d", aa, da, bits, logical,
-                   int{ecc_a}, int{ecc_b}, pipe);
+    cut_debug_line("SEU: EMB 2**%d x %d (%d bits), emb_width %d, ECC a=%d b=%d, pipe=%d", aa, da, bits,
+                   logical, int{ecc_a}, int{ecc_b}, pipe);
     cut_debug_line("..added (%d,%d) ERAM and %d STD_FF", bits, exposed, ff);
-    cut_debug_line("address width a: %d, data width a: %d, address width b: %d, data width b: %d, location: %d, ECC "
-                   "a=%d b=%d, pipe=%d",
-                   aa, da, ab, db, int{counted}, int{ecc_a}, int{ecc_b}, pipe);
+    cut_debug_line(
+        "address width a: %d, data width a: %d, address width b: %d, data width b: %d, location: %d, ECC "
+        "a=%d b=%d, pipe=%d",
+        aa, da, ab, db, int{counted}, int{ecc_a}, int{ecc_b}, pipe);
   }
   return true;
 }
 
 }  // namespace
 
-bool CUT_RPT_SEU_PANEL::lut_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, std::map<int64_t, int>* alm_map) {
+bool CUT_RPT_SEU_PANEL::lut_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values,
+                                  std::map<int64_t, int>* alm_map) {
   const WALK_CONTEXT ctx;
   return count_lut(atom, values, alm_map, ctx);
 }
@@ -608,25 +635,73 @@ void CUT_RPT_SEU_PANEL::ff_count(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM fami
   cut_debug_line("number of secondary flip flops %d", ale.get_secondary_reg_count());
 }
 
+void CUT_RPT_SEU_PANEL::alms_lab_count(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,
+                                       CUT_SEU_VALUES* values) {
+  CUT_RPT_ALE_COUNT ale_count;
+  cut_seu_count_ales_of_placement(netlist, family, facade, &ale_count);
+  const int64_t ale = ale_count.get_ale_count();
+  int64_t lab = ale_count.get_logic_lab_count();
+  const int64_t mlab = ale_count.get_memory_lab_count();
+  const int64_t excess = lab + mlab - CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_LAB);
+  if (excess > 0 && lab > excess) lab -= excess;
+  CUT_RPT_ATOM_STATS atom_stats(netlist, family);
+  int64_t bits = 0;
+  if (in_s1(family)) {
+    CUT_ALE_UTILIZATION_STATISTICS statistics;
+    cut_rpt_whitespace_tracker.get_logic_utilization_stats(statistics, netlist, &atom_stats, &ale_count,
+                                                           false, false);
+    CUT_RPT_LOGIC_UTILIZATION utilization;
+    utilization.collect_counts(ale_count, statistics);
+    const int64_t needed = utilization.get_needed_ales();
+    bits = (lab + mlab) * 35 + needed * 46;
+    cut_debug_line("used ALMs %d", needed);
+  } else if (family == DEV_FAMILY_DURROW_II_C || family == DEV_FAMILY_BRELLA_II) {
+    bits = (lab + mlab) * 35 + ale * 408 / 10;
+    cut_debug_line("used ALMs %d", ale);
+  } else {
+    bits = ale * 9 + lab * 35;
+  }
+  add_used(values, CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC, bits);
+  cut_debug_line("used Labs %d", lab);
+  cut_debug_line("used mLabs %d", mlab);
+}
+
 void CUT_RPT_SEU_PANEL::hps_count(CDB_ATOM_NETLIST* netlist, CUT_SEU_VALUES* values) {
   static constexpr DEV_ELEMENT_ENUM k_hps_elements[] = {
-      DEV_ELEMENT_HPS_INTERFACE_CLOCKS_RESETS,    DEV_ELEMENT_HPS_INTERFACE_CROSS_TRIGGER,
-      DEV_ELEMENT_HPS_INTERFACE_DBG_APB,          DEV_ELEMENT_HPS_INTERFACE_DDR,
-      DEV_ELEMENT_HPS_INTERFACE_DMA,              DEV_ELEMENT_HPS_INTERFACE_EMAC_SWITCH,
-      DEV_ELEMENT_HPS_INTERFACE_FPGA2HPS,         DEV_ELEMENT_HPS_INTERFACE_FPGA2SDRAM,
-      DEV_ELEMENT_HPS_INTERFACE_HPS2FPGA,         DEV_ELEMENT_HPS_INTERFACE_HPS2FPGA_LIGHT_WEIGHT,
-      DEV_ELEMENT_HPS_INTERFACE_INTERRUPTS,       DEV_ELEMENT_HPS_INTERFACE_JTAG,
-      DEV_ELEMENT_HPS_INTERFACE_LOAN_IO,          DEV_ELEMENT_HPS_INTERFACE_MPFE,
-      DEV_ELEMENT_HPS_INTERFACE_MPU_EVENT_STANDBY, DEV_ELEMENT_HPS_INTERFACE_MPU_GENERAL_PURPOSE,
-      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_EMAC,  DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_I2C,
-      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_NAND,  DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SDMMC,
-      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SPI_MASTER, DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SPI_SLAVE,
-      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_UART,  DEV_ELEMENT_HPS_INTERFACE_STM_EVENT,
-      DEV_ELEMENT_HPS_INTERFACE_TEST,             DEV_ELEMENT_HPS_PERIPHERAL_CAN,
-      DEV_ELEMENT_HPS_PERIPHERAL_EMAC,            DEV_ELEMENT_HPS_PERIPHERAL_I2C,
-      DEV_ELEMENT_HPS_PERIPHERAL_NAND,            DEV_ELEMENT_HPS_PERIPHERAL_PLL_CLK,
-      DEV_ELEMENT_HPS_PERIPHERAL_QSPI,            DEV_ELEMENT_HPS_PERIPHERAL_SDMMC,
-      DEV_ELEMENT_HPS_PERIPHERAL_SPI_MASTER,      DEV_ELEMENT_HPS_PERIPHERAL_SPI_SLAVE,
+      DEV_ELEMENT_HPS_INTERFACE_CLOCKS_RESETS,
+      DEV_ELEMENT_HPS_INTERFACE_CROSS_TRIGGER,
+      DEV_ELEMENT_HPS_INTERFACE_DBG_APB,
+      DEV_ELEMENT_HPS_INTERFACE_DDR,
+      DEV_ELEMENT_HPS_INTERFACE_DMA,
+      DEV_ELEMENT_HPS_INTERFACE_EMAC_SWITCH,
+      DEV_ELEMENT_HPS_INTERFACE_FPGA2HPS,
+      DEV_ELEMENT_HPS_INTERFACE_FPGA2SDRAM,
+      DEV_ELEMENT_HPS_INTERFACE_HPS2FPGA,
+      DEV_ELEMENT_HPS_INTERFACE_HPS2FPGA_LIGHT_WEIGHT,
+      DEV_ELEMENT_HPS_INTERFACE_INTERRUPTS,
+      DEV_ELEMENT_HPS_INTERFACE_JTAG,
+      DEV_ELEMENT_HPS_INTERFACE_LOAN_IO,
+      DEV_ELEMENT_HPS_INTERFACE_MPFE,
+      DEV_ELEMENT_HPS_INTERFACE_MPU_EVENT_STANDBY,
+      DEV_ELEMENT_HPS_INTERFACE_MPU_GENERAL_PURPOSE,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_EMAC,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_I2C,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_NAND,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SDMMC,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SPI_MASTER,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_SPI_SLAVE,
+      DEV_ELEMENT_HPS_INTERFACE_PERIPHERAL_UART,
+      DEV_ELEMENT_HPS_INTERFACE_STM_EVENT,
+      DEV_ELEMENT_HPS_INTERFACE_TEST,
+      DEV_ELEMENT_HPS_PERIPHERAL_CAN,
+      DEV_ELEMENT_HPS_PERIPHERAL_EMAC,
+      DEV_ELEMENT_HPS_PERIPHERAL_I2C,
+      DEV_ELEMENT_HPS_PERIPHERAL_NAND,
+      DEV_ELEMENT_HPS_PERIPHERAL_PLL_CLK,
+      DEV_ELEMENT_HPS_PERIPHERAL_QSPI,
+      DEV_ELEMENT_HPS_PERIPHERAL_SDMMC,
+      DEV_ELEMENT_HPS_PERIPHERAL_SPI_MASTER,
+      DEV_ELEMENT_HPS_PERIPHERAL_SPI_SLAVE,
       DEV_ELEMENT_HPS_PERIPHERAL_TPIU_TRACE,
   };
   static_assert(std::size(k_hps_elements) == 35);
@@ -647,14 +722,17 @@ void CUT_RPT_SEU_PANEL::hps_count(CDB_ATOM_NETLIST* netlist, CUT_SEU_VALUES* val
   if (available > 0) {
     values->increment_bit_count_raw(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HPS_SRAM,
                                     bv(values, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_HPS));
-    values->increment_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF, bv(values, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HPS));
+    values->increment_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF,
+                                    bv(values, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HPS));
     cut_debug_line("%s", "there is a HPS processor on the device");
   }
 }
 
 namespace {
 
-bool pad_flag(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM id) { return pad->is_valid_bool_enum(id) && pad->get_bool_data(id); }
+bool pad_flag(const DEV_PAD* pad, DEV_PAD_BOOL_DATA_ENUM id) {
+  return pad->is_valid_bool_enum(id) && pad->get_bool_data(id);
+}
 
 }  // namespace
 
@@ -671,7 +749,8 @@ void CUT_RPT_SEU_PANEL::gpio_count(DEV_DEVICE* device, CUT_SEU_VALUES* values,
   const DEV_PKG_INFO* pkg = device->get_pkg_info();
   CUT_SEU_ASSERT(pkg != nullptr, "pkg_info != NULL");
   for (unsigned pin = 0; pin < pkg->get_number_of_pins(); ++pin) {
-    if (!pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_IO) || !pkg->get_pin_bool_data(pin, DEV_PIN_BOOL_IO)) continue;
+    if (!pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_IO) || !pkg->get_pin_bool_data(pin, DEV_PIN_BOOL_IO))
+      continue;
     const std::vector<unsigned> pad_ids = pkg->get_list_of_pad_ids(pin);
     for (unsigned pad_id : pad_ids) {
       const DEV_PAD* pad = pads->get_pad(pad_id);
@@ -688,7 +767,8 @@ void CUT_RPT_SEU_PANEL::gpio_count(DEV_DEVICE* device, CUT_SEU_VALUES* values,
         const auto it = pad_map->find(pad_id);
         if (it != pad_map->end() && it->second != nullptr) ++used[static_cast<size_t>(bank)];
       }
-      const bool config_only = pad_flag(pad, DEV_PAD_BOOL_USER_PIN) && pad_flag(pad, DEV_PAD_BOOL_CONFIG_ONLY) &&
+      const bool config_only = pad_flag(pad, DEV_PAD_BOOL_USER_PIN) &&
+                               pad_flag(pad, DEV_PAD_BOOL_CONFIG_ONLY) &&
                                !pad_flag(pad, DEV_PAD_BOOL_CONFIG_DUAL_PURPOSE);
       CUT_SEU_ASSERT(pin != DEV_ILLEGAL_PIN_ID, "pin_id != DEV_ILLEGAL_PIN_ID");
       if (s_config_only_restrictions && pkg->is_valid_pin_bool_enum(pin, DEV_PIN_BOOL_CONFIG_ONLY) &&
@@ -718,8 +798,10 @@ void CUT_RPT_SEU_PANEL::gpio_count(DEV_DEVICE* device, CUT_SEU_VALUES* values,
       add_used(values, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, truncated(static_cast<double>(u) * ff));
       add_used(values, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, truncated(static_cast<double>(u) * io));
     }
-    values->increment_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, truncated(static_cast<double>(a) * io));
-    values->increment_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, truncated(static_cast<double>(a) * ff));
+    values->increment_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG,
+                                    truncated(static_cast<double>(a) * io));
+    values->increment_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF,
+                                    truncated(static_cast<double>(a) * ff));
     used_pins += u;
     available_pins += a;
   }
@@ -731,9 +813,12 @@ namespace {
 
 // The hard blocks the atom counter found: transceiver channels, their auxiliary blocks, PCI Express
 // hard IP and hard memory controllers.
-[[maybe_unused]] void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v, DEV_FAMILY_ENUM compile_family) {
-  const int64_t tx = int64_t{counter.get_count_of(DEV_ELEMENT_TX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_TX_CHANNEL);
-  const int64_t rx = int64_t{counter.get_count_of(DEV_ELEMENT_RX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_RX_CHANNEL);
+[[maybe_unused]] void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
+                                                DEV_FAMILY_ENUM compile_family) {
+  const int64_t tx =
+      int64_t{counter.get_count_of(DEV_ELEMENT_TX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_TX_CHANNEL);
+  const int64_t rx =
+      int64_t{counter.get_count_of(DEV_ELEMENT_RX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_RX_CHANNEL);
   cut_debug_line("used tx (tranceiver) channels %d", tx);
   cut_debug_line("used rx (tranceiver) channels %d", rx);
   const int64_t x = std::max(rx, tx);
@@ -750,16 +835,19 @@ namespace {
   const int64_t aux = counter.get_count_of(DEV_ELEMENT_HSSI_AUX);
   cut_debug_line("used HSSI AUX %d", aux);
   add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, aux * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_HSSI_AUX));
-  add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, aux * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HSSI_AUX));
+  add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF,
+           aux * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HSSI_AUX));
   v->increment_bit_count_utilization(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HARD_IP,
                                      aux * bv(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_HSSI_AUX));
 
-  const int64_t pcie = int64_t{counter.get_count_of(DEV_ELEMENT_PCIE_HIP_D)} +
-                       counter.get_count_of(DEV_ELEMENT_PCIE_HIP_C) + counter.get_count_of(DEV_ELEMENT_PCIE_HIP_B) +
-                       counter.get_count_of(DEV_ELEMENT_PCIE_HIP);
+  const int64_t pcie =
+      int64_t{counter.get_count_of(DEV_ELEMENT_PCIE_HIP_D)} + counter.get_count_of(DEV_ELEMENT_PCIE_HIP_C) +
+      counter.get_count_of(DEV_ELEMENT_PCIE_HIP_B) + counter.get_count_of(DEV_ELEMENT_PCIE_HIP);
   cut_debug_line("used PCIe HIPs %d", pcie);
-  add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, pcie * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_PCIE_HIP));
-  add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, pcie * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_PCIE_HIP));
+  add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG,
+           pcie * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_PCIE_HIP));
+  add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF,
+           pcie * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_PCIE_HIP));
   v->increment_bit_count_utilization(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HARD_IP,
                                      pcie * bv(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_PCIE_HIP));
 
@@ -786,7 +874,8 @@ namespace {
   cut_debug_line("used io aux's %d", n);
   add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, n * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_IO_AUX));
   add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, n * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_IO_AUX));
-  add_used(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HARD_IP, n * bv(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_IO_AUX));
+  add_used(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HARD_IP,
+           n * bv(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_IO_AUX));
 }
 
 }  // namespace
@@ -824,7 +913,8 @@ void add_group(RDB_TABLE_OBJECT* table, const CUT_SEU_VALUES& v, const char* hea
   }
   for (size_t i = 0; i < sums.size(); ++i) totals[i] += sums[i];
   table->add_row(rdb_create_row(value_row(header, sums)));
-  for (const ROW_SPEC& row : shown) table->add_row(rdb_create_row(value_row(row.label, fit_columns(v, row.category))));
+  for (const ROW_SPEC& row : shown)
+    table->add_row(rdb_create_row(value_row(row.label, fit_columns(v, row.category))));
 }
 
 }  // namespace
@@ -835,23 +925,31 @@ RDB_TABLE_OBJECT* CUT_RPT_SEU_PANEL::create_seu_table(CUT_SEU_VALUES* values) {
   values->calculate_fit_rates_raw();
   values->calculate_fit_rates_utilization();
   values->calculate_fit_rates_mitigation();
-  cut_debug_line("%d utilized eram bits", values->get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM));
-  cut_debug_line("%d mitigated eram bits", values->get_bit_count_mitigation(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM));
+  cut_debug_line("%d utilized eram bits",
+                 values->get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM));
+  cut_debug_line("%d mitigated eram bits",
+                 values->get_bit_count_mitigation(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM));
 
   const CUT_SEU_FAMILIES family = values->get_family();
   std::array<double, 5> totals{};
-  add_group(table, *values, "Configuration (CRAM)", {CUT_SEU_CAT_LOGIC, CUT_SEU_CAT_ROUTING, CUT_SEU_CAT_IO_CONFIG},
-            {{"   --Logic", CUT_SEU_CAT_LOGIC}, {"   --Routing", CUT_SEU_CAT_ROUTING}, {"   --I/O config", CUT_SEU_CAT_IO_CONFIG}},
+  add_group(table, *values, "Configuration (CRAM)",
+            {CUT_SEU_CAT_LOGIC, CUT_SEU_CAT_ROUTING, CUT_SEU_CAT_IO_CONFIG},
+            {{"   --Logic", CUT_SEU_CAT_LOGIC},
+             {"   --Routing", CUT_SEU_CAT_ROUTING},
+             {"   --I/O config", CUT_SEU_CAT_IO_CONFIG}},
             totals);
 
   std::vector<ROW_SPEC> ram_rows;
   if (family != CUT_SEU_FAMILY_0 && family != CUT_SEU_FAMILY_6 && family != CUT_SEU_FAMILY_7)
     ram_rows.push_back({"   --HARD-IP (E.G. PCIe)", CUT_SEU_CAT_HARD_IP});
   ram_rows.push_back({"   --Embedded RAM", CUT_SEU_CAT_EMBEDDED_RAM});
-  if (family != CUT_SEU_FAMILY_6 && family != CUT_SEU_FAMILY_7) ram_rows.push_back({"   --MLAB (LUTRAM)", CUT_SEU_CAT_MLAB});
-  if (values->get_fit_rate_raw(CUT_SEU_CAT_HPS_SRAM) != 0.0) ram_rows.push_back({"   --HPS SRAM", CUT_SEU_CAT_HPS_SRAM});
+  if (family != CUT_SEU_FAMILY_6 && family != CUT_SEU_FAMILY_7)
+    ram_rows.push_back({"   --MLAB (LUTRAM)", CUT_SEU_CAT_MLAB});
+  if (values->get_fit_rate_raw(CUT_SEU_CAT_HPS_SRAM) != 0.0)
+    ram_rows.push_back({"   --HPS SRAM", CUT_SEU_CAT_HPS_SRAM});
   add_group(table, *values, "RAM",
-            {CUT_SEU_CAT_HARD_IP, CUT_SEU_CAT_EMBEDDED_RAM, CUT_SEU_CAT_MLAB, CUT_SEU_CAT_HPS_SRAM}, ram_rows, totals);
+            {CUT_SEU_CAT_HARD_IP, CUT_SEU_CAT_EMBEDDED_RAM, CUT_SEU_CAT_MLAB, CUT_SEU_CAT_HPS_SRAM}, ram_rows,
+            totals);
 
   const int eram_bits = CUT_BIT_VALUE_PER_BLOCK::get_bit_value(family, CUT_SEU_BLK_EMB, CUT_SEU_BIT_ERAM);
   const char* dsp_ram_label = eram_bits == 10240   ? "   --DSP/M10K FF"
@@ -860,25 +958,32 @@ RDB_TABLE_OBJECT* CUT_RPT_SEU_PANEL::create_seu_table(CUT_SEU_VALUES* values) {
   std::vector<ROW_SPEC> register_rows = {{"   --Hard-IP FF", CUT_SEU_CAT_HARD_IP_FF},
                                          {dsp_ram_label, CUT_SEU_CAT_DSP_RAM_FF},
                                          {"   --Design FF", CUT_SEU_CAT_DESIGN_FF}};
-  if (values->get_fit_rate_raw(CUT_SEU_CAT_HPS_FF) != 0.0) register_rows.push_back({"   --HPS FF", CUT_SEU_CAT_HPS_FF});
+  if (values->get_fit_rate_raw(CUT_SEU_CAT_HPS_FF) != 0.0)
+    register_rows.push_back({"   --HPS FF", CUT_SEU_CAT_HPS_FF});
   add_group(table, *values, "Registers",
-            {CUT_SEU_CAT_HARD_IP_FF, CUT_SEU_CAT_DSP_RAM_FF, CUT_SEU_CAT_DESIGN_FF, CUT_SEU_CAT_HPS_FF}, register_rows,
-            totals);
+            {CUT_SEU_CAT_HARD_IP_FF, CUT_SEU_CAT_DSP_RAM_FF, CUT_SEU_CAT_DESIGN_FF, CUT_SEU_CAT_HPS_FF},
+            register_rows, totals);
 
   table->add_row(rdb_create_row({" ", " ", "", "", "", ""}));
   table->add_row(rdb_create_row(value_row("TOTAL", totals)));
 
   if (cfg_is_on("cut_seu_relstats").value() && family == CUT_SEU_FAMILY_4) {
-    const std::pair<CUT_TRANSISTOR_CATEGORIES, const char*> categories[] = {
-        {CUT_TC_LAB, "LAB"},   {CUT_TC_MLAB, "MLAB"}, {CUT_TC_M20K_ERAM, "M20K_ERAM"}, {CUT_TC_M20K_LOGIC, "M20K_LOGIC"},
-        {CUT_TC_DSP, "DSP"},   {CUT_TC_LIM, "LIM"},   {CUT_TC_LEIM, "LEIM"},           {CUT_TC_DIM, "DIM"},
-        {CUT_TC_GPIO, "GPIO"}};
+    const std::pair<CUT_TRANSISTOR_CATEGORIES, const char*> categories[] = {{CUT_TC_LAB, "LAB"},
+                                                                            {CUT_TC_MLAB, "MLAB"},
+                                                                            {CUT_TC_M20K_ERAM, "M20K_ERAM"},
+                                                                            {CUT_TC_M20K_LOGIC, "M20K_LOGIC"},
+                                                                            {CUT_TC_DSP, "DSP"},
+                                                                            {CUT_TC_LIM, "LIM"},
+                                                                            {CUT_TC_LEIM, "LEIM"},
+                                                                            {CUT_TC_DIM, "DIM"},
+                                                                            {CUT_TC_GPIO, "GPIO"}};
     for (const auto& [category, label] : categories) values->print_transistor_stats(category, label);
     values->calculate_transistor_totals();
     values->print_transistor_stats(CUT_TC_ROUTING_TOTAL, "ROUTING TOTAL");
     values->print_transistor_stats(CUT_TC_TOTAL, "TOTAL");
   }
-  if (family == CUT_SEU_FAMILY_5) table->set_footer("Note: Current SEU report excludes HSSI and PCIe for Velmora 10");
+  if (family == CUT_SEU_FAMILY_5)
+    table->set_footer("Note: Current SEU report excludes HSSI and PCIe for Velmora 10");
   int64_t raw_cram = 0;
   int64_t used_cram = 0;
   for (CUT_SEU_CATAGORIES c : {CUT_SEU_CAT_LOGIC, CUT_SEU_CAT_ROUTING, CUT_SEU_CAT_IO_CONFIG}) {
@@ -928,8 +1033,8 @@ RDB_OBJECT* CUT_RPT_SEU_PANEL::create_panel_seu_input(CMP_FACADE* facade, bool e
   table->set_header({"Parameter", "value"});
   table->add_row(rdb_create_row({"Device", chip->get_device_name()}));
   table->add_row(rdb_create_row({"Altitude", fmt::sprintf("%.*f", 2, 0.0)}));
-  table->add_row(rdb_create_row(
-      {"Neutron Flux", "JESD - 89A assuming sea - level(> 10 MeV) " + fmt::sprintf("%.*f", 2, 13.0) + " n / hr / cm2"}));
+  table->add_row(rdb_create_row({"Neutron Flux", "JESD - 89A assuming sea - level(> 10 MeV) " +
+                                                     fmt::sprintf("%.*f", 2, 13.0) + " n / hr / cm2"}));
   table->add_row(rdb_create_row({"Neutron Flux Multiplier", fmt::sprintf("%.*f", 3, settings.neutron_flux)}));
   table->add_row(rdb_create_row({"Alpha Flux", fmt::sprintf("%.*f", 3, 0.001) + " CPH/cm^2"}));
   return table;
