@@ -1,5 +1,6 @@
-// Routing graphs: the input is read as the device file of a small one-device family; when it reads,
+// Routing graphs and block models: the input is read as the device file of a small one-device family; when it reads,
 // the graph's queries must agree with each other (node ids, fan-outs mirroring fan-ins, edge graphs).
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,21 @@ const platform::DEV_DATA_INDEX& family() {
 
 void check_graph(const PVKN_ROUTE_INFO& route) {
   using platform::fuzz::check;
+  std::map<int, size_t> of_kind;
   for (size_t node = 0; node < route.get_number_of_elements(); ++node) {
     const unsigned gid = route.get_element_of_node(static_cast<int>(node));
     const PVKN_ROUTE_ELEMENT* element = route.get_route_element(gid);
     check(element != nullptr && element->get_node_id() == static_cast<int>(node), "a node's element has its id");
+    check(route.get_global_id(PVKN_GRAPH_DIE, static_cast<int>(node)) == gid, "a die node's global id is its element");
+    check(route.get_route_element_of_node(static_cast<int>(node)) == element, "the node look-up finds the element");
+    if (element->get_element_enum() == DEV_ELEMENT_INVALID) {
+      check(element->get_element_index() == -1, "an element without a kind has no index");
+    } else {
+      ++of_kind[element->get_element_enum()];
+      check(element->get_element_index() >= 0 &&
+                static_cast<size_t>(element->get_element_index()) < route.get_number_of_elements(element->get_element_enum()),
+            "an element's index lies below its kind's count");
+    }
     check(route.get_node_id(PVKN_GRAPH_DIE, gid) == static_cast<int>(node), "the die graph numbers every element");
     for (unsigned i = 0; i < element->get_fanout_size(); ++i) {
       const unsigned to = element->get_fanout(i);
@@ -40,6 +52,9 @@ void check_graph(const PVKN_ROUTE_INFO& route) {
       check(listed, "a fan-out lists the element as fan-in");
     }
   }
+  for (const auto& [kind, count] : of_kind) {
+    check(route.get_number_of_elements(static_cast<DEV_ELEMENT_ENUM>(kind)) == count, "a kind counts its elements");
+  }
 }
 
 }  // namespace
@@ -54,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ok && device->get_route_info() != nullptr) {
     check_graph(*device->get_route_info());
     fuzz::check(device->get_pvkn_die_info() != nullptr, "a device with routing data has a die view");
+  }
+  if (ok && device->get_block_model() != nullptr) {
+    for (const DBCM_INSTANCE& instance : device->get_block_model()->get_device()->get_instances()) {
+      fuzz::check(!instance.get_name().empty() && device->get_die_info()->is_global_id_enabled(instance.get_block()),
+                  "a block instance is named and stands on a die block");
+    }
   }
   return 0;
 }

@@ -41,6 +41,7 @@ struct OPTIONS {
   bool transceiver_clusters = false;  // the transceiver elements and cluster kinds of the layout section
   long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
   bool availability = false;  // the blocks and pad flags the resource reports count (DLL, IOPLL, channels)
+  bool block_model = false;   // the block-model instances of the LABs (and the FCD ports' port map)
   std::string family_file;
   std::string part;
   long number = 0;
@@ -52,6 +53,7 @@ void usage() {
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes] [--fcd-routing yes]\n"
       "                  [--lab-zelo-sites N] [--phys-impls yes] [--transceiver-quads yes]\n"
+      "                  [--block-model yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
@@ -108,11 +110,13 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         if (comma > start) out.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
-    } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads" || arg == "--phys-impls") {
+    } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads" || arg == "--phys-impls" ||
+               arg == "--block-model") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       bool& flag = arg == "--unoc"               ? o->unoc
                    : arg == "--migration-cells" ? o->migration_cells
                    : arg == "--phys-impls"      ? o->phys_impls
+                   : arg == "--block-model"     ? o->block_model
                                                 : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
     } else if (arg == "--availability") {
@@ -659,6 +663,22 @@ std::string device_text(const OPTIONS& o) {
     t += "\"ostvar_types\": [";
     for (size_t i = 0; i < o.ostvar_types.size(); ++i) t += (i ? ", " : "") + json_text(o.ostvar_types[i]);
     t += "],\n";
+  }
+
+  // Every LAB is a block instance: those of every third column are MLABs ("la_mlab"), the others
+  // "la_lab". With FCD routing the port map names the logic elements' FCD ports.
+  if (o.block_model) {
+    t += "\"block_model\": {\"instances\": [";
+    bool first = true;
+    for (size_t gid = 0; gid < die.blocks.size(); ++gid) {
+      const BLOCK& b = die.blocks[gid];
+      if (std::string_view(b.element) != "LAB") continue;
+      t += std::string(first ? "" : ", ") + "[\"" + (b.x % 3 == 0 ? "la_mlab" : "la_lab") + "\", " + std::to_string(gid) + "]";
+      first = false;
+    }
+    t += "]";
+    if (o.fcd_routing) t += ", \"port_map\": [[\"fcd_out\", \"OUTPUT\", \"DB_COMB_OUT\", 0], [\"fcd_in\", \"INPUT\", \"DB_DATA_A\", 0]]";
+    t += "},\n";
   }
 
   if (!die.quad_blocks.empty()) {

@@ -51,10 +51,14 @@ class CUT_RPT_ALE_COUNT {
  public:
   CUT_RPT_ALE_COUNT() = default;
 
-  // The families whose logic is counted in ALEs (the others have none to count).
-  static bool is_family_counted(DEV_FAMILY_ENUM family);
+  // The families whose logic is counted in ALEs (update_ale_counts_from_placement takes no other).
+  static bool family_has_ales(DEV_FAMILY_ENUM family) {
+    return family == DEV_FAMILY_PELGAR || family == DEV_FAMILY_HALVRIN || family == DEV_FAMILY_DRAVON ||
+           family == DEV_FAMILY_TAVIK10GX || family == DEV_FAMILY_YULDRIN;
+  }
+
   // Counts the netlist's ALEs from the locations (all counters 0 when nothing is counted). The
-  // family must be one that has ALEs (is_family_counted).
+  // family must be one that has ALEs (family_has_ales).
   void update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS* locations,
                                         DEV_FAMILY_ENUM family, HDB_NAMESPACE* name_space);
   // Used and available ALE halves of the logic LABs, when the device is a variant and the overuse

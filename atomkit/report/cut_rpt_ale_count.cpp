@@ -78,16 +78,11 @@ bool CUT_ALE_COUNT_ATOM_SORTER::operator()(const CDB_ATOM_NODE* a, const CDB_ATO
 
 // ---- the count ----
 
-bool CUT_RPT_ALE_COUNT::is_family_counted(DEV_FAMILY_ENUM family) {
-  return family == DEV_FAMILY_PELGAR || family == DEV_FAMILY_HALVRIN || family == DEV_FAMILY_DRAVON ||
-         family == DEV_FAMILY_TAVIK10GX || family == DEV_FAMILY_YULDRIN;
-}
-
 void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist,
                                                          const CUT_RPT_ATOM_LOCATIONS* locations, DEV_FAMILY_ENUM family,
                                                          HDB_NAMESPACE* name_space) {
   const DEV_FAMILY_ENUM base_family = family;
-  CUT_ALE_ASSERT_TEXT(is_family_counted(base_family),
+  CUT_ALE_ASSERT_TEXT(family_has_ales(base_family),
                       "base_family == DEV_FAMILY_PELGAR || base_family == DEV_FAMILY_HALVRIN || base_family == "
                       "DEV_FAMILY_DRAVON || base_family == DEV_FAMILY_TAVIK10GX || base_family == DEV_FAMILY_YULDRIN");
   const CDB_ATOM_NETLIST* atom_netlist = netlist;

@@ -424,7 +424,7 @@ int64_t lut_mask_bits(int inputs) {
 
 void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,
                                      CUT_RPT_ALE_COUNT* counts) {
-  if (netlist == nullptr || !CUT_RPT_ALE_COUNT::is_family_counted(family)) return;
+  if (netlist == nullptr || !CUT_RPT_ALE_COUNT::family_has_ales(family)) return;
   CUT_RPT_ATOM_LOCATIONS locations(netlist);
   locations.get_locations_from_placed_netlist();
   counts->update_ale_counts_from_placement(netlist, &locations, family,

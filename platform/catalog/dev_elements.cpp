@@ -46,6 +46,15 @@ DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum() {
   return DEV_ELEMENT_GENERIC;
 }
 
+const std::vector<DEV_ELEMENT_ENUM>& dsym_get_dev_element_enums() {
+  static const std::vector<DEV_ELEMENT_ENUM> all = [] {
+    std::vector<DEV_ELEMENT_ENUM> list;
+    for (const auto& row : k_rows) list.push_back(static_cast<DEV_ELEMENT_ENUM>(row.value));
+    return list;
+  }();
+  return all;
+}
+
 int dsym_get_max_dev_element_enum() {
   return static_cast<int>(DEV_ELEMENT_GENERIC) + 1;
 }

@@ -17,6 +17,8 @@
 //   - values never change for the life of the process; the tables are read-only after the first
 //     use and safe to read from many threads.
 
+#include <vector>
+
 #include "platform/symbols/ksym.h"
 
 enum DEV_ELEMENT_ENUM : int {
@@ -37,6 +39,9 @@ DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum();
 // The run-time size of the element enum: the generic element plus one, so that an array indexed by
 // element value holds every value from DEV_ELEMENT_INVALID to the generic element.
 int dsym_get_max_dev_element_enum();
+
+// Every real element, ascending.
+const std::vector<DEV_ELEMENT_ENUM>& dsym_get_dev_element_enums();
 
 // The element of an element-name symbol; DEV_ELEMENT_INVALID for the null symbol or a symbol of the
 // namespace that names no element.

@@ -191,6 +191,7 @@ HDB_NAMESPACE* KHD_PARTITION::get_hdb() const {
 }
 
 CDB_ATOM_NETLIST* KHD_PARTITION::get_netlist() const {
+  if (m_id != k_top_id) return m_netlist;
   const KHD_DESIGN_STATE* state = m_design->get_current_state();
   if (state == nullptr || state->get_chip_entry() == nullptr) return nullptr;
   return state->get_chip_entry()->get_atom_netlist();
@@ -312,7 +313,29 @@ bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapsh
   return true;
 }
 
+KHD_PARTITION* KHD_DESIGN::get_partition(int id) {
+  if (id == KHD_PARTITION::k_top_id) return &m_top_partition;
+  if (id < 1 || static_cast<size_t>(id) > m_partitions.size()) return nullptr;
+  return m_partitions[static_cast<size_t>(id) - 1].get();
+}
+
+const KHD_PARTITION* KHD_DESIGN::get_partition(int id) const {
+  return const_cast<KHD_DESIGN*>(this)->get_partition(id);
+}
+
+KHD_PARTITION* KHD_DESIGN::add_partition(const std::string& name, int parent_id, CDB_ATOM_NETLIST* netlist) {
+  const KHD_PARTITION* parent = get_partition(parent_id);
+  if (parent == nullptr || name.empty() || name == m_top_partition.get_name()) return nullptr;
+  for (const auto& p : m_partitions) {
+    if (p->get_name() == name) return nullptr;
+  }
+  const int id = static_cast<int>(m_partitions.size()) + 1;
+  m_partitions.push_back(std::make_unique<KHD_PARTITION>(this, id, name, parent, netlist));
+  return m_partitions.back().get();
+}
+
 void KHD_DESIGN::set_current_state(std::unique_ptr<KHD_DESIGN_STATE> state) {
+  m_partitions.clear();
   if (state && state->get_chip_entry()->get_atom_netlist() != nullptr) {
     state->get_chip_entry()->get_atom_netlist()->set_namespace(state->get_hdb());
   }

@@ -32,6 +32,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/base/ktl_geometry.h"
 
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
@@ -99,12 +102,16 @@ class KHD_DATABASE_UTILS {
   bool m_latest_failed = false;
 };
 
-// A partition of a design: this database keeps the whole design as one partition, the top
-// partition, whose state is the design's current state. Every answer follows that state; each is
-// null (or false) while the design has none.
+// A partition of a design. Every design has the top partition (id 0, "root_partition"), which
+// holds the whole design: its state is the design's current state, and every answer follows that
+// state (null or false while the design has none). A compile stage that splits the design adds
+// further partitions (KHD_DESIGN::add_partition), each with a parent, a name unique in the design,
+// the netlist that holds its atoms (not owned) and its bounding boxes; ids follow in order of
+// addition (1, 2, ...). Those belong to the current state: replacing it drops them.
 class KHD_PARTITION {
  public:
   enum STATE_KIND : int { s_unspecified = 0 };
+  static constexpr int k_top_id = 0;
 
   // One state of the partition, seen through the design.
   class STATE {
@@ -119,18 +126,39 @@ class KHD_PARTITION {
   };
 
   explicit KHD_PARTITION(const KHD_DESIGN* design) : m_design(design), m_unspecified(design) {}
+  KHD_PARTITION(const KHD_DESIGN* design, int id, std::string name, const KHD_PARTITION* parent,
+                CDB_ATOM_NETLIST* netlist)
+      : m_design(design), m_unspecified(design), m_id(id), m_name(std::move(name)), m_parent(parent),
+        m_netlist(netlist) {}
   KHD_PARTITION(const KHD_PARTITION&) = delete;
   KHD_PARTITION& operator=(const KHD_PARTITION&) = delete;
 
+  int get_id() const { return m_id; }
+  const std::string& get_name() const { return m_name; }
+  // The enclosing partition; null for the top partition.
+  const KHD_PARTITION* get_parent() const { return m_parent; }
   // The state of a kind; null for a kind without a value in STATE_KIND.
   const STATE* get_state(STATE_KIND kind) const;
-  // The current state's name space and atom netlist.
+  // The current state's name space. The atom netlist: the current state's for the top partition,
+  // the one given when it was added for any other.
   HDB_NAMESPACE* get_hdb() const;
   CDB_ATOM_NETLIST* get_netlist() const;
+
+  // Placement (netlist) and routing bounding boxes of the partition; empty until set.
+  const std::vector<KTL::BBOX<2, int>>& get_netlist_bboxes() const { return m_netlist_bboxes; }
+  const std::vector<KTL::BBOX<2, int>>& get_route_bboxes() const { return m_route_bboxes; }
+  void set_netlist_bboxes(std::vector<KTL::BBOX<2, int>> boxes) { m_netlist_bboxes = std::move(boxes); }
+  void set_route_bboxes(std::vector<KTL::BBOX<2, int>> boxes) { m_route_bboxes = std::move(boxes); }
 
  private:
   const KHD_DESIGN* m_design;
   STATE m_unspecified;
+  int m_id = k_top_id;
+  std::string m_name = "root_partition";
+  const KHD_PARTITION* m_parent = nullptr;
+  CDB_ATOM_NETLIST* m_netlist = nullptr;  // null for the top partition: the current state's
+  std::vector<KTL::BBOX<2, int>> m_netlist_bboxes;
+  std::vector<KTL::BBOX<2, int>> m_route_bboxes;
 };
 
 class KHD_DESIGN {
@@ -149,6 +177,13 @@ class KHD_DESIGN {
   void set_current_state(std::unique_ptr<KHD_DESIGN_STATE> state);
   // The partition that holds the whole design; owned by the design, never null.
   KHD_PARTITION* get_top_partition() { return &m_top_partition; }
+  // The partition of an id (the top partition for 0); null for an id that names none.
+  KHD_PARTITION* get_partition(int id);
+  const KHD_PARTITION* get_partition(int id) const;
+  int get_number_of_partitions() const { return static_cast<int>(m_partitions.size()) + 1; }
+  // A new partition below the partition `parent_id` with the next id; null (nothing added) when the
+  // parent is no partition or the name is empty or taken.
+  KHD_PARTITION* add_partition(const std::string& name, int parent_id, CDB_ATOM_NETLIST* netlist);
 
  private:
   std::string m_project_dir;
@@ -156,6 +191,7 @@ class KHD_DESIGN {
   KHD_DATABASE_UTILS m_utils;
   std::unique_ptr<KHD_DESIGN_STATE> m_state;
   KHD_PARTITION m_top_partition{this};
+  std::vector<std::unique_ptr<KHD_PARTITION>> m_partitions;  // ids 1, 2, ...
 };
 
 class KHD_ROOT {

@@ -37,6 +37,7 @@
 
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_route_info.h"
 #include "platform/device/dev_lab_zelo_sites.h"
@@ -501,6 +502,8 @@ class DEV_DEVICE {
   const PVKN_DIE_INFO* get_pvkn_die_info() const { return m_pvkn_die.get(); }
   // Null when the device file has no "migration_cells" section.
   const DEV_DK_INFO* get_dk_info() const { return m_dk_info.get(); }
+  // The block model and port map; null when the device file has no "block_model" section.
+  const DBCM_BUNDLE* get_block_model() const { return m_block_model.get(); }
   // Null when the device file has no "lab_zelo_sites" section.
   const DEV_LAB_ZELO_SITES* get_lab_zelo_sites() const { return m_lab_zelo_sites.get(); }
   std::shared_ptr<const DEV_LAB_ZELO_SITES> get_lab_zelo_sites_shared() const { return m_lab_zelo_sites; }
@@ -518,6 +521,7 @@ class DEV_DEVICE {
   DEV_DIE_INFO m_die;
   std::unique_ptr<PVKN_ROUTE_INFO> m_route_info;
   std::unique_ptr<DEV_DK_INFO> m_dk_info;
+  std::unique_ptr<DBCM_BUNDLE> m_block_model;
   std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
   std::unique_ptr<PVKN_DIE_INFO> m_pvkn_die;
   DEV_DEVICE_SECTIONS m_sections;

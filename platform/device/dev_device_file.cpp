@@ -47,7 +47,7 @@ class DEV_DEVICE_READER {
     if (!keys(root,
               {"format", "version", "family", "device", "basic", "elements", "io_standards", "banks",
                "pad_info", "pads", "package", "pins", "power_regions", "supplies", "migration", "die",
-               "transceiver_layout", "routing", "migration_cells", "lab_zelo_sites", k_dev_section_keys[0],
+               "transceiver_layout", "routing", "migration_cells", "lab_zelo_sites", "block_model", k_dev_section_keys[0],
                k_dev_section_keys[1], k_dev_section_keys[2]},
               "a device file", false)) {
       return false;
@@ -70,6 +70,7 @@ class DEV_DEVICE_READER {
         !dev_read_route_info(m_check, root, m_device->m_die, &m_device->m_route_info) ||
         !dev_read_dk_info(m_check, root, &m_device->m_dk_info) ||
         !dev_read_lab_zelo_sites(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_lab_zelo_sites) ||
+        !dev_read_block_model(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_block_model) ||
         !dev_read_device_sections(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_sections)) {
       return false;
     }

@@ -56,6 +56,11 @@ unsigned PVKN_ROUTE_INFO::get_element_of_node(int node_id) const {
   return m_elements[static_cast<size_t>(node_id)].get_id();
 }
 
+unsigned PVKN_ROUTE_INFO::get_global_id(PVKN_GRAPH_TYPE graph, int node_id) const {
+  const PVKN_ROUTE_ELEMENT* element = get_route_element_of_node(node_id);
+  return element != nullptr && element->is_in_graph(graph) ? element->get_id() : DEV_ILLEGAL_GLOBAL_ID;
+}
+
 PVKN_GRAPH_TYPE PVKN_ROUTE_INFO::get_top_level_graph_from_edge(unsigned from, unsigned to,
                                                                PVKN_ELEMENT_KIND kind) const {
   if (kind != PVKN_ELEMENT_ROUTING) return PVKN_GRAPH_NONE;
@@ -75,13 +80,18 @@ class DEV_ROUTE_INFO_BUILDER {
 
   bool read(const boost::json::value& section, std::unique_ptr<PVKN_ROUTE_INFO>* out) {
     const boost::json::object* object = m_check.object(section, "\"routing\"");
-    if (object == nullptr || !m_check.known_keys(*object, {"elements", "unoc_channels"}, "\"routing\"")) return false;
+    if (object == nullptr || !m_check.known_keys(*object, {"elements", "unoc_channels", "kinds"}, "\"routing\"")) {
+      return false;
+    }
     m_route = std::make_unique<PVKN_ROUTE_INFO>();
     if (const boost::json::value* elements = DEV_JSON_CHECK::find(section, "elements")) {
       if (!read_elements(*elements)) return false;
     }
     if (const boost::json::value* channels = DEV_JSON_CHECK::find(section, "unoc_channels")) {
       if (!read_channels(*channels)) return false;
+    }
+    if (const boost::json::value* kinds = DEV_JSON_CHECK::find(section, "kinds")) {
+      if (!read_kinds(*kinds)) return false;
     }
     *out = std::move(m_route);
     return true;
@@ -145,6 +155,7 @@ class DEV_ROUTE_INFO_BUILDER {
           return m_check.fail((*fields)[3], "block " + std::to_string(element.m_block) + " has two ports named " +
                                                 dev_json_quote(port));
         }
+        element.m_port = std::move(port);
       }
       if (!m_route->m_node_of.emplace(gid, element.m_node).second) {
         return m_check.fail((*fields)[0], "routing element " + std::to_string(gid) + " is listed twice");
@@ -189,6 +200,45 @@ class DEV_ROUTE_INFO_BUILDER {
         to.m_graphs |= static_cast<uint8_t>(1u << graph);
       }
     }
+  }
+
+  // Rows [element kind, [gid, ...]]: each kind once, each element in at most one row.
+  bool read_kinds(const boost::json::value& value) {
+    const boost::json::array* list = m_check.array(value, "\"kinds\"");
+    if (list == nullptr) return false;
+    for (const boost::json::value& item : *list) {
+      const boost::json::array* fields = m_check.array(item, "a routing kind row");
+      if (fields == nullptr) return false;
+      if (fields->size() != 2) return m_check.fail(item, "a routing kind row is [element kind, [gid, ...]]");
+      std::string name;
+      if (!m_check.string((*fields)[0], "an element kind", &name)) return false;
+      const DEV_ELEMENT_ENUM kind = dev_element_by_name(name.c_str());
+      if (!dev_element_is_real(kind) || name != dsym_dev_element_to_string(kind)) {
+        return m_check.fail((*fields)[0], "unknown device element " + dev_json_quote(name));
+      }
+      if (m_route->m_kind_counts.count(kind) != 0) {
+        return m_check.fail((*fields)[0], "routing kind " + name + " has two rows");
+      }
+      const boost::json::array* gids = m_check.array((*fields)[1], "the elements of a routing kind");
+      if (gids == nullptr) return false;
+      int index = 0;
+      for (const boost::json::value& g : *gids) {
+        int64_t n = 0;
+        if (!m_check.integer(g, "a routing element's gid", 0, DEV_ILLEGAL_GLOBAL_ID - 1, &n)) return false;
+        const auto found = m_route->m_node_of.find(static_cast<unsigned>(n));
+        if (found == m_route->m_node_of.end()) {
+          return m_check.fail(g, "routing kind " + name + " lists " + std::to_string(n) + ", which is no routing element");
+        }
+        PVKN_ROUTE_ELEMENT& element = m_route->m_elements[static_cast<size_t>(found->second)];
+        if (element.m_element != DEV_ELEMENT_INVALID) {
+          return m_check.fail(g, "routing element " + std::to_string(n) + " has two kinds");
+        }
+        element.m_element = kind;
+        element.m_index = index++;
+      }
+      m_route->m_kind_counts[kind] = gids->size();
+    }
+    return true;
   }
 
   bool read_channels(const boost::json::value& value) {

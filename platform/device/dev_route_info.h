@@ -7,7 +7,8 @@
 // Overview
 //   "routing": {
 //     "elements": [[gid, block, [fan-in, ...]], [gid, block, [fan-in, ...], "port name"], ...],
-//     "unoc_channels": [[block, channel], ...]
+//     "unoc_channels": [[block, channel], ...],
+//     "kinds": [[element kind, [gid, ...]], ...]
 //   }
 //   A fan-in is a gid (an edge of the general routing) or [gid, graph] naming the edge's top-level
 //   graph (PVKN_GRAPH_TYPE 1 to 3). Routing elements share the id space of the die's placement
@@ -21,10 +22,16 @@
 //       for (unsigned i = 0; i < e->get_fanout_size(); ++i)
 //         if (route->get_top_level_graph_from_edge(port, e->get_fanout(i), PVKN_ELEMENT_ROUTING) == PVKN_GRAPH_FCD) ...
 //       int node = route->get_node_id(PVKN_GRAPH_DIE, port);              // -1: no element
+//       unsigned gid = route->get_global_id(PVKN_GRAPH_DIE, node);        // back to the gid
+//       e->get_element_enum(); e->get_element_index();   // kind (H4, LEIM, ...) and place in its row
+//       size_t h4 = route->get_number_of_elements(DEV_ELEMENT_H4);
+//   A "kinds" row gives the element kind of the listed elements; an element's index within its kind
+//   is its position in the row. An element in no row has DEV_ELEMENT_INVALID and index -1.
 //
 // Invariants
 //   - every element's block is a block of the die; every fan-in is an element, listed once per
-//     element; (block, port name) pairs are unique; a block has at most one uNOC channel, 0 or more;
+//     element; (block, port name) pairs are unique; a kind has at most one row and an element is in
+//     at most one row; a block has at most one uNOC channel, 0 or more;
 //   - an element's fan-outs are the elements that list it as fan-in, in file order, each once;
 //   - the data is read once with the device and never changes; reads are safe from many threads.
 
@@ -36,6 +43,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/catalog/dev_elements.h"
 
 namespace boost::json {
 class value;
@@ -74,6 +83,12 @@ class PVKN_ROUTE_ELEMENT {
   const std::vector<unsigned>& get_fanins() const { return m_fanin; }
   // Whether an edge of the top-level graph touches the element.
   bool is_in_graph(PVKN_GRAPH_TYPE graph) const;
+  // The element's kind (a wire H4, a LAB input LEIM, ...); DEV_ELEMENT_INVALID when the device
+  // gives none. Its index among the elements of its kind; -1 without a kind.
+  DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+  // The name of the block port the element is; "" for an element that is no port.
+  const std::string& get_port_name() const { return m_port; }
+  int get_element_index() const { return m_index; }
 
  private:
   friend class platform::DEV_ROUTE_INFO_BUILDER;
@@ -84,6 +99,9 @@ class PVKN_ROUTE_ELEMENT {
   unsigned m_id = 0;
   unsigned m_block = 0;
   int m_node = 0;
+  DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
+  int m_index = -1;
+  std::string m_port;
   uint8_t m_graphs = 0;  // bit g: an edge of top-level graph g touches the element
   std::vector<unsigned> m_fanin;
   std::vector<PVKN_GRAPH_TYPE> m_fanin_graph;
@@ -94,6 +112,17 @@ class PVKN_ROUTE_INFO {
  public:
   bool is_routing_element(unsigned gid) const { return m_node_of.count(gid) != 0; }
   size_t get_number_of_elements() const { return m_elements.size(); }
+  // The number of elements of a kind; 0 for a kind the graph does not have.
+  size_t get_number_of_elements(DEV_ELEMENT_ENUM kind) const {
+    const auto it = m_kind_counts.find(kind);
+    return it == m_kind_counts.end() ? 0 : it->second;
+  }
+  // The element of a die-graph node id; null for an id that is no node. A walk over node ids takes
+  // this rather than the gid look-up.
+  const PVKN_ROUTE_ELEMENT* get_route_element_of_node(int node_id) const {
+    return node_id >= 0 && static_cast<size_t>(node_id) < m_elements.size() ? &m_elements[static_cast<size_t>(node_id)]
+                                                                            : nullptr;
+  }
   // The element of a gid; null for an id that is no element.
   const PVKN_ROUTE_ELEMENT* get_route_element(unsigned gid) const;
   // The placement block of a routing element; DEV_ILLEGAL_GLOBAL_ID for an id that is no element.
@@ -112,6 +141,9 @@ class PVKN_ROUTE_INFO {
   int get_node_id(PVKN_GRAPH_TYPE graph, unsigned gid) const;
   // The gid of a die-graph node id; DEV_ILLEGAL_GLOBAL_ID for an id that is no node.
   unsigned get_element_of_node(int node_id) const;
+  // The gid of a node id of a graph: of the die graph any node; of a top-level graph a node whose
+  // element an edge of that graph touches. DEV_ILLEGAL_GLOBAL_ID otherwise.
+  unsigned get_global_id(PVKN_GRAPH_TYPE graph, int node_id) const;
   // The top-level graph of the edge from one element to another (`kind` says how the ids are read);
   // PVKN_GRAPH_NONE when there is no such edge or the kind is unknown.
   PVKN_GRAPH_TYPE get_top_level_graph_from_edge(unsigned from, unsigned to, PVKN_ELEMENT_KIND kind) const;
@@ -122,6 +154,7 @@ class PVKN_ROUTE_INFO {
   std::unordered_map<unsigned, int> m_node_of;  // gid -> node id
   std::map<std::pair<unsigned, std::string>, unsigned> m_ports;
   std::unordered_map<unsigned, int> m_unoc_channels;
+  std::unordered_map<int, size_t> m_kind_counts;  // DEV_ELEMENT_ENUM -> elements of the kind
 };
 
 namespace platform {

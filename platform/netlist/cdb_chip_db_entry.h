@@ -96,8 +96,13 @@ class CDB_CHIP_DB_ENTRY {
   const KGL::FOREST<int, int>& get_blc_network() const { return m_blc_network; }
   KGL::FOREST<int, int>& get_fcd_network() { return m_fcd_network; }
   const KGL::FOREST<int, int>& get_fcd_network() const { return m_fcd_network; }
-  // The FCD network as the routing passes take it (never null).
+  // The networks as the routing passes and reports take them (never null).
   KGL::FOREST<int, int>* get_fcd_re_network() { return &m_fcd_network; }
+  KGL::FOREST<int, int>* get_crf_re_network() { return &m_crf_network; }
+  KGL::FOREST<int, int>* get_blc_re_network() { return &m_blc_network; }
+  const KGL::FOREST<int, int>* get_fcd_re_network() const { return &m_fcd_network; }
+  const KGL::FOREST<int, int>* get_crf_re_network() const { return &m_crf_network; }
+  const KGL::FOREST<int, int>* get_blc_re_network() const { return &m_blc_network; }
   // The routing of the compilation's nets (cdb_re_routing.h). Not kept in snapshots.
   CDB_RE_ROUTING& get_routing() { return m_routing; }
   const CDB_RE_ROUTING& get_routing() const { return m_routing; }

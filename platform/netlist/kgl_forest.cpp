@@ -29,7 +29,7 @@ void dump_tree(std::ostream& out, const KGL::FOREST<int, int>& network, int root
 
 void cdb_re_dump_network(std::ostream& out, const KGL::FOREST<int, int>& network) {
   out << "re_network 1\n";
-  out << "nodes " << network.node_count() << " trees " << network.roots().size() << "\n";
+  out << "nodes " << network.live_count() << " trees " << network.roots().size() << "\n";
   for (const int root : network.roots()) {
     out << "tree " << root << "\n";
     dump_tree(out, network, root);

@@ -95,6 +95,52 @@ TEST_F(DesignProject, OpeningSetsTheProjectDirectory) {
   EXPECT_EQ(gen_get_project_dir_path(), fs::absolute(m_dir).lexically_normal().string());
 }
 
+// Partitions added below the top one: ids in order, look-up by id, parents, netlists and boxes;
+// a refused addition adds nothing; a new state drops them.
+TEST_F(DesignProject, PartitionsByIdWithParentsAndBoxes) {
+  m_design->set_current_state(compiled_state());
+  KHD_PARTITION* top = m_design->get_partition(KHD_PARTITION::k_top_id);
+  ASSERT_EQ(top, m_design->get_top_partition());
+  EXPECT_EQ(top->get_id(), 0);
+  EXPECT_EQ(top->get_name(), "root_partition");
+  EXPECT_EQ(top->get_parent(), nullptr);
+  CDB_ATOM_NETLIST* netlist = m_design->get_current_state()->get_chip_entry()->get_atom_netlist();
+  KHD_PARTITION* a = m_design->add_partition("pr_a", 0, netlist);
+  ASSERT_NE(a, nullptr);
+  KHD_PARTITION* b = m_design->add_partition("pr_b", a->get_id(), nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->get_id(), 1);
+  EXPECT_EQ(b->get_id(), 2);
+  EXPECT_EQ(b->get_parent(), a);
+  EXPECT_EQ(a->get_parent(), top);
+  EXPECT_EQ(a->get_netlist(), netlist);
+  EXPECT_EQ(b->get_netlist(), nullptr);
+  EXPECT_EQ(b->get_hdb(), top->get_hdb());
+  struct REFUSED {
+    const char* name;
+    int parent;
+  };
+  for (const REFUSED& r : {REFUSED{"pr_a", 0}, REFUSED{"", 0}, REFUSED{"root_partition", 0}, REFUSED{"pr_c", 3},
+                           REFUSED{"pr_c", -1}}) {
+    EXPECT_EQ(m_design->add_partition(r.name, r.parent, nullptr), nullptr) << r.name << " " << r.parent;
+  }
+  EXPECT_EQ(m_design->get_number_of_partitions(), 3);
+  const KHD_DESIGN* constant = m_design;
+  EXPECT_EQ(constant->get_partition(2), b);
+  EXPECT_EQ(m_design->get_partition(3), nullptr);
+  EXPECT_EQ(m_design->get_partition(-1), nullptr);
+  b->set_route_bboxes({KTL::BBOX<2, int>(1, 2, 3, 4), KTL::BBOX<2, int>(5, 5, 6, 6)});
+  b->set_netlist_bboxes({KTL::BBOX<2, int>(0, 0, 1, 1)});
+  EXPECT_EQ(b->get_route_bboxes().size(), 2u);
+  EXPECT_EQ(b->get_route_bboxes()[1], (KTL::BBOX<2, int>(5, 5, 6, 6)));
+  EXPECT_EQ(b->get_netlist_bboxes().size(), 1u);
+  EXPECT_TRUE(a->get_route_bboxes().empty());
+
+  m_design->set_current_state(compiled_state());
+  EXPECT_EQ(m_design->get_partition(1), nullptr);
+  EXPECT_EQ(m_design->get_number_of_partitions(), 1);
+}
+
 TEST_F(DesignProject, TopPartitionFollowsTheCurrentState) {
   KHD_PARTITION* top = m_design->get_top_partition();
   ASSERT_NE(top, nullptr);
