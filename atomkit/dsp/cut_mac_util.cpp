@@ -336,6 +336,24 @@ bool CUT_MAC_UTIL::mac_block_uses_18_bit_elements() {
   return DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_MAC_USES_18_BIT_ELEMENTS);
 }
 
+bool CUT_MAC_UTIL::mac_block_uses_18_bit_elements(const CDB_ATOM_NODE* mac_atom) {
+  CUT_MAC_ASSERT_TEXT(
+      mac_atom != nullptr && (mac_atom->is_mac() || mac_atom->is_fp_mac()),
+      "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out() || mac_atom->is_mac() || "
+      "mac_atom->is_fp_mac())");
+  return mac_block_uses_18_bit_elements() && get_base_width(mac_atom) <= 18;
+}
+
+unsigned CUT_MAC_UTIL::get_base_width(const CDB_ATOM_NODE* node) {
+  CUT_MAC_ASSERT_TEXT(node != nullptr && (node->is_mac() || node->is_fp_mac()), "node is not MAC atom");
+  unsigned width = 0;
+  for (CGA_UINT_DATA_ENUM id : {CGA_UINT_AX_WIDTH, CGA_UINT_AY_SCAN_IN_WIDTH}) {
+    unsigned value = 0;
+    if (cut_mac::cga()->get_uint_data(node, id, &value)) width = std::max(width, value);
+  }
+  return width;
+}
+
 bool CUT_MAC_UTIL::durrow_migration_enabled() {
   // Decided by the first call of the process (a thread-safe static), read by every later one.
   static const bool s_enabled = [] {

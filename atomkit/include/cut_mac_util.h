@@ -64,6 +64,12 @@ class CUT_MAC_UTIL {
   // ---- families
   static bool is_chain_out_supported();
   static bool mac_block_uses_18_bit_elements();
+  // Whether a DSP atom's multipliers are built of 18-bit elements: its family has them and its base
+  // width fits one. Internal error for a null atom or an atom of another kind.
+  static bool mac_block_uses_18_bit_elements(const CDB_ATOM_NODE* mac_atom);
+  // The base width of a DSP atom: the wider of its first multiplier's two operands (ax, ay), 0 when
+  // neither width is set. Internal error "node is not MAC atom" for anything but a DSP atom.
+  static unsigned get_base_width(const CDB_ATOM_NODE* node);
   // Whether the revision migrates to a structured-ASIC device; decided once a process.
   static bool durrow_migration_enabled();
 

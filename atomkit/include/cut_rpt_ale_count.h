@@ -58,7 +58,7 @@ class CUT_RPT_ALE_COUNT {
   }
 
   // Counts the netlist's ALEs from the locations (all counters 0 when nothing is counted). The
-  // family must be one that has ALEs.
+  // family must be one that has ALEs (family_has_ales).
   void update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS* locations,
                                         DEV_FAMILY_ENUM family, HDB_NAMESPACE* name_space);
   // Used and available ALE halves of the logic LABs, when the device is a variant and the overuse

@@ -48,6 +48,7 @@ class CDB_ATOM_NODE;
 class CDB_CHIP_DB_ENTRY;
 class CDB_RE_NETLIST;
 class CMP_FACADE;
+class CUT_RPT_ALE_COUNT;
 class DEV_DEVICE;
 class PVKN_ROUTE_INFO;
 class RDB_OBJECT;
@@ -400,6 +401,11 @@ class CUT_RPT_SEU_PANEL {
   // Zeroes them (create_panel does this first).
   static void reset_counters();
 };
+
+// The ALE counts of the netlist's placement, as the SEU counters read them; left as they are for a
+// family whose logic is not counted in ALEs.
+void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,
+                                     CUT_RPT_ALE_COUNT* counts);
 
 // The text of a FIT value in the SEU table: the value rounded half away from zero, or "<1" for a
 // value strictly between 0 and 1 unless the switch "cut_seu_use_real_numbers" is on.

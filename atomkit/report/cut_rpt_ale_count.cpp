@@ -82,9 +82,9 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
                                                          const CUT_RPT_ATOM_LOCATIONS* locations, DEV_FAMILY_ENUM family,
                                                          HDB_NAMESPACE* name_space) {
   const DEV_FAMILY_ENUM base_family = family;
-  CUT_ALE_ASSERT(base_family == DEV_FAMILY_PELGAR || base_family == DEV_FAMILY_HALVRIN ||
-                 base_family == DEV_FAMILY_DRAVON || base_family == DEV_FAMILY_TAVIK10GX ||
-                 base_family == DEV_FAMILY_YULDRIN);
+  CUT_ALE_ASSERT_TEXT(family_has_ales(base_family),
+                      "base_family == DEV_FAMILY_PELGAR || base_family == DEV_FAMILY_HALVRIN || base_family == "
+                      "DEV_FAMILY_DRAVON || base_family == DEV_FAMILY_TAVIK10GX || base_family == DEV_FAMILY_YULDRIN");
   const CDB_ATOM_NETLIST* atom_netlist = netlist;
   CUT_ALE_ASSERT(atom_netlist != NULL);
   cga_init_for(static_cast<int>(family));

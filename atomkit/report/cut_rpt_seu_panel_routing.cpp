@@ -200,14 +200,9 @@ void CUT_RPT_SEU_PANEL::get_raw_count(DEV_DEVICE* device, CUT_SEU_VALUES* values
   auto available = [](DEV_ELEMENT_ENUM kind) -> int64_t { return CUT_RPT_UTILITY::get_dev_elements_available(kind); };
 
   // 1. Memory LABs of the placement (none in a family whose logic is not counted in ALEs).
-  int64_t m = 0;
-  if (CUT_RPT_ALE_COUNT::family_has_ales(family)) {
-    CUT_RPT_ATOM_LOCATIONS locations(netlist);
-    locations.get_locations_from_placed_netlist();
-    CUT_RPT_ALE_COUNT counts;
-    counts.update_ale_counts_from_placement(netlist, &locations, family, facade != nullptr ? facade->get_hdb() : nullptr);
-    m = counts.get_memory_lab_count();
-  }
+  CUT_RPT_ALE_COUNT counts;
+  cut_seu_count_ales_of_placement(netlist, family, facade, &counts);
+  const int64_t m = counts.get_memory_lab_count();
   raw(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB, m * bv(CUT_SEU_BIT_LUTRAM, CUT_SEU_BLK_LUT_MASKS));
   raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING, m * bv(CUT_SEU_BIT_CRAM, CUT_SEU_BLK_LAB_ROUTING));
   raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC, m * bv(CUT_SEU_BIT_CRAM, CUT_SEU_BLK_MLAB));

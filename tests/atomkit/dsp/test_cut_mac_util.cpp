@@ -5,6 +5,8 @@
 
 #include "dsp_fixture.h"
 #include "platform/catalog/cat_dsym.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 
 namespace dsp_test {
 namespace {
@@ -326,6 +328,46 @@ TEST_F(CutMacUtil, WireLutFiltersLeaveOtherTermsAlone) {
     EXPECT_EQ(U::cut_filter_out_dk_buffers_dst(in), in);
     EXPECT_EQ(U::cut_filter_out_dk_buffers_src(out), out);
   }
+}
+
+TEST_F(CutMacUtil, BaseWidthAndEighteenBitElementsOfOneAtom) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  const DEV_PART_MANAGER parts;
+  struct CASE {
+    int ax;  // -1: not set
+    int ay;
+    unsigned base;
+    bool eighteen_on_dravon;  // Dravon builds multipliers of 18-bit elements; Pelgar does not
+  };
+  const CASE cases[] = {
+      {-1, -1, 0, true},   {12, -1, 12, true}, {-1, 18, 18, true},
+      {18, 19, 19, false}, {27, 9, 27, false}, {10, 10, 10, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    CDB_ATOM_NODE* atom = mac(n % 2 == 0 ? CDB_ATOM_DRAVON_MAC_ENUM : CDB_ATOM_DRAVON_FP_MAC_ENUM,
+                              "m" + std::to_string(n), {{DB_AX, 1}}, {{DB_RESULTA, 1}});
+    ++n;
+    if (c.ax >= 0) set_uint(atom, CGA_UINT_AX_WIDTH, static_cast<unsigned>(c.ax));
+    if (c.ay >= 0) set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, static_cast<unsigned>(c.ay));
+    EXPECT_EQ(U::get_base_width(atom), c.base) << c.ax << " " << c.ay;
+    {
+      platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_DRAVON));
+      EXPECT_EQ(U::mac_block_uses_18_bit_elements(atom), c.eighteen_on_dravon) << c.ax << " " << c.ay;
+    }
+    {
+      platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_PELGAR));
+      EXPECT_FALSE(U::mac_block_uses_18_bit_elements(atom)) << c.ax << " " << c.ay;
+    }
+  }
+  CDB_ATOM_NODE* lut = b.lut("not_a_mac", 1);
+  EXPECT_EQ(internal_error_text([&] { U::get_base_width(lut); }), "node is not MAC atom");
+  EXPECT_EQ(internal_error_text([] { U::get_base_width(nullptr); }), "node is not MAC atom");
+  const std::string not_mac =
+      "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out() || mac_atom->is_mac() || "
+      "mac_atom->is_fp_mac())";
+  EXPECT_EQ(internal_error_text([&] { U::mac_block_uses_18_bit_elements(lut); }), not_mac);
+  EXPECT_EQ(internal_error_text([] { U::mac_block_uses_18_bit_elements(nullptr); }), not_mac);
 }
 
 TEST_F(CutMacUtil, MigrationCheckNeedsANameSpace) {

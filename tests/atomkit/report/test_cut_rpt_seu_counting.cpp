@@ -1,0 +1,372 @@
+// The SEU counters of single atoms and of the device's IO banks, against hand-computed bits and
+// transistors: LUT masks shared in an ALE, LUTRAM, embedded RAM with and without ECC, GPIO banks and
+// the hard processor system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cut_ram_util.h"
+#include "cut_rpt_seu_panel.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
+#include "tests/atomkit/report/test_cut_rpt_designs.h"
+
+namespace {
+
+using cut_rpt_test::REPORT_DESIGN;
+using cut_rpt_test::RPT1_LAYOUT;
+
+CUT_SEU_VALUES record_of(DEV_FAMILY_ENUM family) {
+  CUT_SEU_VALUES v{};
+  v.set_tech_type(family);
+  v.set_neutron_flux(1.0);
+  return v;
+}
+
+int64_t logic_cram(const CUT_SEU_VALUES& v) {
+  return v.get_bit_count_utilization(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC);
+}
+
+// Every debug line printed while the object lives.
+struct DEBUG_LINES {
+  DEBUG_LINES() {
+    msg_initialize();
+    platform::msg_debug_enable("CUT", 2);
+  }
+  ~DEBUG_LINES() { platform::msg_debug_reset(); }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& d : capture.debug_lines()) out.push_back(d.text);
+    return out;
+  }
+  bool has(const std::string& text) const {
+    for (const std::string& t : texts())
+      if (t == text) return true;
+    return false;
+  }
+  platform::MSG_CAPTURE capture;
+};
+
+class SEU_COUNTING : public testing::Test {
+ protected:
+  SEU_COUNTING() { CUT_RPT_SEU_PANEL::reset_counters(); }
+  ~SEU_COUNTING() override { CUT_RPT_SEU_PANEL::reset_counters(); }
+
+  // A Pelgar LUT with `inputs` connected data inputs, at (ale, fragment) of the LAB at (1,1), or
+  // unplaced for ale -1.
+  CDB_ATOM_NODE* lut(const std::string& name, unsigned inputs, int ale, int fragment) {
+    platform::test::NETLIST_BUILDER& b = d.builder();
+    CDB_ATOM_NODE* atom = cut_rpt_test::cell(b, name);
+    for (unsigned i = 0; i < inputs; ++i)
+      b.wire(src, DB_REG_OUT, atom, static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + i));
+    cut_rpt_test::set_mask(atom, std::clamp(inputs, 2u, 6u), 0x6);  // an XOR of the first two: no wire
+    if (ale >= 0) atom->set_location(DEV_ELEMENT_LE_COMB, static_cast<unsigned>(ale * 6 + fragment));
+    return atom;
+  }
+  CDB_ATOM_NODE* ram(const std::string& name, unsigned aa, unsigned da, unsigned ab, unsigned db) {
+    CDB_ATOM_NODE* atom =
+        d.builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+    CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_A, aa);
+    CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_A, da);
+    CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_B, ab);
+    CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_B, db);
+    CUT_RAM_UTIL::set_target_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
+    return atom;
+  }
+
+  REPORT_DESIGN d{DEV_FAMILY_PELGAR};
+  CDB_ATOM_NODE* src = d.builder().ff("seu_src");
+};
+
+// bits per LUT: 2^inputs (64 from 6 inputs on); PMOS bits * 636 / 64 + 71, NMOS bits * 708 / 64 + 109.
+TEST_F(SEU_COUNTING, LutMasksAndTheirShareOfAnAle) {
+  struct STEP {
+    const char* name;
+    unsigned inputs;
+    int ale;       // -1: unplaced
+    int fragment;  // 0: the top half's LUT, 3: the bottom half's
+    int64_t bits;
+  };
+  const STEP steps[] = {
+      {"l4", 4, 0, 0, 16},          {"l0", 0, 3, 0, 0},
+      {"five_a", 5, 1, 0, 32},      {"five_b", 5, 1, 3, 32},       // 32 + 32 fit the ALE's 64
+      {"six", 6, 2, 0, 64},         {"beside_six", 2, 2, 3, 0},    // 4 + 64 > 64: what is left of 64
+      {"unplaced_a", 6, -1, 0, 64}, {"unplaced_b", 6, -1, 0, 64},  // unplaced LUTs share no ALE
+  };
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  std::map<int64_t, int> alm_map;
+  int64_t cram = 0;
+  int64_t pmos = 0;
+  int64_t nmos = 0;
+  for (const STEP& s : steps) {
+    ASSERT_TRUE(CUT_RPT_SEU_PANEL::lut_count(lut(s.name, s.inputs, s.ale, s.fragment), &v, &alm_map));
+    cram += s.bits;
+    pmos += s.bits * 636 / 64 + 71;
+    nmos += s.bits * 708 / 64 + 109;
+    EXPECT_EQ(logic_cram(v), cram) << s.name;
+    EXPECT_EQ(v.get_bit_count_mitigation(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC), cram) << s.name;
+    EXPECT_EQ(v.get_pmos_util(CUT_TC_LAB), pmos) << s.name;
+    EXPECT_EQ(v.get_nmos_util(CUT_TC_LAB), nmos) << s.name;
+  }
+  EXPECT_EQ(alm_map.size(), 4u);  // ALEs 0 to 3; the unplaced LUTs have none
+  const CUT_SEU_DESIGN_COUNTERS& c = CUT_RPT_SEU_PANEL::get_counters();
+  EXPECT_EQ(c.luts_by_inputs[0], 1);
+  EXPECT_EQ(c.luts_by_inputs[2], 1);
+  EXPECT_EQ(c.luts_by_inputs[4], 1);
+  EXPECT_EQ(c.luts_by_inputs[5], 2);
+  EXPECT_EQ(c.luts_by_inputs[6], 3);
+
+  // Not a LUT: nothing.
+  EXPECT_FALSE(CUT_RPT_SEU_PANEL::lut_count(src, &v, &alm_map));
+  EXPECT_EQ(logic_cram(v), cram);
+}
+
+TEST_F(SEU_COUNTING, ALutBesideASevenInputLutIsNeverNegative) {
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  std::map<int64_t, int> alm_map;
+  ASSERT_TRUE(CUT_RPT_SEU_PANEL::lut_count(lut("seven", 7, 0, 0), &v, &alm_map));
+  EXPECT_EQ(logic_cram(v), 64);
+  DEBUG_LINES debug;
+  ASSERT_TRUE(CUT_RPT_SEU_PANEL::lut_count(lut("beside", 1, 0, 3), &v, &alm_map));
+  EXPECT_EQ(logic_cram(v), 64);
+  EXPECT_EQ(v.get_pmos_util(CUT_TC_LAB), 636 + 71 + 71);
+  EXPECT_TRUE(debug.has("lut mask per alm can't be greater than 64, 2, 64, "))
+      << testing::PrintToString(debug.texts());
+  EXPECT_TRUE(debug.has("lut mask per alm can't be greater than 64, bits used 0 "));
+  EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().luts_by_inputs[7], 1);
+  EXPECT_EQ(alm_map.begin()->second, 7);  // the map keeps the first LUT
+}
+
+TEST_F(SEU_COUNTING, WireAndArithmeticLuts) {
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  std::map<int64_t, int> alm_map;
+  // A wire: 8 bits, 79 and 88 transistors, whatever its inputs; it takes no place in the ALM map.
+  CDB_ATOM_NODE* wire = lut("wire", 1, 0, 0);
+  cut_rpt_test::set_mask(wire, 6, 0xAAAAAAAAAAAAAAAAull);
+  wire->set_flag_byte(2);  // a user logic cell
+  ASSERT_TRUE(CUT_RPT_SEU_PANEL::lut_count(wire, &v, &alm_map));
+  EXPECT_EQ(logic_cram(v), 8);
+  EXPECT_EQ(v.get_pmos_util(CUT_TC_LAB), 79);
+  EXPECT_EQ(v.get_nmos_util(CUT_TC_LAB), 88);
+  EXPECT_TRUE(alm_map.empty());
+  EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().wire_luts, 1);
+  EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().user_wire_luts, 1);
+
+  // Arithmetic: 250 and 321 more.
+  CDB_ATOM_NODE* arith = lut("arith", 2, 1, 0);
+  d.builder().wire(arith, DB_CARRY_OUT, lut("next", 1, 1, 3), DB_CARRY_IN);
+  CUT_SEU_VALUES a = record_of(DEV_FAMILY_PELGAR);
+  ASSERT_TRUE(CUT_RPT_SEU_PANEL::lut_count(arith, &a, &alm_map));
+  EXPECT_EQ(logic_cram(a), 4);
+  EXPECT_EQ(a.get_pmos_util(CUT_TC_LAB), 4 * 636 / 64 + 71 + 250);
+  EXPECT_EQ(a.get_nmos_util(CUT_TC_LAB), 4 * 708 / 64 + 109 + 321);
+}
+
+// bits = data width x 2^address width; the MLAB transistors in proportion to one MLAB's LUTRAM bits.
+TEST_F(SEU_COUNTING, LutramBitsAndTheirTransistorShare) {
+  CDB_ATOM_NODE* mlab =
+      d.builder().atom(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+  CUT_RAM_UTIL::set_address_width(mlab, CDB_RAM_PORT_A, 5);
+  CUT_RAM_UTIL::set_data_width(mlab, CDB_RAM_PORT_A, 10);  // 320 bits
+  struct CASE {
+    DEV_FAMILY_ENUM family;
+    int64_t share;
+  };
+  const CASE cases[] = {
+      {DEV_FAMILY_PELGAR, 320 * 18820 / 640},  // SEU family 5: 640 bits per MLAB
+      {DEV_FAMILY_BRELLA, 320 * 18820 / 512},  // SEU family 0: 512
+      {DEV_FAMILY_SEVRIN, 0},                  // SEU family 7: MLABs hold no LUTRAM bits
+  };
+  for (const CASE& c : cases) {
+    CUT_SEU_VALUES v = record_of(c.family);
+    ASSERT_TRUE(CUT_RPT_SEU_PANEL::lutram_count(mlab, &v, nullptr));
+    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), 320) << c.family;
+    EXPECT_EQ(v.get_bit_count_mitigation(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), 320) << c.family;
+    EXPECT_EQ(v.get_pmos_util(CUT_TC_MLAB), c.share) << c.family;
+    EXPECT_EQ(v.get_nmos_util(CUT_TC_MLAB), c.share) << c.family;
+  }
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  EXPECT_FALSE(CUT_RPT_SEU_PANEL::lutram_count(src, &v, nullptr));
+}
+
+// Pelgar (SEU family 5): an embedded RAM block holds 20480 ERAM bits, 290 flip-flops and 150 CRAM
+// bits. ff of a block's first atom: both data and address widths + 16 (+2 with ECC, +36 with its
+// pipeline stage, +1 per registered write or read enable of a port); a later atom of the same
+// block adds its data widths only and no CRAM.
+TEST_F(SEU_COUNTING, EmbeddedRamBlocksWithAndWithoutEcc) {
+  struct STEP {
+    const char* name;
+    unsigned aa, da, ab, db;
+    int location;  // -1: unplaced
+    bool ecc_a, ecc_b, pipeline;
+    bool write_enable_a;
+    int64_t ff;
+    int64_t cram;
+    int64_t exposed;
+  };
+  const STEP steps[] = {
+      // 40 x 2^9 = 20480 bits
+      {"plain", 9, 40, 9, 40, 28, false, false, false, false, 40 + 40 + 9 + 9 + 16, 150, 20480},
+      // the same block again: its data widths only
+      {"same_block", 8, 10, 8, 10, 28, true, false, true, false, 10 + 10, 0, 0},
+      // unplaced: never the block's CRAM
+      {"unplaced", 4, 8, 4, 8, -1, false, true, false, false, 8 + 8, 0, 0},
+      // a new block with ECC and its pipeline stage and a registered write enable
+      {"ecc_block", 10, 20, 10, 20, 29, true, false, true, true, 20 + 20 + 10 + 10 + 16 + 2 + 36 + 1, 150, 0},
+      // ECC without the pipeline stage
+      {"ecc_no_pipe", 6, 4, 6, 4, 30, false, true, false, false, 4 + 4 + 6 + 6 + 16 + 2, 150, 0},
+  };
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  std::vector<unsigned> counted;
+  int64_t ff = 0, cram = 0, bits = 0, exposed = 0, eram_p = 0, eram_n = 0, logic = 0;
+  for (const STEP& s : steps) {
+    CDB_ATOM_NODE* atom = ram(s.name, s.aa, s.da, s.ab, s.db);
+    if (s.location >= 0) atom->set_location(DEV_ELEMENT_MEDIUM_EAB, static_cast<unsigned>(s.location));
+    if (s.ecc_a) CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
+    if (s.ecc_b) CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_B, CDB_RAM_ECC);
+    if (s.write_enable_a) CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_REG_WRITE_ENABLE);
+    CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(
+        atom, s.pipeline ? CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE : CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE);
+    ASSERT_TRUE(CUT_RPT_SEU_PANEL::emb_count(atom, &v, &counted)) << s.name;
+    const int64_t atom_bits = int64_t{s.da} << s.aa;
+    ff += s.ff;
+    cram += s.cram;
+    bits += atom_bits;
+    exposed += s.exposed;
+    eram_p += atom_bits * 47215 / 20480;
+    eram_n += atom_bits * 141644 / 20480;
+    logic += s.ff * 42788 / 290 + (s.ecc_a || s.ecc_b ? 5764 : 0);
+    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_DSP_RAM_FF), ff) << s.name;
+    EXPECT_EQ(v.get_bit_count_mitigation(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_DSP_RAM_FF), ff) << s.name;
+    EXPECT_EQ(logic_cram(v), cram) << s.name;
+    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM), bits) << s.name;
+    EXPECT_EQ(v.get_bit_count_mitigation(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM), exposed) << s.name;
+    EXPECT_EQ(v.get_pmos_util(CUT_TC_M20K_ERAM), eram_p) << s.name;
+    EXPECT_EQ(v.get_nmos_util(CUT_TC_M20K_ERAM), eram_n) << s.name;
+    EXPECT_EQ(v.get_pmos_util(CUT_TC_M20K_LOGIC), logic) << s.name;
+    EXPECT_EQ(v.get_nmos_util(CUT_TC_M20K_LOGIC), logic) << s.name;
+  }
+  EXPECT_EQ(counted, (std::vector<unsigned>{28, 29, 30}));
+
+  // A large block adds the large block's CRAM (SEU family 0 has one); a small one is not counted.
+  CUT_SEU_VALUES brella = record_of(DEV_FAMILY_BRELLA);
+  CDB_ATOM_NODE* large = ram("large", 4, 4, 4, 4);
+  CUT_RAM_UTIL::set_target_block_type(large, CDB_RAM_BLOCK_TYPE_LARGE);
+  large->set_location(DEV_ELEMENT_MEDIUM_EAB, 31);
+  ASSERT_TRUE(CUT_RPT_SEU_PANEL::emb_count(large, &brella, &counted));
+  EXPECT_EQ(logic_cram(brella), 144);
+  CDB_ATOM_NODE* small = ram("small", 4, 4, 4, 4);
+  CUT_RAM_UTIL::set_target_block_type(small, CDB_RAM_BLOCK_TYPE_SMALL);
+  EXPECT_FALSE(CUT_RPT_SEU_PANEL::emb_count(small, &brella, &counted));
+  EXPECT_FALSE(CUT_RPT_SEU_PANEL::emb_count(src, &brella, &counted));
+}
+
+// A GPIO test device: banks 1A, 2A (transceiver) and 3A.
+//   pad 0 bank 0 user pin                       pin A1 (IO)     available
+//   pad 1 bank 0 user pin, configuration only   pin A2 (IO)     not available, may be used
+//   pad 2 bank 0 user pin, config + dual purpose pin A3 (IO)    available
+//   pad 3 bank 1 transceiver                    pin A4 (IO)     a transceiver bank: left out
+//   pad 4 bank 2 bonded, neither user pin nor transceiver  A5   skipped
+//   pad 5 bank 2 user pin, not bonded           pin A6 (IO)     skipped
+//   pad 6 bank 2 user pin                       pin A7 (not IO) skipped
+//   pad 7 bank 2 user pin                       pin A8 (IO)     available
+std::string gpio_device_text() {
+  const char* pads[] = {
+      R"({"bank": 0, "bool": {"BONDED": true, "USER_PIN": true}})",
+      R"({"bank": 0, "bool": {"BONDED": true, "USER_PIN": true, "CONFIG_ONLY": true}})",
+      R"({"bank": 0, "bool": {"BONDED": true, "USER_PIN": true, "CONFIG_ONLY": true, "CONFIG_DUAL_PURPOSE": true}})",
+      R"({"bank": 1, "bool": {"BONDED": true, "TRANSCEIVER": true}})",
+      R"({"bank": 2, "bool": {"BONDED": true}})",
+      R"({"bank": 2, "bool": {"USER_PIN": true}})",
+      R"({"bank": 2, "bool": {"BONDED": true, "USER_PIN": true}})",
+      R"({"bank": 2, "bool": {"BONDED": true, "USER_PIN": true}})",
+  };
+  std::string pad_text, pin_text;
+  for (int i = 0; i < 8; ++i) {
+    pad_text += std::string(i == 0 ? "" : ", ") + pads[i];
+    pin_text += std::string(i == 0 ? "" : ", ") + "{\"name\": \"A" + std::to_string(i + 1) +
+                "\", \"pads\": [" + std::to_string(i) +
+                "], \"bool\": {\"IO\": " + (i == 6 ? "false" : "true") + "}}";
+  }
+  return "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"SEVRIN\", \"device\": \"GP1\",\n"
+         "\"basic\": {}, \"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 1}}],\n"
+         "\"banks\": [\"1A\", \"2A\", \"3A\"],\n\"pads\": [" +
+         pad_text + "],\n\"package\": {\"name\": \"P8\"},\n\"pins\": [" + pin_text + "]}\n";
+}
+
+TEST(SEU_GPIO, UsedAndAvailablePinsOfTheNonTransceiverBanks) {
+  std::string error;
+  auto device = platform::test::one_part_device("SEVRIN", "GP1", 9731, gpio_device_text(), &error);
+  ASSERT_NE(device, nullptr) << error;
+  platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  platform::test::NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* pin = b.ff("pin");
+  // Used: pads 0 and 1 (bank 0), pad 3 (a transceiver bank); pad 7 has no atom.
+  std::map<unsigned, CDB_ATOM_NODE*> pad_map = {{0, pin}, {1, pin}, {3, pin}, {7, nullptr}};
+  struct CASE {
+    DEV_FAMILY_ENUM compile_family;
+    int64_t used_bits;  // per kind (STD_FF and IOCSR hold 42 bits a bank in SEU family 7)
+    int64_t raw_bits;
+  };
+  const CASE cases[] = {
+      {DEV_FAMILY_SEVRIN, 2 * 42, 3 * 42},
+      // Shared out over 48 pins, truncated per bank: bank 0 1.75, bank 2 0.875.
+      {DEV_FAMILY_PELGAR, 1, 1},
+  };
+  for (const CASE& c : cases) {
+    CUT_SEU_VALUES v = record_of(DEV_FAMILY_SEVRIN);
+    DEBUG_LINES debug;
+    CUT_RPT_SEU_PANEL::gpio_count(current.get(), &v, &pad_map, c.compile_family);
+    for (CUT_SEU_BIT_TYPE bit : {CUT_SEU_BIT_STD_FF, CUT_SEU_BIT_IOCSR}) {
+      const CUT_SEU_CATAGORIES cat =
+          bit == CUT_SEU_BIT_STD_FF ? CUT_SEU_CAT_HARD_IP_FF : CUT_SEU_CAT_IO_CONFIG;
+      EXPECT_EQ(v.get_bit_count_utilization(bit, cat), c.used_bits) << c.compile_family << " " << bit;
+      EXPECT_EQ(v.get_bit_count_mitigation(bit, cat), c.used_bits) << c.compile_family << " " << bit;
+      EXPECT_EQ(v.get_bit_count_raw(bit, cat), c.raw_bits) << c.compile_family << " " << bit;
+    }
+    EXPECT_TRUE(debug.has("used GPIO pins 2"));
+    EXPECT_TRUE(debug.has("available GPIO pins 3"));
+  }
+  // No device: nothing.
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_SEVRIN);
+  CUT_RPT_SEU_PANEL::gpio_count(nullptr, &v, &pad_map, DEV_FAMILY_SEVRIN);
+  EXPECT_EQ(v.get_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG), 0);
+}
+
+// The hard processor system counts once, used or only offered, whatever the number of its elements.
+TEST(SEU_HPS, TheProcessorCountsOnce) {
+  const std::string device_text =
+      platform::test::replaced(gpio_device_text(), "[{\"element\": \"LAB\", \"int\": {\"COUNT\": 1}}]",
+                               "[{\"element\": \"LAB\", \"int\": {\"COUNT\": 1}}, {\"element\": "
+                               "\"HPS_INTERFACE_DDR\", \"int\": {\"COUNT\": "
+                               "2}}, {\"element\": \"HPS_PERIPHERAL_CAN\", \"int\": {\"COUNT\": 1}}]");
+  std::string error;
+  auto device = platform::test::one_part_device("SEVRIN", "GP1", 9732, device_text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  platform::test::NETLIST_BUILDER b("top");
+  b.lut("logic", 2);
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);  // SEU family 5: 8413152 SRAM bits, 962640 FFs
+  CUT_RPT_SEU_PANEL::hps_count(&b.netlist(), &v);
+  EXPECT_EQ(v.get_bit_count_raw(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HPS_SRAM), 8413152);
+  EXPECT_EQ(v.get_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
+  EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HPS_SRAM), 0);
+
+  const CDB_ATOM_TYPE hps_type = platform::wys_dynamic_atom_type(
+      platform::wys_register_dynamic("seu_test_hps_ddr", "HPS_INTERFACE_DDR"));
+  b.atom(hps_type, "ddr0", {}, {});
+  b.atom(hps_type, "ddr1", {}, {});
+  CUT_SEU_VALUES used = record_of(DEV_FAMILY_PELGAR);
+  CUT_RPT_SEU_PANEL::hps_count(&b.netlist(), &used);
+  EXPECT_EQ(used.get_bit_count_utilization(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HPS_SRAM), 8413152);
+  EXPECT_EQ(used.get_bit_count_mitigation(CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HPS_SRAM), 0);
+  EXPECT_EQ(used.get_bit_count_utilization(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
+  EXPECT_EQ(used.get_bit_count_mitigation(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
+  EXPECT_EQ(used.get_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
+}
+
+}  // namespace
