@@ -415,33 +415,25 @@ void write_virtual_pin_rows(RDB_SUMMARY_TABLE_OBJECT* summary, int virtual_io_co
 // Panel lookup, rows to display, counts
 
 SUMMARY_PANEL find_or_create_summary_panel(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type) {
+  // The summary kinds a panel is made for: stage word and the debug line of the lookup.
+  static constexpr struct {
+    CUT_SUMMARY_TYPE type;
+    const char* stage_word;
+    const char* debug_line;
+  } k_kinds[] = {
+      {CUT_SUMMARY_FLOW, "Flow", "Summary Type is SUMMARY_FLOW"},
+      {CUT_SUMMARY_FIT, RDB_FITTER, "Summary Type is SUMMARY_FIT"},
+      {CUT_SUMMARY_POW, RDB_POWER_ANALYZER, "Summary Type is SUMMARY_POW"},
+      {CUT_SUMMARY_GENERATE_WPX_FILE, RDB_WPX_FILE_GENERATOR, "Summary Type is SUMMARY_GENERATE_WPX_FILE"},
+      {CUT_SUMMARY_FFC, RDB_FFC, "Summary Type is SUMMARY_FFC"},
+      {CUT_SUMMARY_SYN, RDB_TECHNOLOGY_MAPPER2, "Summary Type is SUMMARY_SYN"},
+  };
   SUMMARY_PANEL panel;
   const char* debug_line = nullptr;
-  switch (type) {
-    case CUT_SUMMARY_FLOW:
-      panel.stage_word = "Flow";
-      debug_line = "Summary Type is SUMMARY_FLOW";
-      break;
-    case CUT_SUMMARY_FIT:
-      panel.stage_word = RDB_FITTER;
-      debug_line = "Summary Type is SUMMARY_FIT";
-      break;
-    case CUT_SUMMARY_POW:
-      panel.stage_word = RDB_POWER_ANALYZER;
-      debug_line = "Summary Type is SUMMARY_POW";
-      break;
-    case CUT_SUMMARY_GENERATE_WPX_FILE:
-      panel.stage_word = RDB_WPX_FILE_GENERATOR;
-      debug_line = "Summary Type is SUMMARY_GENERATE_WPX_FILE";
-      break;
-    case CUT_SUMMARY_FFC:
-      panel.stage_word = RDB_FFC;
-      debug_line = "Summary Type is SUMMARY_FFC";
-      break;
-    case CUT_SUMMARY_SYN:
-      panel.stage_word = RDB_TECHNOLOGY_MAPPER2;
-      debug_line = "Summary Type is SUMMARY_SYN";
-      break;
+  for (const auto& kind : k_kinds) {
+    if (kind.type != type) continue;
+    panel.stage_word = kind.stage_word;
+    debug_line = kind.debug_line;
   }
   CUT_PANEL_ASSERT_TEXT(debug_line != nullptr, "unsupported type");
   panel.is_stage_panel = type != CUT_SUMMARY_FLOW;
