@@ -27,7 +27,9 @@
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+class CUT_RPT_ALE_COUNT;
 class CUT_RPT_ATOM_STATS;
+struct CUT_ALE_UTILIZATION_STATISTICS;
 
 // The record of one atom: 52 bytes without gaps, laid out as the stages that build arrays of it
 // expect. The eleven floats count ALE halves and may be fractional.
@@ -79,6 +81,19 @@ class CUT_RPT_WHITESPACE {
   // The eleven values of `out` become 0; the statistics are not read.
   static void fake_whitespace_account_for_netlist(RECORD& out, CUT_RPT_ATOM_STATS* stats);
 
+  // ---- statistics derived from the records ----
+  // How hard the netlist's atoms were to cluster: the mean difficulty of the atoms that have a
+  // record, rounded half up; 3 when clustering's block locations came from the pre-checker (no
+  // record is read); 0 without a netlist, without records or without an atom that has one.
+  int get_clustering_difficulty_of_atoms(const CDB_ATOM_NETLIST* netlist);
+  // Fills every field of `statistics` from the netlist's summed records, the ALE counts (not null:
+  // internal error "ale_count != NULL") and the virtual IOs of `atom_stats` (may be null). With
+  // `fill_labs` every LAB in use counts as full. A subsection of the design takes its post-greedy
+  // count from `ale_count`, any other netlist from the process's greedy statistics.
+  void get_logic_utilization_stats(CUT_ALE_UTILIZATION_STATISTICS& statistics, const CDB_ATOM_NETLIST* netlist,
+                                   CUT_RPT_ATOM_STATS* atom_stats, CUT_RPT_ALE_COUNT* ale_count, bool fill_labs,
+                                   bool netlist_is_subsection_of_design);
+
   // The state, for the statistics and for tests: -1 without records.
   int64_t get_num_whitespace_records() const { return m_num_whitespace_records; }
   bool has_live_records() const { return m_whitespace_records != nullptr; }
@@ -88,6 +103,10 @@ class CUT_RPT_WHITESPACE {
   int64_t get_num_indexed_atom_ids() const { return m_num_indexed_atom_ids; }
 
  private:
+  // Half-ALEs of the ALMs that clustering's stored (complete, not pre-checker) block locations fill:
+  // 2 per full ALM, 1 per half-used one; -1 when those locations cannot give a count.
+  int get_post_greedy_count_from_netlist_using_saved_clustering_locations(const CDB_ATOM_NETLIST* netlist);
+  static bool is_netlist_real_partition(const CDB_ATOM_NETLIST* netlist) { return netlist != nullptr; }
   void uncompress_whitespace_for_atoms();
   void index_whitespace_for_atoms();
   void release_records();

@@ -1,5 +1,5 @@
 // The whitespace records of the last clustering: registering, deflating, expanding, indexing by atom
-// id, and the per-atom and per-netlist reads.
+// id, the per-atom and per-netlist reads, and the logic-utilization statistics derived from them.
 #include "cut_rpt_whitespace_tracker.h"
 
 #include <algorithm>
@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "cut_debug.h"
+#include "cut_rpt_ale_count.h"
+#include "cut_rpt_ale_util.h"
+#include "cut_rpt_atom_locations.h"
+#include "cut_rpt_atom_stats.h"
+#include "cut_rpt_entity_utilization_collectors_sys.h"
+#include "cut_rpt_logic_utilization.h"
+#include "cut_rpt_utility.h"
 #include <tbb/parallel_for.h>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/base/zlib_bridge.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -327,4 +335,153 @@ void CUT_RPT_WHITESPACE::get_whitespace_account_for_netlist(RECORD& out, const C
 
 void CUT_RPT_WHITESPACE::fake_whitespace_account_for_netlist(RECORD& out, CUT_RPT_ATOM_STATS* /*stats*/) {
   zero_values(out);
+}
+
+int CUT_RPT_WHITESPACE::get_clustering_difficulty_of_atoms(const CDB_ATOM_NETLIST* netlist) {
+  if (netlist == nullptr) return 0;
+  if (CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_come_from_pre_checker()) return 3;
+  make_sure_all_data_is_live();
+  if (m_num_whitespace_records == -1) return 0;
+  int64_t counted = 0;
+  int64_t difficulty = 0;
+  for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    const RECORD* rec = nullptr;
+    if (!get_whitespace_account_for_atom(atom, rec)) continue;
+    ++counted;
+    difficulty += rec->clustering_difficulty;
+  }
+  if (counted == 0) return 0;
+  // The mean, rounded half up.
+  return static_cast<int>((counted + 2 * difficulty) / (2 * counted));
+}
+
+int CUT_RPT_WHITESPACE::get_post_greedy_count_from_netlist_using_saved_clustering_locations(
+    const CDB_ATOM_NETLIST* netlist) {
+  const bool debug = cfg_is_on("logic_util_debug_msgs").value();
+  if (!CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations() ||
+      !CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_of_all_elements()) {
+    if (debug) {
+      cut_debug_line("%s",
+                     "get_post_greedy_count_from_netlist_using_saved_clustering_locations(netlist) returning -1 "
+                     "because clustering did not store block locations\n");
+    }
+    return -1;
+  }
+  CUT_RPT_ATOM_LOCATIONS locations(netlist);
+  CUT_ALM_COLLECTOR alms;
+  const CUT_RPT_ALE_UTIL ale_util(true);
+  const bool inverters = cfg_is_on("cut_invertors_are_routing_wires").value();
+  locations.get_locations_from_clustered_netlist();
+  if (CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_come_from_pre_checker()) {
+    if (debug) {
+      cut_debug_line("%s",
+                     "get_post_greedy_count_from_netlist_using_saved_clustering_locations(netlist) returning -1 "
+                     "because blocks came from pre-checker\n");
+    }
+    return -1;
+  }
+  for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    CUT_WS_ASSERT(atom != NULL);
+    if (!CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(atom, inverters) || atom->is_lutram()) continue;
+    uint64_t key = 0;
+    int sub_location = 0;
+    if (!ale_util.get_ale_key_from_atom_locations(atom, &locations, key, sub_location)) continue;
+    int position = 0;
+    int lut_type = 0;
+    ale_util.get_fragment_position_and_lut_type(atom, sub_location, position, lut_type);
+    alms.add_fragment(static_cast<int64_t>(key), position, nullptr, lut_type);
+  }
+  // A full ALM is two halves, a half-used one is one.
+  return static_cast<int>(alms.get_alm_count() * 2.0f);
+}
+
+namespace {
+
+// Half-ALEs from a summed whitespace value: rounded half up, as the reports have always shown them.
+int half_ales(float value) { return static_cast<int>(static_cast<double>(value) + 0.5); }
+
+}  // namespace
+
+void CUT_RPT_WHITESPACE::get_logic_utilization_stats(CUT_ALE_UTILIZATION_STATISTICS& S,
+                                                     const CDB_ATOM_NETLIST* netlist, CUT_RPT_ATOM_STATS* atom_stats,
+                                                     CUT_RPT_ALE_COUNT* ale_count, bool fill_labs,
+                                                     bool netlist_is_subsection_of_design) {
+  const bool debug = cfg_is_on("logic_util_debug_msgs").value();
+  // Checked before the first use: a subsection reads its post-greedy count from the record.
+  CUT_WS_ASSERT(ale_count != NULL);
+  const CUT_RPT_ALE_COUNT& A = *ale_count;
+
+  S.netlist_is_subsection_of_design = netlist_is_subsection_of_design && is_netlist_real_partition(netlist);
+  int post_greedy = -1;
+  if (S.netlist_is_subsection_of_design) {
+    post_greedy = A.get_half_ale_count();
+    if (debug) {
+      cut_debug_line("netlist_is_subsection_of_design && is_netlist_real_partition so total_post_greedy_alut_ff_count "
+                     "= ale_count->get_half_ale_count() = %d\n",
+                     post_greedy);
+    }
+  }
+  if (!S.netlist_is_subsection_of_design || post_greedy == -1) {
+    post_greedy = cut_rpt_greedy_stats.get_post_greedy_alut_ff_count();
+    if (debug) {
+      cut_debug_line("total_post_greedy_alut_ff_count = cut_rpt_greedy_stats.get_post_greedy_alut_ff_count() = %d\n",
+                     post_greedy);
+    }
+  }
+  S.total_post_greedy_count_from_netlist_using_saved_clustering_locations =
+      get_post_greedy_count_from_netlist_using_saved_clustering_locations(netlist);
+  if (debug) {
+    cut_debug_line("utilization_stats.total_post_greedy_count_from_netlist_using_saved_clustering_locations = "
+                   "get_post_greedy_count_from_netlist_using_saved_clustering_locations(atom_netlist) = %d\n",
+                   S.total_post_greedy_count_from_netlist_using_saved_clustering_locations);
+  }
+
+  RECORD W{};
+  if (m_num_whitespace_records != -1) {
+    make_sure_all_data_is_live();
+    CUT_WS_ASSERT(m_whitespace_records != NULL);
+    get_whitespace_account_for_netlist(W, netlist);
+  }
+
+  const int H = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().half_ales_per_lab;
+  S.empty_memory_lab_half_ales = H * A.get_memory_lab_count() - A.get_memory_half_ale_count();
+  S.lut8_whitespace_half_ales = half_ales(W.eight_input_lut_whitespace);
+  S.lut7_whitespace_half_ales = half_ales(W.seven_input_lut_whitespace);
+  S.lut6_whitespace_half_ales = half_ales(W.six_input_lut_whitespace);
+  S.first_other_whitespace_half_ales = half_ales(W.whitespace_kind_0);
+  S.second_other_whitespace_half_ales = half_ales(W.whitespace_kind_4);
+  S.lab_wide_signal_conflict_half_ales = half_ales(W.lab_wide_signal_conflict_whitespace);
+  S.input_limit_half_ales = half_ales(W.input_limit_whitespace);
+  S.virtual_io_count = atom_stats != nullptr ? atom_stats->get_virtual_io_count() : 0;
+  S.locked_logic_half_ales = half_ales(W.locked_logic_whitespace);
+  S.whitespace_half_ales = S.lut8_whitespace_half_ales + S.lut7_whitespace_half_ales + S.lut6_whitespace_half_ales +
+                           S.first_other_whitespace_half_ales + S.second_other_whitespace_half_ales +
+                           S.lab_wide_signal_conflict_half_ales + S.input_limit_half_ales + S.virtual_io_count +
+                           S.locked_logic_half_ales;
+  S.unavailable_half_ales = S.whitespace_half_ales + S.empty_memory_lab_half_ales;
+  S.recoverable_half_ales_due_to_placement = std::max(0, A.get_logic_half_ale_count() - post_greedy);
+  const int by_lut_register_packing = half_ales(W.recoverable_by_lut_register_packing);
+  const int by_register_packing = half_ales(W.recoverable_by_register_packing);
+  S.recoverable_half_ales_due_to_clustering = by_register_packing + by_lut_register_packing;
+  S.recoverable_half_ales = S.recoverable_half_ales_due_to_clustering + S.recoverable_half_ales_due_to_placement;
+  if (debug) {
+    cut_debug_line("%s", "old reporting stats:");
+    cut_debug_line("alut recoverable due to lutreg: %d", by_lut_register_packing);
+    cut_debug_line("alut recoverable due to regpack: %d", by_register_packing);
+    cut_debug_line("alut recoverable due to clust total: %d", S.recoverable_half_ales_due_to_clustering);
+    cut_debug_line("post fit logic count: %d ", A.get_logic_half_ale_count());
+    cut_debug_line("post greedy logic count: %d ", post_greedy);
+    cut_debug_line("alut recoverable due to place total: %d", S.recoverable_half_ales_due_to_placement);
+    cut_debug_line("alut recoverable : %d", S.recoverable_half_ales);
+  }
+  S.estimated_half_ales = A.get_half_ale_count() + S.unavailable_half_ales - S.recoverable_half_ales;
+  S.reserved_half_ales = 0;
+
+  if (fill_labs) {
+    // Every LAB in use counts as full.
+    const int missing =
+        std::max(0, (A.get_logic_lab_count() + A.get_memory_lab_count()) * H - S.estimated_half_ales);
+    S.estimated_half_ales += missing;
+    S.unavailable_half_ales += missing;
+  }
 }
