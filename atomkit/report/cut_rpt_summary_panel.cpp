@@ -51,16 +51,18 @@ namespace {
 
 // ---- the device element kinds of the rows ----
 constexpr DEV_ELEMENT_ENUM k_macrocell_kind = DEV_ELEMENT_MACROCELL;
-// The device data describes ALM logic by its logic elements (LABs times ALMs per LAB).
-constexpr DEV_ELEMENT_ENUM k_alm_kind = DEV_ELEMENT_LE_COMB;
+constexpr DEV_ELEMENT_ENUM k_alm_kind = DEV_ELEMENT_ALM;
 constexpr DEV_ELEMENT_ENUM k_lab_kind = DEV_ELEMENT_LAB;
 constexpr DEV_ELEMENT_ENUM k_block_ram_kind = DEV_ELEMENT_MEDIUM_EAB;
 constexpr DEV_ELEMENT_ENUM k_second_ram_kind = DEV_ELEMENT_LARGE_EAB;
 constexpr DEV_ELEMENT_ENUM k_esram_kind = DEV_ELEMENT_ESRAM;
 constexpr DEV_ELEMENT_ENUM k_ufm_kind = DEV_ELEMENT_UFM;
 constexpr DEV_ELEMENT_ENUM k_dsp_block_kind = DEV_ELEMENT_DSP_BLOCK;
+// Fixed-point DSP atoms occupy the MAC element of a DSP block: the block's used count is both.
 constexpr DEV_ELEMENT_ENUM k_second_dsp_kind = DEV_ELEMENT_MAC;
-constexpr DEV_ELEMENT_ENUM k_dsp_kind_a = DEV_ELEMENT_DSP_BLOCK_B;
+constexpr DEV_ELEMENT_ENUM k_dsp_block_used_kinds[] = {k_dsp_block_kind, k_second_dsp_kind};
+// Floating-point DSP atoms, added to the DSP row.
+constexpr DEV_ELEMENT_ENUM k_dsp_kind_a = DEV_ELEMENT_FP_MAC;
 constexpr DEV_ELEMENT_ENUM k_dsp_kind_b = DEV_ELEMENT_DSP_PRAVIX;
 constexpr DEV_ELEMENT_ENUM k_dib_channel_kind = DEV_ELEMENT_DIB_DIB_IO_WRP;
 constexpr DEV_ELEMENT_ENUM k_rx_pma_kind = DEV_ELEMENT_RX_PMA;
@@ -654,7 +656,7 @@ void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, DEV_FAMILY
     }
   }
   if (rows.dsp_blocks || rows.dsp_kind_a || rows.dsp_kind_b) {
-    int64_t used = int64_t{count_of(counter, k_dsp_block_kind)} -
+    int64_t used = int64_t{sum_of_counts(counter, k_dsp_block_used_kinds)} -
                    CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(netlist) +
                    count_of(counter, k_dsp_kind_a);
     if (rows.dsp_kind_b) used += count_of(counter, k_dsp_kind_b);
