@@ -43,6 +43,7 @@ class DEV_DEVICE;
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
 class RDB_FOLDER_OBJECT;
+class RDB_OBJECT;
 class RDB_SUMMARY_TABLE_OBJECT;
 
 // The report mode the table and panel builders pass on to their row builders: 1 is the
@@ -121,6 +122,42 @@ class CUT_RPT_UTILITY {
   HDB_NAMESPACE* get_cap() const { return m_cap; }
   CDB_ATOM_NETLIST* get_atom_netlist() const { return m_atom_netlist; }
   DEV_FAMILY_ENUM get_family() const { return m_family; }
+
+  // ---- DSP blocks ----
+  // The tables walk the utility's netlist with the blackbox contents, in netlist order; each is a
+  // new table the caller files, or null when it would be empty. Floating-point blocks carry the MAC
+  // kind too: "fixed-point" blocks below are the MAC atoms that are not floating-point ones.
+  //     std::unique_ptr<RDB_OBJECT> details(rpt.collect_dsp_block_detail());
+  static constexpr int k_dsp_data_inputs = 14;
+  // The register-packing record of one fixed-point block. A state is 0 when the register is packed
+  // into the block, 1 when it is not, 2 when the block has no such input or it is not connected.
+  struct s_cut_rpt_dsp_atoms_reg_pack_stats {
+    const CDB_ATOM_NODE* atom = nullptr;
+    // ax, ay, az, bx, by, bz, cx, cy, dx, dy, ex, ey, fx, fy.
+    int32_t input_register_states[k_dsp_data_inputs] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    int32_t output_register_state = 1;  // the first result's register
+    std::vector<int32_t> pipeline_register_states;  // stage 1 first
+  };
+  // One row per fixed-point block: name, mode, location, sign, the input registers, the pipeline
+  // registers, the output register, the shift-register chain and the four block features. The
+  // columns are those of all blocks together: a block without an input or a pipeline stage that
+  // another block has shows "None" there.
+  RDB_OBJECT* collect_dsp_block_detail() const;
+  // How many blocks are used in each mode and how many use each feature; null when the netlist has
+  // no DSP block of a kind the device has. Named "<title> DSP Block Usage Summary"; the title
+  // "Synthesis" adds a footer. A mode the names do not cover counts in the total only; a multiplier
+  // whose sign flags cannot be read is not counted. The flag is not used.
+  RDB_OBJECT* collect_dsp_block_summary(const std::string& title, bool unused) const;
+  // One row per floating-point block with the state of each register clock parameter of the family.
+  RDB_OBJECT* collect_fp_dsp_block_detail() const;
+  // One record per fixed-point block, in walk order; empty for a null netlist.
+  static std::vector<s_cut_rpt_dsp_atoms_reg_pack_stats> get_dsp_atoms_reg_pack_stats(const CDB_ATOM_NETLIST* netlist);
+  // Always 0: multiplier elements are counted per atom.
+  static int get_dsp_mac_elements_used(const CDB_ATOM_NETLIST* netlist);
+  // 1 for a fixed-point block, else 0 (internal error "atom != 0" for null).
+  static int get_dsp_mac_elements_used_in_atom(const CDB_ATOM_NODE* atom);
+  // Half the number of fixed-point blocks that fill less than a whole block, rounded down.
+  static int get_recoverable_dsp_count_by_dense_merging(const CDB_ATOM_NETLIST* netlist);
 
   // ---- what the current device offers ----
   // The element count of a kind: its COUNT datum, or COUNT_FALLBACK when COUNT is not positive.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,20 +33,9 @@ RECORD record(const CDB_ATOM_NODE* atom, int difficulty, const std::array<float,
   RECORD r{};
   r.atom_id = id(atom);
   r.clustering_difficulty = difficulty;
-  float RECORD::*const fields[] = {
-      &RECORD::whitespace_kind_0,
-      &RECORD::six_input_lut_whitespace,
-      &RECORD::seven_input_lut_whitespace,
-      &RECORD::eight_input_lut_whitespace,
-      &RECORD::whitespace_kind_4,
-      &RECORD::input_limit_whitespace,
-      &RECORD::lab_wide_signal_conflict_whitespace,
-      &RECORD::whitespace_kind_7,
-      &RECORD::locked_logic_whitespace,
-      &RECORD::recoverable_by_lut_register_packing,
-      &RECORD::recoverable_by_register_packing,
-  };
-  for (size_t i = 0; i < values.size(); ++i) r.*fields[i] = values[i];
+  // The eleven floats lie side by side from the first one.
+  std::memcpy(reinterpret_cast<char*>(&r) + offsetof(RECORD, whitespace_kind_0), values.data(),
+              sizeof(values));
   return r;
 }
 
