@@ -6,6 +6,7 @@
 #include <tbb/global_control.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/base/gen_date_time.h"
 #include "platform/base/thr_loader.h"
 #include "platform/base/ver_strings.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -337,6 +339,100 @@ TEST_F(SummaryPanel, StagePanelComesBeforeTheFlowPanel) {
   EXPECT_EQ(value_of(fitter.find_summary("Fitter Summary"), "Fitter Status"), std::string("Failed - ") + k_date);
   EXPECT_EQ(value_of(flow.find_summary("Flow Summary"), "Flow Status"), std::string("Flow Failed - ") + k_date);
   EXPECT_EQ(value_of(flow.find_summary("Flow Summary"), RDB_REVISION_NAME), "chip");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transceiver, hard IP and clock rows
+
+const char* const k_transceiver_device = R"({
+"format": "korvan-device",
+"version": 1,
+"family": "YULDRIN",
+"device": "SX1",
+"elements": [
+  {"element": "RX_PMA", "int": {"COUNT": 2}},
+  {"element": "TX_PMA", "int": {"COUNT": 3}},
+  {"element": "HSSI_PMA_RX_DESER", "int": {"COUNT": 1}},
+  {"element": "HSSI_RX", "int": {"COUNT": 4}},
+  {"element": "HSSI_TX", "int": {"COUNT": 5}},
+  {"element": "VTILE_XCVR", "int": {"COUNT": 1}},
+  {"element": "HSSI_XCVR", "int": {"COUNT": 6}},
+  {"element": "PCIE_HIP", "int": {"COUNT": 2}},
+  {"element": "SOC_HPS", "int": {"COUNT": 1}},
+  {"element": "HPS_PIN", "int": {"COUNT": 3}},
+  {"element": "HSSI_EHIP_CORE", "int": {"COUNT": 1}},
+  {"element": "HSSI_OV2_EHIP_CORE", "int": {"COUNT": 1}},
+  {"element": "HSSI_K4277R", "int": {"COUNT": 1}},
+  {"element": "HSSI_K4278R", "int": {"COUNT": 2}},
+  {"element": "HSSI_K6689R", "int": {"COUNT": 3}},
+  {"element": "HSSI_W5372V", "int": {"COUNT": 4}},
+  {"element": "PLL", "int": {"COUNT": 2}},
+  {"element": "IOPLL", "int": {"COUNT": 3}},
+  {"element": "DLL", "int": {"COUNT": 1}},
+  {"element": "UFM", "int": {"COUNT": 2}},
+  {"element": "ESRAM", "int": {"COUNT": 2}},
+  {"element": "HBMC", "int": {"COUNT": 1}}
+],
+"banks": ["1A"],
+"pads": [{"bank": 0, "bool": {"BONDED": true, "USER_PIN": true}}]
+}
+)";
+
+TEST_F(SummaryPanel, TransceiverHardIpAndClockRows) {
+  std::string family_text = platform::test::one_part_family_text("YULDRIN", "SX1", 9731);
+  const std::string plain = "\"temperature\": \"INDUSTRIAL\"}";
+  ASSERT_NE(family_text.find(plain), std::string::npos);
+  family_text.replace(family_text.find(plain), plain.size(),
+                      "\"temperature\": \"INDUSTRIAL\", \"model_status\": {\"timing\": \"FINAL\", \"power\": "
+                      "\"FINAL\", \"device\": \"FINAL\"}}");
+  auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+  std::string error;
+  ASSERT_TRUE(index->add_family_text(family_text, "sx1.family.json", "/data", &error) && index->finish(&error))
+      << error;
+  const platform::SCOPED_DEVICE_DATA_INDEX data(index);
+  auto device = platform::test::one_part_device("YULDRIN", "SX1", 9731, k_transceiver_device, &error);
+  ASSERT_TRUE(device) << error;
+  platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  // Channels as the device counts them, not capped by bonded transceiver pads.
+  platform::cfg_set_override("cut_report_bonded_hssi_channels", "off");
+  NETLIST_BUILDER b("top");
+  b.lut("l", 2);
+  const struct {
+    DEV_FAMILY_ENUM family;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // Plain wording: deserializers and serializers, and the ATT rows; only the plain PLL kind.
+      {DEV_FAMILY_YULDRIN,
+       {"Total pins=0 / 1 ( 0 % )", "Total virtual pins=0", "Total eSRAMs=0 / 2 ( 0 % )", "Total HSSI PMA RX Deserializers=0 / 2 ( 0 % )",
+        "Total HSSI PMA RX ATT Deserializers=0 / 1 ( 0 % )", "Total HSSI RX channels=0 / 4 ( 0 % )",
+        "Total HSSI PMA TX Serializers=0 / 3 ( 0 % )", "Total HSSI J-Tiles=0 / 1 ( 0 % )",
+        "Total HSSI K-Tile Channels=0 / 6 ( 0 % )", "Total HSSI PCIEs=0 / 2 ( 0 % )", "Total HSSI HPS=0 / 3 ( 0 % )",
+        "Total HSSI EHIPs=0 / 2 ( 0 % )", "Total HSSI M-Tiles=0 / 1 ( 0 % )", "Total HSSI N-Tiles=0 / 2 ( 0 % )",
+        "Total HSSI W-Tiles=0 / 3 ( 0 % )", "Total HSSI Standalone ZOEKs=0 / 4 ( 0 % )",
+        "Total HSSI TX channels=0 / 5 ( 0 % )", "Total PLLs=0 / 2 ( 0 % )", "Total DLLs=0 / 1 ( 0 % )",
+        "UFM blocks=0 / 2 ( 0 % )"}},
+      // Channel wording, no ATT rows, every PLL kind, the UIB.
+      {DEV_FAMILY_PELGAR,
+       {"Total pins=0 / 1 ( 0 % )", "Total virtual pins=0", "Total eSRAMs=0 / 2 ( 0 % )", "Total UIBs=0 / 1 ( 0 % )",
+        "Total HSSI RX channels=0 / 4 ( 0 % )", "Total HSSI TX channels=0 / 5 ( 0 % )",
+        "Total HSSI J-Tiles=0 / 1 ( 0 % )", "Total HSSI K-Tile Channels=0 / 6 ( 0 % )",
+        "Total HSSI PCIEs=0 / 2 ( 0 % )", "Total HSSI HPS=0 / 3 ( 0 % )", "Total HSSI EHIPs=0 / 2 ( 0 % )",
+        "Total HSSI M-Tiles=0 / 1 ( 0 % )", "Total HSSI N-Tiles=0 / 2 ( 0 % )", "Total HSSI W-Tiles=0 / 3 ( 0 % )",
+        "Total HSSI Standalone ZOEKs=0 / 4 ( 0 % )", "Total PLLs=0 / 5 ( 0 % )", "Total DLLs=0 / 1 ( 0 % )",
+        "UFM blocks=0 / 2 ( 0 % )"}},
+  };
+  for (const auto& c : cases) {
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, c.family, c.family, 9731, "r", nullptr, P::DISPLAY_UNTESTED_LINES::OFF,
+                      nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    std::vector<std::string> rows = rows_of(*folder.find_summary("Fitter Summary"));
+    // After the header, device and model rows.
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const std::string& row) { return row.rfind("Device Status=", 0) == 0; });
+    ASSERT_NE(first, rows.end());
+    EXPECT_EQ(std::vector<std::string>(first + 1, rows.end()), c.rows) << c.family;
+  }
+  platform::cfg_clear_override("cut_report_bonded_hssi_channels");
 }
 
 // ---------------------------------------------------------------------------------------------------
