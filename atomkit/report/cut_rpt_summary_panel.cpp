@@ -51,16 +51,18 @@ namespace {
 
 // ---- the device element kinds of the rows ----
 constexpr DEV_ELEMENT_ENUM k_macrocell_kind = DEV_ELEMENT_MACROCELL;
-// The device data describes ALM logic by its logic elements (LABs times ALMs per LAB).
-constexpr DEV_ELEMENT_ENUM k_alm_kind = DEV_ELEMENT_LE_COMB;
+constexpr DEV_ELEMENT_ENUM k_alm_kind = DEV_ELEMENT_ALM;
 constexpr DEV_ELEMENT_ENUM k_lab_kind = DEV_ELEMENT_LAB;
 constexpr DEV_ELEMENT_ENUM k_block_ram_kind = DEV_ELEMENT_MEDIUM_EAB;
 constexpr DEV_ELEMENT_ENUM k_second_ram_kind = DEV_ELEMENT_LARGE_EAB;
 constexpr DEV_ELEMENT_ENUM k_esram_kind = DEV_ELEMENT_ESRAM;
 constexpr DEV_ELEMENT_ENUM k_ufm_kind = DEV_ELEMENT_UFM;
 constexpr DEV_ELEMENT_ENUM k_dsp_block_kind = DEV_ELEMENT_DSP_BLOCK;
+// Fixed-point DSP atoms occupy the MAC element of a DSP block: the block's used count is both.
 constexpr DEV_ELEMENT_ENUM k_second_dsp_kind = DEV_ELEMENT_MAC;
-constexpr DEV_ELEMENT_ENUM k_dsp_kind_a = DEV_ELEMENT_DSP_BLOCK_B;
+constexpr DEV_ELEMENT_ENUM k_dsp_block_used_kinds[] = {k_dsp_block_kind, k_second_dsp_kind};
+// Floating-point DSP atoms, added to the DSP row.
+constexpr DEV_ELEMENT_ENUM k_dsp_kind_a = DEV_ELEMENT_FP_MAC;
 constexpr DEV_ELEMENT_ENUM k_dsp_kind_b = DEV_ELEMENT_DSP_PRAVIX;
 constexpr DEV_ELEMENT_ENUM k_dib_channel_kind = DEV_ELEMENT_DIB_DIB_IO_WRP;
 constexpr DEV_ELEMENT_ENUM k_rx_pma_kind = DEV_ELEMENT_RX_PMA;
@@ -415,33 +417,25 @@ void write_virtual_pin_rows(RDB_SUMMARY_TABLE_OBJECT* summary, int virtual_io_co
 // Panel lookup, rows to display, counts
 
 SUMMARY_PANEL find_or_create_summary_panel(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type) {
+  // The summary kinds a panel is made for: stage word and the debug line of the lookup.
+  static constexpr struct {
+    CUT_SUMMARY_TYPE type;
+    const char* stage_word;
+    const char* debug_line;
+  } k_kinds[] = {
+      {CUT_SUMMARY_FLOW, "Flow", "Summary Type is SUMMARY_FLOW"},
+      {CUT_SUMMARY_FIT, RDB_FITTER, "Summary Type is SUMMARY_FIT"},
+      {CUT_SUMMARY_POW, RDB_POWER_ANALYZER, "Summary Type is SUMMARY_POW"},
+      {CUT_SUMMARY_GENERATE_WPX_FILE, RDB_WPX_FILE_GENERATOR, "Summary Type is SUMMARY_GENERATE_WPX_FILE"},
+      {CUT_SUMMARY_FFC, RDB_FFC, "Summary Type is SUMMARY_FFC"},
+      {CUT_SUMMARY_SYN, RDB_TECHNOLOGY_MAPPER2, "Summary Type is SUMMARY_SYN"},
+  };
   SUMMARY_PANEL panel;
   const char* debug_line = nullptr;
-  switch (type) {
-    case CUT_SUMMARY_FLOW:
-      panel.stage_word = "Flow";
-      debug_line = "Summary Type is SUMMARY_FLOW";
-      break;
-    case CUT_SUMMARY_FIT:
-      panel.stage_word = RDB_FITTER;
-      debug_line = "Summary Type is SUMMARY_FIT";
-      break;
-    case CUT_SUMMARY_POW:
-      panel.stage_word = RDB_POWER_ANALYZER;
-      debug_line = "Summary Type is SUMMARY_POW";
-      break;
-    case CUT_SUMMARY_GENERATE_WPX_FILE:
-      panel.stage_word = RDB_WPX_FILE_GENERATOR;
-      debug_line = "Summary Type is SUMMARY_GENERATE_WPX_FILE";
-      break;
-    case CUT_SUMMARY_FFC:
-      panel.stage_word = RDB_FFC;
-      debug_line = "Summary Type is SUMMARY_FFC";
-      break;
-    case CUT_SUMMARY_SYN:
-      panel.stage_word = RDB_TECHNOLOGY_MAPPER2;
-      debug_line = "Summary Type is SUMMARY_SYN";
-      break;
+  for (const auto& kind : k_kinds) {
+    if (kind.type != type) continue;
+    panel.stage_word = kind.stage_word;
+    debug_line = kind.debug_line;
   }
   CUT_PANEL_ASSERT_TEXT(debug_line != nullptr, "unsupported type");
   panel.is_stage_panel = type != CUT_SUMMARY_FLOW;
@@ -662,7 +656,7 @@ void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, DEV_FAMILY
     }
   }
   if (rows.dsp_blocks || rows.dsp_kind_a || rows.dsp_kind_b) {
-    int64_t used = int64_t{count_of(counter, k_dsp_block_kind)} -
+    int64_t used = int64_t{sum_of_counts(counter, k_dsp_block_used_kinds)} -
                    CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(netlist) +
                    count_of(counter, k_dsp_kind_a);
     if (rows.dsp_kind_b) used += count_of(counter, k_dsp_kind_b);

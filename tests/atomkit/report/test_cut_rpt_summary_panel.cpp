@@ -6,6 +6,7 @@
 #include <tbb/global_control.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/base/gen_date_time.h"
 #include "platform/base/thr_loader.h"
 #include "platform/base/ver_strings.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -28,6 +30,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/report/rdb_report.h"
+#include "tests/atomkit/report/test_cut_rpt_designs.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -41,7 +44,6 @@ using platform::test::NETLIST_BUILDER;
 
 // The shipped parts the panels are checked on.
 constexpr int k_pelgar_part = 5202;  // PG80-P400-I2
-[[maybe_unused]] constexpr int k_dravon_part = 1502;  // DV80-P400-I2
 constexpr char k_date[] = "Tue Dec 15 20:21:06 2026";
 
 // A facade over a one-revision project in a temporary directory.
@@ -75,6 +77,7 @@ class SummaryPanel : public ::testing::Test {
   static void reset() {
     cut_rpt_whitespace_tracker.clear();
     CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
+    cut_rpt_greedy_stats = CUT_RPT_GREEDY_STATS();  // the estimate's packing sets it
   }
   platform::SCOPED_FIXED_DATE_AND_TIME m_date{k_date};
 };
@@ -148,11 +151,11 @@ const char* const k_rows_device = R"({
 "family": "PELGAR",
 "device": "SR1",
 "elements": [
-  {"element": "LE_COMB", "int": {"COUNT": 20}},
+  {"element": "ALM", "int": {"COUNT": 20}},
   {"element": "LAB", "int": {"COUNT": 2}},
   {"element": "MACROCELL", "int": {"COUNT": 4}},
   {"element": "LARGE_EAB", "int": {"COUNT": 1, "BITS": 1024}},
-  {"element": "DSP_BLOCK_B", "int": {"COUNT": 2}},
+  {"element": "FP_MAC", "int": {"COUNT": 2}},
   {"element": "RX_PMA", "int": {"COUNT": 2}},
   {"element": "VTILE_XCVR", "int": {"COUNT": 1}},
   {"element": "HSSI_TX", "int": {"COUNT": 1}},
@@ -339,6 +342,100 @@ TEST_F(SummaryPanel, StagePanelComesBeforeTheFlowPanel) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Transceiver, hard IP and clock rows
+
+const char* const k_transceiver_device = R"({
+"format": "korvan-device",
+"version": 1,
+"family": "YULDRIN",
+"device": "SX1",
+"elements": [
+  {"element": "RX_PMA", "int": {"COUNT": 2}},
+  {"element": "TX_PMA", "int": {"COUNT": 3}},
+  {"element": "HSSI_PMA_RX_DESER", "int": {"COUNT": 1}},
+  {"element": "HSSI_RX", "int": {"COUNT": 4}},
+  {"element": "HSSI_TX", "int": {"COUNT": 5}},
+  {"element": "VTILE_XCVR", "int": {"COUNT": 1}},
+  {"element": "HSSI_XCVR", "int": {"COUNT": 6}},
+  {"element": "PCIE_HIP", "int": {"COUNT": 2}},
+  {"element": "SOC_HPS", "int": {"COUNT": 1}},
+  {"element": "HPS_PIN", "int": {"COUNT": 3}},
+  {"element": "HSSI_EHIP_CORE", "int": {"COUNT": 1}},
+  {"element": "HSSI_OV2_EHIP_CORE", "int": {"COUNT": 1}},
+  {"element": "HSSI_K4277R", "int": {"COUNT": 1}},
+  {"element": "HSSI_K4278R", "int": {"COUNT": 2}},
+  {"element": "HSSI_K6689R", "int": {"COUNT": 3}},
+  {"element": "HSSI_W5372V", "int": {"COUNT": 4}},
+  {"element": "PLL", "int": {"COUNT": 2}},
+  {"element": "IOPLL", "int": {"COUNT": 3}},
+  {"element": "DLL", "int": {"COUNT": 1}},
+  {"element": "UFM", "int": {"COUNT": 2}},
+  {"element": "ESRAM", "int": {"COUNT": 2}},
+  {"element": "HBMC", "int": {"COUNT": 1}}
+],
+"banks": ["1A"],
+"pads": [{"bank": 0, "bool": {"BONDED": true, "USER_PIN": true}}]
+}
+)";
+
+TEST_F(SummaryPanel, TransceiverHardIpAndClockRows) {
+  std::string family_text = platform::test::one_part_family_text("YULDRIN", "SX1", 9731);
+  const std::string plain = "\"temperature\": \"INDUSTRIAL\"}";
+  ASSERT_NE(family_text.find(plain), std::string::npos);
+  family_text.replace(family_text.find(plain), plain.size(),
+                      "\"temperature\": \"INDUSTRIAL\", \"model_status\": {\"timing\": \"FINAL\", \"power\": "
+                      "\"FINAL\", \"device\": \"FINAL\"}}");
+  auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+  std::string error;
+  ASSERT_TRUE(index->add_family_text(family_text, "sx1.family.json", "/data", &error) && index->finish(&error))
+      << error;
+  const platform::SCOPED_DEVICE_DATA_INDEX data(index);
+  auto device = platform::test::one_part_device("YULDRIN", "SX1", 9731, k_transceiver_device, &error);
+  ASSERT_TRUE(device) << error;
+  platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  // Channels as the device counts them, not capped by bonded transceiver pads.
+  platform::cfg_set_override("cut_report_bonded_hssi_channels", "off");
+  NETLIST_BUILDER b("top");
+  b.lut("l", 2);
+  const struct {
+    DEV_FAMILY_ENUM family;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // Plain wording: deserializers and serializers, and the ATT rows; only the plain PLL kind.
+      {DEV_FAMILY_YULDRIN,
+       {"Total pins=0 / 1 ( 0 % )", "Total virtual pins=0", "Total eSRAMs=0 / 2 ( 0 % )", "Total HSSI PMA RX Deserializers=0 / 2 ( 0 % )",
+        "Total HSSI PMA RX ATT Deserializers=0 / 1 ( 0 % )", "Total HSSI RX channels=0 / 4 ( 0 % )",
+        "Total HSSI PMA TX Serializers=0 / 3 ( 0 % )", "Total HSSI J-Tiles=0 / 1 ( 0 % )",
+        "Total HSSI K-Tile Channels=0 / 6 ( 0 % )", "Total HSSI PCIEs=0 / 2 ( 0 % )", "Total HSSI HPS=0 / 3 ( 0 % )",
+        "Total HSSI EHIPs=0 / 2 ( 0 % )", "Total HSSI M-Tiles=0 / 1 ( 0 % )", "Total HSSI N-Tiles=0 / 2 ( 0 % )",
+        "Total HSSI W-Tiles=0 / 3 ( 0 % )", "Total HSSI Standalone ZOEKs=0 / 4 ( 0 % )",
+        "Total HSSI TX channels=0 / 5 ( 0 % )", "Total PLLs=0 / 2 ( 0 % )", "Total DLLs=0 / 1 ( 0 % )",
+        "UFM blocks=0 / 2 ( 0 % )"}},
+      // Channel wording, no ATT rows, every PLL kind, the UIB.
+      {DEV_FAMILY_PELGAR,
+       {"Total pins=0 / 1 ( 0 % )", "Total virtual pins=0", "Total eSRAMs=0 / 2 ( 0 % )", "Total UIBs=0 / 1 ( 0 % )",
+        "Total HSSI RX channels=0 / 4 ( 0 % )", "Total HSSI TX channels=0 / 5 ( 0 % )",
+        "Total HSSI J-Tiles=0 / 1 ( 0 % )", "Total HSSI K-Tile Channels=0 / 6 ( 0 % )",
+        "Total HSSI PCIEs=0 / 2 ( 0 % )", "Total HSSI HPS=0 / 3 ( 0 % )", "Total HSSI EHIPs=0 / 2 ( 0 % )",
+        "Total HSSI M-Tiles=0 / 1 ( 0 % )", "Total HSSI N-Tiles=0 / 2 ( 0 % )", "Total HSSI W-Tiles=0 / 3 ( 0 % )",
+        "Total HSSI Standalone ZOEKs=0 / 4 ( 0 % )", "Total PLLs=0 / 5 ( 0 % )", "Total DLLs=0 / 1 ( 0 % )",
+        "UFM blocks=0 / 2 ( 0 % )"}},
+  };
+  for (const auto& c : cases) {
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, c.family, c.family, 9731, "r", nullptr, P::DISPLAY_UNTESTED_LINES::OFF,
+                      nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    std::vector<std::string> rows = rows_of(*folder.find_summary("Fitter Summary"));
+    // After the header, device and model rows.
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const std::string& row) { return row.rfind("Device Status=", 0) == 0; });
+    ASSERT_NE(first, rows.end());
+    EXPECT_EQ(std::vector<std::string>(first + 1, rows.end()), c.rows) << c.family;
+  }
+  platform::cfg_clear_override("cut_report_bonded_hssi_channels");
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The typical device
 
 TEST_F(SummaryPanel, TypicalDeviceServesEveryRowAndGoesAfterwards) {
@@ -522,6 +619,96 @@ TEST_F(SummaryPanel, SameBytesAcrossRunsAndThreadCounts) {
     texts.push_back(report.render_json());
   }
   for (size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], texts[0]) << i;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Whole panels of the two small designs
+
+// The report text with the build's version text replaced by "@VERSION@".
+// The report text with the build's version text replaced by "@VERSION@" (padded to the version's
+// width in the text form, so that the columns stay aligned).
+std::string without_version(std::string text, bool padded) {
+  const std::string version = ver_get_full_version_for_reports(true);
+  std::string mark = "@VERSION@";
+  if (padded && mark.size() < version.size()) mark.append(version.size() - mark.size(), ' ');
+  for (size_t at = text.find(version); at != std::string::npos; at = text.find(version, at + mark.size()))
+    text.replace(at, version.size(), mark);
+  return text;
+}
+
+// The design's device data with model statuses for its part, which the device and model rows of a
+// panel read (the Pelgar family requires a power model status).
+std::shared_ptr<const platform::DEV_DATA_INDEX> index_with_model_statuses(const cut_rpt_test::REPORT_DESIGN& d) {
+  std::string family = cut_rpt_test::rpt1_family_text(d.family() == DEV_FAMILY_DRAVON ? "DRAVON" : "PELGAR", d.part());
+  const std::string plain = "\"temperature\": \"INDUSTRIAL\"}";
+  const size_t at = family.find(plain);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) {
+    family.replace(at, plain.size(),
+                   "\"temperature\": \"INDUSTRIAL\", \"model_status\": {\"timing\": \"FINAL\", \"power\": "
+                   "\"PRELIMINARY\", \"device\": \"ADVANCE\"}}");
+  }
+  auto index = std::make_shared<platform::DEV_DATA_INDEX>();
+  std::string error;
+  EXPECT_TRUE(index->add_family_text(family, "rpt1.family.json", "/data", &error) && index->finish(&error)) << error;
+  return index;
+}
+
+// The synthesis panel, then the fitter panel of the placed design, each followed by the flow panel,
+// as the stages write them.
+void write_panels(cut_rpt_test::REPORT_DESIGN& d, RDB_REPORT& report) {
+  const platform::SCOPED_DEVICE_DATA_INDEX data(index_with_model_statuses(d));
+  RDB_FOLDER_OBJECT* flow = report.get_root_folder()->create_folder("Flow");
+  RDB_FOLDER_OBJECT* synthesis = report.get_root_folder()->create_folder("Synthesis");
+  RDB_FOLDER_OBJECT* fitter = report.get_root_folder()->create_folder("Fitter");
+  CUT_RPT_UTILITY rpt = d.utility();
+  rpt.update_summaries(*flow, *synthesis, CUT_SUMMARY_SYN, CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL,
+                       false);
+  CUT_RPT_ATOM_LOCATIONS::set_placer_stored_block_locations();
+  rpt.update_summaries(*flow, *fitter, CUT_SUMMARY_FIT, CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL,
+                       true);
+}
+
+TEST_F(SummaryPanel, PanelsOfTheSmallDesignsCompareWhole) {
+  for (DEV_FAMILY_ENUM family : {DEV_FAMILY_PELGAR, DEV_FAMILY_DRAVON}) {
+    reset();
+    cut_rpt_test::REPORT_DESIGN d(family);
+    ASSERT_TRUE(d.facade);
+    RDB_REPORT report;
+    write_panels(d, report);
+    const std::string name = family == DEV_FAMILY_PELGAR ? "pelgar_summary" : "dravon_summary";
+    cut_rpt_test::expect_golden(without_version(report.render_text(), true), name + ".rpt");
+    cut_rpt_test::expect_golden(without_version(report.render_json(), false), name + ".rpt.json");
+  }
+}
+
+TEST_F(SummaryPanel, PelgarDesignFiguresByHand) {
+  cut_rpt_test::REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  ASSERT_TRUE(d.facade);
+  RDB_REPORT report;
+  write_panels(d, report);
+  const RDB_SUMMARY_TABLE_OBJECT* fitter = report.get_root_folder()->find_folder("Fitter")->find_summary("Fitter Summary");
+  const RDB_SUMMARY_TABLE_OBJECT* flow = report.get_root_folder()->find_folder("Flow")->find_summary("Flow Summary");
+  // Four LAB registers, three of twelve pins, 1024 bits in one of two RAM blocks (the device gives
+  // no bits per block: the count alone), one of two DSP blocks, the one IO PLL; the top entity.
+  for (const RDB_SUMMARY_TABLE_OBJECT* panel : {fitter, flow}) {
+    EXPECT_EQ(value_of(panel, RDB_TOTAL_DEDICATED_LOGIC_REGISTERS), "4");
+    EXPECT_EQ(value_of(panel, RDB_TOTAL_PINS), "3 / 12 ( 25 % )");
+    EXPECT_EQ(value_of(panel, RDB_TOTAL_BLOCK_MEMORY_BITS), "1,024");
+    EXPECT_EQ(value_of(panel, RDB_TOTAL_BLOCK_RAMS), "1 / 2 ( 50 % )");
+    EXPECT_EQ(value_of(panel, RDB_DSP_HLES), "1 / 2 ( 50 % )");
+    EXPECT_EQ(value_of(panel, RDB_TOTAL_PLLS), "1 / 1 ( 100 % )");
+    EXPECT_EQ(value_of(panel, RDB_TOP_LEVEL_ENTITY_NAME), "top");
+    EXPECT_EQ(value_of(panel, RDB_REVISION_NAME), "chip");
+    // Placed ALEs: 0 and 3 use their top half, 1 and 2 both: 6 halves, 3 ALMs of 4 LABs x 10.
+    EXPECT_EQ(value_of(panel, RDB_LOGIC_UTILIZATION_IN_ALMS), "3 / 40 ( 8 % )");
+  }
+  // Synthesis: the DSP row is an estimate, and there are no memory or pin rows.
+  const RDB_SUMMARY_TABLE_OBJECT* synthesis =
+      report.get_root_folder()->find_folder("Synthesis")->find_summary("Synthesis Summary");
+  EXPECT_EQ(value_of(synthesis, RDB_DSP_ESTIMATED_HLES), "1 / 2 ( 50 % )");
+  EXPECT_EQ(value_of(synthesis, RDB_TOTAL_PINS), "(no row)");
+  EXPECT_EQ(value_of(synthesis, RDB_TOTAL_BLOCK_RAMS), "(no row)");
 }
 
 }  // namespace
