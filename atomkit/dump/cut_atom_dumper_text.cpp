@@ -574,7 +574,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_N
       out << "\tGLOBAL:" << (global != nullptr ? global : "UNKNOWN");
       out << "\tDELAY_CHAIN:";
       if (iterm->use_delay_chain(8)) {
-        out << "CONNECTED,PHYS," << iterm->get_delay_chain_index(8);
+        out << (iterm->has_user_delay_chain(8) ? "CONNECTED,USER," : "CONNECTED,PHYS,")
+            << iterm->get_delay_chain_index(8);
       } else {
         out << "UNCONNECTED";
       }

@@ -104,21 +104,9 @@ void CUT_DRAVON_CMU_FPLL_GROUP::move_ports() {
   move_port(generic, k_generic_reset, 0, fpll, DB_IOPLL_RESET, 0);
   move_port(generic, k_generic_fbclk, 0, fpll, DB_IOPLL_FBCLK, 0);
   move_port(generic, k_generic_fboutclk, 0, fpll, DB_IOPLL_FBOUT, 0);
-  bool locked = move_port(generic, k_generic_locked, 0, fpll, DB_IOPLL_LOCKED, 0);
-  for (CDB_ATOM_OTERM* term : locked_oterms) {
-    CDB_ATOM_NODE* generic_pll = term->get_my_node();
-    CUT_ASSERT_TEXT(generic_pll != nullptr, "generic_pll != NULL");
-    locked = move_port(generic_pll, k_generic_locked, 0, fpll, DB_IOPLL_LOCKED, 0) || locked;
-  }
   unsigned short k = 0;
   for (CDB_ATOM_NODE* atom : output_generic_pll_atoms) move_port(atom, k_generic_outclk, 0, fpll, DB_PLL_OUTCLK, k++);
-  if (!locked) {
-    MSG_POST* msg = make_WCUT_CUT_GENERIC_PLL_LOCKED_MISSING(dsym_enum_to_string(k_generic_locked, ENUM_STRING_REP_USER),
-                                                             dsym_enum_to_string(k_generic_fboutclk, ENUM_STRING_REP_USER),
-                                                             generic->get_string_hpath());
-    msg->post();
-    delete msg;
-  }
+  move_locked_ports(generic, locked_oterms, fpll);
 }
 
 void CUT_DRAVON_CMU_FPLL_GROUP::connect_ports() {

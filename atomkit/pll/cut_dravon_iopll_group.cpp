@@ -223,12 +223,6 @@ void CUT_DRAVON_IOPLL_GROUP::move_ports() {
     move_port(generic, k_generic_fbclk, 0, iopll, feedback_in, 0);
     move_port(generic, k_generic_fboutclk, 0, iopll, feedback_out, 0);
   }
-  bool locked = move_port(generic, k_generic_locked, 0, iopll, DB_IOPLL_LOCKED, 0);
-  for (CDB_ATOM_OTERM* term : locked_oterms) {
-    CDB_ATOM_NODE* generic_pll = term->get_my_node();
-    CUT_ASSERT_TEXT(generic_pll != nullptr, "generic_pll != NULL");
-    locked = move_port(generic_pll, k_generic_locked, 0, iopll, DB_IOPLL_LOCKED, 0) || locked;
-  }
   unsigned short k = 0;
   for (const IOPLL_OUTPUT_RECORD& record : output_records) {
     move_port(record.generic_pll_atom_node, k_generic_outclk, 0, iopll, DB_PLL_OUTCLK, k);
@@ -236,13 +230,7 @@ void CUT_DRAVON_IOPLL_GROUP::move_ports() {
                      record.generic_pll_atom_node->get_string_hpath().c_str(), iopll->get_string_hpath().c_str(), k);
     ++k;
   }
-  if (!locked) {
-    MSG_POST* msg = make_WCUT_CUT_GENERIC_PLL_LOCKED_MISSING(dsym_enum_to_string(k_generic_locked, ENUM_STRING_REP_USER),
-                                                             dsym_enum_to_string(k_generic_fboutclk, ENUM_STRING_REP_USER),
-                                                             generic->get_string_hpath());
-    msg->post();
-    delete msg;
-  }
+  move_locked_ports(generic, locked_oterms, iopll);
   for (DB_INPUT_PORT_TYPE port : k_vcc_inputs) {
     CDB_ATOM_ITERM* term = iopll->set_input_term_by_type(port, 0);
     term->clear_usage();

@@ -13,6 +13,7 @@
 #include "cut_atom_legality.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cat_tables.h"
 #include "platform/catalog/cdb_atom_definitions.h"
@@ -560,6 +561,21 @@ bool CUT_GENERIC_PLL_GROUP::move_port(CDB_ATOM_NODE* generic, DB_OUTPUT_PORT_TYP
                   "create_unconnected_oterm || has_bp_fanout || is_port_connected(family_pll_atom_node, "
                   "family_pll_port_type, family_pll_unordered_index)");
   return true;
+}
+
+void CUT_GENERIC_PLL_GROUP::move_locked_ports(CDB_ATOM_NODE* generic, const std::list<CDB_ATOM_OTERM*>& locked,
+                                              CDB_ATOM_NODE* family) {
+  bool moved = move_port(generic, k_generic_locked, 0, family, DB_IOPLL_LOCKED, 0);
+  for (CDB_ATOM_OTERM* term : locked) {
+    CDB_ATOM_NODE* generic_pll = term->get_my_node();
+    CUT_ASSERT_TEXT(generic_pll != nullptr, "generic_pll != NULL");
+    moved = move_port(generic_pll, k_generic_locked, 0, family, DB_IOPLL_LOCKED, 0) || moved;
+  }
+  if (moved) return;
+  cut_post_and_delete_msg(make_WCUT_CUT_GENERIC_PLL_LOCKED_MISSING(
+                              dsym_enum_to_string(k_generic_locked, ENUM_STRING_REP_USER),
+                              dsym_enum_to_string(k_generic_fboutclk, ENUM_STRING_REP_USER), generic->get_string_hpath()),
+                          nullptr);
 }
 
 namespace {

@@ -118,6 +118,9 @@ class CUT_GENERIC_PLL_GROUP {
   // fan-out are appended to *locked, and `clock` is called for each whose clock output has fan-out.
   void walk_feedback_fanout(std::list<CDB_ATOM_OTERM*>* locked,
                             const std::function<void(CDB_ATOM_NODE*, CDB_ATOM_OTERM*)>& clock) const;
+  // Moves the lock output of `generic` and of each generic atom of `locked` onto the device atom's
+  // lock output; warns when none of them had one with fan-out.
+  void move_locked_ports(CDB_ATOM_NODE* generic, const std::list<CDB_ATOM_OTERM*>& locked, CDB_ATOM_NODE* family);
   void fail(std::string why) {
     if (m_failure.empty()) m_failure = std::move(why);
   }

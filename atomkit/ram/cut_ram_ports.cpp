@@ -489,7 +489,8 @@ CDB_ATOM_ITERM* create_iterm_from_input_if_necessary(CDB_ATOM_NODE* atom, DB_INP
     for (DB_INPUT_PORT_TYPE usage : source->get_usages()) {
       if (usage != source_type && usage != new_type) new_iterm->set_usage(usage);
     }
-    for (const auto& [chain, index] : source->get_delay_chains()) new_iterm->set_delay_chain(chain, index);
+    for (const auto& [chain, index] : source->get_delay_chains())
+      new_iterm->set_delay_chain(chain, index, source->has_user_delay_chain(chain));
   }
   return new_iterm;
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <memory_resource>
 #include <new>
+#include <set>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,6 +38,7 @@ struct CDB_ATOM_EXTENSION {
   std::vector<CDB_ATOM_ITERM*> added_iterms;                        // terms of CDB_ADDED_ITERM records, likewise
   std::map<unsigned, std::vector<DB_INPUT_PORT_TYPE>> iterm_usage;  // by input slot
   std::map<unsigned, std::map<int, int>> delay_chains;              // input slot -> chain type -> index
+  std::set<std::pair<unsigned, int>> user_delay_chains;             // (input slot, chain type) the user set
   std::map<unsigned, std::vector<DB_OUTPUT_PORT_TYPE>> oterm_usage; // by output slot
   std::unique_ptr<CDB_ATOM_PLL_PARAMETERS> pll;                      // PLL atoms' parameter records
   std::string location_constraint;                                  // a Zelo site's text; empty: none
@@ -304,14 +306,26 @@ int CDB_ATOM_ITERM::get_delay_chain_index(int chain_type) const {
   return chain == it->second.end() ? -1 : chain->second;
 }
 
-void CDB_ATOM_ITERM::set_delay_chain(int chain_type, int index) {
-  auto& chains = get_my_node()->ensure_extension().delay_chains[iterm_slot_of(this)];
+void CDB_ATOM_ITERM::set_delay_chain(int chain_type, int index, bool user) {
+  platform::CDB_ATOM_EXTENSION& ext = get_my_node()->ensure_extension();
+  const unsigned slot = iterm_slot_of(this);
+  auto& chains = ext.delay_chains[slot];
   if (index < 0) {
     chains.erase(chain_type);
   } else {
     chains[chain_type] = index;
   }
+  if (index >= 0 && user) {
+    ext.user_delay_chains.emplace(slot, chain_type);
+  } else {
+    ext.user_delay_chains.erase({slot, chain_type});
+  }
   set_flag(kHasDelayChain, !chains.empty());
+}
+
+bool CDB_ATOM_ITERM::has_user_delay_chain(int chain_type) const {
+  if (!(m_flags & kHasDelayChain)) return false;
+  return get_my_node()->extension()->user_delay_chains.count({iterm_slot_of(this), chain_type}) != 0;
 }
 
 std::vector<std::pair<int, int>> CDB_ATOM_ITERM::get_delay_chains() const {

@@ -139,10 +139,13 @@ class CDB_ATOM_ITERM {
   void clear_usage();
   std::vector<DB_INPUT_PORT_TYPE> get_usages() const;
 
-  // Delay-chain settings per delay-chain kind.
+  // Delay-chain settings per delay-chain kind: the index of the chain the term goes through, set by
+  // the user (an assignment) or by the tool; a negative index clears the setting.
   bool use_delay_chain(int chain_type) const;
   int get_delay_chain_index(int chain_type) const;
-  void set_delay_chain(int chain_type, int index);
+  void set_delay_chain(int chain_type, int index, bool user = false);
+  // Whether the user gave the setting of this kind.
+  bool has_user_delay_chain(int chain_type) const;
   // Every (delay-chain kind, index) the term uses, in kind order.
   std::vector<std::pair<int, int>> get_delay_chains() const;
   bool has_delay_chain() const { return m_flags & kHasDelayChain; }

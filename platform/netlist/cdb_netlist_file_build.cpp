@@ -183,7 +183,7 @@ void NETLIST_HANDLER::apply(CDB_ATOM_NODE* atom, ATOM_REC& r) {
   }
   for (const USAGE& u : r.in_usage)
     atom->iterm_slot(u.slot)->set_usage(static_cast<DB_INPUT_PORT_TYPE>(u.port));
-  for (const DELAY& d : r.delays) atom->iterm_slot(d.slot)->set_delay_chain(d.kind, d.index);
+  for (const DELAY& d : r.delays) atom->iterm_slot(d.slot)->set_delay_chain(d.kind, d.index, d.user);
   const unsigned base = static_cast<unsigned>(r.out.size());
   auto oslot = [base](uint32_t slot) { return slot & k_extra_slot ? base + (slot & ~k_extra_slot) : slot; };
   for (size_t i = 0; i < r.out.size() + r.extra.size(); ++i) {

@@ -180,7 +180,7 @@ bool NETLIST_HANDLER::value(const VALUE& v) {
     case CTX::DELAY: {
       int64_t index = 0;
       if (!integer(v, "delay chain index", 0, std::numeric_limits<int>::max(), &index)) return false;
-      rec().delays.push_back({current_slot(T_IN), f.id, static_cast<int>(index)});
+      rec().delays.push_back({current_slot(T_IN), f.id, static_cast<int>(index), f.a != 0});
       return true;
     }
     case CTX::ATTRS: {
@@ -617,6 +617,10 @@ bool NETLIST_HANDLER::iopt_value(FRAME& f, const VALUE& v) {
     case F_DELAY:
       if (v.kind != VALUE::OBJECT) return wrong(v, "\"delay\"", "an object");
       push(CTX::DELAY);
+      return true;
+    case F_USER_DELAY:
+      if (v.kind != VALUE::OBJECT) return wrong(v, "\"user_delay\"", "an object");
+      push(CTX::DELAY).a = 1;  // the user's settings
       return true;
     default:
       return fail("unexpected value");

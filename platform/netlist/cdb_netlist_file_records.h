@@ -157,6 +157,7 @@ enum FIELD : uint8_t {
   F_ASM,
   F_USAGE,
   F_DELAY,
+  F_USER_DELAY,
   F_REGISTERED,
   F_FANOUT,
   F_PARAMS,
@@ -187,7 +188,8 @@ inline constexpr KEY k_atom_keys[] = {
     {"child", F_CHILD},     {"params", F_PARAMS},     {"pll", F_PLL}};
 inline constexpr KEY k_iopt_keys[] = {{"const", F_CONST},   {"inv", F_INV},     {"virtual", F_VIRTUAL},
                                {"global", F_GLOBAL}, {"gtype", F_GTYPE}, {"asm", F_ASM},
-                               {"usage", F_USAGE},   {"delay", F_DELAY}};
+                               {"usage", F_USAGE},   {"delay", F_DELAY},
+                               {"user_delay", F_USER_DELAY}};
 inline constexpr KEY k_oopt_keys[] = {{"name", F_NAME}, {"flags", F_FLAGS}, {"registered", F_REGISTERED},
                                {"inv", F_INV},   {"usage", F_USAGE}, {"fanout", F_FANOUT}};
 
@@ -294,6 +296,7 @@ struct DELAY {
   uint32_t slot;
   int kind;
   int index;
+  bool user;  // the user's setting ("user_delay")
 };
 
 // Memory of a read's small things that last as long as it: its records' term lists and its line

@@ -618,25 +618,26 @@ bool ATOM_SCANNER::iterm(scan::CURSOR& c, ATOM_REC& r) {
       !scan_usage_list(c, slot_index, &r.in_usage, [&](uint16_t* port) { return in_port(c, port); })) {
     return false;
   }
-  if (option("delay\":{")) {
-    if (!c.take('}')) {
-      do {
-        std::string_view text;
-        int kind = 0;
-        if (!str(c, &text, max_key_size)) return false;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
-        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
-        for (const DELAY& d : r.delays) {
-          if (d.slot == slot_index && d.kind == kind) return false;
-        }
-        uint64_t index = 0;
-        if (!c.take(':') || !c.u64(static_cast<uint64_t>(std::numeric_limits<int>::max()), &index))
-          return false;
-        r.delays.push_back({slot_index, kind, static_cast<int>(index)});
-      } while (c.take(','));
-      if (!c.take('}')) return false;
-    }
-  }
+  // A delay-chain object after its '{', to its '}': kind to index, each kind once in the term.
+  auto delays = [&](bool user) {
+    if (c.take('}')) return true;
+    do {
+      std::string_view text;
+      int kind = 0;
+      if (!str(c, &text, max_key_size)) return false;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
+      if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+      for (const DELAY& d : r.delays) {
+        if (d.slot == slot_index && d.kind == kind) return false;
+      }
+      uint64_t index = 0;
+      if (!c.take(':') || !c.u64(static_cast<uint64_t>(std::numeric_limits<int>::max()), &index)) return false;
+      r.delays.push_back({slot_index, kind, static_cast<int>(index), user});
+    } while (c.take(','));
+    return c.take('}');
+  };
+  if (option("delay\":{") && !delays(false)) return false;
+  if (option("user_delay\":{") && !delays(true)) return false;
   return c.take("}]");
 }
 

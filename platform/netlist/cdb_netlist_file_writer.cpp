@@ -1230,16 +1230,27 @@ class FORMATTER {
     if (term.has_delay_chain()) {
       const std::vector<std::pair<int, int>> chains = term.get_delay_chains();
       KORVAN_ASSERT_MODULE(!chains.empty(), "CDB");  // the term says it has a delay chain
-      p = put_lit(option(p, open, "delay"), "{");
-      for (size_t i = 0; i < chains.size(); ++i) {
-        p = m_out.more(p, 8 + 2 * k_int_bound);
-        p = i == 0 ? put_lit(p, "\"") : put_lit(p, ",\"");
-        p = put_i64(p, chains[i].first);
-        p = put_lit(p, "\":");
-        p = put_i64(p, chains[i].second);
+      // The tool's settings under "delay", the user's under "user_delay"; a key without settings is left out.
+      for (const bool user : {false, true}) {
+        bool first = true;
+        for (const auto& [kind, index] : chains) {
+          if (term.has_user_delay_chain(kind) != user) continue;
+          p = m_out.more(p, 8 + k_term_options + 2 * k_int_bound);
+          if (first) {
+            p = put_lit(user ? option(p, open, "user_delay") : option(p, open, "delay"), "{\"");
+            first = false;
+          } else {
+            p = put_lit(p, ",\"");
+          }
+          p = put_i64(p, kind);
+          p = put_lit(p, "\":");
+          p = put_i64(p, index);
+        }
+        if (!first) {
+          p = m_out.more(p, 8 + k_term_options);
+          *p++ = '}';
+        }
       }
-      p = m_out.more(p, 8);
-      *p++ = '}';
     }
     if (open) *p++ = '}';
     *p++ = ']';

@@ -15,11 +15,16 @@
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_atom_dumper.h"
 #include "cut_compare_atoms.h"
+#include "cut_ram_util.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ver_strings.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
@@ -40,6 +45,9 @@ namespace {
 
 using platform::test::NETLIST_BUILDER;
 using platform::test::read_all;
+
+// A place on the typical Dravon part.
+constexpr const char* k_place = "LAB_X1_Y1_N0";
 
 // The version line changes with every build; the expected texts hold this word in its place.
 constexpr const char* k_version_word = "@VERSION@";
@@ -68,8 +76,9 @@ class AtomDumperTest : public testing::Test {
     platform::msg_debug_reset();
   }
 
-  // top: a 2-input LUT fed by VCC and (inverted) by the register, the register fed by the LUT, and a
-  // blackbox "sub" whose child netlist holds a LUT and a blackbox "deep" with a register inside.
+  // top: a 2-input LUT fed by VCC and (inverted, through delay chain 4) by the register, the register
+  // fed by the LUT through the user's delay chain 1, and a blackbox "sub" whose child netlist holds a
+  // LUT and a blackbox "deep" with a register inside.
   std::unique_ptr<CDB_ATOM_NETLIST> small_netlist() {
     NETLIST_BUILDER b("top");
     CDB_ATOM_NODE* lut = b.lut("lut", 2);
@@ -77,7 +86,10 @@ class AtomDumperTest : public testing::Test {
     b.vcc(lut, DB_DATA_A);
     b.wire(reg, DB_REG_OUT, lut, DB_DATA_B);
     NETLIST_BUILDER::in(lut, DB_DATA_B)->set_inverted(true);
+    NETLIST_BUILDER::in(lut, DB_DATA_B)->set_delay_chain(8, 4);
+    NETLIST_BUILDER::in(lut, DB_DATA_B)->set_delay_chain(5, 2, true);  // another kind: not shown
     b.wire(lut, DB_COMB_OUT, reg, DB_DATA_IN);
+    NETLIST_BUILDER::in(reg, DB_DATA_IN)->set_delay_chain(8, 1, true);
     NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_registered(true);
     CDB_ATOM_BLACKBOX* sub = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
     b.wire(lut, DB_COMB_OUT, sub, DB_DATA_A);
@@ -341,6 +353,99 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tDISCONNECTED\n"), std::string::npos);
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tNO NAME\t"), std::string::npos);
   EXPECT_TRUE(debug_has("is a generic atom"));
+}
+
+// RAM flags (with their switch): 93 lines per port in flag order, a set flag as 1, a blank line after
+// port A's; without chip entry, or for a family whose RAM modes the RAM utility keeps.
+TEST_F(AtomDumperTest, RamFlagsFollowTheSwitchAndTheFamily) {
+  platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);  // a RAM with a flag set per port
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {}, {{DB_PORT_A_DATA_OUT, 0}});
+  CDB_ATOM_NODE* lut = b.lut("lut", 1);
+  CUT_RAM_UTIL::copy_ram_mode(ram, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET({CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS}));
+  CUT_RAM_UTIL::copy_ram_mode(ram, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET({CDB_RAM_INPUT_ENA0}));
+  const std::vector<std::vector<std::string>> set_flags = {
+      {std::string(cdb_ram_flag_name(CDB_RAM_SINGLE_PORT)), std::string(cdb_ram_flag_name(CDB_RAM_REG_ADDRESS))},
+      {std::string(cdb_ram_flag_name(CDB_RAM_INPUT_ENA0))}};
+  const struct {
+    const char* name;
+    const char* flags_switch;
+    int family;  // the chip entry's base family; -1: no chip entry
+    bool shown;
+  } table[] = {
+      {"switch off", "off", -1, false},
+      {"no chip entry", "on", -1, true},
+      {"family of the RAM utility", "on", DEV_FAMILY_PELGAR, true},
+      {"family without it", "on", DEV_FAMILY_VELMORA_II, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    platform::cfg_clear_overrides();
+    platform::cfg_set_override("cut_dump_ram_flags", row.flags_switch);
+    platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
+    CDB_CHIP_DB_ENTRY chip;
+    chip.set_base_family_enum(row.family < 0 ? DEV_FAMILY_PELGAR : static_cast<DEV_FAMILY_ENUM>(row.family));
+    CUT_ATOM_DUMPER dumper(row.family < 0 ? nullptr : &chip);
+    std::ostringstream not_ram;
+    dumper.dump_atom(not_ram, lut);
+    EXPECT_EQ(not_ram.str().find("RAM flags"), std::string::npos);
+    std::ostringstream out;
+    dumper.dump_atom(out, ram);
+    const size_t at = out.str().find("\tPORT A RAM flags:\n");
+    ASSERT_EQ(at != std::string::npos, row.shown);
+    if (!row.shown) {
+      EXPECT_EQ(out.str().find("RAM flags"), std::string::npos);
+      continue;
+    }
+    std::vector<std::string> lines;
+    std::istringstream text(out.str().substr(at));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    // Two blocks of a title and 93 flags, a blank line after the first, the block's closing blank line.
+    ASSERT_EQ(lines.size(), 2 * (1 + k_cdb_ram_flag_count) + 2);
+    EXPECT_EQ(lines[0], "\tPORT A RAM flags:");
+    EXPECT_EQ(lines[1 + k_cdb_ram_flag_count], "");
+    EXPECT_EQ(lines[2 + k_cdb_ram_flag_count], "\tPORT B RAM flags:");
+    EXPECT_EQ(lines.back(), "");
+    for (size_t port = 0; port < 2; ++port) {
+      std::vector<std::string> set;
+      const size_t first = port == 0 ? 1 : 3 + k_cdb_ram_flag_count;
+      for (unsigned i = 0; i < k_cdb_ram_flag_count; ++i) {
+        const std::string& line = lines[first + i];
+        const std::string name = "\t\t" + std::string(cdb_ram_flag_name(i)) + "\t";
+        ASSERT_EQ(line.rfind(name, 0), 0u) << line;
+        const std::string value = line.substr(name.size());
+        EXPECT_TRUE(value == "0" || value == "1") << line;
+        if (value == "1") set.push_back(std::string(cdb_ram_flag_name(i)));
+      }
+      EXPECT_EQ(set, set_flags[port]);
+    }
+  }
+}
+
+// The location line names the atom's place on the current device; it is empty without a device or
+// for an unplaced atom.
+TEST_F(AtomDumperTest, AtomLocationNamesThePlaceOnTheCurrentDevice) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const DEV_DIE_INFO* die = device.get()->get_die_info();
+  unsigned gid = 0;
+  std::string why;
+  ASSERT_TRUE(die->get_global_id_by_location_name(k_place, &gid, &why)) << why;
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* placed = b.lut("placed", 1);
+  placed->set_location(static_cast<CDB_DEV_ELEMENT>(die->get_block(gid)->element), gid);
+  CDB_ATOM_NODE* unplaced = b.lut("unplaced", 1);
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  const auto location_line = [&](CDB_ATOM_NODE* atom) {
+    std::ostringstream out;
+    dumper.dump_atom(out, atom);
+    const size_t at = out.str().find("\tATOM LOCATION: ");
+    return at == std::string::npos ? std::string("none") : out.str().substr(at, out.str().find('\n', at) - at);
+  };
+  EXPECT_EQ(location_line(placed), std::string("\tATOM LOCATION: ") + k_place);
+  EXPECT_EQ(location_line(unplaced), "\tATOM LOCATION: ");
+  platform::SCOPED_CURRENT_DEVICE none;
+  EXPECT_EQ(location_line(placed), "\tATOM LOCATION: ");
 }
 
 // ---- pins, attributes, locations and dependencies

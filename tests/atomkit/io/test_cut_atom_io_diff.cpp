@@ -632,9 +632,47 @@ ACT missing_pad(bool is_neg) {
   };
 }
 
+// Fixtures that several conversions start from; each answers the pin to convert.
+using BUILD = std::function<CDB_ATOM_NODE*(CONVERT&)>;
+// Output pin P of the standard, marked as a pair's positive pad.
+BUILD positive_output(int standard) {
+  return [standard](CONVERT& f) {
+    CDB_ATOM_NODE* P = f.out_pin("P", "p", standard).first;
+    f.io->set_hssi_pos(P, true);
+    return P;
+  };
+}
+// A splitter: output pins P and N (its data inverted); asked from P or from N.
+BUILD splitter(bool from_negative) {
+  return [from_negative](CONVERT& f) {
+    CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
+    CDB_ATOM_NODE* N = f.out_pin("N", "q", k_diff_sstl, true).first;
+    return from_negative ? N : P;
+  };
+}
+// A true differential buffer t of pad P that also drives pad N, its output enable tied to VCC.
+BUILD true_differential_buffer() {
+  return [](CONVERT& f) {
+    auto [P, t] = f.out_pin("P", "t");
+    f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+    f.b().vcc(t, iport(22));
+    return P;
+  };
+}
+// A node fed by d whose bar output drives the buffer of pad P, or whose true output that of pad N.
+BUILD node_with_one_pad(bool true_output) {
+  return [true_output](CONVERT& f) {
+    CDB_ATOM_NODE* n = f.node("n", false);
+    auto [pin, buf] = true_output ? f.out_pin("N", "q") : f.out_pin("P", "p");
+    f.wire(f.d, DB_COMB_OUT, n, 10);
+    f.wire(n, true_output ? 115 : 114, buf, 9);
+    return pin;
+  };
+}
+
 struct CONVERSION {
   const char* name;
-  std::function<CDB_ATOM_NODE*(CONVERT&)> build;  // the fixture; answers the pin to convert
+  BUILD build;  // the fixture; answers the pin to convert
   ACT act;
   std::string complement;
   std::vector<std::string> new_atoms;
@@ -649,11 +687,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
   PAIR_DEVICE device;
   const std::vector<CONVERSION> rows = {
       {"positive output pin, pseudo-differential",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
-         f.io->set_hssi_pos(P, true);
-         return P;
-       },
+       positive_output(k_diff_sstl),
        complement_atom(false),
        "P(n)",
        {"P(n)", "p(n)", "p_pseudo_diff"},
@@ -672,11 +706,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"P pos of -"},
        {"P pos of P(n)", "P(n) neg of P", "p_pseudo_diff: P + P(n)"}},
       {"positive output pin, true differential",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* P = f.out_pin("P", "p", k_lvds).first;
-         f.io->set_hssi_pos(P, true);
-         return P;
-       },
+       positive_output(k_lvds),
        complement_atom(true),
        "P(n)",
        {"P(n)"},
@@ -707,21 +737,14 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"B pos of -"},
        {"b: B | B(n)", "B pos of B(n)", "i: B | B(n)", "B(n) neg of B"}},
       {"splitter asked from its positive pin",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
-         f.out_pin("N", "q", k_diff_sstl, true);
-         return P;
-       },
+       splitter(false),
        pseudo_diff_complement(false),
        "N",
        {"p_pseudo_diff"},
        {},
        {"p_pseudo_diff: P + N"}},
       {"splitter asked from its negative pin",
-       [](CONVERT& f) {
-         f.out_pin("P", "p");
-         return f.out_pin("N", "q", k_diff_sstl, true).first;
-       },
+       splitter(true),
        pseudo_diff_complement(true),
        "P",
        {"q_pseudo_diff"},
@@ -740,12 +763,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"M neg of -"},
        {"M neg of -", "p_pseudo_diff: P + N"}},
       {"true differential buffer split",
-       [](CONVERT& f) {
-         auto [P, t] = f.out_pin("P", "t");
-         f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
-         f.b().vcc(t, iport(22));
-         return P;
-       },
+       true_differential_buffer(),
        pseudo_diff_complement(false),
        "N",
        {"t(n)", "t_pseudo_diff"},
@@ -753,11 +771,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"t_pseudo_diff: P + N"},
        {21166}},
       {"splitter asked from its positive pin, second phase",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* P = f.out_pin("P", "p").first;
-         f.out_pin("N", "q", k_diff_sstl, true);
-         return P;
-       },
+       splitter(false),
        pseudo_diff_complement(false),
        "N",
        {"p_pseudo_diff"},
@@ -766,10 +780,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {},
        true},
       {"splitter asked from its negative pin, second phase",
-       [](CONVERT& f) {
-         f.out_pin("P", "p");
-         return f.out_pin("N", "q", k_diff_sstl, true).first;
-       },
+       splitter(true),
        pseudo_diff_complement(true),
        "P",
        {"q_pseudo_diff"},
@@ -778,12 +789,7 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {},
        true},
       {"true differential buffer split, second phase",
-       [](CONVERT& f) {
-         auto [P, t] = f.out_pin("P", "t");
-         f.obuf_to_pad(t, f.pad_of("N", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
-         f.b().vcc(t, iport(22));
-         return P;
-       },
+       true_differential_buffer(),
        pseudo_diff_complement(false),
        "N",
        {"t(n)", "t_pseudo_diff"},
@@ -792,26 +798,14 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {21166},
        true},
       {"pad added on a node's free bar output",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* n = f.node("n", false);
-         auto [P, p] = f.out_pin("P", "p");
-         f.wire(f.d, DB_COMB_OUT, n, 10);
-         f.wire(n, 114, p, 9);
-         return P;
-       },
+       node_with_one_pad(false),
        missing_pad(false),
        "P(n)",
        {"P(n)", "p(n)"},
        {"n: P + -"},
        {"n: P + P(n)", "P(n) neg of P"}},
       {"pad added on a node's free true output",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* n = f.node("n", false);
-         auto [N, q] = f.out_pin("N", "q");
-         f.wire(f.d, DB_COMB_OUT, n, 10);
-         f.wire(n, 115, q, 9);
-         return N;
-       },
+       node_with_one_pad(true),
        missing_pad(true),
        "N~1",
        {"N~1", "q(n)"},
@@ -868,7 +862,7 @@ TEST(CutAtomIoConvert, RefusedConversionsLeaveTheNetlistAsItWas) {
   PAIR_DEVICE device;
   struct REFUSAL {
     const char* name;
-    std::function<CDB_ATOM_NODE*(CONVERT&)> build;
+    BUILD build;
     ACT act;
     std::vector<unsigned> messages;
     std::string internal_error = {};
@@ -928,13 +922,7 @@ TEST(CutAtomIoConvert, RefusedConversionsLeaveTheNetlistAsItWas) {
        pseudo_diff_complement(false),
        {}},
       {"missing pad asked for the wrong side",
-       [](CONVERT& f) {
-         CDB_ATOM_NODE* n = f.node("n", false);
-         auto [P, p] = f.out_pin("P", "p");
-         f.wire(f.d, DB_COMB_OUT, n, 10);
-         f.wire(n, 114, p, 9);
-         return P;
-       },
+       node_with_one_pad(false),
        missing_pad(true),
        {},
        "is_neg_on_splitter == is_pad_neg"},

@@ -3,6 +3,7 @@
 // reported, and the duplicate logical RAM name groups with their downgrade switch.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,46 @@ TEST_F(LegalityCheckNetlistTest, LoopingCarryChainIsReportedOncePerAtom) {
   EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 0u);
   run(DEV_FAMILY_DRAVON, top.netlist(), false, true);
   EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CARRY_CHAIN_LOOP_DETECTED), 0u);
+}
+
+// A chain of the Pelgar netlist library also gets the arithmetic input count (a cell with five
+// distinct data inputs fails it), unless its switch is off; other families' chains get only the
+// connection check, which this chain passes.
+TEST_F(LegalityCheckNetlistTest, PelgarChainsGetTheArithmeticCheck) {
+  platform::SCOPED_CURRENT_DEVICE device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR)};
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const struct {
+    const char* name;
+    DEV_FAMILY_ENUM library_family;
+    const char* pelgar_switch;  // value of cut_pelgar_lcell_carry_check, or null for its default
+    size_t findings;
+  } table[] = {
+      {"Pelgar library", DEV_FAMILY_PELGAR, nullptr, 1},
+      {"Pelgar library, arithmetic check off", DEV_FAMILY_PELGAR, "off", 0},
+      {"Dravon library", DEV_FAMILY_DRAVON, nullptr, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    platform::cfg_clear_overrides();
+    if (row.pelgar_switch != nullptr) platform::cfg_set_override("cut_pelgar_lcell_carry_check", row.pelgar_switch);
+    platform::CGA_SCOPED_FAMILY library(row.library_family);
+    NETLIST_BUILDER top("top");
+    auto cell = [&](const char* name) {
+      return top.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, name,
+                      {{DB_CARRY_IN, 0}, {DB_DATA_A, 0}, {DB_DATA_B, 0}, {DB_DATA_C, 0}, {DB_DATA_D, 0}, {DB_DATA_E, 0}},
+                      {{DB_CARRY_OUT, 0}, {DB_COMB_OUT, 0}});
+    };
+    CDB_ATOM_NODE* a = cell("ca");
+    CDB_ATOM_NODE* b = cell("cb");
+    top.wire(a, DB_CARRY_OUT, b, DB_CARRY_IN);
+    const DB_INPUT_PORT_TYPE data[] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E};
+    for (size_t i = 0; i < std::size(data); ++i) {
+      top.wire(top.lut("s" + std::to_string(i), 1), DB_COMB_OUT, a, data[i]);
+    }
+    m_capture.clear();
+    run(DEV_FAMILY_PELGAR, top.netlist(), false, true);
+    EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_ARITHMETIC_ATOM_EXCEEDS_UNIQUE_INPUT_SINGLE), row.findings);
+  }
 }
 
 TEST_F(LegalityCheckNetlistTest, CarryChainsInSkippedNetlistsAreNotChecked) {

@@ -299,12 +299,31 @@ TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) 
   }
 }
 
+// The lock output, the master's or another member's, moves onto the device PLL; a loop without a
+// connected lock warns once. Both groups.
 TEST_F(GENERIC_PLL_TEST, ALoopWithoutConnectedLockWarnsOnce) {
-  std::vector<CDB_ATOM_NODE*> atoms = loop("w", {"100 MHz", "50 MHz"}, false);
-  platform::MSG_CAPTURE capture;
-  ASSERT_NE(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
-  ASSERT_EQ(capture.messages().size(), 1u);
-  EXPECT_EQ(capture.messages()[0].id, 21300u);
+  int n = 0;
+  for (const bool cmu : {false, true}) {
+    for (const int lock_on : {0, 1, -1}) {  // the member whose lock output has fan-out; -1: none
+      SCOPED_TRACE(std::string(cmu ? "CMU fractional PLL" : "IOPLL") + ", lock on member " + std::to_string(lock_on));
+      const bool locked = lock_on >= 0;
+      std::vector<CDB_ATOM_NODE*> atoms = loop("w" + std::to_string(n++), {"100 MHz", "50 MHz"}, lock_on == 0);
+      if (lock_on == 1) load(atoms[1], DB_PLL_LOCKED);
+      platform::MSG_CAPTURE capture;
+      CDB_ATOM_NODE* device = nullptr;
+      if (cmu) {
+        CUT_DRAVON_CMU_FPLL_GROUP group(atoms[1]);
+        device = cut_run_generic_pll_conversion(group, CDB_ATOM_DRAVON_CMU_FPLL_ENUM);
+      } else {
+        device = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+      }
+      ASSERT_NE(device, nullptr);
+      std::vector<unsigned> ids;
+      for (const auto& m : capture.messages()) ids.push_back(m.id);
+      EXPECT_EQ(ids, locked ? std::vector<unsigned>{} : std::vector<unsigned>{21300u});
+      EXPECT_EQ(CUT_GENERIC_PLL_GROUP::is_port_connected(device, DB_IOPLL_LOCKED, 0), locked);
+    }
+  }
 }
 
 // A refused conversion leaves the saved netlist byte-identical and says why.

@@ -202,7 +202,10 @@ TEST_F(RamPortTest, RewiringGrowsAFullAtom) {
     if (c.wire_enable) {
       flags(full, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA0, CDB_RAM_CORE_ENA0});
       wire(ena, full, DB_IPORT_CLOCK_ENABLE0);
-      full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0)->set_inverted(true);
+      CDB_ATOM_ITERM* enable = full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0);
+      enable->set_inverted(true);
+      enable->set_delay_chain(8, 2, true);
+      enable->set_delay_chain(5, 1);
     } else {
       flags(full, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS});
     }
@@ -217,6 +220,9 @@ TEST_F(RamPortTest, RewiringGrowsAFullAtom) {
     if (c.wire_enable) {
       EXPECT_EQ(made->get_source(), full->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE0)->get_source());
       EXPECT_TRUE(made->is_inverted());  // the settings of the input it was made from
+      EXPECT_EQ(made->get_delay_chains(), (std::vector<std::pair<int, int>>{{5, 1}, {8, 2}}));
+      EXPECT_TRUE(made->has_user_delay_chain(8));
+      EXPECT_FALSE(made->has_user_delay_chain(5));
       EXPECT_TRUE(CUT_RAM_UTIL::ram_mode_is(full, CDB_RAM_PORT_A, CDB_RAM_CORE_ENA2));
       EXPECT_FALSE(CUT_RAM_UTIL::ram_mode_is(full, CDB_RAM_PORT_A, CDB_RAM_INPUT_ENA0));
     } else {

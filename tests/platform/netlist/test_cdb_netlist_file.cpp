@@ -121,7 +121,7 @@ class DESCRIBER {
     m_os << " delay=";
     for (const auto& [kind, index] : t.get_delay_chains()) {
       EXPECT_EQ(t.get_delay_chain_index(kind), index);
-      m_os << kind << ":" << index << ",";
+      m_os << kind << ":" << index << (t.has_user_delay_chain(kind) ? " user" : "") << ",";
     }
     const CDB_ATOM_OTERM* source = t.get_source(CDB_TRAVERSE::RAW);
     m_os << " source=" << (source ? m_path[source->get_my_node()] : "-") << "\n";
@@ -311,6 +311,7 @@ NETLIST_PTR build_every_field() {
   cb->set_usage(DB_DATA_A);
   cb->set_delay_chain(2, 7);
   cb->set_delay_chain(0, 0);
+  cb->set_delay_chain(8, 3, true);
   cb->set_inverted(true);
 
   CDB_ATOM_OTERM* a_out = b.out(a, DB_COMB_OUT);
@@ -495,7 +496,7 @@ TEST(CdbNetlistFile, LoadedAtomsKeepFanOutOrderAndHierarchy) {
 }
 
 // Every usage of an output term is written, in the order it was set (not the port order), and
-// every delay chain of an input term, whatever its kind.
+// every delay chain of an input term, whatever its kind, the user's apart from the tool's.
 TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* f = b.ff("f");
@@ -508,6 +509,11 @@ TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
   clock->set_delay_chain(300, 7);
   clock->set_delay_chain(2, 1);
   clock->set_delay_chain(65536, 0);
+  clock->set_delay_chain(8, 4, true);
+  clock->set_delay_chain(5, 2, true);
+  clock->set_delay_chain(1, 6, true);
+  clock->set_delay_chain(5, 2);  // the tool's setting now
+  clock->set_delay_chain(1, -1, true);  // cleared
   const NETLIST_PTR original = b.release();
 
   const std::string text = platform::cdb_netlist_to_json(*original);
@@ -517,13 +523,16 @@ TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
   }
   usage_text += "]";
   EXPECT_NE(text.find(usage_text), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("delay":{"2":1,"300":7,"65536":0})"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("delay":{"2":1,"5":2,"300":7,"65536":0},"user_delay":{"8":4}})"), std::string::npos)
+      << text;
 
   const NETLIST_PTR loaded = load(text);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->raw_nodes()[0]->oterm_slot(0)->get_usages(), usages);
-  EXPECT_EQ(loaded->raw_nodes()[0]->iterm_slot(1)->get_delay_chains(),
-            (std::vector<std::pair<int, int>>{{2, 1}, {300, 7}, {65536, 0}}));
+  const CDB_ATOM_ITERM* loaded_clock = loaded->raw_nodes()[0]->iterm_slot(1);
+  EXPECT_EQ(loaded_clock->get_delay_chains(),
+            (std::vector<std::pair<int, int>>{{2, 1}, {5, 2}, {8, 4}, {300, 7}, {65536, 0}}));
+  for (const int kind : {1, 2, 5, 8, 300}) EXPECT_EQ(loaded_clock->has_user_delay_chain(kind), kind == 8) << kind;
   EXPECT_EQ(describe(*loaded), describe(*original));
   EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), text);
 }
@@ -1020,6 +1029,17 @@ const BAD_CASE k_bad_cases[] = {
      "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
     {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
      "delay chain kind \"x\" is not an integer", "\"x\"", 0},
+    {"user delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":{"x":1}}])",
+     "delay chain kind \"x\" is not an integer", "\"x\"", 0},
+    {"delay kind set by the tool and the user", FLAT, R"(["DB_CLOCK",0])",
+     R"(["DB_CLOCK",0,{"delay":{"8":1},"user_delay":{"8":2}}])", "delay chain kind \"8\" given twice",
+     "\"8\":2", 0},
+    {"user delay kind twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":{"8":1,"8":2}}])",
+     "delay chain kind \"8\" given twice", "\"8\":2", 0},
+    {"negative user delay index", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":{"8":-1}}])",
+     "delay chain index: -1 is out of range (0..2147483647)", "-1", 0},
+    {"user delay not an object", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":[8]}])",
+     "\"user_delay\": expected an object, found an array", "[8]", 0},
     {"unknown bit", FLAT, R"("name":"f")", R"("name":"f","bits":["NOPE"])", "unknown atom bit \"NOPE\"",
      "\"NOPE\"", 0},
     {"bit twice", FLAT, R"("name":"f")", R"("name":"f","bits":[4,4])", "atom bit 4 given twice", "4]", 0},
