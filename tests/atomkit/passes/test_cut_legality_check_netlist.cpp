@@ -255,7 +255,8 @@ TEST_F(LegalityCheckNetlistTest, LoopingCarryChainIsReportedOncePerAtom) {
 
 // A chain of the Pelgar netlist library also gets the arithmetic input count (a cell with five
 // distinct data inputs fails it), unless its switch is off; other families' chains get only the
-// connection check, which this chain passes.
+// connection check, which the chain passes unless its first carry output has a second fan-out (met
+// by the chain of each of the two cells).
 TEST_F(LegalityCheckNetlistTest, PelgarChainsGetTheArithmeticCheck) {
   platform::SCOPED_CURRENT_DEVICE device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR)};
   ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
@@ -263,11 +264,14 @@ TEST_F(LegalityCheckNetlistTest, PelgarChainsGetTheArithmeticCheck) {
     const char* name;
     DEV_FAMILY_ENUM library_family;
     const char* pelgar_switch;  // value of cut_pelgar_lcell_carry_check, or null for its default
+    bool second_carry_fanout;
     size_t findings;
+    size_t connection_findings;
   } table[] = {
-      {"Pelgar library", DEV_FAMILY_PELGAR, nullptr, 1},
-      {"Pelgar library, arithmetic check off", DEV_FAMILY_PELGAR, "off", 0},
-      {"Dravon library", DEV_FAMILY_DRAVON, nullptr, 0},
+      {"Pelgar library", DEV_FAMILY_PELGAR, nullptr, false, 1, 0},
+      {"Pelgar library, arithmetic check off", DEV_FAMILY_PELGAR, "off", false, 0, 0},
+      {"Dravon library", DEV_FAMILY_DRAVON, nullptr, false, 0, 0},
+      {"Dravon library, carry output with two fan-outs", DEV_FAMILY_DRAVON, nullptr, true, 0, 2},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);
@@ -283,6 +287,7 @@ TEST_F(LegalityCheckNetlistTest, PelgarChainsGetTheArithmeticCheck) {
     CDB_ATOM_NODE* a = cell("ca");
     CDB_ATOM_NODE* b = cell("cb");
     top.wire(a, DB_CARRY_OUT, b, DB_CARRY_IN);
+    if (row.second_carry_fanout) top.wire(a, DB_CARRY_OUT, top.lut("x", 1), DB_DATA_A);
     const DB_INPUT_PORT_TYPE data[] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E};
     for (size_t i = 0; i < std::size(data); ++i) {
       top.wire(top.lut("s" + std::to_string(i), 1), DB_COMB_OUT, a, data[i]);
@@ -290,6 +295,7 @@ TEST_F(LegalityCheckNetlistTest, PelgarChainsGetTheArithmeticCheck) {
     m_capture.clear();
     run(DEV_FAMILY_PELGAR, top.netlist(), false, true);
     EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_ARITHMETIC_ATOM_EXCEEDS_UNIQUE_INPUT_SINGLE), row.findings);
+    EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_E), row.connection_findings);
   }
 }
 
