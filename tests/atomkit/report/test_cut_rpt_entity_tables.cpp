@@ -14,6 +14,7 @@
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_entity_utilization_collectors_sys.h"
 #include "cut_rpt_utility.h"
+#include "cut_rpt_whitespace_tracker.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
@@ -364,6 +365,18 @@ TEST(CutRptEntityTables, TheSameBytesForAnyRunAndThreadCount) {
     const std::string text = design_tables_text(d);
     if (first.empty()) first = text;
     EXPECT_EQ(text, first) << threads << " threads";
+  }
+}
+
+TEST(CutRptEntityTables, AnEstimateForTheTableLeavesTheWhitespaceRecordsAlone) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  cut_rpt_whitespace_tracker.clear();
+  for (bool placed : {true, false}) {
+    std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
+        d.netlist, d.ns, DEV_FAMILY_PELGAR, placed, CUT_RPT_REPORT_MODE_NORMAL));
+    EXPECT_NE(table, nullptr);
+    EXPECT_EQ(cut_rpt_whitespace_tracker.get_num_whitespace_records(), -1) << placed;
   }
 }
 
