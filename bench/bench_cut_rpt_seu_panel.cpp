@@ -23,8 +23,8 @@
 namespace {
 
 constexpr int k_elements = 1'000'000;
-constexpr const char* k_kinds[] = {"H2", "H3", "H4", "H6", "H10", "H14", "H24", "V2", "V4", "LAB_LINE",
-                                   "LOCAL", "LEIM", "LEIM_INPUT"};
+constexpr const char* k_kinds[] = {"H2", "H3", "H4",       "H6",    "H10",  "H14",       "H24",
+                                   "V2", "V4", "LAB_LINE", "LOCAL", "LEIM", "LEIM_INPUT"};
 constexpr int k_kind_count = sizeof(k_kinds) / sizeof(k_kinds[0]);
 
 // A Halvrin device of 10^6 routing elements of the kinds above, a few LABs, RAM and DSP blocks.
@@ -32,9 +32,11 @@ std::unique_ptr<DEV_DEVICE> generated_device() {
   std::string text =
       "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"HALVRIN\", \"device\": \"S1\",\n"
       "\"basic\": {\"int\": {\"ALES_PER_LAB\": 10, \"REGISTERS_PER_ALE\": 2, \"FRAGMENTS_PER_ALE\": 4}},\n"
-      "\"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 50000}}, {\"element\": \"MEDIUM_EAB\", \"int\": "
+      "\"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 50000}}, {\"element\": \"MEDIUM_EAB\", "
+      "\"int\": "
       "{\"COUNT\": 2000}}, {\"element\": \"DSP_BLOCK\", \"int\": {\"COUNT\": 1000}}],\n"
-      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n\"routing\": {\"elements\": [";
+      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n\"routing\": "
+      "{\"elements\": [";
   text.reserve(static_cast<size_t>(k_elements) * 24);
   for (int i = 0; i < k_elements; ++i) text += (i ? ",[" : "[") + std::to_string(1 + i) + ",0,[]]";
   text += "], \"kinds\": [";
@@ -64,7 +66,8 @@ struct COMPILE {
     HDB_NAMESPACE* ns = state->get_hdb();
     facade->set_hdb(ns, 0);
     CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-    chip->set_atom_netlist(platform::bench::make_synthetic_netlist(platform::bench::NETLIST_SHAPE{}).release());
+    chip->set_atom_netlist(
+        platform::bench::make_synthetic_netlist(platform::bench::NETLIST_SHAPE{}).release());
     KGL::FOREST<int, int>* network = chip->get_fcd_re_network();
     int root = -1;
     for (int i = 0; i < k_elements; ++i) {

@@ -351,8 +351,6 @@ namespace {
 
 CUT_SEU_DESIGN_COUNTERS s_counters;
 
-// The families whose DSP atoms count one block each, and those whose transceiver and GPIO bits are
-// shared out over 6 channels and 48 pins.
 bool in_s1(DEV_FAMILY_ENUM f) {
   switch (f) {
     case DEV_FAMILY_VELMORA_II:
@@ -429,6 +427,14 @@ void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM 
   locations.get_locations_from_placed_netlist();
   counts->update_ale_counts_from_placement(netlist, &locations, family,
                                            facade != nullptr ? facade->get_hdb() : nullptr);
+}
+
+bool cut_seu_counts_dsp_blocks(DEV_FAMILY_ENUM family) {
+  return in_s1(family);
+}
+
+bool cut_seu_shares_io_bits(DEV_FAMILY_ENUM family) {
+  return in_s2(family);
 }
 
 const CUT_SEU_DESIGN_COUNTERS& CUT_RPT_SEU_PANEL::get_counters() {
@@ -623,7 +629,8 @@ bool CUT_RPT_SEU_PANEL::lutram_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values
   return true;
 }
 
-bool CUT_RPT_SEU_PANEL::dsp_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* /*values*/, DEV_FAMILY_ENUM device_family) {
+bool CUT_RPT_SEU_PANEL::dsp_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* /*values*/,
+                                  DEV_FAMILY_ENUM device_family) {
   if (!atom->is_mac() && !atom->is_fp_mac()) return false;
   if (in_s1(device_family)) {
     ++s_counters.dsp_count;  // one DSP block per atom
@@ -631,9 +638,9 @@ bool CUT_RPT_SEU_PANEL::dsp_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* /*values*
   }
   int64_t n = CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(atom);
   const bool width_36 = atom->test_bit(CDB_ATOM_BITS_DSP_WIDTH_36);
-  const unsigned w = width_36                                      ? 36u
+  const unsigned w = width_36                                     ? 36u
                      : atom->test_bit(CDB_ATOM_BITS_DSP_WIDTH_32) ? 32u
-                                                                   : CUT_MAC_UTIL::get_base_width(atom);
+                                                                  : CUT_MAC_UTIL::get_base_width(atom);
   if (atom->test_bit(CDB_ATOM_BITS_DSP_SMALL_MULT) || width_36) {
     if (w >= 10 && w <= 12 && CUT_MAC_UTIL::mac_block_uses_18_bit_elements(atom)) {
       // Three small multipliers share one element: the first of every three adds it.
@@ -839,7 +846,7 @@ namespace {
 // The hard blocks the atom counter found: transceiver channels, their auxiliary blocks, PCI Express
 // hard IP and hard memory controllers.
 void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
-                                                DEV_FAMILY_ENUM compile_family) {
+                               DEV_FAMILY_ENUM compile_family) {
   const int64_t tx =
       int64_t{counter.get_count_of(DEV_ELEMENT_TX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_TX_CHANNEL);
   const int64_t rx =

@@ -79,7 +79,8 @@ TEST(SEU_TABLE, RowsGroupsAndRoundingOfARecord) {
   EXPECT_EQ(table->get_name(), "Projected SEU FIT by Component Usage");
   std::vector<std::string> header;
   for (const auto& cell : table->get_header()) header.push_back(cell->get_text());
-  EXPECT_EQ(header, (std::vector<std::string>{"Component", "Raw", "Utilized", "w/ECC", "AVF 0.5", "AVF 0.25"}));
+  EXPECT_EQ(header,
+            (std::vector<std::string>{"Component", "Raw", "Utilized", "w/ECC", "AVF 0.5", "AVF 0.25"}));
   const std::vector<std::vector<std::string>> expected = {
       {"Configuration (CRAM)", "292", "146", "146", "73", "37"},
       {"   --Logic", "292", "146", "146", "73", "37"},
@@ -126,7 +127,8 @@ TEST(SEU_TABLE, LabelsAndRowsFollowTheFamily) {
     std::unique_ptr<RDB_TABLE_OBJECT> table(CUT_RPT_SEU_PANEL::create_seu_table(&v));
     std::vector<std::string> labels;
     for (const auto& row : rows_of(*table)) labels.push_back(row[0]);
-    std::vector<std::string> expected = {"Configuration (CRAM)", "   --Logic", "   --Routing", "   --I/O config", "RAM"};
+    std::vector<std::string> expected = {"Configuration (CRAM)", "   --Logic", "   --Routing",
+                                         "   --I/O config", "RAM"};
     if (c.hard_ip_row) expected.push_back("   --HARD-IP (E.G. PCIe)");
     expected.push_back("   --Embedded RAM");
     if (c.mlab_row) expected.push_back("   --MLAB (LUTRAM)");
@@ -160,8 +162,8 @@ struct DRAVON_SEU {
     CUT_RAM_UTIL::set_address_width(ram, CDB_RAM_PORT_B, 9);
     CUT_RAM_UTIL::set_data_width(ram, CDB_RAM_PORT_B, 40);
     CUT_RAM_UTIL::set_ram_mode(ram, CDB_RAM_PORT_A, CDB_RAM_ECC);
-    CDB_ATOM_NODE* mlab =
-        d.builder().atom(CDB_ATOM_DRAVON_MLAB_ENUM, "u_mem|lutram", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    CDB_ATOM_NODE* mlab = d.builder().atom(CDB_ATOM_DRAVON_MLAB_ENUM, "u_mem|lutram", {{DB_CLOCK0, 0}},
+                                           {{DB_PORT_B_DATA_OUT, 0}});
     CUT_RAM_UTIL::set_address_width(mlab, CDB_RAM_PORT_A, 5);
     CUT_RAM_UTIL::set_data_width(mlab, CDB_RAM_PORT_A, 10);
     set_seu(d.ns, "ON", "2.0");
@@ -225,17 +227,17 @@ struct SEVRIN_DESIGN {
   static std::shared_ptr<const platform::DEV_DATA_INDEX> index() {
     auto index = std::make_shared<platform::DEV_DATA_INDEX>();
     std::string error;
-    EXPECT_TRUE(index->add_family_text(cut_rpt_test::rpt1_family_text("SEVRIN", k_part), "rpt1.family.json", "/data",
-                                       &error) &&
+    EXPECT_TRUE(index->add_family_text(cut_rpt_test::rpt1_family_text("SEVRIN", k_part), "rpt1.family.json",
+                                       "/data", &error) &&
                 index->finish(&error))
         << error;
     return index;
   }
   static std::unique_ptr<DEV_DEVICE> device() {
     std::string error;
-    auto device = platform::test::device_from_texts(cut_rpt_test::rpt1_family_text("SEVRIN", k_part),
-                                                    "rpt1.family.json", cut_rpt_test::rpt1_device_text("SEVRIN", 4),
-                                                    "rpt1.device.json", k_part, &error);
+    auto device = platform::test::device_from_texts(
+        cut_rpt_test::rpt1_family_text("SEVRIN", k_part), "rpt1.family.json",
+        cut_rpt_test::rpt1_device_text("SEVRIN", 4), "rpt1.device.json", k_part, &error);
     EXPECT_NE(device, nullptr) << error;
     return device;
   }
@@ -324,11 +326,19 @@ TEST(SEU_PANELS, NoTableWhenDisabledUnsetOrWithoutDevice) {
   }
 }
 
-TEST(SEU_PANELS, TestedFamilies) {
+// The family sets, by the device database's family numbers.
+TEST(SEU_PANELS, FamilySets) {
+  const std::vector<int> tested = {7, 8, 9, 15, 18, 19, 29, 52, 54, 58, 62, 66, 67, 70};
+  const std::vector<int> dsp_blocks = {8, 9, 15, 19, 28, 29, 42, 44, 52, 54, 66, 67};
+  const std::vector<int> shared_io = {8, 9, 15, 19, 28, 29, 42, 44, 52, 54, 58, 66, 67, 70};
+  auto in = [](const std::vector<int>& set, int f) {
+    return std::find(set.begin(), set.end(), f) != set.end();
+  };
   for (int f = 0; f < DEV_FAMILY_MAX; ++f) {
-    const bool tested = f == 7 || f == 8 || f == 9 || f == 15 || f == 18 || f == 19 || f == 29 || f == 52 ||
-                        f == 54 || f == 58 || f == 62 || f == 66 || f == 67 || f == 70;
-    EXPECT_EQ(CUT_RPT_SEU_PANEL::is_tested_family(static_cast<DEV_FAMILY_ENUM>(f)), tested) << f;
+    const auto family = static_cast<DEV_FAMILY_ENUM>(f);
+    EXPECT_EQ(CUT_RPT_SEU_PANEL::is_tested_family(family), in(tested, f)) << f;
+    EXPECT_EQ(cut_seu_counts_dsp_blocks(family), in(dsp_blocks, f)) << f;
+    EXPECT_EQ(cut_seu_shares_io_bits(family), in(shared_io, f)) << f;
   }
 }
 
