@@ -3,6 +3,8 @@
 // used by the chip's routing network (target: under 2 s a table).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,7 +20,6 @@
 #include "platform/netlist/kgl_forest.h"
 #include "platform/report/rdb_report.h"
 #include "tests/platform/device/route_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr int k_kind_count = sizeof(k_kinds) / sizeof(k_kinds[0]);
 // A Halvrin device of 10^6 routing elements of the kinds above, a few LABs, RAM and DSP blocks.
 std::unique_ptr<DEV_DEVICE> generated_device() {
   std::string text =
-      "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"HALVRIN\", \"device\": \"S1\",\n"
+      "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"HALVRIN\", \"device\": \"R1\",\n"
       "\"basic\": {\"int\": {\"ALES_PER_LAB\": 10, \"REGISTERS_PER_ALE\": 2, \"FRAGMENTS_PER_ALE\": 4}},\n"
       "\"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 50000}}, {\"element\": \"MEDIUM_EAB\", "
       "\"int\": "
@@ -47,17 +48,23 @@ std::unique_ptr<DEV_DEVICE> generated_device() {
   }
   text += "]}}\n";
   std::string error;
-  return platform::test::route_device(text, &error);
+  std::unique_ptr<DEV_DEVICE> device = platform::test::route_device(text, &error);
+  if (device == nullptr) fprintf(stderr, "%s\n", error.c_str());
+  return device;
 }
 
 // The compilation: a project, its facade, the design with the synthetic netlist, the SEU report on,
 // and the chip's routing network of trees of 1000 nodes over every routing element.
 struct COMPILE {
   COMPILE() {
-    platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr);
+    std::filesystem::create_directories(dir);
+    platform::kpf_write_project_file((dir / "chip.kpf").string(), {"chip", {"chip"}, "chip"}, nullptr);
     std::string error;
-    facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
-    if (!facade) return;
+    facade = CMP_FACADE::open(dir.string(), "chip", "", &error);
+    if (!facade) {
+      fprintf(stderr, "%s\n", error.c_str());
+      return;
+    }
     facade->set_family(DEV_FAMILY_HALVRIN);
     KHD_ROOT::get().attach_facade(facade.get());
     KHD_DESIGN* design = KHD_ROOT::get().open_design("");
@@ -66,8 +73,7 @@ struct COMPILE {
     HDB_NAMESPACE* ns = state->get_hdb();
     facade->set_hdb(ns, 0);
     CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
-    chip->set_atom_netlist(
-        platform::bench::make_synthetic_netlist(platform::bench::NETLIST_SHAPE{}).release());
+    chip->set_atom_netlist(platform::bench::make_synthetic_netlist(platform::bench::NETLIST_SHAPE{}));
     KGL::FOREST<int, int>* network = chip->get_fcd_re_network();
     int root = -1;
     for (int i = 0; i < k_elements; ++i) {
@@ -85,8 +91,10 @@ struct COMPILE {
   ~COMPILE() {
     KHD_ROOT::get().detach();
     facade.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
-  platform::test::SCOPED_TEMP_DIR dir{"bench_seu_panel"};
+  std::filesystem::path dir = platform::bench::bench_dir() / "bench_seu_panel_project";
   platform::SCOPED_DESIGN_ROOT root;
   platform::SCOPED_CURRENT_DEVICE current{generated_device()};
   std::unique_ptr<CMP_FACADE> facade;
