@@ -402,6 +402,11 @@ class CUT_RPT_SEU_PANEL {
   static void reset_counters();
 };
 
+// The families whose DSP atoms count one block each (others count MAC elements), and those whose
+// transceiver and GPIO bits are shared out over 6 channels and 48 pins.
+bool cut_seu_counts_dsp_blocks(DEV_FAMILY_ENUM family);
+bool cut_seu_shares_io_bits(DEV_FAMILY_ENUM family);
+
 // The ALE counts of the netlist's placement, as the SEU counters read them; left as they are for a
 // family whose logic is not counted in ALEs.
 void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,

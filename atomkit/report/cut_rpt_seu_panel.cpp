@@ -351,8 +351,6 @@ namespace {
 
 CUT_SEU_DESIGN_COUNTERS s_counters;
 
-// The families whose DSP atoms count one block each, and those whose transceiver and GPIO bits are
-// shared out over 6 channels and 48 pins.
 bool in_s1(DEV_FAMILY_ENUM f) {
   switch (f) {
     case DEV_FAMILY_VELMORA_II:
@@ -429,6 +427,14 @@ void cut_seu_count_ales_of_placement(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM 
   locations.get_locations_from_placed_netlist();
   counts->update_ale_counts_from_placement(netlist, &locations, family,
                                            facade != nullptr ? facade->get_hdb() : nullptr);
+}
+
+bool cut_seu_counts_dsp_blocks(DEV_FAMILY_ENUM family) {
+  return in_s1(family);
+}
+
+bool cut_seu_shares_io_bits(DEV_FAMILY_ENUM family) {
+  return in_s2(family);
 }
 
 const CUT_SEU_DESIGN_COUNTERS& CUT_RPT_SEU_PANEL::get_counters() {
@@ -623,6 +629,32 @@ bool CUT_RPT_SEU_PANEL::lutram_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values
   return true;
 }
 
+bool CUT_RPT_SEU_PANEL::dsp_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* /*values*/,
+                                  DEV_FAMILY_ENUM device_family) {
+  if (!atom->is_mac() && !atom->is_fp_mac()) return false;
+  if (in_s1(device_family)) {
+    ++s_counters.dsp_count;  // one DSP block per atom
+    return true;
+  }
+  int64_t n = CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(atom);
+  const bool width_36 = atom->test_bit(CDB_ATOM_BITS_DSP_WIDTH_36);
+  const unsigned w = width_36                                     ? 36u
+                     : atom->test_bit(CDB_ATOM_BITS_DSP_WIDTH_32) ? 32u
+                                                                  : CUT_MAC_UTIL::get_base_width(atom);
+  if (atom->test_bit(CDB_ATOM_BITS_DSP_SMALL_MULT) || width_36) {
+    if (w >= 10 && w <= 12 && CUT_MAC_UTIL::mac_block_uses_18_bit_elements(atom)) {
+      // Three small multipliers share one element: the first of every three adds it.
+      ++s_counters.small_multipliers;
+      if (s_counters.small_multipliers % 3 == 1) ++n;
+    } else if (w >= 13 && w <= 18 && CUT_MAC_UTIL::mac_block_uses_18_bit_elements(atom)) {
+      n *= 2;
+    }
+  }
+  cut_debug_line("number of dsp %d", n);
+  s_counters.dsp_count += n;
+  return true;
+}
+
 void CUT_RPT_SEU_PANEL::ff_count(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,
                                  CUT_SEU_VALUES* values) {
   CUT_RPT_ALE_COUNT ale;
@@ -813,8 +845,8 @@ namespace {
 
 // The hard blocks the atom counter found: transceiver channels, their auxiliary blocks, PCI Express
 // hard IP and hard memory controllers.
-[[maybe_unused]] void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
-                                                DEV_FAMILY_ENUM compile_family) {
+void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
+                               DEV_FAMILY_ENUM compile_family) {
   const int64_t tx =
       int64_t{counter.get_count_of(DEV_ELEMENT_TX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_TX_CHANNEL);
   const int64_t rx =
@@ -858,7 +890,7 @@ namespace {
 }
 
 // The configuration and flip-flop bits of the DSP blocks (or MAC elements) the walk counted.
-[[maybe_unused]] void add_dsp_contribution(CUT_SEU_VALUES* v, DEV_FAMILY_ENUM device_family) {
+void add_dsp_contribution(CUT_SEU_VALUES* v, DEV_FAMILY_ENUM device_family) {
   const double c = static_cast<double>(bv(v, CUT_SEU_BIT_CRAM, CUT_SEU_BLK_DSP));
   const double f = static_cast<double>(bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_DSP));
   const double k = in_s1(device_family) ? 1.0 : CUT_MAC_UTIL::mac_block_uses_18_bit_elements() ? 4.0 : 2.0;
@@ -869,13 +901,50 @@ namespace {
   v->increment_transistor_count_utilization(CUT_TRANSISTOR_NMOS, CUT_TC_DSP, truncated(93982 / k * g), 0);
 }
 
-[[maybe_unused]] void add_io_aux_contribution(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v) {
+void add_io_aux_contribution(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v) {
   const int64_t n = counter.get_count_of(DEV_ELEMENT_IO_AUX);
   cut_debug_line("used io aux's %d", n);
   add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, n * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_IO_AUX));
   add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, n * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_IO_AUX));
   add_used(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_CAT_HARD_IP,
            n * bv(v, CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_IO_AUX));
+}
+
+// Every atom of the netlist (blackbox contents too) through the first counter that takes it; pins
+// into the pad map.
+void walk_atoms(CDB_ATOM_NETLIST* netlist, CUT_SEU_VALUES* v, std::map<int64_t, int>* alm_map,
+                std::map<unsigned, CDB_ATOM_NODE*>* pad_map, std::vector<unsigned>* counted_locations,
+                DEV_FAMILY_ENUM device_family, DEV_DEVICE* device) {
+  WALK_CONTEXT ctx;
+  ctx.device = device;
+  int64_t lutrams = 0;
+  int64_t embs = 0;
+  const DEV_PAD_INFO* pads = device != nullptr ? device->get_pad_info() : nullptr;
+  for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (count_lut(atom, v, alm_map, ctx)) continue;
+    if (CUT_RPT_SEU_PANEL::dsp_count(atom, v, device_family)) continue;
+    if (CUT_RPT_SEU_PANEL::lutram_count(atom, v, device)) {
+      ++lutrams;
+      continue;
+    }
+    if (count_emb(atom, v, counted_locations, &ctx.counted, device)) {
+      ++embs;
+      continue;
+    }
+    // Only a placed pin sits on a pad.
+    if (atom->is_pin() && pads != nullptr && atom->get_location_element() != DEV_ELEMENT_INVALID)
+      pad_map->try_emplace(pads->get_pad_id_by_global_id(atom->get_location_index()), atom);
+  }
+  cut_debug_line("used lutram %d", lutrams);
+  cut_debug_line("used embs %d", embs);
+  cut_debug_line("used DSP %d", s_counters.dsp_count);
+  add_dsp_contribution(v, device_family);
+  for (int k = 0; k <= 7; ++k) {
+    const std::string format = "used " + std::to_string(k) + " luts %d";
+    cut_debug_line(format.c_str(), s_counters.luts_by_inputs[k]);
+  }
+  cut_debug_line("used route through and 1 luts %d", s_counters.user_wire_luts);
+  cut_debug_line("used route through luts %d", s_counters.wire_luts);
 }
 
 }  // namespace
@@ -1020,6 +1089,46 @@ SEU_SETTINGS read_settings(const CMP_FACADE* facade) {
 }
 
 }  // namespace
+
+RDB_OBJECT* CUT_RPT_SEU_PANEL::create_panel(CMP_FACADE* facade, bool enabled) {
+  if (!enabled || facade == nullptr) return nullptr;
+  const SEU_SETTINGS settings = read_settings(facade);
+  if (!settings.enabled) return nullptr;
+  CUT_ATOM_COUNTER counter;
+  // The design's database entries are its chip entry; without one there is nothing to count.
+  CDB_CHIP_DB_ENTRY* chip_entry = facade->get_chip_entry();
+  if (chip_entry == nullptr) return nullptr;
+  CDB_ATOM_NETLIST* netlist = chip_entry->get_atom_netlist();
+  const DEV_FAMILY_ENUM compile_family = facade->get_family();
+  DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  if (device == nullptr || netlist == nullptr) return nullptr;
+  const DEV_FAMILY_ENUM device_family = device->get_basic_info()->get_family_enum();
+  if (!is_tested_family(device_family)) return nullptr;
+
+  reset_counters();
+  auto values = std::make_unique<CUT_SEU_VALUES>();
+  values->initialize_transistor_values();
+  values->set_tech_type(device_family);
+  values->set_neutron_flux(settings.neutron_flux);
+
+  counter.count_used_resources(netlist);
+  add_element_contributions(counter, values.get(), compile_family);
+  ff_count(netlist, compile_family, facade, values.get());
+  alms_lab_count(netlist, compile_family, facade, values.get());
+
+  std::map<int64_t, int> alm_map;
+  std::map<unsigned, CDB_ATOM_NODE*> pad_map;
+  std::vector<unsigned> counted_locations;
+  walk_atoms(netlist, values.get(), &alm_map, &pad_map, &counted_locations, device_family, device);
+
+  hps_count(netlist, values.get());
+  // A device without routing data has no routing for the design to use.
+  if (device->get_pvkn_die_info() != nullptr) routing_mux_count(device, chip_entry, values.get());
+  add_io_aux_contribution(counter, values.get());
+  gpio_count(device, values.get(), &pad_map, compile_family);
+  get_raw_count(device, values.get(), netlist, compile_family, facade);
+  return create_seu_table(values.get());
+}
 
 RDB_OBJECT* CUT_RPT_SEU_PANEL::create_panel_seu_input(CMP_FACADE* facade, bool enabled) {
   if (!enabled || facade == nullptr) return nullptr;

@@ -125,14 +125,6 @@ int lab_input_mux_index(unsigned gid) {
   return route_element->get_element_index();
 }
 
-bool in_set(DEV_FAMILY_ENUM family, std::initializer_list<int> set) {
-  for (int f : set) {
-    if (static_cast<int>(family) == f) return true;
-  }
-  return false;
-}
-bool in_s1(DEV_FAMILY_ENUM family) { return in_set(family, {8, 9, 15, 19, 28, 29, 42, 44, 52, 54, 66, 67}); }
-bool in_s2(DEV_FAMILY_ENUM family) { return in_s1(family) || in_set(family, {58, 70}); }
 
 // n blocks' worth of the table's transistors of category `source`, added to the raw category
 // `target` (a block's LIM and LEIM shares go to the LIM and LEIM categories).
@@ -236,7 +228,7 @@ void CUT_RPT_SEU_PANEL::get_raw_count(DEV_DEVICE* device, CUT_SEU_VALUES* values
   // 4. DSP blocks, or MAC elements shared K to a block.
   int64_t d = 0;
   double k = 1.0;
-  if (in_s1(family)) {
+  if (cut_seu_counts_dsp_blocks(family)) {
     d = available(DEV_ELEMENT_DSP_BLOCK);
   } else {
     d = CUT_RPT_UTILITY::get_dsp_mac_elements_available();
@@ -289,7 +281,7 @@ void CUT_RPT_SEU_PANEL::get_raw_count(DEV_DEVICE* device, CUT_SEU_VALUES* values
   // 7. Transceiver channels.
   const int64_t x = std::max(available(DEV_ELEMENT_TX_PMA) + available(DEV_ELEMENT_HSSI_TX_CHANNEL),
                              available(DEV_ELEMENT_RX_PMA) + available(DEV_ELEMENT_HSSI_RX_CHANNEL));
-  const double divisor = in_s2(family) ? 6.0 : 1.0;
+  const double divisor = cut_seu_shares_io_bits(family) ? 6.0 : 1.0;
   const double io = static_cast<double>(bv(CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_XCVR_CHANNEL)) / divisor;
   const double ff = static_cast<double>(bv(CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_XCVR_CHANNEL)) / divisor;
   raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, static_cast<int64_t>(static_cast<double>(x) * io));
