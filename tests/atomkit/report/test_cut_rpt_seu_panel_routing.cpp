@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
 #include "platform/netlist/kgl_forest.h"
 #include "tests/platform/device/route_fixture.h"
 #include "tests/support/internal_errors.h"
@@ -360,6 +362,54 @@ TEST(CutRptSeuRawCount, MacElementsLargeRamAndWholeChannels) {
   EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF), 4 * 20000 + 3 * 20000);
   // DSP transistors count every MAC element, without K.
   EXPECT_EQ(values.get_pmos_raw(static_cast<CUT_TRANSISTOR_CATEGORIES>(7)), 8 * 93284);
+}
+
+// A LUTRAM placed alone in a LAB makes it a memory LAB: its bits and transistors count as an MLAB,
+// the raw LAB configuration leaves it out, and the raw user flip-flops still count it. Dravon (15,
+// SEU family 4) counts its logic in ALEs.
+TEST(CutRptSeuRawCount, AMemoryLabCountsAsAnMlab) {
+  std::string text = platform::test::read_all(platform::test::test_data_dir() + "/devices/seu_r1.device.json");
+  text.replace(text.find("\"ALES_PER_LAB\""), 0, "\"FRAGMENTS_PER_ALE\": 4, ");
+  platform::SCOPED_CURRENT_DEVICE current(seu_device(text));
+  platform::test::NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lutram = b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, "m", {}, {});
+  ASSERT_TRUE(cga_init_for(DEV_FAMILY_DRAVON)->set_uint_data(lutram, CGA_UINT_ADDRESS_WIDTH, 5u));
+  lutram->set_location(DEV_ELEMENT_LAB, 0);
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = b.release();
+  CUT_SEU_VALUES values = values_of(DEV_FAMILY_DRAVON);
+  CUT_RPT_SEU_PANEL::get_raw_count(current.get(), &values, netlist.get(), DEV_FAMILY_DRAVON, nullptr);
+  EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), 640);
+  EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_USER_FF, CUT_SEU_CAT_DESIGN_FF), 5 * 10 * 2);
+  // RAM 2 x 160, DSP 2 x 530, the MLAB 495, the other 4 LABs 4 x (495 + 640)
+  EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC), 320 + 1060 + 495 + 4 * 1135);
+  // RAM 2 x 3240, DSP 2 x 3704, the MLAB's and 4 LABs' 5 x 2812
+  EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING), 6480 + 7408 + 5 * 2812);
+  EXPECT_EQ(values.get_pmos_raw(CUT_TC_MLAB), 18820);
+  EXPECT_EQ(values.get_nmos_raw(CUT_TC_MLAB_LOCAL), 22415);
+  EXPECT_EQ(values.get_pmos_raw(CUT_TC_LAB), 4 * 14003);
+  EXPECT_EQ(values.get_pmos_raw(CUT_TC_DIM), (2 + 2 + 4 + 1) * 3046);
+}
+
+// The compile's family decides: in the DSP-block families DSP blocks count whole, elsewhere MAC
+// elements K to a block; in the wider set the channel entries are divided by 6. The record's SEU
+// family stays 5, so only the family sets change the counts.
+TEST(CutRptSeuRawCount, FamilySetsDecideTheDspAndChannelShares) {
+  platform::SCOPED_CURRENT_DEVICE current(seu_device());
+  CDB_ATOM_NETLIST netlist("top");
+  const std::set<int> dsp_blocks{8, 9, 15, 19, 28, 29, 42, 44, 52, 54, 66, 67};
+  const double k = CUT_MAC_UTIL::mac_block_uses_18_bit_elements() ? 4.0 : 2.0;
+  for (int f = 0; f <= 80; ++f) {
+    SCOPED_TRACE(f);
+    const bool whole = dsp_blocks.count(f) != 0;
+    const bool divided = whole || f == 58 || f == 70;
+    CUT_SEU_VALUES values = values_of(DEV_FAMILY_HALVRIN);
+    CUT_RPT_SEU_PANEL::get_raw_count(current.get(), &values, &netlist, static_cast<DEV_FAMILY_ENUM>(f), nullptr);
+    EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_DSP_RAM_FF),
+              2 * 290 + (whole ? 2 * 900 : static_cast<int64_t>(900 / k * 8)));
+    EXPECT_EQ(values.get_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG),
+              (divided ? 12064 : 4 * 18096) + 10704 + 11020 + 208 + 344);
+    EXPECT_EQ(values.get_pmos_raw(CUT_TC_DSP), (whole ? 2 : 8) * 93284);
+  }
 }
 
 // A large generated device: counts and products beyond 32 bits.
