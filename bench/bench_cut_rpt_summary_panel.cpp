@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <tbb/global_control.h>
 
 #include "atomkit/report/cut_rpt_summary_panel.h"
 #include "bench/netlist_gen.h"
@@ -44,8 +47,13 @@ std::unique_ptr<CMP_FACADE> open_facade() {
   return facade;
 }
 
+// Arguments: the summary kind and the number of threads (0: every core). With one thread the CPU
+// time is all the work, whatever the machine's load.
 void BM_UpdateSummaries(benchmark::State& state) {
   const CUT_SUMMARY_TYPE type = static_cast<CUT_SUMMARY_TYPE>(state.range(0));
+  const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1))
+                                         : static_cast<int>(std::thread::hardware_concurrency());
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(threads));
   platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
   platform::SCOPED_CURRENT_DEVICE device(k_dravon_part);
   std::unique_ptr<CMP_FACADE> facade = open_facade();
@@ -70,10 +78,13 @@ void BM_UpdateSummaries(benchmark::State& state) {
     benchmark::DoNotOptimize(report.get_root_folder());
   }
   state.counters["atoms"] = static_cast<double>(atoms->size(CDB_TRAVERSE::FLATTEN));
+  state.counters["threads"] = threads;
 }
 BENCHMARK(BM_UpdateSummaries)
-    ->Arg(CUT_SUMMARY_FIT)
-    ->Arg(CUT_SUMMARY_SYN)
+    ->Args({CUT_SUMMARY_FIT, 1})
+    ->Args({CUT_SUMMARY_FIT, 0})
+    ->Args({CUT_SUMMARY_SYN, 1})
+    ->Args({CUT_SUMMARY_SYN, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -14,6 +14,7 @@
 
 #include "atomkit/ramest/ramest_wrapper_sys.h"
 #include "atomkit/report/cut_rpt_summary_panel.h"
+#include "cut_ram_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_utility.h"
 #include "cut_rpt_whitespace_tracker.h"
@@ -156,6 +157,8 @@ const char* const k_rows_device = R"({
   {"element": "MACROCELL", "int": {"COUNT": 4}},
   {"element": "LARGE_EAB", "int": {"COUNT": 1, "BITS": 1024}},
   {"element": "FP_MAC", "int": {"COUNT": 2}},
+  {"element": "MAC", "int": {"COUNT": 2}},
+  {"element": "DIB_DIB_IO_WRP", "int": {"COUNT": 0}},
   {"element": "RX_PMA", "int": {"COUNT": 2}},
   {"element": "VTILE_XCVR", "int": {"COUNT": 1}},
   {"element": "HSSI_TX", "int": {"COUNT": 1}},
@@ -171,7 +174,7 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
   std::string error;
   auto device = platform::test::one_part_device("PELGAR", "SR1", 9721, k_rows_device, &error);
   ASSERT_TRUE(device) << error;
-  const std::string common = "macrocells logic memory_bits block_rams dsp_a";
+  const std::string common = "macrocells logic memory_bits block_rams dsp dsp_a";
   const struct {
     CUT_SUMMARY_TYPE type;
     DEV_FAMILY_ENUM family;
@@ -196,7 +199,7 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
       {CUT_SUMMARY_FFC, DEV_FAMILY_YULDRIN, ""},
       // Synthesis: estimates, no memory, transceiver, clock or pin rows.
       {CUT_SUMMARY_SYN, DEV_FAMILY_PELGAR,
-       "macrocells logic synthesis_estimate dsp_estimate dsp_a rx_wording tx_wording pll_detailed"},
+       "macrocells logic synthesis_estimate dsp dsp_estimate dsp_a rx_wording tx_wording pll_detailed"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(flags_of(P::get_rows_to_display(device.get(), c.type, c.family)), c.flags)
@@ -473,6 +476,43 @@ TEST_F(SummaryPanel, TypicalDeviceServesEveryRowAndGoesAfterwards) {
   EXPECT_EQ(value_of(bare, RDB_TOTAL_REGISTERS), "(no row)");
 }
 
+TEST_F(SummaryPanel, MemoryBitsBeyondTheDeviceOnlyWithoutARealDevice) {
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* big = ram(b, "big", 40, 512);
+  CDB_ATOM_OTERM* out = NETLIST_BUILDER::out(big, DB_PORT_A_DATA_OUT, 0);
+  out->set_usage(DB_PORT_A_DATA_OUT);
+  // 300,001 words on one output: more than the 204,800 bits of the device's ten blocks.
+  CUT_RAM_UTIL::set_slice_info(big, out, CDB_RAM_SLICE_INFO{7, 0, 0, 300000});
+  const auto gauge_of = [](const RDB_SUMMARY_TABLE_OBJECT* summary) {
+    for (int slot = 0; slot < summary->get_gauges()->get_slot_count(); ++slot) {
+      const RDB_GAUGES_DATA_ELEMENT* e = summary->get_gauges()->get_data_at(slot);
+      if (e != nullptr && e->get_name() == RDB_TOTAL_BLOCK_MEMORY_BITS)
+        return std::to_string(e->get_used()) + "/" + std::to_string(e->get_available());
+    }
+    return std::string("(no gauge)");
+  };
+  for (bool typical : {true, false}) {
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+        typical ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>()
+                : std::make_unique<platform::SCOPED_CURRENT_DEVICE>(k_pelgar_part);
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+    if (typical) {
+      EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_MEMORY_BITS), "300,001 / 204,800 ( 146 % ) (pre-packing count)");
+      EXPECT_EQ(gauge_of(summary), "300001/300001");
+    } else {
+      EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_MEMORY_BITS), "300,001 / 204,800 ( 146 % )");
+      EXPECT_EQ(gauge_of(summary), "300001/204800");
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The RAM estimator
 
@@ -568,7 +608,7 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
   } cases[] = {
       {40, 512, 1}, {41, 512, 2},    {32, 1024, 2},   {20, 1024, 1}, {10, 2048, 1},  {5, 4096, 1},
       {1, 16384, 1}, {1, 16385, 2}, {80, 1024, 4},   {3, 100, 1},   {0, 100, 0},    {100, 0, 0},
-      {64, 256, 2},  {2, 8192, 1},  {3, 8192, 2},
+      {64, 256, 2},  {2, 8192, 1},  {3, 8192, 2},  {3, 1, 1},
   };
   for (const auto& c : cases) {
     NETLIST_BUILDER b("top");
@@ -588,6 +628,41 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
   EXPECT_EQ(estimate(device.get()->get_basic_info(), &b.netlist(), "r"), 2);
   EXPECT_EQ(estimate(nullptr, &b.netlist(), "r"), 0);
   EXPECT_EQ(estimate(device.get()->get_basic_info(), nullptr, "r"), 0);
+
+  // Sizes kept per port (the medium-block atoms): port A's count.
+  NETLIST_BUILDER per_port("top");
+  CDB_ATOM_NODE* p =
+      per_port.atom(CDB_ATOM_HALVRIN_M20K_ENUM, "p", {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+  EXPECT_TRUE(cga_current_interface()->set_uint_data(p, CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH, 80u));
+  EXPECT_TRUE(cga_current_interface()->set_uint_data(p, CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH, 512u));
+  EXPECT_EQ(estimate(device.get()->get_basic_info(), &per_port.netlist(), "r"), 2);
+
+  // Block geometry from the device: blocks under 512 bits are one column; no bits, no estimate.
+  const struct {
+    const char* ram_element;
+    unsigned width;
+    unsigned depth;
+    int blocks;
+  } geometries[] = {
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 256}})", 2, 300, 4},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 256}})", 1, 256, 1},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 512}})", 1, 513, 2},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1024}})", 2, 512, 1},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 0}})", 2, 512, 0},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4}})", 2, 512, 0},
+      {R"({"element": "LARGE_EAB", "int": {"COUNT": 4, "BITS": 1024}})", 2, 512, 0},
+  };
+  for (const auto& g : geometries) {
+    const std::string text = std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SG1",
+"elements": [)") + g.ram_element + "]}\n";
+    std::string error;
+    auto small = platform::test::one_part_device("PELGAR", "SG1", 9741, text, &error);
+    ASSERT_TRUE(small) << error;
+    NETLIST_BUILDER one("top");
+    ram(one, "r", g.width, g.depth);
+    EXPECT_EQ(estimate(small->get_basic_info(), &one.netlist(), "r"), g.blocks) << g.ram_element << " " << g.width
+                                                                               << " x " << g.depth;
+  }
   EXPECT_TRUE(thr_drl_unload(handle));
 }
 
