@@ -188,6 +188,10 @@ TEST_F(CutSimpleFcdRouter, RoutingModeInsertsSourceWiresAndSink) {
                         "  wire 9 node " + std::to_string(node(out_re(2, 1))) + "\n"
                         "    wire 10 node " + std::to_string(node(in_re(3, 1))) + "\n"
                         "      sink 8 atom " + ids[3] + " port " + std::to_string(DB_DATA_B) + " index 0\n");
+  // The router's sinks are real connections: a dump that skips the sinks marked for skipping keeps them all.
+  std::ostringstream skipping;
+  m_chip.get_routing().debug_dump(skipping, CDB_RE_ROUTING_ZELO_SKIP{});
+  EXPECT_EQ(skipping.str(), dump.str());
 }
 
 // Trees already in the network stay; their root nodes start no connection.
