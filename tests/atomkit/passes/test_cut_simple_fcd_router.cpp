@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,35 @@ TEST_F(CutSimpleFcdRouter, RoutingModeInsertsSourceWiresAndSink) {
                         "  wire 9 node " + std::to_string(node(out_re(2, 1))) + "\n"
                         "    wire 10 node " + std::to_string(node(in_re(3, 1))) + "\n"
                         "      sink 8 atom " + ids[3] + " port " + std::to_string(DB_DATA_B) + " index 0\n");
+  // The router's sinks are real connections: a dump that skips the sinks marked for skipping keeps them all.
+  std::ostringstream skipping;
+  m_chip.get_routing().debug_dump(skipping, CDB_RE_ROUTING_ZELO_SKIP{});
+  EXPECT_EQ(skipping.str(), dump.str());
+}
+
+// An element's FCD targets, wherever its FCD edges stand among its fan-outs. In the fixture each
+// output's general edge comes first; here element 155 takes its fan-in from 152 by an FCD edge, so
+// 152's first fan-out is an FCD edge too.
+TEST_F(CutSimpleFcdRouter, SinkSetsTakeEveryFcdFanOut) {
+  std::string text = fcd_device_text();
+  const std::string general = "[155, 30, [152], \"fcd_in\"]";
+  const size_t at = text.find(general);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, general.size(), "[155, 30, [[152, 3]], \"fcd_in\"]");
+  std::string error;
+  const std::unique_ptr<DEV_DEVICE> device = platform::test::route_device(text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const CUT_SIMPLE_FCD_ROUTER router(&chip(), device->get_route_info(), oterm_fn(), iterm_fn());
+  const struct {
+    unsigned re;
+    std::vector<unsigned> sinks;
+  } cases[] = {{152, {155, 173}}, {154, {175}}, {212, {}}, {155, {}}, {9999, {}}};
+  for (const auto& c : cases) {
+    const CUT_SIMPLE_FCD_ROUTER::SINK_SET sinks = router.get_sink_set(c.re);
+    std::vector<unsigned> got(sinks.begin(), sinks.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.sinks) << c.re;
+  }
 }
 
 // Trees already in the network stay; their root nodes start no connection.

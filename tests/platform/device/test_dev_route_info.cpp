@@ -146,6 +146,7 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[100, 0,", "[4, 0,", "routing element 4 takes the gid of a die block: routing gids start at 7"},
       {"[101, 1, [102]]", "[100, 1, [102]]", "routing element 100 is listed twice"},
       {"[101, 1, [102]]", "[101, 9, [102]]", "the block of a routing element 9 is no block: the die has 7 blocks"},
+      {"[101, 1, [102]]", "[101, 7, [102]]", "the block of a routing element 7 is no block: the die has 7 blocks"},
       {"[101, 1, [102]]", "[101, 1, [777]]", "fan-in 777 is no routing element"},
       {"[101, 1, [102]]", "[101, 1, [-1]]", "a fan-in gid must not be negative (found -1)"},
       {"[101, 1, [102]]", "[101, 1, [102, 102]]", "fan-in 102 of routing element 101 is listed twice"},

@@ -48,7 +48,8 @@ TEST_F(CdbReRouting, WiresSlideInAboveTheirNode) {
   EXPECT_EQ(routing.parent(w1), s);
   EXPECT_EQ(routing.parent(s), CDB_RE_ROUTING::k_no_parent);
   EXPECT_EQ(routing.wire_node_id(w1), 41);
-  EXPECT_EQ(routing.wire_node_id(s), -1);
+  EXPECT_EQ(routing.wire_node_id(s), -1);  // sources and sinks stand on no routing node
+  EXPECT_EQ(routing.wire_node_id(k), -1);
   EXPECT_EQ(routing.kind(w2), CDB_RE_ROUTING::KIND::WIRE);
   EXPECT_EQ(routing.source_term(s), out);
   EXPECT_EQ(routing.source_term(k), nullptr);
