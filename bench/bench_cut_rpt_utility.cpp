@@ -1,9 +1,12 @@
 // Report counters and atom statistics over the 10^6-atom synthetic netlist, with 1 thread and with
-// every core (target: a speed-up of at least 0.6 x cores, the same figures either way).
+// one thread per core the process may run on (target: a speed-up of at least 0.6 x cores, the same
+// figures either way). On a shared machine, pin the run to a fixed set of cores:
 //
-//   bench_cut_rpt_utility --benchmark_counters_tabular=true
+//   taskset -c 2-7 bench_cut_rpt_utility --benchmark_counters_tabular=true
 // Each run checks its figures against the one-thread figures and fails the benchmark on a difference.
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -52,20 +55,35 @@ const FIGURES& one_thread_figures() {
   return s_figures;
 }
 
+// Arg 0: one thread per core of the process's affinity mask (all cores when it cannot be read).
 int threads_of(const benchmark::State& state) {
-  return state.range(0) > 0 ? static_cast<int>(state.range(0))
-                            : static_cast<int>(std::thread::hardware_concurrency());
+  if (state.range(0) > 0) return static_cast<int>(state.range(0));
+  cpu_set_t mask;
+  if (sched_getaffinity(0, sizeof(mask), &mask) == 0) return CPU_COUNT(&mask);
+  return static_cast<int>(std::thread::hardware_concurrency());
 }
 
-// Registers, RAM bits and the statistics together, as the summary panel asks for them.
+// CPU time of the whole process (every thread), in seconds.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Registers, RAM bits and the statistics together, as the summary panel asks for them. On a loaded
+// machine the wall time shows the share of the cores the run got; "cpu_all_ms" is the CPU time of
+// all threads per run: the work, whose growth with the thread count is the cost of sharing it.
 void BM_RptCountersAndStats(benchmark::State& state) {
   platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
   const int threads = threads_of(state);
   const FIGURES& expected = one_thread_figures();
   tbb::task_arena arena(threads);
+  double cpu = 0;
   for (auto _ : state) {
     FIGURES got;
+    const double before = process_cpu_seconds();
     arena.execute([&] { got = count_all(); });
+    cpu += process_cpu_seconds() - before;
     if (!(got == expected)) {
       state.SkipWithError("figures differ from the one-thread figures");
       break;
@@ -73,6 +91,7 @@ void BM_RptCountersAndStats(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
   }
   state.counters["threads"] = threads;
+  state.counters["cpu_all_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["atoms_per_s"] =
       benchmark::Counter(static_cast<double>(netlist().size(CDB_TRAVERSE::FLATTEN)),
                          benchmark::Counter::kIsIterationInvariantRate);

@@ -1,14 +1,9 @@
 // Atom statistics of a netlist for the reports, counted in one parallel pass.
 #include "cut_rpt_atom_stats.h"
 
-#include <vector>
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
+#include "cut_rpt_parallel_sum.h"
 #include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_family_manager.h"
@@ -25,10 +20,6 @@ bool flag_set(const CDB_ATOM_NODE* atom, CDB_ATOM_BITS_ENUM bit) {
   return atom->bit_is_legal(bit) && atom->test_bit(bit);
 }
 
-void add(std::atomic<int>& counter, int value = 1) {
-  counter.fetch_add(value, std::memory_order_relaxed);
-}
-
 // The families whose LUTRAM geometry is read from the atom.
 bool reads_lutram_widths(DEV_FAMILY_ENUM family) {
   return family == DEV_FAMILY_DRAVON || family == DEV_FAMILY_TAVIK10GX || family == DEV_FAMILY_PELGAR;
@@ -36,67 +27,75 @@ bool reads_lutram_widths(DEV_FAMILY_ENUM family) {
 
 }  // namespace
 
+CUT_RPT_ATOM_STATS::COUNTS& CUT_RPT_ATOM_STATS::COUNTS::operator+=(const COUNTS& other) {
+  for (int i = 0; i <= CUT_RPT_MAX_SUPPORTED_LUT_PINS; ++i) nlut[i] += other.nlut[i];
+  virtual_io += other.virtual_io;
+  wire_lut += other.wire_lut;
+  normal_mode_lut += other.normal_mode_lut;
+  extended_mode_lut += other.extended_mode_lut;
+  arithmetic_mode_lut += other.arithmetic_mode_lut;
+  shared_arithmetic_mode_lut += other.shared_arithmetic_mode_lut;
+  dff += other.dff;
+  lab_dff += other.lab_dff;
+  lutreg_dff += other.lutreg_dff;
+  io_dff += other.io_dff;
+  router_duplicated_lab_ff += other.router_duplicated_lab_ff;
+  lutram += other.lutram;
+  for (int i = 0; i < CUT_RPT_MAX_LUTRAM_ADDR_DEPTH; ++i) lutram_depth[i] += other.lutram_depth[i];
+  return *this;
+}
+
 CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family) {
   // Family trait 188: the family's reports leave wire LUTs uncounted.
   const bool no_wire_luts = DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_ATOM_METADATA);
   const bool inverters_count = cfg_is_on("cut_invertors_are_routing_wires", false).value();
   if (netlist == nullptr) return;
-  std::vector<const CDB_ATOM_NODE*> atoms;
-  atoms.reserve(static_cast<size_t>(netlist->size(CDB_TRAVERSE::FLATTEN)));
-  for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
-  if (atoms.empty()) return;
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, atoms.size(), 1),
-      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t i = range.begin(); i != range.end(); ++i)
-          count_atom(atoms[i], no_wire_luts, inverters_count, family);
-      },
-      tbb::auto_partitioner());
+  m_counts = cut_rpt_parallel_sum<COUNTS>(*netlist, CDB_TRAVERSE::FLATTEN,
+                                          [&](const CDB_ATOM_NODE* atom, COUNTS& counts) {
+                                            count_atom(atom, no_wire_luts, inverters_count, family, counts);
+                                          });
 }
 
 void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom, bool no_wire_luts, bool inverters_count,
-                                    DEV_FAMILY_ENUM family) {
+                                    DEV_FAMILY_ENUM family, COUNTS& counts) {
   if (flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO)) {
-    add(m_virtual_io_count);
+    ++counts.virtual_io;
   } else {
     if (atom->is_lcell_comb() && !no_wire_luts &&
         CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, inverters_count)) {
-      add(m_wire_lut_count);
+      ++counts.wire_lut;
     }
-    if (atom->is_pin()) {
-      const int registers = CUT_ATOM_IO::get_number_of_io_registers(atom);
-      if (registers != 0) add(m_io_dff_count, registers);
-    }
+    if (atom->is_pin()) counts.io_dff += CUT_ATOM_IO::get_number_of_io_registers(atom);
   }
   if (!should_atom_be_counted_in_utilization_stats(atom, inverters_count)) return;
   if (atom->is_lcell_comb()) {
     const int num_inputs = CUT_RPT_UTILITY::count_num_data_inputs(atom);
     CUT_RPT_ASSERT(num_inputs >= 0 && num_inputs <= CUT_RPT_MAX_SUPPORTED_LUT_PINS);
-    add(m_nlut_count[num_inputs]);
+    ++counts.nlut[num_inputs];
     if (flag_set(atom, CDB_ATOM_BITS_SHARED_ARITH)) {
-      add(m_shared_arithmetic_mode_lut_count);
+      ++counts.shared_arithmetic_mode_lut;
     } else if (flag_set(atom, CDB_ATOM_BITS_EXTENDED_LUT)) {
-      add(m_extended_mode_lut_count);
+      ++counts.extended_mode_lut;
     } else if (CUT_RPT_UTILITY::atom_is_arithmetic(atom)) {
-      add(m_arithmetic_mode_lut_count);
+      ++counts.arithmetic_mode_lut;
     } else {
-      add(m_normal_mode_lut_count);
+      ++counts.normal_mode_lut;
     }
     return;
   }
   if (atom->is_ff()) {
-    add(m_dff_count);
+    ++counts.dff;
     const int impl = platform::cut_atom_mode_value(atom);
     if (impl == LAB_FF) {
-      add(m_lab_dff_count);
-      if (flag_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) add(m_router_duplicated_lab_ff);
+      ++counts.lab_dff;
+      if (flag_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) ++counts.router_duplicated_lab_ff;
     } else if (impl == LUT_FF) {
-      add(m_lutreg_dff_count);
+      ++counts.lutreg_dff;
     }
     return;
   }
   if (atom->is_lutram()) {
-    add(m_lutram_count);
+    ++counts.lutram;
     unsigned addr_width = 0;
     if (reads_lutram_widths(family)) {
       const CGA_INTERFACE* iface = cga_current_interface();
@@ -107,7 +106,7 @@ void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom, bool no_wire_luts
       CUT_RPT_ASSERT(addr_width <= 5);
       CUT_RPT_ASSERT(data_width <= 20);
     }
-    add(m_lutram_depth_count[addr_width < 6 ? addr_width : 6]);
+    ++counts.lutram_depth[addr_width < 6 ? addr_width : 6];
   }
 }
 
@@ -133,29 +132,29 @@ bool CUT_RPT_ATOM_STATS::should_virtual_ios_be_ignored_for_all_reporting() {
 
 int CUT_RPT_ATOM_STATS::get_nlut_count(int i) const {
   CUT_RPT_ASSERT(i >= 0 && i <= CUT_RPT_MAX_SUPPORTED_LUT_PINS);
-  return m_nlut_count[i].load();
+  return m_counts.nlut[i];
 }
 
 int CUT_RPT_ATOM_STATS::get_lut_count() const {
   int total = 0;
-  for (const std::atomic<int>& count : m_nlut_count) total += count.load();
+  for (int count : m_counts.nlut) total += count;
   return total;
 }
 
 int CUT_RPT_ATOM_STATS::get_total_used_alut_count() const {
-  return get_lut_count() + m_lutreg_dff_count.load() + m_lutram_count.load();
+  return get_lut_count() + m_counts.lutreg_dff + m_counts.lutram;
 }
 
 int CUT_RPT_ATOM_STATS::get_design_lab_ff_count() const {
-  CUT_RPT_ASSERT(m_router_duplicated_lab_ff <= m_lab_dff_count);
-  return m_lab_dff_count.load() - m_router_duplicated_lab_ff.load();
+  CUT_RPT_ASSERT(m_counts.router_duplicated_lab_ff <= m_counts.lab_dff);
+  return m_counts.lab_dff - m_counts.router_duplicated_lab_ff;
 }
 
 int CUT_RPT_ATOM_STATS::get_lutram_depth_count(int depth) const {
   CUT_RPT_ASSERT(depth >= 0 && depth < CUT_RPT_MAX_LUTRAM_ADDR_DEPTH);
-  return m_lutram_depth_count[depth].load();
+  return m_counts.lutram_depth[depth];
 }
 
 int CUT_RPT_ATOM_STATS::get_virtual_io_count() const {
-  return should_virtual_ios_be_ignored_for_all_reporting() ? 0 : m_virtual_io_count.load();
+  return should_virtual_ios_be_ignored_for_all_reporting() ? 0 : m_counts.virtual_io;
 }

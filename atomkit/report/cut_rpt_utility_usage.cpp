@@ -1,15 +1,10 @@
 // What an atom netlist uses, as the reports count it: RAM and LUTRAM bits, RAM blocks, registers,
 // pins, DDIO and Zelo registers, element counts through the atom counter; the atom predicates the
 // report code shares; the device and model-status rows of a summary panel.
-#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
 
 #include "cut_atom_counter.h"
 #include "cut_atom_io.h"
@@ -20,6 +15,7 @@
 #include "cut_lcell_util.h"
 #include "cut_logic_module_util.h"
 #include "cut_ram_util.h"
+#include "cut_rpt_parallel_sum.h"
 #include "cut_rpt_utility.h"
 #include "cut_zelo_util.h"
 #include "platform/base/mem_segments.h"
@@ -65,35 +61,6 @@ bool iopll_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* value) {
   return cga != nullptr && cga->get_enum_data(atom, id, value);
 }
 
-// The atoms of the FLATTEN walk, in walk order.
-template <class ATOM>
-std::vector<ATOM*> collect_atoms(const CDB_ATOM_NETLIST& netlist) {
-  std::vector<ATOM*> atoms;
-  atoms.reserve(static_cast<size_t>(netlist.size(CDB_TRAVERSE::FLATTEN)));
-  for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN))
-    atoms.push_back(const_cast<ATOM*>(atom));
-  return atoms;
-}
-
-// Runs `share(atom)` for every atom on the task scheduler and adds each non-zero share to one
-// atomic total as soon as the atom is done: no partial sums, no lock, the same total for any number
-// of threads.
-template <class ATOM, class SHARE>
-int parallel_total(const std::vector<ATOM*>& atoms, const SHARE& share) {
-  std::atomic<int> total{0};
-  if (atoms.empty()) return 0;
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, atoms.size(), 1),
-      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t i = range.begin(); i != range.end(); ++i) {
-          const int add = share(atoms[i]);
-          if (add != 0) total.fetch_add(add, std::memory_order_relaxed);
-        }
-      },
-      tbb::auto_partitioner());
-  return total.load();
-}
-
 // The sum of the bits behind the atom's outputs used as `port`.
 int ram_bits_of_outputs(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   int bits = 0;
@@ -123,15 +90,21 @@ int register_share(const CDB_ATOM_NODE* atom) {
   return CUT_ATOM_UTIL::is_zelo_marked_reg(atom) ? 1 : 0;
 }
 
-template <class ATOM>
-int ram_bits_used(const std::vector<ATOM*>& atoms, std::string& key) {
-  key = RDB_TOTAL_MEMORY_BITS;
-  return parallel_total(atoms, [](const CDB_ATOM_NODE* atom) { return ram_bits_share(atom); });
+// The RAM-bit and register totals: each atom's share, summed on the task scheduler (over a vector,
+// or over a netlist's FLATTEN walk in place). Every piece keeps its own sum and the sums are added
+// once at the end: exact, the same for any number of threads.
+void add_ram_bits(const CDB_ATOM_NODE* atom, int& sum) {
+  sum += ram_bits_share(atom);
+}
+
+void add_registers(const CDB_ATOM_NODE* atom, int& sum) {
+  sum += register_share(atom);
 }
 
 template <class ATOM>
-int registers_used(const std::vector<ATOM*>& atoms) {
-  return parallel_total(atoms, [](const CDB_ATOM_NODE* atom) { return register_share(atom); });
+int ram_bits_used(const std::vector<ATOM*>& atoms, std::string& key) {
+  key = RDB_TOTAL_MEMORY_BITS;
+  return cut_rpt_parallel_sum<int>(atoms, add_ram_bits);
 }
 
 // Counts through a fresh atom counter.
@@ -234,7 +207,8 @@ int CUT_RPT_UTILITY::get_ram_bits_used(const CDB_ATOM_NETLIST* netlist, std::str
     out = RDB_TOTAL_MEMORY_BITS;
     return 0;
   }
-  return ram_bits_used(collect_atoms<const CDB_ATOM_NODE>(*netlist), out);
+  out = RDB_TOTAL_MEMORY_BITS;
+  return cut_rpt_parallel_sum<int>(*netlist, CDB_TRAVERSE::FLATTEN, add_ram_bits);
 }
 
 int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* /*device*/,
@@ -292,17 +266,17 @@ bool CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NETLIST* netlist, c
 // ---- registers ----
 
 int CUT_RPT_UTILITY::get_registers_used(const std::vector<CDB_ATOM_NODE*>& atoms) {
-  return registers_used(atoms);
+  return cut_rpt_parallel_sum<int>(atoms, add_registers);
 }
 
 int CUT_RPT_UTILITY::get_registers_used(const std::vector<const CDB_ATOM_NODE*>& atoms) {
-  return registers_used(atoms);
+  return cut_rpt_parallel_sum<int>(atoms, add_registers);
 }
 
 int CUT_RPT_UTILITY::get_registers_used(const CDB_ATOM_NETLIST* netlist) {
   const CDB_ATOM_NETLIST* atom_netlist = netlist;
   KORVAN_ASSERT_MODULE_TEXT(atom_netlist != nullptr, "CUT", "atom_netlist != NULL");
-  return registers_used(collect_atoms<const CDB_ATOM_NODE>(*atom_netlist));
+  return cut_rpt_parallel_sum<int>(*atom_netlist, CDB_TRAVERSE::FLATTEN, add_registers);
 }
 
 int CUT_RPT_UTILITY::get_ddio_registers_used(const CDB_ATOM_NETLIST* netlist) {

@@ -340,17 +340,21 @@ TEST(CutRptUtilityUsage, SynthesisPinsAreTheBoundaryPorts) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(nullptr), 0);
 }
 
-// Several thousand atoms, half of them inside a flattened blackbox: registers, RAM bits and the
-// statistics come out the same with one thread and with eight, and match the counts made here.
+// Several thousand atoms, two thirds of them inside flattened blackboxes two levels deep (with an
+// empty one between): registers, RAM bits and the statistics come out the same with one thread
+// and with eight, and match the counts made here.
 TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
   platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
   NETLIST_BUILDER b("top");
   CDB_ATOM_BLACKBOX* box = b.box("sub", {}, {});
+  b.child(b.box("empty", {}, {}), "empty_netlist");
   NETLIST_BUILDER sub = b.child(box, "sub_netlist");
+  NETLIST_BUILDER deep = sub.child(sub.box("deep", {}, {}), "deep_netlist");
+  NETLIST_BUILDER* const targets[] = {&b, &sub, &deep};
   constexpr int k_atoms = 3000;
   int registers = 0, lab = 0, lut = 0, ram_bits = 0;
   for (int i = 0; i < k_atoms; ++i) {
-    NETLIST_BUILDER& target = i % 2 != 0 ? sub : b;
+    NETLIST_BUILDER& target = *targets[(i / 7) % 3];
     const char* mode = i % 3 == 0 ? "LAB" : i % 3 == 1 ? "LUT_FF" : "HLE";
     cut_rpt_test::mode_ff(target, "r" + std::to_string(i), mode);
     registers += i % 3 != 2 ? 1 : 0;

@@ -2,6 +2,7 @@
 // traversal mode over small hierarchies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_walk_runs.h"
 #include "platform/netlist/cga_store.h"
 
 namespace {
@@ -413,6 +415,17 @@ TEST(CdbAtomIterator, WalksPerMode) {
     EXPECT_EQ(walk(*n, c.mode, c.include_virtual), c.expected)
         << c.name << " in " << cdb_traverse_name(c.mode) << (c.include_virtual ? " with virtual" : "");
     EXPECT_EQ(n->size(c.mode, c.include_virtual), c.expected.size()) << c.name;
+    // The same atoms through the runs of node lists, each once (in another order).
+    std::vector<std::string> by_runs;
+    for (const CDB_ATOM_WALK_RUN& run : cdb_atom_walk_runs(*n, c.mode)) {
+      for (CDB_ATOM_NODE* const* it = run.begin; it != run.end; ++it) {
+        if (cdb_atom_in_walk(*it, c.mode, c.include_virtual, run.top)) by_runs.push_back((*it)->get_name());
+      }
+    }
+    std::vector<std::string> sorted = c.expected;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(by_runs.begin(), by_runs.end());
+    EXPECT_EQ(by_runs, sorted) << c.name << " by runs in " << cdb_traverse_name(c.mode);
   }
 }
 
