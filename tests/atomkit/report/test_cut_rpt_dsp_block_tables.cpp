@@ -87,31 +87,31 @@ class DSP_DESIGN {
   explicit DSP_DESIGN(NETLIST_BUILDER& b, HDB_NAMESPACE* ns = nullptr, std::string prefix = "")
       : m_b(&b), m_ns(ns), m_prefix(std::move(prefix)) {}
 
-  CDB_ATOM_NODE* block(const std::string& name, const BLOCK& spec) {
+  CDB_ATOM_NODE* block(const std::string& name, const BLOCK& shape) {
     std::vector<CDB_IPORT_SLOT> in;
-    for (DB_INPUT_PORT_TYPE port : spec.connected) in.push_back({port, 0});
-    for (DB_INPUT_PORT_TYPE port : spec.open) in.push_back({port, 0});
-    CDB_ATOM_NODE* atom = named(m_b->atom(spec.type, name, in, {{DB_RESULTA, 0}, {DB_RESULTB, 0}}), name);
-    for (DB_INPUT_PORT_TYPE port : spec.connected) {
+    for (DB_INPUT_PORT_TYPE port : shape.connected) in.push_back({port, 0});
+    for (DB_INPUT_PORT_TYPE port : shape.open) in.push_back({port, 0});
+    CDB_ATOM_NODE* atom = named(m_b->atom(shape.type, name, in, {{DB_RESULTA, 0}, {DB_RESULTB, 0}}), name);
+    for (DB_INPUT_PORT_TYPE port : shape.connected) {
       m_b->wire(m_b->lut(name + "_src" + std::to_string(m_next++), 1), DB_COMB_OUT, atom, port);
     }
-    EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, spec.mode));
-    for (const auto& [param, value] : spec.clocks) EXPECT_TRUE(cga()->set_enum_data(atom, param, value));
-    for (size_t m = 0; m < spec.signs.size(); ++m) {
-      EXPECT_TRUE(cga()->set_bool_data(atom, k_signs[m][0], spec.signs[m].first));
-      EXPECT_TRUE(cga()->set_bool_data(atom, k_signs[m][1], spec.signs[m].second));
+    EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, shape.mode));
+    for (const auto& [param, value] : shape.clocks) EXPECT_TRUE(cga()->set_enum_data(atom, param, value));
+    for (size_t m = 0; m < shape.signs.size(); ++m) {
+      EXPECT_TRUE(cga()->set_bool_data(atom, k_signs[m][0], shape.signs[m].first));
+      EXPECT_TRUE(cga()->set_bool_data(atom, k_signs[m][1], shape.signs[m].second));
     }
-    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, spec.ay_chain));
-    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, spec.by_chain));
-    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_USE_CHAINADDER, spec.chain_adder));
+    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, shape.ay_chain));
+    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, shape.by_chain));
+    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_USE_CHAINADDER, shape.chain_adder));
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAX,
-                                     spec.coefficient ? CDB_MAC_OP_SRC_COEF : CDB_MAC_OP_SRC_INPUT));
+                                     shape.coefficient ? CDB_MAC_OP_SRC_COEF : CDB_MAC_OP_SRC_INPUT));
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAY,
-                                     spec.preadder ? CDB_MAC_OP_SRC_PREADDER : CDB_MAC_OP_SRC_INPUT));
-    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_LOAD_CONST_VALUE, spec.load_const));
-    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_MODE_SUB_LOCATION, spec.sub_location));
-    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_RESULT_B_WIDTH, spec.result_b_width));
-    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_BX_WIDTH, spec.bx_width));
+                                     shape.preadder ? CDB_MAC_OP_SRC_PREADDER : CDB_MAC_OP_SRC_INPUT));
+    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_LOAD_CONST_VALUE, shape.load_const));
+    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_MODE_SUB_LOCATION, shape.sub_location));
+    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_RESULT_B_WIDTH, shape.result_b_width));
+    EXPECT_TRUE(cga()->set_uint_data(atom, CGA_UINT_BX_WIDTH, shape.bx_width));
     return atom;
   }
   // A floating-point block of the mode, its AY register clocked when `registered`.
@@ -313,10 +313,10 @@ TEST_F(CutRptDspBlockTables, MixedDesignTablesAsInTheReportFile) {
 
 // One cell of the detail table of a design holding the one block (edited after it is made), or the
 // internal error the table stops with.
-std::string detail_cell(const BLOCK& spec, const std::function<void(CDB_ATOM_NODE*)>& edit, size_t column) {
+std::string detail_cell(const BLOCK& shape, const std::function<void(CDB_ATOM_NODE*)>& edit, size_t column) {
   BOUND bound;
   DSP_DESIGN d(*bound.b);
-  edit(d.block("m", spec));
+  edit(d.block("m", shape));
   const CUT_RPT_UTILITY rpt = bound.utility();
   std::string got;
   const std::string error = internal_error_text([&] {
@@ -360,13 +360,13 @@ TEST_F(CutRptDspBlockTables, SignCellByModeAndFlags) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    BLOCK spec;
-    spec.mode = c.mode;
-    spec.connected = {DB_AX};
-    spec.signs = c.signs;
-    spec.result_b_width = c.result_b_width;
+    BLOCK shape;
+    shape.mode = c.mode;
+    shape.connected = {DB_AX};
+    shape.signs = c.signs;
+    shape.result_b_width = c.result_b_width;
     EXPECT_EQ(detail_cell(
-                  spec, [](CDB_ATOM_NODE*) {}, 3),
+                  shape, [](CDB_ATOM_NODE*) {}, 3),
               c.expected);
   }
 }
@@ -389,13 +389,13 @@ TEST_F(CutRptDspBlockTables, ShiftRegisterChainCell) {
       {"by unreadable", [](CDB_ATOM_NODE* a) { cga()->clear_bool_data(a, CGA_BOOL_BY_USE_SCAN_IN); },
        "Illegal MAC atom state"},
   };
-  BLOCK spec;
-  spec.mode = CDB_MAC_MODE_M27X27;
-  spec.connected = {DB_AX};
-  spec.signs = {{true, true}};
+  BLOCK shape;
+  shape.mode = CDB_MAC_MODE_M27X27;
+  shape.connected = {DB_AX};
+  shape.signs = {{true, true}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(detail_cell(spec, c.edit, 8),
+    EXPECT_EQ(detail_cell(shape, c.edit, 8),
               c.expected);  // after name, mode, location, sign, ax, 2 stages, output
   }
 }
@@ -737,11 +737,11 @@ TEST_F(CutRptDspBlockTables, RecoverableBlocksAndMultiplierElements) {
     NETLIST_BUILDER b("top");
     DSP_DESIGN d(b);
     for (size_t i = 0; i < c.halves.size(); ++i) {
-      BLOCK spec;
-      spec.mode = CDB_MAC_MODE_M18X18_FULL;
-      spec.connected = {DB_AX};
-      spec.bx_width = c.halves[i] ? 0 : 18;
-      d.block("m" + std::to_string(i), spec);
+      BLOCK shape;
+      shape.mode = CDB_MAC_MODE_M18X18_FULL;
+      shape.connected = {DB_AX};
+      shape.bx_width = c.halves[i] ? 0 : 18;
+      d.block("m" + std::to_string(i), shape);
     }
     for (int i = 0; i < c.fp_blocks; ++i) d.fp("f" + std::to_string(i), CDB_MAC_MODE_SP_MULT);
     EXPECT_EQ(CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&b.netlist()), c.expected);
@@ -751,9 +751,9 @@ TEST_F(CutRptDspBlockTables, RecoverableBlocksAndMultiplierElements) {
 
   NETLIST_BUILDER b("top");
   DSP_DESIGN d(b);
-  BLOCK spec;
-  spec.connected = {DB_AX};
-  EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(d.block("m", spec)), 1);
+  BLOCK shape;
+  shape.connected = {DB_AX};
+  EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(d.block("m", shape)), 1);
   EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(d.fp("f", CDB_MAC_MODE_SP_MULT)), 0);
   EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(d.pravix("p", 0)), 0);
   EXPECT_EQ(CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(b.lut("l", 1)), 0);
