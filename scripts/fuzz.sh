@@ -11,10 +11,12 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
 jobs=${JOBS:-$(nproc)}
 # Every reader answers hostile input in bounded memory: no single block above 64 MB, no process above
-# 256 MB. The sanitizer's quarantine of freed blocks (256 MB by default) would count against the
+# 384 MB. A sanitizer-built target holding the whole library already sits near 200 MB before its
+# first input (code, shadow memory, allocator caches), so the process limit leaves the reader about
+# as much again. The sanitizer's quarantine of freed blocks (256 MB by default) would count against the
 # process limit, so it is kept small; a caller's own ASAN_OPTIONS come after and win.
 malloc_limit_mb=${FUZZ_MALLOC_LIMIT_MB:-64}
-rss_limit_mb=${FUZZ_RSS_LIMIT_MB:-256}
+rss_limit_mb=${FUZZ_RSS_LIMIT_MB:-384}
 export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 preset=${FUZZ_PRESET:-debug}
