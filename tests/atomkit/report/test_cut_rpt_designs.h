@@ -145,6 +145,36 @@ inline std::string rpt1_device_text(const std::string& family, int fragments_per
          "],\n\"die\": {\"width\": 5, \"height\": 4, \"blocks\": [" + blocks + "]}}\n";
 }
 
+// Opens a compilation of one chip in the scratch project `dir`: a facade of the family and part,
+// attached to the design root (the caller detaches it), a design state "top" with its name space,
+// and an empty chip netlist in that name space, built through `builder`. Answers the chip entry, or
+// null (a test failure) when the project cannot be opened.
+inline CDB_CHIP_DB_ENTRY* open_compilation(const platform::test::SCOPED_TEMP_DIR& dir, DEV_FAMILY_ENUM family,
+                                           int part, std::unique_ptr<CMP_FACADE>& facade, HDB_NAMESPACE*& ns,
+                                           std::unique_ptr<platform::test::NETLIST_BUILDER>& builder,
+                                           CDB_ATOM_NETLIST*& netlist) {
+  EXPECT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
+  std::string error;
+  facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
+  if (!facade) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  facade->set_family(family);
+  facade->set_part(part);
+  EXPECT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+  KHD_DESIGN* design = KHD_ROOT::get().open_design("");
+  design->set_current_state(KHD_DESIGN_STATE::create("top"));
+  KHD_DESIGN_STATE* state = design->get_current_state();
+  ns = state->get_hdb();
+  facade->set_hdb(ns, 0);
+  builder = std::make_unique<platform::test::NETLIST_BUILDER>("top");
+  netlist = &builder->netlist();
+  netlist->set_namespace(ns);
+  state->get_chip_entry()->set_atom_netlist(builder->release());
+  return state->get_chip_entry();
+}
+
 class REPORT_DESIGN {
  public:
   explicit REPORT_DESIGN(DEV_FAMILY_ENUM family)
@@ -155,26 +185,7 @@ class REPORT_DESIGN {
         m_data(make_index()),
         m_device(make_device()),
         m_cga(family) {
-    EXPECT_TRUE(
-        platform::kpf_write_project_file(m_dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
-    std::string error;
-    facade = CMP_FACADE::open(m_dir.dir().string(), "chip", "", &error);
-    if (!facade) {
-      ADD_FAILURE() << error;
-      return;
-    }
-    facade->set_family(family);
-    facade->set_part(m_part);
-    EXPECT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
-    KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-    design->set_current_state(KHD_DESIGN_STATE::create("top"));
-    KHD_DESIGN_STATE* state = design->get_current_state();
-    ns = state->get_hdb();
-    facade->set_hdb(ns, 0);
-    m_builder = std::make_unique<platform::test::NETLIST_BUILDER>("top");
-    netlist = &m_builder->netlist();
-    netlist->set_namespace(ns);
-    state->get_chip_entry()->set_atom_netlist(m_builder->release());
+    if (open_compilation(m_dir, family, m_part, facade, ns, m_builder, netlist) == nullptr) return;
     build();
   }
   ~REPORT_DESIGN() {

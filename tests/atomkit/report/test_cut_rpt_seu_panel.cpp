@@ -196,26 +196,11 @@ TEST(SEU_PANELS, DravonDesignWithEccRamLutramAndDsp) {
 struct SEVRIN_DESIGN {
   static constexpr int k_part = 9721;
   SEVRIN_DESIGN() {
-    EXPECT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
-    std::string error;
-    facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
-    if (!facade) {
-      ADD_FAILURE() << error;
-      return;
-    }
-    facade->set_family(DEV_FAMILY_SEVRIN);
-    facade->set_part(k_part);
-    EXPECT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
-    KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-    design->set_current_state(KHD_DESIGN_STATE::create("top"));
-    KHD_DESIGN_STATE* state = design->get_current_state();
-    ns = state->get_hdb();
-    facade->set_hdb(ns, 0);
-    builder = std::make_unique<platform::test::NETLIST_BUILDER>("top");
-    CDB_ATOM_NETLIST* netlist = &builder->netlist();
-    netlist->set_namespace(ns);
-    state->get_chip_entry()->set_atom_netlist(builder->release());
-    state->get_chip_entry()->set_device_name("RPT1");
+    CDB_ATOM_NETLIST* netlist = nullptr;
+    CDB_CHIP_DB_ENTRY* chip =
+        cut_rpt_test::open_compilation(dir, DEV_FAMILY_SEVRIN, k_part, facade, ns, builder, netlist);
+    if (chip == nullptr) return;
+    chip->set_device_name("RPT1");
     build();
     set_seu(ns, "ON", nullptr);
   }
