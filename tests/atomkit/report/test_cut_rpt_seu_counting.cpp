@@ -337,6 +337,26 @@ TEST(SEU_GPIO, UsedAndAvailablePinsOfTheNonTransceiverBanks) {
   EXPECT_EQ(v.get_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG), 0);
 }
 
+// A device of one bank counts that bank: one used user pin gives the bank's bits, used and offered.
+TEST(SEU_GPIO, OneBankDeviceCountsItsBank) {
+  const std::string text =
+      "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"SEVRIN\", \"device\": \"GP2\",\n"
+      "\"basic\": {}, \"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 1}}],\n"
+      "\"banks\": [\"1A\"],\n\"pads\": [{\"bank\": 0, \"bool\": {\"BONDED\": true, \"USER_PIN\": true}}],\n"
+      "\"package\": {\"name\": \"P1\"},\n"
+      "\"pins\": [{\"name\": \"A1\", \"pads\": [0], \"bool\": {\"IO\": true}}]}\n";
+  std::string error;
+  auto device = platform::test::one_part_device("SEVRIN", "GP2", 9732, text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  platform::test::NETLIST_BUILDER b("top");
+  std::map<unsigned, CDB_ATOM_NODE*> pad_map = {{0, b.ff("pin")}};
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_SEVRIN);
+  CUT_RPT_SEU_PANEL::gpio_count(current.get(), &v, &pad_map, DEV_FAMILY_SEVRIN);
+  EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG), 42);
+  EXPECT_EQ(v.get_bit_count_raw(CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG), 42);
+}
+
 // The hard processor system counts once, used or only offered, whatever the number of its elements.
 TEST(SEU_HPS, TheProcessorCountsOnce) {
   const std::string device_text =
