@@ -26,7 +26,6 @@ namespace {
 constexpr int k_elements = 1'000'000;
 constexpr const char* k_kinds[] = {"H2", "H3", "H4",       "H6",    "H10",  "H14",       "H24",
                                    "V2", "V4", "LAB_LINE", "LOCAL", "LEIM", "LEIM_INPUT"};
-constexpr int k_kind_count = sizeof(k_kinds) / sizeof(k_kinds[0]);
 
 // A Halvrin device of 10^6 routing elements of the kinds above, a few LABs, RAM and DSP blocks.
 std::unique_ptr<DEV_DEVICE> generated_device() {
@@ -36,17 +35,10 @@ std::unique_ptr<DEV_DEVICE> generated_device() {
       "\"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": 50000}}, {\"element\": \"MEDIUM_EAB\", "
       "\"int\": "
       "{\"COUNT\": 2000}}, {\"element\": \"DSP_BLOCK\", \"int\": {\"COUNT\": 1000}}],\n"
-      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n\"routing\": "
-      "{\"elements\": [";
-  text.reserve(static_cast<size_t>(k_elements) * 24);
-  for (int i = 0; i < k_elements; ++i) text += (i ? ",[" : "[") + std::to_string(1 + i) + ",0,[]]";
-  text += "], \"kinds\": [";
-  for (int k = 0; k < k_kind_count; ++k) {
-    text += std::string(k ? "," : "") + "[\"" + k_kinds[k] + "\", [";
-    for (int i = k; i < k_elements; i += k_kind_count) text += (i == k ? "" : ",") + std::to_string(1 + i);
-    text += "]]";
-  }
-  text += "]}}\n";
+      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n";
+  text += platform::test::generated_routing_section(
+      k_elements, std::vector<std::string>(std::begin(k_kinds), std::end(k_kinds))) +
+          "}\n";
   std::string error;
   std::unique_ptr<DEV_DEVICE> device = platform::test::route_device(text, &error);
   if (device == nullptr) fprintf(stderr, "%s\n", error.c_str());

@@ -19,21 +19,14 @@ constexpr int k_elements = 1'000'000;
 constexpr const char* k_kinds[] = {"H2", "H3", "H4", "H6", "H10", "H14", "H24", "H32", "V2", "V3",
                                    "V4", "V12", "V14", "V16", "V27", "LAB_LINE", "LOCAL", "LEIM", "LEIM_INPUT",
                                    "LAB_INPUT_MUX"};
-constexpr int k_kind_count = sizeof(k_kinds) / sizeof(k_kinds[0]);
 
 std::unique_ptr<DEV_DEVICE> generated_device() {
   std::string text =
       "{\"format\": \"korvan-device\", \"version\": 1, \"family\": \"HALVRIN\", \"device\": \"R1\",\n"
-      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n\"routing\": {\"elements\": [";
-  text.reserve(static_cast<size_t>(k_elements) * 24);
-  for (int i = 0; i < k_elements; ++i) text += (i ? ",[" : "[") + std::to_string(1 + i) + ",0,[]]";
-  text += "], \"kinds\": [";
-  for (int k = 0; k < k_kind_count; ++k) {
-    text += std::string(k ? "," : "") + "[\"" + k_kinds[k] + "\", [";
-    for (int i = k; i < k_elements; i += k_kind_count) text += (i == k ? "" : ",") + std::to_string(1 + i);
-    text += "]]";
-  }
-  text += "]}}\n";
+      "\"die\": {\"width\": 2, \"height\": 2, \"blocks\": [[\"LAB\", 1, 1, 0]]},\n";
+  text += platform::test::generated_routing_section(
+      k_elements, std::vector<std::string>(std::begin(k_kinds), std::end(k_kinds))) +
+          "}\n";
   std::string error;
   return platform::test::route_device(text, &error);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
@@ -72,6 +73,22 @@ inline std::unique_ptr<DEV_DEVICE> route_device(const std::string& text, std::st
   std::unique_ptr<DEV_DEVICE> device;
   if (index == nullptr || !dev_device_from_text(text, "r1.device.json", *index, 9301, &device, error)) return nullptr;
   return device;
+}
+
+// The "routing" section of a generated device: `elements` routing elements with ids 1.., no
+// fan-out, and the kinds dealt out in turn (element i has kind i mod the number of kinds).
+inline std::string generated_routing_section(int elements, const std::vector<std::string>& kinds) {
+  std::string text = "\"routing\": {\"elements\": [";
+  text.reserve(static_cast<size_t>(elements) * 24);
+  for (int i = 0; i < elements; ++i) text += (i ? ",[" : "[") + std::to_string(1 + i) + ",0,[]]";
+  text += "], \"kinds\": [";
+  const int count = static_cast<int>(kinds.size());
+  for (int k = 0; k < count; ++k) {
+    text += std::string(k ? "," : "") + "[\"" + kinds[static_cast<size_t>(k)] + "\", [";
+    for (int i = k; i < elements; i += count) text += (i == k ? "" : ",") + std::to_string(1 + i);
+    text += "]]";
+  }
+  return text + "]}";
 }
 
 }  // namespace platform::test
