@@ -77,8 +77,9 @@ class AtomDumperTest : public testing::Test {
   }
 
   // top: a 2-input LUT fed by VCC and (inverted, through delay chain 4) by the register, the register
-  // fed by the LUT through the user's delay chain 1, and a blackbox "sub" whose child netlist holds a
-  // LUT and a blackbox "deep" with a register inside.
+  // fed by the LUT through the user's delay chain 1 and clocked by the output of a blackbox "sub",
+  // whose child netlist holds a LUT and a blackbox "deep" with a register inside, and a LUT "spare"
+  // without fan-out.
   std::unique_ptr<CDB_ATOM_NETLIST> small_netlist() {
     NETLIST_BUILDER b("top");
     CDB_ATOM_NODE* lut = b.lut("lut", 2);
@@ -100,6 +101,9 @@ class AtomDumperTest : public testing::Test {
     CDB_ATOM_BLACKBOX* deep = inner.box("deep", {}, {});
     NETLIST_BUILDER deepest = inner.child(deep, "deep_netlist");
     CDB_ATOM_NODE* deep_reg = deepest.ff("deep_reg");
+    // The register's clock comes out of "sub": its name is the name of the LUT inside.
+    b.wire(sub, DB_COMB_OUT, reg, DB_CLOCK);
+    b.lut("spare", 1);
     NETLIST_BUILDER::out(lut, DB_COMB_OUT)->set_name("lut~comb");
     NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_name("reg~q");
     NETLIST_BUILDER::out(inner_lut, DB_COMB_OUT)->set_name("sub|inner_lut~comb");
@@ -309,12 +313,13 @@ TEST_F(AtomDumperTest, TestModeSideFiles) {
   std::filesystem::current_path(old_dir);
   EXPECT_EQ(
       inputs,
-      "lut  0  dataa  --const--\nlut  1  datab  reg~q\nreg  0  d  lut~comb\nreg  1  clk  --discon--\n"
-      "reg  2  aclr  --discon--\nsub|inner_lut  0  dataa  lut~comb\nsub|deep|deep_reg  0  d  --discon--\n"
-      "sub|deep|deep_reg  1  clk  --discon--\nsub|deep|deep_reg  2  aclr  --discon--\n");
+      "lut  0  dataa  --const--\nlut  1  datab  reg~q\nreg  0  d  lut~comb\nreg  1  clk  sub|inner_lut~comb\n"
+      "reg  2  aclr  --discon--\nspare  0  dataa  --discon--\nsub|inner_lut  0  dataa  lut~comb\n"
+      "sub|deep|deep_reg  0  d  --discon--\nsub|deep|deep_reg  1  clk  --discon--\n"
+      "sub|deep|deep_reg  2  aclr  --discon--\n");
   EXPECT_EQ(outputs,
-            "lut  0  lut~comb\nreg  0  reg~q\nsub|inner_lut  0  sub|inner_lut~comb\nsub|deep|deep_reg  0  "
-            "sub|deep|deep_reg~q\n");
+            "lut  0  lut~comb\nreg  0  reg~q\nspare  0  NO NAME\nsub|inner_lut  0  sub|inner_lut~comb\n"
+            "sub|deep|deep_reg  0  sub|deep|deep_reg~q\n");
   EXPECT_TRUE(debug_has("could not open its test side files"));
   EXPECT_NE(text.find("******Individual Atoms******"), std::string::npos);
 }
@@ -482,15 +487,16 @@ class PinSectionsTest : public AtomDumperTest {
   ~PinSectionsTest() override { CUT_UTIL::set_atom_mod_manager(nullptr); }
 
   // Two pads: "pin" with delay-chain settings, IO standard, current strength, termination and the
-  // PCI diode on, feeding the LUT "lut" (a function of dataa only; datab tied to VCC) that drives
-  // the pad "bare", which has none of these attributes.
+  // PCI diode on, feeding the LUT "lut" (dataa AND datac; datab tied to VCC and left out of the
+  // function, datac tied to GND) that drives the pad "bare", which has none of these attributes.
   std::unique_ptr<CDB_ATOM_NETLIST> pin_netlist() {
     NETLIST_BUILDER b("top");
     CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pin", {}, {{DB_PADIO, 0}});
-    CDB_ATOM_NODE* lut = b.lut("lut", 2);
+    CDB_ATOM_NODE* lut = b.lut("lut", 3);
     CDB_ATOM_NODE* bare = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "bare", {{DB_PAD_OBUF_IN, 0}}, {});
     b.wire(pin, DB_PADIO, lut, DB_DATA_A);
     b.vcc(lut, DB_DATA_B);
+    b.gnd(lut, DB_DATA_C);
     b.wire(lut, DB_COMB_OUT, bare, DB_PAD_OBUF_IN);
     std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
     HDB_NAMESPACE* ns = m_names->create_namespace("top");
@@ -508,7 +514,7 @@ class PinSectionsTest : public AtomDumperTest {
     EXPECT_TRUE(
         cga->set_enum_data(pin, CGA_ENUM_TERMINATION, static_cast<int>(DEV_OCT_IMPEDANCE_MATCHING_SERIES)));
     pin->set_flag_byte(static_cast<uint8_t>(pin->get_flag_byte() | (1u << 5)));
-    CDB_LCELL_COMB_VIEW(lut).set_lutmask(lut, CDB_LUTMASK(2, 0xA), false);
+    CDB_LCELL_COMB_VIEW(lut).set_lutmask(lut, CDB_LUTMASK(3, 0xA0), false);
     // The LUT's output carries the LUT's name, which has a location; the output of "pin" has a name
     // without one.
     NETLIST_BUILDER::out(lut, DB_COMB_OUT)->set_instance_name(lut->get_instance_name());
