@@ -332,6 +332,13 @@ TEST_F(CutRptAleUtil, AleKeysFromPlacementAndFromLocations) {
   EXPECT_EQ(sub, 5);
   EXPECT_EQ(key, ((uint64_t{3} << 12 | 17) << 8) | 1);
   EXPECT_FALSE(util.get_ale_key_from_placement(unplaced, key, sub));
+  CDB_ATOM_NODE* off_die = n.lut("off_die", 2);
+  off_die->set_location(DEV_ELEMENT_LAB, 7);  // a location index that names no block of the die
+  key = 42;
+  sub = 42;
+  EXPECT_FALSE(util.get_ale_key_from_placement(off_die, key, sub));
+  EXPECT_EQ(key, 42u);
+  EXPECT_EQ(sub, 42);
   EXPECT_EQ(platform::test::internal_error_text([&] { util.get_ale_key_from_placement(nullptr, key, sub); }),
             "atom != NULL");
 
@@ -365,6 +372,28 @@ TEST_F(CutRptAleUtil, FragmentPositionsAndLutClasses) {
     CUT_RPT_ALE_UTIL(true).get_fragment_position_and_lut_type(d.atoms[0], row.sub, position, lut_type);
     EXPECT_EQ(position, row.position);
     EXPECT_EQ(lut_type, row.lut_type);
+  }
+  {
+    // LUTs of 0, 1, 7 and 8 data inputs, beyond the fixture's 1 to 6: 3 or fewer inputs are class 6,
+    // 7 and 8 inputs class 0.
+    platform::SCOPED_CURRENT_DEVICE four(device_of(4, 10));
+    struct WIDE {
+      int inputs;
+      int lut_type;
+    };
+    const WIDE wide[] = {{0, 6}, {1, 6}, {7, 0}, {8, 0}};
+    for (const WIDE& w : wide) {
+      SCOPED_TRACE(testing::Message() << w.inputs << " inputs");
+      NETLIST n;
+      std::vector<CDB_IPORT_SLOT> in;
+      for (int k = 0; k < w.inputs; ++k) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + k), 0});
+      CDB_ATOM_NODE* lut = n.b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "w", in, {{DB_COMB_OUT, 0}});
+      for (int k = 0; k < w.inputs; ++k) n.b.wire(n.driver, DB_REG_OUT, lut, static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + k));
+      int position = -1, lut_type = -1;
+      CUT_RPT_ALE_UTIL(true).get_fragment_position_and_lut_type(lut, 1, position, lut_type);
+      EXPECT_EQ(position, 1);
+      EXPECT_EQ(lut_type, w.lut_type);
+    }
   }
   platform::SCOPED_CURRENT_DEVICE device(device_of(2, 10));
   const DESIGN d({{'L', 2, 0, 0}});

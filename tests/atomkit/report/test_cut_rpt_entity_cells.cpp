@@ -79,6 +79,46 @@ const char* const k_device = R"({"format": "korvan-device", "version": 1, "famil
   {"element": "DKCELL"}, {"element": "ALM"}, {"element": "IOPLL"}, {"element": "HSSI_RX"}],
 "die": {"width": 2, "height": 2, "blocks": [["LAB", 1, 1, 0]]}})";
 
+// A device of the same family with the elements the first one lacks.
+const char* const k_family_2 = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
+"typical_part": "E2-A", "devices": [{"name": "E2", "number": 9622, "file": "e2.device.json"}],
+"parts": [{"name": "E2-A", "number": 9622, "device": "E2", "speed": "S2", "temperature": "INDUSTRIAL"}]})";
+
+const char* const k_device_2 = R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "E2",
+"elements": [{"element": "LCELL"}, {"element": "ALM_HALF"}, {"element": "LARGE_EAB"}, {"element": "FP_MAC"},
+  {"element": "MACROCELL"}, {"element": "UFM"}, {"element": "CMU_FPLL"}, {"element": "XCVR_PLL"},
+  {"element": "HSSI_RX_CHANNEL"}, {"element": "HSSI_TX"}, {"element": "HSSI_TX_CHANNEL"}],
+"die": {"width": 2, "height": 2, "blocks": [["LAB", 1, 1, 0]]}})";
+
+TEST(CutRptEntityCells, TheOtherElementsOfASecondDeviceChooseTheirColumns) {
+  SAVED_FLAGS saved;
+  std::string error;
+  platform::SCOPED_CURRENT_DEVICE device(
+      platform::test::device_from_texts(k_family_2, "e.family.json", k_device_2, "e2.device.json", 9622, &error));
+  ASSERT_NE(device.get(), nullptr) << error;
+  struct CASE {
+    bool placed, alm_columns, count_pins, allow_max_depth, classic;
+    SHOWN want;
+  };
+  // Block memory 26 (not 25), M-RAMs 33 when placed; DSP 38-40 placed, else 37; macrocells 35;
+  // LCELL 22 and ALM_HALF 23 in the classic view, else 20 and 21; UFM 36, ADCs 59, fPLLs 61,
+  // HSSI RX PMA 63, TX PCS 64, TX PMA 65; ALUTs 5 classic or combinational ALUTs 13, ALMs 19.
+  const CASE cases[] = {
+      {true, false, true, false, false, {13, 19, 20, 21, 26, 33, 35, 36, 38, 39, 40, 46, 48, 59, 61, 63, 64, 65}},
+      {false, false, false, true, true, {5, 19, 22, 23, 26, 35, 36, 37, 47, 48, 59, 61, 63, 64, 65, 67}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.placed << c.alm_columns << c.count_pins << c.allow_max_depth
+                                    << c.classic);
+    set_all(false);
+    platform::cfg_set_override("cut_show_classic_ale_rpt", c.classic ? "on" : "off");
+    CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_PELGAR, c.placed, c.alm_columns, c.count_pins,
+                                                    c.allow_max_depth);
+    platform::cfg_clear_override("cut_show_classic_ale_rpt");
+    EXPECT_EQ(shown(), c.want);
+  }
+}
+
 TEST(CutRptEntityCells, TheDeviceElementsAndOptionsChooseTheColumns) {
   SAVED_FLAGS saved;
   std::string error;

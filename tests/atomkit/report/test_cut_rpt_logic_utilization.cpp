@@ -87,8 +87,13 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
   greedy_10_clust_8.recoverable_half_ales_due_to_clustering = 8;
   CUT_ALE_UTILIZATION_STATISTICS greedy_10_clust_4 = greedy_10_clust_8;
   greedy_10_clust_4.recoverable_half_ales_due_to_clustering = 4;
+  CUT_ALE_UTILIZATION_STATISTICS greedy_3_clust_4;
+  greedy_3_clust_4.total_post_greedy_count_from_netlist_using_saved_clustering_locations = 3;
+  greedy_3_clust_4.recoverable_half_ales_due_to_clustering = 4;
   CUT_ALE_UTILIZATION_STATISTICS no_saved_count;
   no_saved_count.total_post_greedy_count_from_netlist_using_saved_clustering_locations = -1;
+  CUT_ALE_UTILIZATION_STATISTICS saved_count_0;
+  saved_count_0.total_post_greedy_count_from_netlist_using_saved_clustering_locations = 0;
   CUT_ALE_UTILIZATION_STATISTICS negative_estimate = subsection();
   negative_estimate.estimated_half_ales = -3;
   const ROW rows[] = {
@@ -104,8 +109,12 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
       // Placement recovers 4 - 10 = -6 against 8 from clustering: R = 2.
       {"placement lowers R", four, greedy_10_clust_8, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1}},
       {"R never below 0", four, greedy_10_clust_4, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
+      // A post-fit count of 1 still takes the greedy 3 off: R = 4 - 2 = 2, h(2) = 1.
+      {"one post-fit half", count_of({{0, false}}), greedy_3_clust_4, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
       // No saved count: lonely LUTs (0) + the greedy ALUT/FF count 3; R = 1; correction B = 1.
       {"greedy fallback and correction", four, no_saved_count, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
+      // A saved count of 0 falls back the same way (kept, R would be 4 - 0 = 4).
+      {"saved count of 0", four, saved_count_0, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
       {"negative estimate truncates toward zero", CUT_RPT_ALE_COUNT(), negative_estimate,
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0}},
   };

@@ -3,10 +3,14 @@
 // large set of records that survives deflation byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cut_rpt_whitespace_tracker.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -83,6 +87,63 @@ TEST(CutRptWhitespace, RecordsAreIndexedByAtomIdAndSummedOverTheNetlist) {
     tracker.get_whitespace_account_for_netlist(sum, nullptr);
     EXPECT_EQ(values_of(sum), std::vector<float>(11, 0.0f));
   }
+}
+
+TEST(CutRptWhitespace, TheIndexHoldsOneEntryPerIdUpToTheLargest) {
+  struct ROW {
+    const char* what;
+    std::vector<int32_t> ids;
+    int64_t entries;
+  };
+  const ROW rows[] = {
+      {"no records: the index still has id 0", {}, 1},
+      {"only negative ids", {-5, -1}, 1},
+      {"id 0", {0}, 1},
+      {"the largest id wherever it lies", {3, -2, 1}, 4},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<RECORD> records;
+    for (int32_t id : row.ids) records.push_back(rec(id, 1.0f));
+    CUT_RPT_WHITESPACE tracker;
+    tracker.register_whitespace_for_atoms(static_cast<int64_t>(records.size()), records.data(), 0, nullptr,
+                                          CUT_RPT_WHITESPACE::WHITESPACE_FROM_CLUSTERING);
+    tracker.make_sure_all_data_is_live();
+    EXPECT_EQ(tracker.get_num_indexed_atom_ids(), row.entries);
+  }
+}
+
+// With CUT debug messages on, compressing tells the sizes and the ratio, expanding tells it unpacks.
+TEST(CutRptWhitespace, CompressingAndExpandingPrintTheirDebugLines) {
+  msg_initialize();
+  platform::msg_debug_enable("CUT", 2);
+  for (int64_t n : {0, 1, 40}) {
+    SCOPED_TRACE(n);
+    std::vector<RECORD> records;
+    for (int64_t i = 0; i < n; ++i) records.push_back(rec(static_cast<int32_t>(i), 0.5f));
+    CUT_RPT_WHITESPACE tracker;
+    std::vector<std::string> lines;
+    {
+      platform::MSG_CAPTURE capture;
+      tracker.register_whitespace_for_atoms(n, records.data(), 0, nullptr, CUT_RPT_WHITESPACE::WHITESPACE_FROM_CLUSTERING);
+      tracker.make_sure_all_data_is_live();
+      for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+    }
+    const int64_t in = n * 52;
+    const int64_t out = tracker.get_num_bytes_in_compressed_whitespace_records();
+    ASSERT_GT(out, 0);
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "cut_rpt_whitespace_tracker compressed to %g%%",
+                  n == 0 ? 0.0 : static_cast<double>(static_cast<float>(out) / static_cast<float>(in) * 100.0f));
+    const std::vector<std::string> expected = {
+        "cut_rpt_whitespace_tracker data in  " + std::to_string(in),
+        "cut_rpt_whitespace_tracker data out " + std::to_string(out),
+        ratio,
+        "cut_rpt_whitespace_tracker is unpacking data",
+    };
+    EXPECT_EQ(lines, expected);
+  }
+  platform::msg_debug_reset();
 }
 
 TEST(CutRptWhitespace, StatesFollowRegisteringCompressingAndReading) {
