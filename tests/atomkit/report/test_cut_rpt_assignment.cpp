@@ -2,7 +2,9 @@
 // cell, and the text and JSON forms of a small settings text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cut_rpt_assignment.h"
@@ -103,13 +105,17 @@ TEST_F(CutRptAssignment, CollectingReplacesTheListAndLeftOutVariables) {
   EXPECT_EQ(names, (std::vector<std::string>{"DEVICE", "IO_STANDARD", "REPORT_EXCLUDED_2323", "REPORT_LISTED_2324",
                                              "MIGRATION_DEVICE", "REPORT_LISTED_166", "LOCAL_ROUTE_LIMIT",
                                              "LOCAL_ROUTE_LIMIT", "CORE_SUPPLY_VOLTAGE", "REPORT_EXCLUDED_2325"}));
-  const struct {
-    int variable;
-    bool left_out;
-  } cases[] = {{82, false}, {83, true},   {85, true},   {86, false},   {125, true},   {126, false},
-               {166, false}, {176, true}, {543, true},  {766, true},   {769, false},  {2320, false},
-               {2321, true}, {2324, false}, {2337, true}, {2338, false}, {0, false}};
-  for (const auto& c : cases) EXPECT_EQ(cut_rpt_assignment_is_left_out(c.variable), c.left_out) << c.variable;
+  // The left-out variables, read by hand as ranges with their exceptions; every other variable is listed.
+  const std::pair<int, int> left_out[] = {{83, 85},   {104, 109}, {114, 125}, {163, 176},  {543, 544},
+                                          {583, 585}, {624, 624}, {766, 768}, {2321, 2337}};
+  const int listed_inside[] = {166, 2324};
+  for (int variable = 0; variable <= 2400; ++variable) {
+    bool want =
+        std::find(std::begin(listed_inside), std::end(listed_inside), variable) == std::end(listed_inside);
+    want = want && std::any_of(std::begin(left_out), std::end(left_out),
+                               [&](const auto& r) { return r.first <= variable && variable <= r.second; });
+    EXPECT_EQ(cut_rpt_assignment_is_left_out(variable), want) << variable;
+  }
 }
 
 }  // namespace

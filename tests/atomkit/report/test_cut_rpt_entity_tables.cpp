@@ -54,9 +54,11 @@ class SAVED_FLAGS {
   bool m_saved[USAGE::CUT_MAX_RESOURCE_TYPES_ENUM];
 };
 
+using TEXTS = std::vector<std::vector<std::string>>;
+
 // The cells of a table as texts, header first.
-std::vector<std::vector<std::string>> texts_of(const RDB_TABLE_OBJECT& table) {
-  std::vector<std::vector<std::string>> out(1);
+TEXTS texts_of(const RDB_TABLE_OBJECT& table) {
+  TEXTS out(1);
   for (const auto& cell : table.get_header()) out[0].push_back(cell->get_text());
   for (const RDB_ROW& row : table.get_rows()) {
     out.emplace_back();
@@ -76,8 +78,37 @@ std::string cell_of(const RDB_TABLE_OBJECT& table, const std::string& row, const
   return "?";
 }
 
+struct CELL {
+  const char* row;
+  const char* column;
+  const char* want;
+};
+
+// Checks the cells of a table a builder returned; a test failure when it returned no table.
+void expect_cells(const RDB_OBJECT* object, std::initializer_list<CELL> cells) {
+  const auto* table = dynamic_cast<const RDB_TABLE_OBJECT*>(object);
+  if (table == nullptr) {
+    ADD_FAILURE() << "no table";
+    return;
+  }
+  for (const CELL& c : cells)
+    EXPECT_EQ(cell_of(*table, c.row, c.column), c.want) << c.row << " / " << c.column;
+}
+
 RDB_TABLE_OBJECT* as_table(RDB_OBJECT* object) {
   return dynamic_cast<RDB_TABLE_OBJECT*>(object);
+}
+
+// The texts of a table a builder returned, which is freed; a test failure and no cells when it
+// returned no table.
+TEXTS table_texts(RDB_OBJECT* object) {
+  const std::unique_ptr<RDB_OBJECT> owned(object);
+  const RDB_TABLE_OBJECT* table = as_table(object);
+  if (table == nullptr) {
+    ADD_FAILURE() << "no table";
+    return {};
+  }
+  return texts_of(*table);
 }
 
 // A manager filled from the netlist (placed); null (a test failure) when no device can be had.
@@ -92,50 +123,42 @@ std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled_manager(HDB_NAMESPACE* ns
   return manager;
 }
 
+// A row of a cell format: its two arguments and the text wanted.
+template <class A, class B>
+struct FORMAT_ROW {
+  A first;
+  B second;
+  const char* want;
+};
+
+template <class A, class B>
+void expect_formats(std::string (*format)(A, B), std::initializer_list<FORMAT_ROW<A, B>> rows) {
+  for (const FORMAT_ROW<A, B>& r : rows)
+    EXPECT_EQ(format(r.first, r.second), r.want) << r.first << " " << r.second;
+}
+
 TEST(CutRptEntityTables, UsageCellsReadUsedAgainstAvailable) {
-  struct INT_CASE {
-    int used, capacity;
-    const char* want;
-  };
-  const INT_CASE ints[] = {
-      {0, 0, "0 / 0"},
-      {0, 120, "0 / 120 ( 0 % )"},
-      {50, 0, "50"},
-      {-3, 0, "-3"},
-      {3, 1000, "3 / 1000 ( < 1 % )"},
-      {10, 1000, "10 / 1000 ( 1 % )"},
-      {9, 1000, "9 / 1000 ( < 1 % )"},
-      {60, 120, "60 / 120 ( 50 % )"},
-      {130, 120, "130 / 120 ( 108 % )"},
-  };
-  for (const INT_CASE& c : ints)
-    EXPECT_EQ(format_int_usage(c.used, c.capacity), c.want) << c.used << " " << c.capacity;
-  struct FLOAT_CASE {
-    float used;
-    int capacity;
-    const char* want;
-  };
-  const FLOAT_CASE floats[] = {
-      {0.0f, 0, "0.0 / 0"},
-      {0.0f, 120, "0.0 / 120 ( 0 % )"},
-      {2.5f, 0, "2.5"},
-      {0.5f, 100, "0.5 / 100 ( < 1 % )"},
-      {1.0f, 100, "1.0 / 100 ( 1 % )"},
-      {3.0f, 40, "3.0 / 40 ( 7 % )"},
-      {0.25f, 10, "0.2 / 10 ( 2 % )"},
-  };
-  for (const FLOAT_CASE& c : floats)
-    EXPECT_EQ(format_float_usage(c.used, c.capacity), c.want) << c.used << " " << c.capacity;
-  struct RATIO_CASE {
-    float part, whole;
-    const char* want;
-  };
-  const RATIO_CASE ratios[] = {
-      {0.0f, 0.0f, "0.0 / 0.0"},          {1.5f, 0.0f, "1.5"},
-      {1.0f, 3.0f, "1.0 / 3.0 ( 33 % )"}, {-1.0f, 4.0f, "-1.0 / 4.0 ( -25 % )"},
-      {0.0f, 4.0f, "0.0 / 4.0 ( 0 % )"},
-  };
-  for (const RATIO_CASE& c : ratios) EXPECT_EQ(format_float_ratio(c.part, c.whole), c.want) << c.part;
+  expect_formats<int, int>(format_int_usage, {{0, 0, "0 / 0"},
+                                              {0, 120, "0 / 120 ( 0 % )"},
+                                              {50, 0, "50"},
+                                              {-3, 0, "-3"},
+                                              {3, 1000, "3 / 1000 ( < 1 % )"},
+                                              {10, 1000, "10 / 1000 ( 1 % )"},
+                                              {9, 1000, "9 / 1000 ( < 1 % )"},
+                                              {60, 120, "60 / 120 ( 50 % )"},
+                                              {130, 120, "130 / 120 ( 108 % )"}});
+  expect_formats<float, int>(format_float_usage, {{0.0f, 0, "0.0 / 0"},
+                                                  {0.0f, 120, "0.0 / 120 ( 0 % )"},
+                                                  {2.5f, 0, "2.5"},
+                                                  {0.5f, 100, "0.5 / 100 ( < 1 % )"},
+                                                  {1.0f, 100, "1.0 / 100 ( 1 % )"},
+                                                  {3.0f, 40, "3.0 / 40 ( 7 % )"},
+                                                  {0.25f, 10, "0.2 / 10 ( 2 % )"}});
+  expect_formats<float, float>(format_float_ratio, {{0.0f, 0.0f, "0.0 / 0.0"},
+                                                    {1.5f, 0.0f, "1.5"},
+                                                    {1.0f, 3.0f, "1.0 / 3.0 ( 33 % )"},
+                                                    {-1.0f, 4.0f, "-1.0 / 4.0 ( -25 % )"},
+                                                    {0.0f, 4.0f, "0.0 / 4.0 ( 0 % )"}});
 }
 
 TEST(CutRptEntityTables, RowLabelsIndentOneStepPerLevel) {
@@ -260,56 +283,45 @@ TEST(CutRptEntityTables, ThePelgarDesignShowsTheFiguresWorkedOutByHand) {
   const CUT_RPT_UTILITY rpt = d.utility();
   std::unique_ptr<RDB_OBJECT> entity(rpt.collect_entity_utilization_table(false, true, true));
   ASSERT_NE(as_table(entity.get()), nullptr);
-  const RDB_TABLE_OBJECT& e = *as_table(entity.get());
-  struct CELL {
-    const char* row;
-    const char* column;
-    const char* want;
-  };
-  const CELL entity_cells[] = {
-      {"|top", "Combinational ALUTs", "4 (1)"},
-      {"   |alu:u_alu|", "Combinational ALUTs", "2 (2)"},
-      {"      |mult:u_mul|", "Combinational ALUTs", "0 (0)"},
-      {"   |ram_wrap:u_mem|", "Combinational ALUTs", "1 (1)"},
-      {"|top", "Dedicated Logic Registers", "4 (1)"},
-      {"   |alu:u_alu|", "Dedicated Logic Registers", "3 (2)"},
-      {"      |mult:u_mul|", "Dedicated Logic Registers", "1 (1)"},
-      {"|top", "Pins", "3"},
-      {"|top", "Block Memory Bits", "1024"},
-      {"   |ram_wrap:u_mem|", "Block Memory Bits", "1024"},
-      {"|top", "M20Ks", "1"},
-      {"   |ram_wrap:u_mem|", "M20Ks", "1"},
-      {"|top", "DSP Blocks", "1"},
-      {"   |alu:u_alu|", "DSP Blocks", "1"},
-      {"|top", "IOPLLs", "1 (1)"},
-      {"|top", "Full Hierarchy Name", "|top"},
-      {"   |alu:u_alu|", "Full Hierarchy Name", "|top|alu:u_alu"},
-      {"   |alu:u_alu|", "Entity Name", "alu"},
-      {"   |alu:u_alu|", "Library Name", "work"},
-  };
-  for (const CELL& c : entity_cells)
-    EXPECT_EQ(cell_of(e, c.row, c.column), c.want) << c.row << " / " << c.column;
-  EXPECT_EQ(e.get_rows().size(), 4u);
-  EXPECT_NE(e.get_footer(), "");
+  expect_cells(entity.get(), {
+                                 {"|top", "Combinational ALUTs", "4 (1)"},
+                                 {"   |alu:u_alu|", "Combinational ALUTs", "2 (2)"},
+                                 {"      |mult:u_mul|", "Combinational ALUTs", "0 (0)"},
+                                 {"   |ram_wrap:u_mem|", "Combinational ALUTs", "1 (1)"},
+                                 {"|top", "Dedicated Logic Registers", "4 (1)"},
+                                 {"   |alu:u_alu|", "Dedicated Logic Registers", "3 (2)"},
+                                 {"      |mult:u_mul|", "Dedicated Logic Registers", "1 (1)"},
+                                 {"|top", "Pins", "3"},
+                                 {"|top", "Block Memory Bits", "1024"},
+                                 {"   |ram_wrap:u_mem|", "Block Memory Bits", "1024"},
+                                 {"|top", "M20Ks", "1"},
+                                 {"   |ram_wrap:u_mem|", "M20Ks", "1"},
+                                 {"|top", "DSP Blocks", "1"},
+                                 {"   |alu:u_alu|", "DSP Blocks", "1"},
+                                 {"|top", "IOPLLs", "1 (1)"},
+                                 {"|top", "Full Hierarchy Name", "|top"},
+                                 {"   |alu:u_alu|", "Full Hierarchy Name", "|top|alu:u_alu"},
+                                 {"   |alu:u_alu|", "Entity Name", "alu"},
+                                 {"   |alu:u_alu|", "Library Name", "work"},
+                             });
+  EXPECT_EQ(as_table(entity.get())->get_rows().size(), 4u);
+  EXPECT_NE(entity->get_footer(), "");
 
   std::unique_ptr<RDB_OBJECT> fractional(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
       d.netlist, d.ns, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL));
-  ASSERT_NE(as_table(fractional.get()), nullptr);
-  const RDB_TABLE_OBJECT& f = *as_table(fractional.get());
-  const CELL fractional_cells[] = {
-      {"top|", RDB_LU_ALM_FINAL, "3.0 (0.5)"},
-      {"      |alu:u_alu|", RDB_LU_ALM_FINAL, "2.0 (1.5)"},
-      {"         |mult:u_mul|", RDB_LU_ALM_FINAL, "0.5 (0.5)"},
-      {"      |ram_wrap:u_mem|", RDB_LU_ALM_FINAL, "0.5 (0.5)"},
-      {"top|", "Combinational ALUTs", "4 (1)"},
-      {"      |alu:u_alu|", "Dedicated Logic Registers", "3 (2)"},
-      {"      |ram_wrap:u_mem|", "Block Memory Bits", "1024"},
-      {"top|", "Pins", "3"},
-      {"top|", "Full Hierarchy Name", "top"},
-      {"         |mult:u_mul|", "Full Hierarchy Name", "top|alu:u_alu|mult:u_mul"},
-  };
-  for (const CELL& c : fractional_cells)
-    EXPECT_EQ(cell_of(f, c.row, c.column), c.want) << c.row << " / " << c.column;
+  expect_cells(fractional.get(),
+               {
+                   {"top|", RDB_LU_ALM_FINAL, "3.0 (0.5)"},
+                   {"      |alu:u_alu|", RDB_LU_ALM_FINAL, "2.0 (1.5)"},
+                   {"         |mult:u_mul|", RDB_LU_ALM_FINAL, "0.5 (0.5)"},
+                   {"      |ram_wrap:u_mem|", RDB_LU_ALM_FINAL, "0.5 (0.5)"},
+                   {"top|", "Combinational ALUTs", "4 (1)"},
+                   {"      |alu:u_alu|", "Dedicated Logic Registers", "3 (2)"},
+                   {"      |ram_wrap:u_mem|", "Block Memory Bits", "1024"},
+                   {"top|", "Pins", "3"},
+                   {"top|", "Full Hierarchy Name", "top"},
+                   {"         |mult:u_mul|", "Full Hierarchy Name", "top|alu:u_alu|mult:u_mul"},
+               });
 }
 
 // The regions of the golden texts: the ALU (boxed to the LAB at (1,1)) and the memory.
@@ -368,6 +380,27 @@ TEST(CutRptEntityTables, TheSameBytesForAnyRunAndThreadCount) {
   }
 }
 
+TEST(CutRptEntityTables, PlacedLutramsTakeTheRoomLeftInTheirLab) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  // u_mem gets a 32-deep LUTRAM (half an ALM) alone in the LAB at (2,1) and a 64-deep one (a whole
+  // ALM) alone in the LAB at (1,2); the LAB blocks follow the 24 logic slots. Of its 10 ALMs, the rest
+  // of each LAB is charged to its LUTRAM: 0.5 + 9.5 and 1.0 + 9.0 make 20.0.
+  const std::pair<unsigned, unsigned> lutrams[] = {{5, cut_rpt_test::RPT1_LAYOUT::k_logic_slots + 1},
+                                                   {6, cut_rpt_test::RPT1_LAYOUT::k_logic_slots + 2}};
+  for (const auto& [address_bits, block] : lutrams) {
+    const std::string path = "u_mem|lutram" + std::to_string(address_bits);
+    CDB_ATOM_NODE* lutram = d.builder().atom(CDB_ATOM_PELGAR_MLAB_ENUM, path, {}, {});
+    lutram->set_instance_name(platform::test::make_name(d.ns, path));
+    ASSERT_TRUE(cga_current_interface()->set_uint_data(lutram, CGA_UINT_ADDRESS_WIDTH, address_bits));
+    lutram->set_location(DEV_ELEMENT_LAB, block);
+  }
+  const std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
+      d.netlist, d.ns, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL));
+  expect_cells(table.get(), {{"      |ram_wrap:u_mem|", "ALMs used for memory", "20.0 (20.0)"},
+                             {"top|", "ALMs used for memory", "20.0 (0.0)"}});
+}
+
 TEST(CutRptEntityTables, AnEstimateForTheTableLeavesTheWhitespaceRecordsAlone) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
@@ -380,6 +413,21 @@ TEST(CutRptEntityTables, AnEstimateForTheTableLeavesTheWhitespaceRecordsAlone) {
   }
 }
 
+// Every builder of the utility gives no table, nor does the fractional table of `netlist` and `ns`.
+void expect_no_tables(const CUT_RPT_UTILITY& rpt, const std::vector<REGION>& regions,
+                      CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* ns) {
+  EXPECT_EQ(rpt.collect_entity_utilization_table(false, true, true), nullptr);
+  EXPECT_EQ(rpt.collect_partial_reconfiguration_utilization_table_fractional("P", regions, true, false,
+                                                                             CUT_RPT_REPORT_MODE_NORMAL),
+            nullptr);
+  EXPECT_EQ(
+      rpt.collect_region_utilization_table_fractional("R", regions, true, false, CUT_RPT_REPORT_MODE_NORMAL),
+      nullptr);
+  EXPECT_EQ(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(netlist, ns, DEV_FAMILY_PELGAR, true,
+                                                                         CUT_RPT_REPORT_MODE_NORMAL),
+            nullptr);
+}
+
 TEST(CutRptEntityTables, NoTableWithoutANameSpaceOrADevice) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
@@ -388,22 +436,13 @@ TEST(CutRptEntityTables, NoTableWithoutANameSpaceOrADevice) {
     // A name space that is gone: the utility binds no netlist, and every builder gives null.
     d.facade->set_hdb(nullptr, 0);
     const CUT_RPT_UTILITY rpt = d.utility();
-    EXPECT_EQ(rpt.collect_entity_utilization_table(false, true, true), nullptr);
-    EXPECT_EQ(rpt.collect_partial_reconfiguration_utilization_table_fractional("P", regions, true, false,
-                                                                               CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
-    EXPECT_EQ(rpt.collect_region_utilization_table_fractional("R", regions, true, false,
-                                                              CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
+    expect_no_tables(rpt, regions, d.netlist, nullptr);
     RDB_FOLDER_OBJECT folder("Synthesis");
     rpt.create_synthesis_entity_utilization_table(folder, nullptr, false, true, true);
     EXPECT_TRUE(folder.get_children().empty());
     EXPECT_EQ(internal_error_text(
                   [&] { rpt.create_preserved_synthesis_entity_utilization_table(folder, "", true); }),
               "object");
-    EXPECT_EQ(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
-                  d.netlist, nullptr, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
     EXPECT_EQ(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(nullptr, d.ns, DEV_FAMILY_PELGAR,
                                                                            true, CUT_RPT_REPORT_MODE_NORMAL),
               nullptr);
@@ -414,16 +453,7 @@ TEST(CutRptEntityTables, NoTableWithoutANameSpaceOrADevice) {
     const CUT_RPT_UTILITY rpt = d.utility();
     const platform::SCOPED_DEVICE_DATA_INDEX empty(std::make_shared<platform::DEV_DATA_INDEX>());
     const platform::SCOPED_CURRENT_DEVICE no_device;
-    EXPECT_EQ(rpt.collect_entity_utilization_table(false, true, true), nullptr);
-    EXPECT_EQ(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(d.netlist, d.ns, DEV_FAMILY_PELGAR,
-                                                                           true, CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
-    EXPECT_EQ(rpt.collect_partial_reconfiguration_utilization_table_fractional("P", regions, true, false,
-                                                                               CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
-    EXPECT_EQ(rpt.collect_region_utilization_table_fractional("R", regions, true, false,
-                                                              CUT_RPT_REPORT_MODE_NORMAL),
-              nullptr);
+    expect_no_tables(rpt, regions, d.netlist, d.ns);
     EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
   }
   // A partition without a netlist cannot be counted.
@@ -456,7 +486,7 @@ TEST(CutRptEntityTables, SynthesisTablesAreNamedAfterTheirFolder) {
   const RDB_TABLE_OBJECT* kept = preserved->find_table("Partition pr Resource Utilization by Entity");
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(kept->is_ascii_writable());
-  EXPECT_EQ(cell_of(*kept, "|top", "Pins"), "3");
+  expect_cells(kept, {{"|top", "Pins", "3"}});
 }
 
 TEST(CutRptEntityTables, UnplacedRamTurnsTheBlockCountsNotApplicable) {
@@ -464,46 +494,39 @@ TEST(CutRptEntityTables, UnplacedRamTurnsTheBlockCountsNotApplicable) {
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
   d.ram->set_location(0, CDB_ATOM_NODE::kUnplaced);
   const CUT_RPT_UTILITY rpt = d.utility();
-  std::unique_ptr<RDB_OBJECT> entity(rpt.collect_entity_utilization_table(false, true, true));
-  ASSERT_NE(as_table(entity.get()), nullptr);
-  EXPECT_EQ(cell_of(*as_table(entity.get()), "|top", "M20Ks"), "N/A");
-  EXPECT_EQ(cell_of(*as_table(entity.get()), "   |ram_wrap:u_mem|", "M20Ks"), "N/A");
-  EXPECT_EQ(cell_of(*as_table(entity.get()), "|top", "Block Memory Bits"), "1024");
+  const std::unique_ptr<RDB_OBJECT> entity(rpt.collect_entity_utilization_table(false, true, true));
+  expect_cells(entity.get(), {{"|top", "M20Ks", "N/A"},
+                              {"   |ram_wrap:u_mem|", "M20Ks", "N/A"},
+                              {"|top", "Block Memory Bits", "1024"}});
   // A table whose every shown type is single-number has no footer.
-  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(d.ns, d.netlist, true);
-  ASSERT_NE(filled, nullptr);
-  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> manager = filled_manager(d.ns, d.netlist, true);
+  ASSERT_NE(manager, nullptr);
   SAVED_FLAGS::show_only({USAGE::CUT_PINS, USAGE::CUT_M20KS});
   std::unique_ptr<RDB_OBJECT> pins(CUT_RPT_UTILITY::print_entity_utilization_to_table(
-      d.netlist, d.ns, &manager, CUT_RPT_REPORT_MODE_NORMAL));
+      d.netlist, d.ns, manager.get(), CUT_RPT_REPORT_MODE_NORMAL));
   ASSERT_NE(as_table(pins.get()), nullptr);
   EXPECT_EQ(pins->get_footer(), "");
-  EXPECT_EQ(cell_of(*as_table(pins.get()), "top|", "M20Ks"), "N/A");
-  EXPECT_EQ(internal_error_text([&] {
-              CUT_RPT_UTILITY::print_entity_utilization_to_table(nullptr, d.ns, &manager,
-                                                                 CUT_RPT_REPORT_MODE_NORMAL);
-            }),
-            "atom_netlist");
-  EXPECT_EQ(internal_error_text([&] {
-              CUT_RPT_UTILITY::print_entity_utilization_to_table(d.netlist, nullptr, &manager,
-                                                                 CUT_RPT_REPORT_MODE_NORMAL);
-            }),
-            "cap");
+  expect_cells(pins.get(), {{"top|", "M20Ks", "N/A"}});
+  const std::pair<CDB_ATOM_NETLIST*, HDB_NAMESPACE*> missing[] = {{nullptr, d.ns}, {d.netlist, nullptr}};
+  const char* const why[] = {"atom_netlist", "cap"};
+  for (size_t i = 0; i < std::size(missing); ++i) {
+    EXPECT_EQ(internal_error_text([&] {
+                CUT_RPT_UTILITY::print_entity_utilization_to_table(missing[i].first, missing[i].second,
+                                                                   manager.get(), CUT_RPT_REPORT_MODE_NORMAL);
+              }),
+              why[i]);
+  }
 }
 
 TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
-  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(d.ns, d.netlist, true);
-  ASSERT_NE(filled, nullptr);
-  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> manager = filled_manager(d.ns, d.netlist, true);
+  ASSERT_NE(manager, nullptr);
   SAVED_FLAGS::show_only({USAGE::CUT_ALMS_FINAL, USAGE::CUT_ALMS_RECOVERABLE, USAGE::CUT_DEDICATED_LOGIC_REGS,
                           USAGE::CUT_COMB_ALUTS, USAGE::CUT_M20KS, USAGE::CUT_DSP_BLOCKS_FINAL});
   // No regions: the labels alone.
-  std::unique_ptr<RDB_OBJECT> empty(CUT_RPT_UTILITY::print_region_utilization_to_table(
-      &manager, "Fitter Partition Statistics", {}, d.netlist, CUT_RPT_REPORT_MODE_NORMAL));
-  ASSERT_NE(as_table(empty.get()), nullptr);
-  const std::vector<std::vector<std::string>> want_empty = {
+  const TEXTS want_empty = {
       {"Statistic"},
       {"    [A] ALMs used in final placement"},
       {"    [B] Estimate of ALMs recoverable by dense packing"},
@@ -530,7 +553,9 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
       {""},
       {"External Connections"},
   };
-  EXPECT_EQ(texts_of(*as_table(empty.get())), want_empty);
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+                manager.get(), "Fitter Partition Statistics", {}, d.netlist, CUT_RPT_REPORT_MODE_NORMAL)),
+            want_empty);
 
   // A region of unknown members, one boxed twice, one without a netlist: no port or connection rows.
   std::vector<REGION> regions(2);
@@ -541,10 +566,7 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   regions[1].populate_from_hdb_instance_names({d.iname("u_mem")});
   regions[1].placement_boxes = {{1, 2, 3, 4}, {5, 6, 7, 8}};
   regions[1].region_netlist = d.netlist;
-  std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_region_utilization_to_table(
-      &manager, "R", regions, d.netlist, CUT_RPT_REPORT_MODE_FAST_PRESERVATION));
-  ASSERT_NE(as_table(table.get()), nullptr);
-  const std::vector<std::vector<std::string>> want = {
+  const TEXTS want = {
       {"Statistic", "ghost", "boxed"},
       {"    [A] ALMs used in final placement", "0.0 / 40 ( 0 % )", "0.5 / 20 ( 2 % )"},
       {"    [B] Estimate of ALMs recoverable by dense packing", "N/A", "N/A"},
@@ -556,7 +578,9 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
       {"", "", ""},
       {"Region Placement", "-", "(1, 2) to (3, 4); (5, 6) to (7, 8)"},
   };
-  EXPECT_EQ(texts_of(*as_table(table.get())), want);
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+                manager.get(), "R", regions, d.netlist, CUT_RPT_REPORT_MODE_FAST_PRESERVATION)),
+            want);
 }
 
 TEST(CutRptEntityTables, RegionMembersKeepTheTopmostNamesOnce) {
@@ -614,19 +638,21 @@ struct PARTITIONED_DESIGN {
   std::vector<REGION> partitions;
 };
 
-TEST(CutRptEntityTables, PartitionsCountTheirOwnAtomsAndTheirSubBlocks) {
+// The partitioned design counted unplaced on the test device's family, the type flags restored after.
+class CutRptPartitionedTables : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(manager, nullptr); }
+
   SAVED_FLAGS saved;
-  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
+  REPORT_DESIGN d{DEV_FAMILY_PELGAR};  // the device
   PARTITIONED_DESIGN p;
-  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(p.ns, &p.b.netlist(), false);
-  ASSERT_NE(filled, nullptr);
-  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> manager = filled_manager(p.ns, &p.b.netlist(), false);
+};
+
+TEST_F(CutRptPartitionedTables, PartitionsCountTheirOwnAtomsAndTheirSubBlocks) {
   SAVED_FLAGS::show_only(
       {USAGE::CUT_ALMS_RECOVERABLE, USAGE::CUT_COMB_ALUTS, USAGE::CUT_DEDICATED_LOGIC_REGS});
-  std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_partial_reconfiguration_utilization_to_table(
-      &manager, "Partitions", p.partitions, CUT_RPT_REPORT_MODE_FAST_PRESERVATION));
-  ASSERT_NE(as_table(table.get()), nullptr);
-  const std::vector<std::vector<std::string>> want = {
+  const TEXTS want = {
       {"Statistic", "|", "sub"},
       {"Hierarchical Path", "pr", "sub"},
       {"", "", ""},
@@ -659,23 +685,16 @@ TEST(CutRptEntityTables, PartitionsCountTheirOwnAtomsAndTheirSubBlocks) {
       {"    Preserved ALMs used for memory", "-", "-"},
       {"    Preserved DSP Blocks", "-", "-"},
   };
-  EXPECT_EQ(texts_of(*as_table(table.get())), want);
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_partial_reconfiguration_utilization_to_table(
+                manager.get(), "Partitions", p.partitions, CUT_RPT_REPORT_MODE_FAST_PRESERVATION)),
+            want);
 }
 
-TEST(CutRptEntityTables, ConnectionsAreCountedBetweenRegionNetlists) {
-  SAVED_FLAGS saved;
-  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
-  PARTITIONED_DESIGN p;
-  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> filled = filled_manager(p.ns, &p.b.netlist(), false);
-  ASSERT_NE(filled, nullptr);
-  CUT_HIERARCHY_RESOURCE_MANAGER& manager = *filled;
+TEST_F(CutRptPartitionedTables, ConnectionsAreCountedBetweenRegionNetlists) {
   SAVED_FLAGS::show_only({});
-  std::unique_ptr<RDB_OBJECT> table(CUT_RPT_UTILITY::print_region_utilization_to_table(
-      &manager, "Regions", p.partitions, &p.b.netlist(), CUT_RPT_REPORT_MODE_NORMAL));
-  ASSERT_NE(as_table(table.get()), nullptr);
   // f -> sf: registered, into sub, captured by sf; sl -> l1: out of sub, not registered; sf -> sl and
   // l1 -> l2 stay inside.
-  const std::vector<std::vector<std::string>> want = {
+  const TEXTS want = {
       {"Statistic", "|", "sub"},
       {"", "", ""},
       {"Region Placement", "-", "-"},
@@ -698,7 +717,9 @@ TEST(CutRptEntityTables, ConnectionsAreCountedBetweenRegionNetlists) {
       {"    -- |", "0", "2"},
       {"    -- sub", "2", "0"},
   };
-  EXPECT_EQ(texts_of(*as_table(table.get())), want);
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+                manager.get(), "Regions", p.partitions, &p.b.netlist(), CUT_RPT_REPORT_MODE_NORMAL)),
+            want);
 }
 
 }  // namespace
