@@ -227,21 +227,21 @@ bool multipliers_of_mode(int mode, const CUT_MAC_UNIFIED_UTIL& mac, const CDB_AT
 }
 
 // The Sign cell of a fixed-point block: "Unsigned" when every operand of the block's multipliers is
-// unsigned, "Signed" when every one is signed, else "Mixed".
+// unsigned, "Signed" when every one is signed, else "Mixed". A block loaded from a netlist may lack a
+// flag or carry a mode without multipliers of its own: the cell is then empty, as for a block that
+// is not fixed-point.
 std::string sign_text(const CDB_ATOM_NODE* atom, const CUT_MAC_UNIFIED_UTIL& mac) {
   if (!is_fixed_point_mac(atom)) return "";
   int multipliers = 0;
-  CUT_DSP_ASSERT_TEXT(multipliers_of_mode(mac.get_basic_mode(atom), mac, atom, &multipliers),
-                      "Unrecognized mac mode");
+  if (!multipliers_of_mode(mac.get_basic_mode(atom), mac, atom, &multipliers)) return "";
   const CGA_INTERFACE* cga = attribute_interface();
   bool all_unsigned = true;
   bool all_signed = true;
   for (int m = 0; m < multipliers; ++m) {
     bool x = false;
     bool y = false;
-    CUT_DSP_ASSERT_TEXT(
-        cga->get_bool_data(atom, k_sign_flags[m].x, &x) && cga->get_bool_data(atom, k_sign_flags[m].y, &y),
-        "Illegal MAC atom state");
+    if (!cga->get_bool_data(atom, k_sign_flags[m].x, &x) || !cga->get_bool_data(atom, k_sign_flags[m].y, &y))
+      return "";
     all_unsigned = all_unsigned && !x && !y;
     all_signed = all_signed && x && y;
   }
@@ -252,16 +252,24 @@ std::string state_text(int32_t state) {
   return state == k_reg_used ? RDB_YES : state == k_reg_unused ? RDB_NO : RDB_NONE;
 }
 
-// Whether the block's input shift-register chain is used (either operand chain).
+// Whether the block's input shift-register chain is used (either operand chain): "Yes" when a flag
+// that can be read is set, "No" when both can be read and are clear, else empty.
 std::string shift_register_chain_text(const CDB_ATOM_NODE* atom) {
   if (!is_fixed_point_mac(atom)) return RDB_NO;
   const CGA_INTERFACE* cga = attribute_interface();
   bool ay_chain = false;
   bool by_chain = false;
-  const bool result = cga->get_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, &ay_chain);
-  CUT_DSP_ASSERT(result);
-  CUT_DSP_ASSERT_TEXT(cga->get_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, &by_chain), "Illegal MAC atom state");
-  return ay_chain || by_chain ? RDB_YES : RDB_NO;
+  const bool ay_read = cga->get_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, &ay_chain);
+  const bool by_read = cga->get_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, &by_chain);
+  if ((ay_read && ay_chain) || (by_read && by_chain)) return RDB_YES;
+  return ay_read && by_read ? RDB_NO : "";
+}
+
+// Whether the block's output adder chain is used; nothing when its flag cannot be read.
+std::optional<bool> chainout_adder_used(const CDB_ATOM_NODE* atom, const CUT_MAC_UNIFIED_UTIL& mac) {
+  bool flag = false;
+  if (!attribute_interface()->get_bool_data(atom, CGA_BOOL_USE_CHAINADDER, &flag)) return std::nullopt;
+  return mac.is_chainout_adder_used(atom);
 }
 
 std::string yes_no(bool on) {
@@ -355,7 +363,8 @@ RDB_OBJECT* collect_dsp_block_detail_new_fam(const CDB_ATOM_NETLIST* netlist) {
     cells.push_back(shift_register_chain_text(atom));
     cells.push_back(yes_no(mac.is_preadder_used(atom)));
     cells.push_back(yes_no(mac.is_coefficient_used(atom)));
-    cells.push_back(yes_no(mac.is_chainout_adder_used(atom)));
+    const std::optional<bool> chain_adder = chainout_adder_used(atom, mac);
+    cells.push_back(chain_adder ? yes_no(*chain_adder) : std::string());
     cells.push_back(yes_no(mac.is_chainout_accum_used(atom)));
     table->add_row(rdb_create_row(cells));
   }
@@ -364,13 +373,12 @@ RDB_OBJECT* collect_dsp_block_detail_new_fam(const CDB_ATOM_NETLIST* netlist) {
 
 // ---- DSP block summary ----
 
-// Adds the signs of the block's multipliers to the counters; a multiplier whose flags cannot be
-// read is not counted.
+// Adds the signs of the block's multipliers to the counters; a mode without multipliers of its own
+// and a multiplier whose flags cannot be read are not counted.
 void count_signs(const CDB_ATOM_NODE* atom, const CUT_MAC_UNIFIED_UTIL& mac,
                  std::array<int, k_slots>& dsp_stats) {
   int multipliers = 0;
-  CUT_DSP_ASSERT_TEXT(multipliers_of_mode(mac.get_basic_mode(atom), mac, atom, &multipliers),
-                      "Unknown DSP basic mode!");
+  if (!multipliers_of_mode(mac.get_basic_mode(atom), mac, atom, &multipliers)) return;
   const CGA_INTERFACE* cga = attribute_interface();
   for (int m = 0; m < multipliers; ++m) {
     bool x = false;
@@ -426,7 +434,7 @@ RDB_OBJECT* collect_dsp_block_summary_new_fam(const CDB_ATOM_NETLIST* netlist, c
       if (mac->is_coefficient_used(atom)) {
         dsp_stats[k_slot_coefficient] += static_cast<int>(mac->get_num_of_mult_elements(atom));
       }
-      if (mac->is_chainout_adder_used(atom)) ++dsp_stats[k_slot_chainout_adder];
+      if (chainout_adder_used(atom, *mac).value_or(false)) ++dsp_stats[k_slot_chainout_adder];
       if (mac->is_chainout_accum_used(atom)) ++dsp_stats[k_slot_chainout_accum];
       if (mac->get_mode_sub_location(atom) == 0) count_signs(atom, *mac, dsp_stats);
     }

@@ -20,6 +20,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/report/rdb_report.h"
 #include "tests/atomkit/report/test_cut_rpt_designs.h"
@@ -73,6 +74,7 @@ struct BLOCK {
   bool ay_chain = false;
   bool by_chain = false;
   bool chain_adder = false;
+  bool chain_adder_readable = true;  // false: the flag is left unset
   bool preadder = false;
   bool coefficient = false;
   unsigned load_const = 0;
@@ -103,7 +105,8 @@ class DSP_DESIGN {
     }
     EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, shape.ay_chain));
     EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, shape.by_chain));
-    EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_USE_CHAINADDER, shape.chain_adder));
+    if (shape.chain_adder_readable)
+      EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_USE_CHAINADDER, shape.chain_adder));
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAX,
                                      shape.coefficient ? CDB_MAC_OP_SRC_COEF : CDB_MAC_OP_SRC_INPUT));
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAY,
@@ -149,7 +152,10 @@ struct BOUND {
   HDB_NAMESPACE* ns = nullptr;
   std::unique_ptr<NETLIST_BUILDER> b;
 
-  explicit BOUND(bool with_design = true) {
+  explicit BOUND(bool with_design = true) : BOUND(with_design, std::make_unique<CDB_ATOM_NETLIST>("top")) {}
+  // The design's chip holds the netlist given.
+  explicit BOUND(std::unique_ptr<CDB_ATOM_NETLIST> netlist) : BOUND(true, std::move(netlist)) {}
+  BOUND(bool with_design, std::unique_ptr<CDB_ATOM_NETLIST> netlist) {
     EXPECT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
     std::string error;
     facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
@@ -158,7 +164,7 @@ struct BOUND {
     EXPECT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
     KHD_DESIGN* design = KHD_ROOT::get().open_design("");
     std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create("top");
-    state->get_chip_entry()->set_atom_netlist(std::make_unique<CDB_ATOM_NETLIST>("top"));
+    state->get_chip_entry()->set_atom_netlist(std::move(netlist));
     ns = state->get_hdb();
     b = std::make_unique<NETLIST_BUILDER>(*state->get_chip_entry()->get_atom_netlist());
     design->set_current_state(std::move(state));
@@ -353,10 +359,12 @@ TEST_F(CutRptDspBlockTables, SignCellByModeAndFlags) {
       {"mode 35: six", 35, {{T, T}, {T, T}, {T, T}, {T, T}, {T, T}, {T, T}}, 0, "Signed"},
       {"mode 35: the sixth differs", 35, {{T, T}, {T, T}, {T, T}, {T, T}, {T, T}, {T, F}}, 0, "Mixed"},
       {"mode 36", 36, {{T, T}, {F, F}}, 0, "Mixed"},
-      {"a mode without a sign table", 3, {{T, T}}, 0, "Unrecognized mac mode"},
-      {"mode 0", 0, {{T, T}}, 0, "Unrecognized mac mode"},
-      {"a flag that cannot be read", 7, {{T, T}}, 0, "Illegal MAC atom state"},
-      {"mode 34 with three multipliers' flags", 34, {{F, F}, {F, F}, {F, F}}, 0, "Illegal MAC atom state"},
+      // A block read from a netlist may carry any mode and lack any flag: the cell is empty.
+      {"a mode without a sign table", 3, {{T, T}}, 0, ""},
+      {"mode 0 (also a block without a mode)", 0, {{T, T}}, 0, ""},
+      {"a flag that cannot be read", 7, {{T, T}}, 0, ""},
+      {"mode 34 with three multipliers' flags", 34, {{F, F}, {F, F}, {F, F}}, 0, ""},
+      {"mode 2 with a second result lacking its flags", 2, {{T, T}}, 18, ""},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,23 +379,49 @@ TEST_F(CutRptDspBlockTables, SignCellByModeAndFlags) {
   }
 }
 
-// The shift-register-chain cell needs both of its flags.
-TEST_F(CutRptDspBlockTables, ShiftRegisterChainCell) {
+// The shift-register-chain and output-adder-chain cells, also of blocks whose flags cannot be read
+// (a netlist file need not hold them): a cell that cannot be told is empty.
+TEST_F(CutRptDspBlockTables, ChainCells) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
   platform::SCOPED_CURRENT_DEVICE device(device_with(DEV_FAMILY_PELGAR, {}));
+  // After name, mode, location, sign, ax, 2 stages and output.
+  constexpr size_t shift_chain = 8;
+  constexpr size_t adder_chain = 11;
+  const auto set = [](CGA_BOOL_DATA_ENUM flag) {
+    return [flag](CDB_ATOM_NODE* a) { EXPECT_TRUE(cga()->set_bool_data(a, flag, true)); };
+  };
+  const auto clear = [](std::initializer_list<CGA_BOOL_DATA_ENUM> flags) {
+    return [flags = std::vector<CGA_BOOL_DATA_ENUM>(flags)](CDB_ATOM_NODE* a) {
+      for (CGA_BOOL_DATA_ENUM flag : flags) cga()->clear_bool_data(a, flag);
+    };
+  };
+  const auto both = [](std::function<void(CDB_ATOM_NODE*)> first,
+                       std::function<void(CDB_ATOM_NODE*)> second) {
+    return [first, second](CDB_ATOM_NODE* a) {
+      first(a);
+      second(a);
+    };
+  };
   struct CASE {
     const char* what;
     std::function<void(CDB_ATOM_NODE*)> edit;
+    size_t column;
     std::string expected;
   };
   const CASE cases[] = {
-      {"neither", [](CDB_ATOM_NODE*) {}, "No"},
-      {"ay", [](CDB_ATOM_NODE* a) { cga()->set_bool_data(a, CGA_BOOL_AY_USE_SCAN_IN, true); }, "Yes"},
-      {"by", [](CDB_ATOM_NODE* a) { cga()->set_bool_data(a, CGA_BOOL_BY_USE_SCAN_IN, true); }, "Yes"},
-      {"ay unreadable", [](CDB_ATOM_NODE* a) { cga()->clear_bool_data(a, CGA_BOOL_AY_USE_SCAN_IN); },
-       "result"},
-      {"by unreadable", [](CDB_ATOM_NODE* a) { cga()->clear_bool_data(a, CGA_BOOL_BY_USE_SCAN_IN); },
-       "Illegal MAC atom state"},
+      {"neither", [](CDB_ATOM_NODE*) {}, shift_chain, "No"},
+      {"ay", set(CGA_BOOL_AY_USE_SCAN_IN), shift_chain, "Yes"},
+      {"by", set(CGA_BOOL_BY_USE_SCAN_IN), shift_chain, "Yes"},
+      {"ay unreadable", clear({CGA_BOOL_AY_USE_SCAN_IN}), shift_chain, ""},
+      {"by unreadable", clear({CGA_BOOL_BY_USE_SCAN_IN}), shift_chain, ""},
+      {"both unreadable", clear({CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}), shift_chain, ""},
+      {"ay unreadable, by set", both(clear({CGA_BOOL_AY_USE_SCAN_IN}), set(CGA_BOOL_BY_USE_SCAN_IN)),
+       shift_chain, "Yes"},
+      {"by unreadable, ay set", both(clear({CGA_BOOL_BY_USE_SCAN_IN}), set(CGA_BOOL_AY_USE_SCAN_IN)),
+       shift_chain, "Yes"},
+      {"adder chain off", [](CDB_ATOM_NODE*) {}, adder_chain, "No"},
+      {"adder chain on", set(CGA_BOOL_USE_CHAINADDER), adder_chain, "Yes"},
+      {"adder chain unreadable", clear({CGA_BOOL_USE_CHAINADDER}), adder_chain, ""},
   };
   BLOCK shape;
   shape.mode = CDB_MAC_MODE_M27X27;
@@ -395,9 +429,43 @@ TEST_F(CutRptDspBlockTables, ShiftRegisterChainCell) {
   shape.signs = {{true, true}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(detail_cell(shape, c.edit, 8),
-              c.expected);  // after name, mode, location, sign, ax, 2 stages, output
+    EXPECT_EQ(detail_cell(shape, c.edit, c.column), c.expected);
   }
+}
+
+// A block read from a netlist file that holds its mode and nothing else: the tables are made, the
+// cells that need the missing flags are empty and the summary counts no sign or adder chain (an
+// operand source left unset reads as the coefficient storage).
+TEST_F(CutRptDspBlockTables, BlockReadFromAFileWithoutItsFlags) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  platform::SCOPED_CURRENT_DEVICE device(device_with(DEV_FAMILY_PELGAR, {k_dsp_block}));
+  NETLIST_BUILDER written("top");
+  CDB_ATOM_NODE* atom = written.atom(CDB_ATOM_MAC_52_ENUM, "m", {{DB_AX, 0}}, {{DB_RESULTA, 0}});
+  written.wire(written.lut("src", 1), DB_COMB_OUT, atom, DB_AX);
+  EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, CDB_MAC_MODE_M18X18_SUMOF2));
+  const std::string text = platform::cdb_netlist_to_json(written.netlist());
+  ASSERT_EQ(text.find("SIGNED"), std::string::npos) << text;
+  std::unique_ptr<CDB_ATOM_NETLIST> read;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
+  BOUND bound(std::move(read));
+  const CUT_RPT_UTILITY rpt = bound.utility();
+  std::string errors = internal_error_text([&] {
+    std::unique_ptr<RDB_OBJECT> details(rpt.collect_dsp_block_detail());
+    std::unique_ptr<RDB_OBJECT> summary(rpt.collect_dsp_block_summary("Fitter", false));
+    const std::vector<std::vector<std::string>> rows = rows_of(details.get());
+    ASSERT_EQ(rows.size(), 1u);
+    // Mode, location, sign, ax, two pipeline stages, output, shift chain, pre-adder, coefficient,
+    // adder chain, accumulator.
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 1, rows[0].end()),
+              (std::vector<std::string>{"Sum of Two 18x18", "Unassigned", "", "No", "No", "No", "No", "",
+                                        "No", "Yes", "", "No"}));
+    EXPECT_EQ(rows_of(summary.get()),
+              (std::vector<std::vector<std::string>>{{"Sum of Two 18x18", "1"},
+                                                     {"Total number of DSP blocks", "1"},
+                                                     {"Fixed Point Dedicated Coefficient Storage", "2"}}));
+  });
+  EXPECT_EQ(errors, "");
 }
 
 // A netlist of floating-point blocks only has no detail table; no netlist has no table at all.
@@ -477,119 +545,92 @@ TEST_F(CutRptDspBlockTables, SummaryCounting) {
   plain.connected = {DB_AX};
   plain.signs = {{true, true}};
   const std::string note = "Note: DSP block merging and most register packing occurs during the fitter.";
+  // The blocks made from `plain` by `shape`, one per entry, on a device of the given elements.
+  const auto blocks = [&plain](std::vector<std::function<void(BLOCK&)>> shapes) {
+    return [&plain, shapes](DSP_DESIGN& d) {
+      for (size_t i = 0; i < shapes.size(); ++i) {
+        BLOCK b = plain;
+        shapes[i](b);
+        d.block("m" + std::to_string(i), b);
+      }
+    };
+  };
+  const auto as_is = [](BLOCK&) {};
+  // One block on a Pelgar device with DSP blocks, summed up for the fitter (or the title given).
+  const auto one_block = [&](const char* what, std::function<void(BLOCK&)> shape, ROWS expected,
+                             const std::string& title = "Fitter", const std::string& footer = "") {
+    return CASE{what,  DEV_FAMILY_PELGAR,   {k_dsp_block}, blocks({std::move(shape)}),
+                title, std::move(expected), footer};
+  };
+  const ROWS plain_rows = {{"Independent 18x18 Plus 36", "1"},
+                           {"Total number of DSP blocks", "1"},
+                           {"Fixed Point Signed Multiplier", "1"}};
+  const auto mode = [](int m, std::vector<std::pair<bool, bool>> signs, unsigned result_b_width = 0) {
+    return [m, signs, result_b_width](BLOCK& b) {
+      b.mode = m;
+      b.signs = signs;
+      b.result_b_width = result_b_width;
+    };
+  };
+  // Unsigned systolic blocks with coefficient storage and the adder chain.
+  const auto systolic_chain = [&](BLOCK& b) {
+    mode(CDB_MAC_MODE_M18X18_SYSTOLIC, {{false, false}, {false, false}})(b);
+    b.coefficient = true;
+    b.chain_adder = true;
+  };
+  // DSP-pravix blocks of the given modes.
+  const auto pravix_blocks = [](std::vector<int> modes) {
+    return [modes](DSP_DESIGN& d) {
+      for (size_t i = 0; i < modes.size(); ++i) d.pravix("p" + std::to_string(i), modes[i]);
+    };
+  };
   const CASE cases[] = {
       {"no DSP block", DEV_FAMILY_PELGAR, {k_dsp_block, k_fp_mac}, [](DSP_DESIGN&) {}, "Fitter", {}, ""},
-      {"a device without DSP elements",
-       DEV_FAMILY_PELGAR,
-       {},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
-       "Fitter",
-       {},
-       ""},
-      {"one block",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
-       "Fitter",
-       {{"Independent 18x18 Plus 36", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"}},
-       ""},
+      {"a device without DSP elements", DEV_FAMILY_PELGAR, {}, blocks({as_is}), "Fitter", {}, ""},
+      one_block("one block", as_is, plain_rows),
       {"floating-point element only counts fixed-point blocks too",
        DEV_FAMILY_PELGAR,
        {k_fp_mac},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
+       blocks({as_is}),
        "Fitter",
-       {{"Independent 18x18 Plus 36", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"}},
+       plain_rows,
        ""},
-      {"Synthesis adds the footer",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
-       "Synthesis",
-       {{"Independent 18x18 Plus 36", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"}},
-       note},
-      {"synthesis in small letters does not",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
-       "synthesis",
-       {{"Independent 18x18 Plus 36", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"}},
-       ""},
-      {"nor with a blank after it",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) { d.block("m", plain); },
-       "Synthesis ",
-       {{"Independent 18x18 Plus 36", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"}},
-       ""},
-      {"a multiplier whose flags cannot be read is not counted",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) {
-         BLOCK b = plain;
-         b.mode = CDB_MAC_MODE_M18X18_SUMOF2;
-         b.signs = {{false, true}};  // the second multiplier has no flags
-         d.block("m", b);
-       },
-       "Fitter",
-       {{"Sum of Two 18x18", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Mixed Sign Multiplier", "1"}},
-       ""},
-      {"signs of a block past its first sub-location are not counted",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) {
-         BLOCK b = plain;
-         b.sub_location = 2;
-         d.block("m", b);
-       },
-       "Fitter",
-       {{"Independent 18x18 Plus 36", "1"}, {"Total number of DSP blocks", "1"}},
-       ""},
-      {"mode 2 with a second result has two multipliers",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) {
-         BLOCK b = plain;
-         b.mode = CDB_MAC_MODE_M18X18_FULL;
-         b.signs = {{true, true}, {false, false}};
-         b.result_b_width = 18;
-         b.preadder = true;
-         d.block("m", b);
-       },
-       "Fitter",
-       {{"Two Independent 18x18", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"},
-        {"Fixed Point Unsigned Multiplier", "1"},
-        {"Fixed Point Dedicated Pre-Adder", "2"}},
-       ""},
-      {"mode 2 without a second result has one",
-       DEV_FAMILY_PELGAR,
-       {k_dsp_block},
-       [&](DSP_DESIGN& d) {
-         BLOCK b = plain;
-         b.mode = CDB_MAC_MODE_M18X18_FULL;
-         b.signs = {{true, true}, {false, false}};
-         b.preadder = true;
-         d.block("m", b);
-       },
-       "Fitter",
-       {{"Two Independent 18x18", "1"},
-        {"Total number of DSP blocks", "1"},
-        {"Fixed Point Signed Multiplier", "1"},
-        {"Fixed Point Dedicated Pre-Adder", "1"}},
-       ""},
+      one_block("Synthesis adds the footer", as_is, plain_rows, "Synthesis", note),
+      one_block("synthesis in small letters does not", as_is, plain_rows, "synthesis"),
+      one_block("nor with a blank after it", as_is, plain_rows, "Synthesis "),
+      // The second multiplier has no flags.
+      one_block("a multiplier whose flags cannot be read is not counted",
+                mode(CDB_MAC_MODE_M18X18_SUMOF2, {{false, true}}),
+                {{"Sum of Two 18x18", "1"},
+                 {"Total number of DSP blocks", "1"},
+                 {"Fixed Point Mixed Sign Multiplier", "1"}}),
+      one_block("a mode without multipliers of its own counts no signs", mode(3, {{true, true}}),
+                {{"Independent 18x18 with 32-bit Result", "1"}, {"Total number of DSP blocks", "1"}}),
+      one_block(
+          "an adder-chain flag that cannot be read is not counted",
+          [](BLOCK& b) { b.chain_adder_readable = false; }, plain_rows),
+      one_block("signs of a block past its first sub-location are not counted",
+                [](BLOCK& b) { b.sub_location = 2; },
+                {{"Independent 18x18 Plus 36", "1"}, {"Total number of DSP blocks", "1"}}),
+      one_block("mode 2 with a second result has two multipliers",
+                [&](BLOCK& b) {
+                  mode(CDB_MAC_MODE_M18X18_FULL, {{true, true}, {false, false}}, 18)(b);
+                  b.preadder = true;
+                },
+                {{"Two Independent 18x18", "1"},
+                 {"Total number of DSP blocks", "1"},
+                 {"Fixed Point Signed Multiplier", "1"},
+                 {"Fixed Point Unsigned Multiplier", "1"},
+                 {"Fixed Point Dedicated Pre-Adder", "2"}}),
+      one_block("mode 2 without a second result has one",
+                [&](BLOCK& b) {
+                  mode(CDB_MAC_MODE_M18X18_FULL, {{true, true}, {false, false}})(b);
+                  b.preadder = true;
+                },
+                {{"Two Independent 18x18", "1"},
+                 {"Total number of DSP blocks", "1"},
+                 {"Fixed Point Signed Multiplier", "1"},
+                 {"Fixed Point Dedicated Pre-Adder", "1"}}),
       {"a floating-point mode without a name counts in the total only",
        DEV_FAMILY_PELGAR,
        {k_fp_mac},
@@ -601,30 +642,20 @@ TEST_F(CutRptDspBlockTables, SummaryCounting) {
        "Fitter",
        {{"Total number of DSP blocks", "3"}},
        ""},
-      {"Pelgar DSP-pravix modes",
+      {"Pelgar DSP-pravix modes (14: no such mode, the total only)",
        DEV_FAMILY_PELGAR,
        {k_pravix},
-       [](DSP_DESIGN& d) {
-         d.pravix("p0", 0);
-         d.pravix("p10", 10);
-         d.pravix("p10b", 10);
-         d.pravix("p13", 13);
-         d.pravix("p14", 14);  // no such mode: the total only
-       },
+       pravix_blocks({0, 10, 10, 13, 14}),
        "Fitter",
        {{"Tensor Floating-Point", "1"},
         {"Tensor Fixed-Point", "2"},
         {"Tensor Accumulation Fixed-Point TWO", "1"},
         {"Total number of DSP blocks", "5"}},
        ""},
-      {"RK-line DSP-pravix modes",
+      {"RK-line DSP-pravix modes (3: no such mode)",
        DEV_FAMILY_HALVRIN_RK,
        {k_pravix},
-       [](DSP_DESIGN& d) {
-         d.pravix("p1", 1);
-         d.pravix("p2", 2);
-         d.pravix("p3", 3);  // no such mode
-       },
+       pravix_blocks({1, 2, 3}),
        "Fitter",
        {{"Tensor Fixed-Point", "1"},
         {"Tensor Accumulation Floating-Point", "1"},
@@ -633,34 +664,26 @@ TEST_F(CutRptDspBlockTables, SummaryCounting) {
       {"DSP-pravix blocks of another family count in the total only",
        DEV_FAMILY_DRAVON,
        {k_pravix},
-       [](DSP_DESIGN& d) {
-         d.pravix("p1", 1);
-         d.pravix("p2", 2);
-       },
+       pravix_blocks({1, 2}),
        "Fitter",
        {{"Total number of DSP blocks", "2"}},
        ""},
       {"DSP-pravix blocks on a device without their element",
        DEV_FAMILY_PELGAR,
        {k_dsp_block},
-       [](DSP_DESIGN& d) { d.pravix("p1", 1); },
+       pravix_blocks({1}),
        "Fitter",
        {},
        ""},
       {"features of several blocks",
        DEV_FAMILY_DRAVON,
        {k_dsp_block},
-       [&](DSP_DESIGN& d) {
-         BLOCK b = plain;
-         b.mode = CDB_MAC_MODE_M18X18_SYSTOLIC;
-         b.signs = {{false, false}, {false, false}};
-         b.coefficient = true;
-         b.chain_adder = true;
-         d.block("m1", b);
-         b.load_const = 7;
-         b.preadder = true;
-         d.block("m2", b);
-       },
+       blocks({systolic_chain,
+               [&](BLOCK& b) {
+                 systolic_chain(b);
+                 b.load_const = 7;
+                 b.preadder = true;
+               }}),
        "Fitter",
        {{"Sum of Two 18x18 with Systolic Register", "2"},
         {"Total number of DSP blocks", "2"},
@@ -693,24 +716,18 @@ TEST_F(CutRptDspBlockTables, SummaryCounting) {
   }
 }
 
-// Broken preconditions of the summary: no device, and a block whose mode has no sign table.
+// A broken precondition of the summary: no device.
 TEST_F(CutRptDspBlockTables, SummaryInternalErrors) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
   BOUND bound;
   DSP_DESIGN d(*bound.b);
-  BLOCK odd;
-  odd.mode = 3;
-  odd.connected = {DB_AX};
-  d.block("m", odd);
+  BLOCK block;
+  block.connected = {DB_AX};
+  d.block("m", block);
   const CUT_RPT_UTILITY rpt = bound.utility();
-  {
-    platform::SCOPED_CURRENT_DEVICE none;
-    EXPECT_EQ(internal_error_text([&] { delete rpt.collect_dsp_block_summary("Fitter", false); }),
-              "dev_basic_info != nullptr");
-  }
-  platform::SCOPED_CURRENT_DEVICE device(device_with(DEV_FAMILY_PELGAR, {k_dsp_block}));
+  platform::SCOPED_CURRENT_DEVICE none;
   EXPECT_EQ(internal_error_text([&] { delete rpt.collect_dsp_block_summary("Fitter", false); }),
-            "Unknown DSP basic mode!");
+            "dev_basic_info != nullptr");
 }
 
 // Recoverable blocks: half of the fixed-point blocks that fill half a block, rounded down; and the

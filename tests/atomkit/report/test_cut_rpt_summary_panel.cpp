@@ -438,6 +438,68 @@ TEST_F(SummaryPanel, TransceiverHardIpAndClockRows) {
   platform::cfg_clear_override("cut_report_bonded_hssi_channels");
 }
 
+// The PLL row. Where every PLL kind counts, an atom placed at a PLL counts when its PLL output
+// drives something; elsewhere the row counts the atoms of the PLL kind alone. The atom here is of
+// a type that occupies no PLL kind of its own.
+TEST_F(SummaryPanel, PllRowCountsPlacedPllsWithADrivingOutput) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  ASSERT_NE(device.get(), nullptr);
+  const struct {
+    const char* what;
+    DEV_FAMILY_ENUM family;
+    bool placed;
+    bool driving;
+    const char* used;
+  } cases[] = {
+      {"placed, driving", DEV_FAMILY_PELGAR, true, true, "1"},
+      {"placed, output open", DEV_FAMILY_PELGAR, true, false, "0"},
+      {"not placed, driving", DEV_FAMILY_PELGAR, false, true, "0"},
+      {"placed, driving, plain PLL count", DEV_FAMILY_YULDRIN, true, true, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_PELGAR_MULTIPLY_DIVIDE_PLL_ENUM, "pll", {}, {{DB_PLL_OUTCLK, 0}});
+    if (c.placed) pll->set_location(static_cast<CDB_DEV_ELEMENT>(DEV_ELEMENT_PLL), 0);
+    CDB_ATOM_NODE* load = b.lut("load", 1);
+    if (c.driving) b.wire(pll, DB_PLL_OUTCLK, load, DB_DATA_A);
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, c.family, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const std::string row = value_of(folder.find_summary("Fitter Summary"), RDB_TOTAL_PLLS);
+    EXPECT_EQ(row.substr(0, row.find(' ')), c.used) << row;
+  }
+}
+
+// The virtual-pin row: only for a family with virtual pins, and not while virtual IOs are hidden.
+TEST_F(SummaryPanel, VirtualPinRowFollowsTheFamilyAndTheSwitch) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  NETLIST_BUILDER b("top");
+  for (const char* name : {"v0", "v1"}) b.lut(name, 1)->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+  b.lut("plain", 1);
+  const struct {
+    const char* what;
+    DEV_FAMILY_ENUM user_family;
+    bool hidden;
+    const char* row;
+  } cases[] = {
+      {"a family with virtual pins", DEV_FAMILY_PELGAR, false, "2"},
+      {"a family without", DEV_FAMILY_SEVRIN, false, "(no row)"},
+      {"virtual IOs hidden", DEV_FAMILY_PELGAR, true, "(no row)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.hidden) platform::cfg_set_override("cut_rpt_hide_virtual_io", "on");
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, c.user_family, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    platform::cfg_clear_override("cut_rpt_hide_virtual_io");
+    EXPECT_EQ(value_of(folder.find_summary("Fitter Summary"), RDB_TOTAL_VIRTUAL_PINS), c.row);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The typical device
 
