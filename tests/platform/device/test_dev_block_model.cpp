@@ -12,11 +12,14 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_re_routing.h"
+#include "tests/platform/device/malformed_text.h"
 #include "tests/platform/device/route_fixture.h"
 
 namespace {
 
+using platform::test::expect_rows_refused;
 using platform::test::k_route_device;
+using platform::test::MALFORMED_ROW;
 using platform::test::route_device;
 
 // The routing fixture with kinds for its elements and a block model on its blocks.
@@ -126,12 +129,7 @@ TEST(DevBlockModel, ADeviceWithoutTheSectionHasNoBundle) {
 }
 
 TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
-  struct CASE {
-    const char* find;
-    const char* replace;
-    const char* what;
-  };
-  const CASE cases[] = {
+  const MALFORMED_ROW rows[] = {
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [106]], [\"H4\", [110]]", "routing kind H4 has two rows"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [106, 103]]", "routing element 103 has two kinds"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [7]]", "routing kind LOCAL lists 7, which is no routing element"},
@@ -147,7 +145,8 @@ TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
       {"[\"la_lab\", 3]", "[\"la_lab\", 3, []]", "a block instance's properties"},
       {"[\"la_lab\", 3]", "[\"la_lab\", 3, {\"a\": 1}]", "a block instance's property"},
       {"[\"la_lab\", 3]", "[3, 3]", "a block instance's name"},
-      {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\"]", "a port-map row is [port name, direction, atom port, bit]"},
+      {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\"]", "a port-map row is [port name, direction, atom port, bit]",
+       "[\"unoc_virtual_clk\", \"INPUT\""},
       {"\"DB_CLOCK\", 2]", "\"DB_NO_SUCH\", 2]", "unknown input port \"DB_NO_SUCH\""},
       {"\"DB_COMB_OUT\", 0]", "\"DB_CLOCK_NOPE\", 0]", "unknown output port \"DB_CLOCK_NOPE\""},
       {"\"INPUT\", \"DB_CLOCK\"", "\"IN\", \"DB_CLOCK\"", "a port direction is \"INPUT\" or \"OUTPUT\", not \"IN\""},
@@ -155,17 +154,9 @@ TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
       {"[\"fcd_out\",", "[\"unoc_virtual_clk\",", "block port \"unoc_virtual_clk\" is mapped twice"},
       {"[\"fcd_out\",", "[\"\",", "a block port's name must not be empty"},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string text = kinded_device();
-    const size_t at = text.find(c.find);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string_view(c.find).size(), c.replace);
-    std::string error;
-    EXPECT_EQ(route_device(text, &error), nullptr);
-    EXPECT_NE(error.find(c.what), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("r1.device.json:", 0), 0u) << error;
-  }
+  expect_rows_refused(kinded_device(), "r1.device.json", rows, [](const std::string& text, std::string* error) {
+    return route_device(text, error) != nullptr;
+  });
 }
 
 // The routed netlist names each wire by its element's gid; ripped-up nodes stay, invalid.
