@@ -110,16 +110,17 @@ class DBCM_READER {
         return false;
       }
       if (name.empty()) return m_check.fail((*row)[0], "a block port's name must not be empty");
+      // The port is named by its enumerator, spelled exactly (no user text, nothing after a NUL).
       uint32_t code = 0;
       if (direction == "INPUT") {
         DB_INPUT_PORT_TYPE type{};
-        if (!dsym_string_to_enum(port.c_str(), &type)) {
+        if (!dsym_string_to_enum(port.c_str(), &type) || port != dsym_enum_to_string(type)) {
           return m_check.fail((*row)[2], "unknown input port " + dev_json_quote(port));
         }
         code = static_cast<uint32_t>(type);
       } else if (direction == "OUTPUT") {
         DB_OUTPUT_PORT_TYPE type{};
-        if (!dsym_string_to_enum(port.c_str(), &type)) {
+        if (!dsym_string_to_enum(port.c_str(), &type) || port != dsym_enum_to_string(type)) {
           return m_check.fail((*row)[2], "unknown output port " + dev_json_quote(port));
         }
         code = static_cast<uint32_t>(type) + dsym_get_max_enum<DB_INPUT_PORT_TYPE>();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/cdb_re_netlist.h"
 #include "platform/device/cdb_re_stitched_network.h"
@@ -12,11 +13,16 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_re_routing.h"
+#include "tests/platform/device/malformed_text.h"
 #include "tests/platform/device/route_fixture.h"
+#include "tests/support/internal_errors.h"
+#include "tests/support/netlist_fixtures.h"
 
 namespace {
 
+using platform::test::expect_rows_refused;
 using platform::test::k_route_device;
+using platform::test::MALFORMED_ROW;
 using platform::test::route_device;
 
 // The routing fixture with kinds for its elements and a block model on its blocks.
@@ -126,18 +132,17 @@ TEST(DevBlockModel, ADeviceWithoutTheSectionHasNoBundle) {
 }
 
 TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
-  struct CASE {
-    const char* find;
-    const char* replace;
-    const char* what;
-  };
-  const CASE cases[] = {
+  const MALFORMED_ROW rows[] = {
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [106]], [\"H4\", [110]]", "routing kind H4 has two rows"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [106, 103]]", "routing element 103 has two kinds"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [7]]", "routing kind LOCAL lists 7, which is no routing element"},
       {"[\"LOCAL\", [106]]", "[\"NOPE\", [106]]", "unknown device element \"NOPE\""},
       {"[\"LOCAL\", [106]]", "[\"local\", [106]]", "unknown device element \"local\""},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\"]", "a routing kind row is [element kind, [gid, ...]]"},
+      {"[[\"H4\", [103, 101, 102]], [\"LAB_INPUT_MUX\", [105]], [\"LOCAL\", [106]]]", "{}",
+       "expected an array for \"kinds\", found an object"},
+      {"[\"LOCAL\", [106]]", "\"LOCAL\"", "expected an array for a routing kind row, found a string"},
+      {"[\"LOCAL\", [106]]", "[7, [106]]", "expected a string for an element kind, found an integer"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", 106]", "the elements of a routing kind"},
       {"[\"LOCAL\", [106]]", "[\"LOCAL\", [-1]]", "a routing element's gid must not be negative (found -1)"},
       {"\"instances\"", "\"instance\"", "unknown key \"instance\" in \"block_model\""},
@@ -147,25 +152,29 @@ TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
       {"[\"la_lab\", 3]", "[\"la_lab\", 3, []]", "a block instance's properties"},
       {"[\"la_lab\", 3]", "[\"la_lab\", 3, {\"a\": 1}]", "a block instance's property"},
       {"[\"la_lab\", 3]", "[3, 3]", "a block instance's name"},
-      {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\"]", "a port-map row is [port name, direction, atom port, bit]"},
+      {"[[\"la_lab\", 3], [\"la_mlab\", 1, {\"powermode_dc\": \"POWERUP_DC_WIRE\"}], [\"la_lab\", 4, {\"powermode_dc\": \"OTHER\"}]]",
+       "5", "expected an array for \"instances\", found an integer"},
+      {"[\"la_lab\", 3]", "\"la_lab\"", "expected an array for a block instance, found a string"},
+      {"[[\"unoc_virtual_clk\", \"INPUT\", \"DB_CLOCK\", 2], [\"fcd_out\", \"OUTPUT\", \"DB_COMB_OUT\", 0]]", "{}",
+       "expected an array for \"port_map\", found an object"},
+      {"[\"fcd_out\", \"OUTPUT\", \"DB_COMB_OUT\", 0]", "7", "expected an array for a port-map row, found an integer"},
+      {"[\"fcd_out\",", "[7,", "expected a string for a block port's name, found an integer"},
+      {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\"]", "a port-map row is [port name, direction, atom port, bit]",
+       "[\"unoc_virtual_clk\", \"INPUT\""},
       {"\"DB_CLOCK\", 2]", "\"DB_NO_SUCH\", 2]", "unknown input port \"DB_NO_SUCH\""},
       {"\"DB_COMB_OUT\", 0]", "\"DB_CLOCK_NOPE\", 0]", "unknown output port \"DB_CLOCK_NOPE\""},
+      // Ports are enumerator names, spelled exactly: no user text, no alias, nothing after a NUL.
+      {"\"DB_CLOCK\", 2]", "\"clk\", 2]", "unknown input port \"clk\""},
+      {"\"DB_COMB_OUT\", 0]", "\"DB_COMBOUT\", 0]", "unknown output port \"DB_COMBOUT\""},
+      {"\"DB_COMB_OUT\", 0]", "\"DB_COMB_OUT\\u0000x\", 0]", "unknown output port \"DB_COMB_OUT?x\""},
       {"\"INPUT\", \"DB_CLOCK\"", "\"IN\", \"DB_CLOCK\"", "a port direction is \"INPUT\" or \"OUTPUT\", not \"IN\""},
       {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\", 65536]", "a port bit must be between 0 and 65535 (found 65536)"},
       {"[\"fcd_out\",", "[\"unoc_virtual_clk\",", "block port \"unoc_virtual_clk\" is mapped twice"},
       {"[\"fcd_out\",", "[\"\",", "a block port's name must not be empty"},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string text = kinded_device();
-    const size_t at = text.find(c.find);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string_view(c.find).size(), c.replace);
-    std::string error;
-    EXPECT_EQ(route_device(text, &error), nullptr);
-    EXPECT_NE(error.find(c.what), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("r1.device.json:", 0), 0u) << error;
-  }
+  expect_rows_refused(kinded_device(), "r1.device.json", rows, [](const std::string& text, std::string* error) {
+    return route_device(text, error) != nullptr;
+  });
 }
 
 // The routed netlist names each wire by its element's gid; ripped-up nodes stay, invalid.
@@ -191,6 +200,9 @@ TEST(CdbReNetlist, WiresOfTheRoutingByGlobalId) {
   net->rip_up(0);
   EXPECT_FALSE(net->get_nodes()[0].is_valid());
   EXPECT_TRUE(net->get_nodes()[static_cast<size_t>(added)].is_valid());
+  for (const int index : {-1, added + 1}) {
+    EXPECT_EQ(platform::test::internal_error_text([&] { net->rip_up(index); }), "index < nodes.size()") << index;
+  }
 }
 
 // Trees of later networks continue where an earlier tree reached their root's node; other roots
@@ -217,6 +229,73 @@ TEST(CdbReStitchedNetwork, LaterTreesJoinEarlierOnes) {
     EXPECT_EQ(net->edge(id).atom_id, CDB_RE_STITCHED_NETWORK_NODE::k_no_atom);
   });
   EXPECT_EQ(text, "10<- 11<10 12<11 13<12 14<12 20<- ");
+}
+
+// A node whose element is a die block's port names the placed atom of lowest id on that block and
+// the atom port the port map gives for the port's name. Other nodes name no atom: an element without
+// a port, a port the map does not have, a block without a placed atom, a node id that is no element,
+// and every node when the netlist, the port map or the routing graph is missing.
+TEST(CdbReStitchedNetwork, BlockPortsNameTheAtomOnTheirBlock) {
+  std::string text = kinded_device();
+  const std::string mapped = "[110, 4, [], \"unoc_virtual_clk\"]";
+  text.replace(text.find(mapped), mapped.size(), "[110, 4, [], \"unmapped\"]");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device = route_device(text, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const PVKN_ROUTE_INFO* route = device->get_route_info();
+  const U2B2_PORT_MAP_INTERFACE* map = device->get_block_model()->get_port_map_db()->get_port_map_interface();
+
+  // Block 0 holds an atom of a child netlist and a later, higher-id atom of the top netlist; block 1
+  // one atom; block 4 an atom behind the unmapped port; one atom is not placed.
+  platform::test::NETLIST_BUILDER b("top");
+  CDB_ATOM_BLACKBOX* box = b.box("sub", {}, {});
+  platform::test::NETLIST_BUILDER sub = b.child(box, "sub_netlist");
+  CDB_ATOM_NODE* low = sub.lut("low", 1);
+  CDB_ATOM_NODE* unplaced = b.lut("unplaced", 1);
+  CDB_ATOM_NODE* high = b.lut("high", 1);
+  CDB_ATOM_NODE* on_1 = b.lut("on_1", 1);
+  CDB_ATOM_NODE* on_4 = b.lut("on_4", 1);
+  ASSERT_LT(low->get_id(), high->get_id());
+  high->set_location(DEV_ELEMENT_LE_COMB, 0);
+  low->set_location(DEV_ELEMENT_LE_COMB, 0);
+  on_1->set_location(DEV_ELEMENT_LE_COMB, 1);
+  on_4->set_location(DEV_ELEMENT_LE_COMB, 4);
+  (void)unplaced;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = b.release();
+
+  // Node ids: 0 is element 100 (block 0's port), 4 is 104 (block 1's), 5 is 110 (block 4's, unmapped),
+  // 6 is 111 (block 6's, no atom there), 1 is 101 (no port); 42 is no element.
+  KGL::FOREST<int, int> crf;
+  const int root = crf.add_root(0);
+  for (const int node : {4, 5, 6, 1, 42}) crf.add_child(root, node, 0);
+  const CDB_RE_STITCHED_NETWORK_NODE none;
+  const CDB_RE_STITCHED_NETWORK_NODE clock_of_low{low->get_id(), static_cast<uint32_t>(DB_CLOCK), 2};
+  const CDB_RE_STITCHED_NETWORK_NODE clock_of_on_1{on_1->get_id(), static_cast<uint32_t>(DB_CLOCK), 2};
+  struct CASE {
+    const char* what;
+    const CDB_ATOM_NETLIST* netlist;
+    const U2B2_PORT_MAP_INTERFACE* map;
+    const PVKN_ROUTE_INFO* route;
+    std::vector<CDB_RE_STITCHED_NETWORK_NODE> ports;  // of nodes 0, 4, 5, 6, 1, 42
+  };
+  const CASE cases[] = {
+      {"all given", netlist.get(), map, route, {clock_of_low, clock_of_on_1, none, none, none, none}},
+      {"no netlist", nullptr, map, route, {none, none, none, none, none, none}},
+      {"no port map", netlist.get(), nullptr, route, {none, none, none, none, none, none}},
+      {"no routing graph", netlist.get(), map, nullptr, {none, none, none, none, none, none}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CDB_RE_STITCHED_NETWORK> net(cdb_re_create_stitched_network({&crf}, c.netlist, c.map, c.route));
+    std::vector<CDB_RE_STITCHED_NETWORK_NODE> ports;
+    net->for_each_live_node([&](int id) { ports.push_back(net->edge(id)); });
+    ASSERT_EQ(ports.size(), c.ports.size());
+    for (size_t i = 0; i < ports.size(); ++i) {
+      EXPECT_EQ(ports[i].atom_id, c.ports[i].atom_id) << i;
+      EXPECT_EQ(ports[i].port_code, c.ports[i].port_code) << i;
+      EXPECT_EQ(ports[i].bit_index, c.ports[i].bit_index) << i;
+    }
+  }
 }
 
 }  // namespace

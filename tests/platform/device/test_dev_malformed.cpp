@@ -9,6 +9,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "tests/platform/device/malformed_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -72,22 +73,7 @@ const char* const k_device = R"({
 }
 )";
 
-// "line:column" of the nth occurrence of `marker` in `text`; of the end of the text for no marker.
-std::string place_of(const std::string& text, const char* marker, int nth) {
-  size_t at = marker ? std::string::npos : text.size();
-  for (int i = 0; marker && i <= nth; ++i) {
-    at = text.find(marker, at == std::string::npos ? 0 : at + 1);
-    if (at == std::string::npos) return "(marker not found)";
-  }
-  size_t line = 1, line_start = 0;
-  for (size_t i = 0; i < at; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return std::to_string(line) + ":" + std::to_string(at - line_start + 1);
-}
+using platform::test::place_of;
 
 struct CASE {
   const char* name;

@@ -7,11 +7,14 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "tests/platform/device/malformed_text.h"
 #include "tests/platform/device/route_fixture.h"
 
 namespace {
 
+using platform::test::expect_rows_refused;
 using platform::test::k_route_device;
+using platform::test::MALFORMED_ROW;
 using platform::test::route_device;
 using platform::test::route_index;
 
@@ -134,12 +137,7 @@ TEST(DevRouteInfo, ADeviceWithoutTheSectionHasNoRoutingData) {
 }
 
 TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
-  struct CASE {
-    const char* find;
-    const char* replace;
-    const char* what;
-  };
-  const CASE cases[] = {
+  const MALFORMED_ROW rows[] = {
       {"\"unoc_channels\"", "\"channels\"", "unknown key \"channels\" in \"routing\""},
       {"[100, 0, [101], \"unoc_virtual_clk\"]", "[100, 0]",
        "a routing element is [gid, block, [fan-in, ...]] or [gid, block, [fan-in, ...], port]"},
@@ -164,7 +162,7 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[0, 3]", "[0, 3], [0, 4]", "block 0 has two uNOC channels"},
       {"[0, 3]", "[0, -3]", "a uNOC channel must not be negative (found -3)"},
       {"[0, 3]", "[0]", "a uNOC channel is [block, channel]"},
-      {"\"routing\": {", "\"routing\": [", "JSON syntax error"},
+      {"\"routing\": {", "\"routing\": [", "JSON syntax error", ": [\n    [100"},
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"RAM\", \"HRAM_D16_W10\"]", "RAM cell \"HRAM_D16_W10\" is listed twice"},
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"CAM\", \"X\"]", "a migration cell's kind is \"RAM\" or \"ROM\", not \"CAM\""},
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\"]", "a migration cell is [kind, name]"},
@@ -180,17 +178,9 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[\"ROM\", \"HROM_D16_W10\"]", "[\"ROM\", \"X\", \"2\"]",
        "a migration cell's building blocks are a whole number from 0 to 1000000"},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string text = k_route_device;
-    const size_t at = text.find(c.find);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string_view(c.find).size(), c.replace);
-    std::string error;
-    EXPECT_EQ(route_device(text, &error), nullptr);
-    EXPECT_NE(error.find(c.what), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("r1.device.json:", 0), 0u) << error;
-  }
+  expect_rows_refused(k_route_device, "r1.device.json", rows, [](const std::string& text, std::string* error) {
+    return route_device(text, error) != nullptr;
+  });
 }
 
 TEST(DevDkInfo, RecordsMatchByKindAndName) {

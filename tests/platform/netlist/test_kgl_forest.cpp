@@ -72,4 +72,17 @@ TEST(KglForest, ARootCarriesItsOwnData) {
   EXPECT_TRUE(net.empty());
 }
 
+// Clearing drops the free slots with the live ones: ids start again at 0 and count from there.
+TEST(KglForest, ClearingForgetsFreeSlots) {
+  KGL::FOREST<int, int> net;
+  const int root = net.add_root(1);
+  net.remove_leaf(net.add_child(root, 2, 0));
+  net.clear();
+  EXPECT_TRUE(net.empty());
+  EXPECT_EQ(net.live_count(), 0);
+  EXPECT_EQ(net.add_root(3), 0);
+  EXPECT_EQ(net.live_count(), 1);
+  EXPECT_EQ(live_values(net), std::vector<int>{3});
+}
+
 }  // namespace
