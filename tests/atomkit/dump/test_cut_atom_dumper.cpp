@@ -648,6 +648,27 @@ TEST_F(ConstraintsCompanionTest, GateTargetsBecomeCommentLines) {
             "left out\n");
 }
 
+// A term on the largest port type of its kind (the catch-all, whose name says nothing) is named by
+// its index; the port type below it by its own name.
+TEST_F(ConstraintsCompanionTest, TermTargetsNameTheirPorts) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_LM_QFBK1, 2}, {DB_LM_QFBK0, 0}},
+                               {{DB_OPORT_PORTB_BYTENA_REG, 1}, {DB_OPORT_PORTA_BYTENA_REG, 0}});
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  ASSERT_EQ(static_cast<unsigned>(DB_LM_QFBK1) + 1, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
+  ASSERT_EQ(static_cast<unsigned>(DB_OPORT_PORTB_BYTENA_REG) + 1, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+  const struct {
+    CDB_CONSTRAINT_TARGET target;
+    const char* text;
+  } table[] = {
+      {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 2), "(#iterm)ram|_IPORT[2]"},
+      {NETLIST_BUILDER::in(atom, DB_LM_QFBK0), "(#iterm)ram|qfbk0"},
+      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTB_BYTENA_REG, 1), "(#oterm)ram|_OPORT[1]"},
+      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG), "(#oterm)ram|porta_bytena_reg"},
+  };
+  for (const auto& row : table) EXPECT_EQ(cut_constraint_target_to_string(row.target), row.text);
+}
+
 TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   dump_text(netlist.get(), true);
@@ -685,8 +706,23 @@ TEST(ReNetworkDump, TreesDepthFirstInCreationOrder) {
             "tree 4\nnode 4 value 200\n");
 
   platform::test::SCOPED_TEMP_DIR dir("korvan_re");
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  const auto debug_lines = [&capture] {
+    std::vector<std::string> texts;
+    for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+    return texts;
+  };
   cut_dump_re_network(dir.path("net.fcd").c_str(), net);
   EXPECT_EQ(read_all(dir.path("net.fcd")), out.str());
+  EXPECT_EQ(debug_lines(), std::vector<std::string>{});
+  // A file that cannot be written is named in a debug line.
+  const std::string missing = dir.path("missing_dir/net.fcd");
+  cut_dump_re_network(missing.c_str(), net);
+  ASSERT_EQ(debug_lines().size(), 1u);
+  EXPECT_EQ(debug_lines()[0].rfind("Could not write the routing-element network dump \"" + missing + "\": ", 0), 0u)
+      << debug_lines()[0];
+  platform::msg_debug_reset();
 
   platform::SCOPED_INTERNAL_ERROR_THROW throws;
   EXPECT_EQ(platform::test::internal_error_text([&] { net.add_child(99, 1, 1); }), "is_node(parent)");
