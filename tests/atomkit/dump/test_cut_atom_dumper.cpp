@@ -683,6 +683,12 @@ TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
   EXPECT_FALSE(std::filesystem::exists(m_dir.path("top.dump.constraints")));
   dump_text(netlist.get(), true);
   EXPECT_EQ(read_all(m_dir.path("top.dump.constraints")), "### \nkeep \n");
+  EXPECT_FALSE(debug_has("could not write the constraints companion"));
+  // A companion that cannot be opened is named in a debug line.
+  const std::string unwritable = m_dir.path("missing_dir/top.dump");
+  cut_write_constraints_companion(unwritable, netlist.get());
+  EXPECT_TRUE(
+      debug_has("Atom dumper could not write the constraints companion \"" + unwritable + ".constraints\""));
   // Written also when the dump itself is skipped for a null netlist... of another netlist: none.
   cut_write_constraints_companion(m_dir.path("other"), nullptr);
   EXPECT_FALSE(std::filesystem::exists(m_dir.path("other.constraints")));
@@ -720,7 +726,8 @@ TEST(ReNetworkDump, TreesDepthFirstInCreationOrder) {
   const std::string missing = dir.path("missing_dir/net.fcd");
   cut_dump_re_network(missing.c_str(), net);
   ASSERT_EQ(debug_lines().size(), 1u);
-  EXPECT_EQ(debug_lines()[0].rfind("Could not write the routing-element network dump \"" + missing + "\": ", 0), 0u)
+  EXPECT_EQ(
+      debug_lines()[0].rfind("Could not write the routing-element network dump \"" + missing + "\": ", 0), 0u)
       << debug_lines()[0];
   platform::msg_debug_reset();
 
