@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -35,6 +36,7 @@
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_atm_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/core/test_cut_atom_util_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -358,6 +360,80 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tDISCONNECTED\n"), std::string::npos);
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tNO NAME\t"), std::string::npos);
   EXPECT_TRUE(debug_has("is a generic atom"));
+}
+
+// The type line of a synthesis cell names its kind: a combinational cell's gate from the attribute
+// interface (UNKNOWN without an interface, without the attribute or for a value past the gates), a
+// LUT its mask.
+TEST_F(AtomDumperTest, SynthesisCellTypesNameTheirKind) {
+  const struct {
+    CVE_DODIWYG_TYPE wys;
+    bool with_interface;
+    int gate;  // the cell's comb-type attribute; -1: not set
+    const char* type;
+  } table[] = {
+      {platform::WYS_SYN_COMB, false, -1, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_COMB, true, -1, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_COMB, true, 0, "syn_comb (AND)"},
+      {platform::WYS_SYN_COMB, true, 3, "syn_comb (NOT)"},
+      {platform::WYS_SYN_COMB, true, 4, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_LUT, true, -1, "syn_lut (LUTMASK_VALUE)"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.type + std::string(" gate ") + std::to_string(row.gate));
+    std::optional<platform::CGA_SCOPED_FAMILY> cga;
+    if (row.with_interface) cga.emplace(DEV_FAMILY_DRAVON);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* cell = b.lut("cell", 2);
+    cell->set_wysiwyg_type(row.wys);
+    if (row.gate >= 0) ASSERT_TRUE(cga->get()->set_enum_data(cell, CGA_ENUM_COMB_TYPE, row.gate));
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, cell);
+    const std::string prefix = "\tAtom Type: ";
+    const size_t at = out.str().find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.str().substr(at + prefix.size(), out.str().find('\n', at) - at - prefix.size()), row.type);
+  }
+}
+
+// The marks of an input line: "~ " before the source when the input is used as a port the atom's
+// primitive does not have, and, with its switch, " -- ZELO driven" after a ZELO register's output.
+TEST_F(AtomDumperTest, InputLinesMarkUsagesAndZeloSources) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* zelo = cut_au_test::mode_ff(b, "zelo", "ZELO");
+  CDB_ATOM_NODE* lab = cut_au_test::mode_ff(b, "lab", "LAB");
+  CDB_ATOM_NODE* lut = b.lut("lut", 4);
+  b.wire(lab, DB_REG_OUT, lut, DB_DATA_A);
+  NETLIST_BUILDER::in(lut, DB_DATA_A)->set_usage(DB_DATA_A);
+  b.wire(zelo, DB_REG_OUT, lut, DB_DATA_B);
+  b.wire(lab, DB_REG_OUT, lut, DB_DATA_C);
+  NETLIST_BUILDER::in(lut, DB_DATA_C)->set_usage(DB_CLOCK);  // a LUT has no clock port
+  const struct {
+    const char* zelo_switch;
+    std::vector<std::string> marks;  // per input line: the mark before the source, then the ZELO mark
+  } table[] = {
+      {"off", {"  ", "  ", "~ ", ""}},
+      {"on", {"  ", "  ZELO", "~ ", ""}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.zelo_switch);
+    platform::cfg_set_override("asm_dump_netlist_with_zelo", row.zelo_switch);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, lut);
+    std::vector<std::string> marks;
+    std::istringstream text(out.str().substr(out.str().find("\tINPUTS")));
+    std::string line;
+    std::getline(text, line);
+    while (std::getline(text, line) && line.rfind("\tOUTPUTS", 0) != 0) {
+      const size_t tab = line.find("]\t");
+      std::string mark = line.compare(tab + 2, 12, "DISCONNECTED") == 0 ? "" : line.substr(tab + 2, 2);
+      if (line.find(" -- ZELO driven") != std::string::npos) mark += "ZELO";
+      marks.push_back(mark);
+    }
+    EXPECT_EQ(marks, row.marks);
+  }
 }
 
 // RAM flags (with their switch): 93 lines per port in flag order, a set flag as 1, a blank line after
