@@ -362,6 +362,39 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_TRUE(debug_has("is a generic atom"));
 }
 
+// Fan-out counts across blackbox boundaries, virtual inputs included, are the same whether one atom
+// or the whole netlist is dumped.
+TEST_F(AtomDumperTest, FanOutCountsCrossBoundaries) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("lut", 1);
+  CDB_ATOM_BLACKBOX* sub = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  b.wire(lut, DB_COMB_OUT, sub, DB_DATA_A);
+  NETLIST_BUILDER inner = b.child(sub, "sub_netlist");
+  CDB_ATOM_NODE* used = inner.lut("used", 1);
+  CDB_ATOM_NODE* virt = inner.lut("virt", 1);
+  inner.wire(NETLIST_BUILDER::inside(sub, DB_DATA_A), used, DB_DATA_A);
+  inner.wire(NETLIST_BUILDER::inside(sub, DB_DATA_A), virt, DB_DATA_A);
+  NETLIST_BUILDER::in(virt, DB_DATA_A)->set_virtual(true);
+  inner.wire(used, DB_COMB_OUT, NETLIST_BUILDER::inside(sub, DB_COMB_OUT));  // nothing outside takes it
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  const std::string whole = dump_text(&b.netlist());
+  const struct {
+    CDB_ATOM_NODE* atom;
+    const char* counts;
+  } table[] = {
+      {lut, "FANOUTS 2 (LOCAL FANOUTS 1)"},
+      {used, "FANOUTS 0 (LOCAL FANOUTS 1)"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.counts);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, row.atom);
+    EXPECT_NE(out.str().find(std::string(" ") + row.counts + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(whole.find(out.str()), std::string::npos);
+  }
+}
+
 // The type line of a synthesis cell names its kind: a combinational cell's gate from the attribute
 // interface (UNKNOWN without an interface, without the attribute or for a value past the gates), a
 // LUT its mask.
