@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -35,6 +36,7 @@
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_atm_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/core/test_cut_atom_util_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -360,6 +362,113 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_TRUE(debug_has("is a generic atom"));
 }
 
+// Fan-out counts across blackbox boundaries, virtual inputs included, are the same whether one atom
+// or the whole netlist is dumped.
+TEST_F(AtomDumperTest, FanOutCountsCrossBoundaries) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("lut", 1);
+  CDB_ATOM_BLACKBOX* sub = b.box("sub", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  b.wire(lut, DB_COMB_OUT, sub, DB_DATA_A);
+  NETLIST_BUILDER inner = b.child(sub, "sub_netlist");
+  CDB_ATOM_NODE* used = inner.lut("used", 1);
+  CDB_ATOM_NODE* virt = inner.lut("virt", 1);
+  inner.wire(NETLIST_BUILDER::inside(sub, DB_DATA_A), used, DB_DATA_A);
+  inner.wire(NETLIST_BUILDER::inside(sub, DB_DATA_A), virt, DB_DATA_A);
+  NETLIST_BUILDER::in(virt, DB_DATA_A)->set_virtual(true);
+  inner.wire(used, DB_COMB_OUT, NETLIST_BUILDER::inside(sub, DB_COMB_OUT));  // nothing outside takes it
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  const std::string whole = dump_text(&b.netlist());
+  const struct {
+    CDB_ATOM_NODE* atom;
+    const char* counts;
+  } table[] = {
+      {lut, "FANOUTS 2 (LOCAL FANOUTS 1)"},
+      {used, "FANOUTS 0 (LOCAL FANOUTS 1)"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.counts);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, row.atom);
+    EXPECT_NE(out.str().find(std::string(" ") + row.counts + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(whole.find(out.str()), std::string::npos);
+  }
+}
+
+// The type line of a synthesis cell names its kind: a combinational cell's gate from the attribute
+// interface (UNKNOWN without an interface, without the attribute or for a value past the gates), a
+// LUT its mask.
+TEST_F(AtomDumperTest, SynthesisCellTypesNameTheirKind) {
+  const struct {
+    CVE_DODIWYG_TYPE wys;
+    bool with_interface;
+    int gate;  // the cell's comb-type attribute; -1: not set
+    const char* type;
+  } table[] = {
+      {platform::WYS_SYN_COMB, false, -1, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_COMB, true, -1, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_COMB, true, 0, "syn_comb (AND)"},
+      {platform::WYS_SYN_COMB, true, 3, "syn_comb (NOT)"},
+      {platform::WYS_SYN_COMB, true, 4, "syn_comb (UNKNOWN)"},
+      {platform::WYS_SYN_LUT, true, -1, "syn_lut (LUTMASK_VALUE)"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.type + std::string(" gate ") + std::to_string(row.gate));
+    std::optional<platform::CGA_SCOPED_FAMILY> cga;
+    if (row.with_interface) cga.emplace(DEV_FAMILY_DRAVON);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* cell = b.lut("cell", 2);
+    cell->set_wysiwyg_type(row.wys);
+    if (row.gate >= 0) ASSERT_TRUE(cga->get()->set_enum_data(cell, CGA_ENUM_COMB_TYPE, row.gate));
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, cell);
+    const std::string prefix = "\tAtom Type: ";
+    const size_t at = out.str().find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.str().substr(at + prefix.size(), out.str().find('\n', at) - at - prefix.size()), row.type);
+  }
+}
+
+// The marks of an input line: "~ " before the source when the input is used as a port the atom's
+// primitive does not have, and, with its switch, " -- ZELO driven" after a ZELO register's output.
+TEST_F(AtomDumperTest, InputLinesMarkUsagesAndZeloSources) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* zelo = cut_au_test::mode_ff(b, "zelo", "ZELO");
+  CDB_ATOM_NODE* lab = cut_au_test::mode_ff(b, "lab", "LAB");
+  CDB_ATOM_NODE* lut = b.lut("lut", 4);
+  b.wire(lab, DB_REG_OUT, lut, DB_DATA_A);
+  NETLIST_BUILDER::in(lut, DB_DATA_A)->set_usage(DB_DATA_A);
+  b.wire(zelo, DB_REG_OUT, lut, DB_DATA_B);
+  b.wire(lab, DB_REG_OUT, lut, DB_DATA_C);
+  NETLIST_BUILDER::in(lut, DB_DATA_C)->set_usage(DB_CLOCK);  // a LUT has no clock port
+  const struct {
+    const char* zelo_switch;
+    std::vector<std::string> marks;  // per input line: the mark before the source, then the ZELO mark
+  } table[] = {
+      {"off", {"  ", "  ", "~ ", ""}},
+      {"on", {"  ", "  ZELO", "~ ", ""}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.zelo_switch);
+    platform::cfg_set_override("asm_dump_netlist_with_zelo", row.zelo_switch);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, lut);
+    std::vector<std::string> marks;
+    std::istringstream text(out.str().substr(out.str().find("\tINPUTS")));
+    std::string line;
+    std::getline(text, line);
+    while (std::getline(text, line) && line.rfind("\tOUTPUTS", 0) != 0) {
+      const size_t tab = line.find("]\t");
+      std::string mark = line.compare(tab + 2, 12, "DISCONNECTED") == 0 ? "" : line.substr(tab + 2, 2);
+      if (line.find(" -- ZELO driven") != std::string::npos) mark += "ZELO";
+      marks.push_back(mark);
+    }
+    EXPECT_EQ(marks, row.marks);
+  }
+}
+
 // RAM flags (with their switch): 93 lines per port in flag order, a set flag as 1, a blank line after
 // port A's; without chip entry, or for a family whose RAM modes the RAM utility keeps.
 TEST_F(AtomDumperTest, RamFlagsFollowTheSwitchAndTheFamily) {
@@ -648,6 +757,27 @@ TEST_F(ConstraintsCompanionTest, GateTargetsBecomeCommentLines) {
             "left out\n");
 }
 
+// A term on the largest port type of its kind (the catch-all, whose name says nothing) is named by
+// its index; the port type below it by its own name.
+TEST_F(ConstraintsCompanionTest, TermTargetsNameTheirPorts) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_LM_QFBK1, 2}, {DB_LM_QFBK0, 0}},
+                               {{DB_OPORT_PORTB_BYTENA_REG, 1}, {DB_OPORT_PORTA_BYTENA_REG, 0}});
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  ASSERT_EQ(static_cast<unsigned>(DB_LM_QFBK1) + 1, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
+  ASSERT_EQ(static_cast<unsigned>(DB_OPORT_PORTB_BYTENA_REG) + 1, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+  const struct {
+    CDB_CONSTRAINT_TARGET target;
+    const char* text;
+  } table[] = {
+      {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 2), "(#iterm)ram|_IPORT[2]"},
+      {NETLIST_BUILDER::in(atom, DB_LM_QFBK0), "(#iterm)ram|qfbk0"},
+      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTB_BYTENA_REG, 1), "(#oterm)ram|_OPORT[1]"},
+      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG), "(#oterm)ram|porta_bytena_reg"},
+  };
+  for (const auto& row : table) EXPECT_EQ(cut_constraint_target_to_string(row.target), row.text);
+}
+
 TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   dump_text(netlist.get(), true);
@@ -662,6 +792,12 @@ TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
   EXPECT_FALSE(std::filesystem::exists(m_dir.path("top.dump.constraints")));
   dump_text(netlist.get(), true);
   EXPECT_EQ(read_all(m_dir.path("top.dump.constraints")), "### \nkeep \n");
+  EXPECT_FALSE(debug_has("could not write the constraints companion"));
+  // A companion that cannot be opened is named in a debug line.
+  const std::string unwritable = m_dir.path("missing_dir/top.dump");
+  cut_write_constraints_companion(unwritable, netlist.get());
+  EXPECT_TRUE(
+      debug_has("Atom dumper could not write the constraints companion \"" + unwritable + ".constraints\""));
   // Written also when the dump itself is skipped for a null netlist... of another netlist: none.
   cut_write_constraints_companion(m_dir.path("other"), nullptr);
   EXPECT_FALSE(std::filesystem::exists(m_dir.path("other.constraints")));
@@ -685,8 +821,24 @@ TEST(ReNetworkDump, TreesDepthFirstInCreationOrder) {
             "tree 4\nnode 4 value 200\n");
 
   platform::test::SCOPED_TEMP_DIR dir("korvan_re");
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  const auto debug_lines = [&capture] {
+    std::vector<std::string> texts;
+    for (const auto& d : capture.debug_lines()) texts.push_back(d.text);
+    return texts;
+  };
   cut_dump_re_network(dir.path("net.fcd").c_str(), net);
   EXPECT_EQ(read_all(dir.path("net.fcd")), out.str());
+  EXPECT_EQ(debug_lines(), std::vector<std::string>{});
+  // A file that cannot be written is named in a debug line.
+  const std::string missing = dir.path("missing_dir/net.fcd");
+  cut_dump_re_network(missing.c_str(), net);
+  ASSERT_EQ(debug_lines().size(), 1u);
+  EXPECT_EQ(
+      debug_lines()[0].rfind("Could not write the routing-element network dump \"" + missing + "\": ", 0), 0u)
+      << debug_lines()[0];
+  platform::msg_debug_reset();
 
   platform::SCOPED_INTERNAL_ERROR_THROW throws;
   EXPECT_EQ(platform::test::internal_error_text([&] { net.add_child(99, 1, 1); }), "is_node(parent)");
