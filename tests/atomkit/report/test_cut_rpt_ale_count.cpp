@@ -148,6 +148,8 @@ TEST_F(CutRptAleCount, HalfAleClassesOfHandBuiltAles) {
        with(one_logic_ale, {{"half", 2}, {"lhalf", 2}, {"co", 1}, {"ro", 1}, {"prim", 1}})},
       {"LUT with its register", 4, {{'L', 4, 0, 0}, {'F', 0, 0, 1}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"cwr", 1}, {"prim", 1}})},
+      {"five-input LUT alone in the top half", 4, {{'L', 5, 0, 0}},
+       with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}, {"lonely", 1}})},
       {"five-input LUT alone in the bottom half", 4, {{'L', 5, 0, 2}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}, {"lonely", 1}})},
       {"four-input LUT: not lonely", 4, {{'L', 4, 0, 2}}, with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}})},
@@ -210,6 +212,8 @@ TEST_F(CutRptAleCount, FaultsAndEmptyNetlists) {
       {"a logic module in the bottom LUT position", {{'G', 0, 0, 2}},
        "atom->is_lcell_comb() || atom->is_lutram() || (atom->is_ff() )"},
       {"a LUT beside a logic module", {{'G', 0, 0, 0}, {'L', 2, 0, 0}}, "*l7a == -1"},
+      {"a three-input LUT above a LUT register", {{'L', 3, 0, 0}, {'U', 0, 0, 2}}, "*l7a <= 2"},
+      {"a LUT over a LUT register's place", {{'U', 0, 0, 2}, {'L', 4, 0, 2}}, "*l7b == 0"},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.what);
