@@ -306,6 +306,41 @@ CDB_ATOM_TYPE pin_type() {
   return s_type;
 }
 
+// IOPLLs by their protocol mode (modes 3 and 6 are no IOPLLs the reports count) and type (2: in
+// the fabric; any other, or none, in an IO bank).
+TEST(CutRptUtilityUsage, IopllKinds) {
+  const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_NE(cga, nullptr);
+  struct ROW {
+    const char* what;
+    int prot_mode;  // -1: not set
+    int type;       // -1: not set
+    bool iopll, fabric, io_bank;
+  };
+  const ROW rows[] = {
+      {"no settings", -1, -1, true, false, true},
+      {"fabric", -1, 2, true, true, false},
+      {"type 1", -1, 1, true, false, true},
+      {"type 3", -1, 3, true, false, true},
+      {"mode 3", 3, 2, false, true, false},
+      {"mode 6", 6, 1, false, false, false},
+      {"mode 2", 2, 1, true, false, true},
+      {"mode 4", 4, 1, true, false, true},
+      {"mode 7", 7, 2, true, true, false},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b{"top"};
+    CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {});
+    if (row.prot_mode >= 0) ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_PROT_MODE, row.prot_mode));
+    if (row.type >= 0) ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_IOPLL_TYPE, row.type));
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_iopll(pll), row.iopll);
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_fabric_iopll(pll), row.fabric);
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_io_bank_iopll(pll), row.io_bank);
+  }
+}
+
 // Each DDIO atom, whatever its direction, holds two registers.
 TEST(CutRptUtilityUsage, DdioRegistersTwoPerAtom) {
   const auto type_of = [](const char* name, CDB_ATOM_KIND kind) {
