@@ -58,7 +58,10 @@ class CUT_RPT_ALE_COUNT {
   }
 
   // Counts the netlist's ALEs from the locations (all counters 0 when nothing is counted). The
-  // family must be one that has ALEs (family_has_ales).
+  // family must be one that has ALEs (family_has_ales). Bypassed registers include the block
+  // model's registers wired through at power-up (switch "cut_update_bypassed_reg_count", on by
+  // default). `name_space` (may be null): the compile's name space, whose no-fit status raises the
+  // logic LAB count to the greedy estimate's (correct_no_fit_lab_count).
   void update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS* locations,
                                         DEV_FAMILY_ENUM family, HDB_NAMESPACE* name_space);
   // Used and available ALE halves of the logic LABs, when the device is a variant and the overuse
@@ -118,6 +121,9 @@ class CUT_RPT_ALE_COUNT {
   void count_memory_half(bool reg, bool has_lut);
   void count_primary_secondary(const bool& reg1, const bool& reg2);
   void clear_physical_ale_counts();
+  // After a compile that ended in a no-fit: raises the logic LAB count to the greedy estimate's
+  // when the name space's chip holds this same netlist and the LABs counted fall short of the device.
+  void correct_no_fit_lab_count(const CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* name_space);
 
   int m_ale_count = 0;
   int m_half_ale_count = 0;

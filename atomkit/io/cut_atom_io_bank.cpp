@@ -296,11 +296,7 @@ namespace {
 
 // The chip entry of the design whose name space is `cap`: the design of the attached facade.
 CDB_CHIP_DB_ENTRY* chip_entry_of(const HDB_NAMESPACE* cap) {
-  const KHD_DESIGN* design = KHD_ROOT::get().get_design("");
-  const KHD_DESIGN_STATE* db_entries =
-      design != nullptr && design->get_current_state() != nullptr && design->get_current_state()->get_hdb() == cap
-          ? design->get_current_state()
-          : nullptr;
+  const KHD_DESIGN_STATE* db_entries = khd_get_db_entries(cap);
   CUT_IO_ASSERT(db_entries != NULL);
   CDB_CHIP_DB_ENTRY* cdb_chip = db_entries->get_chip_entry();
   CUT_IO_ASSERT(cdb_chip != NULL);

@@ -9,6 +9,7 @@
 
 #include "cut_atom_util.h"
 #include "cut_cga_util.h"
+#include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
@@ -17,11 +18,15 @@
 #include "cut_zelo_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
+#include "platform/design/khd_design.h"
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_interface.h"
 
 #define CUT_ALE_ASSERT(cond) \
@@ -95,9 +100,28 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
   } else {
     count_physical_ales(netlist, locations, atoms);
   }
-  // The no-fit correction reads the compile status of the name space, which this platform's name
-  // spaces do not keep: the counts stand as counted.
-  (void)name_space;
+  correct_no_fit_lab_count(netlist, name_space);
+}
+
+void CUT_RPT_ALE_COUNT::correct_no_fit_lab_count(const CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* name_space) {
+  // Status 3 without 4: fitting ran and placed nothing.
+  if (name_space == nullptr || !name_space->test_compile_status(3) || name_space->test_compile_status(4)) return;
+  const int available_labs = CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_LAB);
+  const KHD_DESIGN_STATE* db_entries = khd_get_db_entries(name_space);
+  CUT_ALE_ASSERT(db_entries != 0);
+  const CDB_CHIP_DB_ENTRY* chip_entry = db_entries->get_chip_entry();
+  CUT_ALE_ASSERT(chip_entry != 0);
+  const CDB_ATOM_NETLIST* chip_netlist = chip_entry->get_atom_netlist();
+  if (chip_netlist == nullptr || chip_netlist->get_cookie() != netlist->get_cookie() ||
+      chip_netlist->size(CDB_TRAVERSE::FLATTEN) != netlist->size(CDB_TRAVERSE::FLATTEN)) {
+    return;
+  }
+  const int post_greedy_labs = cut_rpt_greedy_stats.get_post_greedy_lab_count();
+  if (m_memory_lab_count + m_logic_lab_count >= available_labs || post_greedy_labs <= m_logic_lab_count) return;
+  cut_debug_line("%s", "WARNING: I am increasing the LAB count to try and make the no-fit make sense. "
+                       "You must have virtual IO blocks?\n");
+  cut_debug_line("\tOriginal logic LAB count: %d, Fixed logic LAB count: %d\n", m_logic_lab_count, post_greedy_labs);
+  m_logic_lab_count = post_greedy_labs;
 }
 
 void CUT_RPT_ALE_COUNT::find_quorvell_coriel_lcells(const CDB_ATOM_NETLIST* netlist,
@@ -184,7 +208,16 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
     add(atom, ale_sub);
     if (is_logic_module(atom)) ++m_logic_module_count;
   }
-  // Bypassed registers of the block model are not added: this platform keeps no block-model chip.
+  // Registers the block model shows wired through at power-up are bypassed too.
+  if (cfg_is_on("cut_update_bypassed_reg_count", true).value()) {
+    if (const DBCM_DB_MANAGER* block_model = DBCM_DB_MANAGER::get_instance()) {
+      const DBCM_CHIP* chip = block_model->get_chip(0);
+      if (chip != nullptr) {
+        m_bypass_reg_count += static_cast<int>(
+            chip->count_instances({"cw_la_le_reg_ble", "cw_la_le_reg_ble2"}, "powermode_dc", "POWERUP_DC_WIRE"));
+      }
+    }
+  }
   end_lab();
   update_ale_fragment_counts(ale);
   return true;

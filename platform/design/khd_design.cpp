@@ -255,6 +255,13 @@ KHD_DESIGN* KHD_ROOT::get_design(const std::string& name) const {
   return it == m_designs.end() ? nullptr : it->second.get();
 }
 
+KHD_DESIGN_STATE* khd_get_db_entries(const HDB_NAMESPACE* ns) {
+  if (ns == nullptr || !KHD_ROOT::is_alive()) return nullptr;
+  const KHD_DESIGN* design = KHD_ROOT::get().get_design("");
+  KHD_DESIGN_STATE* state = design != nullptr ? design->get_current_state() : nullptr;
+  return state != nullptr && state->get_hdb() == ns ? state : nullptr;
+}
+
 // ---- instance assignments from the settings file ----
 
 bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapshot, HDB_NAMESPACE* ns,

@@ -231,6 +231,11 @@ class KHD_ROOT {
 bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapshot, HDB_NAMESPACE* ns,
                                         std::string* error = nullptr);
 
+// The database entries of a name space: the current state of the design whose name space it is
+// (this database holds one design, the attached facade's revision); null for a null name space or
+// when no open design holds it.
+KHD_DESIGN_STATE* khd_get_db_entries(const HDB_NAMESPACE* ns);
+
 namespace platform {
 
 // For tests, like SCOPED_CURRENT_DEVICE: the design root as the scope found it. At the end of the

@@ -160,6 +160,21 @@ HDB_NAMESPACE::HDB_NAMESPACE(HDB_NAME_MGR* mgr, const std::string& root_name)
 
 HDB_NAMESPACE::~HDB_NAMESPACE() = default;
 
+namespace {
+constexpr int k_compile_statuses = 32;
+}  // namespace
+
+void HDB_NAMESPACE::set_compile_status(int status, bool on) {
+  if (status < 0 || status >= k_compile_statuses) return;
+  const std::uint32_t bit = std::uint32_t{1} << status;
+  m_compile_status = on ? (m_compile_status | bit) : (m_compile_status & ~bit);
+}
+
+bool HDB_NAMESPACE::test_compile_status(int status) const {
+  if (status < 0 || status >= k_compile_statuses) return false;
+  return (m_compile_status >> status & 1u) != 0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // HDB_NAMESPACE: source files
 

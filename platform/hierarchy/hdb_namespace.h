@@ -135,6 +135,12 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   const HDB_OPTION_INTERFACE* get_option_parent() const override { return nullptr; }
   bool is_namespace() const override { return true; }
 
+  // The compile status: the stages of a compile mark what they did, one flag per status number
+  // 0 .. 31 (among them 3: fitting ran; 4: the design is placed). Kept in memory for the compile,
+  // not in the design's files. Numbers outside 0 .. 31 are never set and test false.
+  void set_compile_status(int status, bool on = true);
+  bool test_compile_status(int status) const;
+
   // Settings-file text kept for a faithful rewrite (hdb_settings_file.h): the lines after the last
   // assignment, and whether the name space was read from a file.
   const std::string& get_trailing_lines() const { return m_trailing_lines; }
@@ -201,6 +207,7 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   std::unordered_map<int, std::vector<HDB_ASSIGNMENT*>> m_pt_to_pt_by_variable;
   std::string m_trailing_lines;
   bool m_read_from_file = false;
+  std::uint32_t m_compile_status = 0;
   std::vector<std::unique_ptr<HDB_SOURCE_FILE>> m_source_files;
   HDB_SOURCE_FILE_LIST m_source_file_order;
   // Kind and name to record, for add_source_file's "one per kind and name".

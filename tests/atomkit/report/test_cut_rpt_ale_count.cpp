@@ -1,7 +1,8 @@
 // ALE counting: half-ALE classes of hand-built ALEs with 4 and 6 fragments (LUTs, registers, LUT
 // registers, LUTRAMs, logic modules, ties at one location), LAB kinds, the faults it refuses, the
-// counts over a made-up packing, the overuse figures, and the ALE geometry, keys, fragment
-// positions and LUT size classes.
+// counts over a made-up packing, bypassed registers of the netlist and of the block model, the LAB
+// count after a no-fit, the overuse figures, and the ALE geometry, keys, fragment positions and LUT
+// size classes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,17 @@
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_utility.h"
+#include "cut_zelo_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/report/test_cut_rpt_location_fixture.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -60,8 +68,8 @@ COUNTS counts_of(const CUT_RPT_ALE_COUNT& c) {
 }
 
 // One atom of a hand-built ALE: kind L (LUT of n inputs), A (arithmetic LUT of n inputs), F (LAB
-// register), U (LUT register), Z (Zelo register), M (LUTRAM of address width n), G (logic module);
-// at (cluster, sub-location).
+// register), B (bypassed LAB register), U (LUT register), Z (Zelo register), M (LUTRAM of address
+// width n), G (logic module); at (cluster, sub-location).
 struct PUT {
   char kind;
   int n;
@@ -93,6 +101,10 @@ struct DESIGN {
           break;
         }
         case 'F': atom = n.reg(name, "LAB"); break;
+        case 'B':
+          atom = n.reg(name, "LAB");
+          CUT_ZELO_UTIL::disable_ff(atom);
+          break;
         case 'U': atom = n.reg(name, "LUT_FF"); break;
         case 'Z': atom = n.reg(name, "ZELO"); break;
         case 'M':
@@ -136,6 +148,8 @@ TEST_F(CutRptAleCount, HalfAleClassesOfHandBuiltAles) {
        with(one_logic_ale, {{"half", 2}, {"lhalf", 2}, {"co", 1}, {"ro", 1}, {"prim", 1}})},
       {"LUT with its register", 4, {{'L', 4, 0, 0}, {'F', 0, 0, 1}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"cwr", 1}, {"prim", 1}})},
+      {"five-input LUT alone in the top half", 4, {{'L', 5, 0, 0}},
+       with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}, {"lonely", 1}})},
       {"five-input LUT alone in the bottom half", 4, {{'L', 5, 0, 2}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}, {"lonely", 1}})},
       {"four-input LUT: not lonely", 4, {{'L', 4, 0, 2}}, with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}})},
@@ -198,6 +212,8 @@ TEST_F(CutRptAleCount, FaultsAndEmptyNetlists) {
       {"a logic module in the bottom LUT position", {{'G', 0, 0, 2}},
        "atom->is_lcell_comb() || atom->is_lutram() || (atom->is_ff() )"},
       {"a LUT beside a logic module", {{'G', 0, 0, 0}, {'L', 2, 0, 0}}, "*l7a == -1"},
+      {"a three-input LUT above a LUT register", {{'L', 3, 0, 0}, {'U', 0, 0, 2}}, "*l7a <= 2"},
+      {"a LUT over a LUT register's place", {{'U', 0, 0, 2}, {'L', 4, 0, 2}}, "*l7b == 0"},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.what);
@@ -253,6 +269,149 @@ TEST_F(CutRptAleCount, CountsOverAMadeUpPacking) {
   const COUNTS expected = {{"ale", 3}, {"lale", 3}, {"llab", 2},  {"half", 4},  {"lhalf", 4},
                            {"cwr", 1}, {"co", 2},   {"ro", 1},    {"prim", 2}, {"lonely", 1}};
   EXPECT_EQ(counts_of(counts), expected);
+}
+
+// Registers the block model shows wired through at power-up join the bypassed registers of the
+// netlist: only the two register block kinds with that power-up value, and only while the switch
+// is on.
+TEST_F(CutRptAleCount, BypassedRegistersOfTheBlockModel) {
+  const std::string wired_through =
+      "\"block_model\": {\"instances\": [[\"cw_la_le_reg_ble\", 0, {\"powermode_dc\": \"POWERUP_DC_WIRE\"}], "
+      "[\"cw_la_le_reg_ble2\", 1, {\"powermode_dc\": \"POWERUP_DC_WIRE\"}], "
+      "[\"cw_la_le_reg_ble\", 1, {\"powermode_dc\": \"OTHER\"}], [\"cw_la_le_reg_ble2\", 0], "
+      "[\"la_lab\", 0, {\"powermode_dc\": \"POWERUP_DC_WIRE\"}]]},\n";
+  const std::string none_wired_through =
+      "\"block_model\": {\"instances\": [[\"la_lab\", 0, {\"powermode_dc\": \"POWERUP_DC_WIRE\"}], "
+      "[\"cw_la_le_reg_ble\", 1, {\"powermode_dc\": \"POWERUP_DC\"}], [\"cw_la_le_reg_ble2\", 0]]},\n";
+  const std::vector<PUT> plain = {{'L', 2, 0, 0}};
+  const std::vector<PUT> one_bypassed = {{'L', 2, 0, 0}, {'B', 0, 0, 1}};
+  struct ROW {
+    const char* what;
+    std::string sections;
+    std::vector<PUT> puts;
+    const char* update_switch;  // null: unset (on)
+    int bypassed;
+  };
+  const ROW rows[] = {
+      {"two wired-through registers", wired_through, plain, nullptr, 2},
+      {"the switch off", wired_through, plain, "off", 0},
+      {"the switch on", wired_through, plain, "on", 2},
+      {"added to a bypassed register of the netlist", wired_through, one_bypassed, nullptr, 3},
+      {"the switch off keeps the netlist's", wired_through, one_bypassed, "off", 1},
+      {"a block model without such instances", none_wired_through, one_bypassed, nullptr, 1},
+      {"no block model", "", plain, nullptr, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10, {{1, 1, 0}, {2, 1, 0}}, row.sections));
+    ASSERT_NE(device.get(), nullptr);
+    if (row.update_switch != nullptr) platform::cfg_set_override("cut_update_bypassed_reg_count", row.update_switch);
+    const DESIGN d(row.puts);
+    const CUT_RPT_ALE_COUNT counts = d.count();
+    platform::cfg_clear_override("cut_update_bypassed_reg_count");
+    EXPECT_EQ(counts.get_bypass_reg_count(), row.bypassed);
+    // A bypassed register takes no place in its ALE.
+    EXPECT_EQ(counts.get_half_ale_count(), 1);
+    EXPECT_EQ(counts.get_primary_reg_count(), 0);
+  }
+}
+
+// After a compile that ended in a no-fit (status 3 without 4), the logic LAB count is raised to the
+// greedy estimate's when the name space's chip holds the counted netlist (same edit cookie and
+// size) and the counted LABs fall short of the device's.
+TEST_F(CutRptAleCount, NoFitRaisesTheLogicLabCountToTheGreedyEstimate) {
+  enum class CHIP { COUNTED, NO_NETLIST, OTHER_COOKIE, OTHER_SIZE };
+  struct ROW {
+    const char* what;
+    std::vector<int> statuses;
+    int device_labs;
+    int greedy_labs;
+    CHIP chip;
+    bool memory_lab;  // a third LAB, of LUTRAM
+    int logic_labs;
+  };
+  // The design: two logic LABs.
+  const ROW rows[] = {
+      {"no-fit", {3}, 10, 5, CHIP::COUNTED, false, 5},
+      {"placed after all", {3, 4}, 10, 5, CHIP::COUNTED, false, 2},
+      {"only placed", {4}, 10, 5, CHIP::COUNTED, false, 2},
+      {"no status", {}, 10, 5, CHIP::COUNTED, false, 2},
+      {"other statuses", {2, 5}, 10, 5, CHIP::COUNTED, false, 2},
+      {"greedy count one above", {3}, 10, 3, CHIP::COUNTED, false, 3},
+      {"greedy count equal", {3}, 10, 2, CHIP::COUNTED, false, 2},
+      {"greedy count below", {3}, 10, 1, CHIP::COUNTED, false, 2},
+      {"greedy count unset", {3}, 10, -1, CHIP::COUNTED, false, 2},
+      {"counted LABs one below the device", {3}, 3, 5, CHIP::COUNTED, false, 5},
+      {"counted LABs fill the device", {3}, 2, 5, CHIP::COUNTED, false, 2},
+      {"a memory LAB fills the device", {3}, 3, 5, CHIP::COUNTED, true, 2},
+      {"a memory LAB, one LAB left", {3}, 4, 5, CHIP::COUNTED, true, 5},
+      {"the chip holds no netlist", {3}, 10, 5, CHIP::NO_NETLIST, false, 2},
+      {"the chip's netlist was edited since", {3}, 10, 5, CHIP::OTHER_COOKIE, false, 2},
+      {"the chip's netlist has another size", {3}, 10, 5, CHIP::OTHER_SIZE, false, 2},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string elements =
+        "\"elements\": [{\"element\": \"LAB\", \"int\": {\"COUNT\": " + std::to_string(row.device_labs) + "}}],\n";
+    platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10, {}, elements));
+    ASSERT_NE(device.get(), nullptr);
+    std::vector<PUT> puts = {{'L', 2, 0, 0}, {'L', 3, 1, 0}};
+    if (row.memory_lab) puts.push_back({'M', 3, 2, 0});
+    DESIGN d(puts);
+    platform::test::SCOPED_TEMP_DIR dir{"cut_rpt_nofit"};
+    ASSERT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
+    std::string error;
+    std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
+    ASSERT_TRUE(facade) << error;
+    const platform::SCOPED_DESIGN_ROOT root;
+    ASSERT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+    std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create("chip");
+    HDB_NAMESPACE* ns = state->get_hdb();
+    for (int status : row.statuses) ns->set_compile_status(status);
+    switch (row.chip) {
+      case CHIP::COUNTED: state->get_chip_entry()->set_atom_netlist(d.n.b.release()); break;
+      case CHIP::NO_NETLIST: break;
+      case CHIP::OTHER_COOKIE: {
+        // The same atoms, one connection further on.
+        DESIGN twin(puts);
+        ASSERT_EQ(twin.n.get()->get_cookie(), d.n.get()->get_cookie());
+        twin.n.b.netlist().count_connections(1);
+        state->get_chip_entry()->set_atom_netlist(twin.n.b.release());
+        break;
+      }
+      case CHIP::OTHER_SIZE: {
+        // One atom more, its edit cookie brought level with the counted netlist's.
+        NETLIST other;
+        for (size_t i = 0; i <= puts.size(); ++i) other.lut("x" + std::to_string(i), 1);
+        ASSERT_LT(other.get()->get_cookie(), d.n.get()->get_cookie());
+        other.b.netlist().count_connections(d.n.get()->get_cookie() - other.get()->get_cookie());
+        ASSERT_EQ(other.get()->get_cookie(), d.n.get()->get_cookie());
+        ASSERT_NE(other.get()->size(CDB_TRAVERSE::FLATTEN), d.n.get()->size(CDB_TRAVERSE::FLATTEN));
+        state->get_chip_entry()->set_atom_netlist(other.b.release());
+        break;
+      }
+    }
+    KHD_ROOT::get().open_design("")->set_current_state(std::move(state));
+    if (row.greedy_labs >= 0) cut_rpt_greedy_stats.set_post_greedy_ale_stats(row.greedy_labs, 0);
+    CUT_RPT_ALE_COUNT counts;
+    counts.update_ale_counts_from_placement(d.n.get(), d.table, DEV_FAMILY_DRAVON, ns);
+    EXPECT_EQ(counts.get_logic_lab_count(), row.logic_labs);
+    EXPECT_EQ(counts.get_memory_lab_count(), row.memory_lab ? 1 : 0);
+    EXPECT_EQ(counts.get_ale_count(), row.memory_lab ? 3 : 2) << "only the LAB count changes";
+    cut_rpt_greedy_stats = CUT_RPT_GREEDY_STATS();
+    KHD_ROOT::get().detach();
+  }
+
+  // A no-fit name space that no design holds has no database entries.
+  platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
+  const DESIGN d({{'L', 2, 0, 0}});
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* loose = names.create_namespace("chip");
+  loose->set_compile_status(3);
+  CUT_RPT_ALE_COUNT counts;
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { counts.update_ale_counts_from_placement(d.n.get(), d.table, DEV_FAMILY_DRAVON, loose); }),
+            "db_entries != 0");
 }
 
 TEST_F(CutRptAleCount, OveruseFiguresOfAVariantDevice) {

@@ -33,9 +33,11 @@ inline const char* const k_family = R"({
 )";
 
 // A device of `fragments_per_ale` fragments per ALE and `ales_per_lab` ALEs per LAB (no datum when
-// negative); its die holds the LAB blocks [x, y, z] given, global ids in that order.
+// negative); its die holds the LAB blocks [x, y, z] given, global ids in that order. `sections`:
+// further top-level members of the device file ("elements", "block_model"), each ending in ",\n".
 inline std::unique_ptr<DEV_DEVICE> device_of(int fragments_per_ale, int ales_per_lab,
-                                              const std::vector<std::array<int, 3>>& blocks = {}) {
+                                              const std::vector<std::array<int, 3>>& blocks = {},
+                                              const std::string& sections = "") {
   std::string ints;
   if (fragments_per_ale >= 0) ints += "\"FRAGMENTS_PER_ALE\": " + std::to_string(fragments_per_ale);
   if (ales_per_lab >= 0) ints += std::string(ints.empty() ? "" : ", ") + "\"ALES_PER_LAB\": " + std::to_string(ales_per_lab);
@@ -45,7 +47,7 @@ inline std::unique_ptr<DEV_DEVICE> device_of(int fragments_per_ale, int ales_per
            ", " + std::to_string(b[2]) + "]";
   }
   const std::string text = "{\n\"format\": \"korvan-device\",\n\"version\": 1,\n\"family\": \"DRAVON\",\n"
-                           "\"device\": \"RL1\",\n\"basic\": {\"int\": {" + ints + "}},\n"
+                           "\"device\": \"RL1\",\n" + sections + "\"basic\": {\"int\": {" + ints + "}},\n"
                            "\"die\": {\"width\": 64, \"height\": 64, \"blocks\": [" + die + "]}\n}\n";
   std::string error;
   auto device = platform::test::device_from_texts(k_family, "rl.family.json", text, "rl1.device.json", 9301, &error);

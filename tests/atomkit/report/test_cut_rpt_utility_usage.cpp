@@ -185,6 +185,36 @@ TEST(CutRptUtilityUsage, HandCountedDesign) {
             "atom != NULL");
 }
 
+// LUTRAM bits come from the outputs used as data outputs, and from port B outputs only when they
+// drive something.
+TEST(CutRptUtilityUsage, LutramBitsByTheUseOfEachOutput) {
+  struct ROW {
+    const char* what;
+    DB_OUTPUT_PORT_TYPE used_as;
+    bool fans_out;
+    int bits;
+  };
+  const ROW rows[] = {
+      {"port B output that drives a register", DB_PORT_B_DATA_OUT, true, 8},
+      {"port B output that drives nothing", DB_PORT_B_DATA_OUT, false, 0},
+      {"data output that drives nothing", DB_DATA_OUT, false, 8},
+      {"port A output that drives a register", DB_PORT_A_DATA_OUT, true, 0},
+  };
+  const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_NE(cga, nullptr);
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b{"top"};
+    CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab", {{DB_CLOCK0, 0}}, {{row.used_as, 0}});
+    ASSERT_TRUE(cga->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, 8u));
+    ASSERT_TRUE(cga->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, 15u));
+    NETLIST_BUILDER::out(mlab, row.used_as)->set_usage(row.used_as);
+    if (row.fans_out) b.wire(mlab, row.used_as, b.ff("sink"), DB_DATA_IN);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&b.netlist(), nullptr, false, nullptr), row.bits);
+  }
+}
+
 TEST(CutRptUtilityUsage, RamBlocksCountEachBlockOnceByTheFirstAtomsType) {
   DESIGN d;
   const CGA_INTERFACE* cga = cga_current_interface();
@@ -274,6 +304,76 @@ CDB_ATOM_TYPE pin_type() {
     return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
   }();
   return s_type;
+}
+
+// IOPLLs by their protocol mode (modes 3 and 6 are no IOPLLs the reports count) and type (2: in
+// the fabric; any other, or none, in an IO bank).
+TEST(CutRptUtilityUsage, IopllKinds) {
+  const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_NE(cga, nullptr);
+  struct ROW {
+    const char* what;
+    int prot_mode;  // -1: not set
+    int type;       // -1: not set
+    bool iopll, fabric, io_bank;
+  };
+  const ROW rows[] = {
+      {"no settings", -1, -1, true, false, true},
+      {"fabric", -1, 2, true, true, false},
+      {"type 1", -1, 1, true, false, true},
+      {"type 3", -1, 3, true, false, true},
+      {"mode 3", 3, 2, false, true, false},
+      {"mode 6", 6, 1, false, false, false},
+      {"mode 2", 2, 1, true, false, true},
+      {"mode 4", 4, 1, true, false, true},
+      {"mode 7", 7, 2, true, true, false},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b{"top"};
+    CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {});
+    if (row.prot_mode >= 0) ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_PROT_MODE, row.prot_mode));
+    if (row.type >= 0) ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_IOPLL_TYPE, row.type));
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_iopll(pll), row.iopll);
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_fabric_iopll(pll), row.fabric);
+    EXPECT_EQ(CUT_RPT_UTILITY::atom_is_io_bank_iopll(pll), row.io_bank);
+  }
+}
+
+// Each DDIO atom, whatever its direction, holds two registers.
+TEST(CutRptUtilityUsage, DdioRegistersTwoPerAtom) {
+  const auto type_of = [](const char* name, CDB_ATOM_KIND kind) {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = name;
+    p.kinds = platform::detail::cdb_kind_set({kind});
+    p.ports = {{"d", DB_DATA_IN, 1, CVE_DODIWYG_PORT_INPUT}, {"q", DB_DATA_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  };
+  const CDB_ATOM_TYPE in = type_of("cut_rpt_usage_test_ddio_in", CDB_KIND_DDIO_IN);
+  const CDB_ATOM_TYPE oe = type_of("cut_rpt_usage_test_ddio_oe", CDB_KIND_DDIO_OE);
+  const CDB_ATOM_TYPE out = type_of("cut_rpt_usage_test_ddio_out", CDB_KIND_DDIO_OUT);
+  struct ROW {
+    const char* what;
+    std::vector<CDB_ATOM_TYPE> types;
+    int registers;
+  };
+  const ROW rows[] = {
+      {"input", {in}, 2},
+      {"output enable", {oe}, 2},
+      {"output", {out}, 2},
+      {"one of each", {in, oe, out}, 6},
+      {"none", {}, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b{"top"};
+    b.ff("plain");
+    for (size_t i = 0; i < row.types.size(); ++i) {
+      b.atom(row.types[i], "ddio" + std::to_string(i), {{DB_DATA_IN, 0}}, {{DB_DATA_OUT, 0}});
+    }
+    EXPECT_EQ(CUT_RPT_UTILITY::get_ddio_registers_used(&b.netlist()), row.registers);
+  }
 }
 
 TEST(CutRptUtilityUsage, PinsAndTheirRegisters) {

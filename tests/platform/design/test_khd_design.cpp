@@ -438,6 +438,24 @@ TEST_F(DesignDb, RootFollowsItsFacade) {
   EXPECT_FALSE(KHD_ROOT::get().has_design(""));
 }
 
+// The database entries of a name space: the current state of the design that holds it, and none
+// for another name space, a null one, or once the design is closed.
+TEST_F(DesignDb, DatabaseEntriesOfANameSpace) {
+  EXPECT_EQ(khd_get_db_entries(nullptr), nullptr);
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  design->set_current_state(KHD_DESIGN_STATE::create("chip"));
+  KHD_DESIGN_STATE* state = design->get_current_state();
+  HDB_NAMESPACE* ns = state->get_hdb();
+  EXPECT_EQ(khd_get_db_entries(ns), state);
+  HDB_NAME_MGR names;
+  EXPECT_EQ(khd_get_db_entries(names.create_namespace("chip")), nullptr);
+  design->set_current_state(KHD_DESIGN_STATE::create("chip"));
+  EXPECT_EQ(khd_get_db_entries(design->get_current_state()->get_hdb()), design->get_current_state());
+  KHD_ROOT::get().detach();
+  EXPECT_EQ(khd_get_db_entries(ns), nullptr);
+}
+
 // Missing family, chip entry or device come from the user's files: false with a text, never an
 // internal error.
 TEST_F(DesignDb, MissingFamilyChipEntryOrDeviceAreUserErrors) {

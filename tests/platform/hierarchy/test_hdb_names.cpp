@@ -1,6 +1,8 @@
 // Instance names: ids, paths in each format, created and synthesized names, searches and flags.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -159,6 +161,32 @@ TEST_F(HdbNamesTest, FlagsGroupsAndDesignFacts) {
   b->set_source_location("rtl/b.v", 12);
   EXPECT_EQ(b->get_source_file(), "rtl/b.v");
   EXPECT_EQ(b->get_source_line(), 12);
+}
+
+// Compile statuses are flags of their own: setting one leaves the others, clearing takes one
+// back, and numbers outside 0 .. 31 are never set.
+TEST_F(HdbNamesTest, CompileStatusFlags) {
+  struct STEP {
+    int status;
+    bool on;
+    std::vector<int> set_after;  // the statuses of 0 .. 31 that test true after the step
+  };
+  const STEP steps[] = {
+      {3, true, {3}},  {4, true, {3, 4}},   {3, false, {4}},  {0, true, {0, 4}},
+      {31, true, {0, 4, 31}}, {32, true, {0, 4, 31}}, {-1, true, {0, 4, 31}}, {4, false, {0, 31}},
+  };
+  for (int status = -1; status <= 32; ++status) EXPECT_FALSE(ns->test_compile_status(status)) << status;
+  for (const STEP& step : steps) {
+    ns->set_compile_status(step.status, step.on);
+    std::vector<int> set;
+    for (int status = 0; status < 32; ++status) {
+      if (ns->test_compile_status(status)) set.push_back(status);
+    }
+    EXPECT_EQ(set, step.set_after) << step.status << (step.on ? " on" : " off");
+    EXPECT_FALSE(ns->test_compile_status(32));
+    EXPECT_FALSE(ns->test_compile_status(-1));
+  }
+  EXPECT_FALSE(mgr.create_namespace("other")->test_compile_status(0)) << "each name space has its own";
 }
 
 TEST(HdbCurrentNameMgr, ScopedSetterRestoresThePrevious) {
