@@ -124,6 +124,12 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
     u.collect_counts(row.counts, row.statistics);
     EXPECT_EQ(figures_of(u), row.expected);
   }
+  // A device without an ALEs-per-LAB datum: the default 10 ALEs (20 halves) a LAB serve.
+  const CUT_RPT_ALE_COUNT ram = count_of({}, {}, {0});
+  platform::SCOPED_CURRENT_DEVICE no_lab_size(device_of(4, -1));
+  CUT_RPT_LOGIC_UTILIZATION u;
+  u.collect_counts(ram, subsection());
+  EXPECT_EQ(figures_of(u), (FIGURES{10, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10}));
 }
 
 TEST_F(CutRptLogicUtilization, PreCheckerLocationsTakeThePostFitCount) {
