@@ -110,6 +110,8 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
       {"placement lowers R", four, greedy_10_clust_8, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1}},
       {"R never below 0", four, greedy_10_clust_4, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
       // A post-fit count of 1 still takes the greedy 3 off: R = 4 - 2 = 2, h(2) = 1.
+      // No post-fit count: nothing is taken off for placement, R = 4, h(4) = 2, corrected by B = 1.
+      {"no post-fit count", CUT_RPT_ALE_COUNT(), greedy_3_clust_4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, -1}},
       {"one post-fit half", count_of({{0, false}}), greedy_3_clust_4, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
       // No saved count: lonely LUTs (0) + the greedy ALUT/FF count 3; R = 1; correction B = 1.
       {"greedy fallback and correction", four, no_saved_count, {2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
@@ -124,6 +126,12 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
     u.collect_counts(row.counts, row.statistics);
     EXPECT_EQ(figures_of(u), row.expected);
   }
+  // A device without an ALEs-per-LAB datum: the default 10 ALEs (20 halves) a LAB serve.
+  const CUT_RPT_ALE_COUNT ram = count_of({}, {}, {0});
+  platform::SCOPED_CURRENT_DEVICE no_lab_size(device_of(4, -1));
+  CUT_RPT_LOGIC_UTILIZATION u;
+  u.collect_counts(ram, subsection());
+  EXPECT_EQ(figures_of(u), (FIGURES{10, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10}));
 }
 
 TEST_F(CutRptLogicUtilization, PreCheckerLocationsTakeThePostFitCount) {
