@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -380,6 +381,18 @@ TEST(CutRptEntityTables, TheSameBytesForAnyRunAndThreadCount) {
   }
 }
 
+TEST(CutRptEntityTables, OnlyTheEntityTableTurnsTheDepthColumnOn) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  const auto has_depth = [](const TEXTS& texts) {
+    return !texts.empty() && std::count(texts[0].begin(), texts[0].end(), "Max Depth") == 1;
+  };
+  SAVED_FLAGS::show_only({});
+  EXPECT_FALSE(has_depth(table_texts(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
+      d.netlist, d.ns, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL))));
+  EXPECT_TRUE(has_depth(table_texts(d.utility().collect_entity_utilization_table(false, true, true))));
+}
+
 TEST(CutRptEntityTables, PlacedLutramsTakeTheRoomLeftInTheirLab) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
@@ -556,6 +569,13 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
                 manager.get(), "Fitter Partition Statistics", {}, d.netlist, CUT_RPT_REPORT_MODE_NORMAL)),
             want_empty);
+  // The note of a fast-preservation compile is cut to the one column too.
+  TEXTS want_fast = want_empty;
+  want_fast.insert(want_fast.begin() + 3, {"        --Not shown in a fast-preservation compile"});
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+                manager.get(), "Fitter Partition Statistics", {}, d.netlist,
+                CUT_RPT_REPORT_MODE_FAST_PRESERVATION)),
+            want_fast);
 
   // A region of unknown members, one boxed twice, one without a netlist: no port or connection rows.
   std::vector<REGION> regions(2);
