@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -380,6 +381,18 @@ TEST(CutRptEntityTables, TheSameBytesForAnyRunAndThreadCount) {
   }
 }
 
+TEST(CutRptEntityTables, OnlyTheEntityTableTurnsTheDepthColumnOn) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  const auto has_depth = [](const TEXTS& texts) {
+    return !texts.empty() && std::count(texts[0].begin(), texts[0].end(), "Max Depth") == 1;
+  };
+  SAVED_FLAGS::show_only({});
+  EXPECT_FALSE(has_depth(table_texts(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
+      d.netlist, d.ns, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL))));
+  EXPECT_TRUE(has_depth(table_texts(d.utility().collect_entity_utilization_table(false, true, true))));
+}
+
 TEST(CutRptEntityTables, PlacedLutramsTakeTheRoomLeftInTheirLab) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);
@@ -556,6 +569,13 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
                 manager.get(), "Fitter Partition Statistics", {}, d.netlist, CUT_RPT_REPORT_MODE_NORMAL)),
             want_empty);
+  // The note of a fast-preservation compile is cut to the one column too.
+  TEXTS want_fast = want_empty;
+  want_fast.insert(want_fast.begin() + 3, {"        --Not shown in a fast-preservation compile"});
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+                manager.get(), "Fitter Partition Statistics", {}, d.netlist,
+                CUT_RPT_REPORT_MODE_FAST_PRESERVATION)),
+            want_fast);
 
   // A region of unknown members, one boxed twice, one without a netlist: no port or connection rows.
   std::vector<REGION> regions(2);
@@ -580,6 +600,42 @@ TEST(CutRptEntityTables, RegionRowsForEdgeCases) {
   };
   EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
                 manager.get(), "R", regions, d.netlist, CUT_RPT_REPORT_MODE_FAST_PRESERVATION)),
+            want);
+}
+
+TEST(CutRptEntityTables, RegionCellsOfCountsGivenByHand) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device: 2 RAM blocks and 2 DSP blocks
+  CUT_HIERARCHY_RESOURCE_MANAGER manager(false);
+  manager.initialize(*d.ns);
+  // Two packed M4Ks share a block; two recoverable DSP blocks free one.
+  const std::pair<int, float> counts[] = {{USAGE::CUT_M20KS, 3},
+                                          {USAGE::CUT_PACKED_M4KS, 2},
+                                          {USAGE::CUT_DSP_BLOCKS_FINAL, 3},
+                                          {USAGE::CUT_DSP_BLOCKS_RECOVERABLE, 2},
+                                          {USAGE::CUT_LUT_REGS, 1},
+                                          {USAGE::CUT_UNAVAILABLE_LUT_REG_ALUTS, 2},
+                                          {USAGE::CUT_COMB_ALUTS_COUNTED, 5}};
+  for (const auto& [type, count] : counts)  // an atom's counts go to its instance
+    manager.update_hierarchy_node_with_a_specific_count(d.ram->get_instance_name(), type, count);
+  manager.finalize_counts();
+  SAVED_FLAGS::show_only({USAGE::CUT_M20KS, USAGE::CUT_DSP_BLOCKS_NEEDED, USAGE::CUT_DSP_BLOCKS_RECOVERABLE,
+                          USAGE::CUT_LUT_REGS, USAGE::CUT_COMB_ALUTS});
+  std::vector<REGION> regions(1);
+  regions[0].region_name = "mem";
+  regions[0].populate_from_hdb_instance_names({d.iname("u_mem")});
+  const TEXTS want = {
+      {"Statistic", "mem"},
+      {"Combinational ALUTs", "5"},
+      {"LUT_REGs", "3"},
+      {"M20Ks", "2 / 2 ( 100 % )"},
+      {"DSP Blocks needed [=A-B]", "2 / 2 ( 100 % )"},
+      {"    [B] Estimate of DSPs recoverable by dense merging", "1 / 2 ( 50 % )"},
+      {"", ""},
+      {"Region Placement", "-"},
+  };
+  EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(&manager, "R", regions, d.netlist,
+                                                                           CUT_RPT_REPORT_MODE_NORMAL)),
             want);
 }
 
@@ -720,6 +776,56 @@ TEST_F(CutRptPartitionedTables, ConnectionsAreCountedBetweenRegionNetlists) {
   EXPECT_EQ(table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
                 manager.get(), "Regions", p.partitions, &p.b.netlist(), CUT_RPT_REPORT_MODE_NORMAL)),
             want);
+}
+
+// A sink of another region's signal passes it on registered only when no unregistered output of the
+// sink depends on it. Cells x and y of the top netlist read sub's output on input A; each drives a LUT
+// from its combinational output and another from its registered sum output. Only x's combinational
+// output depends on A, so only y captures: 1 of the top's 2 output connections is registered.
+TEST(CutRptEntityTables, ASinkCapturesOnlyWhenNoUnregisteredOutputDependsOnTheSignal) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);  // the device
+  using platform::test::NETLIST_BUILDER;
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("cap");
+  NETLIST_BUILDER b{"cap"};
+  CDB_ATOM_BLACKBOX* box = b.box("sub", {}, {{DB_COMB_OUT, 0}});
+  NETLIST_BUILDER sub = b.child(box, "sub_netlist");
+  sub.wire(sub.lut("s", 1), DB_COMB_OUT, NETLIST_BUILDER::inside(box, DB_COMB_OUT));
+  for (const auto& [name, mask] : {std::pair{"x", 0x2u}, std::pair{"y", 0x0u}}) {
+    CDB_ATOM_NODE* cell = cut_rpt_test::cell(b, name);
+    cut_rpt_test::set_mask(cell, 1, mask);
+    b.wire(box, DB_COMB_OUT, cell, DB_DATA_A);
+    b.wire(cell, DB_COMB_OUT, b.lut(std::string(name) + "_comb", 1), DB_DATA_A);
+    b.wire(cell, DB_SUM_OUT, b.lut(std::string(name) + "_sum", 1), DB_DATA_A);
+    NETLIST_BUILDER::out(cell, DB_SUM_OUT)->set_registered(true);
+  }
+  b.netlist().set_namespace(ns);
+  std::vector<REGION> regions(2);
+  regions[0].region_name = "|";
+  regions[0].populate_from_hdb_instance_names({ns->get_rooted_at()});
+  regions[0].region_netlist = &b.netlist();
+  regions[1].region_name = "sub";
+  regions[1].populate_from_hdb_instance_names({ns->find_name("sub")});
+  regions[1].region_netlist = &sub.netlist();
+  const std::unique_ptr<CUT_HIERARCHY_RESOURCE_MANAGER> manager = filled_manager(ns, &b.netlist(), false);
+  ASSERT_NE(manager, nullptr);
+  SAVED_FLAGS::show_only({});
+  const TEXTS texts = table_texts(CUT_RPT_UTILITY::print_region_utilization_to_table(
+      manager.get(), "Regions", regions, &b.netlist(), CUT_RPT_REPORT_MODE_NORMAL));
+  const TEXTS want = {
+      {"    -- Input Connections", "0", "2"},
+      {"    -- Registered Input Connections", "0", "0"},
+      {"    -- Output Connections", "2", "0"},
+      {"    -- Registered Output Connections", "1", "0"},
+      {"", "", ""},
+      {"Internal Connections", "", ""},
+      {"    -- Total Connections", "6", "2"},
+      {"    -- Registered Connections", "3", "0"},
+  };
+  ASSERT_GE(texts.size(), 17u);
+  EXPECT_EQ(TEXTS(texts.begin() + 9, texts.begin() + 17), want);
+  b.netlist().set_namespace(nullptr);
 }
 
 }  // namespace
