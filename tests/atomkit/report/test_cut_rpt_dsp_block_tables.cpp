@@ -496,6 +496,35 @@ TEST_F(CutRptDspBlockTables, DetailTablesOfNetlistsWithoutTheirBlocks) {
   EXPECT_EQ(none.collect_fp_dsp_block_detail(), nullptr);
 }
 
+// The register-usage cell of a floating-point block of the multiplier mode: a driven AY input feeds
+// its register and the pipeline registers after it, so only an undriven one leaves the block fully
+// packed (the others then take a constant).
+TEST_F(CutRptDspBlockTables, FloatingPointRegisterUsage) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  platform::SCOPED_CURRENT_DEVICE device(device_with(DEV_FAMILY_PELGAR, {k_fp_mac}));
+  struct CASE {
+    const char* what;
+    bool ay_driven;
+    bool ay_registered;
+    std::string usage;
+  };
+  const CASE cases[] = {
+      {"driven, unregistered", true, false, "Unpacked"},
+      {"driven, registered", true, true, "Partially Packed"},
+      {"undriven, registered", false, true, "Fully Packed"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    BOUND bound;
+    DSP_DESIGN d(*bound.b);
+    CDB_ATOM_NODE* fp = d.fp("f", CDB_MAC_MODE_SP_MULT, c.ay_registered);
+    if (c.ay_driven) bound.b->wire(bound.b->lut("ay_src", 1), DB_COMB_OUT, fp, DB_AY);
+    const CUT_RPT_UTILITY rpt = bound.utility();
+    std::unique_ptr<RDB_OBJECT> table(rpt.collect_fp_dsp_block_detail());
+    EXPECT_EQ(rows_of(table.get()).at(0).at(2), c.usage);
+  }
+}
+
 // The register-packing record of a block: inputs it lacks and open inputs are 2, the pipeline
 // stages follow the block type.
 TEST_F(CutRptDspBlockTables, RegisterPackingRecords) {
@@ -655,11 +684,12 @@ TEST_F(CutRptDspBlockTables, SummaryCounting) {
       {"RK-line DSP-pravix modes (3: no such mode)",
        DEV_FAMILY_HALVRIN_RK,
        {k_pravix},
-       pravix_blocks({1, 2, 3}),
+       pravix_blocks({0, 1, 2, 3}),
        "Fitter",
-       {{"Tensor Fixed-Point", "1"},
+       {{"Tensor Floating-Point", "1"},
+        {"Tensor Fixed-Point", "1"},
         {"Tensor Accumulation Floating-Point", "1"},
-        {"Total number of DSP blocks", "3"}},
+        {"Total number of DSP blocks", "4"}},
        ""},
       {"DSP-pravix blocks of another family count in the total only",
        DEV_FAMILY_DRAVON,

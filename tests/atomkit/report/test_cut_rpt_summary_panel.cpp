@@ -206,6 +206,19 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
         << c.type << " " << c.family;
   }
   EXPECT_EQ(flags_of(P::get_rows_to_display(nullptr, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR)), "pins");
+  // The DIB channel row needs the element and at least one channel of it.
+  for (int channels : {0, 1, 2}) {
+    const std::string text =
+        R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SD1", "elements": [)"
+        R"({"element": "DIB_DIB_IO_WRP", "int": {"COUNT": )" +
+        std::to_string(channels) + "}}]}\n";
+    auto dib = platform::test::one_part_device("PELGAR", "SD1", 9723, text, &error);
+    ASSERT_TRUE(dib) << error;
+    platform::SCOPED_CURRENT_DEVICE current(std::move(dib));
+    EXPECT_EQ(P::get_rows_to_display(current.get(), CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR).dib_channels,
+              channels > 0)
+        << channels;
+  }
   EXPECT_EQ(internal_error_text([&] { P::get_rows_to_display(device.get(), CUT_SUMMARY_FIT, DEV_FAMILY_ARDEN); }),
             "unsupported device");
 }
@@ -434,6 +447,50 @@ TEST_F(SummaryPanel, TransceiverHardIpAndClockRows) {
                                     [](const std::string& row) { return row.rfind("Device Status=", 0) == 0; });
     ASSERT_NE(first, rows.end());
     EXPECT_EQ(std::vector<std::string>(first + 1, rows.end()), c.rows) << c.family;
+  }
+  platform::cfg_clear_override("cut_report_bonded_hssi_channels");
+}
+
+// The receiver and transmitter channel rows need both the device's PMA kind and channels of it.
+TEST_F(SummaryPanel, ChannelRowsNeedTheKindAndChannels) {
+  platform::cfg_set_override("cut_report_bonded_hssi_channels", "off");
+  NETLIST_BUILDER b("top");
+  b.lut("l", 2);
+  const struct {
+    const char* what;
+    const char* elements;
+    const char* rx;
+    const char* tx;
+  } cases[] = {
+      {"kinds with channels",
+       R"({"element": "RX_PMA", "int": {"COUNT": 2}}, {"element": "TX_PMA", "int": {"COUNT": 3}})",
+       "0 / 2 ( 0 % )", "0 / 3 ( 0 % )"},
+      {"kinds without channels",
+       R"({"element": "RX_PMA", "int": {"COUNT": 0}}, {"element": "TX_PMA", "int": {"COUNT": 0}})",
+       "(no row)", "(no row)"},
+      // Channels of kinds that do not mark a Dravon device's transceivers.
+      {"channels without the kinds",
+       R"({"element": "RX_PMA_B", "int": {"COUNT": 2}}, {"element": "TX_PMA_B", "int": {"COUNT": 3}})",
+       "(no row)", "(no row)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        std::string(
+            R"({"format": "korvan-device", "version": 1, "family": "DRAVON", "device": "SC1", "elements": [)") +
+        c.elements + "]}\n";
+    std::string error;
+    auto made = platform::test::one_part_device("DRAVON", "SC1", 9725, text, &error);
+    ASSERT_TRUE(made) << error;
+    platform::SCOPED_CURRENT_DEVICE current(std::move(made));
+    RDB_FOLDER_OBJECT folder("Fitter");
+    // A user family that needs no power model status of the made-up part.
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_DRAVON, DEV_FAMILY_SEVRIN, 9725, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+    EXPECT_EQ(value_of(summary, "Total HSSI RX channels"), c.rx);
+    EXPECT_EQ(value_of(summary, "Total HSSI TX channels"), c.tx);
   }
   platform::cfg_clear_override("cut_report_bonded_hssi_channels");
 }
@@ -846,6 +903,41 @@ TEST_F(SummaryPanel, PelgarDesignFiguresByHand) {
   EXPECT_EQ(value_of(synthesis, RDB_DSP_ESTIMATED_HLES), "1 / 2 ( 50 % )");
   EXPECT_EQ(value_of(synthesis, RDB_TOTAL_PINS), "(no row)");
   EXPECT_EQ(value_of(synthesis, RDB_TOTAL_BLOCK_RAMS), "(no row)");
+}
+
+// The logic block of a panel: the debug line naming where the locations came from, and the
+// virtual-pin warning rows, which only the fitter's panel writes (here it clears an earlier
+// warning: the design has no virtual IOs); the flow panel keeps what it had.
+TEST_F(SummaryPanel, LogicBlockSourceLineAndFitterOnlyVirtualPinRows) {
+  cut_rpt_test::REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  ASSERT_TRUE(d.facade);
+  const platform::SCOPED_DEVICE_DATA_INDEX data(index_with_model_statuses(d));
+  RDB_REPORT report;
+  RDB_FOLDER_OBJECT* flow = report.get_root_folder()->create_folder("Flow");
+  RDB_FOLDER_OBJECT* synthesis = report.get_root_folder()->create_folder("Synthesis");
+  RDB_FOLDER_OBJECT* fitter = report.get_root_folder()->create_folder("Fitter");
+  for (const auto& [folder, name] : {std::pair{flow, "Flow Summary"}, std::pair{fitter, "Fitter Summary"}}) {
+    RDB_SUMMARY_TABLE_OBJECT* panel = rdb_create_summary_object(name);
+    folder->add_object(panel);
+    rdb_set_summary_data(panel, RDB_LOGIC_UTILIZATION_WARNING, "old");
+  }
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  CUT_RPT_UTILITY rpt = d.utility();
+  rpt.update_summaries(*flow, *synthesis, CUT_SUMMARY_SYN, CUT_PROCESSING_SUCCESSFUL,
+                       CUT_RPT_REPORT_MODE_NORMAL, false);
+  CUT_RPT_ATOM_LOCATIONS::set_placer_stored_block_locations();
+  rpt.update_summaries(*flow, *fitter, CUT_SUMMARY_FIT, CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL,
+                       true);
+  std::vector<std::string> sources;
+  for (const auto& line : capture.debug_lines())
+    if (line.text.find("Data from cluster") != std::string::npos) sources.push_back(line.text);
+  EXPECT_EQ(sources,
+            (std::vector<std::string>{"\tData from cluster: 0, Data faked: 1, Data from placer: 0",
+                                      "\tData from cluster: 0, Data faked: 0, Data from placer: 1",
+                                      "\tData from cluster: 0, Data faked: 0, Data from placer: 1"}));
+  EXPECT_EQ(value_of(fitter->find_summary("Fitter Summary"), RDB_LOGIC_UTILIZATION_WARNING), "");
+  EXPECT_EQ(value_of(flow->find_summary("Flow Summary"), RDB_LOGIC_UTILIZATION_WARNING), "old");
 }
 
 }  // namespace
