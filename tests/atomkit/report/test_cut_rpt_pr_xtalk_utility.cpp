@@ -206,10 +206,24 @@ TEST(CutRptPrXtalk, OutputTerminalNames) {
       {{d.q1->get_id(), inputs + DB_COMB_OUT, 0x10000}, ""},         // a bit beyond any index
       {{12345, inputs + DB_COMB_OUT, 0}, ""},                       // an atom not in the map
       {{CDB_RE_STITCHED_NETWORK_NODE::k_no_atom, inputs + DB_COMB_OUT, 0}, ""},
+      // beyond the output types, though its low 16 bits name the terminal's port
+      {{d.q1->get_id(), inputs + 0x10000 + DB_COMB_OUT, 0}, ""},
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(get_oterm_name(c.node, d.atoms), c.name) << c.node.atom_id << " " << c.node.port_code << " " << c.node.bit_index;
   }
+
+  // The highest bit index a terminal can have, and an atom id the map holds without an atom.
+  HDB_NAMESPACE* hdb = d.design.get_current_state()->get_hdb();
+  NETLIST_BUILDER b("wide");
+  b.netlist().set_namespace(hdb);
+  CDB_ATOM_NODE* wide = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "wide", {}, {{DB_COMB_OUT, 0xFFFF}});
+  NETLIST_BUILDER::out(wide, DB_COMB_OUT, 0xFFFF)->set_instance_name(platform::test::make_name(hdb, "core|wide"));
+  CUT_RPT_PR_XTALK_ATOMS_BY_ID atoms;
+  atoms.insert(wide->get_id(), wide);
+  atoms.insert(wide->get_id() + 1, nullptr);
+  EXPECT_EQ(get_oterm_name({wide->get_id(), inputs + DB_COMB_OUT, 0xFFFF}, atoms), "core|wide");
+  EXPECT_EQ(get_oterm_name({wide->get_id() + 1, inputs + DB_COMB_OUT, 0}, atoms), "");
 }
 
 // A device whose LAB (block 0) holds two logic elements (blocks 1 and 2), each with an FCD port,

@@ -13,6 +13,7 @@
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/report/test_cut_rpt_designs.h"
 
 namespace {
@@ -166,6 +167,36 @@ TEST_F(SEU_COUNTING, WireAndArithmeticLuts) {
   EXPECT_EQ(a.get_nmos_util(CUT_TC_LAB), 4 * 708 / 64 + 109 + 321);
 }
 
+// bits = data width x 2^address width, saturating where it leaves 64 bits; the MLAB transistors
+// (Pelgar: 18820 per 640 bits, saturating too).
+TEST_F(SEU_COUNTING, LutramBitsOfEachShape) {
+  struct CASE {
+    unsigned address_width, data_width;
+    int64_t bits;
+    int64_t share;
+  };
+  const CASE cases[] = {
+      {4, 1, 16, 16 * 18820 / 640},  // one bit wide
+      {0, 3, 3, 3 * 18820 / 640},    // one word
+      {7, 0, 0, 0},                  // no data bits
+      {62, 1, int64_t{1} << 62, INT64_MAX},
+      {62, 2, INT64_MAX, INT64_MAX},
+      {63, 1, INT64_MAX, INT64_MAX},
+      {200, 1, INT64_MAX, INT64_MAX},
+  };
+  for (const CASE& c : cases) {
+    CDB_ATOM_NODE* mlab =
+        d.builder().atom(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    CUT_RAM_UTIL::set_address_width(mlab, CDB_RAM_PORT_A, c.address_width);
+    CUT_RAM_UTIL::set_data_width(mlab, CDB_RAM_PORT_A, c.data_width);
+    CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+    ASSERT_TRUE(CUT_RPT_SEU_PANEL::lutram_count(mlab, &v, nullptr));
+    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), c.bits)
+        << c.address_width << " x " << c.data_width;
+    EXPECT_EQ(v.get_pmos_util(CUT_TC_MLAB), c.share) << c.address_width << " x " << c.data_width;
+  }
+}
+
 // bits = data width x 2^address width; the MLAB transistors in proportion to one MLAB's LUTRAM bits.
 TEST_F(SEU_COUNTING, LutramBitsAndTheirTransistorShare) {
   CDB_ATOM_NODE* mlab =
@@ -265,6 +296,81 @@ TEST_F(SEU_COUNTING, EmbeddedRamBlocksWithAndWithoutEcc) {
   EXPECT_FALSE(CUT_RPT_SEU_PANEL::emb_count(src, &brella, &counted));
 }
 
+// Outside the DSP-block families a DSP atom counts its MAC elements. Where MAC blocks use 18-bit
+// elements (the current device is a Dravon), a small multiplier of width 10 to 12 shares one element
+// with two more (the first of every three adds it) and one of width 13 to 18 takes two; the width
+// flags 36 and 32 replace the base width. In a DSP-block family every atom is one block.
+TEST(SEU_DSP, MacElementsOfSmallAndMediumMultipliers) {
+  REPORT_DESIGN d(DEV_FAMILY_DRAVON);
+  CUT_RPT_SEU_PANEL::reset_counters();
+  struct STEP {
+    const char* name;
+    bool small;
+    CDB_ATOM_BITS_ENUM width_flag;  // CDB_ATOM_BITS_DSP_SMALL_MULT: none
+    unsigned base_width;
+    DEV_FAMILY_ENUM device_family;
+    int64_t elements;
+    int small_multipliers;
+  };
+  const CDB_ATOM_BITS_ENUM none = CDB_ATOM_BITS_DSP_SMALL_MULT;
+  const STEP steps[] = {
+      {"s12_first", true, none, 12, DEV_FAMILY_SEVRIN, 2, 1},
+      {"s10", true, none, 10, DEV_FAMILY_SEVRIN, 1, 2},
+      {"s11", true, none, 11, DEV_FAMILY_SEVRIN, 1, 3},
+      {"s12_fourth", true, none, 12, DEV_FAMILY_SEVRIN, 2, 4},
+      {"s9", true, none, 9, DEV_FAMILY_SEVRIN, 1, 4},
+      {"s13", true, none, 13, DEV_FAMILY_SEVRIN, 2, 4},
+      {"s18", true, none, 18, DEV_FAMILY_SEVRIN, 2, 4},
+      {"s19", true, none, 19, DEV_FAMILY_SEVRIN, 1, 4},  // wider than an 18-bit element
+      {"plain12", false, none, 12, DEV_FAMILY_SEVRIN, 1, 4},
+      {"plain15", false, none, 15, DEV_FAMILY_SEVRIN, 1, 4},
+      {"w36", false, CDB_ATOM_BITS_DSP_WIDTH_36, 12, DEV_FAMILY_SEVRIN, 1, 4},
+      {"small_w32", true, CDB_ATOM_BITS_DSP_WIDTH_32, 12, DEV_FAMILY_SEVRIN, 1, 4},
+      {"block", true, none, 12, DEV_FAMILY_DRAVON, 1, 4},
+  };
+  int64_t count = 0;
+  for (const STEP& s : steps) {
+    CDB_ATOM_NODE* mac = d.builder().atom(CDB_ATOM_DRAVON_MAC_ENUM, s.name, {}, {});
+    if (s.small) mac->set_bit(CDB_ATOM_BITS_DSP_SMALL_MULT);
+    if (s.width_flag != none) mac->set_bit(s.width_flag);
+    ASSERT_TRUE(cga_current_interface()->set_uint_data(mac, CGA_UINT_AX_WIDTH, s.base_width));
+    CUT_SEU_VALUES v = record_of(DEV_FAMILY_SEVRIN);
+    ASSERT_TRUE(CUT_RPT_SEU_PANEL::dsp_count(mac, &v, s.device_family)) << s.name;
+    count += s.elements;
+    EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().dsp_count, count) << s.name;
+    EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().small_multipliers, s.small_multipliers) << s.name;
+  }
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_SEVRIN);
+  EXPECT_FALSE(CUT_RPT_SEU_PANEL::dsp_count(d.ram, &v, DEV_FAMILY_SEVRIN));
+  EXPECT_EQ(CUT_RPT_SEU_PANEL::get_counters().dsp_count, count);
+  CUT_RPT_SEU_PANEL::reset_counters();
+}
+
+// The configuration bits of the used logic of a family with ALEs: 35 a used LAB and 46 a needed ALE.
+// Both designs use one LAB. Without greedy statistics every used ALE counts as recoverable, so none
+// is needed; with a greedy count above the placement's, none is recoverable.
+TEST(SEU_LOGIC, ConfigurationBitsOfTheUsedLabsAndAles) {
+  struct CASE {
+    DEV_FAMILY_ENUM family;
+    int greedy_alut_ffs;
+    int64_t needed_ales;
+  };
+  const CASE cases[] = {
+      {DEV_FAMILY_PELGAR, 0, 0},
+      {DEV_FAMILY_PELGAR, 100, 3},  // the three ALMs of the design (see test_cut_rpt_designs.h)
+      {DEV_FAMILY_DRAVON, 100, 3},
+  };
+  for (const CASE& c : cases) {
+    REPORT_DESIGN d(c.family);
+    cut_rpt_greedy_stats.set_post_greedy_ale_stats(1, c.greedy_alut_ffs);
+    CUT_SEU_VALUES v = record_of(c.family);
+    CUT_RPT_SEU_PANEL::alms_lab_count(d.netlist, c.family, d.facade.get(), &v);
+    cut_rpt_greedy_stats.set_post_greedy_ale_stats(0, 0);
+    EXPECT_EQ(logic_cram(v), 35 + c.needed_ales * 46) << c.family << " " << c.greedy_alut_ffs;
+    EXPECT_EQ(v.get_bit_count_mitigation(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC), logic_cram(v));
+  }
+}
+
 // A GPIO test device: banks 1A, 2A (transceiver) and 3A.
 //   pad 0 bank 0 user pin                       pin A1 (IO)     available
 //   pad 1 bank 0 user pin, configuration only   pin A2 (IO)     not available, may be used
@@ -274,6 +380,7 @@ TEST_F(SEU_COUNTING, EmbeddedRamBlocksWithAndWithoutEcc) {
 //   pad 5 bank 2 user pin, not bonded           pin A6 (IO)     skipped
 //   pad 6 bank 2 user pin                       pin A7 (not IO) skipped
 //   pad 7 bank 2 user pin                       pin A8 (IO)     available
+//   pad 8 bank 2 user pin, bonded set to false  pin A9 (IO)     skipped
 std::string gpio_device_text() {
   const char* pads[] = {
       R"({"bank": 0, "bool": {"BONDED": true, "USER_PIN": true}})",
@@ -284,9 +391,10 @@ std::string gpio_device_text() {
       R"({"bank": 2, "bool": {"USER_PIN": true}})",
       R"({"bank": 2, "bool": {"BONDED": true, "USER_PIN": true}})",
       R"({"bank": 2, "bool": {"BONDED": true, "USER_PIN": true}})",
+      R"({"bank": 2, "bool": {"BONDED": false, "USER_PIN": true}})",
   };
   std::string pad_text, pin_text;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(pads)); ++i) {
     pad_text += std::string(i == 0 ? "" : ", ") + pads[i];
     pin_text += std::string(i == 0 ? "" : ", ") + "{\"name\": \"A" + std::to_string(i + 1) +
                 "\", \"pads\": [" + std::to_string(i) +
