@@ -2,8 +2,10 @@
 // routing network and the routed netlist built on them, and each malformed row refused at its place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device/cdb_re_netlist.h"
@@ -11,6 +13,7 @@
 #include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/catalog/cdb_traverse.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_re_routing.h"
 #include "tests/platform/device/malformed_text.h"
@@ -245,23 +248,30 @@ TEST(CdbReStitchedNetwork, BlockPortsNameTheAtomOnTheirBlock) {
   const PVKN_ROUTE_INFO* route = device->get_route_info();
   const U2B2_PORT_MAP_INTERFACE* map = device->get_block_model()->get_port_map_db()->get_port_map_interface();
 
-  // Block 0 holds an atom of a child netlist and a later, higher-id atom of the top netlist; block 1
-  // one atom; block 4 an atom behind the unmapped port; one atom is not placed.
+  // Block 0 holds an atom of the top netlist and a later, higher-id atom of a child netlist, which
+  // the walk meets first; block 1 two atoms of the top netlist, met lowest id first; block 4 an atom
+  // behind the unmapped port; one atom is not placed.
   platform::test::NETLIST_BUILDER b("top");
   CDB_ATOM_BLACKBOX* box = b.box("sub", {}, {});
+  CDB_ATOM_NODE* low = b.lut("low", 1);
   platform::test::NETLIST_BUILDER sub = b.child(box, "sub_netlist");
-  CDB_ATOM_NODE* low = sub.lut("low", 1);
+  CDB_ATOM_NODE* high = sub.lut("high", 1);
   CDB_ATOM_NODE* unplaced = b.lut("unplaced", 1);
-  CDB_ATOM_NODE* high = b.lut("high", 1);
   CDB_ATOM_NODE* on_1 = b.lut("on_1", 1);
+  CDB_ATOM_NODE* on_1_later = b.lut("on_1_later", 1);
   CDB_ATOM_NODE* on_4 = b.lut("on_4", 1);
   ASSERT_LT(low->get_id(), high->get_id());
   high->set_location(DEV_ELEMENT_LE_COMB, 0);
   low->set_location(DEV_ELEMENT_LE_COMB, 0);
   on_1->set_location(DEV_ELEMENT_LE_COMB, 1);
+  on_1_later->set_location(DEV_ELEMENT_LE_COMB, 1);
   on_4->set_location(DEV_ELEMENT_LE_COMB, 4);
   (void)unplaced;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = b.release();
+  std::vector<const CDB_ATOM_NODE*> walk;
+  for (const CDB_ATOM_NODE* atom : std::as_const(*netlist).nodes(CDB_TRAVERSE::FLATTEN)) walk.push_back(atom);
+  ASSERT_LT(std::find(walk.begin(), walk.end(), high), std::find(walk.begin(), walk.end(), low));
+  ASSERT_LT(std::find(walk.begin(), walk.end(), on_1), std::find(walk.begin(), walk.end(), on_1_later));
 
   // Node ids: 0 is element 100 (block 0's port), 4 is 104 (block 1's), 5 is 110 (block 4's, unmapped),
   // 6 is 111 (block 6's, no atom there), 1 is 101 (no port); 42 is no element.
