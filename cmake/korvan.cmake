@@ -140,6 +140,10 @@ function(korvan_precompile target)
                                                  VISIBILITY_INLINES_HIDDEN "${_inlines}")
     endif()
     target_precompile_headers(${_owner} PRIVATE ${_headers})
+    # Without the input files' times in the header, the same inputs make the same bytes: the
+    # compiler cache then finds the header, and every file compiled with it, again after a clean
+    # rebuild, where configuring rewrites cmake_pch.hxx with a new time.
+    target_compile_options(${_owner} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_owner})
 endfunction()
