@@ -161,6 +161,10 @@ TEST(CutRptEntityPlacement, PairsGroupsInputClassesAndPairClassesCountOncePerLev
       "|top|u2| 55 1/1", "|top|u2| 56 1/1", "|top|u3| 5 1/1",  "|top|u3| 19 1/1", "|top|u3| 54 1/1",
   };
   EXPECT_EQ(lines_of(counter), want);
+  // With slots 0 and 1 free, the seven-input LUT at slot 2 counts.
+  RESOURCE_COUNTER alone;
+  count_lut_input_classes({}, {a2}, {}, die, basic, LOCATION_MAP(), alone);
+  EXPECT_EQ(lines_of(alone), (std::vector<std::string>{"|top| 17 0/1", "|top|u1| 17 1/1"}));
 }
 
 TEST(CutRptEntityPlacement, MissingDataSkipsOrStops) {
