@@ -193,6 +193,9 @@ TEST(SEU_PANELS, DravonDesignWithEccRamLutramAndDsp) {
 //     8 + 16 + 2 = 106 (no pipeline stage).
 //   DSP: a small multiplier of base width 12 and a 36-bit one: one element each -> 2 elements,
 //     K = 2: 2 x 52 / 2 = 52 CRAM bits and 2 x 128 / 2 = 128 flip-flops.
+//   Pin din, placed on pad 0 (bank 0, under the package's only IO pin): one used and one available
+//     GPIO pin, 42 IOCSR and 42 STD_FF bits each, used and raw (SEU family 7 shares nothing over 48
+//     pins). Per 2^10 bits: I/O config 42 / 1024 x 48 = 1.97 -> 2, Hard-IP FF 42 / 1024 x 152 = 6.2.
 struct SEVRIN_DESIGN {
   static constexpr int k_part = 9721;
   SEVRIN_DESIGN() {
@@ -218,11 +221,18 @@ struct SEVRIN_DESIGN {
         << error;
     return index;
   }
+  // RPT1 with an IO pad block (block 32) under pad 0 and a package pin A1 on that pad.
+  static std::string device_text() {
+    std::string text = cut_rpt_test::rpt1_device_text("SEVRIN", 4);
+    text = platform::test::replaced(text, "[\"DSP_BLOCK\", 0, 2, 0]", "[\"DSP_BLOCK\", 0, 2, 0], [\"IO_PAD\", 4, 1, 0]");
+    text = platform::test::replaced(text, "\"pads\": [{\"bank\": 0,", "\"pads\": [{\"block\": 32, \"bank\": 0,");
+    return platform::test::replaced(text, "]}}\n", "]},\n\"package\": {\"name\": \"P1\"},\n\"pins\": [{\"name\": \"A1\", \"pads\": [0], \"bool\": {\"IO\": true}}]}\n");
+  }
   static std::unique_ptr<DEV_DEVICE> device() {
     std::string error;
     auto device = platform::test::device_from_texts(
         cut_rpt_test::rpt1_family_text("SEVRIN", k_part), "rpt1.family.json",
-        cut_rpt_test::rpt1_device_text("SEVRIN", 4), "rpt1.device.json", k_part, &error);
+        device_text(), "rpt1.device.json", k_part, &error);
     EXPECT_NE(device, nullptr) << error;
     return device;
   }
@@ -261,6 +271,7 @@ struct SEVRIN_DESIGN {
     ram->set_location(DEV_ELEMENT_MEDIUM_EAB, cut_rpt_test::RPT1_LAYOUT::k_first_ram);
     dsp("small_mult", CDB_ATOM_BITS_DSP_SMALL_MULT, 12);
     dsp("wide_mult", CDB_ATOM_BITS_DSP_WIDTH_36, 18);
+    builder->atom(CDB_ATOM_IO_PAD_42_ENUM, "din", {}, {})->set_location(DEV_ELEMENT_IO_PAD, 32);
   }
 
   platform::test::SCOPED_TEMP_DIR dir{"cut_seu_sevrin"};
