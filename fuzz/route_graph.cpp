@@ -9,6 +9,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_route_info.h"
 #include "tests/platform/device/route_fixture.h"
 
 namespace {
