@@ -19,6 +19,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_json.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_routing.h"

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_route_info.h"
 #include "tests/platform/device/route_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"

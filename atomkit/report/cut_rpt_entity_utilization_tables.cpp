@@ -24,6 +24,7 @@
 #include "platform/base/ktl_geometry.h"
 #include "platform/base/mem_segments.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"

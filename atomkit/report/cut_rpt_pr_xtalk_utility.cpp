@@ -12,6 +12,8 @@
 #include "platform/design/khd_design.h"
 #include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"

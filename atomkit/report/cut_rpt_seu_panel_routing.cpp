@@ -16,6 +16,8 @@
 #include "platform/device/cdb_re_netlist.h"
 #include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_chip_db_entry.h"

@@ -4,8 +4,18 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device_sections.h"
+#include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
+#include "platform/device/dev_transceiver_layout.h"
+
+// Out of line, where the section classes are complete.
+DEV_DEVICE::DEV_DEVICE() : m_sections(std::make_unique<DEV_DEVICE_SECTIONS>()) {}
+DEV_DEVICE::~DEV_DEVICE() = default;
 
 DEV_FAMILY_ENUM DEV_BASIC_INFO::get_base_family_enum() const {
   return DEV_FAMILY_MANAGER().get_base_family_enum(m_family);

@@ -37,12 +37,6 @@
 
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/dev_elements.h"
-#include "platform/device/dbcm_block_model.h"
-#include "platform/device/dev_dk_info.h"
-#include "platform/device/dev_route_info.h"
-#include "platform/device/dev_lab_zelo_sites.h"
-#include "platform/device/dev_device_sections.h"
-#include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_data_ids.h"
 #include "platform/device/dev_enums.h"
@@ -50,6 +44,16 @@
 namespace platform {
 class DEV_DEVICE_READER;
 }
+
+// The optional sections of a device, each declared by its own header; a file that reads one
+// includes that header.
+class DBCM_BUNDLE;             // dbcm_block_model.h
+class DEV_DEVICE_SECTIONS;     // dev_device_sections.h
+class DEV_DK_INFO;             // dev_dk_info.h
+class DEV_LAB_ZELO_SITES;      // dev_lab_zelo_sites.h
+class DEV_TRANSCEIVER_LAYOUT;  // dev_transceiver_layout.h
+class PVKN_DIE_INFO;           // dev_lab_zelo_sites.h
+class PVKN_ROUTE_INFO;         // dev_route_info.h
 
 // No pad, pin or die block.
 inline constexpr unsigned DEV_ILLEGAL_GLOBAL_ID = 0xFFFFFFFFu;
@@ -486,6 +490,11 @@ class DEV_DIE_INFO {
 
 class DEV_DEVICE {
  public:
+  DEV_DEVICE();
+  ~DEV_DEVICE();
+  DEV_DEVICE(const DEV_DEVICE&) = delete;
+  DEV_DEVICE& operator=(const DEV_DEVICE&) = delete;
+
   const DEV_BASIC_INFO* get_basic_info() const { return &m_basic; }
   const DEV_PAD_INFO* get_pad_info() const { return &m_pads; }
   const DEV_PKG_INFO* get_pkg_info() const { return &m_pkg; }
@@ -508,7 +517,7 @@ class DEV_DEVICE {
   const DEV_LAB_ZELO_SITES* get_lab_zelo_sites() const { return m_lab_zelo_sites.get(); }
   std::shared_ptr<const DEV_LAB_ZELO_SITES> get_lab_zelo_sites_shared() const { return m_lab_zelo_sites; }
   // Transceiver quads, IO rates, DQS pads and package-variant types (dev_device_sections.h).
-  const DEV_DEVICE_SECTIONS& get_sections() const { return m_sections; }
+  const DEV_DEVICE_SECTIONS& get_sections() const { return *m_sections; }
 
  private:
   friend class platform::DEV_DEVICE_READER;
@@ -524,7 +533,7 @@ class DEV_DEVICE {
   std::unique_ptr<DBCM_BUNDLE> m_block_model;
   std::shared_ptr<const DEV_LAB_ZELO_SITES> m_lab_zelo_sites;
   std::unique_ptr<PVKN_DIE_INFO> m_pvkn_die;
-  DEV_DEVICE_SECTIONS m_sections;
+  std::unique_ptr<DEV_DEVICE_SECTIONS> m_sections;  // never null
 };
 
 namespace platform {

@@ -8,9 +8,15 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_device_sections.h"
+#include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_json.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
+#include "platform/device/dev_transceiver_layout.h"
 
 namespace platform {
 
@@ -71,7 +77,7 @@ class DEV_DEVICE_READER {
         !dev_read_dk_info(m_check, root, &m_device->m_dk_info) ||
         !dev_read_lab_zelo_sites(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_lab_zelo_sites) ||
         !dev_read_block_model(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_block_model) ||
-        !dev_read_device_sections(m_check, root, m_device->m_die.get_number_of_blocks(), &m_device->m_sections)) {
+        !dev_read_device_sections(m_check, root, m_device->m_die.get_number_of_blocks(), m_device->m_sections.get())) {
       return false;
     }
     m_device->m_pads.index_uids();

@@ -13,6 +13,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_device_sections.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"

@@ -17,6 +17,8 @@
 #include "cut_simple_fcd_router.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_routing.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cut_device_information_util.h"
+#include "platform/device/dev_dk_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "test_cut_ram_fixture.h"
 #include "tests/platform/device/route_fixture.h"

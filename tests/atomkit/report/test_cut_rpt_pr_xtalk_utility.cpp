@@ -9,6 +9,7 @@
 #include "cut_rpt_pr_xtalk_utility.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/design/khd_design.h"
+#include "platform/device/dbcm_block_model.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_chip_db_entry.h"

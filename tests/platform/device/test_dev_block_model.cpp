@@ -12,6 +12,7 @@
 #include "platform/device/cdb_re_stitched_network.h"
 #include "platform/device/dbcm_block_model.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/catalog/cdb_traverse.h"
 #include "platform/catalog/db_port_types.h"

@@ -7,6 +7,9 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_dk_info.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_route_info.h"
 #include "tests/platform/device/malformed_text.h"
 #include "tests/platform/device/route_fixture.h"
 
