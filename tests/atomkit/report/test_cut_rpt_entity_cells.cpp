@@ -2,6 +2,7 @@
 // options and from the elements of the device, checked as whole sets of shown types.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,6 +71,26 @@ TEST(CutRptEntityCells, AFamilyWithoutNewDeviceDataTouchesOnlyTheOptionTypes) {
   EXPECT_EQ(shown(), (SHOWN{46}));
 }
 
+// One pass of the Pelgar column rules per case, from nothing shown, under the case's options.
+struct COLUMN_CASE {
+  bool placed, alm_columns, count_pins, allow_max_depth, classic;
+  SHOWN want;
+};
+
+template <std::size_t N>
+void expect_columns(const COLUMN_CASE (&cases)[N]) {
+  for (const COLUMN_CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.placed << c.alm_columns << c.count_pins << c.allow_max_depth
+                                    << c.classic);
+    set_all(false);
+    platform::cfg_set_override("cut_show_classic_ale_rpt", c.classic ? "on" : "off");
+    CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_PELGAR, c.placed, c.alm_columns, c.count_pins,
+                                                    c.allow_max_depth);
+    platform::cfg_clear_override("cut_show_classic_ale_rpt");
+    EXPECT_EQ(shown(), c.want);
+  }
+}
+
 const char* const k_family = R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
 "typical_part": "E1-A", "devices": [{"name": "E1", "number": 9621, "file": "e1.device.json"}],
 "parts": [{"name": "E1-A", "number": 9621, "device": "E1", "speed": "S2", "temperature": "INDUSTRIAL"}]})";
@@ -96,27 +117,14 @@ TEST(CutRptEntityCells, TheOtherElementsOfASecondDeviceChooseTheirColumns) {
   platform::SCOPED_CURRENT_DEVICE device(
       platform::test::device_from_texts(k_family_2, "e.family.json", k_device_2, "e2.device.json", 9622, &error));
   ASSERT_NE(device.get(), nullptr) << error;
-  struct CASE {
-    bool placed, alm_columns, count_pins, allow_max_depth, classic;
-    SHOWN want;
-  };
   // Block memory 26 (not 25), M-RAMs 33 when placed; DSP 38-40 placed, else 37; macrocells 35;
   // LCELL 22 and ALM_HALF 23 in the classic view, else 20 and 21; UFM 36, ADCs 59, fPLLs 61,
   // HSSI RX PMA 63, TX PCS 64, TX PMA 65; ALUTs 5 classic or combinational ALUTs 13, ALMs 19.
-  const CASE cases[] = {
+  const COLUMN_CASE cases[] = {
       {true, false, true, false, false, {13, 19, 20, 21, 26, 33, 35, 36, 38, 39, 40, 46, 48, 59, 61, 63, 64, 65}},
       {false, false, false, true, true, {5, 19, 22, 23, 26, 35, 36, 37, 47, 48, 59, 61, 63, 64, 65, 67}},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.placed << c.alm_columns << c.count_pins << c.allow_max_depth
-                                    << c.classic);
-    set_all(false);
-    platform::cfg_set_override("cut_show_classic_ale_rpt", c.classic ? "on" : "off");
-    CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_PELGAR, c.placed, c.alm_columns, c.count_pins,
-                                                    c.allow_max_depth);
-    platform::cfg_clear_override("cut_show_classic_ale_rpt");
-    EXPECT_EQ(shown(), c.want);
-  }
+  expect_columns(cases);
 }
 
 TEST(CutRptEntityCells, TheDeviceElementsAndOptionsChooseTheColumns) {
@@ -125,12 +133,8 @@ TEST(CutRptEntityCells, TheDeviceElementsAndOptionsChooseTheColumns) {
   platform::SCOPED_CURRENT_DEVICE device(
       platform::test::device_from_texts(k_family, "e.family.json", k_device, "e1.device.json", 9621, &error));
   ASSERT_NE(device.get(), nullptr) << error;
-  struct CASE {
-    bool placed, alm_columns, count_pins, allow_max_depth, classic;
-    SHOWN want;
-  };
   // Logic cells 0, 24, 49-52; RAM 26 (not 25); DKCells 1, 2; IOPLLs 60; HSSI RX PCS 62; virtual pins 48.
-  const CASE cases[] = {
+  const COLUMN_CASE cases[] = {
       {true, true, true, true, false, {0,  1,  2,  6,  7,  9,  10, 11, 13, 20, 21, 24, 26, 27,
                                        32, 38, 39, 40, 46, 48, 49, 50, 51, 52, 60, 62, 67}},
       {false,
@@ -146,16 +150,7 @@ TEST(CutRptEntityCells, TheDeviceElementsAndOptionsChooseTheColumns) {
        false,
        {0, 1, 2, 13, 19, 20, 21, 24, 26, 32, 37, 46, 48, 49, 50, 51, 52, 60, 62}},
   };
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.placed << c.alm_columns << c.count_pins << c.allow_max_depth
-                                    << c.classic);
-    set_all(false);
-    platform::cfg_set_override("cut_show_classic_ale_rpt", c.classic ? "on" : "off");
-    CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_PELGAR, c.placed, c.alm_columns, c.count_pins,
-                                                    c.allow_max_depth);
-    platform::cfg_clear_override("cut_show_classic_ale_rpt");
-    EXPECT_EQ(shown(), c.want);
-  }
+  expect_columns(cases);
   // Types the rules do not name keep their state.
   set_all(true);
   CUT_RPT_UTILITY::enable_entity_cells_for_family(DEV_FAMILY_PELGAR, true, true, true, true);
