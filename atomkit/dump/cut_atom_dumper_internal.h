@@ -98,8 +98,9 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
 
  private:
-  void write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom);
-  void write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
+  // `full_path`, when given, is the atom's full hierarchy path already built (the sort key).
+  void write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom, const std::string* full_path = nullptr);
+  void write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom, const std::string* full_path) const;
   void write_register_lines(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
   void write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
   void write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);

@@ -295,9 +295,10 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
             push_children(n);
           }
         }
+        // Sorted by path: keys made once per atom, and kept to print each block's path. Equal keys keep
+        // the list order, so every run gives the same bytes.
+        std::vector<std::pair<std::string, CDB_ATOM_NODE*>> keyed;
         if (m_options.sort_by_hpath) {
-          // Keys made once per atom; equal keys keep the list order, so every run gives the same bytes.
-          std::vector<std::pair<std::string, CDB_ATOM_NODE*>> keyed;
           keyed.reserve(atoms.size());
           for (CDB_ATOM_NODE* atom : atoms) {
             const HDB_INSTANCE_NAME* name = atom->get_instance_name();
@@ -306,7 +307,6 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
           }
           std::stable_sort(keyed.begin(), keyed.end(),
                            [](const auto& a, const auto& b) { return a.first < b.first; });
-          for (size_t i = 0; i < keyed.size(); ++i) atoms[i] = keyed[i].second;
         }
         out << "\n****************************\n"
             << "******Individual Atoms******\n"
@@ -315,8 +315,12 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         // Blocks go to the file in batches: fewer, larger writes.
         constexpr size_t k_batch_bytes = size_t{1} << 18;
         m_block.clear();
-        for (CDB_ATOM_NODE* atom : atoms) {
-          write_block(m_block, atom);
+        for (size_t i = 0; i < atoms.size(); ++i) {
+          if (keyed.empty()) {
+            write_block(m_block, atoms[i]);
+          } else {
+            write_block(m_block, keyed[i].second, &keyed[i].first);
+          }
           if (m_block.str().size() >= k_batch_bytes) {
             out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
             m_block.clear();
@@ -382,8 +386,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom)
   out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) {
-  write_header(out, atom);
+void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom, const std::string* full_path) {
+  write_header(out, atom, full_path);
   write_register_lines(out, atom);
   write_inputs(out, atom);
   write_outputs(out, atom);
@@ -431,7 +435,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* at
   }
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom,
+                                            const std::string* full_path) const {
   out << "- ATOM ------------------------\n";
   const HDB_INSTANCE_NAME* name = atom->get_instance_name();
   const bool has_oterm = atom->get_preferred_oterm() != nullptr;
@@ -452,7 +457,15 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_N
                                               : " -- NON-UNIQUE")
         << "\n";
   }
-  if (name != nullptr) out << "\tPath to Root: " << name->get_short_hpath(HDB_HPATH_FULL) << "\n";
+  if (name != nullptr) {
+    out << "\tPath to Root: ";
+    if (full_path != nullptr) {
+      out << *full_path;
+    } else {
+      out << name->get_short_hpath(HDB_HPATH_FULL);
+    }
+    out << "\n";
+  }
   if (!m_options.hide_atom_id) out << "\tAtom Id: " << atom->get_id() << "\n";
   if (m_options.locations && has_oterm) {
     // The location records of the primary output's name and of up to four of its parents.
