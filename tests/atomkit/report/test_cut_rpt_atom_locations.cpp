@@ -277,6 +277,31 @@ TEST_F(CutRptAtomLocations, FakePackingRecordsWhitespaceOfSixInputLutsAndNimbleA
   }
 }
 
+// The recoverable share reaches every nimble atom, atom 0 too: built without the fixture, whose first
+// atom is always its driver.
+TEST_F(CutRptAtomLocations, FakePackingGivesTheFirstAtomItsRecoverableShare) {
+  platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
+  NETLIST_BUILDER b{"top"};
+  CDB_ATOM_NODE* l0 = b.lut("l0", 2);
+  CDB_ATOM_NODE* l1 = b.lut("l1", 2);
+  CDB_ATOM_NODE* driver = b.ff("driver");
+  for (CDB_ATOM_NODE* l : {l0, l1}) {
+    b.wire(driver, DB_REG_OUT, l, DB_DATA_A);
+    b.wire(driver, DB_REG_OUT, l, DB_DATA_B);
+  }
+  cut_au_test::mode_ff(b, "f0", "LAB");
+  cut_au_test::mode_ff(b, "f1", "LAB");
+  ASSERT_EQ(id(l0), 0);
+  CUT_RPT_ATOM_LOCATIONS table(&b.netlist());
+  table.generate_fake_locations_for_estimation(true);
+  // Two nimble LUTs and two nimble registers: 2 * min(2, 2) / 3 = 1 pair over 4 nimble atoms.
+  ASSERT_TRUE(cut_rpt_whitespace_tracker.has_live_records());
+  const auto* records = cut_rpt_whitespace_tracker.get_live_records();
+  EXPECT_FLOAT_EQ(records[0].recoverable_by_register_packing, 0.25f);
+  EXPECT_FLOAT_EQ(records[id(l1)].recoverable_by_register_packing, 0.25f);
+  EXPECT_FLOAT_EQ(records[id(driver)].recoverable_by_register_packing, 0.0f);
+}
+
 TEST_F(CutRptAtomLocations, FakePackingOfAnEmptyNetlistCountsNothing) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
   NETLIST n;
