@@ -3,6 +3,7 @@
 // records and greedy counts; the placer's overuse-adjusted copy and the netlist it belongs to.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -275,6 +276,16 @@ TEST_F(CutRptAtomLocations, FakePackingRecordsWhitespaceOfSixInputLutsAndNimbleA
     EXPECT_EQ(r.seven_input_lut_whitespace, 0.0f);
     EXPECT_EQ(r.recoverable_by_lut_register_packing, 0.0f);
   }
+}
+
+// A placer block naming the largest int id leaves no room for the table's size.
+TEST_F(CutRptAtomLocations, PlacerBlockOfTheLargestIdIsAnInternalError) {
+  platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
+  NETLIST n;
+  CUT_RPT_ATOM_LOCATIONS table(n.get());
+  const CUT_RPT_BLOCK_LOCATION_FROM_VPR blocks[] = {{INT_MAX, 0, 0}};
+  EXPECT_EQ(platform::test::internal_error_text([&] { table.store_locations_from_vpr(1, blocks); }),
+            "max_id < INT_MAX");
 }
 
 // The recoverable share reaches every nimble atom, atom 0 too: built without the fixture, whose first
