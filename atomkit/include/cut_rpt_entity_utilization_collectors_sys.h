@@ -37,6 +37,9 @@
 
 #include "platform/base/ktl_containers.h"
 
+class CDB_ATOM_NODE;
+class CUT_RPT_ALE_UTIL;
+class CUT_RPT_ATOM_LOCATIONS;
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
 
@@ -178,6 +181,10 @@ class CUT_ALM_COLLECTOR {
 
   void add_fragment(const int64_t& key, const int& position, const HDB_INSTANCE_NAME* name,
                     const int& lut_class);
+  // Adds the atom's fragment, owned by `name`, at the ALE the locations give it; nothing when they
+  // give it none.
+  void add_atom_fragment(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS& locations,
+                         const CUT_RPT_ALE_UTIL& ale_util, const HDB_INSTANCE_NAME* name);
   float get_alm_count() const;
   void distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager, const int& type) const;
   const std::map<int64_t, std::unique_ptr<ALM_RECORD>>& get_records() const { return m_records; }

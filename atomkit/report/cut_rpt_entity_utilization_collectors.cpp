@@ -8,6 +8,7 @@
 #include "atomkit/report/cut_rpt_entity_utilization_tables.h"
 #include "cut_debug.h"
 #include "cut_rpt_ale_util.h"
+#include "cut_rpt_atom_locations.h"
 #include "cut_rpt_utility.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ostrel_fstream.h"
@@ -402,6 +403,17 @@ bool fills_both_halves(int lut_class) {
 CUT_ALM_COLLECTOR::~CUT_ALM_COLLECTOR() {
   for (const auto& [key, record] : m_records)
     CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
+}
+
+void CUT_ALM_COLLECTOR::add_atom_fragment(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS& locations,
+                                          const CUT_RPT_ALE_UTIL& ale_util, const HDB_INSTANCE_NAME* name) {
+  uint64_t key = 0;
+  int sub_location = 0;
+  if (!ale_util.get_ale_key_from_atom_locations(atom, &locations, key, sub_location)) return;
+  int position = 0;
+  int lut_class = 0;
+  ale_util.get_fragment_position_and_lut_type(atom, sub_location, position, lut_class);
+  add_fragment(static_cast<int64_t>(key), position, name, lut_class);
 }
 
 void CUT_ALM_COLLECTOR::add_fragment(const int64_t& key, const int& position, const HDB_INSTANCE_NAME* name,

@@ -996,23 +996,6 @@ void CUT_RPT_UTILITY::create_preserved_synthesis_entity_utilization_table(RDB_FO
 
 // ---- fractional entity table
 
-namespace {
-
-// Adds an atom's fragment to an ALM collector when the locations give it an ALE.
-void add_alm_fragment(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS& locations,
-                      const CUT_RPT_ALE_UTIL& ale_util, const HDB_INSTANCE_NAME* name,
-                      CUT_ALM_COLLECTOR& collector) {
-  uint64_t key = 0;
-  int sub_location = 0;
-  if (!ale_util.get_ale_key_from_atom_locations(atom, &locations, key, sub_location)) return;
-  int position = 0;
-  int lut_class = 0;
-  ale_util.get_fragment_position_and_lut_type(atom, sub_location, position, lut_class);
-  collector.add_fragment(static_cast<int64_t>(key), position, name, lut_class);
-}
-
-}  // namespace
-
 bool CUT_RPT_UTILITY::populate_hierarchy_resource_manager(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
                                                           DEV_FAMILY_ENUM family, bool placed,
                                                           CDB_ATOM_NETLIST* netlist) {
@@ -1065,8 +1048,8 @@ bool CUT_RPT_UTILITY::populate_hierarchy_resource_manager(CUT_HIERARCHY_RESOURCE
       uint64_t key = 0;
       int sub_location = 0;
       if (ale_util.get_ale_key_from_atom_locations(atom, &final_locations, key, sub_location)) {
-        add_alm_fragment(atom, final_locations, ale_util, lower, final_alms);
-        add_alm_fragment(atom, post_greedy_locations, ale_util, lower, post_greedy_alms);
+        final_alms.add_atom_fragment(atom, final_locations, ale_util, lower);
+        post_greedy_alms.add_atom_fragment(atom, post_greedy_locations, ale_util, lower);
         const CUT_RPT_WHITESPACE::RECORD* record = nullptr;
         if (cut_rpt_whitespace_tracker.get_whitespace_account_for_atom(atom, record)) {
           manager.update_hierarchy_node_with_a_specific_count(name, USAGE::CUT_ALMS_RECOVERABLE,

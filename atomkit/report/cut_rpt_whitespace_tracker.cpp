@@ -383,13 +383,7 @@ int CUT_RPT_WHITESPACE::get_post_greedy_count_from_netlist_using_saved_clusterin
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     CUT_WS_ASSERT(atom != NULL);
     if (!CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(atom, inverters) || atom->is_lutram()) continue;
-    uint64_t key = 0;
-    int sub_location = 0;
-    if (!ale_util.get_ale_key_from_atom_locations(atom, &locations, key, sub_location)) continue;
-    int position = 0;
-    int lut_type = 0;
-    ale_util.get_fragment_position_and_lut_type(atom, sub_location, position, lut_type);
-    alms.add_fragment(static_cast<int64_t>(key), position, nullptr, lut_type);
+    alms.add_atom_fragment(atom, locations, ale_util, nullptr);
   }
   // A full ALM is two halves, a half-used one is one.
   return static_cast<int>(alms.get_alm_count() * 2.0f);
