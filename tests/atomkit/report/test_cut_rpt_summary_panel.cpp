@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "atomkit/ramest/ramest_wrapper_sys.h"
@@ -938,6 +939,64 @@ TEST_F(SummaryPanel, LogicBlockSourceLineAndFitterOnlyVirtualPinRows) {
                                       "\tData from cluster: 0, Data faked: 0, Data from placer: 1"}));
   EXPECT_EQ(value_of(fitter->find_summary("Fitter Summary"), RDB_LOGIC_UTILIZATION_WARNING), "");
   EXPECT_EQ(value_of(flow->find_summary("Flow Summary"), RDB_LOGIC_UTILIZATION_WARNING), "old");
+}
+
+// Clustered locations: when clustering was hard (the pre-checker's blocks, or a mean clustering
+// difficulty of 3 in the whitespace records) every LAB in use counts as full in the logic row; the
+// placer's locations, where present, are never filled. The synthesis estimate shows it.
+TEST_F(SummaryPanel, HardClusteringFillsTheLabsInUse) {
+  cut_rpt_test::REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  ASSERT_TRUE(d.facade);
+  const platform::SCOPED_DEVICE_DATA_INDEX data(index_with_model_statuses(d));
+  // The logic of the design in one cluster, on the slots the placer gave it (6 fragments per ALE):
+  // 6 half-ALEs, 3 ALMs, of one LAB of 10 ALMs.
+  std::vector<CUT_RPT_BLOCK_LOCATION_FROM_VPR> blocks;
+  for (const auto& [atom, ale, fragment] :
+       {std::tuple{d.top_l, 0, 0}, {d.top_r, 0, 1}, {d.a0, 1, 0}, {d.r0, 1, 1}, {d.r1, 1, 4}, {d.a1, 2, 0},
+        {d.dec, 2, 3}, {d.mul_r, 3, 1}})
+    blocks.push_back({static_cast<int32_t>(atom->get_id()), 0, ale * 6 + fragment});
+  struct CASE {
+    const char* what;
+    bool pre_checker;
+    int difficulty;  // of every logic atom's whitespace record; 0: no records
+    bool placed;
+    const char* alms;
+  };
+  const CASE cases[] = {
+      {"the pre-checker's blocks", true, 0, false, "10 / 40 ( 25 % )"},
+      {"records of difficulty 3", false, 3, false, "10 / 40 ( 25 % )"},
+      {"records of difficulty 2", false, 2, false, "3 / 40 ( 8 % )"},
+      {"records of difficulty 4", false, 4, false, "3 / 40 ( 8 % )"},
+      {"no records", false, 0, false, "3 / 40 ( 8 % )"},
+      {"the placer's locations at difficulty 3", true, 3, true, "3 / 40 ( 8 % )"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    cut_rpt_greedy_stats.set_post_greedy_ale_stats(1, 6);  // the clusterer's count: nothing to recover
+    if (c.difficulty != 0) {
+      std::vector<CUT_RPT_WHITESPACE::RECORD> records;
+      for (const CUT_RPT_BLOCK_LOCATION_FROM_VPR& block : blocks) {
+        CUT_RPT_WHITESPACE::RECORD r{};
+        r.atom_id = block.atom_id;
+        r.clustering_difficulty = c.difficulty;
+        records.push_back(r);
+      }
+      cut_rpt_whitespace_tracker.register_whitespace_for_atoms(static_cast<int64_t>(records.size()),
+                                                               records.data(), 0, nullptr,
+                                                               CUT_RPT_WHITESPACE::WHITESPACE_FROM_CLUSTERING);
+    }
+    CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations(static_cast<int>(blocks.size()), blocks.data(),
+                                                            c.pre_checker, false);
+    if (c.placed) CUT_RPT_ATOM_LOCATIONS::set_placer_stored_block_locations();
+    RDB_REPORT report;
+    RDB_FOLDER_OBJECT* flow = report.get_root_folder()->create_folder("Flow");
+    RDB_FOLDER_OBJECT* synthesis = report.get_root_folder()->create_folder("Synthesis");
+    d.utility().update_summaries(*flow, *synthesis, CUT_SUMMARY_SYN, CUT_PROCESSING_SUCCESSFUL,
+                                 CUT_RPT_REPORT_MODE_NORMAL, false);
+    EXPECT_EQ(value_of(synthesis->find_summary("Synthesis Summary"), RDB_LOGIC_UTILIZATION_ESTIMATE_IN_ALMS),
+              c.alms);
+  }
 }
 
 }  // namespace
