@@ -891,7 +891,8 @@ const KEXE_OPTION_DEFINITION kKatmOptions[] = {
     option("name_obfuscation", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_name_obfuscation, "NAME_OBFUCATION",
            nullptr, "Export with obfuscated names (Tcl-script action)."),
     option("rcf", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_rcf, "RCF_ID", nullptr,
-           "Write the routing constraints of the fitted design to the file."),
+           "Write the routing constraints of the fitted design to the file (relative to the project "
+           "directory; never a file the project keeps)."),
     option("rcf_for_kic", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_accept, "RCF_FOR_KIC_ID", nullptr,
            "Accepted; no action depends on it."),
     option("read_settings_files", nullptr, nullptr, KEXE_OPTION_BOOL, 0, cb_accept, "DEFAULT_READ_ASSIGNMENT",
