@@ -80,6 +80,10 @@ void katm_report_hack(bool* once, const char* file, int line, const char* develo
 
 namespace platform {
 
+std::string katm_rcf_output_path(const std::string& project_dir, const std::string& file) {
+  return FIO_PATH(project_dir).join(FIO_PATH(file)).fullpath();
+}
+
 KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
   namespace fs = std::filesystem;
   KATM_PROJECT_LOCATION where;
@@ -214,8 +218,18 @@ bool KATM_FRAMEWORK::validate_arguments() {
       post(make_EKATM_NO_OPTION_SPECIFIED());
       return false;
     }
-    if (platform::katm_locate_project(project).name.empty()) {
+    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project);
+    if (where.name.empty()) {
       post(make_EKATM_INVALID_PROJECT_NAME(project));
+      return false;
+    }
+    // A mistyped name must not cost the project its files: refused before the run takes the lock,
+    // reads the project or writes anything.
+    std::string refusal;
+    if (!m_rcf_file.empty() &&
+        !platform::khd_check_output_outside_database(
+            where.dir, platform::katm_rcf_output_path(where.dir, m_rcf_file), &refusal)) {
+      post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
       return false;
     }
     if (!get_cap().empty() && !platform::khd_is_valid_design_name(get_cap())) {
@@ -593,7 +607,7 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
   // A relative name is the project directory's; an absolute one stands.
   std::string full_path;
   if (!file.empty()) {
-    full_path = facade->get_project_dir().join(FIO_PATH(file)).fullpath();
+    full_path = platform::katm_rcf_output_path(facade->get_project_dir().fullpath(), file);
   } else {
     const FIO_PATH target = rcf->get_default_output_path();
     full_path = target.fullpath();
@@ -877,7 +891,8 @@ const KEXE_OPTION_DEFINITION kKatmOptions[] = {
     option("name_obfuscation", nullptr, nullptr, KEXE_OPTION_NONE, 1, cb_name_obfuscation, "NAME_OBFUCATION",
            nullptr, "Export with obfuscated names (Tcl-script action)."),
     option("rcf", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_rcf, "RCF_ID", nullptr,
-           "Write the routing constraints of the fitted design to the file."),
+           "Write the routing constraints of the fitted design to the file (relative to the project "
+           "directory; never a file the project keeps)."),
     option("rcf_for_kic", nullptr, ".rcf file", KEXE_OPTION_FILE, 1, cb_accept, "RCF_FOR_KIC_ID", nullptr,
            "Accepted; no action depends on it."),
     option("read_settings_files", nullptr, nullptr, KEXE_OPTION_BOOL, 0, cb_accept, "DEFAULT_READ_ASSIGNMENT",

@@ -121,6 +121,11 @@ struct KATM_PROJECT_LOCATION {
 };
 KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument);
 
+// The file --rcf FILE writes: a relative name is the project directory's, an absolute one stands.
+// The run checks it against the project's own files (khd_check_output_outside_database) before it
+// starts.
+std::string katm_rcf_output_path(const std::string& project_dir, const std::string& file);
+
 // The directory of the in-house Tcl scripts of the script actions: $NETSHELL_SCRIPT_DIR when set,
 // else the directory the program was built with.
 std::string katm_get_tcl_internal_fullpath();

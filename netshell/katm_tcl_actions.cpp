@@ -58,13 +58,24 @@ std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, c
   return nullptr;
 }
 
+// Whether `file` may be written as a command's output: never over a file the project keeps (its
+// project file, a revision's settings or lock, anything in db/), whatever name or link led there.
+// Checked before the lock is taken, so a refused command leaves the project as it was.
+bool output_allowed(Tcl_Interp* interp, const std::string& dir, const std::string& file) {
+  std::string error;
+  if (platform::khd_check_output_outside_database(dir, file, &error)) return true;
+  finish(interp, false, error);
+  return false;
+}
+
 constexpr platform::KHD_LOCK_MODE kReads = platform::KHD_LOCK_MODE::shared;
 constexpr platform::KHD_LOCK_MODE kChanges = platform::KHD_LOCK_MODE::exclusive;
 
 // export_design DIR REVISION FILE
 int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
+    return TCL_ERROR;
   const auto lock = hold_revision(interp, w[0], w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
@@ -89,9 +100,10 @@ int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
+  const std::string file = platform::khd_block_file_path(w[0], w[2]);
+  if (!output_allowed(interp, w[0], file)) return TCL_ERROR;
   const auto lock = hold_revision(interp, w[0], w[1], kReads);
   if (!lock) return TCL_ERROR;
-  const std::string file = platform::khd_block_file_path(w[0], w[2]);
   std::string error;
   if (!platform::khd_export_block(w[0], w[1], w[2], file, &error)) return finish(interp, false, error);
   return finish(interp, true, "Exported block \"" + w[2] + "\" of revision \"" + w[1] + "\" to " + file);
@@ -114,7 +126,8 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 // extract_metadata DIR REVISION FILE
 int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
+    return TCL_ERROR;
   const auto lock = hold_revision(interp, w[0], w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;

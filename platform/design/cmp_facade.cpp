@@ -7,6 +7,7 @@
 #include "platform/base/gen_helpers.h"
 
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -78,7 +79,7 @@ bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std:
 }
 
 std::string CMP_FACADE::get_settings_file_path() const {
-  return (std::filesystem::path(m_project_dir) / (m_revision + ".ksf")).string();
+  return platform::khd_settings_file_path(m_project_dir, m_revision);
 }
 
 CDB_CHIP_DB_ENTRY* CMP_FACADE::get_chip_entry() const {

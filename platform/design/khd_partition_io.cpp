@@ -65,10 +65,6 @@ bool path_in_block(std::string_view path, std::string_view block) {
 
 // ---- the revision's files ----
 
-std::string settings_path(const std::string& dir, const std::string& revision) {
-  return (std::filesystem::path(dir) / (revision + ".ksf")).string();
-}
-
 // The revision's settings in a name space of their own; a revision without a settings file has none.
 struct SETTINGS {
   HDB_NAME_MGR mgr;
@@ -77,7 +73,7 @@ struct SETTINGS {
 };
 
 bool read_settings(const std::string& dir, const std::string& revision, SETTINGS* out, std::string* error) {
-  out->path = settings_path(dir, revision);
+  out->path = khd_settings_file_path(dir, revision);
   out->ns = out->mgr.create_namespace(revision);
   if (out->ns == nullptr) return fail(error, out->path + ": revision \"" + revision + "\" cannot name a root");
   std::error_code ec;

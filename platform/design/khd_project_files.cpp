@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
 
 namespace platform {
@@ -82,6 +83,9 @@ std::string khd_project_name_of_dir(const std::string& dir) {
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
   return (std::filesystem::path(project_dir) / (project + ".kpf")).string();
 }
+std::string khd_settings_file_path(const std::string& project_dir, const std::string& revision) {
+  return (std::filesystem::path(project_dir) / (revision + ".ksf")).string();
+}
 std::string khd_db_dir_path(const std::string& project_dir) {
   return (std::filesystem::path(project_dir) / "db").string();
 }
@@ -95,6 +99,83 @@ std::string khd_db_info_path(const std::string& project_dir, const std::string& 
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id) {
   return (std::filesystem::path(db_dir(project_dir)) / (revision + "." + std::to_string(id) + ".kdb"))
       .string();
+}
+
+// ---- outputs the user names ----
+
+namespace {
+
+// The absolute path `path` resolves to: "." and ".." and the links of its existing part followed,
+// and a last link followed also when what it names does not exist yet (a writer that opens the
+// link creates that file). A loop of links or an unreadable link stops the walk where it is.
+std::filesystem::path resolved_path(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path resolved = fs::absolute(fs::path(path), ec);
+  if (ec) resolved = fs::path(path);
+  constexpr int k_max_links = 40;  // as the system's own limit on links in one lookup
+  for (int hop = 0; hop < k_max_links; ++hop) {
+    fs::path canonical = fs::weakly_canonical(resolved, ec);
+    if (ec) return resolved.lexically_normal();
+    resolved = canonical;
+    if (!fs::is_symlink(fs::symlink_status(resolved, ec))) return resolved;
+    const fs::path link = fs::read_symlink(resolved, ec);
+    if (ec) return resolved;
+    resolved = resolved.parent_path() / link;  // an absolute link replaces the directory
+  }
+  return resolved;
+}
+
+// A file the project keeps, with what it is for the error text.
+struct KEPT_FILE {
+  std::string path;
+  std::string what;
+};
+
+// The project files in `project_dir` and the settings file and lock of each revision they list.
+std::vector<KEPT_FILE> kept_files(const std::string& project_dir) {
+  namespace fs = std::filesystem;
+  std::vector<KEPT_FILE> kept;
+  std::error_code ec;
+  for (fs::directory_iterator it(project_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".kpf") continue;
+    const std::string kpf = it->path().string();
+    kept.push_back({kpf, "the project file"});
+    KPF_PROJECT_FILE project;
+    std::string unread;
+    if (!kpf_read_project_file(kpf, &project, &unread)) continue;
+    for (const std::string& revision : project.revisions) {
+      kept.push_back({khd_settings_file_path(project_dir, revision), "the settings file of revision \"" + revision + "\""});
+      kept.push_back({KHD_REVISION_LOCK::lock_path(project_dir, revision), "the lock of revision \"" + revision + "\""});
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool khd_check_output_outside_database(const std::string& project_dir, const std::string& target,
+                                       std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path output = resolved_path(target);
+  // Names what the target would replace; the resolved name too when a link or ".." hid it.
+  const auto refuse = [&](const std::string& what, const fs::path& file) {
+    *error = "\"" + target + "\" is " + what + (file.string() == target ? "" : " (" + file.string() + ")") +
+             ": the project's own files are never written over; name another file";
+    return false;
+  };
+  const fs::path db = resolved_path(khd_db_dir_path(project_dir));
+  const fs::path inside = output.lexically_relative(db);
+  if (inside == ".") return refuse("the project database directory", db);
+  if (!inside.empty() && *inside.begin() != "..") return refuse("in the project database directory", db);
+  std::error_code ec;
+  const bool output_exists = fs::exists(output, ec);
+  for (const KEPT_FILE& file : kept_files(project_dir)) {
+    const fs::path kept = resolved_path(file.path);
+    // A hard link to a kept file is that file too.
+    if (kept == output || (output_exists && fs::equivalent(output, kept, ec))) return refuse(file.what, kept);
+  }
+  return true;
 }
 
 // ---- project file ----

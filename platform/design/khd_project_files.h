@@ -9,7 +9,10 @@
 //   the file atomically (platform::write_file_atomic).
 //       platform::KPF_PROJECT_FILE project;
 //       if (!platform::kpf_read_project_file(dir + "/blinky.kpf", &project, &error)) post(error);
-//   Paths: kpf_project_file_path, khd_snapshot_list_path, khd_db_info_path, khd_snapshot_path.
+//   Paths: kpf_project_file_path, khd_settings_file_path, khd_snapshot_list_path, khd_db_info_path,
+//   khd_snapshot_path.
+//   An output file a user names is checked with khd_check_output_outside_database before it is
+//   written, so that no mistyped name replaces a file the project keeps.
 //
 // Invariants
 //   - A project names at least one revision, no revision twice, and a default revision among them.
@@ -42,11 +45,22 @@ bool khd_is_valid_design_name(std::string_view name);
 std::string khd_project_name_of_dir(const std::string& dir);
 
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project);
+// The revision's settings file <project dir>/<revision>.ksf.
+std::string khd_settings_file_path(const std::string& project_dir, const std::string& revision);
 // The project database directory <project dir>/db.
 std::string khd_db_dir_path(const std::string& project_dir);
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);
+
+// Refuses an output that would write over a file the project in `project_dir` keeps: a project
+// file (<name>.kpf) there, the settings file and the revision lock of every revision those list,
+// or anything in the database directory db/ (the directory included). `target` is the path as its
+// writer opens it (a relative one is the working directory's). Links are followed, also a last one
+// whose file does not exist yet; an existing target is also compared by identity with each of those
+// files. False, with *error naming `target` and the file it would replace, when refused.
+bool khd_check_output_outside_database(const std::string& project_dir, const std::string& target,
+                                       std::string* error);
 
 // Project file. The text functions name `file_name` in errors.
 bool kpf_parse_project_text(std::string_view text, const std::string& file_name, KPF_PROJECT_FILE* out,

@@ -188,3 +188,124 @@ TEST_F(ProjectFiles, SnapshotListAndVersionIndexRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A project "p" with revisions "a" (compiled, with settings and a lock) and "b" (never compiled, no
+// settings yet), a project file that does not read, and the links and names a user may type.
+class OutputsOutsideDatabase : public platform::test::TEMP_DIR_TEST {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::kpf_write_project_file(path("p.kpf"), {"p", {"a", "b"}, "a"}, nullptr));
+    platform::test::write_all(path("a.ksf"), "set_global_assignment -name DEVICE X\n");
+    platform::test::write_all(path("a.lock"), "");
+    fs::create_directories(m_dir / "db");
+    fs::create_directories(m_dir / "dbx");
+    fs::create_directories(m_dir / "export");
+    platform::test::write_all(path("db/a.1.kdb"), "kdb_format 1\n");
+    platform::test::write_all(path("broken.kpf"), "not a project file\n");
+    platform::test::write_all(path("notes.txt"), "mine\n");
+    fs::create_symlink("a.ksf", m_dir / "settings.link");
+    fs::create_symlink("settings.link", m_dir / "settings2.link");
+    fs::create_symlink("db/a.9.kdb", m_dir / "dangling.link");
+    fs::create_symlink("dangling.link", m_dir / "chain.link");
+    fs::create_symlink(m_dir / "db" / "new.kdb", m_dir / "absolute.link");
+    fs::create_symlink("b.ksf", m_dir / "future.link");
+    fs::create_symlink("loop.link", m_dir / "loop.link");
+    fs::create_symlink("db", m_dir / "dblink");
+    fs::create_symlink("notes.txt", m_dir / "notes.link");
+    fs::create_hard_link(m_dir / "p.kpf", m_dir / "kpf.hard");
+    fs::create_hard_link(m_dir / "a.ksf", m_dir / "export" / "a.ksf");
+  }
+};
+
+TEST_F(OutputsOutsideDatabase, RefusesEveryFileTheProjectKeepsHoweverItIsNamed) {
+  const struct {
+    std::string target;  // below the project directory
+    const char* what;    // in the refusal; null: the write is allowed
+  } cases[] = {
+      {"p.kpf", "is the project file"},
+      {"broken.kpf", "is the project file"},
+      {"a.ksf", "is the settings file of revision \"a\""},
+      {"b.ksf", "is the settings file of revision \"b\""},
+      {"a.lock", "is the lock of revision \"a\""},
+      {"b.lock", "is the lock of revision \"b\""},
+      {"db", "is the project database directory"},
+      {"db/", "is the project database directory"},
+      {"db/a.1.kdb", "is in the project database directory"},
+      {"db/a.snapshots", "is in the project database directory"},
+      {"db/sub/new.rcf", "is in the project database directory"},
+      {"./db/./a.1.kdb", "is in the project database directory"},
+      {"export/../db/a.1.kdb", "is in the project database directory"},
+      {"nowhere/../a.ksf", "is the settings file of revision \"a\""},
+      {"dbx/../p.kpf", "is the project file"},
+      {"settings.link", "is the settings file of revision \"a\""},
+      {"settings2.link", "is the settings file of revision \"a\""},
+      {"dangling.link", "is in the project database directory"},
+      {"chain.link", "is in the project database directory"},
+      {"absolute.link", "is in the project database directory"},
+      {"future.link", "is the settings file of revision \"b\""},
+      {"dblink/a.1.kdb", "is in the project database directory"},
+      {"dblink/new.rcf", "is in the project database directory"},
+      {"kpf.hard", "is the project file"},
+      {"export/a.ksf", "is the settings file of revision \"a\""},
+      // What the project does not keep is the user's to write, over an existing file too.
+      {"out.rcf", nullptr},
+      {"notes.txt", nullptr},
+      {"notes.link", nullptr},
+      {"new.kpf", nullptr},
+      {"a.ksf.rcf", nullptr},
+      {"c.ksf", nullptr},
+      {"a.rcf", nullptr},
+      {"db.rcf", nullptr},
+      {"dbx/a.1.kdb", nullptr},
+      {"export/a.kdb", nullptr},
+      {"loop.link", nullptr},  // the writer reports the loop
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string target = path(c.target);
+    std::string error;
+    const bool allowed = platform::khd_check_output_outside_database(m_dir.string(), target, &error);
+    if (c.what == nullptr) {
+      EXPECT_TRUE(allowed) << error;
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(error.rfind("\"" + target + "\" " + c.what, 0), 0u) << error;
+    EXPECT_NE(error.find("name another file"), std::string::npos) << error;
+  }
+}
+
+// The error names the file the target would replace when a link or ".." hides it, and only then.
+TEST_F(OutputsOutsideDatabase, NamesTheHiddenFileOnlyWhenTheNameDiffers) {
+  const std::string kept = fs::weakly_canonical(m_dir / "a.ksf").string();
+  const std::string db = fs::weakly_canonical(m_dir / "db").string();
+  std::string error;
+  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), path("settings.link"), &error));
+  EXPECT_NE(error.find("\"a\" (" + kept + "):"), std::string::npos) << error;
+  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), path("dblink/x"), &error));
+  EXPECT_NE(error.find("directory (" + db + "):"), std::string::npos) << error;
+  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), kept, &error));
+  EXPECT_EQ(error, "\"" + kept + "\" is the settings file of revision \"a\": the project's own files are never "
+                   "written over; name another file");
+  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), db, &error));
+  EXPECT_EQ(error.find(" ("), std::string::npos) << error;
+}
+
+// The project directory may be named relatively, or through a link of its own: the database is the
+// same directory.
+TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALink) {
+  const fs::path link = m_dir.parent_path() / (m_dir.filename().string() + ".link");
+  fs::create_symlink(m_dir, link);
+  std::string error;
+  EXPECT_FALSE(platform::khd_check_output_outside_database(link.string(), path("db/a.1.kdb"), &error));
+  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), (link / "a.ksf").string(), &error));
+  EXPECT_FALSE(platform::khd_check_output_outside_database(link.string(), (link / "b.lock").string(), &error));
+  EXPECT_TRUE(platform::khd_check_output_outside_database(link.string(), (link / "out.rcf").string(), &error))
+      << error;
+  fs::remove(link);
+}
+
+}  // namespace
