@@ -114,8 +114,10 @@ struct FAMILY {
 };
 constexpr FAMILY k_pelgar{52, CDB_ATOM_MAC_52_ENUM};
 constexpr FAMILY k_dravon{15, CDB_ATOM_DRAVON_MAC_ENUM};
+constexpr FAMILY k_halvrin{29, CDB_ATOM_HALVRIN_MAC_ENUM};
 
-// A clock selection no register has, on an input, pipeline or output register: the register check
+// A clock (or, in Halvrin blocks, clock-enable) selection no register has, on an input, pipeline or
+// output register: the register check
 // reports it (the selection and its value) and the later checks, which read the selections as
 // clocks, do not run.
 TEST_F(CutMacLoadedDesigns, ClockSelectionsOutsideTheKnownOnesAreFindings) {
@@ -135,6 +137,8 @@ TEST_F(CutMacLoadedDesigns, ClockSelectionsOutsideTheKnownOnesAreFindings) {
       {k_dravon, "CGA_ENUM_AZ_CLOCK", "6"},
       {k_dravon, "CGA_ENUM_INPUT_PIPELINE_CLOCK", "9"},
       {k_dravon, "CGA_ENUM_SUB_PIPELINE_CLOCK", "6"},
+      {k_halvrin, "CGA_ENUM_AX_CLKEN", "4294967295"},
+      {k_halvrin, "CGA_ENUM_INPUT_PIPELINE_CLKEN", "5"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::string(c.attribute) + " = " + c.value);
@@ -167,6 +171,7 @@ TEST_F(CutMacLoadedDesigns, ModesOutsideTheKnownOnes) {
   const CASE cases[] = {
       {k_pelgar, nullptr}, {k_pelgar, "3"}, {k_pelgar, "16"}, {k_pelgar, "99"}, {k_pelgar, "4294967295"},
       {k_dravon, nullptr}, {k_dravon, "35"}, {k_dravon, "1000"},
+      {k_halvrin, nullptr}, {k_halvrin, "3"}, {k_halvrin, "16"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.mode != nullptr ? c.mode : "none");
@@ -213,8 +218,12 @@ TEST_F(CutMacLoadedDesigns, AttributesTheChecksNeed) {
       {k_dravon, "CGA_BOOL_SIGNED_MAX", full, true},         {k_dravon, "CGA_BOOL_SIGNED_MAY", full, true},
       {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MAX", full, true}, {k_dravon, "CGA_BOOL_SIGNED_MBX", sum, true},
       {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MBY", sum, true},  {k_dravon, "CGA_BOOL_SIGNED_MBX", full, false},
+      // The Halvrin checks read the signedness flags as they come (absent: unsigned).
+      {k_halvrin, "CGA_BOOL_USE_CHAINADDER", full, true},    {k_halvrin, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
+      {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MAY", full, true}, {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MBX", sum, true},
+      {k_halvrin, "CGA_BOOL_SIGNED_MAX", full, false},       {k_halvrin, "CGA_BOOL_SIGNED_MBY", sum, false},
   };
-  for (const FAMILY& f : {k_pelgar, k_dravon}) {
+  for (const FAMILY& f : {k_pelgar, k_dravon, k_halvrin}) {
    platform::CGA_SCOPED_FAMILY family(f.family);
    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(static_cast<DEV_FAMILY_ENUM>(f.family)));
    for (const CASE& c : cases) {
