@@ -116,10 +116,9 @@ constexpr FAMILY k_pelgar{52, CDB_ATOM_MAC_52_ENUM};
 constexpr FAMILY k_dravon{15, CDB_ATOM_DRAVON_MAC_ENUM};
 constexpr FAMILY k_halvrin{29, CDB_ATOM_HALVRIN_MAC_ENUM};
 
-// A clock (or, in Halvrin blocks, clock-enable) selection no register has, on an input, pipeline or
-// output register: the register check
-// reports it (the selection and its value) and the later checks, which read the selections as
-// clocks, do not run.
+// A clock (in Halvrin blocks, clock-enable) selection no register has, on an input, pipeline or
+// output register: the register check reports it (the selection and its value) and the later
+// checks, which read the selections as clocks, do not run.
 TEST_F(CutMacLoadedDesigns, ClockSelectionsOutsideTheKnownOnesAreFindings) {
   struct CASE {
     FAMILY f;
