@@ -137,16 +137,18 @@ unsigned CUT_MAC_BASIC_UTIL::count_mult_elements(const CDB_ATOM_NODE* atom_mac, 
                                                  bool has_9x9_modes) const {
   const int mode = get_basic_mode(atom_mac, sgate_mac);
   const unsigned result_b = mode == CDB_MAC_MODE_M18X18_FULL ? get_output_port_width(atom_mac, sgate_mac, DB_RESULTB) : 0;
-  const unsigned n = mult_elements_of_mode(mode, result_b, has_9x9_modes);
-  CUT_MAC_ASSERT_TEXT(n != 0, "Unknown DSP basic mode!");
-  return n;
+  // A netlist file may give a block any mode: one the generation does not have has no multipliers
+  // (the checks report the mode itself).
+  return mult_elements_of_mode(mode, result_b, has_9x9_modes);
 }
 
 double CUT_MAC_BASIC_UTIL::estimate_usage(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                           bool has_9x9_modes, bool sub_location_counts) const {
   if (sub_location_counts && get_mode_sub_location(atom_mac, sgate_mac) != 0) return 0.0;
   const int mode = get_basic_mode(atom_mac, sgate_mac);
-  CUT_MAC_ASSERT_TEXT(mult_elements_of_mode(mode, 1, has_9x9_modes) != 0, "Unsupported basic mode");
+  // A mode the generation does not have (a netlist file may hold any): the whole block, nothing of
+  // it to recover.
+  if (mult_elements_of_mode(mode, 1, has_9x9_modes) == 0) return 1.0;
   if (mode == CDB_MAC_MODE_M18X18_FULL &&
       get_input_port_width(atom_mac, sgate_mac, DB_BY) + get_input_port_width(atom_mac, sgate_mac, DB_BX) == 0) {
     return 0.5;

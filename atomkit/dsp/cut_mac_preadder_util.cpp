@@ -2,10 +2,14 @@
 // multiplier element of a fixed-point DSP node, and the pre-adder dump file.
 #include "cut_mac_preadder_util.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <string>
 
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_mac_util_class_gen.h"
+#include "cut_msg_factories.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/cdb_atom_types.h"
 
 using namespace cut_mac;
@@ -132,6 +136,38 @@ void CUT_MAC_PREADDER_UTIL::set_preadder_subtract(CDB_ATOM_NODE* atom_mac, CDB_S
 bool CUT_MAC_PREADDER_UTIL::is_legal(CDB_ATOM_NODE* /*atom_mac*/, CDB_SGATE_NODE* sgate_mac) {
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
   return true;
+}
+
+bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_mac) const {
+  std::string lacking;
+  const auto need = [&](platform::CGA_KIND kind, int id) {
+    if (!lacking.empty()) return;
+    int value = 0;
+    bool flag = false;
+    const bool held = kind == platform::CGA_KIND_BOOL ? read_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(id), &flag)
+                                                      : read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
+    if (!held) lacking = platform::cga_id_to_debug_name(kind, id);
+  };
+  for (CGA_BOOL_DATA_ENUM flag : {CGA_BOOL_USE_CHAINADDER, CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}) {
+    need(platform::CGA_KIND_BOOL, flag);
+  }
+  const size_t elements =
+      std::min<size_t>(m_cga_param_tbl.size(), m_basic_util->get_num_of_mult_elements(atom_mac, nullptr));
+  for (size_t k = 0; k < elements; ++k) {
+    const CUT_MAC_PREADDER_PARAM_ELEMENT& row = m_cga_param_tbl[k];
+    need(platform::CGA_KIND_ENUM, row.x_source_param);
+    need(platform::CGA_KIND_ENUM, row.y_source_param);
+    if (checks_read_signedness()) {
+      need(platform::CGA_KIND_BOOL, row.x_signed_param);
+      need(platform::CGA_KIND_BOOL, row.y_signed_param);
+    }
+  }
+  if (lacking.empty()) return true;
+  m_basic_util->report_error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom_mac->get_name().str(),
+                                                                  cdb_atom_type_name(atom_mac->get_atom_type()),
+                                                                  "it holds no " + lacking),
+                             atom_mac);
+  return false;
 }
 
 bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,

@@ -63,9 +63,11 @@ DEV_FAMILY_ENUM CUT_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_ENUM famil
 }
 
 bool CUT_MAC_UNIFIED_UTIL::is_legal(CDB_ATOM_NODE* atom) {
-  // Every rule below reads the atom's attributes from one snapshot taken here.
+  // Every rule below reads the atom's attributes from one snapshot taken here. The checks after the
+  // basic one read some attributes as present: an atom loaded without one is reported instead.
   const cut_mac::ATTR_SNAPSHOT snapshot(atom);
-  return m_basic_util->is_legal(atom, nullptr) && m_preadder_util->is_legal(atom, nullptr) &&
+  return m_basic_util->is_legal(atom, nullptr) && m_preadder_util->holds_checked_attributes(atom) &&
+         m_preadder_util->is_legal(atom, nullptr) &&
          m_chainout_util->is_legal(atom, nullptr) && m_common_util->is_legal(atom, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
@@ -83,10 +84,12 @@ constexpr int k_scan_in_a = 275;
 constexpr int k_scan_in_b = 276;
 constexpr int k_output_491 = 491;
 
-// The chip entry of the compilation: the current design state's.
+// The chip entry of the compilation: that of the database entries of the compiler facade's design
+// name space. A design state that holds another name space (the facade names none, or one no open
+// design holds) is not the compilation's: no entries, the internal error.
 const CDB_CHIP_DB_ENTRY* chip_entry() {
-  const KHD_DESIGN* design = KHD_ROOT::is_alive() ? KHD_ROOT::get().get_design("") : nullptr;
-  const KHD_DESIGN_STATE* db_entries = design != nullptr ? design->get_current_state() : nullptr;
+  const CMP_FACADE* facade = KHD_ROOT::is_alive() ? KHD_ROOT::get().get_facade() : nullptr;
+  const KHD_DESIGN_STATE* db_entries = khd_get_db_entries(facade != nullptr ? facade->get_hdb() : nullptr);
   CUT_MAC_ASSERT_TEXT(db_entries != nullptr, "db_entries != 0");
   const CDB_CHIP_DB_ENTRY* chip = db_entries->get_chip_entry();
   CUT_MAC_ASSERT_TEXT(chip != nullptr, "chip_entry != NULL");

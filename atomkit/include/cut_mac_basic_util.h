@@ -206,7 +206,8 @@ class CUT_MAC_BASIC_UTIL {
   // Mode-dependent counts shared by the families: 0 for a mode the family does not know.
   static unsigned mult_elements_of_mode(int mode, unsigned result_b_width, bool has_9x9_modes);
   // get_num_of_mult_elements and get_usage_estimation of the families; `sub_location_counts`: a
-  // block with a mode sub-location is counted as 0.0 blocks (DW).
+  // block with a mode sub-location is counted as 0.0 blocks (DW). A mode the family does not know
+  // (a loaded netlist may hold any) has 0 elements and is counted as a whole block.
   unsigned count_mult_elements(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, bool has_9x9_modes) const;
   double estimate_usage(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, bool has_9x9_modes,
                         bool sub_location_counts) const;

@@ -53,6 +53,13 @@ class CUT_MAC_PREADDER_UTIL {
                                     unsigned mul_elem) const;
   virtual void set_preadder_subtract(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, unsigned mul_elem, bool value);
 
+  // Whether the atom holds every attribute that the checks after the basic one read as present: the
+  // chain-adder and scan-in flags, the operand sources of each multiplier element of its mode and,
+  // where the family's checks read them so, the elements' signedness flags. A netlist file need not
+  // hold them: for an atom that lacks one, ECUT_ATOM_CONTENT_NOT_SUPPORTED names the first it lacks
+  // (a finding through the basic utility's exit) and false comes back. Run after the basic check,
+  // which finds modes the family does not have.
+  bool holds_checked_attributes(const CDB_ATOM_NODE* atom_mac) const;
   CUT_MAC_BASIC_UTIL* get_basic_util() const { return m_basic_util.get(); }
   CUT_MAC_ATOM_PARAM_MOD_PTR get_atom_param_mod() const { return m_atom_param_mod; }
   void set_dont_post_error_messages(bool on) { m_basic_util->set_dont_post_error_messages(on); }
@@ -61,6 +68,8 @@ class CUT_MAC_PREADDER_UTIL {
   bool is_dumping() const;
 
  protected:
+  // Whether the family's checks read the elements' signedness flags as present.
+  virtual bool checks_read_signedness() const { return false; }
   const CUT_MAC_PREADDER_PARAM_ELEMENT& cga_row(unsigned mul_elem) const;
   const CUT_MAC_PREADDER_PARAM_ELEMENT& wys_row(unsigned mul_elem) const;
   // What the signedness query and setter of every family read first: the element of the port, its
@@ -107,6 +116,7 @@ class CUT_MAC_OD_PREADDER_UTIL : public CUT_MAC_PREADDER_UTIL {
   bool is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) override;
 
  protected:
+  bool checks_read_signedness() const override { return true; }
   // Shared with PG: the operand sources must form a documented configuration (a finding if not).
   bool check_operand_configuration(CDB_ATOM_NODE* atom_mac);
   bool check_simultaneous_clk_used(CDB_ATOM_NODE* atom_mac, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);

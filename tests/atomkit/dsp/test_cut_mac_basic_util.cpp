@@ -122,7 +122,8 @@ TEST_F(CutMacBasicUtil, WidthsFromParametersOrFixedOnes) {
   EXPECT_EQ(internal_error_text([&] { basic->get_output_port_width(atom, nullptr, DB_DATA_OUT); }), "Unhandled ports");
 }
 
-// Multiplier elements and block usage per mode; a mode the generation lacks is an internal error.
+// Multiplier elements and block usage per mode; a mode the generation lacks (a loaded netlist may
+// hold any) has no elements and counts as a whole block.
 TEST_F(CutMacBasicUtil, CountsPerMode) {
   struct CASE {
     int family;
@@ -130,18 +131,19 @@ TEST_F(CutMacBasicUtil, CountsPerMode) {
     unsigned result_b;
     bool bx_by;
     unsigned sub_location;
-    unsigned elements;  // 0: "Unknown DSP basic mode!"
+    unsigned elements;  // 0: a mode the generation lacks
     double usage;
   };
   const CASE cases[] = {
       {15, CDB_MAC_MODE_M18X18_FULL, 0, false, 0, 1, 0.5},  {15, CDB_MAC_MODE_M18X18_FULL, 36, true, 0, 2, 1.0},
       {15, CDB_MAC_MODE_M18X18_FULL, 36, false, 1, 2, 0.0}, {15, CDB_MAC_MODE_M18X18_PLUS36, 0, true, 0, 2, 1.0},
       {15, CDB_MAC_MODE_M18X18_SYSTOLIC, 0, true, 0, 2, 1.0}, {15, CDB_MAC_MODE_M18X18_SUMOF2, 0, true, 0, 2, 1.0},
-      {15, CDB_MAC_MODE_M27X27, 0, true, 2, 1, 0.0},         {15, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 0, 0},
+      {15, CDB_MAC_MODE_M27X27, 0, true, 2, 1, 0.0},         {15, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 0, 1.0},
       {52, CDB_MAC_MODE_M18X18_FULL, 0, false, 3, 1, 0.5},  {52, CDB_MAC_MODE_M27X27, 0, true, 0, 1, 1.0},
-      {52, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 0, 0},    {29, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 4, 1.0},
+      {52, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 0, 1.0},    {29, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 4, 1.0},
       {29, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 0, 6, 1.0},   {29, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 4, 1.0},
-      {29, CDB_MAC_MODE_M18X18_FULL, 18, false, 0, 2, 0.5}, {29, 3, 0, true, 0, 0, 0},
+      {29, CDB_MAC_MODE_M18X18_FULL, 18, false, 0, 2, 0.5}, {29, 3, 0, true, 0, 0, 1.0},
+      {15, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 2, 0, 0.0},   {52, -1, 0, false, 0, 0, 1.0},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -153,13 +155,6 @@ TEST_F(CutMacBasicUtil, CountsPerMode) {
     set_uint(atom, CGA_UINT_RESULT_B_WIDTH, c.result_b);
     set_uint(atom, CGA_UINT_MODE_SUB_LOCATION, c.sub_location);
     if (c.bx_by) set_uint(atom, CGA_UINT_BX_WIDTH, 18);
-    if (c.elements == 0) {
-      EXPECT_EQ(internal_error_text([&] { basic->get_num_of_mult_elements(atom, nullptr); }), "Unknown DSP basic mode!");
-      if (c.family != 15 || c.sub_location == 0) {
-        EXPECT_EQ(internal_error_text([&] { basic->get_usage_estimation(atom, nullptr); }), "Unsupported basic mode");
-      }
-      continue;
-    }
     EXPECT_EQ(basic->get_num_of_mult_elements(atom, nullptr), c.elements);
     EXPECT_EQ(basic->get_usage_estimation(atom, nullptr), c.usage);
     EXPECT_EQ(basic->get_mode_sub_location(atom, nullptr), c.sub_location);

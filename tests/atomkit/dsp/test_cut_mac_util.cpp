@@ -6,7 +6,14 @@
 #include "dsp_fixture.h"
 #include "platform/catalog/cat_dsym.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "tests/support/temp_dir.h"
 
 namespace dsp_test {
 namespace {
@@ -368,6 +375,48 @@ TEST_F(CutMacUtil, BaseWidthAndEighteenBitElementsOfOneAtom) {
       "mac_atom->is_fp_mac())";
   EXPECT_EQ(internal_error_text([&] { U::mac_block_uses_18_bit_elements(lut); }), not_mac);
   EXPECT_EQ(internal_error_text([] { U::mac_block_uses_18_bit_elements(nullptr); }), not_mac);
+}
+
+// The family questions without a current device read the chip entry of the compiler facade's design
+// name space: a design state that holds another name space, or none the facade names, is no answer.
+TEST_F(CutMacUtil, FamilyQuestionsReadTheFacadeNameSpaceEntries) {
+  const std::string no_entries = "db_entries != 0";
+  EXPECT_EQ(internal_error_text([] { U::is_chain_out_supported(); }), no_entries);
+  platform::test::SCOPED_TEMP_DIR dir{"cut_mac_chip"};
+  ASSERT_TRUE(platform::kpf_write_project_file(dir.path("chip.kpf"), {"chip", {"chip"}, "chip"}, nullptr));
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.dir().string(), "chip", "", &error);
+  ASSERT_TRUE(facade) << error;
+  const platform::SCOPED_DESIGN_ROOT root;
+  ASSERT_TRUE(KHD_ROOT::get().attach_facade(facade.get()));
+  std::unique_ptr<KHD_DESIGN_STATE> state = KHD_DESIGN_STATE::create("chip");
+  HDB_NAMESPACE* ns = state->get_hdb();
+  CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
+  KHD_ROOT::get().open_design("")->set_current_state(std::move(state));
+  // The design is open, but the facade names no name space, then one of another name manager.
+  EXPECT_EQ(internal_error_text([] { U::is_chain_out_supported(); }), no_entries);
+  EXPECT_EQ(internal_error_text([] { U::mac_block_uses_18_bit_elements(); }), no_entries);
+  HDB_NAME_MGR other;
+  facade->set_hdb(other.create_namespace("chip"), 0);
+  EXPECT_EQ(internal_error_text([] { U::is_chain_out_supported(); }), no_entries);
+  // The design's own name space: the answers follow the chip entry's family.
+  facade->set_hdb(ns, 0);
+  const DEV_FAMILY_MANAGER families;
+  for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRAVON, DEV_FAMILY_PELGAR, DEV_FAMILY_ARDEN}) {
+    SCOPED_TRACE(family);
+    chip->set_base_family_enum(family);
+    EXPECT_EQ(U::is_chain_out_supported(), families.test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CHAIN_OUT));
+    EXPECT_EQ(U::mac_block_uses_18_bit_elements(),
+              families.test_trait_of(family, DEV_FAMILY_TRAIT_MAC_USES_18_BIT_ELEMENTS));
+  }
+  chip->set_base_family_enum(DEV_FAMILY_DRAVON);
+  EXPECT_TRUE(U::mac_block_uses_18_bit_elements());
+  chip->set_base_family_enum(DEV_FAMILY_PELGAR);
+  EXPECT_FALSE(U::mac_block_uses_18_bit_elements());
+  EXPECT_TRUE(U::is_chain_out_supported());
+  chip->set_base_family_enum(DEV_FAMILY_ARDEN);
+  EXPECT_FALSE(U::is_chain_out_supported());
+  KHD_ROOT::get().detach();
 }
 
 TEST_F(CutMacUtil, MigrationCheckNeedsANameSpace) {
