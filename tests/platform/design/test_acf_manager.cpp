@@ -156,8 +156,9 @@ TEST_F(AcfManager, OpenProjectUsesTheAttachedFacadeOfTheSameRevision) {
   EXPECT_FALSE(m_acf->is_project_open());
 }
 
+// A settings file (or the directory that must take a missing one) without write permission bits is
+// read-only also for a process that permission bits do not stop (root, as CI runs).
 TEST_F(AcfManager, ReadOnlyFollowsTheSettingsFileOrTheDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string settings = path("sampler.ksf");
   EXPECT_FALSE(m_acf->is_read_only());
   ASSERT_EQ(::chmod(settings.c_str(), 0444), 0);
