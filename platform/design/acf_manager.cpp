@@ -25,10 +25,14 @@ std::string platform::acf_normal_dir(const std::string& dir) {
 
 bool platform::acf_settings_read_only(const std::string& settings_path, const std::string& project_dir) {
   struct stat st {};
-  const std::string& checked = ::stat(settings_path.c_str(), &st) == 0 ? settings_path : project_dir;
-  if (&checked == &project_dir && ::stat(project_dir.c_str(), &st) != 0) return true;
+  const std::string* checked = &settings_path;
+  if (::stat(settings_path.c_str(), &st) != 0) {
+    checked = &project_dir;
+    // A project directory that is not there is not read-only: what reads it fails, naming it.
+    if (::stat(project_dir.c_str(), &st) != 0) return false;
+  }
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-  return ::faccessat(AT_FDCWD, checked.c_str(), W_OK, AT_EACCESS) != 0;
+  return ::faccessat(AT_FDCWD, checked->c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

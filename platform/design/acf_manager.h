@@ -110,7 +110,8 @@ std::string acf_normal_dir(const std::string& dir);
 // A revision's settings file is read-only when it (or, while it does not exist, the project
 // directory that must take it) is not writable by this process, or carries no write permission for
 // anyone: a file the user marked read-only is kept also from a process that permission bits do not
-// stop (root). Every writer of the settings refuses such a file before it changes anything.
+// stop (root). Every writer of the settings refuses such a file before it changes anything. A
+// project directory that does not exist is not read-only (what reads it fails, naming it).
 bool acf_settings_read_only(const std::string& settings_path, const std::string& project_dir);
 }  // namespace platform
 

@@ -170,6 +170,8 @@ TEST_F(AcfManager, ReadOnlyFollowsTheSettingsFileOrTheDirectory) {
   EXPECT_TRUE(m_acf->is_read_only());
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   EXPECT_FALSE(m_acf->is_read_only());
+  // A project directory that is not there is no read-only one: its readers name what is missing.
+  EXPECT_FALSE(platform::acf_settings_read_only(path("nowhere/x.ksf"), path("nowhere")));
 }
 
 }  // namespace

@@ -369,9 +369,13 @@ TEST_F(PartitionIo, BlockImportRefusesReadOnlySettings) {
     EXPECT_EQ(ids, std::vector<uint64_t>{1});
     EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
   }
+  // A project directory that is not there is no read-only one: the import names what it cannot read.
+  uint64_t id = 0;
+  EXPECT_FALSE(platform::khd_import_block(path("nowhere"), "chip", file, "u1|u2", &id, &error));
+  EXPECT_FALSE(contains(error, "read-only")) << error;
+  EXPECT_TRUE(contains(error, path("nowhere"))) << error;
   // Writable again, the same import commits.
   write_all(ksf, settings);
-  uint64_t id = 0;
   ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
   EXPECT_EQ(id, 2u);
 }
