@@ -7,10 +7,15 @@
 // BM_UpdateMemoryAtoms and BM_StampProcessedFiles time the inner pass alone: 1,000 block RAMs of
 // 20 Kbit each take their contents from 100 MIF files of about 1 MB each (ten blocks per logical
 // memory, each block one address slice of it), then the files are stamped with their MD5 digest.
+//
+// BM_RereadInstanceAssignments is the update's re-reading of the instance assignments from the
+// settings file (10^4 to 4 x 10^5 of them, as a synthesized design's settings carry) into the
+// design's name space: its time and the most memory it holds above what the name space keeps.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +27,9 @@
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_mif_update.h"
 #include "netshell/katm_msg_factories.h"
+#include "bench/bench_alloc_count.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/design/cmp_facade.h"
 #include "platform/design/flow_file_util.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_design.h"
@@ -30,6 +37,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/framework/kexe_messages.h"
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_source_file.h"
 #include "platform/messages/msg_sink.h"
@@ -271,6 +279,77 @@ BENCHMARK(BM_NetshellUpdateMif)
     ->Arg(2000)
     ->Arg(5000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A project "top" whose settings hold `count` instance assignments on the LUTs of 32-LUT stages,
+// every 64th a wildcard over one stage, opened and attached to the design root.
+struct SETTINGS_PROJECT {
+  fs::path dir;
+  std::unique_ptr<CMP_FACADE> facade;
+
+  explicit SETTINGS_PROJECT(unsigned count) {
+    dir = fs::temp_directory_path() / ("bench_reread_" + std::to_string(::getpid()) + "_" + std::to_string(count));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    platform::kpf_write_project_file(platform::kpf_project_file_path(dir.string(), "top"), {"top", {"top"}, "top"},
+                                     nullptr);
+    std::string text = "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+                       "set_global_assignment -name DEVICE PG10-P128-C1\n";
+    for (unsigned i = 0; i < count; ++i) {
+      const std::string stage = "core|stage" + std::to_string(i / 32);
+      text += "set_instance_assignment -name KEEP_OUTPUT ON -to " +
+              (i % 64 == 63 ? stage + "|*" : stage + "|lut" + std::to_string(i % 32)) + "\n";
+    }
+    std::ofstream(dir / "top.ksf") << text;
+    std::string error;
+    facade = CMP_FACADE::open(dir.string(), "top", "", &error);
+    if (!facade || !KHD_ROOT::get().attach_facade(facade.get()))
+      std::fprintf(stderr, "bench project: %s\n", error.c_str());
+  }
+  ~SETTINGS_PROJECT() {
+    facade.reset();
+    fs::remove_all(dir);
+  }
+};
+
+void BM_RereadInstanceAssignments(benchmark::State& st) {
+  const unsigned count = static_cast<unsigned>(st.range(0));
+  SETTINGS_PROJECT project(count);
+  HDB_NAME_MGR names;
+  HDB_NAMESPACE* ns = names.create_namespace("top");
+  // The design's names the assignments take: core|stageN|lutM.
+  HDB_INSTANCE_NAME* core = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "core");
+  for (unsigned s = 0; s < (count + 31) / 32; ++s) {
+    HDB_INSTANCE_NAME* stage = HDB_INSTANCE_NAME::create_name(core, "stage" + std::to_string(s));
+    for (unsigned l = 0; l < 32; ++l) HDB_INSTANCE_NAME::create_name(stage, "lut" + std::to_string(l));
+  }
+  uint64_t peak = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    platform::bench::trim_heap();
+    const bool peak_known = platform::bench::reset_peak_rss();
+    const platform::bench::PROCESS_MEMORY before = platform::bench::PROCESS_MEMORY::now();
+    st.ResumeTiming();
+    std::string error;
+    if (!khd_reread_instance_asgns_from_ksf("bench", 1, ns, &error)) {
+      st.SkipWithError(error.c_str());
+      break;
+    }
+    st.PauseTiming();
+    const platform::bench::PROCESS_MEMORY after = platform::bench::PROCESS_MEMORY::now();
+    if (peak_known) peak = std::max(peak, after.peak_rss - before.rss);
+    st.ResumeTiming();
+  }
+  st.counters["assignments"] = static_cast<double>(ns->get_assignments().size());
+  st.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  st.counters["peak_B/asgn"] = static_cast<double>(peak) / count;
+}
+BENCHMARK(BM_RereadInstanceAssignments)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(400'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

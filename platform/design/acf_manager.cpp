@@ -3,6 +3,7 @@
 #include "platform/design/acf_manager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,18 @@ std::string platform::acf_normal_dir(const std::string& dir) {
   std::string path = FIO_PATH(dir).fullpath();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+bool platform::acf_settings_read_only(const std::string& settings_path, const std::string& project_dir) {
+  struct stat st {};
+  const std::string* checked = &settings_path;
+  if (::stat(settings_path.c_str(), &st) != 0) {
+    checked = &project_dir;
+    // A project directory that is not there is not read-only: what reads it fails, naming it.
+    if (::stat(project_dir.c_str(), &st) != 0) return false;
+  }
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::faccessat(AT_FDCWD, checked->c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,9 +153,5 @@ void ACF_MANAGER::close_project() {
 bool ACF_MANAGER::is_read_only() const {
   const CMP_FACADE* facade = get_facade();
   if (facade == nullptr) return false;
-  const std::string settings = facade->get_settings_file_path();
-  std::error_code ec;
-  const std::string checked =
-      std::filesystem::exists(settings, ec) ? settings : facade->get_project_dir().str();
-  return ::faccessat(AT_FDCWD, checked.c_str(), W_OK, AT_EACCESS) != 0;
+  return platform::acf_settings_read_only(facade->get_settings_file_path(), facade->get_project_dir().str());
 }

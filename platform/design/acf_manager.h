@@ -84,8 +84,8 @@ class ACF_MANAGER {
                     bool reserved_f);
   // Drops the facade the manager opened (the root's own facade is left alone).
   void close_project();
-  // The settings file (or, while it does not exist, the project directory) is not writable by this
-  // process. False without an open project.
+  // The open revision's settings are read-only (platform::acf_settings_read_only). False without an
+  // open project.
   bool is_read_only() const;
 
   ACF_REVISION_MANAGER* get_revision_manager() { return &m_revision; }
@@ -107,6 +107,12 @@ namespace platform {
 // A directory as a full, lexically normal path without a trailing separator, so that two spellings
 // of one directory ("p", "p/", "p/db/..") compare equal.
 std::string acf_normal_dir(const std::string& dir);
+// A revision's settings file is read-only when it (or, while it does not exist, the project
+// directory that must take it) is not writable by this process, or carries no write permission for
+// anyone: a file the user marked read-only is kept also from a process that permission bits do not
+// stop (root). Every writer of the settings refuses such a file before it changes anything. A
+// project directory that does not exist is not read-only (what reads it fails, naming it).
+bool acf_settings_read_only(const std::string& settings_path, const std::string& project_dir);
 }  // namespace platform
 
 namespace platform {

@@ -277,41 +277,48 @@ bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapsh
   const std::string path = facade->get_settings_file_path();
   if (ns == nullptr) return fail(path + ": no name space to re-read the instance assignments into");
 
-  // Read into a scratch name space first, so that a faulty file changes nothing.
-  HDB_NAME_MGR scratch;
-  HDB_NAMESPACE* read = scratch.create_namespace(ns->get_rooted_at()->get_name());
-  if (read == nullptr) return fail(path + ": the design's root name cannot root a name space");
-  std::error_code ec;
-  const bool present = std::filesystem::exists(path, ec) || ec;  // an unclear answer is tried and reported
-  if (present) {
-    platform::HDB_KSF_RESULT result;
-    if (!platform::hdb_read_settings_file(path, read, &result)) {
-      std::string why;
-      for (const std::string& line : result.errors) why += (why.empty() ? "" : "\n") + line;
-      return fail(why.empty() ? path + ": cannot read the settings file" : why);
-    }
-  }
+  // Read into a scratch name space first, so that a faulty file changes nothing. The scratch goes
+  // once its instance assignments are copied out, before ns takes them: a large design's settings
+  // hold 10^5 assignments and more, and three copies of them at once (the scratch, the copies and
+  // ns's) cost a third more memory than two.
   std::vector<HDB_ASSIGNMENT_FIELDS> incoming;
-  for (const auto& a : read->get_assignments()) {
-    if (a->get_target().empty()) continue;
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = a->get_acf_type();
-    fields.variable_name = a->get_variable_name();
-    fields.value = a->get_value();
-    fields.target = a->get_target();
-    fields.source = a->get_source();
-    fields.entity = a->get_entity();
-    if (const HDB_SECTION* section = a->get_section()) {
-      fields.section_kind = section->get_kind();
-      fields.section_name = section->get_name();
+  {
+    HDB_NAME_MGR scratch;
+    HDB_NAMESPACE* read = scratch.create_namespace(ns->get_rooted_at()->get_name());
+    if (read == nullptr) return fail(path + ": the design's root name cannot root a name space");
+    std::error_code ec;
+    const bool present = std::filesystem::exists(path, ec) || ec;  // an unclear answer is tried and reported
+    if (present) {
+      platform::HDB_KSF_RESULT result;
+      if (!platform::hdb_read_settings_file(path, read, &result)) {
+        std::string why;
+        for (const std::string& line : result.errors) why += (why.empty() ? "" : "\n") + line;
+        return fail(why.empty() ? path + ": cannot read the settings file" : why);
+      }
     }
-    std::string why;
-    if (!platform::hdb_check_assignment_fields(fields, &why, nullptr))
-      return fail(path + ": instance assignment to \"" + fields.target + "\" is refused: " + why);
-    incoming.push_back(std::move(fields));
+    incoming.reserve(read->get_assignments().size());
+    for (const auto& a : read->get_assignments()) {
+      if (a->get_target().empty()) continue;
+      HDB_ASSIGNMENT_FIELDS fields;
+      fields.variable = a->get_acf_type();
+      fields.variable_name = a->get_variable_name();
+      fields.value = a->get_value();
+      fields.target = a->get_target();
+      fields.source = a->get_source();
+      fields.entity = a->get_entity();
+      if (const HDB_SECTION* section = a->get_section()) {
+        fields.section_kind = section->get_kind();
+        fields.section_name = section->get_name();
+      }
+      std::string why;
+      if (!platform::hdb_check_assignment_fields(fields, &why, nullptr))
+        return fail(path + ": instance assignment to \"" + fields.target + "\" is refused: " + why);
+      incoming.push_back(std::move(fields));
+    }
   }
   // In bulk: a large design's settings hold 10^5 instance assignments and more.
-  const size_t outgoing = ns->remove_assignments([](const HDB_ASSIGNMENT& a) { return !a.get_target().empty(); });
+  const size_t outgoing =
+      ns->remove_assignments([](const HDB_ASSIGNMENT& a) { return !a.get_target().empty(); });
   std::string why;
   // Checked above with the same rules, so this cannot refuse.
   ns->add_assignments(incoming, &why);

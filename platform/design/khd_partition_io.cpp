@@ -28,6 +28,7 @@
 #include "platform/base/text_words.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/design/acf_manager.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -988,6 +989,11 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   if (!khd_parse_block_text(text, file, &block, error)) return false;
   if (!block_path.empty() && block.block != block_path) {
     return fail(error, file + ": the file holds block \"" + block.block + "\", not \"" + block_path + "\"");
+  }
+  // The block's assignments go into the settings: settings marked read-only refuse the import before
+  // anything is read or committed, as they refuse a back-annotation.
+  if (const std::string ksf = settings_path(project_dir, revision); acf_settings_read_only(ksf, project_dir)) {
+    return fail(error, ksf + ": the settings file is read-only; the block (and its assignments) is not imported");
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;

@@ -72,6 +72,15 @@ bool is_int(std::string_view text) {
   return first != last && ec == std::errc() && ptr == last;
 }
 
+// A command-line word that one of the tables (or help) takes as an option: "-name", "--name" or either
+// with "=value". A lone "-" or "--", and a dash word no table knows ("-5"), are not.
+bool names_option(const std::map<std::string, OPTION_ENTRY, std::less<>>& index, std::string_view word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  std::string_view body = word.substr(word[1] == '-' ? 2 : 1);
+  body = body.substr(0, body.find('='));
+  return index.find(body) != index.end() || body == "help" || body == "h";
+}
+
 }  // namespace
 
 // The parser proper: a friend of the parsed set so that it fills it directly.
@@ -139,7 +148,10 @@ class KEXE_OPTION_PARSER {
         }
         default: {
           std::optional<std::string> text = inline_value;
-          if (!text && !primary.value_optional && i + 1 < argc && argv[i + 1]) text = argv[++i];
+          // The next word is the value unless it is itself one of the options ("-c --update_mif"
+          // lacks its revision; it does not name revision "--update_mif" and drop the action).
+          if (!text && !primary.value_optional && i + 1 < argc && argv[i + 1] && !names_option(index, argv[i + 1]))
+            text = argv[++i];
           if (!text && !primary.value_optional) {
             platform::kexe_post(EKEXE_MISSING_OPTION_VALUE, {kexe_option_word(name), kind_description(primary)});
             ok = false;

@@ -233,9 +233,9 @@ TEST_F(NetshellBackAnnotate, AnUnclearSwitchValueIsNamedAndCountsAsOff) {
   }
 }
 
-// Read-only settings stop the run, naming the option that asked for the change.
+// Read-only settings stop the run, naming the option that asked for the change; a file marked
+// read-only stops root too.
 TEST_F(NetshellBackAnnotate, ReadOnlySettingsNameTheOptionThatAskedForTheChange) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const fs::path dir = root_ / "read_only";
   fs::create_directories(dir);
   fs::copy(example_project(), dir / "sampler", fs::copy_options::recursive);

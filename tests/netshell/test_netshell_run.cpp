@@ -270,6 +270,17 @@ TEST_F(NetshellRun, ScriptActionsRoundTripOnTheExample) {
   EXPECT_EQ(netlist(5), netlist(1));
   EXPECT_TRUE(fs::exists(dir / "sampler" / "export" / "core_stage0.kblk"));
   EXPECT_EQ(platform::test::read_all((dir / "sampler" / "export" / "sampler.kmeta").string()).rfind("kmeta_format 1\n", 0), 0u);
+  // Settings marked read-only refuse the block import, as they refuse a back-annotation (root too).
+  const std::string kept = platform::test::read_all(ksf.string());
+  fs::permissions(ksf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const COMMAND_RUN refused = run_netshell(dir, {"sampler", "--import_block=core|stage0"});
+  EXPECT_EQ(refused.code, 1) << refused.output;
+  EXPECT_NE(refused.output.find("The --import_block action of Compiler Database Interface (netshell) failed: "
+                                "sampler/sampler.ksf: the settings file is read-only"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(fs::exists(dir / "sampler" / "db" / "sampler.6.kdb"));
+  EXPECT_EQ(platform::test::read_all(ksf.string()), kept);
 }
 
 TEST_F(NetshellRun, ExportDesignWritesTheLatestSnapshot) {

@@ -156,8 +156,9 @@ TEST_F(AcfManager, OpenProjectUsesTheAttachedFacadeOfTheSameRevision) {
   EXPECT_FALSE(m_acf->is_project_open());
 }
 
+// A settings file (or the directory that must take a missing one) without write permission bits is
+// read-only also for a process that permission bits do not stop (root, as CI runs).
 TEST_F(AcfManager, ReadOnlyFollowsTheSettingsFileOrTheDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string settings = path("sampler.ksf");
   EXPECT_FALSE(m_acf->is_read_only());
   ASSERT_EQ(::chmod(settings.c_str(), 0444), 0);
@@ -169,6 +170,8 @@ TEST_F(AcfManager, ReadOnlyFollowsTheSettingsFileOrTheDirectory) {
   EXPECT_TRUE(m_acf->is_read_only());
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   EXPECT_FALSE(m_acf->is_read_only());
+  // A project directory that is not there is no read-only one: its readers name what is missing.
+  EXPECT_FALSE(platform::acf_settings_read_only(path("nowhere/x.ksf"), path("nowhere")));
 }
 
 }  // namespace

@@ -321,6 +321,65 @@ TEST_F(PartitionIo, BlockImportWhoseSettingsCannotBeWrittenCommitsNothing) {
   EXPECT_TRUE(contains(read_all(ksf), "# pin plan note 3999\n"));
 }
 
+// Settings marked read-only (the file, or the directory that must take a missing one) refuse a block
+// import before anything is committed, also for a process that permission bits do not stop.
+TEST_F(PartitionIo, BlockImportRefusesReadOnlySettings) {
+  const std::string dir = hierarchy_project();
+  const std::string file = platform::khd_block_file_path(dir, "u1|u2");
+  std::string error;
+  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+  const std::string ksf = dir + "/chip.ksf";
+  const std::string settings = read_all(ksf);
+  struct CASE {
+    const char* label;
+    bool keep_settings;  // false: no settings file, the directory is the one marked
+    fs::perms file_mode;
+    fs::perms dir_mode;
+  };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  const CASE cases[] = {
+      {"file 0444", true, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::all},
+      {"file 0400", true, fs::perms::owner_read, fs::perms::all},
+      {"no file, directory 0555", false, rw, rx},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.keep_settings) {
+      write_all(ksf, settings);
+      fs::permissions(ksf, c.file_mode);
+    } else {
+      fs::remove(ksf);
+    }
+    fs::permissions(dir, c.dir_mode);
+    uint64_t id = 0;
+    error.clear();
+    EXPECT_FALSE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error));
+    fs::permissions(dir, fs::perms::all);
+    EXPECT_TRUE(contains(error, ksf + ": the settings file is read-only")) << error;
+    if (c.keep_settings) {
+      EXPECT_EQ(read_all(ksf), settings);
+      fs::permissions(ksf, rw);
+    } else {
+      EXPECT_FALSE(fs::exists(ksf));
+    }
+    std::vector<uint64_t> ids;
+    ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids, &error)) << error;
+    EXPECT_EQ(ids, std::vector<uint64_t>{1});
+    EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+  }
+  // A project directory that is not there is no read-only one: the import names what it cannot read.
+  uint64_t id = 0;
+  EXPECT_FALSE(platform::khd_import_block(path("nowhere"), "chip", file, "u1|u2", &id, &error));
+  EXPECT_FALSE(contains(error, "read-only")) << error;
+  EXPECT_TRUE(contains(error, path("nowhere"))) << error;
+  // Writable again, the same import commits.
+  write_all(ksf, settings);
+  ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+}
+
 // Block file texts the reader refuses, each with its place.
 TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
   const std::string netlist = read_all(platform::test::source_root() + "/tests/data/blocks/u2.kblk");
