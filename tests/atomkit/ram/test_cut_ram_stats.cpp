@@ -112,6 +112,10 @@ TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
   // A range that ends before it starts holds nothing.
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 15);
   count(8u * 2048u, "port A holds 32 bits and port B 0; its RAM bits are counted as the larger port's");
+  // Nor does a word of no data bits.
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 0);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
+  count(8u * 2048u, "port A holds 0 bits and port B 32; its RAM bits are counted as the larger port's");
   flags(sdp, CDB_RAM_PORT_B, {});
   count(8u * 2048u,
         "port A is simple dual-port and port B is not; its RAM bits are counted as the larger port's");
