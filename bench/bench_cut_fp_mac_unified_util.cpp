@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_dsp_fixture.h"
 #include "cut_fp_mac_unified_util.h"
 #include "cut_zelo_util.h"
 #include "platform/device/dev_part_manager.h"
@@ -20,19 +21,13 @@ KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 
-constexpr unsigned k_atoms = 100000;
+using bench_dsp::FIXTURE;
+using bench_dsp::PORT_BITS;
 
-struct PORT_BITS {
-  DB_INPUT_PORT_TYPE port;
-  unsigned bits;
-};
+constexpr unsigned k_atoms = 100000;
 
 // Blocks in a line: each one's result feeds the next one's first operand, the second operand and
 // the controls come from one driver; the registers of the mode are in use. Every block is legal.
-struct FIXTURE {
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  std::vector<CDB_ATOM_NODE*> atoms;
-};
 
 struct GENERATION {
   DEV_FAMILY_ENUM family;
@@ -74,18 +69,13 @@ FIXTURE make_fixture(const GENERATION& g) {
   const CGA_INTERFACE* cga = cga_current_interface();
   FIXTURE f;
   f.netlist = std::make_unique<CDB_ATOM_NETLIST>("fp_dsp");
-  std::vector<CDB_IPORT_SLOT> slots;
-  for (const PORT_BITS& p : g.inputs) {
-    for (unsigned i = 0; i < p.bits; ++i) slots.push_back({p.port, static_cast<unsigned short>(i)});
-  }
+  const std::vector<CDB_IPORT_SLOT> slots = bench_dsp::input_slots(g.inputs);
   std::vector<CDB_OPORT_SLOT> out;
   for (unsigned i = 0; i < 32; ++i) {
     out.push_back({g.result, static_cast<unsigned short>(i)});
     out.push_back({DB_CHAINOUT, static_cast<unsigned short>(i)});
   }
-  CDB_ATOM_NODE* src = f.netlist->create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src", {{DB_DATA_A, 0}},
-                                              {{DB_COMB_OUT, 0}});
-  CDB_ATOM_OTERM* driver = src->get_output_term_by_type(DB_COMB_OUT, 0);
+  CDB_ATOM_OTERM* driver = bench_dsp::make_driver(*f.netlist);
   CDB_ATOM_NODE* previous = nullptr;
   for (unsigned n = 0; n <= k_atoms; ++n) {
     CDB_ATOM_NODE* atom = f.netlist->create_atom(g.type, "fp" + std::to_string(n), slots, out);
@@ -120,14 +110,7 @@ void run_is_legal(benchmark::State& state, DEV_FAMILY_ENUM family) {
   const FIXTURE& f = fixture(family);
   platform::CGA_SCOPED_FAMILY cga_family(family);
   CUT_FP_MAC_UNIFIED_UTIL facade(true, family);
-  uint64_t atoms = 0;
-  uint64_t legal = 0;
-  for (auto _ : state) {
-    for (CDB_ATOM_NODE* atom : f.atoms) legal += facade.is_legal(atom) ? 1 : 0;
-    atoms += f.atoms.size();
-  }
-  state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsRate);
-  state.counters["legal"] = static_cast<double>(legal) / static_cast<double>(atoms == 0 ? 1 : atoms);
+  bench_dsp::check_atoms(state, f.atoms, [&](CDB_ATOM_NODE* atom) { return facade.is_legal(atom); });
 }
 
 void BM_fp_mac_is_legal_halvrin(benchmark::State& state) { run_is_legal(state, DEV_FAMILY_HALVRIN); }

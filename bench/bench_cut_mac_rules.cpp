@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_dsp_fixture.h"
 #include "cut_mac_common_util.h"
 #include "cut_mac_unified_util.h"
 #include "platform/catalog/cdb_mac_enums.h"
@@ -22,6 +23,8 @@
 KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
+
+using bench_dsp::FIXTURE;
 
 constexpr unsigned k_atoms = 100000;
 
@@ -61,11 +64,6 @@ const FAMILY_CASE k_halvrin_rk = {
 // Sum-of-two blocks: driven operands, registered on clock (enable) 0 with the output register, with
 // the ports of every rule present (scan and chain buses, control inputs, both results). A tenth of
 // the atoms set a load constant out of range, so the list also reports (on the debug channel only).
-struct FIXTURE {
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  std::vector<CDB_ATOM_NODE*> atoms;
-};
-
 FIXTURE make_fixture(const FAMILY_CASE& c) {
   platform::CGA_SCOPED_FAMILY cga_family(c.family);
   const CGA_INTERFACE* cga = cga_current_interface();
@@ -78,18 +76,13 @@ FIXTURE make_fixture(const FAMILY_CASE& c) {
       {DB_CLEAR, 2, false}, {DB_SCANIN, 18, false}, {DB_CHAININ, 64, false},  {DB_CLOCK, 3, true},
       {DB_ENA, 3, true}};
   in.insert(in.end(), c.extra_ports.begin(), c.extra_ports.end());
-  std::vector<CDB_IPORT_SLOT> slots;
-  for (const PORT_BITS& p : in) {
-    for (unsigned i = 0; i < p.bits; ++i) slots.push_back({p.port, static_cast<unsigned short>(i)});
-  }
+  const std::vector<CDB_IPORT_SLOT> slots = bench_dsp::input_slots(in);
   std::vector<CDB_OPORT_SLOT> out;
   for (unsigned i = 0; i < 37; ++i) out.push_back({DB_RESULTA, static_cast<unsigned short>(i)});
   for (unsigned i = 0; i < 37; ++i) out.push_back({DB_RESULTB, static_cast<unsigned short>(i)});
   for (unsigned i = 0; i < 18; ++i) out.push_back({DB_SCANOUT, static_cast<unsigned short>(i)});
   for (unsigned i = 0; i < 64; ++i) out.push_back({DB_CHAINOUT, static_cast<unsigned short>(i)});
-  CDB_ATOM_NODE* src = f.netlist->create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src", {{DB_DATA_A, 0}},
-                                              {{DB_COMB_OUT, 0}});
-  CDB_ATOM_OTERM* driver = src->get_output_term_by_type(DB_COMB_OUT, 0);
+  CDB_ATOM_OTERM* driver = bench_dsp::make_driver(*f.netlist);
   for (unsigned n = 0; n < k_atoms; ++n) {
     CDB_ATOM_NODE* atom = f.netlist->create_atom(CDB_ATOM_MAC_52_ENUM, "mac" + std::to_string(n), slots, out);
     for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
@@ -127,18 +120,11 @@ void run_rule_list(benchmark::State& state, const FAMILY_CASE& c, const FIXTURE&
   CUT_MAC_UNIFIED_UTIL facade(c.family);
   facade.set_dont_post_error_messages(true);
   CUT_MAC_COMMON_UTIL& common = *facade.get_common_util();
-  uint64_t atoms = 0;
-  uint64_t legal = 0;
-  for (auto _ : state) {
-    for (CDB_ATOM_NODE* atom : fixture.atoms) legal += common.is_legal(atom, nullptr) ? 1 : 0;
-    atoms += fixture.atoms.size();
-  }
+  bench_dsp::check_atoms(state, fixture.atoms, [&](CDB_ATOM_NODE* atom) { return common.is_legal(atom, nullptr); });
   // Heap allocations of one check of a clean atom: the snapshot and the rule loop take none.
   const uint64_t before = g_allocations.load();
   for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(common.is_legal(fixture.atoms[1], nullptr));
   state.counters["allocs/clean atom"] = static_cast<double>(g_allocations.load() - before) / 100.0;
-  state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsRate);
-  state.counters["legal"] = static_cast<double>(legal) / static_cast<double>(atoms == 0 ? 1 : atoms);
 }
 
 void BM_mac_pg_rule_list(benchmark::State& state) {

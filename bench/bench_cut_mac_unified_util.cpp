@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dsp_fixture.h"
 #include "cut_mac_unified_util.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -15,19 +16,13 @@
 
 namespace {
 
-constexpr unsigned k_atoms = 100000;
+using bench_dsp::FIXTURE;
+using bench_dsp::PORT_BITS;
 
-struct PORT_BITS {
-  DB_INPUT_PORT_TYPE port;
-  unsigned bits;
-};
+constexpr unsigned k_atoms = 100000;
 
 // A block with driven data inputs, its registers on clock 0, and its control inputs connected; a
 // tenth of the atoms have an open clear bit, so the check also reports (on the debug channel only).
-struct FIXTURE {
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  std::vector<CDB_ATOM_NODE*> atoms;
-};
 
 FIXTURE make_fixture(int family, CDB_ATOM_TYPE type, int mode) {
   platform::CGA_SCOPED_FAMILY cga_family(family);
@@ -37,15 +32,10 @@ FIXTURE make_fixture(int family, CDB_ATOM_TYPE type, int mode) {
   const bool halvrin = family == DEV_FAMILY_HALVRIN;
   const std::vector<PORT_BITS> in = {{DB_AX, 18}, {DB_AY, 18}, {DB_BX, 18}, {DB_BY, 18}, {DB_CLOCK, halvrin ? 1u : 3u},
                                      {DB_ENA, 3}, {DB_CLEAR, 2}, {DB_ACCUMULATE, 1}};
-  std::vector<CDB_IPORT_SLOT> slots;
-  for (const PORT_BITS& p : in) {
-    for (unsigned i = 0; i < p.bits; ++i) slots.push_back({p.port, static_cast<unsigned short>(i)});
-  }
+  const std::vector<CDB_IPORT_SLOT> slots = bench_dsp::input_slots(in);
   std::vector<CDB_OPORT_SLOT> out;
   for (unsigned i = 0; i < 36; ++i) out.push_back({DB_RESULTA, static_cast<unsigned short>(i)});
-  CDB_ATOM_NODE* src = f.netlist->create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src", {{DB_DATA_A, 0}},
-                                              {{DB_COMB_OUT, 0}});
-  CDB_ATOM_OTERM* driver = src->get_output_term_by_type(DB_COMB_OUT, 0);
+  CDB_ATOM_OTERM* driver = bench_dsp::make_driver(*f.netlist);
   for (unsigned n = 0; n < k_atoms; ++n) {
     CDB_ATOM_NODE* atom = f.netlist->create_atom(type, "mac" + std::to_string(n), slots, out);
     for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
@@ -93,14 +83,7 @@ void run(benchmark::State& state, int family, CDB_ATOM_TYPE type, int mode) {
   platform::CGA_SCOPED_FAMILY cga_family(family);
   CUT_MAC_UNIFIED_UTIL facade(static_cast<DEV_FAMILY_ENUM>(family));
   facade.set_dont_post_error_messages(true);
-  uint64_t atoms = 0;
-  uint64_t legal = 0;
-  for (auto _ : state) {
-    for (CDB_ATOM_NODE* atom : f.atoms) legal += facade.is_legal(atom) ? 1 : 0;
-    atoms += f.atoms.size();
-  }
-  state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsRate);
-  state.counters["legal"] = static_cast<double>(legal) / static_cast<double>(atoms == 0 ? 1 : atoms);
+  bench_dsp::check_atoms(state, f.atoms, [&](CDB_ATOM_NODE* atom) { return facade.is_legal(atom); });
 }
 
 void BM_mac_is_legal_pelgar(benchmark::State& state) {

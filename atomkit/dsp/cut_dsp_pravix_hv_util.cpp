@@ -1,7 +1,6 @@
 // The numbered legality rules of the RK line's DSP-pravix block: the snapshot of one atom and the
 // rule table, evaluated by the shared rule loop.
 #include "atomkit/dsp/cut_dsp_pravix_rules.h"
-#include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_msg_factories.h"
 
 using namespace cut_dsp_rules;
@@ -15,15 +14,10 @@ enum : int {
   TENSOR_FP_ACC = CDB_RK_DSP_PRAVIX_DSP_MODE_TENSOR_FP_ACC,
 };
 
-struct RK {
-  HEAD head;
-  int fp32_sub_en = 0, side_feed_ctrl = 0, chain_tensor = 0, mode = 0;
-  PV_IN cascade_data_in, clk, load_bb_one, load_bb_two, load_buf_sel, shared_exponent;
-  PV_OUT cascade_data_out;
-  unsigned data_in_width = 0, shared_exponent_width = 0;
+struct RK : PV_COMMON {
+  int side_feed_ctrl = 0, chain_tensor = 0;
   unsigned id = 0;
 
-  bool is(int m) const { return mode == m; }
   bool known_mode() const { return mode >= 0 && mode < CDB_RK_DSP_PRAVIX_DSP_MODE_COUNT; }
   bool chain_output() const { return chain_tensor == CDB_DSP_PRAVIX_TENSOR_CHAIN_OUTPUT; }
   // Clauses (1) to (3) of the rules on a cascade that loops back: CASCADE_DATA_OUT connected and
@@ -35,20 +29,9 @@ struct RK {
 };
 
 void take_snapshot(const CDB_ATOM_NODE* atom, RK* s) {
-  s->head.atom = atom;
-  s->fp32_sub_en = cut_mac::get_enum(atom, CGA_ENUM_DSP_FP32_SUB_EN);
+  take_common(atom, s);
   s->side_feed_ctrl = cut_mac::get_enum(atom, CGA_ENUM_DSP_SIDE_FEED_CTRL);
   s->chain_tensor = cut_mac::get_enum(atom, CGA_ENUM_DSP_CHAIN_TENSOR);
-  s->mode = cut_mac::get_enum(atom, CGA_ENUM_DSP_MODE);
-  s->cascade_data_in = take_in(atom, DB_IPORT_CASCADE_DATA_IN);
-  s->clk = take_in(atom, DB_IPORT_PRAVIX_CLK);
-  s->load_bb_one = take_in(atom, DB_IPORT_LOAD_BB_ONE);
-  s->load_bb_two = take_in(atom, DB_IPORT_LOAD_BB_TWO);
-  s->load_buf_sel = take_in(atom, DB_IPORT_LOAD_BUF_SEL);
-  s->shared_exponent = take_in(atom, DB_IPORT_SHARED_EXPONENT);
-  s->cascade_data_out = take_out(atom, DB_OPORT_CASCADE_DATA_OUT);
-  s->data_in_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_PRAVIX_DATA_IN);
-  s->shared_exponent_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_SHARED_EXPONENT);
   s->id = atom->get_id();
 }
 

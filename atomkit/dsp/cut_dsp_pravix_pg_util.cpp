@@ -1,7 +1,6 @@
 // The numbered legality rules of the Pelgar DSP-pravix block: the snapshot of one atom and the rule
 // table, evaluated by the shared rule loop.
 #include "atomkit/dsp/cut_dsp_pravix_rules.h"
-#include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_msg_factories.h"
 
 using namespace cut_dsp_rules;
@@ -26,16 +25,11 @@ enum : int {
   TENSOR_ACC_FXP_TWO = CDB_DSP_PRAVIX_DSP_MODE_TENSOR_ACC_FXP_TWO,
 };
 
-struct PV {
-  HEAD head;
-  int fp32_sub_en = 0, sel_int4 = 0, cascade = 0, mode = 0;
-  PV_IN cascade_data_in, cascade_weight_in, clk, feed_sel, load_bb_one, load_bb_two, load_buf_sel, mode_switch,
-      shared_exponent;
-  const CDB_ATOM_ITERM* feed_sel_1 = nullptr;
-  PV_OUT cascade_data_out, cascade_weight_out;
-  unsigned data_in_width = 0, shared_exponent_width = 0;
+struct PV : PV_COMMON {
+  int sel_int4 = 0, cascade = 0;
+  PV_IN cascade_weight_in, feed_sel, mode_switch;
+  PV_OUT cascade_weight_out;
 
-  bool is(int m) const { return mode == m; }
   bool known_mode() const { return mode >= 0 && mode < CDB_DSP_PRAVIX_DSP_MODE_COUNT; }
   // The scalar and accumulating modes.
   bool in_set_s() const {
@@ -49,25 +43,13 @@ struct PV {
 };
 
 void take_snapshot(const CDB_ATOM_NODE* atom, PV* s) {
-  s->head.atom = atom;
-  s->fp32_sub_en = cut_mac::get_enum(atom, CGA_ENUM_DSP_FP32_SUB_EN);
+  take_common(atom, s);
   s->sel_int4 = cut_mac::get_enum(atom, CGA_ENUM_DSP_SEL_INT4);
   s->cascade = cut_mac::get_enum(atom, CGA_ENUM_DSP_CASCADE);
-  s->mode = cut_mac::get_enum(atom, CGA_ENUM_DSP_MODE);
-  s->cascade_data_in = take_in(atom, DB_IPORT_CASCADE_DATA_IN);
   s->cascade_weight_in = take_in(atom, DB_IPORT_CASCADE_WEIGHT_IN);
-  s->clk = take_in(atom, DB_IPORT_PRAVIX_CLK);
   s->feed_sel = take_in(atom, DB_IPORT_FEED_SEL);
-  s->feed_sel_1 = atom->get_input_term_by_type(DB_IPORT_FEED_SEL, 1);
-  s->load_bb_one = take_in(atom, DB_IPORT_LOAD_BB_ONE);
-  s->load_bb_two = take_in(atom, DB_IPORT_LOAD_BB_TWO);
-  s->load_buf_sel = take_in(atom, DB_IPORT_LOAD_BUF_SEL);
   s->mode_switch = take_in(atom, DB_IPORT_MODE_SWITCH);
-  s->shared_exponent = take_in(atom, DB_IPORT_SHARED_EXPONENT);
-  s->cascade_data_out = take_out(atom, DB_OPORT_CASCADE_DATA_OUT);
   s->cascade_weight_out = take_out(atom, DB_OPORT_CASCADE_WEIGHT_OUT);
-  s->data_in_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_PRAVIX_DATA_IN);
-  s->shared_exponent_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_SHARED_EXPONENT);
 }
 
 #define RULE(label, cond, id, ...) \

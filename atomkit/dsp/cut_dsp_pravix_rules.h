@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atomkit/dsp/cut_dsp_rule_table.h"
+#include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_dsp_pravix_util.h"
 
 namespace cut_dsp_pravix {
@@ -47,6 +48,33 @@ inline PV_OUT take_out(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   out.fanouts = CUT_DSP_PRAVIX_UTIL::get_port_number_of_fanout(out.term);
   out.single_atom = CUT_DSP_PRAVIX_UTIL::port_terms_connect_single_atom(out.term);
   return out;
+}
+
+// What the snapshots of both lines hold alike: the atom, the mode and FP32 subtraction enums, the
+// ports both blocks have and the data-in and shared-exponent widths. A line's snapshot adds its own.
+struct PV_COMMON {
+  cut_dsp_rules::HEAD head;
+  int fp32_sub_en = 0, mode = 0;
+  PV_IN cascade_data_in, clk, load_bb_one, load_bb_two, load_buf_sel, shared_exponent;
+  PV_OUT cascade_data_out;
+  unsigned data_in_width = 0, shared_exponent_width = 0;
+
+  bool is(int m) const { return mode == m; }
+};
+
+inline void take_common(const CDB_ATOM_NODE* atom, PV_COMMON* s) {
+  s->head.atom = atom;
+  s->fp32_sub_en = cut_mac::get_enum(atom, CGA_ENUM_DSP_FP32_SUB_EN);
+  s->mode = cut_mac::get_enum(atom, CGA_ENUM_DSP_MODE);
+  s->cascade_data_in = take_in(atom, DB_IPORT_CASCADE_DATA_IN);
+  s->clk = take_in(atom, DB_IPORT_PRAVIX_CLK);
+  s->load_bb_one = take_in(atom, DB_IPORT_LOAD_BB_ONE);
+  s->load_bb_two = take_in(atom, DB_IPORT_LOAD_BB_TWO);
+  s->load_buf_sel = take_in(atom, DB_IPORT_LOAD_BUF_SEL);
+  s->shared_exponent = take_in(atom, DB_IPORT_SHARED_EXPONENT);
+  s->cascade_data_out = take_out(atom, DB_OPORT_CASCADE_DATA_OUT);
+  s->data_in_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_PRAVIX_DATA_IN);
+  s->shared_exponent_width = CUT_DSP_PRAVIX_UTIL::get_port_width(atom, DB_IPORT_SHARED_EXPONENT);
 }
 
 // The output feeds, by its bit 0's first fan-out, the `port` of an atom of this atom's type.

@@ -185,6 +185,9 @@ class CUT_RAM_UTIL {
 
   // ---- statistics and device queries
   static uint64_t get_num_rambits(const CDB_ATOM_NODE* atom);
+  // The bits of 2^address_width words of data_width bits: 0 without data bits, UINT64_MAX where they
+  // do not fit in 64 bits (an address of 63 bits or more, or a product past the range).
+  static uint64_t memory_bits(uint64_t address_width, uint64_t data_width);
   static int get_lp_fmax(const CDB_ATOM_NODE* atom);
   static int get_emulated_ratio(const CDB_ATOM_NODE* atom);
   static bool is_intrinsic_rom(const CDB_ATOM_NODE* atom);

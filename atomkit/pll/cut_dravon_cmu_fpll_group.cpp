@@ -158,14 +158,7 @@ void CUT_DRAVON_CMU_FPLL_GROUP::set_refclk_select_parameters(CDB_ATOM_NODE* sele
                           "cga_current_interface()->set_data(cmu_fpll_refclk_select_atom_node, " #parameter \
                           ", *" #key "_legal_values.begin())");                                       \
   }
-#define PLL_STEP_CMU(key, kind, parameter)
-#define PLL_STEP_IOPLL(key, kind, parameter)
-#define PLL_LEGAL_KEY(group, key, kind, parameter, rule, argument) PLL_STEP_##group(key, kind, parameter)
-#include "platform/pll/pll_legal_value_keys.def"
-#undef PLL_LEGAL_KEY
-#undef PLL_STEP_IOPLL
-#undef PLL_STEP_CMU
-#undef PLL_STEP_CMU_SEL
+#include "atomkit/pll/cut_pll_legal_steps.h"
 }
 
 void CUT_DRAVON_CMU_FPLL_GROUP::set_cmu_fpll_parameters(CDB_ATOM_NODE* fpll) {
@@ -177,12 +170,5 @@ void CUT_DRAVON_CMU_FPLL_GROUP::set_cmu_fpll_parameters(CDB_ATOM_NODE* fpll) {
                           "cga_current_interface()->set_data(cmu_fpll_atom_node, " #parameter ", *" #key \
                           "_legal_values.begin())");                                                   \
   }
-#define PLL_STEP_CMU_SEL(key, kind, parameter)
-#define PLL_STEP_IOPLL(key, kind, parameter)
-#define PLL_LEGAL_KEY(group, key, kind, parameter, rule, argument) PLL_STEP_##group(key, kind, parameter)
-#include "platform/pll/pll_legal_value_keys.def"
-#undef PLL_LEGAL_KEY
-#undef PLL_STEP_IOPLL
-#undef PLL_STEP_CMU
-#undef PLL_STEP_CMU_SEL
+#include "atomkit/pll/cut_pll_legal_steps.h"
 }

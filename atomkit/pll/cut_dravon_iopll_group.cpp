@@ -293,12 +293,5 @@ void CUT_DRAVON_IOPLL_GROUP::set_iopll_parameters(CDB_ATOM_NODE* iopll) {
               "cga_current_interface()->set_data(iopll_atom_node, " #parameter ", *pll_" #key              \
               "_legal_values.begin())");                                                                  \
   }
-#define PLL_STEP_CMU(key, kind, parameter)
-#define PLL_STEP_CMU_SEL(key, kind, parameter)
-#define PLL_LEGAL_KEY(group, key, kind, parameter, rule, argument) PLL_STEP_##group(key, kind, parameter)
-#include "platform/pll/pll_legal_value_keys.def"
-#undef PLL_LEGAL_KEY
-#undef PLL_STEP_CMU_SEL
-#undef PLL_STEP_CMU
-#undef PLL_STEP_IOPLL
+#include "atomkit/pll/cut_pll_legal_steps.h"
 }

@@ -508,6 +508,21 @@ bool CUT_RAM_UTIL::get_same_port_flow_thru(const CDB_ATOM_NODE* atom, CDB_RAM_PO
 
 // ---- statistics and device queries
 
+namespace {
+
+// 64-bit products (a 32-bit address shifted into 32 bits would overflow), saturating at UINT64_MAX.
+uint64_t capped_bits(uint64_t data_width, uint64_t words) {
+  return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
+}
+
+}  // namespace
+
+uint64_t CUT_RAM_UTIL::memory_bits(uint64_t address_width, uint64_t data_width) {
+  if (data_width == 0) return 0;
+  if (address_width >= 63) return UINT64_MAX;
+  return capped_bits(data_width, uint64_t{1} << address_width);
+}
+
 uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
   // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do
   // not agree: the count is then reported, not a reason to stop.
@@ -527,22 +542,13 @@ uint64_t CUT_RAM_UTIL::get_num_rambits(const CDB_ATOM_NODE* atom) {
   const uint64_t porta_last_address = get_last_address(atom, CDB_RAM_PORT_A);
   const uint64_t portb_last_address = get_last_address(atom, CDB_RAM_PORT_B);
   const CDB_RAM_FLAG_SET a = get_ram_mode(atom, CDB_RAM_PORT_A);
-  // 64-bit products: a 32-bit address shifted into 32 bits would overflow. Widths of 64 or more
-  // bits saturate rather than shift out of range.
-  auto capped_bits = [](uint64_t data_width, uint64_t words) -> uint64_t {
-    return data_width != 0 && words > UINT64_MAX / data_width ? UINT64_MAX : data_width * words;
-  };
-  auto bits = [&](uint64_t data_width, uint64_t address_width) -> uint64_t {
-    if (address_width >= 63) return UINT64_MAX;
-    return capped_bits(data_width, uint64_t{1} << address_width);
-  };
   // Words of a port's address range; a range that ends before it starts holds none.
   auto span_bits = [&](uint64_t data_width, uint64_t first, uint64_t last) -> uint64_t {
     if (last < first) return 0;
     return capped_bits(data_width, last - first + 1);
   };
-  const uint64_t porta_rambits = bits(porta_data_width, porta_address_width);
-  const uint64_t portb_rambits = bits(portb_data_width, portb_address_width);
+  const uint64_t porta_rambits = memory_bits(porta_address_width, porta_data_width);
+  const uint64_t portb_rambits = memory_bits(portb_address_width, portb_data_width);
   const uint64_t counted = std::max(porta_rambits, portb_rambits);
   if (!a.is_set(CDB_RAM_SINGLE_PORT) && !a.is_set(CDB_RAM_ROM)) {
     const char* mode = a.is_set(CDB_RAM_DUAL_PORT)         ? "simple dual-port"

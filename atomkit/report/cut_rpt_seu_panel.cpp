@@ -396,12 +396,8 @@ int64_t guarded_share(int64_t n, int64_t numerator, int64_t denominator) {
 
 // The bits of a memory of 2^address_width words of data_width bits; INT64_MAX when they do not fit.
 int64_t memory_bits(unsigned address_width, unsigned data_width) {
-  if (data_width == 0) return 0;
-  if (address_width >= 63) return INT64_MAX;
-  int64_t bits = 0;
-  if (__builtin_mul_overflow(static_cast<int64_t>(data_width), int64_t{1} << address_width, &bits))
-    return INT64_MAX;
-  return bits;
+  const uint64_t bits = CUT_RAM_UTIL::memory_bits(address_width, data_width);
+  return bits > INT64_MAX ? INT64_MAX : static_cast<int64_t>(bits);
 }
 
 // A (double) product truncated toward zero, as the counts of shared-out blocks are taken.

@@ -13,6 +13,7 @@
 #include "cut_mac_basic_util.h"
 #include "cut_mac_common_util.h"
 #include "cut_mac_unified_util.h"
+#include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_mac_enums.h"
 #include "platform/messages/msg_debug.h"
@@ -187,6 +188,19 @@ class MAC_RULE_TEST : public DSP_TEST {
     return facade.get_common_util()->is_legal(a, nullptr);
   }
 
+  // One rule case on its atom: the check reports `expected` (at least once where the rule `fires`),
+  // and with the switch `skip` on, one report less where the switch `silences` the rule, else as
+  // many.
+  void expect_rule_and_switch(CUT_MAC_UNIFIED_UTIL& facade, CDB_ATOM_NODE* a, const std::string& expected,
+                              const std::string& skip, bool fires, bool silences) {
+    check(facade, a);
+    const int fired = posted(expected);
+    if (fires) EXPECT_GE(fired, 1) << expected;
+    platform::cfg_set_override(skip, "on");
+    check(facade, a);
+    EXPECT_EQ(posted(expected), silences ? fired - 1 : fired) << expected;
+  }
+
   // How many posted messages have the id and contain the text.
   int posted_with(unsigned id, const std::string& text) const {
     int n = 0;
@@ -201,6 +215,39 @@ class MAC_RULE_TEST : public DSP_TEST {
 inline std::string text_of(MSG_POST* msg) {
   std::unique_ptr<MSG_POST> owned(msg);
   return owned->get_text();
+}
+
+// A rule case's edit of the clean atom, and the message it expects for an atom of the given name.
+using SETUP = std::function<void(CDB_ATOM_NODE*)>;
+using EXPECT = std::function<MSG_POST*(const std::string& name)>;
+
+// Message expectations by factory.
+inline EXPECT bad(std::string p, std::string r, std::string c) {
+  return [=](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, p, r, c); };
+}
+inline EXPECT conn(std::string p, std::string q, std::string v) {
+  return [=](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, p, q, v); };
+}
+inline EXPECT unconn(std::string p, std::string q, std::string v) {
+  return [=](const std::string& n) { return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, p, q, v); };
+}
+inline EXPECT illegal(std::string p) {
+  return [=](const std::string& n) { return make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(n, p); };
+}
+inline EXPECT width(std::string p, std::string w) {
+  return [=](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, p, w); };
+}
+inline EXPECT mismatch(std::string a, std::string b2, std::string c) {
+  return [=](const std::string& n) { return make_ECUT_MAC_PARAM_MISMATCH_PARAM_W_COND(n, a, b2, c); };
+}
+inline EXPECT feature(std::string f, std::string p, std::string v, std::string q, std::string w) {
+  return [=](const std::string& n) { return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, f, p, v, q, w); };
+}
+inline EXPECT top_bot(std::string f, std::string a, std::string b2, std::string v) {
+  return [=](const std::string& n) { return make_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH(n, f, a, b2, v); };
+}
+inline EXPECT only_name(MSG_E* (*make)(const std::string&)) {
+  return [=](const std::string& n) { return make(n); };
 }
 
 }  // namespace dsp_test

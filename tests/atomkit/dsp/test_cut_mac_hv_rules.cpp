@@ -40,37 +40,7 @@ constexpr int SUMOF2 = CDB_MAC_MODE_M18X18_SUMOF2,
               CMPLX = CDB_MAC_MODE_COMPLEX_MULT;
 constexpr int COEF = CDB_MAC_OP_SRC_COEF, PRE = CDB_MAC_OP_SRC_PREADDER;
 
-using SETUP = std::function<void(CDB_ATOM_NODE*)>;
-using EXPECT = std::function<MSG_POST*(const std::string& name)>;
-
-// Message expectations by factory.
-EXPECT bad(std::string p, std::string r, std::string c) {
-  return [=](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, p, r, c); };
-}
-EXPECT conn(std::string p, std::string q, std::string v) {
-  return [=](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, p, q, v); };
-}
-EXPECT unconn(std::string p, std::string q, std::string v) {
-  return [=](const std::string& n) { return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, p, q, v); };
-}
-EXPECT illegal(std::string p) {
-  return [=](const std::string& n) { return make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(n, p); };
-}
-EXPECT width(std::string p, std::string w) {
-  return [=](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, p, w); };
-}
-EXPECT mismatch(std::string a, std::string b2, std::string c) {
-  return [=](const std::string& n) { return make_ECUT_MAC_PARAM_MISMATCH_PARAM_W_COND(n, a, b2, c); };
-}
-EXPECT feature(std::string f, std::string p, std::string v, std::string q, std::string w) {
-  return [=](const std::string& n) { return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, f, p, v, q, w); };
-}
-EXPECT top_bot(std::string f, std::string a, std::string b2, std::string v) {
-  return [=](const std::string& n) { return make_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH(n, f, a, b2, v); };
-}
-EXPECT only_name(MSG_E* (*make)(const std::string&)) {
-  return [=](const std::string& n) { return make(n); };
-}
+// Message expectations by factory (the rest are the fixture's).
 EXPECT pipeline_warning(std::string c, std::string p) {
   return [=](const std::string& n) { return make_WCUT_CUT_MAC_PIPELINE_CLKEN_NOT_SUPPORT(HUT_NAME_ARG(), n, c, p); };
 }
@@ -824,14 +794,9 @@ TEST_F(HvRules, EveryRuleFiresWhereItAppliesAndItsSwitchSilencesIt) {
       NETLIST_BUILDER nb("t");
       CDB_ATOM_NODE* a = clean(nb, c.first);
       c.setup(a);
-      const std::string expected = text_of(c.message("dsp"));
-      run(a);
-      const int fired = posted(expected);
       const bool applies = (c.families & f.role) != 0;
-      if (applies) EXPECT_GE(fired, 1) << expected;
-      platform::cfg_set_override("cut_skip_legality_dsp_" + c.label, "on");
-      run(a);
-      EXPECT_EQ(posted(expected), applies ? fired - 1 : fired) << expected;
+      expect_rule_and_switch(*m_facade, a, text_of(c.message("dsp")), "cut_skip_legality_dsp_" + c.label,
+                             applies, applies);
     }
   }
 }

@@ -38,9 +38,6 @@ class PgRules : public MAC_RULE_TEST {
   CUT_MAC_UNIFIED_UTIL m_facade;
 };
 
-using SETUP = std::function<void(CDB_ATOM_NODE*)>;
-using EXPECT = std::function<MSG_POST*(const std::string& name)>;
-
 struct RULE_CASE {
   const char* label;  // the skip switch's suffix; null for a check without one
   SETUP setup;
@@ -68,61 +65,47 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
   auto E = [](auto make) { return EXPECT(make); };
   std::vector<RULE_CASE> cases = {
       {"1", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); },
-       E([](const std::string& n) { return make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(n, "AX, AY, BX, and BY"); })},
+       illegal("AX, AY, BX, and BY")},
       {"2", [&](CDB_ATOM_NODE* a) { mode(a, M27); in_drive(a, DB_BX, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "BX, BY, BZ, and COEFSELB", "operation_mode", "m27x27");
-       })},
+       conn("BX, BY, BZ, and COEFSELB", "operation_mode", "m27x27")},
       {"2a", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_BX, 0, 1); set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_SINGLE_BOT_MULT(n); })},
+       only_name(&make_ECUT_MAC_SINGLE_BOT_MULT)},
       {"2b", [&](CDB_ATOM_NODE* a) { undrive(a, DB_AX); },
-       E([](const std::string& n) { return make_ECUT_MAC_ILLEGAL_DATA_CONNECTION(n, "AX and AY"); })},
+       illegal("AX and AY")},
       {"2c", [&](CDB_ATOM_NODE* a) { sink(a, DB_RESULTB, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_INVALID_BOT_MULT_CONNECTION(n); })},
+       only_name(&make_ECUT_MAC_INVALID_BOT_MULT_CONNECTION)},
       {"3", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, "AY and AZ", "operand_source_may", "preadder");
-       })},
+       unconn("AY and AZ", "operand_source_may", "preadder")},
       {"4", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); sink(a, DB_RESULTB, 0); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, "BY and BZ", "operand_source_mby", "preadder");
-       })},
+       unconn("BY and BZ", "operand_source_mby", "preadder")},
       {"5", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_AZ, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "AZ", "operand_source_may", "input"); })},
+       conn("AZ", "operand_source_may", "input")},
       {"6", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_BZ, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "BZ", "operand_source_mby", "input"); })},
+       conn("BZ", "operand_source_mby", "input")},
       {"7", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "AX", "operand_source_max", "coef"); })},
+       conn("AX", "operand_source_max", "coef")},
       {"8", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); in_drive(a, DB_BX, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "BX", "operand_source_mbx", "coef"); })},
+       conn("BX", "operand_source_mbx", "coef")},
       {"9", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, "COEFSELA", "operand_source_max", "coef");
-       })},
+       unconn("COEFSELA", "operand_source_max", "coef")},
       {"10", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); sink(a, DB_RESULTB, 0); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_UNCONNECTED_W_PARAM(n, "COEFSELB", "operand_source_mbx", "coef");
-       })},
+       unconn("COEFSELB", "operand_source_mbx", "coef")},
       {"11", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_COEFSELA, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "COEFSELA", "operand_source_max", "input");
-       })},
+       conn("COEFSELA", "operand_source_max", "input")},
       {"11a", [&](CDB_ATOM_NODE* a) { mode(a, M27); in_drive(a, DB_COEFSELB, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "COEFSELB", "operation_mode", "m27x27"); })},
+       conn("COEFSELB", "operation_mode", "m27x27")},
       {"12", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_COEFSELB, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "COEFSELB", "operand_source_mbx", "input");
-       })},
+       conn("COEFSELB", "operand_source_mbx", "input")},
       {"13", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "AY", "ay_use_scan_in", "true"); })},
+       conn("AY", "ay_use_scan_in", "true")},
       {"14", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_BY, 0, 1); set_bool(a, CGA_BOOL_BY_USE_SCAN_IN, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "BY", "by_use_scan_in", "true"); })},
+       conn("BY", "by_use_scan_in", "true")},
       {"15", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_AX_WIDTH, 17); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "AX", "ax_width"); })},
+       width("AX", "ax_width")},
       {"16", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 17); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "AY", "ay_scan_in_width"); })},
+       width("AY", "ay_scan_in_width")},
       {"17", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); set_uint(a, CGA_UINT_AZ_WIDTH, 5); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "AZ", "az_width"); })},
+       width("AZ", "az_width")},
       {"18", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF); in_drive(a, DB_COEFSELA, 0, 4); },
        E([](const std::string& n) {
          return make_ECUT_MAC_BAD_PORT_WIDTH_W_PARAM(n, "COEFSELA", "3", "operand_source_max", "coef");
@@ -132,162 +115,110 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
       {"20", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_BY_WIDTH, 5); },
        E([](const std::string& n) { return make_WCUT_MAC_PORT_WIDTH_MISMATCH_PARAM_BX_AND_BY(n, "BY", "by_width"); })},
       {"21", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); set_uint(a, CGA_UINT_BZ_WIDTH, 5); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "BZ", "bz_width"); })},
+       width("BZ", "bz_width")},
       {"22", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); in_drive(a, DB_COEFSELB, 0, 4); },
        E([](const std::string& n) {
          return make_ECUT_MAC_BAD_PORT_WIDTH_W_PARAM(n, "COEFSELB", "3", "operand_source_mbx", "coef");
        })},
       {"23", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_AX_WIDTH, 19); },
-       E([k18](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ax_width", "between 2 and 18", k18); })},
+       bad("ax_width", "between 2 and 18", k18)},
       {"24", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_BX_WIDTH, 19); },
-       E([k18](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bx_width", "between 2 and 18", k18); })},
+       bad("bx_width", "between 2 and 18", k18)},
       {nullptr,
        [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_uint(a, CGA_UINT_BX_WIDTH, 18); in_drive(a, DB_NEGATE, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bx_width", "between 1 and 17",
-                                               "parameter operation_mode is set to \"m18x18_sumof2\" or "
-                                               "\"m18x18_systolic\", signed_mbx is set to \"false\" and negate is used");
-       })},
+       bad("bx_width", "between 1 and 17",
+           "parameter operation_mode is set to \"m18x18_sumof2\" or \"m18x18_systolic\", signed_mbx is set "
+           "to \"false\" and negate is used")},
       {"27", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_SIGNED_MAY, true); set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 20); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ay_scan_in_width", "between 2 and 19",
-                                               "parameter operation_mode is set to an 18x18 mode and signed_may is set to \"true\"");
-       })},
+       bad("ay_scan_in_width", "between 2 and 19",
+           "parameter operation_mode is set to an 18x18 mode and signed_may is set to \"true\"")},
       {"28a", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 19); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ay_scan_in_width", "between 1 and 18",
-                                               "parameter operation_mode is set to an 18x18 mode and signed_may is set to \"false\"");
-       })},
+       bad("ay_scan_in_width", "between 1 and 18",
+           "parameter operation_mode is set to an 18x18 mode and signed_may is set to \"false\"")},
       {"28b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ay_scan_in_width", "between 1 and 17",
-                                               "parameter operation_mode is set to an 18x18 mode, operand_source_may is "
-                                               "set to \"preadder\" and signed_may is set to \"false\"");
-       })},
+       bad("ay_scan_in_width", "between 1 and 17",
+           "parameter operation_mode is set to an 18x18 mode, operand_source_may is set to \"preadder\" and "
+           "signed_may is set to \"false\"")},
       {"29", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_SIGNED_MBY, true); set_uint(a, CGA_UINT_BY_WIDTH, 20); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "by_width", "between 2 and 19",
-                                               "parameter operation_mode is set to an 18x18 mode and signed_mby is set to \"true\"");
-       })},
+       bad("by_width", "between 2 and 19",
+           "parameter operation_mode is set to an 18x18 mode and signed_mby is set to \"true\"")},
       {"30a", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_BY_WIDTH, 19); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "by_width", "between 1 and 18",
-                                               "parameters operation_mode is set to an 18x18 mode, and signed_mby is set to \"false\"");
-       })},
+       bad("by_width", "between 1 and 18",
+           "parameters operation_mode is set to an 18x18 mode, and signed_mby is set to \"false\"")},
       {"30b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); set_uint(a, CGA_UINT_BY_WIDTH, 18); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "by_width", "between 1 and 17",
-                                               "parameters operation_mode is set to an 18x18 mode, operand_source_mby is "
-                                               "set to \"preadder\", and signed_mby is set to \"false\"");
-       })},
+       bad("by_width", "between 1 and 17",
+           "parameters operation_mode is set to an 18x18 mode, operand_source_mby is set to \"preadder\", "
+           "and signed_mby is set to \"false\"")},
       {"31a",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE);
          set_bool(a, CGA_BOOL_SIGNED_MAY, true);
          set_uint(a, CGA_UINT_AZ_WIDTH, 19);
        },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "az_width", "between 1 and 18",
-                                               "parameter operation_mode is set to an 18x18 mode, operand_source_may is "
-                                               "set to \"preadder\", and signed_may is set to \"true\"");
-       })},
+       bad("az_width", "between 1 and 18",
+           "parameter operation_mode is set to an 18x18 mode, operand_source_may is set to \"preadder\", "
+           "and signed_may is set to \"true\"")},
       {"31b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); set_uint(a, CGA_UINT_AZ_WIDTH, 18); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "az_width", "between 1 and 17",
-                                               "parameter operation_mode is set to an 18x18 mode, operand_source_may is "
-                                               "set to \"preadder\", and signed_may is set to \"false\"");
-       })},
+       bad("az_width", "between 1 and 17",
+           "parameter operation_mode is set to an 18x18 mode, operand_source_may is set to \"preadder\", "
+           "and signed_may is set to \"false\"")},
       {"32a",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE);
          set_bool(a, CGA_BOOL_SIGNED_MBY, true);
          set_uint(a, CGA_UINT_BZ_WIDTH, 19);
        },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bz_width", "between 1 and 18",
-                                               "parameter operation_mode is set to an 18x18 mode and operand_source_mby is "
-                                               "set to \"preadder\" and signed_mby is set to \"true\"");
-       })},
+       bad("bz_width", "between 1 and 18",
+           "parameter operation_mode is set to an 18x18 mode and operand_source_mby is set to \"preadder\" "
+           "and signed_mby is set to \"true\"")},
       {"32b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); set_uint(a, CGA_UINT_BZ_WIDTH, 18); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bz_width", "between 1 and 17",
-                                               "parameter operation_mode is set to an 18x18 mode and operand_source_mby is "
-                                               "set to \"preadder\" and signed_mby is set to \"false\"");
-       })},
+       bad("bz_width", "between 1 and 17",
+           "parameter operation_mode is set to an 18x18 mode and operand_source_mby is set to \"preadder\" "
+           "and signed_mby is set to \"false\"")},
       {"34", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); },
-       E([kPlus](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bx_width", "18", kPlus); })},
+       bad("bx_width", "18", kPlus)},
       {"35", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); },
-       E([kPlus](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "by_width", "18", kPlus); })},
+       bad("by_width", "18", kPlus)},
       {"37", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_uint(a, CGA_UINT_AX_WIDTH, 28); },
-       E([k27](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ax_width", "between 2 and 27", k27); })},
+       bad("ax_width", "between 2 and 27", k27)},
       {nullptr,
        [&](CDB_ATOM_NODE* a) { mode(a, M27); set_uint(a, CGA_UINT_AX_WIDTH, 27); in_drive(a, DB_NEGATE, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ax_width", "between 1 and 26",
-                                               "parameter operation_mode is set to \"m27x27\", signed_max is set to "
-                                               "\"false\" and negate port is used");
-       })},
+       bad("ax_width", "between 1 and 26",
+           "parameter operation_mode is set to \"m27x27\", signed_max is set to \"false\" and negate port "
+           "is used")},
       {"38", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 28); },
-       E([k27](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "ay_scan_in_width", "between 2 and 27", k27);
-       })},
+       bad("ay_scan_in_width", "between 2 and 27", k27)},
       {"39",
        [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 27); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(
-             n, "ay_scan_in_width", "between 2 and 26",
-             "parameter operation_mode is set to \"m27x27\" and operand_source_may is set to \"preadder\"");
-       })},
+       bad("ay_scan_in_width", "between 2 and 26",
+           "parameter operation_mode is set to \"m27x27\" and operand_source_may is set to \"preadder\"")},
       {"40", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(
-             n, "az_width", "between 2 and 26",
-             "parameter operation_mode is set to \"m27x27\" and operand_source_may is set to \"preadder\"");
-       })},
+       bad("az_width", "between 2 and 26",
+           "parameter operation_mode is set to \"m27x27\" and operand_source_may is set to \"preadder\"")},
       {"41", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_uint(a, CGA_UINT_BZ_WIDTH, 1); },
-       E([k27](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bx_width, by_width and bz_width", "set to 0", k27);
-       })},
+       bad("bx_width, by_width and bz_width", "set to 0", k27)},
       {"42", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); sink(a, DB_RESULTB, 0); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(
-             n, "RESULTB", "operation_mode", "m18x18_sumof2\" or \"m18x18_plus36\" or \"m18x18_systolic\" or \"m27x27");
-       })},
+       conn("RESULTB", "operation_mode",
+            "m18x18_sumof2\" or \"m18x18_plus36\" or \"m18x18_systolic\" or \"m27x27")},
       {"47", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_uint(a, CGA_UINT_RESULT_B_WIDTH, 3); },
-       E([](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "result_b_width", "0", "using this operation mode"); })},
+       bad("result_b_width", "0", "using this operation mode")},
       {"48", [&](CDB_ATOM_NODE* a) { mode(a, SYSTOLIC); set_uint(a, CGA_UINT_RESULT_A_WIDTH, 65); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "result_a_width", "between 2 and 64",
-                                               "port RESULTA is connected and operation_mode is set to \"m18x18_sumof2\" "
-                                               "or \"m18x18_plus36\" or \"m18x18_systolic\" or \"m27x27");
-       })},
+       bad("result_a_width", "between 2 and 64",
+           "port RESULTA is connected and operation_mode is set to \"m18x18_sumof2\" or \"m18x18_plus36\" "
+           "or \"m18x18_systolic\" or \"m27x27")},
       {"49", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); set_bool(a, CGA_BOOL_SIGNED_MBY, true); },
-       E([](const std::string& n) { return make_ECUT_CUT_MAC_PLUS_36_BY_SIGN_INVALID(n); })},
+       only_name(&make_ECUT_CUT_MAC_PLUS_36_BY_SIGN_INVALID)},
       {"50", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "preadder", "operation_mode", "m18x18_plus36",
-                                                            "operand_source_may and operand_source_mby", "input");
-       })},
+       feature("preadder", "operation_mode", "m18x18_plus36", "operand_source_may and operand_source_mby",
+               "input")},
       {"51", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "bottom preadder", "operation_mode", "m27x27",
-                                                            "operand_source_mby", "input");
-       })},
+       feature("bottom preadder", "operation_mode", "m27x27", "operand_source_mby", "input")},
       {"52a", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH(n, "preadder", "operand_source_may", "operand_source_mby",
-                                                          "preadder");
-       })},
+       top_bot("preadder", "operand_source_may", "operand_source_mby", "preadder")},
       {"52b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBY, PRE); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "operand_source_mby", "set to \"input\"",
-                                               "the bottom multiplier is not used");
-       })},
+       bad("operand_source_mby", "set to \"input\"", "the bottom multiplier is not used")},
       {"53", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_bool(a, CGA_BOOL_PREADDER_SUBTRACT_B, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH(n, "preadder subtract", "preadder_subtract_a",
-                                                          "preadder_subtract_b", "true");
-       })},
+       top_bot("preadder subtract", "preadder_subtract_a", "preadder_subtract_b", "true")},
       {"54", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PREADDER_SUBTRACT_B, true); },
        E([](const std::string& n) { return make_ECUT_CUT_MAC_PREADDER_SUB_WITH_UNSIGNED_DATAIN(n, "Velmora 10"); })},
       {"55", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PREADDER_SUBTRACT_A, true); set_bool(a, CGA_BOOL_SIGNED_MAY, true); },
@@ -299,63 +230,40 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
          return make_ECUT_MAC_PARAM_VAL_SUPPORTED_W_PARAM(n, "preadder_subtract_b", "true", "operand_source_mby", "preadder");
        })},
       {"57", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "coefficient", "operation_mode", "m18x18_plus36",
-                                                            "operand_source_max and operand_source_mbx", "input");
-       })},
+       feature("coefficient", "operation_mode", "m18x18_plus36", "operand_source_max and operand_source_mbx",
+               "input")},
       {"58", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "bottom multiplier coefficient", "operation_mode",
-                                                            "m27x27", "operand_source_mbx", "input");
-       })},
+       feature("bottom multiplier coefficient", "operation_mode", "m27x27", "operand_source_mbx", "input")},
       {"59a", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_TOP_BOT_MULT_PARAM_MISMATCH(n, "coefficient", "operand_source_max", "operand_source_mbx",
-                                                          "coef");
-       })},
+       top_bot("coefficient", "operand_source_max", "operand_source_mbx", "coef")},
       {"59b", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "operand_source_mbx", "set to \"input\"",
-                                               "the bottom multiplier is not used");
-       })},
+       bad("operand_source_mbx", "set to \"input\"", "the bottom multiplier is not used")},
       {"60", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); set_bool(a, CGA_BOOL_BY_USE_SCAN_IN, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "scan chain", "operation_mode", "m18x18_plus36",
-                                                            "ay_use_scan_in and by_use_scan_in", "false");
-       })},
+       feature("scan chain", "operation_mode", "m18x18_plus36", "ay_use_scan_in and by_use_scan_in",
+               "false")},
       {"61", [&](CDB_ATOM_NODE* a) { mode(a, PLUS36); sink(a, DB_SCANOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "SCANOUT", "operation_mode", "m18x18_plus36"); })},
+       conn("SCANOUT", "operation_mode", "m18x18_plus36")},
       {"62", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(
-             n, "ay_use_scan_in", "false",
-             "parameter operand_source_may is set to \"preadder\" and operation_mode is set to \"m27x27\"");
-       })},
+       bad("ay_use_scan_in", "false",
+           "parameter operand_source_may is set to \"preadder\" and operation_mode is set to \"m27x27\"")},
       {"63", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE); sink(a, DB_SCANOUT, 0); },
        E([](const std::string& n) {
          return make_ECUT_MAC_PORT_CONNECTED_W_2_PARAM(n, "SCANOUT", "operand_source_may", "preadder", "operation_mode",
                                                        "m27x27");
        })},
       {"64", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_bool(a, CGA_BOOL_BY_USE_SCAN_IN, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_FEATURE_NOT_SUPPORTED_W_PARAM(n, "bottom multiplier", "operation_mode", "m27x27",
-                                                            "by_use_scan_in", "false");
-       })},
+       feature("bottom multiplier", "operation_mode", "m27x27", "by_use_scan_in", "false")},
       {"66", [&](CDB_ATOM_NODE* a) { sink(a, DB_SCANOUT, 0); set_uint(a, CGA_UINT_SCAN_OUT_WIDTH, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PARAM_MISMATCH_PARAM_W_COND(
-             n, "scan_out_width", "by_width", "port SCANOUT is connected and parameter by_use_scan_in is set to \"false\"");
-       })},
+       mismatch("scan_out_width", "by_width",
+                "port SCANOUT is connected and parameter by_use_scan_in is set to \"false\"")},
       {"67", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_BY_USE_SCAN_IN, true); set_uint(a, CGA_UINT_BY_WIDTH, 3); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "by_width", "0", "parameter by_use_scan_in is set to \"true\"");
-       })},
+       bad("by_width", "0", "parameter by_use_scan_in is set to \"true\"")},
       {"68", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT(n); })},
+       only_name(&make_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT)},
       {"69", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "SCANIN", "ay_scan_in_width"); })},
+       width("SCANIN", "ay_scan_in_width")},
       {"70", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_AY_USE_SCAN_IN, true); in_drive_one(a, DB_SCANIN, 18); },
-       E([](const std::string& n) { return make_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT(n); })},
+       only_name(&make_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT)},
       {"71", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_SCANIN, 0, 2); },
        E([](const std::string& n) { return make_ECUT_MAC_PORT_DIFF_ITERM_BUS_SRC(n, "SCANIN"); })},
       {"73",
@@ -365,17 +273,17 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
          set_bool(a, CGA_BOOL_USE_CHAINADDER, true);
          in_drive_one(a, DB_SCANIN, 1);
        },
-       E([](const std::string& n) { return make_ECUT_MAC_DIFF_SCANIN_CHAININ_SOURCE(n); })},
+       only_name(&make_ECUT_MAC_DIFF_SCANIN_CHAININ_SOURCE)},
       {"74", [&](CDB_ATOM_NODE* a) { sink(a, DB_SCANOUT, 0); set_uint(a, CGA_UINT_SCAN_OUT_WIDTH, 2); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM(n, "SCANOUT", "scan_out_width"); })},
+       width("SCANOUT", "scan_out_width")},
       {"75", [&](CDB_ATOM_NODE* a) { sink(a, DB_SCANOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_SCANOUT_NOT_CONNECT_SCANIN(n); })},
+       only_name(&make_ECUT_MAC_SCANOUT_NOT_CONNECT_SCANIN)},
       {"75_a", [&](CDB_ATOM_NODE* a) { in_drive_one(a, DB_SCANIN, 1); sink(a, DB_SCANOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_SCANOUT_NOT_CONNECT_SCANIN(n); }), true},
+       only_name(&make_ECUT_MAC_SCANOUT_NOT_CONNECT_SCANIN), true},
       {"76", [&](CDB_ATOM_NODE* a) { sink(a, DB_SCANOUT, 0); sink(a, DB_SCANOUT, 1); },
        E([](const std::string& n) { return make_ECUT_MAC_PORT_DIFF_ITERM_BUS_SRC(n, "SCANOUT"); })},
       {"77", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); sink(a, DB_SCANOUT, 0); sink(a, DB_CHAINOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_DIFF_SCANOUT_CHAINOUT_DEST(n); })},
+       only_name(&make_ECUT_MAC_DIFF_SCANOUT_CHAINOUT_DEST)},
       {"78",
        [&](CDB_ATOM_NODE* a) {
          CDB_ATOM_NODE* lut = sink(a, DB_SCANOUT, 0);
@@ -384,20 +292,14 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
        },
        E([](const std::string& n) { return make_ECUT_MAC_PORT_FANOUT_EXCEED_ONE(n, "SCANOUT"); })},
       {"79", [&](CDB_ATOM_NODE* a) { in_drive_one(a, DB_SCANIN, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "SCANIN", "ay_use_scan_in", "false"); })},
+       conn("SCANIN", "ay_use_scan_in", "false")},
       {"80", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_bool(a, CGA_BOOL_PL_DELAY_SCAN_OUT_BY, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "delay_scan_out_ay and delay_scan_out_by", "false",
-                                               "parameter operation_mode is set to \"m27x27\" or \"m18x18_plus36\"");
-       })},
+       bad("delay_scan_out_ay and delay_scan_out_by", "false",
+           "parameter operation_mode is set to \"m27x27\" or \"m18x18_plus36\"")},
       {"81", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PL_DELAY_SCAN_OUT_AY, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "delay_scan_out_ay", "false", "parameter by_use_scan_in is set to \"false\"");
-       })},
+       bad("delay_scan_out_ay", "false", "parameter by_use_scan_in is set to \"false\"")},
       {"82", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PL_DELAY_SCAN_OUT_BY, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "delay_scan_out_by", "false", "port SCANOUT is not connected");
-       })},
+       bad("delay_scan_out_by", "false", "port SCANOUT is not connected")},
       {"82a", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PL_DELAY_SCAN_OUT_AY, true); },
        E([](const std::string& n) {
          return make_ECUT_MAC_PARAM_VAL_SUPPORTED_W_PARAM(n, "delay_scan_out_ay", "true", "ay_scan_in_clock",
@@ -408,51 +310,43 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
          return make_ECUT_MAC_PARAM_VAL_SUPPORTED_W_PARAM(n, "delay_scan_out_by", "true", "by_clock", "0\" or \"1\" or \"2");
        })},
       {"83", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_USE_CHAINADDER, true); },
-       E([kFull](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "use_chainadder", "false", kFull); })},
+       bad("use_chainadder", "false", kFull)},
       {"84", [&](CDB_ATOM_NODE* a) { sink(a, DB_CHAINOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "CHAINOUT", "operation_mode", "m18x18_full"); })},
+       conn("CHAINOUT", "operation_mode", "m18x18_full")},
       {"85", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_bool(a, CGA_BOOL_USE_CHAINADDER, true); },
-       E([](const std::string& n) { return make_ECUT_MAC_CHAININ_NOT_CONNECT_CHAINOUT(n); })},
+       only_name(&make_ECUT_MAC_CHAININ_NOT_CONNECT_CHAINOUT)},
       {"86", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_bool(a, CGA_BOOL_USE_CHAINADDER, true); },
        E([](const std::string& n) { return make_ECUT_MAC_BAD_PORT_WIDTH_W_PARAM(n, "CHAININ", "64", "use_chainadder", "true"); })},
       {"86a", [&](CDB_ATOM_NODE* a) { mode(a, SYSTOLIC); set_bool(a, CGA_BOOL_USE_CHAINADDER, true); },
        E([](const std::string& n) { return make_ECUT_MAC_INVALID_SYSTOLIC_CHAIN_WIDTH(n, "CHAININ", "44", "m18x18_systolic"); })},
       {"87", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_bool(a, CGA_BOOL_USE_CHAINADDER, true); in_drive_one(a, DB_CHAININ, 64); },
-       E([](const std::string& n) { return make_ECUT_MAC_CHAININ_NOT_CONNECT_CHAINOUT(n); })},
+       only_name(&make_ECUT_MAC_CHAININ_NOT_CONNECT_CHAINOUT)},
       {"90", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); sink(a, DB_CHAINOUT, 0); },
        E([](const std::string& n) { return make_ECUT_MAC_BAD_CONNECTED_PORT_WIDTH(n, "CHAINOUT", "64"); })},
       {"90a", [&](CDB_ATOM_NODE* a) { mode(a, SYSTOLIC); sink(a, DB_CHAINOUT, 0); },
        E([](const std::string& n) { return make_ECUT_MAC_INVALID_SYSTOLIC_CHAIN_WIDTH(n, "CHAINOUT", "44", "m18x18_systolic"); })},
       {"91", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); sink(a, DB_CHAINOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_CHAINOUT_NOT_CONNECT_CHAININ(n); })},
+       only_name(&make_ECUT_MAC_CHAINOUT_NOT_CONNECT_CHAININ)},
       {"91_a", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); in_drive_one(a, DB_CHAININ, 1); sink(a, DB_CHAINOUT, 0); },
-       E([](const std::string& n) { return make_ECUT_MAC_CHAINOUT_NOT_CONNECT_CHAININ(n); }), true},
+       only_name(&make_ECUT_MAC_CHAINOUT_NOT_CONNECT_CHAININ), true},
       {"93", [&](CDB_ATOM_NODE* a) { sink(a, DB_CHAINOUT, 0); m_b->wire(a, DB_CHAINOUT, m_b->lut("z", 1), DB_DATA_A, 0, 0); },
        E([](const std::string& n) { return make_ECUT_MAC_PORT_FANOUT_EXCEED_ONE(n, "CHAINOUT"); })},
       {"94", [&](CDB_ATOM_NODE* a) { in_drive_one(a, DB_CHAININ, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "CHAININ", "use_chainadder", "false"); })},
+       conn("CHAININ", "use_chainadder", "false")},
       {"95", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_ACCUMULATE, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "ACCUMULATE", "operation_mode", "m18x18_full"); })},
+       conn("ACCUMULATE", "operation_mode", "m18x18_full")},
       {"96", [&](CDB_ATOM_NODE* a) { set_bool(a, CGA_BOOL_PL_ENABLE_DOUBLE_ACCUM, true); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "enable_double_accum", "false", "port ACCUMULATE is unconnected or is ground");
-       })},
+       bad("enable_double_accum", "false", "port ACCUMULATE is unconnected or is ground")},
       {"97", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_LOADCONST, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "LOADCONST", "operation_mode", "m18x18_full"); })},
+       conn("LOADCONST", "operation_mode", "m18x18_full")},
       {"98", [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_LOAD_CONST_VALUE, 64); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "load_const_value", "between 0 and 63", "using the load constant feature");
-       })},
+       bad("load_const_value", "between 0 and 63", "using the load constant feature")},
       {"99", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_NEGATE, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "NEGATE", "operation_mode", "m18x18_full"); })},
+       conn("NEGATE", "operation_mode", "m18x18_full")},
       {"100", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_SUB, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_PORT_CONNECTED_W_PARAM(n, "SUB", "operation_mode", "m18x18_full\" or \"m27x27");
-       })},
+       conn("SUB", "operation_mode", "m18x18_full\" or \"m27x27")},
       {"101", [&](CDB_ATOM_NODE* a) { in_drive(a, DB_CLEAR, 0, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "clear_type", "\"aclr\" or \"sclr\"", "port CLR is connected and not ground");
-       })},
+       bad("clear_type", "\"aclr\" or \"sclr\"", "port CLR is connected and not ground")},
       {"102", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_CLEAR_TYPE, CDB_MAC_CLEAR_TYPE_SCLR); },
        E([](const std::string& n) { return make_WCUT_CUT_FP_MAC_CLEAR_TYPE_SHOULD_BE_NONE(HUT_NAME_ARG(), n); })},
       {"103", [&](CDB_ATOM_NODE* a) { m_b->vcc(a, DB_CLEAR, 0); },
@@ -463,13 +357,13 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
        E([](const std::string& n) { return make_ECUT_MAC_BAD_CLR_PORT_CONNECTION(n, "CLR[1]", "output or pipeline"); })},
       {"111a",
        [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_enum(a, CGA_ENUM_LOAD_CONST_CLOCK, 1); set_enum(a, CGA_ENUM_SUB_CLOCK, 2); },
-       E([](const std::string& n) { return make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK(n); })},
+       only_name(&make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK)},
       {"111b",
        [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_enum(a, CGA_ENUM_ACCUMULATE_CLOCK, 1); set_enum(a, CGA_ENUM_SUB_CLOCK, 2); },
-       E([](const std::string& n) { return make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK(n); })},
+       only_name(&make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK)},
       {"111c",
        [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_enum(a, CGA_ENUM_NEGATE_CLOCK, 1); set_enum(a, CGA_ENUM_SUB_CLOCK, 2); },
-       E([](const std::string& n) { return make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK(n); })},
+       only_name(&make_ECUT_MAC_DIFF_CTRL_INPUT_REG_CLK)},
       {"112", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); m_b->gnd(a, DB_SUB, 0); set_enum(a, CGA_ENUM_SUB_CLOCK, 1); },
        E([](const std::string& n) { return make_WCUT_CUT_MAC_PIPELINE_CLOCK_NOT_SUPPORT(n, "sub_clock", "SUB"); })},
       {"113", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); m_b->gnd(a, DB_NEGATE, 0); set_enum(a, CGA_ENUM_NEGATE_CLOCK, 1); },
@@ -479,11 +373,9 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
       {"115", [&](CDB_ATOM_NODE* a) { mode(a, M27); m_b->gnd(a, DB_LOADCONST, 0); set_enum(a, CGA_ENUM_LOAD_CONST_CLOCK, 1); },
        E([](const std::string& n) { return make_WCUT_CUT_MAC_PIPELINE_CLOCK_NOT_SUPPORT(n, "load_const_clock", "LOADCONST"); })},
       {"116", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_BZ_CLOCK, 1); },
-       E([k27](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "bx_clock, by_clock, bz_clock, and coef_sel_b_clock", "none", k27);
-       })},
+       bad("bx_clock, by_clock, bz_clock, and coef_sel_b_clock", "none", k27)},
       {"117", [&](CDB_ATOM_NODE* a) { mode(a, M27); set_enum(a, CGA_ENUM_SUB_CLOCK, 1); },
-       E([k27](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "sub_clock", "none", k27); })},
+       bad("sub_clock", "none", k27)},
       {"118", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF); set_enum(a, CGA_ENUM_AX_CLOCK, 1); },
        E([](const std::string& n) { return make_ECUT_CUT_MAC_REDUNDANT_CLK(n, "coef_sel_a_clock", "ax_clock"); })},
       {"119", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MBX, COEF); set_enum(a, CGA_ENUM_BX_CLOCK, 1); },
@@ -496,30 +388,23 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
          set_enum(a, CGA_ENUM_SECOND_PIPELINE_CLOCK, 1);
          set_enum(a, CGA_ENUM_PL_INPUT_SYSTOLIC_CLOCK, 2);
        },
-       E([](const std::string& n) { return make_ECUT_MAC_INVALID_2ND_PIPELINE_SYSTOLIC_CLK(n); })},
+       only_name(&make_ECUT_MAC_INVALID_2ND_PIPELINE_SYSTOLIC_CLK)},
       {"123", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_PL_INPUT_SYSTOLIC_CLOCK, 1); },
-       E([](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "input_systolic_clock", "\"none\"",
-                                               "parameter operation_mode is not set to \"m18x18_systolic\"");
-       })},
+       bad("input_systolic_clock", "\"none\"", "parameter operation_mode is not set to \"m18x18_systolic\"")},
       {"124", [&](CDB_ATOM_NODE* a) { mode(a, SYSTOLIC); },
-       E([kSys](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "input_systolic_clock", "\"0\" or \"1\" or \"2\"", kSys);
-       })},
+       bad("input_systolic_clock", "\"0\" or \"1\" or \"2\"", kSys)},
       {"125", [&](CDB_ATOM_NODE* a) { mode(a, SYSTOLIC); },
-       E([kSys](const std::string& n) {
-         return make_ECUT_MAC_BAD_PARAM_W_COND(n, "output_clock", "\"0\" or \"1\" or \"2\"", kSys);
-       })},
+       bad("output_clock", "\"0\" or \"1\" or \"2\"", kSys)},
       {"126", [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); in_drive(a, DB_ACCUMULATE, 0, 1); },
-       E([](const std::string& n) { return make_ECUT_MAC_ACC_NO_OUTPUT_CLOCK(n); })},
+       only_name(&make_ECUT_MAC_ACC_NO_OUTPUT_CLOCK)},
       {"127", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_SUB_CLOCK, 1); },
-       E([kFull](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "sub_clock", "none", kFull); })},
+       bad("sub_clock", "none", kFull)},
       {"128", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_NEGATE_CLOCK, 1); },
-       E([kFull](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "negate_clock", "none", kFull); })},
+       bad("negate_clock", "none", kFull)},
       {"129", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_ACCUMULATE_CLOCK, 1); },
-       E([kFull](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "accumulate_clock", "none", kFull); })},
+       bad("accumulate_clock", "none", kFull)},
       {"130", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_LOAD_CONST_CLOCK, 1); },
-       E([kFull](const std::string& n) { return make_ECUT_MAC_BAD_PARAM_W_COND(n, "load_const_clock", "none", kFull); })},
+       bad("load_const_clock", "none", kFull)},
   };
   // The sixteen coefficient checks: one per coefficient, without switch.
   for (int i = 0; i < 8; ++i) {
@@ -531,10 +416,8 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
                        in_drive(a, DB_NEGATE, 0, 1);
                        ASSERT_TRUE(cga()->set_int_data(a, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_B_0 + i), 1 << 17));
                      },
-                     E([b](const std::string& n) {
-                       return make_ECUT_MAC_BAD_PARAM_W_COND(n, b, "unsigned and at most 17 bits wide",
-                                                             "signed_mbx is set to \"false\" and port negate is used");
-                     })});
+                     bad(b, "unsigned and at most 17 bits wide",
+                         "signed_mbx is set to \"false\" and port negate is used")});
     const std::string a_name = "coef_a_" + std::to_string(i);
     cases.push_back({nullptr,
                      [&, i](CDB_ATOM_NODE* a) {
@@ -543,11 +426,8 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
                        in_drive(a, DB_NEGATE, 0, 1);
                        ASSERT_TRUE(cga()->set_int_data(a, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_A_0 + i), -(1 << 26) - 1));
                      },
-                     E([a_name](const std::string& n) {
-                       return make_ECUT_MAC_BAD_PARAM_W_COND(
-                           n, a_name, "unsigned and at most 26 bits wide",
-                           "operation_mode is set to \"m27x27\", signed_max is set to \"false\" and port negate is used");
-                     })});
+                     bad(a_name, "unsigned and at most 26 bits wide",
+                         "operation_mode is set to \"m27x27\", signed_max is set to \"false\" and port negate is used")});
   }
 
   for (const RULE_CASE& c : cases) {
@@ -556,15 +436,9 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
     NETLIST_BUILDER nb("t");
     CDB_ATOM_NODE* a = clean(nb, c.first);
     c.setup(a);
-    const std::string expected = text_of(c.message("dsp"));
-    run(a);
-    const int fired = posted(expected);
-    EXPECT_GE(fired, 1) << expected;
     // The rule's own switch silences it (one report less); a check without switch ignores the others.
     const std::string skip = std::string("cut_skip_legality_dsp_leg_pg_") + (c.label != nullptr ? c.label : "24");
-    platform::cfg_set_override(skip, "on");
-    run(a);
-    EXPECT_EQ(posted(expected), c.label == nullptr ? fired : fired - 1) << expected;
+    expect_rule_and_switch(m_facade, a, text_of(c.message("dsp")), skip, true, c.label != nullptr);
   }
 }
 

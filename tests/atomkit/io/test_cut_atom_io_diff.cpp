@@ -603,6 +603,22 @@ struct CONVERT : PAIR_NET {
     obuf_to_pad(buf, pin);
     return {pin, buf};
   }
+  // Output pad P marked positive, its buffer p in the child netlist "inner" of blackbox "box", fed by d
+  // through the box; `full` gives p an output-enable input and a bar output.
+  CDB_ATOM_NODE* pin_in_box(bool full) {
+    CDB_ATOM_BLACKBOX* box = b().box("box", {{DB_DATA_A, 0}}, {});
+    wire(d, DB_COMB_OUT, box, DB_DATA_A);
+    NETLIST_BUILDER inner = b().child(box, "inner");
+    CDB_ATOM_NODE* p = full ? inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}, {iport(22), 0}},
+                                         {{oport(114), 0}, {oport(115), 0}})
+                            : inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
+    CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
+    P->set_bit(CDB_ATOM_BITS_OUTPUT);
+    inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
+    inner.wire(p, oport(114), P, iport(25));
+    io->set_hssi_pos(P, true);
+    return P;
+  }
   std::string saved() const {
     return platform::cdb_netlist_to_json(const_cast<CONVERT*>(this)->b().netlist());
   }
@@ -878,19 +894,7 @@ TEST(CutAtomIoConvert, RefusedConversionsLeaveTheNetlistAsItWas) {
        complement_atom(false),
        {21164}},
       {"data from another netlist",
-       [](CONVERT& f) {
-         CDB_ATOM_BLACKBOX* box = f.b().box("box", {{DB_DATA_A, 0}}, {});
-         f.wire(f.d, DB_COMB_OUT, box, DB_DATA_A);
-         NETLIST_BUILDER inner = f.b().child(box, "inner");
-         CDB_ATOM_NODE* p = inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}, {iport(22), 0}},
-                                       {{oport(114), 0}, {oport(115), 0}});
-         CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
-         P->set_bit(CDB_ATOM_BITS_OUTPUT);
-         inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
-         inner.wire(p, oport(114), P, iport(25));
-         f.io->set_hssi_pos(P, true);
-         return P;
-       },
+       [](CONVERT& f) { return f.pin_in_box(true); },
        complement_atom(false),
        {22886}},
       {"splitter without partner: both buffers plain",
@@ -1202,15 +1206,7 @@ TEST(CutAtomIoConvert, SwitchesOfTheNodeConversion) {
   {
     CONVERT f;
     platform::cfg_set_override("skip_netlist_fanout_check", "on");
-    CDB_ATOM_BLACKBOX* box = f.b().box("box", {{DB_DATA_A, 0}}, {});
-    f.wire(f.d, DB_COMB_OUT, box, DB_DATA_A);
-    NETLIST_BUILDER inner = f.b().child(box, "inner");
-    CDB_ATOM_NODE* p = inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
-    CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
-    P->set_bit(CDB_ATOM_BITS_OUTPUT);
-    inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));
-    inner.wire(p, oport(114), P, iport(25));
-    f.io->set_hssi_pos(P, true);
+    CDB_ATOM_NODE* P = f.pin_in_box(false);
     std::vector<CDB_ATOM_NODE*> atoms;
     CDB_ATOM_NODE* c = f.io->create_lvds_complement_atom(nullptr, P, false, &atoms);
     ASSERT_NE(c, nullptr);

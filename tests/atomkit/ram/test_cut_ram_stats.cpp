@@ -58,6 +58,43 @@ TEST_F(RamStatsTest, RamBits) {
   EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), 32u * 512u);
 }
 
+// data width x 2^address width in 64 bits, saturating where the product or the shift leaves them; no
+// data bits make no memory whatever the address width.
+TEST_F(RamStatsTest, MemoryBitsOfEachShape) {
+  struct CASE {
+    uint64_t address_width, data_width, bits;
+  };
+  const CASE cases[] = {
+      {0, 0, 0},
+      {0, 3, 3},
+      {10, 20, 20480},
+      {7, 0, 0},
+      {63, 0, 0},
+      {200, 0, 0},
+      {32, 0xFFFFFFFFu, 0xFFFFFFFF00000000u},
+      {62, 3, uint64_t{3} << 62},
+      {62, 4, UINT64_MAX},
+      {61, 9, UINT64_MAX},
+      {63, 1, UINT64_MAX},
+      {64, 1, UINT64_MAX},
+      {200, 1, UINT64_MAX},
+      {0, UINT64_MAX, UINT64_MAX},
+      {1, UINT64_MAX / 2, UINT64_MAX - 1},
+      {1, UINT64_MAX / 2 + 1, UINT64_MAX},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(CUT_RAM_UTIL::memory_bits(c.address_width, c.data_width), c.bits)
+        << c.address_width << " x " << c.data_width;
+  }
+  // The count of a block: a port of no data bits holds none, however wide its address.
+  CDB_ATOM_NODE* empty = pelgar("empty");
+  geometry(empty, 0, 70, 0, 0);
+  flags(empty, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(empty), 0u);
+  CUT_RAM_UTIL::set_data_width(empty, CDB_RAM_PORT_B, 2);
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(empty), UINT64_MAX);
+}
+
 // A block read from a netlist file may lack its sizes or give its ports sizes or modes that do not
 // agree: the count goes on, and a message names the atom and what was counted.
 TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
@@ -75,6 +112,10 @@ TEST_F(RamStatsTest, RamBitsOfBlocksThatDoNotAgree) {
   // A range that ends before it starts holds nothing.
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 15);
   count(8u * 2048u, "port A holds 32 bits and port B 0; its RAM bits are counted as the larger port's");
+  // Nor does a word of no data bits.
+  CUT_RAM_UTIL::set_data_width(sdp, CDB_RAM_PORT_A, 0);
+  CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
+  count(8u * 2048u, "port A holds 0 bits and port B 32; its RAM bits are counted as the larger port's");
   flags(sdp, CDB_RAM_PORT_B, {});
   count(8u * 2048u,
         "port A is simple dual-port and port B is not; its RAM bits are counted as the larger port's");
