@@ -3,7 +3,8 @@
 // with the growth of the process's peak resident memory while writing: the file is streamed, so it
 // stays small whatever the netlist's size, and the heap allocations made per atom; and what stays
 // resident after the writes (the write's caches go with it). And one mask as an expression, by
-// input count.
+// input count; and the LUT equations of the realistic netlist asked for one by one, as a stage
+// outside the writer asks for them, with and without a cache scope held around the loop.
 // The file is formatted on the task scheduler's threads ("threads" shows how many); bound to one
 // core (taskset -c 0) the writer works alone, which gives the one-thread figure.
 // With KORVAN_BENCH_EQN_KEEP set to a folder, the files written are copied there (named by netlist
@@ -13,12 +14,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <memory>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -178,8 +181,10 @@ void BM_lutmask_expression(benchmark::State& state) {
   std::vector<const CDB_EQN_CELL*> pointers;
   for (const CDB_EQN_CELL& cell : cells) pointers.push_back(&cell);
   std::size_t k = 0;
-  // Masks met again are replayed, as in a writer's loop.
-  const CUT_EQN_CACHE_SCOPE remembered;
+  // Masks met again are replayed, as in a writer's loop: within a scope held around the loop
+  // ("scoped"), or as a library user's loop without one.
+  const std::unique_ptr<CUT_EQN_CACHE_SCOPE> remembered =
+      state.range(1) != 0 ? std::make_unique<CUT_EQN_CACHE_SCOPE>() : nullptr;
   for (auto _ : state) {
     CDB_EQN_INFO eq;
     cut_eqn_lutmask_to_eqn(masks[k++ % masks.size()], pointers, std::vector<bool>(n), std::vector<bool>(n),
@@ -192,4 +197,58 @@ void BM_lutmask_expression(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_lutmask_expression)->DenseRange(4, 6);
+BENCHMARK(BM_lutmask_expression)->ArgNames({"inputs", "scoped"})->ArgsProduct({{4, 5, 6}, {0, 1}});
+
+namespace {
+
+// The equation of every LUT output of the realistic netlist, one call each (CUT_EQN_UTIL::fill_in_eqn),
+// as a stage looping over cells outside the equation writer asks for them: "scoped" holds a
+// CUT_EQN_CACHE_SCOPE around the loop, else each call runs as a library user would write it. The
+// loop runs on a thread of its own, so that "rss_kept_MiB" shows what that thread holds after its
+// loop (measured before the thread ends) and "rss_after_thread_MiB" what is left once it is gone.
+void BM_lut_equations_one_by_one(benchmark::State& state) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  const SHARED& s = shared(state.range(0), true);
+  const bool scoped = state.range(1) != 0;
+  std::vector<CDB_ATOM_OTERM*> outputs;
+  for (auto it = s.netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != s.netlist->end_node_list(); ++it) {
+    CDB_ATOM_NODE* atom = *it;
+    if (atom->get_atom_type() == CDB_ATOM_DRAVON_LCELL_COMB_ENUM && atom->oterm_slot_count() > 0) {
+      outputs.push_back(atom->oterm_slot(0));
+    }
+  }
+  const long resident_before = rss_kib();
+  long resident_kept = 0;
+  uint64_t cells = 0;
+  for (auto _ : state) {
+    std::thread worker([&] {
+      const std::unique_ptr<CUT_EQN_CACHE_SCOPE> scope = scoped ? std::make_unique<CUT_EQN_CACHE_SCOPE>() : nullptr;
+      for (CDB_ATOM_OTERM* out : outputs) {
+        CDB_EQN_INFO eq;
+        CUT_EQN_UTIL::fill_in_eqn(out, &eq, DB_DATA_A, -1, false);
+        cells += eq.size();
+      }
+      resident_kept = std::max(resident_kept, rss_kib() - resident_before);
+    });
+    worker.join();
+  }
+  benchmark::DoNotOptimize(cells);
+  state.counters["luts"] = static_cast<double>(outputs.size());
+  state.counters["luts/s"] =
+      benchmark::Counter(static_cast<double>(outputs.size() * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rss_kept_MiB"] = static_cast<double>(resident_kept) / 1024.0;
+  state.counters["rss_after_thread_MiB"] = static_cast<double>(rss_kib() - resident_before) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_lut_equations_one_by_one)
+    ->ArgNames({"atoms", "scoped"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();

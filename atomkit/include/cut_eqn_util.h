@@ -61,11 +61,13 @@ class EQN_CACHES_BINDING;
 }  // namespace platform::cut_eqn
 
 // Work that conversions on this thread (cut_eqn_lutmask_to_eqn, cut_eqn_choose_split_input,
-// cut_eqn_expansion_cost) remember while the scope lives, so that masks and cofactors met again are
-// looked up rather than worked out; at its end it frees all of it, and the thread keeps nothing.
-// Without a scope each conversion remembers only what it meets itself. Hold one around a loop of
-// conversions; it grows with the masks seen up to about 11 MB. Scopes nest, on one thread, in stack
-// order. The equation writers keep their own.
+// cut_eqn_expansion_cost, CUT_EQN_UTIL::fill_in_eqn) remember while the scope lives, so that masks
+// and cofactors met again are looked up rather than worked out; at its end it frees all of it. It
+// grows with the masks seen up to about 11 MB. Without a scope, conversions remember their work in
+// small caches of the thread's own, of fixed room (at most 2 MiB, restarted when full, freed when
+// the thread ends): as fast on the masks of a design, so a scope is only needed to remember more
+// (a run over a great many distinct masks met again) or to keep nothing once a loop is done. Scopes
+// nest, on one thread, in stack order. The equation writers keep their own.
 class CUT_EQN_CACHE_SCOPE {
  public:
   CUT_EQN_CACHE_SCOPE();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ namespace platform::cut_eqn {
 // What mask conversions remember (split choices and recorded expansions), for one thread at a time:
 // made empty, it grows with the masks converted up to about 11 MB and frees everything when it is
 // destroyed. A writer that converts on several threads gives each its own and binds it around the
-// work (EQN_CACHES_BINDING); a conversion outside any binding uses caches of its own for its length.
+// work (EQN_CACHES_BINDING). A conversion outside any binding uses the caches of its thread: small
+// ones of fixed room (below), made on the thread's first such conversion and freed when it ends.
 class EQN_CACHES {
  public:
   EQN_CACHES();
@@ -46,6 +48,25 @@ class EQN_CACHES_BINDING {
  private:
   EQN_CACHES::DATA* m_previous;
 };
+
+// The room of a thread's own caches: split choices, recorded expansions and their steps; past any
+// of them the table concerned starts again. With the tables' slots and the room to record one
+// expansion, the caches hold at most k_thread_cache_bytes.
+inline constexpr std::size_t k_thread_cache_choices = std::size_t{1} << 13;
+inline constexpr std::size_t k_thread_cache_expansions = std::size_t{1} << 14;
+inline constexpr std::size_t k_thread_cache_steps = std::size_t{1} << 18;
+inline constexpr std::size_t k_thread_cache_bytes = std::size_t{2} << 20;
+
+// What the calling thread's own caches hold now (zeros before its first conversion outside a
+// binding), and how many threads of the process hold such caches.
+struct THREAD_CACHE_USAGE {
+  std::size_t choices = 0;
+  std::size_t expansions = 0;
+  std::size_t steps = 0;
+  std::size_t bytes = 0;  // the room held: tables, steps and the room an expansion is recorded in
+  std::size_t threads = 0;
+};
+THREAD_CACHE_USAGE thread_cache_usage();
 
 // Whether the output serves as `port`: its own port type or one of its usages.
 inline bool used_as(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {

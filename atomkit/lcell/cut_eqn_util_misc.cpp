@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -310,6 +311,14 @@ class MASK_TABLE {
     }
   }
   bool full() const { return m_entries >= m_limit; }
+  std::size_t entries() const { return m_entries; }
+  std::size_t bytes() const { return m_slots.capacity() * sizeof(SLOT); }
+  // The room of a full table: the slots double while the entries are fewer than half of them.
+  static constexpr std::size_t bytes_at_limit(std::size_t limit) {
+    std::size_t slots = k_first_slots;
+    while (slots < 2 * limit) slots *= 2;
+    return slots * sizeof(SLOT);
+  }
   // Adds a key that is not in the table; the table must not be full.
   void insert(uint64_t mask, uint32_t inputs, uint32_t value) {
     if (2 * (m_entries + 1) > m_slots.size()) grow();
@@ -359,11 +368,19 @@ struct SPLIT_CHOICE {
   unsigned cost;
 };
 
+// How much a set of caches may hold: split choices, and recorded expansions and their steps.
+struct CACHE_LIMITS {
+  std::size_t choices;
+  std::size_t expansions;
+  std::size_t steps;
+};
+
 // The choice depends on the mask alone, and an expansion meets the same cofactors again and again
 // (the cost of every input recurses into the cofactors' own choices), so the choices made are
 // remembered, by input count and truth table. A table that fills up starts again.
 class SPLIT_CHOICE_CACHE {
  public:
+  explicit SPLIT_CHOICE_CACHE(std::size_t limit) : m_table(limit) {}
   bool find(const CDB_LUTMASK& mask, SPLIT_CHOICE* choice) const {
     const uint32_t* known = m_table.find(mask.get_value(), mask.get_num_inputs());
     if (known == nullptr) return false;
@@ -374,12 +391,10 @@ class SPLIT_CHOICE_CACHE {
     if (m_table.full()) m_table.clear();
     m_table.insert(mask.get_value(), mask.get_num_inputs(), choice.input | (choice.cost << 8));
   }
+  const MASK_TABLE& table() const { return m_table; }
 
  private:
-  // A six-input mask's choice meets some tens of cofactors (a thousand at most), and masks share
-  // few but the smallest, which come back soon after a start again: room for some hundreds of
-  // masks is as fast as more, in 1 MiB.
-  MASK_TABLE m_table{std::size_t{1} << 15};
+  MASK_TABLE m_table;
 };
 
 // Recorded expansions, by mask and inputs (see EQN_EXPANDER): a logic cell's masks come back again
@@ -402,7 +417,7 @@ class EXPANSION_CACHE {
   void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
     // A record longer than a count step holds is simply not kept (no mask comes near).
     if (steps.size() > EQN_STEP::k_max_count) return;
-    if (m_table.full() || m_steps.size() + steps.size() + 1 > k_step_limit) {
+    if (m_table.full() || m_steps.size() + steps.size() + 1 > m_step_limit) {
       m_table.clear();
       m_steps.clear();
     }
@@ -410,7 +425,7 @@ class EXPANSION_CACHE {
     const std::size_t needed = m_steps.size() + steps.size() + 1;
     if (needed > m_steps.capacity()) {
       std::vector<EQN_STEP> room;
-      room.reserve(std::min(k_step_limit, std::max(needed, 2 * m_steps.capacity())));
+      room.reserve(std::min(m_step_limit, std::max(needed, 2 * m_steps.capacity())));
       room.insert(room.end(), m_steps.begin(), m_steps.end());
       give_back(m_steps);
       m_steps.swap(room);
@@ -422,31 +437,52 @@ class EXPANSION_CACHE {
   // Room to record an expansion in.
   std::vector<EQN_STEP>& scratch() { return m_scratch; }
 
-  EXPANSION_CACHE() = default;
+  EXPANSION_CACHE(std::size_t expansions, std::size_t steps) : m_step_limit(steps), m_table(expansions) {}
   EXPANSION_CACHE(const EXPANSION_CACHE&) = delete;
   EXPANSION_CACHE& operator=(const EXPANSION_CACHE&) = delete;
   ~EXPANSION_CACHE() { give_back(m_steps); }
 
- private:
-  static constexpr std::size_t k_step_limit = std::size_t{1} << 21;
+  const MASK_TABLE& table() const { return m_table; }
+  std::size_t steps() const { return m_steps.size(); }
+  std::size_t bytes() const {
+    return m_table.bytes() + (m_steps.capacity() + m_scratch.capacity()) * sizeof(EQN_STEP);
+  }
 
-  // Room for every mask of up to four inputs (2^16 of them) and more; with the steps about 10 MiB
-  // at most.
-  MASK_TABLE m_table{std::size_t{1} << 17};
+ private:
+  std::size_t m_step_limit;
+  MASK_TABLE m_table;
   std::vector<EQN_STEP> m_steps;
   std::vector<EQN_STEP> m_scratch;
 };
+
+// What a write (or a scope) remembers: room for every mask of up to four inputs (2^16 of them) and
+// more, with the steps about 10 MiB at most. A six-input mask's choice meets some tens of cofactors
+// (a thousand at most), and masks share few but the smallest, which come back soon after a start
+// again: room for some hundreds of masks is as fast as more, in 1 MiB.
+constexpr CACHE_LIMITS k_scope_limits{std::size_t{1} << 15, std::size_t{1} << 17, std::size_t{1} << 21};
+// What a thread remembers for its conversions outside any scope, kept as long as the thread lives.
+constexpr CACHE_LIMITS k_thread_limits{platform::cut_eqn::k_thread_cache_choices,
+                                       platform::cut_eqn::k_thread_cache_expansions,
+                                       platform::cut_eqn::k_thread_cache_steps};
+// Full tables and steps, and room to record the longest expansion of a six-input mask (a few
+// hundred steps; the record of one is cut at EQN_STEP::k_max_count).
+static_assert(MASK_TABLE::bytes_at_limit(k_thread_limits.choices) +
+                  MASK_TABLE::bytes_at_limit(k_thread_limits.expansions) +
+                  (k_thread_limits.steps + EQN_STEP::k_max_count) * sizeof(EQN_STEP) <=
+              platform::cut_eqn::k_thread_cache_bytes);
 
 }  // namespace
 
 namespace platform::cut_eqn {
 
 struct EQN_CACHES::DATA {
+  explicit DATA(const CACHE_LIMITS& limits)
+      : choices(limits.choices), expansions(limits.expansions, limits.steps) {}
   SPLIT_CHOICE_CACHE choices;
   EXPANSION_CACHE expansions;
 };
 
-EQN_CACHES::EQN_CACHES() : m_data(std::make_unique<DATA>()) {}
+EQN_CACHES::EQN_CACHES() : m_data(std::make_unique<DATA>(k_scope_limits)) {}
 EQN_CACHES::~EQN_CACHES() = default;
 
 namespace {
@@ -455,7 +491,40 @@ namespace {
 // thread keeps nothing when the binding's owner is gone.
 thread_local EQN_CACHES::DATA* t_caches = nullptr;
 
+// Threads that hold caches of their own now.
+std::atomic<std::size_t> g_thread_caches{0};
+
+// The caches of this thread's conversions outside any binding, made on its first such conversion
+// and freed when the thread ends.
+class THREAD_CACHES {
+ public:
+  THREAD_CACHES() { g_thread_caches.fetch_add(1, std::memory_order_relaxed); }
+  ~THREAD_CACHES() { g_thread_caches.fetch_sub(1, std::memory_order_relaxed); }
+  THREAD_CACHES(const THREAD_CACHES&) = delete;
+  THREAD_CACHES& operator=(const THREAD_CACHES&) = delete;
+  EQN_CACHES::DATA data{k_thread_limits};
+};
+
+thread_local std::unique_ptr<THREAD_CACHES> t_own;
+
+EQN_CACHES::DATA& thread_caches() {
+  if (t_own == nullptr) t_own = std::make_unique<THREAD_CACHES>();
+  return t_own->data;
+}
+
 }  // namespace
+
+THREAD_CACHE_USAGE thread_cache_usage() {
+  THREAD_CACHE_USAGE usage;
+  usage.threads = g_thread_caches.load(std::memory_order_relaxed);
+  if (t_own == nullptr) return usage;
+  const EQN_CACHES::DATA& data = t_own->data;
+  usage.choices = data.choices.table().entries();
+  usage.expansions = data.expansions.table().entries();
+  usage.steps = data.expansions.steps();
+  usage.bytes = data.choices.table().bytes() + data.expansions.bytes();
+  return usage;
+}
 
 EQN_CACHES_BINDING::EQN_CACHES_BINDING(EQN_CACHES& caches) : m_previous(t_caches) {
   t_caches = caches.m_data.get();
@@ -466,14 +535,10 @@ EQN_CACHES_BINDING::~EQN_CACHES_BINDING() {
 
 namespace {
 
-// Runs `work` with the caches bound to this thread; a call outside any binding binds caches of its
-// own for its duration, so that its recursion still meets the cofactors it has seen.
+// Runs `work` with the caches bound to this thread, else with the thread's own.
 template <class WORK>
 decltype(auto) with_caches(WORK&& work) {
-  if (t_caches != nullptr) return work(*t_caches);
-  EQN_CACHES own;
-  const EQN_CACHES_BINDING binding(own);
-  return work(*t_caches);
+  return work(t_caches != nullptr ? *t_caches : thread_caches());
 }
 
 }  // namespace

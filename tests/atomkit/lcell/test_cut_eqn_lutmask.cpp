@@ -1,12 +1,16 @@
 // Tests of LUT masks as expressions: the printed expression is parsed back and evaluated for every
 // input combination against the mask, and the shapes builders rely on are checked cell by cell.
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "atomkit/lcell/cut_eqn_internal.h"
 #include "cut_eqn_util.h"
 #include "tests/atomkit/lcell/test_cut_eqn_eval.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
@@ -74,6 +78,32 @@ std::vector<std::string> cell_texts(const CDB_EQN_INFO& eq) {
   std::vector<std::string> texts;
   for (const CDB_EQN_CELL& cell : eq) texts.push_back(cell.to_string());
   return texts;
+}
+
+// Runs `work` on a thread of its own: its caches start empty and go with it.
+template <class WORK>
+void on_fresh_thread(WORK&& work) {
+  std::thread thread(std::forward<WORK>(work));
+  thread.join();
+}
+
+// Converts `mask` into `eq`, emptied first: for loops of many conversions, where the equation's
+// room is kept and nothing is printed.
+void convert_into(const CDB_LUTMASK& mask, const std::vector<INPUT>& inputs, CDB_EQN_INFO& eq) {
+  platform::cut_eqn::LUT_INPUTS gathered;
+  for (const INPUT& input : inputs) {
+    gathered.cells[gathered.size] = &input.cell;
+    gathered.inverted[gathered.size] = input.inverted;
+    gathered.global[gathered.size++] = input.global;
+  }
+  eq.clear();
+  platform::cut_eqn::lutmask_to_eqn(mask, gathered, &eq);
+}
+
+// The expression and split input of `mask` over `inputs`, as one text.
+std::string converted(const CDB_LUTMASK& mask, const std::vector<INPUT>& inputs) {
+  CDB_EQN_INFO eq;
+  return convert(mask, inputs, &eq) + " @" + std::to_string(cut_eqn_choose_split_input(mask));
 }
 
 TEST(CutEqnLutmask, ShapesPrintAsTheirCells) {
@@ -239,10 +269,11 @@ TEST(CutEqnLutmask, SplitInputIsTheCheapestWithTheLowestIndexOnTies) {
   EXPECT_FALSE(cut_eqn_has_gnd_cofactor(a ^ b, 0));
 }
 
-// What a run of conversions remembers (in a scope) changes no expression and no choice: different
-// six-input masks (enough that the remembered choices outgrow their first room several times),
-// each converted alone, then all of them in one scope twice (the second time from what was
-// recorded) and in a scope within it, with inputs of every kind.
+// What a run of conversions remembers (in a scope, or in the thread's own caches) changes no
+// expression and no choice: different six-input masks (enough that the remembered choices outgrow
+// their first room several times), each converted alone, then all of them outside a scope, in one
+// scope twice (the second time from what was recorded) and in a scope within it, with inputs of
+// every kind.
 TEST(CutEqnLutmask, RememberedWorkChangesNoExpression) {
   std::mt19937_64 random(7);
   std::vector<CDB_LUTMASK> masks;
@@ -257,13 +288,14 @@ TEST(CutEqnLutmask, RememberedWorkChangesNoExpression) {
   inputs[4].global = true;
   auto convert_all = [&] {
     std::vector<std::string> texts;
-    for (const CDB_LUTMASK& mask : masks) {
-      CDB_EQN_INFO eq;
-      texts.push_back(convert(mask, inputs, &eq) + " @" + std::to_string(cut_eqn_choose_split_input(mask)));
-    }
+    for (const CDB_LUTMASK& mask : masks) texts.push_back(converted(mask, inputs));
     return texts;
   };
-  const std::vector<std::string> alone = convert_all();
+  // Each mask alone: on a thread of its own, which remembers nothing before it.
+  std::vector<std::string> alone;
+  for (const CDB_LUTMASK& mask : masks) on_fresh_thread([&] { alone.push_back(converted(mask, inputs)); });
+  // One after another outside a scope, in the thread's own caches (which start again meanwhile).
+  EXPECT_TRUE(convert_all() == alone);
   {
     const CUT_EQN_CACHE_SCOPE scope;
     EXPECT_TRUE(convert_all() == alone);
@@ -278,6 +310,152 @@ TEST(CutEqnLutmask, RememberedWorkChangesNoExpression) {
     SCOPED_TRACE(k);
     expect_expression_equals_mask(masks[k], inputs);
   }
+}
+
+// Conversions outside a scope remember their work in the thread's own small caches: whatever they
+// hold (nothing yet, the same masks, many other masks since they started again) and inside a scope,
+// each mask converts as it does first on a thread of its own.
+TEST(CutEqnLutmask, ThreadCachesChangeNoExpression) {
+  auto in = [](unsigned n, unsigned i) { return ~CDB_LUTMASK::imask(n, i); };
+  std::mt19937_64 random(11);
+  struct CASE {
+    const char* what;
+    CDB_LUTMASK mask;
+  };
+  std::vector<CASE> cases = {
+      {"and of six", in(6, 0) & in(6, 1) & in(6, 2) & in(6, 3) & in(6, 4) & in(6, 5)},
+      {"xor of six", in(6, 0) ^ in(6, 1) ^ in(6, 2) ^ in(6, 3) ^ in(6, 4) ^ in(6, 5)},
+      {"four-way mux", (~in(6, 4) & ~in(6, 5) & in(6, 0)) | (in(6, 4) & ~in(6, 5) & in(6, 1)) |
+                           (~in(6, 4) & in(6, 5) & in(6, 2)) | (in(6, 4) & in(6, 5) & in(6, 3))},
+      {"sum and carry in", (in(5, 0) ^ in(5, 1) ^ in(5, 2)) | (in(5, 3) & in(5, 4))},
+      {"majority of three and two more", ((in(5, 0) & in(5, 1)) | (in(5, 1) & in(5, 2)) | (in(5, 0) & in(5, 2))) ^ in(5, 4)},
+      {"or of four", in(4, 0) | in(4, 1) | in(4, 2) | in(4, 3)},
+      {"xor of two", in(2, 0) ^ in(2, 1)},
+  };
+  for (unsigned n : {5u, 6u, 6u, 6u}) {
+    const CDB_LUTMASK mask(n, n == 6 ? random() : random() & 0xFFFFFFFFu);
+    if (!mask.is_vcc() && !mask.is_gnd()) cases.push_back({"random", mask});
+  }
+  // Inputs of every kind: plain, tied, inverted, global.
+  auto inputs_for = [](unsigned n) {
+    std::vector<INPUT> inputs;
+    const char* names[] = {"a", "VCC", "c", "GND", "e", "f"};
+    for (unsigned k = 0; k < n; ++k) inputs.push_back({CDB_EQN_CELL(names[k]), k == 2 || k == 3, k == 4});
+    return inputs;
+  };
+  std::vector<std::string> first;
+  for (const CASE& c : cases) {
+    on_fresh_thread([&] { first.push_back(converted(c.mask, inputs_for(c.mask.get_num_inputs()))); });
+  }
+  on_fresh_thread([&] {
+    auto convert_all = [&] {
+      std::vector<std::string> texts;
+      for (const CASE& c : cases) texts.push_back(converted(c.mask, inputs_for(c.mask.get_num_inputs())));
+      return texts;
+    };
+    EXPECT_EQ(convert_all(), first) << "converted one after another";
+    EXPECT_EQ(convert_all(), first) << "met again";
+    // Other masks, until the split choices have started again.
+    const std::vector<INPUT> four = named_inputs(4);
+    CDB_EQN_INFO eq;
+    std::size_t before = platform::cut_eqn::thread_cache_usage().choices;
+    for (uint64_t value = 1; platform::cut_eqn::thread_cache_usage().choices >= before; ++value) {
+      before = platform::cut_eqn::thread_cache_usage().choices;
+      const CDB_LUTMASK mask(4, value * 0x9E37u & 0xFFFFu);
+      if (!mask.is_vcc() && !mask.is_gnd()) convert_into(mask, four, eq);
+    }
+    EXPECT_EQ(convert_all(), first) << "after the caches started again";
+    {
+      const CUT_EQN_CACHE_SCOPE scope;
+      EXPECT_EQ(convert_all(), first) << "in a scope";
+    }
+  });
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    expect_expression_equals_mask(cases[k].mask, inputs_for(cases[k].mask.get_num_inputs()));
+  }
+}
+
+// A thread's own caches hold at most their room, however many distinct masks it converts: each
+// table starts again when full. A scope's conversions leave them as they are, and they go with
+// the thread.
+TEST(CutEqnLutmask, ThreadCachesStayWithinTheirRoomAndGoWithTheThread) {
+  using platform::cut_eqn::THREAD_CACHE_USAGE;
+  using platform::cut_eqn::thread_cache_usage;
+  const std::size_t threads_before = thread_cache_usage().threads;
+  on_fresh_thread([&] {
+    EXPECT_EQ(thread_cache_usage().bytes, 0u);
+    EXPECT_EQ(thread_cache_usage().threads, threads_before);
+    THREAD_CACHE_USAGE most;
+    THREAD_CACHE_USAGE last;
+    unsigned restarts[3] = {0, 0, 0};
+    CDB_EQN_INFO eq;
+    auto convert_and_watch = [&](const CDB_LUTMASK& mask, const std::vector<INPUT>& inputs) {
+      if (mask.is_vcc() || mask.is_gnd()) return;
+      convert_into(mask, inputs, eq);
+      const THREAD_CACHE_USAGE now = thread_cache_usage();
+      // Which limit made the record start again: its expansions, or their steps.
+      restarts[0] += now.choices < last.choices;
+      const bool record_restarted = now.expansions < last.expansions;
+      restarts[1] += record_restarted && last.expansions == platform::cut_eqn::k_thread_cache_expansions;
+      restarts[2] += record_restarted && last.expansions < platform::cut_eqn::k_thread_cache_expansions;
+      most.choices = std::max(most.choices, now.choices);
+      most.expansions = std::max(most.expansions, now.expansions);
+      most.steps = std::max(most.steps, now.steps);
+      most.bytes = std::max(most.bytes, now.bytes);
+      last = now;
+    };
+    // Inputs of `pattern`, in base 4 per input: plain, tied to VCC, tied to GND, inverted.
+    auto inputs_of = [](unsigned n, unsigned pattern) {
+      std::vector<INPUT> inputs = named_inputs(n);
+      for (INPUT& input : inputs) {
+        const unsigned kind = pattern % 4;
+        pattern /= 4;
+        if (kind == 1) input.cell = CDB_EQN_CELL("VCC");
+        if (kind == 2) input.cell = CDB_EQN_CELL("GND");
+        input.inverted = kind == 3;
+      }
+      return inputs;
+    };
+    // Every mask of two and three inputs over every pattern: more short expansions than the
+    // record holds.
+    for (unsigned n = 2; n <= 3; ++n) {
+      for (unsigned pattern = 0; pattern < (1u << (2 * n)); ++pattern) {
+        for (uint64_t value = 1; value + 1 < (uint64_t{1} << (1u << n)); ++value)
+          convert_and_watch(CDB_LUTMASK(n, value), inputs_of(n, pattern));
+      }
+    }
+    // A few six-input masks over many patterns: long expansions, until their steps outgrow the
+    // record.
+    std::mt19937_64 random(3);
+    const CDB_LUTMASK wide[] = {CDB_LUTMASK(6, random()), CDB_LUTMASK(6, random()), CDB_LUTMASK(6, random())};
+    for (unsigned round = 0; round < 3 * 4096 && restarts[2] == 0; ++round) {
+      convert_and_watch(wide[round % 3], inputs_of(6, round / 3));
+    }
+    // Distinct four-input masks, until their split choices outgrow the table.
+    for (uint64_t value = 1; value < 0xFFFF && restarts[0] == 0; ++value) {
+      convert_and_watch(CDB_LUTMASK(4, value * 40503u & 0xFFFFu), named_inputs(4));
+    }
+    EXPECT_LE(most.choices, platform::cut_eqn::k_thread_cache_choices);
+    EXPECT_LE(most.expansions, platform::cut_eqn::k_thread_cache_expansions);
+    EXPECT_LE(most.steps, platform::cut_eqn::k_thread_cache_steps);
+    EXPECT_LE(most.bytes, platform::cut_eqn::k_thread_cache_bytes);
+    // Every limit was reached.
+    EXPECT_GT(restarts[0], 0u);
+    EXPECT_GT(restarts[1], 0u);
+    EXPECT_GT(restarts[2], 0u);
+    // A scope's conversions leave the thread's caches alone.
+    {
+      const CUT_EQN_CACHE_SCOPE scope;
+      for (unsigned round = 0; round < 20; ++round) converted(CDB_LUTMASK(5, random() & 0xFFFFFFFFu), named_inputs(5));
+      const THREAD_CACHE_USAGE now = thread_cache_usage();
+      EXPECT_EQ(now.choices, last.choices);
+      EXPECT_EQ(now.expansions, last.expansions);
+      EXPECT_EQ(now.steps, last.steps);
+    }
+    EXPECT_EQ(thread_cache_usage().threads, threads_before + 1);
+  });
+  EXPECT_EQ(thread_cache_usage().threads, threads_before);
 }
 
 TEST(CutEqnLutmask, DroppingUnusedInputsKeepsTheFunctionOfTheRest) {
