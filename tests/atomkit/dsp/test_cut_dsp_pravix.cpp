@@ -515,6 +515,23 @@ TEST_F(DspPravix, PelgarCascadeEdgeCases) {
   EXPECT_TRUE(util.is_legal(a));
   EXPECT_TRUE(util.is_legal(next));
   EXPECT_TRUE(posted_ids().empty());
+  // Into another port of a same-type atom the cascade output reaches no cascade input: rule 14.
+  CDB_ATOM_NODE* astray = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
+  CDB_ATOM_NODE* other = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
+  nb.wire(astray, DB_OPORT_CASCADE_DATA_OUT, other, DB_IPORT_LOAD_BB_ONE, 0, 0);
+  clear_messages();
+  EXPECT_FALSE(util.is_legal(astray));
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_DSP_PRAVIX_CASCADE_DATA_OUT_NOT_CONNECT_CASCADE_DATA_IN});
+  // An atom without cascade outputs has none connected.
+  std::vector<CDB_IPORT_SLOT> bare_in = {{DB_IPORT_PRAVIX_CLK, 0}};
+  for (unsigned short i = 0; i < 96; ++i) bare_in.push_back({DB_IPORT_PRAVIX_DATA_IN, i});
+  for (unsigned short i = 0; i < 8; ++i) bare_in.push_back({DB_IPORT_SHARED_EXPONENT, i});
+  CDB_ATOM_NODE* bare = nb.atom(CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "bare", bare_in, {});
+  set_enum(bare, CGA_ENUM_DSP_MODE, 0);
+  drive(bare, DB_IPORT_PRAVIX_CLK);
+  clear_messages();
+  EXPECT_TRUE(util.is_legal(bare));
+  EXPECT_TRUE(posted_ids().empty());
   // With TENSOR_ACC_FXP_TWO rule 15 never reports, rule 16 still does.
   CDB_ATOM_NODE* lone = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
   set_enum(lone, CGA_ENUM_DSP_CASCADE, 1);
