@@ -992,7 +992,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   // The block's assignments go into the settings: settings marked read-only refuse the import before
   // anything is read or committed, as they refuse a back-annotation.
-  if (const std::string ksf = settings_path(project_dir, revision); acf_settings_read_only(ksf, project_dir)) {
+  if (const std::string ksf = khd_settings_file_path(project_dir, revision); acf_settings_read_only(ksf, project_dir)) {
     return fail(error, ksf + ": the settings file is read-only; the block (and its assignments) is not imported");
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
