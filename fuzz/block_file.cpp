@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::KHD_BLOCK_FILE block;
   std::string error;
   if (!platform::khd_parse_block_text(platform::fuzz::text_of(data, size), "fuzz.kblk", &block, &error)) {
-    platform::fuzz::check(!error.empty(), "a refused text says why");
+    platform::fuzz::check_error_place(error, "fuzz.kblk", platform::fuzz::text_of(data, size));
     return 0;
   }
   const std::string written = platform::khd_block_text(block);

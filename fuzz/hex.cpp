@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!platform::cdb_parse_hex(platform::fuzz::text_of(data + 2, size - 2), "fuzz.hex", width, depth, &contents,
                                &error)) {
-    platform::fuzz::check(!error.empty(), "a refused text says why");
+    platform::fuzz::check_error_place(error, "fuzz.hex", platform::fuzz::text_of(data + 2, size - 2));
     return 0;
   }
   platform::fuzz::check(contents.width == width && contents.depth == depth, "the memory has the asked shape");

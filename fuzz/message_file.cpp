@@ -6,8 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MSG_REPORT_FILE file("");
   if (!file.parse_messages(platform::fuzz::text_of(data, size), "fuzz.kmsg")) {
-    platform::fuzz::check(file.get_last_error().rfind("fuzz.kmsg", 0) == 0, "a refused text names the file",
-                          file.get_last_error());
+    platform::fuzz::check_error_place(file.get_last_error(), "fuzz.kmsg", platform::fuzz::text_of(data, size));
     return 0;
   }
   const std::string written = file.to_text();

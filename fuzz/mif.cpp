@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!platform::cdb_parse_mif(platform::fuzz::text_of(data, size), "fuzz.mif", k_memory_width,
                                k_memory_depth, &contents, &error)) {
-    platform::fuzz::check(!error.empty(), "a refused text says why");
+    platform::fuzz::check_error_place(error, "fuzz.mif", platform::fuzz::text_of(data, size));
     return 0;
   }
   platform::fuzz::check(contents.width <= k_memory_width && contents.depth <= k_memory_depth,

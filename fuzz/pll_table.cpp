@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PLLC_PLL_MANAGER manager;
   std::string error;
   if (!manager.read_text(platform::fuzz::text_of(data, size), "fuzz.pll.json", &error)) {
-    platform::fuzz::check(!error.empty(), "a refused PLL table says why");
+    platform::fuzz::check_error_place(error, "fuzz.pll.json", platform::fuzz::text_of(data, size));
     return 0;
   }
   for (int type = 0; type <= 17; ++type) {

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<platform::DEV_PMA_RULE_FILE> file;
   std::string error;
   if (!platform::dev_read_pma_rule_text(platform::fuzz::text_of(data, size), "fuzz.pma.json", &file, &error)) {
-    platform::fuzz::check(!error.empty(), "a refused rule file says why");
+    platform::fuzz::check_error_place(error, "fuzz.pma.json", platform::fuzz::text_of(data, size));
     return 0;
   }
   platform::fuzz::check(file != nullptr && file->family != DEV_FAMILY_INVALID, "an accepted rule file has a family");

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KPF_PROJECT_FILE project;
   std::string error;
   if (!kpf_parse_project_text(fuzz::text_of(data, size), "fuzz.kpf", &project, &error)) {
-    fuzz::check(!error.empty(), "a refused text says why");
+    fuzz::check_error_place(error, "fuzz.kpf", fuzz::text_of(data, size));
     return 0;
   }
   std::string written;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<platform::RDB_TEXT_TABLE> tables;
   std::string error;
   if (!platform::rdb_read_report_text(platform::fuzz::text_of(data, size), "fuzz.rpt", &tables, &error)) {
-    platform::fuzz::check(error.rfind("fuzz.rpt", 0) == 0, "a refused text names the file", error);
+    platform::fuzz::check_error_place(error, "fuzz.rpt", platform::fuzz::text_of(data, size));
     return 0;
   }
   // Tables in read order; a folder path met again after another gets a folder of its own.

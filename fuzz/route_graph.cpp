@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   const bool ok = dev_device_from_text(text, "fuzz.device.json", family(), 9301, &device, &error);
   fuzz::check(ok ? device != nullptr : !error.empty(), "a refused device text says why");
+  if (!ok) fuzz::check_error_place(error, "fuzz.device.json", text);
   if (ok && device->get_route_info() != nullptr) {
     check_graph(*device->get_route_info());
     fuzz::check(device->get_pvkn_die_info() != nullptr, "a device with routing data has a die view");

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   const bool ok = cdb_netlist_from_json(text, "fuzz.json", &netlist, &error);
   fuzz::check(ok || !error.empty(), "a refused text says why");
+  if (!ok) fuzz::check_error_place(error, "fuzz.json", text);
 
   // The scanner reads a text in pieces of whole lines on several threads: with every line a piece
   // of its own, the same text is read or refused the same way.

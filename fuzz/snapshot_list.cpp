@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint64_t> ids;
   std::string error;
   if (!khd_parse_snapshot_list(fuzz::text_of(data, size), "fuzz.snapshots", &ids, &error)) {
-    fuzz::check(!error.empty(), "a refused text says why");
+    fuzz::check_error_place(error, "fuzz.snapshots", fuzz::text_of(data, size));
     return 0;
   }
   std::vector<uint64_t> again;

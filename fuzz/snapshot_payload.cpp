@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   const bool ok =
       platform::khd_parse_snapshot_text(platform::fuzz::text_of(data, size), "fuzz.kdb", &state, &revision, &id, &error);
-  platform::fuzz::check(ok || !error.empty(), "a refused text says why");
+  if (!ok) platform::fuzz::check_error_place(error, "fuzz.kdb", platform::fuzz::text_of(data, size));
   return 0;
 }

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t id = 0;
   std::string error;
   const bool ok = platform::khd_parse_snapshot_text(text, "fuzz.kdb", &state, &revision, &id, &error);
-  platform::fuzz::check(ok || !error.empty(), "a refused text says why");
+  if (!ok) platform::fuzz::check_error_place(error, "fuzz.kdb", text);
   return 0;
 }

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DBM_INFO_DATA info;
   std::string error;
   if (!DBM_INFO::parse(platform::fuzz::text_of(data, size), "fuzz.db_info", &info, &error)) {
-    platform::fuzz::check(!error.empty(), "a refused text says why");
+    platform::fuzz::check_error_place(error, "fuzz.db_info", platform::fuzz::text_of(data, size));
     return 0;
   }
   const std::string written = DBM_INFO::text(info);
