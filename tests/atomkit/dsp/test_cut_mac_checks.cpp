@@ -110,6 +110,14 @@ TEST_F(CutMacChecks, RegisterControlsClearsAndWidths) {
          b.vcc(a, DB_CLOCK, 2);
        },
        {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT}, false},
+      {"a constant clock ends the look at the registers after it (clock 3, whose bit the block lacks)",
+       [&](CDB_ATOM_NODE* a) {
+         set_enum(a, CGA_ENUM_BY_CLOCK, 3);
+         a->get_input_term_by_type(DB_CLOCK, 2)->disconnect_from_source();
+         b.vcc(a, DB_CLOCK, 2);
+         set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3);
+       },
+       {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT}, false},
       {"scan-out register: clear 0 only",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AY_SCAN_IN_CLOCK, 1);

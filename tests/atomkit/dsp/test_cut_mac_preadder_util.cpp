@@ -118,6 +118,9 @@ TEST_F(CutMacPreadderUtil, SettersWriteTheParameterTheQueryReads) {
       {15, C, I, false, false, DB_AX, {}},
       {15, I, I, false, false, DB_AX, {CGA_BOOL_SIGNED_MAX}},
       {15, I, I, false, true, DB_AY, {CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBY}},
+      // Element B follows only a y operand of A that it takes over through the scan chain.
+      {15, I, I, false, false, DB_AY, {CGA_BOOL_SIGNED_MAY}},
+      {15, I, I, false, true, DB_AX, {CGA_BOOL_SIGNED_MAX}},
       {15, I, I, true, true, DB_SCANIN, {CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBY}},
       {15, I, I, true, false, DB_AY, {}},
       {15, I, P, false, false, DB_BZ, {CGA_BOOL_SIGNED_MBY}},
@@ -160,6 +163,15 @@ TEST_F(CutMacPreadderUtil, OperandSourcesAndSubtraction) {
   pre->set_preadder_subtract(atom, nullptr, 0, true);
   EXPECT_TRUE(pre->is_preadder_subtract(atom, nullptr, 0));
   EXPECT_FALSE(pre->is_preadder_subtract(atom, nullptr, 1));
+  // The setter's element bound takes the element count itself (a one-element mode's B sources can
+  // be set), not one past it.
+  CDB_ATOM_NODE* single = block("single", CDB_MAC_MODE_M27X27, I, I);
+  pre->set_operand_sources(single, nullptr, 1, CDB_MAC_OP_SRC_COEF, CDB_MAC_OP_SRC_INPUT);
+  EXPECT_TRUE(pre->is_coefficient_used(single, nullptr, 1));
+  EXPECT_EQ(internal_error_text([&] {
+              pre->set_operand_sources(single, nullptr, 2, CDB_MAC_OP_SRC_INPUT, CDB_MAC_OP_SRC_INPUT);
+            }),
+            "mul_elem <= m_basic_util->get_num_of_mult_elements(atom_mac, 0)");
 
   CDB_SGATE_NETLIST gates;
   CDB_SGATE_WYSIWYG_GENERIC* gate = gates.create_wysiwyg();

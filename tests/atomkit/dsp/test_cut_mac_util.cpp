@@ -121,6 +121,13 @@ TEST_F(CutMacUtil, ElementCounts) {
   EXPECT_EQ(internal_error_text([&] { U::get_num_mac_blocks_needed_for_list_of_slices({mac_atom}, &count); }),
             "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())");
   EXPECT_EQ(U::get_num_mac_elements_per_mac_block(mac_atom), 8);
+  // The four primitives of two-element blocks; their neighbours have eight.
+  for (const std::pair<int, int>& type_elements :
+       {std::pair{10482, 2}, std::pair{10483, 2}, std::pair{10462, 2}, std::pair{10463, 2}, std::pair{10461, 8},
+        std::pair{10464, 8}, std::pair{10484, 8}}) {
+    mac_atom->set_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(type_elements.first));
+    EXPECT_EQ(U::get_num_mac_elements_per_mac_block(mac_atom), type_elements.second) << type_elements.first;
+  }
   EXPECT_EQ(U::get_num_output_banks(mac_atom, DB_RESULTA), 1);
 }
 
@@ -237,6 +244,11 @@ TEST_F(CutMacUtil, PortWidthParameters) {
   EXPECT_EQ(U::get_input_port_original_width(atom, in(275)), 16u);
   EXPECT_EQ(U::get_input_port_width(atom, in(409)), 1u);   // implemented, no parameter
   EXPECT_EQ(U::get_input_port_width(atom, in(15)), 0u);    // not implemented
+  CDB_ATOM_NODE* with_15 = mac(CDB_ATOM_MAC_52_ENUM, "w15", {{15, 1}}, {});
+  set_uint(with_15, static_cast<CGA_UINT_DATA_ENUM>(35), 7);
+  set_uint(with_15, static_cast<CGA_UINT_DATA_ENUM>(37), 5);
+  EXPECT_EQ(U::get_input_port_width(with_15, in(15)), 7u);
+  EXPECT_EQ(U::get_input_port_original_width(with_15, in(15)), 5u);
   EXPECT_EQ(U::get_output_port_width(atom, out(491)), 0u);
   EXPECT_EQ(U::get_output_port_original_width(atom, out(491)), 1u);
   EXPECT_EQ(U::get_output_port_width(atom, out(367)), 1u);
@@ -251,6 +263,10 @@ TEST_F(CutMacUtil, PortWidthParameters) {
   U::set_input_port_width(atom, in(275), 18);  // equal to port 12: nothing written
   EXPECT_EQ(U::get_input_port_original_width(atom, in(275)), 16u);
   EXPECT_EQ(internal_error_text([&] { U::set_input_port_width(atom, in(275), 17); }),
+            "MAC scan-in port width cannot be set different from data width");
+  // The second scan-in follows port 13 (10 by now), not port 14 (9).
+  U::set_input_port_width(atom, in(276), 10);
+  EXPECT_EQ(internal_error_text([&] { U::set_input_port_width(atom, in(276), 9); }),
             "MAC scan-in port width cannot be set different from data width");
   EXPECT_EQ(internal_error_text([&] { U::set_input_port_width(atom, in(409), 4); }),
             "Cannot set port width for a non-variable port.");
