@@ -200,6 +200,7 @@ TEST(KexeOptions, CountsGivenOptionsPerTable) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->count_given_in(kTable), c.own) << kexe_join_command_line(argv.size(), argv.data());
     EXPECT_EQ(parsed->count_given_in(kcu_get_common_options()), c.common);
+    EXPECT_EQ(parsed->count_given_in(nullptr), 0u);  // no table holds nothing given
   }
 }
 
