@@ -261,6 +261,9 @@ TEST(CutEqnLutmask, SplitInputIsTheCheapestWithTheLowestIndexOnTies) {
       {"mux by c", (c & a) | (~c & b), 2},
   };
   for (const CASE& k : cases) EXPECT_EQ(cut_eqn_choose_split_input(k.mask), k.split) << k.what;
+  // Every input of a constant costs 0: the choice is input 0.
+  EXPECT_EQ(cut_eqn_choose_split_input(CDB_LUTMASK::get_vcc_mask(3)), 0u);
+  EXPECT_EQ(cut_eqn_choose_split_input(CDB_LUTMASK::get_gnd_mask(4)), 0u);
   EXPECT_EQ(cut_eqn_expansion_cost(a & b, 0), 2u);
   EXPECT_EQ(cut_eqn_expansion_cost(a & b & c, 2), 3u);
   EXPECT_TRUE(cut_eqn_is_xor_on_input(a ^ b, 1));
