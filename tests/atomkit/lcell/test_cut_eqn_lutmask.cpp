@@ -488,6 +488,13 @@ TEST(CutEqnLutmask, BadArgumentsAreInternalErrors) {
   EXPECT_EQ(
       internal_error_text([&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a}, {false}, {false}, &eq); }),
       "domain.size() == lut_mask.get_num_inputs()");
+  // The marks' lists have one entry per input too.
+  EXPECT_EQ(internal_error_text(
+                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false}, {false, false}, &eq); }),
+            "domain.size() == lut_mask.get_num_inputs()");
+  EXPECT_EQ(internal_error_text(
+                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false, false}, {false}, &eq); }),
+            "domain.size() == lut_mask.get_num_inputs()");
   EXPECT_EQ(internal_error_text(
                 [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(1, 2), {nullptr}, {false}, {false}, &eq); }),
             "in_cell != 0");
