@@ -387,8 +387,13 @@ TEST(CutEqnLutmask, ThreadCachesStayWithinTheirRoomAndGoWithTheThread) {
   using platform::cut_eqn::thread_cache_usage;
   const std::size_t threads_before = thread_cache_usage().threads;
   on_fresh_thread([&] {
-    EXPECT_EQ(thread_cache_usage().bytes, 0u);
-    EXPECT_EQ(thread_cache_usage().threads, threads_before);
+    // Nothing before the thread's first conversion.
+    const THREAD_CACHE_USAGE fresh = thread_cache_usage();
+    EXPECT_EQ(fresh.choices, 0u);
+    EXPECT_EQ(fresh.expansions, 0u);
+    EXPECT_EQ(fresh.steps, 0u);
+    EXPECT_EQ(fresh.bytes, 0u);
+    EXPECT_EQ(fresh.threads, threads_before);
     THREAD_CACHE_USAGE most;
     THREAD_CACHE_USAGE last;
     unsigned restarts[3] = {0, 0, 0};
