@@ -261,6 +261,9 @@ TEST(CutEqnLutmask, SplitInputIsTheCheapestWithTheLowestIndexOnTies) {
       {"mux by c", (c & a) | (~c & b), 2},
   };
   for (const CASE& k : cases) EXPECT_EQ(cut_eqn_choose_split_input(k.mask), k.split) << k.what;
+  // Every input of a constant costs 0: the choice is input 0.
+  EXPECT_EQ(cut_eqn_choose_split_input(CDB_LUTMASK::get_vcc_mask(3)), 0u);
+  EXPECT_EQ(cut_eqn_choose_split_input(CDB_LUTMASK::get_gnd_mask(4)), 0u);
   EXPECT_EQ(cut_eqn_expansion_cost(a & b, 0), 2u);
   EXPECT_EQ(cut_eqn_expansion_cost(a & b & c, 2), 3u);
   EXPECT_TRUE(cut_eqn_is_xor_on_input(a ^ b, 1));
@@ -384,8 +387,13 @@ TEST(CutEqnLutmask, ThreadCachesStayWithinTheirRoomAndGoWithTheThread) {
   using platform::cut_eqn::thread_cache_usage;
   const std::size_t threads_before = thread_cache_usage().threads;
   on_fresh_thread([&] {
-    EXPECT_EQ(thread_cache_usage().bytes, 0u);
-    EXPECT_EQ(thread_cache_usage().threads, threads_before);
+    // Nothing before the thread's first conversion.
+    const THREAD_CACHE_USAGE fresh = thread_cache_usage();
+    EXPECT_EQ(fresh.choices, 0u);
+    EXPECT_EQ(fresh.expansions, 0u);
+    EXPECT_EQ(fresh.steps, 0u);
+    EXPECT_EQ(fresh.bytes, 0u);
+    EXPECT_EQ(fresh.threads, threads_before);
     THREAD_CACHE_USAGE most;
     THREAD_CACHE_USAGE last;
     unsigned restarts[3] = {0, 0, 0};
@@ -485,6 +493,13 @@ TEST(CutEqnLutmask, BadArgumentsAreInternalErrors) {
   EXPECT_EQ(
       internal_error_text([&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a}, {false}, {false}, &eq); }),
       "domain.size() == lut_mask.get_num_inputs()");
+  // The marks' lists have one entry per input too.
+  EXPECT_EQ(internal_error_text(
+                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false}, {false, false}, &eq); }),
+            "domain.size() == lut_mask.get_num_inputs()");
+  EXPECT_EQ(internal_error_text(
+                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false, false}, {false}, &eq); }),
+            "domain.size() == lut_mask.get_num_inputs()");
   EXPECT_EQ(internal_error_text(
                 [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(1, 2), {nullptr}, {false}, {false}, &eq); }),
             "in_cell != 0");
