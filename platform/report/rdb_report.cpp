@@ -632,7 +632,9 @@ struct READER {
     *error = platform::file_error_text(file, line_no, column, what);
     return false;
   }
+  // The end of the text: the line after a final newline, else just past the last line's text.
   bool fail_at_end(const std::string& what) {
+    if (!text.empty() && text.back() != '\n') return fail(line.size() + 1, what);
     ++line_no;
     return fail(0, what);
   }

@@ -115,6 +115,8 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"hello\n", "r.rpt:1:1: expected a folder line or a table"},
       {"Folder:x\n", "r.rpt:1:8: a space must follow \"Folder:\""},
       {"+---+\n", "r.rpt:2: the table ends before its title"},
+      {"+---+", "r.rpt:1:6: the table ends before its title"},
+      {"+---+\n; t ;", "r.rpt:2:6: the table ends before after the title"},
       {"+---+\n; t ;\n", "r.rpt:3: the table ends before after the title"},
       {"+---+\n; t ; u ;\n+---+\n", "r.rpt:2:1: the title line holds one cell"},
       {"+---+\n; t ;\n+---+\n; h ;\n+---+\n; r ;\n", "r.rpt:7: the table ends without its closing border"},
