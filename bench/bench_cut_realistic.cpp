@@ -32,6 +32,7 @@
 #include "cut_signal.h"
 #include "cut_unateness.h"
 #include "cut_util.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"

@@ -13,6 +13,7 @@
 #include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "cut_util.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/netlist/cga_interface.h"
 
 KORVAN_BENCH_COUNT_ALLOCATIONS()

@@ -6,6 +6,7 @@
 #include "atomkit/core/cut_load.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 

@@ -8,6 +8,7 @@
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_post.h"
 #include "platform/netlist/cga_interface.h"

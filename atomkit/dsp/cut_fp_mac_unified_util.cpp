@@ -3,6 +3,7 @@
 
 #include "atomkit/dsp/cut_fp_mac_internal.h"
 #include "cut_mac_unified_util.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 

@@ -4,6 +4,7 @@
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 

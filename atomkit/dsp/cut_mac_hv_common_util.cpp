@@ -7,6 +7,7 @@
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_mac_enums.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 

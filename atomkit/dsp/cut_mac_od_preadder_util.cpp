@@ -8,6 +8,7 @@
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 

@@ -7,6 +7,7 @@
 #include "cut_mac_common_util.h"
 #include "cut_mac_preadder_util.h"
 #include "cut_mac_util_class_gen.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 

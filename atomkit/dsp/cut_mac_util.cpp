@@ -9,6 +9,7 @@
 #include "platform/catalog/wys_primitives.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"

@@ -43,7 +43,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/ktl_containers.h"
+#include "platform/base/ktl_containers_fwd.h"
 #include "platform/base/mem_segments.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/device/dev_device.h"

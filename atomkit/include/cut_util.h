@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/ktl_containers.h"
+#include "platform/base/ktl_containers_fwd.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/device/dev_device_sections.h"
 #include "platform/hierarchy/hdb_names.h"

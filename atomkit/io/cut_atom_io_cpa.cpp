@@ -6,6 +6,7 @@
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/catalog/db_port_types.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "cut_lcell_self_test.h"
 #include "cut_lcell_truth_table.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 

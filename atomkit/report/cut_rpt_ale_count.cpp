@@ -20,6 +20,7 @@
 #include "platform/base/gen_profile.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dbcm_block_model.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"

@@ -4,6 +4,7 @@
 #include "cut_lcell_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_utility.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"

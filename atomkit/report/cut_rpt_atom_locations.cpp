@@ -15,6 +15,7 @@
 #include "cut_rpt_utility.h"
 #include "cut_rpt_whitespace_tracker.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"

@@ -17,6 +17,7 @@
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"

@@ -10,6 +10,7 @@
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dev_zelo_constraint_util.h"
 #include "platform/device/dmgr_utility.h"

@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ktl_containers_fwd.h"
+
 // The smallest prime not below `size` (at least 2); the largest 32-bit prime for sizes beyond it.
 unsigned ktl_hash_lite_get_next_prime(unsigned size);
 
@@ -159,7 +161,8 @@ struct KTL_HASH_LITE_KEY<K, std::enable_if_t<std::is_integral_v<K> || std::is_en
 
 }  // namespace platform
 
-template <class K, class V, class TRAITS = platform::KTL_HASH_LITE_KEY<K>>
+// The default TRAITS is platform::KTL_HASH_LITE_KEY<K> (ktl_containers_fwd.h).
+template <class K, class V, class TRAITS>
 class KTL_HASH_LITE {
   struct NODE;
 
@@ -505,7 +508,8 @@ class KTL_ENUM_FLAG {
 };
 
 // A set of keys on KTL_HASH_LITE: the same arena, costs and insertion-order iteration.
-template <class K, class TRAITS = platform::KTL_HASH_LITE_KEY<K>>
+// The default TRAITS is platform::KTL_HASH_LITE_KEY<K> (ktl_containers_fwd.h).
+template <class K, class TRAITS>
 class KTL_HASH_SET_LITE {
   struct NOTHING {};
   using MAP = KTL_HASH_LITE<K, NOTHING, TRAITS>;

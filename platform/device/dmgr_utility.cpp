@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 
 namespace {

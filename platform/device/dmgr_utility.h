@@ -19,8 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
+
+// Declared only: a caller that reads the device includes dev_device.h itself.
+class DEV_DEVICE;
 
 class DMGR_UTILITY {
  public:

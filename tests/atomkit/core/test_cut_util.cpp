@@ -13,6 +13,7 @@
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"

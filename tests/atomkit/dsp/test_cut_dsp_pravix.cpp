@@ -13,6 +13,7 @@
 #include "cut_msg_factories.h"
 #include "dsp_fixture.h"
 #include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "platform/base/ktl_containers.h"
 #include "platform/messages/msg_sink.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_lab_zelo_sites.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"

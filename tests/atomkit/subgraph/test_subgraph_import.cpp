@@ -8,6 +8,7 @@
 #include "cut_lcell_util.h"
 #include "platform/catalog/cga_translators.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"

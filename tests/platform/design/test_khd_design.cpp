@@ -16,6 +16,7 @@
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"

@@ -10,6 +10,7 @@
 
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/design/rcf_writer.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
