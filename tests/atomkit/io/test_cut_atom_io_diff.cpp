@@ -867,7 +867,9 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
     for (CDB_ATOM_NODE* atom : atoms) {
       EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
       EXPECT_TRUE(atom->get_instance_name()->test_flag(HDB_INAME_TOOL_ADDED) || atom == complement);
-      if (atom->is_pseudo_diff_out()) EXPECT_EQ(f.io->check_legality_for_pseudo_diff_out(atom, true), !r.phase2);
+      if (atom->is_pseudo_diff_out()) {
+        EXPECT_EQ(f.io->check_legality_for_pseudo_diff_out(atom, true), !r.phase2);
+      }
     }
   }
 }

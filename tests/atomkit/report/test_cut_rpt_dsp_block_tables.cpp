@@ -105,8 +105,9 @@ class DSP_DESIGN {
     }
     EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_AY_USE_SCAN_IN, shape.ay_chain));
     EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_BY_USE_SCAN_IN, shape.by_chain));
-    if (shape.chain_adder_readable)
+    if (shape.chain_adder_readable) {
       EXPECT_TRUE(cga()->set_bool_data(atom, CGA_BOOL_USE_CHAINADDER, shape.chain_adder));
+    }
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAX,
                                      shape.coefficient ? CDB_MAC_OP_SRC_COEF : CDB_MAC_OP_SRC_INPUT));
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERAND_SOURCE_MAY,
@@ -122,7 +123,7 @@ class DSP_DESIGN {
     CDB_ATOM_NODE* atom =
         named(m_b->atom(CDB_ATOM_FP_MAC_57_ENUM, name, {{DB_AX, 0}, {DB_AY, 0}}, {{DB_RESULTA, 0}}), name);
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, mode));
-    if (registered) EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_AY_CLOCK, CDB_MAC_CLK_0));
+    if (registered) { EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_AY_CLOCK, CDB_MAC_CLK_0)); }
     return atom;
   }
   CDB_ATOM_NODE* pravix(const std::string& name, int mode) {
