@@ -254,17 +254,21 @@ TEST_F(CutAtomIoPadClasses, BufferUsages) {
     if (c.ibuf_usage != -2) {
       ibuf = m_cells.ibuf("i" + tag);
       m_cells.pad_to_ibuf(pad, ibuf);
-      if (c.ibuf_usage >= 0) ASSERT_TRUE(m_cga.get()->set_enum_data(ibuf, CGA_ENUM_BUFFER_USAGE, c.ibuf_usage));
+      if (c.ibuf_usage >= 0) {
+        ASSERT_TRUE(m_cga.get()->set_enum_data(ibuf, CGA_ENUM_BUFFER_USAGE, c.ibuf_usage));
+      }
     }
     if (c.obuf_usage != -2) {
       obuf = m_cells.obuf("o" + tag);
       m_cells.obuf_to_pad(obuf, pad);
-      if (c.obuf_usage >= 0) ASSERT_TRUE(m_cga.get()->set_enum_data(obuf, CGA_ENUM_BUFFER_USAGE, c.obuf_usage));
+      if (c.obuf_usage >= 0) {
+        ASSERT_TRUE(m_cga.get()->set_enum_data(obuf, CGA_ENUM_BUFFER_USAGE, c.obuf_usage));
+      }
     }
     EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(pad), c.inpackage);
     EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(pad), c.levelshifter);
-    if (ibuf != nullptr) EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(ibuf), c.ibuf_usage == 6);
-    if (obuf != nullptr) EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(obuf), c.obuf_usage == 4);
+    if (ibuf != nullptr) { EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(ibuf), c.ibuf_usage == 6); }
+    if (obuf != nullptr) { EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(obuf), c.obuf_usage == 4); }
   }
   CDB_ATOM_NODE* lut = m_cells.lut("l");
   for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr), static_cast<const CDB_ATOM_NODE*>(lut)}) {

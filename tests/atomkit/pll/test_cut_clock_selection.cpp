@@ -175,7 +175,9 @@ TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
       // A kept clock is chosen again; a dropped one leaves that select value free.
       const auto it = old_index.find(before[v]);
       ASSERT_NE(it, old_index.end());
-      if (row.mapping[static_cast<size_t>(it->second)] >= 0) EXPECT_EQ(after[v], before[v]) << "select drivers " << v;
+      if (row.mapping[static_cast<size_t>(it->second)] >= 0) {
+        EXPECT_EQ(after[v], before[v]) << "select drivers " << v;
+      }
     }
     // Dropped clocks are disconnected on the lowest free indexes; every index is there once.
     std::set<int> indexes;

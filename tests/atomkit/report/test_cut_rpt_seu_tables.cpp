@@ -51,7 +51,9 @@ TEST(SEU_TABLES, ArraysHoldExactlyTheRowsOfTheirSource) {
   for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f)
     for (int b = 0; b < CUT_SEU_NUM_BIT_TYPES; ++b)
       for (int k = 0; k < CUT_SEU_NUM_BLOCK_TYPES; ++k)
-        if (!listed[f][b][k]) EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::table_bit_values[f][b][k], 0) << f << b << k;
+        if (!listed[f][b][k]) {
+          EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::table_bit_values[f][b][k], 0) << f << b << k;
+        }
 
   bool route_listed[CUT_SEU_NUM_ROUTING_ELEMENTS] = {};
 #define CUT_SEU_ROUTING_ROW(element, f0, f1, f2, f3, f4, f5, f6, f7, pmos, nmos)          \

@@ -135,7 +135,9 @@ TEST(ConfigRuleEngine, MistakesOfARuleFileNameTheirPlace) {
     std::string error;
     const bool accepted = read(replaced(k_rules, "[\"e1\", \"i1\"]", "[" + texts + "]"), &error) != nullptr;
     EXPECT_EQ(accepted, count == 4096) << error;
-    if (!accepted) EXPECT_EQ(error, "x.pma.json:11:33: the texts of \"speed_grade\" has more than 4096 entries");
+    if (!accepted) {
+      EXPECT_EQ(error, "x.pma.json:11:33: the texts of \"speed_grade\" has more than 4096 entries");
+    }
   }
   std::string error;
   EXPECT_EQ(read("{\"format\": ", &error), nullptr);
