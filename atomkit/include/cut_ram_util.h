@@ -34,10 +34,13 @@
 
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/db_port_types.h"
-#include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+
+// Declared only: a caller that reads the device includes dev_device.h (and dev_dk_info.h) itself.
+class DEV_DEVICE;
+class DEV_DK_INFO;
 
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;

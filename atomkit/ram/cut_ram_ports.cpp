@@ -6,6 +6,7 @@
 #include "cut_debug.h"
 #include "cut_ram_util.h"
 #include "cut_signal.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 

@@ -7,6 +7,7 @@
 #include "atomkit/ram/cut_ram_internal.h"
 #include "cut_debug.h"
 #include "cut_ram_util.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
 

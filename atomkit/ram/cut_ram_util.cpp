@@ -13,6 +13,7 @@
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"

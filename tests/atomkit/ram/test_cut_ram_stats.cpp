@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
