@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <memory>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "atomkit/include/cut_eqn_util.h"
@@ -222,7 +222,8 @@ void BM_lut_equations_one_by_one(benchmark::State& state) {
   uint64_t cells = 0;
   for (auto _ : state) {
     std::thread worker([&] {
-      const std::unique_ptr<CUT_EQN_CACHE_SCOPE> scope = scoped ? std::make_unique<CUT_EQN_CACHE_SCOPE>() : nullptr;
+      const std::unique_ptr<CUT_EQN_CACHE_SCOPE> scope =
+          scoped ? std::make_unique<CUT_EQN_CACHE_SCOPE>() : nullptr;
       for (CDB_ATOM_OTERM* out : outputs) {
         CDB_EQN_INFO eq;
         CUT_EQN_UTIL::fill_in_eqn(out, &eq, DB_DATA_A, -1, false);
@@ -234,8 +235,8 @@ void BM_lut_equations_one_by_one(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(cells);
   state.counters["luts"] = static_cast<double>(outputs.size());
-  state.counters["luts/s"] =
-      benchmark::Counter(static_cast<double>(outputs.size() * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["luts/s"] = benchmark::Counter(static_cast<double>(outputs.size() * state.iterations()),
+                                                benchmark::Counter::kIsRate);
   state.counters["rss_kept_MiB"] = static_cast<double>(resident_kept) / 1024.0;
   state.counters["rss_after_thread_MiB"] = static_cast<double>(rss_kib() - resident_before) / 1024.0;
 }

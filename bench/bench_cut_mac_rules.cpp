@@ -120,7 +120,8 @@ void run_rule_list(benchmark::State& state, const FAMILY_CASE& c, const FIXTURE&
   CUT_MAC_UNIFIED_UTIL facade(c.family);
   facade.set_dont_post_error_messages(true);
   CUT_MAC_COMMON_UTIL& common = *facade.get_common_util();
-  bench_dsp::check_atoms(state, fixture.atoms, [&](CDB_ATOM_NODE* atom) { return common.is_legal(atom, nullptr); });
+  bench_dsp::check_atoms(state, fixture.atoms,
+                         [&](CDB_ATOM_NODE* atom) { return common.is_legal(atom, nullptr); });
   // Heap allocations of one check of a clean atom: the snapshot and the rule loop take none.
   const uint64_t before = g_allocations.load();
   for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(common.is_legal(fixture.atoms[1], nullptr));

@@ -35,7 +35,8 @@ std::vector<CDB_IPORT_SLOT> input_slots(const PORTS& ports) {
 
 // The output of a one-input LUT "src" of the netlist.
 inline CDB_ATOM_OTERM* make_driver(CDB_ATOM_NETLIST& netlist) {
-  CDB_ATOM_NODE* src = netlist.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NODE* src =
+      netlist.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "src", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
   return src->get_output_term_by_type(DB_COMB_OUT, 0);
 }
 
@@ -50,7 +51,8 @@ void check_atoms(benchmark::State& state, const std::vector<CDB_ATOM_NODE*>& ato
     checked += atoms.size();
   }
   state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
-  state.counters["legal"] = static_cast<double>(legal_atoms) / static_cast<double>(checked == 0 ? 1 : checked);
+  state.counters["legal"] =
+      static_cast<double>(legal_atoms) / static_cast<double>(checked == 0 ? 1 : checked);
 }
 
 }  // namespace bench_dsp

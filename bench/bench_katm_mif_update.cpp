@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_mif_update.h"
 #include "netshell/katm_msg_factories.h"
-#include "bench/bench_alloc_count.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/flow_file_util.h"
-#include "platform/design/khd_project_files.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -290,13 +290,15 @@ struct SETTINGS_PROJECT {
   std::unique_ptr<CMP_FACADE> facade;
 
   explicit SETTINGS_PROJECT(unsigned count) {
-    dir = fs::temp_directory_path() / ("bench_reread_" + std::to_string(::getpid()) + "_" + std::to_string(count));
+    dir = fs::temp_directory_path() /
+          ("bench_reread_" + std::to_string(::getpid()) + "_" + std::to_string(count));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    platform::kpf_write_project_file(platform::kpf_project_file_path(dir.string(), "top"), {"top", {"top"}, "top"},
-                                     nullptr);
-    std::string text = "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
-                       "set_global_assignment -name DEVICE PG10-P128-C1\n";
+    platform::kpf_write_project_file(platform::kpf_project_file_path(dir.string(), "top"),
+                                     {"top", {"top"}, "top"}, nullptr);
+    std::string text =
+        "ksf_format 1\nset_global_assignment -name DEVICE_FAMILY Pelgar\n"
+        "set_global_assignment -name DEVICE PG10-P128-C1\n";
     for (unsigned i = 0; i < count; ++i) {
       const std::string stage = "core|stage" + std::to_string(i / 32);
       text += "set_instance_assignment -name KEEP_OUTPUT ON -to " +

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool family_ok = index.add_family_text(text, "fuzz.family.json", "/nonexistent", &error) && index.finish(&error);
   fuzz::check(family_ok || !error.empty(), "a refused family text says why");
   // The family's own errors; finishing it may name the device files it lists instead.
-  if (!family_ok && error.rfind("fuzz.family.json", 0) == 0) fuzz::check_error_place(error, "fuzz.family.json", text);
+  if (!family_ok && error.rfind("fuzz.family.json", 0) == 0)
+    fuzz::check_error_place(error, "fuzz.family.json", text);
 
   constexpr int k_part = 5201;  // PG10-P128-C1
   std::unique_ptr<DEV_DEVICE> device;

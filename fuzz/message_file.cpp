@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MSG_REPORT_FILE file("");
   if (!file.parse_messages(platform::fuzz::text_of(data, size), "fuzz.kmsg")) {
-    platform::fuzz::check_error_place(file.get_last_error(), "fuzz.kmsg", platform::fuzz::text_of(data, size));
+    platform::fuzz::check_error_place(file.get_last_error(), "fuzz.kmsg",
+                                      platform::fuzz::text_of(data, size));
     return 0;
   }
   const std::string written = file.to_text();

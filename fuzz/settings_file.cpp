@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HDB_KSF_RESULT result;
   const bool ok = hdb_read_settings_text(fuzz::text_of(data, size), "fuzz.ksf", ns, &result);
   fuzz::check(ok || !result.errors.empty(), "a refused text says why");
-  for (const std::string& error : result.errors) fuzz::check_error_place(error, "fuzz.ksf", fuzz::text_of(data, size));
+  for (const std::string& error : result.errors)
+    fuzz::check_error_place(error, "fuzz.ksf", fuzz::text_of(data, size));
   if (!ok) return 0;
   const std::string written = hdb_settings_text(*ns);
   HDB_NAME_MGR again_names;

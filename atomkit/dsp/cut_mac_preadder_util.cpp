@@ -9,8 +9,8 @@
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_mac_util_class_gen.h"
 #include "cut_msg_factories.h"
-#include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/cga_data_ids.h"
 
 using namespace cut_mac;
 
@@ -144,11 +144,13 @@ bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_m
     if (!lacking.empty()) return;
     int value = 0;
     bool flag = false;
-    const bool held = kind == platform::CGA_KIND_BOOL ? read_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(id), &flag)
-                                                      : read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
+    const bool held = kind == platform::CGA_KIND_BOOL
+                          ? read_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(id), &flag)
+                          : read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
     if (!held) lacking = platform::cga_id_to_debug_name(kind, id);
   };
-  for (CGA_BOOL_DATA_ENUM flag : {CGA_BOOL_USE_CHAINADDER, CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}) {
+  for (CGA_BOOL_DATA_ENUM flag :
+       {CGA_BOOL_USE_CHAINADDER, CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}) {
     need(platform::CGA_KIND_BOOL, flag);
   }
   const size_t elements =
@@ -163,9 +165,9 @@ bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_m
     }
   }
   if (lacking.empty()) return true;
-  m_basic_util->report_error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom_mac->get_name().str(),
-                                                                  cdb_atom_type_name(atom_mac->get_atom_type()),
-                                                                  "it holds no " + lacking),
+  m_basic_util->report_error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
+                                 atom_mac->get_name().str(), cdb_atom_type_name(atom_mac->get_atom_type()),
+                                 "it holds no " + lacking),
                              atom_mac);
   return false;
 }

@@ -68,8 +68,8 @@ bool CUT_MAC_UNIFIED_UTIL::is_legal(CDB_ATOM_NODE* atom) {
   // basic one read some attributes as present: an atom loaded without one is reported instead.
   const cut_mac::ATTR_SNAPSHOT snapshot(atom);
   return m_basic_util->is_legal(atom, nullptr) && m_preadder_util->holds_checked_attributes(atom) &&
-         m_preadder_util->is_legal(atom, nullptr) &&
-         m_chainout_util->is_legal(atom, nullptr) && m_common_util->is_legal(atom, nullptr);
+         m_preadder_util->is_legal(atom, nullptr) && m_chainout_util->is_legal(atom, nullptr) &&
+         m_common_util->is_legal(atom, nullptr);
 }
 
 bool CUT_MAC_UNIFIED_UTIL::is_legal(CDB_SGATE_NODE* sgate) {

@@ -26,8 +26,8 @@
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/piece_stream.h"
 #include "platform/base/text_words.h"
-#include "platform/catalog/dev_elements.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dev_elements.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
@@ -992,8 +992,10 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   // The block's assignments go into the settings: settings marked read-only refuse the import before
   // anything is read or committed, as they refuse a back-annotation.
-  if (const std::string ksf = khd_settings_file_path(project_dir, revision); acf_settings_read_only(ksf, project_dir)) {
-    return fail(error, ksf + ": the settings file is read-only; the block (and its assignments) is not imported");
+  if (const std::string ksf = khd_settings_file_path(project_dir, revision);
+      acf_settings_read_only(ksf, project_dir)) {
+    return fail(error,
+                ksf + ": the settings file is read-only; the block (and its assignments) is not imported");
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;

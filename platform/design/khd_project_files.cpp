@@ -145,8 +145,10 @@ std::vector<KEPT_FILE> kept_files(const std::string& project_dir) {
     std::string unread;
     if (!kpf_read_project_file(kpf, &project, &unread)) continue;
     for (const std::string& revision : project.revisions) {
-      kept.push_back({khd_settings_file_path(project_dir, revision), "the settings file of revision \"" + revision + "\""});
-      kept.push_back({KHD_REVISION_LOCK::lock_path(project_dir, revision), "the lock of revision \"" + revision + "\""});
+      kept.push_back({khd_settings_file_path(project_dir, revision),
+                      "the settings file of revision \"" + revision + "\""});
+      kept.push_back(
+          {KHD_REVISION_LOCK::lock_path(project_dir, revision), "the lock of revision \"" + revision + "\""});
     }
   }
   return kept;

@@ -150,7 +150,8 @@ class KEXE_OPTION_PARSER {
           std::optional<std::string> text = inline_value;
           // The next word is the value unless it is itself one of the options ("-c --update_mif"
           // lacks its revision; it does not name revision "--update_mif" and drop the action).
-          if (!text && !primary.value_optional && i + 1 < argc && argv[i + 1] && !names_option(index, argv[i + 1]))
+          if (!text && !primary.value_optional && i + 1 < argc && argv[i + 1] &&
+              !names_option(index, argv[i + 1]))
             text = argv[++i];
           if (!text && !primary.value_optional) {
             platform::kexe_post(EKEXE_MISSING_OPTION_VALUE, {kexe_option_word(name), kind_description(primary)});

@@ -89,13 +89,15 @@ class NetshellProjectOutputs : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
     m_project = m_temp.dir() / "sampler";
-    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_project, fs::copy_options::recursive);
+    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", m_project,
+             fs::copy_options::recursive);
     fs::create_symlink("sampler.ksf", m_project / "settings.link");
     fs::create_symlink("db/sampler.2.kdb", m_project / "dangling.link");
     fs::create_symlink("db", m_project / "dblink");
     fs::create_hard_link(m_project / "sampler.kpf", m_project / "kpf.hard");
     platform::test::write_all((m_project / "notes.txt").string(), "the user's own file\n");
-    std::ofstream(m_temp.dir() / "on.ini") << "zenal_allow_all_back_annotation = on\nrevision_lock_wait = 120\n";
+    std::ofstream(m_temp.dir() / "on.ini")
+        << "zenal_allow_all_back_annotation = on\nrevision_lock_wait = 120\n";
     // Calls one of the database manager's commands on the project, once for each target after the
     // command's name, and prints each outcome on a line of its own.
     std::ofstream(m_temp.dir() / "outputs.tcl")
@@ -109,8 +111,8 @@ class NetshellProjectOutputs : public ::testing::Test {
 
   // netshell in the project directory with the switch that lets --rcf run.
   COMMAND_RUN run(const std::vector<std::string>& args) const {
-    std::string command = "cd " + shell_quote(m_project.string()) + " && env KORVAN_INI=" +
-                          shell_quote((m_temp.dir() / "on.ini").string()) + " " +
+    std::string command = "cd " + shell_quote(m_project.string()) +
+                          " && env KORVAN_INI=" + shell_quote((m_temp.dir() / "on.ini").string()) + " " +
                           shell_quote(netshell_binary().string());
     for (const std::string& arg : args) command += " " + shell_quote(arg);
     return run_command(command);
@@ -137,9 +139,11 @@ TEST_F(NetshellProjectOutputs, RcfRefusesEveryFileTheProjectKeepsAndChangesNothi
     const COMMAND_RUN r = run({"sampler", "--rcf", row.target});
     EXPECT_EQ(r.code, 1) << r.output;
     const std::string full = (m_project / row.target).lexically_normal().string();
-    EXPECT_NE(r.output.find("Error (26250): Option --rcf of Compiler Database Interface (netshell) names a file it "
-                            "can't write: \"" + full + "\" " + row.what),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("Error (26250): Option --rcf of Compiler Database Interface (netshell) names a file it "
+                      "can't write: \"" +
+                      full + "\" " + row.what),
+        std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("name another file"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Generated Routing Constraints File"), std::string::npos) << r.output;
@@ -175,7 +179,8 @@ TEST_F(NetshellProjectOutputs, ScriptCommandsRefuseEveryFileTheProjectKeeps) {
     const COMMAND_RUN r = run_script(command, targets);
     EXPECT_EQ(r.code, 0) << r.output;
     for (const REFUSED& row : refused_targets()) {
-      EXPECT_NE(r.output.find("<" + row.target + "> 1: \"" + row.target + "\" " + row.what), std::string::npos)
+      EXPECT_NE(r.output.find("<" + row.target + "> 1: \"" + row.target + "\" " + row.what),
+                std::string::npos)
           << row.target << "\n"
           << r.output;
     }
@@ -185,11 +190,14 @@ TEST_F(NetshellProjectOutputs, ScriptCommandsRefuseEveryFileTheProjectKeeps) {
   const COMMAND_RUN design = run_script("export_design", {"copy.kdb", "notes.txt"});
   EXPECT_NE(design.output.find("<copy.kdb> 0: 1"), std::string::npos) << design.output;
   EXPECT_NE(design.output.find("<notes.txt> 0: 1"), std::string::npos) << design.output;
-  EXPECT_EQ(read_all((m_project / "notes.txt").string()), read_all((m_project / "db" / "sampler.1.kdb").string()));
+  EXPECT_EQ(read_all((m_project / "notes.txt").string()),
+            read_all((m_project / "db" / "sampler.1.kdb").string()));
   const COMMAND_RUN metadata = run_script("extract_metadata", {"atoms.kmeta"});
-  EXPECT_NE(metadata.output.find("<atoms.kmeta> 0: Wrote the metadata of "), std::string::npos) << metadata.output;
+  EXPECT_NE(metadata.output.find("<atoms.kmeta> 0: Wrote the metadata of "), std::string::npos)
+      << metadata.output;
   TREE after = tree_of(m_temp.dir());
-  for (const char* written : {"sampler/copy.kdb", "sampler/notes.txt", "sampler/atoms.kmeta", "sampler/sampler.lock"})
+  for (const char* written :
+       {"sampler/copy.kdb", "sampler/notes.txt", "sampler/atoms.kmeta", "sampler/sampler.lock"})
     after.erase(written);
   TREE expected = before;
   expected.erase("sampler/notes.txt");
@@ -214,11 +222,13 @@ TEST_F(NetshellProjectOutputs, ActionsRefuseAnExportDirectoryThatIsTheDatabase) 
     const COMMAND_RUN r = run({"sampler", row.option});
     EXPECT_EQ(r.code, 1) << r.output;
     const std::string action = std::string(row.option).substr(2, std::string(row.option).find('=') - 2);
-    EXPECT_NE(r.output.find("Error (39096): The --" + action + " action of Compiler Database Interface (netshell) "
+    EXPECT_NE(r.output.find("Error (39096): The --" + action +
+                            " action of Compiler Database Interface (netshell) "
                             "failed: \""),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find(std::string("export/") + row.file + "\" " + k_in_db), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string("export/") + row.file + "\" " + k_in_db), std::string::npos)
+        << r.output;
     EXPECT_FALSE(fs::exists(m_project / "db" / row.file));
     EXPECT_TRUE(without_run_files(tree_of(m_project)) == before);
   }

@@ -195,7 +195,9 @@ class MAC_RULE_TEST : public DSP_TEST {
                               const std::string& skip, bool fires, bool silences) {
     check(facade, a);
     const int fired = posted(expected);
-    if (fires) { EXPECT_GE(fired, 1) << expected; }
+    if (fires) {
+      EXPECT_GE(fired, 1) << expected;
+    }
     platform::cfg_set_override(skip, "on");
     check(facade, a);
     EXPECT_EQ(posted(expected), silences ? fired - 1 : fired) << expected;

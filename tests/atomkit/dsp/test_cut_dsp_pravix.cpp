@@ -522,7 +522,8 @@ TEST_F(DspPravix, PelgarCascadeEdgeCases) {
   nb.wire(astray, DB_OPORT_CASCADE_DATA_OUT, other, DB_IPORT_LOAD_BB_ONE, 0, 0);
   clear_messages();
   EXPECT_FALSE(util.is_legal(astray));
-  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_DSP_PRAVIX_CASCADE_DATA_OUT_NOT_CONNECT_CASCADE_DATA_IN});
+  EXPECT_EQ(posted_ids(),
+            std::vector<unsigned>{CUT_MSG_ID_ECUT_DSP_PRAVIX_CASCADE_DATA_OUT_NOT_CONNECT_CASCADE_DATA_IN});
   // An atom without cascade outputs has none connected.
   std::vector<CDB_IPORT_SLOT> bare_in = {{DB_IPORT_PRAVIX_CLK, 0}};
   for (unsigned short i = 0; i < 96; ++i) bare_in.push_back({DB_IPORT_PRAVIX_DATA_IN, i});

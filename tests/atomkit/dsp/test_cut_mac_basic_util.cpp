@@ -135,15 +135,24 @@ TEST_F(CutMacBasicUtil, CountsPerMode) {
     double usage;
   };
   const CASE cases[] = {
-      {15, CDB_MAC_MODE_M18X18_FULL, 0, false, 0, 1, 0.5},  {15, CDB_MAC_MODE_M18X18_FULL, 36, true, 0, 2, 1.0},
-      {15, CDB_MAC_MODE_M18X18_FULL, 36, false, 1, 2, 0.0}, {15, CDB_MAC_MODE_M18X18_PLUS36, 0, true, 0, 2, 1.0},
-      {15, CDB_MAC_MODE_M18X18_SYSTOLIC, 0, true, 0, 2, 1.0}, {15, CDB_MAC_MODE_M18X18_SUMOF2, 0, true, 0, 2, 1.0},
-      {15, CDB_MAC_MODE_M27X27, 0, true, 2, 1, 0.0},         {15, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 0, 1.0},
-      {52, CDB_MAC_MODE_M18X18_FULL, 0, false, 3, 1, 0.5},  {52, CDB_MAC_MODE_M27X27, 0, true, 0, 1, 1.0},
-      {52, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 0, 1.0},    {29, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 4, 1.0},
-      {29, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 0, 6, 1.0},   {29, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 4, 1.0},
-      {29, CDB_MAC_MODE_M18X18_FULL, 18, false, 0, 2, 0.5}, {29, 3, 0, true, 0, 0, 1.0},
-      {15, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 2, 0, 0.0},   {52, -1, 0, false, 0, 0, 1.0},
+      {15, CDB_MAC_MODE_M18X18_FULL, 0, false, 0, 1, 0.5},
+      {15, CDB_MAC_MODE_M18X18_FULL, 36, true, 0, 2, 1.0},
+      {15, CDB_MAC_MODE_M18X18_FULL, 36, false, 1, 2, 0.0},
+      {15, CDB_MAC_MODE_M18X18_PLUS36, 0, true, 0, 2, 1.0},
+      {15, CDB_MAC_MODE_M18X18_SYSTOLIC, 0, true, 0, 2, 1.0},
+      {15, CDB_MAC_MODE_M18X18_SUMOF2, 0, true, 0, 2, 1.0},
+      {15, CDB_MAC_MODE_M27X27, 0, true, 2, 1, 0.0},
+      {15, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 0, 1.0},
+      {52, CDB_MAC_MODE_M18X18_FULL, 0, false, 3, 1, 0.5},
+      {52, CDB_MAC_MODE_M27X27, 0, true, 0, 1, 1.0},
+      {52, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 0, 1.0},
+      {29, CDB_MAC_MODE_M9X9_SUMOF4, 0, true, 0, 4, 1.0},
+      {29, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 0, 6, 1.0},
+      {29, CDB_MAC_MODE_COMPLEX_MULT, 0, true, 0, 4, 1.0},
+      {29, CDB_MAC_MODE_M18X18_FULL, 18, false, 0, 2, 0.5},
+      {29, 3, 0, true, 0, 0, 1.0},
+      {15, CDB_MAC_MODE_M9X9_SUMOF6, 0, true, 2, 0, 0.0},
+      {52, -1, 0, false, 0, 0, 1.0},
   };
   int n = 0;
   for (const CASE& c : cases) {

@@ -95,21 +95,25 @@ TEST_F(CutMacChecks, RegisterControlsClearsAndWidths) {
   const unsigned reg = CUT_MSG_ID_ECUT_CUT_MAC_REG_PORT_OFFSET_MUST_BE_CONNECTED;
   const std::vector<CASE> cases = {
       {"no register used: inputs not even looked at",
-       [&](CDB_ATOM_NODE* a) { a->get_input_term_by_type(DB_CLEAR, 0)->disconnect_from_source(); }, {}, true},
+       [&](CDB_ATOM_NODE* a) { a->get_input_term_by_type(DB_CLEAR, 0)->disconnect_from_source(); },
+       {},
+       true},
       {"clock 2 with clock and enable bit 1 open",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AX_CLOCK, 2);
          a->get_input_term_by_type(DB_CLOCK, 1)->disconnect_from_source();
          a->get_input_term_by_type(DB_ENA, 1)->disconnect_from_source();
        },
-       {reg, reg}, false},
+       {reg, reg},
+       false},
       {"clock bit tied to VCC",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_BY_CLOCK, 3);
          a->get_input_term_by_type(DB_CLOCK, 2)->disconnect_from_source();
          b.vcc(a, DB_CLOCK, 2);
        },
-       {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT}, false},
+       {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT},
+       false},
       {"a constant clock ends the look at the registers after it (clock 3, whose bit the block lacks)",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_BY_CLOCK, 3);
@@ -117,68 +121,86 @@ TEST_F(CutMacChecks, RegisterControlsClearsAndWidths) {
          b.vcc(a, DB_CLOCK, 2);
          set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3);
        },
-       {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT}, false},
+       {CUT_MSG_ID_ECUT_CUT_MAC_PORT_CLOCK_IS_CONSTANT},
+       false},
       {"scan-out register: clear 0 only",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AY_SCAN_IN_CLOCK, 1);
          a->get_input_term_by_type(DB_CLEAR, 1)->disconnect_from_source();
        },
-       {}, true},
+       {},
+       true},
       {"clear 0 open: no clock examined",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AX_CLOCK, 1);
          a->get_input_term_by_type(DB_CLEAR, 0)->disconnect_from_source();
          a->get_input_term_by_type(DB_CLOCK, 0)->disconnect_from_source();
        },
-       {reg}, false},
+       {reg},
+       false},
       {"output register needs clear 1",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_OUTPUT_CLOCK, 1);
          a->get_input_term_by_type(DB_CLEAR, 1)->disconnect_from_source();
        },
-       {reg}, false},
+       {reg},
+       false},
       {"clear on VCC warns",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AX_CLOCK, 1);
          a->get_input_term_by_type(DB_CLEAR, 0)->disconnect_from_source();
          b.vcc(a, DB_CLEAR, 0);
        },
-       {CUT_MSG_ID_WCUT_CUT_MAC_PORT_CLEAR_IS_VCC}, true},
+       {CUT_MSG_ID_WCUT_CUT_MAC_PORT_CLEAR_IS_VCC},
+       true},
       {"clear on GND is quiet",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AX_CLOCK, 1);
          a->get_input_term_by_type(DB_CLEAR, 0)->disconnect_from_source();
          b.gnd(a, DB_CLEAR, 0);
        },
-       {}, true},
+       {},
+       true},
       {"enable on GND warns",
        [&](CDB_ATOM_NODE* a) {
          set_enum(a, CGA_ENUM_AX_CLOCK, 1);
          a->get_input_term_by_type(DB_ENA, 0)->disconnect_from_source();
          b.gnd(a, DB_ENA, 0);
        },
-       {CUT_MSG_ID_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND}, true},
-      {"a clock selection no clock has", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, 7); },
-       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM}, false},
+       {CUT_MSG_ID_WCUT_CUT_MAC_PORT_CLOCK_ENABLE_IS_GND},
+       true},
+      {"a clock selection no clock has",
+       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, 7); },
+       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM},
+       false},
       {"clock 3, the highest selection, is a clock: its bits are looked for",
-       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3); }, {reg, reg}, false},
-      {"one above the highest selection", [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3 + 2); },
-       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM}, false},
+       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3); },
+       {reg, reg},
+       false},
+      {"one above the highest selection",
+       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_AX_CLOCK, CDB_MAC_CLK_3 + 2); },
+       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM},
+       false},
       {"a pipeline selection no clock has, reported once",
        [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_INPUT_PIPELINE_CLOCK, -3); },
-       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM}, false},
-      {"20 bits on an 18-bit port", [&](CDB_ATOM_NODE* a) {
+       {CUT_MSG_ID_ECUT_CUT_MAC_UNSUPPORTED_PARAM},
+       false},
+      {"20 bits on an 18-bit port",
+       [&](CDB_ATOM_NODE* a) {
          CDB_ATOM_NODE* wide = a;
          wide->create_iterm(DB_AX, 18);
          wide->create_iterm(DB_AX, 19);
          drive(wide, DB_AX, 0, 20);
        },
-       {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH}, false},
-      {"only bit 19 of an 18-bit port", [&](CDB_ATOM_NODE* a) {
+       {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH},
+       false},
+      {"only bit 19 of an 18-bit port",
+       [&](CDB_ATOM_NODE* a) {
          a->create_iterm(DB_BX, 19);
          drive(a, DB_BX, 19, 20);
        },
-       {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH}, false},
+       {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_BAD_INPUT_WIDTH},
+       false},
       {"two COEFSELA bits of three", [&](CDB_ATOM_NODE* a) { drive(a, DB_COEFSELA, 0, 2); }, {}, true},
   };
   run(15, cases, base_check);

@@ -24,8 +24,8 @@ class CutMacLoadedDesigns : public DSP_TEST {
   // Its registers are unused.
   CDB_ATOM_NODE* block(NETLIST_BUILDER& nb, CDB_ATOM_TYPE type, int mode = CDB_MAC_MODE_M18X18_FULL) {
     std::vector<CDB_IPORT_SLOT> in;
-    const std::vector<PORT_BITS> in_ports = {{DB_AX, 18}, {DB_AY, 18}, {DB_AZ, 18}, {DB_BX, 18}, {DB_BY, 18},
-                                             {DB_CLOCK, 3}, {DB_ENA, 3}, {DB_CLEAR, 2}};
+    const std::vector<PORT_BITS> in_ports = {{DB_AX, 18}, {DB_AY, 18},   {DB_AZ, 18}, {DB_BX, 18},
+                                             {DB_BY, 18}, {DB_CLOCK, 3}, {DB_ENA, 3}, {DB_CLEAR, 2}};
     for (const PORT_BITS& p : in_ports) {
       for (unsigned i = 0; i < p.bits; ++i) {
         in.push_back({static_cast<DB_INPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
@@ -39,9 +39,9 @@ class CutMacLoadedDesigns : public DSP_TEST {
                                       CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
       set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
     }
-    for (CGA_BOOL_DATA_ENUM flag : {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER,
-                                    CGA_BOOL_SIGNED_MAX, CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX,
-                                    CGA_BOOL_SIGNED_MBY}) {
+    for (CGA_BOOL_DATA_ENUM flag :
+         {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
+          CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
       set_bool(atom, flag, false);
     }
     set_uint(atom, CGA_UINT_AX_WIDTH, 18);
@@ -168,9 +168,9 @@ TEST_F(CutMacLoadedDesigns, ModesOutsideTheKnownOnes) {
     const char* mode;  // null: the block holds none
   };
   const CASE cases[] = {
-      {k_pelgar, nullptr}, {k_pelgar, "3"}, {k_pelgar, "16"}, {k_pelgar, "99"}, {k_pelgar, "4294967295"},
-      {k_dravon, nullptr}, {k_dravon, "35"}, {k_dravon, "1000"},
-      {k_halvrin, nullptr}, {k_halvrin, "3"}, {k_halvrin, "16"},
+      {k_pelgar, nullptr},      {k_pelgar, "3"},     {k_pelgar, "16"},  {k_pelgar, "99"},
+      {k_pelgar, "4294967295"}, {k_dravon, nullptr}, {k_dravon, "35"},  {k_dravon, "1000"},
+      {k_halvrin, nullptr},     {k_halvrin, "3"},    {k_halvrin, "16"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.mode != nullptr ? c.mode : "none");
@@ -206,46 +206,60 @@ TEST_F(CutMacLoadedDesigns, AttributesTheChecksNeed) {
   constexpr int full = CDB_MAC_MODE_M18X18_FULL;
   constexpr int sum = CDB_MAC_MODE_M18X18_SUMOF2;
   const CASE cases[] = {
-      {k_pelgar, "CGA_BOOL_USE_CHAINADDER", full, true},     {k_pelgar, "CGA_BOOL_AY_USE_SCAN_IN", full, true},
-      {k_pelgar, "CGA_BOOL_BY_USE_SCAN_IN", full, true},     {k_pelgar, "CGA_BOOL_SIGNED_MAX", full, true},
-      {k_pelgar, "CGA_BOOL_SIGNED_MAY", full, true},         {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MAX", full, true},
-      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MAY", full, true}, {k_pelgar, "CGA_BOOL_SIGNED_MBX", sum, true},
-      {k_pelgar, "CGA_BOOL_SIGNED_MBY", sum, true},          {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBX", sum, true},
-      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBY", sum, true},  {k_pelgar, "CGA_BOOL_SIGNED_MBY", full, false},
-      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBY", full, false}, {k_dravon, "CGA_BOOL_USE_CHAINADDER", full, true},
-      {k_dravon, "CGA_BOOL_AY_USE_SCAN_IN", full, true},     {k_dravon, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
-      {k_dravon, "CGA_BOOL_SIGNED_MAX", full, true},         {k_dravon, "CGA_BOOL_SIGNED_MAY", full, true},
-      {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MAX", full, true}, {k_dravon, "CGA_BOOL_SIGNED_MBX", sum, true},
-      {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MBY", sum, true},  {k_dravon, "CGA_BOOL_SIGNED_MBX", full, false},
+      {k_pelgar, "CGA_BOOL_USE_CHAINADDER", full, true},
+      {k_pelgar, "CGA_BOOL_AY_USE_SCAN_IN", full, true},
+      {k_pelgar, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
+      {k_pelgar, "CGA_BOOL_SIGNED_MAX", full, true},
+      {k_pelgar, "CGA_BOOL_SIGNED_MAY", full, true},
+      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MAX", full, true},
+      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MAY", full, true},
+      {k_pelgar, "CGA_BOOL_SIGNED_MBX", sum, true},
+      {k_pelgar, "CGA_BOOL_SIGNED_MBY", sum, true},
+      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBX", sum, true},
+      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBY", sum, true},
+      {k_pelgar, "CGA_BOOL_SIGNED_MBY", full, false},
+      {k_pelgar, "CGA_ENUM_OPERAND_SOURCE_MBY", full, false},
+      {k_dravon, "CGA_BOOL_USE_CHAINADDER", full, true},
+      {k_dravon, "CGA_BOOL_AY_USE_SCAN_IN", full, true},
+      {k_dravon, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
+      {k_dravon, "CGA_BOOL_SIGNED_MAX", full, true},
+      {k_dravon, "CGA_BOOL_SIGNED_MAY", full, true},
+      {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MAX", full, true},
+      {k_dravon, "CGA_BOOL_SIGNED_MBX", sum, true},
+      {k_dravon, "CGA_ENUM_OPERAND_SOURCE_MBY", sum, true},
+      {k_dravon, "CGA_BOOL_SIGNED_MBX", full, false},
       // The Halvrin checks read the signedness flags as they come (absent: unsigned).
-      {k_halvrin, "CGA_BOOL_USE_CHAINADDER", full, true},    {k_halvrin, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
-      {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MAY", full, true}, {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MBX", sum, true},
-      {k_halvrin, "CGA_BOOL_SIGNED_MAX", full, false},       {k_halvrin, "CGA_BOOL_SIGNED_MBY", sum, false},
+      {k_halvrin, "CGA_BOOL_USE_CHAINADDER", full, true},
+      {k_halvrin, "CGA_BOOL_BY_USE_SCAN_IN", full, true},
+      {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MAY", full, true},
+      {k_halvrin, "CGA_ENUM_OPERAND_SOURCE_MBX", sum, true},
+      {k_halvrin, "CGA_BOOL_SIGNED_MAX", full, false},
+      {k_halvrin, "CGA_BOOL_SIGNED_MBY", sum, false},
   };
   for (const FAMILY& f : {k_pelgar, k_dravon, k_halvrin}) {
-   platform::CGA_SCOPED_FAMILY family(f.family);
-   platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(static_cast<DEV_FAMILY_ENUM>(f.family)));
-   for (const CASE& c : cases) {
-    if (c.f.family != f.family) continue;
-    SCOPED_TRACE(std::to_string(c.f.family) + " " + c.attribute + " mode " + std::to_string(c.mode));
-    NETLIST_BUILDER nb("top");
-    block(nb, c.f.type, c.mode);
-    const std::unique_ptr<CDB_ATOM_NETLIST> read = reload(nb.netlist(), without(c.attribute));
-    ASSERT_TRUE(read);
-    CDB_ATOM_NODE* atom = dsp_of(*read);
-    ASSERT_NE(atom, nullptr);
-    CUT_MAC_UNIFIED_UTIL facade(static_cast<DEV_FAMILY_ENUM>(c.f.family));
-    clear_messages();
-    const bool legal = facade.is_legal(atom);
-    const std::string finding = std::string("Atom \"dsp\" of type \"") + cdb_atom_type_name(c.f.type) +
-                                "\" cannot be handled: it holds no " + c.attribute;
-    if (c.reported) {
-      EXPECT_FALSE(legal);
-      EXPECT_EQ(posted_texts(), std::vector<std::string>{finding});
-    } else {
-      EXPECT_EQ(posted(finding), 0);
+    platform::CGA_SCOPED_FAMILY family(f.family);
+    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(static_cast<DEV_FAMILY_ENUM>(f.family)));
+    for (const CASE& c : cases) {
+      if (c.f.family != f.family) continue;
+      SCOPED_TRACE(std::to_string(c.f.family) + " " + c.attribute + " mode " + std::to_string(c.mode));
+      NETLIST_BUILDER nb("top");
+      block(nb, c.f.type, c.mode);
+      const std::unique_ptr<CDB_ATOM_NETLIST> read = reload(nb.netlist(), without(c.attribute));
+      ASSERT_TRUE(read);
+      CDB_ATOM_NODE* atom = dsp_of(*read);
+      ASSERT_NE(atom, nullptr);
+      CUT_MAC_UNIFIED_UTIL facade(static_cast<DEV_FAMILY_ENUM>(c.f.family));
+      clear_messages();
+      const bool legal = facade.is_legal(atom);
+      const std::string finding = std::string("Atom \"dsp\" of type \"") + cdb_atom_type_name(c.f.type) +
+                                  "\" cannot be handled: it holds no " + c.attribute;
+      if (c.reported) {
+        EXPECT_FALSE(legal);
+        EXPECT_EQ(posted_texts(), std::vector<std::string>{finding});
+      } else {
+        EXPECT_EQ(posted(finding), 0);
+      }
     }
-   }
   }
 }
 

@@ -419,15 +419,17 @@ TEST_F(PgRules, EveryRuleFiresWithItsMessageAndItsSwitchSilencesIt) {
                      bad(b, "unsigned and at most 17 bits wide",
                          "signed_mbx is set to \"false\" and port negate is used")});
     const std::string a_name = "coef_a_" + std::to_string(i);
-    cases.push_back({nullptr,
-                     [&, i](CDB_ATOM_NODE* a) {
-                       mode(a, M27);
-                       set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF);
-                       in_drive(a, DB_NEGATE, 0, 1);
-                       ASSERT_TRUE(cga()->set_int_data(a, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_A_0 + i), -(1 << 26) - 1));
-                     },
-                     bad(a_name, "unsigned and at most 26 bits wide",
-                         "operation_mode is set to \"m27x27\", signed_max is set to \"false\" and port negate is used")});
+    cases.push_back(
+        {nullptr,
+         [&, i](CDB_ATOM_NODE* a) {
+           mode(a, M27);
+           set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF);
+           in_drive(a, DB_NEGATE, 0, 1);
+           ASSERT_TRUE(
+               cga()->set_int_data(a, static_cast<CGA_INT_DATA_ENUM>(CGA_INT_COEF_A_0 + i), -(1 << 26) - 1));
+         },
+         bad(a_name, "unsigned and at most 26 bits wide",
+             "operation_mode is set to \"m27x27\", signed_max is set to \"false\" and port negate is used")});
   }
 
   for (const RULE_CASE& c : cases) {

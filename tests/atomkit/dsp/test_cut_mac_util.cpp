@@ -5,12 +5,12 @@
 
 #include "dsp_fixture.h"
 #include "platform/catalog/cat_dsym.h"
-#include "platform/device/dev_part_manager.h"
-#include "platform/device/dev_family_manager.h"
-#include "platform/device/dmgr_utility.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "tests/support/temp_dir.h"
@@ -123,8 +123,8 @@ TEST_F(CutMacUtil, ElementCounts) {
   EXPECT_EQ(U::get_num_mac_elements_per_mac_block(mac_atom), 8);
   // The four primitives of two-element blocks; their neighbours have eight.
   for (const std::pair<int, int>& type_elements :
-       {std::pair{10482, 2}, std::pair{10483, 2}, std::pair{10462, 2}, std::pair{10463, 2}, std::pair{10461, 8},
-        std::pair{10464, 8}, std::pair{10484, 8}}) {
+       {std::pair{10482, 2}, std::pair{10483, 2}, std::pair{10462, 2}, std::pair{10463, 2},
+        std::pair{10461, 8}, std::pair{10464, 8}, std::pair{10484, 8}}) {
     mac_atom->set_wysiwyg_type(static_cast<CVE_DODIWYG_TYPE>(type_elements.first));
     EXPECT_EQ(U::get_num_mac_elements_per_mac_block(mac_atom), type_elements.second) << type_elements.first;
   }

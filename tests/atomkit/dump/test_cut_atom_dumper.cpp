@@ -419,7 +419,9 @@ TEST_F(AtomDumperTest, SynthesisCellTypesNameTheirKind) {
     NETLIST_BUILDER b("top");
     CDB_ATOM_NODE* cell = b.lut("cell", 2);
     cell->set_wysiwyg_type(row.wys);
-    if (row.gate >= 0) { ASSERT_TRUE(cga->get()->set_enum_data(cell, CGA_ENUM_COMB_TYPE, row.gate)); }
+    if (row.gate >= 0) {
+      ASSERT_TRUE(cga->get()->set_enum_data(cell, CGA_ENUM_COMB_TYPE, row.gate));
+    }
     CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
     std::ostringstream out;
     dumper.dump_atom(out, cell);

@@ -609,9 +609,10 @@ struct CONVERT : PAIR_NET {
     CDB_ATOM_BLACKBOX* box = b().box("box", {{DB_DATA_A, 0}}, {});
     wire(d, DB_COMB_OUT, box, DB_DATA_A);
     NETLIST_BUILDER inner = b().child(box, "inner");
-    CDB_ATOM_NODE* p = full ? inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}, {iport(22), 0}},
-                                         {{oport(114), 0}, {oport(115), 0}})
-                            : inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
+    CDB_ATOM_NODE* p =
+        full ? inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}, {iport(22), 0}},
+                          {{oport(114), 0}, {oport(115), 0}})
+             : inner.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "p", {{iport(9), 0}}, {{oport(114), 0}});
     CDB_ATOM_NODE* P = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "P", {{iport(25), 0}}, {{oport(116), 0}});
     P->set_bit(CDB_ATOM_BITS_OUTPUT);
     inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), p, iport(9));

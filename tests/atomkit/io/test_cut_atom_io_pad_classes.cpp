@@ -267,8 +267,12 @@ TEST_F(CutAtomIoPadClasses, BufferUsages) {
     }
     EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(pad), c.inpackage);
     EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(pad), c.levelshifter);
-    if (ibuf != nullptr) { EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(ibuf), c.ibuf_usage == 6); }
-    if (obuf != nullptr) { EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(obuf), c.obuf_usage == 4); }
+    if (ibuf != nullptr) {
+      EXPECT_EQ(CUT_ATOM_IO::is_inpackage_pad(ibuf), c.ibuf_usage == 6);
+    }
+    if (obuf != nullptr) {
+      EXPECT_EQ(CUT_ATOM_IO::is_levelshifter_data(obuf), c.obuf_usage == 4);
+    }
   }
   CDB_ATOM_NODE* lut = m_cells.lut("l");
   for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr), static_cast<const CDB_ATOM_NODE*>(lut)}) {

@@ -904,7 +904,9 @@ TEST_F(CutDwHssiPmaUtilTest, PowerModeRailAndVoltageParameters) {
     EXPECT_TRUE(pma.set_power_supply_voltage_param_for_hssi_atom(atom, row.supply, 1120));
     int mv = 0;
     EXPECT_EQ(cga->get_int_data(atom, row.param, &mv), row.written) << row.kind << " " << row.supply;
-    if (row.written) { EXPECT_EQ(mv, 1120); }
+    if (row.written) {
+      EXPECT_EQ(mv, 1120);
+    }
   }
   CDB_ATOM_NODE* tx = xcvr(c, CDB_ATOM_HSSI_PMA_TX_BUF_ENUM, "HSSI_PMA_TX_BUF", "locked_tx");
   cga->set_int_data(tx, CGA_INT_PM_POWER_RAIL_ET, 1030);

@@ -331,7 +331,8 @@ TEST(CutEqnLutmask, ThreadCachesChangeNoExpression) {
       {"four-way mux", (~in(6, 4) & ~in(6, 5) & in(6, 0)) | (in(6, 4) & ~in(6, 5) & in(6, 1)) |
                            (~in(6, 4) & in(6, 5) & in(6, 2)) | (in(6, 4) & in(6, 5) & in(6, 3))},
       {"sum and carry in", (in(5, 0) ^ in(5, 1) ^ in(5, 2)) | (in(5, 3) & in(5, 4))},
-      {"majority of three and two more", ((in(5, 0) & in(5, 1)) | (in(5, 1) & in(5, 2)) | (in(5, 0) & in(5, 2))) ^ in(5, 4)},
+      {"majority of three and two more",
+       ((in(5, 0) & in(5, 1)) | (in(5, 1) & in(5, 2)) | (in(5, 0) & in(5, 2))) ^ in(5, 4)},
       {"or of four", in(4, 0) | in(4, 1) | in(4, 2) | in(4, 3)},
       {"xor of two", in(2, 0) ^ in(2, 1)},
   };
@@ -455,7 +456,8 @@ TEST(CutEqnLutmask, ThreadCachesStayWithinTheirRoomAndGoWithTheThread) {
     // A scope's conversions leave the thread's caches alone.
     {
       const CUT_EQN_CACHE_SCOPE scope;
-      for (unsigned round = 0; round < 20; ++round) converted(CDB_LUTMASK(5, random() & 0xFFFFFFFFu), named_inputs(5));
+      for (unsigned round = 0; round < 20; ++round)
+        converted(CDB_LUTMASK(5, random() & 0xFFFFFFFFu), named_inputs(5));
       const THREAD_CACHE_USAGE now = thread_cache_usage();
       EXPECT_EQ(now.choices, last.choices);
       EXPECT_EQ(now.expansions, last.expansions);
@@ -494,11 +496,13 @@ TEST(CutEqnLutmask, BadArgumentsAreInternalErrors) {
       internal_error_text([&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a}, {false}, {false}, &eq); }),
       "domain.size() == lut_mask.get_num_inputs()");
   // The marks' lists have one entry per input too.
-  EXPECT_EQ(internal_error_text(
-                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false}, {false, false}, &eq); }),
+  EXPECT_EQ(internal_error_text([&] {
+              cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false}, {false, false}, &eq);
+            }),
             "domain.size() == lut_mask.get_num_inputs()");
-  EXPECT_EQ(internal_error_text(
-                [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false, false}, {false}, &eq); }),
+  EXPECT_EQ(internal_error_text([&] {
+              cut_eqn_lutmask_to_eqn(CDB_LUTMASK(2, 8), {&a, &b}, {false, false}, {false}, &eq);
+            }),
             "domain.size() == lut_mask.get_num_inputs()");
   EXPECT_EQ(internal_error_text(
                 [&] { cut_eqn_lutmask_to_eqn(CDB_LUTMASK(1, 2), {nullptr}, {false}, {false}, &eq); }),

@@ -117,13 +117,27 @@ TEST_F(FFPLL_TEST, QueriesThatCannotAnswerWriteNothing) {
     EXPECT_EQ(CUT_FFPLL_INFO::get_pll_output_counter_phase_steps_per_cycle(row.atom, &steps, row.index), row.steps);
     EXPECT_EQ(CUT_FFPLL_INFO::get_pll_output_counter_phase_shift(row.atom, phase, row.index), row.phase);
     EXPECT_EQ(CUT_FFPLL_INFO::get_pll_output_counter_phase_shift(row.atom, &phase_d, row.index), row.phase);
-    if (!row.c) { EXPECT_EQ(c, -7); }
-    if (!row.duty) { EXPECT_EQ(num, -7); }
-    if (!row.duty) { EXPECT_EQ(den, -7); }
-    if (!(row.duty && row.steps)) { EXPECT_EQ(duty, -7); }
-    if (!row.steps) { EXPECT_EQ(steps, 77u); }
-    if (!row.phase) { EXPECT_EQ(phase, BIG_FRACTION(-7)); }
-    if (!row.phase) { EXPECT_EQ(phase_d, -7); }
+    if (!row.c) {
+      EXPECT_EQ(c, -7);
+    }
+    if (!row.duty) {
+      EXPECT_EQ(num, -7);
+    }
+    if (!row.duty) {
+      EXPECT_EQ(den, -7);
+    }
+    if (!(row.duty && row.steps)) {
+      EXPECT_EQ(duty, -7);
+    }
+    if (!row.steps) {
+      EXPECT_EQ(steps, 77u);
+    }
+    if (!row.phase) {
+      EXPECT_EQ(phase, BIG_FRACTION(-7));
+    }
+    if (!row.phase) {
+      EXPECT_EQ(phase_d, -7);
+    }
   }
 }
 

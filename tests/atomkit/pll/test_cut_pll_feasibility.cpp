@@ -127,7 +127,9 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
     const std::vector<std::string> lines = summary_lines(debug_texts(capture));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), row.summary);
-    if (!row.sub.empty()) { EXPECT_NE(std::find(lines.begin(), lines.end(), row.sub), lines.end()); }
+    if (!row.sub.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), row.sub), lines.end());
+    }
   }
 }
 

@@ -123,7 +123,9 @@ class DSP_DESIGN {
     CDB_ATOM_NODE* atom =
         named(m_b->atom(CDB_ATOM_FP_MAC_57_ENUM, name, {{DB_AX, 0}, {DB_AY, 0}}, {{DB_RESULTA, 0}}), name);
     EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_OPERATION_MODE, mode));
-    if (registered) { EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_AY_CLOCK, CDB_MAC_CLK_0)); }
+    if (registered) {
+      EXPECT_TRUE(cga()->set_enum_data(atom, CGA_ENUM_AY_CLOCK, CDB_MAC_CLK_0));
+    }
     return atom;
   }
   CDB_ATOM_NODE* pravix(const std::string& name, int mode) {

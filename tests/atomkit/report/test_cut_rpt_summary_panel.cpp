@@ -106,8 +106,12 @@ std::string version_row() {
 CDB_ATOM_NODE* ram(NETLIST_BUILDER& b, const std::string& name, unsigned width, unsigned depth) {
   CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
   const CGA_INTERFACE* cga = cga_current_interface();
-  if (width != 0) { EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, width)); }
-  if (depth != 0) { EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, depth)); }
+  if (width != 0) {
+    EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, width));
+  }
+  if (depth != 0) {
+    EXPECT_TRUE(cga->set_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, depth));
+  }
   return atom;
 }
 
@@ -687,7 +691,9 @@ TEST_F(SummaryPanel, MissingRamEstimatorGivesTheNotApplicableRow) {
   ASSERT_NE(summary->get_gauges(), nullptr);
   for (int slot = 0; slot < summary->get_gauges()->get_slot_count(); ++slot) {
     const RDB_GAUGES_DATA_ELEMENT* e = summary->get_gauges()->get_data_at(slot);
-    if (e != nullptr) { EXPECT_NE(e->get_name(), RDB_TOTAL_BLOCK_RAMS); }
+    if (e != nullptr) {
+      EXPECT_NE(e->get_name(), RDB_TOTAL_BLOCK_RAMS);
+    }
   }
   std::string why;
   for (const auto& line : capture.debug_lines())

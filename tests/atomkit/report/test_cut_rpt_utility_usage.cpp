@@ -333,8 +333,12 @@ TEST(CutRptUtilityUsage, IopllKinds) {
     SCOPED_TRACE(row.what);
     NETLIST_BUILDER b{"top"};
     CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {});
-    if (row.prot_mode >= 0) { ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_PROT_MODE, row.prot_mode)); }
-    if (row.type >= 0) { ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_IOPLL_TYPE, row.type)); }
+    if (row.prot_mode >= 0) {
+      ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_PROT_MODE, row.prot_mode));
+    }
+    if (row.type >= 0) {
+      ASSERT_TRUE(cga->set_enum_data(pll, CGA_ENUM_IOPLL_IOPLL_TYPE, row.type));
+    }
     EXPECT_EQ(CUT_RPT_UTILITY::atom_is_iopll(pll), row.iopll);
     EXPECT_EQ(CUT_RPT_UTILITY::atom_is_fabric_iopll(pll), row.fabric);
     EXPECT_EQ(CUT_RPT_UTILITY::atom_is_io_bank_iopll(pll), row.io_bank);

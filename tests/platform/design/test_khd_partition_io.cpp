@@ -340,7 +340,8 @@ TEST_F(PartitionIo, BlockImportRefusesReadOnlySettings) {
   const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   const CASE cases[] = {
-      {"file 0444", true, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::all},
+      {"file 0444", true, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       fs::perms::all},
       {"file 0400", true, fs::perms::owner_read, fs::perms::all},
       {"no file, directory 0555", false, rw, rx},
   };
@@ -365,7 +366,8 @@ TEST_F(PartitionIo, BlockImportRefusesReadOnlySettings) {
       EXPECT_FALSE(fs::exists(ksf));
     }
     std::vector<uint64_t> ids;
-    ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids, &error)) << error;
+    ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids, &error))
+        << error;
     EXPECT_EQ(ids, std::vector<uint64_t>{1});
     EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
   }

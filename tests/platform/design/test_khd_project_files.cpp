@@ -288,8 +288,9 @@ TEST_F(OutputsOutsideDatabase, NamesTheHiddenFileOnlyWhenTheNameDiffers) {
   EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), path("dblink/x"), &error));
   EXPECT_NE(error.find("directory (" + db + "):"), std::string::npos) << error;
   EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), kept, &error));
-  EXPECT_EQ(error, "\"" + kept + "\" is the settings file of revision \"a\": the project's own files are never "
-                   "written over; name another file");
+  EXPECT_EQ(error, "\"" + kept +
+                       "\" is the settings file of revision \"a\": the project's own files are never "
+                       "written over; name another file");
   EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), db, &error));
   EXPECT_EQ(error.find(" ("), std::string::npos) << error;
 }
@@ -301,8 +302,10 @@ TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALink) {
   fs::create_symlink(m_dir, link);
   std::string error;
   EXPECT_FALSE(platform::khd_check_output_outside_database(link.string(), path("db/a.1.kdb"), &error));
-  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), (link / "a.ksf").string(), &error));
-  EXPECT_FALSE(platform::khd_check_output_outside_database(link.string(), (link / "b.lock").string(), &error));
+  EXPECT_FALSE(
+      platform::khd_check_output_outside_database(m_dir.string(), (link / "a.ksf").string(), &error));
+  EXPECT_FALSE(
+      platform::khd_check_output_outside_database(link.string(), (link / "b.lock").string(), &error));
   EXPECT_TRUE(platform::khd_check_output_outside_database(link.string(), (link / "out.rcf").string(), &error))
       << error;
   fs::remove(link);

@@ -1842,7 +1842,9 @@ TEST(CdbNetlistFile, TheTableOfAtomsMadeFollowsTheRootsList) {
       EXPECT_EQ(count, atom->iterm_slot_count()) << id;
       for (unsigned slot = 0; slot < count; slot += std::max(1u, count / 3))
         EXPECT_EQ(view.iterm(id, slot, count), atom->iterm_slot(slot)) << id << " slot " << slot;
-      if (count != 0) { EXPECT_EQ(view.iterm(id, count - 1, count), atom->iterm_slot(count - 1)) << id; }
+      if (count != 0) {
+        EXPECT_EQ(view.iterm(id, count - 1, count), atom->iterm_slot(count - 1)) << id;
+      }
     }
   }
 }
