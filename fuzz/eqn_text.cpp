@@ -10,7 +10,7 @@
 
 #include "atomkit/include/cut_eqn_util.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/atomkit/lcell/test_cut_eqn_eval.h"
+#include "tests/atomkit/eqn/test_cut_eqn_eval.h"
 
 namespace {
 

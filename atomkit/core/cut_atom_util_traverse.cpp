@@ -1,7 +1,7 @@
 // CUT_ATOM_UTIL traversal: the one atom on the other side of an input, an output or a terminal,
 // looking through wire LUTs, inverter LUTs and delay chains where asked.
 #include "atomkit/core/cut_atom_util_internal.h"
-#include "cut_lcell_util.h"
+#include "atomkit/core/cut_load.h"
 #include "platform/catalog/wys_primitives.h"
 
 using platform::cut_au::accepts;
@@ -16,8 +16,9 @@ namespace {
 // The data input of a wire LUT or, failing that, of an inverter LUT; null for any other atom.
 CDB_ATOM_ITERM* lut_data_iterm(const CDB_ATOM_NODE* atom) {
   if (!atom->is_lcell_comb()) return nullptr;
-  CDB_ATOM_ITERM* wire = CUT_LCELL_UTIL::get_wire_lut_iterm(atom);
-  return wire != nullptr ? wire : CUT_LCELL_UTIL::get_inverter_lut_iterm(atom);
+  const CUT_LCELL_LOAD_TIME& lcell = cut_load_time().lcell_answers.value;
+  CDB_ATOM_ITERM* wire = lcell.wire_lut_iterm(atom);
+  return wire != nullptr ? wire : lcell.inverter_lut_iterm(atom);
 }
 
 // Brent's cycle check over a walk of atoms: constant memory, and a ring is noticed within a small

@@ -21,13 +21,19 @@
 
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
+#include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/messages/msg_registry.h"
 #include "platform/symbols/ksym.h"
 
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class CUT_ATOM_IO;
+class HDB_INSTANCE_NAME;
 
 // Step 1: fatal-error handling of the loading thread. With the platform's handling enabled the
 // library installs its terminate handler and keeps the one it replaced; at unload it puts that one
@@ -57,10 +63,16 @@ struct CUT_ACF_LOAD_TIME {
   platform::CFG_CACHED_BOOL debug_msg{"CUT_ACF_ASSIGNMENT_UTIL_DEBUG_MSG", false};
 };
 
-// Step 6: the IO utilities' termination-name patterns and switches (built by the IO area).
-void cut_atom_io_build_load_tables();
+// Step 6: the IO utilities' termination-name patterns and switches, and the family IO utility that
+// CUT_UTIL owns and the location check reads (built by the IO area, which sits above the core).
 struct CUT_IO_LOAD_TIME {
-  CUT_IO_LOAD_TIME() { cut_atom_io_build_load_tables(); }
+  CUT_IO_LOAD_TIME();
+  // The IO utility of a base family, owned by the caller; null where the family has none.
+  CUT_ATOM_IO* (*create_util)(MEM_SEGMENT* segment, int base_family) = nullptr;
+  void (*destroy_util)(CUT_ATOM_IO* io) = nullptr;
+  // The instance names a pin's IO assignments are read from.
+  void (*collect_pin_assignment_names)(CUT_ATOM_IO* io, CDB_ATOM_NODE* pin,
+                                       std::vector<HDB_INSTANCE_NAME*>* names) = nullptr;
 };
 
 // Step 10: the element of every static WYSIWYG type (0..387), resolved by name.
@@ -71,6 +83,26 @@ CUT_WYS_TYPE_DEV_ELEMENTS cut_build_wys_type_dev_elements();
 struct CUT_MISC_LOAD_TIME {
   CUT_MISC_LOAD_TIME();
   platform::CFG_CACHED_BOOL no_prefit_adjustments{"fsac_dont_perform_prefit_netlist_adjustments", false};
+};
+
+// Step 13: the logic-cell answers the core's clean-up and traversal read (built by the logic-cell
+// area, which sits above the core): the data input a wire or inverter LUT passes on (null for any
+// other atom), and whether an output is a constant made by a logic cell.
+struct CUT_LCELL_LOAD_TIME {
+  CUT_LCELL_LOAD_TIME();
+  CDB_ATOM_ITERM* (*wire_lut_iterm)(const CDB_ATOM_NODE* atom) = nullptr;
+  CDB_ATOM_ITERM* (*inverter_lut_iterm)(const CDB_ATOM_NODE* atom) = nullptr;
+  bool (*oterm_is_comb_gnd)(const CDB_ATOM_OTERM* oterm) = nullptr;
+  bool (*oterm_is_comb_vcc)(const CDB_ATOM_OTERM* oterm) = nullptr;
+};
+
+// Step 14: the RAM answers the core's pin and register queries read (built by the RAM area): a
+// port's address widths, and whether a RAM corrects errors without the pipeline stage after it.
+struct CUT_RAM_LOAD_TIME {
+  CUT_RAM_LOAD_TIME();
+  unsigned (*address_width)(const CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM port) = nullptr;
+  unsigned (*address2_width)(const CDB_ATOM_NODE* ram, CDB_RAM_PORT_ENUM port) = nullptr;
+  bool (*ecc_without_pipeline_stage)(const CDB_ATOM_NODE* ram) = nullptr;
 };
 
 // Step 16: the symbols and switch caches of CUT_ATOM_UTIL.
@@ -122,6 +154,13 @@ struct CUT_PLL_LOAD_TIME {
   int (*pll_type)(const CDB_ATOM_NODE* pll) = nullptr;
   int (*output_clock_period)(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                              int input_period) = nullptr;
+};
+
+// Step 20: the dump the core writes before it stops on duplicate names (built by the dump area, the
+// highest that the core asks): the whole netlist under the root, as the readable dump writes it.
+struct CUT_DUMP_LOAD_TIME {
+  CUT_DUMP_LOAD_TIME();
+  void (*dump_netlist)(CDB_ATOM_NETLIST* root, const char* file) = nullptr;
 };
 
 // Announces a step on the debug channel when built and when destroyed.

@@ -10,7 +10,6 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
-#include "cut_lcell_util.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
@@ -139,7 +138,8 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
     }
   }
   if (output->get_name_index() != CDB_ATOM_OTERM::kNoName && name_is_protected(oterm_name(output))) return false;
-  return kind == LUT_KIND::WIRE ? CUT_LCELL_UTIL::atom_is_wire_lut(atom) : CUT_LCELL_UTIL::atom_is_inverter_lut(atom);
+  const CUT_LCELL_LOAD_TIME& lcell = cut_load_time().lcell_answers.value;
+  return (kind == LUT_KIND::WIRE ? lcell.wire_lut_iterm(atom) : lcell.inverter_lut_iterm(atom)) != nullptr;
 }
 
 bool source_is_comb_constant(const CDB_ATOM_ITERM* iterm, bool gnd) {
@@ -147,7 +147,8 @@ bool source_is_comb_constant(const CDB_ATOM_ITERM* iterm, bool gnd) {
   // hierarchy is flattened: it is not a constant.
   const CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
   if (src == nullptr) return false;
-  return gnd ? CUT_LCELL_UTIL::oterm_is_comb_gnd(src) : CUT_LCELL_UTIL::oterm_is_comb_vcc(src);
+  const CUT_LCELL_LOAD_TIME& lcell = cut_load_time().lcell_answers.value;
+  return gnd ? lcell.oterm_is_comb_gnd(src) : lcell.oterm_is_comb_vcc(src);
 }
 
 }  // namespace

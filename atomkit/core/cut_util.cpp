@@ -11,8 +11,7 @@
 
 #include "atomkit/core/cut_util_internal.h"
 #include "cut_acf_assignment_util.h"
-#include "cut_atom_dumper.h"
-#include "cut_atom_io.h"
+#include "atomkit/core/cut_load.h"
 #include "cut_atom_le.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
@@ -27,7 +26,7 @@
 struct CUT_UTIL::IMPL {
   ~IMPL() {
     delete le;
-    delete io;
+    if (io != nullptr) cut_load_time().io_tables.value.destroy_util(io);
   }
   CUT_ATOM_LE* le = nullptr;
   CUT_ATOM_IO* io = nullptr;
@@ -222,8 +221,7 @@ typename PATH_SET<ITEM>::REPEAT first_repeated_path(const CDB_ATOM_NETLIST* netl
 
 void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   if (!cfg_is_on("cut_atom_dump_on_duplicate_names")) return;
-  CUT_ATOM_DUMPER dumper(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root());
-  dumper.dump_current_atom_netlist("fitter_end.dump", true, true);
+  cut_load_time().dump_answers.value.dump_netlist(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root(), "fitter_end.dump");
 }
 
 HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) { return platform::cut_namespace_of(netlist); }
@@ -241,7 +239,7 @@ CUT_UTIL::CUT_UTIL(int family, MEM_SEGMENT* segment) {
   const int base = DEV_FAMILY_MANAGER().get_base_family_enum(static_cast<DEV_FAMILY_ENUM>(family));
   auto impl = std::make_unique<IMPL>();
   if (CUT_ATOM_LE::is_available(base)) impl->le = CUT_ATOM_LE::create_util(segment, base);
-  if (CUT_ATOM_IO::is_available(base)) impl->io = CUT_ATOM_IO::create_util(segment, base, false);
+  impl->io = cut_load_time().io_tables.value.create_util(segment, base);
   m_impl = std::move(impl);
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/core/cut_util_internal.h"
 #include "cut_acf_assignment_util.h"
-#include "cut_atom_io.h"
 #include "cut_msg_factories.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
@@ -97,8 +97,10 @@ class FINDINGS {
 bool CUT_UTIL::validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry) {
   CUT_UTIL_CHECK(db_entry != nullptr);
   CDB_ATOM_NETLIST* netlist = db_entry->get_atom_netlist();
-  std::unique_ptr<CUT_ATOM_IO> io(
-      CUT_ATOM_IO::create_util(MEM_MANAGER::get_default_segment(), db_entry->get_base_family_enum(), false));
+  const CUT_IO_LOAD_TIME& io_answers = cut_load_time().io_tables.value;
+  const std::unique_ptr<CUT_ATOM_IO, void (*)(CUT_ATOM_IO*)> io(
+      io_answers.create_util(MEM_MANAGER::get_default_segment(), db_entry->get_base_family_enum()),
+      io_answers.destroy_util);
   // The assignments of the chip are the name space's top-level section.
   HDB_NAMESPACE* ns = platform::cut_namespace_of(netlist);
   if (ns == nullptr) return true;
@@ -120,7 +122,7 @@ bool CUT_UTIL::validate_location_assignments(CDB_CHIP_DB_ENTRY* db_entry) {
       atom->get_all_location_opt(&location_options);
       for (const HDB_LOCATION_OPTION* opt : location_options) mark_used(opt);
       if (atom->is_pin() && io != nullptr) {
-        io->collect_all_inames_for_io_assignments_reading(atom, &io_names, false, false, false);
+        io_answers.collect_pin_assignment_names(io.get(), atom, &io_names);
         for (HDB_INSTANCE_NAME* name : io_names) {
           if (name == nullptr) continue;
           if (HDB_LOCATION_OPTION* opt = HDB_LOCATION_OPTION::get_option(name, false)) mark_used(opt);

@@ -2,12 +2,12 @@
 // RAM address bits the assembler treats specially, and the message that says what drives a port.
 #include <string>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/core/cut_util_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
-#include "cut_ram_util.h"
 #include "cut_signal.h"
 #include "cut_util.h"
 #include "platform/device/dev_device.h"
@@ -166,15 +166,16 @@ bool CUT_UTIL::is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const {
   const bool supported_use = platform::cut_serves_as(iterm, DB_PORT_A_ADDRESS) || platform::cut_serves_as(iterm, DB_PORT_A2_ADDRESS) ||
                              platform::cut_serves_as(iterm, DB_PORT_B_ADDRESS) || platform::cut_serves_as(iterm, DB_PORT_B2_ADDRESS);
   CUT_UTIL_CHECK_TEXT(supported_type && supported_use, "Unknown RAM or CAM atom type!");
+  const CUT_RAM_LOAD_TIME& ram = cut_load_time().ram_answers.value;
   unsigned width = 0;
   if (platform::cut_serves_as(iterm, DB_PORT_A_ADDRESS)) {
-    width = CUT_RAM_UTIL::get_address_width(atom, CDB_RAM_PORT_A);
+    width = ram.address_width(atom, CDB_RAM_PORT_A);
   } else if (platform::cut_serves_as(iterm, DB_PORT_A2_ADDRESS)) {
-    width = CUT_RAM_UTIL::get_address2_width(atom, CDB_RAM_PORT_A);
+    width = ram.address2_width(atom, CDB_RAM_PORT_A);
   } else if (platform::cut_serves_as(iterm, DB_PORT_B_ADDRESS)) {
-    width = CUT_RAM_UTIL::get_address_width(atom, CDB_RAM_PORT_B);
+    width = ram.address_width(atom, CDB_RAM_PORT_B);
   } else {
-    width = CUT_RAM_UTIL::get_address2_width(atom, CDB_RAM_PORT_B);
+    width = ram.address2_width(atom, CDB_RAM_PORT_B);
   }
   return iterm->get_index() >= width ? true : own;
 }

@@ -7,7 +7,6 @@
 
 #include "atomkit/core/cut_load.h"
 #include "cut_atom_util.h"
-#include "cut_ram_util.h"
 #include "cut_debug.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
@@ -201,9 +200,7 @@ bool CUT_ZELO_UTIL::is_ram_output_port_unregistered(const CDB_ATOM_OTERM* oterm)
 bool CUT_ZELO_UTIL::is_ram_with_unpipelined_ecc(const CDB_ATOM_NODE* atom) {
   CUT_ZELO_CHECK(atom != 0);
   if (!atom->is_ram()) return false;
-  const bool ecc = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ECC) ||
-                   CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_ECC);
-  return ecc && CUT_RAM_UTIL::get_ecc_pipeline_stage_enabled(atom) == CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE;
+  return cut_load_time().ram_answers.value.ecc_without_pipeline_stage(atom);
 }
 
 bool CUT_ZELO_UTIL::is_unregistered_ram_node(const CDB_ATOM_NODE* atom) {

@@ -1,6 +1,7 @@
 // Subgraph documents, inner layer: the key texts of a document, the text form of every typed
 // parameter value with its writer and loaders, the graph layer ("node-info", "edge-info") with its
 // writer and reader, the atom index, and the internal reports of the subgraph export and import.
+// atomkit area: subgraph
 #pragma once
 
 // Overview

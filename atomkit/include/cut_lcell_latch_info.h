@@ -1,5 +1,6 @@
 // CUT_LCELL_LATCH_INFO: the set, reset and enable inputs of a latch that a logic cell forms with
 // its own feedback, as the latch detection at LUT outputs describes it.
+// atomkit area: lcell
 #pragma once
 
 // Overview

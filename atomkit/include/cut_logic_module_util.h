@@ -1,5 +1,6 @@
 // CUT_LOGIC_MODULE_UTIL: carry chains of logic modules (membership, links and the propagate
 // tie-off and invert properties by chain position) and their used LUT inputs.
+// atomkit area: lcell
 #pragma once
 
 // Overview

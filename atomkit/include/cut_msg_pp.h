@@ -2,6 +2,7 @@
 // parameter list and its argument list. Kinds: S is a text parameter, D a 32-bit integer parameter.
 // CUT_MSG_MAP(P, sig) applies P##kind(n) to every kind: CUT_MSG_MAP(CUT_P_, (S, D)) gives
 // CUT_P_S(1), CUT_P_D(2).
+// atomkit area: messages
 #pragma once
 
 #define CUT_PP_CAT(a, b) CUT_PP_CAT_I(a, b)

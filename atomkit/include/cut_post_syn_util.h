@@ -1,4 +1,5 @@
 // Post-synthesis passes that a compilation stage runs on an atom netlist it owns.
+// atomkit area: passes
 #pragma once
 
 #include <list>

@@ -98,11 +98,18 @@ const IO_SWITCHES& io_switches() {
 }  // namespace
 
 // Step 6 of the library's load sequence (atomkit/core/cut_load_steps.def) builds every table once,
-// in this order.
-void cut_atom_io_build_load_tables() {
+// in this order, and gives the core the family IO utility it owns.
+CUT_IO_LOAD_TIME::CUT_IO_LOAD_TIME() {
   for (int i = 0; i < 5; ++i) regex_of(i);
   io_switches();
   cut_io_detached_atoms();
+  create_util = [](MEM_SEGMENT* segment, int base_family) -> CUT_ATOM_IO* {
+    return CUT_ATOM_IO::is_available(base_family) ? CUT_ATOM_IO::create_util(segment, base_family, false) : nullptr;
+  };
+  destroy_util = [](CUT_ATOM_IO* io) { delete io; };
+  collect_pin_assignment_names = [](CUT_ATOM_IO* io, CDB_ATOM_NODE* pin, std::vector<HDB_INSTANCE_NAME*>* names) {
+    io->collect_all_inames_for_io_assignments_reading(pin, names, false, false, false);
+  };
 }
 
 bool cut_io_all_uib_buf_midstack() { return io_switches().all_uib_buf_midstack; }

@@ -2,6 +2,7 @@
 // logic types, used inputs, per-family limits and the debug text.
 #include <unordered_set>
 
+#include "atomkit/core/cut_load.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_lcell_internal.h"
 #include "cut_lcell_util.h"
@@ -501,4 +502,13 @@ std::string CUT_LCELL_UTIL::debug_output(CDB_ATOM_NODE* atom) {
   }
   text += "==========================================================\n\n";
   return text;
+}
+
+// Step 13 of the library's load sequence (atomkit/core/cut_load_steps.def): the core's clean-up and
+// traversal ask these through the load-time table, since the logic-cell area sits above the core.
+CUT_LCELL_LOAD_TIME::CUT_LCELL_LOAD_TIME() {
+  wire_lut_iterm = &CUT_LCELL_UTIL::get_wire_lut_iterm;
+  inverter_lut_iterm = &CUT_LCELL_UTIL::get_inverter_lut_iterm;
+  oterm_is_comb_gnd = &CUT_LCELL_UTIL::oterm_is_comb_gnd;
+  oterm_is_comb_vcc = &CUT_LCELL_UTIL::oterm_is_comb_vcc;
 }

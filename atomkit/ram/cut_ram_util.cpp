@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/ram/cut_ram_internal.h"
 #include "cut_debug.h"
 #include "cut_msgr.h"
@@ -1054,4 +1055,16 @@ CDB_ATOM_NODE* CUT_RAM_UTIL::get_noc_initiator_atom(const CDB_ATOM_NODE* atom) {
 
 unsigned CUT_RAM_UTIL::get_unoc_shift(unsigned index_within_group, int channel) {
   return (index_within_group - static_cast<unsigned>(channel)) & (get_num_of_m20k_unoc_per_phy_chnl_grp() - 1);
+}
+
+// Step 14 of the library's load sequence (atomkit/core/cut_load_steps.def): the core's pin and
+// register queries ask these through the load-time table, since the RAM area sits above the core.
+CUT_RAM_LOAD_TIME::CUT_RAM_LOAD_TIME() {
+  address_width = &CUT_RAM_UTIL::get_address_width;
+  address2_width = &CUT_RAM_UTIL::get_address2_width;
+  ecc_without_pipeline_stage = [](const CDB_ATOM_NODE* ram) {
+    const bool ecc = CUT_RAM_UTIL::ram_mode_is(ram, CDB_RAM_PORT_A, CDB_RAM_ECC) ||
+                     CUT_RAM_UTIL::ram_mode_is(ram, CDB_RAM_PORT_B, CDB_RAM_ECC);
+    return ecc && CUT_RAM_UTIL::get_ecc_pipeline_stage_enabled(ram) == CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE;
+  };
 }

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/eqn/cut_eqn_internal.h"
 #include "cut_eqn_util.h"
-#include "tests/atomkit/lcell/test_cut_eqn_eval.h"
+#include "tests/atomkit/eqn/test_cut_eqn_eval.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "atomkit/include/cut_atom_util.h"
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_msgr.h"
-#include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/eqn/cut_eqn_internal.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"

@@ -10,7 +10,7 @@
 
 #include "atomkit/include/cut_debug.h"
 #include "atomkit/include/cut_eqn_util.h"
-#include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/eqn/cut_eqn_internal.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"

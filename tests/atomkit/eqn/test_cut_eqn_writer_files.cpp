@@ -28,7 +28,7 @@ bool have_python() {
 // What html.parser makes of the file: its text, then "----anchors----" and the anchor names.
 platform::test::COMMAND_RUN read_html(const std::string& path) {
   using namespace platform::test;
-  const std::string script = source_root() + "/tests/atomkit/lcell/eqn_html_text.py";
+  const std::string script = source_root() + "/tests/atomkit/eqn/eqn_html_text.py";
   return run_command("python3 " + shell_quote(script) + " " + shell_quote(path));
 }
 

@@ -11,7 +11,7 @@
 #include "atomkit/include/cut_debug.h"
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_msgr.h"
-#include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/eqn/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/tst_regtest.h"
 #include "platform/messages/msg_internal_error.h"

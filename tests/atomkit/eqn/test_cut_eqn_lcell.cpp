@@ -8,7 +8,7 @@
 #include "cut_eqn_util.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
-#include "tests/atomkit/lcell/test_cut_eqn_eval.h"
+#include "tests/atomkit/eqn/test_cut_eqn_eval.h"
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
 
 namespace {

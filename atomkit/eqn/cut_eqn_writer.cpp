@@ -25,7 +25,7 @@
 #include "atomkit/include/cut_parameter_util.h"
 #include "atomkit/include/cut_ram_util.h"
 #include "atomkit/include/cut_util.h"
-#include "atomkit/lcell/cut_eqn_internal.h"
+#include "atomkit/eqn/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/mem_segments.h"
