@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/core/cut_util_internal.h"
 #include "cut_acf_assignment_util.h"
-#include "atomkit/core/cut_load.h"
 #include "cut_atom_le.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
@@ -221,7 +221,8 @@ typename PATH_SET<ITEM>::REPEAT first_repeated_path(const CDB_ATOM_NETLIST* netl
 
 void dump_before_stopping(const CDB_ATOM_NETLIST* netlist) {
   if (!cfg_is_on("cut_atom_dump_on_duplicate_names")) return;
-  cut_load_time().dump_answers.value.dump_netlist(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root(), "fitter_end.dump");
+  cut_load_time().dump_answers.value.dump_netlist(const_cast<CDB_ATOM_NETLIST*>(netlist)->get_root(),
+                                                  "fitter_end.dump");
 }
 
 HDB_NAMESPACE* namespace_of(const CDB_ATOM_NETLIST* netlist) { return platform::cut_namespace_of(netlist); }

@@ -8,9 +8,9 @@
 #include "atomkit/core/cut_load.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
+#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
-#include "platform/messages/msg_internal_error.h"
 
 namespace {
 

@@ -104,10 +104,12 @@ CUT_IO_LOAD_TIME::CUT_IO_LOAD_TIME() {
   io_switches();
   cut_io_detached_atoms();
   create_util = [](MEM_SEGMENT* segment, int base_family) -> CUT_ATOM_IO* {
-    return CUT_ATOM_IO::is_available(base_family) ? CUT_ATOM_IO::create_util(segment, base_family, false) : nullptr;
+    return CUT_ATOM_IO::is_available(base_family) ? CUT_ATOM_IO::create_util(segment, base_family, false)
+                                                  : nullptr;
   };
   destroy_util = [](CUT_ATOM_IO* io) { delete io; };
-  collect_pin_assignment_names = [](CUT_ATOM_IO* io, CDB_ATOM_NODE* pin, std::vector<HDB_INSTANCE_NAME*>* names) {
+  collect_pin_assignment_names = [](CUT_ATOM_IO* io, CDB_ATOM_NODE* pin,
+                                    std::vector<HDB_INSTANCE_NAME*>* names) {
     io->collect_all_inames_for_io_assignments_reading(pin, names, false, false, false);
   };
 }
