@@ -9,95 +9,22 @@ using namespace cut_mac;
 unsigned cut_mac_pg_natural_width(const CUT_MAC_PREADDER_UTIL& util, const CDB_ATOM_NODE* atom_mac,
                                   DB_INPUT_PORT_TYPE port, bool disable_scanin_driven);
 
-namespace {
-
-int element_of_port(DB_INPUT_PORT_TYPE port) {
-  switch (port) {
-    case DB_SCANIN:
-    case DB_AX:
-    case DB_AY:
-    case DB_AZ:
-      return 0;
-    case DB_BX:
-    case DB_BY:
-    case DB_BZ:
-      return 1;
-    case DB_CX:
-    case DB_CY:
-      return 2;
-    case DB_DX:
-    case DB_DY:
-      return 3;
-    case DB_EX:
-    case DB_EY:
-      return 4;
-    case DB_FX:
-    case DB_FY:
-      return 5;
-    default:
-      CUT_MAC_FAIL("Port which is not valid for the signed query");
-  }
-}
-
-bool is_x_port(DB_INPUT_PORT_TYPE port) {
-  return port == DB_AX || port == DB_BX || port == DB_CX || port == DB_DX || port == DB_EX || port == DB_FX;
-}
-
-}  // namespace
 
 CUT_MAC_HV_PREADDER_UTIL::CUT_MAC_HV_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen) : CUT_MAC_PREADDER_UTIL(gen) {
   fill_tables(TABLE_FAMILY::HV);
 }
 
-bool CUT_MAC_HV_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac,
-                                                             const CDB_SGATE_NODE* sgate_mac) const {
-  const int mode = m_basic_util->get_basic_mode(atom_mac, sgate_mac);
-  return mode == CDB_MAC_MODE_M18X18_FULL || mode == CDB_MAC_MODE_M18X18_SYSTOLIC ||
-         mode == CDB_MAC_MODE_M18X18_SUMOF2 || mode == CDB_MAC_MODE_M27X27;
-}
-
-bool CUT_MAC_HV_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                                                    DB_INPUT_PORT_TYPE port) const {
-  SIGNED_CONTEXT c;
-  if (!signed_context(atom_mac, sgate_mac, port, true, element_of_port, &c)) return false;
-  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->y_signed_param));
-  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->x_signed_param));
-  bool answer = false;
-  if (is_x_port(port)) {
-    answer = c.x != CDB_MAC_OP_SRC_COEF && x_signed;
-  } else if (port == DB_BY) {
-    answer = !c.by_use_scan_in && y_signed;
-  } else if (port == DB_AZ || port == DB_BZ) {
-    answer = c.y == CDB_MAC_OP_SRC_PREADDER && y_signed;
-  } else if (port == DB_SCANIN) {
-    answer = c.ay_use_scan_in && y_signed;
-  } else {  // AY, CY .. FY
-    answer = y_signed;
-  }
-  if (is_dumping()) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
-  return answer;
-}
-
-void CUT_MAC_HV_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
-                                                     DB_INPUT_PORT_TYPE port, bool value) {
-  SIGNED_CONTEXT c;
-  signed_context(atom_mac, sgate_mac, port, false, element_of_port, &c);
-  int param = -1;
-  bool through_a_y = false;
-  if (is_x_port(port)) {
-    if (c.x != CDB_MAC_OP_SRC_COEF) param = c.row->x_signed_param;
-  } else if (port == DB_AY) {
-    if (!c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
-  } else if (port == DB_BY) {
-    if (!c.by_use_scan_in) param = c.row->y_signed_param;
-  } else if (port == DB_AZ || port == DB_BZ) {
-    if (c.y == CDB_MAC_OP_SRC_PREADDER) param = c.row->y_signed_param;
-  } else if (port == DB_SCANIN) {
-    if (c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
-  } else {  // CY .. FY
-    param = c.row->y_signed_param;
-  }
-  write_signed(atom_mac, c, param, through_a_y, value);
+const std::vector<CUT_MAC_PREADDER_UTIL::SIGNED_PORT>& CUT_MAC_HV_PREADDER_UTIL::signed_ports() const {
+  // Six multipliers; the query reads AY's signedness whatever feeds it, the setter only past the
+  // scan-in chain.
+  using R = SIGNED_ROLE;
+  static const std::vector<SIGNED_PORT> k_ports = {
+      {DB_SCANIN, 0, R::SCANIN, R::SCANIN}, {DB_AX, 0, R::X, R::X}, {DB_AY, 0, R::Y, R::AY},
+      {DB_AZ, 0, R::Z, R::Z},               {DB_BX, 1, R::X, R::X}, {DB_BY, 1, R::BY, R::BY},
+      {DB_BZ, 1, R::Z, R::Z},               {DB_CX, 2, R::X, R::X}, {DB_CY, 2, R::Y, R::Y},
+      {DB_DX, 3, R::X, R::X},               {DB_DY, 3, R::Y, R::Y}, {DB_EX, 4, R::X, R::X},
+      {DB_EY, 4, R::Y, R::Y},               {DB_FX, 5, R::X, R::X}, {DB_FY, 5, R::Y, R::Y}};
+  return k_ports;
 }
 
 unsigned CUT_MAC_HV_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac,

@@ -16,22 +16,6 @@ using namespace cut_mac;
 
 namespace {
 
-int element_of_port(DB_INPUT_PORT_TYPE port) {
-  switch (port) {
-    case DB_SCANIN:
-    case DB_AX:
-    case DB_AY:
-    case DB_AZ:
-      return 0;
-    case DB_BX:
-    case DB_BY:
-    case DB_BZ:
-      return 1;
-    default:
-      CUT_MAC_FAIL("Port which is not valid for the signed query");
-  }
-}
-
 // The traced name of a documented configuration; null for an undocumented pair.
 const char* configuration_trace(int x, int y) {
   if (x == CDB_MAC_OP_SRC_INPUT && y == CDB_MAC_OP_SRC_INPUT) return "\nPre-adder simple mode";
@@ -47,75 +31,19 @@ CUT_MAC_OD_PREADDER_UTIL::CUT_MAC_OD_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN&
   fill_tables(TABLE_FAMILY::OD);
 }
 
-bool CUT_MAC_OD_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac,
-                                                             const CDB_SGATE_NODE* sgate_mac) const {
-  const int mode = m_basic_util->get_basic_mode(atom_mac, sgate_mac);
-  return mode == CDB_MAC_MODE_M18X18_FULL || mode == CDB_MAC_MODE_M18X18_SYSTOLIC ||
-         mode == CDB_MAC_MODE_M18X18_SUMOF2 || mode == CDB_MAC_MODE_M27X27;
+const std::vector<CUT_MAC_PREADDER_UTIL::SIGNED_PORT>& CUT_MAC_OD_PREADDER_UTIL::signed_ports() const {
+  using R = SIGNED_ROLE;
+  static const std::vector<SIGNED_PORT> k_ports = {
+      {DB_SCANIN, 0, R::SCANIN, R::SCANIN}, {DB_AX, 0, R::X, R::X},   {DB_AY, 0, R::AY, R::AY},
+      {DB_AZ, 0, R::Z, R::Z},               {DB_BX, 1, R::X, R::X},   {DB_BY, 1, R::BY, R::BY},
+      {DB_BZ, 1, R::Z, R::Z}};
+  return k_ports;
 }
 
-bool CUT_MAC_OD_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                                                    DB_INPUT_PORT_TYPE port) const {
-  SIGNED_CONTEXT c;
-  if (!signed_context(atom_mac, sgate_mac, port, true, element_of_port, &c)) return false;
-  const char* configuration = configuration_trace(c.x, c.y);
+void CUT_MAC_OD_PREADDER_UTIL::trace_signed_configuration(CDB_MAC_OP_SRC_ENUM x, CDB_MAC_OP_SRC_ENUM y) const {
+  const char* configuration = configuration_trace(x, y);
   CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
   dump_debug_file("%s", configuration);
-  const bool y_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->y_signed_param));
-  const bool x_signed = get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(c.row->x_signed_param));
-  bool answer = false;
-  switch (port) {
-    case DB_AX:
-    case DB_BX:
-      answer = c.x == CDB_MAC_OP_SRC_INPUT && x_signed;
-      break;
-    case DB_AY:
-      answer = !c.ay_use_scan_in && y_signed;
-      break;
-    case DB_BY:
-      answer = !c.by_use_scan_in && y_signed;
-      break;
-    case DB_AZ:
-    case DB_BZ:
-      answer = c.y == CDB_MAC_OP_SRC_PREADDER && y_signed;
-      break;
-    default:  // SCANIN
-      answer = c.ay_use_scan_in && y_signed;
-      break;
-  }
-  if (is_dumping()) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
-  return answer;
-}
-
-void CUT_MAC_OD_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
-                                                     DB_INPUT_PORT_TYPE port, bool value) {
-  SIGNED_CONTEXT c;
-  signed_context(atom_mac, sgate_mac, port, false, element_of_port, &c);
-  const char* configuration = configuration_trace(c.x, c.y);
-  CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
-  dump_debug_file("%s", configuration);
-  int param = -1;
-  bool through_a_y = false;
-  switch (port) {
-    case DB_AX:
-    case DB_BX:
-      if (c.x == CDB_MAC_OP_SRC_INPUT) param = c.row->x_signed_param;
-      break;
-    case DB_AY:
-      if (!c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
-      break;
-    case DB_BY:
-      if (!c.by_use_scan_in) param = c.row->y_signed_param;
-      break;
-    case DB_AZ:
-    case DB_BZ:
-      if (c.y == CDB_MAC_OP_SRC_PREADDER) param = c.row->y_signed_param;
-      break;
-    default:  // SCANIN
-      if (c.ay_use_scan_in) param = c.row->y_signed_param, through_a_y = true;
-      break;
-  }
-  write_signed(atom_mac, c, param, through_a_y, value);
 }
 
 unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac,

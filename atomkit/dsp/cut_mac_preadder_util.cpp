@@ -172,16 +172,72 @@ bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_m
   return false;
 }
 
+bool CUT_MAC_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac,
+                                                          const CDB_SGATE_NODE* sgate_mac) const {
+  const int mode = m_basic_util->get_basic_mode(atom_mac, sgate_mac);
+  return mode == CDB_MAC_MODE_M18X18_FULL || mode == CDB_MAC_MODE_M18X18_SYSTOLIC ||
+         mode == CDB_MAC_MODE_M18X18_SUMOF2 || mode == CDB_MAC_MODE_M27X27;
+}
+
+bool CUT_MAC_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+                                                 DB_INPUT_PORT_TYPE port) const {
+  SIGNED_CONTEXT c;
+  SIGNED_ROLE role = SIGNED_ROLE::Y;
+  if (!signed_context(atom_mac, sgate_mac, port, true, &c, &role)) return false;
+  bool through_a_y = false;
+  const int param = signed_param(c, role, &through_a_y);
+  const bool answer = param >= 0 && get_bool(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(param));
+  if (is_dumping()) dump_debug_file("\nPort %s is signed -> %d", iport_name(port).c_str(), answer);
+  return answer;
+}
+
+void CUT_MAC_PREADDER_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
+                                                  DB_INPUT_PORT_TYPE port, bool value) {
+  SIGNED_CONTEXT c;
+  SIGNED_ROLE role = SIGNED_ROLE::Y;
+  signed_context(atom_mac, sgate_mac, port, false, &c, &role);
+  bool through_a_y = false;
+  const int param = signed_param(c, role, &through_a_y);
+  write_signed(atom_mac, c, param, through_a_y, value);
+}
+
+int CUT_MAC_PREADDER_UTIL::signed_param(const SIGNED_CONTEXT& c, SIGNED_ROLE role, bool* through_a_y) {
+  *through_a_y = false;
+  const int x = c.row->x_signed_param;
+  const int y = c.row->y_signed_param;
+  switch (role) {
+    case SIGNED_ROLE::X:
+      return c.x != CDB_MAC_OP_SRC_COEF ? x : -1;
+    case SIGNED_ROLE::AY:
+      *through_a_y = !c.ay_use_scan_in;
+      return c.ay_use_scan_in ? -1 : y;
+    case SIGNED_ROLE::BY:
+      return c.by_use_scan_in ? -1 : y;
+    case SIGNED_ROLE::Z:
+      return c.y == CDB_MAC_OP_SRC_PREADDER ? y : -1;
+    case SIGNED_ROLE::SCANIN:
+      *through_a_y = c.ay_use_scan_in;
+      return c.ay_use_scan_in ? y : -1;
+    case SIGNED_ROLE::Y:
+      break;
+  }
+  return y;
+}
+
 bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                                           DB_INPUT_PORT_TYPE port, bool query,
-                                           int (*element_of)(DB_INPUT_PORT_TYPE), SIGNED_CONTEXT* context) const {
+                                           DB_INPUT_PORT_TYPE port, bool query, SIGNED_CONTEXT* context,
+                                           SIGNED_ROLE* role) const {
   const bool dumping = is_dumping();
   dump_debug_file(query ? "\n\n--- is_signed_input_port() ---" : "\n\n--- set_signed_input_port() ---");
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
   dump_debug_file("\nATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
   if (!query && dumping) dump_debug_file("\nSet via port %s", iport_name(port).c_str());
   cga();
-  context->element = static_cast<unsigned>(element_of(port));
+  const std::vector<SIGNED_PORT>& ports = signed_ports();
+  const auto row = std::find_if(ports.begin(), ports.end(), [port](const SIGNED_PORT& p) { return p.port == port; });
+  if (row == ports.end()) CUT_MAC_FAIL("Port which is not valid for the signed query");
+  context->element = row->element;
+  *role = query ? row->query : row->set;
   if (query && context->element >= m_basic_util->get_num_of_mult_elements(atom_mac, nullptr)) {
     dump_debug_file("\nQuery for invalid mult elements. Always return false");
     return false;
@@ -196,6 +252,7 @@ bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const 
   }
   trace_signed_row(atom_mac, *context,
                    query ? "\nMult element-> %u| %s-> %d| %s-> %d " : "\nBefore set:\n Mult element-> %u| %s-> %d| %s-> %d ");
+  trace_signed_configuration(context->x, context->y);
   return true;
 }
 

@@ -33,11 +33,13 @@ class CUT_MAC_PREADDER_UTIL {
   CUT_MAC_PREADDER_UTIL& operator=(const CUT_MAC_PREADDER_UTIL&) = delete;
 
   virtual bool is_feature_available() = 0;
-  virtual bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const = 0;
+  // The modes of every generation that can take a coefficient in place of the x operand.
+  virtual bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const;
+  // The signedness of a multiplier input, read and written through the generation's port table.
   virtual bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                                    DB_INPUT_PORT_TYPE port) const = 0;
+                                    DB_INPUT_PORT_TYPE port) const;
   virtual void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
-                                     bool value) = 0;
+                                     bool value);
   virtual unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                 DB_INPUT_PORT_TYPE port) const = 0;
   virtual bool is_preadder_used(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, unsigned mul_elem) const;
@@ -82,10 +84,30 @@ class CUT_MAC_PREADDER_UTIL {
     bool by_use_scan_in = false;
     const CUT_MAC_PREADDER_PARAM_ELEMENT* row = nullptr;
   };
+  // What a multiplier input is to its element's signedness: the X operand (signed unless a
+  // coefficient takes its place), the AY or BY operand (signed unless it comes over the scan-in
+  // chain), a Z operand (signed only through the pre-adder), the scan-in (signed when AY takes it),
+  // or another Y operand (always its element's y signedness).
+  enum class SIGNED_ROLE { X, AY, BY, Z, SCANIN, Y };
+  // A row of a generation's table of the signedness ports: the port's multiplier element and its
+  // role in the query and in the setter.
+  struct SIGNED_PORT {
+    DB_INPUT_PORT_TYPE port;
+    unsigned element;
+    SIGNED_ROLE query;
+    SIGNED_ROLE set;
+  };
+  // The generation's table; a port without a row is an internal error of the caller.
+  virtual const std::vector<SIGNED_PORT>& signed_ports() const = 0;
+  // Traces (and checks) the element's operand configuration before the signedness is read or written.
+  virtual void trace_signed_configuration(CDB_MAC_OP_SRC_ENUM /*x*/, CDB_MAC_OP_SRC_ENUM /*y*/) const {}
   // The common start of both (traces, node and port checks); false for a query whose element the
-  // atom does not have. `element_of` maps a port to its element (an internal error for others).
+  // atom does not have.
   bool signed_context(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
-                      bool query, int (*element_of)(DB_INPUT_PORT_TYPE), SIGNED_CONTEXT* context) const;
+                      bool query, SIGNED_CONTEXT* context, SIGNED_ROLE* role) const;
+  // The signedness parameter a port of `role` reads or writes in the context, -1 for none;
+  // `through_a_y` when it is A's y operand, which element B follows over the scan-in chain.
+  static int signed_param(const SIGNED_CONTEXT& context, SIGNED_ROLE role, bool* through_a_y);
   // Traces the element's two signedness parameters with `format` (element, y name, y, x name, x).
   void trace_signed_row(const CDB_ATOM_NODE* atom_mac, const SIGNED_CONTEXT& context, const char* format) const;
   // Writes the signedness parameter `param` (and signed_mby after signed_may when element B takes
@@ -106,17 +128,15 @@ class CUT_MAC_OD_PREADDER_UTIL : public CUT_MAC_PREADDER_UTIL {
  public:
   explicit CUT_MAC_OD_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen);
   bool is_feature_available() override { return true; }
-  bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const override;
-  bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                            DB_INPUT_PORT_TYPE port) const override;
-  void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
-                             bool value) override;
   unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                         DB_INPUT_PORT_TYPE port) const override;
   bool is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) override;
 
  protected:
   bool checks_read_signedness() const override { return true; }
+  const std::vector<SIGNED_PORT>& signed_ports() const override;
+  // Only the four documented configurations are read or written.
+  void trace_signed_configuration(CDB_MAC_OP_SRC_ENUM x, CDB_MAC_OP_SRC_ENUM y) const override;
   // Shared with PG: the operand sources must form a documented configuration (a finding if not).
   bool check_operand_configuration(CDB_ATOM_NODE* atom_mac);
   bool check_simultaneous_clk_used(CDB_ATOM_NODE* atom_mac, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);
@@ -144,11 +164,9 @@ class CUT_MAC_HV_PREADDER_UTIL : public CUT_MAC_PREADDER_UTIL {
  public:
   explicit CUT_MAC_HV_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen);
   bool is_feature_available() override { return true; }
-  bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const override;
-  bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
-                            DB_INPUT_PORT_TYPE port) const override;
-  void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
-                             bool value) override;
   unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                         DB_INPUT_PORT_TYPE port) const override;
+
+ protected:
+  const std::vector<SIGNED_PORT>& signed_ports() const override;
 };
