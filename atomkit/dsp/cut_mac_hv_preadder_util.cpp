@@ -9,7 +9,6 @@ using namespace cut_mac;
 unsigned cut_mac_pg_natural_width(const CUT_MAC_PREADDER_UTIL& util, const CDB_ATOM_NODE* atom_mac,
                                   DB_INPUT_PORT_TYPE port, bool disable_scanin_driven);
 
-
 CUT_MAC_HV_PREADDER_UTIL::CUT_MAC_HV_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN& gen) : CUT_MAC_PREADDER_UTIL(gen) {
   fill_tables(TABLE_FAMILY::HV);
 }
@@ -18,12 +17,21 @@ const std::vector<CUT_MAC_PREADDER_UTIL::SIGNED_PORT>& CUT_MAC_HV_PREADDER_UTIL:
   // Six multipliers; the query reads AY's signedness whatever feeds it, the setter only past the
   // scan-in chain.
   using R = SIGNED_ROLE;
-  static const std::vector<SIGNED_PORT> k_ports = {
-      {DB_SCANIN, 0, R::SCANIN, R::SCANIN}, {DB_AX, 0, R::X, R::X}, {DB_AY, 0, R::Y, R::AY},
-      {DB_AZ, 0, R::Z, R::Z},               {DB_BX, 1, R::X, R::X}, {DB_BY, 1, R::BY, R::BY},
-      {DB_BZ, 1, R::Z, R::Z},               {DB_CX, 2, R::X, R::X}, {DB_CY, 2, R::Y, R::Y},
-      {DB_DX, 3, R::X, R::X},               {DB_DY, 3, R::Y, R::Y}, {DB_EX, 4, R::X, R::X},
-      {DB_EY, 4, R::Y, R::Y},               {DB_FX, 5, R::X, R::X}, {DB_FY, 5, R::Y, R::Y}};
+  static const std::vector<SIGNED_PORT> k_ports = {{DB_SCANIN, 0, R::SCANIN, R::SCANIN},
+                                                   {DB_AX, 0, R::X, R::X},
+                                                   {DB_AY, 0, R::Y, R::AY},
+                                                   {DB_AZ, 0, R::Z, R::Z},
+                                                   {DB_BX, 1, R::X, R::X},
+                                                   {DB_BY, 1, R::BY, R::BY},
+                                                   {DB_BZ, 1, R::Z, R::Z},
+                                                   {DB_CX, 2, R::X, R::X},
+                                                   {DB_CY, 2, R::Y, R::Y},
+                                                   {DB_DX, 3, R::X, R::X},
+                                                   {DB_DY, 3, R::Y, R::Y},
+                                                   {DB_EX, 4, R::X, R::X},
+                                                   {DB_EY, 4, R::Y, R::Y},
+                                                   {DB_FX, 5, R::X, R::X},
+                                                   {DB_FY, 5, R::Y, R::Y}};
   return k_ports;
 }
 

@@ -33,14 +33,18 @@ CUT_MAC_OD_PREADDER_UTIL::CUT_MAC_OD_PREADDER_UTIL(const CUT_MAC_UTIL_CLASS_GEN&
 
 const std::vector<CUT_MAC_PREADDER_UTIL::SIGNED_PORT>& CUT_MAC_OD_PREADDER_UTIL::signed_ports() const {
   using R = SIGNED_ROLE;
-  static const std::vector<SIGNED_PORT> k_ports = {
-      {DB_SCANIN, 0, R::SCANIN, R::SCANIN}, {DB_AX, 0, R::X, R::X},   {DB_AY, 0, R::AY, R::AY},
-      {DB_AZ, 0, R::Z, R::Z},               {DB_BX, 1, R::X, R::X},   {DB_BY, 1, R::BY, R::BY},
-      {DB_BZ, 1, R::Z, R::Z}};
+  static const std::vector<SIGNED_PORT> k_ports = {{DB_SCANIN, 0, R::SCANIN, R::SCANIN},
+                                                   {DB_AX, 0, R::X, R::X},
+                                                   {DB_AY, 0, R::AY, R::AY},
+                                                   {DB_AZ, 0, R::Z, R::Z},
+                                                   {DB_BX, 1, R::X, R::X},
+                                                   {DB_BY, 1, R::BY, R::BY},
+                                                   {DB_BZ, 1, R::Z, R::Z}};
   return k_ports;
 }
 
-void CUT_MAC_OD_PREADDER_UTIL::trace_signed_configuration(CDB_MAC_OP_SRC_ENUM x, CDB_MAC_OP_SRC_ENUM y) const {
+void CUT_MAC_OD_PREADDER_UTIL::trace_signed_configuration(CDB_MAC_OP_SRC_ENUM x,
+                                                          CDB_MAC_OP_SRC_ENUM y) const {
   const char* configuration = configuration_trace(x, y);
   CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
   dump_debug_file("%s", configuration);

@@ -179,7 +179,8 @@ bool CUT_MAC_PREADDER_UTIL::can_have_preadder_coefficient(const CDB_ATOM_NODE* a
          mode == CDB_MAC_MODE_M18X18_SUMOF2 || mode == CDB_MAC_MODE_M27X27;
 }
 
-bool CUT_MAC_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
+bool CUT_MAC_PREADDER_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom_mac,
+                                                 const CDB_SGATE_NODE* sgate_mac,
                                                  DB_INPUT_PORT_TYPE port) const {
   SIGNED_CONTEXT c;
   SIGNED_ROLE role = SIGNED_ROLE::Y;
@@ -234,7 +235,8 @@ bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const 
   if (!query && dumping) dump_debug_file("\nSet via port %s", iport_name(port).c_str());
   cga();
   const std::vector<SIGNED_PORT>& ports = signed_ports();
-  const auto row = std::find_if(ports.begin(), ports.end(), [port](const SIGNED_PORT& p) { return p.port == port; });
+  const auto row =
+      std::find_if(ports.begin(), ports.end(), [port](const SIGNED_PORT& p) { return p.port == port; });
   if (row == ports.end()) CUT_MAC_FAIL("Port which is not valid for the signed query");
   context->element = row->element;
   *role = query ? row->query : row->set;

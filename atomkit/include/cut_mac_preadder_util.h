@@ -34,12 +34,13 @@ class CUT_MAC_PREADDER_UTIL {
 
   virtual bool is_feature_available() = 0;
   // The modes of every generation that can take a coefficient in place of the x operand.
-  virtual bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const;
+  virtual bool can_have_preadder_coefficient(const CDB_ATOM_NODE* atom_mac,
+                                             const CDB_SGATE_NODE* sgate_mac) const;
   // The signedness of a multiplier input, read and written through the generation's port table.
   virtual bool is_signed_input_port(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                     DB_INPUT_PORT_TYPE port) const;
-  virtual void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, DB_INPUT_PORT_TYPE port,
-                                     bool value);
+  virtual void set_signed_input_port(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
+                                     DB_INPUT_PORT_TYPE port, bool value);
   virtual unsigned get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                 DB_INPUT_PORT_TYPE port) const = 0;
   virtual bool is_preadder_used(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac, unsigned mul_elem) const;
