@@ -84,108 +84,81 @@ void CUT_MAC_UNIFIED_UTIL::set_dont_post_error_messages(bool on) {
   m_common_util->set_dont_post_error_messages(on);
 }
 
-// Forwarding: the atom form passes (atom, null), the gate form (null, sgate).
-#define MAC_FORWARD_NODE(ret, name, util, qual)                                                       \
-  ret CUT_MAC_UNIFIED_UTIL::name(const CDB_ATOM_NODE* atom) const { return util->name(atom, nullptr); } \
-  ret CUT_MAC_UNIFIED_UTIL::name(const CDB_SGATE_NODE* sgate) const { return util->name(nullptr, sgate); }
-MAC_FORWARD_NODE(CDB_MAC_MODE_ENUM, get_basic_mode, m_basic_util, )
-MAC_FORWARD_NODE(CDB_MAC_CLEAR_TYPE_ENUM, get_clear_type, m_basic_util, )
-MAC_FORWARD_NODE(unsigned, get_mode_size, m_basic_util, )
-MAC_FORWARD_NODE(unsigned, get_mode_sub_location, m_basic_util, )
-MAC_FORWARD_NODE(unsigned, get_num_of_mult_elements, m_basic_util, )
-MAC_FORWARD_NODE(double, get_usage_estimation, m_basic_util, )
-MAC_FORWARD_NODE(bool, can_have_preadder_coefficient, m_preadder_util, )
-MAC_FORWARD_NODE(bool, can_feed_chainout_adder, m_chainout_util, )
-MAC_FORWARD_NODE(bool, can_have_chainout_adder, m_chainout_util, )
-MAC_FORWARD_NODE(bool, can_have_chainout_accum, m_chainout_util, )
-MAC_FORWARD_NODE(bool, is_chainout_adder_used, m_chainout_util, )
-MAC_FORWARD_NODE(bool, is_chainout_accum_used, m_chainout_util, )
-#undef MAC_FORWARD_NODE
+// Forwarding: the atom form passes (atom, null, ...), the gate form (null, sgate, ...); a getter takes
+// const nodes, a setter does not. MAC_FORWARD_(GET|SET)(return type, name, utility, (parameters after
+// the node), (arguments after the pair)).
+#define MAC_TAIL(...) __VA_OPT__(, ) __VA_ARGS__
+#define MAC_FORWARD_GET(ret, name, util, params, args)                                  \
+  ret CUT_MAC_UNIFIED_UTIL::name(const CDB_ATOM_NODE* atom MAC_TAIL params) const {   \
+    return util->name(atom, nullptr MAC_TAIL args);                                     \
+  }                                                                                     \
+  ret CUT_MAC_UNIFIED_UTIL::name(const CDB_SGATE_NODE* sgate MAC_TAIL params) const { \
+    return util->name(nullptr, sgate MAC_TAIL args);                                    \
+  }
+#define MAC_FORWARD_SET(name, util, params, args)                                  \
+  void CUT_MAC_UNIFIED_UTIL::name(CDB_ATOM_NODE* atom MAC_TAIL params) {         \
+    util->name(atom, nullptr MAC_TAIL args);                                       \
+  }                                                                                \
+  void CUT_MAC_UNIFIED_UTIL::name(CDB_SGATE_NODE* sgate MAC_TAIL params) {       \
+    util->name(nullptr, sgate MAC_TAIL args);                                      \
+  }
+MAC_FORWARD_GET(CDB_MAC_MODE_ENUM, get_basic_mode, m_basic_util, (), ())
+MAC_FORWARD_GET(CDB_MAC_CLEAR_TYPE_ENUM, get_clear_type, m_basic_util, (), ())
+MAC_FORWARD_GET(unsigned, get_mode_size, m_basic_util, (), ())
+MAC_FORWARD_GET(unsigned, get_mode_sub_location, m_basic_util, (), ())
+MAC_FORWARD_GET(unsigned, get_num_of_mult_elements, m_basic_util, (), ())
+MAC_FORWARD_GET(double, get_usage_estimation, m_basic_util, (), ())
+MAC_FORWARD_SET(set_basic_mode, m_basic_util, (CDB_MAC_MODE_ENUM mode), (mode))
+MAC_FORWARD_SET(set_clear_type, m_basic_util, (CDB_MAC_CLEAR_TYPE_ENUM type), (type))
+MAC_FORWARD_GET(unsigned, get_input_port_width, m_basic_util, (DB_INPUT_PORT_TYPE port), (port))
+MAC_FORWARD_GET(unsigned, get_output_port_width, m_basic_util, (DB_OUTPUT_PORT_TYPE port), (port))
+MAC_FORWARD_SET(set_input_port_width, m_basic_util, (DB_INPUT_PORT_TYPE port, unsigned width), (port, width))
+MAC_FORWARD_SET(set_output_port_width, m_basic_util, (DB_OUTPUT_PORT_TYPE port, unsigned width), (port, width))
+MAC_FORWARD_GET(CDB_MAC_CLK_ENUM, get_input_port_clock, m_basic_util, (DB_INPUT_PORT_TYPE port, unsigned short stage),
+                (port, static_cast<short>(stage)))
+MAC_FORWARD_SET(set_input_port_clock, m_basic_util,
+                (DB_INPUT_PORT_TYPE port, CDB_MAC_CLK_ENUM clock, unsigned short stage),
+                (port, clock, static_cast<short>(stage)))
+MAC_FORWARD_GET(bool, is_input_port_registered, m_basic_util, (DB_INPUT_PORT_TYPE port, unsigned short stage),
+                (port, static_cast<short>(stage)))
+MAC_FORWARD_GET(CDB_MAC_CLK_ENUM, get_output_port_clock, m_basic_util, (DB_OUTPUT_PORT_TYPE port), (port))
+MAC_FORWARD_GET(bool, is_output_port_registered, m_basic_util, (DB_OUTPUT_PORT_TYPE port), (port))
+MAC_FORWARD_SET(set_output_port_clock, m_basic_util, (DB_OUTPUT_PORT_TYPE port, CDB_MAC_CLK_ENUM clock),
+                (port, clock))
+MAC_FORWARD_GET(bool, can_have_preadder_coefficient, m_preadder_util, (), ())
+MAC_FORWARD_GET(unsigned, get_input_port_natural_width, m_preadder_util, (DB_INPUT_PORT_TYPE port), (port))
+MAC_FORWARD_GET(bool, is_signed_input_port, m_preadder_util, (DB_INPUT_PORT_TYPE port), (port))
+MAC_FORWARD_SET(set_signed_input_port, m_preadder_util, (DB_INPUT_PORT_TYPE port, bool value), (port, value))
+// The facade asks the first multiplier element.
+MAC_FORWARD_GET(bool, is_preadder_used, m_preadder_util, (), (0))
+MAC_FORWARD_GET(bool, is_coefficient_used, m_preadder_util, (), (0))
+MAC_FORWARD_GET(bool, is_preadder_subtract, m_preadder_util, (unsigned mul_elem), (mul_elem))
+MAC_FORWARD_SET(set_preadder_subtract, m_preadder_util, (unsigned mul_elem, bool value), (mul_elem, value))
+MAC_FORWARD_GET(void, get_operand_sources, m_preadder_util,
+                (unsigned mul_elem, CDB_MAC_OP_SRC_ENUM* x_source, CDB_MAC_OP_SRC_ENUM* y_source),
+                (mul_elem, x_source, y_source))
+MAC_FORWARD_SET(set_operand_sources, m_preadder_util,
+                (unsigned mul_elem, CDB_MAC_OP_SRC_ENUM x_source, CDB_MAC_OP_SRC_ENUM y_source),
+                (mul_elem, x_source, y_source))
+MAC_FORWARD_GET(bool, can_feed_chainout_adder, m_chainout_util, (), ())
+MAC_FORWARD_GET(bool, can_have_chainout_adder, m_chainout_util, (), ())
+MAC_FORWARD_GET(bool, can_have_chainout_accum, m_chainout_util, (), ())
+MAC_FORWARD_GET(bool, is_chainout_adder_used, m_chainout_util, (), ())
+MAC_FORWARD_GET(bool, is_chainout_accum_used, m_chainout_util, (), ())
+#undef MAC_FORWARD_SET
+#undef MAC_FORWARD_GET
+#undef MAC_TAIL
 
-void CUT_MAC_UNIFIED_UTIL::set_basic_mode(CDB_ATOM_NODE* atom, CDB_MAC_MODE_ENUM mode) {
-  m_basic_util->set_basic_mode(atom, nullptr, mode);
-}
-void CUT_MAC_UNIFIED_UTIL::set_basic_mode(CDB_SGATE_NODE* sgate, CDB_MAC_MODE_ENUM mode) {
-  m_basic_util->set_basic_mode(nullptr, sgate, mode);
-}
-void CUT_MAC_UNIFIED_UTIL::set_clear_type(CDB_ATOM_NODE* atom, CDB_MAC_CLEAR_TYPE_ENUM type) {
-  m_basic_util->set_clear_type(atom, nullptr, type);
-}
-void CUT_MAC_UNIFIED_UTIL::set_clear_type(CDB_SGATE_NODE* sgate, CDB_MAC_CLEAR_TYPE_ENUM type) {
-  m_basic_util->set_clear_type(nullptr, sgate, type);
-}
 bool CUT_MAC_UNIFIED_UTIL::is_clear_bit_used(const CDB_ATOM_NODE* atom, unsigned short clear_bit) const {
   return m_basic_util->is_clear_bit_used(atom, clear_bit);
 }
-
-unsigned CUT_MAC_UNIFIED_UTIL::get_input_port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const {
-  return m_basic_util->get_input_port_width(atom, nullptr, port);
+void CUT_MAC_UNIFIED_UTIL::set_input_port_clock_enable(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
+                                                       CDB_MAC_CLKEN_ENUM value, unsigned short stage) {
+  m_basic_util->set_input_port_clock_enable(atom, port, value, stage);
 }
-unsigned CUT_MAC_UNIFIED_UTIL::get_input_port_width(const CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port) const {
-  return m_basic_util->get_input_port_width(nullptr, sgate, port);
-}
-unsigned CUT_MAC_UNIFIED_UTIL::get_output_port_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->get_output_port_width(atom, nullptr, port);
-}
-unsigned CUT_MAC_UNIFIED_UTIL::get_output_port_width(const CDB_SGATE_NODE* sgate, DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->get_output_port_width(nullptr, sgate, port);
-}
-void CUT_MAC_UNIFIED_UTIL::set_input_port_width(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned width) {
-  m_basic_util->set_input_port_width(atom, nullptr, port, width);
-}
-void CUT_MAC_UNIFIED_UTIL::set_input_port_width(CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port, unsigned width) {
-  m_basic_util->set_input_port_width(nullptr, sgate, port, width);
-}
-void CUT_MAC_UNIFIED_UTIL::set_output_port_width(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned width) {
-  m_basic_util->set_output_port_width(atom, nullptr, port, width);
-}
-void CUT_MAC_UNIFIED_UTIL::set_output_port_width(CDB_SGATE_NODE* sgate, DB_OUTPUT_PORT_TYPE port, unsigned width) {
-  m_basic_util->set_output_port_width(nullptr, sgate, port, width);
-}
-
-CDB_MAC_CLK_ENUM CUT_MAC_UNIFIED_UTIL::get_input_port_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
-                                                            unsigned short stage) const {
-  return m_basic_util->get_input_port_clock(atom, nullptr, port, static_cast<short>(stage));
-}
-CDB_MAC_CLK_ENUM CUT_MAC_UNIFIED_UTIL::get_input_port_clock(const CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port,
-                                                            unsigned short stage) const {
-  return m_basic_util->get_input_port_clock(nullptr, sgate, port, static_cast<short>(stage));
-}
-void CUT_MAC_UNIFIED_UTIL::set_input_port_clock(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, CDB_MAC_CLK_ENUM clock,
-                                                unsigned short stage) {
-  m_basic_util->set_input_port_clock(atom, nullptr, port, clock, static_cast<short>(stage));
-}
-void CUT_MAC_UNIFIED_UTIL::set_input_port_clock(CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port,
-                                                CDB_MAC_CLK_ENUM clock, unsigned short stage) {
-  m_basic_util->set_input_port_clock(nullptr, sgate, port, clock, static_cast<short>(stage));
-}
-bool CUT_MAC_UNIFIED_UTIL::is_input_port_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
-                                                    unsigned short stage) const {
-  return m_basic_util->is_input_port_registered(atom, nullptr, port, static_cast<short>(stage));
-}
-bool CUT_MAC_UNIFIED_UTIL::is_input_port_registered(const CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port,
-                                                    unsigned short stage) const {
-  return m_basic_util->is_input_port_registered(nullptr, sgate, port, static_cast<short>(stage));
-}
-CDB_MAC_CLK_ENUM CUT_MAC_UNIFIED_UTIL::get_output_port_clock(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->get_output_port_clock(atom, nullptr, port);
-}
-CDB_MAC_CLK_ENUM CUT_MAC_UNIFIED_UTIL::get_output_port_clock(const CDB_SGATE_NODE* sgate,
-                                                             DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->get_output_port_clock(nullptr, sgate, port);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_output_port_registered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->is_output_port_registered(atom, nullptr, port);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_output_port_registered(const CDB_SGATE_NODE* sgate, DB_OUTPUT_PORT_TYPE port) const {
-  return m_basic_util->is_output_port_registered(nullptr, sgate, port);
-}
-void CUT_MAC_UNIFIED_UTIL::set_output_port_clock(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, CDB_MAC_CLK_ENUM clock) {
-  m_basic_util->set_output_port_clock(atom, nullptr, port, clock);
-}
-void CUT_MAC_UNIFIED_UTIL::set_output_port_clock(CDB_SGATE_NODE* sgate, DB_OUTPUT_PORT_TYPE port,
-                                                 CDB_MAC_CLK_ENUM clock) {
-  m_basic_util->set_output_port_clock(nullptr, sgate, port, clock);
+void CUT_MAC_UNIFIED_UTIL::set_output_port_clock_enable(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
+                                                        CDB_MAC_CLKEN_ENUM value) {
+  m_basic_util->set_output_port_clock_enable(atom, port, value);
 }
 CDB_MAC_CLKEN_ENUM CUT_MAC_UNIFIED_UTIL::get_input_port_clock_enable(const CDB_ATOM_NODE* atom,
                                                                      const CDB_SGATE_NODE* sgate,
@@ -197,14 +170,6 @@ CDB_MAC_CLKEN_ENUM CUT_MAC_UNIFIED_UTIL::get_output_port_clock_enable(const CDB_
                                                                       const CDB_SGATE_NODE* sgate,
                                                                       DB_OUTPUT_PORT_TYPE port) const {
   return m_basic_util->get_output_port_clock_enable(atom, sgate, port);
-}
-void CUT_MAC_UNIFIED_UTIL::set_input_port_clock_enable(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
-                                                       CDB_MAC_CLKEN_ENUM value, unsigned short stage) {
-  m_basic_util->set_input_port_clock_enable(atom, port, value, stage);
-}
-void CUT_MAC_UNIFIED_UTIL::set_output_port_clock_enable(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port,
-                                                        CDB_MAC_CLKEN_ENUM value) {
-  m_basic_util->set_output_port_clock_enable(atom, port, value);
 }
 CUT_MAC_CLK_PARAM_TYPE_ENUM CUT_MAC_UNIFIED_UTIL::get_mac_clk_param_type() const {
   return m_basic_util->get_mac_clk_param_type();
@@ -226,65 +191,6 @@ bool CUT_MAC_UNIFIED_UTIL::is_fully_registered(const CDB_ATOM_NODE* atom) const 
   return m_basic_util->is_fully_registered(atom);
 }
 
-unsigned CUT_MAC_UNIFIED_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const {
-  return m_preadder_util->get_input_port_natural_width(atom, nullptr, port);
-}
-unsigned CUT_MAC_UNIFIED_UTIL::get_input_port_natural_width(const CDB_SGATE_NODE* sgate,
-                                                            DB_INPUT_PORT_TYPE port) const {
-  return m_preadder_util->get_input_port_natural_width(nullptr, sgate, port);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_signed_input_port(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const {
-  return m_preadder_util->is_signed_input_port(atom, nullptr, port);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_signed_input_port(const CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port) const {
-  return m_preadder_util->is_signed_input_port(nullptr, sgate, port);
-}
-void CUT_MAC_UNIFIED_UTIL::set_signed_input_port(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, bool value) {
-  m_preadder_util->set_signed_input_port(atom, nullptr, port, value);
-}
-void CUT_MAC_UNIFIED_UTIL::set_signed_input_port(CDB_SGATE_NODE* sgate, DB_INPUT_PORT_TYPE port, bool value) {
-  m_preadder_util->set_signed_input_port(nullptr, sgate, port, value);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_preadder_used(const CDB_ATOM_NODE* atom) const {
-  return m_preadder_util->is_preadder_used(atom, nullptr, 0);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_preadder_used(const CDB_SGATE_NODE* sgate) const {
-  return m_preadder_util->is_preadder_used(nullptr, sgate, 0);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_coefficient_used(const CDB_ATOM_NODE* atom) const {
-  return m_preadder_util->is_coefficient_used(atom, nullptr, 0);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_coefficient_used(const CDB_SGATE_NODE* sgate) const {
-  return m_preadder_util->is_coefficient_used(nullptr, sgate, 0);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_preadder_subtract(const CDB_ATOM_NODE* atom, unsigned mul_elem) const {
-  return m_preadder_util->is_preadder_subtract(atom, nullptr, mul_elem);
-}
-bool CUT_MAC_UNIFIED_UTIL::is_preadder_subtract(const CDB_SGATE_NODE* sgate, unsigned mul_elem) const {
-  return m_preadder_util->is_preadder_subtract(nullptr, sgate, mul_elem);
-}
-void CUT_MAC_UNIFIED_UTIL::set_preadder_subtract(CDB_ATOM_NODE* atom, unsigned mul_elem, bool value) {
-  m_preadder_util->set_preadder_subtract(atom, nullptr, mul_elem, value);
-}
-void CUT_MAC_UNIFIED_UTIL::set_preadder_subtract(CDB_SGATE_NODE* sgate, unsigned mul_elem, bool value) {
-  m_preadder_util->set_preadder_subtract(nullptr, sgate, mul_elem, value);
-}
-void CUT_MAC_UNIFIED_UTIL::get_operand_sources(const CDB_ATOM_NODE* atom, unsigned mul_elem,
-                                               CDB_MAC_OP_SRC_ENUM* x_source, CDB_MAC_OP_SRC_ENUM* y_source) const {
-  m_preadder_util->get_operand_sources(atom, nullptr, mul_elem, x_source, y_source);
-}
-void CUT_MAC_UNIFIED_UTIL::get_operand_sources(const CDB_SGATE_NODE* sgate, unsigned mul_elem,
-                                               CDB_MAC_OP_SRC_ENUM* x_source, CDB_MAC_OP_SRC_ENUM* y_source) const {
-  m_preadder_util->get_operand_sources(nullptr, sgate, mul_elem, x_source, y_source);
-}
-void CUT_MAC_UNIFIED_UTIL::set_operand_sources(CDB_ATOM_NODE* atom, unsigned mul_elem, CDB_MAC_OP_SRC_ENUM x_source,
-                                               CDB_MAC_OP_SRC_ENUM y_source) {
-  m_preadder_util->set_operand_sources(atom, nullptr, mul_elem, x_source, y_source);
-}
-void CUT_MAC_UNIFIED_UTIL::set_operand_sources(CDB_SGATE_NODE* sgate, unsigned mul_elem, CDB_MAC_OP_SRC_ENUM x_source,
-                                               CDB_MAC_OP_SRC_ENUM y_source) {
-  m_preadder_util->set_operand_sources(nullptr, sgate, mul_elem, x_source, y_source);
-}
 bool CUT_MAC_UNIFIED_UTIL::systolic_mode_dsps_require_packed_input_registers() {
   return m_chainout_util->systolic_mode_dsps_require_packed_input_registers();
 }
