@@ -88,19 +88,19 @@ void CUT_MAC_UNIFIED_UTIL::set_dont_post_error_messages(bool on) {
 // const nodes, a setter does not. MAC_FORWARD_(GET|SET)(return type, name, utility, (parameters after
 // the node), (arguments after the pair)).
 #define MAC_TAIL(...) __VA_OPT__(, ) __VA_ARGS__
-#define MAC_FORWARD_GET(ret, name, util, params, args)                                  \
+#define MAC_FORWARD_GET(ret, name, util, params, args)                                \
   ret CUT_MAC_UNIFIED_UTIL::name(const CDB_ATOM_NODE* atom MAC_TAIL params) const {   \
-    return util->name(atom, nullptr MAC_TAIL args);                                     \
-  }                                                                                     \
+    return util->name(atom, nullptr MAC_TAIL args);                                   \
+  }                                                                                   \
   ret CUT_MAC_UNIFIED_UTIL::name(const CDB_SGATE_NODE* sgate MAC_TAIL params) const { \
-    return util->name(nullptr, sgate MAC_TAIL args);                                    \
+    return util->name(nullptr, sgate MAC_TAIL args);                                  \
   }
-#define MAC_FORWARD_SET(name, util, params, args)                                  \
-  void CUT_MAC_UNIFIED_UTIL::name(CDB_ATOM_NODE* atom MAC_TAIL params) {         \
-    util->name(atom, nullptr MAC_TAIL args);                                       \
-  }                                                                                \
-  void CUT_MAC_UNIFIED_UTIL::name(CDB_SGATE_NODE* sgate MAC_TAIL params) {       \
-    util->name(nullptr, sgate MAC_TAIL args);                                      \
+#define MAC_FORWARD_SET(name, util, params, args)                          \
+  void CUT_MAC_UNIFIED_UTIL::name(CDB_ATOM_NODE* atom MAC_TAIL params) {   \
+    util->name(atom, nullptr MAC_TAIL args);                               \
+  }                                                                        \
+  void CUT_MAC_UNIFIED_UTIL::name(CDB_SGATE_NODE* sgate MAC_TAIL params) { \
+    util->name(nullptr, sgate MAC_TAIL args);                              \
   }
 MAC_FORWARD_GET(CDB_MAC_MODE_ENUM, get_basic_mode, m_basic_util, (), ())
 MAC_FORWARD_GET(CDB_MAC_CLEAR_TYPE_ENUM, get_clear_type, m_basic_util, (), ())
@@ -113,9 +113,10 @@ MAC_FORWARD_SET(set_clear_type, m_basic_util, (CDB_MAC_CLEAR_TYPE_ENUM type), (t
 MAC_FORWARD_GET(unsigned, get_input_port_width, m_basic_util, (DB_INPUT_PORT_TYPE port), (port))
 MAC_FORWARD_GET(unsigned, get_output_port_width, m_basic_util, (DB_OUTPUT_PORT_TYPE port), (port))
 MAC_FORWARD_SET(set_input_port_width, m_basic_util, (DB_INPUT_PORT_TYPE port, unsigned width), (port, width))
-MAC_FORWARD_SET(set_output_port_width, m_basic_util, (DB_OUTPUT_PORT_TYPE port, unsigned width), (port, width))
-MAC_FORWARD_GET(CDB_MAC_CLK_ENUM, get_input_port_clock, m_basic_util, (DB_INPUT_PORT_TYPE port, unsigned short stage),
-                (port, static_cast<short>(stage)))
+MAC_FORWARD_SET(set_output_port_width, m_basic_util, (DB_OUTPUT_PORT_TYPE port, unsigned width),
+                (port, width))
+MAC_FORWARD_GET(CDB_MAC_CLK_ENUM, get_input_port_clock, m_basic_util,
+                (DB_INPUT_PORT_TYPE port, unsigned short stage), (port, static_cast<short>(stage)))
 MAC_FORWARD_SET(set_input_port_clock, m_basic_util,
                 (DB_INPUT_PORT_TYPE port, CDB_MAC_CLK_ENUM clock, unsigned short stage),
                 (port, clock, static_cast<short>(stage)))
