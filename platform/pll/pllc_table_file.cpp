@@ -45,96 +45,62 @@ struct PLLC_TABLE_BUILDER {
     return true;
   }
 
-  // The items of pllc_basic_info.def under "int", "bool", "double" and "list".
+  // The items of pllc_basic_info.def under "int", "bool", "double" and "list": a member of a section
+  // must name an item of that section's kind.
   bool items(const value& type_value, PLLC_PLL_BASIC_INFO* info) const {
-    if (const value* ints = platform::DEV_JSON_CHECK::find(type_value, "int")) {
-      const boost::json::object* object = check.object(*ints, "\"int\"");
-      if (object == nullptr) return false;
-      for (const auto& member : *object) {
-        const std::string key(member.key());
-        std::int64_t n = 0;
-        bool known = false;
-#define PLLC_INT(name, def, lo, hi)                                                                 \
-  if (key == #name) {                                                                               \
-    if (!check.integer(member.value(), "\"" #name "\"", lo, hi, &n)) return false;                 \
-    info->m_##name = static_cast<int>(n);                                                           \
-    known = true;                                                                                   \
-  }
-#define PLLC_BOOL(name, def)
-#define PLLC_DOUBLE(name, def)
-#define PLLC_LIST(name)
+    using READ = bool (*)(const PLLC_TABLE_BUILDER& builder, const value& v, PLLC_PLL_BASIC_INFO* info);
+    struct ITEM {
+      std::string_view section;
+      std::string_view name;
+      READ read;
+    };
+    static constexpr ITEM k_items[] = {
+#define PLLC_INT(name, def, lo, hi)                                                        \
+  {"int", #name, [](const PLLC_TABLE_BUILDER& b, const value& v, PLLC_PLL_BASIC_INFO* i) { \
+     std::int64_t n = 0;                                                                   \
+     if (!b.check.integer(v, "\"" #name "\"", lo, hi, &n)) return false;                   \
+     i->m_##name = static_cast<int>(n);                                                    \
+     return true;                                                                          \
+   }},
+#define PLLC_BOOL(name, def)                                                                \
+  {"bool", #name, [](const PLLC_TABLE_BUILDER& b, const value& v, PLLC_PLL_BASIC_INFO* i) { \
+     return b.check.boolean(v, "\"" #name "\"", &i->m_##name);                              \
+   }},
+#define PLLC_DOUBLE(name, def)                                                                \
+  {"double", #name, [](const PLLC_TABLE_BUILDER& b, const value& v, PLLC_PLL_BASIC_INFO* i) { \
+     return b.number(v, "\"" #name "\"", &i->m_##name);                                       \
+   }},
+#define PLLC_LIST(name)                                                                     \
+  {"list", #name, [](const PLLC_TABLE_BUILDER& b, const value& v, PLLC_PLL_BASIC_INFO* i) { \
+     return b.int_list(v, "\"" #name "\"", 0, INT32_MAX, &i->m_##name);                     \
+   }},
 #include "platform/pll/pllc_basic_info.def"
 #undef PLLC_INT
 #undef PLLC_BOOL
 #undef PLLC_DOUBLE
 #undef PLLC_LIST
-        if (!known) return check.fail_key(member, "unknown integer item \"" + key + "\"");
-      }
-    }
-    if (const value* bools = platform::DEV_JSON_CHECK::find(type_value, "bool")) {
-      const boost::json::object* object = check.object(*bools, "\"bool\"");
+    };
+    struct SECTION {
+      const char* name;
+      const char* what;
+      const char* unknown;
+    };
+    static constexpr SECTION k_sections[] = {{"int", "\"int\"", "unknown integer item \""},
+                                             {"bool", "\"bool\"", "unknown boolean item \""},
+                                             {"double", "\"double\"", "unknown number item \""},
+                                             {"list", "\"list\"", "unknown list \""}};
+    for (const SECTION& section : k_sections) {
+      const value* members = platform::DEV_JSON_CHECK::find(type_value, section.name);
+      if (members == nullptr) continue;
+      const boost::json::object* object = check.object(*members, section.what);
       if (object == nullptr) return false;
       for (const auto& member : *object) {
         const std::string key(member.key());
-        bool known = false;
-#define PLLC_INT(name, def, lo, hi)
-#define PLLC_BOOL(name, def)                                                                        \
-  if (key == #name) {                                                                               \
-    if (!check.boolean(member.value(), "\"" #name "\"", &info->m_##name)) return false;            \
-    known = true;                                                                                   \
-  }
-#define PLLC_DOUBLE(name, def)
-#define PLLC_LIST(name)
-#include "platform/pll/pllc_basic_info.def"
-#undef PLLC_INT
-#undef PLLC_BOOL
-#undef PLLC_DOUBLE
-#undef PLLC_LIST
-        if (!known) return check.fail_key(member, "unknown boolean item \"" + key + "\"");
-      }
-    }
-    if (const value* doubles = platform::DEV_JSON_CHECK::find(type_value, "double")) {
-      const boost::json::object* object = check.object(*doubles, "\"double\"");
-      if (object == nullptr) return false;
-      for (const auto& member : *object) {
-        const std::string key(member.key());
-        bool known = false;
-#define PLLC_INT(name, def, lo, hi)
-#define PLLC_BOOL(name, def)
-#define PLLC_DOUBLE(name, def)                                                                      \
-  if (key == #name) {                                                                               \
-    if (!number(member.value(), "\"" #name "\"", &info->m_##name)) return false;                   \
-    known = true;                                                                                   \
-  }
-#define PLLC_LIST(name)
-#include "platform/pll/pllc_basic_info.def"
-#undef PLLC_INT
-#undef PLLC_BOOL
-#undef PLLC_DOUBLE
-#undef PLLC_LIST
-        if (!known) return check.fail_key(member, "unknown number item \"" + key + "\"");
-      }
-    }
-    if (const value* lists = platform::DEV_JSON_CHECK::find(type_value, "list")) {
-      const boost::json::object* object = check.object(*lists, "\"list\"");
-      if (object == nullptr) return false;
-      for (const auto& member : *object) {
-        const std::string key(member.key());
-        bool known = false;
-#define PLLC_INT(name, def, lo, hi)
-#define PLLC_BOOL(name, def)
-#define PLLC_DOUBLE(name, def)
-#define PLLC_LIST(name)                                                                             \
-  if (key == #name) {                                                                               \
-    if (!int_list(member.value(), "\"" #name "\"", 0, INT32_MAX, &info->m_##name)) return false;   \
-    known = true;                                                                                   \
-  }
-#include "platform/pll/pllc_basic_info.def"
-#undef PLLC_INT
-#undef PLLC_BOOL
-#undef PLLC_DOUBLE
-#undef PLLC_LIST
-        if (!known) return check.fail_key(member, "unknown list \"" + key + "\"");
+        const auto item = std::find_if(std::begin(k_items), std::end(k_items), [&](const ITEM& row) {
+          return row.section == section.name && row.name == key;
+        });
+        if (item == std::end(k_items)) return check.fail_key(member, section.unknown + key + "\"");
+        if (!item->read(*this, member.value(), info)) return false;
       }
     }
     return true;
