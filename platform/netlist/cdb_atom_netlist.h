@@ -136,9 +136,7 @@ class CDB_ATOM_NETLIST {
   // Removes every atom for which the predicate holds, in one linear pass; returns how many.
   template <typename PRED>
   size_t remove_flagged_nodes(PRED pred) {
-    const std::vector<CDB_ATOM_NODE*> doomed = listed_nodes_where(pred);
-    remove_nodes(doomed);
-    return doomed.size();
+    return apply_to_listed_nodes_where(pred, &CDB_ATOM_NETLIST::remove_nodes);
   }
 
   // Takes every atom of this netlist's list for which the predicate holds off the lists, in one
@@ -149,9 +147,7 @@ class CDB_ATOM_NETLIST {
   // how many.
   template <typename PRED>
   size_t unlist_flagged_nodes(PRED pred) {
-    const std::vector<CDB_ATOM_NODE*> chosen = listed_nodes_where(pred);
-    unlist_nodes(chosen);
-    return chosen.size();
+    return apply_to_listed_nodes_where(pred, &CDB_ATOM_NETLIST::unlist_nodes);
   }
 
   // Lookups.
@@ -271,6 +267,14 @@ class CDB_ATOM_NETLIST {
       if (pred(atom)) chosen.push_back(atom);
     }
     return chosen;
+  }
+  // Collects the listed atoms the predicate picks in one pass, then hands them to `action` at once.
+  template <typename PRED>
+  size_t apply_to_listed_nodes_where(PRED pred,
+                                     void (CDB_ATOM_NETLIST::*action)(const std::vector<CDB_ATOM_NODE*>&)) {
+    const std::vector<CDB_ATOM_NODE*> chosen = listed_nodes_where(pred);
+    (this->*action)(chosen);
+    return chosen.size();
   }
   void remove_nodes(const std::vector<CDB_ATOM_NODE*>& doomed);
   void unlist_nodes(const std::vector<CDB_ATOM_NODE*>& chosen);
