@@ -346,12 +346,13 @@ bool CUT_ATOM_IO::is_differential_pos_pad(CDB_ATOM_NODE* atom) {
   const bool buffer_based =
       DEV_FAMILY_MANAGER().test_trait_of(get_family(), static_cast<DEV_FAMILY_TRAIT_ENUM>(k_trait_buffer_based_io));
   const CDB_ATOM_NODE* buffer = nullptr;
+  // A pad read from a file may carry no direction (neither its type nor its bits give one, as the
+  // example's pads): it has no buffer to judge by.
   if (buffer_based) {
     if (platform::cut_io::has_output(atom)) {
       const CDB_ATOM_OTERM* source = source_of(in(atom, k_in_pad_data));
       buffer = source != nullptr ? source->get_my_node() : nullptr;
-    } else {
-      CUT_IO_ASSERT_TEXT(platform::cut_io::has_input(atom), "Invalid I/O buffer connectivity");
+    } else if (platform::cut_io::has_input(atom)) {
       const CDB_ATOM_OTERM* pad_out = out(atom, k_out_pad);
       const CDB_ATOM_ITERM* first = pad_out != nullptr ? pad_out->get_first_fanout(k_flat) : nullptr;
       buffer = first != nullptr ? first->get_my_node() : nullptr;

@@ -4,6 +4,8 @@
 // its text from a file and runs the query that met the value; none may end in an internal error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <memory>
@@ -13,11 +15,14 @@
 #include "cut_cdr_util.h"
 #include "cut_clkbuf_util.h"
 #include "cut_pll_util.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 #include "tests/atomkit/io/test_cut_atom_io_pair_device.h"
+#include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -250,6 +255,55 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
       if (!errors.empty()) EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled example read from disk, through the same queries: every IO cell and every source of a
+// global signal is answered without a finding. The counts are the example's own: 34 pads (18 input
+// pins, 16 outputs, none of a differential standard), and one global-signal assignment per source
+// whose fan-out carries a global type to assign.
+TEST(CutUndrivenSources, TheExampleAnswersWithoutFindings) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_undriven_example");
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = platform::test::open_example_copy(temp.dir() / "sampler", &error);
+  ASSERT_TRUE(facade) << error;
+  const platform::HDB_SCOPED_CURRENT_NAME_MGR names(facade->get_hdb()->get_name_mgr());
+  CDB_CHIP_DB_ENTRY* chip = KHD_ROOT::get().open_design("")->get_current_state()->get_chip_entry();
+  const platform::CGA_SCOPED_FAMILY family{chip->get_user_family_enum()};
+  const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, chip->get_user_family_enum(), false));
+  platform::MSG_CAPTURE capture;
+  int pads = 0, obufs = 0, positive = 0, registers_behind = 0, assignments = 0, sources_to_assign = 0;
+  for (CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (atom->is_io_pad()) {
+      ++pads;
+      positive += io->is_differential_pos_pad(atom) ? 1 : 0;
+      registers_behind += io->get_out_ff_powers_up(atom) ? 1 : 0;
+    }
+    if (atom->is_io_obuf()) ++obufs;
+    const std::string lines = annotate(atom);
+    assignments += static_cast<int>(std::count(lines.begin(), lines.end(), ';'));
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
+      if (out->is_empty_slot()) continue;
+      bool needs = false;
+      for (auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != out->end_iterm_fanout(); ++it) {
+        const int g = (*it)->get_global_type();
+        needs = needs || (g != 0 && g != 3 && g != 4 && g != 8);
+      }
+      sources_to_assign += needs ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(pads, 34);
+  EXPECT_EQ(obufs, 16);
+  EXPECT_EQ(positive, 0);
+  EXPECT_EQ(registers_behind, 0);
+  EXPECT_EQ(assignments, sources_to_assign);
+  std::printf("pads %d obufs %d assignments %d sources %d\n", pads, obufs, assignments, sources_to_assign);
+  EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
+  KHD_ROOT::get().detach();
 }
 
 }  // namespace
