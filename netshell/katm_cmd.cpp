@@ -406,7 +406,8 @@ bool KATM_FRAMEWORK::run_requested_action() {
     std::error_code ec;
     const std::string db_info = platform::khd_db_info_path(m_design->get_project_dir(), revision);
     if (!std::filesystem::exists(db_info, ec)) {
-      post(make_EKATM_COMMIT_FAILED(revision, db_info + " is missing: the version that wrote the database is unknown"));
+      post(make_EKATM_COMMIT_FAILED(revision,
+                                    db_info + " is missing: the version that wrote the database is unknown"));
       post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
@@ -795,8 +796,8 @@ bool cb_import_design(KEXE_FRAMEWORK*, const char*) {
 
 // The block export, for --export_partition and for the options that ask for a variant of it.
 bool export_block_action(const char* value, const char* option) {
-  return run_tcl_script_action("katm_export_block", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true,
-                               option);
+  return run_tcl_script_action("katm_export_block", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS,
+                               value, true, option);
 }
 
 bool cb_export_partition(KEXE_FRAMEWORK*, const char* value) {
@@ -948,7 +949,8 @@ int katm_main_callback(int argc, char** argv) {
   // there at all would leave every switch at its default without a word.
   const char* ini = std::getenv("KORVAN_INI");
   std::error_code ec;
-  if (ini != nullptr && *ini != '\0' && !std::filesystem::exists(ini, ec)) post(make_WKATM_SETTINGS_FILE_MISSING(ini));
+  if (ini != nullptr && *ini != '\0' && !std::filesystem::exists(ini, ec))
+    post(make_WKATM_SETTINGS_FILE_MISSING(ini));
   const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
   if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
     const std::string file = facade->get_revision_name() + ".netshell.kmsg";

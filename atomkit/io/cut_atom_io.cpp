@@ -114,8 +114,8 @@ std::string platform::cut_io::pin_name(const CDB_ATOM_NODE* pin) {
 }
 
 void platform::cut_io::report_input_driver(const CDB_ATOM_NODE* atom, const std::string& input,
-                                            const CDB_ATOM_NODE* driver, const std::string& wanted,
-                                            const std::string& instead) {
+                                           const CDB_ATOM_NODE* driver, const std::string& wanted,
+                                           const std::string& instead) {
   const std::string by = driver == nullptr ? std::string("no atom")
                                            : "\"" + driver->get_string_hpath() + "\" of type " +
                                                  cdb_atom_type_name(driver->get_atom_type());

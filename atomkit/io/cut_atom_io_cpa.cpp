@@ -98,7 +98,8 @@ bool report_ram_dsp(const CDB_ATOM_NODE* standing, const CDB_ATOM_NODE* ram_dsp,
 
 // The IOPLL (one of `types`) that drives the atom's VCO input; null, with the atom reported, when
 // none does.
-const CDB_ATOM_NODE* vco_iopll(const CDB_ATOM_NODE* atom, std::initializer_list<int> types, const char* collected) {
+const CDB_ATOM_NODE* vco_iopll(const CDB_ATOM_NODE* atom, std::initializer_list<int> types,
+                               const char* collected) {
   const CDB_ATOM_NODE* iopll = cdb_hier_get_source_node(in(atom, k_in_vco));
   if (iopll != nullptr && is_type(iopll, types)) return iopll;
   platform::cut_io::report_input_driver(atom, "VCO", iopll, "an IOPLL",
@@ -195,7 +196,8 @@ bool platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(CDB_ATOM_NODE* at
   // A periphery atom whose clock comes from no IOPLL has no cascade to search: its own lanes are
   // still collected.
   const CDB_ATOM_NODE* iopll_atom = vco_iopll(atom, {k_iopll_p, k_iopll_h}, "tile controllers");
-  CDB_ATOM_NODE* ref_clk = iopll_atom != nullptr ? cdb_hier_get_source_node(in(iopll_atom, k_in_ref_clk)) : nullptr;
+  CDB_ATOM_NODE* ref_clk =
+      iopll_atom != nullptr ? cdb_hier_get_source_node(in(iopll_atom, k_in_ref_clk)) : nullptr;
   if (iopll_atom != nullptr && ref_clk == nullptr && !allow_cascaded_pll) {
     platform::cut_io::report_input_driver(iopll_atom, "reference clock", nullptr, "a reference clock",
                                           "no cascaded IOPLL is searched from it (the switch "

@@ -371,7 +371,8 @@ bool CUT_ATOM_IO::is_differential_pos_pad(CDB_ATOM_NODE* atom) {
     // An output buffer read from a file may have its data input undriven: it drives no pair.
     const CDB_ATOM_NODE* driver = cdb_hier_get_source_node(in(buffer, k_in_obuf_data));
     if (driver == nullptr) {
-      platform::cut_io::report_input_driver(buffer, "data", nullptr, "", "the pad it drives is no positive pin of a pair");
+      platform::cut_io::report_input_driver(buffer, "data", nullptr, "",
+                                            "the pad it drives is no positive pin of a pair");
       return false;
     }
     if (!driver->is_pseudo_diff_out()) return false;

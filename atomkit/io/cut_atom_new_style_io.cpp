@@ -352,7 +352,8 @@ namespace {
 const CDB_ATOM_NODE* reg_behind(const CDB_ATOM_NODE* obuf, int port, int element) {
   if (obuf == nullptr) return nullptr;
   // Connected through a blackbox whose inside drives nothing, the input has no register behind it.
-  const CDB_ATOM_NODE* reg = cdb_hier_get_source_node(obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0));
+  const CDB_ATOM_NODE* reg =
+      cdb_hier_get_source_node(obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0));
   return reg != nullptr && reg->is_ff() && reg->get_location_element() == element ? reg : nullptr;
 }
 
@@ -519,7 +520,8 @@ bool CUT_ATOM_NEW_STYLE_IO::is_delay_chain_applicable(const CDB_ATOM_NODE* atom,
   const auto fed_by_pll_clock = [obuf] {
     const CDB_ATOM_OTERM* source =
         cdb_hier_get_source_oterm(obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(9), 0), false);
-    return source != nullptr && source->get_my_node()->is_pll() && (platform::cut_io::serves(source, DB_CLOCK_OUT) || platform::cut_io::serves(source, DB_EXTCLK));
+    return source != nullptr && source->get_my_node()->is_pll() &&
+           (platform::cut_io::serves(source, DB_CLOCK_OUT) || platform::cut_io::serves(source, DB_EXTCLK));
   };
   const auto any_fanout = [ibuf_out](auto test) {
     for (auto it = ibuf_out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != ibuf_out->end_iterm_fanout(); ++it) {

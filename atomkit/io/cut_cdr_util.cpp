@@ -141,7 +141,8 @@ int cmuclk_div_period(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, std::
         index >= 0 && index <= 0xFFFF ? in(atom, k_in_pll_clock, static_cast<unsigned short>(index)) : nullptr;
     const CDB_ATOM_NODE* src_cmu_pll = cdb_hier_get_source_node(clkin);
     if (src_cmu_pll == nullptr || src_cmu_pll->get_wysiwyg_type() != k_wys_cmu_pll) {
-      platform::cut_io::report_input_driver(atom, "PLL clock", src_cmu_pll, "a CMU PLL", "it has no output period");
+      platform::cut_io::report_input_driver(atom, "PLL clock", src_cmu_pll, "a CMU PLL",
+                                            "it has no output period");
     }
     // No atom of the supported families is a CMU PLL whose period can be read.
     return CUT_CDR_UTIL::k_no_period;

@@ -8,19 +8,19 @@
 #include <string>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "atomkit/pll/cut_pll_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_lcell_util.h"
 #include "cut_msgr.h"
 #include "cut_signal.h"
-#include "atomkit/pll/cut_pll_internal.h"
-#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
-#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_option.h"
+#include "platform/netlist/cdb_lcell_view.h"
 
 using platform::cut_get_oterm_hpath;
 using platform::cut_get_oterm_iname;
@@ -45,9 +45,10 @@ constexpr int k_global_types = 13;  // global types 0 .. 12
 bool known_global_type(const CDB_ATOM_ITERM* term, const std::string& instead) {
   const int global = term->get_global_type();
   if (global >= 0 && global < k_global_types) return true;
-  cut_post_atom_not_supported(term->get_my_node(),
-                              std::string("its input ") + dsym_enum_to_string(term->get_port_type(), ENUM_STRING_REP_USER) +
-                                  " carries global type " + std::to_string(global) + ", none of 0 .. 12; " + instead);
+  cut_post_atom_not_supported(
+      term->get_my_node(),
+      std::string("its input ") + dsym_enum_to_string(term->get_port_type(), ENUM_STRING_REP_USER) +
+          " carries global type " + std::to_string(global) + ", none of 0 .. 12; " + instead);
   return false;
 }
 
@@ -231,7 +232,8 @@ int fanout_global_type(const CDB_ATOM_NODE* clkbuf) {
   if (out == nullptr) return 3;
   const auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN);
   if (it == out->end_iterm_fanout()) return 3;
-  return known_global_type(*it, "the clock buffer \"" + clkbuf->get_string_hpath() + "\" it is fed by takes global type 3")
+  return known_global_type(
+             *it, "the clock buffer \"" + clkbuf->get_string_hpath() + "\" it is fed by takes global type 3")
              ? (*it)->get_global_type()
              : 3;
 }
@@ -263,8 +265,9 @@ int CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom) {
       return 0;
     default:
       // A netlist file may hold a clock type outside the table: taken as one that cannot be read.
-      cut_post_atom_not_supported(atom, "its clock type " + std::to_string(type) +
-                                            " is none of 0 .. 7; it is taken as 0 (the global type of its fan-out)");
+      cut_post_atom_not_supported(
+          atom, "its clock type " + std::to_string(type) +
+                    " is none of 0 .. 7; it is taken as 0 (the global type of its fan-out)");
       return fanout_global_type(atom);
   }
 }

@@ -402,7 +402,8 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
       {root_ / "broken/tiny", "tiny", "0", "the database was not written by this version"},
       {root_ / "nosnapshot/tiny", "tiny", "0", "tiny.1.kdb: cannot read the file"},
       // As --update_mif: a database without its version index was written by an unknown version.
-      {root_ / "noinfo/tiny", "tiny", "0", "tiny.db_info is missing: the version that wrote the database is unknown"},
+      {root_ / "noinfo/tiny", "tiny", "0",
+       "tiny.db_info is missing: the version that wrote the database is unknown"},
       {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
   };
   for (const CASE& c : cases) {

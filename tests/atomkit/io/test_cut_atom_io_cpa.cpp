@@ -264,7 +264,8 @@ TEST(CutAtomIoCpa, LaneCollectionWithoutAnIopll) {
   CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(lane_atom, serdes);
   EXPECT_TRUE(serdes.empty());
   ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
-  EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("no SERDES atoms of an IOPLL are collected"), std::string::npos);
+  EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("no SERDES atoms of an IOPLL are collected"),
+            std::string::npos);
 }
 
 TEST(CutAtomIoCpa, SerdesAtomsLoadedFromTheIopll) {

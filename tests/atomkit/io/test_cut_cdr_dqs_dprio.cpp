@@ -117,7 +117,9 @@ TEST(CutCdrUtil, CmuClockDividersAnswerPeriodUnknown) {
     platform::MSG_CAPTURE capture;
     EXPECT_EQ(CUT_CDR_UTIL::cmuclk_div_get_output_period(first, oport(399)), k_no_period);
     ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
-    EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("its PLL clock input is driven by no atom, not by a CMU PLL"),
+    EXPECT_NE(capture.texts(MSG_TYPE_ERROR)
+                  .front()
+                  .find("its PLL clock input is driven by no atom, not by a CMU PLL"),
               std::string::npos);
   }
   c.wire(cmu_pll, 22, first, DB_CLOCK);

@@ -38,7 +38,8 @@ std::string netlist_text(const std::string& fanout, const std::string& atoms) {
          fanout + R"(}]],"child":{"name":"bb","flatten":1,"modifiable":true,"atoms":[
 {"id":1,"type":"CDB_ATOM_BOUNDARY_PORT_ENUM","name":"bb|out0","wys":2,"boundary":["output",0],"in":[["DB_OBUF_IN",0]]}
 ]}},
-)" + atoms + "\n]}}\n";
+)" + atoms +
+         "\n]}}\n";
 }
 
 // The names of the atoms, "|"-separated.
@@ -53,7 +54,8 @@ class RECORDER : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
   void assign_global_signal(const std::string& node, int type) override {
     m_text += "node " + node + " " + std::to_string(type) + ";";
   }
-  void assign_point_to_point_global_signal(const std::string& from, const std::string& to, int type) override {
+  void assign_point_to_point_global_signal(const std::string& from, const std::string& to,
+                                           int type) override {
     m_text += "p2p " + from + " " + to + " " + std::to_string(type) + ";";
   }
   void notify_combinational_source(CDB_ATOM_OTERM*) override { m_text += "comb;"; }
@@ -69,7 +71,9 @@ std::string annotate(CDB_ATOM_NODE* atom) {
 
 std::string global_type_of_cb(const CDB_ATOM_NETLIST& netlist);
 
-std::string text_of(bool b) { return b ? "true" : "false"; }
+std::string text_of(bool b) {
+  return b ? "true" : "false";
+}
 
 struct ROW {
   const char* what;
@@ -114,13 +118,16 @@ std::unique_ptr<CUT_ATOM_IO> io_util() {
   return std::unique_ptr<CUT_ATOM_IO>(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
 }
 
-const std::string k_lane = R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]})";
-const std::string k_lcell_on_vco = R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]},
+const std::string k_lane =
+    R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]})";
+const std::string k_lcell_on_vco =
+    R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]},
 {"id":3,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"out":[["DB_COMB_OUT",0,{"fanout":[[2,0]]}]]})";
 // A CMU clock divider: input clock 7 (index 0), PCLKIN 462; PCLKIN chosen or not.
 std::string divider(bool pclkin) {
   return R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"div","wys":10492,"in":[[7,0],[462,0]],"out":[[399,0],[400,0],[402,0]],"attrs":{"bool":{"CGA_BOOL_CMU_CLKDIV_PCLKIN":)" +
-         std::string(pclkin ? "1" : "0") + R"(,"CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED":0},"int":{"CGA_INT_CMU_CLKDIV_INCLK_INDEX":0}}})";
+         std::string(pclkin ? "1" : "0") +
+         R"(,"CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED":0},"int":{"CGA_INT_CMU_CLKDIV_INCLK_INDEX":0}}})";
 }
 // An output pad of a differential standard and its output buffer, whose data (9) and output enable
 // (22) inputs are slots 0 and 1 of atom 3.
@@ -130,7 +137,8 @@ const std::string k_output_cell =
 // A clock buffer driving the clock of register "f", whose clock input carries global type `gtype`;
 // `clock_type` is the buffer's clock type ("": none).
 std::string clkbuf_to_ff(int gtype, const std::string& clock_type = "") {
-  const std::string attrs = clock_type.empty() ? "" : R"(,"attrs":{"enum":{"CGA_ENUM_DATA_42":)" + clock_type + "}}";
+  const std::string attrs =
+      clock_type.empty() ? "" : R"(,"attrs":{"enum":{"CGA_ENUM_DATA_42":)" + clock_type + "}}";
   return R"({"id":2,"type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"cb","in":[["DB_IN_CLK",0],["DB_ENA",0]],"out":[["DB_CLOCK_OUT",0,{"name":"cb","fanout":[[3,1]]}]])" +
          attrs + R"(},
 {"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":)" +
@@ -173,20 +181,22 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
          return std::to_string(CUT_CDR_UTIL::cmuclk_div_get_output_period(at(n, "div"), oport(402)));
        },
        none, "its PCLKIN input is driven by no atom, not by a CMU clock divider"},
-      {"CMU divider period, PCLKIN from another kind of atom", "[]",
-       divider(true) + R"(,
+      {"CMU divider period, PCLKIN from another kind of atom", "[]", divider(true) + R"(,
 {"id":3,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"out":[["DB_COMB_OUT",0,{"fanout":[[2,1]]}]]})",
        [](const CDB_ATOM_NETLIST& n) {
          return std::to_string(CUT_CDR_UTIL::cmuclk_div_get_output_period(at(n, "div"), oport(399)));
        },
-       none, R"(its PCLKIN input is driven by "l" of type CDB_ATOM_DRAVON_LCELL_COMB_ENUM, not by a CMU clock divider)"},
+       none,
+       R"(its PCLKIN input is driven by "l" of type CDB_ATOM_DRAVON_LCELL_COMB_ENUM, not by a CMU clock divider)"},
       {"CMU atom of a link out of the blackbox", "[[2,0]]",
        R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[468,0]]})",
-       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_CDR_UTIL::get_cmu_atom(at(n, "x")) != nullptr); }, "false",
-       ""},
+       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_CDR_UTIL::get_cmu_atom(at(n, "x")) != nullptr); },
+       "false", ""},
       {"reconfiguration inputs out of the blackbox", "[[2,0],[2,1],[2,2]]",
        R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[460,0],[539,0],[461,0]]})",
-       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(at(n, "x"))); },
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(at(n, "x")));
+       },
        "false", ""},
       {"clock period of an input out of the blackbox", "[[2,0]]",
        R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[7,0]]})",
@@ -206,19 +216,22 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
        },
        "false false false", ""},
       {"positive pad of a pair whose buffer the blackbox feeds", "[[3,0]]", k_output_cell,
-       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); }, "false",
+       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
+       "false",
        R"(Atom "obuf" of type "CDB_ATOM_DRAVON_IO_OBUF_ENUM" cannot be handled: its data input is driven by no atom;)"},
       {"positive pad of a pair whose buffer has no data at all", "[]", k_output_cell,
-       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); }, "false",
-       "its data input is driven by no atom"},
-      {"global type of a clock buffer whose fan-out carries global type 13", "[]", clkbuf_to_ff(13), global_type_of_cb,
-       "3", R"(Atom "f" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 13)"},
+       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
+       "false", "its data input is driven by no atom"},
+      {"global type of a clock buffer whose fan-out carries global type 13", "[]", clkbuf_to_ff(13),
+       global_type_of_cb, "3",
+       R"(Atom "f" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 13)"},
       {"global type -1, below the table", "[]", clkbuf_to_ff(-1), global_type_of_cb, "3",
        "carries global type -1, none of 0 .. 12"},
       {"global type 12, the table's last", "[]", clkbuf_to_ff(12), global_type_of_cb, "12", ""},
       {"global type 0, the table's first", "[]", clkbuf_to_ff(0), global_type_of_cb, "0", ""},
       {"undriven clock buffer of clock type 0 annotated", "[]", clkbuf_to_ff(15),
-       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "cb")); }, "node cb 3;", "carries global type 15"},
+       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "cb")); }, "node cb 3;",
+       "carries global type 15"},
       {"clock type 8, above the table, reads as 0", "[]", clkbuf_to_ff(6, "8"), global_type_of_cb, "6",
        "its clock type 8 is none of 0 .. 7"},
       {"clock type 7, the table's last", "[]", clkbuf_to_ff(6, "7"), global_type_of_cb, "12", ""},
@@ -228,7 +241,8 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
 {"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"b","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":5}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"b"}]]})",
        [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "src")); }, "node src 5;",
        R"(Atom "a" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 14)"},
-      {"compensated inputs of a PLL clock: a pad without the flag", "[]", pll_to_pad(""), compensated, "1 0", ""},
+      {"compensated inputs of a PLL clock: a pad without the flag", "[]", pll_to_pad(""), compensated, "1 0",
+       ""},
       {"compensated inputs of a PLL clock: a pad with the flag on", "[]",
        pll_to_pad(R"(,"attrs":{"bool":{"CGA_BOOL_PLL_COMPENSATED":1}})"), compensated, "1 1", ""},
   };
@@ -273,7 +287,8 @@ TEST(CutUndrivenSources, TheExampleAnswersWithoutFindings) {
   const platform::HDB_SCOPED_CURRENT_NAME_MGR names(facade->get_hdb()->get_name_mgr());
   CDB_CHIP_DB_ENTRY* chip = KHD_ROOT::get().open_design("")->get_current_state()->get_chip_entry();
   const platform::CGA_SCOPED_FAMILY family{chip->get_user_family_enum()};
-  const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, chip->get_user_family_enum(), false));
+  const std::unique_ptr<CUT_ATOM_IO> io(
+      CUT_ATOM_IO::create_util(nullptr, chip->get_user_family_enum(), false));
   platform::MSG_CAPTURE capture;
   int pads = 0, obufs = 0, positive = 0, registers_behind = 0, assignments = 0, sources_to_assign = 0;
   for (CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
