@@ -215,6 +215,27 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
                 text_of(CUT_ATOM_IO::get_out_reg_from_obuf(at(n, "obuf")) != nullptr);
        },
        "false false false", ""},
+      {"delay chain of the output data, buffer fed by the blackbox (no PLL clock)", "[[3,0]]", k_output_cell,
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+       },
+       "true", ""},
+      {"delay chain of the output data, buffer fed by a PLL clock", "[]",
+       k_output_cell + R"(,
+{"id":4,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","out":[["DB_CLOCK_OUT",0,{"fanout":[[3,0]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+       },
+       "false", ""},
+      {"output registers powered up high: at the output-register element, and elsewhere", "[]",
+       k_output_cell + R"(,
+{"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"power_up":1,"loc":[654,0],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,0]]}]]},
+{"id":5,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"e","wys":37,"power_up":1,"loc":[654,1],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,1]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         const std::unique_ptr<CUT_ATOM_IO> io = io_util();
+         return text_of(io->get_out_ff_powers_up(at(n, "pad"))) + " " + text_of(io->get_oe_ff_powers_up(at(n, "pad")));
+       },
+       "true false", ""},
       {"positive pad of a pair whose buffer the blackbox feeds", "[[3,0]]", k_output_cell,
        [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
        "false",
