@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <list>
 #include <memory>
@@ -337,7 +336,6 @@ TEST(CutUndrivenSources, TheExampleAnswersWithoutFindings) {
   EXPECT_EQ(positive, 0);
   EXPECT_EQ(registers_behind, 0);
   EXPECT_EQ(assignments, sources_to_assign);
-  std::printf("pads %d obufs %d assignments %d sources %d\n", pads, obufs, assignments, sources_to_assign);
   EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
   KHD_ROOT::get().detach();
 }
