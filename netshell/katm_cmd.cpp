@@ -400,6 +400,17 @@ bool KATM_FRAMEWORK::run_requested_action() {
       return false;
     }
     const std::string& revision = m_design->get_revision();
+    // The update saves a snapshot and with it a new version index; a database whose index is
+    // missing was written by an unknown version, which the import check refuses as well: so is the
+    // update, before it changes anything.
+    std::error_code ec;
+    const std::string db_info = platform::khd_db_info_path(m_design->get_project_dir(), revision);
+    if (!std::filesystem::exists(db_info, ec)) {
+      post(make_EKATM_COMMIT_FAILED(revision,
+                                    db_info + " is missing: the version that wrote the database is unknown"));
+      post(make_IKATM_NOTHING_SAVED(revision));
+      return false;
+    }
     // The files processed are reported only once the design that holds them is saved.
     std::unique_ptr<MSG_POST> report;
     bool updated = false;
@@ -711,9 +722,11 @@ enum class SCRIPT_ACCESS { READS, CHANGES };
 // Queues the script's arguments after any an earlier callback queued, and sources it under the
 // revision lock. A failure is reported with the action's option, not the script's path, which is
 // the program's business.
+// `option` names the action in messages when it is not the script's own (an option that runs the
+// script of another with a flag).
 bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_action_flag,
                            SCRIPT_PROJECT_ARGS project_args, const char* block_name = nullptr,
-                           bool has_block_name = false) {
+                           bool has_block_name = false, const char* option = nullptr) {
   KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
   if (!framework->lock_revision(access == SCRIPT_ACCESS::CHANGES ? platform::KHD_LOCK_MODE::exclusive
                                                                  : platform::KHD_LOCK_MODE::shared))
@@ -742,7 +755,7 @@ bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_a
   framework->clear_tcl_args_list();
   const platform::KEXE_TCL_RESULT result = framework->get_tcl_interpreter().source_script(path, args);
   constexpr std::string_view prefix = "katm_";
-  std::string_view action(script);
+  std::string_view action(option != nullptr ? option : script);
   if (action.substr(0, prefix.size()) == prefix) action.remove_prefix(prefix.size());
   // A script that succeeds may leave a text saying what it did; it is reported as the outcome.
   if (result.ok && !result.result.empty()) post(make_IKATM_SCRIPT_ACTION_DONE(std::string(action), result.result));
@@ -781,8 +794,14 @@ bool cb_import_design(KEXE_FRAMEWORK*, const char*) {
   return run_tcl_script_action("katm_import_design", SCRIPT_ACCESS::CHANGES, true, SCRIPT_PROJECT_ARGS::ALWAYS);
 }
 
+// The block export, for --export_partition and for the options that ask for a variant of it.
+bool export_block_action(const char* value, const char* option) {
+  return run_tcl_script_action("katm_export_block", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS,
+                               value, true, option);
+}
+
 bool cb_export_partition(KEXE_FRAMEWORK*, const char* value) {
-  return run_tcl_script_action("katm_export_block", SCRIPT_ACCESS::READS, true, SCRIPT_PROJECT_ARGS::ALWAYS, value, true);
+  return export_block_action(value, nullptr);
 }
 
 bool cb_import_partition(KEXE_FRAMEWORK*, const char* value) {
@@ -792,13 +811,13 @@ bool cb_import_partition(KEXE_FRAMEWORK*, const char* value) {
 bool cb_export_pr_static_block(KEXE_FRAMEWORK*, const char* value) {
   katm_debug_printf(2, "%s", "Exporting PR block.");
   KATM_FRAMEWORK::get_instance()->tcl_add_to_args_list("--exclude_pr_subblocks");
-  return cb_export_partition(nullptr, value);
+  return export_block_action(value, "export_pr_static_block");
 }
 
 bool cb_name_obfuscation(KEXE_FRAMEWORK*, const char* value) {
   katm_debug_printf(2, "%s", "Turn on NAME OBFUSCATION mode.");
   KATM_FRAMEWORK::get_instance()->tcl_add_to_args_list("--name_obfuscation");
-  return cb_export_partition(nullptr, value);
+  return export_block_action(value, "name_obfuscation");
 }
 
 bool cb_extract_metadata(KEXE_FRAMEWORK*, const char*) {
@@ -926,6 +945,12 @@ int katm_main_callback(int argc, char** argv) {
   const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),
                                                   kcu_get_common_options(), katm_get_options(), nullptr};
   platform::MSG_FILE_RECORDER recorder;
+  // A settings file that is there but cannot be read is named by the switch reader; one that is not
+  // there at all would leave every switch at its default without a word.
+  const char* ini = std::getenv("KORVAN_INI");
+  std::error_code ec;
+  if (ini != nullptr && *ini != '\0' && !std::filesystem::exists(ini, ec))
+    post(make_WKATM_SETTINGS_FILE_MISSING(ini));
   const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
   if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
     const std::string file = facade->get_revision_name() + ".netshell.kmsg";

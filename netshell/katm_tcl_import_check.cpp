@@ -1,8 +1,10 @@
 // The import check behind ::korvan::database_manager::check_netlist_for_import_database: a project
 // revision's latest snapshot is read on its own (the process's open design and current device stay
 // as they are) and its netlist checked for what an import relies on.
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,10 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   if (!lock) return fail(check, "can't lock the project revision: " + error);
 
   const std::string db_info = platform::khd_db_info_path(where.dir, revision);
+  std::error_code ec;
+  if (!std::filesystem::exists(db_info, ec)) {
+    return fail(check, db_info + " is missing: the version that wrote the database is unknown");
+  }
   if (!DBM_INFO::is_version_consistent(db_info, false, false) ||
       DBM_INFO::get_version_index(db_info) != ver_get_current_version_index_number()) {
     return fail(check, "the database was not written by this version (" + db_info + ")");

@@ -187,7 +187,10 @@ MSG_POST* CUT_UTIL::get_source_signal_message(const CDB_ATOM_NODE* atom, DB_INPU
   const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, index);
   std::string description;
   const CDB_ATOM_OTERM* source = nullptr;
-  if (iterm == nullptr || !iterm->is_connected(true)) {
+  // An input fed by a blackbox whose inside drives nothing is connected, yet has no source once the
+  // hierarchy is flattened: nothing drives it.
+  if (iterm == nullptr || !iterm->is_connected(true) ||
+      (!iterm->is_constant() && iterm->get_source_flatten_w_virtual() == nullptr)) {
     description = "not connected";
   } else {
     description = "driven by ";

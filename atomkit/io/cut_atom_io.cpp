@@ -18,6 +18,7 @@
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_part_manager.h"
@@ -119,6 +120,16 @@ std::string platform::cut_io::pin_name(const CDB_ATOM_NODE* pin) {
   const CDB_ATOM_OTERM* oterm = pin->get_preferred_oterm();
   return oterm != nullptr && oterm->get_name_index() != CDB_ATOM_OTERM::kNoName ? oterm->get_name()
                                                                                 : pin->get_string_hpath();
+}
+
+void platform::cut_io::report_input_driver(const CDB_ATOM_NODE* atom, const std::string& input,
+                                           const CDB_ATOM_NODE* driver, const std::string& wanted,
+                                           const std::string& instead) {
+  const std::string by = driver == nullptr ? std::string("no atom")
+                                           : "\"" + driver->get_string_hpath() + "\" of type " +
+                                                 cdb_atom_type_name(driver->get_atom_type());
+  const std::string kind = wanted.empty() ? std::string() : ", not by " + wanted;
+  cut_post_atom_not_supported(atom, "its " + input + " input is driven by " + by + kind + "; " + instead);
 }
 
 bool platform::cut_io::is_differential_standard_pin(const CDB_ATOM_NODE* pin) {

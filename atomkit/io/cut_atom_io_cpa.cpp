@@ -1,6 +1,7 @@
 // Atom sets of a clock-path (CPA) compensation analysis: the core end points that periphery atoms
 // reach through logic cells, the tile controllers and IO lanes of cascaded IOPLLs, and the SERDES
 // atoms loaded from an IOPLL.
+#include <string>
 #include <vector>
 
 #include "atomkit/io/cut_atom_io_internal.h"
@@ -8,6 +9,7 @@
 #include "cut_msgr.h"
 #include "platform/base/ktl_containers.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 namespace {
 
@@ -61,8 +63,6 @@ CDB_ATOM_ITERM* in(const CDB_ATOM_NODE* atom, int port, unsigned short index = 0
 CDB_ATOM_OTERM* out(const CDB_ATOM_NODE* atom, int port, unsigned short index = 0) {
   return atom->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(port), index);
 }
-// Connected and not a constant: a constant-tied input has no source.
-bool driven(const CDB_ATOM_ITERM* iterm) { return iterm != nullptr && iterm->is_connected(false); }
 bool connected(const CDB_ATOM_OTERM* oterm) { return oterm != nullptr && cdb_is_connected(oterm, k_flat); }
 
 DB_OUTPUT_PORT_TYPE core_clk_out_port() {
@@ -94,6 +94,17 @@ bool report_ram_dsp(const CDB_ATOM_NODE* standing, const CDB_ATOM_NODE* ram_dsp,
                             make_ECUT_M20KDSP_IN_CPA_CONNECTION(standing->get_string_hpath(), ram_dsp->get_string_hpath()));
   cut_post_and_delete_msg(msg, nullptr);
   return false;
+}
+
+// The IOPLL (one of `types`) that drives the atom's VCO input; null, with the atom reported, when
+// none does.
+const CDB_ATOM_NODE* vco_iopll(const CDB_ATOM_NODE* atom, std::initializer_list<int> types,
+                               const char* collected) {
+  const CDB_ATOM_NODE* iopll = cdb_hier_get_source_node(in(atom, k_in_vco));
+  if (iopll != nullptr && is_type(iopll, types)) return iopll;
+  platform::cut_io::report_input_driver(atom, "VCO", iopll, "an IOPLL",
+                                        std::string("no ") + collected + " of an IOPLL are collected for it");
+  return nullptr;
 }
 
 // Steps a cascade from a reference clock input in one direction; a ring of reference clocks ends
@@ -182,23 +193,19 @@ bool platform::cut_io::collect_core_atoms_for_cpa(const std::vector<CDB_ATOM_NOD
 bool platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms,
                                                                bool allow_cascaded_pll) {
   atoms.push_back(atom);
-  const CDB_ATOM_ITERM* vco_in_iterm = in(atom, k_in_vco);
-  CUT_IO_ASSERT_TEXT(driven(vco_in_iterm), "cut_is_connected(vco_in_iterm) && !vco_in_iterm->is_vcc_or_gnd()");
-  const CDB_ATOM_NODE* iopll_atom = cdb_hier_get_source_oterm(vco_in_iterm, false)->get_my_node();
-  CUT_IO_ASSERT_TEXT(is_iopll(iopll_atom),
-                     "iopll_atom->get_atom_type() == CDB_ATOM_PELGAR_IOPLL_ENUM || iopll_atom->get_atom_type() == "
-                     "CDB_ATOM_HALVRIN_IOPLL_ENUM");
-  const CDB_ATOM_ITERM* ref_clk_iterm = in(iopll_atom, k_in_ref_clk);
-  if (!driven(ref_clk_iterm)) {
-    CUT_IO_ASSERT_TEXT(allow_cascaded_pll,
-                       "cut_is_connected(ref_clk_iterm) && !ref_clk_iterm->is_vcc_or_gnd() || "
-                       "s_a2t_allow_cascaded_pll_in_cpa_compensation");
-  } else {
-    CDB_ATOM_NODE* ref_clk = cdb_hier_get_source_oterm(ref_clk_iterm, false)->get_my_node();
-    if (is_type(ref_clk, {k_refclk_p, k_refclk_h})) {
-      collect_cascade(ref_clk, k_out_cascade_up, atoms);
-      collect_cascade(ref_clk, k_out_cascade_down, atoms);
-    }
+  // A periphery atom whose clock comes from no IOPLL has no cascade to search: its own lanes are
+  // still collected.
+  const CDB_ATOM_NODE* iopll_atom = vco_iopll(atom, {k_iopll_p, k_iopll_h}, "tile controllers");
+  CDB_ATOM_NODE* ref_clk =
+      iopll_atom != nullptr ? cdb_hier_get_source_node(in(iopll_atom, k_in_ref_clk)) : nullptr;
+  if (iopll_atom != nullptr && ref_clk == nullptr && !allow_cascaded_pll) {
+    platform::cut_io::report_input_driver(iopll_atom, "reference clock", nullptr, "a reference clock",
+                                          "no cascaded IOPLL is searched from it (the switch "
+                                          "a2t_allow_cascaded_pll_in_cpa_compensation is off)");
+  }
+  if (ref_clk != nullptr && is_type(ref_clk, {k_refclk_p, k_refclk_h})) {
+    collect_cascade(ref_clk, k_out_cascade_up, atoms);
+    collect_cascade(ref_clk, k_out_cascade_down, atoms);
   }
   const size_t n = atoms.size();
   for (size_t i = 0; i < n; ++i) {
@@ -226,11 +233,8 @@ bool CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(CDB_ATOM_NODE* at
 }
 
 void CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& atoms) {
-  const CDB_ATOM_ITERM* vco_in_iterm = in(atom, k_in_vco);
-  CUT_IO_ASSERT_TEXT(driven(vco_in_iterm), "cut_is_connected(vco_in_iterm)");
-  const CDB_ATOM_NODE* iopll_atom = cdb_hier_get_source_oterm(vco_in_iterm, false)->get_my_node();
-  CUT_IO_ASSERT_TEXT(type_of(iopll_atom) == k_iopll_p,
-                     "iopll_atom->get_atom_type() == CDB_ATOM_PELGAR_IOPLL_ENUM");
+  const CDB_ATOM_NODE* iopll_atom = vco_iopll(atom, {k_iopll_p}, "SERDES atoms");
+  if (iopll_atom == nullptr) return;
   for (unsigned short index : {0, 1}) {
     // An IOPLL without this output loads nothing from it.
     const CDB_ATOM_OTERM* src = out(iopll_atom, k_out_loaden_src, index);

@@ -9,6 +9,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 namespace {
 
@@ -345,12 +346,13 @@ bool CUT_ATOM_IO::is_differential_pos_pad(CDB_ATOM_NODE* atom) {
   const bool buffer_based =
       DEV_FAMILY_MANAGER().test_trait_of(get_family(), static_cast<DEV_FAMILY_TRAIT_ENUM>(k_trait_buffer_based_io));
   const CDB_ATOM_NODE* buffer = nullptr;
+  // A pad read from a file may carry no direction (neither its type nor its bits give one, as the
+  // example's pads): it has no buffer to judge by.
   if (buffer_based) {
     if (platform::cut_io::has_output(atom)) {
       const CDB_ATOM_OTERM* source = source_of(in(atom, k_in_pad_data));
       buffer = source != nullptr ? source->get_my_node() : nullptr;
-    } else {
-      CUT_IO_ASSERT_TEXT(platform::cut_io::has_input(atom), "Invalid I/O buffer connectivity");
+    } else if (platform::cut_io::has_input(atom)) {
       const CDB_ATOM_OTERM* pad_out = out(atom, k_out_pad);
       const CDB_ATOM_ITERM* first = pad_out != nullptr ? pad_out->get_first_fanout(k_flat) : nullptr;
       buffer = first != nullptr ? first->get_my_node() : nullptr;
@@ -363,13 +365,16 @@ bool CUT_ATOM_IO::is_differential_pos_pad(CDB_ATOM_NODE* atom) {
     if (platform::cut_io::has_input(atom)) {
       const CDB_ATOM_ITERM* true_in = in(buffer, k_in_ibuf_true);
       if (!driven(true_in) || !driven(in(buffer, k_in_ibuf_bar))) return false;
-      const CDB_ATOM_OTERM* source = true_in->get_source(k_flat);
-      CUT_IO_ASSERT(source != NULL);
-      return source->get_my_node() == atom;
+      // Connected through a blackbox whose inside drives nothing, the true input has no source.
+      return cdb_hier_get_source_node(true_in) == atom;
     }
-    const CDB_ATOM_ITERM* data_in = in(buffer, k_in_obuf_data);
-    CUT_IO_ASSERT_TEXT(driven(data_in), "Invalid I/O buffer connectivity");
-    const CDB_ATOM_NODE* driver = data_in->get_source(k_flat)->get_my_node();
+    // An output buffer read from a file may have its data input undriven: it drives no pair.
+    const CDB_ATOM_NODE* driver = cdb_hier_get_source_node(in(buffer, k_in_obuf_data));
+    if (driver == nullptr) {
+      platform::cut_io::report_input_driver(buffer, "data", nullptr, "",
+                                            "the pad it drives is no positive pin of a pair");
+      return false;
+    }
     if (!driver->is_pseudo_diff_out()) return false;
     const CDB_ATOM_OTERM* node_true = out(driver, k_out_true);
     const CDB_ATOM_ITERM* first = node_true != nullptr ? node_true->get_first_fanout(k_flat) : nullptr;

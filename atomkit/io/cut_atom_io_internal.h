@@ -78,6 +78,12 @@ inline bool has_output(const CDB_ATOM_NODE* atom) {
 }
 // The name a message gives a pin: its preferred output term's name, else the atom's path.
 std::string pin_name(const CDB_ATOM_NODE* pin);
+// Reports (ECUT_ATOM_CONTENT_NOT_SUPPORTED) an atom whose `input` input a query follows is not
+// driven as it needs: by no atom (also through a blackbox whose inside drives nothing) or by
+// `driver` of another kind than `wanted` ("": any atom does); `instead` says what the query answers
+// then. A netlist read from a file can hold either.
+void report_input_driver(const CDB_ATOM_NODE* atom, const std::string& input, const CDB_ATOM_NODE* driver,
+                         const std::string& wanted, const std::string& instead);
 // The first output buffer fed at its data input by the term (flattened fan-out order); null for
 // none or a null term.
 CDB_ATOM_NODE* first_obuf_on(const CDB_ATOM_OTERM* oterm);

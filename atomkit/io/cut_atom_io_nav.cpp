@@ -6,10 +6,11 @@
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_atom_util.h"
 #include "cut_cga_util.h"
-#include "cut_lcell_util.h"
 #include "cut_debug.h"
+#include "cut_lcell_util.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 namespace {
 
@@ -248,9 +249,11 @@ enum class BACK_TARGET { OUT_REG, OE_REG, DDIO_OUT, DDIO_OE };
 CDB_ATOM_NODE* walk_back(const CDB_ATOM_ITERM* start, BACK_TARGET target) {
   if (!connected(start)) return nullptr;
   int delay_chains = 0;
+  bool pseudo_diff_passed = false;
   const CDB_ATOM_ITERM* iterm = start;
   for (;;) {
-    CDB_ATOM_NODE* atom = atom_of(iterm->get_source(k_flat));
+    // A delay chain or pseudo-differential output read from a file may lack the input followed.
+    CDB_ATOM_NODE* atom = cdb_hier_get_source_node(iterm);
     if (atom == nullptr) return nullptr;
     switch (target) {
       case BACK_TARGET::OUT_REG:
@@ -269,7 +272,9 @@ CDB_ATOM_NODE* walk_back(const CDB_ATOM_ITERM* start, BACK_TARGET target) {
     if (atom->is_delay_chain() && delay_chains < 2) {
       ++delay_chains;
       iterm = in(atom, k_in_data);
-    } else if (atom->is_pseudo_diff_out() && target != BACK_TARGET::DDIO_OE) {
+    } else if (atom->is_pseudo_diff_out() && target != BACK_TARGET::DDIO_OE && !pseudo_diff_passed) {
+      // One pseudo-differential output at most: a ring of them read from a file ends the walk.
+      pseudo_diff_passed = true;
       iterm = in(atom, target == BACK_TARGET::OE_REG ? k_in_pdiff_oe : k_in_pdiff_data);
     } else {
       return nullptr;
@@ -291,6 +296,7 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_out_reg_from_obuf(const CDB_ATOM_NODE* obuf) {
   CUT_IO_ASSERT_TEXT(obuf != nullptr && obuf->is_io_obuf(), platform::cut_io::old_style_text("get_out_reg_from_obuf"));
   const CDB_ATOM_ITERM* data = in(obuf, k_in_obuf_data);
   CDB_ATOM_NODE* reg = walk_back(data, BACK_TARGET::OUT_REG);
+  // walk_back found a register, so the data input has a flattened source.
   if (reg != nullptr && data->get_source(k_flat)->has_fanout_greater_than(1, k_flat) && data->is_inverted())
     return nullptr;
   return reg;

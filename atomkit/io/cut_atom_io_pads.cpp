@@ -12,11 +12,12 @@
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/db_port_types.h"
-#include "platform/device/dmgr_utility.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 namespace {
 
@@ -153,11 +154,9 @@ bool CUT_ATOM_IO::is_hps_pin(const CDB_ATOM_NODE* pin) {
   if (const CDB_ATOM_NODE* obuf = get_output_buffer(pin)) {
     const CDB_ATOM_ITERM* data = obuf->get_input_term_by_type(DB_OBUF_IN, 0);
     if (data != nullptr && data->is_connected(false) && !tied(data)) {
-      const CDB_ATOM_OTERM* oterm = data->get_source(CDB_TRAVERSE::FLATTEN);
-      CUT_IO_ASSERT(NULL != oterm);
-      CDB_ATOM_NODE* src_atom = oterm->get_my_node();
-      CUT_IO_ASSERT(NULL != src_atom);
-      if (CUT_UTIL::is_hps_hhp_atom(src_atom)) return true;
+      // No source for an input fed by a blackbox whose inside drives nothing.
+      CDB_ATOM_NODE* src_atom = cdb_hier_get_source_node(data);
+      if (src_atom != nullptr && CUT_UTIL::is_hps_hhp_atom(src_atom)) return true;
     }
   }
   const CDB_ATOM_NODE* ibuf = get_input_buffer(pin);

@@ -10,6 +10,7 @@
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_option.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 using platform::cut_io::cga;
 using platform::cut_io::get_param;
@@ -350,10 +351,10 @@ namespace {
 // The register behind an input of the output buffer, when it is a flip-flop of the element given.
 const CDB_ATOM_NODE* reg_behind(const CDB_ATOM_NODE* obuf, int port, int element) {
   if (obuf == nullptr) return nullptr;
-  const CDB_ATOM_ITERM* iterm = obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0);
-  if (iterm == nullptr || !iterm->is_connected(false)) return nullptr;
-  const CDB_ATOM_NODE* reg = iterm->get_source(CDB_TRAVERSE::FLATTEN)->get_my_node();
-  return reg->is_ff() && reg->get_location_element() == element ? reg : nullptr;
+  // Connected through a blackbox whose inside drives nothing, the input has no register behind it.
+  const CDB_ATOM_NODE* reg =
+      cdb_hier_get_source_node(obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(port), 0));
+  return reg != nullptr && reg->is_ff() && reg->get_location_element() == element ? reg : nullptr;
 }
 
 bool powers_up_high(const CDB_ATOM_NODE* reg) {
@@ -517,10 +518,10 @@ bool CUT_ATOM_NEW_STYLE_IO::is_delay_chain_applicable(const CDB_ATOM_NODE* atom,
   const CDB_ATOM_NODE* out_reg = obuf ? get_out_reg_from_obuf(obuf) : nullptr;
   const CDB_ATOM_OTERM* ibuf_out = ibuf ? ibuf->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(114), 0) : nullptr;
   const auto fed_by_pll_clock = [obuf] {
-    const CDB_ATOM_ITERM* data = obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(9), 0);
-    if (data == nullptr || !data->is_connected(false)) return false;
-    const CDB_ATOM_OTERM* source = data->get_source(CDB_TRAVERSE::FLATTEN);
-    return source->get_my_node()->is_pll() && (platform::cut_io::serves(source, DB_CLOCK_OUT) || platform::cut_io::serves(source, DB_EXTCLK));
+    const CDB_ATOM_OTERM* source =
+        cdb_hier_get_source_oterm(obuf->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(9), 0), false);
+    return source != nullptr && source->get_my_node()->is_pll() &&
+           (platform::cut_io::serves(source, DB_CLOCK_OUT) || platform::cut_io::serves(source, DB_EXTCLK));
   };
   const auto any_fanout = [ibuf_out](auto test) {
     for (auto it = ibuf_out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != ibuf_out->end_iterm_fanout(); ++it) {

@@ -14,6 +14,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_transceiver_layout.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_hier_source.h"
 
 namespace {
 
@@ -138,19 +139,20 @@ int cmuclk_div_period(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, std::
     const int index = cut_cga_get_int_data(atom, CGA_INT_CMU_CLKDIV_INCLK_INDEX, false);
     const CDB_ATOM_ITERM* clkin =
         index >= 0 && index <= 0xFFFF ? in(atom, k_in_pll_clock, static_cast<unsigned short>(index)) : nullptr;
-    CUT_IO_ASSERT_TEXT(driven(clkin), "::cdb_is_connected(clkin) && !clkin->is_vcc_or_gnd()");
-    const CDB_ATOM_NODE* src_cmu_pll = clkin->get_source(k_flat)->get_my_node();
-    CUT_IO_ASSERT_TEXT(src_cmu_pll->get_wysiwyg_type() == k_wys_cmu_pll,
-                       "src_cmu_pll != 0 && src_cmu_pll->get_wysiwyg_type() == CDB_VELMORAIIGX_HSSI_CMU_PLL_ENUM");
+    const CDB_ATOM_NODE* src_cmu_pll = cdb_hier_get_source_node(clkin);
+    if (src_cmu_pll == nullptr || src_cmu_pll->get_wysiwyg_type() != k_wys_cmu_pll) {
+      platform::cut_io::report_input_driver(atom, "PLL clock", src_cmu_pll, "a CMU PLL",
+                                            "it has no output period");
+    }
     // No atom of the supported families is a CMU PLL whose period can be read.
     return CUT_CDR_UTIL::k_no_period;
   }
-  const CDB_ATOM_ITERM* pclkin = in(atom, k_in_pclkin);
-  CUT_IO_ASSERT_TEXT(driven(pclkin), "::cdb_is_connected(clkin) && !clkin->is_vcc_or_gnd()");
-  const CDB_ATOM_OTERM* oterm = pclkin->get_source(k_flat);
-  CUT_IO_ASSERT(oterm != 0);
-  const CDB_ATOM_NODE* src_cmu_clk_div = oterm->get_my_node();
-  CUT_IO_ASSERT(src_cmu_clk_div != 0);
+  const CDB_ATOM_NODE* src_cmu_clk_div = cdb_hier_get_source_node(in(atom, k_in_pclkin));
+  if (src_cmu_clk_div == nullptr || src_cmu_clk_div->get_wysiwyg_type() != k_wys_cmu_clock_divider) {
+    platform::cut_io::report_input_driver(atom, "PCLKIN", src_cmu_clk_div, "a CMU clock divider",
+                                          "it has no output period");
+    return CUT_CDR_UTIL::k_no_period;
+  }
   const int p = cmuclk_div_period(src_cmu_clk_div, static_cast<DB_OUTPUT_PORT_TYPE>(k_out_cmu_div), seen, true);
   if (static_cast<int>(port) == k_out_cmu_div_399) return p;
   // A PCLKIN divider feeding another one is asked for an output it has no period rule for: no CMU
@@ -345,11 +347,10 @@ CDB_CDR_REFCLK_COUPLING_OCT_ENUM CUT_CDR_UTIL::translate_cdr_refclk_oct_from_acf
 int CUT_CDR_UTIL::get_clk_input_period_if_possible(const CDB_ATOM_ITERM* iterm, bool* found_freq) {
   CUT_IO_ASSERT(found_freq != 0);
   *found_freq = false;
-  if (!driven(iterm)) return k_no_period;
-  const CDB_ATOM_OTERM* src_oterm = iterm->get_source(k_flat);
-  CUT_IO_ASSERT(src_oterm != 0);
+  // Also an input fed by a blackbox whose inside drives nothing: no clock reaches it.
+  const CDB_ATOM_OTERM* src_oterm = cdb_hier_get_source_oterm(iterm, false);
+  if (src_oterm == nullptr) return k_no_period;
   const CDB_ATOM_NODE* src_atom = src_oterm->get_my_node();
-  CUT_IO_ASSERT(src_atom != 0);
   if (!src_atom->is_pll() || !serves(src_oterm, k_out_pll_clock)) return k_no_period;
   *found_freq = true;
   return platform::cut_cdr_pll::get_real_output_clock_period(
@@ -358,8 +359,7 @@ int CUT_CDR_UTIL::get_clk_input_period_if_possible(const CDB_ATOM_ITERM* iterm, 
 
 CDB_ATOM_NODE* CUT_CDR_UTIL::get_cmu_atom(CDB_ATOM_NODE* atom_node) {
   CUT_IO_ASSERT(atom_node != NULL);
-  const CDB_ATOM_ITERM* link = in(atom_node, k_in_cmu_link);
-  return driven(link) ? link->get_source(k_flat)->get_my_node() : nullptr;
+  return cdb_hier_get_source_node(in(atom_node, k_in_cmu_link));
 }
 
 bool CUT_CDR_UTIL::io_feeds_regular_pll(const CDB_ATOM_NODE* io) {
@@ -385,7 +385,9 @@ bool CUT_CDR_UTIL::io_feeds_predivided_rx_cruclk(const CDB_ATOM_NODE* io) {
 
 bool CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(CDB_ATOM_ITERM* iterm) {
   if (!driven(iterm) || iterm->is_logical_vcc() || iterm->is_logical_gnd()) return false;
-  CDB_ATOM_NODE* src_atom = iterm->get_source(k_flat)->get_my_node();
+  // A blackbox whose inside drives nothing connects no register.
+  CDB_ATOM_NODE* src_atom = cdb_hier_get_source_node(iterm);
+  if (src_atom == nullptr) return false;
   CDB_ATOM_OTERM* reg_out = out(src_atom, k_out_reg);
   if (reg_out == nullptr || !reg_out->is_registered()) return false;
   std::vector<std::pair<CDB_ATOM_OTERM*, bool>> results;

@@ -35,8 +35,8 @@ CDB_ATOM_NODE* source_of_wire_lut(CDB_ATOM_NODE* wire_lut, CDB_ATOM_OTERM** src_
     CUT_IO_ASSERT(!found_relevant_iterm);
     found_relevant_iterm = true;
     if (iterm->is_constant()) continue;
+    // Null for an input fed by a blackbox whose inside drives nothing: the LUT has no source then.
     *src_oterm = iterm->get_source(k_flat);
-    CUT_IO_ASSERT(*src_oterm != 0);
   }
   if (*src_oterm == nullptr) return nullptr;
   CDB_ATOM_NODE* src_atom = (*src_oterm)->get_my_node();

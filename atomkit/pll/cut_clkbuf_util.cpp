@@ -8,18 +8,19 @@
 #include <string>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "atomkit/pll/cut_pll_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_signal.h"
-#include "atomkit/pll/cut_pll_internal.h"
-#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
-#include "platform/netlist/cdb_lcell_view.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_option.h"
+#include "platform/netlist/cdb_lcell_view.h"
 
 using platform::cut_get_oterm_hpath;
 using platform::cut_get_oterm_iname;
@@ -34,6 +35,21 @@ constexpr auto k_power_up = static_cast<CGA_ENUM_DATA_ENUM>(147);
 void check_clkbuf(const CDB_ATOM_NODE* atom) {
   CUT_PLL_CHECK(atom != nullptr, "clkbuf_atom != 0");
   CUT_PLL_CHECK(atom->is_clkbuf(), "clkbuf_atom->is_clkbuf()");
+}
+
+constexpr int k_global_types = 13;  // global types 0 .. 12
+
+// Whether the term's global type is one of the table's. A netlist file may hold any value of the
+// term's field (-16 .. 15): the term's atom is reported, naming the value, and `instead` says what
+// the caller does without it.
+bool known_global_type(const CDB_ATOM_ITERM* term, const std::string& instead) {
+  const int global = term->get_global_type();
+  if (global >= 0 && global < k_global_types) return true;
+  cut_post_atom_not_supported(
+      term->get_my_node(),
+      std::string("its input ") + dsym_enum_to_string(term->get_port_type(), ENUM_STRING_REP_USER) +
+          " carries global type " + std::to_string(global) + ", none of 0 .. 12; " + instead);
+  return false;
 }
 
 bool serves(const CDB_ATOM_ITERM* term, DB_INPUT_PORT_TYPE port) { return term->get_port_type() == port || term->is_used_as(port); }
@@ -208,17 +224,29 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::find_clock_type_for_gid(unsigned glo
   }
 }
 
+namespace {
+
+// The global type a clock buffer of clock type 0 takes from its first fan-out; 3 without one.
+int fanout_global_type(const CDB_ATOM_NODE* clkbuf) {
+  const CDB_ATOM_OTERM* out = clkbuf->get_preferred_oterm();
+  if (out == nullptr) return 3;
+  const auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN);
+  if (it == out->end_iterm_fanout()) return 3;
+  return known_global_type(
+             *it, "the clock buffer \"" + clkbuf->get_string_hpath() + "\" it is fed by takes global type 3")
+             ? (*it)->get_global_type()
+             : 3;
+}
+
+}  // namespace
+
 int CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom) {
   check_clkbuf(atom);
   int type = 0;
   cga()->get_enum_data(atom, k_clock_type, &type);
   switch (type) {
-    case CDB_CLKBUF_CLOCK_TYPE_AUTO: {
-      const CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
-      if (out == nullptr) return 3;
-      const auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN);
-      return it == out->end_iterm_fanout() ? 3 : (*it)->get_global_type();
-    }
+    case CDB_CLKBUF_CLOCK_TYPE_AUTO:
+      return fanout_global_type(atom);
     case CDB_CLKBUF_CLOCK_TYPE_GLOBAL:
       return 5;
     case CDB_CLKBUF_CLOCK_TYPE_REGIONAL:
@@ -231,9 +259,16 @@ int CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom) {
       return 11;
     case CDB_CLKBUF_CLOCK_TYPE_7:
       return 12;
-    default:
+    case CDB_CLKBUF_CLOCK_TYPE_5:
+      // Callers leave out the clock buffers of this type: they have no global type.
       CUT_PLL_CHECK(false, "Unknown global type");
       return 0;
+    default:
+      // A netlist file may hold a clock type outside the table: taken as one that cannot be read.
+      cut_post_atom_not_supported(
+          atom, "its clock type " + std::to_string(type) +
+                    " is none of 0 .. 7; it is taken as 0 (the global type of its fan-out)");
+      return fanout_global_type(atom);
   }
 }
 
@@ -631,7 +666,6 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
 
 namespace {
 
-constexpr int k_global_types = 13;  // global types 0 .. 12
 constexpr unsigned k_backannotated = HDB_INAME_GLOBAL_SIGNAL_BACKANNOTATED;
 
 bool name_is_backannotated(const HDB_INSTANCE_NAME* name) {
@@ -720,8 +754,8 @@ void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::annotate_source(CDB_ATOM_OTERM* sourc
   std::array<ITERMS, k_global_types> buckets;
   for (CDB_ATOM_ITERM* iterm : destinations) {
     if (!is_clkbuf_clock_input(iterm)) {
+      if (!known_global_type(iterm, "it takes no global-signal assignment")) continue;
       const int global = iterm->get_global_type() == 0 ? 3 : iterm->get_global_type();
-      CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
       buckets[static_cast<size_t>(global)].push_back(iterm);
       continue;
     }

@@ -106,7 +106,10 @@ void CUT_PLL_COMPUTATION_UTIL::process_user_asg(CDB_ATOM_NODE* pll_atom, LOGDB_D
       std::vector<CDB_ATOM_NODE*> compensated;
       for (CDB_ATOM_NODE* pin : pins) {
         apply_pll_compensate_assignment(io.get(), pin);
-        if (io->is_pll_compensated(pin)) compensated.push_back(pin);
+        // A pad read from a file may hold no flag: it is not compensated.
+        if (CUT_ATOM_IO::get_missing_attribute(pin, {CUT_ATOM_IO::ATTRIBUTE::PLL_COMPENSATED}).empty() &&
+            io->is_pll_compensated(pin))
+          compensated.push_back(pin);
       }
       const std::string port_text = index < 0 ? port : port + "[" + std::to_string(index) + "]";
       if (compensated.size() > 1) {
@@ -141,7 +144,9 @@ void CUT_PLL_COMPUTATION_UTIL::process_user_asg(CDB_ATOM_NODE* pll_atom, LOGDB_D
     std::vector<CDB_ATOM_NODE*> compensated;
     for (CDB_ATOM_NODE* input : candidates) {
       apply_pll_compensate_assignment(io.get(), input);
-      if (io->is_pll_compensated(input)) compensated.push_back(input);
+      if (CUT_ATOM_IO::get_missing_attribute(input, {CUT_ATOM_IO::ATTRIBUTE::PLL_COMPENSATED}).empty() &&
+          io->is_pll_compensated(input))
+        compensated.push_back(input);
     }
     auto input_set = [&](CDB_ATOM_NODE* input) {
       MSG_POST* msg = make_ICUT_CUT_PLL_SOURCE_SYNC_INPUT_COMPENSATE_SET(pll, pin_path(input));

@@ -81,7 +81,11 @@ void CUT_PLL_UTIL::get_pll_clock_out_compensated_inputs(const CDB_ATOM_OTERM* cl
   std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(MEM_MANAGER::get_default_segment(), family, false));
   CUT_PLL_CHECK(io != nullptr, "cut_io_util != NULL");
   for (CDB_ATOM_NODE* candidate : candidates) {
-    if (candidate != nullptr && io->is_pll_compensated(candidate)) pads->push_back(candidate);
+    // A pad read from a file may hold no flag: it is not compensated.
+    if (candidate != nullptr &&
+        CUT_ATOM_IO::get_missing_attribute(candidate, {CUT_ATOM_IO::ATTRIBUTE::PLL_COMPENSATED}).empty() &&
+        io->is_pll_compensated(candidate))
+      pads->push_back(candidate);
   }
 }
 

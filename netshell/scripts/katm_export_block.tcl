@@ -4,6 +4,13 @@
 source [file join [file dirname [info script]] katm_common.tcl]
 
 set request [katm::parse_args export_block $::argv]
+# The options that ask for a variant of the export add a flag; a refusal names the option given.
+if {"--exclude_pr_subblocks" in [dict get $request flags]} {
+    error "netshell --export_pr_static_block: exporting the static block without its sub-blocks is not supported"
+}
+if {"--name_obfuscation" in [dict get $request flags]} {
+    error "netshell --name_obfuscation: exporting with obfuscated names is not supported"
+}
 katm::refuse_flags export_block $request
 set block [dict get $request block_name]
 if {$block eq ""} {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
 #include "platform/framework/kexe_messages.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
@@ -37,7 +38,11 @@ bool set_ini_switch(KEXE_FRAMEWORK*, const char* value) {
     return false;
   }
   // A bare name means "on", as in the settings file.
-  platform::cfg_set_override(name, eq == std::string::npos ? std::string("on") : text.substr(eq + 1));
+  const std::string switch_value = eq == std::string::npos ? std::string("on") : text.substr(eq + 1);
+  platform::cfg_set_override(name, switch_value);
+  // The debug channels were set up from the settings before the options were read: the ones asked
+  // for here open now.
+  if (gen_stricmp(name.c_str(), "msg_debug") == 0) platform::msg_debug_configure(switch_value);
   return true;
 }
 

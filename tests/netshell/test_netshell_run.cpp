@@ -57,8 +57,8 @@ class NetshellRun : public ::testing::Test {
   static void SetUpTestSuite() {
     s_temp = std::make_unique<platform::test::SCOPED_TEMP_DIR>("netshell_run");
     root_ = s_temp->dir();
-    for (const char* variant :
-         {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot", "unknownline", "damaged"}) {
+    for (const char* variant : {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot",
+                                "unknownline", "damaged", "noinfo"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -68,6 +68,7 @@ class NetshellRun : public ::testing::Test {
                     "");
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
+    fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
     // A snapshot cut short in its netlist, as a full disk or a copy that stopped would leave it.
     fs::resize_file(root_ / "damaged/tiny/db/tiny.1.kdb", fs::file_size(root_ / "damaged/tiny/db/tiny.1.kdb") * 3 / 4);
     std::ofstream(root_ / "show_argv.tcl") << "puts \"argv=<$argv> llength=[llength $argv]\"\n";
@@ -141,10 +142,18 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
+      // Without its version index the database's version is unknown: the update refuses before it
+      // looks for a file, as the import check does.
+      {{"noinfo/tiny", "--update_mif"},
+       1,
+       {"Error (39032)", "tiny.db_info is missing: the version that wrote the database is unknown",
+        "Info (39095)"},
+       {"39022", "Internal"}},
       // Tcl-script actions.
       {{"good/tiny", "--export_design"},
        0,
-       {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: Exported "
+       {"Info (39084): The --export_design action of Compiler Database Interface (netshell) finished: "
+        "Exported "
         "snapshot 1 of revision \"tiny\"",
         "Warning (16579)"},
        {"39071", "Error"}},
@@ -155,10 +164,27 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error (39096): The --export_block action",
         "good/tiny/db/tiny.1.kdb: no blackbox has the block path \"a b{c} [x] $y\""},
        {"katm_export_block.tcl", "9108"}},
+      // The variants of the block export are refused naming the option the user gave.
       {{"good/tiny", "--exclude_core_blocks", "--export_block=blk"},
        1,
-       {"failed: --exclude_pr_subblocks is not supported"},
-       {"blk"}},
+       {"Error (39096): The --export_pr_static_block action",
+        "failed: exporting the static block without its sub-blocks is not supported"},
+       {"blk", "exclude_pr_subblocks", "--export_block"}},
+      {{"good/tiny", "--export_pr_static_block"},
+       1,
+       {"Error (39096): The --export_pr_static_block action",
+        "failed: exporting the static block without its sub-blocks is not supported"},
+       {"exclude_pr_subblocks", "--export_block", "block name"}},
+      {{"good/tiny", "--name_obfuscation"},
+       1,
+       {"Error (39096): The --name_obfuscation action",
+        "failed: exporting with obfuscated names is not supported"},
+       {"--export_block", "block name"}},
+      // A script action runs while the options are read, before the run step's action: both run.
+      {{"good/tiny", "--export_design", "--update_mif"},
+       1,
+       {"Info (39084)", "Error (39022)"},
+       {"39077", "16579"}},
       {{"good/tiny", "--export_block="}, 1, {"failed: a block name is required (--export_block=BLOCK)"}, {}},
       {{"good/tiny", "--back_annotate"}, 1, {"The --back_annotate action", "failed: back-annotation"}, {}},
       {{"autodev/tiny", "--import_design"},
@@ -170,7 +196,10 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        1,
        {"good/tiny/tiny.ksf: no PARTITION_CONVERSION assignment says what to convert"},
        {"39084"}},
-      {{"--convert_partition"}, 1, {"The --convert_partition action", "failed: a project is required"}, {"--project"}},
+      {{"--convert_partition"},
+       1,
+       {"The --convert_partition action", "failed: a project is required"},
+       {"--project"}},
       {{"--extract_metadata"}, 1, {"The --extract_metadata action", "failed: a project is required"}, {}},
       {{"--export_design"}, 1, {"The --export_design action", "failed: a project is required"}, {}},
       // Tcl mode without a project: the words reach the script as one list.
@@ -178,10 +207,14 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       // A script's exit code decides; an error names the script's file and line.
       {{"-t", "exit0.tcl"}, 0, {"before exit"}, {"Error", "after exit"}},
       {{"-t", "exit3.tcl"}, 1, {"Error (9108)", "exit3.tcl", "exit code 3"}, {"after exit"}},
-      {{"-t", "fails.tcl"}, 1, {"Error (9108): Tcl script fails.tcl failed: line 3: invalid command name \"no_such_command\""}, {}},
+      {{"-t", "fails.tcl"},
+       1,
+       {"Error (9108): Tcl script fails.tcl failed: line 3: invalid command name \"no_such_command\""},
+       {}},
       {{"-t", "fails_in_proc.tcl"},
        1,
-       {"fails_in_proc.tcl failed: line 5: in procedure broken line 3: invalid command name \"no_such_command\""},
+       {"fails_in_proc.tcl failed: line 5: in procedure broken line 3: invalid command name "
+        "\"no_such_command\""},
        {}},
       // Actions given with a script are named as not run.
       {{"-t", "show_argv.tcl", "good/tiny", "--update_mif"},
@@ -190,6 +223,11 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error", "Processed"}},
       // An empty routing-constraints file name is an error naming the option.
       {{"good/tiny", "--rcf="}, 1, {"Error (39094)", "--rcf"}, {"39071", "16579"}},
+      // The README's debug example: netshell's own channel, opened from the command line as well.
+      {{"good/tiny", "--update_mif", "--ini", "msg_debug=KATM:2"},
+       1,
+       {"Debug (KATM): Collecting MIF/HEX files", "Error (39022)"},
+       {"Debug (CUT)"}},
       // Settings lines the reader keeps without effect are each shown once, with their place.
       {{"unknownline/tiny", "--update_mif"},
        1,
@@ -206,6 +244,31 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     for (const std::string& text : c.absent)
       EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+  }
+}
+
+// A KORVAN_INI that names no file is named in a warning: the switches the user meant to set would
+// otherwise keep their defaults without a word. Unset or empty, the default file is looked for.
+TEST_F(NetshellRun, ASettingsFileThatIsNotThereIsNamed) {
+  std::ofstream(root_ / "there.ini") << "revision_lock_wait = 1\n";
+  const struct {
+    std::string ini;  // "-": unset
+    bool named;
+  } cases[] = {{(root_ / "not_there.ini").string(), true},
+               {(root_ / "there.ini").string(), false},
+               {"", false},
+               {"-", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    const std::string env =
+        c.ini == "-" ? "env -u KORVAN_INI " : "env KORVAN_INI=" + shell_quote(c.ini) + " ";
+    const COMMAND_RUN run = run_command("cd " + shell_quote(root_.string()) + " && " + env +
+                                        shell_quote(netshell_binary().string()) + " good/tiny --update_mif");
+    EXPECT_EQ(run.code, 1) << run.output;  // the example has no memory-initialization file
+    const std::string warning =
+        "Warning (39075): Can't find the settings file " + c.ini + " that KORVAN_INI names";
+    EXPECT_EQ(run.output.find(warning) != std::string::npos, c.named) << run.output;
+    EXPECT_EQ(run.output.find("39075") != std::string::npos, c.named) << run.output;
   }
 }
 

@@ -385,6 +385,9 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   fs::create_directories(root_ / "nosnapshot");
   fs::copy(example_project(), root_ / "nosnapshot/tiny", fs::copy_options::recursive);
   fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
+  fs::create_directories(root_ / "noinfo");
+  fs::copy(example_project(), root_ / "noinfo/tiny", fs::copy_options::recursive);
+  fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
   struct CASE {
     fs::path project;
     std::string revision;
@@ -398,6 +401,9 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
       {root_ / "other_version/tiny", "tiny", "0", "the database was not written by this version"},
       {root_ / "broken/tiny", "tiny", "0", "the database was not written by this version"},
       {root_ / "nosnapshot/tiny", "tiny", "0", "tiny.1.kdb: cannot read the file"},
+      // As --update_mif: a database without its version index was written by an unknown version.
+      {root_ / "noinfo/tiny", "tiny", "0",
+       "tiny.db_info is missing: the version that wrote the database is unknown"},
       {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
   };
   for (const CASE& c : cases) {

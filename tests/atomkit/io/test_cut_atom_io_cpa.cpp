@@ -224,27 +224,47 @@ TEST(CutAtomIoCpa, LaneAndTileControllerAtomsOfACascade) {
             "atom_type == CDB_ATOM_PELGAR_IO_12_LANE_ENUM || atom_type == CDB_ATOM_HALVRIN_IO_12_LANE_ENUM");
 }
 
-TEST(CutAtomIoCpa, LaneCollectionPreconditions) {
+// A VCO input that no IOPLL drives (unconnected, or another kind of atom) and an IOPLL without a
+// driven reference clock while the cascaded-PLL switch is off, as a netlist file can give them: the
+// atom is reported, naming its driver, and its own lanes are still collected.
+TEST(CutAtomIoCpa, LaneCollectionWithoutAnIopll) {
+  const auto collect = [](CDB_ATOM_NODE* atom, bool allow_cascaded, std::string* error) {
+    platform::MSG_CAPTURE capture;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    EXPECT_TRUE(platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(atom, atoms, allow_cascaded));
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    EXPECT_LE(errors.size(), 1u);
+    *error = errors.empty() ? "" : errors.front();
+    return atoms;
+  };
+  std::string error;
   LANE_NET n;
   CDB_ATOM_NODE* lane_atom = n.make(88, "periph", {{iport(14559), 0}});
-  std::vector<CDB_ATOM_NODE*> atoms;
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(lane_atom, atoms); }),
-            "cut_is_connected(vco_in_iterm) && !vco_in_iterm->is_vcc_or_gnd()");
+  EXPECT_EQ(collect(lane_atom, true, &error), std::vector<CDB_ATOM_NODE*>{lane_atom});
+  EXPECT_NE(error.find("Atom \"periph\""), std::string::npos) << error;
+  EXPECT_NE(error.find("its VCO input is driven by no atom, not by an IOPLL"), std::string::npos) << error;
   CDB_ATOM_NODE* not_pll = n.make(88, "not_pll");
   n.wire(not_pll, lane_atom, 14559);
-  EXPECT_NE(internal_error_of([&] { CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(lane_atom, atoms); })
-                .find("iopll_atom->get_atom_type()"),
-            std::string::npos);
-  // An IOPLL without a driven reference clock: accepted with the cascaded-PLL switch only.
+  EXPECT_EQ(collect(lane_atom, true, &error), std::vector<CDB_ATOM_NODE*>{lane_atom});
+  EXPECT_NE(error.find("its VCO input is driven by \"not_pll\" of type"), std::string::npos) << error;
+  // An IOPLL without a driven reference clock: accepted with the cascaded-PLL switch, else named.
   LANE_NET m;
   CDB_ATOM_NODE* a2 = m.make(88, "periph", {{iport(14559), 0}});
   CDB_ATOM_NODE* pll = m.iopll("pll");
   m.wire(pll, a2, 14559);
-  atoms.clear();
-  EXPECT_TRUE(platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(a2, atoms, true));
-  EXPECT_EQ(atoms, std::vector<CDB_ATOM_NODE*>{a2});
-  EXPECT_NE(internal_error_of([&] { platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(a2, atoms, false); })
-                .find("s_a2t_allow_cascaded_pll_in_cpa_compensation"),
+  EXPECT_EQ(collect(a2, true, &error), std::vector<CDB_ATOM_NODE*>{a2});
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(collect(a2, false, &error), std::vector<CDB_ATOM_NODE*>{a2});
+  EXPECT_NE(error.find("Atom \"pll\""), std::string::npos) << error;
+  EXPECT_NE(error.find("its reference clock input is driven by no atom"), std::string::npos) << error;
+  EXPECT_NE(error.find("a2t_allow_cascaded_pll_in_cpa_compensation is off"), std::string::npos) << error;
+  // The SERDES collection needs the IOPLL too.
+  platform::MSG_CAPTURE capture;
+  std::vector<CDB_ATOM_NODE*> serdes;
+  CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(lane_atom, serdes);
+  EXPECT_TRUE(serdes.empty());
+  ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+  EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("no SERDES atoms of an IOPLL are collected"),
             std::string::npos);
 }
 

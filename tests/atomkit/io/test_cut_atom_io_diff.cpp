@@ -408,11 +408,17 @@ TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
   EXPECT_TRUE(other->is_differential_pos_pad(dqs_pin));
   f.set_standard(dqs_pin, k_sstl);
   EXPECT_FALSE(other->is_differential_pos_pad(dqs_pin));
-  // An output pad whose buffer has no data is broken connectivity.
+  // An output pad whose buffer has no data (a netlist file may hold one) is no positive pin; the
+  // buffer is reported.
   CDB_ATOM_NODE* o = f.obuf("o");
   CDB_ATOM_NODE* op = f.pad_of("op", CDB_ATOM_BITS_OUTPUT, k_lvds);
   f.obuf_to_pad(o, op);
-  EXPECT_EQ(internal_error_of([&] { io->is_differential_pos_pad(op); }), "Invalid I/O buffer connectivity");
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(io->is_differential_pos_pad(op));
+    ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+    EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("Atom \"o\""), std::string::npos);
+  }
   EXPECT_EQ(internal_error_of([&] { io->is_differential_pos_pad(o); }), "atom->is_pin() || atom->is_io_pad()");
 }
 

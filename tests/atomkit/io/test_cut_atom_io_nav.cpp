@@ -103,6 +103,26 @@ TEST(CutAtomIoNav, DelayChainLimitsOfForwardAndBackwardWalks) {
   }
 }
 
+// The output register may stand behind one pseudo-differential node (its data input), never behind
+// two: a ring of nodes, as a netlist file can hold, ends the walk.
+TEST(CutAtomIoNav, OutputRegisterBehindAPseudoDifferentialNode) {
+  for (bool ring : {false, true}) {
+    SCOPED_TRACE(ring);
+    IO_CELLS c;
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    CDB_ATOM_NODE* node = c.b().atom(CDB_ATOM_PSEUDO_DIFF_OUT_61_ENUM, "node", {{iport(10), 0}, {iport(850), 0}},
+                                     {{oport(114), 0}, {oport(115), 0}});
+    c.wire(node, 114, obuf, 9);
+    CDB_ATOM_NODE* reg = c.reg("reg", "IO_OUT_FF");
+    if (ring) {
+      c.wire(node, 115, node, 10);
+    } else {
+      c.wire(reg, 10, node, 10);
+    }
+    EXPECT_EQ(CUT_ATOM_IO::get_out_reg_from_obuf(obuf), ring ? nullptr : reg);
+  }
+}
+
 TEST(CutAtomIoNav, OutputRegisterSharedThroughAnInvertedInputIsNotTheCells) {
   for (bool shared : {false, true}) {
     for (bool inverted : {false, true}) {

@@ -112,8 +112,16 @@ TEST(CutCdrUtil, CmuClockDividersAnswerPeriodUnknown) {
   ASSERT_TRUE(family.get()->set_bool_data(second, CGA_BOOL_CMU_CLKDIV_PCLKIN, true));
   ASSERT_TRUE(family.get()->set_bool_data(second, CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED, true));
   c.wire(first, 400, second, 462);
-  EXPECT_EQ(internal_error_of([&] { CUT_CDR_UTIL::cmuclk_div_get_output_period(first, oport(399)); }),
-            "::cdb_is_connected(clkin) && !clkin->is_vcc_or_gnd()");
+  {
+    // A divider read from a file without its clock: reported, and its period is unknown.
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_CDR_UTIL::cmuclk_div_get_output_period(first, oport(399)), k_no_period);
+    ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+    EXPECT_NE(capture.texts(MSG_TYPE_ERROR)
+                  .front()
+                  .find("its PLL clock input is driven by no atom, not by a CMU PLL"),
+              std::string::npos);
+  }
   c.wire(cmu_pll, 22, first, DB_CLOCK);
   EXPECT_EQ(CUT_CDR_UTIL::cmuclk_div_get_output_period(first, oport(399)), k_no_period);
   EXPECT_EQ(CUT_CDR_UTIL::cmuclk_div_get_output_period(second, oport(399)), k_no_period);

@@ -1,0 +1,343 @@
+// Netlists read from text that the IO, CDR, clock-buffer and PLL utilities must answer soundly: an
+// input fed by a blackbox whose inside drives nothing (connected, yet driven by no atom), global
+// and clock types outside their tables, a pad that holds no PLL-compensated flag. Each row loads
+// its text from a file and runs the query that met the value; none may end in an internal error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cut_cdr_util.h"
+#include "cut_clkbuf_util.h"
+#include "cut_pll_util.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/atomkit/io/test_cut_atom_io_pair_device.h"
+#include "tests/support/example_project.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using namespace cut_io_test;
+
+// Atom 0 is the blackbox "bb": its output drives `fanout` ([[atom, input slot], ...]), but the
+// output boundary port inside is driven by nothing. The row's atoms follow from id 2.
+std::string netlist_text(const std::string& fanout, const std::string& atoms) {
+  return R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[
+{"id":0,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"bb","wys":387,"out":[["DB_COMB_OUT",0,{"fanout":)" +
+         fanout + R"(}]],"child":{"name":"bb","flatten":1,"modifiable":true,"atoms":[
+{"id":1,"type":"CDB_ATOM_BOUNDARY_PORT_ENUM","name":"bb|out0","wys":2,"boundary":["output",0],"in":[["DB_OBUF_IN",0]]}
+]}},
+)" + atoms +
+         "\n]}}\n";
+}
+
+// The names of the atoms, "|"-separated.
+std::string names(const std::vector<CDB_ATOM_NODE*>& atoms) {
+  std::string out;
+  for (const CDB_ATOM_NODE* atom : atoms) out += (out.empty() ? "" : "|") + atom->get_string_hpath();
+  return out;
+}
+
+class RECORDER : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
+ public:
+  void assign_global_signal(const std::string& node, int type) override {
+    m_text += "node " + node + " " + std::to_string(type) + ";";
+  }
+  void assign_point_to_point_global_signal(const std::string& from, const std::string& to,
+                                           int type) override {
+    m_text += "p2p " + from + " " + to + " " + std::to_string(type) + ";";
+  }
+  void notify_combinational_source(CDB_ATOM_OTERM*) override { m_text += "comb;"; }
+  void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override { m_text += "mismatch;"; }
+  std::string m_text;
+};
+
+std::string annotate(CDB_ATOM_NODE* atom) {
+  RECORDER recorder;
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(&recorder).work(atom);
+  return recorder.m_text;
+}
+
+std::string global_type_of_cb(const CDB_ATOM_NETLIST& netlist);
+
+std::string text_of(bool b) {
+  return b ? "true" : "false";
+}
+
+struct ROW {
+  const char* what;
+  std::string fanout;  // of the undriven blackbox
+  std::string atoms;
+  std::function<std::string(const CDB_ATOM_NETLIST& netlist)> run;  // the answer, as text
+  std::string answer;
+  std::string error;  // a part of the one user error expected; "": none
+};
+
+CDB_ATOM_NODE* at(const CDB_ATOM_NETLIST& netlist, const char* name) {
+  CDB_ATOM_NODE* atom = netlist.find_atom_by_path(name);
+  EXPECT_NE(atom, nullptr) << name;
+  return atom;
+}
+
+std::string global_type_of_cb(const CDB_ATOM_NETLIST& netlist) {
+  return std::to_string(CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(at(netlist, "cb")));
+}
+
+// A PLL clock output clocking register "f", whose data comes from input pad "pad" through its input
+// buffer; `pad_attrs` adds to the pad.
+std::string pll_to_pad(const std::string& pad_attrs) {
+  return R"({"id":2,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","in":[["DB_CLOCK",0]],"out":[["DB_CLOCK_OUT",0,{"fanout":[[3,1]]}]]},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]},
+{"id":4,"type":"CDB_ATOM_DRAVON_IO_IBUF_ENUM","name":"ibuf","in":[[10,0],[11,0]],"out":[[114,0,{"fanout":[[3,0]]}]]},
+{"id":5,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pad","bits":["CDB_ATOM_BITS_INPUT"],"in":[[25,0],[3657,0]],"out":[[116,0,{"fanout":[[4,0]]}],[4830,0]])" +
+         pad_attrs + "}";
+}
+
+// The candidates of the PLL's compensated inputs and those compensated, as "candidates pads".
+std::string compensated(const CDB_ATOM_NETLIST& netlist) {
+  std::list<CDB_ATOM_NODE*> candidates;
+  const CDB_ATOM_OTERM* clock = at(netlist, "pll")->get_output_term_by_type(DB_CLOCK_OUT, 0);
+  CUT_PLL_UTIL::get_pll_clock_out_compensated_input_candidates(clock, &candidates);
+  std::list<CDB_ATOM_NODE*> pads;
+  CUT_PLL_UTIL::get_pll_clock_out_compensated_inputs(clock, DEV_FAMILY_PELGAR, &pads);
+  return std::to_string(candidates.size()) + " " + std::to_string(pads.size());
+}
+
+std::unique_ptr<CUT_ATOM_IO> io_util() {
+  return std::unique_ptr<CUT_ATOM_IO>(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+}
+
+const std::string k_lane =
+    R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]})";
+const std::string k_lcell_on_vco =
+    R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]]},
+{"id":3,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"out":[["DB_COMB_OUT",0,{"fanout":[[2,0]]}]]})";
+// A CMU clock divider: input clock 7 (index 0), PCLKIN 462; PCLKIN chosen or not.
+std::string divider(bool pclkin) {
+  return R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"div","wys":10492,"in":[[7,0],[462,0]],"out":[[399,0],[400,0],[402,0]],"attrs":{"bool":{"CGA_BOOL_CMU_CLKDIV_PCLKIN":)" +
+         std::string(pclkin ? "1" : "0") +
+         R"(,"CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED":0},"int":{"CGA_INT_CMU_CLKDIV_INCLK_INDEX":0}}})";
+}
+// An output pad of a differential standard and its output buffer, whose data (9) and output enable
+// (22) inputs are slots 0 and 1 of atom 3.
+const std::string k_output_cell =
+    R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pad","bits":["CDB_ATOM_BITS_OUTPUT"],"in":[[25,0],[3657,0]],"out":[[116,0],[4830,0]],"attrs":{"enum":{"CGA_ENUM_IO_STANDARD":58}}},
+{"id":3,"type":"CDB_ATOM_DRAVON_IO_OBUF_ENUM","name":"obuf","in":[[9,0],[22,0],[577,0]],"out":[[114,0,{"fanout":[[2,0]]}],[115,0]]})";
+// A clock buffer driving the clock of register "f", whose clock input carries global type `gtype`;
+// `clock_type` is the buffer's clock type ("": none).
+std::string clkbuf_to_ff(int gtype, const std::string& clock_type = "") {
+  const std::string attrs =
+      clock_type.empty() ? "" : R"(,"attrs":{"enum":{"CGA_ENUM_DATA_42":)" + clock_type + "}}";
+  return R"({"id":2,"type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"cb","in":[["DB_IN_CLK",0],["DB_ENA",0]],"out":[["DB_CLOCK_OUT",0,{"name":"cb","fanout":[[3,1]]}]])" +
+         attrs + R"(},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":)" +
+         std::to_string(gtype) + R"(}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"f"}]]})";
+}
+
+TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
+  PAIR_DEVICE device;
+  platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_PELGAR};
+  const std::string none = std::to_string(CUT_CDR_UTIL::k_no_period);
+  const ROW rows[] = {
+      {"CPA lanes of an atom whose VCO comes out of the blackbox", "[[2,0]]", k_lane,
+       [](const CDB_ATOM_NETLIST& n) {
+         std::vector<CDB_ATOM_NODE*> atoms;
+         EXPECT_TRUE(CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(at(n, "lane"), atoms));
+         return names(atoms);
+       },
+       "lane", "its VCO input is driven by no atom, not by an IOPLL"},
+      {"CPA SERDES atoms of the same atom", "[[2,0]]", k_lane,
+       [](const CDB_ATOM_NETLIST& n) {
+         std::vector<CDB_ATOM_NODE*> atoms;
+         CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(at(n, "lane"), atoms);
+         return names(atoms);
+       },
+       "", "no SERDES atoms of an IOPLL are collected"},
+      {"CPA lanes of an atom whose VCO a logic cell drives", "[]", k_lcell_on_vco,
+       [](const CDB_ATOM_NETLIST& n) {
+         std::vector<CDB_ATOM_NODE*> atoms;
+         CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(at(n, "lane"), atoms);
+         return names(atoms);
+       },
+       "lane", R"(its VCO input is driven by "l" of type CDB_ATOM_DRAVON_LCELL_COMB_ENUM, not by an IOPLL)"},
+      {"CMU divider period, input clock out of the blackbox", "[[2,0]]", divider(false),
+       [](const CDB_ATOM_NETLIST& n) {
+         return std::to_string(CUT_CDR_UTIL::cmuclk_div_get_output_period(at(n, "div"), oport(399)));
+       },
+       none, "its PLL clock input is driven by no atom, not by a CMU PLL"},
+      {"CMU divider period, PCLKIN out of the blackbox", "[[2,1]]", divider(true),
+       [](const CDB_ATOM_NETLIST& n) {
+         return std::to_string(CUT_CDR_UTIL::cmuclk_div_get_output_period(at(n, "div"), oport(402)));
+       },
+       none, "its PCLKIN input is driven by no atom, not by a CMU clock divider"},
+      {"CMU divider period, PCLKIN from another kind of atom", "[]", divider(true) + R"(,
+{"id":3,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"out":[["DB_COMB_OUT",0,{"fanout":[[2,1]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         return std::to_string(CUT_CDR_UTIL::cmuclk_div_get_output_period(at(n, "div"), oport(399)));
+       },
+       none,
+       R"(its PCLKIN input is driven by "l" of type CDB_ATOM_DRAVON_LCELL_COMB_ENUM, not by a CMU clock divider)"},
+      {"CMU atom of a link out of the blackbox", "[[2,0]]",
+       R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[468,0]]})",
+       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_CDR_UTIL::get_cmu_atom(at(n, "x")) != nullptr); },
+       "false", ""},
+      {"reconfiguration inputs out of the blackbox", "[[2,0],[2,1],[2,2]]",
+       R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[460,0],[539,0],[461,0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(at(n, "x")));
+       },
+       "false", ""},
+      {"clock period of an input out of the blackbox", "[[2,0]]",
+       R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"x","in":[[7,0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         bool found = true;
+         const int period = CUT_CDR_UTIL::get_clk_input_period_if_possible(
+             at(n, "x")->get_input_term_by_type(iport(7), 0), &found);
+         return std::to_string(period) + " " + text_of(found);
+       },
+       none + " false", ""},
+      {"output and OE registers behind a buffer fed by the blackbox", "[[3,0],[3,1]]", k_output_cell,
+       [](const CDB_ATOM_NETLIST& n) {
+         const std::unique_ptr<CUT_ATOM_IO> io = io_util();
+         return text_of(io->get_out_ff_powers_up(at(n, "pad"))) + " " +
+                text_of(io->get_oe_ff_powers_up(at(n, "pad"))) + " " +
+                text_of(CUT_ATOM_IO::get_out_reg_from_obuf(at(n, "obuf")) != nullptr);
+       },
+       "false false false", ""},
+      {"delay chain of the output data, buffer fed by the blackbox (no PLL clock)", "[[3,0]]", k_output_cell,
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+       },
+       "true", ""},
+      {"delay chain of the output data, buffer fed by a PLL clock", "[]",
+       k_output_cell + R"(,
+{"id":4,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","out":[["DB_CLOCK_OUT",0,{"fanout":[[3,0]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+       },
+       "false", ""},
+      {"output registers powered up high: at the output-register element, and elsewhere", "[]",
+       k_output_cell + R"(,
+{"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"power_up":1,"loc":[654,0],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,0]]}]]},
+{"id":5,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"e","wys":37,"power_up":1,"loc":[654,1],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,1]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         const std::unique_ptr<CUT_ATOM_IO> io = io_util();
+         return text_of(io->get_out_ff_powers_up(at(n, "pad"))) + " " + text_of(io->get_oe_ff_powers_up(at(n, "pad")));
+       },
+       "true false", ""},
+      {"positive pad of a pair whose buffer the blackbox feeds", "[[3,0]]", k_output_cell,
+       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
+       "false",
+       R"(Atom "obuf" of type "CDB_ATOM_DRAVON_IO_OBUF_ENUM" cannot be handled: its data input is driven by no atom;)"},
+      {"positive pad of a pair whose buffer has no data at all", "[]", k_output_cell,
+       [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
+       "false", "its data input is driven by no atom"},
+      {"global type of a clock buffer whose fan-out carries global type 13", "[]", clkbuf_to_ff(13),
+       global_type_of_cb, "3",
+       R"(Atom "f" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 13)"},
+      {"global type -1, below the table", "[]", clkbuf_to_ff(-1), global_type_of_cb, "3",
+       "carries global type -1, none of 0 .. 12"},
+      {"global type 12, the table's last", "[]", clkbuf_to_ff(12), global_type_of_cb, "12", ""},
+      {"global type 0, the table's first", "[]", clkbuf_to_ff(0), global_type_of_cb, "0", ""},
+      {"undriven clock buffer of clock type 0 annotated", "[]", clkbuf_to_ff(15),
+       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "cb")); }, "node cb 3;",
+       "carries global type 15"},
+      {"clock type 8, above the table, reads as 0", "[]", clkbuf_to_ff(6, "8"), global_type_of_cb, "6",
+       "its clock type 8 is none of 0 .. 7"},
+      {"clock type 7, the table's last", "[]", clkbuf_to_ff(6, "7"), global_type_of_cb, "12", ""},
+      {"a register's destinations with a global type outside the table", "[]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"src","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"src","fanout":[[3,1],[4,1]]}]]},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":14}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"a"}]]},
+{"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"b","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":5}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"b"}]]})",
+       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "src")); }, "node src 5;",
+       R"(Atom "a" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 14)"},
+      {"compensated inputs of a PLL clock: a pad without the flag", "[]", pll_to_pad(""), compensated, "1 0",
+       ""},
+      {"compensated inputs of a PLL clock: a pad with the flag on", "[]",
+       pll_to_pad(R"(,"attrs":{"bool":{"CGA_BOOL_PLL_COMPENSATED":1}})"), compensated, "1 1", ""},
+  };
+  platform::test::SCOPED_TEMP_DIR temp("korvan_undriven");
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = temp.path("netlist.json");
+    platform::test::write_all(path, netlist_text(row.fanout, row.atoms));
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    if (!platform::cdb_read_netlist_file(path, &netlist, &error)) {
+      ADD_FAILURE() << error;
+      continue;
+    }
+    platform::MSG_CAPTURE capture;
+    std::string answer;
+    EXPECT_EQ(internal_error_of([&] { answer = row.run(*netlist); }), "");
+    EXPECT_EQ(answer, row.answer);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    if (row.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+    } else {
+      EXPECT_EQ(errors.size(), 1u);
+      if (!errors.empty()) EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled example read from disk, through the same queries: every IO cell and every source of a
+// global signal is answered without a finding. The counts are the example's own: 34 pads (18 input
+// pins, 16 outputs, none of a differential standard), and one global-signal assignment per source
+// whose fan-out carries a global type to assign.
+TEST(CutUndrivenSources, TheExampleAnswersWithoutFindings) {
+  platform::test::SCOPED_TEMP_DIR temp("korvan_undriven_example");
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = platform::test::open_example_copy(temp.dir() / "sampler", &error);
+  ASSERT_TRUE(facade) << error;
+  const platform::HDB_SCOPED_CURRENT_NAME_MGR names(facade->get_hdb()->get_name_mgr());
+  CDB_CHIP_DB_ENTRY* chip = KHD_ROOT::get().open_design("")->get_current_state()->get_chip_entry();
+  const platform::CGA_SCOPED_FAMILY family{chip->get_user_family_enum()};
+  const std::unique_ptr<CUT_ATOM_IO> io(
+      CUT_ATOM_IO::create_util(nullptr, chip->get_user_family_enum(), false));
+  platform::MSG_CAPTURE capture;
+  int pads = 0, obufs = 0, positive = 0, registers_behind = 0, assignments = 0, sources_to_assign = 0;
+  for (CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (atom->is_io_pad()) {
+      ++pads;
+      positive += io->is_differential_pos_pad(atom) ? 1 : 0;
+      registers_behind += io->get_out_ff_powers_up(atom) ? 1 : 0;
+    }
+    if (atom->is_io_obuf()) ++obufs;
+    const std::string lines = annotate(atom);
+    assignments += static_cast<int>(std::count(lines.begin(), lines.end(), ';'));
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
+      if (out->is_empty_slot()) continue;
+      bool needs = false;
+      for (auto it = out->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != out->end_iterm_fanout(); ++it) {
+        const int g = (*it)->get_global_type();
+        needs = needs || (g != 0 && g != 3 && g != 4 && g != 8);
+      }
+      sources_to_assign += needs ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(pads, 34);
+  EXPECT_EQ(obufs, 16);
+  EXPECT_EQ(positive, 0);
+  EXPECT_EQ(registers_behind, 0);
+  EXPECT_EQ(assignments, sources_to_assign);
+  EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
+  KHD_ROOT::get().detach();
+}
+
+}  // namespace
