@@ -120,7 +120,42 @@ STAGE_DESIGN::~STAGE_DESIGN() {
   KHD_ROOT::get().detach();
 }
 
-bool STAGE_DESIGN::open(KIND kind) {
+namespace {
+
+// Sends every atom line of a snapshot's netlist text through `edit` and sets the text's new length in
+// its "netlist N" record. The writer puts the record last and each atom on a line of its own.
+bool edit_snapshot(const fs::path& path, const STAGE_DESIGN::ATOM_EDIT& edit, std::string* error) {
+  const std::string text = platform::test::read_all(path.string());
+  const size_t record = text.rfind("\nnetlist ");
+  const size_t start = record == std::string::npos ? std::string::npos : text.find('\n', record + 1);
+  if (start == std::string::npos) {
+    *error = path.string() + ": no netlist record";
+    return false;
+  }
+  std::string netlist;
+  size_t at = start + 1;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    if (line.rfind("{\"id\":", 0) == 0) {
+      // An atom: "{...}," or "{...}" and the line end.
+      size_t close = line.find_last_of('}');
+      boost::json::object atom = boost::json::parse(std::string_view(line).substr(0, close + 1)).as_object();
+      edit(atom);
+      line = boost::json::serialize(atom) + line.substr(close + 1);
+    }
+    netlist += line;
+    at = end;
+  }
+  platform::test::write_all(path.string(),
+                            text.substr(0, record + 1) + "netlist " + std::to_string(netlist.size()) + "\n" + netlist);
+  return true;
+}
+
+}  // namespace
+
+bool STAGE_DESIGN::open(KIND kind, const ATOM_EDIT& edit) {
   fs::path source;
   std::string revision;
   if (kind == EXAMPLE) {
@@ -133,6 +168,11 @@ bool STAGE_DESIGN::open(KIND kind) {
   }
   m_dir = m_temp.dir() / revision;
   fs::copy(source, m_dir, fs::copy_options::recursive);
+  if (edit) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir / "db")) {
+      if (entry.path().extension() == ".kdb" && !edit_snapshot(entry.path(), edit, &m_error)) return false;
+    }
+  }
   m_facade = CMP_FACADE::open(m_dir.string(), revision, "", &m_error);
   if (!m_facade) return false;
   if (!KHD_ROOT::get().attach_facade(m_facade.get())) {

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,9 +64,13 @@ class STAGE_DESIGN {
   STAGE_DESIGN(const STAGE_DESIGN&) = delete;
   STAGE_DESIGN& operator=(const STAGE_DESIGN&) = delete;
 
+  // Edits one atom of the snapshot's netlist text (its JSON object, docs/formats.md) before the load.
+  using ATOM_EDIT = std::function<void(boost::json::object& atom)>;
+
   // Copies the project into a scratch directory, opens its revision, loads the latest snapshot and
-  // makes the design's device current. False with error() when a step fails.
-  bool open(KIND kind);
+  // makes the design's device current. With `edit`, every atom of the copy's snapshot goes through
+  // it first, as if a tool had written the netlist so. False with error() when a step fails.
+  bool open(KIND kind, const ATOM_EDIT& edit = nullptr);
   const std::string& error() const { return m_error; }
 
   CMP_FACADE* facade() const { return m_facade.get(); }
