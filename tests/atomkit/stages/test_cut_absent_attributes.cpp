@@ -130,6 +130,16 @@ const std::vector<ABSENT_ROW>& rows() {
            illegal += checker.check_atom(atom, KVTGEN_FLOW_TYPE_FITTER) ? 0 : 1;
          EXPECT_EQ(illegal, 0);
        }},
+      {"legality of each RAM block", "RAM blocks without CGA_UINT_FIRST_ADDRESS",
+       without_attribute(k_ram, "uint", "CGA_UINT_FIRST_ADDRESS"),
+       [](RUN& r) {
+         CUT_ATOM_LEGALITY checker(r.family());
+         for (CDB_ATOM_NODE* atom : r.netlist()->nodes(CDB_TRAVERSE::FLATTEN))
+           if (atom->is_ram()) (void)checker.check_atom(atom, KVTGEN_FLOW_TYPE_FITTER);
+         // What the check cannot read it names: the block and the attribute.
+         for (const platform::MSG_RECORD& m : r.capture.messages())
+           if (m.type == MSG_TYPE_ERROR) EXPECT_NE(m.text.find("ram_"), std::string::npos) << m.line();
+       }},
       {"legality of the whole netlist", "RAM blocks read through port A without slice information",
        ram_read_through_port_a,
        [](RUN& r) {

@@ -322,15 +322,20 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     std::ostringstream html;
     cut_write_netlist_equations(*netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&text, &html});
     const std::string eqn = text.str();
-    // One name line per atom that has an equation: LUTs, registers, RAM outputs, buffers.
+    // One equation per LUT, register and input pin. The family's logic cells have no equation
+    // builder yet: each reads as unsupported, under its own name.
     int luts = 0;
     int registers = 0;
+    int inputs = 0;
     std::istringstream lines(eqn);
     for (std::string line; std::getline(lines, line);) {
-      if (line.find(" = LCELL(") != std::string::npos || line.find("= LCELL_COMB(") != std::string::npos) ++luts;
-      if (line.find(" = DFFEAS(") != std::string::npos) ++registers;
+      luts += line.find(" = EQUATION NOT SUPPORTED;") != std::string::npos ? 1 : 0;
+      registers += line.find(" = DFFEAS(") != std::string::npos ? 1 : 0;
+      inputs += line.find(" = INPUT();") != std::string::npos ? 1 : 0;
     }
+    EXPECT_EQ(luts, counts.luts);
     EXPECT_EQ(registers, counts.registers);
+    EXPECT_EQ(inputs, counts.input_pins);
     EXPECT_FALSE(html.str().empty());
   });
   EXPECT_TRUE(posted(capture, "ECUT_ATOM_CONTENT_NOT_SUPPORTED").empty()) << capture.lines().front();
