@@ -194,6 +194,27 @@ const std::vector<ABSENT_ROW>& rows() {
            if (const RDB_TABLE_OBJECT* table = folder->find_table(name)) rows += table->get_rows().size();
          EXPECT_EQ(static_cast<int>(rows), count_netlist(*r.netlist()).pins());
        }},
+      {"IO assignment legality tables, unnamed pin", "an output pad whose name the name tree refuses",
+       [](boost::json::object& atom) {
+         if (type_is(atom, k_pad) && atom.at("name") == "dout[0]") atom["name"] = "dout\u0001[0]";
+       },
+       [](RUN& r) {
+         CUT_ATOM_IO_ASSIGNMENT_LEGALITY::check_legality(r.design.facade(), r.netlist());
+         // The pin has no assignments of its own; its row names it by its netlist text.
+         const RDB_FOLDER_OBJECT* folder = r.design.facade()->get_report()->get_current_folder();
+         int rows = 0;
+         int unnamed = 0;
+         for (const char* name : {"I/O Assignment Errors", "I/O Assignment Warnings"}) {
+           const RDB_TABLE_OBJECT* table = folder->find_table(name);
+           if (table == nullptr) continue;
+           for (const RDB_ROW& row : table->get_rows()) {
+             ++rows;
+             unnamed += row[0]->get_text() == "dout\u0001[0]" ? 1 : 0;
+           }
+         }
+         EXPECT_EQ(rows, count_netlist(*r.netlist()).pins());
+         EXPECT_EQ(unnamed, 1);
+       }},
       {"results report", "pads without direction marks and reserved-pin kind", pads_without_marks,
        [](RUN& r) {
          cut_report_results(r.netlist(), r.family(), true);
