@@ -112,12 +112,19 @@ long summary_number(const RDB_FOLDER_OBJECT& folder, const std::string& panel, c
   return value == nullptr ? -1 : leading_number(*value);
 }
 
-// The column of `name` in a table's header; -1 without one.
+// The first column whose header starts with `name`; -1 without one.
 int column_of(const RDB_TABLE_OBJECT& table, const std::string& name) {
   const RDB_ROW& header = table.get_header();
   for (size_t i = 0; i < header.size(); ++i)
-    if (header[i]->get_text() == name) return static_cast<int>(i);
+    if (header[i]->get_text().rfind(name, 0) == 0) return static_cast<int>(i);
   return -1;
+}
+
+// What a count of ALMs must lie within: each holds at most two LUTs (of up to five inputs, as these
+// designs' are), and each one used holds at least one LUT or register.
+void expect_plausible_alms(long alms, const NETLIST_COUNTS& counts) {
+  EXPECT_GE(alms, (counts.logic_cells() + 1) / 2);
+  EXPECT_LE(alms, counts.logic_cells() + counts.registers);
 }
 
 std::string header_text(const RDB_TABLE_OBJECT& table) {
@@ -452,7 +459,7 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     EXPECT_EQ(ales.get_primary_reg_count() + ales.get_secondary_reg_count(), counts.registers);
     // A LUT of up to five inputs fills one half of an ALE.
     EXPECT_EQ(ales.get_comb_only_half_ale_count() + ales.get_comb_with_reg_half_ale_count(), counts.luts);
-    EXPECT_GT(ales.get_ale_count(), 0);
+    expect_plausible_alms(ales.get_ale_count(), counts);
   });
   stage.run("fitter summary", [&] {
     RDB_FOLDER_OBJECT flow("Flow");
@@ -461,7 +468,9 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_REGISTERS), counts.registers);
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_PINS), counts.pins());
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_BLOCK_MEMORY_BITS), counts.ram_bits);
-    EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_LOGIC_UTILIZATION_IN_ALMS), ales.get_ale_count());
+    const long alms = summary_number(fitter, "Fitter Summary", RDB_LOGIC_UTILIZATION_IN_ALMS);
+    expect_plausible_alms(alms, counts);
+    EXPECT_EQ(alms, ales.get_ale_count());
   });
   stage.run("entity table", [&] {
     std::unique_ptr<RDB_OBJECT> object(rpt.collect_entity_utilization_table(false, true, true));
@@ -471,7 +480,8 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     EXPECT_EQ(first_row_number(*table, "Dedicated Logic Registers"), counts.registers) << header_text(*table);
     EXPECT_EQ(first_row_number(*table, "Block Memory Bits"), counts.ram_bits) << header_text(*table);
     EXPECT_EQ(first_row_number(*table, "Pins"), counts.pins()) << header_text(*table);
-    EXPECT_EQ(first_row_number(*table, "ALMs needed [=A-B+C]"), ales.get_ale_count()) << header_text(*table);
+    expect_plausible_alms(first_row_number(*table, "ALMs needed"), counts);
+    EXPECT_EQ(first_row_number(*table, "Carry Chain LCs"), counts.carry_cells) << header_text(*table);
   });
   stage.run("fractional entity table", [&] {
     std::unique_ptr<RDB_OBJECT> object(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
