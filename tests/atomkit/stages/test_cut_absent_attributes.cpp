@@ -31,6 +31,7 @@
 #include "platform/netlist/cga_interface.h"
 #include "platform/report/rdb_report.h"
 #include "tests/atomkit/stages/stages_fixture.h"
+#include "tests/support/hierarchy_fixtures.h"
 
 namespace {
 
@@ -222,15 +223,8 @@ const std::vector<ABSENT_ROW>& rows() {
        }},
       {"virtual IO creation", "output buffers without OPEN_DRAIN", without_attribute(k_obuf, "bool", "CGA_BOOL_OPEN_DRAIN"),
        [](RUN& r) {
-         for (const char* pin : {"dout[0]", "dout[1]"}) {
-           HDB_ASSIGNMENT_FIELDS fields;
-           fields.variable = ACF_VAR_VIRTUAL_PIN;
-           fields.value = "ON";
-           fields.target = pin;
-           fields.section_kind = ACF_SECTION_INDIVIDUAL_NODES;
-           std::string error;
-           ASSERT_NE(r.design.names()->add_assignment(fields, &error), nullptr) << error;
-         }
+         for (const char* pin : {"dout[0]", "dout[1]"})
+           platform::test::add_assignment(r.design.names(), ACF_VAR_VIRTUAL_PIN, "ON", pin, "", ACF_SECTION_INDIVIDUAL_NODES);
          CUT_VIRTUAL_IO_UTIL vio(r.family());
          // Not open drain: both become virtual.
          EXPECT_EQ(vio.create_virtual_ios(r.family(), r.netlist(), r.design.names(), nullptr, nullptr), 2);
@@ -312,12 +306,7 @@ const std::vector<ABSENT_ROW>& rows() {
        }},
       {"SEU panel", "registers without a register mode", without_marks(k_ff, {}),
        [](RUN& r) {
-         HDB_ASSIGNMENT_FIELDS on;
-         on.variable = ACF_VAR_SEU_FIT_REPORT;
-         on.value = "ON";
-         on.section_kind = ACF_SECTION_SEU;
-         std::string error;
-         ASSERT_NE(r.design.names()->add_assignment(on, &error), nullptr) << error;
+         platform::test::add_assignment(r.design.names(), ACF_VAR_SEU_FIT_REPORT, "ON", "", "", ACF_SECTION_SEU);
          std::unique_ptr<RDB_OBJECT> panel(CUT_RPT_SEU_PANEL::create_panel(r.design.facade(), true));
          EXPECT_NE(panel, nullptr);
        }},

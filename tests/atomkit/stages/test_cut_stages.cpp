@@ -39,6 +39,7 @@
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
 #include "tests/atomkit/stages/stages_fixture.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -139,17 +140,6 @@ long first_row_number(const RDB_TABLE_OBJECT& table, const std::string& column) 
   const int c = column_of(table, column);
   if (c < 0 || table.get_rows().empty()) return -1;
   return leading_number(table.get_rows().front()[static_cast<size_t>(c)]->get_text());
-}
-
-void assign(HDB_NAMESPACE* names, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
-            const std::string& target, ACF_SECTION_TYPE_ENUM section) {
-  HDB_ASSIGNMENT_FIELDS fields;
-  fields.variable = variable;
-  fields.value = value;
-  fields.target = target;
-  fields.section_kind = section;
-  std::string error;
-  ASSERT_NE(names->add_assignment(fields, &error), nullptr) << error;
 }
 
 class Stages : public testing::TestWithParam<STAGE_DESIGN::KIND> {
@@ -278,7 +268,7 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
   stage.run("virtual IO creation, removal and restoration", [&] {
     // Three pins the user marks virtual: two outputs and an input.
     for (const char* pin : {"dout[0]", "dout[1]", "din[0]"})
-      assign(design.names(), ACF_VAR_VIRTUAL_PIN, "ON", pin, ACF_SECTION_INDIVIDUAL_NODES);
+      platform::test::add_assignment(design.names(), ACF_VAR_VIRTUAL_PIN, "ON", pin, "", ACF_SECTION_INDIVIDUAL_NODES);
     const NETLIST_COUNTS before = count_netlist(*netlist);
     CUT_VIRTUAL_IO_UTIL vio(family);
     EXPECT_EQ(vio.create_virtual_ios(family, netlist, design.names(), nullptr, nullptr), 3);
@@ -499,7 +489,7 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
   });
   stage.run("SEU panel and its input panel", [&] {
     // The user asks for the report.
-    assign(design.names(), ACF_VAR_SEU_FIT_REPORT, "ON", "", ACF_SECTION_SEU);
+    platform::test::add_assignment(design.names(), ACF_VAR_SEU_FIT_REPORT, "ON", "", "", ACF_SECTION_SEU);
     std::unique_ptr<RDB_OBJECT> panel(CUT_RPT_SEU_PANEL::create_panel(design.facade(), true));
     ASSERT_NE(panel, nullptr);
     int64_t luts = 0;
