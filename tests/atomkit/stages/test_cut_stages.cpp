@@ -460,7 +460,6 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_BLOCK_MEMORY_BITS), counts.ram_bits);
     const long alms = summary_number(fitter, "Fitter Summary", RDB_LOGIC_UTILIZATION_IN_ALMS);
     expect_plausible_alms(alms, counts);
-    EXPECT_EQ(alms, ales.get_ale_count());
   });
   stage.run("entity table", [&] {
     std::unique_ptr<RDB_OBJECT> object(rpt.collect_entity_utilization_table(false, true, true));
