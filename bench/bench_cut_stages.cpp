@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,7 +138,13 @@ std::unique_ptr<DESIGN>& design_slot() {
   return s;
 }
 DESIGN& design() {
-  if (!design_slot()) design_slot() = std::make_unique<DESIGN>();
+  if (!design_slot()) {
+    design_slot() = std::make_unique<DESIGN>();
+    // Gone before the design root the design was made in (an exit handler registered after the
+    // root was made runs before the root's destructor).
+    static const bool s_registered = [] { return std::atexit([] { design_slot().reset(); }) == 0; }();
+    (void)s_registered;
+  }
   return *design_slot();
 }
 
@@ -232,11 +237,14 @@ void run_parameter_lists(DESIGN& d) {
 }
 STAGE(parameter_lists, false);
 
+// The equation file, as a stage writes it (to a file: a string stream of some hundred MB would time
+// its own growth).
 void run_equations(DESIGN& d) {
-  std::ostringstream text;
-  cut_write_netlist_equations(*d.netlist(), CUT_EQN_WRITE_SETTINGS{k_family, false},
-                              CUT_EQN_FILE_STREAMS{&text, nullptr});
-  benchmark::DoNotOptimize(text.str().size());
+  const fs::path path = d.dir() / "stages.eqn";
+  std::string error;
+  benchmark::DoNotOptimize(cut_write_netlist_equation_files(*d.netlist(), CUT_EQN_WRITE_SETTINGS{k_family, false},
+                                                            FIO_PATH(path.string()), nullptr, &error));
+  fs::remove(path);
 }
 STAGE(equations, false);
 
