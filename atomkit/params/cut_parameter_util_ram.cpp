@@ -425,14 +425,9 @@ static void list_m20k(CUT_PARAMETER_UTIL_IMPL& impl, CDB_ATOM_NODE* atom, const 
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom!=0", "CUT", fam.source, __LINE__);
   if (impl.param_list() == nullptr)
     MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", fam.source, __LINE__);
-  // A refused block is left out whole: the entries listed before the refusal would read as a
-  // complete list of its settings.
-  const size_t listed_before = impl.param_list()->size();
   try {
     list_m20k_settings(impl, atom, fam);
   } catch (const UNLISTABLE& stop) {
-    std::vector<CUT_ATOM_PARAMETER>& list = *impl.param_list();
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(listed_before), list.end());
     cut_post_atom_not_supported(atom, "its RAM settings cannot be listed (" + stop.why + ")");
   }
 }

@@ -165,13 +165,13 @@ const std::vector<ABSENT_ROW>& rows() {
            listed += list.empty() ? 0 : 1;
          }
          const NETLIST_COUNTS c = count_netlist(*r.netlist());
-         // Each RAM is named in an error with what it lacks, and left out; every other atom but the
-         // pads (whose definition has no parameters) is listed.
+         // Each RAM is named in an error with what it lacks (its list ends where it stopped); every
+         // atom but the pads (whose definition has no parameters) has a list.
          const auto refused = r.posted("ECUT_ATOM_CONTENT_NOT_SUPPORTED");
          ASSERT_EQ(static_cast<int>(refused.size()), c.ram_blocks);
          EXPECT_NE(refused.front()->text.find("core|ram_a"), std::string::npos) << refused.front()->text;
          EXPECT_NE(refused.front()->text.find("CGA_UINT_FIRST_ADDRESS"), std::string::npos) << refused.front()->text;
-         EXPECT_EQ(listed, c.atoms - c.pins() - c.ram_blocks);
+         EXPECT_EQ(listed, c.atoms - c.pins());
        }},
       {"equations", "RAM blocks without CGA_UINT_FIRST_ADDRESS", without_attribute(k_ram, "uint", "CGA_UINT_FIRST_ADDRESS"),
        [](RUN& r) {
