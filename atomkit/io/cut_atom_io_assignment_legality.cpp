@@ -43,10 +43,17 @@ const ACF_VARIABLE_TYPE_ENUM k_termination_strings[] = {ACF_VAR_TERMINATION_1121
 const ACF_VARIABLE_TYPE_ENUM k_termination_enums[] = {ACF_VAR_TERMINATION_948, ACF_VAR_TERMINATION_949,
                                                       ACF_VAR_TERMINATION_950};
 
-HDB_INSTANCE_NAME* main_iname(const CDB_ATOM_NODE* atom) {
-  HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(atom);
-  CUT_LEGALITY_ASSERT_TEXT(iname != nullptr, "atom_iname != NULL");
-  return iname;
+// The pin's instance name, which its assignments target. A netlist file may hold a pin whose name the
+// name tree refused: it has no assignments of its own (lookups on no name find nothing), and its
+// rows name it by its netlist text.
+HDB_INSTANCE_NAME* main_iname(const CDB_ATOM_NODE* atom) { return platform::cut_get_atom_iname(atom); }
+
+// How a row names the pin: the user's pin name, else the pin's netlist text, else its atom id.
+std::string pin_text(const CDB_ATOM_NODE* pin, const HDB_INSTANCE_NAME* iname) {
+  std::string text = pin->is_io_pad() ? CUT_ATOM_IO::get_user_pin_name(pin)
+                                      : (iname != nullptr ? iname->get_hierarchy_path() : std::string());
+  if (text.empty()) text = pin->get_string_hpath();
+  return text.empty() ? "atom " + std::to_string(pin->get_id()) : text;
 }
 
 bool desc_flag(const DEV_IO_STANDARD_DESC* desc, int id) {
@@ -54,12 +61,10 @@ bool desc_flag(const DEV_IO_STANDARD_DESC* desc, int id) {
   return desc->is_valid_bool_enum(e) && desc->get_bool_data(e);
 }
 
-// The user's pin: the pad's boundary port when it has one, else the pad.
+// The user's pin: the pad's boundary port when it has one, else the pad (null: no name, as above).
 HDB_INSTANCE_NAME* user_pin_iname(const CDB_ATOM_NODE* pad) {
   const CDB_ATOM_NODE* bp = CUT_ATOM_IO::get_bp_from_io_pad(pad);
-  HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(bp != nullptr ? bp : pad);
-  CUT_LEGALITY_ASSERT_TEXT(iname != nullptr, "iname");
-  return iname;
+  return platform::cut_get_atom_iname(bp != nullptr ? bp : pad);
 }
 
 }  // namespace
@@ -337,7 +342,7 @@ RDB_TABLE_OBJECT* CUT_ATOM_IO_ASSIGNMENT_LEGALITY::get_warning_table() {
 bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::add_error(const CDB_ATOM_NODE* pin, const std::string& reason) {
   RDB_TABLE_OBJECT* table = get_error_table();
   HDB_INSTANCE_NAME* iname = main_iname(pin);
-  const std::string pin_name = pin->is_io_pad() ? CUT_ATOM_IO::get_user_pin_name(pin) : iname->get_hierarchy_path();
+  const std::string pin_name = pin_text(pin, iname);
   table->add_row(rdb_create_row({pin_name, reason}));
   MSG_POST* msg = make_ECUT_CUT_ATOM_PIN_MISSING_IO_STANDARD(pin_name);
   platform::hdb_add_msg_location(msg, iname);
@@ -347,16 +352,8 @@ bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::add_error(const CDB_ATOM_NODE* pin, const 
 
 bool CUT_ATOM_IO_ASSIGNMENT_LEGALITY::add_warning(const CDB_ATOM_NODE* pin, const std::string& reason) {
   RDB_TABLE_OBJECT* table = get_warning_table();
-  HDB_INSTANCE_NAME* iname = nullptr;
-  std::string pin_name;
-  if (pin->is_io_pad()) {
-    pin_name = CUT_ATOM_IO::get_user_pin_name(pin);
-    iname = user_pin_iname(pin);
-  } else {
-    iname = platform::cut_get_atom_iname(pin);
-    CUT_LEGALITY_ASSERT_TEXT(iname != nullptr, "atom_iname != nullptr");
-    pin_name = iname->get_hierarchy_path();
-  }
+  HDB_INSTANCE_NAME* iname = pin->is_io_pad() ? user_pin_iname(pin) : main_iname(pin);
+  const std::string pin_name = pin_text(pin, iname);
   RDB_ROW row;
   row.push_back(rdb_create_table_element_from_iname(iname, pin_name));
   row.push_back(std::make_unique<RDB_TABLE_STRING_ELEMENT>(reason));

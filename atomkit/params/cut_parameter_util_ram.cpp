@@ -441,9 +441,10 @@ void CUT_PARAMETER_UTIL_IMPL::list_yuldrin_m20k_parameters(CDB_ATOM_NODE* atom) 
 
 namespace {
 
+// Read once, and again after a switch change (a test turns it on for one list).
 bool dump_ram_contents() {
-  static const bool on = static_cast<bool>(cfg_is_on("cut_dump_ram_mif", false));
-  return on;
+  static platform::CFG_CACHED_BOOL s_on("cut_dump_ram_mif", false);
+  return s_on.get();
 }
 
 void remove_first(std::vector<CUT_ATOM_PARAMETER>& list, const std::string& name) {

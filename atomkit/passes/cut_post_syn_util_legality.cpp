@@ -197,6 +197,14 @@ std::string ram_text(const CDB_ATOM_NODE* atom) {
   return short_path(atom->get_instance_name());
 }
 
+// Whether the block keeps slice information for its port-A data output.
+bool holds_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out) {
+  const CGA_INTERFACE* cga = cga_current_interface();
+  unsigned words = 0;
+  if (cga == nullptr || !cga->size_of_uint_vec(atom, CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO, &words)) return false;
+  return CUT_RAM_UTIL::size_of_slice_info(*atom, CDB_RAM_PORT_A) > data_out->get_literal_index();
+}
+
 struct RAM_SLICE_KEY {
   unsigned logical_name;
   unsigned bit;
@@ -225,6 +233,13 @@ bool check_duplicate_logical_ram_names(DEV_FAMILY_ENUM family, bool post_fit_onl
   for (const CDB_ATOM_NODE* atom : ram_atoms) {
     const CDB_ATOM_OTERM* data_out = atom->get_output_term_by_type(DB_PORT_A_DATA_OUT, 0);
     if (data_out == nullptr) continue;
+    // A block read from a netlist that keeps no slice information for the output has no logical
+    // name to repeat: nothing to compare, as for a block without the output.
+    if (!holds_slice_info(atom, data_out)) {
+      cut_debug_line("RAM %s keeps no slice information: its logical name is not compared",
+                     short_path(atom->get_instance_name()).c_str());
+      continue;
+    }
     const CDB_RAM_SLICE_INFO slice = CUT_RAM_UTIL::get_slice_info(atom, data_out);
     const RAM_SLICE_KEY key{slice.logical_ram_name_id, slice.bit_number, slice.first_address};
     const auto [first, is_new] = first_of.emplace(key, atom);

@@ -214,6 +214,35 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
 }
 
+// A termination setting is one of the two text or three enumerated termination variables, on the pin
+// or inherited from a global assignment.
+TEST_F(CutAtomIoAssignmentLegality, TerminationSettingsOnThePinOrInherited) {
+  const struct {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    const char* value;
+    bool on_pin;
+  } rows[] = {{ACF_VAR_TERMINATION_1121, "SERIES 50 OHM", true}, {ACF_VAR_TERMINATION_1122, "SERIES 50 OHM", false},
+              {ACF_VAR_TERMINATION_948, "NONE", true},            {ACF_VAR_TERMINATION_949, "NONE", false},
+              {ACF_VAR_TERMINATION_950, "NONE", false}};
+  PAIR_DEVICE device;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.variable << (row.on_pin ? " on the pin" : " global"));
+    HDB_NAME_MGR mgr;
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    open_facade(ns);
+    IO_CELLS cells;
+    cells.b().netlist().set_namespace(ns);
+    CDB_ATOM_NODE* p = cells.pad("p");
+    p->set_bit(CDB_ATOM_BITS_OUTPUT);
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
+    EXPECT_FALSE(checker->atom_has_user_termination_setting(p));
+    platform::test::add_assignment(ns, row.variable, row.value, row.on_pin ? p->get_string_hpath() : "");
+    EXPECT_TRUE(checker->atom_has_user_termination_setting(p));
+    EXPECT_TRUE(checker->atom_has_user_drive_strength_setting(p));
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+  }
+}
+
 TEST_F(CutAtomIoAssignmentLegality, OutputPinLoadSectionsAndNothingFound) {
   PAIR_DEVICE device;
   CDB_ATOM_NODE* p = pin("p", CDB_ATOM_BITS_INPUT);

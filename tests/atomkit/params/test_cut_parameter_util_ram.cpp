@@ -2,6 +2,7 @@
 // flags and attributes; the MLAB rewrite, the forced feed-through and the contents dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "cut_parameter_util.h"
 #include "cut_ram_util.h"
 #include "cut_util.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -267,6 +270,28 @@ TEST_F(RAM_LISTS, YuldrinPortBClocksAndEnables) {
   EXPECT_EQ(l.back().get_name(), "clk1_core_clock_enable");
 }
 
+// The clock-0 input enable of the Yuldrin list: enable 0 before enable 2, none without either.
+TEST_F(RAM_LISTS, YuldrinClock0InputEnable) {
+  const struct {
+    std::initializer_list<CDB_RAM_FLAG_ENUM> enables;
+    const char* value;
+  } table[] = {{{}, WYS_DV_NONE}, {{CDB_RAM_INPUT_ENA2}, WYS_CORIEL_EC_ENA2},
+               {{CDB_RAM_INPUT_ENA0, CDB_RAM_INPUT_ENA2}, WYS_CORIEL_EC_ENA0}};
+  int n = 0;
+  for (const auto& row : table) {
+    CDB_ATOM_NODE* m = ram(CDB_ATOM_EC_88_ENUM, "y" + std::to_string(n++));
+    geometry(m);
+    CDB_RAM_FLAG_SET flags{CDB_RAM_BIDIR_DUAL_PORT};
+    for (const CDB_RAM_FLAG_ENUM f : row.enables) flags.set(f);
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, flags);
+    cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+    std::string value = "(absent)";
+    for (const P& p : list(m))
+      if (p.get_name() == WYS_CORIEL_EC_CLK0_INPUT_CLOCK_ENABLE) value = p.get_string_value();
+    EXPECT_EQ(value, row.value) << row.enables.size() << " enables";
+  }
+}
+
 TEST_F(RAM_LISTS, HalvrinEndsWithTheNetworkOnChip) {
   CDB_ATOM_NODE* m = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "h");
   geometry(m);
@@ -380,6 +405,26 @@ TEST_F(MLAB_LISTS, ConstrainedFeedThroughIsForcedWithAWarning) {
       EXPECT_EQ(capture.messages()[0].id, 21206u) << name;
     }
   }
+}
+
+// With "cut_dump_ram_mif" the list shows the contents on the debug channel, as deep as the slice's
+// address range (first to last address).
+TEST_F(MLAB_LISTS, ContentsDumpTakesTheSliceDepth) {
+  CDB_ATOM_NODE* m = mlab(CDB_ATOM_PELGAR_MLAB_ENUM, "dump");
+  CGA_INTERFACE* cga = cga_current_interface();
+  cga->set_uint_data(m, CGA_UINT_FIRST_ADDRESS, 4);
+  cga->set_uint_data(m, CGA_UINT_LAST_ADDRESS, 7);
+  ASSERT_TRUE(cga->set_bitvec_data(m, CGA_BITVEC_MEM_CONTENTS, {true, false, false, false, false, true, false, false}));
+  platform::cfg_set_override("cut_dump_ram_mif", "on");
+  platform::MSG_CAPTURE capture;
+  platform::msg_debug_enable("CUT", 2);
+  list(m);
+  platform::msg_debug_enable("CUT", 0);
+  platform::cfg_clear_override("cut_dump_ram_mif");
+  std::vector<std::string> lines;
+  for (const auto& line : capture.debug_lines()) lines.push_back(line.text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HRAM content vec size = 8, slice size = 4"), lines.end())
+      << ::testing::PrintToString(lines);
 }
 
 // The dump of a depth of 0 (the last address below the first) lists the bits without dividing.

@@ -436,4 +436,42 @@ TEST_F(DuplicateRamNamesTest, NotCheckedPostFitOnlyOrWithoutTheFamilyTrait) {
   EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CUT_DUPLICATE_LOGICAL_RAM_NAMES_HDR), 1u);
 }
 
+// A block read from a netlist that keeps no slice information has no logical name to repeat: it is
+// passed over, and the blocks that do keep one are still compared.
+TEST_F(DuplicateRamNamesTest, BlockWithoutSliceInformationIsNotCompared) {
+  m_top.atom(test_ram_type(), "bare", {}, {{DB_PORT_A_DATA_OUT, 0}, {DB_PORT_A_DATA_OUT, 1}});
+  EXPECT_TRUE(run(DEV_FAMILY_DRAVON, m_top.netlist(), false, true).result);
+  ram("r0", "m");
+  ram("r1", "m");
+  EXPECT_FALSE(run(DEV_FAMILY_DRAVON, m_top.netlist(), false, true).result);
+  EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_CUT_DUPLICATE_LOGICAL_RAM_NAMES), 2u);
+}
+
+// A chain of logic modules gets the logic-module chain check: a carry output with two fan-outs is
+// named, unless chains are not checked.
+TEST_F(LegalityCheckNetlistTest, LogicModuleChainsGetTheirOwnCheck) {
+  platform::SCOPED_CURRENT_DEVICE device{DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR)};
+  ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+  const struct {
+    bool second_fanout;
+    const char* chain_switch;
+    size_t findings;
+  } table[] = {{false, "on", 0}, {true, "on", 2}, {true, "off", 0}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::string(row.second_fanout ? "two fan-outs" : "plain chain") + ", switch " + row.chain_switch);
+    platform::cfg_set_override("cut_carry_chain_check", row.chain_switch);
+    NETLIST_BUILDER top("top");
+    auto module = [&](const char* name) {
+      return top.atom(CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, name, {{DB_CARRY_IN, 0}}, {{DB_CARRY_OUT, 0}});
+    };
+    CDB_ATOM_NODE* a = module("ma");
+    top.wire(a, DB_CARRY_OUT, module("mb"), DB_CARRY_IN);
+    if (row.second_fanout) top.wire(a, DB_CARRY_OUT, top.lut("x", 1), DB_DATA_A);
+    m_capture.clear();
+    run(DEV_FAMILY_PELGAR, top.netlist(), false, true);
+    EXPECT_EQ(count_of(CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_E), row.findings);
+  }
+  platform::cfg_clear_override("cut_carry_chain_check");
+}
+
 }  // namespace
