@@ -42,8 +42,8 @@ struct OPTIONS {
   long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
   bool availability = false;  // the blocks and pad flags the resource reports count (DLL, IOPLL, channels)
   bool block_model = false;   // the block-model instances of the LABs (and the FCD ports' port map)
-  bool alm = false;           // the ALM element: one adaptive logic module per logic element
-  bool dsp_pravix = false;    // a DSP-pravix (tensor) block under every DSP block
+  bool alm = false;           // an ALM (adaptive logic module) under every logic element
+  long dsp_pravix = 0;        // DSP-pravix (tensor) blocks along the foot of the core
   bool lab_routing = false;   // the LABs' routing graph, its elements by kind (the SEU report counts them)
   std::string family_file;
   std::string part;
@@ -56,7 +56,7 @@ void usage() {
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes] [--fcd-routing yes]\n"
       "                  [--lab-zelo-sites N] [--phys-impls yes] [--transceiver-quads yes]\n"
-      "                  [--block-model yes] [--alm yes] [--dsp-pravix yes] [--lab-routing yes]\n"
+      "                  [--block-model yes] [--alm yes] [--dsp-pravix N] [--lab-routing yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
@@ -114,14 +114,13 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         start = comma + 1;
       }
     } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads" || arg == "--phys-impls" ||
-               arg == "--block-model" || arg == "--alm" || arg == "--dsp-pravix" || arg == "--lab-routing") {
+               arg == "--block-model" || arg == "--alm" || arg == "--lab-routing") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       bool& flag = arg == "--unoc"               ? o->unoc
                    : arg == "--migration-cells" ? o->migration_cells
                    : arg == "--phys-impls"      ? o->phys_impls
                    : arg == "--block-model"     ? o->block_model
                    : arg == "--alm"             ? o->alm
-                   : arg == "--dsp-pravix"      ? o->dsp_pravix
                    : arg == "--lab-routing"     ? o->lab_routing
                                                 : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
@@ -132,6 +131,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
     } else if (arg == "--fcd-routing") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       o->fcd_routing = std::string_view(value) == "yes";
+    } else if (arg == "--dsp-pravix") {
+      if (!parse_count(value, 0, 10'000, &o->dsp_pravix)) return false;
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -338,13 +339,22 @@ std::string route_kind_rows(const DIE& die) {
   return t + "]";
 }
 
-// With DSP-pravix blocks: one under every DSP block, at its place, appended after every other
-// block so that the ids of those stay as they are.
-void add_dsp_pravix_blocks(DIE& die) {
+// With ALMs: an ALM under every logic element, at its place. Appended after every other block (as
+// the blocks below are) so that the ids of those stay as they are.
+void add_alm_blocks(DIE& die) {
   const size_t blocks = die.blocks.size();
   for (size_t gid = 0; gid < blocks; ++gid) {
     const BLOCK b = die.blocks[gid];
-    if (std::string_view(b.element) == "DSP_BLOCK") die.blocks.push_back({"DSP_PRAVIX", b.x, b.y, 0, static_cast<long>(gid)});
+    if (std::string_view(b.element) == "LE_COMB") die.blocks.push_back({"ALM", b.x, b.y, b.n, static_cast<long>(gid)});
+  }
+}
+
+// With N DSP-pravix (tensor) blocks: a row of them along the foot of the core, the columns filled in
+// turn.
+void add_dsp_pravix_blocks(DIE& die, long count) {
+  const int columns = std::max(die.width - 2, 1);
+  for (long k = 0; k < count; ++k) {
+    die.blocks.push_back({"DSP_PRAVIX", 1 + static_cast<int>(k % columns), 0, static_cast<int>(k / columns), -1});
   }
 }
 
@@ -509,13 +519,12 @@ std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   const long banks = (o.pads + 47) / 48;
   if (o.availability) add_availability_blocks(die, o.pads, banks);
-  if (o.dsp_pravix) add_dsp_pravix_blocks(die);
+  if (o.alm) add_alm_blocks(die);
+  add_dsp_pravix_blocks(die, o.dsp_pravix);
   if (o.unoc) add_unoc(die);
   if (o.lab_routing) add_lab_routing(die);
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
-  // An ALM is no block of its own: the logic element it stands for is.
-  if (o.alm) counts["ALM"] = counts["LE_COMB"];
   const IO_PROFILE& io = io_profile_of(o.family);
 
   std::string t;

@@ -449,9 +449,10 @@ class BUILDER {
   }
 
   // Both ports of the block in simple dual-port mode (port A writes, port B reads; the flag sets of
-  // the two ports agree), the block's mode that reads and writes one word a clock.
+  // the two ports agree), the block's mode that reads and writes one word a clock; a read of the
+  // word being written gives whatever the block has (the mixed-port read-during-write mode).
   bool set_simple_dual_port_mode(CDB_ATOM_NODE* ram) const {
-    const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT};
+    const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT, CDB_RAM_MIXED_PORT_DONT_CARE};
     return m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_A_FLAGS, mode.words().data(), k_cdb_ram_flag_count) &&
            m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_B_FLAGS, mode.words().data(), k_cdb_ram_flag_count);
   }
@@ -488,6 +489,11 @@ class BUILDER {
                     m_cga->set_uint_data(ram, CGA_UINT_LAST_ADDRESS, shape.depth - 1) &&
                     m_cga->set_uint_data(ram, CGA_UINT_FIRST_BIT_NUMBER, 0) &&
                     m_cga->set_hdbid_data(ram, CGA_HDBID_LOGICAL_RAM_NAME, logical_name->get_id()) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_BIST_ENA, CDB_BIST_ENA_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_ECC_ENCODER_BYPASS, CDB_ENABLE_ECC_ENCODER_BYPASS_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_FORCE_TO_ZERO, CDB_ENABLE_FORCE_TO_ZERO_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_COHERENT_READ, CDB_ENABLE_COHERENT_READ_FALSE) &&
                     m_cga->set_uint_data(ram, CGA_UINT_DATA_WIDTH, shape.width) &&
                     m_cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
                     m_cga->set_uint_data(ram, CGA_UINT_BYTE_ENA_MASK_WIDTH, 0) &&

@@ -1,5 +1,5 @@
 // The dumps on a design loaded from disk, called as a compilation stage calls them: the bundled
-// example (and a generated project) opened through the design database, its latest snapshot
+// example and a generated project, opened through the design database, its latest snapshot
 // loaded, and nothing set up for the dumper beyond what loading does.
 #include <gtest/gtest.h>
 
@@ -40,12 +40,14 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ExampleDumps : public testing::Test {
+// The example (no generator options) or a generated project of several stages and RAMs.
+class ExampleDumps : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     platform::cfg_clear_overrides();
     std::string error;
-    m_facade = platform::test::open_example_copy(m_temp.dir(), &error);
+    m_facade = GetParam().empty() ? platform::test::open_example_copy(m_temp.dir(), &error)
+                                  : platform::test::open_generated_project(m_temp.dir(), GetParam(), &error);
     ASSERT_TRUE(m_facade) << error;
     m_chip = kcu_get_chip_entry(m_facade.get());
     ASSERT_NE(m_chip, nullptr);
@@ -82,7 +84,7 @@ class ExampleDumps : public testing::Test {
 
 // The stage's own call: no name manager is current, yet the atom file is written from the design's
 // names, and the one the caller had (none) is current again afterwards.
-TEST_F(ExampleDumps, AtomFileOfTheLoadedDesign) {
+TEST_P(ExampleDumps, AtomFileOfTheLoadedDesign) {
   ASSERT_EQ(hdb_get_current_name_mgr(), nullptr);
   const std::string file = path("sampler.atm");
   cut_dump_atom_netlist(file, m_netlist, false, true);
@@ -99,7 +101,7 @@ TEST_F(ExampleDumps, AtomFileOfTheLoadedDesign) {
 }
 
 // A caller's own name manager and cap instance are left as they were.
-TEST_F(ExampleDumps, AtomFileRestoresTheCallersNames) {
+TEST_P(ExampleDumps, AtomFileRestoresTheCallersNames) {
   HDB_NAME_MGR other;
   HDB_NAMESPACE* first = other.create_namespace("first");
   HDB_NAMESPACE* second = other.create_namespace("second");
@@ -116,7 +118,7 @@ TEST_F(ExampleDumps, AtomFileRestoresTheCallersNames) {
 
 // The readable dump, in both orders and with the RAM flags: every atom, both RAMs' flag blocks, and
 // no finding raised against the design.
-TEST_F(ExampleDumps, ReadableDumpsRunToTheEnd) {
+TEST_P(ExampleDumps, ReadableDumpsRunToTheEnd) {
   const struct {
     const char* name;
     const char* sorted;
@@ -135,6 +137,9 @@ TEST_F(ExampleDumps, ReadableDumpsRunToTheEnd) {
     EXPECT_EQ(count_of(text, "\tPORT A RAM flags:\n"), m_rams);
     EXPECT_EQ(count_of(text, "\tPORT B RAM flags:\n"), m_rams);
     EXPECT_EQ(count_of(text, "\tPARAMETER LIST:\n"), m_atoms);
+    // The design holds all its lists read: every list complete.
+    EXPECT_EQ(count_of(text, "(not listed: "), 0u) << text.substr(text.find("(not listed: "), 200);
+    EXPECT_EQ(count_of(text, "(not described: "), 0u);
     EXPECT_EQ(m_capture.lines(), std::vector<std::string>{});
     texts[row.name] = text;
   }
@@ -144,7 +149,7 @@ TEST_F(ExampleDumps, ReadableDumpsRunToTheEnd) {
 
 // A RAM block whose list stops for a missing attribute: the dump says so in its text, the design
 // gets no finding, and outside the dump such a finding is posted again.
-TEST_F(ExampleDumps, WhatAListCannotDescribeIsWrittenNotPosted) {
+TEST_P(ExampleDumps, WhatAListCannotDescribeIsWrittenNotPosted) {
   for (CDB_ATOM_NODE* atom : m_netlist->raw_nodes()) {
     if (atom->is_ram()) cga_current_interface()->clear_uint_data(atom, CGA_UINT_FIRST_ADDRESS);
   }
@@ -160,7 +165,7 @@ TEST_F(ExampleDumps, WhatAListCannotDescribeIsWrittenNotPosted) {
 }
 
 // The companion names the loaded atoms by their names in the design's tree.
-TEST_F(ExampleDumps, ConstraintsCompanionNamesLoadedAtoms) {
+TEST_P(ExampleDumps, ConstraintsCompanionNamesLoadedAtoms) {
   CDB_ATOM_NODE* ram = nullptr;
   for (CDB_ATOM_NODE* atom : m_netlist->raw_nodes()) {
     if (atom->is_ram() && ram == nullptr) ram = atom;
@@ -179,5 +184,10 @@ TEST_F(ExampleDumps, ConstraintsCompanionNamesLoadedAtoms) {
     EXPECT_EQ(read_all(file + ".constraints"), "### \nkeep  [on] { (#atom)core|ram_a  }\n");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Projects, ExampleDumps, testing::Values(std::string(), std::string("--stages 20 --rams 6")),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.empty() ? std::string("Example") : std::string("Generated");
+                         });
 
 }  // namespace

@@ -187,8 +187,22 @@ TEST_F(DspLegality, PravixAndFloatingPointChecks) {
     }
   }
   {
-    // A Pelgar device without the block: nothing to check, the atom stays legal.
+    // The shipped Pelgar part with the block: the Pelgar rules find the same broken atom illegal.
     platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+    ASSERT_NE(device.get(), nullptr);
+    platform::CGA_SCOPED_FAMILY family(52);
+    CDB_ATOM_NODE* pravix = b.atom(CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "pg_broken", in, {});
+    platform::cfg_clear_overrides();
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+    m_capture.clear();
+    checker.get_impl()->check_atom_by_type(pravix);
+    EXPECT_FALSE(checker.get_impl()->m_legal);
+    EXPECT_FALSE(posted_ids().empty());
+  }
+  {
+    // A Pelgar device without the block (the small part): nothing to check, the atom stays legal.
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+    ASSERT_NE(device.get(), nullptr);
     platform::CGA_SCOPED_FAMILY family(52);
     CDB_ATOM_NODE* pravix = b.atom(CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "pg_px", in, {});
     platform::cfg_clear_overrides();
