@@ -39,6 +39,9 @@ zelo="--lab-zelo-sites 4 --phys-impls yes"
 # Dravon and Pelgar devices carry what the resource reports count: DLLs, IOPLLs, transceiver
 # channel blocks and the pad flags of bonded channels and banks.
 avail="--availability yes"
+# Pelgar devices carry what the Pelgar panels count: an ALM under every logic element and the LABs'
+# routing by kind; the large device has DSP-pravix (tensor) blocks, the small one none.
+pelgar="--alm yes --lab-routing yes"
 
 # file | family | device | options
 table=$(cat <<TABLE
@@ -58,8 +61,8 @@ hv10.device.json|HALVRIN|HV10|$small $transceivers $rates $zelo --unoc yes $xcvr
 hv80.device.json|HALVRIN|HV80|$large --migration HV80-P400-I2,HV10-P128-C1 $rates $zelo --unoc yes $xcvr 28900
 kl10.device.json|KELLAN|KL10|$small $rates
 os10.device.json|OSTVAR|OS10|$small $rates --ostvar-types k4200r
-pg10.device.json|PELGAR|PG10|$small $transceivers $rates $zelo $xcvr 28300 $avail --block-model yes
-pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $zelo $xcvr 28300 $avail --block-model yes
+pg10.device.json|PELGAR|PG10|$small $transceivers $rates $zelo $xcvr 28300 $avail --block-model yes $pelgar
+pg80.device.json|PELGAR|PG80|$large --migration PG80-P400-I2,PG10-P128-C1 $rates $zelo $xcvr 28300 $avail --block-model yes $pelgar --dsp-pravix 8
 qr10.device.json|QUOR|QR10|$small $rates
 qs10.device.json|QUOR_II|QS10|$small $rates
 rk10.device.json|HALVRIN_RK|RK10|$small $rates --transceiver-quads yes $xcvr 58000

@@ -42,6 +42,9 @@ struct OPTIONS {
   long xcvr_max_mbps = 0;             // the fastest data rate of a transceiver pad (0: no datum)
   bool availability = false;  // the blocks and pad flags the resource reports count (DLL, IOPLL, channels)
   bool block_model = false;   // the block-model instances of the LABs (and the FCD ports' port map)
+  bool alm = false;           // an ALM (adaptive logic module) under every logic element
+  long dsp_pravix = 0;        // DSP-pravix (tensor) blocks along the foot of the core
+  bool lab_routing = false;   // the LABs' routing graph, its elements by kind (the SEU report counts them)
   std::string family_file;
   std::string part;
   long number = 0;
@@ -53,7 +56,7 @@ void usage() {
       "                  [--migration PART,...] [--calibration-elements ELEMENT,...] [--unoc yes]\n"
       "                  [--migration-cells yes] [--fcd-routing yes]\n"
       "                  [--lab-zelo-sites N] [--phys-impls yes] [--transceiver-quads yes]\n"
-      "                  [--block-model yes]\n"
+      "                  [--block-model yes] [--alm yes] [--dsp-pravix N] [--lab-routing yes]\n"
       "                  [--transceiver-clusters yes] [--xcvr-max-mbps N]\n"
       "                  [--io-rates STANDARD:IN:OUT,...] [--ostvar-types TYPE,...]\n"
       "                  [--family-file FILE --part NAME --number N]\n",
@@ -111,12 +114,14 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
         start = comma + 1;
       }
     } else if (arg == "--unoc" || arg == "--migration-cells" || arg == "--transceiver-quads" || arg == "--phys-impls" ||
-               arg == "--block-model") {
+               arg == "--block-model" || arg == "--alm" || arg == "--lab-routing") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       bool& flag = arg == "--unoc"               ? o->unoc
                    : arg == "--migration-cells" ? o->migration_cells
                    : arg == "--phys-impls"      ? o->phys_impls
                    : arg == "--block-model"     ? o->block_model
+                   : arg == "--alm"             ? o->alm
+                   : arg == "--lab-routing"     ? o->lab_routing
                                                 : o->transceiver_quads;
       flag = std::string_view(value) == "yes";
     } else if (arg == "--availability") {
@@ -126,6 +131,8 @@ bool parse_args(int argc, char** argv, OPTIONS* o) {
     } else if (arg == "--fcd-routing") {
       if (std::string_view(value) != "yes" && std::string_view(value) != "no") return false;
       o->fcd_routing = std::string_view(value) == "yes";
+    } else if (arg == "--dsp-pravix") {
+      if (!parse_count(value, 0, 10'000, &o->dsp_pravix)) return false;
     } else if (arg == "--lab-zelo-sites") {
       if (!parse_count(value, 0, 20, &o->lab_zelo_sites)) return false;
     } else if (arg == "--family-file") {
@@ -229,12 +236,14 @@ struct BLOCK {
   long parent;  // -1: none
 };
 
-// A routing element of the uNOC: its gid, its block, its single fan-in (-1: none) and port name.
+// A routing element: its gid, its block, its single fan-in (-1: none), port name and element kind
+// (null: none).
 struct ROUTE_ELEMENT {
   long gid;
   long block;
   long fanin;
   const char* port;
+  const char* kind = nullptr;
 };
 
 struct DIE {
@@ -281,6 +290,71 @@ void add_unoc(DIE& die) {
       die.unoc_channels.emplace_back(m20ks[i], static_cast<int>(i % 8));
       previous = wire;
     }
+  }
+}
+
+// With LAB routing: each LAB's share of the general routing, as the SEU report counts it by kind.
+// Two H4 and two V4 wires (each driven by the same wire of the LAB to its left or below it), an H24
+// and a V16 wire, four LAB lines (driven by the H4 and V4 wires in turn) and one LEIM per logic
+// element (driven by the LAB lines in turn). Gids follow the die's other routing elements.
+void add_lab_routing(DIE& die) {
+  long next = static_cast<long>(die.blocks.size());
+  for (const ROUTE_ELEMENT& e : die.route) next = std::max(next, e.gid + 1);
+  std::map<std::pair<int, int>, long> first_of;  // (x, y) of a LAB -> gid of its first wire
+  for (size_t gid = 0; gid < die.blocks.size(); ++gid) {
+    const BLOCK& b = die.blocks[gid];
+    if (std::string_view(b.element) != "LAB") continue;
+    const long lab = static_cast<long>(gid);
+    const long first = next;
+    first_of[{b.x, b.y}] = first;
+    const auto neighbour = [&](int dx, int dy, long offset) {
+      const auto it = first_of.find({b.x + dx, b.y + dy});
+      return it == first_of.end() ? -1L : it->second + offset;
+    };
+    for (long i = 0; i < 2; ++i) die.route.push_back({next++, lab, neighbour(-1, 0, i), nullptr, "H4"});
+    for (long i = 0; i < 2; ++i) die.route.push_back({next++, lab, neighbour(0, -1, 2 + i), nullptr, "V4"});
+    die.route.push_back({next++, lab, -1, nullptr, "H24"});
+    die.route.push_back({next++, lab, -1, nullptr, "V16"});
+    const long lines = next;
+    for (long i = 0; i < 4; ++i) die.route.push_back({next++, lab, first + i, nullptr, "LAB_LINE"});
+    for (long i = 0; i < 10; ++i) die.route.push_back({next++, lab, lines + i % 4, nullptr, "LEIM"});
+  }
+}
+
+// The routing elements of each kind, in gid order: the "kinds" rows (", ..." or "").
+std::string route_kind_rows(const DIE& die) {
+  std::map<std::string, std::vector<long>> by_kind;
+  for (const ROUTE_ELEMENT& e : die.route) {
+    if (e.kind != nullptr) by_kind[e.kind].push_back(e.gid);
+  }
+  if (by_kind.empty()) return std::string();
+  std::string t = ", \"kinds\": [";
+  bool first = true;
+  for (const auto& [kind, gids] : by_kind) {
+    t += std::string(first ? "" : ", ") + "[" + json_text(kind) + ", [";
+    for (size_t i = 0; i < gids.size(); ++i) t += (i ? ", " : "") + std::to_string(gids[i]);
+    t += "]]";
+    first = false;
+  }
+  return t + "]";
+}
+
+// With ALMs: an ALM under every logic element, at its place. Appended after every other block (as
+// the blocks below are) so that the ids of those stay as they are.
+void add_alm_blocks(DIE& die) {
+  const size_t blocks = die.blocks.size();
+  for (size_t gid = 0; gid < blocks; ++gid) {
+    const BLOCK b = die.blocks[gid];
+    if (std::string_view(b.element) == "LE_COMB") die.blocks.push_back({"ALM", b.x, b.y, b.n, static_cast<long>(gid)});
+  }
+}
+
+// With N DSP-pravix (tensor) blocks: a row of them along the foot of the core, the columns filled in
+// turn.
+void add_dsp_pravix_blocks(DIE& die, long count) {
+  const int columns = std::max(die.width - 2, 1);
+  for (long k = 0; k < count; ++k) {
+    die.blocks.push_back({"DSP_PRAVIX", 1 + static_cast<int>(k % columns), 0, static_cast<int>(k / columns), -1});
   }
 }
 
@@ -445,7 +519,10 @@ std::string device_text(const OPTIONS& o) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   const long banks = (o.pads + 47) / 48;
   if (o.availability) add_availability_blocks(die, o.pads, banks);
+  if (o.alm) add_alm_blocks(die);
+  add_dsp_pravix_blocks(die, o.dsp_pravix);
   if (o.unoc) add_unoc(die);
+  if (o.lab_routing) add_lab_routing(die);
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
   const IO_PROFILE& io = io_profile_of(o.family);
@@ -462,8 +539,10 @@ std::string device_text(const OPTIONS& o) {
        io.delay_chain_maxima + "}},\n";
 
   static const std::map<std::string, std::pair<const char*, int>> k_names = {
+      {"ALM", {"Adaptive logic module", 0}},
       {"DLL", {"Delay-locked loop", 0}},
       {"DSP_BLOCK", {"Variable-precision DSP block", 0}},
+      {"DSP_PRAVIX", {"Tensor DSP block", 0}},
       {"FF", {"Logic register", 0}},
       {"HSSI_RX", {"Transceiver receiver", 0}},
       {"HSSI_TX", {"Transceiver transmitter", 0}},
@@ -731,7 +810,7 @@ std::string device_text(const OPTIONS& o) {
       t += (i ? ", [" : "[") + std::to_string(die.unoc_channels[i].first) + ", " +
            std::to_string(die.unoc_channels[i].second) + "]";
     }
-    t += "]}";
+    t += "]" + route_kind_rows(die) + "}";
   }
   t += "\n}\n";
   return t;

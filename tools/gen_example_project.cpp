@@ -181,6 +181,36 @@ std::string init_file_text(unsigned ram, unsigned pattern) {
   return block.hex ? hex_text(ram, *block.shape, pattern) : mif_text(ram, *block.shape, pattern);
 }
 
+// What the fitter leaves on the IO cells of a compiled design: every attribute the IO utility's
+// getters read from a pad or a buffer (atomkit's cut_io_attributes.def), at the values of a plain
+// single-ended 1.8 V pin: not reserved, no pair, no complement, not PLL compensated, no DQ or DQS
+// role, no pull-up or bus hold, push-pull output at the fastest slew rate without de-emphasis.
+enum class IO_ROLE { PAD, INPUT_BUFFER, OUTPUT_BUFFER };
+enum class IO_KIND { BOOL, INT, ENUM };
+struct IO_SETTING {
+  IO_ROLE role;
+  IO_KIND kind;
+  int id;
+  int value;
+};
+constexpr IO_SETTING k_io_settings[] = {
+    {IO_ROLE::PAD, IO_KIND::ENUM, CGA_ENUM_IO_RESERVED_TYPE, 0},
+    {IO_ROLE::PAD, IO_KIND::ENUM, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_HSSI_POS, 0},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_HSSI_NEG, 0},
+    {IO_ROLE::PAD, IO_KIND::INT, CGA_INT_COMPLEMENT_IO, -1},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_PLL_COMPENSATED, 0},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_IS_DQ, 0},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_IS_DQS, 0},
+    {IO_ROLE::PAD, IO_KIND::BOOL, CGA_BOOL_WEAK_PULL_UP, 0},
+    {IO_ROLE::INPUT_BUFFER, IO_KIND::BOOL, CGA_BOOL_BUS_HOLD, 0},
+    {IO_ROLE::INPUT_BUFFER, IO_KIND::BOOL, CGA_BOOL_WEAK_PULL_UP, 0},
+    {IO_ROLE::OUTPUT_BUFFER, IO_KIND::BOOL, CGA_BOOL_BUS_HOLD, 0},
+    {IO_ROLE::OUTPUT_BUFFER, IO_KIND::BOOL, CGA_BOOL_OPEN_DRAIN, 0},
+    {IO_ROLE::OUTPUT_BUFFER, IO_KIND::INT, CGA_INT_SLEW_RATE, 3},
+    {IO_ROLE::OUTPUT_BUFFER, IO_KIND::ENUM, CGA_ENUM_DE_EMPHASIS, 0},
+};
+
 constexpr unsigned k_unplaced = ~0U;
 
 // Hands out the placement blocks of each element kind in global-id order.
@@ -229,6 +259,8 @@ class BUILDER {
 
   void build(const std::string& project) {
     HDB_INSTANCE_NAME* root = m_names->get_rooted_at();
+    // The design's top entity, named as the project is.
+    root->set_entity(project, "work");
     HDB_INSTANCE_NAME* core = HDB_INSTANCE_NAME::create_name(root, "core");
 
     CDB_ATOM_OTERM* clk = input_pin("clk");
@@ -266,9 +298,9 @@ class BUILDER {
     std::vector<std::vector<CDB_ATOM_OTERM*>> ram_q;
     for (unsigned r = 0; r < g_rams; ++r) {
       const RAM_BLOCK block = ram_block(r);
-      HDB_INSTANCE_NAME::create_name(core, block.leaf);
-      ram_q.push_back(
-          make_ram("core|" + block.leaf, r, *block.shape, ram_file(project, block), clk, counter, in_reg));
+      const HDB_INSTANCE_NAME* logical_name = HDB_INSTANCE_NAME::create_name(core, block.leaf);
+      ram_q.push_back(make_ram("core|" + block.leaf, logical_name, r, *block.shape, ram_file(project, block), clk,
+                               counter, in_reg));
     }
 
     // The mixing stages; the last drives the outputs.
@@ -341,6 +373,9 @@ class BUILDER {
                                                  {{DB_BUFFER_OUT, 0}});
     pad->oterm_slot(0)->set_name(name);
     ibuf->oterm_slot(0)->set_name(name + "~input");
+    pad->set_bit(CDB_ATOM_BITS_INPUT);
+    set_io_attributes(pad, IO_ROLE::PAD, name);
+    set_io_attributes(ibuf, IO_ROLE::INPUT_BUFFER, name);
     m_netlist->connect(pad->oterm_slot(0), ibuf->iterm_slot(0));
     place(pad, pad_block);
     place(ibuf, sub_block(m_die, pad_block, DEV_ELEMENT_IO_INPUT_BUFFER));
@@ -357,11 +392,33 @@ class BUILDER {
                                                  {{DB_OBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
     CDB_ATOM_NODE* pad = m_netlist->create_atom(CDB_ATOM_IO_PAD_42_ENUM, name, {{DB_PAD_OBUF_IN, 0}}, {});
     obuf->oterm_slot(0)->set_name(name + "~output");
+    pad->set_bit(CDB_ATOM_BITS_OUTPUT);
+    set_io_attributes(pad, IO_ROLE::PAD, name);
+    set_io_attributes(obuf, IO_ROLE::OUTPUT_BUFFER, name);
     m_netlist->connect(source, obuf->iterm_slot(0));
     m_netlist->connect(obuf->oterm_slot(0), pad->iterm_slot(0));
     place(obuf, sub_block(m_die, pad_block, DEV_ELEMENT_IO_OUTPUT_BUFFER));
     place(pad, pad_block);
     m_pin_locations.emplace_back(name, "PIN_" + package_pin);
+  }
+
+  void set_io_attributes(CDB_ATOM_NODE* atom, IO_ROLE role, const std::string& pin) const {
+    for (const IO_SETTING& setting : k_io_settings) {
+      if (setting.role != role) continue;
+      bool ok = false;
+      switch (setting.kind) {
+        case IO_KIND::BOOL:
+          ok = m_cga->set_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(setting.id), setting.value != 0);
+          break;
+        case IO_KIND::INT:
+          ok = m_cga->set_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(setting.id), setting.value);
+          break;
+        case IO_KIND::ENUM:
+          ok = m_cga->set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(setting.id), setting.value);
+          break;
+      }
+      if (!ok) die("cannot set the IO attributes of pin " + pin);
+    }
   }
 
   // A four-input LUT with the truth table `mask`; its inputs are connected by the caller.
@@ -392,16 +449,18 @@ class BUILDER {
   }
 
   // Both ports of the block in simple dual-port mode (port A writes, port B reads; the flag sets of
-  // the two ports agree), the block's mode that reads and writes one word a clock.
+  // the two ports agree), the block's mode that reads and writes one word a clock; a read of the
+  // word being written gives whatever the block has (the mixed-port read-during-write mode).
   bool set_simple_dual_port_mode(CDB_ATOM_NODE* ram) const {
-    const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT};
+    const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT, CDB_RAM_MIXED_PORT_DONT_CARE};
     return m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_A_FLAGS, mode.words().data(), k_cdb_ram_flag_count) &&
            m_cga->set_flag_words(ram, CGA_FLAG_RAM_PORT_B_FLAGS, mode.words().data(), k_cdb_ram_flag_count);
   }
 
   // A simple dual-port RAM whose two ports are addressed by the counter, written through port A from
   // the input registers and read through port B; returns its data outputs.
-  std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, unsigned index, const RAM_SHAPE& shape,
+  std::vector<CDB_ATOM_OTERM*> make_ram(const std::string& name, const HDB_INSTANCE_NAME* logical_name,
+                                        unsigned index, const RAM_SHAPE& shape,
                                         const std::string& mif, CDB_ATOM_OTERM* clk,
                                         const std::vector<CDB_ATOM_OTERM*>& address,
                                         const std::vector<CDB_ATOM_OTERM*>& data) {
@@ -423,8 +482,18 @@ class BUILDER {
       m_netlist->connect(data[i], ram->iterm_slot(2 + shape.address_bits + i));
     for (unsigned i = 0; i < shape.address_bits; ++i)
       m_netlist->connect(address[i], ram->iterm_slot(2 + shape.address_bits + shape.width + i));
+    // The whole logical RAM lives in this block: its words from address 0 to the last, its bits from 0.
     const bool ok = m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_WIDTH, shape.width) &&
                     m_cga->set_uint_data(ram, CGA_UINT_LOGICAL_RAM_DEPTH, shape.depth) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_FIRST_ADDRESS, 0) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_LAST_ADDRESS, shape.depth - 1) &&
+                    m_cga->set_uint_data(ram, CGA_UINT_FIRST_BIT_NUMBER, 0) &&
+                    m_cga->set_hdbid_data(ram, CGA_HDBID_LOGICAL_RAM_NAME, logical_name->get_id()) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_BIST_ENA, CDB_BIST_ENA_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_ECC_ENCODER_BYPASS, CDB_ENABLE_ECC_ENCODER_BYPASS_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_FORCE_TO_ZERO, CDB_ENABLE_FORCE_TO_ZERO_FALSE) &&
+                    m_cga->set_enum_data(ram, CGA_ENUM_ENABLE_COHERENT_READ, CDB_ENABLE_COHERENT_READ_FALSE) &&
                     m_cga->set_uint_data(ram, CGA_UINT_DATA_WIDTH, shape.width) &&
                     m_cga->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
                     m_cga->set_uint_data(ram, CGA_UINT_BYTE_ENA_MASK_WIDTH, 0) &&
@@ -436,11 +505,19 @@ class BUILDER {
     const unsigned block = m_placer.next(DEV_ELEMENT_MEDIUM_EAB);
     place(ram, block);
     m_ram_locations.emplace_back(name, m_die->get_location_name(block));
+    // Each data output is used as the port-B output it is, and carries its slice of the logical
+    // RAM: bit i of every word.
+    std::vector<unsigned> slices;
     std::vector<CDB_ATOM_OTERM*> q;
     for (unsigned i = 0; i < shape.width; ++i) {
-      ram->oterm_slot(i)->set_name(bus(name + "|q", i));
-      q.push_back(ram->oterm_slot(i));
+      CDB_ATOM_OTERM* out = ram->oterm_slot(i);
+      out->set_name(bus(name + "|q", i));
+      out->set_usage(DB_PORT_B_DATA_OUT);
+      slices.insert(slices.end(), {logical_name->get_id(), i, 0, shape.depth - 1});
+      q.push_back(out);
     }
+    if (!m_cga->set_uint_vec(ram, CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO, slices))
+      die("cannot set the slices of " + name);
     return q;
   }
 

@@ -14,6 +14,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_atm_file.h"
 
@@ -73,6 +74,10 @@ void cut_dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool
 void CUT_ATOM_DUMPER_ATM_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist,
                                                  bool /*with_device_options*/, bool with_constraints) {
   GEN_PROFILER profile("CUT", "CUT_ATOM_DUMPER_IMPL::dump_atom_netlist", nullptr);
+  // The writer names atoms from the current name manager's cap instance; a stage that loaded a
+  // design has its names but need not have made them current, so the netlist's own name space is
+  // made so for the dump (and whatever the caller had is put back).
+  const platform::HDB_SCOPED_CAP_INSTANCE names(netlist != nullptr ? netlist->get_namespace() : nullptr);
   HDB_NAME_MGR* name_mgr = hdb_get_current_name_mgr();
   CUT_DUMP_CHECK(name_mgr != nullptr, "name_mgr != 0");
   HDB_NAMESPACE* cap_inst = name_mgr->get_cap_inst();

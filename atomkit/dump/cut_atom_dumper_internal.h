@@ -16,6 +16,7 @@
 #include "platform/netlist/cdb_constraints.h"
 
 class CUT_UTIL;
+class CUT_SCOPED_HELD_NOT_SUPPORTED;
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 
@@ -131,6 +132,9 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   // across boundaries other than its own.
   std::unordered_set<const CDB_ATOM_OTERM*> m_boundary_outputs;
   bool m_boundary_feeders_known = false;
+  // While a block is written: the reasons the atomkit tools it calls give for what they could not
+  // handle, written into the block instead of posted (cut_msgr.h).
+  CUT_SCOPED_HELD_NOT_SUPPORTED* m_held_findings = nullptr;
   // Test-mode side files, open only while a netlist dump runs.
   std::FILE* m_test_i = nullptr;
   std::FILE* m_test_o = nullptr;

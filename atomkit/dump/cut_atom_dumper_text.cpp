@@ -13,6 +13,7 @@
 #include "cut_compare_atoms.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_parameter_util.h"
 #include "cut_ram_util.h"
 #include "cut_util.h"
@@ -387,6 +388,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom)
 }
 
 void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom, const std::string* full_path) {
+  CUT_SCOPED_HELD_NOT_SUPPORTED held;
+  m_held_findings = &held;
   write_header(out, atom, full_path);
   write_register_lines(out, atom);
   write_inputs(out, atom);
@@ -433,6 +436,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* at
        CUT_LCELL_UTIL::family_is_supported(static_cast<DEV_FAMILY_ENUM>(m_chip->get_base_family_enum())))) {
     out << CUT_LCELL_UTIL::debug_output(atom);
   }
+  for (const std::string& why : held.take()) out << "\t(not described: " << why << ")\n";
+  m_held_findings = nullptr;
 }
 
 void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom,
@@ -696,7 +701,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NOD
   CUT_PARAMETER_UTIL params(m_cut_util.get());
   std::vector<CUT_ATOM_PARAMETER> list;
   params.get_parameter_list(atom, &list, true, false);
-  if (list.empty()) out << "\t\tEMPTY!!\n";
+  const std::vector<std::string> not_listed = m_held_findings != nullptr ? m_held_findings->take() : std::vector<std::string>{};
+  if (list.empty() && not_listed.empty()) out << "\t\tEMPTY!!\n";
   for (const CUT_ATOM_PARAMETER& p : list) {
     const std::string name = p.get_name();
     out << "\t\t" << name;
@@ -725,6 +731,9 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NOD
     }
     out << "\n";
   }
+  // What the list could not describe ends it, in the dump's own words: a debug dump raises no
+  // finding against the design.
+  for (const std::string& why : not_listed) out << "\t\t(not listed: " << why << ")\n";
   out << "\n";
 }
 

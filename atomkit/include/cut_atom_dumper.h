@@ -15,7 +15,16 @@
 //   The text writer reads its switches when it is made (see docs/formats.md); a few are read once per
 //   process. Content a dump cannot describe ("UNKNOWN" atom types, inputs without source, missing
 //   side files) is written as such with a debug line on the "CUT" channel; a dump never ends the
-//   process for what it finds in a netlist.
+//   process for what it finds in a netlist, and raises no finding against the design: what a
+//   parameter list could not describe (a RAM block without its first address, ...) ends that list
+//   as a "(not listed: why)" line instead of a posted error.
+//
+//   What a caller sets up: the family's attribute interface (cga_init_for, as every stage does once
+//   the family is known) for the text writer's parameter lists. Nothing else: the atom-file writer
+//   names atoms from the name space of the netlist it dumps, made the current name manager's cap
+//   instance for the dump (platform::HDB_SCOPED_CAP_INSTANCE) and put back after, so a stage that
+//   loaded a design dumps it as it is; only a netlist of no name space needs a current name manager
+//   with its cap instance set (internal errors "name_mgr != 0", "cap_inst != 0" otherwise).
 //
 // Threads: one dump at a time per process (the debug-name function, the test-mode side files and
 // the once-per-process switches are process-wide).

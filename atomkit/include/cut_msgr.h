@@ -126,6 +126,24 @@ void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& w
 // caller owns it.
 MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
 
+// While alive, cut_post_atom_not_supported on this thread keeps the reasons instead of posting: a
+// debug dump says in its own text what it could not describe, and raises no finding against the
+// design. Scopes nest; the innermost keeps.
+class CUT_SCOPED_HELD_NOT_SUPPORTED {
+ public:
+  CUT_SCOPED_HELD_NOT_SUPPORTED();
+  ~CUT_SCOPED_HELD_NOT_SUPPORTED();
+  CUT_SCOPED_HELD_NOT_SUPPORTED(const CUT_SCOPED_HELD_NOT_SUPPORTED&) = delete;
+  CUT_SCOPED_HELD_NOT_SUPPORTED& operator=(const CUT_SCOPED_HELD_NOT_SUPPORTED&) = delete;
+  // The reasons kept since the last take, in order; the scope keeps none after.
+  std::vector<std::string> take();
+
+ private:
+  friend void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
+  CUT_SCOPED_HELD_NOT_SUPPORTED* m_previous;
+  std::vector<std::string> m_held;
+};
+
 // Prints the message tree on the "CUT" debug channel at level 2, one line a message:
 // "<mode>:" (nothing when mode is null), 2 x depth + 1 spaces, "[<type string>] <text>"; each
 // sub-message follows at depth + 1. A null message is an internal error "msg != 0".

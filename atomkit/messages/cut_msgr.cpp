@@ -238,7 +238,23 @@ MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::stri
                                               cdb_atom_type_name(atom->get_atom_type()), why);
 }
 
+namespace {
+thread_local CUT_SCOPED_HELD_NOT_SUPPORTED* t_held_not_supported = nullptr;
+}  // namespace
+
+CUT_SCOPED_HELD_NOT_SUPPORTED::CUT_SCOPED_HELD_NOT_SUPPORTED() : m_previous(t_held_not_supported) {
+  t_held_not_supported = this;
+}
+
+CUT_SCOPED_HELD_NOT_SUPPORTED::~CUT_SCOPED_HELD_NOT_SUPPORTED() { t_held_not_supported = m_previous; }
+
+std::vector<std::string> CUT_SCOPED_HELD_NOT_SUPPORTED::take() { return std::exchange(m_held, {}); }
+
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
   std::unique_ptr<MSG_POST> msg(cut_make_atom_not_supported(atom, why));
+  if (t_held_not_supported != nullptr) {
+    t_held_not_supported->m_held.push_back(why);
+    return;
+  }
   msg->post();
 }

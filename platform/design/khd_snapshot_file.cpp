@@ -92,6 +92,22 @@ bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTR
     out.done();
     index.emplace(name, index.size());
   }
+  // The design facts of the names that have them, the root (the design's top entity) first.
+  const auto write_entity = [&](const HDB_INSTANCE_NAME* name, size_t at) {
+    if (name->get_entity().empty()) return true;
+    if (!is_clean_text(name->get_entity()) || !is_clean_text(name->get_library())) {
+      *error = "the entity of instance name \"" + name->get_relative_path() + "\" cannot be written";
+      return false;
+    }
+    text += "entity " + std::to_string(at) + " " + quote_word(name->get_entity()) + " " +
+            quote_word(name->get_library()) + "\n";
+    out.done();
+    return true;
+  };
+  if (!write_entity(names.get_rooted_at(), 0)) return false;
+  for (const HDB_INSTANCE_NAME* name : names.get_names()) {
+    if (name != names.get_rooted_at() && !write_entity(name, index.at(name))) return false;
+  }
   for (const HDB_SOURCE_FILE* file : names.source_files()) {
     const char* word = hdb_source_file_type_word(file->get_type());
     if (word == nullptr || !is_clean_text(file->get_unmodified_filename())) {
@@ -281,6 +297,20 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       if (name == nullptr)
         return fail(words[2].column, "\"" + words[2].text + "\" is not a valid instance name");
       names.push_back(name);
+      continue;
+    }
+    if (key == "entity") {
+      if (!state) return fail(words[0].column, "\"entity\" before \"revision\"");
+      if (words.size() != 4) return fail(words[0].column, "expected \"entity <name> <entity> <library>\"");
+      uint64_t at = 0;
+      if (!khd_parse_count(words[1].text, names.size(), &at)) {
+        return fail(words[1].column,
+                    "bad name \"" + words[1].text + "\": expected 0.." + std::to_string(names.size()));
+      }
+      HDB_INSTANCE_NAME* name = at == 0 ? state->get_hdb()->get_rooted_at() : names[at - 1];
+      if (!name->get_entity().empty()) return fail(words[1].column, "name " + words[1].text + " has a second entity");
+      if (words[2].text.empty()) return fail(words[2].column, "an entity needs a name");
+      name->set_entity(words[2].text, words[3].text);
       continue;
     }
     if (key == "source") {

@@ -47,6 +47,20 @@ HDB_NAME_MGR* hdb_set_current_name_mgr(HDB_NAME_MGR* mgr) {
   return g_current_mgr.exchange(mgr);
 }
 
+HDB_SCOPED_CAP_INSTANCE::HDB_SCOPED_CAP_INSTANCE(HDB_NAMESPACE* ns) {
+  if (ns == nullptr) return;
+  m_mgr = ns->get_name_mgr();
+  m_previous_cap = m_mgr->get_cap_inst();
+  m_mgr->set_cap_inst(ns);
+  m_previous_current = hdb_set_current_name_mgr(m_mgr);
+}
+
+HDB_SCOPED_CAP_INSTANCE::~HDB_SCOPED_CAP_INSTANCE() {
+  if (m_mgr == nullptr) return;
+  hdb_set_current_name_mgr(m_previous_current);
+  m_mgr->set_cap_inst(m_previous_cap);
+}
+
 bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::string* why, std::string* field) {
   auto refuse = [&](const char* where, std::string what) {
     if (why != nullptr) *why = std::move(what);

@@ -31,7 +31,8 @@
 //   wildcard-target assignment walks the tree the same way.
 //
 //   The current name manager (hdb_get_current_name_mgr) is process-wide, as the interface requires;
-//   tests set it with platform::HDB_SCOPED_CURRENT_NAME_MGR. Making a manager installs the
+//   tests set it with platform::HDB_SCOPED_CURRENT_NAME_MGR, and code that works on one design's
+//   names with platform::HDB_SCOPED_CAP_INSTANCE. Making a manager installs the
 //   hierarchy's answers to HUT_UTIL (hdb_hut.h).
 //
 // Threads: reads (lookups, paths, flags of assignments) are safe from many threads while nobody
@@ -288,6 +289,22 @@ class HDB_SCOPED_CURRENT_NAME_MGR {
 
  private:
   HDB_NAME_MGR* m_previous;
+};
+
+// While alive, `ns` is the cap instance of its name manager and that manager is the current one
+// (the state a compile stage that loaded a design has); the previous current manager and cap
+// instance are restored after. A null name space changes nothing.
+class HDB_SCOPED_CAP_INSTANCE {
+ public:
+  explicit HDB_SCOPED_CAP_INSTANCE(HDB_NAMESPACE* ns);
+  ~HDB_SCOPED_CAP_INSTANCE();
+  HDB_SCOPED_CAP_INSTANCE(const HDB_SCOPED_CAP_INSTANCE&) = delete;
+  HDB_SCOPED_CAP_INSTANCE& operator=(const HDB_SCOPED_CAP_INSTANCE&) = delete;
+
+ private:
+  HDB_NAME_MGR* m_mgr = nullptr;
+  HDB_NAMESPACE* m_previous_cap = nullptr;
+  HDB_NAME_MGR* m_previous_current = nullptr;
 };
 
 // Checks an assignment's fields as add_assignment does. On refusal returns false with *why (what is

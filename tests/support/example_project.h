@@ -1,5 +1,6 @@
-// The bundled example project in a scratch copy: opened, its latest snapshot loaded, ready for a
-// test that reads or edits a real compiled design without touching the checked-in files.
+// The bundled example project in a scratch copy, or a project made by the example's generator:
+// opened, its latest snapshot loaded, ready for a test that reads or edits a real compiled design
+// without touching the checked-in files.
 #pragma once
 
 // Overview
@@ -8,7 +9,13 @@
 //   std::unique_ptr<CMP_FACADE> facade = platform::test::open_example_copy(temp.dir(), &error);
 //   ASSERT_TRUE(facade) << error;
 //   ... KHD_ROOT::get().detach() before the facade goes (TearDown).
+//
+//   A program built with KORVAN_GEN_EXAMPLE_PROJECT (the generator's path; tests/CMakeLists.txt)
+//   can open a generated project instead, of any size:
+//       facade = platform::test::open_generated_project(temp.dir(), "--stages 20 --rams 6", &error);
+//   Both name their revision "sampler".
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,12 +26,10 @@
 
 namespace platform::test {
 
-// Copies "examples/sampler" into `dir`, opens revision "sampler" through a new facade attached to the
-// design root, loads the latest snapshot and gives the facade that state's name space. Null with
-// *error when any step fails.
-inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path& dir, std::string* error) {
-  std::filesystem::copy(std::filesystem::path(source_root()) / "examples" / "sampler", dir,
-                        std::filesystem::copy_options::recursive);
+// Opens revision "sampler" of the project in `dir` through a new facade attached to the design root,
+// loads the latest snapshot and gives the facade that state's name space. Null with *error when any
+// step fails.
+inline std::unique_ptr<CMP_FACADE> open_sampler_project(const std::filesystem::path& dir, std::string* error) {
   std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.string(), "sampler", "", error);
   if (!facade) return nullptr;
   if (!KHD_ROOT::get().attach_facade(facade.get())) {
@@ -40,5 +45,28 @@ inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path
   facade->set_hdb(design->get_current_state()->get_hdb(), 0);
   return facade;
 }
+
+// Copies "examples/sampler" into `dir` and opens it (open_sampler_project).
+inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path& dir, std::string* error) {
+  std::filesystem::copy(std::filesystem::path(source_root()) / "examples" / "sampler", dir,
+                        std::filesystem::copy_options::recursive);
+  return open_sampler_project(dir, error);
+}
+
+#ifdef KORVAN_GEN_EXAMPLE_PROJECT
+// Makes a project "sampler" in `dir` (which must hold no compiled revision of that name) with the
+// example's generator and its options `args` (words of the test's own, never outside input), and
+// opens it (open_sampler_project).
+inline std::unique_ptr<CMP_FACADE> open_generated_project(const std::filesystem::path& dir, const std::string& args,
+                                                          std::string* error) {
+  const std::string command = "KORVAN_DEVICE_DATA='" + source_root() + "/data/devices' '" +
+                              KORVAN_GEN_EXAMPLE_PROJECT + "' --out '" + dir.string() + "' --name sampler " + args;
+  if (std::system(command.c_str()) != 0) {
+    *error = "the generator failed: " + command;
+    return nullptr;
+  }
+  return open_sampler_project(dir, error);
+}
+#endif
 
 }  // namespace platform::test

@@ -21,28 +21,6 @@
 namespace dsp_test {
 namespace {
 
-// The typical Pelgar device with the DSP-pravix block added to its elements.
-std::unique_ptr<DEV_DEVICE> pelgar_with_pravix() {
-  const std::shared_ptr<const platform::DEV_DATA_INDEX> index = platform::dev_data_index();
-  const int part = index->typical_part_of(DEV_FAMILY_PELGAR);
-  const platform::DEV_DEVICE_RECORD* record = index->find_device(index->find_part(part)->device);
-  std::ifstream in(record->path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  const std::string end = "\n],\n\"io_standards\"";
-  const size_t at = text.find(end);
-  if (at == std::string::npos) return nullptr;
-  text.insert(at, ",\n  {\"element\": \"DSP_PRAVIX\", \"int\": {\"COUNT\": 4}, \"string\": {\"NAME\": \"DSP_PRAVIX\", "
-                  "\"USER_NAME\": \"DSP-pravix block\"}}");
-  std::unique_ptr<DEV_DEVICE> device;
-  std::string error;
-  if (!platform::dev_device_from_text(text, "pravix.device.json", *index, part, &device, &error)) {
-    ADD_FAILURE() << error;
-  }
-  return device;
-}
-
 struct PV_CASE {
   const char* label;
   std::function<void(CDB_ATOM_NODE*)> setup;
@@ -137,15 +115,18 @@ TEST_F(DspPravix, FacadePicksTheUtilityOfTheDevice) {
     EXPECT_NE(dynamic_cast<const CUT_DSP_PRAVIX_HV_UTIL*>(facade.get_util()), nullptr);
   }
   {
-    platform::SCOPED_CURRENT_DEVICE device(pelgar_with_pravix());
+    // The shipped typical Pelgar part has the block.
+    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_PELGAR));
     ASSERT_NE(device.get(), nullptr);
     const CUT_DSP_PRAVIX_UNIFIED_UTIL facade(true);
     ASSERT_NE(dynamic_cast<const CUT_DSP_PRAVIX_PG_UTIL*>(facade.get_util()), nullptr);
     EXPECT_TRUE(facade.get_util()->is_dont_post_error_messages());
   }
   {
-    // A Pelgar device without the block: no utility, and every question answered as for no block.
-    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(DEV_FAMILY_PELGAR));
+    // A Pelgar device without the block (the small part): no utility, and every question answered
+    // as for no block.
+    platform::SCOPED_CURRENT_DEVICE device(parts.get_part_by_name("PG10-P128-C1"));
+    ASSERT_NE(device.get(), nullptr);
     const CUT_DSP_PRAVIX_UNIFIED_UTIL facade;
     EXPECT_EQ(facade.get_util(), nullptr);
     platform::CGA_SCOPED_FAMILY family(52);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -191,6 +192,24 @@ TEST_F(AtomDumperTest, DumpTextsPerSwitchSet) {
 }
 
 // Atoms with equal paths keep the list order when sorted, so two dumps give the same bytes.
+// An input fed from inside a blackbox names the output inside it, or with the switch off the
+// blackbox's own output.
+TEST_F(AtomDumperTest, InputsAcrossABlackboxFollowTheSwitch) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  std::map<std::string, size_t> inside;
+  for (const char* on : {"on", "off"}) {
+    platform::cfg_set_override("cut_atom_dumper_traverse_through_blackboxes_for_iterms", on);
+    const std::string text = dump_text(netlist.get());
+    size_t n = 0;
+    for (size_t at = text.find("\t  sub|inner_lut~comb\t"); at != std::string::npos;
+         at = text.find("\t  sub|inner_lut~comb\t", at + 1)) {
+      ++n;
+    }
+    inside[on] = n;
+  }
+  EXPECT_GT(inside["on"], inside["off"]);
+}
+
 TEST_F(AtomDumperTest, SortedDumpOfEqualPathsIsStable) {
   NETLIST_BUILDER b("top");
   for (const char* name : {"b", "same", "a", "same", "same"}) b.lut(name, 1);

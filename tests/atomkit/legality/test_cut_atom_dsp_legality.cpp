@@ -186,17 +186,29 @@ TEST_F(DspLegality, PravixAndFloatingPointChecks) {
       EXPECT_EQ(debug_has("atom check failure: "), c.quiet);
     }
   }
-  {
-    // A Pelgar device without the block: nothing to check, the atom stays legal.
-    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  // The same broken atom on the two shipped Pelgar parts: the large one has the block, so the
+  // Pelgar rules find the atom illegal; the small one has none, so there is nothing to check.
+  const struct {
+    const char* part;
+    bool legal;
+  } parts[] = {{"PG80-P400-I2", false}, {"PG10-P128-C1", true}};
+  for (const auto& row : parts) {
+    SCOPED_TRACE(row.part);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(row.part));
+    ASSERT_NE(device.get(), nullptr);
     platform::CGA_SCOPED_FAMILY family(52);
-    CDB_ATOM_NODE* pravix = b.atom(CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, "pg_px", in, {});
+    CDB_ATOM_NODE* pravix = b.atom(CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, std::string("px_") + row.part, in, {});
     platform::cfg_clear_overrides();
     CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
     m_capture.clear();
     checker.get_impl()->check_atom_by_type(pravix);
-    EXPECT_TRUE(checker.get_impl()->m_legal);
-    EXPECT_TRUE(posted_ids().empty());
+    EXPECT_EQ(checker.get_impl()->m_legal, row.legal);
+    EXPECT_EQ(posted_ids().empty(), row.legal);
+  }
+  {
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+    platform::CGA_SCOPED_FAMILY family(52);
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
     // The floating-point check under its switch leaves the verdict alone.
     CDB_ATOM_NODE* fp = b.atom(CDB_ATOM_FP_MAC_57_ENUM, "fp", {}, {});
     platform::cfg_set_override("skip_fp_mac_legality_checks", "on");

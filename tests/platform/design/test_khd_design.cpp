@@ -64,6 +64,9 @@ class DesignDb : public platform::test::TEMP_DIR_TEST {
     HDB_INSTANCE_NAME* cpu = HDB_INSTANCE_NAME::create_name(state->get_hdb()->get_rooted_at(), "cpu");
     HDB_INSTANCE_NAME::create_name(cpu, "alu \"main\"", HDB_INSTANCE_NAME_FLAG(HDB_INAME_SYNTHESIZED));
     HDB_INSTANCE_NAME::create_name(state->get_hdb()->get_rooted_at(), "io");
+    // The design's top entity, and the entity of one instance.
+    state->get_hdb()->get_rooted_at()->set_entity(revision + "_top", "work");
+    cpu->set_entity("cpu \"core\"", "");
     CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
     chip->set_atom_netlist(platform::test::load_fixture("small"));
     chip->set_user_family_enum(DEV_FAMILY_PELGAR);
@@ -118,6 +121,11 @@ TEST_F(DesignDb, CommitThenLatestLoadGivesTheSameNetlistAndMakesTheDeviceCurrent
   ASSERT_NE(alu, nullptr);
   EXPECT_TRUE(alu->get_flag().test_flag(HDB_INAME_SYNTHESIZED));
   EXPECT_NE(state->get_hdb()->find_name("io"), nullptr);
+  // The entities: the root's (the design's top entity) and the one instance's.
+  EXPECT_EQ(state->get_hdb()->get_rooted_at()->get_entity(), "chip_top");
+  EXPECT_EQ(state->get_hdb()->get_rooted_at()->get_library(), "work");
+  EXPECT_EQ(state->get_hdb()->find_name("cpu")->get_entity(), "cpu \"core\"");
+  EXPECT_EQ(state->get_hdb()->find_name("io")->get_entity(), "");
   EXPECT_TRUE(m_facade->check_chip_entry(&error)) << error;
 
   // Save, load, save: identical bytes.
@@ -384,6 +392,13 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
       {replace("name 0 \"io\" 0", "name 0 \"cpu\" 0"), ":9:8:", "given twice"},
       {replace("name 0 \"io\" 0", "name 0 \"i|o\" 0"), ":9:8:", "not a valid instance name"},
       {replace("snapshot 1", "snapshot 1\nsnapshot 1"), ":4:1:", "a second \"snapshot\""},
+      {replace("revision \"chip\"\n", "entity 0 \"e\" \"\"\nrevision \"chip\"\n"), ":2:1:",
+       "\"entity\" before \"revision\""},
+      {replace("entity 0 \"chip_top\" \"work\"", "entity 0 \"chip_top\""), ":10:1:",
+       "expected \"entity <name> <entity> <library>\""},
+      {replace("entity 1 ", "entity 4 "), ":11:8:", "bad name \"4\": expected 0..3"},
+      {replace("entity 1 ", "entity 0 "), ":11:8:", "name 0 has a second entity"},
+      {replace("entity 0 \"chip_top\"", "entity 0 \"\""), ":10:10:", "an entity needs a name"},
       {head, ": ", "no \"netlist\" line"},
       {good + "x", ":" + std::to_string(netlist_line) + ": ", "the header says"},
       {good.substr(0, good.size() - 1), ":" + std::to_string(netlist_line) + ": ", "the header says"},
@@ -415,6 +430,34 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
         << size;
     EXPECT_EQ(error.rfind("r.1.kdb:", 0), 0u) << size << " -> " << error;
   }
+}
+
+// An older snapshot, written before names carried their entities, loads without them; written
+// again it stays without.
+TEST_F(DesignDb, SnapshotWithoutEntitiesLoads) {
+  auto state = compiled_state("chip");
+  std::string with, error;
+  ASSERT_TRUE(platform::khd_snapshot_text("chip", 1, *state->get_chip_entry(), *state->get_hdb(), &with, &error));
+  EXPECT_NE(with.find("\nname 0 \"io\" 0\nentity 0 \"chip_top\" \"work\"\nentity 1 \"cpu \\\"core\\\"\" \"\"\n"),
+            std::string::npos)
+      << with;
+  std::string old = with;
+  for (size_t at = old.find("\nentity "); at != std::string::npos; at = old.find("\nentity ")) {
+    old.erase(at + 1, old.find('\n', at + 1) - at);
+  }
+  std::unique_ptr<KHD_DESIGN_STATE> out;
+  std::string revision;
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_parse_snapshot_text(old, "chip.1.kdb", &out, &revision, &id, &error)) << error;
+  EXPECT_EQ(out->get_hdb()->get_rooted_at()->get_entity(), "");
+  EXPECT_EQ(out->get_hdb()->find_name("cpu")->get_entity(), "");
+  std::string again;
+  ASSERT_TRUE(platform::khd_snapshot_text("chip", 1, *out->get_chip_entry(), *out->get_hdb(), &again, &error));
+  EXPECT_EQ(again, old);
+  // An entity that cannot be written is refused, naming the instance.
+  state->get_hdb()->find_name("io")->set_entity("bad\nentity", "");
+  EXPECT_FALSE(platform::khd_snapshot_text("chip", 1, *state->get_chip_entry(), *state->get_hdb(), &with, &error));
+  EXPECT_EQ(error, "the entity of instance name \"io\" cannot be written");
 }
 
 TEST_F(DesignDb, RootFollowsItsFacade) {

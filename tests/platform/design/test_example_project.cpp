@@ -1,0 +1,212 @@
+// The example project and the projects its generator makes, loaded from disk as a compile stage
+// loads them: their atoms carry what a compiled design holds. Each row names a role the walk finds
+// by the netlist's structure and what every atom of that role must hold; the role counts are the
+// design's own figures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/design/acf_manager.h"
+#include "platform/design/cmp_facade.h"
+#include "platform/design/khd_design.h"
+#include "platform/device/dev_enums.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cga_interface.h"
+#include "tests/support/example_project.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The roles, found from the connections alone: a pad that drives an input buffer is an input pad,
+// one an output buffer drives an output pad.
+bool drives_input_buffer(const CDB_ATOM_NODE* pad) {
+  if (!pad->is_io_pad()) return false;
+  for (const CDB_ATOM_OTERM* out : oterms(pad)) {
+    for (const CDB_ATOM_ITERM* sink : CDB_OTERM_DEST_ITER_OF(out)) {
+      if (sink->get_my_node()->is_io_ibuf()) return true;
+    }
+  }
+  return false;
+}
+bool driven_by_output_buffer(const CDB_ATOM_NODE* pad) {
+  if (!pad->is_io_pad()) return false;
+  for (const CDB_ATOM_ITERM* in : iterms(pad)) {
+    const CDB_ATOM_OTERM* source = in->get_source(CDB_TRAVERSE::RAW);
+    if (source != nullptr && source->get_my_node()->is_io_obuf()) return true;
+  }
+  return false;
+}
+
+struct FIGURES {
+  size_t input_pads;
+  size_t output_pads;
+  size_t rams;
+  size_t ram_outputs;
+  uint64_t ram_bits;
+};
+
+class CompiledDesign : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    m_facade = GetParam().empty() ? platform::test::open_example_copy(m_temp.dir(), &error)
+                                  : platform::test::open_generated_project(m_temp.dir(), GetParam(), &error);
+    ASSERT_TRUE(m_facade) << error;
+    m_netlist = kcu_get_chip_entry(m_facade.get())->get_atom_netlist();
+    m_cga.emplace(m_facade->get_family());
+  }
+  void TearDown() override {
+    m_cga.reset();
+    ACF_MANAGER::get_acf_manager()->close_project();
+    m_facade.reset();
+    KHD_ROOT::get().detach();
+  }
+
+  const CGA_INTERFACE* cga() const { return m_cga->get(); }
+  bool enum_is(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) const {
+    int held = value + 1;
+    return cga()->get_enum_data(atom, id, &held) && held == value;
+  }
+  bool bool_is(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) const {
+    bool held = !value;
+    return cga()->get_bool_data(atom, id, &held) && held == value;
+  }
+  bool int_is(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) const {
+    int held = value + 1;
+    return cga()->get_int_data(atom, id, &held) && held == value;
+  }
+  bool uint_is(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned value) const {
+    unsigned held = value + 1;
+    return cga()->get_uint_data(atom, id, &held) && held == value;
+  }
+  unsigned depth_of(const CDB_ATOM_NODE* ram) const {
+    unsigned depth = 0;
+    cga()->get_uint_data(ram, CGA_UINT_LOGICAL_RAM_DEPTH, &depth);
+    return depth;
+  }
+  // The slice of a RAM data output: logical RAM name, bit, first and last address.
+  std::optional<CDB_RAM_SLICE_INFO> slice_of(const CDB_ATOM_OTERM* out) const {
+    std::vector<unsigned> slices;
+    const size_t at = 4 * size_t{out->get_literal_index()};
+    if (!cga()->get_uint_vec(out->get_my_node(), CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO, &slices) || at + 4 > slices.size())
+      return std::nullopt;
+    return CDB_RAM_SLICE_INFO{slices[at], slices[at + 1], slices[at + 2], slices[at + 3]};
+  }
+
+  FIGURES expected() const {
+    if (GetParam().empty()) return {18, 16, 2, 24, 4096};
+    // Six RAMs of alternating shape (256 x 8, 128 x 16): three of each.
+    return {18, 16, 6, 72, 6 * 2048};
+  }
+
+  platform::SCOPED_CURRENT_DEVICE m_no_device;
+  platform::test::SCOPED_TEMP_DIR m_temp{"korvan_compiled_design"};
+  std::unique_ptr<CMP_FACADE> m_facade;
+  CDB_ATOM_NETLIST* m_netlist = nullptr;
+  std::optional<platform::CGA_SCOPED_FAMILY> m_cga;
+};
+
+TEST_P(CompiledDesign, AtomsCarryWhatTheStagesRead) {
+  const FIGURES figures = expected();
+  const size_t pads = figures.input_pads + figures.output_pads;
+  using ROLE = std::function<bool(const CDB_ATOM_NODE*)>;
+  const ROLE pad = [](const CDB_ATOM_NODE* a) { return a->is_io_pad(); };
+  const ROLE ibuf = [](const CDB_ATOM_NODE* a) { return a->is_io_ibuf(); };
+  const ROLE obuf = [](const CDB_ATOM_NODE* a) { return a->is_io_obuf(); };
+  const ROLE ram = [](const CDB_ATOM_NODE* a) { return a->is_ram(); };
+  const struct {
+    const char* what;
+    ROLE role;
+    size_t count;
+    std::function<bool(const CDB_ATOM_NODE*)> holds;
+  } table[] = {
+      {"input pads marked input", drives_input_buffer, figures.input_pads,
+       [](const CDB_ATOM_NODE* a) { return a->test_bit(CDB_ATOM_BITS_INPUT) && !a->test_bit(CDB_ATOM_BITS_OUTPUT); }},
+      {"output pads marked output", driven_by_output_buffer, figures.output_pads,
+       [](const CDB_ATOM_NODE* a) { return a->test_bit(CDB_ATOM_BITS_OUTPUT) && !a->test_bit(CDB_ATOM_BITS_INPUT); }},
+      {"pads not reserved", pad, pads, [&](const CDB_ATOM_NODE* a) { return enum_is(a, CGA_ENUM_IO_RESERVED_TYPE, 0); }},
+      {"pads at 1.8 V", pad, pads,
+       [&](const CDB_ATOM_NODE* a) { return enum_is(a, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18); }},
+      {"pads of no pair", pad, pads,
+       [&](const CDB_ATOM_NODE* a) {
+         return bool_is(a, CGA_BOOL_HSSI_POS, false) && bool_is(a, CGA_BOOL_HSSI_NEG, false) &&
+                int_is(a, CGA_INT_COMPLEMENT_IO, -1);
+       }},
+      {"pads of no PLL, DQ or DQS role, without pull-up", pad, pads,
+       [&](const CDB_ATOM_NODE* a) {
+         return bool_is(a, CGA_BOOL_PLL_COMPENSATED, false) && bool_is(a, CGA_BOOL_IS_DQ, false) &&
+                bool_is(a, CGA_BOOL_IS_DQS, false) && bool_is(a, CGA_BOOL_WEAK_PULL_UP, false);
+       }},
+      {"input buffers without bus hold or pull-up", ibuf, figures.input_pads,
+       [&](const CDB_ATOM_NODE* a) {
+         return bool_is(a, CGA_BOOL_BUS_HOLD, false) && bool_is(a, CGA_BOOL_WEAK_PULL_UP, false);
+       }},
+      {"output buffers push-pull at the fastest slew", obuf, figures.output_pads,
+       [&](const CDB_ATOM_NODE* a) {
+         return bool_is(a, CGA_BOOL_OPEN_DRAIN, false) && bool_is(a, CGA_BOOL_BUS_HOLD, false) &&
+                int_is(a, CGA_INT_SLEW_RATE, 3) && enum_is(a, CGA_ENUM_DE_EMPHASIS, 0);
+       }},
+      {"RAMs holding all their logical words and bits", ram, figures.rams,
+       [&](const CDB_ATOM_NODE* a) {
+         unsigned name = 0;
+         return uint_is(a, CGA_UINT_FIRST_ADDRESS, 0) && uint_is(a, CGA_UINT_LAST_ADDRESS, depth_of(a) - 1) &&
+                uint_is(a, CGA_UINT_FIRST_BIT_NUMBER, 0) && cga()->get_hdbid_data(a, CGA_HDBID_LOGICAL_RAM_NAME, &name) &&
+                name == a->get_instance_name()->get_id();
+       }},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    size_t in_role = 0, holding = 0;
+    for (const CDB_ATOM_NODE* atom : m_netlist->raw_nodes()) {
+      if (!row.role(atom)) continue;
+      ++in_role;
+      holding += row.holds(atom) ? 1 : 0;
+    }
+    EXPECT_EQ(in_role, row.count);
+    EXPECT_EQ(holding, in_role);
+  }
+
+  // Every RAM data output is used as the port-B output it is and carries its slice: the figures
+  // the reports count RAM bits from.
+  size_t outputs = 0, used = 0, sliced = 0;
+  uint64_t bits = 0;
+  for (const CDB_ATOM_NODE* atom : m_netlist->raw_nodes()) {
+    if (!atom->is_ram()) continue;
+    for (const CDB_ATOM_OTERM* out : oterms(atom)) {
+      ++outputs;
+      used += out->is_used_as(DB_PORT_B_DATA_OUT) ? 1 : 0;
+      const std::optional<CDB_RAM_SLICE_INFO> slice = slice_of(out);
+      if (!slice) continue;
+      const bool right = slice->logical_ram_name_id == atom->get_instance_name()->get_id() &&
+                         slice->bit_number == out->get_literal_index() && slice->first_address == 0 &&
+                         slice->last_address + 1 == depth_of(atom);
+      sliced += right ? 1 : 0;
+      bits += slice->last_address - slice->first_address + 1;
+    }
+  }
+  EXPECT_EQ(outputs, figures.ram_outputs);
+  EXPECT_EQ(used, outputs);
+  EXPECT_EQ(sliced, outputs);
+  EXPECT_EQ(bits, figures.ram_bits);
+
+  // The root instance names the design's top entity.
+  const HDB_INSTANCE_NAME* root = m_netlist->get_namespace()->get_rooted_at();
+  EXPECT_EQ(root->get_entity(), "sampler");
+  EXPECT_EQ(root->get_library(), "work");
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, CompiledDesign, testing::Values(std::string(), std::string("--stages 20 --rams 6")),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.empty() ? std::string("Example") : std::string("Generated");
+                         });
+
+}  // namespace
