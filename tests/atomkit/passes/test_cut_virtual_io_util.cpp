@@ -166,8 +166,9 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   ASSERT_NE(real_out, nullptr);
   EXPECT_TRUE(real_out->is_io_obuf());
   EXPECT_EQ(real_out->get_input_term_by_type(DB_OBUF_IN)->get_source()->get_my_node(), find("l2"));
-  // The cell's mask is imask of data input 2, the inverter mask: the real input inverts as the cell does.
-  EXPECT_TRUE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  // The pin drove l2 as it is; the cell holds its complement (imask of data input 2), and the real
+  // output drives l2 as the pin did, without inversion.
+  EXPECT_FALSE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
 
   vio.add_back_virtual_ios(&b.netlist());
   ASSERT_TRUE(consistent(b.netlist()));
@@ -244,9 +245,9 @@ TEST_F(VIO_ROUND_TRIP, InvertedBufferInputMakesAPassThroughMask) {
   CDB_LUTMASK pass = CDB_LUTMASK::imask(6, 2);
   pass.invert_input(2);
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell), pass.get_value());
-  // A pass-through cell gives a real input without inversion.
+  // The pin drove l2 inverted, and so does the real output.
   ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
-  EXPECT_FALSE(vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  EXPECT_TRUE(vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
   vio.add_back_virtual_ios(&b.netlist());
   EXPECT_TRUE(consistent(b.netlist()));
 }
