@@ -46,8 +46,8 @@ struct DESIGN {
         top.connect(pad->get_output_term_by_type(oport(116)), buf->get_input_term_by_type(iport(10)));
         top.connect(buf->get_output_term_by_type(oport(114)), lut->get_input_term_by_type(DB_DATA_A));
       } else {
-        CDB_ATOM_NODE* buf = top.create_atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_buf", {{iport(9), 0}},
-                                             {{oport(114), 0}});
+        CDB_ATOM_NODE* buf =
+            top.create_atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_buf", {{iport(9), 0}}, {{oport(114), 0}});
         top.connect(buf->get_output_term_by_type(oport(114)), pad->get_input_term_by_type(iport(25)));
         top.connect(lut->get_output_term_by_type(DB_COMB_OUT), buf->get_input_term_by_type(iport(9)));
       }

@@ -27,7 +27,7 @@ inline PIN_DIRECTION pin_direction(const CDB_ATOM_NODE* atom) {
 
 // The text a pass's finding gives for a pin whose direction nothing tells.
 inline constexpr const char* k_no_direction =
-    "it carries no direction mark (CDB_ATOM_BITS_INPUT, CDB_ATOM_BITS_OUTPUT or CDB_ATOM_BITS_BIDIR) and no IO "
-    "buffer tells its direction";
+    "it carries no direction mark (CDB_ATOM_BITS_INPUT, CDB_ATOM_BITS_OUTPUT or CDB_ATOM_BITS_BIDIR) "
+    "and no IO buffer tells its direction";
 
 }  // namespace platform::cut_passes

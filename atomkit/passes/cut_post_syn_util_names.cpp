@@ -150,13 +150,15 @@ class NAME_SANITY_CHECK {
         HDB_INSTANCE_NAME* old_name = term.name;
         if (old_name == nullptr) {
           // A text no tree name has yet, held twice: the tree gets it so that a new one derives from it.
-          old_name = netlist->get_namespace()->make_path(term.base, term.text.substr(term.text.find('\0') + 1));
+          old_name =
+              netlist->get_namespace()->make_path(term.base, term.text.substr(term.text.find('\0') + 1));
           KORVAN_ASSERT_MODULE_TEXT(old_name != nullptr, "CUT", "the name tree takes the term's name");
         }
         HDB_INSTANCE_NAME* new_name = rename(old_name, atom);
         oterm->set_instance_name(new_name);
         // The term's text follows, so that a saved netlist keeps the new name.
-        if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) oterm->set_name(path_below(term.base, new_name));
+        if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName)
+          oterm->set_name(path_below(term.base, new_name));
       }
     }
   }
@@ -201,7 +203,8 @@ class NAME_SANITY_CHECK {
     // netlist keeps the flag); one that an atom or term of this netlist holds is passed over, and the
     // maker goes on with the next.
     HDB_INSTANCE_NAME* new_name = cut_get_unique_synthesized_name(old_name, "d");
-    while (m_claims[new_name->get_id()] != nullptr || m_netlist->count_instance_name_holders(new_name->get_id()) != 0) {
+    while (m_claims[new_name->get_id()] != nullptr ||
+           m_netlist->count_instance_name_holders(new_name->get_id()) != 0) {
       new_name = cut_get_unique_synthesized_name(old_name, "d");
     }
     m_claims[new_name->get_id()] = atom;

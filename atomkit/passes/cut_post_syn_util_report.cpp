@@ -78,7 +78,9 @@ struct COUNTS {
       case PIN_DIRECTION::INPUT: ++ipins; break;
       case PIN_DIRECTION::OUTPUT: ++opins; break;
       case PIN_DIRECTION::BIDIR: ++bidirs; break;
-      case PIN_DIRECTION::UNKNOWN: cut_post_atom_not_supported(pin, platform::cut_passes::k_no_direction); break;
+      case PIN_DIRECTION::UNKNOWN:
+        cut_post_atom_not_supported(pin, platform::cut_passes::k_no_direction);
+        break;
     }
     return direction;
   }

@@ -248,7 +248,8 @@ struct VIO_PASS {
     CDB_ATOM_NODE* buffer =
         input ? CUT_ATOM_IO::get_input_buffer(atom, nullptr) : CUT_ATOM_IO::get_output_buffer(atom, nullptr);
     if (buffer == nullptr) {
-      cannot_judge(atom, input ? "it is an input pad without an input buffer" : "it is an output pad without an output buffer");
+      cannot_judge(atom, input ? "it is an input pad without an input buffer"
+                               : "it is an output pad without an output buffer");
       return false;
     }
     const bool buffer_ok = buffer_check(buffer, name);
@@ -428,12 +429,12 @@ struct VIO_PASS {
         HDB_INSTANCE_NAME* name = pin->get_instance_name();
         CUT_VIO_CHECK_TEXT(is_input.count(pin) != 0, "invalid pad type");
         const bool input = is_input.at(pin);
-        CDB_ATOM_NODE* buffer =
-            input ? CUT_ATOM_IO::get_input_buffer(pin, nullptr) : CUT_ATOM_IO::get_output_buffer(pin, nullptr);
+        CDB_ATOM_NODE* buffer = input ? CUT_ATOM_IO::get_input_buffer(pin, nullptr)
+                                      : CUT_ATOM_IO::get_output_buffer(pin, nullptr);
         CUT_VIO_CHECK_TEXT(buffer != nullptr, "buf!=NULL");
         if (info != nullptr) {
           std::unique_ptr<MSG_I> line(input ? make_ICUT_CUT_VIRTUAL_INPUT(short_path(name))
-                                                        : make_ICUT_CUT_VIRTUAL_OUTPUT(short_path(name)));
+                                            : make_ICUT_CUT_VIRTUAL_OUTPUT(short_path(name)));
           if (name != nullptr) platform::hdb_add_msg_location(line.get(), name);
           info->add_msg(line.release());
         }

@@ -58,7 +58,8 @@ void plain_set_output(CUT_VIRTUAL_IO_UTIL_IMPL&, CDB_ATOM_NODE* cell, CDB_ATOM_I
       if (open || buffer_input->is_gnd() || buffer_input->is_vcc()) {
         const bool vcc = !open && buffer_input->is_vcc() != buffer_input->is_inverted();
         CUT_LCELL_UTIL::set_lutmask(
-            cell, vcc ? CDB_LUTMASK::get_vcc_mask(k_lut_inputs) : CDB_LUTMASK::get_gnd_mask(k_lut_inputs), false);
+            cell, vcc ? CDB_LUTMASK::get_vcc_mask(k_lut_inputs) : CDB_LUTMASK::get_gnd_mask(k_lut_inputs),
+            false);
       }
       return;
     }

@@ -22,7 +22,8 @@ namespace platform::test {
 // Copies the project directory `source` into `dir`, opens its revision `revision` through a new
 // facade attached to the design root, loads the latest snapshot and gives the facade that state's
 // name space. Null with *error when any step fails.
-inline std::unique_ptr<CMP_FACADE> open_project_copy(const std::filesystem::path& source, const std::string& revision,
+inline std::unique_ptr<CMP_FACADE> open_project_copy(const std::filesystem::path& source,
+                                                     const std::string& revision,
                                                      const std::filesystem::path& dir, std::string* error) {
   std::filesystem::copy(source, dir, std::filesystem::copy_options::recursive);
   std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.string(), revision, "", error);
@@ -43,7 +44,8 @@ inline std::unique_ptr<CMP_FACADE> open_project_copy(const std::filesystem::path
 
 // The bundled example ("examples/sampler", revision "sampler") in `dir`, as open_project_copy.
 inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path& dir, std::string* error) {
-  return open_project_copy(std::filesystem::path(source_root()) / "examples" / "sampler", "sampler", dir, error);
+  return open_project_copy(std::filesystem::path(source_root()) / "examples" / "sampler", "sampler", dir,
+                           error);
 }
 
 }  // namespace platform::test

@@ -55,14 +55,17 @@ struct ABSENT_CASE {
   std::function<void(CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE&)> check;
 };
 
-std::string name_of(const CDB_ATOM_NODE* atom) { return atom->get_instance_name()->get_short_hpath(); }
+std::string name_of(const CDB_ATOM_NODE* atom) {
+  return atom->get_instance_name()->get_short_hpath();
+}
 
 std::vector<std::string> names_of(CDB_ATOM_NETLIST& netlist) {
   std::vector<std::string> names;
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     std::string line = name_of(atom);
     for (const CDB_ATOM_OTERM* out : oterms(atom)) {
-      line += " > " + (out->get_instance_name() != nullptr ? out->get_instance_name()->get_short_hpath() : "-");
+      line +=
+          " > " + (out->get_instance_name() != nullptr ? out->get_instance_name()->get_short_hpath() : "-");
       if (out->get_name_index() != CDB_ATOM_OTERM::kNoName) line += " '" + out->get_name().str() + "'";
     }
     names.push_back(line);
@@ -98,31 +101,47 @@ std::vector<std::string> with(std::vector<std::string> atoms, const std::string&
 }
 
 const ABSENT_CASE k_cases[] = {
-    {"report: pads without a direction mark count by their buffers", PASS::REPORT, k_design, {}, "",
+    {"report: pads without a direction mark count by their buffers",
+     PASS::REPORT,
+     k_design,
+     {},
+     "",
      [](CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE& capture) {
        expect_report(capture, 3, 1, 1, 1);
        EXPECT_TRUE(capture.texts(MSG_TYPE_WARNING).empty());
      }},
-    {"report: a pad nothing tells the direction of is no pin", PASS::REPORT, with(k_design, k_lone_pad), {}, "q",
+    {"report: a pad nothing tells the direction of is no pin",
+     PASS::REPORT,
+     with(k_design, k_lone_pad),
+     {},
+     "q",
      [](CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE& capture) { expect_report(capture, 4, 1, 1, 1); }},
-    {"report: an input pad without reserved-pin kind whose buffer drives nothing is unused", PASS::REPORT,
+    {"report: an input pad without reserved-pin kind whose buffer drives nothing is unused",
+     PASS::REPORT,
      {k_in_pad,
       R"({"id":1,"type":"CDB_ATOM_IO_IBUF_43_ENUM","name":"a~input","wys":43,"in":[["DB_IBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"name":"a~input"}]]})"},
-     {}, "",
+     {},
+     "",
      [](CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE& capture) {
        const std::vector<std::string> warnings = capture.texts(MSG_TYPE_WARNING);
        ASSERT_EQ(warnings.size(), 2u);
        EXPECT_EQ(warnings[0], text_of(make_WCUT_CUT_UNNECESSARY_INPUT_PIN_HDR(1)));
        EXPECT_NE(warnings[1].find("\"a\""), std::string::npos) << warnings[1];
      }},
-    {"report: an input pad without a buffer is judged by its own fan-out", PASS::REPORT,
-     {R"({"id":0,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"b","wys":42,"bits":["CDB_ATOM_BITS_INPUT"]})"}, {}, "",
+    {"report: an input pad without a buffer is judged by its own fan-out",
+     PASS::REPORT,
+     {R"({"id":0,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"b","wys":42,"bits":["CDB_ATOM_BITS_INPUT"]})"},
+     {},
+     "",
      [](CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE& capture) {
        expect_report(capture, 1, 1, 0, 0);
        EXPECT_EQ(capture.texts(MSG_TYPE_WARNING).size(), 2u);
      }},
-    {"virtual IO: pads without marks and a buffer without open drain are made virtual", PASS::CREATE_VIO, k_design,
-     {"a", "z"}, "",
+    {"virtual IO: pads without marks and a buffer without open drain are made virtual",
+     PASS::CREATE_VIO,
+     k_design,
+     {"a", "z"},
+     "",
      [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
        EXPECT_EQ(count(netlist, &CDB_ATOM_NODE::is_io_pad), 0u);
        EXPECT_EQ(names_of(netlist), (std::vector<std::string>{"l > - 'l'", "a > a", "z > z"}));
@@ -135,30 +154,48 @@ const ABSENT_CASE k_cases[] = {
        ASSERT_TRUE(data != nullptr && data->get_source() != nullptr);
        EXPECT_EQ(name_of(data->get_source()->get_my_node()), "l");
      }},
-    {"virtual IO: a pad nothing tells the direction of refuses the pass", PASS::CREATE_VIO,
-     with(k_design, k_lone_pad), {"a", "z", "q"}, "q", nullptr},
-    {"virtual IO: an input pad without its buffer refuses the pass", PASS::CREATE_VIO,
-     with(k_design, R"({"id":5,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"b","wys":42,"bits":["CDB_ATOM_BITS_INPUT"]})"),
-     {"a", "b"}, "b", nullptr},
-    {"virtual IO removal: a marked cell without a logic output refuses the pass", PASS::REMOVE_VIO,
+    {"virtual IO: a pad nothing tells the direction of refuses the pass",
+     PASS::CREATE_VIO,
+     with(k_design, k_lone_pad),
+     {"a", "z", "q"},
+     "q",
+     nullptr},
+    {"virtual IO: an input pad without its buffer refuses the pass",
+     PASS::CREATE_VIO,
      with(k_design,
-          R"({"id":5,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"v","wys":45,"bits":["CDB_ATOM_BITS_VIRTUAL_IO"],"in":[["DB_DATA_C",0]]})"),
-     {}, "v", nullptr},
-    {"unused pins: a pad nothing tells the direction of stays", PASS::UNUSED_PINS, with(k_design, k_lone_pad), {},
-     "", [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
+          R"({"id":5,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"b","wys":42,"bits":["CDB_ATOM_BITS_INPUT"]})"),
+     {"a", "b"},
+     "b",
+     nullptr},
+    {"virtual IO removal: a marked cell without a logic output refuses the pass",
+     PASS::REMOVE_VIO,
+     with(
+         k_design,
+         R"({"id":5,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"v","wys":45,"bits":["CDB_ATOM_BITS_VIRTUAL_IO"],"in":[["DB_DATA_C",0]]})"),
+     {},
+     "v",
+     nullptr},
+    {"unused pins: a pad nothing tells the direction of stays",
+     PASS::UNUSED_PINS,
+     with(k_design, k_lone_pad),
+     {},
+     "",
+     [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
        EXPECT_EQ(count(netlist, &CDB_ATOM_NODE::is_io_pad), 3u);
      }},
-    {"names: an input buffer's term carrying its pad's name gets a name of its own", PASS::NAMES,
+    {"names: an input buffer's term carrying its pad's name gets a name of its own",
+     PASS::NAMES,
      {R"({"id":0,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"pin_a","wys":42,"out":[["DB_PAD_OUT",0,{"name":"pin_a","fanout":[[1,0]]}]]})",
       R"({"id":1,"type":"CDB_ATOM_IO_IBUF_43_ENUM","name":"pin_a~input","wys":43,"in":[["DB_IBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"name":"pin_a","fanout":[[2,0]]}]]})",
       R"({"id":2,"type":"CDB_ATOM_FF_46_ENUM","name":"r","wys":46,"in":[["DB_DATA_IN",0]],"out":[["DB_REG_OUT",0,{"name":"pin_z","fanout":[[3,0]]}]]})",
       R"({"id":3,"type":"CDB_ATOM_IO_OBUF_44_ENUM","name":"pin_z~output","wys":44,"in":[["DB_OBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"name":"pin_z~output","fanout":[[4,0]]}]]})",
       R"({"id":4,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"pin_z","wys":42,"in":[["DB_PAD_OBUF_IN",0]]})"},
-     {}, "",
+     {},
+     "",
      [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
-       EXPECT_EQ(names_of(netlist), (std::vector<std::string>{"pin_a > - 'pin_a'", "pin_a~input > pin_ad 'pin_ad'",
-                                                              "r > pin_zd 'pin_zd'", "pin_z~output > - 'pin_z~output'",
-                                                              "pin_z"}));
+       EXPECT_EQ(names_of(netlist), (std::vector<std::string>{
+                                        "pin_a > - 'pin_a'", "pin_a~input > pin_ad 'pin_ad'",
+                                        "r > pin_zd 'pin_zd'", "pin_z~output > - 'pin_z~output'", "pin_z"}));
      }},
 };
 
@@ -195,7 +232,9 @@ TEST_P(PassesAbsentAttributes, DefaultOrUserErrorNeverInternalError) {
   const std::string before = platform::cdb_netlist_to_json(netlist);
   try {
     switch (c.pass) {
-      case PASS::REPORT: cut_report_results(&netlist, DEV_FAMILY_PELGAR, true); break;
+      case PASS::REPORT:
+        cut_report_results(&netlist, DEV_FAMILY_PELGAR, true);
+        break;
       case PASS::CREATE_VIO: {
         CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
         const int made = vio.create_virtual_ios(DEV_FAMILY_PELGAR, &netlist, ns, nullptr, nullptr);
@@ -207,8 +246,12 @@ TEST_P(PassesAbsentAttributes, DefaultOrUserErrorNeverInternalError) {
         EXPECT_EQ(vio.remove_virtual_ios(&netlist), c.error_atom.empty());
         break;
       }
-      case PASS::UNUSED_PINS: cut_remove_unused_pins(&netlist); break;
-      case PASS::NAMES: cut_sanity_check_atom_names(&netlist); break;
+      case PASS::UNUSED_PINS:
+        cut_remove_unused_pins(&netlist);
+        break;
+      case PASS::NAMES:
+        cut_sanity_check_atom_names(&netlist);
+        break;
     }
   } catch (const platform::internal_error& e) {
     FAIL() << c.what << ": internal error " << e.what();
@@ -245,7 +288,8 @@ TEST(PassesReloadedNames, ARegisteredNameHeldByAnAtomIsPassedOver) {
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     names.push_back(name_of(atom) + " '" + atom->get_name().str() + "'");
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"reload|qd 'reload|qd'", "reload|q 'reload|q'", "reload|qd_1 'reload|qd_1'"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"reload|qd 'reload|qd'", "reload|q 'reload|q'",
+                                             "reload|qd_1 'reload|qd_1'"}));
   netlist->set_namespace(nullptr);
 }
 

@@ -169,7 +169,8 @@ TEST_F(PassesOnLoadedDesign, TheDesignLacksTheOptionalMarks) {
   size_t marked = 0, reserved = 0;
   for (const CDB_ATOM_NODE* pad : all_pins(pins)) {
     marked += pad->test_bit(CDB_ATOM_BITS_INPUT) || pad->test_bit(CDB_ATOM_BITS_OUTPUT) ? 1 : 0;
-    reserved += CUT_ATOM_IO::get_missing_attribute(pad, {CUT_ATOM_IO::ATTRIBUTE::IO_RESERVED_TYPE}).empty() ? 1 : 0;
+    reserved +=
+        CUT_ATOM_IO::get_missing_attribute(pad, {CUT_ATOM_IO::ATTRIBUTE::IO_RESERVED_TYPE}).empty() ? 1 : 0;
   }
   // A regenerated example may carry them; the passes must not need them either way.
   RecordProperty("marked_pads", static_cast<int>(marked));

@@ -169,7 +169,8 @@ TEST(CutReportResults, PinsOfNoDirectionAreFindingsTheDisabledCallAnInternalErro
   cut_report_results(&d.b.netlist(), DEV_FAMILY_PELGAR, true);
   EXPECT_EQ(d.posted_ids(), (std::vector<std::string>{"25102", "21057", "-21058", "-21059"}));
   DESIGN e;
-  EXPECT_EQ(platform::test::internal_error_text([&] { cut_report_results(&e.b.netlist(), DEV_FAMILY_PELGAR, false); }),
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { cut_report_results(&e.b.netlist(), DEV_FAMILY_PELGAR, false); }),
             "mgr");
   DESIGN f;
   f.b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "lone", {}, {{oport(116), 0}})->set_bit(CDB_ATOM_BITS_INPUT);
