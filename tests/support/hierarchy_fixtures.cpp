@@ -22,12 +22,14 @@ HDB_INSTANCE_NAME* make_name(HDB_NAMESPACE* ns, const std::string& path) {
 }
 
 HDB_ASSIGNMENT* add_assignment(HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
-                               const std::string& target, const std::string& source) {
+                               const std::string& target, const std::string& source,
+                               ACF_SECTION_TYPE_ENUM section) {
   HDB_ASSIGNMENT_FIELDS fields;
   fields.variable = variable;
   fields.value = value;
   fields.target = target;
   fields.source = source;
+  fields.section_kind = section;
   std::string error;
   HDB_ASSIGNMENT* assignment = ns->add_assignment(fields, &error);
   EXPECT_NE(assignment, nullptr) << error;

@@ -16,8 +16,10 @@ namespace platform::test {
 // null when a leaf is refused.
 HDB_INSTANCE_NAME* make_name(HDB_NAMESPACE* ns, const std::string& path);
 
-// Adds an assignment; a refusal fails the current test (with the reason) and gives null.
+// Adds an assignment (in the given kind of section, with an empty section name); a refusal fails the
+// current test (with the reason) and gives null.
 HDB_ASSIGNMENT* add_assignment(HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
-                               const std::string& target = "", const std::string& source = "");
+                               const std::string& target = "", const std::string& source = "",
+                               ACF_SECTION_TYPE_ENUM section = ACF_SECTION_NONE);
 
 }  // namespace platform::test

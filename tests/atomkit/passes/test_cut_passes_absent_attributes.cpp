@@ -13,19 +13,11 @@
 #include "cut_post_syn_util.h"
 #include "cut_virtual_io_util.h"
 #include "platform/base/cfg_switches.h"
-#include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "tests/atomkit/passes/passes_fixture.h"
 
 namespace {
-
-std::string file_of(const std::vector<std::string>& atoms) {
-  std::string text =
-      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)";
-  for (size_t i = 0; i < atoms.size(); ++i) text += "\n" + atoms[i] + (i + 1 < atoms.size() ? "," : "");
-  return text + "\n]}}\n";
-}
 
 // Pads and buffers as a synthesis tool writes them: no direction mark, no reserved-pin kind, no
 // open-drain setting.
@@ -209,7 +201,9 @@ class PassesAbsentAttributes : public testing::TestWithParam<ABSENT_CASE>, publi
 
   CDB_ATOM_NETLIST& load(const std::vector<std::string>& atoms) {
     std::string error;
-    EXPECT_TRUE(platform::cdb_netlist_from_json(file_of(atoms), "design.json", &m_loaded, &error)) << error;
+    EXPECT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of(atoms), "design.json",
+                                                &m_loaded, &error))
+        << error;
     m_loaded->set_namespace(ns);
     return *m_loaded;
   }
@@ -220,15 +214,7 @@ class PassesAbsentAttributes : public testing::TestWithParam<ABSENT_CASE>, publi
 TEST_P(PassesAbsentAttributes, DefaultOrUserErrorNeverInternalError) {
   const ABSENT_CASE& c = GetParam();
   CDB_ATOM_NETLIST& netlist = load(c.atoms);
-  for (const std::string& pin : c.virtual_pins) {
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = ACF_VAR_VIRTUAL_PIN;
-    fields.value = "ON";
-    fields.target = pin;
-    fields.section_kind = ACF_SECTION_INDIVIDUAL_NODES;
-    std::string error;
-    ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
-  }
+  for (const std::string& pin : c.virtual_pins) passes_test::assign_virtual_pin(ns, pin);
   const std::string before = platform::cdb_netlist_to_json(netlist);
   try {
     switch (c.pass) {
@@ -276,9 +262,10 @@ TEST(PassesReloadedNames, ARegisteredNameHeldByAnAtomIsPassedOver) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   std::string error;
   ASSERT_TRUE(platform::cdb_netlist_from_json(
-      file_of({R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|qd","wys":46})",
-               R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})",
-               R"({"id":2,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})"}),
+      platform::test::netlist_text_of(
+          {R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|qd","wys":46})",
+           R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})",
+           R"({"id":2,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})"}),
       "design.json", &netlist, &error))
       << error;
   netlist->set_namespace(design.ns);

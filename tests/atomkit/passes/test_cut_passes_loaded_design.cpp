@@ -30,6 +30,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/passes/passes_fixture.h"
 #include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -132,15 +133,7 @@ class PassesOnLoadedDesign : public testing::Test {
   }
 
   void assign_virtual(const std::vector<CDB_ATOM_NODE*>& pins) {
-    for (const CDB_ATOM_NODE* pin : pins) {
-      HDB_ASSIGNMENT_FIELDS fields;
-      fields.variable = ACF_VAR_VIRTUAL_PIN;
-      fields.value = "ON";
-      fields.target = name_of(pin);
-      fields.section_kind = ACF_SECTION_INDIVIDUAL_NODES;
-      std::string error;
-      ASSERT_NE(m_ns->add_assignment(fields, &error), nullptr) << error;
-    }
+    for (const CDB_ATOM_NODE* pin : pins) passes_test::assign_virtual_pin(m_ns, name_of(pin));
   }
   std::vector<CDB_ATOM_NODE*> all_pins(const PINS& pins) {
     std::vector<CDB_ATOM_NODE*> all = pins.inputs;

@@ -94,15 +94,7 @@ struct VIO_DESIGN : passes_test::NAMED_NETLIST {
   void name_design() { b.netlist().set_namespace(ns); }
   HDB_ASSIGNMENT* assign(const std::string& target, const std::string& value = "ON",
                          ACF_VARIABLE_TYPE_ENUM variable = ACF_VAR_VIRTUAL_PIN) {
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = variable;
-    fields.value = value;
-    fields.target = target;
-    fields.section_kind = ACF_SECTION_INDIVIDUAL_NODES;
-    std::string error;
-    HDB_ASSIGNMENT* a = ns->add_assignment(fields, &error);
-    EXPECT_NE(a, nullptr) << error;
-    return a;
+    return passes_test::assign_virtual_pin(ns, target, value, variable);
   }
   CDB_ATOM_NODE* find(const std::string& path) { return b.netlist().find_atom_by_path(path); }
 };
