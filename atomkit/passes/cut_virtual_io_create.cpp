@@ -389,10 +389,14 @@ struct VIO_PASS {
         for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN), end = oterm->end_iterm_fanout(); it != end;
              ++it) {
           if (!is_clock_port((*it)->get_port_type())) continue;
+          // A term of a loaded netlist holds no name object, and a buffer of a file may have no name
+          // in the tree: the warning then names the pin.
           const HDB_INSTANCE_NAME* oname = oterm->get_instance_name();
           if (oname == nullptr) oname = buffer->get_instance_name();
-          CUT_VIO_CHECK_TEXT(oname != nullptr, "iname");
-          std::unique_ptr<MSG_W> warning(make_WCUT_CUT_VIRTUAL_CLK_PIN_MADE_VIRTUAL(short_path(oname)));
+          if (oname == nullptr) oname = pin->get_instance_name();
+          std::string text = short_path(oname);
+          if (oname == nullptr) pin->append_name_to(text);
+          std::unique_ptr<MSG_W> warning(make_WCUT_CUT_VIRTUAL_CLK_PIN_MADE_VIRTUAL(text));
           warning->post();
           break;
         }

@@ -203,6 +203,9 @@ TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
   }
   cut_report_results(m_netlist, m_family, true);
   EXPECT_TRUE(errors().empty()) << errors().front();
+  RecordProperty("atoms", atoms);
+  RecordProperty("resources", atoms - buffers - feeding_register);
+  RecordProperty("logic_cells", lcells);
   const std::vector<std::string> texts = m_capture.texts(MSG_TYPE_INFO);
   const std::vector<std::string> expected = {
       text_of(make_ICUT_CUT_TM_SUMMARY(atoms - buffers - feeding_register)),
