@@ -255,29 +255,43 @@ TEST_P(PassesAbsentAttributes, DefaultOrUserErrorNeverInternalError) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PassesAbsentAttributes, testing::ValuesIn(k_cases));
 
-// A reloaded netlist keeps its names' registered mark: the name the maker would hand out first is
-// then held already, by an atom walked before the two that share a name.
+// A reloaded netlist keeps its names' registered mark: the name the maker would hand out first may
+// be held already, by an atom walked before the two that share a name or after them. It is passed
+// over, and its holder keeps it.
 TEST(PassesReloadedNames, ARegisteredNameHeldByAnAtomIsPassedOver) {
-  passes_test::NAMED_NETLIST design;
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  std::string error;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(
-      platform::test::netlist_text_of(
-          {R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|qd","wys":46})",
-           R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})",
-           R"({"id":2,"type":"CDB_ATOM_FF_46_ENUM","name":"reload|q","wys":46})"}),
-      "design.json", &netlist, &error))
-      << error;
-  netlist->set_namespace(design.ns);
-  design.ns->find_name("reload|qd")->get_flag().set_flag(HDB_INAME_REGISTERED, true);
-  cut_sanity_check_atom_names(netlist.get());
-  std::vector<std::string> names;
-  for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-    names.push_back(name_of(atom) + " '" + atom->get_name().str() + "'");
+  struct ROW {
+    const char* base;
+    std::vector<std::string> order;  // the atoms' names in file order
+    std::vector<std::string> after;
+  };
+  const ROW rows[] = {
+      {"early", {"early|qd", "early|q", "early|q"}, {"early|qd", "early|q", "early|qd_1"}},
+      {"late", {"late|q", "late|q", "late|qd"}, {"late|q", "late|qd_1", "late|qd"}},
+  };
+  for (const ROW& row : rows) {
+    passes_test::NAMED_NETLIST design;
+    std::vector<std::string> lines;
+    for (const std::string& name : row.order) {
+      lines.push_back(R"({"id":)" + std::to_string(lines.size()) + R"(,"type":"CDB_ATOM_FF_46_ENUM","name":")" + name +
+                      R"(","wys":46})");
+    }
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of(lines), "design.json", &netlist, &error))
+        << error;
+    netlist->set_namespace(design.ns);
+    design.ns->find_name(std::string(row.base) + "|qd")->get_flag().set_flag(HDB_INAME_REGISTERED, true);
+    cut_sanity_check_atom_names(netlist.get());
+    std::vector<std::string> names, texts;
+    for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      names.push_back(name_of(atom));
+      texts.push_back(atom->get_name().str());
+    }
+    EXPECT_EQ(names, row.after) << row.base;
+    // The new name is in the atom's text, so that a saved netlist keeps it.
+    EXPECT_EQ(texts, row.after) << row.base;
+    netlist->set_namespace(nullptr);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"reload|qd 'reload|qd'", "reload|q 'reload|q'",
-                                             "reload|qd_1 'reload|qd_1'"}));
-  netlist->set_namespace(nullptr);
 }
 
 }  // namespace
