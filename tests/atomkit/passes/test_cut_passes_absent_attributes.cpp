@@ -272,12 +272,13 @@ TEST(PassesReloadedNames, ARegisteredNameHeldByAnAtomIsPassedOver) {
     passes_test::NAMED_NETLIST design;
     std::vector<std::string> lines;
     for (const std::string& name : row.order) {
-      lines.push_back(R"({"id":)" + std::to_string(lines.size()) + R"(,"type":"CDB_ATOM_FF_46_ENUM","name":")" + name +
-                      R"(","wys":46})");
+      lines.push_back(R"({"id":)" + std::to_string(lines.size()) +
+                      R"(,"type":"CDB_ATOM_FF_46_ENUM","name":")" + name + R"(","wys":46})");
     }
     std::unique_ptr<CDB_ATOM_NETLIST> netlist;
     std::string error;
-    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of(lines), "design.json", &netlist, &error))
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of(lines), "design.json",
+                                                &netlist, &error))
         << error;
     netlist->set_namespace(design.ns);
     design.ns->find_name(std::string(row.base) + "|qd")->get_flag().set_flag(HDB_INAME_REGISTERED, true);

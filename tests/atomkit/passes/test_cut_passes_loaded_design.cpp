@@ -239,11 +239,11 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
   std::string problem;
   ASSERT_TRUE(m_netlist->verify(&problem)) << problem;
 
-  int cells = 0;
+  std::vector<CDB_ATOM_NODE*> cells;
   for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     EXPECT_FALSE(atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf()) << name_of(atom);
     if (!atom->is_lcell_comb() || !atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO)) continue;
-    ++cells;
+    cells.push_back(atom);
     const std::string name = name_of(atom);
     if (auto it = fed.find(name); it != fed.end()) {
       // An input cell drives constant zero into every sink its buffer drove.
@@ -261,12 +261,18 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
       EXPECT_EQ(signal_of(data).source, before.driven.at(name).source) << name;
     }
   }
-  EXPECT_EQ(cells, pin_count);
+  EXPECT_EQ(static_cast<int>(cells.size()), pin_count);
   const std::string after_create = platform::cdb_netlist_to_json(*m_netlist);
 
   ASSERT_TRUE(vio.remove_virtual_ios(m_netlist));
   ASSERT_TRUE(m_netlist->verify(&problem)) << problem;
   const PINS real = pins_of(*m_netlist);
+  // Each real IO is a pad of the cell's name and a buffer named below it.
+  for (CDB_ATOM_NODE* cell : cells) {
+    const CDB_ATOM_NODE* buffer = vio.get_real_io(cell);
+    ASSERT_NE(buffer, nullptr) << name_of(cell);
+    EXPECT_EQ(name_of(buffer), name_of(cell) + (fed.count(name_of(cell)) != 0 ? "|input" : "|output"));
+  }
   EXPECT_EQ(real.inputs.size(), before.inputs.size());
   EXPECT_EQ(real.driven, before.driven);
   int inverted = 0;
