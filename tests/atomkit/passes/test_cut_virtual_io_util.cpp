@@ -285,7 +285,8 @@ struct ASSIGNMENT_ROW {
 
 struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
   // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), oe (output
-  // with an enable, a differential output and termination control); l (a LUT); group grp = {a}.
+  // with an enable, a differential output and termination control), od (open-drain output); l (a LUT);
+  // group grp = {a}.
   void build() {
     for (const char* name : {"a", "pa", "pb", "r"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
@@ -299,6 +300,9 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
     b.wire(drv, DB_COMB_OUT, oe, iport(9));
     b.wire(drv, DB_COMB_OUT, oe, iport(22));
     b.wire(drv, DB_COMB_OUT, oe, iport(577));
+    CDB_ATOM_NODE* od = output_pin("od");
+    b.wire(drv, DB_COMB_OUT, od, iport(9));
+    EXPECT_TRUE(cga.get()->set_bool_data(od, CGA_BOOL_OPEN_DRAIN, true));
     CDB_ATOM_NODE* sink = b.lut("oe_bar_sink", 1);
     b.wire(oe, oport(115), sink, DB_DATA_A);
     CDB_ATOM_NODE* bidir = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "bi", {{iport(25), 0}}, {{oport(116), 0}});
@@ -329,6 +333,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"bidirectional", {{"bi", "on"}}, {}, {"15721"}},
       {"registered input", {{"r", "on"}}, {}, {"15727"}},
       {"enable, differential and termination", {{"oe", "on"}}, {}, {"15752", "-15728", "-15745", "-15750"}},
+      {"open drain", {{"od", "on"}}, {}, {"15728"}},
       {"buffer is no pin", {{"a_buf", "on"}}, {}, {}},
       {"logic is no pin", {{"l", "on"}}, {}, {"15720"}},
       {"two on one name", {{"a", "on"}, {"a", "on"}}, {"a"}, {"15717", "-15718"}},
