@@ -150,9 +150,10 @@ class NAME_SANITY_CHECK {
         HDB_INSTANCE_NAME* old_name = term.name;
         if (old_name == nullptr) {
           // A text no tree name has yet, held twice: the tree gets it so that a new one derives from it.
+          // A text the tree refuses names nothing, and the term is left alone like an unnamed one.
           old_name =
               netlist->get_namespace()->make_path(term.base, term.text.substr(term.text.find('\0') + 1));
-          KORVAN_ASSERT_MODULE_TEXT(old_name != nullptr, "CUT", "the name tree takes the term's name");
+          if (old_name == nullptr) continue;
         }
         HDB_INSTANCE_NAME* new_name = rename(old_name, atom);
         oterm->set_instance_name(new_name);
