@@ -189,6 +189,13 @@ const ABSENT_CASE k_cases[] = {
                                         "pin_a > - 'pin_a'", "pin_a~input > pin_ad 'pin_ad'",
                                         "r > pin_zd 'pin_zd'", "pin_z~output > - 'pin_z~output'", "pin_z"}));
      }},
+    {"names: a term whose text is another atom's path below the top gets a name of its own", PASS::NAMES,
+     {R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"core|q","wys":46,"out":[["DB_REG_OUT",0,{"name":"core|q"}]]})",
+      R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"core|r","wys":46,"out":[["DB_REG_OUT",0,{"name":"core|q"}]]})"},
+     {}, "",
+     [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
+       EXPECT_EQ(names_of(netlist), (std::vector<std::string>{"core|q > - 'core|q'", "core|r > core|qd 'core|qd'"}));
+     }},
     {"names: terms sharing a text no atom holds get names of their own after the first", PASS::NAMES,
      {R"({"id":0,"type":"CDB_ATOM_FF_46_ENUM","name":"r1","wys":46,"out":[["DB_REG_OUT",0,{"name":"shared"}]]})",
       R"({"id":1,"type":"CDB_ATOM_FF_46_ENUM","name":"r2","wys":46,"out":[["DB_REG_OUT",0,{"name":"shared"}]]})"},

@@ -153,25 +153,10 @@ class PassesOnLoadedDesign : public testing::Test {
   platform::MSG_CAPTURE m_capture;
 };
 
-// The design as loaded carries no direction mark on its pads and no open-drain setting on its output
-// buffers; the passes below read the pads' direction from their buffers.
-TEST_F(PassesOnLoadedDesign, TheDesignLacksTheOptionalMarks) {
+TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
   const PINS pins = pins_of(*m_netlist);
   ASSERT_FALSE(pins.inputs.empty());
   ASSERT_FALSE(pins.outputs.empty());
-  size_t marked = 0, reserved = 0;
-  for (const CDB_ATOM_NODE* pad : all_pins(pins)) {
-    marked += pad->test_bit(CDB_ATOM_BITS_INPUT) || pad->test_bit(CDB_ATOM_BITS_OUTPUT) ? 1 : 0;
-    reserved +=
-        CUT_ATOM_IO::get_missing_attribute(pad, {CUT_ATOM_IO::ATTRIBUTE::IO_RESERVED_TYPE}).empty() ? 1 : 0;
-  }
-  // A regenerated example may carry them; the passes must not need them either way.
-  RecordProperty("marked_pads", static_cast<int>(marked));
-  RecordProperty("reserved_kinds", static_cast<int>(reserved));
-}
-
-TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
-  const PINS pins = pins_of(*m_netlist);
   int atoms = 0, buffers = 0, lcells = 0, rams = 0, feeding_register = 0;
   std::vector<std::string> unused;
   for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {

@@ -407,6 +407,11 @@ TEST_F(VIO_ASSIGNMENTS, AFamilyWithoutCellKindMarksThePinsAndChangesNothing) {
   CUT_VIRTUAL_IO_UTIL none(DEV_FAMILY_ARDEN);
   EXPECT_EQ(none.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 0);
   EXPECT_TRUE(posted_ids().empty());
+  // The pin itself is checked: an open-drain output counts as one with an enable.
+  assign("od");
+  CUT_VIRTUAL_IO_UTIL open_drain(DEV_FAMILY_ARDEN);
+  EXPECT_EQ(open_drain.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 0);
+  EXPECT_EQ(posted_ids(), std::vector<std::string>{"15728"});
   EXPECT_EQ(platform::test::internal_error_text([&] {
               vio.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), nullptr, nullptr, nullptr);
             }),
