@@ -289,6 +289,12 @@ TEST(CutPostSynStatistics, ControlSignalsAndOnlyRegisterFeeders) {
   EXPECT_TRUE(cut_lcell_only_feeds_register(arith));
   b.wire(arith, DB_COMB_OUT, b.lut("other", 1), DB_DATA_A);
   EXPECT_FALSE(cut_lcell_only_feeds_register(arith));  // both outputs used
+  // A logic cell of another type is judged by its combinational output alone.
+  CDB_ATOM_NODE* plain = b.atom(CDB_ATOM_LCELL_COMB_10106_ENUM, "plain", {}, {{DB_COMB_OUT, 0}});
+  EXPECT_FALSE(cut_lcell_only_feeds_register(plain));  // drives nothing
+  CDB_ATOM_NODE* k = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "k", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+  b.wire(plain, DB_COMB_OUT, k, DB_DATA_IN);
+  EXPECT_TRUE(cut_lcell_only_feeds_register(plain));
 }
 
 // ---- unused pins and JTAG pins ----

@@ -454,6 +454,14 @@ TEST_F(VIO_TEST, UnattachedCellsOfTheSupportedFamilies) {
   EXPECT_FALSE(b.netlist().is_listed(out));
   EXPECT_TRUE(ns->find_name("vin")->test_flag(0x4));
   EXPECT_TRUE(ns->find_name("vout")->test_flag(0x8));
+  // Both cells bear the mark and their name, on the atom and on its output.
+  for (const CDB_ATOM_NODE* cell : {static_cast<const CDB_ATOM_NODE*>(in->get_my_node()), static_cast<const CDB_ATOM_NODE*>(out)}) {
+    EXPECT_TRUE(cell->test_bit(CDB_ATOM_BITS_VIRTUAL_IO));
+    const CDB_ATOM_OTERM* cell_out = cell->get_output_term_by_type(DB_COMB_OUT, 0);
+    ASSERT_NE(cell_out, nullptr);
+    EXPECT_EQ(cell_out->get_instance_name(), cell->get_instance_name());
+  }
+  EXPECT_EQ(out->get_instance_name(), ns->find_name("vout"));
   // The supported families ignore the force-register switch.
   platform::cfg_set_override("cut_virtual_pin_force_register", "on");
   CUT_VIRTUAL_IO_UTIL forced(DEV_FAMILY_PELGAR);
