@@ -1,7 +1,8 @@
 // The post-synthesis name sanity check and programmable-invert fix-up on the 10^6-atom synthetic
 // netlist, in atoms a second (the target is 10^6 atoms/s each).
 //   - name sanity: one atom in 100 shares the name of the atom before it, and one output term in 100
-//     carries another atom's name, so that every run renames 2 * 10^4 names;
+//     carries another atom's name in its text (terms hold no name object, as in a loaded netlist, so
+//     every term is named through the name tree), so that every run renames 2 * 10^4 names;
 //   - invert fix-up: one register data input in 32 is inverted (an inverter cell each), and one LUT
 //     input in 64 reads VCC (one VCC cell in all); the walk covers every atom in four phases.
 #include <benchmark/benchmark.h>
@@ -47,13 +48,15 @@ struct DESIGN {
 };
 
 // Gives every 100th atom its predecessor's name and every 100th output term (offset 50) the name of
-// the atom before its own.
+// the atom before its own, as a loaded netlist holds a term's name: in its text, with no name object.
 void make_duplicates(const std::vector<CDB_ATOM_NODE*>& atoms) {
   for (size_t i = 1; i < atoms.size(); ++i) {
     if (i % 100 == 0) atoms[i]->set_instance_name(atoms[i - 1]->get_instance_name());
     if (i % 100 == 50) {
-      if (CDB_ATOM_OTERM* out = atoms[i]->get_preferred_oterm())
-        out->set_instance_name(atoms[i - 1]->get_instance_name());
+      if (CDB_ATOM_OTERM* out = atoms[i]->get_preferred_oterm()) {
+        out->set_instance_name(nullptr);
+        out->set_name(atoms[i - 1]->get_name().str());
+      }
     }
   }
 }

@@ -1,6 +1,8 @@
 // Virtual IO on the 10^6-atom synthetic netlist with 10^4 virtual pins (half inputs, half outputs,
 // one wildcard assignment): the creation pass, and removal plus restoration; and the post-synthesis
-// results report over the same netlist, in atoms a second.
+// results report over the same netlist, in atoms a second. The pads carry no direction mark and the
+// output buffers no open-drain setting, as a netlist a synthesis tool wrote: the passes read the
+// direction from the buffers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -39,16 +41,13 @@ struct DESIGN {
       CDB_ATOM_NODE* lut = top.create_atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name + "_lut", {{DB_DATA_A, 0}},
                                            {{DB_COMB_OUT, 0}});
       if (i % 2 == 0) {
-        pad->set_bit(CDB_ATOM_BITS_INPUT);
         CDB_ATOM_NODE* buf = top.create_atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, name + "_buf", {{iport(10), 0}},
                                              {{oport(114), 0}});
         top.connect(pad->get_output_term_by_type(oport(116)), buf->get_input_term_by_type(iport(10)));
         top.connect(buf->get_output_term_by_type(oport(114)), lut->get_input_term_by_type(DB_DATA_A));
       } else {
-        pad->set_bit(CDB_ATOM_BITS_OUTPUT);
-        CDB_ATOM_NODE* buf = top.create_atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_buf", {{iport(9), 0}},
-                                             {{oport(114), 0}});
-        cga->set_bool_data(buf, CGA_BOOL_OPEN_DRAIN, false);
+        CDB_ATOM_NODE* buf =
+            top.create_atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_buf", {{iport(9), 0}}, {{oport(114), 0}});
         top.connect(buf->get_output_term_by_type(oport(114)), pad->get_input_term_by_type(iport(25)));
         top.connect(lut->get_output_term_by_type(DB_COMB_OUT), buf->get_input_term_by_type(iport(9)));
       }

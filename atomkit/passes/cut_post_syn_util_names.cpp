@@ -4,12 +4,14 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cut_debug.h"
 #include "cut_post_syn_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -69,9 +71,44 @@ class NAME_CLAIMS {
   size_t m_size = 0;
 };
 
+// The part of the name tree a netlist's atoms are named in: below its blackbox's name, or the name
+// space's root for the top netlist; null when no name space names the netlist.
+HDB_INSTANCE_NAME* tree_base(const CDB_ATOM_NETLIST* netlist) {
+  HDB_NAMESPACE* ns = netlist->get_namespace();
+  if (ns == nullptr) return nullptr;
+  const CDB_ATOM_BLACKBOX* box = netlist->get_parent_box();
+  return box != nullptr ? box->get_instance_name() : ns->get_rooted_at();
+}
+
+// The tree name below `base` whose path is `text` ("a|b|c"), looked up without making one.
+HDB_INSTANCE_NAME* find_below(HDB_INSTANCE_NAME* base, std::string_view text) {
+  HDB_INSTANCE_NAME* at = base;
+  while (at != nullptr) {
+    const size_t bar = text.find('|');
+    at = at->get_child(text.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  return at;
+}
+
+// The path of `name` below `base`, as a term's text holds it.
+std::string path_below(const HDB_INSTANCE_NAME* base, const HDB_INSTANCE_NAME* name) {
+  std::vector<const std::string*> leaves;
+  for (const HDB_INSTANCE_NAME* at = name; at != nullptr && at != base; at = at->get_parent()) {
+    leaves.push_back(&at->get_name());
+  }
+  std::string path;
+  for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+    if (!path.empty()) path += '|';
+    path += **it;
+  }
+  return path;
+}
+
 class NAME_SANITY_CHECK {
  public:
-  explicit NAME_SANITY_CHECK(bool paranoid) : m_paranoid(paranoid) {}
+  NAME_SANITY_CHECK(CDB_ATOM_NETLIST* netlist, bool paranoid) : m_netlist(netlist), m_paranoid(paranoid) {}
 
   void check_atoms(CDB_ATOM_NETLIST* netlist) {
     for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
@@ -83,6 +120,8 @@ class NAME_SANITY_CHECK {
         owner = atom;
       } else if (owner != atom) {
         atom->set_instance_name(rename(atom->get_instance_name(), atom));
+        // The atom's text follows, so that a saved netlist keeps the new name.
+        atom->set_hierarchy(nullptr);
       }
     }
   }
@@ -97,32 +136,79 @@ class NAME_SANITY_CHECK {
       const bool look_at_all = !only_with_fanout && !input;
       for (CDB_ATOM_OTERM* oterm : oterms(atom)) {
         if (!look_at_all && !oterm->has_fanout(CDB_TRAVERSE::FLATTEN)) continue;
-        const unsigned id = oterm->get_hdb_name_id();
-        if (id == 0) continue;
-        CDB_ATOM_NODE*& owner = m_claims[id];
+        TERM_NAME term = name_of(oterm);
+        if (term.id == 0 && term.text.empty()) continue;
+        CDB_ATOM_NODE*& owner = term.id != 0 ? m_claims[term.id] : m_text_claims[term.text];
         if (owner == nullptr) {
           owner = atom;
           continue;
         }
-        if (owner == atom && id == atom->get_instance_name_id() && !own_name_taken) {
+        if (owner == atom && term.id != 0 && term.id == atom->get_instance_name_id() && !own_name_taken) {
           own_name_taken = true;
           continue;
         }
-        oterm->set_instance_name(rename(oterm->get_instance_name(), atom));
+        HDB_INSTANCE_NAME* old_name = term.name;
+        if (old_name == nullptr) {
+          // A text no tree name has yet, held twice: the tree gets it so that a new one derives from it.
+          // A text the tree refuses names nothing, and the term is left alone like an unnamed one.
+          old_name =
+              netlist->get_namespace()->make_path(term.base, term.text.substr(term.text.find('\0') + 1));
+          if (old_name == nullptr) continue;
+        }
+        HDB_INSTANCE_NAME* new_name = rename(old_name, atom);
+        oterm->set_instance_name(new_name);
+        // The term's text follows, so that a saved netlist keeps the new name.
+        if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName)
+          oterm->set_name(path_below(term.base, new_name));
       }
     }
   }
 
   int changed() const { return m_changed; }
-  size_t names() const { return m_claims.size(); }
+  size_t names() const { return m_claims.size() + m_text_claims.size(); }
 
  private:
+  // A term's name: its own name object, else the tree name of its text (terms of a loaded netlist
+  // hold only their text, which names them in their netlist's part of the tree); a text the tree
+  // does not know is keyed by that part and the text.
+  struct TERM_NAME {
+    unsigned id = 0;
+    HDB_INSTANCE_NAME* name = nullptr;
+    HDB_INSTANCE_NAME* base = nullptr;
+    std::string text;  // the key of a name the tree does not know
+  };
+  TERM_NAME name_of(const CDB_ATOM_OTERM* oterm) {
+    TERM_NAME term;
+    if ((term.id = oterm->get_hdb_name_id()) != 0) {
+      term.name = oterm->get_instance_name();
+      return term;
+    }
+    if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) return term;
+    term.base = tree_base(oterm->get_my_node()->get_parent_netlist());
+    if (term.base == nullptr) return term;
+    m_text.clear();
+    oterm->append_name_to(m_text);
+    if (m_text.empty()) return term;
+    term.name = find_below(term.base, m_text);
+    if (term.name != nullptr) {
+      term.id = term.name->get_id();
+    } else {
+      term.text = std::to_string(term.base->get_id()) + '\0' + m_text;
+    }
+    return term;
+  }
+
   // A new name for a holder of `old_name`, claimed by `atom`.
   HDB_INSTANCE_NAME* rename(HDB_INSTANCE_NAME* old_name, CDB_ATOM_NODE* atom) {
+    // The maker hands out a registered name again when no process counted its base yet (a reloaded
+    // netlist keeps the flag); one that an atom or term of this netlist holds is passed over, and the
+    // maker goes on with the next.
     HDB_INSTANCE_NAME* new_name = cut_get_unique_synthesized_name(old_name, "d");
-    CDB_ATOM_NODE*& owner = m_claims[new_name->get_id()];
-    KORVAN_ASSERT_MODULE_TEXT(owner == nullptr, "CUT", "name_to_atom_map[iname] == 0");
-    owner = atom;
+    while (m_claims[new_name->get_id()] != nullptr ||
+           m_netlist->count_instance_name_holders(new_name->get_id()) != 0) {
+      new_name = cut_get_unique_synthesized_name(old_name, "d");
+    }
+    m_claims[new_name->get_id()] = atom;
     if (m_paranoid) {
       cut_debug_line("WARNING : the name %s is used on multiple atoms.  Created %s",
                      old_name->get_short_hpath(), new_name->get_short_hpath());
@@ -131,8 +217,11 @@ class NAME_SANITY_CHECK {
     return new_name;
   }
 
+  CDB_ATOM_NETLIST* const m_netlist;
   const bool m_paranoid;
   NAME_CLAIMS m_claims;
+  std::unordered_map<std::string, CDB_ATOM_NODE*> m_text_claims;
+  std::string m_text;
   int m_changed = 0;
 };
 
@@ -181,7 +270,7 @@ void cut_sanity_check_atom_names(CDB_ATOM_NETLIST* netlist) {
   cut_debug_line("Sanity checking atom names...");
   const std::time_t start = std::time(nullptr);
   cut_debug_line("  Checking all of the node names...");
-  NAME_SANITY_CHECK check(paranoid);
+  NAME_SANITY_CHECK check(netlist, paranoid);
   check.check_atoms(netlist);
   cut_debug_line("  Checking all of the oterm names...");
   check.check_oterms(netlist, only_with_fanout);

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "atomkit/core/cut_util_internal.h"
+#include "atomkit/passes/cut_pin_direction.h"
 #include "cut_atom_io.h"
 #include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "cut_post_syn_util.h"
 #include "cut_util.h"
 #include "platform/base/gen_helpers.h"
@@ -31,15 +33,8 @@
 
 namespace {
 
-// The direction of a pin or pin-like atom: its atom type's kind or its direction bit.
-enum class PIN_DIRECTION { INPUT, OUTPUT, BIDIR };
-
-PIN_DIRECTION pin_direction(const CDB_ATOM_NODE* atom) {
-  if (atom->is_input() || atom->test_bit(CDB_ATOM_BITS_INPUT)) return PIN_DIRECTION::INPUT;
-  if (atom->is_output() || atom->test_bit(CDB_ATOM_BITS_OUTPUT)) return PIN_DIRECTION::OUTPUT;
-  CUT_PSU_CHECK_TEXT(atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_BIDIR), "Unsupported atom pin type.");
-  return PIN_DIRECTION::BIDIR;
-}
+using platform::cut_passes::PIN_DIRECTION;
+using platform::cut_passes::pin_direction;
 
 // Pin-like atoms that the FLATTEN walk reports only at the top: the boundary ports of a netlist.
 bool is_pin_like(const CDB_ATOM_NODE* atom) { return atom->is_boundary_port(); }
@@ -76,20 +71,27 @@ struct COUNTS {
   int resources = 0, ipins = 0, opins = 0, bidirs = 0, lcells = 0, rams = 0, tris = 0, plls = 0, dsps = 0,
       partitions = 0, terminations = 0;
 
-  void count_pin(PIN_DIRECTION direction) {
+  // A pin whose direction nothing tells is reported and left out of the pin counts.
+  PIN_DIRECTION count_pin(const CDB_ATOM_NODE* pin) {
+    const PIN_DIRECTION direction = pin_direction(pin);
     switch (direction) {
       case PIN_DIRECTION::INPUT: ++ipins; break;
       case PIN_DIRECTION::OUTPUT: ++opins; break;
       case PIN_DIRECTION::BIDIR: ++bidirs; break;
+      case PIN_DIRECTION::UNKNOWN:
+        cut_post_atom_not_supported(pin, platform::cut_passes::k_no_direction);
+        break;
     }
+    return direction;
   }
 };
 
 // Whether an input pin drives logic, or need not.
 bool input_pin_is_used(CDB_ATOM_NODE* pin, CUT_ATOM_IO* io) {
   const bool pad = pin->is_io_pad();
-  const CDB_ATOM_NODE* driver = pad ? CUT_ATOM_IO::get_input_buffer(pin, nullptr) : pin;
-  CUT_PSU_CHECK_TEXT(driver != nullptr, "driver_atom != 0");
+  // A pad marked as an input without an input buffer drives through its own output, if at all.
+  const CDB_ATOM_NODE* buffer = pad ? CUT_ATOM_IO::get_input_buffer(pin, nullptr) : nullptr;
+  const CDB_ATOM_NODE* driver = buffer != nullptr ? buffer : pin;
   if (any_output_has_fanout(driver)) return true;
   // The reserved-pin and transceiver properties belong to pads: other pins are judged by fan-out.
   if (io == nullptr || !pad) return false;
@@ -215,8 +217,7 @@ void cut_report_results(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, bool 
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     bool resource = true;
     if (atom->is_pin()) {
-      const PIN_DIRECTION direction = pin_direction(atom);
-      n.count_pin(direction);
+      const PIN_DIRECTION direction = n.count_pin(atom);
       if (direction == PIN_DIRECTION::INPUT && !input_pin_is_used(atom, io.get())) {
         const CDB_ATOM_OTERM* rep = atom->get_preferred_oterm();
         HDB_INSTANCE_NAME* name = rep != nullptr && rep->get_instance_name() != nullptr ? rep->get_instance_name()
@@ -242,7 +243,7 @@ void cut_report_results(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, bool 
       // The catalogue has no termination-block type; partitions follow.
       ++n.partitions;
     } else if (is_pin_like(atom)) {
-      n.count_pin(pin_direction(atom));
+      n.count_pin(atom);
     }
     if (resource) ++n.resources;
   }

@@ -5,9 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "atomkit/passes/cut_pin_direction.h"
 #include "atomkit/passes/cut_virtual_io_internal.h"
 #include "cut_atom_legality.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
 #include "platform/hierarchy/hdb_assignment.h"
@@ -17,6 +19,8 @@
 #include "platform/netlist/cdb_atom_factory.h"
 
 using namespace platform::cut_vio;
+using platform::cut_passes::PIN_DIRECTION;
+using platform::cut_passes::pin_direction;
 
 namespace {
 
@@ -47,6 +51,13 @@ bool is_registered(const CDB_ATOM_NODE* atom) {
     if (oterm->is_registered()) return true;
   }
   return false;
+}
+
+// An output buffer's open-drain setting; one that a netlist of another tool leaves out is off, as
+// for a buffer whose parameters carry no setting.
+bool open_drain(const CDB_ATOM_NODE* atom) {
+  return CUT_ATOM_IO::get_missing_attribute(atom, {CUT_ATOM_IO::ATTRIBUTE::OPEN_DRAIN}).empty() &&
+         CUT_ATOM_IO::get_open_drain(atom);
 }
 
 bool is_clock_port(DB_INPUT_PORT_TYPE port) {
@@ -124,6 +135,15 @@ bool all_pins_are_virtual() {
 struct VIO_PASS {
   CUT_VIRTUAL_IO_UTIL_IMPL& self;
   CDB_ATOM_NETLIST* netlist;
+  // The direction of every accepted pin, as the checks found it (a pad may carry no mark).
+  std::unordered_map<const CDB_ATOM_NODE*, bool> is_input{61};
+  // A pin the checks could not judge was reported; the pass then changes nothing.
+  bool refused = false;
+
+  void cannot_judge(const CDB_ATOM_NODE* atom, const std::string& why) {
+    cut_post_atom_not_supported(atom, why);
+    refused = true;
+  }
 
   template <typename FACTORY>
   void refuse(const char* line, const HDB_INSTANCE_NAME* name, FACTORY make) {
@@ -131,14 +151,21 @@ struct VIO_PASS {
     self.m_ignored_warnings.emplace_back(make(short_path(name)));
   }
 
-  void accept(CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* name, bool new_style) {
-    if (atom->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO)) atom->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+  // The pin is marked only once every pin was checked (mark_accepted).
+  void accept(CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* name, bool new_style, bool input) {
     if (new_style) debug("* %s VIRTUAL_PIN option ON", full_path(name).c_str());
     self.m_vio_list.push_back(atom);
+    is_input.emplace(atom, input);
   }
 
-  bool pad_check(CDB_ATOM_NODE* pad, const HDB_INSTANCE_NAME* name) {
-    if (pin_is_bidir(pad)) {
+  void mark_accepted() {
+    for (CDB_ATOM_NODE* atom : self.m_vio_list) {
+      if (atom->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO)) atom->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    }
+  }
+
+  bool pad_check(CDB_ATOM_NODE* pad, const HDB_INSTANCE_NAME* name, PIN_DIRECTION direction) {
+    if (direction == PIN_DIRECTION::BIDIR) {
       refuse("* %s is a bidir port, ignoring virtual pin assignment", name, make_WCUT_CUT_ATOM_BIDIR);
       return false;
     }
@@ -203,33 +230,41 @@ struct VIO_PASS {
       }
       return false;
     }
-    CUT_VIO_CHECK_TEXT(atom->is_io_pad(), "atom->is_io_pad()");
-    const bool pad_ok = pad_check(atom, name);
-    CDB_ATOM_NODE* buffer = nullptr;
-    if (pin_is_bidir(atom)) {
-      // The pad check refused it; a bidirectional pad has no one buffer to check.
+    // A netlist file can hold a pin of another kind, or a pad without direction or buffer: such a
+    // pin is reported, and the pass leaves the netlist as it was.
+    if (!atom->is_io_pad()) {
+      cannot_judge(atom, "it is a pin but not an IO pad, which a virtual pin of this family replaces");
       return false;
     }
-    if (pin_is_input(atom)) {
-      buffer = CUT_ATOM_IO::get_input_buffer(atom, nullptr);
-    } else if (pin_is_output(atom)) {
-      buffer = CUT_ATOM_IO::get_output_buffer(atom, nullptr);
-    } else {
-      CUT_VIO_CHECK_TEXT(false, "Invalid pad type for virtual pin");
+    const PIN_DIRECTION direction = pin_direction(atom);
+    const bool pad_ok = pad_check(atom, name, direction);
+    // The pad check refused a bidirectional pad; it has no one buffer to check.
+    if (direction == PIN_DIRECTION::BIDIR) return false;
+    if (direction == PIN_DIRECTION::UNKNOWN) {
+      cannot_judge(atom, platform::cut_passes::k_no_direction);
+      return false;
     }
-    CUT_VIO_CHECK_TEXT(buffer != nullptr, "buf!=NULL");
+    const bool input = direction == PIN_DIRECTION::INPUT;
+    CDB_ATOM_NODE* buffer =
+        input ? CUT_ATOM_IO::get_input_buffer(atom, nullptr) : CUT_ATOM_IO::get_output_buffer(atom, nullptr);
+    if (buffer == nullptr) {
+      cannot_judge(atom, input ? "it is an input pad without an input buffer"
+                               : "it is an output pad without an output buffer");
+      return false;
+    }
     const bool buffer_ok = buffer_check(buffer, name);
     if (!pad_ok || !buffer_ok) return false;
-    if (pin_is_output(atom) && CUT_ATOM_IO::get_open_drain(atom)) {
+    if (!input && open_drain(atom)) {
       refuse("* %s has an output enable, ignoring virtual pin assignment", name, make_WCUT_CUT_IGNORE_OE_VIRTUAL_IO);
       return false;
     }
-    accept(atom, name, true);
+    accept(atom, name, true, input);
     return true;
   }
 
   bool old_style_check(CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* name) {
-    if (atom->is_pin() && pin_is_bidir(atom)) {
+    const PIN_DIRECTION direction = atom->is_pin() ? pin_direction(atom) : PIN_DIRECTION::UNKNOWN;
+    if (direction == PIN_DIRECTION::BIDIR) {
       refuse("* %s is bidir. Ignoring Virtual pin assignment", name, make_WCUT_CUT_ATOM_BIDIR);
       return false;
     }
@@ -240,10 +275,10 @@ struct VIO_PASS {
       return false;
     }
     const bool reg = is_registered(atom);
-    const bool oe = atom->get_input_term_by_type(DB_OUTPUT_ENABLE, 0) != nullptr || CUT_ATOM_IO::get_open_drain(atom);
+    const bool oe = atom->get_input_term_by_type(DB_OUTPUT_ENABLE, 0) != nullptr || open_drain(atom);
     if (!reg && !oe) {
       debug("* checking fan-ins for %s ", full_path(name).c_str());
-      accept(atom, name, false);
+      accept(atom, name, false, direction == PIN_DIRECTION::INPUT);
       return true;
     }
     if (reg) {
@@ -339,13 +374,8 @@ struct VIO_PASS {
     out->set_instance_name(name);
     if (name != nullptr) {
       name->get_flag().set_flag(k_cell_name_flags, true);
-      if (pin_is_input(pin)) {
-        name->get_flag().set_flag(k_input_name_flag, true);
-      } else if (pin_is_output(pin)) {
-        name->get_flag().set_flag(k_output_name_flag, true);
-      } else {
-        CUT_VIO_CHECK_TEXT(false, "Pin is neither input nor output");
-      }
+      CUT_VIO_CHECK_TEXT(is_input.count(pin) != 0, "Pin is neither input nor output");
+      name->get_flag().set_flag(is_input.at(pin) ? k_input_name_flag : k_output_name_flag, true);
     }
     return out;
   }
@@ -353,16 +383,20 @@ struct VIO_PASS {
   void connect_vio_cell(CDB_ATOM_NODE* pin, CDB_ATOM_NODE* buffer, CDB_ATOM_NODE* cell, CDB_ATOM_OTERM* cell_output) {
     CUT_VIO_CHECK_TEXT(cell_output != nullptr, "q_oterm!=NULL");
     CDB_ATOM_NETLIST* home = cell->get_parent_netlist();
-    if (pin_is_input(pin)) {
+    if (is_input.at(pin)) {
       self.set_input(self, cell);
       for (CDB_ATOM_OTERM* oterm : oterms(buffer)) {
         for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN), end = oterm->end_iterm_fanout(); it != end;
              ++it) {
           if (!is_clock_port((*it)->get_port_type())) continue;
+          // A term of a loaded netlist holds no name object, and a buffer of a file may have no name
+          // in the tree: the warning then names the pin.
           const HDB_INSTANCE_NAME* oname = oterm->get_instance_name();
           if (oname == nullptr) oname = buffer->get_instance_name();
-          CUT_VIO_CHECK_TEXT(oname != nullptr, "iname");
-          std::unique_ptr<MSG_W> warning(make_WCUT_CUT_VIRTUAL_CLK_PIN_MADE_VIRTUAL(short_path(oname)));
+          if (oname == nullptr) oname = pin->get_instance_name();
+          std::string text = short_path(oname);
+          if (oname == nullptr) pin->append_name_to(text);
+          std::unique_ptr<MSG_W> warning(make_WCUT_CUT_VIRTUAL_CLK_PIN_MADE_VIRTUAL(text));
           warning->post();
           break;
         }
@@ -374,7 +408,6 @@ struct VIO_PASS {
       }
       return;
     }
-    CUT_VIO_CHECK_TEXT(pin_is_output(pin), "!atom->is_bidir()");
     // The buffer's data input alone feeds the cell: an idle termination-control input taken as
     // data would write the GND mask over the data's.
     if (CDB_ATOM_ITERM* data = buffer->get_input_term_by_type(DB_OBUF_IN, 0)) {
@@ -398,18 +431,14 @@ struct VIO_PASS {
         CUT_VIO_CHECK_TEXT(pin != nullptr, "atom != 0");
         CUT_VIO_CHECK_TEXT(pin->is_io_pad(), "atom->is_io_pad()");
         HDB_INSTANCE_NAME* name = pin->get_instance_name();
-        CDB_ATOM_NODE* buffer = nullptr;
-        if (pin_is_input(pin)) {
-          buffer = CUT_ATOM_IO::get_input_buffer(pin, nullptr);
-        } else if (pin_is_output(pin)) {
-          buffer = CUT_ATOM_IO::get_output_buffer(pin, nullptr);
-        } else {
-          CUT_VIO_CHECK_TEXT(false, "invalid pad type");
-        }
+        CUT_VIO_CHECK_TEXT(is_input.count(pin) != 0, "invalid pad type");
+        const bool input = is_input.at(pin);
+        CDB_ATOM_NODE* buffer = input ? CUT_ATOM_IO::get_input_buffer(pin, nullptr)
+                                      : CUT_ATOM_IO::get_output_buffer(pin, nullptr);
         CUT_VIO_CHECK_TEXT(buffer != nullptr, "buf!=NULL");
         if (info != nullptr) {
-          std::unique_ptr<MSG_I> line(pin_is_input(pin) ? make_ICUT_CUT_VIRTUAL_INPUT(short_path(name))
-                                                        : make_ICUT_CUT_VIRTUAL_OUTPUT(short_path(name)));
+          std::unique_ptr<MSG_I> line(input ? make_ICUT_CUT_VIRTUAL_INPUT(short_path(name))
+                                            : make_ICUT_CUT_VIRTUAL_OUTPUT(short_path(name)));
           if (name != nullptr) platform::hdb_add_msg_location(line.get(), name);
           info->add_msg(line.release());
         }
@@ -436,9 +465,7 @@ struct VIO_PASS {
       CUT_VIO_CHECK_TEXT(atom->is_pin() || atom->is_io_ibuf() || atom->is_io_obuf(),
                          "atom->is_pin() || atom->is_io_ibuf() || atom->is_io_obuf()");
       if (atom->is_io_pad()) {
-        CUT_VIO_CHECK_TEXT(atom->test_bit(CDB_ATOM_BITS_INPUT) || atom->test_bit(CDB_ATOM_BITS_OUTPUT) ||
-                               pin_is_input(atom) || pin_is_output(atom),
-                           "result==true");
+        CUT_VIO_CHECK_TEXT(is_input.count(atom) != 0, "result==true");
       } else {
         CUT_VIO_CHECK_TEXT(atom->is_io_obuf() || atom->is_io_ibuf(), "atom->is_io_obuf() || atom->is_io_ibuf()");
       }
@@ -514,10 +541,17 @@ int CUT_VIRTUAL_IO_UTIL_IMPL::create_virtual_ios(CDB_ATOM_NETLIST* netlist, HDB_
     debug("%s", " ********** Virtual I/O processing");
     VIO_PASS pass{*this, netlist};
     result = pass.collect_virtual_pins(names);
+    if (pass.refused) {
+      // Every pin was checked and the ones that could not be judged were reported: nothing changes.
+      m_vio_list.clear();
+      result = 0;
+    } else {
+      pass.mark_accepted();
+    }
     if (!m_family_supported && !m_vio_list.empty()) {
       std::unique_ptr<MSG_W> warning(make_WCUT_CUT_VIRTUAL_PIN_FAMILIES());
       warning->post();
-    } else if (m_family_supported) {
+    } else if (m_family_supported && !pass.refused) {
       pass.insert_cells(result, legality);
     }
   }

@@ -28,13 +28,7 @@
 
 namespace platform::cut_vio {
 
-// A pin's direction is its atom type's kind or its direction bit.
-inline bool pin_is_input(const CDB_ATOM_NODE* atom) {
-  return atom->is_input() || atom->test_bit(CDB_ATOM_BITS_INPUT);
-}
-inline bool pin_is_output(const CDB_ATOM_NODE* atom) {
-  return atom->is_output() || atom->test_bit(CDB_ATOM_BITS_OUTPUT);
-}
+// A bidirectional buffer: its atom type's kind or its direction bit (pins: cut_pin_direction.h).
 inline bool pin_is_bidir(const CDB_ATOM_NODE* atom) {
   return atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_BIDIR);
 }

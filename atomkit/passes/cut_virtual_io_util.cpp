@@ -7,6 +7,7 @@
 
 #include "atomkit/passes/cut_virtual_io_internal.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
 #include "platform/device/dev_family_manager.h"
@@ -51,10 +52,14 @@ void plain_set_output(CUT_VIRTUAL_IO_UTIL_IMPL&, CDB_ATOM_NODE* cell, CDB_ATOM_I
   CDB_ATOM_NETLIST* netlist = cell->get_parent_netlist();
   if (buffer_input != nullptr) {
     if (buffer_input->get_source() == nullptr) {
-      if (buffer_input->is_gnd() || !buffer_input->is_connected(true)) {
-        CUT_LCELL_UTIL::set_lutmask(cell, CDB_LUTMASK::get_gnd_mask(k_lut_inputs), false);
-      } else if (buffer_input->is_vcc()) {
-        CUT_LCELL_UTIL::set_lutmask(cell, CDB_LUTMASK::get_vcc_mask(k_lut_inputs), false);
+      // The cell gives the value the pin drove: an open input drives GND, a tie is read through the
+      // buffer input's inversion.
+      const bool open = !buffer_input->is_connected(true);
+      if (open || buffer_input->is_gnd() || buffer_input->is_vcc()) {
+        const bool vcc = !open && buffer_input->is_vcc() != buffer_input->is_inverted();
+        CUT_LCELL_UTIL::set_lutmask(
+            cell, vcc ? CDB_LUTMASK::get_vcc_mask(k_lut_inputs) : CDB_LUTMASK::get_gnd_mask(k_lut_inputs),
+            false);
       }
       return;
     }
@@ -134,6 +139,14 @@ bool is_virtual_input_cell(const CDB_ATOM_NODE* cell) {
 }
 
 DB_OUTPUT_PORT_TYPE le_port_of(const CDB_ATOM_NODE* cell) { return cell->is_lcell_comb() ? DB_COMB_OUT : DB_REG_OUT; }
+
+// The atom that feeds a virtual input cell's data input, set aside with the cell; null for none.
+CDB_ATOM_NODE* virtual_input_feeder(const CDB_ATOM_NODE* cell) {
+  if (!is_virtual_input_cell(cell)) return nullptr;
+  const CDB_ATOM_ITERM* feed = cell->get_input_term_by_type(DB_DATA_IN, 0);
+  const CDB_ATOM_OTERM* source = feed != nullptr ? feed->get_source(CDB_TRAVERSE::RAW) : nullptr;
+  return source != nullptr ? source->get_my_node() : nullptr;
+}
 
 DB_INPUT_PORT_TYPE real_iport(const CDB_ATOM_NODE* buffer) {
   for (DB_INPUT_PORT_TYPE port : {DB_DATA_IN, DB_DATA_C, DB_IBUF_IN, DB_OBUF_IN}) {
@@ -416,8 +429,12 @@ void move_data_to_real_io(CUT_VIRTUAL_IO_UTIL_IMPL&, CDB_ATOM_ITERM* real_input,
         }
       }
     }
+    // The cell inverts the signal its pin drove (set_output writes the complement of data input 2,
+    // and passes it through where the buffer's input inverted): the real input reads the cell's
+    // input inverted unless the mask is that complement, so that the pin drives what it drove
+    // before the cell replaced it.
     const bool is_complement = i < k_lut_inputs && mask == CDB_LUTMASK::imask(k_lut_inputs, i);
-    if (cell_inverts_input != is_complement) {
+    if (cell_inverts_input == is_complement) {
       real_input->set_inverted(!real_input->is_inverted());
       debug("Inverted iterm on atom %s", path_of(cell).c_str());
     }
@@ -507,16 +524,29 @@ bool CUT_VIRTUAL_IO_UTIL::remove_virtual_ios(CDB_ATOM_NETLIST* netlist) {
     if (!supported) self.m_vio_list.clear();
     return false;
   }
+  // A marked cell of a netlist file may lack what its replacement needs. Every cell is checked
+  // before the first change; one that cannot be replaced is reported and the netlist stays as it was.
+  bool replaceable = true;
+  for (CDB_ATOM_NODE* cell : self.m_vio_list) {
+    if (cell->get_output_term_by_type(le_port_of(cell), 0) == nullptr) {
+      cut_post_atom_not_supported(cell, "it is marked as a virtual IO cell but has no logic output");
+      replaceable = false;
+    }
+    const CDB_ATOM_NODE* feeder = virtual_input_feeder(cell);
+    if (feeder != nullptr && !feeder->is_lcell_comb()) {
+      cut_post_atom_not_supported(cell, "it is a virtual input cell fed by an atom that is no logic cell");
+      replaceable = false;
+    }
+  }
+  if (!replaceable) {
+    self.m_vio_list.clear();
+    return false;
+  }
   // The feeders of virtual inputs are set aside with them.
   std::unordered_set<const CDB_ATOM_NODE*> aside(self.m_vio_list.begin(), self.m_vio_list.end());
   for (CDB_ATOM_NODE* cell : self.m_vio_list) {
-    if (!is_virtual_input_cell(cell)) continue;
-    const CDB_ATOM_ITERM* feed = cell->get_input_term_by_type(DB_DATA_IN, 0);
-    if (feed == nullptr || !feed->is_connected(false)) continue;
-    CDB_ATOM_NODE* feeder = feed->get_source(CDB_TRAVERSE::RAW)->get_my_node();
-    CUT_VIO_CHECK_TEXT(feeder != nullptr, "feeder");
-    CUT_VIO_CHECK_TEXT(feeder->is_lcell_comb(), "feeder->is_lcell_comb()");
-    if (aside.insert(feeder).second) self.m_vio_feeder_list.push_back(feeder);
+    CDB_ATOM_NODE* feeder = virtual_input_feeder(cell);
+    if (feeder != nullptr && aside.insert(feeder).second) self.m_vio_feeder_list.push_back(feeder);
   }
   for (CDB_ATOM_NODE* cell : self.m_vio_list) {
     // The clock goes into the record; the restoration connects it again.

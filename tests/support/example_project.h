@@ -26,11 +26,12 @@
 
 namespace platform::test {
 
-// Opens revision "sampler" of the project in `dir` through a new facade attached to the design root,
-// loads the latest snapshot and gives the facade that state's name space. Null with *error when any
-// step fails.
-inline std::unique_ptr<CMP_FACADE> open_sampler_project(const std::filesystem::path& dir, std::string* error) {
-  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.string(), "sampler", "", error);
+// Opens revision `revision` of the project in `dir` through a new facade attached to the design
+// root, loads the latest snapshot and gives the facade that state's name space. Null with *error when
+// any step fails.
+inline std::unique_ptr<CMP_FACADE> open_project(const std::filesystem::path& dir, const std::string& revision,
+                                                std::string* error) {
+  std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir.string(), revision, "", error);
   if (!facade) return nullptr;
   if (!KHD_ROOT::get().attach_facade(facade.get())) {
     *error = "the design root refused the facade";
@@ -46,11 +47,22 @@ inline std::unique_ptr<CMP_FACADE> open_sampler_project(const std::filesystem::p
   return facade;
 }
 
-// Copies "examples/sampler" into `dir` and opens it (open_sampler_project).
+// Revision "sampler" of the project in `dir` (open_project).
+inline std::unique_ptr<CMP_FACADE> open_sampler_project(const std::filesystem::path& dir, std::string* error) {
+  return open_project(dir, "sampler", error);
+}
+
+// Copies the project directory `source` into `dir` and opens its revision `revision` (open_project).
+inline std::unique_ptr<CMP_FACADE> open_project_copy(const std::filesystem::path& source,
+                                                     const std::string& revision,
+                                                     const std::filesystem::path& dir, std::string* error) {
+  std::filesystem::copy(source, dir, std::filesystem::copy_options::recursive);
+  return open_project(dir, revision, error);
+}
+
+// The bundled example ("examples/sampler", revision "sampler") copied into `dir` and opened.
 inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path& dir, std::string* error) {
-  std::filesystem::copy(std::filesystem::path(source_root()) / "examples" / "sampler", dir,
-                        std::filesystem::copy_options::recursive);
-  return open_sampler_project(dir, error);
+  return open_project_copy(std::filesystem::path(source_root()) / "examples" / "sampler", "sampler", dir, error);
 }
 
 #ifdef KORVAN_GEN_EXAMPLE_PROJECT

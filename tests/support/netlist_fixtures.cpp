@@ -123,6 +123,13 @@ std::string test_data_dir() {
   return dir != nullptr && *dir != '\0' ? std::string(dir) : platform::test::source_root() + "/tests/data";
 }
 
+std::string netlist_text_of(const std::vector<std::string>& atoms) {
+  std::string text =
+      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)";
+  for (size_t i = 0; i < atoms.size(); ++i) text += "\n" + atoms[i] + (i + 1 < atoms.size() ? "," : "");
+  return text + "\n]}}\n";
+}
+
 std::string fixture_path(const std::string& name) {
   return test_data_dir() + "/netlists/" + name + ".json";
 }

@@ -78,5 +78,8 @@ std::string fixture_path(const std::string& name);
 // Loads tests/data/netlists/<name>.json; on failure records a test failure with the reader's error
 // and returns null.
 std::unique_ptr<CDB_ATOM_NETLIST> load_fixture(const std::string& name);
+// A netlist file (docs/formats.md) of netlist "top" holding the given atom lines, as a test reads
+// it with cdb_netlist_from_json.
+std::string netlist_text_of(const std::vector<std::string>& atoms);
 
 }  // namespace platform::test

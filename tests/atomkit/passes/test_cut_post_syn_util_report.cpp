@@ -160,19 +160,22 @@ TEST(CutReportResults, MessagesAndSubMessagesOnFixtures) {
   }
 }
 
-TEST(CutReportResults, PinsOfNoDirectionAndTheDisabledCallAreInternalErrors) {
+// A netlist file can hold a pad that nothing tells the direction of, or an input pad without its
+// buffer: the first is reported and counted as no pin, the second judged by its own fan-out. Only
+// the disabled call is the caller's fault.
+TEST(CutReportResults, PinsOfNoDirectionAreFindingsTheDisabledCallAnInternalError) {
   DESIGN d;
   d.b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "p", {}, {});
-  EXPECT_EQ(platform::test::internal_error_text([&] { cut_report_results(&d.b.netlist(), DEV_FAMILY_PELGAR, true); }),
-            "Unsupported atom pin type.");
+  cut_report_results(&d.b.netlist(), DEV_FAMILY_PELGAR, true);
+  EXPECT_EQ(d.posted_ids(), (std::vector<std::string>{"25102", "21057", "-21058", "-21059"}));
   DESIGN e;
-  EXPECT_EQ(platform::test::internal_error_text([&] { cut_report_results(&e.b.netlist(), DEV_FAMILY_PELGAR, false); }),
+  EXPECT_EQ(platform::test::internal_error_text(
+                [&] { cut_report_results(&e.b.netlist(), DEV_FAMILY_PELGAR, false); }),
             "mgr");
-  // A pad without its input buffer has no driver.
   DESIGN f;
   f.b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "lone", {}, {{oport(116), 0}})->set_bit(CDB_ATOM_BITS_INPUT);
-  EXPECT_EQ(platform::test::internal_error_text([&] { cut_report_results(&f.b.netlist(), DEV_FAMILY_PELGAR, true); }),
-            "driver_atom != 0");
+  cut_report_results(&f.b.netlist(), DEV_FAMILY_PELGAR, true);
+  EXPECT_EQ(f.posted_ids(), (std::vector<std::string>{"21074", "-15610", "21057", "-21058", "-21059"}));
 }
 
 struct STORE_ROW {
@@ -286,6 +289,12 @@ TEST(CutPostSynStatistics, ControlSignalsAndOnlyRegisterFeeders) {
   EXPECT_TRUE(cut_lcell_only_feeds_register(arith));
   b.wire(arith, DB_COMB_OUT, b.lut("other", 1), DB_DATA_A);
   EXPECT_FALSE(cut_lcell_only_feeds_register(arith));  // both outputs used
+  // A logic cell of another type is judged by its combinational output alone.
+  CDB_ATOM_NODE* plain = b.atom(CDB_ATOM_LCELL_COMB_10106_ENUM, "plain", {}, {{DB_COMB_OUT, 0}});
+  EXPECT_FALSE(cut_lcell_only_feeds_register(plain));  // drives nothing
+  CDB_ATOM_NODE* k = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "k", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+  b.wire(plain, DB_COMB_OUT, k, DB_DATA_IN);
+  EXPECT_TRUE(cut_lcell_only_feeds_register(plain));
 }
 
 // ---- unused pins and JTAG pins ----

@@ -94,15 +94,7 @@ struct VIO_DESIGN : passes_test::NAMED_NETLIST {
   void name_design() { b.netlist().set_namespace(ns); }
   HDB_ASSIGNMENT* assign(const std::string& target, const std::string& value = "ON",
                          ACF_VARIABLE_TYPE_ENUM variable = ACF_VAR_VIRTUAL_PIN) {
-    HDB_ASSIGNMENT_FIELDS fields;
-    fields.variable = variable;
-    fields.value = value;
-    fields.target = target;
-    fields.section_kind = ACF_SECTION_INDIVIDUAL_NODES;
-    std::string error;
-    HDB_ASSIGNMENT* a = ns->add_assignment(fields, &error);
-    EXPECT_NE(a, nullptr) << error;
-    return a;
+    return passes_test::assign_virtual_pin(ns, target, value, variable);
   }
   CDB_ATOM_NODE* find(const std::string& path) { return b.netlist().find_atom_by_path(path); }
 };
@@ -166,8 +158,9 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   ASSERT_NE(real_out, nullptr);
   EXPECT_TRUE(real_out->is_io_obuf());
   EXPECT_EQ(real_out->get_input_term_by_type(DB_OBUF_IN)->get_source()->get_my_node(), find("l2"));
-  // The cell's mask is imask of data input 2, the inverter mask: the real input inverts as the cell does.
-  EXPECT_TRUE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  // The pin drove l2 as it is; the cell holds its complement (imask of data input 2), and the real
+  // output drives l2 as the pin did, without inversion.
+  EXPECT_FALSE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
 
   vio.add_back_virtual_ios(&b.netlist());
   ASSERT_TRUE(consistent(b.netlist()));
@@ -244,9 +237,9 @@ TEST_F(VIO_ROUND_TRIP, InvertedBufferInputMakesAPassThroughMask) {
   CDB_LUTMASK pass = CDB_LUTMASK::imask(6, 2);
   pass.invert_input(2);
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell), pass.get_value());
-  // A pass-through cell gives a real input without inversion.
+  // The pin drove l2 inverted, and so does the real output.
   ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
-  EXPECT_FALSE(vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  EXPECT_TRUE(vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
   vio.add_back_virtual_ios(&b.netlist());
   EXPECT_TRUE(consistent(b.netlist()));
 }
@@ -292,7 +285,8 @@ struct ASSIGNMENT_ROW {
 
 struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
   // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), oe (output
-  // with an enable, a differential output and termination control); l (a LUT); group grp = {a}.
+  // with an enable, a differential output and termination control), od (open-drain output); l (a LUT);
+  // group grp = {a}.
   void build() {
     for (const char* name : {"a", "pa", "pb", "r"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
@@ -306,6 +300,9 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
     b.wire(drv, DB_COMB_OUT, oe, iport(9));
     b.wire(drv, DB_COMB_OUT, oe, iport(22));
     b.wire(drv, DB_COMB_OUT, oe, iport(577));
+    CDB_ATOM_NODE* od = output_pin("od");
+    b.wire(drv, DB_COMB_OUT, od, iport(9));
+    EXPECT_TRUE(cga.get()->set_bool_data(od, CGA_BOOL_OPEN_DRAIN, true));
     CDB_ATOM_NODE* sink = b.lut("oe_bar_sink", 1);
     b.wire(oe, oport(115), sink, DB_DATA_A);
     CDB_ATOM_NODE* bidir = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "bi", {{iport(25), 0}}, {{oport(116), 0}});
@@ -336,6 +333,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"bidirectional", {{"bi", "on"}}, {}, {"15721"}},
       {"registered input", {{"r", "on"}}, {}, {"15727"}},
       {"enable, differential and termination", {{"oe", "on"}}, {}, {"15752", "-15728", "-15745", "-15750"}},
+      {"open drain", {{"od", "on"}}, {}, {"15728"}},
       {"buffer is no pin", {{"a_buf", "on"}}, {}, {}},
       {"logic is no pin", {{"l", "on"}}, {}, {"15720"}},
       {"two on one name", {{"a", "on"}, {"a", "on"}}, {"a"}, {"15717", "-15718"}},
@@ -409,6 +407,11 @@ TEST_F(VIO_ASSIGNMENTS, AFamilyWithoutCellKindMarksThePinsAndChangesNothing) {
   CUT_VIRTUAL_IO_UTIL none(DEV_FAMILY_ARDEN);
   EXPECT_EQ(none.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 0);
   EXPECT_TRUE(posted_ids().empty());
+  // The pin itself is checked: an open-drain output counts as one with an enable.
+  assign("od");
+  CUT_VIRTUAL_IO_UTIL open_drain(DEV_FAMILY_ARDEN);
+  EXPECT_EQ(open_drain.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), ns, nullptr, nullptr), 0);
+  EXPECT_EQ(posted_ids(), std::vector<std::string>{"15728"});
   EXPECT_EQ(platform::test::internal_error_text([&] {
               vio.create_virtual_ios(DEV_FAMILY_ARDEN, &b.netlist(), nullptr, nullptr, nullptr);
             }),
@@ -451,6 +454,14 @@ TEST_F(VIO_TEST, UnattachedCellsOfTheSupportedFamilies) {
   EXPECT_FALSE(b.netlist().is_listed(out));
   EXPECT_TRUE(ns->find_name("vin")->test_flag(0x4));
   EXPECT_TRUE(ns->find_name("vout")->test_flag(0x8));
+  // Both cells bear the mark and their name, on the atom and on its output.
+  for (const CDB_ATOM_NODE* cell : {static_cast<const CDB_ATOM_NODE*>(in->get_my_node()), static_cast<const CDB_ATOM_NODE*>(out)}) {
+    EXPECT_TRUE(cell->test_bit(CDB_ATOM_BITS_VIRTUAL_IO));
+    const CDB_ATOM_OTERM* cell_out = cell->get_output_term_by_type(DB_COMB_OUT, 0);
+    ASSERT_NE(cell_out, nullptr);
+    EXPECT_EQ(cell_out->get_instance_name(), cell->get_instance_name());
+  }
+  EXPECT_EQ(out->get_instance_name(), ns->find_name("vout"));
   // The supported families ignore the force-register switch.
   platform::cfg_set_override("cut_virtual_pin_force_register", "on");
   CUT_VIRTUAL_IO_UTIL forced(DEV_FAMILY_PELGAR);
