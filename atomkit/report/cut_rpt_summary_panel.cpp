@@ -457,7 +457,8 @@ ROWS_TO_DISPLAY get_rows_to_display(const DEV_DEVICE* device, CUT_SUMMARY_TYPE t
   const DEV_BASIC_INFO* info = device != nullptr ? device->get_basic_info() : nullptr;
   if (info == nullptr) return rows;
   rows.macrocells = has(*info, k_macrocell_kind);
-  rows.logic_utilization = has(*info, k_alm_kind);
+  // A device that lists its LABs but not their ALMs still has its logic counted in ALMs (ALEs per LAB).
+  rows.logic_utilization = has(*info, k_alm_kind) || has(*info, k_lab_kind);
   rows.memory_bits = rows.block_rams = has(*info, k_block_ram_kind) || has(*info, k_second_ram_kind);
   rows.dsp_blocks = has(*info, k_dsp_block_kind) || has(*info, k_second_dsp_kind);
   rows.dib_channels = has(*info, k_dib_channel_kind) && available(k_dib_channel_kind) > 0;
@@ -583,12 +584,11 @@ void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, DEV_FAMILY
   rdb_set_summary_data(summary, ver_get_ostrel_product_name() + " Version",
                        (ver_is_beta() ? std::string("(Beta) ") : std::string()) + ver_get_full_version_for_reports(true));
   rdb_set_summary_data(summary, RDB_REVISION_NAME, revision_name);
-  if (design_namespace != nullptr) {
-    const HDB_INSTANCE_NAME* root = design_namespace->get_rooted_at();
-    CUT_PANEL_ASSERT_TEXT(root != nullptr, "inst");
-    CUT_PANEL_ASSERT_TEXT(!root->get_entity().empty(), "src_comp");
+  // A design loaded from a snapshot that names no top-level entity gets no row, as a panel without a
+  // design name space.
+  const HDB_INSTANCE_NAME* root = design_namespace != nullptr ? design_namespace->get_rooted_at() : nullptr;
+  if (root != nullptr && !root->get_entity().empty())
     rdb_set_summary_data(summary, RDB_TOP_LEVEL_ENTITY_NAME, root->get_entity());
-  }
   rdb_set_summary_data(summary, RDB_FAMILY, dstr_get_user_string(user_family));
   if (status == CUT_PROCESSING_IN_PROGRESS) return;
 

@@ -251,14 +251,19 @@ TEST_F(SummaryPanel, InProgressWritesTheHeaderRowsOnly) {
                                                           "Top-level Entity Name=chip_top", "Family=Pelgar"}));
   EXPECT_EQ(summary->get_gauges(), nullptr);
 
-  // A root without an entity is a broken design.
+  // A design whose snapshot names no top-level entity gets the panel without that row.
   ns->get_rooted_at()->set_entity("", "");
+  RDB_FOLDER_OBJECT other("Fitter");
   EXPECT_EQ(internal_error_text([&] {
-              P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", ns,
+              P::update_summary(other, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", ns,
                                 P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr, CUT_PROCESSING_IN_PROGRESS,
                                 CUT_RPT_REPORT_MODE_NORMAL, nullptr);
             }),
-            "src_comp");
+            "");
+  const RDB_SUMMARY_TABLE_OBJECT* without = other.find_summary("Fitter Summary");
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(rows_of(*without), (std::vector<std::string>{std::string("Fitter Status=In Progress - ") + k_date,
+                                                          version_row(), "Revision Name=r", "Family=Pelgar"}));
 }
 
 TEST_F(SummaryPanel, StatusTextsAndPanelNames) {

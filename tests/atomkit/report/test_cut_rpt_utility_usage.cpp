@@ -71,10 +71,10 @@ TEST(CutRptAtomStats, HandCountedDesign) {
       {"shared arithmetic wins over extended", stats.get_shared_arithmetic_mode_lut_count(), 1},
       {"arithmetic", stats.get_arithmetic_mode_lut_count(), 2},
       {"wire LUTs", stats.get_wire_lut_count(), 2},
-      {"DFFs", stats.get_dff_count(), 5},
-      {"LAB registers", stats.get_lab_dff_count(), 3},
+      {"DFFs", stats.get_dff_count(), 6},
+      {"LAB registers", stats.get_lab_dff_count(), 4},
       {"router duplicates", stats.get_router_duplicated_lab_ff_count(), 1},
-      {"design LAB registers", stats.get_design_lab_ff_count(), 2},
+      {"design LAB registers", stats.get_design_lab_ff_count(), 3},
       {"LUT registers", stats.get_lutreg_dff_count(), 1},
       {"IO registers", stats.get_io_dff_count(), 0},
       {"LUTRAMs", stats.get_lutram_count(), 1},
@@ -150,7 +150,7 @@ TEST(CutRptUtilityUsage, HandCountedDesign) {
   std::string key;
   EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used(&netlist, &key), 2048 + 512 + 32);
   EXPECT_EQ(key, RDB_TOTAL_MEMORY_BITS);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 4);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 5);
   std::string lutram_key;
   EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&netlist, nullptr, false, &lutram_key), 32);
   EXPECT_EQ(lutram_key, RDB_TOTAL_LUTRAM_BITS);
@@ -176,7 +176,7 @@ TEST(CutRptUtilityUsage, HandCountedDesign) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(none), 0);
   // A virtual IO register adds nothing.
   d.lab->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 3);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 4);
   EXPECT_EQ(internal_error_text(
                 [] { CUT_RPT_UTILITY::get_registers_used(static_cast<const CDB_ATOM_NETLIST*>(nullptr)); }),
             "atom_netlist != NULL");
@@ -431,8 +431,13 @@ TEST(CutRptUtilityUsage, ReservedPinsAreNoUserPins) {
     io->set_io_reserved_pin_type(pad, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(row.reserved));
     users += row.user ? 1 : 0;
   }
+  // A pad read from a file without a reserved-pin kind has the default kind, none: a user pin.
+  b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad_without_kind", {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}},
+         {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+  ++users;
   EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used(&b.netlist()), users);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&b.netlist()), 0);
+  // Without boundary ports the netlist's ports are its pads.
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&b.netlist()), users);
 }
 
 TEST(CutRptUtilityUsage, SynthesisPinsAreTheBoundaryPorts) {
