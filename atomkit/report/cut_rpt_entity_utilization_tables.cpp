@@ -118,6 +118,31 @@ bool is_counted_lut(const CDB_ATOM_NODE* atom) {
                                    !CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, false));
 }
 
+// A logic-array register the tables count: not bypassed, a LAB or a Zelo register.
+bool is_counted_register(const CDB_ATOM_NODE* atom) {
+  return atom->is_ff() && !CUT_ZELO_UTIL::is_ff_bypassed(atom) &&
+         (CUT_RPT_UTILITY::atom_is_lab_ff(atom) || platform::cut_rpt_is_zelo_reg(atom));
+}
+
+// A counted LUT whose only fan-out is a counted register's data input shares a logic cell with it.
+const CDB_ATOM_NODE* cell_register_of(const CDB_ATOM_NODE* lut) {
+  const CDB_ATOM_OTERM* out = lut->get_output_term_by_type(DB_COMB_OUT, 0);
+  if (out == nullptr || out->fanout_count() != 1) return nullptr;
+  const CDB_ATOM_ITERM* sink = out->get_first_fanout(CDB_TRAVERSE::RAW);
+  if (sink == nullptr || sink->get_port_type() != DB_DATA_IN) return nullptr;
+  const CDB_ATOM_NODE* reg = sink->get_my_node();
+  return is_counted_register(reg) && !is_virtual_pin(reg) ? reg : nullptr;
+}
+
+const CDB_ATOM_NODE* cell_lut_of(const CDB_ATOM_NODE* reg) {
+  const CDB_ATOM_ITERM* data = reg->get_input_term_by_type(DB_DATA_IN, 0);
+  const CDB_ATOM_OTERM* source = data != nullptr ? data->get_source(CDB_TRAVERSE::RAW) : nullptr;
+  if (source == nullptr) return nullptr;
+  const CDB_ATOM_NODE* lut = source->get_my_node();
+  if (!is_counted_lut(lut) || is_virtual_pin(lut)) return nullptr;
+  return cell_register_of(lut) == reg ? lut : nullptr;
+}
+
 bool is_qualifying_logic_atom(const CDB_ATOM_NODE* atom) {
   if (is_virtual_pin(atom)) return false;
   return is_counted_lut(atom) || CUT_RPT_UTILITY::atom_is_lab_ff(atom) || atom->is_lutram() ||
@@ -212,8 +237,7 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
 
   const bool lut = atom->is_lcell_comb();
   const bool lab_ff = CUT_RPT_UTILITY::atom_is_lab_ff(atom);
-  const bool reg = atom->is_ff() && !CUT_ZELO_UTIL::is_ff_bypassed(atom) &&
-                   (lab_ff || platform::cut_rpt_is_zelo_reg(atom));
+  const bool reg = is_counted_register(atom);
   const bool virtual_pin = is_virtual_pin(atom);
   const bool pin = atom->is_pin();
 
@@ -236,9 +260,13 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
     }
   }
 
+  // Logic cells: a counted LUT, with the register its only output feeds or alone; a register no
+  // such LUT feeds, alone. The cell of a LUT and its register counts at the LUT.
   if (lut && !virtual_pin && is_counted_lut(atom)) {
     usage.at(USAGE::CUT_COMB_ALUTS_COUNTED) += 1.0f;
     usage.at(USAGE::CUT_COMB_MACROS) += 1.0f;
+    usage.at(USAGE::CUT_LCELLS) += 1.0f;
+    usage.at(cell_register_of(atom) != nullptr ? USAGE::CUT_LUT_REG_LCS : USAGE::CUT_LUT_ONLY_LCS) += 1.0f;
   }
   if (virtual_pin) {
     usage.at(USAGE::CUT_VIRTUAL_PINS) += 1.0f;
@@ -246,6 +274,11 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
     usage.at(USAGE::CUT_DEDICATED_LOGIC_REGS_COUNTED) += 1.0f;
     usage.at(USAGE::CUT_REG_MACROS) += 1.0f;
     usage.at(USAGE::CUT_DEDICATED_LOGIC_REGS) += 1.0f;
+    usage.at(USAGE::CUT_LC_REGS) += 1.0f;
+    if (cell_lut_of(atom) == nullptr) {
+      usage.at(USAGE::CUT_LCELLS) += 1.0f;
+      usage.at(USAGE::CUT_REG_ONLY_LCS) += 1.0f;
+    }
   }
 
   if (lut) {

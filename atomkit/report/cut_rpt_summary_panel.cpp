@@ -738,7 +738,10 @@ void CUT_RPT_UTILITY::update_summaries(RDB_FOLDER_OBJECT& flow_folder, RDB_FOLDE
   KORVAN_ASSERT_MODULE_TEXT(type != CUT_SUMMARY_FLOW, "CUT", "summary_type != CUT_SUMMARY_FLOW");
   CUT_RPT_ALE_COUNT counts;
   CUT_RPT_ALE_COUNT* given = nullptr;
-  if (count_ales) {
+  // Counts are made once from stored locations; with none stored each panel counts what it may
+  // (the synthesis estimate packs the design itself) rather than take all-zero counts for real.
+  if (count_ales && (CUT_RPT_ATOM_LOCATIONS::did_placer_store_block_locations() ||
+                     CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations())) {
     counts = CUT_RPT_SUMMARY_PANEL_DETAILS::count_ales_from_locations(m_atom_netlist, m_facade, false);
     given = &counts;
   }
