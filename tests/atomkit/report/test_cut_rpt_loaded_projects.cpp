@@ -134,11 +134,10 @@ std::map<std::string, int> root_row_of(const RDB_TABLE_OBJECT& table) {
 // chip on the facade, the family's attribute interface.
 class LOADED_PROJECT {
  public:
-  LOADED_PROJECT() = default;
+  // A new process: no stored locations, whitespace records or greedy counts of other designs.
+  LOADED_PROJECT() { clear_process_records(); }
   ~LOADED_PROJECT() {
-    CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
-    cut_rpt_whitespace_tracker.clear();
-    cut_rpt_greedy_stats = CUT_RPT_GREEDY_STATS();
+    clear_process_records();
     ACF_MANAGER::get_acf_manager()->close_project();
     facade.reset();
     KHD_ROOT::get().detach();
@@ -179,6 +178,12 @@ class LOADED_PROJECT {
   const DEV_DEVICE* device = nullptr;
 
  private:
+  static void clear_process_records() {
+    CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
+    cut_rpt_whitespace_tracker.clear();
+    cut_rpt_greedy_stats = CUT_RPT_GREEDY_STATS();
+  }
+
   bool set_up() {
     chip = kcu_get_chip_entry(facade.get());
     netlist = chip != nullptr ? chip->get_atom_netlist() : nullptr;
