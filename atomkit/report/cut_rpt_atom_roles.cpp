@@ -82,7 +82,9 @@ bool cut_rpt_read_slice(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, 
   const unsigned index = oterm->get_literal_index();
   if (cga == nullptr || !cga->size_of_uint_vec(atom, id, &size) || index >= size / k_slice_words) return false;
   const unsigned base = index * k_slice_words;
+  // A slice that names no logical RAM is an empty place in the list (left by a later slice's write).
   return cga->get_uint_vec_data(atom, id, base, &slice->logical_ram_name_id) &&
+         slice->logical_ram_name_id != CDB_RAM_SLICE_INFO{}.logical_ram_name_id &&
          cga->get_uint_vec_data(atom, id, base + 1, &slice->bit_number) &&
          cga->get_uint_vec_data(atom, id, base + 2, &slice->first_address) &&
          cga->get_uint_vec_data(atom, id, base + 3, &slice->last_address);

@@ -312,6 +312,13 @@ void check_the_reports(LOADED_PROJECT& p) {
   EXPECT_EQ(device_row[0]->get_text(), "Device");
   EXPECT_EQ(device_row[1]->get_text(), p.device->get_basic_info()->get_device_name());
   EXPECT_FALSE(device_row[1]->get_text().empty());
+  // A chip entry that does not name its device: the panel names the current one.
+  const std::string named = p.chip->get_device_name();
+  p.chip->set_device_name("");
+  std::unique_ptr<RDB_OBJECT> unnamed(CUT_RPT_SEU_PANEL::create_panel_seu_input(p.facade.get(), true));
+  ASSERT_NE(dynamic_cast<RDB_TABLE_OBJECT*>(unnamed.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<RDB_TABLE_OBJECT*>(unnamed.get())->get_rows().front()[1]->get_text(), device_row[1]->get_text());
+  p.chip->set_device_name(named);
 }
 
 TEST(CutRptLoadedProjects, TheExample) {

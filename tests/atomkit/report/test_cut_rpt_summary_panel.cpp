@@ -224,6 +224,18 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
               channels > 0)
         << channels;
   }
+  // The logic rows need the ALM element or the LABs (whose ALMs the device's ALEs per LAB give).
+  for (const char* elements : {R"({"element": "ALM", "int": {"COUNT": 20}})", R"({"element": "LAB", "int": {"COUNT": 2}})",
+                               R"({"element": "FF", "int": {"COUNT": 2}})"}) {
+    const std::string text =
+        std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SD1", "elements": [)") +
+        elements + "]}\n";
+    auto logic = platform::test::one_part_device("PELGAR", "SD1", 9723, text, &error);
+    ASSERT_TRUE(logic) << error;
+    EXPECT_EQ(P::get_rows_to_display(logic.get(), CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR).logic_utilization,
+              std::string(elements).find("\"FF\"") == std::string::npos)
+        << elements;
+  }
   EXPECT_EQ(internal_error_text([&] { P::get_rows_to_display(device.get(), CUT_SUMMARY_FIT, DEV_FAMILY_ARDEN); }),
             "unsupported device");
 }
