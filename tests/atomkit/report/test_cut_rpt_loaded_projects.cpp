@@ -16,6 +16,7 @@
 
 #include "atomkit/report/cut_rpt_summary_panel.h"
 #include "cut_rpt_ale_count.h"
+#include "cut_rpt_assignment.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_seu_panel.h"
 #include "cut_rpt_utility.h"
@@ -194,6 +195,9 @@ class LOADED_PROJECT {
     }
     facade->set_family(static_cast<DEV_FAMILY_ENUM>(chip->get_user_family_enum()));
     facade->set_part(chip->get_part_enum());
+    // The stage reads the instance assignments of the settings into the design's name space.
+    std::string error;
+    EXPECT_TRUE(khd_reread_instance_asgns_from_ksf("report test", 1, facade->get_hdb(), &error)) << error;
     m_cga.emplace(facade->get_family());
     return true;
   }
@@ -293,6 +297,18 @@ void check_the_reports(LOADED_PROJECT& p) {
   EXPECT_EQ(fractional_root.at("Combinational ALUTs"), f.luts);
   EXPECT_EQ(fractional_root.at("LC Registers"), f.registers);
   EXPECT_EQ(fractional_root.at("Block Memory Bits"), f.ram_bits);
+
+  // The assignment table: one row per assignment the project's settings gave the design (the
+  // report leaves its own variables out).
+  std::vector<HDB_ASSIGNMENT*> assignments;
+  CUT_RPT_ASSIGNMENT::collect_assignments(*p.facade->get_hdb(), assignments);
+  size_t shown = 0;
+  for (const HDB_ASSIGNMENT* a : assignments) shown += cut_rpt_assignment_is_left_out(a->get_acf_type()) ? 0 : 1;
+  EXPECT_GT(shown, 0u);
+  std::unique_ptr<RDB_TABLE_OBJECT> assignment_table(rdb_create_table("Assignments", 5));
+  CUT_RPT_ASSIGNMENT::set_table_header(*assignment_table);
+  CUT_RPT_ASSIGNMENT::set_table_contents(*assignment_table, *p.facade->get_hdb());
+  EXPECT_EQ(assignment_table->get_rows().size(), shown);
 
   // The SEU panels, once the project asks for them: the LUTs it counts and the device it names.
   std::string error;
