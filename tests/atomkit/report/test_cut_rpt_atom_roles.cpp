@@ -11,6 +11,7 @@
 #include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_io.h"
 #include "cut_ram_util.h"
+#include "cut_rpt_utility.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
@@ -205,6 +206,28 @@ TEST(CutRptAtomRoles, WordsBehindARamOutput) {
   EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
   EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_B_DATA_OUT));
   EXPECT_FALSE(platform::cut_rpt_oterm_plays(out(bare, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
+}
+
+// A LUTRAM's words are its address range; one read from a file without the range has none.
+TEST(CutRptAtomRoles, LutramWordsNeedBothEndsOfTheRange) {
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  const CGA_INTERFACE* attributes = cga_current_interface();
+  struct ROW {
+    const char* what;
+    int first, last;  // -1: not set
+    int words;
+  };
+  const ROW rows[] = {
+      {"both ends", 0, 31, 32}, {"one word", 5, 5, 1}, {"no first address", -1, 31, 0}, {"no last address", 0, -1, 0},
+  };
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, row.what, {}, {{DB_PORT_B_DATA_OUT, 0}});
+    if (row.first >= 0) EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, static_cast<unsigned>(row.first)));
+    if (row.last >= 0) EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, static_cast<unsigned>(row.last)));
+    EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used_in_atom(mlab, NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)), row.words)
+        << row.what;
+  }
 }
 
 TEST(CutRptAtomRoles, RamBlockKindFromSettingOrPlace) {
