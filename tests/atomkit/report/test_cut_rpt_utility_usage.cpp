@@ -465,7 +465,7 @@ TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
   NETLIST_BUILDER deep = sub.child(sub.box("deep", {}, {}), "deep_netlist");
   NETLIST_BUILDER* const targets[] = {&b, &sub, &deep};
   constexpr int k_atoms = 3000;
-  int registers = 0, lab = 0, lut = 0, ram_bits = 0;
+  int registers = 0, lab = 0, lut = 0, ram_bits = 0, io = 0;
   for (int i = 0; i < k_atoms; ++i) {
     NETLIST_BUILDER& target = *targets[(i / 7) % 3];
     const char* mode = i % 3 == 0 ? "LAB" : i % 3 == 1 ? "LUT_FF" : "HLE";
@@ -479,16 +479,21 @@ TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
       DESIGN::slice(ram, DB_PORT_A_DATA_OUT, 0, 0, static_cast<unsigned>(i % 64));
       ram_bits += i % 64 + 1;
     }
+    if (i % 50 == 0) {
+      CDB_ATOM_NODE* pin = target.atom(pin_type(), "p" + std::to_string(i), {}, {{DB_DATA_OUT, 0}});
+      pin->set_bit(CDB_ATOM_BITS_IO_BIDIR_REGISTER);
+      io += 3;
+    }
   }
   FIGURES expected;
-  expected.values = {registers, ram_bits, registers, lab, lut};
+  expected.values = {registers + io, ram_bits, registers, lab, lut, io};
   auto run = [&] {
     const CUT_RPT_ATOM_STATS stats(&b.netlist(), DEV_FAMILY_PELGAR);
     std::string key;
     FIGURES f;
     f.values = {CUT_RPT_UTILITY::get_registers_used(&b.netlist()),
                 CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key), stats.get_dff_count(),
-                stats.get_lab_dff_count(), stats.get_lutreg_dff_count()};
+                stats.get_lab_dff_count(), stats.get_lutreg_dff_count(), stats.get_io_dff_count()};
     return f;
   };
   for (int threads : {1, 8}) {
