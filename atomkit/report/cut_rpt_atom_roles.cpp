@@ -55,7 +55,15 @@ int cut_rpt_register_impl(const CDB_ATOM_NODE* atom) {
   if (!cut_atom_mode_symbol(atom).is_null()) return cut_atom_mode_value(atom);
   const DEV_PHYS_IMPL_ENUM placed = placed_impl(atom);
   if (placed != DEV_PHYS_IMPL_DEFAULT) return placed;
-  return cut_atom_dev_element(atom) == DEV_ELEMENT_FF ? static_cast<int>(LAB_FF) : no_impl();
+  // The element of the atom's type, asked once for a run of registers of one type (the catalogue's
+  // look-up takes a lock).
+  thread_local CDB_ATOM_TYPE s_type = static_cast<CDB_ATOM_TYPE>(-1);
+  thread_local bool s_lab_register = false;
+  if (atom->get_atom_type() != s_type) {
+    s_lab_register = cut_atom_dev_element(atom) == DEV_ELEMENT_FF;
+    s_type = atom->get_atom_type();
+  }
+  return s_lab_register ? static_cast<int>(LAB_FF) : no_impl();
 }
 
 bool cut_rpt_is_lab_reg(const CDB_ATOM_NODE* atom) { return cut_rpt_register_impl(atom) == LAB_FF; }

@@ -261,12 +261,13 @@ void write_logic_block(RDB_SUMMARY_TABLE_OBJECT* summary, CUT_SUMMARY_TYPE type,
                        CUT_PROCESSING_STATUS status, CUT_RPT_REPORT_MODE mode, const CUT_RPT_ALE_COUNT* ale_counts,
                        int virtual_io_atoms) {
   CUT_PANEL_ASSERT_TEXT(facade != nullptr, "facade_for_alm_reporting");
-  CUT_RPT_ATOM_STATS atom_stats(netlist, family);
   const bool show_overflow = status == CUT_PROCESSING_FAILED || rows.synthesis_estimate;
   const bool from_placer = CUT_RPT_ATOM_LOCATIONS::did_placer_store_block_locations();
   const bool from_cluster = !from_placer && CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations();
   const bool faked = !from_placer && !from_cluster;
   if (faked && !rows.synthesis_estimate) return;
+  // Counted only for the rows that read them: a pass over the whole netlist.
+  CUT_RPT_ATOM_STATS atom_stats(netlist, family);
 
   cut_debug_line("%s", "Creating a Logic report with the following characteristics:");
   cut_debug_line("\tData from cluster: %d, Data faked: %d, Data from placer: %d", from_cluster ? 1 : 0,
