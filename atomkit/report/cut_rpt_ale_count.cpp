@@ -12,8 +12,8 @@
 #include "cut_atom_util.h"
 #include "cut_cga_util.h"
 #include "cut_debug.h"
-#include "cut_msgr.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_atom_stats.h"
@@ -184,8 +184,9 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
     const auto misplaced = [&](const ENTRY& entry) {
       const int sub = entry.key.sub_location;
       if (fits_fragment(entry.atom, sub % F, sub % H, H)) return false;
-      cut_post_atom_not_supported(entry.atom, "it is placed at fragment " + std::to_string(sub % F) +
-                                                  " of an ALE, which cannot hold it; the ALE count leaves it out");
+      cut_post_atom_not_supported(entry.atom,
+                                  "it is placed at fragment " + std::to_string(sub % F) +
+                                      " of an ALE, which cannot hold it; the ALE count leaves it out");
       return true;
     };
     order.erase(std::remove_if(order.begin(), order.end(), misplaced), order.end());
@@ -247,7 +248,8 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
 }
 
 bool CUT_RPT_ALE_COUNT::fits_fragment(const CDB_ATOM_NODE* atom, int f, int h, int fragments_per_half_ale) {
-  if (h == 0 && f < fragments_per_half_ale) return is_logic_module(atom) || atom->is_lcell_comb() || atom->is_lutram();
+  if (h == 0 && f < fragments_per_half_ale)
+    return is_logic_module(atom) || atom->is_lcell_comb() || atom->is_lutram();
   if (h == 0) return atom->is_lcell_comb() || atom->is_lutram() || is_lcell_register(atom);
   return platform::cut_rpt_is_lab_reg(atom) && (h == 1 || h == 2);
 }

@@ -48,7 +48,9 @@ int atom_id_of(const CDB_ATOM_NODE* atom) {
 // The register kinds the packing reads: a register atom and its physical implementation.
 bool is_lcell_register(const CDB_ATOM_NODE* atom) { return atom->is_ff() || atom->has_kind(CDB_KIND_LCELL_FF); }
 bool is_logic_module(const CDB_ATOM_NODE* atom) { return atom->has_kind(CDB_KIND_LOGIC_MODULE); }
-int phys_impl_of(const CDB_ATOM_NODE* atom) { return platform::cut_rpt_register_impl(atom); }
+int phys_impl_of(const CDB_ATOM_NODE* atom) {
+  return platform::cut_rpt_register_impl(atom);
+}
 
 // Sets a register's physical implementation (its mode symbol); atoms without a mode keep theirs.
 void set_phys_impl(const CDB_ATOM_NODE* atom, const char* mode) {
@@ -292,7 +294,8 @@ void CUT_RPT_ATOM_LOCATIONS::generate_fake_locations_for_estimation(bool registe
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
       const int atom_id = atom_id_of(atom);
       CUT_LOC_ASSERT_TEXT(atom_id >= 0 && atom_id < m_max_atom_id, "atom_id >=0 && atom_id < m_max_atom_id");
-      if (!is_lcell_register(atom) || phys_impl_of(atom) != LAB_FF || platform::cut_rpt_is_zelo_reg(atom)) continue;
+      if (!is_lcell_register(atom) || phys_impl_of(atom) != LAB_FF || platform::cut_rpt_is_zelo_reg(atom))
+        continue;
       const CDB_ATOM_OTERM* source = cdb_hier_get_source_oterm(atom->get_input_term_by_type(DB_DATA_IN, 0), false);
       const CDB_ATOM_NODE* lut = source != nullptr ? source->get_my_node() : nullptr;
       if (lut != nullptr && lut->is_lcell_comb()) {

@@ -29,7 +29,9 @@ constexpr struct {
 } k_memory_block_kinds[] = {{DEV_ELEMENT_MEDIUM_EAB, CDB_RAM_BLOCK_TYPE_MEDIUM},
                             {DEV_ELEMENT_LARGE_EAB, CDB_RAM_BLOCK_TYPE_LARGE}};
 
-int no_impl() { return static_cast<int>(dsym_get_max_enum<DEV_PHYS_IMPL_ENUM>()); }
+int no_impl() {
+  return static_cast<int>(dsym_get_max_enum<DEV_PHYS_IMPL_ENUM>());
+}
 
 // The implementation of the die block the atom is placed on; DEFAULT when no die says.
 DEV_PHYS_IMPL_ENUM placed_impl(const CDB_ATOM_NODE* atom) {
@@ -66,14 +68,21 @@ int cut_rpt_register_impl(const CDB_ATOM_NODE* atom) {
   return s_lab_register ? static_cast<int>(LAB_FF) : no_impl();
 }
 
-bool cut_rpt_is_lab_reg(const CDB_ATOM_NODE* atom) { return cut_rpt_register_impl(atom) == LAB_FF; }
-bool cut_rpt_is_lut_reg(const CDB_ATOM_NODE* atom) { return cut_rpt_register_impl(atom) == LUT_FF; }
-bool cut_rpt_is_zelo_reg(const CDB_ATOM_NODE* atom) { return cut_rpt_register_impl(atom) == ZELO_FF; }
+bool cut_rpt_is_lab_reg(const CDB_ATOM_NODE* atom) {
+  return cut_rpt_register_impl(atom) == LAB_FF;
+}
+bool cut_rpt_is_lut_reg(const CDB_ATOM_NODE* atom) {
+  return cut_rpt_register_impl(atom) == LUT_FF;
+}
+bool cut_rpt_is_zelo_reg(const CDB_ATOM_NODE* atom) {
+  return cut_rpt_register_impl(atom) == ZELO_FF;
+}
 
 bool cut_rpt_is_user_pin(const CUT_ATOM_IO* io, const CDB_ATOM_NODE* pin) {
   if (io == nullptr) return true;
   // Without a kind the pin has the default kind, none: a user pin.
-  if (!CUT_ATOM_IO::get_missing_attribute(pin, {CUT_ATOM_IO::ATTRIBUTE::IO_RESERVED_TYPE}).empty()) return true;
+  if (!CUT_ATOM_IO::get_missing_attribute(pin, {CUT_ATOM_IO::ATTRIBUTE::IO_RESERVED_TYPE}).empty())
+    return true;
   return std::none_of(std::begin(k_not_user_pin_kinds), std::end(k_not_user_pin_kinds),
                       [&](CDB_IO_RESERVED_TYPE_ENUM kind) { return io->is_io_reserved_pin_type(pin, kind); });
 }
@@ -84,11 +93,13 @@ bool cut_rpt_oterm_plays(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) 
 
 bool cut_rpt_read_slice(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, CDB_RAM_SLICE_INFO* slice) {
   const CGA_INTERFACE* cga = cga_current_interface();
-  const CGA_UINT_VEC_DATA_ENUM id = cut_rpt_oterm_plays(oterm, DB_PORT_A_DATA_OUT) ? CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO
-                                                                                 : CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO;
+  const CGA_UINT_VEC_DATA_ENUM id = cut_rpt_oterm_plays(oterm, DB_PORT_A_DATA_OUT)
+                                        ? CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO
+                                        : CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO;
   unsigned size = 0;
   const unsigned index = oterm->get_literal_index();
-  if (cga == nullptr || !cga->size_of_uint_vec(atom, id, &size) || index >= size / k_slice_words) return false;
+  if (cga == nullptr || !cga->size_of_uint_vec(atom, id, &size) || index >= size / k_slice_words)
+    return false;
   const unsigned base = index * k_slice_words;
   // A slice that names no logical RAM is an empty place in the list (left by a later slice's write).
   return cga->get_uint_vec_data(atom, id, base, &slice->logical_ram_name_id) &&
@@ -105,7 +116,8 @@ int cut_rpt_ram_words_of_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM*
       cut_rpt_oterm_plays(oterm, DB_PORT_A_DATA_OUT) ? CDB_RAM_PORT_A : CDB_RAM_PORT_B;
   using SIZE = CUT_RAM_UTIL::SIZE;
   if (CUT_RAM_UTIL::get_missing_size(atom, port, {SIZE::first_address, SIZE::last_address}).empty())
-    return words_between(CUT_RAM_UTIL::get_first_address(atom, port), CUT_RAM_UTIL::get_last_address(atom, port));
+    return words_between(CUT_RAM_UTIL::get_first_address(atom, port),
+                         CUT_RAM_UTIL::get_last_address(atom, port));
   if (CUT_RAM_UTIL::get_missing_size(atom, port, {SIZE::address_width}).empty()) {
     const unsigned width = CUT_RAM_UTIL::get_address_width(atom, port);
     return width >= 31 ? INT_MAX : 1 << width;
@@ -122,7 +134,8 @@ int cut_rpt_ram_block_type(const CDB_ATOM_NODE* atom) {
   return CDB_RAM_BLOCK_TYPE_AUTO;
 }
 
-int cut_rpt_fragment_slot(const DEV_DIE_INFO& die, const DEV_BASIC_INFO* basic_info, const DEV_PLACE_BLOCK& block) {
+int cut_rpt_fragment_slot(const DEV_DIE_INFO& die, const DEV_BASIC_INFO* basic_info,
+                          const DEV_PLACE_BLOCK& block) {
   const DEV_PLACE_BLOCK* parent = die.get_block(block.parent);
   if (parent == nullptr || parent->element != DEV_ELEMENT_LAB || basic_info == nullptr ||
       !basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_FRAGMENTS_PER_ALE) || block.z < 0) {

@@ -57,6 +57,7 @@ int cut_rpt_ram_words_of_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM*
 int cut_rpt_ram_block_type(const CDB_ATOM_NODE* atom);
 
 // The fragment slot of a placed block within its cluster (the sub-location the ALE count reads).
-int cut_rpt_fragment_slot(const DEV_DIE_INFO& die, const DEV_BASIC_INFO* basic_info, const DEV_PLACE_BLOCK& block);
+int cut_rpt_fragment_slot(const DEV_DIE_INFO& die, const DEV_BASIC_INFO* basic_info,
+                          const DEV_PLACE_BLOCK& block);
 
 }  // namespace platform

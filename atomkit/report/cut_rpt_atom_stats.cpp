@@ -1,8 +1,8 @@
 // Atom statistics of a netlist for the reports, counted in one parallel pass.
 #include "cut_rpt_atom_stats.h"
 
-#include "cut_atom_io.h"
 #include "atomkit/report/cut_rpt_atom_roles.h"
+#include "cut_atom_io.h"
 #include "cut_atom_util.h"
 #include "cut_rpt_parallel_sum.h"
 #include "cut_rpt_utility.h"

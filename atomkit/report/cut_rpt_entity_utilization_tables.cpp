@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "cut_atom_io.h"
 #include "atomkit/report/cut_rpt_atom_roles.h"
+#include "cut_atom_io.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_mac_unified_util.h"
@@ -57,10 +57,10 @@ constexpr int k_component_lab_slot = 17;
 // Device numbers of the rules below, by role.
 constexpr int k_dk_logic_cell_kinds[] = {5, 8, 9};
 // Carry ports: the chain kinds a term is used as, and the carry cell's own carry-in and carry-out.
-constexpr DB_INPUT_PORT_TYPE k_carry_inputs[] = {DB_CARRY_CHAIN_IN, DB_CARRY_KIND_IN_107, DB_CARRY_KIND_IN_108,
-                                                 DB_CARRY_IN};
-constexpr DB_OUTPUT_PORT_TYPE k_carry_outputs[] = {DB_CARRY_CHAIN_OUT, DB_CARRY_KIND_OUT_44, DB_CARRY_KIND_OUT_45,
-                                                   DB_CARRY_OUT};
+constexpr DB_INPUT_PORT_TYPE k_carry_inputs[] = {DB_CARRY_CHAIN_IN, DB_CARRY_KIND_IN_107,
+                                                 DB_CARRY_KIND_IN_108, DB_CARRY_IN};
+constexpr DB_OUTPUT_PORT_TYPE k_carry_outputs[] = {DB_CARRY_CHAIN_OUT, DB_CARRY_KIND_OUT_44,
+                                                   DB_CARRY_KIND_OUT_45, DB_CARRY_OUT};
 // LUTRAMs wider than this many address bits fill two ALUTs (64 deep rather than 32).
 constexpr unsigned k_lutram_single_alut_address_bits = 5;
 
@@ -97,7 +97,8 @@ bool place_of(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const DEV_BASI
   place->y = block->y;
   // The sub-location is the block's fragment slot in its LAB.
   const int fragment_slot = platform::cut_rpt_fragment_slot(*die, basic_info, *block);
-  place->slot = slot_component == k_component_sub_location ? fragment_slot : component_of(*block, slot_component);
+  place->slot =
+      slot_component == k_component_sub_location ? fragment_slot : component_of(*block, slot_component);
   place->lab_slot = fragment_slot;
   return true;
 }

@@ -8,13 +8,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_counter.h"
 #include "cut_atom_io.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_mac_util.h"
 #include "cut_msgr.h"
-#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_ram_util.h"
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_ale_util.h"

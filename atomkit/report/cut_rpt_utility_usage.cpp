@@ -223,10 +223,10 @@ int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
       const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm == nullptr || oterm->is_empty_slot()) continue;
-      const bool read_port_b =
-          platform::cut_rpt_oterm_plays(oterm, DB_PORT_B_DATA_OUT) &&
-          oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN) != nullptr;
-      if (read_port_b || platform::cut_rpt_oterm_plays(oterm, DB_DATA_OUT)) bits += get_ram_bits_used_in_atom(atom, oterm);
+      const bool read_port_b = platform::cut_rpt_oterm_plays(oterm, DB_PORT_B_DATA_OUT) &&
+                               oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN) != nullptr;
+      if (read_port_b || platform::cut_rpt_oterm_plays(oterm, DB_DATA_OUT))
+        bits += get_ram_bits_used_in_atom(atom, oterm);
     }
   }
   return bits;

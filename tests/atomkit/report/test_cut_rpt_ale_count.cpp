@@ -210,7 +210,8 @@ TEST_F(CutRptAleCount, FaultsAndEmptyNetlists) {
   const COUNTS one_lut = {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}};
   const MISPLACED misplaced[] = {
       {"a LUT register at a register position", {{'L', 2, 0, 0}, {'U', 0, 0, 1}}, one_lut},
-      {"a register at the top LUT position", {{'L', 2, 0, 2}, {'F', 0, 0, 0}},
+      {"a register at the top LUT position",
+       {{'L', 2, 0, 2}, {'F', 0, 0, 0}},
        {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}}},
       {"a logic module at the bottom LUT position", {{'L', 2, 0, 0}, {'G', 0, 0, 2}}, one_lut},
       {"a LUT at a register position", {{'L', 2, 0, 0}, {'L', 2, 0, 1}}, one_lut},
@@ -232,11 +233,14 @@ TEST_F(CutRptAleCount, FaultsAndEmptyNetlists) {
     COUNTS expected;
   };
   const SHAPE shapes[] = {
-      {"a LUT beside a logic module", {{'G', 0, 0, 0}, {'L', 2, 0, 0}},
+      {"a LUT beside a logic module",
+       {{'G', 0, 0, 0}, {'L', 2, 0, 0}},
        {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}, {"lm", 1}}},
-      {"a three-input LUT above a LUT register", {{'L', 3, 0, 0}, {'U', 0, 0, 2}},
+      {"a three-input LUT above a LUT register",
+       {{'L', 3, 0, 0}, {'U', 0, 0, 2}},
        {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 2}, {"co", 2}}},
-      {"a LUT over a LUT register's place", {{'U', 0, 0, 2}, {'L', 4, 0, 2}},
+      {"a LUT over a LUT register's place",
+       {{'U', 0, 0, 2}, {'L', 4, 0, 2}},
        {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"co", 1}}},
   };
   for (const SHAPE& row : shapes) {

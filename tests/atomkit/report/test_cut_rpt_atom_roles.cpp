@@ -30,7 +30,8 @@ std::unique_ptr<DEV_DEVICE> device_of(const std::string& ints) {
 "version": 1,
 "family": "PELGAR",
 "device": "Z1",
-"basic": {"int": {)" + ints + R"(}},
+"basic": {"int": {)" + ints +
+                           R"(}},
 "die": {"width": 4, "height": 4, "blocks": [
   ["LAB", 1, 1, 0], ["LE_COMB", 1, 1, 0, 0], ["LE_COMB", 1, 1, 1, 0],
   ["FF", 1, 1, 0, 0], ["FF", 1, 1, 1, 0], ["FF", 1, 1, 2, 0], ["FF", 1, 1, 3, 0],
@@ -79,7 +80,8 @@ TEST(CutRptAtomRoles, FragmentSlotOfAPlacedBlock) {
     const std::unique_ptr<DEV_DEVICE> device = device_of(row.ints);
     ASSERT_NE(device, nullptr);
     const DEV_DIE_INFO& die = *device->get_die_info();
-    EXPECT_EQ(platform::cut_rpt_fragment_slot(die, device->get_basic_info(), *die.get_block(row.block)), row.slot);
+    EXPECT_EQ(platform::cut_rpt_fragment_slot(die, device->get_basic_info(), *die.get_block(row.block)),
+              row.slot);
   }
 }
 
@@ -162,10 +164,12 @@ TEST(CutRptAtomRoles, WordsBehindARamOutput) {
     return NETLIST_BUILDER::out(atom, port, index);
   };
   CDB_ATOM_NODE* sliced = ram("sliced");
-  CUT_RAM_UTIL::set_slice_info(sliced, out(sliced, DB_PORT_B_DATA_OUT, 1), CDB_RAM_SLICE_INFO{7, 1, 256, 1279});
+  CUT_RAM_UTIL::set_slice_info(sliced, out(sliced, DB_PORT_B_DATA_OUT, 1),
+                               CDB_RAM_SLICE_INFO{7, 1, 256, 1279});
   CUT_RAM_UTIL::set_slice_info(sliced, out(sliced, DB_PORT_A_DATA_OUT), CDB_RAM_SLICE_INFO{7, 0, 10, 10});
   CDB_ATOM_NODE* backwards = ram("backwards");
-  CUT_RAM_UTIL::set_slice_info(backwards, out(backwards, DB_PORT_B_DATA_OUT), CDB_RAM_SLICE_INFO{7, 0, 11, 10});
+  CUT_RAM_UTIL::set_slice_info(backwards, out(backwards, DB_PORT_B_DATA_OUT),
+                               CDB_RAM_SLICE_INFO{7, 0, 11, 10});
   CDB_ATOM_NODE* ranged = ram("ranged");
   CUT_RAM_UTIL::set_first_address(ranged, CDB_RAM_PORT_B, 16);
   CUT_RAM_UTIL::set_last_address(ranged, CDB_RAM_PORT_B, 47);
@@ -181,8 +185,10 @@ TEST(CutRptAtomRoles, WordsBehindARamOutput) {
   // A port B output used as port A reads port A's slice.
   CDB_ATOM_NODE* used_as_a = ram("used_as_a");
   out(used_as_a, DB_PORT_B_DATA_OUT)->set_usage(DB_PORT_A_DATA_OUT);
-  CUT_RAM_UTIL::set_slice_info(used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT), CDB_RAM_SLICE_INFO{7, 0, 0, 15});
-  CUT_RAM_UTIL::set_slice_info(used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT, 1), CDB_RAM_SLICE_INFO{7, 1, 0, 31});
+  CUT_RAM_UTIL::set_slice_info(used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT),
+                               CDB_RAM_SLICE_INFO{7, 0, 0, 15});
+  CUT_RAM_UTIL::set_slice_info(used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT, 1),
+                               CDB_RAM_SLICE_INFO{7, 1, 0, 31});
   struct ROW {
     const char* what;
     const CDB_ATOM_NODE* atom;
@@ -202,7 +208,8 @@ TEST(CutRptAtomRoles, WordsBehindARamOutput) {
       {"used as port A", used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT), 16},
       {"port B", used_as_a, out(used_as_a, DB_PORT_B_DATA_OUT, 1), 32},
   };
-  for (const ROW& row : rows) EXPECT_EQ(platform::cut_rpt_ram_words_of_output(row.atom, row.oterm), row.words) << row.what;
+  for (const ROW& row : rows)
+    EXPECT_EQ(platform::cut_rpt_ram_words_of_output(row.atom, row.oterm), row.words) << row.what;
   EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
   EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_B_DATA_OUT));
   EXPECT_FALSE(platform::cut_rpt_oterm_plays(out(bare, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
@@ -219,13 +226,20 @@ TEST(CutRptAtomRoles, LutramWordsNeedBothEndsOfTheRange) {
     int words;
   };
   const ROW rows[] = {
-      {"both ends", 0, 31, 32}, {"one word", 5, 5, 1}, {"no first address", -1, 31, 0}, {"no last address", 0, -1, 0},
+      {"both ends", 0, 31, 32},
+      {"one word", 5, 5, 1},
+      {"no first address", -1, 31, 0},
+      {"no last address", 0, -1, 0},
   };
   for (const ROW& row : rows) {
     CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, row.what, {}, {{DB_PORT_B_DATA_OUT, 0}});
-    if (row.first >= 0) EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, static_cast<unsigned>(row.first)));
-    if (row.last >= 0) EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, static_cast<unsigned>(row.last)));
-    EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used_in_atom(mlab, NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)), row.words)
+    if (row.first >= 0)
+      EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, static_cast<unsigned>(row.first)));
+    if (row.last >= 0)
+      EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, static_cast<unsigned>(row.last)));
+    EXPECT_EQ(
+        CUT_RPT_UTILITY::get_ram_bits_used_in_atom(mlab, NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)),
+        row.words)
         << row.what;
   }
 }

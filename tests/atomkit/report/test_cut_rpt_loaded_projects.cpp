@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -47,17 +47,19 @@ namespace P = CUT_RPT_SUMMARY_PANEL_DETAILS;
 // What the test counts itself, from the netlist and the die.
 struct FIGURES {
   int luts = 0;
-  int carry_cells = 0;       // logic cells with a carry input driven or a carry output read
-  int registers = 0;         // every register (none of the designs' registers is bypassed)
+  int carry_cells = 0;  // logic cells with a carry input driven or a carry output read
+  int registers = 0;    // every register (none of the designs' registers is bypassed)
   int placed_lab_registers = 0;
   int registers_with_their_lut = 0;  // fed by a LUT whose only fan-out they are
   int pins = 0;
-  int ram_bits = 0;          // 2^address width words behind every read data output
+  int ram_bits = 0;  // 2^address width words behind every read data output
   int placed_rams = 0;
-  int half_ales = 0;         // halves of ALEs holding a placed LUT or LAB register
+  int half_ales = 0;  // halves of ALEs holding a placed LUT or LAB register
 };
 
-bool connected(const CDB_ATOM_ITERM* term) { return term != nullptr && term->get_source() != nullptr; }
+bool connected(const CDB_ATOM_ITERM* term) {
+  return term != nullptr && term->get_source() != nullptr;
+}
 
 FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device) {
   FIGURES f;
@@ -71,7 +73,8 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
     if (atom->is_lcell_comb()) {
       ++f.luts;
       const CDB_ATOM_OTERM* cout = atom->get_output_term_by_type(DB_CARRY_OUT, 0);
-      if (connected(atom->get_input_term_by_type(DB_CARRY_IN, 0)) || (cout != nullptr && cout->fanout_count() > 0))
+      if (connected(atom->get_input_term_by_type(DB_CARRY_IN, 0)) ||
+          (cout != nullptr && cout->fanout_count() > 0))
         ++f.carry_cells;
       if (block != nullptr) halves.insert({block->x, block->y, block->z, 0});
     } else if (atom->is_ff()) {
@@ -156,8 +159,8 @@ class LOADED_PROJECT {
   // A project the generator makes with `args`.
   bool open_generated(const std::string& args) {
     const std::filesystem::path dir = m_temp.dir() / "sampler";
-    const std::string command = std::string("\"") + KORVAN_GEN_EXAMPLE_PROJECT + "\" --out \"" + dir.string() +
-                                "\" --name sampler " + args + " > /dev/null";
+    const std::string command = std::string("\"") + KORVAN_GEN_EXAMPLE_PROJECT + "\" --out \"" +
+                                dir.string() + "\" --name sampler " + args + " > /dev/null";
     if (std::system(command.c_str()) != 0) {
       ADD_FAILURE() << command;
       return false;
@@ -214,7 +217,9 @@ struct PANELS {
   RDB_FOLDER_OBJECT* stage = report.get_root_folder()->create_folder("Stage");
 };
 
-std::string usage(int used, int available) { return P::format_used_of_available(used, available, false); }
+std::string usage(int used, int available) {
+  return P::format_used_of_available(used, available, false);
+}
 
 void check_the_reports(LOADED_PROJECT& p) {
   const FIGURES f = count_figures(*p.netlist, *p.device);
@@ -235,7 +240,8 @@ void check_the_reports(LOADED_PROJECT& p) {
     CUT_RPT_ATOM_LOCATIONS locations(p.netlist);
     locations.get_locations_from_placed_netlist();
     CUT_RPT_ALE_COUNT counts;
-    counts.update_ale_counts_from_placement(p.netlist, &locations, p.facade->get_family(), p.facade->get_hdb());
+    counts.update_ale_counts_from_placement(p.netlist, &locations, p.facade->get_family(),
+                                            p.facade->get_hdb());
     EXPECT_EQ(counts.get_half_ale_count(), f.half_ales);
     EXPECT_EQ(counts.get_primary_reg_count() + counts.get_secondary_reg_count(), f.placed_lab_registers);
   }
@@ -293,7 +299,8 @@ void check_the_reports(LOADED_PROJECT& p) {
   std::unique_ptr<RDB_OBJECT> fractional(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
       p.netlist, p.facade->get_hdb(), p.facade->get_family(), true, CUT_RPT_REPORT_MODE_NORMAL));
   ASSERT_NE(dynamic_cast<RDB_TABLE_OBJECT*>(fractional.get()), nullptr);
-  const std::map<std::string, int> fractional_root = root_row_of(*dynamic_cast<RDB_TABLE_OBJECT*>(fractional.get()));
+  const std::map<std::string, int> fractional_root =
+      root_row_of(*dynamic_cast<RDB_TABLE_OBJECT*>(fractional.get()));
   EXPECT_EQ(fractional_root.at("Combinational ALUTs"), f.luts);
   EXPECT_EQ(fractional_root.at("LC Registers"), f.registers);
   EXPECT_EQ(fractional_root.at("Block Memory Bits"), f.ram_bits);
@@ -303,7 +310,8 @@ void check_the_reports(LOADED_PROJECT& p) {
   std::vector<HDB_ASSIGNMENT*> assignments;
   CUT_RPT_ASSIGNMENT::collect_assignments(*p.facade->get_hdb(), assignments);
   size_t shown = 0;
-  for (const HDB_ASSIGNMENT* a : assignments) shown += cut_rpt_assignment_is_left_out(a->get_acf_type()) ? 0 : 1;
+  for (const HDB_ASSIGNMENT* a : assignments)
+    shown += cut_rpt_assignment_is_left_out(a->get_acf_type()) ? 0 : 1;
   EXPECT_GT(shown, 0u);
   std::unique_ptr<RDB_TABLE_OBJECT> assignment_table(rdb_create_table("Assignments", 5));
   CUT_RPT_ASSIGNMENT::set_table_header(*assignment_table);
@@ -333,7 +341,8 @@ void check_the_reports(LOADED_PROJECT& p) {
   p.chip->set_device_name("");
   std::unique_ptr<RDB_OBJECT> unnamed(CUT_RPT_SEU_PANEL::create_panel_seu_input(p.facade.get(), true));
   ASSERT_NE(dynamic_cast<RDB_TABLE_OBJECT*>(unnamed.get()), nullptr);
-  EXPECT_EQ(dynamic_cast<RDB_TABLE_OBJECT*>(unnamed.get())->get_rows().front()[1]->get_text(), device_row[1]->get_text());
+  EXPECT_EQ(dynamic_cast<RDB_TABLE_OBJECT*>(unnamed.get())->get_rows().front()[1]->get_text(),
+            device_row[1]->get_text());
   p.chip->set_device_name(named);
 }
 

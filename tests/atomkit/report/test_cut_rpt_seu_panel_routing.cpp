@@ -337,7 +337,8 @@ TEST(CutRptSeuRawCount, PelgarCountsBlockInstancesAndTheRoutingGraph) {
   platform::SCOPED_CURRENT_DEVICE unrouted(seu_device(no_routing));
   CUT_SEU_VALUES unrouted_values = values_of(DEV_FAMILY_PELGAR);
   EXPECT_EQ(internal_error_text([&] {
-              CUT_RPT_SEU_PANEL::get_raw_count(unrouted.get(), &unrouted_values, &netlist, DEV_FAMILY_PELGAR, nullptr);
+              CUT_RPT_SEU_PANEL::get_raw_count(unrouted.get(), &unrouted_values, &netlist, DEV_FAMILY_PELGAR,
+                                               nullptr);
             }),
             "");
   // Its routing is the LABs' own, without the graph's elements.

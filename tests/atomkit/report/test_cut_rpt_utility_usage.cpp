@@ -212,8 +212,10 @@ TEST(CutRptUtilityUsage, LutramBitsByTheUseOfEachOutput) {
     NETLIST_BUILDER::out(mlab, row.used_as)->set_usage(row.used_as);
     if (row.fans_out) b.wire(mlab, row.used_as, b.ff("sink"), DB_DATA_IN);
     // A RAM block beside it, read on port B, holds no LUTRAM bits.
-    CDB_ATOM_NODE* block = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "block", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
-    CUT_RAM_UTIL::set_slice_info(block, NETLIST_BUILDER::out(block, DB_PORT_B_DATA_OUT), CDB_RAM_SLICE_INFO{7, 0, 0, 255});
+    CDB_ATOM_NODE* block =
+        b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "block", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    CUT_RAM_UTIL::set_slice_info(block, NETLIST_BUILDER::out(block, DB_PORT_B_DATA_OUT),
+                                 CDB_RAM_SLICE_INFO{7, 0, 0, 255});
     b.wire(block, DB_PORT_B_DATA_OUT, b.ff("block_sink"), DB_DATA_IN);
     EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&b.netlist(), nullptr, false, nullptr), row.bits);
   }
@@ -492,8 +494,11 @@ TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
     std::string key;
     FIGURES f;
     f.values = {CUT_RPT_UTILITY::get_registers_used(&b.netlist()),
-                CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key), stats.get_dff_count(),
-                stats.get_lab_dff_count(), stats.get_lutreg_dff_count(), stats.get_io_dff_count()};
+                CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key),
+                stats.get_dff_count(),
+                stats.get_lab_dff_count(),
+                stats.get_lutreg_dff_count(),
+                stats.get_io_dff_count()};
     return f;
   };
   for (int threads : {1, 8}) {
