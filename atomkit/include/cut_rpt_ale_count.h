@@ -113,6 +113,10 @@ class CUT_RPT_ALE_COUNT {
                                    std::vector<const CDB_ATOM_NODE*>& out) const;
   bool count_physical_ales(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS* locations,
                            const std::vector<const CDB_ATOM_NODE*>& atoms);
+  // Whether fragment f (position h of its half) of an ALE can hold the atom: a LUT position a logic
+  // cell, a logic module or a LUTRAM (the bottom one also a register), a register position a LAB
+  // register.
+  static bool fits_fragment(const CDB_ATOM_NODE* atom, int f, int h, int fragments_per_half_ale);
   // Puts one atom at fragment f (position h in its half) of the ALE.
   static void find_current_fragment(const CDB_ATOM_NODE* atom, int f, int h, ALE& ale, bool placement_was_faked,
                                     int fragments_per_half_ale);
@@ -147,4 +151,6 @@ class CUT_RPT_ALE_COUNT {
   int m_bypass_reg_count = 0;
   int m_latch_count = 0;
   int m_logic_module_count = 0;
+  // Whether the ALEs being classified come from the made-up packing, whose shapes are checked.
+  bool m_check_ale_shapes = true;
 };

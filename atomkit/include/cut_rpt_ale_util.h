@@ -23,6 +23,7 @@
 
 class CDB_ATOM_NODE;
 class CUT_RPT_ATOM_LOCATIONS;
+class DEV_BASIC_INFO;
 class DEV_DIE_INFO;
 
 struct CUT_RPT_ALE_ARCH_INFO {
@@ -40,7 +41,7 @@ class CUT_RPT_ALE_UTIL {
 
   CUT_RPT_ALE_ARCH_INFO get_ale_arch_info() const { return m_ale_arch_info; }
   // The key of the atom's ALE from its placed location (x, y of its placement block, ALE index of
-  // the block's z); false for an unplaced atom or without a current device.
+  // the block's fragment slot in its LAB); false for an unplaced atom or without a current device.
   bool get_ale_key_from_placement(const CDB_ATOM_NODE* atom, uint64_t& key, int& sub_location) const;
   // The key of the atom's ALE from a location table; false when the table gives it no location.
   bool get_ale_key_from_atom_locations(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS* locations,
@@ -53,4 +54,5 @@ class CUT_RPT_ALE_UTIL {
   int m_sub_location_coordinate = 15;
   CUT_RPT_ALE_ARCH_INFO m_ale_arch_info;
   const DEV_DIE_INFO* m_die_info = nullptr;
+  const DEV_BASIC_INFO* m_basic_info = nullptr;
 };

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_util.h"
 #include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_atom_stats.h"
@@ -32,6 +35,10 @@
 
 #define CUT_ALE_ASSERT(cond) \
   if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "CUT", "cut_rpt_ale_count", __LINE__)
+// The shape of an ALE the made-up packing built; an ALE of a placement read from a file is counted
+// as it stands.
+#define CUT_ALE_CHECK(cond) \
+  if (m_check_ale_shapes && !(cond)) MSG_INTERNAL_ERROR::report(#cond, "CUT", "cut_rpt_ale_count", __LINE__)
 #define CUT_ALE_ASSERT_TEXT(cond, text) \
   if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", "cut_rpt_ale_count", __LINE__)
 
@@ -151,6 +158,7 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
   const int F = arch.fragments_per_ale;
   const int H = arch.fragments_per_half_ale;
   const bool placement_was_faked = placement->is_placement_faked();
+  m_check_ale_shapes = placement_was_faked;
 
   // Location order; atoms at one location keep their netlist order (the index breaks ties).
   struct ENTRY {
@@ -169,6 +177,21 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
     if (b.key < a.key) return false;
     return a.order < b.order;
   });
+
+  // A placed netlist read from a file may hold an atom where its ALE has no room for it (a register
+  // on a LUT position): it is reported and left out. A made-up packing puts atoms only where they fit.
+  if (!placement_was_faked) {
+    const auto misplaced = [&](const ENTRY& entry) {
+      const int sub = entry.key.sub_location;
+      if (fits_fragment(entry.atom, sub % F, sub % H, H)) return false;
+      cut_post_atom_not_supported(entry.atom,
+                                  "it is placed at fragment " + std::to_string(sub % F) +
+                                      " of an ALE, which cannot hold it; the ALE count leaves it out");
+      return true;
+    };
+    order.erase(std::remove_if(order.begin(), order.end(), misplaced), order.end());
+    if (order.empty()) return true;
+  }
 
   ALE ale;
   const auto end_lab = [&] {
@@ -194,7 +217,7 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
       continue;
     }
     if (is_lcell_register(atom) && CUT_ATOM_UTIL::is_latch_marked_reg(atom)) ++m_latch_count;
-    if (CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) continue;
+    if (platform::cut_rpt_is_zelo_reg(atom)) continue;
     const uint64_t cluster_id = order[i].key.cluster_id;
     const int ale_sub = order[i].key.sub_location;
     if (cluster_id != current_cluster) {
@@ -224,6 +247,13 @@ bool CUT_RPT_ALE_COUNT::count_physical_ales(const CDB_ATOM_NETLIST* netlist, con
   return true;
 }
 
+bool CUT_RPT_ALE_COUNT::fits_fragment(const CDB_ATOM_NODE* atom, int f, int h, int fragments_per_half_ale) {
+  if (h == 0 && f < fragments_per_half_ale)
+    return is_logic_module(atom) || atom->is_lcell_comb() || atom->is_lutram();
+  if (h == 0) return atom->is_lcell_comb() || atom->is_lutram() || is_lcell_register(atom);
+  return platform::cut_rpt_is_lab_reg(atom) && (h == 1 || h == 2);
+}
+
 void CUT_RPT_ALE_COUNT::find_current_fragment(const CDB_ATOM_NODE* atom, int f, int h, ALE& ale,
                                               bool placement_was_faked, int fragments_per_half_ale) {
   const bool top = f < fragments_per_half_ale;
@@ -250,13 +280,13 @@ void CUT_RPT_ALE_COUNT::find_current_fragment(const CDB_ATOM_NODE* atom, int f, 
     } else if (atom->is_lutram()) {
       ale.l7b = lutram_address_width(atom);
       ale.has_lutram = true;
-    } else if (CUT_ATOM_UTIL::is_lut_marked_reg(atom)) {
+    } else if (platform::cut_rpt_is_lut_reg(atom)) {
       ale.l7b = 0;
       ale.bottom_lut_reg = true;
     }
     return;
   }
-  CUT_ALE_ASSERT_TEXT(placement_was_faked || CUT_ATOM_UTIL::is_lab_marked_reg(atom),
+  CUT_ALE_ASSERT_TEXT(placement_was_faked || platform::cut_rpt_is_lab_reg(atom),
                       "placement_was_faked || atom->is_lcell_ff() || CUT_ATOM_UTIL::is_lab_marked_reg(atom)");
   const int half_sub_location = h;
   if (half_sub_location == 1) {
@@ -278,8 +308,8 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
     else ++m_logic_ale_count;
   }
   if (ale.logic_module_inputs != -1) {
-    CUT_ALE_ASSERT(*l7a == -1);
-    if (bottom_used) CUT_ALE_ASSERT(*l7b == -1);
+    CUT_ALE_CHECK(*l7a == -1);
+    if (bottom_used) CUT_ALE_CHECK(*l7b == -1);
   }
 
   bool bottom_done = false;
@@ -287,15 +317,15 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
     ++m_half_ale_count;
     const bool reg = ale.top_reg1 || ale.top_reg2;
     if (ale.bottom_lut_reg) {
-      CUT_ALE_ASSERT(*l7a <= 2);
-      CUT_ALE_ASSERT((*l7b == 0) && bottom_used);
+      CUT_ALE_CHECK(*l7a <= 2);
+      CUT_ALE_CHECK((*l7b == 0) && bottom_used);
       if (ale.top_reg1 && *l7a != -1) ++m_comb_with_reg_half_ale_count;
       else if (ale.top_reg1) ++m_reg_only_half_ale_count;
       else ++m_comb_only_half_ale_count;
     } else if (ale.has_lutram) {
       count_memory_half(reg, *l7a != -1);
       if (*l7a == 6 && !bottom_used) {
-        CUT_ALE_ASSERT(*l7b == -1);
+        CUT_ALE_CHECK(*l7b == -1);
         ++m_comb_only_half_ale_count;
         ++m_mem_comb_only_half_ale_count;
         ++m_memory_half_ale_count;
@@ -317,8 +347,8 @@ void CUT_RPT_ALE_COUNT::update_ale_fragment_counts(ALE& ale) {
     ++m_half_ale_count;
     const bool reg = ale.bottom_reg1 || ale.bottom_reg2;
     if (ale.bottom_lut_reg) {
-      CUT_ALE_ASSERT(*l7a <= 2);
-      CUT_ALE_ASSERT(*l7b == 0);
+      CUT_ALE_CHECK(*l7a <= 2);
+      CUT_ALE_CHECK(*l7b == 0);
       if (ale.bottom_reg1) ++m_comb_with_reg_half_ale_count;
       else ++m_comb_only_half_ale_count;
     } else if (ale.has_lutram) {

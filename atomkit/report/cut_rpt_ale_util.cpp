@@ -1,6 +1,7 @@
 // The ALE geometry of the current device, ALE keys, fragment positions and LUT size classes.
 #include "cut_rpt_ale_util.h"
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_lcell_util.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_utility.h"
@@ -34,6 +35,7 @@ CUT_RPT_ALE_UTIL::CUT_RPT_ALE_UTIL(bool use_defaults) {
   const DEV_BASIC_INFO* basic_info = device->get_basic_info();
   CUT_ALE_UTIL_ASSERT(basic_info != NULL);
   m_die_info = device->get_die_info();
+  m_basic_info = basic_info;
   if (basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_FRAGMENTS_PER_ALE)) {
     m_ale_arch_info.fragments_per_ale =
         static_cast<int16_t>(basic_info->get_int_data(DEV_BASIC_INFO_INT_FRAGMENTS_PER_ALE));
@@ -53,7 +55,9 @@ bool CUT_RPT_ALE_UTIL::get_ale_key_from_placement(const CDB_ATOM_NODE* atom, uin
   if (!atom->is_placed() || m_die_info == nullptr) return false;
   const DEV_PLACE_BLOCK* block = m_die_info->get_block(atom->get_location_index());
   if (block == nullptr) return false;  // a location index that names no block of the die
-  sub_location = coordinate_of(*block, m_sub_location_coordinate);
+  sub_location = m_sub_location_coordinate == 15
+                     ? platform::cut_rpt_fragment_slot(*m_die_info, m_basic_info, *block)
+                     : coordinate_of(*block, m_sub_location_coordinate);
   const uint64_t x = static_cast<uint64_t>(static_cast<int64_t>(coordinate_of(*block, 13)));
   const int y = coordinate_of(*block, 14);
   const int ale = sub_location / m_ale_arch_info.fragments_per_ale;

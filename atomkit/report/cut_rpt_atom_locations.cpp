@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_rpt_utility.h"
@@ -47,7 +48,9 @@ int atom_id_of(const CDB_ATOM_NODE* atom) {
 // The register kinds the packing reads: a register atom and its physical implementation.
 bool is_lcell_register(const CDB_ATOM_NODE* atom) { return atom->is_ff() || atom->has_kind(CDB_KIND_LCELL_FF); }
 bool is_logic_module(const CDB_ATOM_NODE* atom) { return atom->has_kind(CDB_KIND_LOGIC_MODULE); }
-int phys_impl_of(const CDB_ATOM_NODE* atom) { return platform::cut_atom_mode_value(atom); }
+int phys_impl_of(const CDB_ATOM_NODE* atom) {
+  return platform::cut_rpt_register_impl(atom);
+}
 
 // Sets a register's physical implementation (its mode symbol); atoms without a mode keep theirs.
 void set_phys_impl(const CDB_ATOM_NODE* atom, const char* mode) {
@@ -203,7 +206,7 @@ void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist() {
   const DEV_DIE_INFO* dev_die_info = dev_device->get_die_info();
   CUT_LOC_ASSERT(dev_die_info != 0);
   for (const CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-    if (!atom->is_placed() || CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) continue;
+    if (!atom->is_placed() || platform::cut_rpt_is_zelo_reg(atom)) continue;
     // A location index that names no block of the die gives the atom no location.
     const DEV_PLACE_BLOCK* block = dev_die_info->get_block(atom->get_location_index());
     const int atom_id = atom_id_of(atom);
@@ -211,7 +214,7 @@ void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist() {
     CUT_RPT_ATOM_LOCATION& entry = m_atom_locations[static_cast<size_t>(atom_id)];
     entry.cluster_id = (static_cast<uint64_t>(static_cast<int64_t>(block->y)) << 32) +
                        static_cast<uint64_t>(static_cast<int64_t>(block->x));
-    entry.sub_location = block->z;
+    entry.sub_location = platform::cut_rpt_fragment_slot(*dev_die_info, dev_device->get_basic_info(), *block);
     entry.has_location = true;
   }
 }
@@ -221,7 +224,7 @@ void CUT_RPT_ATOM_LOCATIONS::get_locations_from_clustered_netlist() {
   const int fragments_per_ale = current_geometry().fragments_per_ale;
   if (m_netlist != nullptr) {
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-      if (CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) continue;
+      if (platform::cut_rpt_is_zelo_reg(atom)) continue;
       uint64_t cluster_id = 0;
       int sub_location = 0;
       if (!s_clustered_locations.get_location_of_atom_for_reporting(atom, cluster_id, sub_location)) continue;
@@ -291,7 +294,8 @@ void CUT_RPT_ATOM_LOCATIONS::generate_fake_locations_for_estimation(bool registe
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
       const int atom_id = atom_id_of(atom);
       CUT_LOC_ASSERT_TEXT(atom_id >= 0 && atom_id < m_max_atom_id, "atom_id >=0 && atom_id < m_max_atom_id");
-      if (!is_lcell_register(atom) || phys_impl_of(atom) != LAB_FF || CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) continue;
+      if (!is_lcell_register(atom) || phys_impl_of(atom) != LAB_FF || platform::cut_rpt_is_zelo_reg(atom))
+        continue;
       const CDB_ATOM_OTERM* source = cdb_hier_get_source_oterm(atom->get_input_term_by_type(DB_DATA_IN, 0), false);
       const CDB_ATOM_NODE* lut = source != nullptr ? source->get_my_node() : nullptr;
       if (lut != nullptr && lut->is_lcell_comb()) {

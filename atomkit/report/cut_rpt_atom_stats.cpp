@@ -1,6 +1,7 @@
 // Atom statistics of a netlist for the reports, counted in one parallel pass.
 #include "cut_rpt_atom_stats.h"
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
 #include "cut_rpt_parallel_sum.h"
@@ -85,7 +86,7 @@ void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom, bool no_wire_luts
   }
   if (atom->is_ff()) {
     ++counts.dff;
-    const int impl = platform::cut_atom_mode_value(atom);
+    const int impl = platform::cut_rpt_register_impl(atom);
     if (impl == LAB_FF) {
       ++counts.lab_dff;
       if (flag_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) ++counts.router_duplicated_lab_ff;
@@ -118,8 +119,8 @@ bool CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(const CDB_A
            !CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, inverters_count);
   }
   if (atom->is_ff()) {
-    return CUT_ATOM_UTIL::is_lab_marked_reg(atom) || CUT_ATOM_UTIL::is_lut_marked_reg(atom) ||
-           CUT_ATOM_UTIL::is_zelo_marked_reg(atom);
+    const int impl = platform::cut_rpt_register_impl(atom);
+    return impl == LAB_FF || impl == LUT_FF || impl == ZELO_FF;
   }
   if (atom->is_lutram()) return true;
   return atom->has_kind(CDB_KIND_LOGIC_MODULE);

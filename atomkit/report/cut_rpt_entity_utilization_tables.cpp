@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
@@ -55,13 +56,11 @@ constexpr int k_component_lab_slot = 17;
 
 // Device numbers of the rules below, by role.
 constexpr int k_dk_logic_cell_kinds[] = {5, 8, 9};
-constexpr CDB_IO_RESERVED_TYPE_ENUM k_reserved_non_user_pins[] = {
-    static_cast<CDB_IO_RESERVED_TYPE_ENUM>(2), static_cast<CDB_IO_RESERVED_TYPE_ENUM>(4),
-    static_cast<CDB_IO_RESERVED_TYPE_ENUM>(3), static_cast<CDB_IO_RESERVED_TYPE_ENUM>(6)};
+// Carry ports: the chain kinds a term is used as, and the carry cell's own carry-in and carry-out.
 constexpr DB_INPUT_PORT_TYPE k_carry_inputs[] = {DB_CARRY_CHAIN_IN, DB_CARRY_KIND_IN_107,
-                                                 DB_CARRY_KIND_IN_108};
+                                                 DB_CARRY_KIND_IN_108, DB_CARRY_IN};
 constexpr DB_OUTPUT_PORT_TYPE k_carry_outputs[] = {DB_CARRY_CHAIN_OUT, DB_CARRY_KIND_OUT_44,
-                                                   DB_CARRY_KIND_OUT_45};
+                                                   DB_CARRY_KIND_OUT_45, DB_CARRY_OUT};
 // LUTRAMs wider than this many address bits fill two ALUTs (64 deep rather than 32).
 constexpr unsigned k_lutram_single_alut_address_bits = 5;
 
@@ -96,8 +95,11 @@ bool place_of(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const DEV_BASI
                                  : k_component_sub_location;
   place->x = block->x;
   place->y = block->y;
-  place->slot = component_of(*block, slot_component);
-  place->lab_slot = component_of(*block, k_component_lab_slot);
+  // The sub-location is the block's fragment slot in its LAB.
+  const int fragment_slot = platform::cut_rpt_fragment_slot(*die, basic_info, *block);
+  place->slot =
+      slot_component == k_component_sub_location ? fragment_slot : component_of(*block, slot_component);
+  place->lab_slot = fragment_slot;
   return true;
 }
 
@@ -115,6 +117,31 @@ bool is_virtual_pin(const CDB_ATOM_NODE* atom) {
 bool is_counted_lut(const CDB_ATOM_NODE* atom) {
   return atom->is_lcell_comb() && (atom->is_user_lcell() || atom->is_user_inserted() ||
                                    !CUT_RPT_UTILITY::atom_is_a_wire_lut(atom, false));
+}
+
+// A logic-array register the tables count: not bypassed, a LAB or a Zelo register.
+bool is_counted_register(const CDB_ATOM_NODE* atom) {
+  return atom->is_ff() && !CUT_ZELO_UTIL::is_ff_bypassed(atom) &&
+         (CUT_RPT_UTILITY::atom_is_lab_ff(atom) || platform::cut_rpt_is_zelo_reg(atom));
+}
+
+// A counted LUT whose only fan-out is a counted register's data input shares a logic cell with it.
+const CDB_ATOM_NODE* cell_register_of(const CDB_ATOM_NODE* lut) {
+  const CDB_ATOM_OTERM* out = lut->get_output_term_by_type(DB_COMB_OUT, 0);
+  if (out == nullptr || out->fanout_count() != 1) return nullptr;
+  const CDB_ATOM_ITERM* sink = out->get_first_fanout(CDB_TRAVERSE::RAW);
+  if (sink == nullptr || sink->get_port_type() != DB_DATA_IN) return nullptr;
+  const CDB_ATOM_NODE* reg = sink->get_my_node();
+  return is_counted_register(reg) && !is_virtual_pin(reg) ? reg : nullptr;
+}
+
+const CDB_ATOM_NODE* cell_lut_of(const CDB_ATOM_NODE* reg) {
+  const CDB_ATOM_ITERM* data = reg->get_input_term_by_type(DB_DATA_IN, 0);
+  const CDB_ATOM_OTERM* source = data != nullptr ? data->get_source(CDB_TRAVERSE::RAW) : nullptr;
+  if (source == nullptr) return nullptr;
+  const CDB_ATOM_NODE* lut = source->get_my_node();
+  if (!is_counted_lut(lut) || is_virtual_pin(lut)) return nullptr;
+  return cell_register_of(lut) == reg ? lut : nullptr;
 }
 
 bool is_qualifying_logic_atom(const CDB_ATOM_NODE* atom) {
@@ -211,8 +238,7 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
 
   const bool lut = atom->is_lcell_comb();
   const bool lab_ff = CUT_RPT_UTILITY::atom_is_lab_ff(atom);
-  const bool reg = atom->is_ff() && !CUT_ZELO_UTIL::is_ff_bypassed(atom) &&
-                   (lab_ff || CUT_ATOM_UTIL::is_zelo_marked_reg(atom));
+  const bool reg = is_counted_register(atom);
   const bool virtual_pin = is_virtual_pin(atom);
   const bool pin = atom->is_pin();
 
@@ -235,9 +261,13 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
     }
   }
 
+  // Logic cells: a counted LUT, with the register its only output feeds or alone; a register no
+  // such LUT feeds, alone. The cell of a LUT and its register counts at the LUT.
   if (lut && !virtual_pin && is_counted_lut(atom)) {
     usage.at(USAGE::CUT_COMB_ALUTS_COUNTED) += 1.0f;
     usage.at(USAGE::CUT_COMB_MACROS) += 1.0f;
+    usage.at(USAGE::CUT_LCELLS) += 1.0f;
+    usage.at(cell_register_of(atom) != nullptr ? USAGE::CUT_LUT_REG_LCS : USAGE::CUT_LUT_ONLY_LCS) += 1.0f;
   }
   if (virtual_pin) {
     usage.at(USAGE::CUT_VIRTUAL_PINS) += 1.0f;
@@ -245,6 +275,11 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
     usage.at(USAGE::CUT_DEDICATED_LOGIC_REGS_COUNTED) += 1.0f;
     usage.at(USAGE::CUT_REG_MACROS) += 1.0f;
     usage.at(USAGE::CUT_DEDICATED_LOGIC_REGS) += 1.0f;
+    usage.at(USAGE::CUT_LC_REGS) += 1.0f;
+    if (cell_lut_of(atom) == nullptr) {
+      usage.at(USAGE::CUT_LCELLS) += 1.0f;
+      usage.at(USAGE::CUT_REG_ONLY_LCS) += 1.0f;
+    }
   }
 
   if (lut) {
@@ -252,28 +287,28 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
     for (unsigned s = 0; s < atom->iterm_slot_count() && !carry; ++s) {
       const CDB_ATOM_ITERM* term = atom->iterm_slot(s);
       if (term->is_empty_slot()) continue;
-      for (DB_INPUT_PORT_TYPE kind : k_carry_inputs) carry = carry || term->is_used_as(kind);
+      // A carry cell read from a file names its carry ports by their own port types.
+      const bool connected = term->get_source() != nullptr;
+      for (DB_INPUT_PORT_TYPE kind : k_carry_inputs)
+        carry = carry || term->is_used_as(kind) || (connected && term->get_port_type() == kind);
     }
     for (unsigned s = 0; s < atom->oterm_slot_count() && !carry; ++s) {
       const CDB_ATOM_OTERM* term = atom->oterm_slot(s);
       if (term->is_empty_slot()) continue;
-      for (DB_OUTPUT_PORT_TYPE kind : k_carry_outputs) carry = carry || term->is_used_as(kind);
+      const bool connected = term->get_first_fanout(CDB_TRAVERSE::LOCAL) != nullptr;
+      for (DB_OUTPUT_PORT_TYPE kind : k_carry_outputs)
+        carry = carry || term->is_used_as(kind) || (connected && term->get_port_type() == kind);
     }
     if (carry) usage.at(USAGE::CUT_CARRY_CHAIN_LCS) += 1.0f;
   }
 
   if (pin) {
     const CUT_ATOM_IO* io = cut_util->get_cut_io();
-    bool user_pin = true;
     if (io == nullptr) {
       cut_debug_line("Warning: no IO utility for this family; pin %s counts as a user pin",
                      full_name_text(atom->get_instance_name()).c_str());
-    } else {
-      for (CDB_IO_RESERVED_TYPE_ENUM type : k_reserved_non_user_pins) {
-        user_pin = user_pin && !io->is_io_reserved_pin_type(atom, type);
-      }
     }
-    if (user_pin) usage.at(USAGE::CUT_PINS) += 1.0f;
+    if (platform::cut_rpt_is_user_pin(io, atom)) usage.at(USAGE::CUT_PINS) += 1.0f;
   }
   if (atom->is_boundary_port())
     usage.at(boundary_ports_as_pins ? USAGE::CUT_PINS : USAGE::CUT_BOUNDARY_PORTS) += 1.0f;
@@ -281,7 +316,7 @@ void collect_atom_resource_usage(const CDB_ATOM_NODE* atom, CUT_RESOURCE_USAGE& 
   const bool ram_family =
       basic_info == nullptr || CUT_RAM_UTIL::family_uses_cut_ram_util(basic_info->get_base_family_enum());
   if (atom->is_ram() && ram_family) {
-    const CDB_RAM_BLOCK_TYPE_ENUM block_type = CUT_RAM_UTIL::get_target_block_type(atom);
+    const int block_type = platform::cut_rpt_ram_block_type(atom);
     // The block that holds the RAM: its unique-ID block, else its own location; none when unplaced.
     auto block_location = [&](unsigned* location) {
       if (atom->get_location_element() == DEV_ELEMENT_RAM_UID) {
@@ -346,27 +381,28 @@ void collect_memory_bits_by_ram(const std::vector<const CDB_ATOM_NODE*>& rams, M
       const CDB_ATOM_OTERM* out = node->oterm_slot(s);
       if (out->is_empty_slot()) continue;
       DB_OUTPUT_PORT_TYPE used = static_cast<DB_OUTPUT_PORT_TYPE>(-1);
-      if (out->is_used_as(DB_PORT_A_DATA_OUT)) {
+      if (platform::cut_rpt_oterm_plays(out, DB_PORT_A_DATA_OUT)) {
         used = DB_PORT_A_DATA_OUT;
-      } else if (out->is_used_as(DB_PORT_B_DATA_OUT)) {
+      } else if (platform::cut_rpt_oterm_plays(out, DB_PORT_B_DATA_OUT)) {
         used = DB_PORT_B_DATA_OUT;
       } else {
         continue;
       }
+      // An output that holds no words (a port the block does not read) is no port met.
+      const int words = CUT_RPT_UTILITY::get_ram_bits_used_in_atom(node, out);
+      if (words == 0) continue;
       if (port == static_cast<DB_OUTPUT_PORT_TYPE>(-1)) port = used;
       if (used != port) continue;
-      const float count = static_cast<float>(CUT_RPT_UTILITY::get_ram_bits_used_in_atom(node, out));
-      const HDB_INSTANCE_NAME* owner = nullptr;
-      if (logical_rams) {
-        const CDB_RAM_SLICE_INFO slice = CUT_RAM_UTIL::get_slice_info(node, out);
-        const HDB_INSTANCE_NAME* own = node->get_instance_name();
-        const HDB_NAMESPACE* names = own != nullptr ? own->get_namespace() : nullptr;
+      const float count = static_cast<float>(words);
+      // The logical RAM of the output's slice; a block without slices is a logical RAM of its own.
+      const HDB_INSTANCE_NAME* owner = node->get_instance_name();
+      CDB_RAM_SLICE_INFO slice;
+      if (logical_rams && platform::cut_rpt_read_slice(node, out, &slice)) {
+        const HDB_NAMESPACE* names = owner != nullptr ? owner->get_namespace() : nullptr;
         const HDB_INSTANCE_NAME* iname =
             names != nullptr ? names->get_instance_name(slice.logical_ram_name_id) : nullptr;
-        CUT_ET_ASSERT(iname != nullptr);
-        owner = iname;
-      } else {
-        owner = node->get_instance_name();
+        // A slice naming no instance of the design leaves the bits with the block.
+        if (iname != nullptr) owner = iname;
       }
       bits.emplace(owner, INCREMENTS{{USAGE::CUT_MEMORY_BITS, count}, {USAGE::CUT_BLOCK_MEMORY_BITS, count}});
     }
@@ -1044,7 +1080,7 @@ bool CUT_RPT_UTILITY::populate_hierarchy_resource_manager(CUT_HIERARCHY_RESOURCE
     // Names of this hierarchy are canonical: the lower-equivalent of a name is the name.
     const HDB_INSTANCE_NAME* lower = name;
     if (CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(atom, inverters_are_wires) &&
-        !atom->is_lutram() && !CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) {
+        !atom->is_lutram() && !platform::cut_rpt_is_zelo_reg(atom)) {
       uint64_t key = 0;
       int sub_location = 0;
       if (ale_util.get_ale_key_from_atom_locations(atom, &final_locations, key, sub_location)) {

@@ -56,7 +56,10 @@ void CUT_RPT_LOGIC_UTILIZATION::collect_counts(const CUT_RPT_ALE_COUNT& C, const
     if (CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_come_from_pre_checker()) post_greedy = post_fit;
   }
   if (post_greedy <= 0) {
-    post_greedy = C.get_lonely_lut_half_ale_count() + cut_rpt_greedy_stats.get_post_greedy_alut_ff_count();
+    // A design no clustering or estimate of this process has seen (one loaded from disk) has no
+    // greedy count: its placement is all there is, and nothing is recoverable by placing it anew.
+    const int greedy = cut_rpt_greedy_stats.get_post_greedy_alut_ff_count();
+    post_greedy = greedy < 0 ? post_fit : C.get_lonely_lut_half_ale_count() + greedy;
   }
 
   // Recoverable.

@@ -8,11 +8,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_counter.h"
 #include "cut_atom_io.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_mac_util.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_ale_util.h"
@@ -518,8 +520,15 @@ bool count_lut(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::map<int64_t, int>* a
 bool count_emb(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::vector<unsigned>* counted_locations,
                std::unordered_set<unsigned>* counted_set, DEV_DEVICE* device) {
   if (!atom->is_ram()) return false;
-  const CDB_RAM_BLOCK_TYPE_ENUM block_type = CUT_RAM_UTIL::get_target_block_type(atom);
+  const int block_type = platform::cut_rpt_ram_block_type(atom);
   if (block_type != CDB_RAM_BLOCK_TYPE_MEDIUM && block_type != CDB_RAM_BLOCK_TYPE_LARGE) return false;
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  const std::string missing =
+      CUT_RAM_UTIL::get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::address_width, SIZE::data_width});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "it holds no " + missing + "; the SEU report leaves its bits out");
+    return false;
+  }
 
   int64_t loc = -1;
   if (atom->get_location_element() == DEV_ELEMENT_RAM_UID) {
@@ -1136,7 +1145,10 @@ RDB_OBJECT* CUT_RPT_SEU_PANEL::create_panel_seu_input(CMP_FACADE* facade, bool e
   if (chip == nullptr) return nullptr;
   RDB_TABLE_OBJECT* table = rdb_create_table("SEU FIT Parameters", 2);
   table->set_header({"Parameter", "value"});
-  table->add_row(rdb_create_row({"Device", chip->get_device_name()}));
+  // A chip entry loaded from a snapshot may not name its device: the device is the current one.
+  std::string device_name = chip->get_device_name();
+  if (device_name.empty()) device_name = device->get_basic_info()->get_device_name();
+  table->add_row(rdb_create_row({"Device", device_name}));
   table->add_row(rdb_create_row({"Altitude", fmt::sprintf("%.*f", 2, 0.0)}));
   table->add_row(rdb_create_row({"Neutron Flux", "JESD - 89A assuming sea - level(> 10 MeV) " +
                                                      fmt::sprintf("%.*f", 2, 13.0) + " n / hr / cm2"}));

@@ -307,11 +307,10 @@ void CUT_RPT_SEU_PANEL::get_raw_count(DEV_DEVICE* device, CUT_SEU_VALUES* values
   }
 
   // 9. Pelgar: every routing element of the die's graph, then the scale of all raw routing bits.
-  if (family == DEV_FAMILY_PELGAR) {
-    const PVKN_DIE_INFO* die_info = device->get_pvkn_die_info();
-    CUT_SEU_ROUTING_ASSERT(die_info != nullptr, "die_info");
-    const PVKN_ROUTE_INFO* route_info = die_info->get_route_info();
-    CUT_SEU_ROUTING_ASSERT(route_info != nullptr, "route_info");
+  // A device without routing data offers no routing elements to count.
+  const PVKN_DIE_INFO* die_info = device->get_pvkn_die_info();
+  const PVKN_ROUTE_INFO* route_info = die_info != nullptr ? die_info->get_route_info() : nullptr;
+  if (family == DEV_FAMILY_PELGAR && route_info != nullptr) {
     for (const DEV_ELEMENT_ENUM kind : dsym_get_dev_element_enums()) {
       const auto c = static_cast<int64_t>(route_info->get_number_of_elements(kind));
       if (c == 0) continue;

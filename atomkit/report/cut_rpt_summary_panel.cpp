@@ -261,12 +261,13 @@ void write_logic_block(RDB_SUMMARY_TABLE_OBJECT* summary, CUT_SUMMARY_TYPE type,
                        CUT_PROCESSING_STATUS status, CUT_RPT_REPORT_MODE mode, const CUT_RPT_ALE_COUNT* ale_counts,
                        int virtual_io_atoms) {
   CUT_PANEL_ASSERT_TEXT(facade != nullptr, "facade_for_alm_reporting");
-  CUT_RPT_ATOM_STATS atom_stats(netlist, family);
   const bool show_overflow = status == CUT_PROCESSING_FAILED || rows.synthesis_estimate;
   const bool from_placer = CUT_RPT_ATOM_LOCATIONS::did_placer_store_block_locations();
   const bool from_cluster = !from_placer && CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations();
   const bool faked = !from_placer && !from_cluster;
   if (faked && !rows.synthesis_estimate) return;
+  // Counted only for the rows that read them: a pass over the whole netlist.
+  CUT_RPT_ATOM_STATS atom_stats(netlist, family);
 
   cut_debug_line("%s", "Creating a Logic report with the following characteristics:");
   cut_debug_line("\tData from cluster: %d, Data faked: %d, Data from placer: %d", from_cluster ? 1 : 0,
@@ -457,7 +458,8 @@ ROWS_TO_DISPLAY get_rows_to_display(const DEV_DEVICE* device, CUT_SUMMARY_TYPE t
   const DEV_BASIC_INFO* info = device != nullptr ? device->get_basic_info() : nullptr;
   if (info == nullptr) return rows;
   rows.macrocells = has(*info, k_macrocell_kind);
-  rows.logic_utilization = has(*info, k_alm_kind);
+  // A device that lists its LABs but not their ALMs still has its logic counted in ALMs (ALEs per LAB).
+  rows.logic_utilization = has(*info, k_alm_kind) || has(*info, k_lab_kind);
   rows.memory_bits = rows.block_rams = has(*info, k_block_ram_kind) || has(*info, k_second_ram_kind);
   rows.dsp_blocks = has(*info, k_dsp_block_kind) || has(*info, k_second_dsp_kind);
   rows.dib_channels = has(*info, k_dib_channel_kind) && available(k_dib_channel_kind) > 0;
@@ -583,12 +585,11 @@ void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, DEV_FAMILY
   rdb_set_summary_data(summary, ver_get_ostrel_product_name() + " Version",
                        (ver_is_beta() ? std::string("(Beta) ") : std::string()) + ver_get_full_version_for_reports(true));
   rdb_set_summary_data(summary, RDB_REVISION_NAME, revision_name);
-  if (design_namespace != nullptr) {
-    const HDB_INSTANCE_NAME* root = design_namespace->get_rooted_at();
-    CUT_PANEL_ASSERT_TEXT(root != nullptr, "inst");
-    CUT_PANEL_ASSERT_TEXT(!root->get_entity().empty(), "src_comp");
+  // A design loaded from a snapshot that names no top-level entity gets no row, as a panel without a
+  // design name space.
+  const HDB_INSTANCE_NAME* root = design_namespace != nullptr ? design_namespace->get_rooted_at() : nullptr;
+  if (root != nullptr && !root->get_entity().empty())
     rdb_set_summary_data(summary, RDB_TOP_LEVEL_ENTITY_NAME, root->get_entity());
-  }
   rdb_set_summary_data(summary, RDB_FAMILY, dstr_get_user_string(user_family));
   if (status == CUT_PROCESSING_IN_PROGRESS) return;
 
@@ -738,7 +739,10 @@ void CUT_RPT_UTILITY::update_summaries(RDB_FOLDER_OBJECT& flow_folder, RDB_FOLDE
   KORVAN_ASSERT_MODULE_TEXT(type != CUT_SUMMARY_FLOW, "CUT", "summary_type != CUT_SUMMARY_FLOW");
   CUT_RPT_ALE_COUNT counts;
   CUT_RPT_ALE_COUNT* given = nullptr;
-  if (count_ales) {
+  // Counts are made once from stored locations; with none stored each panel counts what it may
+  // (the synthesis estimate packs the design itself) rather than take all-zero counts for real.
+  if (count_ales && (CUT_RPT_ATOM_LOCATIONS::did_placer_store_block_locations() ||
+                     CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations())) {
     counts = CUT_RPT_SUMMARY_PANEL_DETAILS::count_ales_from_locations(m_atom_netlist, m_facade, false);
     given = &counts;
   }

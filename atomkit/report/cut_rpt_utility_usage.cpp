@@ -1,11 +1,13 @@
 // What an atom netlist uses, as the reports count it: RAM and LUTRAM bits, RAM blocks, registers,
 // pins, DDIO and Zelo registers, element counts through the atom counter; the atom predicates the
 // report code shares; the device and model-status rows of a summary panel.
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_counter.h"
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
@@ -66,7 +68,7 @@ int ram_bits_of_outputs(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   int bits = 0;
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
-    if (oterm == nullptr || oterm->is_empty_slot() || !oterm->is_used_as(port)) continue;
+    if (oterm == nullptr || oterm->is_empty_slot() || !platform::cut_rpt_oterm_plays(oterm, port)) continue;
     bits += CUT_RPT_UTILITY::get_ram_bits_used_in_atom(atom, oterm);
   }
   return bits;
@@ -85,9 +87,8 @@ int register_share(const CDB_ATOM_NODE* atom) {
   if (flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO)) return 0;
   if (atom->is_pin()) return CUT_ATOM_IO::get_number_of_io_registers(atom);
   if (!atom->is_ff() || CUT_ZELO_UTIL::is_ff_bypassed(atom)) return 0;
-  const int impl = platform::cut_atom_mode_value(atom);
-  if (impl == LAB_FF || impl == LUT_FF) return 1;
-  return CUT_ATOM_UTIL::is_zelo_marked_reg(atom) ? 1 : 0;
+  const int impl = platform::cut_rpt_register_impl(atom);
+  return impl == LAB_FF || impl == LUT_FF || impl == ZELO_FF ? 1 : 0;
 }
 
 // The RAM-bit and register totals: each atom's share, summed on the task scheduler (over a vector,
@@ -160,14 +161,13 @@ bool CUT_RPT_UTILITY::atom_is_io_bank_iopll(const CDB_ATOM_NODE* atom) {
 
 bool CUT_RPT_UTILITY::atom_is_lab_ff(const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
-  if (!atom->is_ff()) return false;
-  const int impl = platform::cut_atom_mode_value(atom);
+  const int impl = platform::cut_rpt_register_impl(atom);
   return impl == LAB_FF || impl == HLE;
 }
 
 bool CUT_RPT_UTILITY::atom_is_lut_ff(const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
-  return atom->is_ff() && platform::cut_atom_mode_value(atom) == LUT_FF;
+  return platform::cut_rpt_is_lut_reg(atom);
 }
 
 int CUT_RPT_UTILITY::count_num_data_inputs(const CDB_ATOM_NODE* atom) {
@@ -184,12 +184,14 @@ int CUT_RPT_UTILITY::get_ram_bits_used_in_atom(const CDB_ATOM_NODE* atom, const 
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
   if (is_lutram_type(atom->get_atom_type())) {
     CUT_RPT_ASSERT(atom->is_lutram());
-    const unsigned first = cut_cga_get_uint_data(atom, CGA_UINT_FIRST_ADDRESS, false);
-    const unsigned last = cut_cga_get_uint_data(atom, CGA_UINT_LAST_ADDRESS, false);
+    // A LUTRAM without its address range has no words to count.
+    const unsigned first = cut_cga_get_uint_data(atom, CGA_UINT_FIRST_ADDRESS, true);
+    const unsigned last = cut_cga_get_uint_data(atom, CGA_UINT_LAST_ADDRESS, true);
+    if (first == UINT_MAX || last == UINT_MAX) return 0;
     return static_cast<int>(last - first + 1);
   }
-  const CDB_RAM_SLICE_INFO slice = CUT_RAM_UTIL::get_slice_info(atom, oterm);
-  return static_cast<int>(slice.last_address - slice.first_address + 1);
+  KORVAN_ASSERT_MODULE_TEXT(oterm != nullptr, "CUT", "oterm != nullptr");
+  return platform::cut_rpt_ram_words_of_output(atom, oterm);
 }
 
 int CUT_RPT_UTILITY::get_ram_bits_used(const std::vector<CDB_ATOM_NODE*>& atoms, std::string& key) {
@@ -221,9 +223,10 @@ int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
       const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm == nullptr || oterm->is_empty_slot()) continue;
-      const bool read_port_b =
-          oterm->is_used_as(DB_PORT_B_DATA_OUT) && oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN) != nullptr;
-      if (read_port_b || oterm->is_used_as(DB_DATA_OUT)) bits += get_ram_bits_used_in_atom(atom, oterm);
+      const bool read_port_b = platform::cut_rpt_oterm_plays(oterm, DB_PORT_B_DATA_OUT) &&
+                               oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN) != nullptr;
+      if (read_port_b || platform::cut_rpt_oterm_plays(oterm, DB_DATA_OUT))
+        bits += get_ram_bits_used_in_atom(atom, oterm);
     }
   }
   return bits;
@@ -246,7 +249,7 @@ bool CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NETLIST* netlist, c
                                   ? CUT_RAM_UTIL::get_ram_uid_location(device, atom)
                                   : atom->get_location_index();
     if (identity == DEV_ILLEGAL_GLOBAL_ID || !blocks.insert(identity).second) continue;
-    switch (CUT_RAM_UTIL::get_target_block_type(atom)) {
+    switch (platform::cut_rpt_ram_block_type(atom)) {
       case 0:
         ++*small_blocks;
         break;
@@ -296,7 +299,7 @@ int CUT_RPT_UTILITY::get_zelo_registers_used(const CDB_ATOM_NETLIST* netlist) {
   int count = 0;
   for (const CDB_ATOM_NODE* atom : atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
-    if (!flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO) && CUT_ATOM_UTIL::is_zelo_marked_reg(atom)) ++count;
+    if (!flag_set(atom, CDB_ATOM_BITS_VIRTUAL_IO) && platform::cut_rpt_is_zelo_reg(atom)) ++count;
   }
   return count;
 }
@@ -312,21 +315,12 @@ int CUT_RPT_UTILITY::get_user_pins_used(const CDB_ATOM_NETLIST* netlist) {
     if (CUT_ATOM_IO::is_available(family))
       io.reset(CUT_ATOM_IO::create_util(MEM_MANAGER::get_default_segment(), family, false));
   }
-  // Reserved pin types that are no user pins.
-  static constexpr int k_reserved[] = {2, 4, 3, 6};
   int count = 0;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
     if (!atom->is_pin()) continue;
-    if (io != nullptr) {
-      if (CUT_HSSI_UTIL::is_vtile_io(const_cast<CDB_ATOM_NODE*>(atom))) continue;
-      bool reserved = false;
-      for (int type : k_reserved) {
-        if (io->is_io_reserved_pin_type(atom, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(type))) reserved = true;
-      }
-      if (reserved) continue;
-    }
-    ++count;
+    if (io != nullptr && CUT_HSSI_UTIL::is_vtile_io(const_cast<CDB_ATOM_NODE*>(atom))) continue;
+    if (platform::cut_rpt_is_user_pin(io.get(), atom)) ++count;
   }
   return count;
 }
@@ -337,7 +331,9 @@ int CUT_RPT_UTILITY::get_user_pins_used_synth(const CDB_ATOM_NETLIST* netlist) {
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     if (atom->is_boundary_port()) ++count;
   }
-  return count;
+  // A netlist whose ports are already pads (a synthesized netlist written with its IO) has no
+  // boundary ports: its pins are its user pins.
+  return count > 0 ? count : get_user_pins_used(netlist);
 }
 
 int CUT_RPT_UTILITY::get_ufm_blocks_used(const CDB_ATOM_NETLIST* /*netlist*/) {

@@ -453,6 +453,9 @@ void CUT_RPT_WHITESPACE::get_logic_utilization_stats(CUT_ALE_UTILIZATION_STATIST
                            S.lab_wide_signal_conflict_half_ales + S.input_limit_half_ales + S.virtual_io_count +
                            S.locked_logic_half_ales;
   S.unavailable_half_ales = S.whitespace_half_ales + S.empty_memory_lab_half_ales;
+  // Without a greedy count (a design no clustering of this process has seen) nothing is recoverable
+  // by placing it anew.
+  if (post_greedy < 0) post_greedy = A.get_logic_half_ale_count();
   S.recoverable_half_ales_due_to_placement = std::max(0, A.get_logic_half_ale_count() - post_greedy);
   const int by_lut_register_packing = half_ales(W.recoverable_by_lut_register_packing);
   const int by_register_packing = half_ales(W.recoverable_by_register_packing);

@@ -21,6 +21,7 @@
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/report/test_cut_rpt_location_fixture.h"
@@ -97,7 +98,7 @@ struct DESIGN {
           for (int k = 0; k < p.n; ++k) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + k), 0});
           atom = n.b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name, in, {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}});
           for (int k = 0; k < p.n; ++k) n.b.wire(n.driver, DB_REG_OUT, atom, static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + k));
-          n.b.wire(atom, DB_SUM_OUT, n.b.ff(name + "_sink"), DB_DATA_IN);
+          n.b.wire(atom, DB_SUM_OUT, cut_au_test::mode_ff(n.b, name + "_sink", "HLE"), DB_DATA_IN);
           break;
         }
         case 'F': atom = n.reg(name, "LAB"); break;
@@ -199,26 +200,55 @@ TEST_F(CutRptAleCount, HalfAleClassesOfHandBuiltAles) {
 
 TEST_F(CutRptAleCount, FaultsAndEmptyNetlists) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
-  struct ROW {
+  // A placement read from a file may put an atom where its ALE has no room for it: the atom is
+  // reported and left out, the rest is counted.
+  struct MISPLACED {
     const char* what;
     std::vector<PUT> puts;
-    const char* error;
+    COUNTS expected;
   };
-  const ROW rows[] = {
-      {"a LUT register at a register position of a real placement", {{'L', 2, 0, 0}, {'U', 0, 0, 1}},
-       "placement_was_faked || atom->is_lcell_ff() || CUT_ATOM_UTIL::is_lab_marked_reg(atom)"},
-      {"a register at the top LUT position", {{'F', 0, 0, 0}},
-       "atom->is_logic_module() || atom->is_lcell_comb() || atom->is_lutram()"},
-      {"a logic module in the bottom LUT position", {{'G', 0, 0, 2}},
-       "atom->is_lcell_comb() || atom->is_lutram() || (atom->is_ff() )"},
-      {"a LUT beside a logic module", {{'G', 0, 0, 0}, {'L', 2, 0, 0}}, "*l7a == -1"},
-      {"a three-input LUT above a LUT register", {{'L', 3, 0, 0}, {'U', 0, 0, 2}}, "*l7a <= 2"},
-      {"a LUT over a LUT register's place", {{'U', 0, 0, 2}, {'L', 4, 0, 2}}, "*l7b == 0"},
+  const COUNTS one_lut = {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}};
+  const MISPLACED misplaced[] = {
+      {"a LUT register at a register position", {{'L', 2, 0, 0}, {'U', 0, 0, 1}}, one_lut},
+      {"a register at the top LUT position",
+       {{'L', 2, 0, 2}, {'F', 0, 0, 0}},
+       {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}}},
+      {"a logic module at the bottom LUT position", {{'L', 2, 0, 0}, {'G', 0, 0, 2}}, one_lut},
+      {"a LUT at a register position", {{'L', 2, 0, 0}, {'L', 2, 0, 1}}, one_lut},
   };
-  for (const ROW& row : rows) {
+  for (const MISPLACED& row : misplaced) {
     SCOPED_TRACE(row.what);
     const DESIGN d(row.puts);
-    EXPECT_EQ(platform::test::internal_error_text([&] { d.count(); }), row.error);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(counts_of(d.count()), row.expected);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("\"" + d.atoms[1]->get_name() + "\""), std::string::npos) << errors.front();
+    EXPECT_NE(errors.front().find("the ALE count leaves it out"), std::string::npos) << errors.front();
+  }
+  // ALEs the made-up packing never builds are counted as they stand.
+  struct SHAPE {
+    const char* what;
+    std::vector<PUT> puts;
+    COUNTS expected;
+  };
+  const SHAPE shapes[] = {
+      {"a LUT beside a logic module",
+       {{'G', 0, 0, 0}, {'L', 2, 0, 0}},
+       {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"lhalf", 1}, {"co", 1}, {"lm", 1}}},
+      {"a three-input LUT above a LUT register",
+       {{'L', 3, 0, 0}, {'U', 0, 0, 2}},
+       {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 2}, {"co", 2}}},
+      {"a LUT over a LUT register's place",
+       {{'U', 0, 0, 2}, {'L', 4, 0, 2}},
+       {{"ale", 1}, {"lale", 1}, {"llab", 1}, {"half", 1}, {"co", 1}}},
+  };
+  for (const SHAPE& row : shapes) {
+    SCOPED_TRACE(row.what);
+    const DESIGN d(row.puts);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(counts_of(d.count()), row.expected);
+    EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
   }
   const DESIGN empty({});
   EXPECT_EQ(counts_of(empty.count()), COUNTS{});

@@ -295,7 +295,7 @@ TEST_F(CutRptAtomLocations, FakePackingGivesTheFirstAtomItsRecoverableShare) {
   NETLIST_BUILDER b{"top"};
   CDB_ATOM_NODE* l0 = b.lut("l0", 2);
   CDB_ATOM_NODE* l1 = b.lut("l1", 2);
-  CDB_ATOM_NODE* driver = b.ff("driver");
+  CDB_ATOM_NODE* driver = cut_au_test::mode_ff(b, "driver", "HLE");  // built outside the LABs
   for (CDB_ATOM_NODE* l : {l0, l1}) {
     b.wire(driver, DB_REG_OUT, l, DB_DATA_A);
     b.wire(driver, DB_REG_OUT, l, DB_DATA_B);

@@ -119,27 +119,76 @@ TEST(CutRptEntityAtomUsage, EachKindOfAtomCountsItsTypes) {
   ASSERT_TRUE(cga->set_bool_data(bypassed, CGA_BOOL_BYPASSED, true));
   CDB_ATOM_NODE* virtual_reg = cut_rpt_test::mode_ff(f.b, "virtual_reg", "LAB");
   virtual_reg->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+  // Logic cells: a LUT whose only fan-out is a register's data input shares its cell; a LUT of two
+  // fan-outs does not; a register read from a file carries no mode and is a LAB register.
+  CDB_ATOM_NODE* cell_lut = f.b.lut("cell_lut", 2);
+  CDB_ATOM_NODE* cell_reg = f.b.ff("cell_reg");
+  f.b.wire(cell_lut, DB_COMB_OUT, cell_reg, DB_DATA_IN);
+  CDB_ATOM_NODE* wide_lut = f.b.lut("wide_lut", 2);
+  CDB_ATOM_NODE* wide_reg = f.b.ff("wide_reg");
+  f.b.wire(wide_lut, DB_COMB_OUT, wide_reg, DB_DATA_IN);
+  f.b.wire(wide_lut, DB_COMB_OUT, f.b.lut("wide_sink", 1), DB_DATA_A);
+  CDB_ATOM_NODE* clock_lut = f.b.lut("clock_lut", 2);
+  CDB_ATOM_NODE* clocked_reg = f.b.ff("clocked_reg");
+  f.b.wire(clock_lut, DB_COMB_OUT, clocked_reg, DB_CLOCK);
+  // A carry cell read from a file names its carry ports by their own types, with no usage.
+  const std::vector<CDB_IPORT_SLOT> carry_in = {{DB_DATA_A, 0}, {DB_CARRY_IN, 0}};
+  const std::vector<CDB_OPORT_SLOT> carry_out = {{DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}};
+  CDB_ATOM_NODE* chain_first = f.b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "chain_first", carry_in, carry_out);
+  CDB_ATOM_NODE* chain_last = f.b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "chain_last", carry_in, carry_out);
+  CDB_ATOM_NODE* chain_alone = f.b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "chain_alone", carry_in, carry_out);
+  f.b.wire(chain_first, DB_CARRY_OUT, chain_last, DB_CARRY_IN);
+  for (CDB_ATOM_NODE* cell : {chain_first, chain_last, chain_alone}) cell->set_flag_byte(2);
 
   struct ROW {
     const char* what;
     const CDB_ATOM_NODE* atom;
     COUNTS want;
   };
+  // A counted LUT alone in its logic cell, and a counted register alone in its cell.
+  constexpr int lc = USAGE::CUT_LCELLS;
+  constexpr int lut_only = USAGE::CUT_LUT_ONLY_LCS;
+  constexpr int reg_only = USAGE::CUT_REG_ONLY_LCS;
+  constexpr int lc_reg = USAGE::CUT_LC_REGS;
   const ROW rows[] = {
-      {"LUT", lut, {{USAGE::CUT_COMB_MACROS, 1}, {USAGE::CUT_COMB_ALUTS_COUNTED, 1}}},
-      {"LUT in a carry chain", carry, {{3, 1}, {22, 1}, {USAGE::CUT_CARRY_CHAIN_LCS, 1}}},
+      {"LUT", lut, {{USAGE::CUT_COMB_MACROS, 1}, {USAGE::CUT_COMB_ALUTS_COUNTED, 1}, {lc, 1}, {lut_only, 1}}},
+      {"LUT in a carry chain",
+       carry,
+       {{3, 1}, {22, 1}, {USAGE::CUT_CARRY_CHAIN_LCS, 1}, {lc, 1}, {lut_only, 1}}},
+      {"carry cell feeding the chain", chain_first, {{3, 1}, {22, 1}, {52, 1}, {lc, 1}, {lut_only, 1}}},
+      {"carry cell fed by the chain", chain_last, {{3, 1}, {22, 1}, {52, 1}, {lc, 1}, {lut_only, 1}}},
+      {"carry cell of no chain", chain_alone, {{3, 1}, {22, 1}, {lc, 1}, {lut_only, 1}}},
       {"virtual pin", vpin, {{USAGE::CUT_VIRTUAL_PINS, 1}}},
-      {"LUT of a migration cell", dk, {{USAGE::CUT_DKCELLS, 3}, {3, 1}, {22, 1}}},
-      {"LUT of a cell without blocks", dk_none, {{3, 1}, {22, 1}}},
+      {"LUT of a migration cell", dk, {{USAGE::CUT_DKCELLS, 3}, {3, 1}, {22, 1}, {lc, 1}, {lut_only, 1}}},
+      {"LUT of a cell without blocks", dk_none, {{3, 1}, {22, 1}, {lc, 1}, {lut_only, 1}}},
+      {"LUT sharing its cell with a register",
+       cell_lut,
+       {{3, 1}, {22, 1}, {lc, 1}, {USAGE::CUT_LUT_REG_LCS, 1}}},
+      {"register sharing its cell with a LUT", cell_reg, {{4, 1}, {20, 1}, {23, 1}, {lc_reg, 1}}},
+      {"LUT of two fan-outs", wide_lut, {{3, 1}, {22, 1}, {lc, 1}, {lut_only, 1}}},
+      {"register fed by a LUT of two fan-outs",
+       wide_reg,
+       {{4, 1}, {20, 1}, {23, 1}, {lc_reg, 1}, {lc, 1}, {reg_only, 1}}},
+      {"LUT feeding a clock", clock_lut, {{3, 1}, {22, 1}, {lc, 1}, {lut_only, 1}}},
+      {"register clocked by a LUT",
+       clocked_reg,
+       {{4, 1}, {20, 1}, {23, 1}, {lc_reg, 1}, {lc, 1}, {reg_only, 1}}},
       {"32-deep LUTRAM", lutram32, {{USAGE::CUT_ALMS_FOR_MEMORY, 0.5f}, {USAGE::CUT_MEMORY_ALUTS, 1}}},
       {"64-deep LUTRAM", lutram64, {{USAGE::CUT_ALMS_FOR_MEMORY, 1}, {USAGE::CUT_MEMORY_ALUTS, 2}}},
       {"user pin", pin, {{USAGE::CUT_PINS, 1}}},
       {"reserved pin", reserved, {}},
       {"floating-point DSP", fp_mac, {{USAGE::CUT_DSP_BLOCKS, 1}, {USAGE::CUT_DSP_BLOCKS_FINAL, 1}}},
       {"logic module", module, {{USAGE::CUT_LOGIC_MODULES, 1}}},
-      {"LAB register", lab, {{USAGE::CUT_REG_MACROS, 1}, {USAGE::CUT_DEDICATED_LOGIC_REGS, 1}, {23, 1}}},
-      {"HLE register", hle, {{4, 1}, {20, 1}, {23, 1}}},
-      {"Zelo register", zelo, {{4, 1}, {20, 1}, {23, 1}}},
+      {"LAB register",
+       lab,
+       {{USAGE::CUT_REG_MACROS, 1},
+        {USAGE::CUT_DEDICATED_LOGIC_REGS, 1},
+        {23, 1},
+        {lc_reg, 1},
+        {lc, 1},
+        {reg_only, 1}}},
+      {"HLE register", hle, {{4, 1}, {20, 1}, {23, 1}, {lc_reg, 1}, {lc, 1}, {reg_only, 1}}},
+      {"Zelo register", zelo, {{4, 1}, {20, 1}, {23, 1}, {lc_reg, 1}, {lc, 1}, {reg_only, 1}}},
       {"LUT register", lutreg, {{USAGE::CUT_LUT_REGS, 1}}},
       {"bypassed register", bypassed, {}},
       {"virtual register", virtual_reg, {{USAGE::CUT_VIRTUAL_PINS, 1}}},

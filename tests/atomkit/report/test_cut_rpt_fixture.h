@@ -56,9 +56,10 @@ inline CDB_ATOM_NODE* mode_ff(NETLIST_BUILDER& b, const std::string& name, const
 //     ar2 (1, arithmetic: carry in used), ex_wire (1, normal: excluded from wire LUTs)
 //     -> by inputs [0]=0 [1]=3 [2]=2 [3]=1 [4]=1; normal 3, extended 1, shared 1, arithmetic 2.
 //   Wire LUTs: w and wu -> 2 (w is a tool's wire, so it is in no LUT counter).
-//   Registers in the statistics: lab, lab_dup, lab_bypassed (LAB), lutreg (LUT_FF), zelo (ZELO)
-//     -> DFF 5, LAB 3 (1 duplicate), LUT 1; hle and src are not marked.
-//   Registers used: lab, lab_dup, lutreg, zelo -> 4 (lab_bypassed is bypassed).
+//   Registers in the statistics: lab, lab_dup, lab_bypassed (LAB), src (no mode: a register type
+//     the family places in LABs, as a netlist read from a file holds it), lutreg (LUT_FF),
+//     zelo (ZELO) -> DFF 6, LAB 4 (1 duplicate), LUT 1; hle is built outside the LABs.
+//   Registers used: lab, lab_dup, src, lutreg, zelo -> 5 (lab_bypassed is bypassed).
 //   LUTRAM: mlab, addresses 0..31 on one data output -> 32 LUTRAM bits, 1 LUTRAM of address width 5.
 //   RAM bits: ram_a 2 x 1024 on port A (port B outputs ignored), ram_b 512 on port B, mlab 32 on
 //     port B -> 2048 + 512 + 32 = 2592.

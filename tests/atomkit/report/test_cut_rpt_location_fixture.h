@@ -56,11 +56,11 @@ inline std::unique_ptr<DEV_DEVICE> device_of(int fragments_per_ale, int ales_per
 }
 
 // Builds the netlists of the tests: LUTs with `inputs` driven data inputs, registers of a mode.
-// The first atom of every netlist is the driver of the LUT inputs: a register without a physical
-// implementation, which the counts leave out and the made-up packing puts in a cluster of its own.
+// The first atom of every netlist is the driver of the LUT inputs: a register built outside the LABs
+// (mode "HLE"), which the counts leave out and the made-up packing puts in a cluster of its own.
 struct NETLIST {
   NETLIST_BUILDER b{"top"};
-  CDB_ATOM_NODE* driver = b.ff("driver");
+  CDB_ATOM_NODE* driver = cut_au_test::mode_ff(b, "driver", "HLE");
 
   CDB_ATOM_NODE* lut(const std::string& name, unsigned inputs) {
     CDB_ATOM_NODE* l = b.lut(name, inputs);

@@ -134,6 +134,39 @@ TEST_F(CutRptLogicUtilization, FiguresByHand) {
   EXPECT_EQ(figures_of(u), (FIGURES{10, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10}));
 }
 
+// A design loaded from disk: no clustering or estimate of this process gave a greedy count, so its
+// placement is all there is; a greedy count of 0 (an estimate of nothing) is a count.
+TEST_F(CutRptLogicUtilization, WithoutAGreedyCountNothingIsRecoverableByPlacement) {
+  platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
+  const CUT_RPT_ALE_COUNT four = count_of({{0, false}, {2, false}, {4, false}, {6, false}});
+  CUT_ALE_UTILIZATION_STATISTICS no_saved_count;
+  no_saved_count.total_post_greedy_count_from_netlist_using_saved_clustering_locations = -1;
+  struct ROW {
+    const char* what;
+    int labs, alut_ffs;  // the greedy record; -1, -1 when never set
+    int recoverable, needed;
+  };
+  const ROW rows[] = {
+      {"never set", -1, -1, 0, 2},
+      {"set to 0: all four halves recoverable", 0, 0, 2, 0},
+      {"set to 4: nothing recoverable", 1, 4, 0, 2},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    cut_rpt_greedy_stats = CUT_RPT_GREEDY_STATS();
+    if (row.labs >= 0) cut_rpt_greedy_stats.set_post_greedy_ale_stats(row.labs, row.alut_ffs);
+    CUT_RPT_LOGIC_UTILIZATION u;
+    u.collect_counts(four, no_saved_count);
+    EXPECT_EQ(u.get_recoverable_ales(), row.recoverable);
+    EXPECT_EQ(u.get_needed_ales(), row.needed);
+    // The whitespace statistics read the same record.
+    CUT_ALE_UTILIZATION_STATISTICS stats;
+    CUT_RPT_ALE_COUNT counts = four;
+    cut_rpt_whitespace_tracker.get_logic_utilization_stats(stats, nullptr, nullptr, &counts, false, false);
+    EXPECT_EQ(stats.recoverable_half_ales_due_to_placement, row.labs < 0 ? 0 : 4 - row.alut_ffs);
+  }
+}
+
 TEST_F(CutRptLogicUtilization, PreCheckerLocationsTakeThePostFitCount) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
   const CUT_RPT_ALE_COUNT four = count_of({{0, false}, {2, false}, {4, false}, {6, false}});

@@ -333,11 +333,17 @@ TEST(CutRptSeuRawCount, PelgarCountsBlockInstancesAndTheRoutingGraph) {
   }
   std::string no_routing = text;
   no_routing.erase(no_routing.find(",\n\"routing\""), no_routing.rfind('}') - no_routing.find(",\n\"routing\""));
+  // A device without routing data (as the shipped parts may be) is counted without a routing graph.
   platform::SCOPED_CURRENT_DEVICE unrouted(seu_device(no_routing));
+  CUT_SEU_VALUES unrouted_values = values_of(DEV_FAMILY_PELGAR);
   EXPECT_EQ(internal_error_text([&] {
-              CUT_RPT_SEU_PANEL::get_raw_count(unrouted.get(), &values, &netlist, DEV_FAMILY_PELGAR, nullptr);
+              CUT_RPT_SEU_PANEL::get_raw_count(unrouted.get(), &unrouted_values, &netlist, DEV_FAMILY_PELGAR,
+                                               nullptr);
             }),
-            "die_info");
+            "");
+  // Its routing is the LABs' own, without the graph's elements.
+  EXPECT_LT(unrouted_values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING),
+            values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING));
 }
 
 // A family outside both sets (7: SEU family 0) counts MAC elements K to a DSP block, the large RAM

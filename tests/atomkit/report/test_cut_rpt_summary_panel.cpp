@@ -224,6 +224,20 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
               channels > 0)
         << channels;
   }
+  // The logic rows need the ALM element or the LABs (whose ALMs the device's ALEs per LAB give).
+  for (const char* elements :
+       {R"({"element": "ALM", "int": {"COUNT": 20}})", R"({"element": "LAB", "int": {"COUNT": 2}})",
+        R"({"element": "FF", "int": {"COUNT": 2}})"}) {
+    const std::string text =
+        std::string(
+            R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SD1", "elements": [)") +
+        elements + "]}\n";
+    auto logic = platform::test::one_part_device("PELGAR", "SD1", 9723, text, &error);
+    ASSERT_TRUE(logic) << error;
+    EXPECT_EQ(P::get_rows_to_display(logic.get(), CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR).logic_utilization,
+              std::string(elements).find("\"FF\"") == std::string::npos)
+        << elements;
+  }
   EXPECT_EQ(internal_error_text([&] { P::get_rows_to_display(device.get(), CUT_SUMMARY_FIT, DEV_FAMILY_ARDEN); }),
             "unsupported device");
 }
@@ -251,14 +265,19 @@ TEST_F(SummaryPanel, InProgressWritesTheHeaderRowsOnly) {
                                                           "Top-level Entity Name=chip_top", "Family=Pelgar"}));
   EXPECT_EQ(summary->get_gauges(), nullptr);
 
-  // A root without an entity is a broken design.
+  // A design whose snapshot names no top-level entity gets the panel without that row.
   ns->get_rooted_at()->set_entity("", "");
+  RDB_FOLDER_OBJECT other("Fitter");
   EXPECT_EQ(internal_error_text([&] {
-              P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", ns,
-                                P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr, CUT_PROCESSING_IN_PROGRESS,
-                                CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+              P::update_summary(other, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part,
+                                "r", ns, P::DISPLAY_UNTESTED_LINES::OFF, nullptr, nullptr,
+                                CUT_PROCESSING_IN_PROGRESS, CUT_RPT_REPORT_MODE_NORMAL, nullptr);
             }),
-            "src_comp");
+            "");
+  const RDB_SUMMARY_TABLE_OBJECT* without = other.find_summary("Fitter Summary");
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(rows_of(*without), (std::vector<std::string>{std::string("Fitter Status=In Progress - ") + k_date,
+                                                         version_row(), "Revision Name=r", "Family=Pelgar"}));
 }
 
 TEST_F(SummaryPanel, StatusTextsAndPanelNames) {

@@ -71,10 +71,10 @@ TEST(CutRptAtomStats, HandCountedDesign) {
       {"shared arithmetic wins over extended", stats.get_shared_arithmetic_mode_lut_count(), 1},
       {"arithmetic", stats.get_arithmetic_mode_lut_count(), 2},
       {"wire LUTs", stats.get_wire_lut_count(), 2},
-      {"DFFs", stats.get_dff_count(), 5},
-      {"LAB registers", stats.get_lab_dff_count(), 3},
+      {"DFFs", stats.get_dff_count(), 6},
+      {"LAB registers", stats.get_lab_dff_count(), 4},
       {"router duplicates", stats.get_router_duplicated_lab_ff_count(), 1},
-      {"design LAB registers", stats.get_design_lab_ff_count(), 2},
+      {"design LAB registers", stats.get_design_lab_ff_count(), 3},
       {"LUT registers", stats.get_lutreg_dff_count(), 1},
       {"IO registers", stats.get_io_dff_count(), 0},
       {"LUTRAMs", stats.get_lutram_count(), 1},
@@ -150,7 +150,7 @@ TEST(CutRptUtilityUsage, HandCountedDesign) {
   std::string key;
   EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used(&netlist, &key), 2048 + 512 + 32);
   EXPECT_EQ(key, RDB_TOTAL_MEMORY_BITS);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 4);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 5);
   std::string lutram_key;
   EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&netlist, nullptr, false, &lutram_key), 32);
   EXPECT_EQ(lutram_key, RDB_TOTAL_LUTRAM_BITS);
@@ -176,7 +176,7 @@ TEST(CutRptUtilityUsage, HandCountedDesign) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(none), 0);
   // A virtual IO register adds nothing.
   d.lab->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 3);
+  EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(&netlist), 4);
   EXPECT_EQ(internal_error_text(
                 [] { CUT_RPT_UTILITY::get_registers_used(static_cast<const CDB_ATOM_NETLIST*>(nullptr)); }),
             "atom_netlist != NULL");
@@ -211,6 +211,12 @@ TEST(CutRptUtilityUsage, LutramBitsByTheUseOfEachOutput) {
     ASSERT_TRUE(cga->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, 15u));
     NETLIST_BUILDER::out(mlab, row.used_as)->set_usage(row.used_as);
     if (row.fans_out) b.wire(mlab, row.used_as, b.ff("sink"), DB_DATA_IN);
+    // A RAM block beside it, read on port B, holds no LUTRAM bits.
+    CDB_ATOM_NODE* block =
+        b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "block", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    CUT_RAM_UTIL::set_slice_info(block, NETLIST_BUILDER::out(block, DB_PORT_B_DATA_OUT),
+                                 CDB_RAM_SLICE_INFO{7, 0, 0, 255});
+    b.wire(block, DB_PORT_B_DATA_OUT, b.ff("block_sink"), DB_DATA_IN);
     EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&b.netlist(), nullptr, false, nullptr), row.bits);
   }
 }
@@ -431,8 +437,13 @@ TEST(CutRptUtilityUsage, ReservedPinsAreNoUserPins) {
     io->set_io_reserved_pin_type(pad, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(row.reserved));
     users += row.user ? 1 : 0;
   }
+  // A pad read from a file without a reserved-pin kind has the default kind, none: a user pin.
+  b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad_without_kind", {{static_cast<DB_INPUT_PORT_TYPE>(25), 0}},
+         {{static_cast<DB_OUTPUT_PORT_TYPE>(116), 0}});
+  ++users;
   EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used(&b.netlist()), users);
-  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&b.netlist()), 0);
+  // Without boundary ports the netlist's ports are its pads.
+  EXPECT_EQ(CUT_RPT_UTILITY::get_user_pins_used_synth(&b.netlist()), users);
 }
 
 TEST(CutRptUtilityUsage, SynthesisPinsAreTheBoundaryPorts) {
@@ -456,7 +467,7 @@ TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
   NETLIST_BUILDER deep = sub.child(sub.box("deep", {}, {}), "deep_netlist");
   NETLIST_BUILDER* const targets[] = {&b, &sub, &deep};
   constexpr int k_atoms = 3000;
-  int registers = 0, lab = 0, lut = 0, ram_bits = 0;
+  int registers = 0, lab = 0, lut = 0, ram_bits = 0, io = 0;
   for (int i = 0; i < k_atoms; ++i) {
     NETLIST_BUILDER& target = *targets[(i / 7) % 3];
     const char* mode = i % 3 == 0 ? "LAB" : i % 3 == 1 ? "LUT_FF" : "HLE";
@@ -470,16 +481,24 @@ TEST(CutRptUtilityUsage, SameTotalsForOneAndEightThreads) {
       DESIGN::slice(ram, DB_PORT_A_DATA_OUT, 0, 0, static_cast<unsigned>(i % 64));
       ram_bits += i % 64 + 1;
     }
+    if (i % 50 == 0) {
+      CDB_ATOM_NODE* pin = target.atom(pin_type(), "p" + std::to_string(i), {}, {{DB_DATA_OUT, 0}});
+      pin->set_bit(CDB_ATOM_BITS_IO_BIDIR_REGISTER);
+      io += 3;
+    }
   }
   FIGURES expected;
-  expected.values = {registers, ram_bits, registers, lab, lut};
+  expected.values = {registers + io, ram_bits, registers, lab, lut, io};
   auto run = [&] {
     const CUT_RPT_ATOM_STATS stats(&b.netlist(), DEV_FAMILY_PELGAR);
     std::string key;
     FIGURES f;
     f.values = {CUT_RPT_UTILITY::get_registers_used(&b.netlist()),
-                CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key), stats.get_dff_count(),
-                stats.get_lab_dff_count(), stats.get_lutreg_dff_count()};
+                CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key),
+                stats.get_dff_count(),
+                stats.get_lab_dff_count(),
+                stats.get_lutreg_dff_count(),
+                stats.get_io_dff_count()};
     return f;
   };
   for (int threads : {1, 8}) {
