@@ -15,6 +15,7 @@
 
 #include <array>
 #include <exception>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/symbols/ksym.h"
 
 class CDB_ATOM_NODE;
+class CDB_CHIP_DB_ENTRY;
 
 // Step 1: fatal-error handling of the loading thread. With the platform's handling enabled the
 // library installs its terminate handler and keeps the one it replaced; at unload it puts that one
@@ -122,6 +124,24 @@ struct CUT_PLL_LOAD_TIME {
   int (*pll_type)(const CDB_ATOM_NODE* pll) = nullptr;
   int (*output_clock_period)(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                              int input_period) = nullptr;
+};
+
+// Step 20: the answers the generic PLL conversion (pll area) takes from the areas above it, each
+// built by its own area: whether a generic PLL atom is legal for a family (legality; findings are
+// posted), and the debug dumps (dump): one atom's block to a stream, or a chip entry's netlist to
+// a file.
+struct CUT_PLL_LEGALITY_ANSWERS {
+  CUT_PLL_LEGALITY_ANSWERS();
+  bool (*check_atom)(CDB_ATOM_NODE* atom, int family) = nullptr;
+};
+struct CUT_PLL_DUMP_ANSWERS {
+  CUT_PLL_DUMP_ANSWERS();
+  void (*dump_atom)(std::ostream& out, CDB_ATOM_NODE* atom) = nullptr;
+  void (*dump_chip_netlist)(CDB_CHIP_DB_ENTRY* chip, const std::string& path) = nullptr;
+};
+struct CUT_GENERIC_PLL_ANSWERS {
+  CUT_PLL_LEGALITY_ANSWERS legality;
+  CUT_PLL_DUMP_ANSWERS dump;
 };
 
 // Announces a step on the debug channel when built and when destroyed.
