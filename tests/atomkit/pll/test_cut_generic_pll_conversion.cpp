@@ -391,7 +391,12 @@ TEST_F(GENERIC_PLL_TEST, ARefusedConversionLeavesTheNetlistByteIdentical) {
   std::vector<CDB_ATOM_NODE*> atoms = loop("p", {"100 MHz"});
   cga()->clear_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT);
   std::string before = json();
-  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    ASSERT_EQ(capture.texts().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find("generic PLL \"p0\" has no string parameter"), std::string::npos) << capture.texts()[0];
+  }
   EXPECT_EQ(json(), before);
   cga()->set_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT, "p0");
   platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE, platform::acf_enum_value_to_string(ACF_ENUM_VALUE_FORCE_C0), "p0");
@@ -407,10 +412,14 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     const char* what;
     CGA_TIME_DATA_ENUM id;
     int member;
+    const char* reason;
   } cases[] = {
-      {"an output of the master", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 0},
-      {"an output of another member", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 1},
-      {"the reference", CGA_TIME_REFCLK_FREQUENCY, 0},
+      {"an output of the master", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
+      {"an output of another member", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 1,
+       "generic PLL \"z1\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
+      {"the reference", CGA_TIME_REFCLK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the reference clock frequency 0.00 ns, which is not a frequency above zero"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -442,6 +451,7 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(loaded->find_atom_by_path("z1"), CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(capture.messages()[0].id, 25750u);
+    EXPECT_NE(capture.texts()[0].find(c.reason), std::string::npos) << capture.texts()[0];
     EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), before);
   }
 }

@@ -441,6 +441,15 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   EXPECT_DOUBLE_EQ(low.m_down_spread, 1.0 / 12);
   EXPECT_EQ(low.m_up_spread, 0);
   EXPECT_EQ(low.m_spread_period, 240000);  // two PFD periods per spread step
+  // Without a loop-filter capacitance there is no zero (the pole, from the fixed one, stays).
+  const int capacitance = pll.m_loop_filter_c;
+  pll.m_loop_filter_c = 0;
+  PLLC_PLL_PROP open_loop(2);
+  open_loop.m_input_period = 12000;
+  open_loop.set_properties_from_internals(pll);
+  EXPECT_EQ(open_loop.m_f_zero, PLLC_PLL_PROP(2).m_f_zero);
+  EXPECT_NEAR(open_loop.m_f_pole, 1.0 / (6.283185307179586 * 2000 * 5e-12), 1e-3);
+  pll.m_loop_filter_c = capacitance;
   pll.m_m2 = 0;  // no second setting, no spread
   PLLC_PLL_PROP none(2);
   none.m_input_period = 12000;
