@@ -3,9 +3,13 @@
 //
 //   gen_device --pll-family DRAVON --out dravon.pll.json
 //
-// The output depends only on the family. The families differ by generation: a newer one runs its
-// VCO faster and has the general-purpose and memory PLL types with a bandwidth settings table.
+// The output depends only on the family. Every family has a table for each PLL type the PLL
+// computation configures (a PLL atom of any family can carry any of them): the enhanced kinds
+// (enhanced, left-right, top-bottom), the fast kinds (fast, fast high-speed, fast left-right and the
+// transceiver PLL) and the general-purpose and memory PLLs, which use a bandwidth settings table.
+// The families differ by generation: a newer one runs its VCO faster and has no counter time delays.
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +21,11 @@ namespace {
 struct PLL_FAMILY_PROFILE {
   const char* family;
   int vco_min_period;  // ps, the fastest VCO of post-scale 1 at the default speed grade
-  bool newer;          // has the general-purpose and memory PLL types
+  bool newer;          // a faster VCO without counter time delays
 };
+
+// The PLL types the computation configures (CDB_PLL_TYPE_ENUM values), in file order.
+constexpr int k_configured_types[] = {0, 1, 5, 9, 10, 11, 14, 15, 16};
 
 constexpr PLL_FAMILY_PROFILE k_profiles[] = {
     {"DRAVON", 1000, false}, {"TAVIK10GX", 1100, false}, {"YULDRIN", 1250, false},
@@ -67,7 +74,7 @@ std::string timing_text(int vco_min, int vco_max, int post_scales, int gain, int
 }
 
 std::string type_text(const PLL_FAMILY_PROFILE& f, int type) {
-  const bool fast = type == 1 || type == 5;
+  const bool fast = type == 1 || type == 5 || type == 11 || type == 14;
   const bool table = type == 15 || type == 16;
   const int counters = fast ? 4 : table ? 9 : 10;
   const int post_scales = fast ? 1 : 2;
@@ -178,9 +185,9 @@ std::string gen_pll_table_text(std::string_view family) {
     if (family != f.family) continue;
     std::string t = "{\n\"format\": \"korvan-pll-table\",\n\"version\": 1,\n\"family\": \"" + std::string(f.family) +
                     "\",\n\"types\": [\n";
-    std::vector<int> types = {0, 1, 5};
-    if (f.newer) types.insert(types.end(), {15, 16});
-    for (size_t i = 0; i < types.size(); ++i) t += (i ? ",\n" : "") + type_text(f, types[i]);
+    for (size_t i = 0; i < std::size(k_configured_types); ++i) {
+      t += (i ? ",\n" : "") + type_text(f, k_configured_types[i]);
+    }
     return t + "\n]\n}\n";
   }
   return std::string();

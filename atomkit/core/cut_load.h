@@ -15,6 +15,7 @@
 
 #include <array>
 #include <exception>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
+class CDB_CHIP_DB_ENTRY;
 class CUT_ATOM_IO;
 class HDB_INSTANCE_NAME;
 
@@ -156,11 +158,21 @@ struct CUT_PLL_LOAD_TIME {
                              int input_period) = nullptr;
 };
 
-// Step 20: the dump the core writes before it stops on duplicate names (built by the dump area, the
-// highest that the core asks): the whole netlist under the root, as the readable dump writes it.
+// Step 20: the dumps the areas below the dump area write (built by the dump area): the whole netlist
+// under the root, which the core writes before it stops on duplicate names, and the generic PLL
+// conversion's debug dumps, one atom's block to a stream or a chip entry's netlist to a file.
 struct CUT_DUMP_LOAD_TIME {
   CUT_DUMP_LOAD_TIME();
   void (*dump_netlist)(CDB_ATOM_NETLIST* root, const char* file) = nullptr;
+  void (*dump_atom)(std::ostream& out, CDB_ATOM_NODE* atom) = nullptr;
+  void (*dump_chip_netlist)(CDB_CHIP_DB_ENTRY* chip, const std::string& path) = nullptr;
+};
+
+// Step 21: whether a generic PLL atom is legal for a family (built by the legality area; findings
+// are posted), which the generic PLL conversion of the pll area asks.
+struct CUT_LEGALITY_LOAD_TIME {
+  CUT_LEGALITY_LOAD_TIME();
+  bool (*check_atom)(CDB_ATOM_NODE* atom, int family) = nullptr;
 };
 
 // Announces a step on the debug channel when built and when destroyed.

@@ -4,7 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "atomkit/core/cut_load.h"
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
@@ -118,13 +117,4 @@ bool cut_atom_dumper_show_partitions() {
 bool cut_atom_dumper_use_name_ids() {
   static platform::CFG_CACHED_BOOL s_on("cut_atom_dumper_use_name_ids", false);
   return s_on.get();
-}
-
-// Step 20 of the library's load sequence (atomkit/core/cut_load_steps.def): the core dumps the
-// netlist through the load-time table before it stops on duplicate names.
-CUT_DUMP_LOAD_TIME::CUT_DUMP_LOAD_TIME() {
-  dump_netlist = [](CDB_ATOM_NETLIST* root, const char* file) {
-    CUT_ATOM_DUMPER dumper(root);
-    dumper.dump_current_atom_netlist(file, true, true);
-  };
 }

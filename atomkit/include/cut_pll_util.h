@@ -71,11 +71,13 @@ class CUT_PLL_UTIL {
   static void set_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, int index, int value);
   static void get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, std::string* value);
   static void set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value);
-  // Scalar items of the records by number (cdb_pll_parameters.def); an unknown number is an
+  // Items of the records by number: scalars by their row in cdb_pll_parameters.def, vectors as the
+  // records' get_int_vec_data number them; an unknown number or an index outside its vector is an
   // internal error.
   static int get_pll_external_parameters_int_data(const CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, int id);
   static int get_pll_external_parameters_int_vec_data(const CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, int id, int index);
   static int get_pll_internal_parameters_int_data(const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, int id);
+  static int get_pll_internal_parameters_int_vec_data(const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, int id, int index);
 
   // ---- named items ------------------------------------------------------------------------------
   static bool use_vco_bypass(const CDB_ATOM_NODE* pll);

@@ -71,6 +71,12 @@ class CUT_VOLTAGE_UTIL {
   // element kind; an index without a block feeds nothing (empty, DEV_POWER_REGION_INVALID).
   static std::vector<DEV_POWER_SUPPLY_ENUM> get_power_supplies_of_element(unsigned element_id);
   static DEV_POWER_REGION_ENUM get_power_region_of_element(unsigned element_id, DEV_POWER_SUPPLY_ENUM supply);
+  // A migration part's device (no current device needed): the supply's default voltage in a region
+  // (every index of the compile's list gives it) and whether the device has the supply; -1 and
+  // false for a part that is not real, a device without the data, or one whose file cannot be read.
+  static int get_voltage_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply, DEV_POWER_REGION_ENUM region,
+                                              unsigned index);
+  static bool power_supply_is_valid_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply);
 
   // ---- voltage conversions ----
   // Millivolts of a voltage: a value not strictly between DEV_VOLTAGE_INVALID and DEV_VOLTAGE_GENERIC

@@ -19,6 +19,7 @@
 #include "cut_msgr.h"
 #include "cut_voltage_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/cga_translators.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -635,13 +636,36 @@ CUT_DW_VCCET_VCCER_ENUM CUT_DW_HSSI_PMA_UTIL::allow_low_power_vccer_vccet_for_hs
 
 DEV_VOLTAGE_ENUM CUT_DW_HSSI_PMA_UTIL::get_default_voltage_for_current_part(DEV_POWER_SUPPLY_ENUM supply,
                                                                            DEV_POWER_REGION_ENUM region) const {
-  (void)region;  // the device model keeps one default voltage per supply, whatever the region
   const DEV_DEVICE* device = current_device();
   if (device == nullptr || device->get_power_supply_info()->get_number_of_supplies() == 0) {
     fail("part_info_db", __LINE__, k_source);
   }
-  return DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), supply));
+  return DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(
+      DEV_VOLTAGE_INFO::get_voltage(device->get_power_supply_info(), supply, region));
 }
+
+namespace {
+
+// The lowest receive rail of the device: VCCER's default, which the core and periphery regions
+// must agree on. A region without the supply has no default to disagree with. Regions that
+// disagree are a fault of the device data, not of the caller: a user error naming the atom and
+// both values, and no rail (false).
+bool receive_rail_default(const CUT_DW_HSSI_PMA_UTIL& pma, const CDB_ATOM_NODE* atom, DEV_VOLTAGE_ENUM* low) {
+  const DEV_VOLTAGE_ENUM left = pma.get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_CORE);
+  const DEV_VOLTAGE_ENUM right = pma.get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_PERIPHERY);
+  *low = left != DEV_VOLTAGE_INVALID ? left : right;
+  if (left == DEV_VOLTAGE_INVALID || right == DEV_VOLTAGE_INVALID || left == right) return true;
+  const CDB_ATOM_DEFINITION* definition = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(atom->get_atom_type());
+  cut_post_and_delete_msg(
+      make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
+          short_path(atom), definition != nullptr ? definition->get_debug_name() : std::to_string(atom->get_atom_type()),
+          std::string("the device's default VCCER voltage is ") + dstr_get_user_string(left) + " in the core region but " +
+              dstr_get_user_string(right) + " in the periphery region"),
+      nullptr);
+  return false;
+}
+
+}  // namespace
 
 void CUT_DW_HSSI_PMA_UTIL::get_legal_voltages_for_current_device(DEV_POWER_SUPPLY_ENUM supply,
                                                                  std::vector<DEV_VOLTAGE_ENUM>& list) const {
@@ -728,9 +752,8 @@ bool CUT_DW_HSSI_PMA_UTIL::get_vccer_vccet_for_hssi_mcgb(CDB_ATOM_NODE* atom, st
   list.clear();
   const CUT_DW_VCCET_VCCER_ENUM power_class = allow_low_power_vccer_vccet_for_hssi_atom(atom);
   if (rate != nullptr) *rate = get_data_rate_from_hssi_mcgb(atom);
-  const DEV_VOLTAGE_ENUM low = get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_CORE);
-  CUT_DW_CHECK_TEXT(low == get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_PERIPHERY),
-                    "voltage_value_left == voltage_value_right");
+  DEV_VOLTAGE_ENUM low = DEV_VOLTAGE_INVALID;
+  if (!receive_rail_default(*this, atom, &low)) return false;
   if (!assigned) {
     if (power_class == CUT_DW_VCCET_VCCER_LOW_POWER) list.push_back(low);
     if (power_class != CUT_DW_VCCET_VCCER_HIGH_PERF) list.push_back(CUT_DW_RAIL_MID);
@@ -774,9 +797,8 @@ bool CUT_DW_HSSI_PMA_UTIL::get_vccer_vccet_via_kvt_solver(CDB_ATOM_NODE* atom, s
                     "(basic_type == CDB_ATOM_PLL_ENUM) || (basic_type == CDB_ATOM_CMU_FPLL_ENUM) || (basic_type == "
                     "CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM) || (basic_type == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)");
   list.clear();
-  const DEV_VOLTAGE_ENUM low = get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_CORE);
-  CUT_DW_CHECK_TEXT(low == get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_PERIPHERY),
-                    "voltage_value_left == voltage_value_right");
+  DEV_VOLTAGE_ENUM low = DEV_VOLTAGE_INVALID;
+  if (!receive_rail_default(*this, atom, &low)) return false;
   bool gt_capable = false;
   if (const DEV_DEVICE* device = current_device()) {
     const int part = device->get_basic_info()->get_part_enum();

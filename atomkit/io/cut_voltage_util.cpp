@@ -121,6 +121,15 @@ DEV_POWER_REGION_ENUM CUT_VOLTAGE_UTIL::get_power_region_of_element(DEV_ELEMENT_
   return DEV_VOLTAGE_INFO::get_power_region_of_element(supply_info("device"), element, supply);
 }
 
+int CUT_VOLTAGE_UTIL::get_voltage_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply, DEV_POWER_REGION_ENUM region,
+                                                       unsigned index) {
+  return DEV_VOLTAGE_INFO::get_voltage_for_migration_device(part, supply, region, index);
+}
+
+bool CUT_VOLTAGE_UTIL::power_supply_is_valid_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply) {
+  return DEV_VOLTAGE_INFO::power_supply_is_valid_for_migration_device(part, supply);
+}
+
 namespace {
 
 // The element kind of a die block; DEV_ELEMENT_INVALID for an index without a block.

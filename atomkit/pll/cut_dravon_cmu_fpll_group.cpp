@@ -48,13 +48,17 @@ bool CUT_DRAVON_CMU_FPLL_GROUP::check_conversion(std::string* why) {
   if (master_generic_pll_atom_node == nullptr) return refuse("the generic PLL has no feedback master");
   if (output_generic_pll_atoms.size() > k_counters) return refuse("The API only support 4 PLL output counters");
   CDB_ATOM_NODE* generic = master_generic_pll_atom_node;
-  if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why)) return false;
+  if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why) ||
+      !check_frequency(generic, CGA_TIME_REFCLK_FREQUENCY, why)) {
+    return false;
+  }
   PLL_GENERIC_REQUEST request;
   request.pll_type = 1;
   cga_current_interface()->get_time_data(generic, CGA_TIME_REFCLK_FREQUENCY, &request.reference);
   for (const CDB_ATOM_NODE* atom : output_generic_pll_atoms) {
     if (!check_readable(atom, {CGA_TIME_OUTPUT_CLOCK_FREQUENCY, CGA_TIME_GPLL_OUTPUT_TIME}, {CGA_INT_GPLL_OUTPUT_INT},
-                        {}, {}, why)) {
+                        {}, {}, why) ||
+        !check_frequency(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, why)) {
       return false;
     }
     BIG_TIME frequency;

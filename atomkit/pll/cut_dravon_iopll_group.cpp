@@ -104,13 +104,17 @@ bool CUT_DRAVON_IOPLL_GROUP::check_conversion(std::string* why) {
   };
   if (master_generic_pll_atom_node == nullptr) return refuse("the generic PLL has no feedback master");
   CDB_ATOM_NODE* generic = master_generic_pll_atom_node;
-  if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why)) return false;
+  if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why) ||
+      !check_frequency(generic, CGA_TIME_REFCLK_FREQUENCY, why)) {
+    return false;
+  }
   std::vector<BIG_TIME> outputs;
   size_t i = 0;
   for (auto it = output_records.begin(); it != output_records.end() && i < k_counters; ++it, ++i) {
     const CDB_ATOM_NODE* atom = it->generic_pll_atom_node;
     if (!check_readable(atom, {CGA_TIME_OUTPUT_CLOCK_FREQUENCY, CGA_TIME_GPLL_OUTPUT_TIME}, {CGA_INT_GPLL_OUTPUT_INT},
-                        {CGA_STRING_GPLL_OUTPUT_TEXT}, {CGA_BOOL_GPLL_OUTPUT_FLAG}, why)) {
+                        {CGA_STRING_GPLL_OUTPUT_TEXT}, {CGA_BOOL_GPLL_OUTPUT_FLAG}, why) ||
+        !check_frequency(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, why)) {
       return false;
     }
     BIG_TIME frequency;

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "atomkit/core/cut_load.h"
 #include "atomkit/pll/cut_generic_pll_group.h"
-#include "cut_atom_dumper.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -85,23 +87,33 @@ void CUT_GENERIC_PLL_CONVERSION::debug_dump(CDB_CHIP_DB_ENTRY* chip, const char*
     msg->post();
     delete msg;
   };
-  // The file goes inside the project directory: a name that is absolute or climbs out is refused.
-  const FIO_PATH project(gen_get_project_dir_path());
+  // The file goes inside the project directory (the working directory when there is none): a name
+  // that is absolute or climbs out is refused.
+  std::string project_dir = gen_get_project_dir_path();
+  if (project_dir.empty()) {
+    std::error_code ec;
+    project_dir = std::filesystem::current_path(ec).string();
+    if (ec || project_dir.empty()) return refuse("there is no project directory to write it in");
+  }
+  const FIO_PATH project(project_dir);
   const std::filesystem::path relative(name);
   if (name.empty() || relative.is_absolute()) return refuse("the name must be a path inside the project directory");
   const FIO_PATH path = project.join(FIO_PATH(relative));
   const std::string root = project.fullpath();
   const std::string full = path.fullpath();
-  if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0 ||
+  if (root.empty() || full.size() <= root.size() || full.compare(0, root.size(), root) != 0 ||
       (root.back() != '/' && full[root.size()] != '/')) {
     return refuse("the path leaves the project directory");
   }
+  // The dump area sits above this one and writes through the load-time table.
+  const CUT_DUMP_LOAD_TIME& dump = cut_load_time().dump_answers.value;
   if (atom != nullptr) {
-    // The dumper writes whole netlists: the atom's own.
-    CUT_ATOM_DUMPER dumper(atom->get_parent_netlist()->get_root());
-    dumper.dump_current_atom_netlist(FIO_PATH(full), true, true);
+    // The converted atom's own block, written whole or not at all.
+    std::ostringstream text;
+    dump.dump_atom(text, atom);
+    std::string error;
+    if (!platform::write_file_atomic(full, text.str(), &error)) refuse(error.c_str());
     return;
   }
-  CUT_ATOM_DUMPER dumper(chip);
-  dumper.dump_current_atom_netlist(FIO_PATH(full), true, true);
+  if (chip != nullptr) dump.dump_chip_netlist(chip, full);
 }

@@ -9,8 +9,8 @@
 #include <limits>
 #include <numeric>
 
+#include "atomkit/core/cut_load.h"
 #include "cut_acf_assignment_util.h"
-#include "cut_atom_legality.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
@@ -99,11 +99,11 @@ CUT_GENERIC_PLL_GROUP::CUT_GENERIC_PLL_GROUP(CDB_ATOM_NODE* generic_pll_atom_nod
                       generic_pll_atom_node->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM,
                   "generic_pll_atom_node->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM");
   m_netlist = generic_pll_atom_node->get_parent_netlist();
-  atom_legality = std::make_unique<CUT_ATOM_LEGALITY>(
-      family, cut_get_drc_detail_message_limit_from_global_namespace(m_netlist->get_root()->get_namespace()));
-  atom_legality->set_always_post_warnings(false);
   debug("CUT_GENERIC_PLL_GROUP::CUT_GENERIC_PLL_GROUP...");
-  if (!atom_legality->check_atom(generic_pll_atom_node, KVTGEN_FLOW_TYPE_FITTER)) return;
+  // The legality area sits above this one and answers through the load-time table.
+  const CUT_LEGALITY_LOAD_TIME& legality = cut_load_time().legality_answers.value;
+  CUT_ASSERT_TEXT(legality.check_atom != nullptr, "atom_legality != NULL");
+  if (!legality.check_atom(generic_pll_atom_node, family)) return;
   // A generic atom without feedback input is a design finding, not an internal error.
   if (!is_port_connected(generic_pll_atom_node, k_generic_fbclk, 0)) {
     MSG_POST* msg = make_ECUT_CUT_PORT_NOT_CONNECTED(port_name(k_generic_fbclk),
@@ -196,7 +196,6 @@ CUT_GENERIC_PLL_GROUP::~CUT_GENERIC_PLL_GROUP() {
   } else {
     undo();
   }
-  atom_legality.reset();
   all_generic_pll_atoms.clear();
   other_generic_pll_atoms.clear();
   family_id_to_generic.clear();
@@ -268,9 +267,10 @@ bool CUT_GENERIC_PLL_GROUP::normalize_frequency_unit(CDB_ATOM_NODE* atom, CGA_TI
                                                      BIG_TIME::TIME_UNIT unit) {
   const CGA_INTERFACE* cga = cga_current_interface();
   BIG_TIME value;
+  // A loaded atom may lack the value: nothing to bring to the unit here, and the conversion's check
+  // refuses the atom with a user error naming the parameter.
   const bool found_parameter = cga != nullptr && cga->get_time_data(atom, id, &value);
-  CUT_ASSERT_TEXT(found_parameter, "found_parameter");
-  if (value.get_unit() == unit || value.is_zero()) return true;
+  if (!found_parameter || value.get_unit() == unit || value.is_zero()) return true;
   const std::string text = value.to_string(unit, BIG_TIME::get_max_precision_for(unit));
   const BIG_TIME changed(text);
   cut_debug_printf(2, "Changed frequency from \"%s\" to \"%s\".", value.to_string(2).c_str(),
@@ -294,11 +294,13 @@ void CUT_GENERIC_PLL_GROUP::harmonize_frequencies() {
     cal_get_output_clock_frequency_generic_pll_legal_values(k_pll_output_selector, list[i], previous, &legal);
     if (!legal.empty()) cga->set_time_data(list[i], CGA_TIME_OUTPUT_CLOCK_FREQUENCY, legal.front());
   }
+  // A value that is no frequency (a zero period, "0 ns", stays one) cannot be harmonised: the values
+  // stay as the legal-output pass left them, and the conversion's check refuses them with a user error.
   std::int64_t reference = 0;
-  CUT_ASSERT_TEXT(read_hz(master_generic_pll_atom_node, CGA_TIME_REFCLK_FREQUENCY, &reference), "found_data");
+  if (!read_hz(master_generic_pll_atom_node, CGA_TIME_REFCLK_FREQUENCY, &reference)) return;
   std::vector<std::int64_t> outputs(list.size(), 0);
   for (size_t j = 0; j < list.size(); ++j) {
-    CUT_ASSERT_TEXT(read_hz(list[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &outputs[j]), "found_data");
+    if (!read_hz(list[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &outputs[j])) return;
   }
   using i128 = __int128;
   const std::int64_t max = std::numeric_limits<std::int64_t>::max();
@@ -485,10 +487,12 @@ void CUT_GENERIC_PLL_GROUP::connect_port(CDB_ATOM_NODE* source, DB_OUTPUT_PORT_T
   const bool was_connected = is_port_connected(target, input_port_type, input_index);
   CDB_ATOM_ITERM* target_atom_iterm = target->get_input_term_by_type(input_port_type, input_index);
   if (target_atom_iterm == nullptr) target_atom_iterm = target->set_input_term_by_type(input_port_type, input_index);
+  // A source output that is missing or drives nothing is made afresh: a new terminal, or the idle
+  // one in its place, named below the source atom.
   CDB_ATOM_OTERM* source_atom_oterm = source->get_output_term_by_type(output_port_type, output_index);
-  if (source_atom_oterm == nullptr) {
-    source_atom_oterm = source->set_output_term_by_type(output_port_type, output_index);
-    if (source_atom_oterm != nullptr && term_name(source_atom_oterm).empty()) {
+  if (source_atom_oterm == nullptr || !source_atom_oterm->has_fanout(k_walk)) {
+    if (source_atom_oterm == nullptr) source_atom_oterm = source->set_output_term_by_type(output_port_type, output_index);
+    if (source_atom_oterm != nullptr) {
       std::string name;
       source->append_name_to(name);
       name += std::string("|_") + port_name(output_port_type);
@@ -667,6 +671,20 @@ bool CUT_GENERIC_PLL_GROUP::check_readable(const CDB_ATOM_NODE* atom, std::initi
   return true;
 }
 
+bool CUT_GENERIC_PLL_GROUP::check_frequency(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, std::string* why) {
+  std::int64_t hz = 0;
+  if (read_hz(atom, id, &hz) && hz > 0) return true;
+  if (why != nullptr) {
+    BIG_TIME value;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    const std::string text = cga != nullptr && cga->get_time_data(atom, id, &value) ? value.to_string(2) : "none";
+    *why = "generic PLL \"" + atom->get_string_hpath() + "\" has the " +
+           (id == CGA_TIME_REFCLK_FREQUENCY ? "reference clock" : "output clock") + " frequency " + text +
+           ", which is not a frequency above zero";
+  }
+  return false;
+}
+
 void CUT_GENERIC_PLL_GROUP::set_first_legal_value(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id,
                                                   const std::vector<uint32_t>& list, const char* what) {
   if (!list.empty()) CUT_ASSERT_TEXT(cga_current_interface()->set_enum_data(atom, id, static_cast<int>(list.front())), what);
@@ -692,7 +710,7 @@ bool CUT_GENERIC_PLL_GROUP::get_assignment_value(ACF_VARIABLE_TYPE_ENUM variable
     case ACF_VALUE_BOOL: {
       std::vector<std::pair<CDB_ATOM_OTERM*, bool>> found;
       if (CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(variable, true, {}, oterm, &found) && !found.empty()) {
-        *value = found.front().second ? "ON" : "OFF";
+        *value = found.front().second ? "true" : "false";
         return true;
       }
       return false;

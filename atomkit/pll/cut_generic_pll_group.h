@@ -22,8 +22,8 @@
 //   "~N" when that name is taken), and kept in three maps: by id to the generic atom they were made
 //   for, by basic type and by atom type, each in creation order.
 //
-// Threads: none; one conversion at a time per netlist and per process (the legality checker
-// registers itself as the process's current one while the group lives).
+// Threads: none; one conversion at a time per netlist and per process (the legality checker that
+// vets the atom registers itself as the process's current one while it checks).
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +40,6 @@
 #include "platform/hierarchy/acf_types.h"
 #include "platform/netlist/cdb_atom_node.h"
 
-class CUT_ATOM_LEGALITY;
 class HDB_ASSIGNMENT;
 class CDB_ATOM_NETLIST;
 
@@ -129,6 +128,9 @@ class CUT_GENERIC_PLL_GROUP {
                              std::initializer_list<CGA_INT_DATA_ENUM> ints,
                              std::initializer_list<CGA_STRING_DATA_ENUM> strings,
                              std::initializer_list<CGA_BOOL_DATA_ENUM> bools, std::string* why);
+  // Whether a readable frequency parameter is a frequency above zero (a file may hold "0 ns", a zero
+  // period, which no unit step turns into one); false with the reason in *why.
+  static bool check_frequency(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, std::string* why);
   static void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // Writes a legal-value answer's first value; an empty answer leaves the parameter unchanged, a
   // refused value is the internal error `what`.
@@ -148,7 +150,6 @@ class CUT_GENERIC_PLL_GROUP {
   std::list<CDB_ATOM_NODE*> other_generic_pll_atoms;
   std::list<CDB_ATOM_NODE*> all_generic_pll_atoms;
   CDB_ATOM_NETLIST* m_netlist = nullptr;  // the netlist of the generic atoms, where device atoms go
-  std::unique_ptr<CUT_ATOM_LEGALITY> atom_legality;
 
  private:
   void add_member(CDB_ATOM_NODE* atom, bool* period_converted);

@@ -420,7 +420,7 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_external_parameters(CDB_ATOM_NODE*
   CUT_PLL_COMPUTATION_UTIL_IMPL& impl = *m_impl;
   CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
   PLL_CONFIG* config = impl.get_pll_config(pll_atom, -1);
-  if (config == nullptr) return false;  // the user error naming the PLL is posted
+  if (config == nullptr) return false;  // the user error naming the PLL and its type is posted
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS internal = CUT_PLL_UTIL::get_real_internal_parameters(pll_atom);
   CDB_ATOM_PLL_EXTERNAL_PARAMETERS external;
   impl.compute_external_from_internal(pll_atom, config, &internal, &external, &msgr);
@@ -487,7 +487,7 @@ bool CUT_PLL_COMPUTATION_UTIL::do_post_pll_placement_checks(const CDB_ATOM_NODE*
   CUT_PLL_COMPUTATION_UTIL_IMPL& impl = *m_impl;
   CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
   PLL_CONFIG* config = impl.get_pll_config(pll_atom, -1);
-  if (config == nullptr) return false;  // the user error naming the PLL is posted
+  if (config == nullptr) return false;  // the user error naming the PLL and its type is posted
   const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& external = CUT_PLL_UTIL::get_real_external_parameters(pll_atom);
   std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
   CUT_PLL_UTIL::get_used_output_clocks_list(pll_atom, &clocks);

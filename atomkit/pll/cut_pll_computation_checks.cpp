@@ -71,7 +71,7 @@ bool CUT_PLL_COMPUTATION_UTIL::check_real_internal_parameters(const CDB_ATOM_NOD
   CUT_PLL_CHECK(pll_atom != nullptr, "pll_atom != 0");
   CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
   const PLL_CONFIG* config = m_impl->get_pll_config(pll_atom, -1);
-  if (config == nullptr) return false;  // the PLL's type cannot be configured: reported
+  if (config == nullptr) return false;  // the user error naming the PLL and its type is posted
   if (!m_impl->check_internal_parameters(pll_atom, &CUT_PLL_UTIL::get_real_internal_parameters(pll_atom), config, &msgr)) {
     cut_debug_printf(2, "%s", "Error: PLL internal parameter ranges are illegal");
     return false;

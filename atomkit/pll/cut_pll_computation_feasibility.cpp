@@ -192,8 +192,9 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
     return true;
   }
   if (c - base >= count) {
-    // The design names a clock the PLL does not have: a user error, posted.
-    m_msgr.add(make_ECUT_PLL_CLOCK_OUT_OF_RANGE(path_of(atom), "compensated clock", c - base, count), atom);
+    // The design names a clock the PLL does not have: a finding of the caller's messenger (the query's
+    // prints it on the debug channel).
+    msgr->add(make_ECUT_PLL_CLOCK_OUT_OF_RANGE(path_of(atom), "compensated clock", c - base, count), atom);
     return false;
   }
   const CDB_ATOM_OTERM* current = atom->get_output_term_by_type(port, static_cast<unsigned short>(c - base));
@@ -243,7 +244,8 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::calculate_real_parameters_for_target_type(CD
   cut_debug_line("Calculate PLL %s real params for target type %s...", path_of(atom), type_name(target_type));
   CUT_MSGR queue(CUT_MSGR::QUEUE);
   bool ok = check_pll_type_for_target(atom, target_type, &queue);
-  PLL_CONFIG* config = ok ? get_pll_config(atom, target_type) : nullptr;
+  // A configuration the tables cannot make is one of the findings under the summary.
+  PLL_CONFIG* config = ok ? get_pll_config(atom, target_type, &queue) : nullptr;
   if (config != nullptr) {
     if (config->get_number_of_migration_parts() > 0) {
       queue.add(make_ICUT_PLL_MIGRATION_INFO_BEING_USED(), atom);

@@ -88,14 +88,15 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   explicit CUT_PLL_COMPUTATION_UTIL_IMPL(int family);
   ~CUT_PLL_COMPUTATION_UTIL_IMPL();
 
-  // The configuration of the atom for a target type (-1: the atom's own). Null when the type cannot
-  // be configured (a user error naming the PLL is posted) or the calculator has no information for
-  // the query (the slot is emptied).
-  PLL_CONFIG* get_pll_config(const CDB_ATOM_NODE* atom, int target_type);
+  // The configuration of the atom for a target type (-1: the atom's own). Null, with a user error
+  // naming the PLL and its type added to msgr (m_msgr, which posts, when null), when the type has no
+  // configuration or the PLL tables lack what the query needs (the slot is emptied then).
+  PLL_CONFIG* get_pll_config(const CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* msgr = nullptr);
   // The configuration type of a PLL type (-1: the atom's own); -1 for a type no configuration serves.
   int get_config_pll_type(const CDB_ATOM_NODE* atom, int type) const;
   void build_pll_query(int config_type, bool skip_migration, PLLC_PLL_QUERY* query) const;
-  bool init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query);
+  // False, with what the tables lack in *why (when given), when the calculator has no information.
+  bool init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query, std::string* why = nullptr);
   void dump_pll_config(const PLL_CONFIG* config) const;
   static void write_pll_config(const PLL_CONFIG& config, std::ostream& out);
   bool compute_external_from_internal(CDB_ATOM_NODE* atom, PLL_CONFIG* config, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,

@@ -187,19 +187,23 @@ void CUT_PLL_COMPUTATION_UTIL_IMPL::build_pll_query(int config_type, bool skip_m
   }
 }
 
-PLL_CONFIG* CUT_PLL_COMPUTATION_UTIL_IMPL::get_pll_config(const CDB_ATOM_NODE* atom, int target_type) {
+PLL_CONFIG* CUT_PLL_COMPUTATION_UTIL_IMPL::get_pll_config(const CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* msgr) {
   CUT_PLL_CHECK(atom != nullptr, "atom != 0");
+  if (msgr == nullptr) msgr = &m_msgr;
   if (m_pll_manager == nullptr) {
     m_pll_manager = std::make_unique<PLLC_PLL_MANAGER>();
     CUT_PLL_CHECK(m_pll_manager->read(platform::dev_data_dir().c_str()),
                   "PLL_MANAGER::read() failed - PLL device database file may be missing");
   }
+  const int type = target_type == -1 ? CUT_PLL_UTIL::get_pll_type(atom) : target_type;
+  const std::string type_text = [&] {
+    const char* name = cdb_pll_type_name(type);
+    return *name ? std::string(name) : std::to_string(type);
+  }();
   const int config_type = get_config_pll_type(atom, target_type);
   if (config_type < 0) {
     // The type comes from the design: a PLL whose type is unset, AUTO or unknown is the design's fault.
-    const int type = target_type == -1 ? CUT_PLL_UTIL::get_pll_type(atom) : target_type;
-    const char* name = cdb_pll_type_name(type);
-    m_msgr.add(make_ECUT_PLL_TYPE_NOT_USABLE(atom->get_string_hpath(), *name ? name : std::to_string(type).c_str()), atom);
+    msgr->add(make_ECUT_PLL_TYPE_NOT_USABLE(atom->get_string_hpath(), type_text), atom);
     return nullptr;
   }
   bool skip_migration = m_is_migration_ignored;
@@ -212,20 +216,27 @@ PLL_CONFIG* CUT_PLL_COMPUTATION_UTIL_IMPL::get_pll_config(const CDB_ATOM_NODE* a
   PLL_CONFIG& slot = m_pll_configs[slot_index(config_type, skip_migration)];
   slot.m_manager = m_pll_manager.get();
   build_pll_query(config_type, skip_migration, &m_fresh);
-  if (!pll_queries_equal(slot, m_fresh) && !init_pll_config(&slot, &m_fresh)) {
+  std::string why;
+  if (!pll_queries_equal(slot, m_fresh) && !init_pll_config(&slot, &m_fresh, &why)) {
     slot.reset_query();
     slot.m_info = PLLC_PLL_INFO();
+    // The tables lack what the PLL needs: said once per request, naming the PLL and its type.
+    msgr->add(make_ECUT_PLL_NO_CONFIGURATION(atom->get_string_hpath(), type_text, why), atom);
     return nullptr;
   }
   return &slot;
 }
 
-bool CUT_PLL_COMPUTATION_UTIL_IMPL::init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query) {
+bool CUT_PLL_COMPUTATION_UTIL_IMPL::init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query, std::string* why) {
   CUT_PLL_CHECK(config != nullptr, "pll_config != 0");
   CUT_PLL_CHECK(query != nullptr, "pll_query != 0");
   ++m_init_count;
   static_cast<PLLC_PLL_QUERY&>(*config) = *query;
-  if (config->m_manager == nullptr || !config->m_manager->init_pll_info(&config->m_info, *query, true)) return false;
+  if (config->m_manager == nullptr) {
+    if (why != nullptr) *why = "the PLL tables are not loaded";
+    return false;
+  }
+  if (!config->m_manager->init_pll_info(&config->m_info, *query, true, why)) return false;
   const bool disable_hack = static_cast<bool>(cfg_is_on("pll_disable_military_temp_hack", true));
   const bool pfd_hack = static_cast<bool>(cfg_is_on("pll_military_temp_pfd_input_hack", true));
   const bool spe_hack = static_cast<bool>(cfg_is_on("pll_military_temp_spe_hack", false));
@@ -747,7 +758,7 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* pll_atom
   }
   CUT_PLL_COMPUTATION_UTIL_IMPL& impl = *m_impl;
   PLL_CONFIG* config = impl.get_pll_config(pll_atom, -1);
-  if (config == nullptr) return false;
+  if (config == nullptr) return false;  // the user error naming the PLL and its type is posted
   CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
   if (CUT_PLL_UTIL::is_user_specified_as_advanced(pll_atom)) {
     ip = CUT_PLL_UTIL::get_user_internal_parameters(pll_atom);

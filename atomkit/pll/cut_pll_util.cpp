@@ -119,6 +119,13 @@ int CUT_PLL_UTIL::get_pll_internal_parameters_int_data(const CDB_ATOM_PLL_INTERN
   return value;
 }
 
+int CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, int id, int index) {
+  int value = 0;
+  CUT_PLL_CHECK(ip != nullptr && ip->get_int_vec_data(id, index, &value),
+                "Failed getting CGA int vec data from PLL internal parameters object");
+  return value;
+}
+
 // ---- named items ---------------------------------------------------------------------------------
 
 #define CUT_PLL_BOOL_GETTER(name, id) \

@@ -213,6 +213,8 @@ DEV_POWER_REGION_ENUM DEV_VOLTAGE_INFO::get_power_region_of_element(const DEV_PO
 }
 
 DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(int millivolts) {
+  // -1 is how a voltage without a number, and a missing default, read as millivolts: no voltage.
+  if (millivolts < 0) return DEV_VOLTAGE_INVALID;
   for (int v = DEV_VOLTAGE_NONE + 1; v < DEV_VOLTAGE_MAX; ++v) {
     const auto voltage = static_cast<DEV_VOLTAGE_ENUM>(v);
     if (voltage >= DEV_VOLTAGE_MULTIPLE) break;  // no numeric value from here on

@@ -397,6 +397,14 @@ class DEV_VOLTAGE_INFO {
   // The region of `supply` that feeds the element kind; DEV_POWER_REGION_INVALID when it feeds none.
   static DEV_POWER_REGION_ENUM get_power_region_of_element(const DEV_POWER_SUPPLY_INFO* info, DEV_ELEMENT_ENUM element,
                                                            DEV_POWER_SUPPLY_ENUM supply);
+
+  // The same questions of the device of a migration part, which need not be current (its device
+  // file is read on first use and kept). A migration part has no compile of its own, so every
+  // `index` of the compile's value list gives the region's default. -1 (false) when the part is not
+  // a real part, its device data cannot be read, or the device lacks the supply or region.
+  static int get_voltage_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply, DEV_POWER_REGION_ENUM region,
+                                              unsigned index);
+  static bool power_supply_is_valid_for_migration_device(int part, DEV_POWER_SUPPLY_ENUM supply);
 };
 
 // The operating conditions a part allows (the "operating_conditions" of its entry in the family
@@ -405,7 +413,8 @@ class DEV_VOLTAGE_INFO {
 // entry allows nothing (no default voltage, empty lists). Temperatures are whole degrees Celsius.
 class DEV_OPERATING_CONDITIONS {
  public:
-  // The voltage of exactly `millivolts`; DEV_VOLTAGE_INVALID when no voltage has it.
+  // The voltage of exactly `millivolts`; DEV_VOLTAGE_INVALID when no voltage has it (and for a
+  // negative value: -1 stands for "no value").
   static DEV_VOLTAGE_ENUM voltage_mv_to_enum(int millivolts);
 
   static DEV_VOLTAGE_ENUM get_default_voltage(int part);

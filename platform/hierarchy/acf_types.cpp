@@ -144,9 +144,10 @@ const char* acf_value_type_to_string(ACF_VALUE_TYPE_ENUM kind) {
 }
 
 bool acf_parse_bool(std::string_view text, bool* out) {
+  // TRUE and FALSE are how a compilation stage writes the Boolean values it moves.
   const std::string u = upper(text);
-  if (u != "ON" && u != "OFF") return false;
-  *out = u == "ON";
+  if (u != "ON" && u != "OFF" && u != "TRUE" && u != "FALSE") return false;
+  *out = u == "ON" || u == "TRUE";
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include <boost/json.hpp>
@@ -149,6 +150,24 @@ bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::set_int_data(int item, int value) {
   }
 #include "platform/netlist/cdb_pll_parameters.def"
   return false;
+}
+
+bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_int_vec_data(int item, int index, int* out) const {
+  // The counter vectors, in item order.
+  static constexpr int CDB_PLL_COUNTER_SETTINGS::*k_counter_items[] = {
+      &CDB_PLL_COUNTER_SETTINGS::high,       &CDB_PLL_COUNTER_SETTINGS::low,  &CDB_PLL_COUNTER_SETTINGS::initial,
+      &CDB_PLL_COUNTER_SETTINGS::ph,         &CDB_PLL_COUNTER_SETTINGS::mode, &CDB_PLL_COUNTER_SETTINGS::time_delay,
+      &CDB_PLL_COUNTER_SETTINGS::test_source};
+  constexpr int k_clock_counter_item = static_cast<int>(std::size(k_counter_items));
+  if (out == nullptr || item < 0 || index < 0) return false;
+  if (item < k_clock_counter_item) {
+    if (index >= CDB_PLL_COUNTER_COUNT) return false;
+    *out = m_counters[index].*k_counter_items[item];
+    return true;
+  }
+  if (item != k_clock_counter_item || index >= CDB_PLL_CLOCK_SLOTS) return false;
+  *out = m_clk_counters[index];
+  return true;
 }
 
 // ---- external parameters -------------------------------------------------------------------------

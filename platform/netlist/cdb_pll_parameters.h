@@ -137,6 +137,10 @@ class CDB_ATOM_PLL_INTERNAL_PARAMETERS {
   // A scalar item by its row number in cdb_pll_parameters.def (0 = m); false for another number.
   bool get_int_data(int item, int* out) const;
   bool set_int_data(int item, int value);
+  // Element `index` of an item kept as a vector: by counter (index 0 .. 24) item 0 high, 1 low,
+  // 2 initial, 3 phase tap, 4 mode, 5 time delay, 6 test source; by output slot (index 0 .. 19)
+  // item 7 the counter that drives it. False for another item or an index outside its vector.
+  bool get_int_vec_data(int item, int index, int* out) const;
 
   // Takes every value of `other` (the records of a cloned atom start as copies).
   void initialize_clone(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& other) { *this = other; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/netlist/cdb_pll_parameters.h"
 #include "platform/pll/pllc_table.h"
 
 // ---- queries -------------------------------------------------------------------------------------
@@ -125,21 +126,58 @@ void narrow(PLLC_PLL_TIMING_INFO& into, const PLLC_PLL_TIMING_INFO& other) {
 
 }  // namespace
 
-bool PLLC_PLL_MANAGER::init_pll_info(PLLC_PLL_INFO* info, const PLLC_PLL_QUERY& query, bool use_migration) const {
+namespace {
+
+// "GPLL (15)": how a missing table names the type.
+std::string type_text(int type) {
+  const char* name = cdb_pll_type_name(type);
+  return (*name != '\0' ? std::string(name) + " (" + std::to_string(type) + ")" : std::to_string(type));
+}
+
+}  // namespace
+
+bool PLLC_PLL_MANAGER::has_family(std::string_view family) const {
+  DEV_FAMILY_ENUM wanted;
+  if (!dstr_get_family_by_string(std::string(family), &wanted)) return false;
+  return std::any_of(m_families.begin(), m_families.end(), [&](const auto& table) { return table->family == wanted; });
+}
+
+const PLLC_PLL_BASIC_INFO* PLLC_PLL_MANAGER::find_basic_info(std::string_view family, int type, std::string* why) const {
+  const PLLC_PLL_BASIC_INFO* basic = find_basic_info(family, type);
+  if (basic == nullptr && why != nullptr) {
+    *why = has_family(family) ? "the " + std::string(family) + " PLL tables hold no PLL type " + type_text(type)
+                              : "there are no PLL tables of the family " + std::string(family);
+  }
+  return basic;
+}
+
+bool PLLC_PLL_MANAGER::init_pll_info(PLLC_PLL_INFO* info, const PLLC_PLL_QUERY& query, bool use_migration,
+                                     std::string* why) const {
   if (info == nullptr) return false;
   *info = PLLC_PLL_INFO();
-  const PLLC_PLL_BASIC_INFO* basic = find_basic_info(query.m_family, query.m_type);
+  auto no_timing = [&](const std::string& family, const std::optional<std::string>& speed) {
+    if (why != nullptr) {
+      *why = "the " + family + " PLL tables of PLL type " + type_text(query.m_type) + " have no timing for speed grade " +
+             speed.value_or("(none)");
+    }
+    return false;
+  };
+  const PLLC_PLL_BASIC_INFO* basic = find_basic_info(query.m_family, query.m_type, why);
   if (basic == nullptr) return false;
   const PLLC_PLL_TIMING_INFO* timing = basic->find_timing(query.m_speed_grade);
-  if (timing == nullptr) return false;
+  if (timing == nullptr) return no_timing(query.m_family, query.m_speed_grade);
   PLLC_PLL_TIMING_INFO narrowed = *timing;
   if (use_migration) {
     for (const PLLC_MIGRATION_PART& part : query.migration_parts()) {
       // A migration part of another family is held to its own family's table of the same type.
-      const PLLC_PLL_BASIC_INFO* other = part.m_family ? find_basic_info(*part.m_family, query.m_type) : basic;
-      if (other == nullptr) return false;
+      const std::string family = part.m_family.value_or(query.m_family);
+      const PLLC_PLL_BASIC_INFO* other = part.m_family ? find_basic_info(*part.m_family, query.m_type, why) : basic;
+      if (other == nullptr) {
+        if (why != nullptr) *why = "for the migration part " + part.m_part.value_or("(unnamed)") + ", " + *why;
+        return false;
+      }
       const PLLC_PLL_TIMING_INFO* other_timing = other->find_timing(part.m_speed_grade);
-      if (other_timing == nullptr) return false;
+      if (other_timing == nullptr) return no_timing(family, part.m_speed_grade);
       narrow(narrowed, *other_timing);
     }
   }

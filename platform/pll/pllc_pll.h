@@ -326,9 +326,14 @@ class PLLC_PLL_MANAGER {
   // The basic information of a family (user text, any letter case) and PLL type; null when the
   // tables have none.
   const PLLC_PLL_BASIC_INFO* find_basic_info(std::string_view family, int type) const;
+  // The same, saying in *why (when given) what the tables lack: the family or the type.
+  const PLLC_PLL_BASIC_INFO* find_basic_info(std::string_view family, int type, std::string* why) const;
+  // Whether a table file gave the family's tables.
+  bool has_family(std::string_view family) const;
   // Resolves a query; false when the tables lack the family, type or a timing record for the speed
-  // grade of the query or of a migration part.
-  bool init_pll_info(PLLC_PLL_INFO* info, const PLLC_PLL_QUERY& query, bool use_migration) const;
+  // grade of the query or of a migration part, with what they lack in *why (when given).
+  bool init_pll_info(PLLC_PLL_INFO* info, const PLLC_PLL_QUERY& query, bool use_migration,
+                     std::string* why = nullptr) const;
   // Sets up a PLL record for a query: its basic information and timing; false as init_pll_info.
   bool init_pll(PLLC_PLL* pll, const PLLC_PLL_QUERY& query, bool use_migration) const;
 

@@ -462,6 +462,45 @@ TEST_F(CutDwHssiPmaUtilTest, MasterClockBlockRails) {
             "Unsupported power type");
 }
 
+// The lowest receive rail is VCCER's default in its region: the core and periphery regions must
+// agree; a region without VCCER does not count, and regions that disagree are a user error.
+TEST_F(CutDwHssiPmaUtilTest, TheReceiveRailIsTheRegionsDefault) {
+  const struct {
+    const char* what;
+    const char* vccer;
+    DEV_VOLTAGE_ENUM core, periphery;
+    bool answer;
+    VOLTAGES legal;
+  } cases[] = {
+      {"periphery only", "[1030, 1120, 1180], \"default_mv\": 1030", DEV_VOLTAGE_INVALID, V30, true, {V30, V32, V37}},
+      {"both regions agree", "[1030, 1120, 1180], \"default_mv\": 1030, \"regions\": [{\"region\": \"CORE\", \"default_mv\": 1030}]",
+       V30, V30, true, {V30, V32, V37}},
+      {"the regions disagree", "[1030, 1120, 1180], \"default_mv\": 1030, \"regions\": [{\"region\": \"CORE\", \"default_mv\": 1120}]",
+       V32, V30, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FIXTURE_COMPILE current(9201, "DRAVON", c.vccer);
+    CHANNELS ch;
+    CDB_ATOM_NODE* mcgb = xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "mcgb");
+    ch.cga->set_time_data(mcgb, CGA_TIME_PM_CGB_MASTER_DATARATE, mbps("11300"));
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    EXPECT_EQ(pma.get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_CORE), c.core);
+    EXPECT_EQ(pma.get_default_voltage_for_current_part(CUT_DW_SUPPLY_VCCER, DEV_POWER_REGION_PERIPHERY), c.periphery);
+    platform::MSG_CAPTURE capture;
+    VOLTAGES list = {V37};
+    EXPECT_EQ(pma.get_power_supply_voltage_for_hssi_atom(mcgb, CUT_DW_SUPPLY_VCCER, list, nullptr, nullptr), c.answer);
+    EXPECT_EQ(list, c.legal);
+    if (c.answer) {
+      EXPECT_TRUE(capture.lines().empty());
+    } else {
+      ASSERT_EQ(capture.lines().size(), 1u);
+      EXPECT_NE(capture.lines()[0].find("Atom \"mcgb\""), std::string::npos) << capture.lines()[0];
+      EXPECT_NE(capture.lines()[0].find("core region but"), std::string::npos) << capture.lines()[0];
+    }
+  }
+}
+
 // Rails of buffers and PLLs through the rule engine: the modes it answers become rail voltages,
 // the high-performance rail only on GT-capable parts or with the switch.
 TEST_F(CutDwHssiPmaUtilTest, BufferAndPllRailsFromTheRuleEngine) {

@@ -4,14 +4,22 @@
 // per compile.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+#include <cctype>
 #include <climits>
 #include <unordered_map>
 
 #include "cut_voltage_util.h"
+#include "platform/base/cfg_switches.h"
+#include "platform/base/ostrel_fstream.h"
+#include "platform/design/acf_manager.h"
+#include "platform/device/dev_part_manager.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 #include "tests/atomkit/io/test_cut_voltage_fixture.h"
-#include "platform/base/cfg_switches.h"
+#include "tests/support/example_project.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,6 +59,92 @@ TEST_F(CutVoltageUtil, SuppliesRegionsAndFedElementsOfTheDevice) {
   EXPECT_EQ(internal_error_of([] { CUT_VOLTAGE_UTIL::power_supply_is_valid(DEV_POWER_SUPPLY_VCC); }), "current_device");
   EXPECT_EQ(internal_error_of([] { CUT_VOLTAGE_UTIL::get_power_regions_of_power_supply(DEV_POWER_SUPPLY_VCC); }),
             "device");
+}
+
+// A migration part's supplies, asked without making its device current: the current device answers
+// for its own part; another part's device file is read (the fixture's Halvrin file is not on disk).
+TEST_F(CutVoltageUtil, SuppliesOfAMigrationDevice) {
+  const struct {
+    const char* what;
+    int part;
+    DEV_POWER_SUPPLY_ENUM supply;
+    DEV_POWER_REGION_ENUM region;
+    unsigned index;
+    int mv;
+    bool valid;
+  } rows[] = {
+      {"the current device's part", k_dravon_part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_CORE, 0, 900, true},
+      {"its second region", k_dravon_part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_PERIPHERY, 0, 850, true},
+      {"any index gives the default", k_dravon_part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_PERIPHERY, 7, 850, true},
+      {"a region the supply lacks", k_dravon_part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_CONFIGURATION, 0, -1, true},
+      {"a supply the device lacks", k_dravon_part, DEV_POWER_SUPPLY_VCCIO, DEV_POWER_REGION_CORE, 0, -1, false},
+      {"a part whose device file is missing", k_halvrin_part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_CORE, 0, -1, false},
+      {"no part", DEV_PART_INVALID, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_CORE, 0, -1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage_for_migration_device(row.part, row.supply, row.region, row.index), row.mv);
+    EXPECT_EQ(CUT_VOLTAGE_UTIL::power_supply_is_valid_for_migration_device(row.part, row.supply), row.valid);
+  }
+}
+
+// The shipped device data, no device current: the parts' files are read (and kept).
+TEST(CutVoltageUtilMigration, ShippedPartsAnswerWithoutACurrentDevice) {
+  platform::SCOPED_CURRENT_DEVICE none;
+  const int part = DEV_PART_MANAGER().get_part_by_name("DV10-P128-C1");
+  ASSERT_NE(part, DEV_PART_INVALID);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage_for_migration_device(part, DEV_POWER_SUPPLY_VCCP, DEV_POWER_REGION_PERIPHERY, 0), 900);
+    EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage_for_migration_device(part, DEV_POWER_SUPPLY_VCC, DEV_POWER_REGION_CORE, 0), 850);
+    EXPECT_TRUE(CUT_VOLTAGE_UTIL::power_supply_is_valid_for_migration_device(part, DEV_POWER_SUPPLY_VCCIO));
+    EXPECT_FALSE(CUT_VOLTAGE_UTIL::power_supply_is_valid_for_migration_device(part, DEV_POWER_SUPPLY_VCCAUX));
+  }
+  EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+}
+
+// The example project's part and its migration part: every supply default the migration part's
+// device file states (read here as plain JSON) is what the utility answers without that device
+// being current.
+TEST(CutVoltageUtilMigration, TheExamplesMigrationPartFromItsDeviceFile) {
+  platform::test::SCOPED_TEMP_DIR temp{"korvan_voltage_example"};
+  std::string error;
+  std::unique_ptr<CMP_FACADE> facade = platform::test::open_example_copy(temp.dir(), &error);
+  ASSERT_TRUE(facade) << error;
+  // The part of the loaded snapshot's chip entry, as netshell takes it.
+  const CDB_CHIP_DB_ENTRY* chip = kcu_get_chip_entry(facade.get());
+  ASSERT_NE(chip, nullptr);
+  const int own = DEV_PART_MANAGER().get_part_by_name(chip->get_part_name());
+  platform::SCOPED_CURRENT_DEVICE current(own);
+  ASSERT_NE(current.get(), nullptr) << chip->get_part_name() << ": " << platform::dmgr_last_error();
+  const DEV_MIGRATION_INFO* migration = current.get()->get_migration_info();
+  ASSERT_NE(migration, nullptr);
+  const DEV_PART_MANAGER parts;
+  size_t checked = 0;
+  for (unsigned i = 0; i < migration->get_number_of_migratable_parts(); ++i) {
+    const int part = migration->get_migratable_part(i);
+    if (part == own) continue;
+    std::string device = parts.get_name_of(part).substr(0, 4);  // "PG10-P128-C1": device PG10
+    for (char& c : device) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text;
+    ASSERT_TRUE(platform::read_file_text(platform::test::source_root() + "/data/devices/" + device + ".device.json", &text));
+    const boost::json::value file = boost::json::parse(text);
+    for (const boost::json::value& supply : file.at("supplies").as_array()) {
+      const boost::json::object& row = supply.as_object();
+      DEV_POWER_SUPPLY_ENUM id = DEV_POWER_SUPPLY_INVALID;
+      DEV_POWER_REGION_ENUM region = DEV_POWER_REGION_INVALID;
+      ASSERT_TRUE(dstr_get_power_supply_by_string(std::string(row.at("supply").as_string()), &id));
+      ASSERT_TRUE(dstr_get_power_region_by_string(std::string(row.at("region").as_string()), &region));
+      EXPECT_TRUE(CUT_VOLTAGE_UTIL::power_supply_is_valid_for_migration_device(part, id));
+      if (!row.contains("default_mv")) continue;
+      EXPECT_EQ(CUT_VOLTAGE_UTIL::get_voltage_for_migration_device(part, id, region, 0), row.at("default_mv").as_int64())
+          << row.at("supply").as_string();
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 1u);
+  ACF_MANAGER::get_acf_manager()->close_project();
+  facade.reset();
+  KHD_ROOT::get().detach();
 }
 
 TEST_F(CutVoltageUtil, ConversionsBetweenVoltagesMillivoltsAndVolts) {

@@ -57,7 +57,7 @@ TEST_F(AtomkitLoad, LoadRegistersIdsAndUnloadWithdrawsThem) {
 }
 
 TEST_F(AtomkitLoad, StepsRunInOrderAndUnloadRunsThemBackwards) {
-  const std::vector<int> k_order = {1, 2, 3, 4, 6, 10, 12, 13, 14, 16, 17, 18, 19, 20};
+  const std::vector<int> k_order = {1, 2, 3, 4, 6, 10, 12, 13, 14, 16, 17, 18, 19, 20, 21};
   platform::MSG_CAPTURE capture;
   THR_DRL_HANDLE handle = thr_drl_load(ATOMKIT_LIBRARY_PATH);
   ASSERT_NE(handle, nullptr) << platform::thr_drl_last_error();
@@ -93,7 +93,7 @@ TEST_F(AtomkitLoad, TerminateHandlerFollowsTheSwitchAndIsRestoredAtUnload) {
     ASSERT_NE(handle, nullptr) << platform::thr_drl_last_error();
     EXPECT_EQ(std::get_terminate() != previous_handler, enabled);
     // Every other step runs unchanged.
-    EXPECT_EQ(steps_of(capture, "load step ").size(), 14u);
+    EXPECT_EQ(steps_of(capture, "load step ").size(), 15u);
     thr_drl_unload(handle);
     EXPECT_EQ(std::get_terminate(), previous_handler);
   }

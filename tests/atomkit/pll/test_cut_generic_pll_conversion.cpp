@@ -14,11 +14,13 @@
 #include "cut_generic_pll_conversion.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/hierarchy/hdb_option.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -301,6 +303,35 @@ TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) 
 
 // The lock output, the master's or another member's, moves onto the device PLL; a loop without a
 // connected lock warns once. Both groups.
+// A Boolean setting moves as "true" or "false", which reads back as the value it had.
+TEST_F(GENERIC_PLL_TEST, BooleanSettingsMoveAsTrueOrFalse) {
+  const struct {
+    const char* given;
+    const char* moved;
+    bool value;
+  } cases[] = {{"ON", "true", true}, {"off", "false", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const std::string prefix = "s" + std::to_string(n++) + "_";
+    std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, {"100 MHz"});
+    platform::test::add_assignment(m_ns, ACF_VAR_PLL_GENERIC_SETTING_746, c.given, prefix + "0");
+    CDB_ATOM_NODE* iopll = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+    ASSERT_NE(iopll, nullptr);
+    const HDB_ASSIGNMENT* moved = nullptr;
+    for (const auto& a : m_ns->get_assignments()) {
+      if (a->get_acf_type() == ACF_VAR_PLL_GENERIC_SETTING_746 && a->get_target() == iopll->get_instance_name()->get_relative_path()) {
+        moved = a.get();
+      }
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->get_value(), c.moved);
+    const HDB_BOOL_OPTION* option = HDB_BOOL_OPTION::get_single_option(iopll->get_instance_name(), ACF_VAR_PLL_GENERIC_SETTING_746, true);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->get_value(), c.value);
+  }
+}
+
 TEST_F(GENERIC_PLL_TEST, ALoopWithoutConnectedLockWarnsOnce) {
   int n = 0;
   for (const bool cmu : {false, true}) {
@@ -360,13 +391,69 @@ TEST_F(GENERIC_PLL_TEST, ARefusedConversionLeavesTheNetlistByteIdentical) {
   std::vector<CDB_ATOM_NODE*> atoms = loop("p", {"100 MHz"});
   cga()->clear_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT);
   std::string before = json();
-  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    ASSERT_EQ(capture.texts().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find("generic PLL \"p0\" has no string parameter"), std::string::npos) << capture.texts()[0];
+  }
   EXPECT_EQ(json(), before);
   cga()->set_string_data(atoms[0], CGA_STRING_GPLL_OUTPUT_TEXT, "p0");
   platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE, platform::acf_enum_value_to_string(ACF_ENUM_VALUE_FORCE_C0), "p0");
   before = json();
   EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
   EXPECT_EQ(json(), before);
+}
+
+// A zero period in an output or the reference, as a netlist file holds it: refused with the user
+// error, the loaded netlist unchanged.
+TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
+  const struct {
+    const char* what;
+    CGA_TIME_DATA_ENUM id;
+    int member;
+    const char* reason;
+  } cases[] = {
+      {"an output of the master", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
+      {"an output of another member", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 1,
+       "generic PLL \"z1\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
+      {"the reference", CGA_TIME_REFCLK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the reference clock frequency 0.00 ns, which is not a frequency above zero"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NETLIST_BUILDER b("file" + std::to_string(n++));
+    CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "pin", {}, {{DB_DATA_OUT, 0}});
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const char* name : {"z0", "z1"}) {
+      CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, name, {{DB_PLL_REFCLK, 0}, {DB_PLL_RESET, 0}, {DB_IPORT_FBCLK, 0}},
+                                   {{DB_PLL_OUTCLK, 0}, {DB_PLL_FBOUTCLK, 0}, {DB_PLL_LOCKED, 0}});
+      cga()->set_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, BIG_TIME("10 ns"));  // a period: harmonised
+      cga()->set_time_data(atom, CGA_TIME_REFCLK_FREQUENCY, BIG_TIME("100 MHz"));
+      cga()->set_time_data(atom, CGA_TIME_GPLL_OUTPUT_TIME, BIG_TIME("0 ps"));
+      cga()->set_int_data(atom, CGA_INT_GPLL_OUTPUT_INT, 0);
+      cga()->set_string_data(atom, CGA_STRING_GPLL_OUTPUT_TEXT, name);
+      cga()->set_bool_data(atom, CGA_BOOL_GPLL_OUTPUT_FLAG, false);
+      cga()->set_bool_data(atom, CGA_BOOL_FRACTIONAL_VCO_MULTIPLIER, false);
+      b.wire(pin, DB_DATA_OUT, atom, DB_PLL_REFCLK);
+      atoms.push_back(atom);
+    }
+    for (CDB_ATOM_NODE* atom : atoms) b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+    for (CDB_ATOM_NODE* atom : atoms) b.wire(atom, DB_PLL_OUTCLK, b.ff(atom->get_string_hpath() + "_load"), DB_CLOCK);
+    cga()->set_time_data(atoms[c.member], c.id, BIG_TIME("0 ns"));
+    std::unique_ptr<CDB_ATOM_NETLIST> loaded;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::cdb_netlist_to_json(b.netlist()), "z.json", &loaded, &error)) << error;
+    const std::string before = platform::cdb_netlist_to_json(*loaded);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(loaded->find_atom_by_path("z1"), CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].id, 25750u);
+    EXPECT_NE(capture.texts()[0].find(c.reason), std::string::npos) << capture.texts()[0];
+    EXPECT_EQ(platform::cdb_netlist_to_json(*loaded), before);
+  }
 }
 
 TEST_F(GENERIC_PLL_TEST, UndoTakesBackEveryEdit) {
@@ -692,6 +779,23 @@ TEST_F(GENERIC_PLL_TEST, PortTransfers) {
   std::string name;
   made->append_name_to(name);
   EXPECT_EQ(name, "t0|DRAVON_IOPLL|_iopll_locked2");
+  // An output that exists but drives nothing is made afresh, with the same name rule.
+  CDB_ATOM_OTERM* idle = iopll->set_output_term_by_type(DB_IOPLL_LOCKED, 3);
+  idle->set_name("t0|old_name");
+  group.connect_port(iopll, DB_IOPLL_LOCKED, 3, iopll, DB_IOPLL_RESET, 0);
+  name.clear();
+  iopll->get_output_term_by_type(DB_IOPLL_LOCKED, 3)->append_name_to(name);
+  EXPECT_EQ(name, "t0|DRAVON_IOPLL|_iopll_locked3");
+  EXPECT_EQ(iopll->get_input_term_by_type(DB_IOPLL_RESET)->get_source(), iopll->get_output_term_by_type(DB_IOPLL_LOCKED, 3));
+  // One that drives something keeps its name.
+  CDB_ATOM_NODE* busy = m_b.lut("busy", 1);
+  load(busy, DB_COMB_OUT);
+  std::string before;
+  busy->get_output_term_by_type(DB_COMB_OUT)->append_name_to(before);
+  group.connect_port(busy, DB_COMB_OUT, 0, iopll, DB_IOPLL_RESET, 0);
+  name.clear();
+  busy->get_output_term_by_type(DB_COMB_OUT)->append_name_to(name);
+  EXPECT_EQ(name, before);
   EXPECT_TRUE(verify(m_b.netlist()));
 }
 
@@ -701,6 +805,7 @@ TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
   std::filesystem::create_directories(project + "/sub");
   platform::SCOPED_PROJECT_DIR_PATH scoped(project);
   CDB_ATOM_NODE* atom = generic("d", "100 MHz");
+  generic("other_atom", "100 MHz");
   struct CASE {
     const char* name;
     bool on;
@@ -729,12 +834,27 @@ TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path("c.dump")));
   EXPECT_FALSE(std::filesystem::exists(dir.path("d.dump")));
+  // With an atom, the file holds that atom's block alone.
+  std::string text;
+  ASSERT_TRUE(platform::read_file_text(dir.path("project/a.dump"), &text));
+  EXPECT_NE(text.find("ATOM_NAME: d "), std::string::npos) << text;
+  EXPECT_EQ(text.find("other_atom"), std::string::npos) << text;
   // Without an atom, the chip entry's netlist.
   CDB_CHIP_DB_ENTRY chip;
   chip.set_atom_netlist(std::make_unique<CDB_ATOM_NETLIST>("chip"));
   platform::cfg_set_override("cut_generic_pll_conversion_debug_dump", "on");
   CUT_GENERIC_PLL_CONVERSION::debug_dump(&chip, "chip.dump", nullptr);
   EXPECT_TRUE(std::filesystem::exists(project + "/chip.dump"));
+  // Without a project directory the working directory takes its place.
+  platform::SCOPED_PROJECT_DIR_PATH none("");
+  platform::MSG_CAPTURE capture;
+  CUT_GENERIC_PLL_CONVERSION::debug_dump(nullptr, "cwd.dump", atom);
+  EXPECT_TRUE(capture.messages().empty());
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::current_path() / "cwd.dump"));
+  std::filesystem::remove(std::filesystem::current_path() / "cwd.dump");
+  CUT_GENERIC_PLL_CONVERSION::debug_dump(nullptr, "../up.dump", atom);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].id, 25751u);
 }
 
 }  // namespace

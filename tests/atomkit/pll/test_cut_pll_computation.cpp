@@ -1,11 +1,13 @@
 // The PLL computation: cached configurations (reuse, re-initialisation, migration parts, types the
 // design leaves unusable), real parameters computed and stored per atom, taps and defaults, and the
 // internal-parameter checks with their messages.
+#include <functional>
 #include <sstream>
 
 #include "atomkit/pll/cut_pll_computation_impl.h"
 #include "pll_fixture.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_enums.h"
 #include "platform/messages/msg_sink.h"
 
 namespace cut_pll_test {
@@ -42,10 +44,6 @@ TEST_F(COMPUTATION_TEST, ConfigurationsAreCachedPerTypeAndReused) {
   EXPECT_EQ(impl().get_pll_config(fast, 0), enhanced);  // a target type of its own
   EXPECT_EQ(impl().init_count(), 2);
   EXPECT_EQ(enhanced->m_info.get_number_of_output_counters(), 10);
-  // Types without configuration: GPLL exists as a type but Dravon's tables lack it.
-  EXPECT_EQ(impl().get_pll_config(typed_pll("g", CDB_PLL_TYPE_GPLL), -1), nullptr);
-  const int gpll_slot = CUT_PLL_COMPUTATION_UTIL_IMPL::slot_index(15, false);
-  EXPECT_FALSE(impl().get_slot(gpll_slot).is_set());
   const struct {
     int type;
     int config;
@@ -70,6 +68,80 @@ TEST_F(COMPUTATION_TEST, UnusableTypesFromTheDesignAreUserErrors) {
         << capture.lines()[0];
     EXPECT_FALSE(m_computation.calculate_real_parameters(p, nullptr, false));
   }
+}
+
+// Every PLL type a PLL can carry ends in a configuration from the shipped tables or in one user
+// error naming the PLL and its type; never in a silent null.
+TEST_F(COMPUTATION_TEST, EveryTypeIsConfiguredOrSaysWhyNot) {
+  const struct {
+    int type;
+    int config;     // -1: none
+    const char* error;  // the posted message's text, "" when configured
+  } rows[] = {
+      {0, 0, ""},   {1, 1, ""},   {3, 0, ""},   {4, 0, ""},   {5, 1, ""},   {7, 1, ""},
+      {9, 9, ""},   {10, 10, ""}, {11, 11, ""}, {14, 14, ""}, {15, 15, ""}, {16, 16, ""},
+      {-1, -1, "has PLL type -1, which the PLL computation cannot configure"},
+      {2, -1, "has PLL type AUTO, which the PLL computation cannot configure"},
+      {6, -1, "has PLL type CDR, which the PLL computation cannot configure"},
+      {8, -1, "has PLL type 8, which the PLL computation cannot configure"},
+      {13, -1, "has PLL type 13, which the PLL computation cannot configure"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    CDB_ATOM_NODE* p = typed_pll("t" + std::to_string(row.type + 1), static_cast<CDB_PLL_TYPE_ENUM>(row.type));
+    platform::MSG_CAPTURE capture;
+    PLL_CONFIG* config = impl().get_pll_config(p, -1);
+    if (row.config >= 0) {
+      ASSERT_NE(config, nullptr);
+      EXPECT_EQ(config->m_type, row.config);
+      EXPECT_EQ(config->m_info.get_basic_info()->get_type(), row.config);
+      EXPECT_TRUE(capture.lines().empty());
+    } else {
+      EXPECT_EQ(config, nullptr);
+      ASSERT_EQ(capture.lines().size(), 1u);
+      EXPECT_NE(capture.lines()[0].find(row.error), std::string::npos) << capture.lines()[0];
+    }
+  }
+  // The shipped tables of every family with a PLL computation hold every configured type.
+  for (DEV_FAMILY_ENUM family : {DEV_FAMILY_DRAVON, DEV_FAMILY_TAVIK10GX, DEV_FAMILY_YULDRIN, DEV_FAMILY_PELGAR,
+                                 DEV_FAMILY_HALVRIN}) {
+    CUT_PLL_COMPUTATION_UTIL computation(family);
+    for (int type : {0, 1, 5, 9, 10, 11, 14, 15, 16}) {
+      SCOPED_TRACE(std::to_string(family) + " type " + std::to_string(type));
+      platform::MSG_CAPTURE capture;
+      const std::string name = "f" + std::to_string(family) + "_" + std::to_string(type);
+      EXPECT_NE(computation.get_impl()->get_pll_config(typed_pll(name, CDB_PLL_TYPE_ENHANCED), type), nullptr);
+      EXPECT_TRUE(capture.lines().empty());
+    }
+  }
+}
+
+// A family without PLL tables (its computation forced on): each entry point answers with the error
+// that names the PLL, its type and what the tables lack.
+TEST_F(COMPUTATION_TEST, AFamilyWithoutTablesIsAUserErrorAtEveryEntryPoint) {
+  platform::cfg_set_override("cut_pll_force_comp_util_support_for_all_families", "on");
+  CUT_PLL_COMPUTATION_UTIL quor(DEV_FAMILY_QUOR);
+  platform::cfg_clear_override("cut_pll_force_comp_util_support_for_all_families");
+  CDB_ATOM_NODE* p = typed_pll("q", CDB_PLL_TYPE_ENHANCED);
+  const std::string expected =
+      "Error (25408): PLL \"q\" of PLL type ENHANCED cannot be configured: there are no PLL tables of the family Quor";
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+  } entries[] = {
+      {"check_real_internal_parameters", [&] { return quor.check_real_internal_parameters(p); }},
+      {"do_post_pll_placement_checks", [&] { return quor.do_post_pll_placement_checks(p, false); }},
+      {"calculate_real_external_parameters", [&] { return quor.calculate_real_external_parameters(p); }},
+      {"calculate_real_parameters", [&] { return quor.calculate_real_parameters(p, nullptr, false); }},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.what);
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(entry.call());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find(expected), std::string::npos) << capture.lines()[0];
+  }
+  EXPECT_FALSE(quor.get_impl()->get_slot(CUT_PLL_COMPUTATION_UTIL_IMPL::slot_index(0, false)).is_set());
 }
 
 TEST_F(COMPUTATION_TEST, QueriesCompareEveryPartIncludingMigration) {

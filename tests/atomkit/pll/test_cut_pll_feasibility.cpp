@@ -106,8 +106,16 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
       {"no counters reach the ratio", [this] { return ratio_pll("e", CDB_PLL_TYPE_ENHANCED, 1000003); }, CDB_PLL_TYPE_ENHANCED,
        false, "PLL_COMP: [Error] Can't implement PLL \"e\" as Dravon PLL type",
        "PLL_COMP:   [Error] PLL \"e\" cannot be implemented: an output clock's period is outside the device's limits"},
-      {"type without configuration", [this] { return ratio_pll("f", CDB_PLL_TYPE_GPLL); }, CDB_PLL_TYPE_GPLL, false,
-       "PLL_COMP: [Error] Can't implement PLL \"f\" as Dravon PLL type", ""},
+      {"type without configuration", [this] { return ratio_pll("f", CDB_PLL_TYPE_CDR); }, CDB_PLL_TYPE_CDR, false,
+       "PLL_COMP: [Error] Can't implement PLL \"f\" as Dravon PLL type",
+       "PLL_COMP:   [Error] PLL \"f\" has PLL type CDR, which the PLL computation cannot configure -- the type must be "
+       "resolved before the PLL is computed"},
+      {"auto as a type without configuration", [this] { return ratio_pll("h", CDB_PLL_TYPE_AUTO); }, CDB_PLL_TYPE_CDR, false,
+       "PLL_COMP: [Error] Can't implement PLL \"h\" as Dravon PLL type",
+       "PLL_COMP:   [Error] PLL \"h\" has PLL type CDR, which the PLL computation cannot configure -- the type must be "
+       "resolved before the PLL is computed"},
+      {"a type of the newer PLLs", [this] { return ratio_pll("i", CDB_PLL_TYPE_GPLL); }, CDB_PLL_TYPE_GPLL, true,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"i\" as Dravon PLL type, but with critical warnings", ""},
       {"LVDS compensation on a PLL without LVDS use",
        [this] {
          CDB_ATOM_NODE* p = ratio_pll("g", CDB_PLL_TYPE_ENHANCED);
@@ -154,17 +162,19 @@ TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
   }
 }
 
-TEST_F(FEASIBILITY_TEST, CompensatedClockBeyondTheOutputsIsAUserError) {
+// A query's findings are debug lines: a compensated clock the PLL lacks is said there, not posted.
+TEST_F(FEASIBILITY_TEST, CompensatedClockBeyondTheOutputsIsAFindingOfTheQuery) {
   CDB_ATOM_NODE* p = ratio_pll("p", CDB_PLL_TYPE_ENHANCED);
   cga()->set_int_data(p, static_cast<CGA_INT_DATA_ENUM>(125), 2);  // two external clock outputs
   CUT_PLL_UTIL::set_compensate_clock(p, 15);                         // extclk2
   const std::string before = platform::cdb_netlist_to_json(m_b.netlist());
   platform::MSG_CAPTURE capture;
   EXPECT_FALSE(m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED));
-  ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_NE(capture.lines()[0].find("Error (25407): PLL \"p\" has compensated clock 2, but the PLL has only 2 such output clocks"),
-            std::string::npos)
-      << capture.lines()[0];
+  EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+  const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "PLL_COMP: [Error] PLL \"p\" has compensated clock 2, but the PLL has only 2 such output clocks -- the "
+                      "PLL's settings must name one of its output clocks");
   EXPECT_EQ(platform::cdb_netlist_to_json(m_b.netlist()), before);
   // The preconditions of the query.
   EXPECT_EQ(internal_error_text([&] { m_computation.can_be_configured_as(p, CDB_PLL_TYPE_AUTO); }), "target_type != CDB_PLL_TYPE_AUTO");

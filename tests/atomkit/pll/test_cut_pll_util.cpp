@@ -1,5 +1,6 @@
 // CUT_PLL_UTIL: records kept per atom, counters, the six-entry tables, ports and used outputs, the
 // exact formulas (periods, VCO, phases) with their meaningless settings, and the clock paths.
+#include <functional>
 #include <list>
 
 #include "pll_fixture.h"
@@ -53,6 +54,60 @@ TEST_F(PLL_TEST, RecordsTypeAndCompensatedClockArePerAtom) {
   EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::set_compensate_clock(a, 18); }),
             "clock_type >= -1 && clock_type < CDB_PLL_CLOCK_TYPE_MAX");
   EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::set_real_internal_parameters(nullptr, ip); }), "atom != 0");
+}
+
+TEST_F(PLL_TEST, RecordItemsByNumberAnswerOrNameTheRecordTheyFailedOn) {
+  CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+  ip.set_m(12);
+  ip.set_counter_high(CDB_PLL_COUNTER_TYPE_C2, 5);
+  ip.set_counter_ph(CDB_PLL_COUNTER_TYPE_M, 3);
+  ip.set_counter_test_source(CDB_PLL_COUNTER_TYPE_C9, 1);
+  ip.set_clk_counter(DB_CLOCK_OUT, 1, CDB_PLL_COUNTER_TYPE_C2);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
+  ep.set_bandwidth(7);
+  ep.set_clk_divide_by(DB_CLOCK_OUT, 3, 4);
+  const std::string internal_int = "Failed getting CGA int data from PLL internal parameters object";
+  const std::string internal_vec = "Failed getting CGA int vec data from PLL internal parameters object";
+  const std::string external_int = "Failed getting CGA int data from PLL external parameters object";
+  const std::string external_vec = "Failed getting CGA int vec data from PLL external parameters object";
+  const struct {
+    const char* what;
+    std::function<int()> read;
+    int value;
+    std::string error;  // "" when the record has the item
+  } rows[] = {
+      {"internal m", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_data(&ip, 0); }, 12, ""},
+      {"internal unknown item", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_data(&ip, 999); }, 0, internal_int},
+      {"internal high of C2", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 0, 12); }, 5, ""},
+      {"internal phase tap of M", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 3, 20); }, 3, ""},
+      {"internal test source of C9", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 6, 19); }, 1, ""},
+      {"internal counter of clk1", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 7, 1); }, 12, ""},
+      {"internal counter of an unused slot", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 7, 19); },
+       CDB_PLL_COUNTER_TYPE_INVALID, ""},
+      {"internal last counter", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 0, 24); }, 0, ""},
+      {"internal counter past the last", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 0, 25); }, 0,
+       internal_vec},
+      {"internal slot past the last", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 7, 20); }, 0,
+       internal_vec},
+      {"internal negative index", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 0, -1); }, 0,
+       internal_vec},
+      {"internal unknown vector", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, 8, 0); }, 0, internal_vec},
+      {"internal negative vector", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(&ip, -1, 0); }, 0,
+       internal_vec},
+      {"no internal record", [&] { return CUT_PLL_UTIL::get_pll_internal_parameters_int_vec_data(nullptr, 0, 0); }, 0, internal_vec},
+      {"external bandwidth", [&] { return CUT_PLL_UTIL::get_pll_external_parameters_int_data(&ep, 0); }, 7, ""},
+      {"external divide-by of clk3", [&] { return CUT_PLL_UTIL::get_pll_external_parameters_int_vec_data(&ep, 1, 3); }, 4, ""},
+      {"external unknown item", [&] { return CUT_PLL_UTIL::get_pll_external_parameters_int_data(&ep, 999); }, 0, external_int},
+      {"external unknown vector", [&] { return CUT_PLL_UTIL::get_pll_external_parameters_int_vec_data(&ep, 5, 0); }, 0, external_vec},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.error.empty()) {
+      EXPECT_EQ(row.read(), row.value);
+    } else {
+      EXPECT_EQ(internal_error_text([&] { row.read(); }), row.error);
+    }
+  }
 }
 
 TEST_F(PLL_TEST, MAndNCountersDeriveHighLowAndMode) {

@@ -62,9 +62,10 @@ TEST(PllcTables, ShippedFamiliesLoadWithTheirTypes) {
     const char* family;
     int type;
     bool present;
-  } rows[] = {{"Dravon", 0, true},  {"dravon", 1, true},   {"DRAVON", 5, true},   {"Dravon", 15, false},
-              {"Pelgar", 15, true}, {"Halvrin", 16, true}, {"Yuldrin", 5, true},  {"Tavik 10 GX", 1, true},
-              {"Arden", 0, false},  {"Dravon", 2, false},  {"no family", 0, false}};
+  } rows[] = {{"Dravon", 0, true},   {"dravon", 1, true},   {"DRAVON", 5, true},   {"Dravon", 15, true},
+              {"Dravon", 9, true},   {"Yuldrin", 14, true}, {"Halvrin", 11, true}, {"Tavik 10 GX", 10, true},
+              {"Pelgar", 15, true},  {"Halvrin", 16, true}, {"Yuldrin", 5, true},  {"Tavik 10 GX", 1, true},
+              {"Arden", 0, false},   {"Dravon", 2, false},  {"Pelgar", 12, false}, {"no family", 0, false}};
   for (const auto& row : rows) {
     EXPECT_EQ(manager.find_basic_info(row.family, row.type) != nullptr, row.present) << row.family << " " << row.type;
   }
@@ -128,6 +129,51 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
   ASSERT_TRUE(twice.read_text(k_table, "a.pll.json", &error));
   EXPECT_FALSE(twice.read_text(k_table, "b.pll.json", &error));
   EXPECT_EQ(error, "b.pll.json: the PLL tables of this family were already read from a.pll.json");
+}
+
+// A query the tables cannot answer says what they lack.
+TEST(PllcInfo, AnUnansweredQuerySaysWhatTheTablesLack) {
+  PLLC_PLL_MANAGER manager;
+  std::string error;
+  ASSERT_TRUE(manager.read_text(k_table, "small.pll.json", &error)) << error;
+  std::string yuldrin = k_table;
+  yuldrin.replace(yuldrin.find("DRAVON"), 6, "YULDRIN");
+  yuldrin.replace(yuldrin.find("{\"input_min_period\""), 1, "{\"speed\": \"3\", ");
+  ASSERT_TRUE(manager.read_text(yuldrin, "other.pll.json", &error)) << error;
+  const struct {
+    const char* what;
+    const char* family;
+    int type;
+    std::optional<std::string> speed;
+    const char* migration_family;  // null: no migration part
+    std::string why;               // "" when answered
+  } rows[] = {
+      {"answered", "Dravon", 0, std::nullopt, nullptr, ""},
+      {"no tables of the family", "Quor", 0, std::nullopt, nullptr, "there are no PLL tables of the family Quor"},
+      {"no table of the type", "Dravon", 15, std::nullopt, nullptr, "the Dravon PLL tables hold no PLL type GPLL (15)"},
+      {"a type without a name", "Dravon", 12, std::nullopt, nullptr, "the Dravon PLL tables hold no PLL type 12"},
+      {"the speed grade's timing", "Yuldrin", 0, "4", nullptr,
+       "the Yuldrin PLL tables of PLL type ENHANCED (0) have no timing for speed grade 4"},
+      {"a speed grade with its own timing", "Yuldrin", 0, "1", nullptr, ""},
+      {"the speed grade's timing, none given", "Yuldrin", 0, std::nullopt, nullptr,
+       "the Yuldrin PLL tables of PLL type ENHANCED (0) have no timing for speed grade (none)"},
+      {"a migration part's family", "Dravon", 0, std::nullopt, "Pelgar",
+       "for the migration part Y, there are no PLL tables of the family Pelgar"},
+      {"a migration part's timing", "Dravon", 0, std::nullopt, "Yuldrin",
+       "the Yuldrin PLL tables of PLL type ENHANCED (0) have no timing for speed grade 2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PLLC_PLL_QUERY query;
+    query.m_type = row.type;
+    query.m_family = row.family;
+    query.m_speed_grade = row.speed;
+    if (row.migration_family != nullptr) query.add_migration_part(row.migration_family, "Y", "2", nullptr);
+    PLLC_PLL_INFO info;
+    std::string why = "untouched";
+    EXPECT_EQ(manager.init_pll_info(&info, query, true, &why), row.why.empty());
+    EXPECT_EQ(why, row.why.empty() ? "untouched" : row.why);
+  }
 }
 
 TEST(PllcInfo, SpeedGradeRecordsAndMigrationNarrowTheLimits) {
@@ -395,6 +441,15 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   EXPECT_DOUBLE_EQ(low.m_down_spread, 1.0 / 12);
   EXPECT_EQ(low.m_up_spread, 0);
   EXPECT_EQ(low.m_spread_period, 240000);  // two PFD periods per spread step
+  // Without a loop-filter capacitance there is no zero (the pole, from the fixed one, stays).
+  const int capacitance = pll.m_loop_filter_c;
+  pll.m_loop_filter_c = 0;
+  PLLC_PLL_PROP open_loop(2);
+  open_loop.m_input_period = 12000;
+  open_loop.set_properties_from_internals(pll);
+  EXPECT_EQ(open_loop.m_f_zero, PLLC_PLL_PROP(2).m_f_zero);
+  EXPECT_NEAR(open_loop.m_f_pole, 1.0 / (6.283185307179586 * 2000 * 5e-12), 1e-3);
+  pll.m_loop_filter_c = capacitance;
   pll.m_m2 = 0;  // no second setting, no spread
   PLLC_PLL_PROP none(2);
   none.m_input_period = 12000;
