@@ -1,5 +1,6 @@
-// What the fuzz targets that run the library's stages over a loaded netlist share: the family a
-// design of its atoms is compiled for, and the IO utility's queries on every pad and buffer.
+// What the fuzz targets that run the library's stages over a loaded netlist share: reading the
+// input as a netlist in a name space, the family a design of its atoms is compiled for, and the IO
+// utility's queries on every pad and buffer.
 #pragma once
 
 #include <memory>
@@ -10,14 +11,37 @@
 
 #include "atomkit/include/cut_atom_io.h"
 #include "atomkit/include/cut_util.h"
+#include "fuzz/fuzz_internal_errors.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
 
 namespace platform::fuzz {
+
+// Reads the input as a netlist text and, when it loads, runs `stages` on it in a name space of its
+// own (which gives its atoms their instance names), internal errors being findings and the
+// console spared the findings the stages post.
+template <typename STAGES>
+int run_on_loaded_netlist(const uint8_t* data, size_t size, STAGES&& stages) {
+  abort_on_internal_errors();
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  std::string error;
+  if (!cdb_netlist_from_json(text_of(data, size), "fuzz.json", &netlist, &error)) return 0;
+  HDB_NAME_MGR names;
+  netlist->set_namespace(names.create_namespace("top"));
+  const bool console = msg_set_console(false);
+  stages(*netlist);
+  msg_set_console(console);
+  netlist->set_namespace(nullptr);
+  return 0;
+}
 
 // The IO utility's queries on every pad and buffer, with the device current: navigation of the
 // cell, registers, terminations, electrical settings, delay chains and pins. The attributes the

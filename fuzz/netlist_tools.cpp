@@ -152,17 +152,5 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::fuzz::abort_on_internal_errors();
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  std::string error;
-  if (!platform::cdb_netlist_from_json(platform::fuzz::text_of(data, size), "fuzz.json", &netlist, &error))
-    return 0;
-  // A design's netlist lives in a name space, which gives its atoms their instance names.
-  HDB_NAME_MGR names;
-  netlist->set_namespace(names.create_namespace("top"));
-  // The findings the tools post are expected; only the console is spared them.
-  const bool console = platform::msg_set_console(false);
-  run_tools(*netlist, family_of(*netlist));
-  platform::msg_set_console(console);
-  return 0;
+  return platform::fuzz::run_on_loaded_netlist(data, size, [](CDB_ATOM_NETLIST& netlist) { run_tools(netlist, family_of(netlist)); });
 }

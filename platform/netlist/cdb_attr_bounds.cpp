@@ -55,7 +55,8 @@ bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, st
     if (word >= b.lowest && word <= b.highest) continue;
     if (why != nullptr) {
       *why = "attribute \"" + cga_id_to_debug_name(b.kind, b.id) + "\": " + std::to_string(word) +
-             " lies outside " + std::to_string(b.lowest) + " .. " + std::to_string(b.highest) + " (" + b.what + ")";
+             " lies outside " + std::to_string(b.lowest) + " .. " + std::to_string(b.highest) + " (" +
+             b.what + ")";
     }
     return false;
   }

@@ -16,7 +16,8 @@ namespace {
 // A netlist of the given atom lines.
 std::string netlist_text(const std::string& atoms) {
   return R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[
-)" + atoms + "\n]}}\n";
+)" + atoms +
+         "\n]}}\n";
 }
 
 // The settings every fixed-point DSP check reads: mode m18x18_full, operands from the inputs,
@@ -37,7 +38,9 @@ std::string halvrin_mac(const std::string& width) {
   return R"({"id":0,"type":"CDB_ATOM_HALVRIN_MAC_ENUM","name":"m","in":[["DB_CHAININ",0],["DB_CHAININ",1],["DB_CHAININ",2],["DB_CHAININ",3],)"
          R"(["DB_AX",0,{"const":"gnd"}],["DB_AY",0,{"const":"gnd"}]],)"
          R"("out":[["DB_RESULTA",0]],"attrs":{)" +
-         std::string(k_mac_settings) + R"("uint":{"CGA_UINT_AX_WIDTH":1,"CGA_UINT_AY_SCAN_IN_WIDTH":1,"CGA_UINT_RESULT_A_WIDTH":1,"CGA_UINT_CHAIN_INOUT_WIDTH":)" + width + "}}}";
+         std::string(k_mac_settings) +
+         R"("uint":{"CGA_UINT_AX_WIDTH":1,"CGA_UINT_AY_SCAN_IN_WIDTH":1,"CGA_UINT_RESULT_A_WIDTH":1,"CGA_UINT_CHAIN_INOUT_WIDTH":)" +
+         width + "}}}";
 }
 
 const char* const k_pravix =
@@ -55,18 +58,25 @@ struct CASE {
 class LoadedFileValues : public LEGALITY_TEST {};
 
 TEST_F(LoadedFileValues, AreRefusedWhenReadOrReportedByTheStage) {
-  const std::string not_handled = "Atom \"px\" of type \"CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM\" cannot be handled: ";
+  const std::string not_handled =
+      "Atom \"px\" of type \"CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM\" cannot be handled: ";
   const CASE cases[] = {
-      {"a RESULTA width whose bit count wraps", dravon_mac("4294967233"), DEV_FAMILY_DRAVON, DEV_FAMILY_DRAVON,
-       "2:130: atom 0: attribute \"CGA_UINT_RESULT_A_WIDTH\": 4294967233 lies outside 0 .. 65536 (bits of a port)", ""},
-      {"a RESULTA width of every bit a port can have", dravon_mac("65536"), DEV_FAMILY_DRAVON, DEV_FAMILY_DRAVON, "",
-       "The width of port RESULTA for DSP block WYSIWYG primitive \"m\" should match the value given by the parameter "
+      {"a RESULTA width whose bit count wraps", dravon_mac("4294967233"), DEV_FAMILY_DRAVON,
+       DEV_FAMILY_DRAVON,
+       "2:130: atom 0: attribute \"CGA_UINT_RESULT_A_WIDTH\": 4294967233 lies outside 0 .. 65536 (bits of a "
+       "port)",
+       ""},
+      {"a RESULTA width of every bit a port can have", dravon_mac("65536"), DEV_FAMILY_DRAVON,
+       DEV_FAMILY_DRAVON, "",
+       "The width of port RESULTA for DSP block WYSIWYG primitive \"m\" should match the value given by the "
+       "parameter "
        "result_a_width."},
       {"a chain width of 2^32 - 1", halvrin_mac("4294967295"), DEV_FAMILY_HALVRIN, DEV_FAMILY_HALVRIN,
-       "2:211: atom 0: attribute \"CGA_UINT_CHAIN_INOUT_WIDTH\": 4294967295 lies outside 0 .. 65536 (bits of a port)",
+       "2:211: atom 0: attribute \"CGA_UINT_CHAIN_INOUT_WIDTH\": 4294967295 lies outside 0 .. 65536 (bits of "
+       "a port)",
        ""},
-      {"a chain width of every bit a port can have", halvrin_mac("65536"), DEV_FAMILY_HALVRIN, DEV_FAMILY_HALVRIN,
-       "", ""},
+      {"a chain width of every bit a port can have", halvrin_mac("65536"), DEV_FAMILY_HALVRIN,
+       DEV_FAMILY_HALVRIN, "", ""},
       {"a DSP-pravix block on a Halvrin device", k_pravix, DEV_FAMILY_HALVRIN, DEV_FAMILY_HALVRIN, "",
        not_handled + "the device's family Halvrin has no DSP-pravix blocks"},
       {"a DSP-pravix block checked on a Dravon device", k_pravix, DEV_FAMILY_HALVRIN, DEV_FAMILY_DRAVON, "",
