@@ -149,6 +149,7 @@ TEST(CdbPllParameters, TextRoundTripAndRefusedTexts) {
       {"{\"real_internal\":{\"clocks\":[[12,1]]}}", "12 is not an output slot"},
       {"{\"real_internal\":{\"clocks\":[[0,1],[0,2]]}}", "lists output slot 0 twice"},
       {"{\"real_internal\":{\"clocks\":[[0,-1]]}}", "must lie within 0 .. 24"},
+      {"{\"real_internal\":{\"clocks\":[[0]]}}", "must hold 2 integers"},
       {"{\"real_external\":{\"phase_margin\":1e39}}", "must be a finite float"},
       {"{\"real_external\":{\"down_spread\":5}}", "must be a string"},
       {"{\"real_external\":{\"outputs\":[[18,0,0,0,0,0,0,0]]}}", "18 is not an output slot"},
