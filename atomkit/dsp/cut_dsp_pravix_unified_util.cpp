@@ -1,9 +1,11 @@
 // CUT_DSP_PRAVIX_UNIFIED_UTIL: picks the DSP-pravix utility of the current device and forwards to it.
 #include "cut_dsp_pravix_unified_util.h"
 
+#include "cut_msgr.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -49,8 +51,11 @@ CUT_DSP_PRAVIX_UNIFIED_UTIL::CUT_DSP_PRAVIX_UNIFIED_UTIL(bool dont_post_error_me
       m_util = std::make_unique<CUT_DSP_PRAVIX_PG_UTIL>(dont_post_error_messages);
     }
   } else {
-    fail("Unsupported device family requested for CUT_DSP_PRAVIX_UNIFIED_UTIL");
+    // A netlist file can hold a DSP-pravix atom of any family, whatever the device: the device's
+    // family has no such block, which a check of the atom reports.
+    m_family_without_block = family;
   }
+  m_dont_post_error_messages = dont_post_error_messages;
 }
 
 CUT_DSP_PRAVIX_UNIFIED_UTIL::~CUT_DSP_PRAVIX_UNIFIED_UTIL() { m_util.reset(); }
@@ -73,5 +78,13 @@ unsigned short CUT_DSP_PRAVIX_UNIFIED_UTIL::get_port_width(const CDB_ATOM_NODE* 
 }
 
 bool CUT_DSP_PRAVIX_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) const {
-  return m_util == nullptr || atom == nullptr || m_util->legality_check(atom);
+  if (atom == nullptr) return true;
+  if (m_family_without_block != DEV_FAMILY_INVALID) {
+    if (!m_dont_post_error_messages) {
+      cut_post_atom_not_supported(atom, "the device's family " + dstr_get_user_string(m_family_without_block) +
+                                            " has no DSP-pravix blocks");
+    }
+    return false;
+  }
+  return m_util == nullptr || m_util->legality_check(atom);
 }

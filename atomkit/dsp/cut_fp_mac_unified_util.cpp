@@ -3,7 +3,9 @@
 
 #include "atomkit/dsp/cut_fp_mac_internal.h"
 #include "cut_mac_unified_util.h"
+#include "cut_msgr.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 
@@ -38,8 +40,10 @@ DEV_FAMILY_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_ENUM fa
   return family;
 }
 
-CUT_FP_MAC_UNIFIED_UTIL::CUT_FP_MAC_UNIFIED_UTIL(bool dont_post_error_messages, DEV_FAMILY_ENUM family) {
-  switch (static_cast<int>(get_effective_family(family))) {
+CUT_FP_MAC_UNIFIED_UTIL::CUT_FP_MAC_UNIFIED_UTIL(bool dont_post_error_messages, DEV_FAMILY_ENUM family)
+    : m_dont_post_error_messages(dont_post_error_messages) {
+  const DEV_FAMILY_ENUM effective = get_effective_family(family);
+  switch (static_cast<int>(effective)) {
     case 15:
     case 54:
       m_util = std::make_unique<CUT_FP_MAC_DW_UTIL>(dont_post_error_messages);
@@ -52,64 +56,82 @@ CUT_FP_MAC_UNIFIED_UTIL::CUT_FP_MAC_UNIFIED_UTIL(bool dont_post_error_messages, 
       m_util = std::make_unique<CUT_FP_MAC_HV_UTIL>(dont_post_error_messages);
       break;
     default:
-      CUT_MAC_FAIL("Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
+      // The current device's family has no floating-point blocks, while a netlist file can hold
+      // such an atom whatever the device: a check of it reports that. A family given outright
+      // must have them.
+      if (family != DEV_FAMILY_INVALID) CUT_MAC_FAIL("Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
+      m_family_without_block = effective;
   }
+}
+
+CUT_FP_MAC_UTIL* CUT_FP_MAC_UNIFIED_UTIL::util() const {
+  if (m_util == nullptr) CUT_MAC_FAIL("Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
+  return m_util.get();
 }
 
 CUT_FP_MAC_UNIFIED_UTIL::~CUT_FP_MAC_UNIFIED_UTIL() { m_util.reset(); }
 CUT_FP_MAC_UNIFIED_UTIL::CUT_FP_MAC_UNIFIED_UTIL(CUT_FP_MAC_UNIFIED_UTIL&&) noexcept = default;
 CUT_FP_MAC_UNIFIED_UTIL& CUT_FP_MAC_UNIFIED_UTIL::operator=(CUT_FP_MAC_UNIFIED_UTIL&&) noexcept = default;
 
-bool CUT_FP_MAC_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) { return m_util->legality_check(atom); }
+bool CUT_FP_MAC_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
+  if (m_util == nullptr) {
+    if (!m_dont_post_error_messages) {
+      cut_post_atom_not_supported(atom, "the device's family " + dstr_get_user_string(m_family_without_block) +
+                                            " has no floating-point DSP blocks");
+    }
+    return false;
+  }
+  return m_util->legality_check(atom);
+}
 
 std::vector<CGA_ENUM_DATA_ENUM> CUT_FP_MAC_UNIFIED_UTIL::get_all_register_clock_params() const {
-  return m_util->get_register_clock_params(nullptr, CUT_FP_MAC_ALL_PORTS);
+  return util()->get_register_clock_params(nullptr, CUT_FP_MAC_ALL_PORTS);
 }
-CUT_FP_MAC_CLK_PARAM_TYPE_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_clk_param_type() const { return m_util->get_clk_param_type(); }
+CUT_FP_MAC_CLK_PARAM_TYPE_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_clk_param_type() const { return util()->get_clk_param_type(); }
 CGA_ENUM_DATA_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_enum_data_for_port_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port,
                                                                          unsigned short level) const {
-  return m_util->get_enum_data_for_port_clock(atom, port, level);
+  return util()->get_enum_data_for_port_clock(atom, port, level);
 }
 CGA_ENUM_DATA_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_enum_data_for_port_clock(const CDB_ATOM_NODE* atom,
                                                                          DB_OUTPUT_PORT_TYPE port) const {
-  return m_util->get_enum_data_for_port_clock(atom, port);
+  return util()->get_enum_data_for_port_clock(atom, port);
 }
-CDB_MAC_MODE_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_fp_mode(const CDB_ATOM_NODE* atom) const { return m_util->get_fp_mode(atom); }
+CDB_MAC_MODE_ENUM CUT_FP_MAC_UNIFIED_UTIL::get_fp_mode(const CDB_ATOM_NODE* atom) const { return util()->get_fp_mode(atom); }
 unsigned short CUT_FP_MAC_UNIFIED_UTIL::get_num_register_stages_for_port(const CDB_ATOM_NODE* atom,
                                                                          DB_INPUT_PORT_TYPE port) const {
-  return m_util->get_num_register_stages_for_port(atom, port);
+  return util()->get_num_register_stages_for_port(atom, port);
 }
 unsigned short CUT_FP_MAC_UNIFIED_UTIL::get_port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const {
-  return static_cast<unsigned short>(m_util->get_port_width(atom, port) & 0xFFFFu);
+  return static_cast<unsigned short>(util()->get_port_width(atom, port) & 0xFFFFu);
 }
 unsigned short CUT_FP_MAC_UNIFIED_UTIL::get_port_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) const {
-  return static_cast<unsigned short>(m_util->get_port_width(atom, port) & 0xFFFFu);
+  return static_cast<unsigned short>(util()->get_port_width(atom, port) & 0xFFFFu);
 }
 std::vector<CGA_ENUM_DATA_ENUM> CUT_FP_MAC_UNIFIED_UTIL::get_register_clock_params(const CDB_ATOM_NODE* atom,
                                                                                    DB_INPUT_PORT_TYPE port) const {
-  return m_util->get_register_clock_params(atom, port);
+  return util()->get_register_clock_params(atom, port);
 }
 std::vector<CGA_ENUM_DATA_ENUM> CUT_FP_MAC_UNIFIED_UTIL::get_timing_critical_register_clock_params(
     const CDB_ATOM_NODE* atom) const {
-  return m_util->get_timing_critical_clock_params(atom);
+  return util()->get_timing_critical_clock_params(atom);
 }
-bool CUT_FP_MAC_UNIFIED_UTIL::is_chainin_enabled(const CDB_ATOM_NODE* atom) const { return m_util->is_enable_chain(atom); }
+bool CUT_FP_MAC_UNIFIED_UTIL::is_chainin_enabled(const CDB_ATOM_NODE* atom) const { return util()->is_enable_chain(atom); }
 bool CUT_FP_MAC_UNIFIED_UTIL::is_clock_param_input_constant(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM param) const {
-  return m_util->is_clk_param_input_constant(atom, param);
+  return util()->is_clk_param_input_constant(atom, param);
 }
 bool CUT_FP_MAC_UNIFIED_UTIL::is_clock_param_registered(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM param) const {
-  return m_util->is_param_registered(atom, param);
+  return util()->is_param_registered(atom, param);
 }
-bool CUT_FP_MAC_UNIFIED_UTIL::is_fully_registered(const CDB_ATOM_NODE* atom) const { return m_util->is_fully_registered(atom); }
+bool CUT_FP_MAC_UNIFIED_UTIL::is_fully_registered(const CDB_ATOM_NODE* atom) const { return util()->is_fully_registered(atom); }
 bool CUT_FP_MAC_UNIFIED_UTIL::is_port_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, short level) const {
-  return m_util->is_port_registered(atom, port, static_cast<unsigned short>(level));
+  return util()->is_port_registered(atom, port, static_cast<unsigned short>(level));
 }
 bool CUT_FP_MAC_UNIFIED_UTIL::is_port_registered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) const {
-  return m_util->is_port_registered(atom, port);
+  return util()->is_port_registered(atom, port);
 }
 
 bool CUT_FP_MAC_UNIFIED_UTIL::has_unregistered_timing_critical_register(const CDB_ATOM_NODE* atom) const {
-  const uint32_t mask = m_util->timing_critical_clock_param_mask(atom);
+  const uint32_t mask = util()->timing_critical_clock_param_mask(atom);
   for (unsigned i = 0; i < CUT_FP_MAC_UTIL::kAllParams; ++i) {
     if (((mask >> i) & 1u) == 0) continue;
     const CGA_ENUM_DATA_ENUM param = CUT_FP_MAC_UTIL::s_all_register_clock_params[i];

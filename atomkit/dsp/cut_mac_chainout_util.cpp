@@ -27,11 +27,11 @@ struct CHAIN_BIT {
   bool constant() const { return connected() && is_tied(term); }
 };
 
-// The chain-in bits below the width, from one walk over the atom's terms.
+// The chain-in bits below the width that a term can have, from one walk over the atom's terms.
 std::vector<CHAIN_BIT> chain_bits(const CDB_ATOM_NODE* atom, unsigned width) {
-  std::vector<CHAIN_BIT> bits(width);
+  std::vector<CHAIN_BIT> bits(bits_held(width));
   for_each_iterm(atom, DB_CHAININ, [&](const CDB_ATOM_ITERM* term) {
-    if (term->get_index() >= width || bits[term->get_index()].term != nullptr) return;
+    if (term->get_index() >= bits.size() || bits[term->get_index()].term != nullptr) return;
     CHAIN_BIT& bit = bits[term->get_index()];
     bit.term = term;
     if (bit.connected() && !bit.constant()) bit.source = term->get_source(CDB_TRAVERSE::FLATTEN);
@@ -137,6 +137,8 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac)
                      atom_mac);
     }
   }
+  // Bits above those a term can have count as open (an atom never has every bit a port can name, so
+  // a chain input in use has been refused above).
   if (counted > 0 && counted < width) {
     return finding(make_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT(path(atom_mac), iport_name(DB_CHAININ)),
                    atom_mac);
@@ -147,14 +149,14 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac)
 bool CUT_MAC_CHAINOUT_UTIL::chainout_connections(CDB_ATOM_NODE* atom_mac, bool all_or_none) {
   const unsigned width = m_basic_util->get_output_port_width(atom_mac, nullptr, DB_CHAINOUT);
   if (width == 0) return true;
-  // The chain-out bits below the width, from one walk over the atom's terms.
-  std::vector<const CDB_ATOM_OTERM*> outs(width, nullptr);
+  // The chain-out bits below the width that a term can have, from one walk over the atom's terms.
+  std::vector<const CDB_ATOM_OTERM*> outs(bits_held(width), nullptr);
   for_each_oterm(atom_mac, DB_CHAINOUT, [&](const CDB_ATOM_OTERM* term) {
-    if (term->get_literal_index() < width && outs[term->get_literal_index()] == nullptr) outs[term->get_literal_index()] = term;
+    if (term->get_literal_index() < outs.size() && outs[term->get_literal_index()] == nullptr) outs[term->get_literal_index()] = term;
   });
   bool bad = false;
   unsigned counted = 0;
-  for (unsigned i = 0; i < width && !bad; ++i) {
+  for (unsigned i = 0; i < outs.size() && !bad; ++i) {
     const CDB_ATOM_OTERM* out = outs[i];
     if (out == nullptr || !out->has_fanout(CDB_TRAVERSE::FLATTEN)) continue;
     ++counted;

@@ -2,6 +2,7 @@
 // for messages, term walks and the dump files. Internal to the dsp area.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_attr_bounds.h"
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -209,12 +211,16 @@ void for_each_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn
     if (term->get_port_type() == port) fn(term);
   });
 }
+// The bits of a port an atom can have. A width parameter set by a caller may name more; the bits
+// above are never there.
+inline unsigned bits_held(unsigned width) { return std::min(width, platform::CDB_PORT_BITS_MAX); }
+
 // Marks of the bits 0..n-1 of a port: inline up to 256 bits (no allocation per check), on the heap
-// beyond. Marks at n or above are ignored.
+// beyond. Marks at n or above are ignored, and so are marks of bits no term can have.
 class BIT_MARKS {
  public:
-  explicit BIT_MARKS(unsigned n) : m_n(n) {
-    if (n > kInlineBits) m_heap.assign((n + 63) / 64, 0);
+  explicit BIT_MARKS(unsigned n) : m_n(bits_held(n)) {
+    if (m_n > kInlineBits) m_heap.assign((m_n + 63) / 64, 0);
   }
   void set(unsigned i) {
     if (i < m_n) words()[i / 64] |= uint64_t{1} << (i % 64);

@@ -8,8 +8,11 @@
 //   if (!quiet.is_legal(atom)) ...
 // Families 15 and 54 are served by the Dravon utility, 52 by the Pelgar one, 29 and 44 by the
 // Halvrin one. A family taken from the current device whose device has the trait
-// USES_DSP_FROM_PREVIOUS_FAMILY is served as Pelgar (base family Halvrin only). The facade owns its
-// utility; it moves but does not copy.
+// USES_DSP_FROM_PREVIOUS_FAMILY is served as Pelgar (base family Halvrin only). Another family given
+// outright is an internal error; taken from the current device (a netlist file can hold such atoms
+// for any device), the facade has no utility: is_legal reports ECUT_ATOM_CONTENT_NOT_SUPPORTED
+// (unless told not to post) and answers false, the other questions are internal errors. The facade
+// owns its utility; it moves but does not copy.
 
 #include <memory>
 #include <vector>
@@ -58,5 +61,11 @@ class CUT_FP_MAC_UNIFIED_UTIL {
   CUT_FP_MAC_UTIL* get_util() const { return m_util.get(); }
 
  private:
+  // The utility; an internal error for a facade without one (its device's family has no blocks).
+  CUT_FP_MAC_UTIL* util() const;
+
   std::unique_ptr<CUT_FP_MAC_UTIL> m_util;
+  // The current device's family when it has no floating-point blocks (the facade then has no utility).
+  DEV_FAMILY_ENUM m_family_without_block = DEV_FAMILY_INVALID;
+  bool m_dont_post_error_messages = false;
 };

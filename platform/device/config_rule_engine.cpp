@@ -107,6 +107,11 @@ struct PMA_RULE_READER {
     return true;
   }
 
+  // A condition or a list of legal values names its parameter, as a text of a list is not empty.
+  bool parameter_named(const boost::json::key_value_pair& member, std::string_view what) const {
+    return !member.key().empty() || check.fail_key(member, std::string(what) + " names an empty parameter");
+  }
+
   bool row(const value& v, CONFIG_RULE* out) const {
     const boost::json::object* object = check.object(v, "a rule");
     if (object == nullptr || !check.known_keys(*object, {"when", "range", "legal"}, "a rule")) return false;
@@ -114,6 +119,7 @@ struct PMA_RULE_READER {
       const boost::json::object* conditions = check.object(*when, "\"when\"");
       if (conditions == nullptr) return false;
       for (const auto& member : *conditions) {
+        if (!parameter_named(member, "\"when\"")) return false;
         CONFIG_RULE::TEXT_CONDITION c{std::string(member.key()), {}};
         if (!text_list(member.value(), "the texts of \"" + c.parameter + "\"", &c.accepted)) return false;
         out->texts.push_back(std::move(c));
@@ -123,6 +129,7 @@ struct PMA_RULE_READER {
       const boost::json::object* conditions = check.object(*range, "\"range\"");
       if (conditions == nullptr) return false;
       for (const auto& member : *conditions) {
+        if (!parameter_named(member, "\"range\"")) return false;
         CONFIG_RULE::RANGE_CONDITION c{std::string(member.key()), 0, 0};
         const std::string what = "the range of \"" + c.parameter + "\"";
         const boost::json::array* bounds = check.array(member.value(), what);
@@ -142,6 +149,7 @@ struct PMA_RULE_READER {
     if (values == nullptr) return false;
     if (values->empty()) return check.fail(*legal, "\"legal\" must name a parameter");
     for (const auto& member : *values) {
+      if (!parameter_named(member, "\"legal\"")) return false;
       CONFIG_RULE::LEGAL l{std::string(member.key()), {}};
       if (!text_list(member.value(), "the legal values of \"" + l.parameter + "\"", &l.values)) return false;
       out->legal.push_back(std::move(l));

@@ -264,7 +264,7 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const { return get_source(CDB_TRAVERSE::FLATTEN); }
 
 bool CDB_ATOM_ITERM::set_global_type(int type) {
-  if (type < -16 || type > 15) return false;
+  if (type < 0 || type >= CDB_ATOM_ITERM_GLOBAL_TYPE_END) return false;
   m_extra = static_cast<uint8_t>((m_extra & ~0x1Fu) | (static_cast<unsigned>(type) & 0x1Fu));
   return true;
 }

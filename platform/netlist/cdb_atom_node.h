@@ -129,8 +129,9 @@ class CDB_ATOM_ITERM {
   void set_global(bool on) { set_flag(kGlobal, on); }
   bool is_special_for_assembler() const { return m_flags & kSpecialAsm; }
   void set_special_for_assembler(bool on) { set_flag(kSpecialAsm, on); }
-  // The global type, a 5-bit signed value (-16..15).
+  // The global type, 0 .. CDB_ATOM_ITERM_GLOBAL_TYPE_END - 1, kept in a 5-bit signed field.
   int get_global_type() const { return static_cast<int8_t>(static_cast<uint8_t>(m_extra << 3)) >> 3; }
+  // False, changing nothing, for a value outside the global types' table.
   bool set_global_type(int type);
 
   // Usage-as: other port types this input also serves.

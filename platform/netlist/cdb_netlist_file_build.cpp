@@ -13,6 +13,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_netlist_file_reader.h"
+#include "platform/netlist/cdb_attr_bounds.h"
 #include "platform/netlist/cdb_pll_parameters.h"
 
 namespace platform::cdb_file::reader {
@@ -106,6 +107,12 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
     std::string why;
     if (!cdb_pll_parameters_from_text(r.pll, &pll, &why)) {
       return fail_at_with(r.at_pll, [&] { return atom_text() + ": \"pll\": " + why; });
+    }
+  }
+  if (r.attrs) {
+    std::string why;
+    if (!platform::cdb_attrs_within_bounds(r.type, *r.attrs, &why)) {
+      return fail_at_with(r.at_attrs, [&] { return atom_text() + ": " + why; });
     }
   }
   if (cdb_atom_type_has_kind(r.type, CDB_KIND_BOX) && r.type != CDB_ATOM_BLACKBOX_ENUM) {

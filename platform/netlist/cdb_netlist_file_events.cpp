@@ -128,6 +128,9 @@ bool NETLIST_HANDLER::key(std::string_view text) {
       case F_PLL:
         r.at_pll = here();
         break;
+      case F_ATTRS:
+        r.at_attrs = here();
+        break;
       case F_BOUNDARY:
         r.at_boundary = here();
         break;
@@ -607,7 +610,7 @@ bool NETLIST_HANDLER::iopt_value(FRAME& f, const VALUE& v) {
     case F_ASM:
       return flag(v, "\"asm\"", &slot.special_asm);
     case F_GTYPE:
-      if (!integer(v, "\"gtype\"", -16, 15, &n)) return false;
+      if (!integer(v, "\"gtype\"", 0, CDB_ATOM_ITERM_GLOBAL_TYPE_END - 1, &n)) return false;
       slot.global_type = static_cast<int8_t>(n);
       return true;
     case F_USAGE:

@@ -609,7 +609,7 @@ bool ATOM_SCANNER::iterm(scan::CURSOR& c, ATOM_REC& r) {
   if (option("global\":") && !c.boolean(&slot.global)) return false;
   if (option("gtype\":")) {
     int64_t gtype = 0;
-    if (!c.i64(-16, 15, &gtype)) return false;
+    if (!c.i64(0, CDB_ATOM_ITERM_GLOBAL_TYPE_END - 1, &gtype)) return false;
     slot.global_type = static_cast<int8_t>(gtype);
   }
   if (option("asm\":") && !c.boolean(&slot.special_asm)) return false;

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <boost/json.hpp>
+#include <boost/json/basic_parser_impl.hpp>
 
 namespace {
 
@@ -305,6 +309,134 @@ void append_external(std::string& t, const char* key, const EXTERNAL& ep) {
   t += "}";
 }
 
+// The keys of the records, in the writer's order; a key not listed has no place (the reader refuses
+// it as unknown).
+const char* const k_top_keys[] = {"type", "compensate", "real_internal", "user_internal", "real_external", "user_external"};
+
+int top_rank(std::string_view key) {
+  for (int i = 0; i < static_cast<int>(std::size(k_top_keys)); ++i) {
+    if (key == k_top_keys[i]) return i;
+  }
+  return -1;
+}
+
+int internal_rank(std::string_view key) {
+  int rank = 0;
+  for (const INTERNAL_ITEM& item : k_internal_items) {
+    if (key == item.name) return rank;
+    ++rank;
+  }
+  if (key == "counters") return rank;
+  return key == "clocks" ? rank + 1 : -1;
+}
+
+int external_rank(std::string_view key) {
+  int rank = 0;
+  auto find = [&](const auto& items) {
+    for (const auto& item : items) {
+      if (key == item.name) return true;
+      ++rank;
+    }
+    return false;
+  };
+  if (find(k_external_ints) || find(k_external_floats) || find(k_external_strings)) return rank;
+  return key == "outputs" ? rank : -1;
+}
+
+// Events of the record text that watch the order of every object's keys: the parsed tree keeps
+// only the last of a key given twice, so the order is checked as the text is read.
+class KEY_ORDER {
+ public:
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+
+  const std::string& error() const { return m_error; }
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code&) {
+    FRAME frame;
+    if (m_frames.empty()) {
+      frame.rank = &top_rank;
+    } else if (m_frames.size() == 1 && m_frames.back().rank != nullptr) {
+      // A record: the key that opened it says which.
+      const std::string& key = m_frames.back().last;
+      if (key == "real_internal" || key == "user_internal") frame.rank = &internal_rank;
+      if (key == "real_external" || key == "user_external") frame.rank = &external_rank;
+      frame.name = key;
+    }
+    m_frames.push_back(std::move(frame));
+    return true;
+  }
+  bool on_object_end(std::size_t, boost::json::error_code&) { return pop(); }
+  bool on_array_begin(boost::json::error_code&) {
+    m_frames.emplace_back();
+    return true;
+  }
+  bool on_array_end(std::size_t, boost::json::error_code&) { return pop(); }
+  bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    m_key.append(s.data(), s.size());
+    return true;
+  }
+  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    m_key.append(s.data(), s.size());
+    FRAME& frame = m_frames.back();
+    const int rank = frame.rank != nullptr ? frame.rank(m_key) : -1;
+    if (rank >= 0 && rank <= frame.last_rank) {
+      const std::string what = frame.name.empty() ? "\"" + m_key + "\"" : "\"" + frame.name + "\" item \"" + m_key + "\"";
+      m_error = what + (rank == frame.last_rank ? " given twice" : " out of the writer's order");
+      return false;
+    }
+    if (rank >= 0) frame.last_rank = rank;
+    frame.last = std::move(m_key);
+    m_key.clear();
+    return true;
+  }
+  bool on_string_part(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
+  bool on_string(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
+  bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_int64(std::int64_t, boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_uint64(std::uint64_t, boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_double(double, boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_bool(bool, boost::json::error_code&) { return true; }
+  bool on_null(boost::json::error_code&) { return true; }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+ private:
+  struct FRAME {
+    int (*rank)(std::string_view) = nullptr;  // null: an array, or an object whose keys have no order
+    int last_rank = -1;
+    std::string name;  // the record's key
+    std::string last;  // the last key read
+  };
+  bool pop() {
+    m_frames.pop_back();
+    return true;
+  }
+
+  std::vector<FRAME> m_frames;
+  std::string m_key;
+  std::string m_error;
+};
+
+// Whether the text's keys come in the writer's order, each once; false with the first that does
+// not in *error.
+bool keys_in_order(std::string_view text, std::string* error) {
+  boost::json::parse_options options;
+  options.max_depth = 8;
+  boost::json::basic_parser<KEY_ORDER> parser(options);
+  boost::json::error_code ec;
+  parser.write_some(false, text.data(), text.size(), ec);
+  if (!parser.handler().error().empty()) {
+    if (error != nullptr) *error = parser.handler().error();
+    return false;
+  }
+  return true;
+}
+
 struct TEXT_READER {
   std::string* error;
 
@@ -329,8 +461,28 @@ struct TEXT_READER {
     return &v.get_array();
   }
 
-  bool internal(const boost::json::value& v, const std::string& key, INTERNAL* ip) const {
+  // The writer leaves out what equals the default: one set of records has one text.
+  bool default_given(const std::string& what) const { return fail(what + " holds its default value, which is left out"); }
+
+  // A record the writer writes only when something in it differs from the defaults.
+  bool record(const boost::json::value& v, const std::string& key) const {
     if (!v.is_object()) return fail("\"" + key + "\" must be an object");
+    if (v.get_object().empty()) return default_given("\"" + key + "\"");
+    return true;
+  }
+
+  // Rows of a list come in ascending order of their first entry, each once.
+  bool row_in_order(int* last, int first, const std::string& what, const char* entry) const {
+    if (first > *last) {
+      *last = first;
+      return true;
+    }
+    return fail(what + " lists " + entry + " " + std::to_string(first) + (first == *last ? " twice" : " out of order"));
+  }
+
+  bool internal(const boost::json::value& v, const std::string& key, INTERNAL* ip) const {
+    static const INTERNAL k_default;
+    if (!record(v, key)) return false;
     for (const auto& member : v.get_object()) {
       const std::string name(member.key());
       const std::string what = "\"" + key + "\" item \"" + name + "\"";
@@ -339,6 +491,7 @@ struct TEXT_READER {
       for (const INTERNAL_ITEM& item : k_internal_items) {
         if (name != item.name) continue;
         if (!int32(member.value(), what, INT32_MIN, INT32_MAX, &value)) return false;
+        if (value == (k_default.*item.get)()) return default_given(what);
         (ip->*item.set)(value);
         known = true;
       }
@@ -346,7 +499,7 @@ struct TEXT_READER {
       if (name == "counters") {
         const boost::json::array* list = rows(member.value(), what, 10);
         if (list == nullptr) return false;
-        std::set<int> seen;
+        int last = -1;
         for (const boost::json::value& row_value : *list) {
           const boost::json::array& row = row_value.get_array();
           int f[10];
@@ -355,7 +508,9 @@ struct TEXT_READER {
             const long long hi = i == 0 ? CDB_PLL_COUNTER_COUNT - 1 : i >= 8 ? 1 : INT32_MAX;
             if (!int32(row[i], "an entry of " + what, lo, hi, &f[i])) return false;
           }
-          if (!seen.insert(f[0]).second) return fail(what + " lists counter " + std::to_string(f[0]) + " twice");
+          if (!row_in_order(&last, f[0], what, "counter")) return false;
+          const CDB_PLL_COUNTER_SETTINGS settings{f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8] != 0, f[9] != 0};
+          if (settings == CDB_PLL_COUNTER_SETTINGS()) return default_given(what + " row of counter " + std::to_string(f[0]));
           ip->set_counter_high(f[0], f[1]);
           ip->set_counter_low(f[0], f[2]);
           ip->set_counter_initial(f[0], f[3]);
@@ -371,7 +526,7 @@ struct TEXT_READER {
       if (name == "clocks") {
         const boost::json::array* list = rows(member.value(), what, 2);
         if (list == nullptr) return false;
-        std::set<int> seen;
+        int last = -1;
         for (const boost::json::value& row_value : *list) {
           const boost::json::array& row = row_value.get_array();
           int slot = 0, counter = 0;
@@ -380,7 +535,7 @@ struct TEXT_READER {
             return false;
           }
           if (!is_slot(slot)) return fail(what + ": " + std::to_string(slot) + " is not an output slot");
-          if (!seen.insert(slot).second) return fail(what + " lists output slot " + std::to_string(slot) + " twice");
+          if (!row_in_order(&last, slot, what, "output slot")) return false;
           ip->set_clk_counter_by_slot(slot, counter);  // the counter rows say whether it is used
         }
         continue;
@@ -391,7 +546,8 @@ struct TEXT_READER {
   }
 
   bool external(const boost::json::value& v, const std::string& key, EXTERNAL* ep) const {
-    if (!v.is_object()) return fail("\"" + key + "\" must be an object");
+    static const EXTERNAL k_default;
+    if (!record(v, key)) return false;
     for (const auto& member : v.get_object()) {
       const std::string name(member.key());
       const std::string what = "\"" + key + "\" item \"" + name + "\"";
@@ -400,6 +556,7 @@ struct TEXT_READER {
         if (name != item.name) continue;
         int value = 0;
         if (!int32(member.value(), what, INT32_MIN, INT32_MAX, &value)) return false;
+        if (value == (k_default.*item.get)()) return default_given(what);
         (ep->*item.set)(value);
         known = true;
       }
@@ -409,12 +566,14 @@ struct TEXT_READER {
         if (!value.is_number()) return fail(what + " must be a number");
         const double d = value.to_number<double>();
         if (!std::isfinite(d) || std::fabs(d) > 3.4028234663852886e38) return fail(what + " must be a finite float");
+        if (static_cast<float>(d) == 0) return default_given(what);
         (ep->*item.set)(static_cast<float>(d));
         known = true;
       }
       for (const EXTERNAL_STRING_ITEM& item : k_external_strings) {
         if (name != item.name) continue;
         if (!member.value().is_string()) return fail(what + " must be a string");
+        if (member.value().get_string().empty()) return default_given(what);
         (ep->*item.set)(std::string(member.value().get_string()));
         known = true;
       }
@@ -422,7 +581,7 @@ struct TEXT_READER {
       if (name == "outputs") {
         const boost::json::array* list = rows(member.value(), what, 8);
         if (list == nullptr) return false;
-        std::set<int> seen;
+        int last = -1;
         for (const boost::json::value& row_value : *list) {
           const boost::json::array& row = row_value.get_array();
           int f[8];
@@ -432,9 +591,10 @@ struct TEXT_READER {
             if (!int32(row[i], "an entry of " + what, lo, hi, &f[i])) return false;
           }
           if (!is_slot(f[0])) return fail(what + ": " + std::to_string(f[0]) + " is not an output slot");
-          if (!seen.insert(f[0]).second) return fail(what + " lists output slot " + std::to_string(f[0]) + " twice");
-          CDB_PLL_CLOCK_SETTINGS* clock = ep->clock_by_slot(f[0]);
-          *clock = {f[1], f[2], f[3], f[4], f[5], f[6] != 0, f[7] != 0};
+          if (!row_in_order(&last, f[0], what, "output slot")) return false;
+          const CDB_PLL_CLOCK_SETTINGS settings{f[1], f[2], f[3], f[4], f[5], f[6] != 0, f[7] != 0};
+          if (settings == CDB_PLL_CLOCK_SETTINGS()) return default_given(what + " row of output slot " + std::to_string(f[0]));
+          *ep->clock_by_slot(f[0]) = settings;
         }
         continue;
       }
@@ -465,13 +625,19 @@ bool cdb_pll_parameters_from_text(std::string_view text, CDB_ATOM_PLL_PARAMETERS
   TEXT_READER reader{error};
   if (ec) return reader.fail("not a JSON text (" + ec.message() + ")");
   if (!root.is_object()) return reader.fail("must be an object");
+  if (!keys_in_order(text, error)) return false;
   CDB_ATOM_PLL_PARAMETERS p;
+  // The type and the compensated clock: -1, the default of both, is left out.
+  auto set = [&](const boost::json::value& v, const char* what, int hi, int* out) {
+    if (!reader.int32(v, what, -1, hi, out)) return false;
+    return *out != -1 || reader.default_given(what);
+  };
   for (const auto& member : root.get_object()) {
     const std::string key(member.key());
     if (key == "type") {
-      if (!reader.int32(member.value(), "\"type\"", CDB_PLL_TYPE_INVALID, CDB_PLL_TYPE_MAX - 1, &p.pll_type)) return false;
+      if (!set(member.value(), "\"type\"", CDB_PLL_TYPE_MAX - 1, &p.pll_type)) return false;
     } else if (key == "compensate") {
-      if (!reader.int32(member.value(), "\"compensate\"", -1, CDB_PLL_CLOCK_TYPE_MAX - 1, &p.compensate_clock)) return false;
+      if (!set(member.value(), "\"compensate\"", CDB_PLL_CLOCK_TYPE_MAX - 1, &p.compensate_clock)) return false;
     } else if (key == "real_internal" || key == "user_internal") {
       if (!reader.internal(member.value(), key, key == "real_internal" ? &p.real_internal : &p.user_internal)) return false;
     } else if (key == "real_external" || key == "user_external") {

@@ -142,11 +142,30 @@ TEST_F(DspPravix, FacadePicksTheUtilityOfTheDevice) {
     EXPECT_EQ(facade.get_port_width(a, DB_OPORT_CASCADE_DATA_OUT), 0);
     EXPECT_TRUE(posted_texts().empty());
   }
-  EXPECT_EQ(internal_error_text([] {
-              platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
-              CUT_DSP_PRAVIX_UNIFIED_UTIL facade;
-            }),
-            "Unsupported device family requested for CUT_DSP_PRAVIX_UNIFIED_UTIL");
+  // A device of a family without DSP-pravix blocks (a netlist file may hold such an atom for any
+  // device): the answers of no block, and a check of an atom reports it and finds it illegal.
+  for (const DEV_FAMILY_ENUM device_family : {DEV_FAMILY_DRAVON, DEV_FAMILY_HALVRIN}) {
+    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(device_family));
+    platform::CGA_SCOPED_FAMILY family(67);
+    NETLIST_BUILDER nb("elsewhere");
+    CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, false);
+    for (const bool dont_post : {false, true}) {
+      const CUT_DSP_PRAVIX_UNIFIED_UTIL facade(dont_post);
+      EXPECT_EQ(facade.get_util(), nullptr);
+      clear_messages();
+      EXPECT_FALSE(facade.is_legal(a));
+      EXPECT_TRUE(facade.is_legal(nullptr));
+      EXPECT_EQ(facade.get_rk_dsp_pravix_mode(a), CDB_RK_DSP_PRAVIX_DSP_MODE_TENSOR_FP);
+      EXPECT_EQ(facade.get_port_width(a, DB_IPORT_PRAVIX_DATA_IN), 0);
+      const std::vector<std::string> expected =
+          dont_post ? std::vector<std::string>{}
+                    : std::vector<std::string>{"Atom \"" + std::string(a->get_name().str()) + "\" of type \"" +
+                                               cdb_atom_type_name(a->get_atom_type()) +
+                                               "\" cannot be handled: the device's family " +
+                                               dstr_get_user_string(device_family) + " has no DSP-pravix blocks"};
+      EXPECT_EQ(posted_texts(), expected) << dstr_get_user_string(device_family);
+    }
+  }
   EXPECT_EQ(internal_error_text([] {
               platform::SCOPED_CURRENT_DEVICE none;
               CUT_DSP_PRAVIX_UNIFIED_UTIL facade;

@@ -301,6 +301,26 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
   EXPECT_EQ(internal_error_text([] { CUT_FP_MAC_UNIFIED_UTIL facade(false, static_cast<DEV_FAMILY_ENUM>(28)); }),
             "Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
   EXPECT_EQ(internal_error_text([] { CUT_FP_MAC_UNIFIED_UTIL facade; }), "dev_device != nullptr");
+  {
+    // A device whose family has no floating-point blocks: a netlist file may still hold one, which a
+    // check reports; any other question of the facade is a caller's mistake.
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN_RK));
+    platform::CGA_SCOPED_FAMILY family(29);
+    CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_HALVRIN_FP_MAC_ENUM, "fp_rk", {}, {});
+    for (const bool dont_post : {false, true}) {
+      CUT_FP_MAC_UNIFIED_UTIL facade(dont_post);
+      EXPECT_EQ(facade.get_util(), nullptr);
+      clear_messages();
+      EXPECT_FALSE(facade.is_legal(atom));
+      const std::vector<std::string> expected =
+          dont_post ? std::vector<std::string>{}
+                    : std::vector<std::string>{"Atom \"fp_rk\" of type \"CDB_ATOM_HALVRIN_FP_MAC_ENUM\" cannot be handled: "
+                                               "the device's family Halvrin RK has no floating-point DSP blocks"};
+      EXPECT_EQ(posted_texts(), expected);
+      EXPECT_EQ(internal_error_text([&] { (void)facade.get_fp_mode(atom); }),
+                "Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
+    }
+  }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_HALVRIN).get_all_register_clock_params().size(), 16u);
 }

@@ -7,6 +7,7 @@
 #include "cut_mac_util_class_gen.h"
 #include "cut_msg_factories.h"
 #include "dsp_fixture.h"
+#include "tests/support/largest_allocation.h"
 
 namespace dsp_test {
 namespace {
@@ -145,6 +146,41 @@ TEST_F(CutMacChainoutUtil, ConnectionFindings) {
        {}, true},
   };
   run(cases);
+}
+
+// A Halvrin block's chain width set beyond the bits a port can have: the bits above are open, as
+// any bit without a term, and the checks take no more memory than the port's bits (2^32 - 1 once
+// asked for 64 GB).
+TEST_F(CutMacChainoutUtil, ChainWidthsBeyondAPortsBits) {
+  const unsigned by_chainout = CUT_MSG_ID_ECUT_CUT_MAC_CHAININ_MUST_BE_CONNECTED_BY_CHAINOUT;
+  const struct {
+    unsigned width;
+    bool use;
+    bool chained;   // the 64 chain bits wired from a feeder
+    bool constant;  // chain bit 3 tied to GND instead
+    std::vector<unsigned> ids;
+  } cases[] = {
+      {65536, false, false, false, {}},
+      {65537, true, false, false, {}},
+      {4294967295u, false, false, false, {}},
+      {4294967295u, true, true, false, {}},
+      {4294967295u, false, true, true, {by_chainout}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.use ? " adder on" : " adder off") + (c.chained ? " chained" : "") +
+                 (c.constant ? " with a constant bit" : ""));
+    platform::CGA_SCOPED_FAMILY family(29);
+    const auto util = chainout_of(29);
+    CDB_ATOM_NODE* atom = block("w" + std::to_string(m_next++), CDB_MAC_MODE_M18X18_SUMOF2, c.use);
+    if (c.chained) chain(feeder(), atom, 0, c.constant ? 3 : 64);
+    if (c.constant) b.gnd(atom, DB_CHAININ, 3);
+    set_uint(atom, CGA_UINT_CHAIN_INOUT_WIDTH, c.width);
+    clear_messages();
+    const platform::test::LARGEST_ALLOCATION largest;
+    EXPECT_EQ(util->is_legal(atom, nullptr), c.ids.empty());
+    EXPECT_LE(largest.bytes(), size_t{2} << 20);
+    EXPECT_EQ(posted_ids(), c.ids);
+  }
 }
 
 TEST_F(CutMacChainoutUtil, AdderAndAccumulatorUse) {

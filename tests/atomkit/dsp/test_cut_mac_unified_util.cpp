@@ -17,6 +17,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/largest_allocation.h"
 
 namespace dsp_test {
 namespace {
@@ -189,6 +190,25 @@ TEST_F(CutMacUnifiedUtil, DravonCommonCheckWidthsAndFloatingBits) {
   clear_messages();
   EXPECT_FALSE(common.is_legal(atom, nullptr));
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM});
+}
+
+// A width parameter set beyond the bits a port can have (a term's index is 16 bits) names bits the
+// atom cannot have: a finding, with no more memory than the port's bits take, whatever the number
+// (2^32 - 63 and above once wrapped the count of words to nothing).
+TEST_F(CutMacUnifiedUtil, OutputWidthsBeyondAPortsBitsAreFindings) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  CUT_MAC_UNIFIED_UTIL facade(DEV_FAMILY_DRAVON);
+  CUT_MAC_COMMON_UTIL& common = *facade.get_common_util();
+  CDB_ATOM_NODE* atom = block("wide");
+  for (const unsigned width : {257u, 65536u, 65537u, 4294967232u, 4294967233u, 4294967295u}) {
+    SCOPED_TRACE(width);
+    set_uint(atom, CGA_UINT_RESULT_A_WIDTH, width);
+    clear_messages();
+    const platform::test::LARGEST_ALLOCATION largest;
+    EXPECT_FALSE(common.is_legal(atom, nullptr));
+    EXPECT_LE(largest.bytes(), size_t{64} << 10);
+    EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_MAC_PORT_WIDTH_MISMATCH_PARAM});
+  }
 }
 
 // The Halvrin common utility runs the Halvrin rule list: a mode the base family's block lacks is

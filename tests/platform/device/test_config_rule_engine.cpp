@@ -109,6 +109,10 @@ TEST(ConfigRuleEngine, MistakesOfARuleFileNameTheirPlace) {
       {"[\"e1\", \"i1\"]", "[\"e1\", \"e1\"]", "x.pma.json:11:40: the texts of \"speed_grade\" holds \"e1\" twice"},
       {"[\"e1\", \"i1\"]", "[]", "x.pma.json:11:33: the texts of \"speed_grade\" must not be empty"},
       {"[\"e1\", \"i1\"]", "[\"\"]", "x.pma.json:11:34: the texts of \"speed_grade\" holds an empty text"},
+      // A parameter's name, like a text, is not empty: in each of the three places a rule names one.
+      {"\"speed_grade\": [\"e1\", \"i1\"]", "\"\": [\"e1\", \"i1\"]", "x.pma.json:11:18: \"when\" names an empty parameter"},
+      {"\"datarate_bps\": [0, 10]", "\"\": [0, 10]", "x.pma.json:11:58: \"range\" names an empty parameter"},
+      {"\"gt\": [\"TRUE\"]", "\"\": [\"TRUE\"]", "x.pma.json:12:94: \"legal\" names an empty parameter"},
       {"\"legal\": {\"power_mode\": [\"MID_POWER\"]}", "\"legal\": {}", "x.pma.json:13:54: \"legal\" must name a parameter"},
       {", \"legal\": {\"power_mode\": [\"MID_POWER\"]}", "", "x.pma.json:13:8: a rule needs \"legal\""},
       {"\"range\": {\"datarate_bps\": [5, 20]}", "\"ranges\": {}", "x.pma.json:13:9: unknown key \"ranges\""},

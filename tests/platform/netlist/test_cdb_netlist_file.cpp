@@ -304,7 +304,7 @@ NETLIST_PTR build_every_field() {
   CDB_ATOM_ITERM* clk = b.in(f, DB_CLOCK);
   clk->set_virtual(true);
   clk->set_global(true);
-  clk->set_global_type(-5);
+  clk->set_global_type(12);
   clk->set_special_for_assembler(true);
   CDB_ATOM_ITERM* cb = b.in(c, DB_DATA_B);
   cb->set_usage(DB_DATA_C);
@@ -1023,8 +1023,19 @@ const BAD_CASE k_bad_cases[] = {
      "unknown key \"loud\" in input term options", "\"loud\"", 0},
     {"bad constant", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"const":"high"}])",
      "\"const\": expected \"vcc\" or \"gnd\", found \"high\"", "\"high\"", 0},
-    {"global type out of range", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"gtype":16}])",
-     "\"gtype\": 16 is out of range (-16..15)", "16}", 0},
+    {"global type above its table", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"gtype":13}])",
+     "\"gtype\": 13 is out of range (0..12)", "13}", 0},
+    {"global type below its table", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"gtype":-1}])",
+     "\"gtype\": -1 is out of range (0..12)", "-1}", 0},
+    {"clock buffer's clock type above its table", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")",
+     R"("type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"f","attrs":{"enum":{"CGA_ENUM_CLOCK_TYPE":8}})",
+     "atom 1: attribute \"CGA_ENUM_CLOCK_TYPE\": 8 lies outside 0 .. 7 (clock type)", "\"attrs\"", 0},
+    {"DSP port width above a port's bits", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")",
+     R"("type":"CDB_ATOM_DRAVON_MAC_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_RESULT_A_WIDTH":65537}})",
+     "atom 1: attribute \"CGA_UINT_RESULT_A_WIDTH\": 65537 lies outside 0 .. 65536 (bits of a port)", "\"attrs\"", 0},
+    {"bounded attribute before the type", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")",
+     R"("attrs":{"uint":{"CGA_UINT_PORT_A_ADDRESS_WIDTH":4294967296}},"type":"CDB_ATOM_DRAVON_RAM_BLOCK_ENUM","name":"f")",
+     "atom 1: attribute \"CGA_UINT_PORT_A_ADDRESS_WIDTH\": 4294967296 lies outside 0 .. 65536 (bits of a port)", "\"attrs\"", 0},
     {"usage twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A","DB_DATA_A"]}])",
      "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
     {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
@@ -1209,6 +1220,21 @@ INSTANTIATE_TEST_SUITE_P(Table, CdbNetlistFileBad, ::testing::ValuesIn(k_bad_cas
 TEST(CdbNetlistFile, TheBaseTextsOfTheTableAreValid) {
   EXPECT_NE(load(k_flat), nullptr);
   EXPECT_NE(load(hier_text()), nullptr);
+}
+
+// The other side of the bounds of the table above: the largest value of each loads, and the bounds
+// are those of the atom's kind (a register may hold any number under a DSP width's name).
+TEST(CdbNetlistFile, BoundedValuesAtTheirLimitsLoad) {
+  const std::string ff = R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")";
+  for (const std::string to : {
+           R"("type":"CDB_ATOM_DRAVON_MAC_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_RESULT_A_WIDTH":65536}})",
+           R"("type":"CDB_ATOM_HALVRIN_MAC_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_CHAIN_INOUT_WIDTH":0}})",
+           R"("type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"f","attrs":{"enum":{"CGA_ENUM_CLOCK_TYPE":7}})",
+           R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_RESULT_A_WIDTH":4294967295}})",
+       }) {
+    const std::string text = change(k_flat, ff.c_str(), to.c_str());
+    EXPECT_NE(load(text), nullptr) << to;
+  }
 }
 
 // Every proper prefix of a valid text is refused (no crash, no leak) at its end.

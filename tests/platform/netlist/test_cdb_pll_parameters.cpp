@@ -145,14 +145,44 @@ TEST(CdbPllParameters, TextRoundTripAndRefusedTexts) {
       {"{\"user_internal\":{\"counters\":[[25,0,0,0,0,0,0,0,0,0]]}}", "must lie within 0 .. 24"},
       {"{\"user_internal\":{\"counters\":[[1,0,0,0,0,0,0,0,2,0]]}}", "must lie within 0 .. 1"},
       {"{\"user_internal\":{\"counters\":[[1,0,0]]}}", "must hold 10 integers"},
-      {"{\"user_internal\":{\"counters\":[[1,0,0,0,0,0,0,0,0,0],[1,0,0,0,0,0,0,0,0,0]]}}", "lists counter 1 twice"},
+      {"{\"user_internal\":{\"counters\":[[1,1,0,0,0,0,0,0,0,0],[1,2,0,0,0,0,0,0,0,0]]}}", "lists counter 1 twice"},
       {"{\"real_internal\":{\"clocks\":[[12,1]]}}", "12 is not an output slot"},
       {"{\"real_internal\":{\"clocks\":[[0,1],[0,2]]}}", "lists output slot 0 twice"},
       {"{\"real_internal\":{\"clocks\":[[0,-1]]}}", "must lie within 0 .. 24"},
+      {"{\"real_internal\":{\"clocks\":[[0]]}}", "must hold 2 integers"},
       {"{\"real_external\":{\"phase_margin\":1e39}}", "must be a finite float"},
       {"{\"real_external\":{\"down_spread\":5}}", "must be a string"},
       {"{\"real_external\":{\"outputs\":[[18,0,0,0,0,0,0,0]]}}", "18 is not an output slot"},
       {"{\"user_external\":7}", "\"user_external\" must be an object"},
+      // One set of records has one text: each key once, in the writer's order, only what differs
+      // from the defaults.
+      {"{\"type\":1,\"type\":2}", "\"type\" given twice"},
+      {"{\"typ\\u0065\":1,\"type\":2}", "\"type\" given twice"},
+      {"{\"real_internal\":{\"m\":2},\"real_internal\":{\"n\":2}}", "\"real_internal\" given twice"},
+      {"{\"real_internal\":{\"m\":2,\"m\":3}}", "\"real_internal\" item \"m\" given twice"},
+      {"{\"compensate\":1,\"type\":1}", "\"type\" out of the writer's order"},
+      {"{\"user_external\":{\"bandwidth\":1},\"real_external\":{\"bandwidth\":1}}", "\"real_external\" out of the writer's order"},
+      {"{\"real_internal\":{\"n\":2,\"m\":3}}", "\"real_internal\" item \"m\" out of the writer's order"},
+      {"{\"real_internal\":{\"counters\":[[1,1,0,0,0,0,0,0,0,0]],\"m\":3}}", "\"real_internal\" item \"m\" out of the writer's order"},
+      {"{\"real_internal\":{\"clocks\":[[0,1]],\"counters\":[[1,1,0,0,0,0,0,0,0,0]]}}", "item \"counters\" out of the writer's order"},
+      {"{\"user_external\":{\"phase_margin\":1.5,\"bandwidth\":2}}", "\"user_external\" item \"bandwidth\" out of the writer's order"},
+      {"{\"user_external\":{\"down_spread\":\"a\",\"jitter_peak\":2}}", "item \"jitter_peak\" out of the writer's order"},
+      {"{\"user_external\":{\"outputs\":[[0,1,0,0,0,0,0,0]],\"up_spread\":\"a\"}}", "item \"up_spread\" out of the writer's order"},
+      {"{\"user_internal\":{\"counters\":[[2,1,0,0,0,0,0,0,0,0],[1,1,0,0,0,0,0,0,0,0]]}}", "lists counter 1 out of order"},
+      {"{\"real_internal\":{\"clocks\":[[1,10],[0,10]]}}", "lists output slot 0 out of order"},
+      {"{\"real_external\":{\"outputs\":[[1,1,0,0,0,0,0,0],[0,1,0,0,0,0,0,0]]}}", "lists output slot 0 out of order"},
+      {"{\"type\":-1}", "\"type\" holds its default value"},
+      {"{\"compensate\":-1}", "\"compensate\" holds its default value"},
+      {"{\"real_internal\":{\"m\":0}}", "\"real_internal\" item \"m\" holds its default value"},
+      {"{\"real_internal\":{\"vco_post_scale\":1}}", "item \"vco_post_scale\" holds its default value"},
+      {"{\"real_internal\":{}}", "\"real_internal\" holds its default value"},
+      {"{\"user_external\":{}}", "\"user_external\" holds its default value"},
+      {"{\"user_internal\":{\"counters\":[[3,0,0,0,0,0,0,0,0,0]]}}", "row of counter 3 holds its default value"},
+      {"{\"real_external\":{\"outputs\":[[2,0,0,0,0,0,0,0]]}}", "row of output slot 2 holds its default value"},
+      {"{\"real_external\":{\"bandwidth_type\":0}}", "item \"bandwidth_type\" holds its default value"},
+      {"{\"real_external\":{\"jitter_peak\":0}}", "item \"jitter_peak\" holds its default value"},
+      {"{\"real_external\":{\"jitter_peak\":-0.0}}", "item \"jitter_peak\" holds its default value"},
+      {"{\"real_external\":{\"up_spread\":\"\"}}", "item \"up_spread\" holds its default value"},
   };
   for (const auto& row : rows) {
     CDB_ATOM_PLL_PARAMETERS out = sample();
@@ -160,6 +190,14 @@ TEST(CdbPllParameters, TextRoundTripAndRefusedTexts) {
     EXPECT_FALSE(cdb_pll_parameters_from_text(row.text, &out, &error)) << row.text;
     EXPECT_NE(error.find(row.error), std::string::npos) << row.text << ": " << error;
     EXPECT_EQ(out, sample()) << "a refused text changes nothing";
+  }
+  // The other side of each default and order: a value next to the default, rows in order.
+  for (const char* text : {"{\"type\":0}", "{\"compensate\":17}", "{\"real_internal\":{\"vco_post_scale\":0}}",
+                           "{\"real_internal\":{\"m\":1,\"n\":1,\"counters\":[[1,0,0,0,0,0,0,0,0,1],[2,0,0,0,0,0,0,0,1,0]]}}",
+                           "{\"real_external\":{\"jitter_peak\":0.5,\"up_spread\":\" \",\"outputs\":[[0,0,0,0,0,0,0,1],[1,0,0,0,0,0,1,0]]}}"}) {
+    CDB_ATOM_PLL_PARAMETERS out;
+    EXPECT_TRUE(cdb_pll_parameters_from_text(text, &out, &error)) << text << ": " << error;
+    EXPECT_EQ(cdb_pll_parameters_to_text(out), text);
   }
 }
 

@@ -1,0 +1,187 @@
+// What the fuzz targets that run the library's stages over a loaded netlist share: reading the
+// input as a netlist in a name space, the family a design of its atoms is compiled for, and the IO
+// utility's queries on every pad and buffer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "atomkit/include/cut_atom_io.h"
+#include "atomkit/include/cut_util.h"
+#include "fuzz/fuzz_internal_errors.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_enums.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
+
+namespace platform::fuzz {
+
+// Reads the input as a netlist text and, when it loads, runs `stages` on it in a name space of its
+// own (which gives its atoms their instance names), internal errors being findings and the
+// console spared the findings the stages post.
+template <typename STAGES>
+int run_on_loaded_netlist(const uint8_t* data, size_t size, STAGES&& stages) {
+  abort_on_internal_errors();
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  std::string error;
+  if (!cdb_netlist_from_json(text_of(data, size), "fuzz.json", &netlist, &error)) return 0;
+  HDB_NAME_MGR names;
+  netlist->set_namespace(names.create_namespace("top"));
+  const bool console = msg_set_console(false);
+  stages(*netlist);
+  msg_set_console(console);
+  netlist->set_namespace(nullptr);
+  return 0;
+}
+
+// The IO utility's queries on every pad and buffer, with the device current: navigation of the
+// cell, registers, terminations, electrical settings, delay chains and pins. The attributes the
+// getters take as given are asked for first; a cell without them is reported, as a tool does.
+inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
+  using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
+  using IO = CUT_ATOM_IO;
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
+  const auto held = &IO::has_attributes;
+  const std::unique_ptr<CUT_DELAY_CHAIN_UTIL> chains(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
+  for (CDB_ATOM_NODE* atom : atoms) {
+    if (atom->is_io_pad()) {
+      bool leg = false;
+      (void)IO::get_input_buffer(atom, &leg);
+      (void)IO::get_output_buffer(atom, &leg);
+      std::vector<CDB_ATOM_NODE*> cell;
+      IO::get_io_pad_atoms_all_existing_sub_blocks_non_const(atom, &cell, true);
+      (void)IO::get_in_ff_from_pad(atom, &leg);
+      (void)IO::get_out_ff_from_pad(atom, &leg);
+      (void)IO::get_oe_ff_from_pad(atom, &leg);
+      (void)IO::get_ddio_out_count_from_pad(atom, &leg);
+      (void)io->has_input_register(atom);
+      (void)io->has_output_register(atom);
+      (void)io->has_oe_register(atom);
+      (void)io->get_in_ff_powers_up(atom);
+      (void)io->get_out_ff_powers_up(atom);
+      (void)io->get_oe_ff_powers_up(atom);
+      (void)IO::get_user_pin_name(atom);
+      (void)IO::get_number_of_io_registers(atom);
+      for (int i = 0; i < chains->get_num_supported_delay_chain_types(); ++i)
+        (void)chains->get_default_setting(atom, chains->get_supported_delay_chain_types()[i]);
+      (void)CUT_DELAY_CHAIN_UTIL::is_dq(atom);
+      (void)CUT_DELAY_CHAIN_UTIL::is_dqsn(atom);
+      // A file's complement id may name any atom; only a pad is a partner to walk.
+      const CDB_ATOM_NODE* partner =
+          held(atom, {ATTRIBUTE::COMPLEMENT_IO}) ? io->get_complement_io(atom) : nullptr;
+      (void)chains->get_mem_type_index(atom, partner != nullptr && partner->is_io_pad() ? partner : nullptr);
+      (void)io->get_input_oct_type(atom);
+      (void)io->get_output_oct_type(atom);
+      (void)io->get_output_duty_cycle_delay(atom);
+      (void)io->get_user_output_duty_cycle(atom);
+      (void)IO::get_pma_from_transceiver_pad(atom, &leg);
+      DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
+      (void)IO::get_hssi_rx_pma_oct_setting_from_pad(atom, oct);
+      const CDB_ATOM_NODE* tx = IO::get_hssi_tx_pma_from_pad(atom, &leg);
+      if (tx == nullptr || held(tx, {ATTRIBUTE::PM_TERM_SEL}))
+        (void)IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct);
+      if (atom->is_input()) (void)IO::get_pll_from_input_pad(atom);
+      (void)io->is_vio(atom);
+      (void)io->is_rup_or_rdown_pin(atom);
+      (void)CUT_UTIL::is_dqs(atom);
+      (void)IO::get_atom_io_std_using_cga(atom);
+      (void)io->get_current_strength(atom);
+      // The device pad under a placed pin, with the pin's standard, termination and strength.
+      const DEV_PAD* pad = atom->is_placed() ? IO::find_pad_from_io_node(atom) : nullptr;
+      if (pad != nullptr) {
+        const DEV_OCT_IMPEDANCE_MATCHING_ENUM out_oct = io->get_output_oct_type(atom);
+        if (out_oct >= DEV_OCT_IMPEDANCE_MATCHING_INVALID && out_oct < DEV_OCT_IMPEDANCE_MATCHING_MAX)
+          (void)IO::is_oct_supported(atom, out_oct, pad, false);
+        const DEV_CURRENT_STRENGTH_ENUM strength = io->get_current_strength(atom);
+        (void)IO::is_drive_strength_supported(atom, strength, pad);
+        int up = 0;
+        int down = 0;
+        if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE}) &&
+            pad->get_io_standard_desc_by_enum(IO::get_atom_io_std_using_cga(atom)) != nullptr)
+          (void)io->setup_bitlevel_drive_strengths(atom, pad, strength, 0, &up, &down);
+      }
+      if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE})) (void)io->is_io_reserved_pin(atom);
+      if (held(atom, {ATTRIBUTE::IO_STANDARD})) (void)io->get_io_standard(atom);
+      if (held(atom, {ATTRIBUTE::HSSI_POS, ATTRIBUTE::HSSI_NEG})) (void)io->is_hssi_pin(atom);
+      if (held(atom, {ATTRIBUTE::IS_DQ})) (void)io->is_dq(atom);
+      if (held(atom, {ATTRIBUTE::IS_DQS})) {
+        (void)io->has_input_path_to_core(atom);
+        for (const int chain : {430, 431, 446, 447, 448, 449})
+          (void)io->is_delay_chain_applicable(atom, static_cast<CGA_UINT_DATA_ENUM>(chain));
+      }
+    }
+    if (atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf()) {
+      if (held(atom, {ATTRIBUTE::BUS_HOLD})) (void)io->get_bus_hold(atom);
+      if (held(atom, {ATTRIBUTE::WEAK_PULL_UP})) (void)io->get_weak_pull_up(atom);
+      if (held(atom, {ATTRIBUTE::OPEN_DRAIN})) (void)IO::get_open_drain(atom);
+      if (held(atom, {ATTRIBUTE::PLL_COMPENSATED})) (void)io->is_pll_compensated(atom);
+      (void)io->get_termination(atom);
+      (void)IO::get_rzq_id(atom);
+      // A pad needs a buffer to be asked about.
+      if (!atom->is_io_pad() || IO::get_input_buffer(atom) != nullptr ||
+          IO::get_output_buffer(atom) != nullptr)
+        (void)io->is_levelshifter_config(atom);
+    }
+    if (atom->is_io_ibuf() || atom->is_io_obuf()) {
+      (void)IO::get_pad_from_buffer(atom, true);
+      (void)IO::get_pad_from_buffer(atom, false);
+      (void)IO::get_io_standard_from_buffer(atom);
+      (void)IO::get_vod(atom);
+      (void)IO::get_tx_equalization(atom);
+      if (held(atom, {ATTRIBUTE::SLEW_RATE})) (void)IO::get_slew_rate(atom);
+    }
+    if (atom->is_io_ibuf()) {
+      (void)IO::get_in_reg_from_ibuf(atom);
+      (void)IO::get_rx_equalization(atom);
+      (void)IO::get_schmitt_trigger(atom);
+      (void)IO::get_weak_pull_down(atom);
+    }
+    if (atom->is_io_obuf()) {
+      (void)IO::get_out_reg_from_obuf(atom);
+      (void)IO::get_oe_reg_from_obuf(atom);
+      if (held(atom, {ATTRIBUTE::DE_EMPHASIS})) (void)IO::get_deemphasis(atom);
+    }
+    if (atom->is_ff()) {
+      (void)IO::get_pad_from_io_ff(atom, true);
+      (void)IO::get_pad_from_io_ff(atom, false);
+    }
+    if (atom->is_ddio_in() || atom->is_ddio_out() || atom->is_ddio_oe())
+      (void)IO::get_pad_from_ddio(atom, true);
+    if (atom->is_delay_chain()) {
+      (void)IO::get_ibuf_from_input_delay_chain(atom);
+      (void)IO::get_obuf_from_oe_delay_chain(atom);
+      (void)IO::get_obuf_from_output_delay_chain(atom);
+    }
+  }
+}
+
+// The family a design of these atoms is compiled for: the first atom type that names a family the
+// tools support (the Dravon family when none does).
+inline DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {
+  static const std::pair<std::string, DEV_FAMILY_ENUM> k_families[] = {
+#define DEV_FAMILY_ROW(symbol, number, display, base) {"CDB_ATOM_" #symbol "_", DEV_FAMILY_##symbol},
+#include "platform/device/dev_families.def"
+#undef DEV_FAMILY_ROW
+  };
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    const std::string_view type = cdb_atom_type_name(atom->get_atom_type());
+    for (const auto& [prefix, family] : k_families) {
+      if (type.starts_with(prefix) &&
+          DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_CGA_SUPPORT))
+        return family;
+    }
+  }
+  return DEV_FAMILY_DRAVON;
+}
+
+}  // namespace platform::fuzz

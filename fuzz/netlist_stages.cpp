@@ -1,0 +1,158 @@
+// A netlist text that loads is a design every stage of the library runs on: the legality checker with
+// the DSP rule lists of each family that has them (the family's typical device current), the DSP,
+// PLL, clock-buffer, IO, CDR and clock-path (CPA) utilities, the whole-netlist passes, the readable
+// dump and the report counters. None of them may end the process or ask for more memory than the
+// fuzzer allows, whatever the file holds; what they cannot handle they report as messages.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atomkit/include/cut_atom_dumper.h"
+#include "atomkit/include/cut_atom_io.h"
+#include "atomkit/include/cut_atom_legality.h"
+#include "atomkit/include/cut_cdr_util.h"
+#include "atomkit/include/cut_clkbuf_util.h"
+#include "atomkit/include/cut_dsp_pravix_unified_util.h"
+#include "atomkit/include/cut_mac_unified_util.h"
+#include "atomkit/include/cut_pll_util.h"
+#include "atomkit/include/cut_post_syn_util.h"
+#include "atomkit/include/cut_rpt_utility.h"
+#include "fuzz/fuzz_internal_errors.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/netlist_queries.h"
+#include "platform/base/ktl_containers.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+// The families whose DSP blocks have rule lists: the Dravon, Pelgar and Halvrin generations, and
+// the RK line with its own DSP-pravix rules.
+constexpr DEV_FAMILY_ENUM k_dsp_families[] = {DEV_FAMILY_DRAVON, DEV_FAMILY_PELGAR, DEV_FAMILY_HALVRIN,
+                                              DEV_FAMILY_HALVRIN_RK};
+
+constexpr int k_cmu_clock_divider = 10492;
+
+// Takes what the global-signal back-annotation would assign.
+class NO_ASSIGNMENTS : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
+ public:
+  void assign_global_signal(const std::string&, int) override {}
+  void assign_point_to_point_global_signal(const std::string&, const std::string&, int) override {}
+  void notify_combinational_source(CDB_ATOM_OTERM*) override {}
+  void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override {}
+};
+
+// The legality checker's DSP checks and the DSP facades under one family, its typical device
+// current: a netlist file may hold DSP blocks of any generation, whatever the project's device.
+void run_dsp_family(const std::vector<CDB_ATOM_NODE*>& dsp_atoms, DEV_FAMILY_ENUM family) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  platform::CGA_SCOPED_FAMILY cga(family);
+  CUT_ATOM_LEGALITY legality(family);
+  legality.set_dont_post_error_messages(true);
+  // Each facade is made as a stage makes it: for an atom of its kind, under the family's device.
+  CUT_MAC_UNIFIED_UTIL mac(family);
+  mac.set_dont_post_error_messages(true);
+  std::unique_ptr<CUT_DSP_PRAVIX_UNIFIED_UTIL> pravix;
+  for (CDB_ATOM_NODE* atom : dsp_atoms) {
+    (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
+    if (atom->is_mac() && !atom->is_fp_mac()) {
+      (void)mac.get_basic_mode(atom);
+      (void)mac.is_legal(atom);
+    }
+    if (atom->has_kind(CDB_KIND_DSP_PRAVIX)) {
+      if (!pravix) pravix = std::make_unique<CUT_DSP_PRAVIX_UNIFIED_UTIL>(true);
+      (void)pravix->get_dsp_pravix_mode(atom);
+      (void)pravix->get_rk_dsp_pravix_mode(atom);
+      (void)pravix->is_legal(atom);
+    }
+  }
+}
+
+// The PLL, clock-buffer, CDR and clock-path utilities, with the design's family current. Not yet
+// run: the transceiver-pin test (CUT_CDR_UTIL::is_hssi_differential_pin), which still stops on a
+// pad whose buffer lacks its ports.
+void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
+  NO_ASSIGNMENTS assignments;
+  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL back_annotate(&assignments);
+  std::vector<CDB_ATOM_NODE*> pads;
+  for (CDB_ATOM_NODE* atom : atoms) {
+    if (atom->is_pll()) {
+      (void)CUT_PLL_UTIL::get_pll_type(atom);
+      (void)CUT_PLL_UTIL::get_compensate_clock(atom);
+    }
+    if (atom->is_clkbuf()) {
+      (void)CUT_CLKBUF_UTIL::get_clock_type(atom);
+      (void)CUT_CLKBUF_UTIL::get_ena_register_mode(atom);
+    }
+    back_annotate.work(atom);
+    (void)CUT_CDR_UTIL::get_cmu_atom(atom);
+    (void)CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(atom);
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      if (oterm->is_empty_slot()) continue;
+      // The period query takes CMU clock dividers only (WYSIWYG primitive 10492).
+      if (atom->get_wysiwyg_type() == k_cmu_clock_divider)
+        (void)CUT_CDR_UTIL::cmuclk_div_get_output_period(atom, oterm->get_port_type());
+      (void)CUT_CDR_UTIL::is_direct_path_to_global_clock_required(oterm);
+    }
+    if (atom->is_io_pad()) {
+      (void)CUT_CDR_UTIL::io_feeds_regular_pll(atom);
+      (void)CUT_CDR_UTIL::io_feeds_tx_pll_inclk(atom);
+      pads.push_back(atom);
+    }
+  }
+  KTL_HASH_SET_LITE<CDB_ATOM_NODE*> end_points;
+  (void)CUT_ATOM_IO::add_core_atoms_for_cpa_analysis(pads, end_points);
+}
+
+// The report counters, with the family's typical device current. Not yet run, as they still stop
+// on atoms a file can hold: the atom statistics (CUT_RPT_ATOM_STATS, a logic cell of a family the
+// cell utility lacks), the logic-element and user-pin counts (an atom type the resource counter
+// does not know, a pad without a reserved type); nor the whole-netlist legality pass and the
+// results report (a RAM block without slice data, an input pin whose fan-out has no driver atom).
+void run_reports(const CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  std::string key;
+  (void)CUT_RPT_UTILITY::get_ram_bits_used(&netlist, &key);
+  (void)CUT_RPT_UTILITY::get_registers_used(&netlist);
+  (void)CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist);
+  (void)CUT_RPT_UTILITY::get_dsp_atoms_reg_pack_stats(&netlist);
+  (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
+}
+
+void run_stages(CDB_ATOM_NETLIST& netlist) {
+  std::vector<CDB_ATOM_NODE*> atoms;
+  std::vector<CDB_ATOM_NODE*> dsp_atoms;
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    atoms.push_back(atom);
+    if (atom->is_mac() || atom->has_kind(CDB_KIND_DSP_PRAVIX)) dsp_atoms.push_back(atom);
+  }
+  if (!dsp_atoms.empty()) {
+    for (const DEV_FAMILY_ENUM family : k_dsp_families) run_dsp_family(dsp_atoms, family);
+  }
+
+  const DEV_FAMILY_ENUM family = platform::fuzz::family_of(netlist);
+  platform::CGA_SCOPED_FAMILY cga(family);
+  run_clock_utilities(atoms);
+  platform::fuzz::run_io_queries(atoms, family);
+  run_reports(netlist, family);
+
+  std::ostringstream dump;
+  CUT_ATOM_DUMPER dumper(static_cast<const CDB_ATOM_NETLIST*>(&netlist));
+  for (CDB_ATOM_NODE* atom : atoms) dumper.dump_atom(dump, atom);
+
+  // The passes that change the netlist come last: the unused pins removed, the names made unique.
+  cut_remove_unused_pins(&netlist);
+  cut_sanity_check_atom_names(&netlist);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return platform::fuzz::run_on_loaded_netlist(data, size,
+                                               [](CDB_ATOM_NETLIST& netlist) { run_stages(netlist); });
+}

@@ -1,0 +1,30 @@
+// The bounds a netlist reader keeps on attribute values that size allocations or index tables
+// (cdb_attr_bounds.def), and the number of bits a port can have.
+#pragma once
+
+// Overview
+//   A netlist file may give an attribute any number its kind holds; the tools size arrays by port
+//   widths and index tables by enumerated values. The reader asks, once an atom's type and
+//   attributes are read:
+//       std::string why;
+//       if (!platform::cdb_attrs_within_bounds(type, attrs, &why)) ...  // refuse the file
+//   `why` names the attribute, the value and the bound:
+//       attribute "CGA_UINT_RESULT_A_WIDTH": 4294967295 lies outside 0 .. 65536 (bits of a port)
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/catalog/cdb_atom_types.h"
+#include "platform/netlist/cga_store.h"
+
+namespace platform {
+
+// A term's index is 16 bits: a port has at most this many.
+inline constexpr unsigned CDB_PORT_BITS_MAX = std::numeric_limits<unsigned short>::max() + 1u;
+
+// Whether every bounded attribute the atom type's kinds have a row for lies within its row; false
+// with the first that does not in *why (when not null).
+bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, std::string* why);
+
+}  // namespace platform
