@@ -189,7 +189,9 @@ BENCHMARK(BM_subgraph_export_every_atom)->Unit(benchmark::kMillisecond)->MinTime
 void BM_subgraph_import_every_atom(benchmark::State& state) { import_every_atom(state, whole_fixture()); }
 BENCHMARK(BM_subgraph_import_every_atom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same over the 10^6-atom netlist (a document of about 0.7 GB of text).
+// The same over the 10^6-atom netlist (a document of 674 MB of text). Release build, one pinned
+// core at load 17-18 of the shared 8-core machine: export 20.0 us and import 23.4 us of CPU time
+// per atom (wall time about twice that, from the load and the fresh pages).
 void BM_subgraph_export_every_atom_of_a_million(benchmark::State& state) { export_every_atom(state, million_fixture()); }
 BENCHMARK(BM_subgraph_export_every_atom_of_a_million)->Unit(benchmark::kMillisecond)->Iterations(2);
 

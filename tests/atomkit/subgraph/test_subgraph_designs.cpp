@@ -213,18 +213,19 @@ TEST_F(DesignRoundTrip, RegionsOfTheExample) {
   CDB_ATOM_NETLIST* netlist = design();
   ASSERT_NE(netlist, nullptr);
   const platform::CGA_SCOPED_FAMILY cga(m_facade->get_family());
-  // The first ten logic cells and every RAM.
+  // The first ten logic cells, every RAM and one output buffer (whose pad, a neighbour without
+  // outputs, comes as an expanded atom).
   std::vector<CDB_ATOM_NODE*> region;
-  size_t cells = 0;
+  size_t cells = 0, buffers = 0;
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
     if (CDB_LCELL_COMB_VIEW(atom) && cells < 10) {
       ++cells;
       region.push_back(atom);
-    } else if (atom->is_ram()) {
+    } else if (atom->is_ram() || (atom->is_io_obuf() && buffers++ == 0)) {
       region.push_back(atom);
     }
   }
-  ASSERT_GE(region.size(), 12u);
+  ASSERT_GE(region.size(), 13u);
   SG::ATOM_ID_SET ids;
   for (const CDB_ATOM_NODE* atom : region) ids.insert(static_cast<int>(atom->get_id()));
   // Neighbours one step away on either side, counted from the netlist's connections.

@@ -290,6 +290,7 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "cdb_atom_bits": []})"), "node-info[0].cdb_atom_bits: expected an object"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "X"}})"), "\"X\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"nocolons": "K::v"}})"), "\"nocolons\" is no symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::": "K::v"}})"), "\"K::\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "K::a K::b"}})"), "a metadata key holds one symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_CLOCK": "K::a"}})"),
        "the atom has no such terminal"},
