@@ -182,8 +182,9 @@ bool parse_hdb_name_id_text(std::string_view text, const CDB_ATOM_NODE* atom, un
 // Adds one member "<type word> <debug name of the id>" per readable, persistent parameter of the
 // kinds of each step (uint, int, qword; string, bool, lutmask, time, hdb_name_id; bitvec, flag;
 // uint_vector, int_vector, string_vector, flag_vector, int_2d), replacing members of the same
-// name. The LUT-mask of a logic cell's first mask parameter is the cell's computed mask, its plain
-// or adder mask by whether an arithmetic output is connected in `mode`.
+// name. Every LUT mask is written as the atom stores it, at its input count, a logic cell's LUT,
+// adder and share masks each under its own id (the cell's arithmetic use changes nothing, so a
+// carry cell's masks read back as they were). `mode` is kept for callers; no kind depends on it.
 void annotate_integral_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
                                         boost::json::object& node);
 void annotate_singular_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
@@ -199,7 +200,7 @@ void annotate_typed_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NO
 // ---- loading parameters
 
 // Sets one parameter on the atom from its type word, parameter name (any letter case) and value
-// text. A name that is no parameter of the kind drops the value with a debug warning, once per name
+// text; a logic cell's first LUT mask through its sum-mask setter, at the width written. A name that is no parameter of the kind drops the value with a debug warning, once per name
 // per process. Throws SUBGRAPH_ERROR naming `where`, the member and the value when the text does not
 // parse or the atom refuses the value. `where` says which node ("atom 17" when empty).
 void load_cga_value(CGA_INTERFACE* cga, platform::CGA_KIND kind, const std::string& name, std::string_view value,

@@ -44,30 +44,9 @@ std::unordered_set<std::string>& unrecognized_names() {
   return s_names;
 }
 
-// The LUT mask a logic cell computes for its first mask parameter, in the stored input count when
-// the function does not depend on the inputs above it, else over all six.
-bool computed_lcell_mask(const CDB_ATOM_NODE* atom, CDB_TRAVERSE mode, unsigned stored_inputs, LUTMASK_VALUE* out) {
-  const CDB_LCELL_COMB_VIEW view(atom);
-  if (!view) return false;
-  const bool arithmetic = cdb_is_connected(atom->get_output_term_by_type(DB_CARRY_OUT, 0), mode) ||
-                          cdb_is_connected(atom->get_output_term_by_type(DB_SUM_OUT, 0), mode);
-  const uint64_t mask = arithmetic ? view.get_adder_lutmask(false) : view.get_lutmask();
-  out->inputs = 6;
-  out->mask = mask;
-  if (stored_inputs < 6) {
-    const unsigned width = 1u << stored_inputs;
-    const uint64_t low = mask & ((uint64_t{1} << width) - 1);
-    uint64_t repeated = 0;
-    for (unsigned shift = 0; shift < 64; shift += width) repeated |= low << shift;
-    if (repeated == mask) *out = LUTMASK_VALUE{stored_inputs, low};
-  }
-  return true;
-}
-
 // Reads one parameter into its text; false when the member is not to be written (not defined on
 // the atom, read refused, or not persistent where the kind asks it).
-bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_KIND kind, int id, CDB_TRAVERSE mode,
-                         std::string* text) {
+bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_KIND kind, int id, std::string* text) {
   switch (kind) {
     case platform::CGA_KIND_UINT: {
       unsigned v = 0;
@@ -105,12 +84,15 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
       return true;
     }
     case platform::CGA_KIND_LUTMASK: {
+      // Every mask as the atom stores it, at its own width: a logic cell's LUT mask too, whether or
+      // not its arithmetic outputs are used. The adder and share masks travel as members of their
+      // own, so putting the adder mask in the LUT mask's place would lose the LUT mask (and a carry
+      // cell without an adder mask would travel as constant 0).
       LUTMASK_VALUE v;
       if (!cga->get_lutmask_data(atom, CGA_LUTMASK_DATA_ENUM(id), &v.inputs, &v.mask) ||
           !cga_is_lutmask_persistent(CGA_LUTMASK_DATA_ENUM(id))) {
         return false;
       }
-      if (id == CGA_LUTMASK_LUT_MASK) computed_lcell_mask(atom, mode, v.inputs, &v);
       *text = value_to_text(v);
       return true;
     }
@@ -191,7 +173,7 @@ bool read_parameter_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
   }
 }
 
-void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::json::object& node, CDB_TRAVERSE mode,
+void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::json::object& node,
                     std::initializer_list<CGA_KIND> kinds) {
   if (cga == nullptr || atom == nullptr) return;
   // The ids first, so that the node object grows once rather than member by member.
@@ -209,7 +191,7 @@ void annotate_kinds(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, boost::
   k = 0;
   for (const CGA_KIND kind : kinds) {
     for (const int id : ids[k]) {
-      if (!read_parameter_text(cga, atom, kind, id, mode, &text)) continue;
+      if (!read_parameter_text(cga, atom, kind, id, &text)) continue;
       std::string& key = t_keys[(uint64_t{static_cast<uint32_t>(kind)} << 32) | static_cast<uint32_t>(id)];
       if (key.empty()) {
         const std::string name = platform::cga_id_to_debug_name(kind, id);
@@ -383,33 +365,33 @@ std::string_view type_word_of(CGA_KIND kind) {
 
 void annotate_integral_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
                                         boost::json::object& node) {
-  annotate_kinds(cga, atom, node, CDB_TRAVERSE::LOCAL,
+  annotate_kinds(cga, atom, node,
                  {platform::CGA_KIND_UINT, platform::CGA_KIND_INT, platform::CGA_KIND_QWORD});
 }
 
 void annotate_singular_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
-                                        boost::json::object& node, CDB_TRAVERSE mode) {
-  annotate_kinds(cga, atom, node, mode,
+                                        boost::json::object& node, CDB_TRAVERSE /*mode*/) {
+  annotate_kinds(cga, atom, node,
                  {platform::CGA_KIND_STRING, platform::CGA_KIND_BOOL, platform::CGA_KIND_LUTMASK,
                   platform::CGA_KIND_TIME, platform::CGA_KIND_HDBID});
 }
 
 void annotate_bitvec_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
                                       boost::json::object& node) {
-  annotate_kinds(cga, atom, node, CDB_TRAVERSE::LOCAL, {platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG});
+  annotate_kinds(cga, atom, node, {platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG});
 }
 
 void annotate_vector_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
                                       boost::json::object& node) {
-  annotate_kinds(cga, atom, node, CDB_TRAVERSE::LOCAL,
+  annotate_kinds(cga, atom, node,
                  {platform::CGA_KIND_UINT_VEC, platform::CGA_KIND_INT_VEC, platform::CGA_KIND_STRING_VEC,
                   platform::CGA_KIND_FLAG_VEC, platform::CGA_KIND_INT_2D});
 }
 
 void annotate_typed_cga_data_on_node(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom,
-                                     boost::json::object& node, CDB_TRAVERSE mode) {
+                                     boost::json::object& node, CDB_TRAVERSE /*mode*/) {
   // The four steps' kinds in their order, in one pass.
-  annotate_kinds(cga, atom, node, mode,
+  annotate_kinds(cga, atom, node,
                  {platform::CGA_KIND_UINT, platform::CGA_KIND_INT, platform::CGA_KIND_QWORD, platform::CGA_KIND_STRING,
                   platform::CGA_KIND_BOOL, platform::CGA_KIND_LUTMASK, platform::CGA_KIND_TIME, platform::CGA_KIND_HDBID,
                   platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG, platform::CGA_KIND_UINT_VEC,
@@ -472,7 +454,7 @@ void load_typed_cga_members(CGA_INTERFACE* cga, const boost::json::object& node,
   }
 }
 
-void annotate_cga_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node, CDB_TRAVERSE mode) {
+void annotate_cga_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node, CDB_TRAVERSE /*mode*/) {
   const CGA_INTERFACE* cga = cga_current_interface();
   if (cga == nullptr) MSG_INTERNAL_ERROR::report("cga", "CUT", k_source, __LINE__);
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
@@ -487,7 +469,7 @@ void annotate_cga_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& n
       node[key] = std::string_view(value.cname());
     }
   }
-  annotate_kinds(cga, atom, node, mode,
+  annotate_kinds(cga, atom, node,
                  {platform::CGA_KIND_UINT, platform::CGA_KIND_INT, platform::CGA_KIND_QWORD, platform::CGA_KIND_STRING,
                   platform::CGA_KIND_BOOL, platform::CGA_KIND_LUTMASK, platform::CGA_KIND_TIME, platform::CGA_KIND_HDBID,
                   platform::CGA_KIND_ENUM, platform::CGA_KIND_BITVEC, platform::CGA_KIND_FLAG,

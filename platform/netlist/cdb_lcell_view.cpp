@@ -33,12 +33,9 @@ void CDB_LCELL_COMB_VIEW::write(CDB_ATOM_NODE* atom, CGA_LUTMASK_DATA_ENUM id, u
                                 const CDB_LUTMASK& mask, bool place) const {
   KORVAN_ASSERT_MODULE(m_kind != nullptr && atom == m_atom, "CDB");
   KORVAN_ASSERT_MODULE(mask.get_num_inputs() <= slot_inputs, "CDB");
-  CDB_LUTMASK stored = mask;
-  if (place) {
-    stored = CDB_LUTMASK(slot_inputs, mask.get_value());
-  } else {
-    stored.widen_to(slot_inputs);
-  }
+  // Kept at its own width: readers widen it to the slot, and the atom keeps the input count it was
+  // given (a design's 4-input LUT stays one through every copy of the atom).
+  const CDB_LUTMASK stored = place ? CDB_LUTMASK(slot_inputs, mask.get_value()) : mask;
   atom->ensure_attrs().set_lutmask(id, stored.get_num_inputs(), stored.get_value());
 }
 

@@ -16,9 +16,9 @@
 //
 //   Setters: set_lutmask and set_sum_lutmask write the LUT mask (the table the cell's combinational
 //   output and its sum path share), set_carry_lutmask the adder mask, set_share_lutmask the share
-//   mask. Their flag chooses how a mask narrower than the slot is placed: false widens it keeping
-//   its function, true puts its table at the bottom of the slot (the function is 0 wherever an added
-//   input is 1). A wider mask than the slot is an internal error.
+//   mask. Their flag chooses how a mask narrower than the slot is placed: false keeps it at its own
+//   width (readers widen it keeping its function), true puts its table at the bottom of the slot's
+//   width (the function is 0 wherever an added input is 1). A wider mask is an internal error.
 //
 // Invariants
 //   - reading never changes the atom and takes no lock: views may be used from many threads;

@@ -1,6 +1,6 @@
-// The bundled example project in a scratch copy, or a project made by the example's generator:
-// opened, its latest snapshot loaded, ready for a test that reads or edits a real compiled design
-// without touching the checked-in files.
+// The bundled example project in a scratch copy, any project directory, or a project made by the
+// example's generator: opened, its latest snapshot loaded, ready for a test that reads or edits a
+// real compiled design without touching the checked-in files.
 #pragma once
 
 // Overview

@@ -258,6 +258,15 @@ TEST_F(GRAPH_TEST, TheGraphLayerReadsBackWithTheSameIdsAndEdges) {
   EXPECT_EQ(graph.get_edge(first).data.sink_port_type, DB_CLOCK);  // a -> f.data_in was filtered out
 }
 
+// Ids written as whole numbers in a floating form read as those numbers, 0 included.
+TEST_F(GRAPH_TEST, WholeIdsInAFloatingFormRead) {
+  SG::SUBGRAPH_GRAPH graph;
+  SG::kgl_read_graph_from_json(
+      boost::json::parse(R"({"node-info":[{"id":0.0,"data":"FF"},{"id":5e0,"data":"FF"}],"edge-info":[]})").as_object(),
+      graph);
+  EXPECT_EQ(graph.get_node_ids(), (std::vector<int>{0, 5}));
+}
+
 TEST_F(GRAPH_TEST, SparseIdsMakeNoFillersAndComeBackInOrder) {
   SG::SUBGRAPH_GRAPH graph;
   SG::kgl_read_graph_from_json(boost::json::parse(R"({"node-info":[{"id":2147483646,"data":"FF"},{"id":3,"data":"LCELL_COMB x"},

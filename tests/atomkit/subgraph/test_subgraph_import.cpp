@@ -109,6 +109,14 @@ TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
   store->add_term_metadata(f->get_input_term_by_type(DB_DATA_IN), KSYM::use(ns, "a"));
   store->add_term_metadata(f->get_input_term_by_type(DB_DATA_IN), KSYM::use(ns, "b"));
   store->add_term_metadata(f->get_output_term_by_type(DB_REG_OUT), KSYM::use(ns, "c"));
+  // Terminals of higher indices are named with their index ("[1]", "[12]").
+  CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_PORT_A_ADDRESS, 1}, {DB_PORT_A_ADDRESS, 12}},
+                              {{DB_PORT_B_DATA_OUT, 10}});
+  b.wire(f, DB_REG_OUT, ram, DB_PORT_A_ADDRESS, 0, 1);
+  b.wire(f, DB_REG_OUT, ram, DB_PORT_A_ADDRESS, 0, 12);
+  store->add_term_metadata(ram->get_input_term_by_type(DB_PORT_A_ADDRESS, 1), KSYM::use(ns, "a1"));
+  store->add_term_metadata(ram->get_input_term_by_type(DB_PORT_A_ADDRESS, 12), KSYM::use(ns, "a12"));
+  store->add_term_metadata(ram->get_output_term_by_type(DB_PORT_B_DATA_OUT, 10), KSYM::use(ns, "q10"));
 
   const auto imported = round_trip(source.get());
   ASSERT_NE(imported, nullptr);
@@ -147,6 +155,13 @@ TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
   EXPECT_EQ(store->get_term_metadata(f2->get_input_term_by_type(DB_DATA_IN)),
             (std::vector<KSYM>{KSYM::use(ns, "a"), KSYM::use(ns, "b")}));
   EXPECT_EQ(store->get_term_metadata(f2->get_output_term_by_type(DB_REG_OUT)), std::vector<KSYM>{KSYM::use(ns, "c")});
+  CDB_ATOM_NODE* ram2 = twin(*imported, ram);
+  ASSERT_NE(ram2, nullptr);
+  EXPECT_EQ(store->get_term_metadata(ram2->get_input_term_by_type(DB_PORT_A_ADDRESS, 1)), std::vector<KSYM>{KSYM::use(ns, "a1")});
+  EXPECT_EQ(store->get_term_metadata(ram2->get_input_term_by_type(DB_PORT_A_ADDRESS, 12)),
+            std::vector<KSYM>{KSYM::use(ns, "a12")});
+  EXPECT_EQ(store->get_term_metadata(ram2->get_output_term_by_type(DB_PORT_B_DATA_OUT, 10)),
+            std::vector<KSYM>{KSYM::use(ns, "q10")});
 }
 
 TEST_F(IMPORT_TEST, DynamicAtomsKeepTheirTypeAndParameters) {
@@ -275,6 +290,7 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "cdb_atom_bits": []})"), "node-info[0].cdb_atom_bits: expected an object"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "X"}})"), "\"X\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"nocolons": "K::v"}})"), "\"nocolons\" is no symbol"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::": "K::v"}})"), "\"K::\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "K::a K::b"}})"), "a metadata key holds one symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_CLOCK": "K::a"}})"),
        "the atom has no such terminal"},

@@ -222,7 +222,7 @@ TEST_F(VALUE_TEST, AnEmptyVectorAndAVectorOfOneEmptyElementStayApart) {
   EXPECT_EQ(one_empty, std::vector<std::string>{""});
 }
 
-TEST_F(VALUE_TEST, ALogicCellsFirstMaskTravelsAsItsComputedMask) {
+TEST_F(VALUE_TEST, ALogicCellsFirstMaskTravelsAtItsWidth) {
   auto src = netlist("src");
   auto dst = netlist("dst");
   platform::test::NETLIST_BUILDER from(*src), to(*dst);
@@ -231,30 +231,31 @@ TEST_F(VALUE_TEST, ALogicCellsFirstMaskTravelsAsItsComputedMask) {
   CUT_LCELL_UTIL::set_lutmask(a, CDB_LUTMASK(4, 0x6996), false);
   copy_through_document(a, b);
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(b), CUT_LCELL_UTIL::get_lutmask(a));
+  unsigned inputs = 0;
+  uint64_t mask = 0;
+  ASSERT_TRUE(cga()->get_lutmask_data(b, CGA_LUTMASK_LUT_MASK, &inputs, &mask));
+  EXPECT_EQ(inputs, 4u);
+  EXPECT_EQ(mask, 0x6996u);
 }
 
-// Whatever mask is stored, a logic cell writes the mask it computes: the adder mask once an
-// arithmetic output drives something, else the plain one.
-TEST_F(VALUE_TEST, ALogicCellWritesItsAdderMaskWhenItsSumOutputIsUsed) {
+// A logic cell writes each mask as it stores it, whether or not its arithmetic outputs drive
+// anything: the LUT mask stays the LUT mask, and the adder mask has a member of its own.
+TEST_F(VALUE_TEST, ALogicCellWritesItsStoredMasksWhateverItsOutputsFeed) {
   auto n = netlist("n");
   platform::test::NETLIST_BUILDER b(*n);
   CDB_ATOM_NODE* cell = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "cell", {{DB_DATA_A, 0}, {DB_DATA_B, 0}},
                                {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}});
   CUT_LCELL_UTIL::set_lutmask(cell, CDB_LUTMASK(2, 0x8), false);
   CUT_LCELL_UTIL::set_carry_lutmask(cell, CDB_LUTMASK(2, 0x6), false);
-  const auto written_mask = [&] {
+  const auto written = [&] {
     boost::json::object node;
     SG::annotate_typed_cga_data_on_node(cga(), cell, node, CDB_TRAVERSE::LOCAL);
-    SG::LUTMASK_VALUE value;
-    std::string why;
-    EXPECT_TRUE(SG::parse_value_text(std::string(node.at("lutmask CGA_LUTMASK_LUT_MASK").as_string()), &value, &why))
-        << why;
-    return value.mask;
+    return std::pair{std::string(node.at("lutmask CGA_LUTMASK_LUT_MASK").as_string()),
+                     std::string(node.at("lutmask CGA_LUTMASK_ADDER_MASK").as_string())};
   };
-  EXPECT_EQ(written_mask(), CUT_LCELL_UTIL::get_lutmask(cell));
+  EXPECT_EQ(written(), (std::pair<std::string, std::string>{"2 8", "2 6"}));
   b.wire(cell, DB_SUM_OUT, b.ff("f"), DB_DATA_IN);
-  EXPECT_EQ(written_mask(), CUT_LCELL_UTIL::get_adder_lutmask(cell, false));
-  EXPECT_NE(CUT_LCELL_UTIL::get_adder_lutmask(cell, false), CUT_LCELL_UTIL::get_lutmask(cell));
+  EXPECT_EQ(written(), (std::pair<std::string, std::string>{"2 8", "2 6"}));
 }
 
 // A text that does not parse names the atom, the member and the value, and says what is wrong.
