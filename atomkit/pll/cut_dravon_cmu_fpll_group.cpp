@@ -82,7 +82,7 @@ CDB_ATOM_NODE* CUT_DRAVON_CMU_FPLL_GROUP::create_nodes() {
 
 void CUT_DRAVON_CMU_FPLL_GROUP::move_parameters() {
   debug("CUT_DRAVON_CMU_FPLL_GROUP::move_parameters()...");
-  CDB_ATOM_NODE* fpll = get_family_atom_by_basic_type(CDB_ATOM_CMU_FPLL_ENUM, 0);
+  CDB_ATOM_NODE* fpll = fpll_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(fpll, 0);
   move_time_parameter(generic, fpll, CGA_TIME_REFCLK_FREQUENCY);
   CDB_ATOM_NODE* source = generic;
@@ -101,9 +101,9 @@ void CUT_DRAVON_CMU_FPLL_GROUP::move_parameters() {
 
 void CUT_DRAVON_CMU_FPLL_GROUP::move_ports() {
   debug("CUT_DRAVON_CMU_FPLL_GROUP::move_ports()...");
-  CDB_ATOM_NODE* fpll = get_family_atom_by_basic_type(CDB_ATOM_CMU_FPLL_ENUM, 0);
+  CDB_ATOM_NODE* fpll = fpll_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(fpll, 0);
-  CDB_ATOM_NODE* select = get_family_atom_by_atom_type(CDB_ATOM_DRAVON_CMU_FPLL_REFCLK_SELECT_ENUM, 0);
+  CDB_ATOM_NODE* select = refclk_select_atom();
   move_port(generic, k_generic_refclk, 0, select, DB_PLL_REFCLK, 0);
   move_port(generic, k_generic_reset, 0, fpll, DB_IOPLL_RESET, 0);
   move_port(generic, k_generic_fbclk, 0, fpll, DB_IOPLL_FBCLK, 0);
@@ -115,14 +115,14 @@ void CUT_DRAVON_CMU_FPLL_GROUP::move_ports() {
 
 void CUT_DRAVON_CMU_FPLL_GROUP::connect_ports() {
   debug("CUT_DRAVON_CMU_FPLL_GROUP::connect_ports()...");
-  CDB_ATOM_NODE* fpll = get_family_atom_by_basic_type(CDB_ATOM_CMU_FPLL_ENUM, 0);
-  CDB_ATOM_NODE* select = get_family_atom_by_atom_type(CDB_ATOM_DRAVON_CMU_FPLL_REFCLK_SELECT_ENUM, 0);
+  CDB_ATOM_NODE* fpll = fpll_atom();
+  CDB_ATOM_NODE* select = refclk_select_atom();
   connect_port(select, DB_PLL_OUTCLK, 0, fpll, DB_PLL_REFCLK, 0);
 }
 
 void CUT_DRAVON_CMU_FPLL_GROUP::set_parameters() {
-  CDB_ATOM_NODE* fpll = get_family_atom_by_basic_type(CDB_ATOM_CMU_FPLL_ENUM, 0);
-  CDB_ATOM_NODE* select = get_family_atom_by_atom_type(CDB_ATOM_DRAVON_CMU_FPLL_REFCLK_SELECT_ENUM, 0);
+  CDB_ATOM_NODE* fpll = fpll_atom();
+  CDB_ATOM_NODE* select = refclk_select_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(fpll, 0);
   debug("CUT_DRAVON_CMU_FPLL_GROUP::set_parameters()...");
   CUT_ASSERT_TEXT(cga_current_interface()->set_enum_data(select, CGA_ENUM_CMU_FPLL_PLL_CLKIN_0_SRC,

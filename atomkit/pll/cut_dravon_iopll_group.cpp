@@ -168,7 +168,7 @@ CDB_ATOM_NODE* CUT_DRAVON_IOPLL_GROUP::create_nodes() {
 
 void CUT_DRAVON_IOPLL_GROUP::move_parameters() {
   debug("CUT_DRAVON_IOPLL_GROUP::move_parameters()...");
-  CDB_ATOM_NODE* iopll = get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 0);
+  CDB_ATOM_NODE* iopll = iopll_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(iopll, 0);
   move_time_parameter(generic, iopll, CGA_TIME_REFCLK_FREQUENCY);
   size_t i = 0;
@@ -204,7 +204,7 @@ void CUT_DRAVON_IOPLL_GROUP::move_parameters() {
 
 void CUT_DRAVON_IOPLL_GROUP::move_ports() {
   debug("CUT_DRAVON_IOPLL_GROUP::move_ports()...");
-  CDB_ATOM_NODE* iopll = get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 0);
+  CDB_ATOM_NODE* iopll = iopll_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(iopll, 0);
   move_port(generic, k_generic_refclk, 0, iopll, DB_PLL_REFCLK, 0);
   move_port(generic, k_generic_reset, 0, iopll, DB_IOPLL_RESET, 0);
@@ -246,7 +246,7 @@ void CUT_DRAVON_IOPLL_GROUP::move_ports() {
 void CUT_DRAVON_IOPLL_GROUP::connect_ports() { debug("CUT_DRAVON_IOPLL_GROUP::connect_ports()..."); }
 
 void CUT_DRAVON_IOPLL_GROUP::set_parameters() {
-  CDB_ATOM_NODE* iopll = get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 0);
+  CDB_ATOM_NODE* iopll = iopll_atom();
   CDB_ATOM_NODE* generic = get_generic_atom(iopll, 0);
   debug("CUT_DRAVON_IOPLL_GROUP::set_parameters()...");
   CUT_ASSERT_TEXT(cga_current_interface()->set_enum_data(iopll, CGA_ENUM_IOPLL_PLL_CLKIN_0_SRC,

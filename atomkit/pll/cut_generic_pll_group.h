@@ -200,6 +200,8 @@ class CUT_DRAVON_IOPLL_GROUP : public CUT_GENERIC_PLL_GROUP {
   // The atom whose assignments and fractional setting the IOPLL takes: the last record's (of the
   // first nine), else the IOPLL's own generic atom.
   CDB_ATOM_NODE* parameter_source(CDB_ATOM_NODE* generic) const;
+  // The group's IOPLL atom once made (null before).
+  CDB_ATOM_NODE* iopll_atom() const { return get_family_atom_by_basic_type(CDB_ATOM_IOPLL_ENUM, 0); }
 
   std::set<IOPLL_OUTPUT_RECORD> output_records;
   std::list<CDB_ATOM_OTERM*> locked_oterms;
@@ -226,6 +228,12 @@ class CUT_DRAVON_CMU_FPLL_GROUP : public CUT_GENERIC_PLL_GROUP {
   const std::list<CDB_ATOM_OTERM*>& get_locked_oterms() const { return locked_oterms; }
 
  private:
+  // The group's CMU fractional PLL and its reference-clock select atom once made (null before).
+  CDB_ATOM_NODE* fpll_atom() const { return get_family_atom_by_basic_type(CDB_ATOM_CMU_FPLL_ENUM, 0); }
+  CDB_ATOM_NODE* refclk_select_atom() const {
+    return get_family_atom_by_atom_type(CDB_ATOM_DRAVON_CMU_FPLL_REFCLK_SELECT_ENUM, 0);
+  }
+
   std::list<CDB_ATOM_NODE*> output_generic_pll_atoms;
   std::list<CDB_ATOM_OTERM*> locked_oterms;
 };
