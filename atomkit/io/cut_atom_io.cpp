@@ -132,6 +132,15 @@ void platform::cut_io::report_input_driver(const CDB_ATOM_NODE* atom, const std:
   cut_post_atom_not_supported(atom, "its " + input + " input is driven by " + by + kind + "; " + instead);
 }
 
+void platform::cut_io::report_output_load(const CDB_ATOM_NODE* atom, const std::string& output,
+                                          const CDB_ATOM_NODE* load, const std::string& wanted,
+                                          const std::string& instead) {
+  const std::string feeds = load == nullptr ? std::string("no atom")
+                                            : "\"" + load->get_string_hpath() + "\" of type " +
+                                                  cdb_atom_type_name(load->get_atom_type()) + ", not " + wanted;
+  cut_post_atom_not_supported(atom, "its " + output + " output feeds " + feeds + "; " + instead);
+}
+
 bool platform::cut_io::is_differential_standard_pin(const CDB_ATOM_NODE* pin) {
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   const DEV_PAD_INFO* pad_info = device != nullptr ? device->get_pad_info() : nullptr;

@@ -107,6 +107,13 @@ const CDB_ATOM_NODE* vco_iopll(const CDB_ATOM_NODE* atom, std::initializer_list<
   return nullptr;
 }
 
+// The atom of the first flattened load of the term; null for a null or unconnected term.
+CDB_ATOM_NODE* first_load(const CDB_ATOM_OTERM* oterm) {
+  if (!connected(oterm)) return nullptr;
+  const CDB_ATOM_ITERM* first = oterm->get_first_fanout(k_flat);
+  return first != nullptr && first->is_connected(false) ? first->get_my_node() : nullptr;
+}
+
 // Steps a cascade from a reference clock input in one direction; a ring of reference clocks ends
 // the walk at the first atom met again.
 void collect_cascade(CDB_ATOM_NODE* ref_clk, int direction, std::vector<CDB_ATOM_NODE*>& atoms) {
@@ -117,20 +124,20 @@ void collect_cascade(CDB_ATOM_NODE* ref_clk, int direction, std::vector<CDB_ATOM
     if (!seen.insert(r)) break;
     const CDB_ATOM_OTERM* to_pll = out(r, k_out_cascade_pll);
     if (!connected(to_pll)) continue;
-    const CDB_ATOM_ITERM* iopll_iterm = to_pll->get_first_fanout(k_flat);
-    CUT_IO_ASSERT_TEXT(iopll_iterm != nullptr && iopll_iterm->is_connected(false), "cut_is_connected(iopll_iterm)");
-    const CDB_ATOM_NODE* iopll_atom2 = iopll_iterm->get_my_node();
-    CUT_IO_ASSERT_TEXT(is_iopll(iopll_atom2),
-                       "iopll_atom2->get_atom_type() == CDB_ATOM_PELGAR_IOPLL_ENUM || iopll_atom2->get_atom_type() == "
-                       "CDB_ATOM_HALVRIN_IOPLL_ENUM");
-    const CDB_ATOM_OTERM* iopll_oterm = out(iopll_atom2, k_out_iopll_tc);
-    CUT_IO_ASSERT_TEXT(connected(iopll_oterm), "cut_is_connected(iopll_oterm)");
-    const CDB_ATOM_ITERM* tc_iterm = iopll_oterm->get_first_fanout(k_flat);
-    CUT_IO_ASSERT_TEXT(tc_iterm != nullptr && tc_iterm->is_connected(false), "cut_is_connected(tc_iterm)");
-    CDB_ATOM_NODE* tc_atom2 = tc_iterm->get_my_node();
-    CUT_IO_ASSERT_TEXT(is_type(tc_atom2, {k_tile_ctrl_p, k_tile_ctrl_h}),
-                       "tc_atom2->get_atom_type() == CDB_ATOM_PELGAR_TILE_CTRL_ENUM || tc_atom2->get_atom_type() == "
-                       "CDB_ATOM_HALVRIN_TILE_CTRL_ENUM");
+    // A loaded netlist may cascade into another kind of atom, or leave the IOPLL's tile-controller
+    // output without one: that reference clock adds no tile controller.
+    const CDB_ATOM_NODE* iopll_atom2 = first_load(to_pll);
+    if (iopll_atom2 == nullptr || !is_iopll(iopll_atom2)) {
+      platform::cut_io::report_output_load(r, "cascade PLL", iopll_atom2, "an IOPLL",
+                                           "no tile controller of it is collected");
+      continue;
+    }
+    CDB_ATOM_NODE* tc_atom2 = first_load(out(iopll_atom2, k_out_iopll_tc));
+    if (tc_atom2 == nullptr || !is_type(tc_atom2, {k_tile_ctrl_p, k_tile_ctrl_h})) {
+      platform::cut_io::report_output_load(iopll_atom2, "tile controller", tc_atom2, "a tile controller",
+                                           "no tile controller of it is collected");
+      continue;
+    }
     atoms.push_back(tc_atom2);
   }
 }
@@ -210,13 +217,12 @@ bool platform::cut_io::collect_periphery_lane_tc_atoms_for_cpa(CDB_ATOM_NODE* at
   const size_t n = atoms.size();
   for (size_t i = 0; i < n; ++i) {
     for (int port : k_lane_outputs) {
-      const CDB_ATOM_OTERM* oterm = out(atoms[i], port);
-      if (!connected(oterm)) continue;
-      const CDB_ATOM_ITERM* first = oterm->get_first_fanout(k_flat);
-      if (first == nullptr || !first->is_connected(false)) continue;
-      CDB_ATOM_NODE* lane = first->get_my_node();
-      CUT_IO_ASSERT_TEXT(is_type(lane, {k_lane_p, k_lane_h}),
-                         "atom_type == CDB_ATOM_PELGAR_IO_12_LANE_ENUM || atom_type == CDB_ATOM_HALVRIN_IO_12_LANE_ENUM");
+      CDB_ATOM_NODE* lane = first_load(out(atoms[i], port));
+      if (lane == nullptr) continue;
+      if (!is_type(lane, {k_lane_p, k_lane_h})) {
+        platform::cut_io::report_output_load(atoms[i], "lane", lane, "an IO lane", "it is not collected");
+        continue;
+      }
       atoms.push_back(lane);
     }
   }
@@ -243,10 +249,18 @@ void CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(CDB_ATOM_NODE* ato
       const CDB_ATOM_NODE* loaden_atom = (*it)->get_my_node();
       if (type_of(loaden_atom) != k_loaden_source) continue;
       const CDB_ATOM_OTERM* loaden_oterm = out(loaden_atom, k_out_loaden);
-      CUT_IO_ASSERT_TEXT(connected(loaden_oterm), "cut_is_connected(loaden_oterm)");
+      if (!connected(loaden_oterm)) {
+        platform::cut_io::report_output_load(loaden_atom, "loaden", nullptr, "",
+                                             "no SERDES atom of it is collected");
+        continue;
+      }
       for (auto jt = loaden_oterm->begin_iterm_fanout(k_flat); jt != loaden_oterm->end_iterm_fanout(); ++jt) {
         CDB_ATOM_NODE* serdes = (*jt)->get_my_node();
-        CUT_IO_ASSERT_TEXT(type_of(serdes) == k_serdes_dpa, "atom_type == CDB_ATOM_PELGAR_IO_SERDES_DPA_ENUM");
+        if (type_of(serdes) != k_serdes_dpa) {
+          platform::cut_io::report_output_load(loaden_atom, "loaden", serdes, "a SERDES with DPA",
+                                               "it is not collected");
+          continue;
+        }
         atoms.push_back(serdes);
       }
     }

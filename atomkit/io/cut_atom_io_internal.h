@@ -84,6 +84,11 @@ std::string pin_name(const CDB_ATOM_NODE* pin);
 // then. A netlist read from a file can hold either.
 void report_input_driver(const CDB_ATOM_NODE* atom, const std::string& input, const CDB_ATOM_NODE* driver,
                          const std::string& wanted, const std::string& instead);
+// Reports (ECUT_ATOM_CONTENT_NOT_SUPPORTED) an atom whose `output` output a query follows does not
+// feed what it needs: no atom (`load` null) or `load` of another kind than `wanted`; `instead` says
+// what the query answers then.
+void report_output_load(const CDB_ATOM_NODE* atom, const std::string& output, const CDB_ATOM_NODE* load,
+                        const std::string& wanted, const std::string& instead);
 // The first output buffer fed at its data input by the term (flattened fan-out order); null for
 // none or a null term.
 CDB_ATOM_NODE* first_obuf_on(const CDB_ATOM_OTERM* oterm);

@@ -7,6 +7,7 @@
 #include "cut_lcell_internal.h"
 #include "cut_lcell_util.h"
 #include "cut_signal.h"
+#include "platform/netlist/cdb_hier_source.h"
 #include "platform/netlist/cga_interface.h"
 
 using namespace platform::cut_lc;
@@ -168,12 +169,9 @@ CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(CDB_ATOM_
   // Router-created wires can form a ring; each wire is passed once, so the walk ends.
   std::unordered_set<const CDB_ATOM_NODE*> passed;
   while (iterm != nullptr && iterm->is_connected(false) && !constant_tied(iterm)) {
-    const CDB_ATOM_OTERM* source = iterm->get_source(k_flat);
-    CUT_LC_CHECK(source != nullptr, "source_oterm != 0");
-    const CDB_ATOM_NODE* atom = source->get_my_node();
-    CUT_LC_CHECK(atom != nullptr,
-                 "CUT_LCELL_UTIL::atom_is_router_created_wire(..) was passed a null atom pointer");
-    if (!bit_defined_and_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) break;
+    // An input fed by a blackbox whose inside drives nothing has no atom behind it: no wire to pass.
+    const CDB_ATOM_NODE* atom = cdb_hier_get_source_node(iterm);
+    if (atom == nullptr || !bit_defined_and_set(atom, CDB_ATOM_BITS_ROUTER_CREATED)) break;
     CDB_ATOM_ITERM* through = get_wire_lut_iterm(atom);
     if (through == nullptr || !passed.insert(atom).second) break;
     iterm = through;

@@ -151,19 +151,28 @@ TEST_F(CutUtilPins, APadDrivenByAnythingButAnOutputBufferIsAnInternalError) {
 TEST_F(CutUtilPins, RamAddressBitsAtOrAboveTheWidthAreSpecial) {
   platform::CGA_SCOPED_FAMILY pelgar{DEV_FAMILY_PELGAR};
   std::vector<CDB_IPORT_SLOT> in;
-  for (unsigned short i = 0; i < 4; ++i) in.push_back({DB_PORT_A_ADDRESS, i});
+  // The block's two first addresses share one width (it holds no per-port sizes); the second
+  // addresses have their own, so that an address read with another's width is seen on either side.
+  for (DB_INPUT_PORT_TYPE port :
+       {DB_PORT_A_ADDRESS, DB_PORT_A2_ADDRESS, DB_PORT_B_ADDRESS, DB_PORT_B2_ADDRESS}) {
+    for (unsigned short i = 0; i < 5; ++i) in.push_back({port, i});
+  }
   in.push_back({DB_PORT_A_DATA_IN, 0});
   CDB_ATOM_NODE* ram = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", in, {{DB_PORT_A_DATA_OUT, 0}});
   CUT_RAM_UTIL::set_address_width(ram, CDB_RAM_PORT_A, 3);
+  CUT_RAM_UTIL::set_address2_width(ram, CDB_RAM_PORT_A, 2);
+  CUT_RAM_UTIL::set_address2_width(ram, CDB_RAM_PORT_B, 4);
   NETLIST_BUILDER::in(ram, DB_PORT_A_DATA_IN)->set_special_for_assembler(true);
   CUT_UTIL util(DEV_FAMILY_PELGAR, nullptr);
   const struct {
     DB_INPUT_PORT_TYPE port;
     unsigned short index;
     bool special;
-  } cases[] = {{DB_PORT_A_ADDRESS, 2, false}, {DB_PORT_A_ADDRESS, 3, true}, {DB_PORT_A_DATA_IN, 0, true}};
+  } cases[] = {{DB_PORT_A_ADDRESS, 2, false},  {DB_PORT_A_ADDRESS, 3, true},  {DB_PORT_A2_ADDRESS, 1, false},
+               {DB_PORT_A2_ADDRESS, 2, true},  {DB_PORT_B_ADDRESS, 2, false}, {DB_PORT_B_ADDRESS, 3, true},
+               {DB_PORT_B2_ADDRESS, 3, false}, {DB_PORT_B2_ADDRESS, 4, true}, {DB_PORT_A_DATA_IN, 0, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.index);
+    SCOPED_TRACE(std::to_string(c.port) + " " + std::to_string(c.index));
     EXPECT_EQ(util.is_special_iterm_for_asm(NETLIST_BUILDER::in(ram, c.port, c.index)), c.special);
   }
   // A non-RAM atom keeps its own answer without a width query.

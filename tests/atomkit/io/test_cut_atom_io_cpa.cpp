@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "atomkit/io/cut_atom_io_internal.h"
 #include "platform/base/ktl_containers.h"
@@ -14,7 +17,9 @@ namespace {
 
 using namespace cut_io_test;
 
-CDB_ATOM_TYPE type(int value) { return static_cast<CDB_ATOM_TYPE>(value); }
+CDB_ATOM_TYPE type(int value) {
+  return static_cast<CDB_ATOM_TYPE>(value);
+}
 
 // A small netlist of typed atoms, each with inputs 12, 13 and output 9 (plus the ports given).
 struct CPA_NET {
@@ -76,8 +81,8 @@ TEST(CutAtomIoCpa, EndPointTypesOfEachWalk) {
     bool backward;
   };
   const ROW rows[] = {
-      {46, true, true},  {47, true, true},  {48, true, true},  {49, true, true},  {50, true, true},
-      {51, true, true},  {54, true, true},  {73, true, true},  {74, true, false}, {75, true, false},
+      {46, true, true},  {47, true, true},  {48, true, true},  {49, true, true},   {50, true, true},
+      {51, true, true},  {54, true, true},  {73, true, true},  {74, true, false},  {75, true, false},
       {76, true, false}, {77, true, false}, {78, true, false}, {79, false, false}, {88, false, false},
       {52, true, true},  {53, true, true},  {57, true, true},
   };
@@ -131,13 +136,15 @@ TEST(CutAtomIoCpa, RamAndDspTransfersAreErrorsUnlessAllowed) {
     ASSERT_EQ(capture.messages().size(), 1u);
     if (row.through_lcell) {
       EXPECT_EQ(capture.messages()[0].id, 19433u);
-      EXPECT_EQ(capture.messages()[0].text,
-                "Transfer between periphery and DSP or RAM (ram) through logic cell (lc) will make timing transfer "
-                "impossible.");
+      EXPECT_EQ(
+          capture.messages()[0].text,
+          "Transfer between periphery and DSP or RAM (ram) through logic cell (lc) will make timing transfer "
+          "impossible.");
     } else {
       EXPECT_EQ(capture.messages()[0].id, 19432u);
-      EXPECT_EQ(capture.messages()[0].text,
-                "Transfer between periphery (seed) and DSP or RAM (ram) will make timing transfer impossible.");
+      EXPECT_EQ(
+          capture.messages()[0].text,
+          "Transfer between periphery (seed) and DSP or RAM (ram) will make timing transfer impossible.");
     }
   }
 }
@@ -216,12 +223,65 @@ TEST(CutAtomIoCpa, LaneAndTileControllerAtomsOfACascade) {
   EXPECT_TRUE(CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(lane_atom, atoms));
   EXPECT_EQ(atoms, (std::vector<CDB_ATOM_NODE*>{lane_atom, tc2, tc3, lane_a, lane_b}));
 
-  // A lane output driving something else is an internal error.
+  // A netlist file may give a lane output another kind of load, a cascade output a load other than
+  // an IOPLL, or an IOPLL's tile-controller output another kind of load: each is reported and left
+  // out, and the rest of the cascade is still collected. Each case changes the netlist the
+  // previous one left.
+  struct CASE {
+    const char* what;
+    std::function<void()> change;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    std::string error;
+  };
   CDB_ATOM_NODE* not_lane = n.make(88, "not_lane");
-  n.wire(lane_atom, not_lane, 12, 15185);
-  atoms.clear();
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(lane_atom, atoms); }),
-            "atom_type == CDB_ATOM_PELGAR_IO_12_LANE_ENUM || atom_type == CDB_ATOM_HALVRIN_IO_12_LANE_ENUM");
+  CDB_ATOM_NODE* not_pll = n.make(88, "not_pll");
+  CDB_ATOM_NODE* not_tc = n.make(88, "not_tc");
+  CDB_ATOM_NODE* pll4 = n.iopll("pll4");
+  const CASE cases[] = {
+      {"a lane output feeding another kind of atom",
+       [&] { n.wire(lane_atom, not_lane, 12, 15185); },
+       {lane_atom, tc2, tc3, lane_a, lane_b},
+       R"(Atom "periph" of type "CDB_ATOM_EC_88_ENUM" cannot be handled: its lane output feeds "not_lane" of type CDB_ATOM_EC_88_ENUM, not an IO lane; it is not collected)"},
+      {"an IOPLL's tile-controller output feeding another kind of atom",
+       [&] {
+         not_lane->get_input_term_by_type(iport(12), 0)->disconnect_from_source();
+         tc3->get_input_term_by_type(iport(14559), 0)->disconnect_from_source();
+         n.wire(pll3, not_tc, 12, 4359);
+       },
+       {lane_atom, tc2, lane_a, lane_b},
+       R"(Atom "pll3" of type "CDB_ATOM_PELGAR_IOPLL_ENUM" cannot be handled: its tile controller output feeds "not_tc" of type CDB_ATOM_EC_88_ENUM, not a tile controller; no tile controller of it is collected)"},
+      {"an IOPLL's tile-controller output feeding nothing",
+       [&] { not_tc->get_input_term_by_type(iport(12), 0)->disconnect_from_source(); },
+       {lane_atom, tc2, lane_a, lane_b},
+       "its tile controller output feeds no atom; no tile controller of it is collected"},
+      {"a cascade output feeding another kind of atom",
+       [&] {
+         pll3->get_input_term_by_type(iport(14272), 0)->disconnect_from_source();
+         n.wire(dn1, not_pll, 12, 388);
+       },
+       {lane_atom, tc2, lane_a, lane_b},
+       R"(Atom "dn1" of type "CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM" cannot be handled: its cascade PLL output feeds "not_pll" of type CDB_ATOM_EC_88_ENUM, not an IOPLL; no tile controller of it is collected)"},
+      {"the same cascade output feeding an IOPLL first",
+       [&] {
+         not_pll->get_input_term_by_type(iport(12), 0)->disconnect_from_source();
+         n.wire(dn1, pll4, 14272, 388);
+       },
+       {lane_atom, tc2, lane_a, lane_b},
+       "its tile controller output feeds no atom"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    platform::MSG_CAPTURE capture;
+    atoms.clear();
+    EXPECT_EQ(internal_error_of(
+                  [&] { CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(lane_atom, atoms); }),
+              "");
+    EXPECT_EQ(atoms, c.atoms);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
+  }
 }
 
 // A VCO input that no IOPLL drives (unconnected, or another kind of atom) and an IOPLL without a
@@ -289,14 +349,36 @@ TEST(CutAtomIoCpa, SerdesAtomsLoadedFromTheIopll) {
   CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(atom, atoms);
   EXPECT_EQ(atoms, (std::vector<CDB_ATOM_NODE*>{s0, s1, s2}));
 
+  // A netlist file may give a loaden output another kind of load, or none: reported, and the SERDES
+  // atoms of the other loadens are still collected.
+  const auto collect = [&](std::string* error) {
+    platform::MSG_CAPTURE capture;
+    atoms.clear();
+    EXPECT_EQ(
+        internal_error_of([&] { CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(atom, atoms); }),
+        "");
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    EXPECT_EQ(errors.size(), 1u);
+    *error = errors.empty() ? "" : errors.front();
+  };
+  std::string error;
   CDB_ATOM_NODE* stray = n.make(88, "stray");
   n.wire(le1, stray, 12, 17142);
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(atom, atoms); }),
-            "atom_type == CDB_ATOM_PELGAR_IO_SERDES_DPA_ENUM");
+  collect(&error);
+  EXPECT_EQ(atoms, (std::vector<CDB_ATOM_NODE*>{s0, s1, s2}));
+  EXPECT_EQ(
+      error,
+      R"(Atom "le1" of type "CDB_ATOM_LVDS_CLOCK_TREE_265_ENUM" cannot be handled: its loaden output feeds "stray" of type CDB_ATOM_EC_88_ENUM, not a SERDES with DPA; it is not collected)")
+      << error;
+  stray->get_input_term_by_type(iport(12), 0)->disconnect_from_source();
   CDB_ATOM_NODE* idle = n.make(265, "idle", {}, {{oport(17142), 0}});
   n.b.wire(pll, oport(4388), idle, iport(12), 0);
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::add_periphery_serdes_atoms_for_cpa_analysis(atom, atoms); }),
-            "cut_is_connected(loaden_oterm)");
+  collect(&error);
+  EXPECT_EQ(atoms, (std::vector<CDB_ATOM_NODE*>{s0, s1, s2}));
+  EXPECT_NE(error.find(R"(Atom "idle")"), std::string::npos) << error;
+  EXPECT_NE(error.find("its loaden output feeds no atom; no SERDES atom of it is collected"),
+            std::string::npos)
+      << error;
 }
 
 }  // namespace

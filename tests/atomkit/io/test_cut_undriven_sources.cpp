@@ -13,6 +13,7 @@
 
 #include "cut_cdr_util.h"
 #include "cut_clkbuf_util.h"
+#include "cut_lcell_util.h"
 #include "cut_pll_util.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
@@ -216,14 +217,15 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
        "false false false", ""},
       {"delay chain of the output data, buffer fed by the blackbox (no PLL clock)", "[[3,0]]", k_output_cell,
        [](const CDB_ATOM_NETLIST& n) {
-         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+         return text_of(
+             io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
        },
        "true", ""},
-      {"delay chain of the output data, buffer fed by a PLL clock", "[]",
-       k_output_cell + R"(,
+      {"delay chain of the output data, buffer fed by a PLL clock", "[]", k_output_cell + R"(,
 {"id":4,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","out":[["DB_CLOCK_OUT",0,{"fanout":[[3,0]]}]]})",
        [](const CDB_ATOM_NETLIST& n) {
-         return text_of(io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
+         return text_of(
+             io_util()->is_delay_chain_applicable(at(n, "pad"), static_cast<CGA_UINT_DATA_ENUM>(430)));
        },
        "false", ""},
       {"output registers powered up high: at the output-register element, and elsewhere", "[]",
@@ -232,7 +234,8 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
 {"id":5,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"e","wys":37,"power_up":1,"loc":[654,1],"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,1]]}]]})",
        [](const CDB_ATOM_NETLIST& n) {
          const std::unique_ptr<CUT_ATOM_IO> io = io_util();
-         return text_of(io->get_out_ff_powers_up(at(n, "pad"))) + " " + text_of(io->get_oe_ff_powers_up(at(n, "pad")));
+         return text_of(io->get_out_ff_powers_up(at(n, "pad"))) + " " +
+                text_of(io->get_oe_ff_powers_up(at(n, "pad")));
        },
        "true false", ""},
       {"positive pad of a pair whose buffer the blackbox feeds", "[[3,0]]", k_output_cell,
@@ -261,6 +264,24 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
 {"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"b","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":5}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"b"}]]})",
        [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "src")); }, "node src 5;",
        R"(Atom "a" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 14)"},
+      {"wire walk back from a logic-cell input out of the blackbox", "[[2,0]]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         CDB_ATOM_ITERM* data = at(n, "l")->get_input_term_by_type(DB_DATA_A, 0);
+         return text_of(CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(data) == data);
+       },
+       "true", ""},
+      {"CPA lanes of an atom whose lane output feeds a logic cell", "[]",
+       R"({"id":2,"type":"CDB_ATOM_PELGAR_IO_12_LANE_ENUM","name":"lane","in":[[14559,0]],"out":[[15185,0,{"fanout":[[5,0]]}]]},
+{"id":3,"type":"CDB_ATOM_PELGAR_IOPLL_ENUM","name":"pll","in":[[14272,0]],"out":[[9,0,{"fanout":[[2,0]]}]]},
+{"id":4,"type":"CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM","name":"ref","out":[[9,0,{"fanout":[[3,0]]}]]},
+{"id":5,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         std::vector<CDB_ATOM_NODE*> atoms;
+         CUT_ATOM_IO::add_periphery_lane_tc_atoms_for_cpa_analysis(at(n, "lane"), atoms);
+         return names(atoms);
+       },
+       "lane", R"(its lane output feeds "l" of type CDB_ATOM_DRAVON_LCELL_COMB_ENUM, not an IO lane)"},
       {"compensated inputs of a PLL clock: a pad without the flag", "[]", pll_to_pad(""), compensated, "1 0",
        ""},
       {"compensated inputs of a PLL clock: a pad with the flag on", "[]",
