@@ -246,24 +246,21 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
        [](const CDB_ATOM_NETLIST& n) { return text_of(io_util()->is_differential_pos_pad(at(n, "pad"))); },
        "false", "its data input is driven by no atom"},
       {"global type of a clock buffer whose fan-out carries global type 13", "[]", clkbuf_to_ff(13),
-       global_type_of_cb, "3",
-       R"(Atom "f" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 13)"},
-      {"global type -1, below the table", "[]", clkbuf_to_ff(-1), global_type_of_cb, "3",
-       "carries global type -1, none of 0 .. 12"},
+       global_type_of_cb, "", R"("gtype": 13 is out of range (0..12))"},
+      {"global type -1, below the table", "[]", clkbuf_to_ff(-1), global_type_of_cb, "",
+       R"("gtype": -1 is out of range (0..12))"},
       {"global type 12, the table's last", "[]", clkbuf_to_ff(12), global_type_of_cb, "12", ""},
       {"global type 0, the table's first", "[]", clkbuf_to_ff(0), global_type_of_cb, "0", ""},
-      {"undriven clock buffer of clock type 0 annotated", "[]", clkbuf_to_ff(15),
-       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "cb")); }, "node cb 3;",
-       "carries global type 15"},
-      {"clock type 8, above the table, reads as 0", "[]", clkbuf_to_ff(6, "8"), global_type_of_cb, "6",
-       "its clock type 8 is none of 0 .. 7"},
+      {"undriven clock buffer annotated, its fan-out of global type 15", "[]", clkbuf_to_ff(15),
+       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "cb")); }, "", R"("gtype": 15 is out of range)"},
+      {"clock type 8, above the table", "[]", clkbuf_to_ff(6, "8"), global_type_of_cb, "",
+       R"("CGA_ENUM_CLOCK_TYPE": 8 lies outside 0 .. 7)"},
       {"clock type 7, the table's last", "[]", clkbuf_to_ff(6, "7"), global_type_of_cb, "12", ""},
       {"a register's destinations with a global type outside the table", "[]",
        R"({"id":2,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"src","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"src","fanout":[[3,1],[4,1]]}]]},
 {"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":14}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"a"}]]},
 {"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"b","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0,{"gtype":5}],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"name":"b"}]]})",
-       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "src")); }, "node src 5;",
-       R"(Atom "a" of type "CDB_ATOM_DRAVON_FF_ENUM" cannot be handled: its input clk carries global type 14)"},
+       [](const CDB_ATOM_NETLIST& n) { return annotate(at(n, "src")); }, "", R"("gtype": 14 is out of range)"},
       {"wire walk back from a logic-cell input out of the blackbox", "[[2,0]]",
        R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})",
        [](const CDB_ATOM_NETLIST& n) {
@@ -295,7 +292,10 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
     std::unique_ptr<CDB_ATOM_NETLIST> netlist;
     std::string error;
     if (!platform::cdb_read_netlist_file(path, &netlist, &error)) {
-      ADD_FAILURE() << error;
+      // A value outside its table is refused when the text is read: the row's error is that refusal.
+      EXPECT_FALSE(row.error.empty()) << error;
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      EXPECT_EQ(row.answer, "");
       continue;
     }
     platform::MSG_CAPTURE capture;
