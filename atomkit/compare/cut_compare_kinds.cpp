@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "atomkit/compare/cut_compare_internal.h"
+#include "atomkit/core/cut_util_internal.h"
+#include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
@@ -267,8 +270,26 @@ constexpr char k_pointer_header[] = "are_pointers_equivalent: %s";
 constexpr char k_int_label[] = "INT_COMPARE_HELPER";
 constexpr char k_qword_label[] = "QWORD_COMPARE_HELPER";
 constexpr char k_uint_label[] = "UINT_COMPARE_HELPER";
-using HDBID_KIND = NUMBER_KIND<CGA_HDBID_DATA_ENUM, unsigned, platform::CGA_KIND_HDBID, nullptr, k_hdbid_header,
-                               &CGA_INTERFACE::get_hdbid_data>;
+// A name id is a number of the name space that names the atom's netlist: two atoms compare the names
+// their ids stand for (their paths below the root), so atoms of two designs compare as atoms of one
+// design do. An id no name space holds compares as its number.
+struct HDBID_KIND {
+  using E = CGA_HDBID_DATA_ENUM;
+  using V = std::string;
+  static constexpr CGA_KIND kind = platform::CGA_KIND_HDBID;
+  static constexpr const char* label = nullptr;
+  static constexpr const char* header = k_hdbid_header;
+  static bool get(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* a, int id, V* v) {
+    unsigned n = 0;
+    if (!cga->get_hdbid_data(a, E(id), &n)) return false;
+    const HDB_NAMESPACE* ns = n != 0 ? platform::cut_namespace_of(a->get_parent_netlist()) : nullptr;
+    const HDB_INSTANCE_NAME* name = ns != nullptr ? ns->get_instance_name(n) : nullptr;
+    *v = name != nullptr ? "|" + name->get_relative_path() : std::to_string(n);
+    return true;
+  }
+  static bool equal(const V& a, const V& b) { return a == b; }
+  static void text(int, const V& v, std::string* s) { *s = v; }
+};
 using INT_KIND = NUMBER_KIND<CGA_INT_DATA_ENUM, int, platform::CGA_KIND_INT, k_int_label, nullptr,
                              &CGA_INTERFACE::get_int_data>;
 using POINTER_KIND = NUMBER_KIND<CGA_POINTER_DATA_ENUM, uint64_t, platform::CGA_KIND_POINTER, nullptr, k_pointer_header,

@@ -269,8 +269,8 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
   EXPECT_EQ(platform::cdb_netlist_to_json(*m_netlist), after_create);
 }
 
-// One pad that nothing tells the direction of, met after pins the pass would accept: the pass
-// reports it by name and leaves the netlist byte for byte as it was.
+// One output pad that lost its buffer, met after pins the pass would accept: the pass reports it by
+// name and leaves the netlist byte for byte as it was.
 TEST_F(PassesOnLoadedDesign, VirtualIoPassRefusedHalfWayChangesNothing) {
   const PINS pins = pins_of(*m_netlist);
   ASSERT_GE(pins.outputs.size(), 2u);
@@ -285,7 +285,7 @@ TEST_F(PassesOnLoadedDesign, VirtualIoPassRefusedHalfWayChangesNothing) {
   EXPECT_EQ(platform::cdb_netlist_to_json(*m_netlist), before);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors().front().find("\"" + lone + "\""), std::string::npos) << errors().front();
-  EXPECT_NE(errors().front().find("direction"), std::string::npos) << errors().front();
+  EXPECT_NE(errors().front().find("an output pad without an output buffer"), std::string::npos) << errors().front();
 }
 
 // Unused pins and the name check run to the end and leave a design alone that has no unused input

@@ -191,6 +191,7 @@ bool STAGE_DESIGN::open(KIND kind, const ATOM_EDIT& edit) {
   DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
   if (!m_facade->get_assigned_family(&family, &m_error)) return false;
   m_facade->set_family(family);
+  m_facade->set_part(chip()->get_part_enum());
   chip()->set_base_family_enum(DEV_FAMILY_MANAGER().get_base_family_enum(family));
   chip()->set_user_family_enum(family);
   return true;

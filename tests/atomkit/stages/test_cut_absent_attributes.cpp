@@ -24,6 +24,8 @@
 #include "cut_util.h"
 #include "cut_virtual_io_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
@@ -269,7 +271,11 @@ const std::vector<ABSENT_ROW>& rows() {
          for (const CDB_ATOM_NODE* atom : r.netlist()->nodes(CDB_TRAVERSE::FLATTEN))
            all.insert(static_cast<int>(atom->get_id()));
          const boost::json::object document = SG::filter_and_export_subgraph(all, r.netlist(), CDB_TRAVERSE::FLATTEN);
-         std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, r.family(), nullptr));
+         // Names the document carries (a RAM's logical name) need a name space to be held in.
+         HDB_NAME_MGR names;
+         CDB_ATOM_NETLIST parent{"parent"};
+         parent.set_namespace(names.create_namespace("imported"));
+         std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, r.family(), &parent));
          ASSERT_NE(back, nullptr);
          EXPECT_EQ(count_netlist(*back).atoms, count_netlist(*r.netlist()).atoms);
        }},
@@ -295,8 +301,16 @@ const std::vector<ABSENT_ROW>& rows() {
          locations.get_locations_from_placed_netlist();
          CUT_RPT_ALE_COUNT counts;
          counts.update_ale_counts_from_placement(r.netlist(), &locations, r.family(), r.design.names());
-         EXPECT_EQ(counts.get_primary_reg_count() + counts.get_secondary_reg_count(),
-                   count_netlist(*r.netlist()).registers);
+         // Registers placed on Zelo sites are no part of an ALE: the rest are counted.
+         const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+         unsigned lab_registers = 0;
+         for (const CDB_ATOM_NODE* atom : r.netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+           if (!atom->is_ff() || !atom->is_placed()) continue;
+           const DEV_PLACE_BLOCK* block = die.get_block(atom->get_location_index());
+           if (block != nullptr && block->phys_impl != ZELO_FF) ++lab_registers;
+         }
+         EXPECT_GT(lab_registers, 0u);
+         EXPECT_EQ(counts.get_primary_reg_count() + counts.get_secondary_reg_count(), lab_registers);
        }},
       {"entity table", "a root instance without an entity name", nullptr,
        [](RUN& r) {

@@ -373,7 +373,11 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) all.insert(static_cast<int>(atom->get_id()));
     const boost::json::object document = SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::FLATTEN);
     EXPECT_EQ(static_cast<int>(document.at("node-info").as_array().size()), counts.atoms);
-    std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, family, nullptr));
+    // Names the document carries (a RAM's logical name) need a name space to be held in.
+    HDB_NAME_MGR names;
+    CDB_ATOM_NETLIST parent{"parent"};
+    parent.set_namespace(names.create_namespace("imported"));
+    std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, family, &parent));
     ASSERT_NE(back, nullptr);
     const NETLIST_COUNTS imported = count_netlist(*back);
     EXPECT_EQ(imported.atoms, counts.atoms);
@@ -416,7 +420,11 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     for (const int ram : rams) neighbours.erase(ram);
     const boost::json::object document = SG::filter_and_export_subgraph(rams, netlist, CDB_TRAVERSE::FLATTEN);
     EXPECT_EQ(document.at("node-info").as_array().size(), rams.size() + neighbours.size());
-    std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, family, nullptr));
+    // Names the document carries (a RAM's logical name) need a name space to be held in.
+    HDB_NAME_MGR names;
+    CDB_ATOM_NETLIST parent{"parent"};
+    parent.set_namespace(names.create_namespace("imported"));
+    std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, family, &parent));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(count_netlist(*back).ram_bits, counts.ram_bits);
   });

@@ -10,6 +10,8 @@
 
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "cut_compare_atoms.h"
+#include "cut_msgr.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -163,8 +165,11 @@ class DesignRoundTrip : public ::testing::Test {
       EXPECT_EQ(twin->get_atom_type(), atom->get_atom_type());
       EXPECT_EQ(twin->get_location_index(), atom->get_location_index());
       std::vector<CDB_ATOM_NODE*> pair = {atom, twin};
-      if (!compare.are_atoms_equivalent(pair, CUT_COMPARE_CHECK_PARAMETERS, nullptr) && unequal++ == 0) {
+      platform::MSG_CAPTURE why;
+      CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+      if (!compare.are_atoms_equivalent(pair, CUT_COMPARE_CHECK_PARAMETERS, &msgr) && unequal++ == 0) {
         atom->append_name_to(first_unequal);
+        for (const std::string& text : why.texts()) first_unequal += "\n" + text;
       }
     }
     EXPECT_EQ(unequal, 0u) << "the first: " << first_unequal;
