@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "atomkit/core/cut_util_internal.h"
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
 #include "cut_ram_util.h"
@@ -87,13 +88,9 @@ bool cut_rpt_is_user_pin(const CUT_ATOM_IO* io, const CDB_ATOM_NODE* pin) {
                       [&](CDB_IO_RESERVED_TYPE_ENUM kind) { return io->is_io_reserved_pin_type(pin, kind); });
 }
 
-bool cut_rpt_oterm_plays(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port) {
-  return oterm->get_port_type() == port || oterm->is_used_as(port);
-}
-
 bool cut_rpt_read_slice(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, CDB_RAM_SLICE_INFO* slice) {
   const CGA_INTERFACE* cga = cga_current_interface();
-  const CGA_UINT_VEC_DATA_ENUM id = cut_rpt_oterm_plays(oterm, DB_PORT_A_DATA_OUT)
+  const CGA_UINT_VEC_DATA_ENUM id = cut_serves_as(oterm, DB_PORT_A_DATA_OUT)
                                         ? CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO
                                         : CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO;
   unsigned size = 0;
@@ -112,8 +109,7 @@ bool cut_rpt_read_slice(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, 
 int cut_rpt_ram_words_of_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm) {
   CDB_RAM_SLICE_INFO slice;
   if (cut_rpt_read_slice(atom, oterm, &slice)) return words_between(slice.first_address, slice.last_address);
-  const CDB_RAM_PORT_ENUM port =
-      cut_rpt_oterm_plays(oterm, DB_PORT_A_DATA_OUT) ? CDB_RAM_PORT_A : CDB_RAM_PORT_B;
+  const CDB_RAM_PORT_ENUM port = cut_serves_as(oterm, DB_PORT_A_DATA_OUT) ? CDB_RAM_PORT_A : CDB_RAM_PORT_B;
   using SIZE = CUT_RAM_UTIL::SIZE;
   if (CUT_RAM_UTIL::get_missing_size(atom, port, {SIZE::first_address, SIZE::last_address}).empty())
     return words_between(CUT_RAM_UTIL::get_first_address(atom, port),

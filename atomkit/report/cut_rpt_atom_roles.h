@@ -43,8 +43,6 @@ bool cut_rpt_is_zelo_reg(const CDB_ATOM_NODE* atom);
 // counts. With no IO utility every pin counts.
 bool cut_rpt_is_user_pin(const CUT_ATOM_IO* io, const CDB_ATOM_NODE* pin);
 
-// The output reads `port`: its port type, or a usage-as.
-bool cut_rpt_oterm_plays(const CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE port);
 // The slice of a RAM data output (the port it reads, its literal index); false when the atom holds
 // none.
 bool cut_rpt_read_slice(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, CDB_RAM_SLICE_INFO* slice);

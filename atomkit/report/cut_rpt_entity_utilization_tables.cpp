@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "atomkit/core/cut_util_internal.h"
 #include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_io.h"
 #include "cut_atom_util.h"
@@ -381,9 +382,9 @@ void collect_memory_bits_by_ram(const std::vector<const CDB_ATOM_NODE*>& rams, M
       const CDB_ATOM_OTERM* out = node->oterm_slot(s);
       if (out->is_empty_slot()) continue;
       DB_OUTPUT_PORT_TYPE used = static_cast<DB_OUTPUT_PORT_TYPE>(-1);
-      if (platform::cut_rpt_oterm_plays(out, DB_PORT_A_DATA_OUT)) {
+      if (platform::cut_serves_as(out, DB_PORT_A_DATA_OUT)) {
         used = DB_PORT_A_DATA_OUT;
-      } else if (platform::cut_rpt_oterm_plays(out, DB_PORT_B_DATA_OUT)) {
+      } else if (platform::cut_serves_as(out, DB_PORT_B_DATA_OUT)) {
         used = DB_PORT_B_DATA_OUT;
       } else {
         continue;

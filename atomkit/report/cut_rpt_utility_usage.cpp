@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atomkit/core/cut_util_internal.h"
 #include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_counter.h"
 #include "cut_atom_io.h"
@@ -68,7 +69,7 @@ int ram_bits_of_outputs(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   int bits = 0;
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
-    if (oterm == nullptr || oterm->is_empty_slot() || !platform::cut_rpt_oterm_plays(oterm, port)) continue;
+    if (oterm == nullptr || oterm->is_empty_slot() || !platform::cut_serves_as(oterm, port)) continue;
     bits += CUT_RPT_UTILITY::get_ram_bits_used_in_atom(atom, oterm);
   }
   return bits;
@@ -223,9 +224,9 @@ int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
       const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
       if (oterm == nullptr || oterm->is_empty_slot()) continue;
-      const bool read_port_b = platform::cut_rpt_oterm_plays(oterm, DB_PORT_B_DATA_OUT) &&
+      const bool read_port_b = platform::cut_serves_as(oterm, DB_PORT_B_DATA_OUT) &&
                                oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN) != nullptr;
-      if (read_port_b || platform::cut_rpt_oterm_plays(oterm, DB_DATA_OUT))
+      if (read_port_b || platform::cut_serves_as(oterm, DB_DATA_OUT))
         bits += get_ram_bits_used_in_atom(atom, oterm);
     }
   }

@@ -15,7 +15,6 @@
 //       facade = platform::test::open_generated_project(temp.dir(), "--stages 20 --rams 6", &error);
 //   Both name their revision "sampler".
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,17 +65,23 @@ inline std::unique_ptr<CMP_FACADE> open_example_copy(const std::filesystem::path
 }
 
 #ifdef KORVAN_GEN_EXAMPLE_PROJECT
-// Makes a project "sampler" in `dir` (which must hold no compiled revision of that name) with the
-// example's generator and its options `args` (words of the test's own, never outside input), and
-// opens it (open_sampler_project).
+// Writes project `name` into `dir` (which must hold no compiled revision of that name) with the
+// example's generator and its options `args` (words of the test's own, never outside input); false
+// with *error (the generator's output) when it fails.
+inline bool make_generated_project(const std::filesystem::path& dir, const std::string& name,
+                                   const std::string& args, std::string* error) {
+  const COMMAND_RUN run =
+      run_command("KORVAN_DEVICE_DATA=" + shell_quote(source_root() + "/data/devices") + " " +
+                  shell_quote(KORVAN_GEN_EXAMPLE_PROJECT) + " --out " + shell_quote(dir.string()) +
+                  " --name " + shell_quote(name) + " " + args);
+  if (run.code != 0) *error = "the generator failed: " + run.output;
+  return run.code == 0;
+}
+
+// A project "sampler" made in `dir` (make_generated_project) and opened (open_sampler_project).
 inline std::unique_ptr<CMP_FACADE> open_generated_project(const std::filesystem::path& dir, const std::string& args,
                                                           std::string* error) {
-  const std::string command = "KORVAN_DEVICE_DATA='" + source_root() + "/data/devices' '" +
-                              KORVAN_GEN_EXAMPLE_PROJECT + "' --out '" + dir.string() + "' --name sampler " + args;
-  if (std::system(command.c_str()) != 0) {
-    *error = "the generator failed: " + command;
-    return nullptr;
-  }
+  if (!make_generated_project(dir, "sampler", args, error)) return nullptr;
   return open_sampler_project(dir, error);
 }
 #endif

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "atomkit/core/cut_util_internal.h"
 #include "atomkit/report/cut_rpt_atom_roles.h"
 #include "cut_atom_io.h"
 #include "cut_ram_util.h"
@@ -210,9 +211,9 @@ TEST(CutRptAtomRoles, WordsBehindARamOutput) {
   };
   for (const ROW& row : rows)
     EXPECT_EQ(platform::cut_rpt_ram_words_of_output(row.atom, row.oterm), row.words) << row.what;
-  EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
-  EXPECT_TRUE(platform::cut_rpt_oterm_plays(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_B_DATA_OUT));
-  EXPECT_FALSE(platform::cut_rpt_oterm_plays(out(bare, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
+  EXPECT_TRUE(platform::cut_serves_as(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
+  EXPECT_TRUE(platform::cut_serves_as(out(used_as_a, DB_PORT_B_DATA_OUT), DB_PORT_B_DATA_OUT));
+  EXPECT_FALSE(platform::cut_serves_as(out(bare, DB_PORT_B_DATA_OUT), DB_PORT_A_DATA_OUT));
 }
 
 // A LUTRAM's words are its address range; one read from a file without the range has none.

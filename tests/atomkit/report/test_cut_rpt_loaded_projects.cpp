@@ -4,7 +4,6 @@
 // walking the netlist and the device: LUTs, carry cells, registers, pins, RAM bits, ALMs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -158,22 +157,10 @@ class LOADED_PROJECT {
   }
   // A project the generator makes with `args`.
   bool open_generated(const std::string& args) {
-    const std::filesystem::path dir = m_temp.dir() / "sampler";
-    const std::string command = std::string("\"") + KORVAN_GEN_EXAMPLE_PROJECT + "\" --out \"" +
-                                dir.string() + "\" --name sampler " + args + " > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-      ADD_FAILURE() << command;
-      return false;
-    }
     std::string error;
-    facade = CMP_FACADE::open(dir.string(), "sampler", "", &error);
+    facade = platform::test::open_generated_project(m_temp.dir() / "sampler", args, &error);
     EXPECT_TRUE(facade) << error;
-    if (!facade || !KHD_ROOT::get().attach_facade(facade.get())) return false;
-    KHD_DESIGN* design = KHD_ROOT::get().open_design("");
-    KHD_DATABASE_UTILS* db = design->get_database_utils();
-    EXPECT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
-    facade->set_hdb(design->get_current_state()->get_hdb(), 0);
-    return set_up();
+    return facade != nullptr && set_up();
   }
 
   std::unique_ptr<CMP_FACADE> facade;

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/design/khd_project_files.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "tests/support/example_project.h"
 #include "tests/support/test_files.h"
 
 namespace stages_test {
@@ -98,17 +98,10 @@ fs::path generated_project(std::string* error) {
   if (s_temp == nullptr) {
     // Lives to the end of the program: every test copies from it.
     s_temp = new platform::test::SCOPED_TEMP_DIR("korvan_stages_generated");
-    const fs::path out = s_temp->dir() / "generated";
-    // The test program lives in <build>/tests, the generator in <build>/tools.
-    const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" /
-                          "gen_example_project";
-    const std::string command =
-        "KORVAN_DEVICE_DATA=" + platform::test::shell_quote(platform::test::source_root() + "/data/devices") + " " +
-        platform::test::shell_quote(tool.string()) + " --out " + platform::test::shell_quote(out.string()) +
-        " --stages " + std::to_string(STAGE_DESIGN::k_generated_stages) + " --rams " +
-        std::to_string(STAGE_DESIGN::k_generated_rams);
-    const platform::test::COMMAND_RUN run = platform::test::run_command(command);
-    if (run.code != 0) s_error = "gen_example_project failed: " + run.output;
+    platform::test::make_generated_project(s_temp->dir() / "generated", "generated",
+                                           "--stages " + std::to_string(STAGE_DESIGN::k_generated_stages) +
+                                               " --rams " + std::to_string(STAGE_DESIGN::k_generated_rams),
+                                           &s_error);
   }
   *error = s_error;
   return s_error.empty() ? s_temp->dir() / "generated" : fs::path();

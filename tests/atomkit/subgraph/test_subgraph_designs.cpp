@@ -106,11 +106,10 @@ class DesignRoundTrip : public ::testing::Test {
   // opened from disk.
   void open_generated(unsigned stages, unsigned rams) {
     const std::filesystem::path dir = m_temp.dir() / "generated";
-    const auto run = platform::test::run_command(
-        platform::test::shell_quote(KORVAN_GEN_EXAMPLE_PROJECT) + " --out " + platform::test::shell_quote(dir.string()) +
-        " --stages " + std::to_string(stages) + " --rams " + std::to_string(rams));
-    ASSERT_EQ(run.code, 0) << run.output;
     std::string error;
+    ASSERT_TRUE(platform::test::make_generated_project(
+        dir, "generated", "--stages " + std::to_string(stages) + " --rams " + std::to_string(rams), &error))
+        << error;
     m_facade = platform::test::open_project(dir, "generated", &error);
     ASSERT_TRUE(m_facade) << error;
   }
