@@ -307,7 +307,9 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
       EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
     } else {
       EXPECT_EQ(errors.size(), 1u);
-      if (!errors.empty()) EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
+      if (!errors.empty()) {
+        EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
+      }
     }
   }
 }

@@ -262,7 +262,9 @@ TEST_P(PassesAbsentAttributes, DefaultOrUserErrorNeverInternalError) {
   } else {
     ASSERT_EQ(errors.size(), 1u) << c.what;
     EXPECT_NE(errors.front().find("\"" + c.error_atom + "\""), std::string::npos) << errors.front();
-    if (c.pass != PASS::REPORT) EXPECT_EQ(platform::cdb_netlist_to_json(netlist), before) << c.what;
+    if (c.pass != PASS::REPORT) {
+      EXPECT_EQ(platform::cdb_netlist_to_json(netlist), before) << c.what;
+    }
   }
   if (c.check) c.check(netlist, capture);
 }

@@ -476,7 +476,9 @@ TEST(ProgrammableInvertFixup, VerboseLines) {
     platform::cfg_set_override("cut_fix_programmable_inverts_verbose", "on");
     platform::cfg_set_override("cut_insert_wire_lcells_verbose", "on");
     FIXUP_DESIGN v(k_dravon);
-    v.inverted_wire(v.ff("s"), v.ff("r"), DB_DATA_IN);
+    // Made one after the other: the line names the register by its id.
+    CDB_ATOM_NODE* s = v.ff("s");
+    v.inverted_wire(s, v.ff("r"), DB_DATA_IN);
     cut_fix_programmable_inverts(v.facade.get(), &v.b.netlist(), false, nullptr);
     std::vector<std::string> texts;
     for (const auto& line : v.capture.debug_lines()) texts.push_back(line.text);

@@ -234,10 +234,12 @@ TEST(CutRptAtomRoles, LutramWordsNeedBothEndsOfTheRange) {
   };
   for (const ROW& row : rows) {
     CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, row.what, {}, {{DB_PORT_B_DATA_OUT, 0}});
-    if (row.first >= 0)
+    if (row.first >= 0) {
       EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, static_cast<unsigned>(row.first)));
-    if (row.last >= 0)
+    }
+    if (row.last >= 0) {
       EXPECT_TRUE(attributes->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, static_cast<unsigned>(row.last)));
+    }
     EXPECT_EQ(
         CUT_RPT_UTILITY::get_ram_bits_used_in_atom(mlab, NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)),
         row.words)
