@@ -86,22 +86,24 @@ class STAGE_RUNNER {
   const char* m_design;
 };
 
-// A netlist's LUTs that exist only to feed one register's data input (the results report counts
-// them with the register, as one logic cell).
+// A netlist's logic cells that exist only to feed one register's data input (the results report
+// counts them with the register, as one logic cell): the cell's value, its combinational output or a
+// carry cell's sum, feeds that input and nothing else. A carry cell's carry output is not its value.
 int luts_feeding_only_a_register(const CDB_ATOM_NETLIST& netlist) {
   int n = 0;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     if (!atom->is_lcell_comb()) continue;
-    int fanout = 0;
-    bool to_register_data = false;
-    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
-      const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
-      if (out->is_empty_slot()) continue;
-      fanout += static_cast<int>(out->fanout_count());
-      for (const CDB_ATOM_ITERM* in : CDB_OTERM_DEST_ITER_OF(out))
-        to_register_data = in->get_my_node()->is_ff() && in->get_port_type() == DB_DATA_IN;
+    int values = 0;
+    const CDB_ATOM_OTERM* value = nullptr;
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_COMB_OUT, DB_SUM_OUT}) {
+      const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(port, 0);
+      if (out == nullptr || out->fanout_count() == 0) continue;
+      ++values;
+      value = out;
     }
-    if (fanout == 1 && to_register_data) ++n;
+    if (values != 1 || value->fanout_count() != 1) continue;
+    const CDB_ATOM_ITERM* sink = value->get_first_fanout(CDB_TRAVERSE::RAW);
+    n += sink != nullptr && sink->get_my_node()->is_ff() && sink->get_port_type() == DB_DATA_IN ? 1 : 0;
   }
   return n;
 }
