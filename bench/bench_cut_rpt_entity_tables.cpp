@@ -118,4 +118,22 @@ void BM_FractionalEntityTable(benchmark::State& state) {
 }
 BENCHMARK(BM_FractionalEntityTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The fractional table's ALM collector alone: 10^6 fragments, three to an ALM (a LUT in each half
+// and a register), the ALMs met in an order unrelated to their keys, as a placement gives them.
+void BM_AlmCollector(benchmark::State& state) {
+  constexpr uint32_t k_fragments = 1000000;
+  constexpr int k_positions[] = {0, 1, 3};
+  constexpr int k_classes[] = {4, 8, 4};
+  for (auto _ : state) {
+    CUT_ALM_COLLECTOR collector;
+    for (uint32_t i = 0; i < k_fragments; ++i) {
+      const int64_t key = static_cast<int64_t>((uint64_t{i / 3} * 2654435761u) & 0xffffffffu);
+      collector.add_fragment(key, k_positions[i % 3], nullptr, k_classes[i % 3]);
+    }
+    benchmark::DoNotOptimize(collector.get_alm_count());
+  }
+  state.counters["fragments"] = k_fragments;
+}
+BENCHMARK(BM_AlmCollector)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 }  // namespace

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "platform/base/ktl_containers.h"
 
 class CDB_ATOM_NODE;
@@ -168,14 +170,16 @@ class CUT_ALM_COLLECTOR {
   };
   struct ALM_RECORD {
     int64_t key = 0;
-    std::map<int, FRAGMENT> fragments;  // by position, 0..2 the top half, 3..5 the bottom half
+    // (position, fragment) in position order, a position once: 0..2 the top half, 3..5 the bottom
+    // half. An ALM has at most those six, held in place (a position outside them, which only a
+    // caller's add_fragment gives, is kept too and leaves the record's room).
+    boost::container::small_vector<std::pair<int, FRAGMENT>, 6> fragments;
     // True when exactly one half holds a fragment; a record without fragments in 0..5 is an
     // internal error.
     bool uses_one_half() const;
   };
 
   CUT_ALM_COLLECTOR() = default;
-  ~CUT_ALM_COLLECTOR();
   CUT_ALM_COLLECTOR(const CUT_ALM_COLLECTOR&) = delete;
   CUT_ALM_COLLECTOR& operator=(const CUT_ALM_COLLECTOR&) = delete;
 
@@ -186,11 +190,29 @@ class CUT_ALM_COLLECTOR {
   void add_atom_fragment(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS& locations,
                          const CUT_RPT_ALE_UTIL& ale_util, const HDB_INSTANCE_NAME* name);
   float get_alm_count() const;
+  // Charges the ALMs in key order, so that every instance's sum is the same from run to run.
   void distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager, const int& type) const;
-  const std::map<int64_t, std::unique_ptr<ALM_RECORD>>& get_records() const { return m_records; }
+  // The records in key order.
+  std::vector<const ALM_RECORD*> get_records_by_key() const;
 
  private:
-  std::map<int64_t, std::unique_ptr<ALM_RECORD>> m_records;
+  // A fragment costs no allocation of its own. Records lie in blocks that never move, numbered in
+  // the order their ALMs were first met and found by key through the index; the record met last is
+  // tried first, as a placement gives an ALM's fragments one after another.
+  static constexpr uint32_t k_block_records = 256;
+  ALM_RECORD& record(uint32_t number) const {
+    return m_blocks[number / k_block_records][number % k_block_records];
+  }
+  ALM_RECORD& find_or_add_record(int64_t key);
+  template <class VISIT>
+  void for_each_record(VISIT visit) const {
+    for (uint32_t n = 0; n < m_record_count; ++n) visit(record(n));
+  }
+
+  std::vector<std::unique_ptr<ALM_RECORD[]>> m_blocks;
+  uint32_t m_record_count = 0;
+  KTL_HASH_LITE<int64_t, uint32_t> m_index;
+  ALM_RECORD* m_last = nullptr;
 };
 
 // Gathers the LUTRAM weight of each instance per LAB and charges the ALEs a LAB's LUTRAMs leave

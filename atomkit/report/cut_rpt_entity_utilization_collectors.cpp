@@ -400,11 +400,6 @@ bool fills_both_halves(int lut_class) {
 }
 }  // namespace
 
-CUT_ALM_COLLECTOR::~CUT_ALM_COLLECTOR() {
-  for (const auto& [key, record] : m_records)
-    CUT_UC_ASSERT_TEXT(record != nullptr, "del_iter->second != NULL");
-}
-
 void CUT_ALM_COLLECTOR::add_atom_fragment(const CDB_ATOM_NODE* atom, const CUT_RPT_ATOM_LOCATIONS& locations,
                                           const CUT_RPT_ALE_UTIL& ale_util, const HDB_INSTANCE_NAME* name) {
   uint64_t key = 0;
@@ -416,27 +411,48 @@ void CUT_ALM_COLLECTOR::add_atom_fragment(const CDB_ATOM_NODE* atom, const CUT_R
   add_fragment(static_cast<int64_t>(key), position, name, lut_class);
 }
 
+namespace {
+using FRAGMENTS = decltype(CUT_ALM_COLLECTOR::ALM_RECORD::fragments);
+
+// The fragment at `position`, put there when the position is free; whether it was put there.
+std::pair<CUT_ALM_COLLECTOR::FRAGMENT*, bool> try_place(FRAGMENTS& fragments, int position,
+                                                        const CUT_ALM_COLLECTOR::FRAGMENT& fragment) {
+  auto at = std::lower_bound(fragments.begin(), fragments.end(), position,
+                             [](const auto& entry, int p) { return entry.first < p; });
+  if (at != fragments.end() && at->first == position) return {&at->second, false};
+  at = fragments.insert(at, {position, fragment});
+  return {&at->second, true};
+}
+}  // namespace
+
+CUT_ALM_COLLECTOR::ALM_RECORD& CUT_ALM_COLLECTOR::find_or_add_record(int64_t key) {
+  if (m_last != nullptr && m_last->key == key) return *m_last;
+  const auto [entry, first] = m_index.insert(key, m_record_count);
+  if (first) {
+    // Default-initialised: a record's constructor sets what it needs, and nothing clears the rest.
+    if (m_record_count % k_block_records == 0) m_blocks.emplace_back(new ALM_RECORD[k_block_records]);
+    record(m_record_count++).key = key;
+  }
+  m_last = &record(entry->second);
+  return *m_last;
+}
+
 void CUT_ALM_COLLECTOR::add_fragment(const int64_t& key, const int& position, const HDB_INSTANCE_NAME* name,
                                      const int& lut_class) {
-  std::unique_ptr<ALM_RECORD>& slot = m_records[key];
-  if (slot == nullptr) {
-    slot = std::make_unique<ALM_RECORD>();
-    slot->key = key;
-  }
-  ALM_RECORD* curr_alm = slot.get();
-  CUT_UC_ASSERT_TEXT(curr_alm != nullptr, "curr_alm != NULL");
+  FRAGMENTS& fragments = find_or_add_record(key).fragments;
   const FRAGMENT fragment{name, lut_class, 0};
-  curr_alm->fragments.try_emplace(position, fragment);
+  try_place(fragments, position, fragment);
   const int mirror = position == 0 ? k_half_positions : 0;
   if (lut_class == 0) {
-    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
-    if (inserted) it->second.is_mirror = 1;
+    const auto [placed, inserted] = try_place(fragments, mirror, fragment);
+    if (inserted) placed->is_mirror = 1;
   } else if (fills_both_halves(lut_class)) {
-    const auto [it, inserted] = curr_alm->fragments.try_emplace(mirror, fragment);
+    const auto [placed, inserted] = try_place(fragments, mirror, fragment);
     if (inserted) {
-      it->second.is_mirror = 1;
+      placed->is_mirror = 1;
     } else {
-      curr_alm->fragments[position] = fragment;
+      // Both places are taken: the LUT takes its own position over what held it.
+      *try_place(fragments, position, fragment).first = fragment;
     }
   }
 }
@@ -454,14 +470,22 @@ bool CUT_ALM_COLLECTOR::ALM_RECORD::uses_one_half() const {
 
 float CUT_ALM_COLLECTOR::get_alm_count() const {
   float count = 0.0f;
-  for (const auto& [key, record] : m_records) count += record->uses_one_half() ? 0.5f : 1.0f;
+  for_each_record([&](const ALM_RECORD& record) { count += record.uses_one_half() ? 0.5f : 1.0f; });
   return count;
+}
+
+std::vector<const CUT_ALM_COLLECTOR::ALM_RECORD*> CUT_ALM_COLLECTOR::get_records_by_key() const {
+  std::vector<const ALM_RECORD*> out;
+  out.reserve(m_record_count);
+  for_each_record([&](const ALM_RECORD& record) { out.push_back(&record); });
+  std::sort(out.begin(), out.end(), [](const ALM_RECORD* a, const ALM_RECORD* b) { return a->key < b->key; });
+  return out;
 }
 
 void CUT_ALM_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
                                                 const int& type) const {
   const int max_frags_per_ale = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().fragments_per_ale;
-  for (const auto& [key, record] : m_records) {
+  for (const ALM_RECORD* record : get_records_by_key()) {
     int alm_frag_count = static_cast<int>(record->fragments.size());
     if (record->uses_one_half()) alm_frag_count *= 2;
     CUT_UC_ASSERT_TEXT(alm_frag_count <= max_frags_per_ale, "alm_frag_count<=max_frags_per_ale");

@@ -90,6 +90,12 @@ TEST(CutAlmCollector, FragmentsMirrorsHalvesAndShares) {
        "0:a 3:am 4:b",
        1.0f,
        {{"a", 2.0f / 3.0f}, {"b", 1.0f / 3.0f}}},
+      {"an ALM met again after another",
+       {{1, 0, 0, 4}, {2, 0, 1, 4}, {1, 3, 2, 4}},
+       "0:a 3:c",
+       1.5f,
+       {{"a", 0.5f}, {"b", 0.5f}, {"c", 0.5f}}},
+      {"ALMs met in falling key order", {{9, 0, 0, 4}, {2, 3, 1, 4}}, "3:b", 1.0f, {{"a", 0.5f}, {"b", 0.5f}}},
       {"three ALMs: one half, both, one half",
        {{5, 0, 0, 6}, {6, 0, 1, 2}, {7, 4, 2, 8}},
        "0:a",
@@ -101,8 +107,8 @@ TEST(CutAlmCollector, FragmentsMirrorsHalvesAndShares) {
     SCOPED_TRACE(c.what);
     CUT_ALM_COLLECTOR collector;
     for (const FRAG& f : c.adds) collector.add_fragment(f.key, f.position, by[f.instance], f.lut_class);
-    ASSERT_FALSE(collector.get_records().empty());
-    EXPECT_EQ(fragments_of(*collector.get_records().begin()->second), c.fragments);
+    ASSERT_FALSE(collector.get_records_by_key().empty());
+    EXPECT_EQ(fragments_of(*collector.get_records_by_key().front()), c.fragments);
     EXPECT_FLOAT_EQ(collector.get_alm_count(), c.alms);
     MGR mgr(true);
     mgr.initialize(*n.ns);
@@ -111,6 +117,31 @@ TEST(CutAlmCollector, FragmentsMirrorsHalvesAndShares) {
     ASSERT_EQ(got.size(), c.want.size());
     for (const auto& [name, share] : c.want) EXPECT_FLOAT_EQ(got.at(name), share) << name;
   }
+}
+
+// More ALMs than a block of records holds, met from the highest key down and each met twice (its
+// top half, then after all the others its bottom half): every ALM keeps its own two fragments.
+TEST(CutAlmCollector, ManyAlmsInAnyOrder) {
+  NAMES n;
+  platform::SCOPED_CURRENT_DEVICE no_device;
+  constexpr int64_t k_alms = 1000;
+  CUT_ALM_COLLECTOR collector;
+  for (int64_t key = k_alms; key > 0; --key) collector.add_fragment(key, 0, n.a, 4);
+  EXPECT_FLOAT_EQ(collector.get_alm_count(), 0.5f * k_alms);
+  for (int64_t key = k_alms; key > 0; --key) collector.add_fragment(key, 3, n.b, 4);
+  EXPECT_FLOAT_EQ(collector.get_alm_count(), 1.0f * k_alms);
+  const auto records = collector.get_records_by_key();
+  ASSERT_EQ(records.size(), static_cast<size_t>(k_alms));
+  for (int64_t i = 0; i < k_alms; ++i) {
+    EXPECT_EQ(records[static_cast<size_t>(i)]->key, i + 1);
+    EXPECT_EQ(fragments_of(*records[static_cast<size_t>(i)]), "0:a 3:b") << i;
+  }
+  MGR mgr(true);
+  mgr.initialize(*n.ns);
+  collector.distribute_to_hierarchy(mgr, USAGE::CUT_ALMS_FINAL);
+  const auto got = shares(mgr, n, USAGE::CUT_ALMS_FINAL);
+  EXPECT_FLOAT_EQ(got.at("a"), 0.5f * k_alms);
+  EXPECT_FLOAT_EQ(got.at("b"), 0.5f * k_alms);
 }
 
 TEST(CutAlmCollector, BrokenRecordsAreInternalErrors) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/design/khd_project_files.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -52,10 +53,25 @@ int connected_outputs(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
 
 NETLIST_COUNTS count_netlist(const CDB_ATOM_NETLIST& netlist) {
   NETLIST_COUNTS c;
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_DIE_INFO* die = device != nullptr ? device->get_die_info() : nullptr;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     ++c.atoms;
-    if (atom->is_lcell_comb()) (is_chain_cell(atom) ? c.carry_cells : c.luts) += 1;
-    if (atom->is_ff()) ++c.registers;
+    const bool virtual_pin = atom->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO) && atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    c.virtual_pins += virtual_pin ? 1 : 0;
+    const DEV_PLACE_BLOCK* site = die != nullptr && atom->is_placed() ? die->get_block(atom->get_location_index()) : nullptr;
+    if (atom->is_lcell_comb()) {
+      (is_chain_cell(atom) ? c.carry_cells : c.luts) += 1;
+      c.placed_logic_cells += site != nullptr && !virtual_pin ? 1 : 0;
+      for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+        const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
+        c.driving_logic_outputs += !out->is_empty_slot() && out->fanout_count() != 0 ? 1 : 0;
+      }
+    }
+    if (atom->is_ff()) {
+      ++c.registers;
+      c.placed_lab_registers += site != nullptr && site->phys_impl != ZELO_FF ? 1 : 0;
+    }
     if (atom->is_io_pad()) {
       if (connected_outputs(atom, DB_PAD_OUT) != 0) ++c.input_pins;
       if (connected_inputs(atom, DB_PAD_OBUF_IN) != 0) ++c.output_pins;

@@ -32,7 +32,8 @@
 
 namespace stages_test {
 
-// What a design holds, counted from its atoms and connections alone.
+// What a design holds, counted from its atoms and connections alone (and, for the placed figures,
+// the sites of the current device's die).
 struct NETLIST_COUNTS {
   int atoms = 0;
   int luts = 0;         // combinational cells outside carry chains
@@ -42,6 +43,10 @@ struct NETLIST_COUNTS {
   int output_pins = 0;  // pads fed by an output buffer
   int ram_blocks = 0;
   long ram_bits = 0;  // per RAM: its connected data outputs x 2^(its connected read address inputs)
+  int virtual_pins = 0;           // atoms marked as virtual IO (a pin the user made virtual)
+  int placed_logic_cells = 0;     // combinational cells with a location, virtual pins left out
+  int placed_lab_registers = 0;   // registers placed on a logic-array site, not a Zelo site
+  int driving_logic_outputs = 0;  // outputs of combinational cells that feed something
   int pins() const { return input_pins + output_pins; }
   int logic_cells() const { return luts + carry_cells; }
 };

@@ -39,6 +39,7 @@
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
 #include "tests/atomkit/stages/stages_fixture.h"
+#include "tests/atomkit/subgraph/subgraph_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -85,24 +86,40 @@ class STAGE_RUNNER {
   const char* m_design;
 };
 
-// A netlist's LUTs that exist only to feed one register's data input (the results report counts
-// them with the register, as one logic cell).
+// A netlist's logic cells that exist only to feed one register's data input (the results report
+// counts them with the register, as one logic cell): the cell's value, its combinational output or a
+// carry cell's sum, feeds that input and nothing else. A carry cell's carry output is not its value.
 int luts_feeding_only_a_register(const CDB_ATOM_NETLIST& netlist) {
   int n = 0;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     if (!atom->is_lcell_comb()) continue;
-    int fanout = 0;
-    bool to_register_data = false;
-    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
-      const CDB_ATOM_OTERM* out = atom->oterm_slot(slot);
-      if (out->is_empty_slot()) continue;
-      fanout += static_cast<int>(out->fanout_count());
-      for (const CDB_ATOM_ITERM* in : CDB_OTERM_DEST_ITER_OF(out))
-        to_register_data = in->get_my_node()->is_ff() && in->get_port_type() == DB_DATA_IN;
+    int values = 0;
+    const CDB_ATOM_OTERM* value = nullptr;
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_COMB_OUT, DB_SUM_OUT}) {
+      const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(port, 0);
+      if (out == nullptr || out->fanout_count() == 0) continue;
+      ++values;
+      value = out;
     }
-    if (fanout == 1 && to_register_data) ++n;
+    if (values != 1 || value->fanout_count() != 1) continue;
+    const CDB_ATOM_ITERM* sink = value->get_first_fanout(CDB_TRAVERSE::RAW);
+    n += sink != nullptr && sink->get_my_node()->is_ff() && sink->get_port_type() == DB_DATA_IN ? 1 : 0;
   }
   return n;
+}
+
+// The subgraph import names each atom by its written path made one flat name below the root, and
+// names outputs that had none: the re-exported document must be the first one apart from those names.
+// The one place the round trip's documents are compared, to tighten once the import keeps names.
+void expect_same_document(const std::string& first, const std::string& second) {
+  const std::string a = cut_subgraph_test::document_without_names(first);
+  const std::string b = cut_subgraph_test::document_without_names(second);
+  const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(differ.first == a.end()) << "the documents differ at byte " << differ.first - a.begin() << ": \""
+                                       << a.substr(static_cast<size_t>(differ.first - a.begin()), 80)
+                                       << "\" against \""
+                                       << b.substr(static_cast<size_t>(differ.second - b.begin()), 80) << "\"";
 }
 
 // The summary-panel value of `key` as a number (-1 without the row).
@@ -113,11 +130,11 @@ long summary_number(const RDB_FOLDER_OBJECT& folder, const std::string& panel, c
   return value == nullptr ? -1 : leading_number(*value);
 }
 
-// The first column whose header starts with `name`; -1 without one.
+// The column titled `name`; -1 without one. Titles are matched whole: "ALMs" is not "ALMs needed".
 int column_of(const RDB_TABLE_OBJECT& table, const std::string& name) {
   const RDB_ROW& header = table.get_header();
   for (size_t i = 0; i < header.size(); ++i)
-    if (header[i]->get_text().rfind(name, 0) == 0) return static_cast<int>(i);
+    if (header[i]->get_text() == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -319,8 +336,9 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     std::ostringstream html;
     cut_write_netlist_equations(*netlist, CUT_EQN_WRITE_SETTINGS{family, true}, CUT_EQN_FILE_STREAMS{&text, &html});
     const std::string eqn = text.str();
-    // One equation per LUT, register and input pin. The family's logic cells have no equation
-    // builder yet: each reads as unsupported, under its own name.
+    // One equation per written output: of a logic cell each output that feeds something (a virtual
+    // output pin's cell feeds nothing and is not written), of a register and of an input pin. The
+    // family's logic cells have no equation builder yet: each output reads as unsupported.
     int luts = 0;
     int registers = 0;
     int inputs = 0;
@@ -330,7 +348,7 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
       registers += line.find(" = DFFEAS(") != std::string::npos ? 1 : 0;
       inputs += line.find(" = INPUT();") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(luts, counts.luts);
+    EXPECT_EQ(luts, counts.driving_logic_outputs);
     EXPECT_EQ(registers, counts.registers);
     EXPECT_EQ(inputs, counts.input_pins);
     EXPECT_FALSE(html.str().empty());
@@ -385,15 +403,8 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     EXPECT_EQ(imported.registers, counts.registers);
     SG::ATOM_ID_SET again;
     for (const CDB_ATOM_NODE* atom : back->nodes(CDB_TRAVERSE::FLATTEN)) again.insert(static_cast<int>(atom->get_id()));
-    const std::string first = SG::document_to_text(document);
-    const std::string second =
-        SG::document_to_text(SG::filter_and_export_subgraph(again, back.get(), CDB_TRAVERSE::FLATTEN));
-    const auto differ = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
-    EXPECT_EQ(first.size(), second.size());
-    EXPECT_TRUE(differ.first == first.end())
-        << "the documents differ at byte " << differ.first - first.begin() << ": \""
-        << first.substr(static_cast<size_t>(differ.first - first.begin()), 80) << "\" against \""
-        << second.substr(static_cast<size_t>(differ.second - second.begin()), 80) << "\"";
+    expect_same_document(SG::document_to_text(document),
+                         SG::document_to_text(SG::filter_and_export_subgraph(again, back.get(), CDB_TRAVERSE::FLATTEN)));
   });
   stage.run("subgraph export of a region", [&] {
     // The RAMs and what they feed and what feeds them.
@@ -437,9 +448,14 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     RDB_FOLDER_OBJECT synthesis("Synthesis");
     rpt.update_summaries(flow, synthesis, CUT_SUMMARY_SYN, CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL,
                          false);
-    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_REGISTERS), counts.registers);
-    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_PINS), counts.pins());
-    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_BLOCK_MEMORY_BITS), counts.ram_bits);
+    // A family with Zelo registers calls every register, Zelo or logic-array, a dedicated one.
+    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_DEDICATED_LOGIC_REGISTERS), counts.registers);
+    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_REGISTERS), -1);
+    expect_plausible_alms(summary_number(synthesis, "Synthesis Summary", RDB_LOGIC_UTILIZATION_ESTIMATE_IN_ALMS),
+                          counts);
+    // Pins and memory are placed by the fitter: the synthesis summary has no rows for them.
+    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_PINS), -1);
+    EXPECT_EQ(summary_number(synthesis, "Synthesis Summary", RDB_TOTAL_BLOCK_MEMORY_BITS), -1);
   });
   stage.run("resource counters", [&] {
     EXPECT_EQ(CUT_RPT_UTILITY::get_registers_used(netlist), counts.registers);
@@ -454,16 +470,19 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     CUT_RPT_ATOM_LOCATIONS locations(netlist);
     locations.get_locations_from_placed_netlist();
     ales.update_ale_counts_from_placement(netlist, &locations, family, design.names());
-    EXPECT_EQ(ales.get_primary_reg_count() + ales.get_secondary_reg_count(), counts.registers);
+    // The count reads the placement: registers on Zelo sites are outside the ALEs, and cells the
+    // passes added after the fit (virtual pins, inverters) have no site yet.
+    EXPECT_EQ(ales.get_primary_reg_count() + ales.get_secondary_reg_count(), counts.placed_lab_registers);
     // A LUT of up to five inputs fills one half of an ALE.
-    EXPECT_EQ(ales.get_comb_only_half_ale_count() + ales.get_comb_with_reg_half_ale_count(), counts.luts);
+    EXPECT_EQ(ales.get_comb_only_half_ale_count() + ales.get_comb_with_reg_half_ale_count(),
+              counts.placed_logic_cells);
     expect_plausible_alms(ales.get_ale_count(), counts);
   });
   stage.run("fitter summary", [&] {
     RDB_FOLDER_OBJECT flow("Flow");
     RDB_FOLDER_OBJECT fitter("Fitter");
     rpt.update_summaries(flow, fitter, CUT_SUMMARY_FIT, CUT_PROCESSING_SUCCESSFUL, CUT_RPT_REPORT_MODE_NORMAL, true);
-    EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_REGISTERS), counts.registers);
+    EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_DEDICATED_LOGIC_REGISTERS), counts.registers);
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_PINS), counts.pins());
     EXPECT_EQ(summary_number(fitter, "Fitter Summary", RDB_TOTAL_BLOCK_MEMORY_BITS), counts.ram_bits);
     const long alms = summary_number(fitter, "Fitter Summary", RDB_LOGIC_UTILIZATION_IN_ALMS);
@@ -473,11 +492,14 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     std::unique_ptr<RDB_OBJECT> object(rpt.collect_entity_utilization_table(false, true, true));
     auto* table = dynamic_cast<RDB_TABLE_OBJECT*>(object.get());
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(first_row_number(*table, "Combinational ALUTs"), counts.logic_cells()) << header_text(*table);
+    // A virtual pin's cell is counted as a virtual pin, not as logic.
+    EXPECT_EQ(first_row_number(*table, "Combinational ALUTs"), counts.logic_cells() - counts.virtual_pins)
+        << header_text(*table);
+    EXPECT_EQ(first_row_number(*table, "Virtual Pins"), counts.virtual_pins) << header_text(*table);
     EXPECT_EQ(first_row_number(*table, "Dedicated Logic Registers"), counts.registers) << header_text(*table);
     EXPECT_EQ(first_row_number(*table, "Block Memory Bits"), counts.ram_bits) << header_text(*table);
     EXPECT_EQ(first_row_number(*table, "Pins"), counts.pins()) << header_text(*table);
-    expect_plausible_alms(first_row_number(*table, "ALMs needed"), counts);
+    expect_plausible_alms(first_row_number(*table, "ALMs"), counts);
     EXPECT_EQ(first_row_number(*table, "Carry Chain LCs"), counts.carry_cells) << header_text(*table);
   });
   stage.run("fractional entity table", [&] {
@@ -521,10 +543,7 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
   });
 }
 
-// Disabled while its expected figures are brought in line with what the stages answer on the
-// regenerated example (summary rows, ALE registers on Zelo sites, LUTs the invert fix-up adds,
-// documents compared without the import's names); run it with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Designs, Stages, testing::Values(STAGE_DESIGN::EXAMPLE, STAGE_DESIGN::GENERATED),
+INSTANTIATE_TEST_SUITE_P(Designs, Stages, testing::Values(STAGE_DESIGN::EXAMPLE, STAGE_DESIGN::GENERATED),
                          [](const testing::TestParamInfo<STAGE_DESIGN::KIND>& info) {
                            return std::string(stages_test::kind_name(info.param));
                          });
