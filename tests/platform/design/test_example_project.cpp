@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +246,14 @@ TEST_P(CompiledDesign, CarryChainsCountAndAdd) {
     const CDB_ATOM_ITERM* in = atom->get_input_term_by_type(port, 0);
     return in != nullptr ? in->get_source(CDB_TRAVERSE::RAW) : nullptr;
   };
+  // The logic elements of a LAB, from the first LAB's.
+  const std::vector<unsigned> elements = die->get_blocks_of_element(DEV_ELEMENT_LE_COMB);
+  ASSERT_FALSE(elements.empty());
+  const unsigned first_lab = die->get_block(elements.front())->parent;
+  const size_t per_lab = static_cast<size_t>(std::count_if(elements.begin(), elements.end(), [&](unsigned id) {
+    return die->get_block(id)->parent == first_lab;
+  }));
+  std::set<const CDB_ATOM_NODE*> chain_heads;
   size_t chains = 0, cells = 0;
   for (const CDB_ATOM_NODE* first : m_netlist->raw_nodes()) {
     const CDB_ATOM_ITERM* first_cin = first->get_input_term_by_type(DB_CARRY_IN, 0);
@@ -260,6 +269,7 @@ TEST_P(CompiledDesign, CarryChainsCountAndAdd) {
       chain.push_back(next->get_my_node());
     }
     cells += chain.size();
+    chain_heads.insert(first);
     SCOPED_TRACE(first->get_name().str());
     std::vector<uint64_t> adder_masks;
     for (const CDB_ATOM_NODE* cell : chain) {
@@ -291,6 +301,10 @@ TEST_P(CompiledDesign, CarryChainsCountAndAdd) {
         EXPECT_EQ(next->z, here->z + 1) << chain[i + 1]->get_name();
       }
     }
+    // As few LABs as the chain's length needs.
+    std::set<unsigned> labs;
+    for (const CDB_ATOM_NODE* cell : chain) labs.insert(die->get_block(cell->get_location_index())->parent);
+    EXPECT_EQ(labs.size(), (chain.size() + per_lab - 1) / per_lab);
     // What the chain computes, for operands a (dataa) and b (datab; a counter has none).
     const bool counter = chain.front()->get_input_term_by_type(DB_DATA_B, 0) == nullptr;
     const uint64_t width_mask = (uint64_t{1} << chain.size()) - 1;
@@ -322,6 +336,30 @@ TEST_P(CompiledDesign, CarryChainsCountAndAdd) {
   }
   EXPECT_EQ(chains, figures.carry_chains);
   EXPECT_EQ(cells, figures.carry_cells);
+
+  // The logic cells fill the logic elements in order; an element is left empty only before a chain
+  // that starts a LAB, the rest of the LAB before it being too short for it.
+  std::map<unsigned, const CDB_ATOM_NODE*> cell_at;
+  for (const CDB_ATOM_NODE* atom : m_netlist->raw_nodes())
+    if (atom->is_lcell_comb() && atom->is_placed()) cell_at[atom->get_location_index()] = atom;
+  bool gap = false;
+  size_t gaps = 0;
+  for (const unsigned id : elements) {
+    if (cell_at.size() == 0) break;
+    const auto it = cell_at.find(id);
+    if (it == cell_at.end()) {
+      gap = true;
+      continue;
+    }
+    if (gap) {
+      ++gaps;
+      EXPECT_TRUE(chain_heads.count(it->second) == 1 && die->get_block(id)->z == 0) << it->second->get_name();
+    }
+    gap = false;
+    cell_at.erase(it);
+  }
+  // The example: stage 3's adder starts the LAB after the one stage 2 ends in.
+  if (GetParam().empty()) EXPECT_EQ(gaps, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, CompiledDesign, testing::Values(std::string(), std::string("--stages 20 --rams 6")),
