@@ -9,8 +9,18 @@
 //
 // The design: 16 data inputs, a clock and a reset pin feed input registers; an 8-bit address
 // counter reads two RAM blocks (256 x 8 and 128 x 16, each initialised from NAME_ram_*.mif); six
-// stages of 16 LUT/register pairs mix the registers with the RAM words and drive 16 data outputs.
-// Every atom is placed on a block of the part's device, and every pin has a location assignment.
+// stages of 16 logic-cell/register pairs mix the registers with the RAM words and drive 16 data
+// outputs. The counter is a carry chain of eight arithmetic logic cells (carry cells), as synthesis
+// makes counters: cell i adds bit i of the count to 0 (cell 0: to 1) and the carry from the cell
+// below, its sum feeds register i, its cout the next cell's cin, and the first cin is tied to GND.
+// Every eighth mixing stage, from stage 3 on, is a 16-bit adder of the same kind, the previous
+// stage's word plus the stage's input word, in place of LUTs (the example has one: stage 3). A
+// carry cell carries a 6-input LUT mask and the 5-input adder mask that agrees with it (the adder's
+// first operand in the LUT's first quarter, the complement of its second in the third, as the cell
+// computes sum and cout); a plain LUT carries its 4-input mask.
+// Every atom is placed on a block of the part's device, and every pin has a location assignment;
+// the cells of a carry chain sit on consecutive logic-element blocks of one LAB, in chain order, a
+// chain longer than a LAB continuing at the start of the next one, as a fitter places chains.
 // A RAM atom names its memory-initialization file in the string attribute k_ram_init_file_id (the
 // catalogue has no named id for it), next to its logical width and depth, and holds the contents
 // it was compiled with in CGA_BITVEC_MEM_CONTENTS: an older pattern than the shipped .mif files, as
@@ -21,7 +31,7 @@
 // For trying netshell at size, --rams N makes N RAM blocks (2 by default; the extra ones alternate
 // between the two shapes, each initialised from its own file, every fourth a .hex one; extra RAM r
 // feeds mixing stage r - 1 in place of its input registers) and
-// --assignments N adds N instance assignments to the settings file (KEEP_OUTPUT on the mixing LUTs,
+// --assignments N adds N instance assignments to the settings file (KEEP_OUTPUT on the mixing cells,
 // every 64th a wildcard over one stage), as a synthesized design's settings carry.
 //
 // The output depends only on the arguments.
@@ -70,6 +80,42 @@ unsigned g_stages = k_default_stages;
 constexpr unsigned k_default_rams = 2;
 unsigned g_rams = k_default_rams;
 unsigned g_assignments = 0;
+
+// Every eighth mixing stage, from stage 3 on, adds two words through a carry chain; the others mix
+// through LUTs. Stage 0 reads the RAMs and is never an adder.
+constexpr unsigned k_adder_stage_period = 8;
+constexpr unsigned k_first_adder_stage = 3;
+bool is_adder_stage(unsigned stage) {
+  return stage % k_adder_stage_period == k_first_adder_stage;
+}
+// The leaf name of a mixing stage's logic cells below "core|stageN".
+const char* stage_cell_leaf(unsigned stage) {
+  return is_adder_stage(stage) ? "sum" : "mix";
+}
+
+// The masks of a carry cell (dataa the adder's first operand, datab its second when it has one):
+// sum = A + B + cin and cout its carry, where the cell adds the first quarter of its LUT mask (over
+// dataa..datad) and the complement of the third (over dataa, datab, datac, dataf). The adder mask
+// holds the same two quarters, the first in its low half and the third in its high half.
+enum class CARRY_OPERAND { ZERO, ONE, DATAB };
+constexpr uint64_t k_carry_first_quarter = 0xAAAA;  // dataa
+uint64_t carry_third_quarter(CARRY_OPERAND second) {
+  switch (second) {
+    case CARRY_OPERAND::ZERO:
+      return 0xFFFF;  // NOT 0
+    case CARRY_OPERAND::ONE:
+      return 0x0000;  // NOT 1
+    case CARRY_OPERAND::DATAB:
+      break;
+  }
+  return 0x3333;  // NOT datab
+}
+uint64_t carry_lut_mask(CARRY_OPERAND second) {
+  return k_carry_first_quarter | carry_third_quarter(second) << 32;
+}
+uint64_t carry_adder_mask(CARRY_OPERAND second) {
+  return k_carry_first_quarter | carry_third_quarter(second) << 16;
+}
 
 struct RAM_SHAPE {
   const char* leaf;  // instance name below "core"
@@ -218,10 +264,7 @@ class PLACER {
  public:
   explicit PLACER(const DEV_DIE_INFO* die) : m_die(die) {}
   unsigned next(DEV_ELEMENT_ENUM element) {
-    auto it = m_free.find(element);
-    if (it == m_free.end())
-      it = m_free.emplace(element, FREE{m_die->get_blocks_of_element(element), 0}).first;
-    FREE& free = it->second;
+    FREE& free = free_blocks(element);
     if (free.next >= free.blocks.size()) {
       // A design grown past the device stays partly unplaced; the example itself must fit.
       if (g_stages != k_default_stages || g_rams != k_default_rams) return k_unplaced;
@@ -230,11 +273,45 @@ class PLACER {
     return free.blocks[free.next++];
   }
 
+  // The blocks of a carry chain of `length` cells, in chain order: consecutive blocks of one parent
+  // (a LAB), a chain longer than a parent holds continuing at the first block of the next parent.
+  // A chain that the rest of the current parent cannot hold (one longer than a parent: that does
+  // not start at a parent's first block) starts at the next parent; the blocks it skips stay empty,
+  // as a fitter leaves them.
+  std::vector<unsigned> chain(DEV_ELEMENT_ENUM element, unsigned length) {
+    FREE& free = free_blocks(element);
+    if (free.next < free.blocks.size()) {
+      const unsigned parent = m_die->get_block(free.blocks[free.next])->parent;
+      size_t room = 1;
+      while (free.next + room < free.blocks.size() && same_parent(free.blocks[free.next + room], parent)) ++room;
+      if (room < std::min<size_t>(length, capacity(parent, element))) free.next += room;
+    }
+    std::vector<unsigned> blocks;
+    for (unsigned i = 0; i < length; ++i) blocks.push_back(next(element));
+    return blocks;
+  }
+
  private:
   struct FREE {
     std::vector<unsigned> blocks;
     size_t next;
   };
+  FREE& free_blocks(DEV_ELEMENT_ENUM element) {
+    auto it = m_free.find(element);
+    if (it == m_free.end()) it = m_free.emplace(element, FREE{m_die->get_blocks_of_element(element), 0}).first;
+    return it->second;
+  }
+  bool same_parent(unsigned block, unsigned parent) const {
+    return parent != DEV_ILLEGAL_GLOBAL_ID && m_die->get_block(block)->parent == parent;
+  }
+  // How many blocks of the element the parent holds (a block without a parent: itself alone).
+  size_t capacity(unsigned parent, DEV_ELEMENT_ENUM element) const {
+    if (parent == DEV_ILLEGAL_GLOBAL_ID) return 1;
+    size_t count = 0;
+    for (unsigned id : m_die->get_block(parent)->sub_blocks) count += m_die->get_block(id)->element == element;
+    return count;
+  }
+
   const DEV_DIE_INFO* m_die;
   std::map<int, FREE> m_free;
 };
@@ -272,27 +349,14 @@ class BUILDER {
     std::vector<CDB_ATOM_OTERM*> in_reg;
     for (unsigned b = 0; b < k_data_bits; ++b) in_reg.push_back(reg(bus("core|in_reg", b), din[b], clk, rst));
 
-    // Address counter: bit i toggles from its own value and the bit below.
-    std::vector<CDB_ATOM_NODE*> counter_ffs;
+    // Address counter: a carry chain adding one to the count (cell 0's second operand), each sum
+    // registered and fed back as the cell's first operand.
     std::vector<CDB_ATOM_OTERM*> counter;
-    std::vector<CDB_ATOM_NODE*> counter_luts;
-    for (unsigned i = 0; i < k_counter_bits; ++i) {
-      CDB_ATOM_NODE* lut = make_lut(bus("core|cnt_next", i), 0x6666);
-      counter_luts.push_back(lut);
-      CDB_ATOM_NODE* ff = make_reg(bus("core|cnt", i), lut->oterm_slot(0), clk, rst);
-      counter_ffs.push_back(ff);
-      counter.push_back(ff->oterm_slot(0));
-    }
-    for (unsigned i = 0; i < k_counter_bits; ++i) {
-      m_netlist->connect(counter[i], counter_luts[i]->iterm_slot(0));
-      if (i == 0) {
-        m_netlist->tie_constant(counter_luts[i]->iterm_slot(1), true);
-      } else {
-        m_netlist->connect(counter[i - 1], counter_luts[i]->iterm_slot(1));
-      }
-      m_netlist->tie_constant(counter_luts[i]->iterm_slot(2), false);
-      m_netlist->tie_constant(counter_luts[i]->iterm_slot(3), false);
-    }
+    const std::vector<CDB_ATOM_NODE*> counter_cells = make_carry_chain("core|cnt_next", k_counter_bits, false);
+    for (unsigned i = 0; i < k_counter_bits; ++i)
+      counter.push_back(reg(bus("core|cnt", i), sum_of(counter_cells[i]), clk, rst));
+    for (unsigned i = 0; i < k_counter_bits; ++i)
+      m_netlist->connect(counter[i], counter_cells[i]->get_input_term_by_type(DB_DATA_A, 0));
 
     // The two RAMs, read-only in this design (write enables tied low).
     std::vector<std::vector<CDB_ATOM_OTERM*>> ram_q;
@@ -303,23 +367,36 @@ class BUILDER {
                                counter, in_reg));
     }
 
-    // The mixing stages; the last drives the outputs.
+    // The mixing stages; the last drives the outputs. A stage's input word is its bits of the input
+    // registers, or the words of an extra RAM, which reach the design in place of them.
     std::vector<CDB_ATOM_OTERM*> prev;
     for (unsigned s = 0; s < g_stages; ++s) {
+      const std::string stage = "core|stage" + std::to_string(s);
+      const auto word = [&](unsigned b) {
+        if (s + 1 >= g_rams) return in_reg[b];
+        const std::vector<CDB_ATOM_OTERM*>& q = ram_q[s + 1];
+        return q[b % q.size()];
+      };
       std::vector<CDB_ATOM_OTERM*> cur;
+      if (is_adder_stage(s)) {
+        // The previous word plus the input word.
+        const std::vector<CDB_ATOM_NODE*> cells = make_carry_chain(stage + "|" + stage_cell_leaf(s), k_data_bits, true);
+        for (unsigned b = 0; b < k_data_bits; ++b) {
+          m_netlist->connect(prev[b], cells[b]->get_input_term_by_type(DB_DATA_A, 0));
+          m_netlist->connect(word(b), cells[b]->get_input_term_by_type(DB_DATA_B, 0));
+          cur.push_back(reg(bus(stage + "|q", b), sum_of(cells[b]), clk, rst));
+        }
+        prev = std::move(cur);
+        continue;
+      }
       for (unsigned b = 0; b < k_data_bits; ++b) {
-        const std::string stage = "core|stage" + std::to_string(s);
-        CDB_ATOM_NODE* lut =
-            make_lut(bus(stage + "|mix", b), static_cast<uint16_t>(0x96E8 ^ (s * 0x1111) ^ b));
+        CDB_ATOM_NODE* lut = make_lut(bus(stage + "|" + stage_cell_leaf(s), b),
+                                      static_cast<uint16_t>(0x96E8 ^ (s * 0x1111) ^ b));
         std::vector<CDB_ATOM_OTERM*> ins;
         if (s == 0) {
           ins = {in_reg[b], ram_q[0][b % k_rams[0].width], ram_q[1][b], counter[b % k_counter_bits]};
-        } else if (s + 1 < g_rams) {
-          // An extra RAM's words reach the design in place of a stage's own input register.
-          const std::vector<CDB_ATOM_OTERM*>& q = ram_q[s + 1];
-          ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], q[b % q.size()]};
         } else {
-          ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], in_reg[b]};
+          ins = {prev[b], prev[(b + 1) % k_data_bits], prev[(b + 5) % k_data_bits], word(b)};
         }
         for (unsigned i = 0; i < 4; ++i) m_netlist->connect(ins[i], lut->iterm_slot(i));
         cur.push_back(reg(bus(stage + "|q", b), lut->oterm_slot(0), clk, rst));
@@ -432,6 +509,41 @@ class BUILDER {
     place(lut, m_placer.next(DEV_ELEMENT_LE_COMB));
     return lut;
   }
+
+  // A carry chain of `length` cells named NAME[i]: cell i's cout feeds cell i + 1's cin, the first
+  // cin is tied to GND and the last cell has no cout. Each cell's first operand is its dataa, its
+  // second datab (`two_operands`) or, for a counter, 1 in cell 0 and 0 above; the caller connects
+  // the data inputs and takes the sums (sum_of).
+  std::vector<CDB_ATOM_NODE*> make_carry_chain(const std::string& name, unsigned length, bool two_operands) {
+    const std::vector<unsigned> blocks = m_placer.chain(DEV_ELEMENT_LE_COMB, length);
+    std::vector<CDB_ATOM_NODE*> cells;
+    for (unsigned i = 0; i < length; ++i) {
+      const std::string cell_name = bus(name, i);
+      std::vector<CDB_IPORT_SLOT> ins = {{DB_DATA_A, 0}};
+      if (two_operands) ins.push_back({DB_DATA_B, 0});
+      ins.push_back({DB_CARRY_IN, 0});
+      std::vector<CDB_OPORT_SLOT> outs = {{DB_SUM_OUT, 0}};
+      if (i + 1 < length) outs.push_back({DB_CARRY_OUT, 0});
+      CDB_ATOM_NODE* cell = m_netlist->create_atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, cell_name, ins, outs);
+      cell->get_output_term_by_type(DB_SUM_OUT, 0)->set_name(cell_name);
+      if (i + 1 < length) cell->get_output_term_by_type(DB_CARRY_OUT, 0)->set_name(cell_name + "~cout");
+      const CARRY_OPERAND second =
+          two_operands ? CARRY_OPERAND::DATAB : (i == 0 ? CARRY_OPERAND::ONE : CARRY_OPERAND::ZERO);
+      if (!m_cga->set_lutmask_data(cell, CGA_LUTMASK_LUT_MASK, 6, carry_lut_mask(second)) ||
+          !m_cga->set_lutmask_data(cell, CGA_LUTMASK_ADDER_MASK, 5, carry_adder_mask(second)))
+        die("cannot set the masks of " + cell_name);
+      CDB_ATOM_ITERM* cin = cell->get_input_term_by_type(DB_CARRY_IN, 0);
+      if (i == 0) {
+        m_netlist->tie_constant(cin, false);
+      } else {
+        m_netlist->connect(cells.back()->get_output_term_by_type(DB_CARRY_OUT, 0), cin);
+      }
+      place(cell, blocks[i]);
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+  static CDB_ATOM_OTERM* sum_of(CDB_ATOM_NODE* cell) { return cell->get_output_term_by_type(DB_SUM_OUT, 0); }
 
   CDB_ATOM_NODE* make_reg(const std::string& name, CDB_ATOM_OTERM* d, CDB_ATOM_OTERM* clk,
                           CDB_ATOM_OTERM* clr) {
@@ -577,7 +689,8 @@ int run(const std::string& out, const std::string& project) {
     const unsigned stage = (i / k_data_bits) % g_stages;
     const std::string prefix = "core|stage" + std::to_string(stage);
     add(ns, ACF_VAR_KEEP_OUTPUT, "ON",
-        i % 64 == 63 ? prefix + "|*" : prefix + "|mix[" + std::to_string(i % k_data_bits) + "]");
+        i % 64 == 63 ? prefix + "|*"
+                     : prefix + "|" + stage_cell_leaf(stage) + "[" + std::to_string(i % k_data_bits) + "]");
   }
   if (!platform::hdb_write_settings_file(*ns, out + "/" + project + ".ksf", &error)) die(error);
 

@@ -51,6 +51,32 @@ bool output_has_fanout(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   return oterm != nullptr && oterm->has_fanout(CDB_TRAVERSE::FLATTEN);
 }
 
+// A logic cell's arithmetic ports come under two kinds each: the numbered chain and arithmetic
+// kinds, and the ports the logic-cell primitives' port maps give a loaded design's carry cells (cin,
+// cout, sumout). Either marks the cell as arithmetic.
+constexpr DB_INPUT_PORT_TYPE k_carry_inputs[] = {DB_CARRY_CHAIN_IN, DB_CARRY_IN};
+constexpr DB_OUTPUT_PORT_TYPE k_carry_outputs[] = {DB_CARRY_CHAIN_OUT, DB_CARRY_OUT};
+constexpr DB_OUTPUT_PORT_TYPE k_sum_outputs[] = {DB_ARITH_OUT, DB_SUM_OUT};
+
+// The cell's first sum output (k_sum_outputs order) that has fan-out; null when none has.
+const CDB_ATOM_OTERM* used_sum_output(const CDB_ATOM_NODE* atom) {
+  for (const DB_OUTPUT_PORT_TYPE port : k_sum_outputs) {
+    if (output_has_fanout(atom, port)) return atom->get_output_term_by_type(port, 0);
+  }
+  return nullptr;
+}
+
+bool is_arithmetic_cell(const CDB_ATOM_NODE* atom) {
+  for (const DB_INPUT_PORT_TYPE port : k_carry_inputs) {
+    const CDB_ATOM_ITERM* carry = atom->get_input_term_by_type(port, 0);
+    if (carry != nullptr && carry->is_connected(false)) return true;
+  }
+  for (const DB_OUTPUT_PORT_TYPE port : k_carry_outputs) {
+    if (output_has_fanout(atom, port)) return true;
+  }
+  return used_sum_output(atom) != nullptr;
+}
+
 // A pad property that a pad read from a file may lack answers "no" instead of stopping the report.
 bool pad_holds(const CDB_ATOM_NODE* pad, CUT_ATOM_IO::ATTRIBUTE attribute) {
   return CUT_ATOM_IO::get_missing_attribute(pad, {attribute}).empty();
@@ -133,9 +159,9 @@ bool cut_lcell_only_feeds_register(CDB_ATOM_NODE* atom) {
   if (type != CDB_ATOM_PELGAR_LCELL_COMB_ENUM && type != CDB_ATOM_DRAVON_LCELL_COMB_ENUM) {
     if (!output_has_fanout(atom, DB_COMB_OUT)) return false;
     used = atom->get_output_term_by_type(DB_COMB_OUT, 0);
-  } else if (output_has_fanout(atom, DB_ARITH_OUT)) {
+  } else if (const CDB_ATOM_OTERM* sum = used_sum_output(atom)) {
     if (output_has_fanout(atom, DB_COMB_OUT)) return false;
-    used = atom->get_output_term_by_type(DB_ARITH_OUT, 0);
+    used = sum;
   } else {
     if (!output_has_fanout(atom, DB_COMB_OUT)) return false;
     used = atom->get_output_term_by_type(DB_COMB_OUT, 0);
@@ -165,9 +191,7 @@ void cut_collect_post_syn_statistics(CDB_ATOM_NETLIST* netlist, std::string* res
       ++bufs;
     } else if (atom->is_lcell_comb()) {
       ++lcells;
-      const CDB_ATOM_ITERM* carry = atom->get_input_term_by_type(DB_CARRY_CHAIN_IN, 0);
-      const bool arith = (carry != nullptr && carry->is_connected(false)) ||
-                         output_has_fanout(atom, DB_CARRY_CHAIN_OUT) || output_has_fanout(atom, DB_ARITH_OUT);
+      const bool arith = is_arithmetic_cell(atom);
       const auto bit = [&](CDB_ATOM_BITS_ENUM b) { return atom->bit_is_legal(b) && atom->test_bit(b); };
       if (arith) {
         if (bit(CDB_ATOM_BITS_SHARED_ARITH)) {

@@ -128,7 +128,9 @@ bool is_counted_register(const CDB_ATOM_NODE* atom) {
 
 // A counted LUT whose only fan-out is a counted register's data input shares a logic cell with it.
 const CDB_ATOM_NODE* cell_register_of(const CDB_ATOM_NODE* lut) {
+  // The register shares the cell with the LUT's combinational output, or with a carry cell's sum.
   const CDB_ATOM_OTERM* out = lut->get_output_term_by_type(DB_COMB_OUT, 0);
+  if (out == nullptr || out->fanout_count() == 0) out = lut->get_output_term_by_type(DB_SUM_OUT, 0);
   if (out == nullptr || out->fanout_count() != 1) return nullptr;
   const CDB_ATOM_ITERM* sink = out->get_first_fanout(CDB_TRAVERSE::RAW);
   if (sink == nullptr || sink->get_port_type() != DB_DATA_IN) return nullptr;

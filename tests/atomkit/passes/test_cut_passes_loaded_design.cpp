@@ -111,6 +111,7 @@ class PassesOnLoadedDesign : public testing::Test {
       m_facade = platform::test::open_project_copy(source, source.filename().string(), m_temp.dir(), &error);
     } else {
       m_facade = platform::test::open_example_copy(m_temp.dir(), &error);
+      m_example = true;
     }
     ASSERT_TRUE(m_facade) << error;
     CDB_CHIP_DB_ENTRY* chip = kcu_get_chip_entry(m_facade.get());
@@ -145,6 +146,7 @@ class PassesOnLoadedDesign : public testing::Test {
   platform::SCOPED_CURRENT_DEVICE m_no_device;
   platform::test::SCOPED_TEMP_DIR m_temp{"korvan_passes_loaded"};
   std::unique_ptr<CMP_FACADE> m_facade;
+  bool m_example = false;  // the bundled example, not a project named by KORVAN_TEST_PROJECT
   CDB_ATOM_NETLIST* m_netlist = nullptr;
   DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
   HDB_NAMESPACE* m_ns = nullptr;
@@ -165,10 +167,13 @@ TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
     rams += atom->is_ram() || atom->is_lutram() ? 1 : 0;
     if (atom->is_ff()) ++lcells;
     if (!atom->is_lcell_comb()) continue;
-    // A logic cell whose one use is a register's data input is no resource of its own.
+    // A logic cell whose one use is a register's data input is no resource of its own; a carry
+    // cell's carry out into the next cell of its chain is no such use (the cell sits with its
+    // register, the carry runs along the chain).
     int uses = 0;
     const CDB_ATOM_ITERM* only = nullptr;
     for (const CDB_ATOM_OTERM* out : oterms(atom)) {
+      if (out->get_port_type() == DB_CARRY_OUT && out->fanout_count() <= 1) continue;
       for (const CDB_ATOM_ITERM* sink : CDB_OTERM_DEST_ITER_OF(out)) {
         ++uses;
         only = sink;
@@ -185,6 +190,12 @@ TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
     bool drives = false;
     for (const CDB_ATOM_OTERM* out : oterms(buffer)) drives |= out->has_fanout(CDB_TRAVERSE::FLATTEN);
     if (!drives) unused.push_back(name_of(pad));
+  }
+  if (m_example) {
+    // The example's 80 LUTs and 24 carry cells (its counter and the adder of stage 3) each feed one
+    // register: the report counts its 120 registers and nothing beside them.
+    EXPECT_EQ(feeding_register, 104);
+    EXPECT_EQ(lcells, 120);
   }
   cut_report_results(m_netlist, m_family, true);
   EXPECT_TRUE(errors().empty()) << errors().front();

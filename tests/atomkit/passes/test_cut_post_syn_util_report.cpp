@@ -297,6 +297,71 @@ TEST(CutPostSynStatistics, ControlSignalsAndOnlyRegisterFeeders) {
   EXPECT_TRUE(cut_lcell_only_feeds_register(plain));
 }
 
+// Carry cells as a loaded design holds them, through the logic-cell primitive's own ports (cin,
+// cout, sumout): every one counts as arithmetic, and one whose sum feeds one register's data input
+// sits with that register, whatever its carry out feeds along the chain.
+TEST(CutPostSynStatistics, CarryCellsOfTheLogicCellPorts) {
+  enum SINK { REG_DATA, REG_CLOCK };
+  enum CARRY_IN { OPEN, GND, DRIVEN };
+  struct ROW {
+    const char* what;
+    CARRY_IN cin;
+    std::vector<SINK> sum;  // what the cell's sum output feeds
+    int couts;              // cells whose cin the carry out feeds
+    bool comb;              // the combinational output feeds a LUT
+    bool only_feeds_register;
+    const char* lcell_use;  // the cell, its carry sinks, the LUT and a driving cell when cin is driven
+  };
+  const ROW rows[] = {
+      {"sum to a register, carry on along the chain", GND, {REG_DATA}, 1, false, true,
+       "lcell combs: 0 shared arith, 2 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"the last cell of a chain", DRIVEN, {REG_DATA}, 0, false, true,
+       "lcell combs: 0 shared arith, 2 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"a carry out feeding two cells", GND, {REG_DATA}, 2, false, false,
+       "lcell combs: 0 shared arith, 3 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"a sum feeding a register's clock", GND, {REG_CLOCK}, 1, false, false,
+       "lcell combs: 0 shared arith, 2 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"a sum feeding two registers", GND, {REG_DATA, REG_DATA}, 1, false, false,
+       "lcell combs: 0 shared arith, 2 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"sum and combinational output both used", GND, {REG_DATA}, 1, true, false,
+       "lcell combs: 0 shared arith, 1 plain arith, 1 mixed-mode, 0 extended, 1 vanilla"},
+      {"only the carry out used", GND, {}, 1, false, false,
+       "lcell combs: 0 shared arith, 2 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+      {"only the carry in used, the combinational output to the LUT", DRIVEN, {}, 0, true, false,
+       "lcell combs: 0 shared arith, 1 plain arith, 1 mixed-mode, 0 extended, 1 vanilla"},
+      // A carry in tied to a constant makes no chain: a plain LUT.
+      {"a grounded carry in and the combinational output to the LUT", GND, {}, 0, true, false,
+       "lcell combs: 0 shared arith, 0 plain arith, 0 mixed-mode, 0 extended, 2 vanilla"},
+      {"an open carry in and nothing used", OPEN, {}, 0, false, false,
+       "lcell combs: 0 shared arith, 0 plain arith, 0 mixed-mode, 0 extended, 2 vanilla"},
+  };
+  const auto carry_cell = [](NETLIST_BUILDER& b, const std::string& name) {
+    return b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, name, {{DB_DATA_A, 0}, {DB_CARRY_IN, 0}},
+                  {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    DESIGN d;
+    NETLIST_BUILDER& b = d.b;
+    CDB_ATOM_NODE* cell = carry_cell(b, "cell");
+    if (row.cin == GND) b.gnd(cell, DB_CARRY_IN);
+    if (row.cin == DRIVEN) b.wire(carry_cell(b, "below"), DB_CARRY_OUT, cell, DB_CARRY_IN);
+    int n = 0;
+    for (const SINK sink : row.sum) {
+      CDB_ATOM_NODE* reg = b.atom(CDB_ATOM_FF_46_ENUM, "r" + std::to_string(n++), {{DB_DATA_IN, 0}, {DB_CLOCK, 0}},
+                                  {{DB_REG_OUT, 0}});
+      b.wire(cell, DB_SUM_OUT, reg, sink == REG_DATA ? DB_DATA_IN : DB_CLOCK);
+    }
+    for (int i = 0; i < row.couts; ++i) b.wire(cell, DB_CARRY_OUT, carry_cell(b, "above" + std::to_string(i)), DB_CARRY_IN);
+    CDB_ATOM_NODE* lut = b.lut("lut", 1);
+    if (row.comb) b.wire(cell, DB_COMB_OUT, lut, DB_DATA_A);
+    EXPECT_EQ(cut_lcell_only_feeds_register(cell), row.only_feeds_register);
+    std::string resources, lcells, ffs;
+    cut_collect_post_syn_statistics(&b.netlist(), &resources, &lcells, &ffs);
+    EXPECT_EQ(lcells, row.lcell_use);
+  }
+}
+
 // ---- unused pins and JTAG pins ----
 
 std::vector<std::string> atom_names(const CDB_ATOM_NETLIST& netlist) {

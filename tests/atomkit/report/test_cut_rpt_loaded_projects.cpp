@@ -54,6 +54,8 @@ struct FIGURES {
   int ram_bits = 0;  // 2^address width words behind every read data output
   int placed_rams = 0;
   int half_ales = 0;  // halves of ALEs holding a placed LUT or LAB register
+  // Placed carry cells alone in their ALE (its other half empty): such a cell takes the whole ALE.
+  int lonely_carry_halves = 0;
 };
 
 bool connected(const CDB_ATOM_ITERM* term) {
@@ -67,14 +69,17 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
   // (x, y, ALE, half): the device's LABs hold one LUT per ALE (its top half) and two registers
   // per ALE, the first in the top half, the second in the bottom half.
   std::set<std::tuple<int, int, int, int>> halves;
+  std::vector<std::tuple<int, int, int>> placed_carry_cells;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const DEV_PLACE_BLOCK* block = atom->is_placed() ? die.get_block(atom->get_location_index()) : nullptr;
     if (atom->is_lcell_comb()) {
       ++f.luts;
       const CDB_ATOM_OTERM* cout = atom->get_output_term_by_type(DB_CARRY_OUT, 0);
       if (connected(atom->get_input_term_by_type(DB_CARRY_IN, 0)) ||
-          (cout != nullptr && cout->fanout_count() > 0))
+          (cout != nullptr && cout->fanout_count() > 0)) {
         ++f.carry_cells;
+        if (block != nullptr) placed_carry_cells.emplace_back(block->x, block->y, block->z);
+      }
       if (block != nullptr) halves.insert({block->x, block->y, block->z, 0});
     } else if (atom->is_ff()) {
       ++f.registers;
@@ -101,6 +106,7 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
     }
   }
   f.half_ales = static_cast<int>(halves.size());
+  for (const auto& [x, y, ale] : placed_carry_cells) f.lonely_carry_halves += halves.count({x, y, ale, 1}) == 0 ? 1 : 0;
   return f;
 }
 
@@ -250,7 +256,7 @@ void check_the_reports(LOADED_PROJECT& p) {
   PANELS placed;
   rpt.update_summaries(*placed.flow, *placed.stage, CUT_SUMMARY_FIT, CUT_PROCESSING_SUCCESSFUL,
                        CUT_RPT_REPORT_MODE_NORMAL, true);
-  const std::string alms = usage((f.half_ales + 1) / 2, alms_available);
+  const std::string alms = usage((f.half_ales + f.lonely_carry_halves + 1) / 2, alms_available);
   for (const RDB_FOLDER_OBJECT* folder : {placed.stage, placed.flow}) {
     rows = rows_of(*folder->find_summary(folder == placed.flow ? "Flow Summary" : "Fitter Summary"));
     EXPECT_EQ(rows[RDB_LOGIC_UTILIZATION_IN_ALMS], alms);
@@ -337,10 +343,15 @@ TEST(CutRptLoadedProjects, TheExample) {
   LOADED_PROJECT p;
   ASSERT_TRUE(p.open_example());
   check_the_reports(p);
-  // The figures of the example itself: 104 LUTs, 120 registers of which 24 on Zelo sites, 34
-  // pins, two RAM blocks of 256 x 8 and 128 x 16 bits.
+  // The figures of the example itself: 104 logic cells of which 24 carry cells (the counter's 8
+  // and stage 3's 16, the latter alone in their ALEs: the registers fill the LABs before theirs),
+  // 120 registers of which 24 on Zelo sites, each fed by its logic cell, 34 pins, two RAM blocks
+  // of 256 x 8 and 128 x 16 bits.
   const FIGURES f = count_figures(*p.netlist, *p.device);
   EXPECT_EQ(f.luts, 104);
+  EXPECT_EQ(f.carry_cells, 24);
+  EXPECT_EQ(f.lonely_carry_halves, 16);
+  EXPECT_EQ(f.registers_with_their_lut, 104);
   EXPECT_EQ(f.registers, 120);
   EXPECT_EQ(f.placed_lab_registers, 96);
   EXPECT_EQ(f.pins, 34);

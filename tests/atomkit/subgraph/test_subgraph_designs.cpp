@@ -193,8 +193,10 @@ TEST_F(DesignRoundTrip, TheExampleTravelsWholeAndComesBackEqual) {
   if (HasFatalFailure()) return;
   m_parent.set_namespace(m_names.create_namespace("imported"));
   COUNTS at_least;
+  // 80 four-input LUTs and 24 carry cells (the counter's 8, stage 3's 16) with six-input masks.
   at_least.atoms = 294;
-  at_least.narrow_lut_masks = 104;
+  at_least.narrow_lut_masks = 80;
+  at_least.carry_cells = 24;
   check_whole_design(at_least);
 }
 
@@ -203,8 +205,10 @@ TEST_F(DesignRoundTrip, AGeneratedProjectTravelsWholeAndComesBackEqual) {
   if (HasFatalFailure()) return;
   m_parent.set_namespace(m_names.create_namespace("imported"));
   COUNTS at_least;
+  // Every eighth stage from stage 3 on (13 of 100) adds through a chain of 16 carry cells.
   at_least.atoms = 100 * 32;
-  at_least.narrow_lut_masks = 100 * 16;
+  at_least.narrow_lut_masks = (100 - 13) * 16;
+  at_least.carry_cells = 8 + 13 * 16;
   check_whole_design(at_least);
 }
 
