@@ -102,6 +102,13 @@ class ATOMIC_FILE_BUF final : public std::streambuf {
     return traits_type::not_eof(c);
   }
   int sync() override { return flush_buffer() ? 0 : -1; }
+  // A block the size of the buffer or more goes on as it is, after what is buffered: copying it
+  // into the buffer first would gain nothing. The writer hands on its text in such blocks.
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(sizeof m_buffer)) return std::streambuf::xsputn(s, n);
+    if (!flush_buffer() || !m_file.write(std::string_view(s, static_cast<std::size_t>(n)))) return 0;
+    return n;
+  }
 
  private:
   bool flush_buffer() {
