@@ -100,9 +100,8 @@ CDB_EQN_CELL reference_named(const CDB_ATOM_OTERM* oterm, const CDB_NAME_PIECES&
 
 // Appends the source of a driven input as a reference named by its very short name, with the
 // input's global mark and `inverted`; a path that ends at a blackbox input without source reads as
-// that input's constant, or GND when it is open. `what` is the internal-error text for an input
-// without source.
-void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what);
+// that input's constant, or GND when it is open (and so does an input whose path ends nowhere).
+void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted);
 
 // The inputs of a mask for lutmask_to_eqn: cell, inverted and global mark of each, in mask input
 // order; fixed room, so that a builder gathers them without allocating.

@@ -41,7 +41,7 @@ void push_port_source(CDB_EQN_INFO* eq, const CDB_ATOM_NODE* atom, const CDB_ATO
     return;
   }
   // Data ports are active high: the stored inversion is the one printed.
-  platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(false), "data_in_src != 0");
+  platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(false));
 }
 
 // The equation builders by atom type. A builder answers false when it has no equation for the atom
@@ -219,12 +219,13 @@ DB_OUTPUT_PORT_TYPE usage_of(const CDB_ATOM_OTERM* oterm) {
                                                                                   : usage;
 }
 
-void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted, const char* what) {
+void push_source_reference(CDB_EQN_INFO* eq, const CDB_ATOM_ITERM* iterm, bool inverted) {
   CDB_ATOM_OTERM* src = iterm->get_source(CDB_TRAVERSE::FLATTEN);
   if (src == nullptr) {
+    // A path that ends nowhere reads as an open one.
     const CDB_ATOM_ITERM* end = flattened_dead_end(iterm);
-    CUT_EQN_CHECK(end != nullptr, what);
-    eq->push_back_global(dead_end_cell(end, "GND"), iterm->is_global(), inverted);
+    eq->push_back_global(end != nullptr ? dead_end_cell(end, "GND") : CDB_EQN_CELL("GND"), iterm->is_global(),
+                         inverted);
     return;
   }
   eq->push_back_global(reference_named(src, very_short_name(src)), iterm->is_global(), inverted);
@@ -291,7 +292,7 @@ void CUT_EQN_UTIL::fill_in_hidden_eqn(CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq) {
       const DB_INPUT_PORT_TYPE port = iterm->get_port_type();
       // The active-low clear and preset print their inversion the other way round.
       const bool flip = port == DB_CLEAR || port == DB_PRESET;
-      platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(flip), "iterm_src != 0");
+      platform::cut_eqn::push_source_reference(eq, iterm, iterm->invert_for_eqn(flip));
     }
   }
   eq->push_back(CDB_EQN_CELL(")"));
@@ -309,17 +310,18 @@ void cut_eqn_make_input_cell(const CDB_ATOM_ITERM* iterm, CDB_EQN_CELL& cell, co
     return;
   }
   CDB_ATOM_OTERM* src = resolver ? resolver(iterm) : iterm->get_source(CDB_TRAVERSE::FLATTEN);
-  if (src == nullptr && !resolver) {
-    const CDB_ATOM_ITERM* end = platform::cut_eqn::flattened_dead_end(iterm);
-    CUT_EQN_CHECK(end != nullptr, "src != 0");
-    if (end->is_constant()) {
+  if (src == nullptr) {
+    // No driver: a path that ends at a tied blackbox input reads as its constant; any other input
+    // without a source (one the resolver finds none for, or a path that ends nowhere) reads as
+    // unconnected.
+    const CDB_ATOM_ITERM* end = resolver ? nullptr : platform::cut_eqn::flattened_dead_end(iterm);
+    if (end != nullptr && end->is_constant()) {
       cell = end->is_vcc() ? vcc : gnd;
     } else {
       cell.set_string(unconnected_text);
     }
     return;
   }
-  CUT_EQN_CHECK(src != nullptr, "src != 0");
   const CDB_NAME_PIECES name = platform::cut_eqn::very_short_name(src);
   if (name.empty()) {
     cell.set_ptr(src, fallback_name);

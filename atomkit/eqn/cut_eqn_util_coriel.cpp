@@ -174,7 +174,7 @@ void fill_in_port_list_eqn(std::initializer_list<DB_INPUT_PORT_TYPE> ports, cons
     if (is_tied(term)) {
       cut_eqn_push_vcc_or_gnd(eq, term, atom->is_port_active_high(port), true);
     } else {
-      push_source_reference(eq, term, term->invert_for_eqn(false), "iterm_src != NULL");
+      push_source_reference(eq, term, term->invert_for_eqn(false));
     }
   };
   std::size_t k = 0;

@@ -102,21 +102,32 @@ bool remap_test_is_on() {
   return on;
 }
 
-// One cell of an expansion: an operator or constant (by its number in EQN_OPERATOR_CELLS), or a
-// literal of the mask's input `input` with its inverted mark (the global mark is the input's own).
+// One cell of an expansion in a byte: an operator or constant (by its number in
+// EQN_OPERATOR_CELLS), or a literal of the mask's input `input` with its inverted mark (the global
+// mark is the input's own). A byte, so that the record of every four-input mask fits the caches'
+// room and a replay reads one or two cache lines.
 struct EQN_STEP {
-  static constexpr uint8_t k_input = 0xFF;
-  uint8_t op;
-  uint8_t input;
-  bool inverted;
+  uint8_t code;
 
-  // A record of steps starts with one that holds their count.
-  static constexpr std::size_t k_max_count = 0xFFFF;
-  static EQN_STEP count_of(std::size_t n) {
-    return {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8), false};
+  static constexpr uint8_t k_input = 0x80;
+  static constexpr uint8_t k_inverted = 0x40;
+  static EQN_STEP op_step(uint8_t op) { return {op}; }
+  static EQN_STEP input_step(uint8_t input, bool inverted) {
+    return {static_cast<uint8_t>(k_input | (inverted ? k_inverted : 0) | input)};
   }
-  std::size_t count() const { return op | (std::size_t{input} << 8); }
+  bool is_input() const { return (code & k_input) != 0; }
+  uint8_t op() const { return code; }
+  uint8_t input() const { return code & 0x3F; }
+  bool inverted() const { return (code & k_inverted) != 0; }
+
+  // A record of steps starts with two that hold their count, low byte first.
+  static constexpr std::size_t k_max_count = 0xFFFF;
+  static constexpr std::size_t k_count_steps = 2;
+  static std::size_t count_at(const EQN_STEP* record) {
+    return record[0].code | (std::size_t{record[1].code} << 8);
+  }
 };
+static_assert(CDB_LUTMASK::max_num_inputs < EQN_STEP::k_inverted);
 
 // Expands a mask into the cells it prints as, recorded as steps: the steps depend only on the mask,
 // the split input first taken and, of each input, its inverted mark and whether it is the constant
@@ -232,9 +243,9 @@ class EQN_EXPANDER {
     uint8_t input;
   };
 
-  void put(const CDB_EQN_CELL& cell) { m_steps.push_back({ops().number_of(cell), 0, false}); }
-  void literal(const X& x) { m_steps.push_back({EQN_STEP::k_input, x.input, x.inverted}); }
-  void plain_literal(const X& x) { m_steps.push_back({EQN_STEP::k_input, x.input, false}); }
+  void put(const CDB_EQN_CELL& cell) { m_steps.push_back(EQN_STEP::op_step(ops().number_of(cell))); }
+  void literal(const X& x) { m_steps.push_back(EQN_STEP::input_step(x.input, x.inverted)); }
+  void plain_literal(const X& x) { m_steps.push_back(EQN_STEP::input_step(x.input, false)); }
   // The complement of x without the constant folding: the plain literal when x is inverted.
   void negated_plain(const X& x) {
     if (!x.inverted) put(ops().bang);
@@ -411,18 +422,19 @@ class EXPANSION_CACHE {
   bool find(const KEY& key, std::span<const EQN_STEP>* steps) const {
     const uint32_t* first = m_table.find(key.mask, key.inputs);
     if (first == nullptr) return false;
-    *steps = std::span<const EQN_STEP>(m_steps).subspan(*first + 1, m_steps[*first].count());
+    *steps = std::span<const EQN_STEP>(m_steps).subspan(*first + EQN_STEP::k_count_steps,
+                                                         EQN_STEP::count_at(&m_steps[*first]));
     return true;
   }
   void remember(const KEY& key, const std::vector<EQN_STEP>& steps) {
     // A record longer than a count step holds is simply not kept (no mask comes near).
     if (steps.size() > EQN_STEP::k_max_count) return;
-    if (m_table.full() || m_steps.size() + steps.size() + 1 > m_step_limit) {
+    if (m_table.full() || m_steps.size() + steps.size() + EQN_STEP::k_count_steps > m_step_limit) {
       m_table.clear();
       m_steps.clear();
     }
     // The steps' room doubles as it is outgrown, but never past its bound.
-    const std::size_t needed = m_steps.size() + steps.size() + 1;
+    const std::size_t needed = m_steps.size() + steps.size() + EQN_STEP::k_count_steps;
     if (needed > m_steps.capacity()) {
       std::vector<EQN_STEP> room;
       room.reserve(std::min(m_step_limit, std::max(needed, 2 * m_steps.capacity())));
@@ -431,7 +443,8 @@ class EXPANSION_CACHE {
       m_steps.swap(room);
     }
     m_table.insert(key.mask, key.inputs, static_cast<uint32_t>(m_steps.size()));
-    m_steps.push_back(EQN_STEP::count_of(steps.size()));
+    m_steps.push_back({static_cast<uint8_t>(steps.size() & 0xFF)});
+    m_steps.push_back({static_cast<uint8_t>(steps.size() >> 8)});
     m_steps.insert(m_steps.end(), steps.begin(), steps.end());
   }
   // Room to record an expansion in.
@@ -455,11 +468,12 @@ class EXPANSION_CACHE {
   std::vector<EQN_STEP> m_scratch;
 };
 
-// What a write (or a scope) remembers: room for every mask of up to four inputs (2^16 of them) and
-// more, with the steps about 10 MiB at most. A six-input mask's choice meets some tens of cofactors
+// What a write (or a scope) remembers: room for every mask of up to four inputs (2^16 of them, some
+// forty steps each: a logic cell's quarters are such masks, and a large netlist meets all of them)
+// and more, with the steps 6 MiB at most. A six-input mask's choice meets some tens of cofactors
 // (a thousand at most), and masks share few but the smallest, which come back soon after a start
 // again: room for some hundreds of masks is as fast as more, in 1 MiB.
-constexpr CACHE_LIMITS k_scope_limits{std::size_t{1} << 15, std::size_t{1} << 17, std::size_t{1} << 21};
+constexpr CACHE_LIMITS k_scope_limits{std::size_t{1} << 15, std::size_t{1} << 17, std::size_t{6} << 20};
 // What a thread remembers for its conversions outside any scope, kept as long as the thread lives.
 constexpr CACHE_LIMITS k_thread_limits{platform::cut_eqn::k_thread_cache_choices,
                                        platform::cut_eqn::k_thread_cache_expansions,
@@ -592,11 +606,11 @@ unsigned cut_eqn_choose_split_input(CDB_LUTMASK mask) {
 namespace {
 
 void replay(std::span<const EQN_STEP> steps, const EQN_DOMAIN& domain, CDB_EQN_INFO* eq) {
-  for (const EQN_STEP& step : steps) {
-    if (step.op != EQN_STEP::k_input) {
-      eq->push_back(*ops().by_number[step.op]);
+  for (const EQN_STEP step : steps) {
+    if (!step.is_input()) {
+      eq->push_back(*ops().by_number[step.op()]);
     } else {
-      eq->push_back_global(*domain.cells[step.input], domain.global[step.input], step.inverted);
+      eq->push_back_global(*domain.cells[step.input()], domain.global[step.input()], step.inverted());
     }
   }
 }

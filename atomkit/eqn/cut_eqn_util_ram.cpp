@@ -77,8 +77,7 @@ void fill_in_ram_port_bus_eqn(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port
     if (is_tied(term)) {
       cut_eqn_push_vcc_or_gnd(bus.get(), term, atom->is_port_active_high(port), true);
     } else if (carries_value(term)) {
-      platform::cut_eqn::push_source_reference(bus.get(), term, term->invert_for_eqn(false),
-                                               "src_oterm != 0");
+      platform::cut_eqn::push_source_reference(bus.get(), term, term->invert_for_eqn(false));
     }
     if (i + 1 < width) bus->push_back(k_comma);
   }
@@ -107,7 +106,7 @@ void fill_in_ram_control_eqn(const CDB_ATOM_ITERM* term, CDB_EQN_INFO* target, C
     const bool high = term->get_my_node()->is_port_active_high(term->get_port_type());
     sub->push_back(CDB_EQN_CELL(term->is_vcc() == high ? "VCC" : "GND"));
   } else {
-    platform::cut_eqn::push_source_reference(sub.get(), term, term->invert_for_eqn(false), "src != 0");
+    platform::cut_eqn::push_source_reference(sub.get(), term, term->invert_for_eqn(false));
   }
   name_sub_equation(cell, std::move(sub));
   target->push_back(std::move(cell));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -101,6 +102,13 @@ class ATOMIC_FILE_BUF final : public std::streambuf {
     return traits_type::not_eof(c);
   }
   int sync() override { return flush_buffer() ? 0 : -1; }
+  // A block the size of the buffer or more goes on as it is, after what is buffered: copying it
+  // into the buffer first would gain nothing. The writer hands on its text in such blocks.
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(sizeof m_buffer)) return std::streambuf::xsputn(s, n);
+    if (!flush_buffer() || !m_file.write(std::string_view(s, static_cast<std::size_t>(n)))) return 0;
+    return n;
+  }
 
  private:
   bool flush_buffer() {
@@ -373,8 +381,14 @@ void write_hpath(EQN_OUT& out, const CDB_ATOM_OTERM* oterm) {
     if (pieces.has_prefix) out.both("|");
     out.both(pieces.leaf);
   };
+  // A path from the name tree is made in the output's room for a printed cell, which is free here.
+  auto write_path = [&out](const HDB_INSTANCE_NAME* name) {
+    std::string& path = out.scratch();
+    name->get_short_hpath(&path, HDB_HPATH_SHORT);
+    out.both(path);
+  };
   if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) {
-    out.both(name->get_short_hpath(HDB_HPATH_SHORT));
+    write_path(name);
     return;
   }
   if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName) {
@@ -386,11 +400,58 @@ void write_hpath(EQN_OUT& out, const CDB_ATOM_OTERM* oterm) {
   }
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   if (const HDB_INSTANCE_NAME* name = atom->get_instance_name()) {
-    out.both(name->get_short_hpath(HDB_HPATH_SHORT));
+    write_path(name);
     return;
   }
   write(atom->get_name_pieces());
 }
+
+// For each input of an atom the writer reads its source output and that output's atom, and for
+// each output its first fan-out. In a large netlist these lie anywhere in memory, and read one
+// after another each read waits for memory on its own. The lookahead asks for them some atoms
+// ahead, in two steps (the second needs what the first brought in), so that the waits of several
+// atoms overlap. It changes nothing: what the writer reads and writes is the same without it.
+// (Reading the sources' names ahead as well, through the netlist's store, gained nothing.)
+class LOOKAHEAD {
+ public:
+  // How many atoms ahead each step works.
+  static constexpr std::size_t k_terms = 8;   // the source outputs and first fan-outs
+  static constexpr std::size_t k_owners = 4;  // their atoms
+
+  // Before the atom at `at` of `atoms` is written.
+  static void before(std::span<CDB_ATOM_NODE* const> atoms, std::size_t at) {
+    if (at + k_terms < atoms.size()) terms(atoms[at + k_terms]);
+    if (at + k_owners < atoms.size()) owners(atoms[at + k_owners]);
+  }
+
+ private:
+  template <class VISIT>
+  static void each_source(const CDB_ATOM_NODE* atom, VISIT&& visit) {
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+      const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+      if (iterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW)) visit(source);
+    }
+  }
+  template <class VISIT>
+  static void each_first_fanout(const CDB_ATOM_NODE* atom, VISIT&& visit) {
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+      const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+      if (oterm->is_empty_slot()) continue;
+      if (const CDB_ATOM_ITERM* first = oterm->begin_raw_iterm_fanout()) visit(first);
+    }
+  }
+  // Only the addresses, which the atom holds: nothing is waited for.
+  static void terms(const CDB_ATOM_NODE* atom) {
+    each_source(atom, [](const CDB_ATOM_OTERM* source) { __builtin_prefetch(source); });
+    each_first_fanout(atom, [](const CDB_ATOM_ITERM* first) { __builtin_prefetch(first); });
+  }
+  // The terms are near by now: where their atoms lie.
+  static void owners(const CDB_ATOM_NODE* atom) {
+    each_source(atom, [](const CDB_ATOM_OTERM* source) { __builtin_prefetch(source->get_my_node()); });
+    each_first_fanout(atom, [](const CDB_ATOM_ITERM* first) { __builtin_prefetch(first->get_my_node()); });
+  }
+};
 
 bool is_jtag_kind(const CDB_ATOM_NODE* atom) {
   return atom->has_kind(CDB_KIND_JTAG) || atom->has_kind(CDB_KIND_SDM_JTAG);
@@ -417,6 +478,13 @@ class NETLIST_EQN_WRITER {
     CUT_EQN_CHECK(atom != nullptr, "atom != 0");
     atom_block(atom);
     m_out.both("\n");
+  }
+  // Atoms in turn, looking ahead (LOOKAHEAD).
+  void atoms(std::span<CDB_ATOM_NODE* const> atoms) {
+    for (std::size_t at = 0; at < atoms.size(); ++at) {
+      LOOKAHEAD::before(atoms, at);
+      atom(atoms[at]);
+    }
   }
   void footer() { m_out.html("</body>").html("</html>"); }
 
@@ -728,7 +796,7 @@ class PARALLEL_EQN_WRITE {
     PIECE(const CUT_EQN_WRITE_SETTINGS& settings, bool with_html)
         : text(&text_buf), html(&html_buf), out({&text, with_html ? &html : nullptr}), writer(settings, out) {}
     void format() {
-      for (CDB_ATOM_NODE* atom : atoms) writer.atom(atom);
+      writer.atoms(atoms);
       out.flush();
     }
     std::vector<CDB_ATOM_NODE*> atoms;
@@ -794,8 +862,14 @@ void write_netlist(CDB_ATOM_NETLIST& netlist, const CUT_EQN_WRITE_SETTINGS& sett
   } else {
     platform::cut_eqn::EQN_CACHES caches;
     const platform::cut_eqn::EQN_CACHES_BINDING binding(caches);
-    for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list(); ++it) {
-      writer.atom(*it);
+    // In runs of atoms, as the pieces of the parallel write are, for the lookahead.
+    std::vector<CDB_ATOM_NODE*> run;
+    run.reserve(PARALLEL_EQN_WRITE::k_piece_atoms);
+    for (auto it = netlist.begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist.end_node_list();) {
+      run.clear();
+      for (; it != netlist.end_node_list() && run.size() < PARALLEL_EQN_WRITE::k_piece_atoms; ++it)
+        run.push_back(*it);
+      writer.atoms(run);
     }
   }
   writer.footer();

@@ -96,6 +96,7 @@ TEST_F(CutEqnVisitor, InputCellsFollowTheTermTheyAreMadeFrom) {
   const CDB_EQN_CELL gnd("GND");
   const CDB_EQN_CELL vcc("VCC");
   const CDB_EQN_INFO::SOURCE_RESOLVER to_y = [&](const CDB_ATOM_ITERM*) { return y_out; };
+  const CDB_EQN_INFO::SOURCE_RESOLVER to_none = [](const CDB_ATOM_ITERM*) -> CDB_ATOM_OTERM* { return nullptr; };
   struct CASE {
     const char* what;
     const CDB_ATOM_ITERM* iterm;
@@ -111,6 +112,8 @@ TEST_F(CutEqnVisitor, InputCellsFollowTheTermTheyAreMadeFrom) {
       {"tied to GND", in(c, data(2)), {}, CDB_EQN_CELL::STRING, "GND", nullptr},
       {"driven", in(c, data(0)), {}, CDB_EQN_CELL::ATOM_REF, "x", x_out},
       {"driven, resolved elsewhere", in(c, data(0)), to_y, CDB_EQN_CELL::ATOM_REF, "y", y_out},
+      // A resolver that finds no source leaves the input as good as unconnected.
+      {"driven, resolved to nothing", in(c, data(0)), to_none, CDB_EQN_CELL::STRING, "UNCONNECTED_DATAA", nullptr},
   };
   for (const CASE& k : cases) {
     CDB_EQN_CELL made;

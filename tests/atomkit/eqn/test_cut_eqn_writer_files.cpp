@@ -191,6 +191,13 @@ TEST_F(CutEqnWriterFiles, RamBlockLinesPrecedeTheFirstOutputOfARam) {
       {{CDB_RAM_REG_ADDRESS},
        "--RAM Block Operation Mode: \n--Port A Depth: 4, Port A Width: 2\n--Port A Logical Depth: 16, Port A "
        "Logical Width: 8\n--Port A Input: Registered, Port A Output: Un-registered\n"},
+      // The single-port kinds name their mode and list port A alone.
+      {{CDB_RAM_ROM, CDB_RAM_REG_ADDRESS},
+       "--RAM Block Operation Mode: CDB_RAM_ROM\n--Port A Depth: 4, Port A Width: 2\n--Port A Logical Depth: 16, "
+       "Port A Logical Width: 8\n--Port A Input: Registered, Port A Output: Un-registered\n"},
+      {{CDB_RAM_SINGLE_PORT},
+       "--RAM Block Operation Mode: CDB_RAM_SINGLE_PORT\n--Port A Depth: 4, Port A Width: 2\n--Port A Logical "
+       "Depth: 16, Port A Logical Width: 8\n--Port A Input: Un-registered, Port A Output: Un-registered\n"},
       {{CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT},
        "--RAM Block Operation Mode: CDB_RAM_DUAL_PORT\n--Port A Depth: 4, Port A Width: 2, Port B Depth: 4, "
        "Port B "
@@ -245,7 +252,7 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
   CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "top|pin", {},
                               {{DB_PADIO, 0}, {DB_PIN_REGISTER_OUT, 17}, {DB_PIN_REGISTER_OUT, 21}});
   pin->set_bit(CDB_ATOM_BITS_INPUT);
-  b.box("top|bb", {}, {{DB_COMB_OUT, 0}});
+  b.box("top|bb", {}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}});
   CDB_ATOM_NODE* orphan = cell(b, "top|orphan");
   set_mask(orphan, 6, (~CDB_LUTMASK::imask(6, 0)).get_value());
   std::ostringstream text;
@@ -263,6 +270,8 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
       {"--orphan is top|orphan\n", false},  // logic nothing reads
   };
   for (const auto& c : cases) EXPECT_EQ(file.find(c.line) != std::string::npos, c.written) << c.line << file;
+  // A blackbox's equation is named by its outputs, each port with its index past the first.
+  EXPECT_NE(file.find("\n(.combout(bb), .combout[1](bb)) = top|bb();"), std::string::npos) << file;
   // Of the pin's register outputs only index 21 (the output register) is written.
   std::size_t count = 0;
   for (std::size_t at = file.find("--pin is top|pin\n"); at != std::string::npos;

@@ -267,6 +267,19 @@ TEST(CutEqnWriterGolden, PiecesWrittenSideBySideGiveTheTextOfOneWriter) {
     EXPECT_TRUE(many.second == one.second);
     EXPECT_EQ(one.second.empty(), !html);
   }
+  // The files hold the same bytes, however the text reaches them: blocks of the files' buffer size
+  // and more go on without it, smaller ones through it.
+  const auto expected = write(1, true);
+  platform::test::SCOPED_TEMP_DIR temp("korvan_eqn_pieces");
+  const FIO_PATH eqn(temp.path("design.eqn"));
+  const FIO_PATH twin(temp.path("design.eqn.htm"));
+  for (const int threads : {1, 4}) {
+    std::string error;
+    tbb::task_arena arena(threads);
+    arena.execute([&] { EXPECT_TRUE(cut_write_netlist_equation_files(b.netlist(), settings, eqn, &twin, &error)); });
+    EXPECT_TRUE(platform::test::read_all(eqn.str()) == expected.first) << threads;
+    EXPECT_TRUE(platform::test::read_all(twin.str()) == expected.second) << threads;
+  }
   for (const int threads : {1, 4}) {
     FULL_BUF full(100'000);
     std::ostream text(&full);
