@@ -1,6 +1,6 @@
 // The test import of a subgraph document: a document either imports or is refused with an error,
 // and a netlist it imports exports to a document that imports again to the same atoms,
-// connections, parameters, annotations and locations (a device is current).
+// connections, parameters, annotations, names and locations (a device is current).
 #include <boost/json/serialize.hpp>
 
 #include <memory>
@@ -18,20 +18,12 @@ namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 
 namespace {
 
-// Every atom of the netlist, without the names (an import makes each name one leaf of its written
-// path, so names change from one round to the next).
+// Every atom of the netlist, names included: an import keeps the paths it reads, and an output
+// that had no name gets a generated one, whose path the next import keeps too.
 boost::json::object export_all(CDB_ATOM_NETLIST* netlist) {
   SG::ATOM_ID_SET all;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
-  boost::json::object doc = SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::LOCAL);
-  for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
-    boost::json::object& object = node.as_object();
-    object.erase(SG::k_metadata_name);
-    if (boost::json::value* list = object.if_contains(SG::k_dangling_oterms)) {
-      for (boost::json::value& entry : list->as_array()) entry.as_object().erase(SG::k_term_name);
-    }
-  }
-  return doc;
+  return SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::LOCAL);
 }
 
 std::unique_ptr<CDB_ATOM_NETLIST> import(const boost::json::object& doc, CDB_ATOM_NETLIST* parent) {

@@ -17,17 +17,19 @@ namespace cut_subgraph_test {
 
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 
-// The document text without the names of atoms and terminals ("metadata name", and "name" in the
-// dangling-terminal entries): what an import keeps besides the names it makes itself.
-inline std::string document_without_names(const std::string& text) {
+// The document text with the names an import gives the outputs that had none cleared again: a
+// dangling output's "name" whose last level is a generated name becomes "", as it was written
+// before the import. Every other byte stays.
+inline std::string document_without_generated_names(const std::string& text) {
   boost::json::value doc = SG::parse_document(text);
   for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
-    boost::json::object& object = node.as_object();
-    object.erase(SG::k_metadata_name);
-    for (const std::string_view key : {SG::k_dangling_oterms, SG::k_dangling_iterms}) {
-      if (boost::json::value* list = object.if_contains(key)) {
-        for (boost::json::value& entry : list->as_array()) entry.as_object().erase(SG::k_term_name);
-      }
+    boost::json::value* list = node.as_object().if_contains(SG::k_dangling_oterms);
+    if (list == nullptr) continue;
+    for (boost::json::value& entry : list->as_array()) {
+      boost::json::string& name = entry.as_object().at(SG::k_term_name).as_string();
+      const std::string_view path(name.data(), name.size());
+      const size_t bar = path.rfind('|');
+      if (bar != std::string_view::npos && path.substr(bar + 1).starts_with(SG::k_generated_name_prefix)) name.clear();
     }
   }
   return SG::document_to_text(doc);
