@@ -13,13 +13,13 @@
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/subgraph/subgraph_documents.h"
 
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 
 namespace {
 
-// Every atom of the netlist, names included: an import keeps the paths it reads, and an output
-// that had no name gets a generated one, whose path the next import keeps too.
+// Every atom of the netlist, names included.
 boost::json::object export_all(CDB_ATOM_NETLIST* netlist) {
   SG::ATOM_ID_SET all;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
@@ -59,8 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(once));
   }
   const boost::json::object twice = export_all(second.get());
-  platform::fuzz::check(once == twice, "an import exports the document it was imported from",
+  // An import keeps the paths it reads; the outputs of a named atom that had no name take generated
+  // names, whose paths the next import keeps too.
+  boost::json::object once_kept = once, twice_kept = twice;
+  cut_subgraph_test::clear_generated_names(once_kept);
+  cut_subgraph_test::clear_generated_names(twice_kept);
+  platform::fuzz::check(once_kept == twice_kept, "an import exports the document it was imported from",
                         boost::json::serialize(once) + "\n" + boost::json::serialize(twice));
+  std::unique_ptr<CDB_ATOM_NETLIST> third;
+  try {
+    third = import(twice, &parent);
+  } catch (const SG::SUBGRAPH_ERROR& e) {
+    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(twice));
+  }
+  const boost::json::object thrice = export_all(third.get());
+  platform::fuzz::check(twice == thrice, "a second round gives the same document, names included",
+                        boost::json::serialize(twice) + "\n" + boost::json::serialize(thrice));
   A2C_INTERFACE::destroy_instance();
   return 0;
 }

@@ -11,29 +11,12 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "subgraph_documents.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace cut_subgraph_test {
 
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
-
-// The document text with the names an import gives the outputs that had none cleared again: a
-// dangling output's "name" whose last level is a generated name becomes "", as it was written
-// before the import. Every other byte stays.
-inline std::string document_without_generated_names(const std::string& text) {
-  boost::json::value doc = SG::parse_document(text);
-  for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
-    boost::json::value* list = node.as_object().if_contains(SG::k_dangling_oterms);
-    if (list == nullptr) continue;
-    for (boost::json::value& entry : list->as_array()) {
-      boost::json::string& name = entry.as_object().at(SG::k_term_name).as_string();
-      const std::string_view path(name.data(), name.size());
-      const size_t bar = path.rfind('|');
-      if (bar != std::string_view::npos && path.substr(bar + 1).starts_with(SG::k_generated_name_prefix)) name.clear();
-    }
-  }
-  return SG::document_to_text(doc);
-}
 
 class SUBGRAPH_TEST : public ::testing::Test {
  protected:
