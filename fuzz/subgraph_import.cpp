@@ -30,6 +30,15 @@ std::unique_ptr<CDB_ATOM_NETLIST> import(const boost::json::object& doc, CDB_ATO
   return std::unique_ptr<CDB_ATOM_NETLIST>(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), parent));
 }
 
+// A document this netlist library exported: it must import.
+std::unique_ptr<CDB_ATOM_NETLIST> import_exported(const boost::json::object& doc, CDB_ATOM_NETLIST* parent) {
+  try {
+    return import(doc, parent);
+  } catch (const SG::SUBGRAPH_ERROR& e) {
+    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(doc));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,12 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const boost::json::object once = export_all(first.get());
-  std::unique_ptr<CDB_ATOM_NETLIST> second;
-  try {
-    second = import(once, &parent);
-  } catch (const SG::SUBGRAPH_ERROR& e) {
-    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(once));
-  }
+  const std::unique_ptr<CDB_ATOM_NETLIST> second = import_exported(once, &parent);
   const boost::json::object twice = export_all(second.get());
   // An import keeps the paths it reads; the outputs of a named atom that had no name take generated
   // names, whose paths the next import keeps too.
@@ -66,12 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cut_subgraph_test::clear_generated_names(twice_kept);
   platform::fuzz::check(once_kept == twice_kept, "an import exports the document it was imported from",
                         boost::json::serialize(once) + "\n" + boost::json::serialize(twice));
-  std::unique_ptr<CDB_ATOM_NETLIST> third;
-  try {
-    third = import(twice, &parent);
-  } catch (const SG::SUBGRAPH_ERROR& e) {
-    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(twice));
-  }
+  const std::unique_ptr<CDB_ATOM_NETLIST> third = import_exported(twice, &parent);
   const boost::json::object thrice = export_all(third.get());
   platform::fuzz::check(twice == thrice, "a second round gives the same document, names included",
                         boost::json::serialize(twice) + "\n" + boost::json::serialize(thrice));

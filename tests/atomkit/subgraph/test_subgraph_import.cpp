@@ -59,7 +59,25 @@ class IMPORT_TEST : public SUBGRAPH_TEST {
     return {};
   }
 
+  // One node imported below a name space of its own, whose root is "design": the netlist, or null
+  // with *error set when the document is refused. The last netlist must be gone before the next call.
+  std::unique_ptr<CDB_ATOM_NETLIST> import_into_design(const boost::json::object& node, std::string* error) {
+    m_design_parent.reset();
+    m_design_names = std::make_unique<HDB_NAME_MGR>();
+    m_design_parent = std::make_unique<CDB_ATOM_NETLIST>("parent");
+    m_design_parent->set_namespace(m_design_names->create_namespace("design"));
+    const boost::json::object doc{{"node-info", boost::json::array{node}}, {"edge-info", boost::json::array{}}};
+    try {
+      return std::unique_ptr<CDB_ATOM_NETLIST>(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), m_design_parent.get()));
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      *error = e.what();
+      return nullptr;
+    }
+  }
+
   std::string m_text;
+  std::unique_ptr<HDB_NAME_MGR> m_design_names;
+  std::unique_ptr<CDB_ATOM_NETLIST> m_design_parent;
 };
 
 TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
@@ -527,21 +545,14 @@ TEST_F(IMPORT_TEST, NamesComeBackAsPathsOfTheTree) {
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.text);
-    HDB_NAME_MGR names;
-    CDB_ATOM_NETLIST parent("parent");
-    parent.set_namespace(names.create_namespace("design"));
-    boost::json::object node{{"id", 0}, {"data", "LCELL_COMB"}, {"metadata name", row.text}};
-    const boost::json::object doc{{"node-info", boost::json::array{node}}, {"edge-info", boost::json::array{}}};
+    std::string error;
+    const auto n = import_into_design({{"id", 0}, {"data", "LCELL_COMB"}, {"metadata name", row.text}}, &error);
     if (row.error != nullptr) {
-      try {
-        std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), &parent));
-        ADD_FAILURE() << "imported";
-      } catch (const SG::SUBGRAPH_ERROR& e) {
-        EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << e.what();
-      }
+      EXPECT_EQ(n, nullptr);
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
       continue;
     }
-    std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), &parent));
+    ASSERT_NE(n, nullptr) << error;
     const HDB_INSTANCE_NAME* name = n->get_atom_by_id(0)->get_instance_name();
     if (*row.path == '\0') {
       EXPECT_EQ(name, nullptr);
@@ -602,22 +613,16 @@ TEST_F(IMPORT_TEST, DanglingOutputsTakeTheNamesTheirEntriesWrite) {
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.entries);
-    HDB_NAME_MGR names;
-    CDB_ATOM_NETLIST parent("parent");
-    parent.set_namespace(names.create_namespace("design"));
     boost::json::object node{{"id", 0}, {"data", "LCELL_COMB"}, {"metadata name", "design|a"}};
     node["metadata dangling-oterms"] = boost::json::parse(row.entries);
-    const boost::json::object doc{{"node-info", boost::json::array{node}}, {"edge-info", boost::json::array{}}};
+    std::string error;
+    const auto n = import_into_design(node, &error);
     if (row.error != nullptr) {
-      try {
-        std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), &parent));
-        ADD_FAILURE() << "imported";
-      } catch (const SG::SUBGRAPH_ERROR& e) {
-        EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << e.what();
-      }
+      EXPECT_EQ(n, nullptr);
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
       continue;
     }
-    std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), &parent));
+    ASSERT_NE(n, nullptr) << error;
     const CDB_ATOM_NODE* a = n->get_atom_by_id(0);
     std::vector<std::string> paths;
     for (DB_OUTPUT_PORT_TYPE port : {DB_SUM_OUT, DB_CARRY_OUT, DB_COMB_OUT}) {
@@ -629,8 +634,9 @@ TEST_F(IMPORT_TEST, DanglingOutputsTakeTheNamesTheirEntriesWrite) {
   }
 }
 
-// A design with levels, entities and named idle outputs (one named as another atom), imported into a name space of its own
-// whose root has the top's leaf: the document comes back byte for byte, round after round.
+// A design with levels, entities and named idle outputs (one named as another atom), imported into
+// a name space of its own whose root has the top's leaf: the document comes back byte for byte,
+// round after round.
 TEST_F(IMPORT_TEST, AHierarchicalNetlistWritesItsDocumentAgain) {
   auto source = netlist("source");
   NETLIST_BUILDER b(*source);
@@ -723,12 +729,48 @@ TEST_F(IMPORT_TEST, TerminalsConnectedToNothingTakeTheirAtomMetadata) {
       SG::load_a2c_data_on_node(node, a, "node-info[4]");
       ADD_FAILURE() << "loaded";
     } catch (const SG::SUBGRAPH_ERROR& e) {
-      EXPECT_NE(std::string(e.what()).find(input ? "atom \"top|full\" cannot take the input DB_DATA_B[2]"
-                                                 : "atom \"top|full\" cannot take the output DB_SUM_OUT"),
-                std::string::npos)
+      EXPECT_TRUE(std::string_view(e.what()).ends_with(input ? "atom \"top|full\" cannot take the input DB_DATA_B[2]"
+                                                              : "atom \"top|full\" cannot take the output DB_SUM_OUT"))
           << e.what();
     }
     A2C_INTERFACE::destroy_instance();
+  }
+}
+
+// Inputs the import makes for a tie, an inversion, a global mark or a dangling entry are used as
+// their label says; an existing input keeps its usage.
+TEST_F(IMPORT_TEST, MadeInputsTakeTheUsageTheirLabelNames) {
+  struct ROW {
+    const char* member;
+    const char* text;
+    DB_INPUT_PORT_TYPE port;
+    DB_INPUT_PORT_TYPE usage;
+  };
+  const ROW rows[] = {
+      {"metadata is_vcc", R"("DB_DATA_B DB_DATA_C 0")", DB_DATA_B, DB_DATA_C},
+      {"metadata is_gnd", R"("DB_DATA_D DB_DATA_D 1")", DB_DATA_D, DB_DATA_D},
+      {"metadata is_inverted", R"("DB_DATA_E DB_DATA_F 0")", DB_DATA_E, DB_DATA_F},
+      {"metadata dangling-iterms", R"([{"type": "DB_DATA_C", "usage": "DB_DATA_B", "literal_index": 2}])", DB_DATA_C,
+       DB_DATA_B},
+      {"metadata is_inverted", R"("DB_DATA_A DB_DATA_B 0")", DB_DATA_A, DB_DATA_A},  // made by its connection
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.text);
+    boost::json::object node{{"id", 0}, {"data", "LCELL_COMB"}};
+    node[row.member] = boost::json::parse(row.text);
+    const std::string text = R"({"node-info": [)" + boost::json::serialize(node) +
+                             R"(, {"id": 1, "data": "LCELL_COMB"}], "edge-info": [)"
+                             R"({"id": 0, "source-id": 1, "target-id": 0, "data": "DB_COMB_OUT 0 DB_DATA_A 0 DB_DATA_A"}]})";
+    ASSERT_EQ(import_error(text), "");
+    auto parent = netlist("parent");
+    std::unique_ptr<CDB_ATOM_NETLIST> n(
+        SG::import_subgraph_for_test(SG::parse_document(text).as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+    const CDB_ATOM_NODE* a = n->get_atom_by_id(0);
+    const unsigned short index = row.port == DB_DATA_D ? 1 : row.port == DB_DATA_C ? 2 : 0;
+    const CDB_ATOM_ITERM* t = a->get_input_term_by_type(row.port, index);
+    ASSERT_NE(t, nullptr);
+    const std::vector<DB_INPUT_PORT_TYPE> usages = t->get_usages();
+    EXPECT_EQ(usages.empty() ? t->get_port_type() : usages.front(), row.usage);
   }
 }
 
