@@ -237,7 +237,7 @@ TEST_F(DesignRoundTrip, AGeneratedProjectTravelsWholeAndComesBackEqual) {
   if (HasFatalFailure()) return;
   COUNTS at_least;
   at_least.atoms = 100 * 32;
-  at_least.narrow_lut_masks = 100 * 16;
+  at_least.narrow_lut_masks = 100 * 8;  // fewer where carry chains take the place of LUTs
   check_whole_design(at_least);
 }
 
