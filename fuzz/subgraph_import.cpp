@@ -1,6 +1,6 @@
 // The test import of a subgraph document: a document either imports or is refused with an error,
 // and a netlist it imports exports to a document that imports again to the same atoms,
-// connections, parameters, annotations and locations (a device is current).
+// connections, parameters, annotations, names and locations (a device is current).
 #include <boost/json/serialize.hpp>
 
 #include <memory>
@@ -13,29 +13,30 @@
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/subgraph/subgraph_documents.h"
 
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 
 namespace {
 
-// Every atom of the netlist, without the names (an import makes each name one leaf of its written
-// path, so names change from one round to the next).
+// Every atom of the netlist, names included.
 boost::json::object export_all(CDB_ATOM_NETLIST* netlist) {
   SG::ATOM_ID_SET all;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
-  boost::json::object doc = SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::LOCAL);
-  for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
-    boost::json::object& object = node.as_object();
-    object.erase(SG::k_metadata_name);
-    if (boost::json::value* list = object.if_contains(SG::k_dangling_oterms)) {
-      for (boost::json::value& entry : list->as_array()) entry.as_object().erase(SG::k_term_name);
-    }
-  }
-  return doc;
+  return SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::LOCAL);
 }
 
 std::unique_ptr<CDB_ATOM_NETLIST> import(const boost::json::object& doc, CDB_ATOM_NETLIST* parent) {
   return std::unique_ptr<CDB_ATOM_NETLIST>(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), parent));
+}
+
+// A document this netlist library exported: it must import.
+std::unique_ptr<CDB_ATOM_NETLIST> import_exported(const boost::json::object& doc, CDB_ATOM_NETLIST* parent) {
+  try {
+    return import(doc, parent);
+  } catch (const SG::SUBGRAPH_ERROR& e) {
+    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(doc));
+  }
 }
 
 }  // namespace
@@ -60,15 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const boost::json::object once = export_all(first.get());
-  std::unique_ptr<CDB_ATOM_NETLIST> second;
-  try {
-    second = import(once, &parent);
-  } catch (const SG::SUBGRAPH_ERROR& e) {
-    platform::fuzz::broken("an exported netlist imports again", std::string(e.what()) + "\n" + boost::json::serialize(once));
-  }
+  const std::unique_ptr<CDB_ATOM_NETLIST> second = import_exported(once, &parent);
   const boost::json::object twice = export_all(second.get());
-  platform::fuzz::check(once == twice, "an import exports the document it was imported from",
+  // An import keeps the paths it reads; the outputs of a named atom that had no name take generated
+  // names, whose paths the next import keeps too.
+  boost::json::object once_kept = once, twice_kept = twice;
+  cut_subgraph_test::clear_generated_names(once_kept);
+  cut_subgraph_test::clear_generated_names(twice_kept);
+  platform::fuzz::check(once_kept == twice_kept, "an import exports the document it was imported from",
                         boost::json::serialize(once) + "\n" + boost::json::serialize(twice));
+  const std::unique_ptr<CDB_ATOM_NETLIST> third = import_exported(twice, &parent);
+  const boost::json::object thrice = export_all(third.get());
+  platform::fuzz::check(twice == thrice, "a second round gives the same document, names included",
+                        boost::json::serialize(twice) + "\n" + boost::json::serialize(thrice));
   A2C_INTERFACE::destroy_instance();
   return 0;
 }

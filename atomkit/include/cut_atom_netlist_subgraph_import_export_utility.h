@@ -47,6 +47,7 @@
 class CDB_ATOM_NODE;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
 class CGA_INTERFACE;
 enum DEV_FAMILY_ENUM : int;
 
@@ -360,12 +361,24 @@ void annotate_connection_property_data_on_node(const CDB_ATOM_NODE* atom, boost:
 // Ties, inverts or marks global the listed terminals, making missing ones.
 void load_connection_property_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom,
                                            std::string_view path = "node");
-// Makes the terminals of "metadata dangling-oterms" (outputs) or "metadata dangling-iterms".
+// An output a "metadata dangling-oterms" entry names, with the entry's "name" text (a view into
+// the document) and its place in the array.
+struct DANGLING_OUTPUT_NAME {
+  CDB_ATOM_OTERM* terminal;
+  std::string_view text;
+  size_t entry;
+};
+// Makes the terminals of "metadata dangling-oterms" (outputs) or "metadata dangling-iterms". With
+// `names`, appends each output entry's terminal and "name" text (an entry without one: "").
 void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom, bool outputs,
-                                 std::string_view path = "node");
+                                 std::string_view path = "node", std::vector<DANGLING_OUTPUT_NAME>* names = nullptr);
 // "<port> <usage> <literal index>" of an input terminal.
 std::string input_term_label(const CDB_ATOM_ITERM* terminal);
-// The atom's input terminal at (port, index), made (used as `usage`) when missing.
+// The atom's output terminal at (port, index), made when missing; null when the atom holds as many
+// outputs as the netlist can number.
+CDB_ATOM_OTERM* find_or_create_output_term(CDB_ATOM_NODE* atom, unsigned short index, DB_OUTPUT_PORT_TYPE port);
+// The atom's input terminal at (port, index), made (used as `usage`) when missing; null when the
+// atom holds as many inputs as the netlist can number.
 CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short index, DB_INPUT_PORT_TYPE port,
                                           DB_INPUT_PORT_TYPE usage);
 
@@ -374,7 +387,8 @@ CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short in
 // logger's log symbol of each ("metadata a2c logs"). Nothing without a store.
 void write_a2c_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node);
 // Replaces the store's values of every key and terminal the node names (the store is made when
-// missing).
+// missing). A terminal the import has not made (an input or output connected to nothing) is made
+// (an input used as its port); a port the atom cannot take is an error naming the atom and the port.
 void load_a2c_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom, std::string_view path = "node");
 
 // "cdb_atom_bits": the legal, set bits 0 to 55 by name, valued true.

@@ -20,6 +20,8 @@ namespace CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT {
 namespace {
 
 constexpr const char* k_source = "cut_atom_netlist_subgraph_import_export_utility";
+// The netlist numbers an atom's terminal slots with 16 bits; a document cannot ask for more.
+constexpr unsigned k_term_slot_limit = 0xFFFF;
 
 [[noreturn]] void fail(std::string_view path, std::string_view key, const std::string& what) {
   throw SUBGRAPH_ERROR(std::string(path) + (key.empty() ? "" : ".") + std::string(key) + ": " + what);
@@ -186,6 +188,13 @@ void annotate_connection_property_data_on_node(const CDB_ATOM_NODE* atom, boost:
   }
 }
 
+CDB_ATOM_OTERM* find_or_create_output_term(CDB_ATOM_NODE* atom, unsigned short index, DB_OUTPUT_PORT_TYPE port) {
+  if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
+  if (CDB_ATOM_OTERM* existing = atom->get_output_term_by_type(port, index)) return existing;
+  if (atom->oterm_slot_count() >= k_term_slot_limit) return nullptr;
+  return atom->create_oterm(port, index);
+}
+
 CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short index, DB_INPUT_PORT_TYPE port,
                                           DB_INPUT_PORT_TYPE usage) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
@@ -196,6 +205,7 @@ CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short in
     MSG_INTERNAL_ERROR::report("port_usage < dsym_get_max_enum<DB_INPUT_PORT_TYPE>()", "CUT", k_source, __LINE__);
   }
   if (CDB_ATOM_ITERM* existing = atom->get_input_term_by_type(port, index)) return existing;
+  if (atom->iterm_slot_count() + 1 >= k_term_slot_limit) return nullptr;
   CDB_ATOM_ITERM* made = atom->create_iterm(port, index);
   if (made != nullptr && usage != port) made->set_usage(usage);
   return made;
@@ -243,7 +253,7 @@ void load_connection_property_data_on_node(const boost::json::object& node, CDB_
 }
 
 void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom, bool outputs,
-                                 std::string_view path) {
+                                 std::string_view path, std::vector<DANGLING_OUTPUT_NAME>* names) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
   const std::string_view key = outputs ? k_dangling_oterms : k_dangling_iterms;
   const boost::json::value* member = node.if_contains(key);
@@ -277,8 +287,11 @@ void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE*
     if (outputs) {
       DB_OUTPUT_PORT_TYPE port{};
       if (!port_from_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
-      if (atom->get_output_term_by_type(port, index) == nullptr && atom->create_oterm(port, index) == nullptr) {
-        fail(path, at(k_term_type), "the atom cannot take the output " + std::string(view_of(*type)));
+      CDB_ATOM_OTERM* made = find_or_create_output_term(atom, index, port);
+      if (made == nullptr) fail(path, at(k_term_type), "the atom cannot take the output " + std::string(view_of(*type)));
+      if (names != nullptr) {
+        const boost::json::string* name = string_of(k_term_name);
+        names->push_back({made, name != nullptr ? view_of(*name) : std::string_view(), i});
       }
     } else {
       DB_INPUT_PORT_TYPE port{}, use{};
@@ -432,15 +445,25 @@ void load_a2c_data_on_node(const boost::json::object& node, CDB_ATOM_NODE* atom,
       const size_t colon = key.find("::");
       const std::string_view ns = colon == std::string_view::npos ? key : key.substr(0, colon);
       const std::string port = colon == std::string_view::npos ? std::string() : std::string(key.substr(colon + 2));
+      // A terminal connected to nothing has no edge that would have made it.
       const void* term = nullptr;
+      const auto index16 = static_cast<unsigned short>(index);
       if (ns == "DB_INPUT_PORT_TYPE") {
-        term = atom->get_input_term_by_type(port_of<DB_INPUT_PORT_TYPE>(port, path, at), static_cast<unsigned short>(index));
+        const auto type = port_of<DB_INPUT_PORT_TYPE>(port, path, at);
+        term = find_or_create_input_term(atom, index16, type, type);
       } else if (ns == "DB_OUTPUT_PORT_TYPE") {
-        term = atom->get_output_term_by_type(port_of<DB_OUTPUT_PORT_TYPE>(port, path, at), static_cast<unsigned short>(index));
+        const auto type = port_of<DB_OUTPUT_PORT_TYPE>(port, path, at);
+        term = find_or_create_output_term(atom, index16, type);
       } else {
         fail(path, at, "a terminal is named by a DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE symbol");
       }
-      if (term == nullptr) fail(path, at, "the atom has no such terminal");
+      if (term == nullptr) {
+        const boost::json::string* name = string_member_or_null(node, k_metadata_name, path);
+        fail(path, at,
+             "atom \"" + (name != nullptr && !name->empty() ? std::string(view_of(*name)) : std::string("<unknown>")) +
+                 "\" cannot take the " + (ns == "DB_INPUT_PORT_TYPE" ? "input " : "output ") + port +
+                 (index != 0 ? "[" + std::to_string(index) + "]" : std::string()));
+      }
       std::vector<KSYM> symbols;
       for (const std::string_view token : words_of(view_of(member.value().get_string()), path, at)) {
         symbols.push_back(symbol_of(token, true, path, at));

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -40,12 +41,82 @@ void sanitize_name_in_place(std::string& name) {
   }
 }
 
-// Gives the atom its instance name (`text`, sanitized in place) under the root and names its
-// outputs: the preferred output the atom's name when the atom drives anything.
-void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, std::string& text) {
-  sanitize_name_in_place(text);
-  HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), text);
-  if (name == nullptr) return;  // an empty name: the atom stays unnamed
+// The names of one import, made from the paths the export writes ("metadata name", a dangling
+// output's "name"): the design's top, then one level per "|", each "entity:instance" where the
+// level's entity is known. The top stands for the root of the name space the netlist is imported
+// into, and every level below it becomes a level of the tree, so that names keep their parents and
+// a second export writes the same path (when the root has the top's leaf). A text without "|" names
+// a leaf directly below the root. Consecutive atoms usually share their levels above the leaf: the
+// last such prefix is looked up once.
+class NAME_PATHS {
+ public:
+  explicit NAME_PATHS(HDB_NAMESPACE* ns) : m_root(ns->get_rooted_at()) {}
+
+  // The name of a path; null with *why set when a level is no valid instance name.
+  HDB_INSTANCE_NAME* name_of(std::string_view path, std::string* why) {
+    const size_t top = path.find('|');
+    if (top == std::string_view::npos) return level(m_root, path, true, why);
+    const std::string_view below = path.substr(top + 1);
+    const size_t bar = below.rfind('|');
+    HDB_INSTANCE_NAME* parent = m_root;
+    if (bar != std::string_view::npos) {
+      const std::string_view prefix = below.substr(0, bar);
+      if (m_prefix_name != nullptr && prefix == m_prefix) {
+        parent = m_prefix_name;
+      } else {
+        for (size_t start = 0;;) {
+          const size_t next = prefix.find('|', start);
+          parent = level(parent, prefix.substr(start, next == std::string_view::npos ? next : next - start), false, why);
+          if (parent == nullptr) return nullptr;
+          if (next == std::string_view::npos) break;
+          start = next + 1;
+        }
+        m_prefix.assign(prefix);
+        m_prefix_name = parent;
+      }
+    }
+    return level(parent, bar == std::string_view::npos ? below : below.substr(bar + 1), true, why);
+  }
+
+ private:
+  // A level's name below `parent`. Above the leaf, "entity:instance" is the instance with that
+  // entity (a leaf text holding ':' of its own reads back to the same path either way); a name
+  // that already has another entity keeps it, and the whole text is the leaf instead.
+  static HDB_INSTANCE_NAME* level(HDB_INSTANCE_NAME* parent, std::string_view text, bool leaf, std::string* why) {
+    if (leaf) return made(parent, text, why);
+    if (HDB_INSTANCE_NAME* found = parent->get_child(text)) return found;
+    const size_t colon = text.find(':');
+    if (colon != std::string_view::npos && colon != 0 && colon + 1 < text.size()) {
+      const std::string entity(text.substr(0, colon));
+      HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(parent, std::string(text.substr(colon + 1)));
+      if (name != nullptr && name->get_entity().empty()) name->set_entity(entity, std::string());
+      if (name != nullptr && name->get_entity() == entity) return name;
+    }
+    return made(parent, text, why);
+  }
+
+  static HDB_INSTANCE_NAME* made(HDB_INSTANCE_NAME* parent, std::string_view text, std::string* why) {
+    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(parent, std::string(text));
+    if (name == nullptr) *why = "\"" + std::string(text) + "\" is no instance name";
+    return name;
+  }
+
+  HDB_INSTANCE_NAME* m_root;
+  std::string m_prefix;
+  HDB_INSTANCE_NAME* m_prefix_name = nullptr;
+};
+
+// Gives the atom the instance name of its path and names its outputs: the preferred output the
+// atom's name when the atom drives anything. An empty path (the atom had no name) takes away the
+// name the atom maker gave.
+void name_atom(CDB_ATOM_NODE* atom, NAME_PATHS& paths, std::string_view text, const std::string& path) {
+  if (text.empty()) {
+    atom->set_instance_name(nullptr);
+    return;
+  }
+  std::string why;
+  HDB_INSTANCE_NAME* name = paths.name_of(text, &why);
+  if (name == nullptr) throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_name) + ": " + why);
   atom->set_instance_name(name);
   bool drives = false;
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
@@ -54,6 +125,22 @@ void name_atom(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, std::string& text) {
   }
   if (CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm(); drives && preferred != nullptr) {
     preferred->set_instance_name(name);
+  }
+}
+
+// Dangling outputs whose entry holds a path get the name it names. Other texts are left alone: an
+// empty one (the output had no name) and the labels of a minimal closure, which name nothing.
+void name_dangling_outputs(const std::vector<DANGLING_OUTPUT_NAME>& outputs, NAME_PATHS& paths,
+                           const std::string& path) {
+  std::string why;
+  for (const DANGLING_OUTPUT_NAME& output : outputs) {
+    if (output.text.find('|') == std::string_view::npos) continue;
+    HDB_INSTANCE_NAME* name = paths.name_of(output.text, &why);
+    if (name == nullptr) {
+      throw SUBGRAPH_ERROR(path + "." + std::string(k_dangling_oterms) + "[" + std::to_string(output.entry) + "]." +
+                           std::string(k_term_name) + ": " + why);
+    }
+    output.terminal->set_instance_name(name);
   }
 }
 
@@ -125,7 +212,10 @@ void load_subgraph_node_data(const boost::json::object& document, CDB_ATOM_NETLI
     if (atom == nullptr) throw std::out_of_range("invalid unordered_map<K, T> key");
     order.push_back(atom);
   }
+  std::optional<NAME_PATHS> paths;
+  if (ns != nullptr) paths.emplace(ns);
   std::string path, name_text;
+  std::vector<DANGLING_OUTPUT_NAME> outputs;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const boost::json::object& node = nodes[i].get_object();
     CDB_ATOM_NODE* atom = order[i];
@@ -134,14 +224,16 @@ void load_subgraph_node_data(const boost::json::object& document, CDB_ATOM_NETLI
     load_atom_bit_data_on_node(node, atom, path);
     load_annotated_cga_data_on_node(node, atom, path);
     const boost::json::string* name = optional_string(node, k_metadata_name, path);
-    if (ns != nullptr && name != nullptr) {
-      name_text.assign(name->c_str());
-      name_atom(atom, ns, name_text);
-    }
+    const bool naming = paths && name != nullptr;
+    if (naming) name_atom(atom, *paths, std::string_view(name->data(), name->size()), path);
     // Dangling terminals belong to the atom whether or not names are restored.
-    load_dangling_terms_on_node(node, atom, true, path);
+    outputs.clear();
+    load_dangling_terms_on_node(node, atom, true, path, &outputs);
     load_dangling_terms_on_node(node, atom, false, path);
-    if (ns != nullptr && name != nullptr) name_unnamed_outputs(atom, name_text);
+    if (naming) {
+      name_dangling_outputs(outputs, *paths, path);
+      name_unnamed_outputs(atom, name_text);
+    }
     load_a2c_data_on_node(node, atom, path);
   }
   if (DMGR_UTILITY::get_current_device() == nullptr) return;  // locations are read only with a device

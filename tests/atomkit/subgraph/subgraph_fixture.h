@@ -11,27 +11,12 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "subgraph_documents.h"
 #include "tests/support/netlist_fixtures.h"
 
 namespace cut_subgraph_test {
 
 namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
-
-// The document text without the names of atoms and terminals ("metadata name", and "name" in the
-// dangling-terminal entries): what an import keeps besides the names it makes itself.
-inline std::string document_without_names(const std::string& text) {
-  boost::json::value doc = SG::parse_document(text);
-  for (boost::json::value& node : doc.at(SG::k_node_info).as_array()) {
-    boost::json::object& object = node.as_object();
-    object.erase(SG::k_metadata_name);
-    for (const std::string_view key : {SG::k_dangling_oterms, SG::k_dangling_iterms}) {
-      if (boost::json::value* list = object.if_contains(key)) {
-        for (boost::json::value& entry : list->as_array()) entry.as_object().erase(SG::k_term_name);
-      }
-    }
-  }
-  return SG::document_to_text(doc);
-}
 
 class SUBGRAPH_TEST : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 // document match counts taken from the netlist itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -173,17 +174,47 @@ class DesignRoundTrip : public ::testing::Test {
     }
     EXPECT_EQ(unequal, 0u) << "the first: " << first_unequal;
 
-    // The import names each atom by its written path made one flat name below the root, and names
-    // outputs that had none: apart from those names the second document is the first.
+    // Imported below a root of the design's top's leaf, every atom keeps its path: the second
+    // document is the first, byte for byte (outputs that drive nothing and had no name would come
+    // back with generated names), and a third made from the second is the second.
     const std::string second_text =
         SG::document_to_text(SG::filter_and_export_subgraph(all_ids(*imported), imported.get(), CDB_TRAVERSE::LOCAL));
-    EXPECT_EQ(cut_subgraph_test::document_without_names(second_text), cut_subgraph_test::document_without_names(first_text));
+    expect_same_text(cut_subgraph_test::document_without_generated_names(second_text), first_text);
+    const auto again = import(second_text);
+    ASSERT_NE(again, nullptr);
+    expect_same_text(SG::document_to_text(SG::filter_and_export_subgraph(all_ids(*again), again.get(), CDB_TRAVERSE::LOCAL)),
+                     second_text);
+    // The names are the design's: each imported atom's path below the root is its original's.
+    size_t renamed = 0;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
+      const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+      const HDB_INSTANCE_NAME* twin = imported->get_atom_by_id(atom->get_id())->get_instance_name();
+      if (name == nullptr || twin == nullptr ? name != twin : name->get_relative_path() != twin->get_relative_path()) ++renamed;
+    }
+    EXPECT_EQ(renamed, 0u);
+  }
+
+  // Texts that should be equal, reported at their first difference.
+  static void expect_same_text(const std::string& got, const std::string& expected) {
+    const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    const auto at = static_cast<size_t>(differ.first - got.begin());
+    EXPECT_TRUE(differ.first == got.end() && differ.second == expected.end())
+        << "the documents differ at byte " << at << ": \"" << got.substr(at, 80) << "\" against \""
+        << expected.substr(at, 80) << "\"";
+  }
+
+  // The imported netlists' names go into a name space of their own, whose root has the leaf of the
+  // design's top.
+  void name_imports_like_the_design() {
+    CDB_ATOM_NETLIST* netlist = design();
+    ASSERT_NE(netlist, nullptr);
+    ASSERT_NE(netlist->get_namespace(), nullptr);
+    m_parent.set_namespace(m_names.create_namespace(netlist->get_namespace()->get_rooted_at()->get_name()));
   }
 
   platform::SCOPED_CURRENT_DEVICE m_no_device;
   platform::test::SCOPED_TEMP_DIR m_temp{"korvan_subgraph_designs"};
   std::unique_ptr<CMP_FACADE> m_facade;
-  // The imported netlists' names go into a name space of their own.
   HDB_NAME_MGR m_names;
   CDB_ATOM_NETLIST m_parent{"parent"};
 };
@@ -191,7 +222,8 @@ class DesignRoundTrip : public ::testing::Test {
 TEST_F(DesignRoundTrip, TheExampleTravelsWholeAndComesBackEqual) {
   open_example();
   if (HasFatalFailure()) return;
-  m_parent.set_namespace(m_names.create_namespace("imported"));
+  name_imports_like_the_design();
+  if (HasFatalFailure()) return;
   COUNTS at_least;
   // 80 four-input LUTs and 24 carry cells (the counter's 8, stage 3's 16) with six-input masks.
   at_least.atoms = 294;
@@ -203,7 +235,8 @@ TEST_F(DesignRoundTrip, TheExampleTravelsWholeAndComesBackEqual) {
 TEST_F(DesignRoundTrip, AGeneratedProjectTravelsWholeAndComesBackEqual) {
   open_generated(100, 6);
   if (HasFatalFailure()) return;
-  m_parent.set_namespace(m_names.create_namespace("imported"));
+  name_imports_like_the_design();
+  if (HasFatalFailure()) return;
   COUNTS at_least;
   // Every eighth stage from stage 3 on (13 of 100) adds through a chain of 16 carry cells.
   at_least.atoms = 100 * 32;

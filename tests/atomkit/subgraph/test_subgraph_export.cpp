@@ -127,6 +127,10 @@ TEST_F(EXPORT_TEST, ExplicitAtomsCarryTheirStateAndExpandedOnlyTheirDanglingOutp
   const boost::json::object& f = node_of(doc, id(m_f));
   EXPECT_EQ(f.at(SG::k_metadata_is_vcc).as_string(), "DB_CLEAR DB_CLEAR 0");
   EXPECT_EQ(f.at(SG::k_metadata_is_inverted).as_string(), "DB_DATA_IN DB_DATA_IN 0");
+  // Nothing is listed in a state it is not in.
+  EXPECT_FALSE(f.contains(SG::k_metadata_is_gnd));
+  EXPECT_FALSE(f.contains(SG::k_metadata_is_global));
+  EXPECT_FALSE(f.contains(SG::k_metadata_global_type));
   EXPECT_EQ(f.at(SG::k_metadata_name).as_string(), m_f->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3)));
   EXPECT_FALSE(f.contains(SG::k_dangling_oterms));  // its output drives c
   // a drives f and b: b is outside the explicit atoms, so its output is dangling for the document.

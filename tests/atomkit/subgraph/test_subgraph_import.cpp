@@ -59,7 +59,25 @@ class IMPORT_TEST : public SUBGRAPH_TEST {
     return {};
   }
 
+  // One node imported below a name space of its own, whose root is "design": the netlist, or null
+  // with *error set when the document is refused. The last netlist must be gone before the next call.
+  std::unique_ptr<CDB_ATOM_NETLIST> import_into_design(const boost::json::object& node, std::string* error) {
+    m_design_parent.reset();
+    m_design_names = std::make_unique<HDB_NAME_MGR>();
+    m_design_parent = std::make_unique<CDB_ATOM_NETLIST>("parent");
+    m_design_parent->set_namespace(m_design_names->create_namespace("design"));
+    const boost::json::object doc{{"node-info", boost::json::array{node}}, {"edge-info", boost::json::array{}}};
+    try {
+      return std::unique_ptr<CDB_ATOM_NETLIST>(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), m_design_parent.get()));
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      *error = e.what();
+      return nullptr;
+    }
+  }
+
   std::string m_text;
+  std::unique_ptr<HDB_NAME_MGR> m_design_names;
+  std::unique_ptr<CDB_ATOM_NETLIST> m_design_parent;
 };
 
 TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
@@ -127,11 +145,9 @@ TEST_F(IMPORT_TEST, AnExportedNetlistImportsEqualUnderTheParameterComparison) {
     ASSERT_NE(other, nullptr) << atom->get_id();
     std::vector<CDB_ATOM_NODE*> pair = {atom, other};
     EXPECT_TRUE(compare.are_atoms_equivalent(pair, CUT_COMPARE_CHECK_PARAMETERS, nullptr)) << name_of(atom) << "\n" << m_text;
-    // The name comes back as one leaf below the root: the written path with '_' for every character
-    // that is not a letter or a digit.
+    // Imported into the source's own name space, the written path leads back to the very name.
     ASSERT_NE(other->get_instance_name(), nullptr);
-    EXPECT_EQ(other->get_instance_name()->get_name(),
-              SG::sanitize_name(atom->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3))));
+    EXPECT_EQ(other->get_instance_name(), atom->get_instance_name());
     EXPECT_EQ(other->get_bits(), atom->get_bits());
   }
   // The masks keep their widths.
@@ -196,7 +212,7 @@ TEST_F(IMPORT_TEST, NamesDanglingTerminalsAndGeneratedOutputNames) {
   ASSERT_NE(a2, nullptr);
   EXPECT_EQ(twin(*imported, f), nullptr);
   ASSERT_NE(a2->get_instance_name(), nullptr);
-  EXPECT_EQ(a2->get_instance_name()->get_name(), SG::sanitize_name(a->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3))));
+  EXPECT_EQ(a2->get_instance_name(), a->get_instance_name());
   // All three outputs are back; none drives anything, so each has a generated name.
   std::vector<std::string> names;
   for (DB_OUTPUT_PORT_TYPE port : {DB_COMB_OUT, DB_SUM_OUT, DB_CARRY_OUT}) {
@@ -292,8 +308,6 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"nocolons": "K::v"}})"), "\"nocolons\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::": "K::v"}})"), "\"K::\" is no symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c": {"K::k": "K::a K::b"}})"), "a metadata key holds one symbol"},
-      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_CLOCK": "K::a"}})"),
-       "the atom has no such terminal"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"OTHER::DB_CLOCK": "K::a"}})"),
        "a terminal is named by a DB_INPUT_PORT_TYPE or DB_OUTPUT_PORT_TYPE symbol"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": 1})"), "expected an object"},
@@ -502,6 +516,286 @@ TEST_F(IMPORT_TEST, AFailedImportLeavesNoAtomMetadataBehind) {
     EXPECT_NE(error.find(row.error), std::string::npos) << error;
     EXPECT_EQ(store->size(), 0u);
   }
+}
+
+// "metadata name" is a path of the tree: below the top (which stands for the root of the name space
+// the netlist is imported into), each level a name of its own, "entity:instance" above the leaf.
+TEST_F(IMPORT_TEST, NamesComeBackAsPathsOfTheTree) {
+  struct ROW {
+    const char* text;
+    const char* path;      // below the root; "" leaves the atom unnamed
+    const char* entities;  // the entities along the path, "|"-separated
+    const char* error;     // when not null, the import fails naming this
+  };
+  const ROW rows[] = {
+      {"design|core|q[0]", "core|q[0]", "|", nullptr},
+      {"other|core|q[0]", "core|q[0]", "|", nullptr},  // whatever the top's leaf
+      {"design|q", "q", "", nullptr},
+      {"q", "q", "", nullptr},  // no bar: a leaf below the root
+      {"design|a.b c|d_e", "a.b c|d_e", "|", nullptr},  // no character is replaced
+      {"", "", "", nullptr},
+      {"design|cpu:core|fifo:f|q", "core|f|q", "cpu|fifo|", nullptr},
+      {"design|a:b", "a:b", "", nullptr},   // the leaf keeps its colon
+      {"design|:x|q", ":x|q", "|", nullptr},  // no entity before the colon
+      {"design|x:|q", "x:|q", "|", nullptr},  // no instance after it
+      {"design|", nullptr, nullptr, "node-info[0].metadata name: \"\" is no instance name"},
+      {"design||q", nullptr, nullptr, "node-info[0].metadata name: \"\" is no instance name"},
+      {"design|a\x01" "b", nullptr, nullptr, "is no instance name"},
+      {"\x01", nullptr, nullptr, "is no instance name"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string error;
+    const auto n = import_into_design({{"id", 0}, {"data", "LCELL_COMB"}, {"metadata name", row.text}}, &error);
+    if (row.error != nullptr) {
+      EXPECT_EQ(n, nullptr);
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_NE(n, nullptr) << error;
+    const HDB_INSTANCE_NAME* name = n->get_atom_by_id(0)->get_instance_name();
+    if (*row.path == '\0') {
+      EXPECT_EQ(name, nullptr);
+      continue;
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->get_relative_path(), row.path);
+    std::string entities;
+    for (const HDB_INSTANCE_NAME* at = name; !at->is_root(); at = at->get_parent()) {
+      entities.insert(0, (at == name ? "" : "|") ).insert(0, at->get_entity());
+    }
+    EXPECT_EQ(entities, row.entities);
+    // Written again, the path is the text, below this root.
+    const std::string text(row.text);
+    EXPECT_EQ(name->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3)),
+              text.find('|') == std::string::npos ? "design|" + text : "design" + text.substr(text.find('|')));
+  }
+}
+
+// Names that one character set apart stay apart, and a level that already has another entity is
+// not taken for the written one.
+TEST_F(IMPORT_TEST, NamesThatDifferInPunctuationStayApart) {
+  HDB_NAME_MGR names;
+  CDB_ATOM_NETLIST parent("parent");
+  HDB_NAMESPACE* ns = names.create_namespace("design");
+  parent.set_namespace(ns);
+  HDB_INSTANCE_NAME* core = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "core");
+  core->set_entity("other", "");
+  boost::json::array nodes;
+  const char* texts[] = {"design|core|x", "design|core_x", "design|core|x[0]", "design|core|x_0_", "design|cpu:core|y"};
+  for (int i = 0; i < 5; ++i) nodes.push_back(boost::json::object{{"id", i}, {"data", "FF"}, {"metadata name", texts[i]}});
+  const boost::json::object doc{{"node-info", nodes}, {"edge-info", boost::json::array{}}};
+  std::unique_ptr<CDB_ATOM_NETLIST> n(SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), &parent));
+  std::vector<std::string> paths;
+  for (unsigned id = 0; id < 5; ++id) paths.push_back(n->get_atom_by_id(id)->get_instance_name()->get_relative_path());
+  EXPECT_EQ(paths, (std::vector<std::string>{"core|x", "core_x", "core|x[0]", "core|x_0_", "cpu:core|y"}));
+  EXPECT_EQ(core->get_entity(), "other");
+  EXPECT_EQ(n->get_atom_by_id(4)->get_instance_name()->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3)), "design|cpu:core|y");
+}
+
+// A dangling output's "name" that is a path names the output; an empty one (it had no name) and
+// a minimal closure's label leave it to the generated names, in slot order.
+TEST_F(IMPORT_TEST, DanglingOutputsTakeTheNamesTheirEntriesWrite) {
+  struct ROW {
+    const char* entries;
+    std::vector<std::string> paths;  // SUM_OUT, CARRY_OUT, COMB_OUT; "" unnamed
+    const char* error;
+  };
+  const ROW rows[] = {
+      {R"([{"name": "design|a|s~out", "type": "DB_SUM_OUT"}, {"name": "", "type": "DB_CARRY_OUT"},
+           {"name": "CUT_GENERATED_NAME_7", "type": "DB_COMB_OUT"}])",
+       {"a|s~out", "a|CUT_GENERATED_NAME_0", "a|CUT_GENERATED_NAME_1"}, nullptr},
+      {R"([{"name": "design|a", "type": "DB_SUM_OUT"}, {"name": "design|b|c", "type": "DB_CARRY_OUT"},
+           {"type": "DB_COMB_OUT"}])",
+       {"a", "b|c", "a|CUT_GENERATED_NAME_0"}, nullptr},
+      {R"([{"name": "design||x", "type": "DB_SUM_OUT"}])", {}, "node-info[0].metadata dangling-oterms[0].name: \"\" is no instance name"},
+      {R"([{"name": 5, "type": "DB_SUM_OUT"}])", {}, "metadata dangling-oterms[0].name: expected a string"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.entries);
+    boost::json::object node{{"id", 0}, {"data", "LCELL_COMB"}, {"metadata name", "design|a"}};
+    node["metadata dangling-oterms"] = boost::json::parse(row.entries);
+    std::string error;
+    const auto n = import_into_design(node, &error);
+    if (row.error != nullptr) {
+      EXPECT_EQ(n, nullptr);
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_NE(n, nullptr) << error;
+    const CDB_ATOM_NODE* a = n->get_atom_by_id(0);
+    std::vector<std::string> paths;
+    for (DB_OUTPUT_PORT_TYPE port : {DB_SUM_OUT, DB_CARRY_OUT, DB_COMB_OUT}) {
+      const CDB_ATOM_OTERM* t = a->get_output_term_by_type(port);
+      ASSERT_NE(t, nullptr) << port;
+      paths.push_back(t->get_instance_name() != nullptr ? t->get_instance_name()->get_relative_path() : "");
+    }
+    EXPECT_EQ(paths, row.paths);
+  }
+}
+
+// A design with levels, entities and named idle outputs (one named as another atom), imported into
+// a name space of its own whose root has the top's leaf: the document comes back byte for byte,
+// round after round.
+TEST_F(IMPORT_TEST, AHierarchicalNetlistWritesItsDocumentAgain) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "core|a:b", {{DB_DATA_A, 0}},
+                            {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  CDB_ATOM_NODE* f = b.ff("core|fifo|q[3]");
+  CDB_ATOM_NODE* g = b.ff("core_fifo_q_3_");
+  g->get_output_term_by_type(DB_REG_OUT)->set_instance_name(g->get_instance_name());
+  // An atom without a name comes back without one (and its idle output without a generated one).
+  b.ff("unnamed")->set_instance_name(nullptr);
+  b.wire(a, DB_COMB_OUT, f, DB_DATA_IN);
+  b.wire(f, DB_REG_OUT, a, DB_DATA_A);
+  ns()->find_name("core")->set_entity("cpu", "work");
+  a->get_output_term_by_type(DB_SUM_OUT)->set_instance_name(HDB_INSTANCE_NAME::create_name(a->get_instance_name(), "sum"));
+  a->get_output_term_by_type(DB_CARRY_OUT)->set_instance_name(f->get_instance_name());
+  SG::ATOM_ID_SET all;
+  for (const CDB_ATOM_NODE* atom : source->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
+  const std::string first = SG::document_to_text(SG::filter_and_export_subgraph(all, source.get(), CDB_TRAVERSE::LOCAL));
+  ASSERT_NE(first.find("\"top|cpu:core|a:b\""), std::string::npos) << first;
+  ASSERT_NE(first.find("\"top|cpu:core|a:b|sum\""), std::string::npos) << first;
+  ASSERT_NE(first.find("\"metadata name\":\"\""), std::string::npos) << first;
+  std::string text = first;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    HDB_NAME_MGR names;
+    CDB_ATOM_NETLIST parent("parent");
+    parent.set_namespace(names.create_namespace("top"));
+    std::unique_ptr<CDB_ATOM_NETLIST> back(
+        SG::import_subgraph_for_test(SG::parse_document(text).as_object(), DEV_FAMILY_ENUM(52), &parent));
+    text = SG::document_to_text(SG::filter_and_export_subgraph(all, back.get(), CDB_TRAVERSE::LOCAL));
+    EXPECT_EQ(text, first);
+    EXPECT_EQ(back->get_atom_by_id(f->get_id())->get_instance_name()->get_relative_path(), "core|fifo|q[3]");
+  }
+}
+
+// Terminals that the document's connections do not make (an input or an output connected to
+// nothing) are made for the atom metadata that names them; an atom without room for another
+// terminal is an error naming the atom and the port.
+TEST_F(IMPORT_TEST, TerminalsConnectedToNothingTakeTheirAtomMetadata) {
+  struct ROW {
+    const char* mapping;
+    bool input;
+    int port;
+    unsigned short index;
+    bool tied;
+  };
+  const ROW rows[] = {
+      {R"({"DB_INPUT_PORT_TYPE::DB_DATA_C": "K::c"})", true, DB_DATA_C, 0, false},
+      {R"({"DB_INPUT_PORT_TYPE::DB_DATA_B[3]": "K::c"})", true, DB_DATA_B, 3, false},
+      {R"({"DB_INPUT_PORT_TYPE::DB_DATA_D": "K::c"})", true, DB_DATA_D, 0, true},  // made by its tie
+      {R"({"DB_INPUT_PORT_TYPE::DB_DATA_A": "K::c"})", true, DB_DATA_A, 0, false},  // connected
+      {R"({"DB_OUTPUT_PORT_TYPE::DB_SUM_OUT": "K::c"})", false, DB_SUM_OUT, 0, false},
+      {R"({"DB_OUTPUT_PORT_TYPE::DB_COMB_OUT": "K::c"})", false, DB_COMB_OUT, 0, false},  // connected
+  };
+  const KSYM c = KSYM::use(KSYM::use_namespace("K"), "c");
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.mapping);
+    const std::string text = std::string(R"({"node-info": [{"id": 0, "data": "LCELL_COMB", "metadata is_gnd": "DB_DATA_D DB_DATA_D 0", )") +
+                             R"("metadata a2c_mapping": )" + row.mapping + R"(}, {"id": 1, "data": "LCELL_COMB"}], "edge-info": [)" +
+                             R"({"id": 0, "source-id": 1, "target-id": 0, "data": "DB_COMB_OUT 0 DB_DATA_A 0 DB_DATA_A"},)" +
+                             R"({"id": 1, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_A 0 DB_DATA_A"}]})";
+    ASSERT_EQ(import_error(text), "");
+    auto parent = netlist("parent");
+    std::unique_ptr<CDB_ATOM_NETLIST> n(
+        SG::import_subgraph_for_test(SG::parse_document(text).as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+    CDB_ATOM_NODE* a = n->get_atom_by_id(0);
+    const void* term = row.input ? static_cast<const void*>(a->get_input_term_by_type(DB_INPUT_PORT_TYPE(row.port), row.index))
+                                 : static_cast<const void*>(a->get_output_term_by_type(DB_OUTPUT_PORT_TYPE(row.port), row.index));
+    ASSERT_NE(term, nullptr);
+    EXPECT_EQ(A2C_INTERFACE::get_instance()->get_term_metadata(term), std::vector<KSYM>{c});
+    if (row.input) EXPECT_EQ(a->get_input_term_by_type(DB_INPUT_PORT_TYPE(row.port), row.index)->is_gnd(), row.tied);
+    // Nothing else was made: one made input at most, the two outputs the document has at most.
+    EXPECT_EQ(a->iterm_slot_count(), 2u + (row.input && row.port != DB_DATA_A && row.port != DB_DATA_D ? 1u : 0u));
+    EXPECT_EQ(a->oterm_slot_count(), 1u + (row.input || row.port == DB_COMB_OUT ? 0u : 1u));
+    A2C_INTERFACE::destroy_instance();
+  }
+  // An atom holding as many terminals as the netlist numbers takes no other.
+  for (const bool input : {true, false}) {
+    auto n = netlist("full");
+    NETLIST_BUILDER b(*n);
+    CDB_ATOM_NODE* a = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "full", {}, {});
+    if (input) {
+      for (unsigned i = 0; i + 1 < 0xFFFF; ++i) a->create_iterm(DB_DATA_A, static_cast<unsigned short>(i));
+    } else {
+      for (unsigned i = 0; i < 0xFFFF; ++i) a->create_oterm(DB_COMB_OUT, static_cast<unsigned short>(i));
+    }
+    const boost::json::object node{{"metadata name", "top|full"},
+                                   {"metadata a2c_mapping", boost::json::object{{input ? "DB_INPUT_PORT_TYPE::DB_DATA_B[2]" : "DB_OUTPUT_PORT_TYPE::DB_SUM_OUT", "K::c"}}}};
+    try {
+      SG::load_a2c_data_on_node(node, a, "node-info[4]");
+      ADD_FAILURE() << "loaded";
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      EXPECT_TRUE(std::string_view(e.what()).ends_with(input ? "atom \"top|full\" cannot take the input DB_DATA_B[2]"
+                                                              : "atom \"top|full\" cannot take the output DB_SUM_OUT"))
+          << e.what();
+    }
+    A2C_INTERFACE::destroy_instance();
+  }
+}
+
+// Inputs the import makes for a tie, an inversion, a global mark or a dangling entry are used as
+// their label says; an existing input keeps its usage.
+TEST_F(IMPORT_TEST, MadeInputsTakeTheUsageTheirLabelNames) {
+  struct ROW {
+    const char* member;
+    const char* text;
+    DB_INPUT_PORT_TYPE port;
+    DB_INPUT_PORT_TYPE usage;
+  };
+  const ROW rows[] = {
+      {"metadata is_vcc", R"("DB_DATA_B DB_DATA_C 0")", DB_DATA_B, DB_DATA_C},
+      {"metadata is_gnd", R"("DB_DATA_D DB_DATA_D 1")", DB_DATA_D, DB_DATA_D},
+      {"metadata is_inverted", R"("DB_DATA_E DB_DATA_F 0")", DB_DATA_E, DB_DATA_F},
+      {"metadata dangling-iterms", R"([{"type": "DB_DATA_C", "usage": "DB_DATA_B", "literal_index": 2}])", DB_DATA_C,
+       DB_DATA_B},
+      {"metadata is_inverted", R"("DB_DATA_A DB_DATA_B 0")", DB_DATA_A, DB_DATA_A},  // made by its connection
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.text);
+    boost::json::object node{{"id", 0}, {"data", "LCELL_COMB"}};
+    node[row.member] = boost::json::parse(row.text);
+    const std::string text = R"({"node-info": [)" + boost::json::serialize(node) +
+                             R"(, {"id": 1, "data": "LCELL_COMB"}], "edge-info": [)"
+                             R"({"id": 0, "source-id": 1, "target-id": 0, "data": "DB_COMB_OUT 0 DB_DATA_A 0 DB_DATA_A"}]})";
+    ASSERT_EQ(import_error(text), "");
+    auto parent = netlist("parent");
+    std::unique_ptr<CDB_ATOM_NETLIST> n(
+        SG::import_subgraph_for_test(SG::parse_document(text).as_object(), DEV_FAMILY_ENUM(52), parent.get()));
+    const CDB_ATOM_NODE* a = n->get_atom_by_id(0);
+    const unsigned short index = row.port == DB_DATA_D ? 1 : row.port == DB_DATA_C ? 2 : 0;
+    const CDB_ATOM_ITERM* t = a->get_input_term_by_type(row.port, index);
+    ASSERT_NE(t, nullptr);
+    const std::vector<DB_INPUT_PORT_TYPE> usages = t->get_usages();
+    EXPECT_EQ(usages.empty() ? t->get_port_type() : usages.front(), row.usage);
+  }
+}
+
+// An input that nothing drives and that carries atom metadata, exported from a netlist, imports and
+// writes the same document again.
+TEST_F(IMPORT_TEST, AnIdleInputWithAtomMetadataTravels) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_NODE* f = b.ff("f");
+  CDB_ATOM_NODE* g = b.ff("g");
+  b.wire(f, DB_REG_OUT, g, DB_DATA_IN);
+  b.wire(g, DB_REG_OUT, f, DB_DATA_IN);
+  A2C_INTERFACE* store = A2C_INTERFACE::create_instance();
+  const KSYM k = KSYM::use_namespace("SUBGRAPH_IMPORT_TEST");
+  store->add_term_metadata(g->get_input_term_by_type(DB_CLOCK), KSYM::use(k, "clk"));
+  ASSERT_EQ(g->get_input_term_by_type(DB_CLOCK)->get_source(), nullptr);
+  const auto imported = round_trip(source.get());
+  ASSERT_NE(imported, nullptr) << m_text;
+  const CDB_ATOM_ITERM* clock = twin(*imported, g)->get_input_term_by_type(DB_CLOCK);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(store->get_term_metadata(clock), std::vector<KSYM>{KSYM::use(k, "clk")});
+  SG::ATOM_ID_SET all;
+  for (const CDB_ATOM_NODE* atom : imported->nodes(CDB_TRAVERSE::LOCAL)) all.insert(static_cast<int>(atom->get_id()));
+  EXPECT_EQ(document_without_generated_names(SG::document_to_text(SG::filter_and_export_subgraph(all, imported.get(), CDB_TRAVERSE::LOCAL))),
+            m_text);
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ TEST_F(MASK_TEST, EveryMaskOfLogicAndCarryCellsKeepsItsWidth) {
       std::vector<CDB_ATOM_NODE*> pair = {const_cast<CDB_ATOM_NODE*>(cell), twin};
       EXPECT_TRUE(compare.are_atoms_equivalent(pair, CUT_COMPARE_CHECK_PARAMETERS, nullptr));
     }
-    EXPECT_EQ(document_without_names(export_all(imported.get())), document_without_names(text)) << row.name;
+    // The imported netlist writes the same document; only the outputs that drive nothing and had no
+    // name come back with generated names.
+    EXPECT_EQ(document_without_generated_names(export_all(imported.get())), text) << row.name;
   }
 }
 

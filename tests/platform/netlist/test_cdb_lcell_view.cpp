@@ -1,11 +1,13 @@
-// The logic-cell view's mask setters: what each stores (input count and table) for each width and
-// placement, and what the readers then see through the slot's width.
+// The logic-cell view: what each mask setter stores (input count and table) for each width and
+// placement, what the readers then see through the slot's width, and which output depends on which
+// input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_store.h"
@@ -124,6 +126,87 @@ TEST_F(LcellView, AWiderMaskOrAnotherAtomIsAnInternalError) {
   EXPECT_TRUE(platform::test::internal_error_of([&] { view.set_sum_lutmask(other, CDB_LUTMASK(4, 0), false); }));
   EXPECT_EQ(platform::test::internal_error_text([&] { view.set_share_lutmask(atom, CDB_LUTMASK(4, 0), false); }), "");
   EXPECT_EQ(stored(other, CGA_LUTMASK_LUT_MASK), (STORED{99, 0}));
+}
+
+// Which output depends on which input, on both logic-cell primitives (seven and eight data
+// inputs): combout on the LUT mask's support among dataa..dataf, sumout and cout on cin, sharein
+// and the adder mask's support among dataa..datae, shareout on the share mask's support among
+// dataa..datad; any other output on nothing.
+TEST_F(LcellView, OutputsDependOnTheInputsTheirMasksUse) {
+  struct ROW {
+    DB_OUTPUT_PORT_TYPE out;
+    DB_INPUT_PORT_TYPE in;
+    bool depends;
+  };
+  // LUT mask: dataa xor dataf; adder mask: datab xor datae; share mask: datac xor datad.
+  const ROW rows[] = {
+      {DB_COMB_OUT, DB_DATA_A, true},     {DB_COMB_OUT, DB_DATA_B, false},   {DB_COMB_OUT, DB_DATA_E, false},
+      {DB_COMB_OUT, DB_DATA_F, true},     {DB_COMB_OUT, DB_DATA_G, false},   {DB_COMB_OUT, DB_DATA_H, false},
+      {DB_COMB_OUT, DB_CARRY_IN, false},  {DB_COMB_OUT, DB_SHARE_IN, false}, {DB_SUM_OUT, DB_CARRY_IN, true},
+      {DB_SUM_OUT, DB_SHARE_IN, true},    {DB_SUM_OUT, DB_DATA_A, false},    {DB_SUM_OUT, DB_DATA_B, true},
+      {DB_SUM_OUT, DB_DATA_E, true},      {DB_SUM_OUT, DB_DATA_F, false},    {DB_SUM_OUT, DB_CLOCK, false},
+      {DB_CARRY_OUT, DB_CARRY_IN, true},  {DB_CARRY_OUT, DB_SHARE_IN, true}, {DB_CARRY_OUT, DB_DATA_C, false},
+      {DB_CARRY_OUT, DB_DATA_E, true},    {DB_SHARE_OUT, DB_DATA_C, true},   {DB_SHARE_OUT, DB_DATA_D, true},
+      {DB_SHARE_OUT, DB_DATA_A, false},   {DB_SHARE_OUT, DB_DATA_E, false},  {DB_SHARE_OUT, DB_CARRY_IN, false},
+      {DB_SHARE_OUT, DB_SHARE_IN, false}, {DB_REG_OUT, DB_DATA_A, false},    {DB_REG_OUT, DB_CARRY_IN, false},
+  };
+  for (const CDB_ATOM_TYPE type : {CDB_ATOM_PELGAR_LCELL_COMB_ENUM, CDB_ATOM_DRAVON_LCELL_COMB_ENUM}) {
+    CDB_ATOM_NODE* atom = cell(type, "c" + std::to_string(type));
+    const CDB_LCELL_COMB_VIEW view(atom);
+    ASSERT_TRUE(view);
+    view.set_lutmask(atom, CDB_LUTMASK(6, 0x55555555aaaaaaaaull), false);
+    view.set_carry_lutmask(atom, CDB_LUTMASK(5, 0x3333cccc), false);
+    view.set_share_lutmask(atom, CDB_LUTMASK(4, 0x0ff0), false);
+    for (const ROW& row : rows) {
+      EXPECT_EQ(view.output_depends_on(row.out, row.in), row.depends)
+          << "atom type " << type << ", output " << row.out << ", input " << row.in;
+    }
+  }
+  // A cell without masks depends only on its carry and share inputs (its masks read as GND).
+  CDB_ATOM_NODE* bare = cell(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "bare");
+  const CDB_LCELL_COMB_VIEW view(bare);
+  EXPECT_FALSE(view.output_depends_on(DB_COMB_OUT, DB_DATA_A));
+  EXPECT_FALSE(view.output_depends_on(DB_SUM_OUT, DB_DATA_A));
+  EXPECT_TRUE(view.output_depends_on(DB_SUM_OUT, DB_CARRY_IN));
+  EXPECT_FALSE(view.output_depends_on(DB_SHARE_OUT, DB_DATA_A));
+}
+
+// Reading: a mask the cell does not carry is constant GND at the slot's width; a stored mask wider
+// than its slot reads as its low entries; a selection narrower than six inputs is widened first.
+TEST_F(LcellView, ReadersSeeEveryMaskAtItsSlotsWidth) {
+  CDB_ATOM_NODE* bare = cell(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "bare");
+  const CDB_LCELL_COMB_VIEW empty(bare);
+  EXPECT_EQ(empty.get_lutmask(), 0u);
+  EXPECT_EQ(empty.get_lutmask_mask().get_num_inputs(), 6u);
+  EXPECT_EQ(empty.get_adder_lutmask(true), 0u);
+  EXPECT_EQ(empty.get_adder_lutmask_mask().get_num_inputs(), 5u);
+  EXPECT_EQ(empty.get_share_lutmask(), 0u);
+  EXPECT_EQ(empty.get_share_lutmask_mask().get_num_inputs(), 4u);
+
+  CDB_ATOM_NODE* atom = cell(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "wide");
+  atom->ensure_attrs().set_lutmask(CGA_LUTMASK_ADDER_MASK, 6, 0xffffffff00000001ull);
+  atom->ensure_attrs().set_lutmask(CGA_LUTMASK_SHARE_MASK, 5, 0xffff0002u);
+  const CDB_LCELL_COMB_VIEW view(atom);
+  EXPECT_EQ(view.get_adder_lutmask(true), 0x1u);
+  EXPECT_EQ(view.get_adder_lutmask_mask().get_num_inputs(), 5u);
+  EXPECT_EQ(view.get_adder_lutmask(false), 0x0000000100000001ull);
+  EXPECT_EQ(view.get_share_lutmask(), 0x2u);
+  EXPECT_EQ(view.get_share_lutmask_mask().get_num_inputs(), 4u);
+
+  view.set_lutmask(atom, CDB_LUTMASK(6, 0x55555555aaaaaaaaull), false);
+  EXPECT_EQ(view.get_lutmask(CDB_LUTMASK(4, 0x000f)), 0x00050005000a000aull);
+  EXPECT_EQ(view.get_lutmask(CDB_LUTMASK(6, 0x8000000000000002ull)), 0x0000000000000002ull);
+}
+
+// The arithmetic-mask check of Pelgar cells is on unless its switch says otherwise.
+TEST(LcellViewSwitch, ThePhysicalArithmeticMaskCheckIsOnByDefault) {
+  platform::cfg_clear_override("pelgar_arith_physical_lutmask");
+  EXPECT_TRUE(cdb_get_pelgar_arith_physical_lutmask());
+  platform::cfg_set_override("pelgar_arith_physical_lutmask", "off");
+  EXPECT_FALSE(cdb_get_pelgar_arith_physical_lutmask());
+  platform::cfg_set_override("pelgar_arith_physical_lutmask", "on");
+  EXPECT_TRUE(cdb_get_pelgar_arith_physical_lutmask());
+  platform::cfg_clear_override("pelgar_arith_physical_lutmask");
 }
 
 }  // namespace
