@@ -39,7 +39,7 @@
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
 #include "tests/atomkit/stages/stages_fixture.h"
-#include "tests/atomkit/subgraph/subgraph_fixture.h"
+#include "tests/atomkit/subgraph/subgraph_documents.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -108,12 +108,11 @@ int luts_feeding_only_a_register(const CDB_ATOM_NETLIST& netlist) {
   return n;
 }
 
-// The subgraph import names each atom by its written path made one flat name below the root, and
-// names outputs that had none: the re-exported document must be the first one apart from those names.
-// The one place the round trip's documents are compared, to tighten once the import keeps names.
+// The subgraph import keeps every written path and names the outputs that had no name: the
+// re-exported document is the first one apart from those generated names.
 void expect_same_document(const std::string& first, const std::string& second) {
-  const std::string a = cut_subgraph_test::document_without_names(first);
-  const std::string b = cut_subgraph_test::document_without_names(second);
+  const std::string& a = first;
+  const std::string b = cut_subgraph_test::document_without_generated_names(second);
   const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(differ.first == a.end()) << "the documents differ at byte " << differ.first - a.begin() << ": \""
@@ -391,10 +390,10 @@ TEST_P(Stages, EveryStageRunsToTheEndWithItsFigures) {
     for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) all.insert(static_cast<int>(atom->get_id()));
     const boost::json::object document = SG::filter_and_export_subgraph(all, netlist, CDB_TRAVERSE::FLATTEN);
     EXPECT_EQ(static_cast<int>(document.at("node-info").as_array().size()), counts.atoms);
-    // Names the document carries (a RAM's logical name) need a name space to be held in.
+    // The atoms' paths are made again below a name space rooted as the design's is.
     HDB_NAME_MGR names;
     CDB_ATOM_NETLIST parent{"parent"};
-    parent.set_namespace(names.create_namespace("imported"));
+    parent.set_namespace(names.create_namespace(netlist->get_namespace()->get_rooted_at()->get_name()));
     std::unique_ptr<CDB_ATOM_NETLIST> back(SG::import_subgraph_for_test(document, family, &parent));
     ASSERT_NE(back, nullptr);
     const NETLIST_COUNTS imported = count_netlist(*back);
