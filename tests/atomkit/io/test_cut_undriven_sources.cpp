@@ -19,6 +19,7 @@
 #include "cut_clkbuf_util.h"
 #include "cut_lcell_util.h"
 #include "cut_pll_util.h"
+#include "cut_post_syn_util.h"
 #include "cut_rpt_utility.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
@@ -439,6 +440,18 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
        "false false false false", ""},
       {"kind questions on logic cells of the logic-cell primitive", "[]", lcells(9), kinds,
        "true false true true", ""},
+      {"results report and pin count: an input pad without a reserved type whose fan-out enters a blackbox "
+       "that drives nothing inside",
+       "[]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"p","wys":5,"bits":["CDB_ATOM_BITS_INPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0,{"fanout":[[3,0]]}]]},
+{"id":3,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"u","wys":387,"in":[["DB_DATA_A",0]],"child":{"name":"u","flatten":1,"modifiable":true,"atoms":[
+{"id":4,"type":"CDB_ATOM_BOUNDARY_PORT_ENUM","name":"u|in0","wys":2,"boundary":["input",0],"out":[[12,0]]}
+]}})",
+       [](const CDB_ATOM_NETLIST& n) {
+         cut_report_results(const_cast<CDB_ATOM_NETLIST*>(&n), DEV_FAMILY_PELGAR, true);
+         return std::to_string(CUT_RPT_UTILITY::get_user_pins_used(&n));
+       },
+       "1", ""},
       {"logic-type self test: a logic cell whose register output has fan-out", "[]",
        R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"q","wys":9,"in":[["DB_DATA_A",0],["DB_DATA_B",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[2,8]}}},
 {"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})",
