@@ -20,6 +20,7 @@
 #include "cut_lcell_util.h"
 #include "cut_pll_util.h"
 #include "cut_post_syn_util.h"
+#include "cut_rpt_atom_stats.h"
 #include "cut_rpt_utility.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
@@ -189,6 +190,20 @@ std::string logic_elements(const CDB_ATOM_NETLIST& netlist) {
 std::string lcell_of_primitive(int wys) {
   return R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":)" + std::to_string(wys) +
          R"(,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+}
+
+// A Pelgar LUTRAM whose attributes are `uints` (a "uint" object's members).
+std::string pelgar_mlab(const std::string& uints) {
+  return R"({"id":2,"type":"CDB_ATOM_PELGAR_MLAB_ENUM","name":"m","wys":11,"in":[["DB_CLOCK0",0]],"attrs":{"flag":{"CGA_FLAG_RAM_FLAGS":"00001"},"uint":{)" +
+         uints + "}}}";
+}
+// The atom statistics' LUTRAMs: their count, then the count at each depth.
+std::string lutram_depths(const CDB_ATOM_NETLIST& netlist) {
+  const CUT_RPT_ATOM_STATS stats(&netlist, DEV_FAMILY_PELGAR);
+  std::string text = std::to_string(stats.get_lutram_count());
+  for (int depth = 0; depth < CUT_RPT_MAX_LUTRAM_ADDR_DEPTH; ++depth)
+    text += " " + std::to_string(stats.get_lutram_depth_count(depth));
+  return text;
 }
 
 // The logic-cell self test under `test_switch` (none: rotation) on every atom, in a name space: the
@@ -452,6 +467,12 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
          return std::to_string(CUT_RPT_UTILITY::get_user_pins_used(&n));
        },
        "1", ""},
+      {"atom statistics: a LUTRAM without its address width", "[]", pelgar_mlab(""), lutram_depths,
+       "1 1 0 0 0 0 0 0", ""},
+      {"atom statistics: a LUTRAM of address width 5, the block's deepest", "[]",
+       pelgar_mlab(R"("CGA_UINT_ADDRESS_WIDTH":5,"CGA_UINT_DATA_WIDTH":20)"), lutram_depths, "1 0 0 0 0 0 1 0", ""},
+      {"atom statistics: a LUTRAM of address width 6 and data width 21, beyond the block", "[]",
+       pelgar_mlab(R"("CGA_UINT_ADDRESS_WIDTH":6,"CGA_UINT_DATA_WIDTH":21)"), lutram_depths, "1 0 0 0 0 0 0 1", ""},
       {"logic-type self test: a logic cell whose register output has fan-out", "[]",
        R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"q","wys":9,"in":[["DB_DATA_A",0],["DB_DATA_B",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[2,8]}}},
 {"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})",
