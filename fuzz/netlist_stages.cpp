@@ -3,24 +3,31 @@
 // PLL, clock-buffer, IO, CDR and clock-path (CPA) utilities, the whole-netlist passes, the readable
 // dump and the report counters. None of them may end the process or ask for more memory than the
 // fuzzer allows, whatever the file holds; what they cannot handle they report as messages.
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "atomkit/include/cut_atom_counter.h"
 #include "atomkit/include/cut_atom_dumper.h"
 #include "atomkit/include/cut_atom_io.h"
 #include "atomkit/include/cut_atom_legality.h"
 #include "atomkit/include/cut_cdr_util.h"
 #include "atomkit/include/cut_clkbuf_util.h"
 #include "atomkit/include/cut_dsp_pravix_unified_util.h"
+#include "atomkit/include/cut_lcell_util.h"
 #include "atomkit/include/cut_mac_unified_util.h"
 #include "atomkit/include/cut_pll_util.h"
 #include "atomkit/include/cut_post_syn_util.h"
+#include "atomkit/include/cut_rpt_atom_stats.h"
 #include "atomkit/include/cut_rpt_utility.h"
+#include "atomkit/include/cut_util.h"
+#include "atomkit/lcell/cut_lcell_self_test.h"
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlist_queries.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/base/ktl_containers.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
@@ -72,9 +79,7 @@ void run_dsp_family(const std::vector<CDB_ATOM_NODE*>& dsp_atoms, DEV_FAMILY_ENU
   }
 }
 
-// The PLL, clock-buffer, CDR and clock-path utilities, with the design's family current. Not yet
-// run: the transceiver-pin test (CUT_CDR_UTIL::is_hssi_differential_pin), which still stops on a
-// pad whose buffer lacks its ports.
+// The PLL, clock-buffer, CDR and clock-path utilities, with the design's family current.
 void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
   NO_ASSIGNMENTS assignments;
   CUT_BACK_ANNOTATE_GLOBAL_SIGNAL back_annotate(&assignments);
@@ -83,12 +88,23 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
     if (atom->is_pll()) {
       (void)CUT_PLL_UTIL::get_pll_type(atom);
       (void)CUT_PLL_UTIL::get_compensate_clock(atom);
+      (void)CUT_PLL_UTIL::check_iqtxrxclk_compensation_path(atom, nullptr, nullptr);
+      std::vector<CDB_ATOM_NODE*> upstream;
+      std::vector<CDB_ATOM_NODE*> downstream;
+      (void)CUT_PLL_UTIL::is_pll_cascaded(atom, &upstream);
+      (void)CUT_PLL_UTIL::is_used_as_upstream_pll(atom, &downstream);
+      for (CDB_ATOM_NODE* source : upstream) (void)CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(atom, source);
     }
     if (atom->is_clkbuf()) {
       (void)CUT_CLKBUF_UTIL::get_clock_type(atom);
       (void)CUT_CLKBUF_UTIL::get_ena_register_mode(atom);
     }
     back_annotate.work(atom);
+    bool shared = false;
+    (void)CUT_CDR_UTIL::is_hssi_differential_pin(atom, &shared);
+    (void)CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(atom, &shared);
+    (void)cut_get_dev_elements_of_wys_type(atom->get_wysiwyg_type());
+    if (atom->is_pin()) (void)CUT_UTIL::is_jtag_pin(atom);
     (void)CUT_CDR_UTIL::get_cmu_atom(atom);
     (void)CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(atom);
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
@@ -98,6 +114,8 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
       if (atom->get_wysiwyg_type() == k_cmu_clock_divider)
         (void)CUT_CDR_UTIL::cmuclk_div_get_output_period(atom, oterm->get_port_type());
       (void)CUT_CDR_UTIL::is_direct_path_to_global_clock_required(oterm);
+      std::list<CDB_ATOM_NODE*> candidates;
+      CUT_PLL_UTIL::get_pll_clock_out_compensated_input_candidates(oterm, &candidates);
     }
     if (atom->is_io_pad()) {
       (void)CUT_CDR_UTIL::io_feeds_regular_pll(atom);
@@ -109,19 +127,42 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
   (void)CUT_ATOM_IO::add_core_atoms_for_cpa_analysis(pads, end_points);
 }
 
-// The report counters, with the family's typical device current. Not yet run, as they still stop
-// on atoms a file can hold: the atom statistics (CUT_RPT_ATOM_STATS, a logic cell of a family the
-// cell utility lacks), the logic-element and user-pin counts (an atom type the resource counter
-// does not know, a pad without a reserved type); nor the whole-netlist legality pass and the
-// results report (a RAM block without slice data, an input pin whose fan-out has no driver atom).
-void run_reports(const CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+// The report counters, the whole-netlist legality pass and the results report, with the family's
+// typical device current.
+void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const CUT_RPT_ATOM_STATS stats(&netlist, family);
+  (void)stats.get_total_used_alut_count();
+  (void)CUT_RPT_UTILITY::get_logic_elements_used(&netlist);
+  (void)CUT_RPT_UTILITY::get_user_pins_used(&netlist);
+  (void)CUT_RPT_UTILITY::get_user_pins_used_synth(&netlist);
+  bool non_wysiwyg_failure = false;
+  (void)cut_legality_check_atom_netlist(family, boost::none, &netlist, &non_wysiwyg_failure, false, true, {});
+  cut_report_results(&netlist, family, true);
   std::string key;
   (void)CUT_RPT_UTILITY::get_ram_bits_used(&netlist, &key);
   (void)CUT_RPT_UTILITY::get_registers_used(&netlist);
   (void)CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist);
   (void)CUT_RPT_UTILITY::get_dsp_atoms_reg_pack_stats(&netlist);
   (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
+}
+
+// The logic-cell self test under each of its switches (rotation when none is on), as the legality
+// check runs it on every atom. Its cases edit the netlist, so it comes after every other stage; its
+// record of cases run starts empty for each design and is left empty.
+void run_lcell_self_tests(CDB_ATOM_NETLIST& netlist) {
+  static constexpr const char* k_switches[] = {nullptr, "cut_lcell_util_test_logic_type",
+                                               "cut_lcell_util_test_inversions",
+                                               "cut_lcell_util_test_lcell_creation"};
+  for (const char* name : k_switches) {
+    if (name != nullptr) platform::cfg_set_override(name, "on");
+    platform::cut_lc::reset_lcell_self_test_state();
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
+    for (CDB_ATOM_NODE* atom : atoms) CUT_LCELL_UTIL::run_lcell_util_test(atom);
+    if (name != nullptr) platform::cfg_clear_override(name);
+  }
+  platform::cut_lc::reset_lcell_self_test_state();
 }
 
 void run_stages(CDB_ATOM_NETLIST& netlist) {
@@ -148,6 +189,7 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
   // The passes that change the netlist come last: the unused pins removed, the names made unique.
   cut_remove_unused_pins(&netlist);
   cut_sanity_check_atom_names(&netlist);
+  run_lcell_self_tests(netlist);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cut_msgr.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/catalog/cdb_atom_definitions.h"
 #include "platform/catalog/wys_primitives.h"
@@ -54,14 +55,21 @@ DEV_ELEMENT_ENUM cut_get_dev_element_enum_by_name(const char* name) {
 
 std::vector<DEV_ELEMENT_ENUM> cut_get_dev_elements_of_wys_type(CVE_DODIWYG_TYPE type) {
   const int atom_type = static_cast<int>(type);
-  KORVAN_ASSERT_MODULE(atom_type >= 0, "CUT");
-  KORVAN_ASSERT_MODULE(atom_type < static_cast<int>(dsym_get_max_cve_dodiwyg_type()), "CUT");
-  if (static_cast<size_t>(atom_type) < k_static_wys_types) return {cut_wys_type_dev_elements()[atom_type]};
-  const CDB_ATOM_TYPE dynamic_type = platform::wys_dynamic_atom_type(type);
-  KORVAN_ASSERT_MODULE(CDB_ATOM_DEFINITIONS::get_instance()->is_pure_dynamic(dynamic_type), "CUT");
-  const CDB_ATOM_DEFINITION* def = CDB_ATOM_DEFINITIONS::get_instance()->get_definition(dynamic_type);
-  KORVAN_ASSERT_MODULE(def, "CUT");
+  if (atom_type >= 0 && static_cast<size_t>(atom_type) < k_static_wys_types)
+    return {cut_wys_type_dev_elements()[atom_type]};
+  // A netlist file may give an atom any primitive number: one that no registered primitive has
+  // occupies no element of its own, as a primitive of the generic element.
+  if (!cut_is_known_wys_type(type)) return {dsym_get_generic_dev_element_enum()};
+  const CDB_ATOM_DEFINITION* def =
+      CDB_ATOM_DEFINITIONS::get_instance()->get_definition(platform::wys_dynamic_atom_type(type));
   return {cut_get_dev_element_enum_by_name(def->get_dev_element())};
+}
+
+bool cut_is_known_wys_type(CVE_DODIWYG_TYPE type) {
+  const int atom_type = static_cast<int>(type);
+  if (atom_type < 0 || atom_type >= static_cast<int>(dsym_get_max_cve_dodiwyg_type())) return false;
+  if (static_cast<size_t>(atom_type) < k_static_wys_types) return true;
+  return CDB_ATOM_DEFINITIONS::get_instance()->is_pure_dynamic(platform::wys_dynamic_atom_type(type));
 }
 
 CUT_ATOM_COUNTER::CUT_ATOM_COUNTER() : m_counts(dsym_get_generic_dev_element_enum(), 0) {}
@@ -72,7 +80,12 @@ void CUT_ATOM_COUNTER::count_used_resources(CDB_ATOM_NETLIST* netlist) {
   for (auto iter = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN), end = netlist->end_node_list(); iter != end;
        ++iter) {
     KORVAN_ASSERT_MODULE((*iter), "CUT");
-    update_element_count_for(cut_get_dev_elements_of_wys_type((*iter)->get_wysiwyg_type()));
+    const CVE_DODIWYG_TYPE type = (*iter)->get_wysiwyg_type();
+    if (!cut_is_known_wys_type(type)) {
+      cut_post_atom_not_supported(*iter, "its WYSIWYG primitive " + std::to_string(static_cast<int>(type)) +
+                                             " is none the resource count knows, so it occupies no device element");
+    }
+    update_element_count_for(cut_get_dev_elements_of_wys_type(type));
   }
   m_counted = true;
 }

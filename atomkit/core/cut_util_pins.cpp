@@ -114,10 +114,13 @@ bool CUT_UTIL::is_jtag_pin(CDB_ATOM_NODE* node) {
     if (obuf_out == nullptr) return fed_jtag;
     const CDB_ATOM_NODE* obuf = obuf_out->get_my_node();
     if (!obuf->is_io_obuf()) {
-      CUT_UTIL_CHECK_TEXT(obuf->is_boundary_port() && current_family_is(44),
-                          ("Korvan detected PAD has a source that is not an OBUF: " +
-                           platform::cut_get_oterm_hpath(obuf_out))
-                              .c_str());
+      // A boundary port of family 44 stands for its buffer. Anything else a netlist file may put
+      // there is reported; the pad is judged by its fan-out alone.
+      if (!(obuf->is_boundary_port() && current_family_is(44))) {
+        cut_post_atom_not_supported(node, "its output-buffer input is driven by " +
+                                              platform::cut_get_oterm_hpath(obuf_out) +
+                                              ", which is no output buffer; no JTAG output is sought there");
+      }
       return fed_jtag;
     }
     const CDB_ATOM_ITERM* core_in = obuf->get_input_term_by_type(DB_OBUF_IN, 0);

@@ -14,6 +14,8 @@ class CUT_ATOM_COUNTER {
   CUT_ATOM_COUNTER();
 
   // Counts the atoms of the netlist as the FLATTEN walk reports them; earlier counts are discarded.
+  // An atom whose primitive number no registered primitive has is reported
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED) and counted in no element.
   void count_used_resources(CDB_ATOM_NETLIST* netlist);
   // The count of one element kind; an internal error for the invalid or generic element, or before
   // the first count.
@@ -28,5 +30,8 @@ class CUT_ATOM_COUNTER {
 
 // The element a device element name stands for (any case); the generic element when none has it.
 DEV_ELEMENT_ENUM cut_get_dev_element_enum_by_name(const char* name);
-// The elements an atom of the WYSIWYG type occupies (one element for every type).
+// The elements an atom of the WYSIWYG type occupies (one element for every type): the generic
+// element for a number no registered primitive has (a netlist file may hold any).
 std::vector<DEV_ELEMENT_ENUM> cut_get_dev_elements_of_wys_type(CVE_DODIWYG_TYPE type);
+// Whether the number is a static primitive or a registered dynamic one with an atom definition.
+bool cut_is_known_wys_type(CVE_DODIWYG_TYPE type);

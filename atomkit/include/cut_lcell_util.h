@@ -6,8 +6,10 @@
 // Overview
 //   Logic cells are the combinational LUT atoms (is_lcell_comb) whose WYSIWYG type is a logic-cell
 //   primitive of the catalogue (platform/catalog/wys_lcell_kinds.def); their masks are read through
-//   the cell's typed view (CDB_LCELL_COMB_VIEW). A logic cell of any other primitive is the internal
-//   error "Family not supported in CUT_LCELL_UTIL" wherever the kind matters.
+//   the cell's typed view (CDB_LCELL_COMB_VIEW). The kind questions (modes, chains, wires, inverters,
+//   constants) answer for a logic cell of any other primitive, which a netlist file may hold, as for
+//   a cell without a LUT: false, or null. The members that read or change its masks stop on it with
+//   the internal error "Family not supported in CUT_LCELL_UTIL".
 //
 //       CDB_ATOM_ITERM* in = CUT_LCELL_UTIL::get_wire_lut_iterm(atom);   // null unless a wire LUT
 //       auto type = CUT_LCELL_UTIL::get_logic_type_at_oterm(combout);     // AND, OR, ..., COMPLEX

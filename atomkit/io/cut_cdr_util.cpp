@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "atomkit/io/cut_atom_io_internal.h"
@@ -10,6 +11,7 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_counter.h"
 #include "cut_cga_util.h"
+#include "cut_msgr.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_transceiver_layout.h"
@@ -80,7 +82,9 @@ bool serves_any(const TERM* term, const std::vector<int>& ports) {
   return std::any_of(ports.begin(), ports.end(), [&](int p) { return serves(term, p); });
 }
 
-// The positive pin of a pair when this pin is its negative one.
+// The positive pin of a pair when this pin is its negative one. A netlist file may name as the
+// complement an atom that is no pin, or none: the pin is reported and stands for itself, as a pin
+// without a complement does.
 CDB_ATOM_NODE* positive_of(CDB_ATOM_NODE* atom) {
   bool neg = false;
   int id = -1;
@@ -88,8 +92,22 @@ CDB_ATOM_NODE* positive_of(CDB_ATOM_NODE* atom) {
   if (!cga->get_bool_data(atom, CGA_BOOL_HSSI_NEG, &neg) || !neg) return atom;
   if (!cga->get_int_data(atom, CGA_INT_COMPLEMENT_IO, &id) || id == -1) return atom;
   CDB_ATOM_NODE* pos_pin = id >= 0 ? atom->get_parent_netlist()->get_atom_by_id(static_cast<unsigned>(id)) : nullptr;
-  CUT_IO_ASSERT(pos_pin != nullptr && pos_pin->is_pin());
+  if (pos_pin == nullptr || !pos_pin->is_pin()) {
+    cut_post_atom_not_supported(atom, "its complement pin id " + std::to_string(id) +
+                                          " names no pin; the pin is taken as its own positive pin");
+    return atom;
+  }
   return pos_pin;
+}
+
+// The data input of an output pin's buffer; null, after reporting the buffer, when a netlist file
+// gave it none.
+const CDB_ATOM_ITERM* obuf_data(const CDB_ATOM_NODE* obuf) {
+  const CDB_ATOM_ITERM* data = in(obuf, k_in_obuf_data);
+  if (data == nullptr) {
+    cut_post_atom_not_supported(obuf, "the output buffer has no data input; its pin is no transceiver pin");
+  }
+  return data;
 }
 
 int io_standard_of(const CDB_ATOM_NODE* pin) {
@@ -188,8 +206,7 @@ bool CUT_CDR_UTIL::is_hssi_differential_pin_dw_and_beyond(CDB_ATOM_NODE* atom) {
   if (platform::cut_io::has_output(pin) && pin->implements(static_cast<DB_INPUT_PORT_TYPE>(k_in_pin_from_obuf))) {
     const CDB_ATOM_NODE* obuf = pin->is_io_pad() ? CUT_ATOM_IO::get_output_buffer(pin) : nullptr;
     if (obuf == nullptr) return false;
-    const CDB_ATOM_ITERM* data = in(obuf, k_in_obuf_data);
-    CUT_IO_ASSERT_TEXT(data != nullptr, "obuf->implements(DB_OBUF_IN)");
+    const CDB_ATOM_ITERM* data = obuf_data(obuf);
     const CDB_ATOM_OTERM* source = driven(data) ? data->get_source(k_flat) : nullptr;
     return source != nullptr && (element_listed(source->get_my_node(), kinds) || serves_any(source, lists.obuf_sources));
   }
@@ -216,8 +233,7 @@ bool CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(CDB_ATOM_NODE* atom, bool
     if (!pin->implements(static_cast<DB_INPUT_PORT_TYPE>(k_in_pin_from_obuf))) return false;
     const CDB_ATOM_NODE* obuf = pin->is_io_pad() ? CUT_ATOM_IO::get_output_buffer(pin) : nullptr;
     if (obuf == nullptr) return false;
-    const CDB_ATOM_ITERM* data = in(obuf, k_in_obuf_data);
-    CUT_IO_ASSERT_TEXT(data != nullptr, "obuf->implements(DB_OBUF_IN)");
+    const CDB_ATOM_ITERM* data = obuf_data(obuf);
     const CDB_ATOM_OTERM* source = driven(data) ? data->get_source(k_flat) : nullptr;
     if (source == nullptr) return false;
     // The second transmitter kind has no atoms in the supported families.

@@ -67,7 +67,14 @@ inline DB_INPUT_PORT_TYPE data_port(unsigned input) {
 inline bool is_logic_module(const CDB_ATOM_NODE* atom) {
   return atom->has_kind(CDB_KIND_LOGIC_MODULE);
 }
-// The typed view of a logic cell; a logic cell of an unknown primitive is an internal error.
+// Whether the utility can read the cell's masks: a logic cell of a primitive it knows. A netlist file
+// may give a logic cell any primitive; the kind questions answer for such a cell as for a cell
+// without a LUT (no mode, no chain, no wire, no inverter, no constant).
+inline bool readable_cell(const CDB_ATOM_NODE* atom) {
+  return static_cast<bool>(CDB_LCELL_COMB_VIEW(atom));
+}
+// The typed view of a logic cell for the members that change or compute its masks; a logic cell of
+// an unknown primitive is an internal error there (callers ask the kind questions first).
 inline CDB_LCELL_COMB_VIEW supported_view(const CDB_ATOM_NODE* atom) {
   CDB_LCELL_COMB_VIEW view(atom);
   CUT_LC_CHECK(view, k_family_not_supported);

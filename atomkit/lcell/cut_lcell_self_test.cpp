@@ -52,14 +52,22 @@ const char* logic_type_name(CUT_LCELL_UTIL::COMB_LOGIC_TYPE type) {
   return k_names[static_cast<int>(type)];
 }
 
+// Whether a mask of the cell drives the output: a design read from a file may give a logic cell
+// outputs of other kinds, which have no logic type.
+bool mask_drives(const CDB_ATOM_OTERM* oterm) {
+  return used_as(oterm, DB_COMB_OUT) || used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT) ||
+         used_as(oterm, DB_SHARE_OUT);
+}
+
 void logic_type_test(CDB_ATOM_NODE* atom) {
   const std::string name = unit_name(atom);
-  if (!CUT_LCELL_UTIL::atom_is_lcell_or_lcell_comb(atom)) {
+  // A logic cell of a primitive without a LUT has no logic type either.
+  if (!readable_cell(atom)) {
     cut_debug_line("CUT_LCELL_UTIL Test: Atom %s not eligible for logic type test.", name);
     return;
   }
   for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-    if (!has_fanout(oterm)) continue;
+    if (!has_fanout(oterm) || !mask_drives(oterm)) continue;
     cut_debug_line("CUT_LCELL_UTIL Test:  %15s (%20s)  type= %s", name, leaf_of(oterm->get_name()),
                    logic_type_name(CUT_LCELL_UTIL::get_logic_type_at_oterm(oterm)));
   }
@@ -116,19 +124,21 @@ void creation_test(CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(device != nullptr, "device");
   const DEV_FAMILY_ENUM family = device->get_basic_info()->get_family_enum();
 
+  // The case moves the atom's dataa driver to the new cell: a design read from a file may give the
+  // atom no dataa driven by an atom (a constant, nothing, or a blackbox that drives nothing inside).
   CDB_ATOM_ITERM* dataa = atom->get_input_term_by_type(DB_DATA_A, 0);
-  CUT_LC_CHECK(cdb_iterm_is_connected(dataa, false) && !dataa->is_constant(),
-               "::cdb_is_connected(dataa) && !dataa->is_vcc_or_gnd()");
-  CDB_ATOM_OTERM* src = dataa->get_source(k_flat);
-  CUT_LC_CHECK(src != nullptr, "src!=0");
-  s.saved_sources.push_back(src);
-  dataa->disconnect_from_source();
-
+  CDB_ATOM_OTERM* src =
+      cdb_iterm_is_connected(dataa, false) && !dataa->is_constant() ? dataa->get_source(k_flat) : nullptr;
   HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(atom);
-  CUT_LC_CHECK(iname != nullptr, "iname!=0");
+  if (src == nullptr || iname == nullptr) {
+    cut_debug_line("CUT_LCELL_UTIL Test: Atom %s has no dataa driven by an atom for its case.", name);
+    return;
+  }
   HDB_INSTANCE_NAME* new_iname = HDB_INSTANCE_NAME::create_synthesized_name(
       iname->get_parent(), iname->get_name() + "_new", true, true, nullptr);
   CUT_LC_CHECK(new_iname != nullptr, "new_iname!=0");
+  s.saved_sources.push_back(src);
+  dataa->disconnect_from_source();
 
   CDB_ATOM_NODE* made = nullptr;
   switch (found->made) {
@@ -185,12 +195,14 @@ void inversion_test(CDB_ATOM_NODE* atom) {
     if (!has_iport(atom, port)) continue;
     CDB_ATOM_ITERM* term = iterm_of(atom, port);
     if (!connected(term) || !CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(term)) continue;
-    term->set_inverted(true);
+    // The cases invert inputs that logic cells drive; a design read from a file may drive one by
+    // another atom, or by none (a blackbox that drives nothing inside).
     const CDB_ATOM_OTERM* src = term->get_source(k_flat);
-    CUT_LC_CHECK(src != nullptr, "src!=0");
-    const CDB_ATOM_NODE* src_atom = src->get_my_node();
-    CUT_LC_CHECK(src_atom != nullptr, "src_atom!=0");
-    CUT_LC_ASSERT(CUT_LCELL_UTIL::atom_is_lcell_or_lcell_comb(src_atom));
+    if (src == nullptr || !CUT_LCELL_UTIL::atom_is_lcell_or_lcell_comb(src->get_my_node())) {
+      cut_debug_line("CUT_LCELL_UTIL Test: Input %i not inverted: no logic cell drives it", static_cast<int>(l));
+      continue;
+    }
+    term->set_inverted(true);
     cut_debug_line("CUT_LCELL_UTIL Test: Input %i inverted", static_cast<int>(l));
   }
   CUT_LCELL_UTIL::process_inverted_lut_inputs(atom);

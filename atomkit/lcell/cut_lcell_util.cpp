@@ -91,16 +91,14 @@ bool CUT_LCELL_UTIL::atom_is_lcell_or_lcell_comb(const CDB_ATOM_NODE* atom) {
 bool CUT_LCELL_UTIL::atom_is_arithmetic_mode_lcell(const CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr,
                "CUT_LCELL_UTIL::atom_is_arithmetic_mode_lcell(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return false;
-  supported_view(atom);
+  if (!readable_cell(atom)) return false;
   return has_fanout(oterm_of(atom, DB_CARRY_OUT)) || has_fanout(oterm_of(atom, DB_SUM_OUT));
 }
 
 bool CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(const CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr,
                "CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return false;
-  supported_view(atom);
+  if (!readable_cell(atom)) return false;
   return has_fanout(oterm_of(atom, DB_CARRY_OUT)) || connected(iterm_of(atom, DB_CARRY_IN));
 }
 
@@ -108,8 +106,8 @@ bool CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(const CDB_ATOM_NODE* atom) {
 
 CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_wire_lut_iterm(const CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr, "CUT_LCELL_UTIL::get_wire_lut_iterm(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return nullptr;
-  const CDB_LCELL_COMB_VIEW view = supported_view(atom);
+  const CDB_LCELL_COMB_VIEW view(atom);
+  if (!view) return nullptr;
   if (oterm_of(atom, DB_COMB_OUT) == nullptr) return nullptr;
   if (atom_is_lcell_in_carry_chain(atom) || atom_is_arithmetic_mode_lcell(atom)) return nullptr;
   CDB_ATOM_ITERM* terms[k_wire_inputs];
@@ -127,8 +125,8 @@ CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_wire_lut_iterm(const CDB_ATOM_NODE* atom) {
 
 CDB_ATOM_ITERM* CUT_LCELL_UTIL::get_inverter_lut_iterm(const CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr, "CUT_LCELL_UTIL::atom_is_inverter_lut(..) was passed a null atom pointer");
-  if (!atom->is_lcell_comb()) return nullptr;
-  const CDB_LCELL_COMB_VIEW view = supported_view(atom);
+  const CDB_LCELL_COMB_VIEW view(atom);
+  if (!view) return nullptr;
   if (!has_fanout(oterm_of(atom, DB_COMB_OUT)) || atom_is_lcell_in_carry_chain(atom)) return nullptr;
   const uint64_t mask = view.get_lutmask();
   for (unsigned i = 0; i < k_wire_inputs; ++i) {
@@ -476,12 +474,12 @@ std::string CUT_LCELL_UTIL::debug_output(CDB_ATOM_NODE* atom) {
   text += std::string("CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain  = ") + yes_no(atom_is_lcell_in_carry_chain(atom));
   text += std::string("CUT_LCELL_UTIL::atom_is_wire_lut     = ") + yes_no(atom_is_wire_lut(atom));
   text += std::string("CUT_LCELL_UTIL::atom_is_inverter_lut = ") + yes_no(atom_is_inverter_lut(atom));
-  if (atom->is_lcell_comb()) {
+  // A logic cell of a primitive without a LUT has no masks to show.
+  if (readable_cell(atom)) {
     if (const CDB_ATOM_OTERM* comb = oterm_of(atom, DB_COMB_OUT)) {
       text += std::string("CUT_LCELL_UTIL::oterm_is_comb_vcc    = ") + yes_no(oterm_is_comb_vcc(comb));
       text += std::string("CUT_LCELL_UTIL::oterm_is_comb_gnd    = ") + yes_no(oterm_is_comb_gnd(comb));
     }
-    supported_view(atom);
     const struct {
       DB_OUTPUT_PORT_TYPE port;
       const char* label;

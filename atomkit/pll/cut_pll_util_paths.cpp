@@ -29,11 +29,10 @@ void check_pll_kind(const CDB_ATOM_NODE* atom, const char* null_text, const char
   CUT_PLL_CHECK(atom->is_pll() || atom->has_kind(CDB_KIND_HSSI_PLL), kind_text);
 }
 
-// The atom of a term's driver; a driver without atom is an internal error.
+// The atom of a term's driver; null for an input that is connected yet driven by no atom (a
+// blackbox of a netlist file whose inside drives nothing), which no PLL feeds.
 CDB_ATOM_NODE* source_atom(const CDB_ATOM_OTERM* source) {
-  CDB_ATOM_NODE* atom = source != nullptr ? source->get_my_node() : nullptr;
-  CUT_PLL_CHECK(atom != nullptr, "source_atom != 0");
-  return atom;
+  return source != nullptr ? source->get_my_node() : nullptr;
 }
 
 }  // namespace
@@ -54,10 +53,11 @@ void CUT_PLL_UTIL::get_pll_clock_out_compensated_input_candidates(const CDB_ATOM
     if (cut_serves_as(dest, DB_CLOCK) && (node->is_ff() || node->is_ddio_in() || node->is_ddio_out())) {
       const CDB_ATOM_ITERM* data_in = node->get_input_term_by_type(DB_DATA_IN, 0);
       if (!is_driven(data_in)) continue;
+      // Driven, yet by no atom: a blackbox of a netlist file whose inside drives nothing. No pin
+      // feeds the register there.
       const CDB_ATOM_OTERM* source = data_in->get_source(k_mode);
-      CUT_PLL_CHECK(source != nullptr, "data_in_src != 0");
+      if (source == nullptr) continue;
       CDB_ATOM_NODE* input = source->get_my_node();
-      CUT_PLL_CHECK(input != nullptr, "data_in_node != 0");
       if (cut_serves_as(source, static_cast<DB_OUTPUT_PORT_TYPE>(9)) && input->is_pin() && input->is_input()) {
         candidates->push_back(input);
       } else if (input->is_io_ibuf()) {
@@ -112,15 +112,15 @@ bool CUT_PLL_UTIL::check_iqtxrxclk_compensation_path(const CDB_ATOM_NODE* pll, i
   const CDB_ATOM_ITERM* input = pll->get_input_term_by_type(DB_PLL_XCVR_CLK, 0);
   if (input == nullptr || !input->is_connected(false)) return false;
   const CDB_ATOM_OTERM* oterm = input->get_source(k_mode);
-  // Back through a chain of pure clock buffers (a ring of them ends where it began).
+  // Back through a chain of pure clock buffers (a ring of them ends where it began). A netlist file
+  // may end the chain in no atom (a blackbox that drives nothing inside) or in a buffer whose clock
+  // input is open or constant: no compensation path comes through there.
   for (size_t steps = 0;; ++steps) {
-    CUT_PLL_CHECK(oterm != nullptr, "oterm != NULL");
+    if (oterm == nullptr) return false;
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
-    CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
     if (!CUT_CLKBUF_UTIL::is_pure_clkbuf(atom) || steps > pll->get_parent_netlist()->size(k_mode)) return false;
     const CDB_ATOM_ITERM* clock_in = atom->get_input_term_by_type(DB_IN_CLK, 0);
-    CUT_PLL_CHECK(clock_in != nullptr && clock_in->is_connected(false) && !clock_in->is_constant(),
-                  "::cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd()");
+    if (!is_driven(clock_in)) return false;
     oterm = clock_in->get_source(k_mode);
   }
 }
@@ -134,11 +134,13 @@ bool CUT_PLL_UTIL::is_pll_cascaded(CDB_ATOM_NODE* pll, std::vector<CDB_ATOM_NODE
     if (term->is_empty_slot() || !cut_serves_as(term, DB_CLOCK) || !is_driven(term)) continue;
     const CDB_ATOM_OTERM* source = term->get_source(k_mode);
     CDB_ATOM_NODE* atom = source_atom(source);
+    if (atom == nullptr) continue;
     if (atom->is_clkbuf() && cut_serves_as(source, DB_CLOCK_OUT) && atom->implements(DB_IN_CLK)) {
       const CDB_ATOM_ITERM* clock_in = atom->get_input_term_by_type(DB_IN_CLK, 0);
       if (is_driven(clock_in)) {
         source = clock_in->get_source(k_mode);
         atom = source_atom(source);
+        if (atom == nullptr) continue;
       }
     }
     if (atom->is_pll() && cut_serves_as(source, DB_CLOCK_OUT)) {
@@ -185,12 +187,14 @@ bool CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(CDB_ATOM_NODE* dest_atom, 
     if (term->is_empty_slot() || !cut_serves_as(term, DB_CLOCK) || !is_driven(term)) continue;
     const CDB_ATOM_OTERM* source = term->get_source(k_mode);
     CDB_ATOM_NODE* atom = source_atom(source);
+    if (atom == nullptr) continue;
     if (atom->is_clkbuf() && cut_serves_as(source, DB_CLOCK_OUT)) {
       dedicated = false;
       const CDB_ATOM_ITERM* clock_in = atom->get_input_term_by_type(DB_IN_CLK, 0);
       if (is_driven(clock_in)) {
         source = clock_in->get_source(k_mode);
         atom = source_atom(source);
+        if (atom == nullptr) continue;
       }
     }
     if (atom->is_pll() && cut_serves_as(source, DB_CLOCK_OUT) && atom == src_atom) return dedicated;

@@ -98,14 +98,13 @@ void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom, bool no_wire_luts
   if (atom->is_lutram()) {
     ++counts.lutram;
     unsigned addr_width = 0;
+    // A LUTRAM of a netlist file may lack its address width (counted at depth 0, as where the family
+    // keeps none) or hold one deeper than the block has (counted in the last row); the legality
+    // check reports such a block.
     if (reads_lutram_widths(family)) {
       const CGA_INTERFACE* iface = cga_current_interface();
       CUT_RPT_ASSERT(iface != nullptr);
-      unsigned data_width = 0;
-      CUT_RPT_ASSERT(iface->get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, &addr_width));
-      CUT_RPT_ASSERT(iface->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width));
-      CUT_RPT_ASSERT(addr_width <= 5);
-      CUT_RPT_ASSERT(data_width <= 20);
+      if (!iface->get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, &addr_width)) addr_width = 0;
     }
     ++counts.lutram_depth[addr_width < 6 ? addr_width : 6];
   }

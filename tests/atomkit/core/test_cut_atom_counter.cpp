@@ -34,9 +34,14 @@ TEST(CutDevElements, StaticTypesResolveByName) {
 TEST(CutDevElements, DynamicAndOutOfRangeTypes) {
   const CVE_DODIWYG_TYPE dynamic = platform::wys_register_dynamic("counter_test_iopll", "IOPLL");
   EXPECT_EQ(cut_get_dev_elements_of_wys_type(dynamic), std::vector<DEV_ELEMENT_ENUM>{element_of("IOPLL")});
-  EXPECT_THROW(cut_get_dev_elements_of_wys_type(static_cast<CVE_DODIWYG_TYPE>(-1)), platform::internal_error);
-  EXPECT_THROW(cut_get_dev_elements_of_wys_type(static_cast<CVE_DODIWYG_TYPE>(dsym_get_max_cve_dodiwyg_type())),
-               platform::internal_error);
+  // A number no registered primitive has (a netlist file may hold any) occupies the generic element.
+  const std::vector<DEV_ELEMENT_ENUM> generic{dsym_get_generic_dev_element_enum()};
+  EXPECT_EQ(cut_get_dev_elements_of_wys_type(static_cast<CVE_DODIWYG_TYPE>(-1)), generic);
+  EXPECT_EQ(cut_get_dev_elements_of_wys_type(static_cast<CVE_DODIWYG_TYPE>(dsym_get_max_cve_dodiwyg_type())),
+            generic);
+  EXPECT_TRUE(cut_is_known_wys_type(dynamic));
+  EXPECT_FALSE(cut_is_known_wys_type(static_cast<CVE_DODIWYG_TYPE>(-1)));
+  EXPECT_FALSE(cut_is_known_wys_type(static_cast<CVE_DODIWYG_TYPE>(dsym_get_max_cve_dodiwyg_type())));
 }
 
 TEST(CutAtomCounter, CountsFlattenedAtomsPerElement) {

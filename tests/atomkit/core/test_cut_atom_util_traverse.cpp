@@ -58,15 +58,12 @@ TEST_F(CutAtomUtilTraverse, DriverThroughWireAndInverterLuts) {
   EXPECT_EQ(CUT_ATOM_UTIL::get_atom_driving_wirelut_or_inverter_lut(and2, kFlat), nullptr);
   EXPECT_EQ(CUT_ATOM_UTIL::get_atom_driving_wirelut_or_inverter_lut(src, kFlat), nullptr);
 
-  // A logic cell of a primitive the LUT queries do not know is refused, not guessed at.
+  // A logic cell of a primitive the LUT queries do not know is no wire: the walk stops at it.
   CDB_ATOM_NODE* odd = b.atom(CDB_ATOM_LCELL_COMB_10106_ENUM, "odd", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
   CDB_ATOM_NODE* odd_dst = b.ff("odd_dst");
   b.wire(src, DB_REG_OUT, odd, DB_DATA_A);
   b.wire(odd, DB_COMB_OUT, odd_dst, DB_DATA_IN);
-  EXPECT_EQ(internal_error_text([&] {
-              CUT_ATOM_UTIL::get_atom_via_atom_iterm(odd_dst, DB_DATA_IN, 0, true, nullptr, kFlat);
-            }),
-            "Family not supported in CUT_LCELL_UTIL");
+  EXPECT_EQ(CUT_ATOM_UTIL::get_atom_via_atom_iterm(odd_dst, DB_DATA_IN, 0, true, nullptr, kFlat), odd);
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_wire_lut_iterm(nullptr); }),
             "CUT_LCELL_UTIL::get_wire_lut_iterm(..) was passed a null atom pointer");
 }

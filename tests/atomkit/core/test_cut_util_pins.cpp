@@ -139,13 +139,21 @@ TEST_F(CutUtilPins, JtagPins) {
   }
 }
 
-TEST_F(CutUtilPins, APadDrivenByAnythingButAnOutputBufferIsAnInternalError) {
+// A netlist file may drive a pad by anything: the pad is reported, naming its driver, and judged by
+// its fan-out alone.
+TEST_F(CutUtilPins, APadDrivenByAnythingButAnOutputBufferIsReported) {
   CDB_ATOM_NODE* pad = pin("p", CDB_ATOM_BITS_OUTPUT, false);
   CDB_ATOM_NODE* lut = b.lut("l", 1);
   NETLIST_BUILDER::out(lut, DB_COMB_OUT)->set_name("l_out");
   b.wire(lut, DB_COMB_OUT, pad, DB_PAD_OBUF_IN);
-  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::is_jtag_pin(pad); }),
-            "Korvan detected PAD has a source that is not an OBUF: l_out");
+  platform::MSG_CAPTURE capture;
+  bool jtag = true;
+  EXPECT_EQ(internal_error_text([&] { jtag = CUT_UTIL::is_jtag_pin(pad); }), "");
+  EXPECT_FALSE(jtag);
+  const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("its output-buffer input is driven by l_out, which is no output buffer"), std::string::npos)
+      << errors[0];
 }
 
 TEST_F(CutUtilPins, RamAddressBitsAtOrAboveTheWidthAreSpecial) {

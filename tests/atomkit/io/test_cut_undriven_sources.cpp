@@ -1,7 +1,10 @@
 // Netlists read from text that the IO, CDR, clock-buffer and PLL utilities must answer soundly: an
 // input fed by a blackbox whose inside drives nothing (connected, yet driven by no atom), global
-// and clock types outside their tables, a pad that holds no PLL-compensated flag. Each row loads
-// its text from a file and runs the query that met the value; none may end in an internal error.
+// and clock types outside their tables, a pad that holds no PLL-compensated flag, a complement id
+// that names no pin, a buffer without its data input, a pad driven by a register, a primitive
+// number nothing registered has, a logic cell of a primitive without a LUT, and the logic-cell self
+// test on such shapes. Each row loads its text from a file and runs the query that met the value;
+// none may end in an internal error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "atomkit/lcell/cut_lcell_self_test.h"
 #include "cut_cdr_util.h"
 #include "cut_clkbuf_util.h"
 #include "cut_lcell_util.h"
 #include "cut_pll_util.h"
+#include "cut_post_syn_util.h"
+#include "cut_rpt_atom_stats.h"
+#include "cut_rpt_utility.h"
+#include "cut_util.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -112,6 +122,112 @@ std::string compensated(const CDB_ATOM_NETLIST& netlist) {
   std::list<CDB_ATOM_NODE*> pads;
   CUT_PLL_UTIL::get_pll_clock_out_compensated_inputs(clock, DEV_FAMILY_PELGAR, &pads);
   return std::to_string(candidates.size()) + " " + std::to_string(pads.size());
+}
+
+// A negative transceiver pin (output pad 2) whose complement id is `complement`; atom 3 is `partner`.
+std::string negative_pin(int complement, const std::string& partner) {
+  return R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pin","wys":5,"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]],"attrs":{"bool":{"CGA_BOOL_HSSI_NEG":1},"int":{"CGA_INT_COMPLEMENT_IO":)" +
+         std::to_string(complement) + "}}},\n" + partner;
+}
+const std::string k_register3 =
+    R"({"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})";
+const std::string k_pad3 =
+    R"({"id":3,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pos","wys":5,"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]]})";
+// Output pad 2 whose output-buffer input atom 3 drives through `output`; `atom3` is atom 3.
+std::string pad_driven_by(const std::string& atom3) {
+  return R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"pin","wys":5,"bits":["CDB_ATOM_BITS_OUTPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0]]},
+)" + atom3;
+}
+// An output buffer feeding pad 2, with the inputs `inputs` (the data input is port 9).
+std::string obuf3(const std::string& inputs) {
+  return R"({"id":3,"type":"CDB_ATOM_DRAVON_IO_OBUF_ENUM","name":"ob","wys":7,"in":)" + inputs +
+         R"(,"out":[["DB_BUFFER_OUT",0,{"fanout":[[2,0]]}]]})";
+}
+const std::string k_register_on_pad =
+    R"({"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"r","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[2,0]]}]]})";
+// A PLL (2) whose clock output clocks register "f" (3); the register's data input is slot 0 of atom 3.
+const std::string k_pll_clocking_register =
+    R"({"id":2,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","in":[["DB_CLOCK",0],["DB_PLL_XCVR_CLK",0]],"out":[["DB_CLOCK_OUT",0,{"fanout":[[3,1]]}]]},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})";
+// A PLL (2) whose transceiver clock a clock buffer (3) drives; the buffer's clock input is slot 0 of atom 3.
+const std::string k_pll_behind_clkbuf =
+    R"({"id":2,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"pll","in":[["DB_PLL_XCVR_CLK",0]]},
+{"id":3,"type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"cb","in":[["DB_IN_CLK",0],["DB_ENA",0]],"out":[["DB_CLOCK_OUT",0,{"fanout":[[2,0]]}]]})";
+
+// The PLL's path answers: cascaded, transceiver-clock compensation path, cascaded through a dedicated path.
+std::string pll_paths(const CDB_ATOM_NETLIST& netlist) {
+  CDB_ATOM_NODE* pll = at(netlist, "pll");
+  std::vector<CDB_ATOM_NODE*> upstream;
+  return text_of(CUT_PLL_UTIL::is_pll_cascaded(pll, &upstream)) + " " +
+         text_of(CUT_PLL_UTIL::check_iqtxrxclk_compensation_path(pll, nullptr, nullptr)) + " " +
+         text_of(CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(pll, pll));
+}
+
+// Two Dravon logic cells of primitive `wys`: "w" passes its dataa on (a wire mask), "c" has a carry
+// output with fan-out. Register 4 takes their outputs and drives the wire's dataa.
+std::string lcells(int wys) {
+  const std::string w = std::to_string(wys);
+  return R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"w","wys":)" + w +
+         R"(,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0,{"fanout":[[4,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[6,12297829382473034410]}}},
+{"id":3,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"c","wys":)" +
+         w + R"(,"in":[["DB_DATA_A",0]],"out":[["DB_CARRY_OUT",0,{"fanout":[[4,1]]}]]},
+{"id":4,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[2,0]]}]]})";
+}
+
+// The kind questions on cells "w" and "c": wire, inverter, arithmetic, in a carry chain.
+std::string kinds(const CDB_ATOM_NETLIST& netlist) {
+  const CDB_ATOM_NODE* w = at(netlist, "w");
+  const CDB_ATOM_NODE* c = at(netlist, "c");
+  return text_of(CUT_LCELL_UTIL::atom_is_wire_lut(w)) + " " + text_of(CUT_LCELL_UTIL::atom_is_inverter_lut(w)) +
+         " " + text_of(CUT_LCELL_UTIL::atom_is_arithmetic_mode_lcell(c)) + " " +
+         text_of(CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(c));
+}
+
+// The logic cells the resource count finds, with a logic cell of primitive `wys`.
+std::string logic_elements(const CDB_ATOM_NETLIST& netlist) {
+  return std::to_string(CUT_RPT_UTILITY::get_logic_elements_used(&netlist));
+}
+std::string lcell_of_primitive(int wys) {
+  return R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"l","wys":)" + std::to_string(wys) +
+         R"(,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+}
+
+// A Pelgar LUTRAM whose attributes are `uints` (a "uint" object's members).
+std::string pelgar_mlab(const std::string& uints) {
+  return R"({"id":2,"type":"CDB_ATOM_PELGAR_MLAB_ENUM","name":"m","wys":11,"in":[["DB_CLOCK0",0]],"attrs":{"flag":{"CGA_FLAG_RAM_FLAGS":"00001"},"uint":{)" +
+         uints + "}}}";
+}
+// The atom statistics' LUTRAMs: their count, then the count at each depth.
+std::string lutram_depths(const CDB_ATOM_NETLIST& netlist) {
+  const CUT_RPT_ATOM_STATS stats(&netlist, DEV_FAMILY_PELGAR);
+  std::string text = std::to_string(stats.get_lutram_count());
+  for (int depth = 0; depth < CUT_RPT_MAX_LUTRAM_ADDR_DEPTH; ++depth)
+    text += " " + std::to_string(stats.get_lutram_depth_count(depth));
+  return text;
+}
+
+// The logic-cell self test under `test_switch` (none: rotation) on every atom, in a name space: the
+// lines it printed, "|"-separated, its record of cases emptied before and after.
+std::string self_test_lines(const CDB_ATOM_NETLIST& netlist, const char* test_switch) {
+  CDB_ATOM_NETLIST& design = const_cast<CDB_ATOM_NETLIST&>(netlist);
+  HDB_NAME_MGR names;
+  design.set_namespace(names.create_namespace("top"));
+  if (test_switch != nullptr) platform::cfg_set_override(test_switch, "on");
+  platform::msg_debug_enable("CUT", 2);
+  platform::cut_lc::reset_lcell_self_test_state();
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (CDB_ATOM_NODE* atom : design.nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
+  std::string lines;
+  {
+    platform::MSG_CAPTURE capture;
+    for (CDB_ATOM_NODE* atom : atoms) CUT_LCELL_UTIL::run_lcell_util_test(atom);
+    for (const auto& line : capture.debug_lines()) lines += (lines.empty() ? "" : "|") + line.text;
+  }
+  platform::cut_lc::reset_lcell_self_test_state();
+  platform::msg_debug_enable("CUT", 0);
+  if (test_switch != nullptr) platform::cfg_clear_override(test_switch);
+  design.set_namespace(nullptr);
+  return lines;
 }
 
 std::unique_ptr<CUT_ATOM_IO> io_util() {
@@ -283,6 +399,109 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
        ""},
       {"compensated inputs of a PLL clock: a pad with the flag on", "[]",
        pll_to_pad(R"(,"attrs":{"bool":{"CGA_BOOL_PLL_COMPENSATED":1}})"), compensated, "1 1", ""},
+      {"compensated inputs of a PLL clock: a register whose data comes out of the blackbox", "[[3,0]]",
+       k_pll_clocking_register, compensated, "0 0", ""},
+      {"PLL paths: clock and transceiver clock out of the blackbox", "[[2,0],[2,1]]", k_pll_clocking_register,
+       pll_paths, "false false false", ""},
+      {"PLL paths: transceiver clock through a clock buffer fed by the blackbox", "[[3,0]]",
+       k_pll_behind_clkbuf, pll_paths, "false false false", ""},
+      {"transceiver pin test: a negative pin whose complement id names a register", "[]",
+       negative_pin(3, k_register3),
+       [](const CDB_ATOM_NETLIST& n) {
+         bool shared = true;
+         const bool hssi = CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(at(n, "pin"), &shared);
+         return text_of(hssi) + " " + text_of(shared);
+       },
+       "false false", R"(cannot be handled: its complement pin id 3 names no pin; the pin is taken as its own)"},
+      {"transceiver pin test: a complement id past the last atom", "[]", negative_pin(99, k_register3),
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(at(n, "pin"), nullptr));
+       },
+       "false", "its complement pin id 99 names no pin"},
+      {"transceiver pin test: a complement id that names a pin", "[]", negative_pin(3, k_pad3),
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(at(n, "pin"), nullptr));
+       },
+       "false", ""},
+      {"transceiver pin test: an output buffer without its data input", "[]", pad_driven_by(obuf3("[]")),
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(at(n, "pin"), nullptr));
+       },
+       "false",
+       R"(Atom "ob" of type "CDB_ATOM_DRAVON_IO_OBUF_ENUM" cannot be handled: the output buffer has no data input)"},
+      {"transceiver pin test, newer rules: an output buffer without its data input", "[]",
+       pad_driven_by(obuf3("[]")),
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_hssi_differential_pin_dw_and_beyond(at(n, "pin")));
+       },
+       "false", "the output buffer has no data input"},
+      {"transceiver pin test: an output buffer whose data comes out of the blackbox", "[[3,0]]",
+       pad_driven_by(obuf3("[[9,0]]")),
+       [](const CDB_ATOM_NETLIST& n) {
+         return text_of(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(at(n, "pin"), nullptr));
+       },
+       "false", ""},
+      {"JTAG test of a pad driven by a register", "[]", pad_driven_by(k_register_on_pad),
+       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_UTIL::is_jtag_pin(at(n, "pin"))); }, "false",
+       R"(Atom "pin" of type "CDB_ATOM_DRAVON_IO_PAD_ENUM" cannot be handled: its output-buffer input is driven by )"},
+      {"JTAG test of a pad driven by an output buffer", "[[3,0]]", pad_driven_by(obuf3("[[9,0]]")),
+       [](const CDB_ATOM_NETLIST& n) { return text_of(CUT_UTIL::is_jtag_pin(at(n, "pin"))); }, "false", ""},
+      {"logic elements counted: a logic cell of a primitive number nothing registered has", "[]",
+       lcell_of_primitive(65535), logic_elements, "0",
+       R"(Atom "l" of type "CDB_ATOM_DRAVON_LCELL_COMB_ENUM" cannot be handled: its WYSIWYG primitive 65535 is none the resource count knows)"},
+      {"logic elements counted: a logic cell of the logic-cell primitive", "[]", lcell_of_primitive(9),
+       logic_elements, "1", ""},
+      {"kind questions on logic cells of a primitive without a LUT", "[]", lcells(17), kinds,
+       "false false false false", ""},
+      {"kind questions on logic cells of the logic-cell primitive", "[]", lcells(9), kinds,
+       "true false true true", ""},
+      {"results report and pin count: an input pad without a reserved type whose fan-out enters a blackbox "
+       "that drives nothing inside",
+       "[]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_IO_PAD_ENUM","name":"p","wys":5,"bits":["CDB_ATOM_BITS_INPUT"],"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0,{"fanout":[[3,0]]}]]},
+{"id":3,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"u","wys":387,"in":[["DB_DATA_A",0]],"child":{"name":"u","flatten":1,"modifiable":true,"atoms":[
+{"id":4,"type":"CDB_ATOM_BOUNDARY_PORT_ENUM","name":"u|in0","wys":2,"boundary":["input",0],"out":[[12,0]]}
+]}})",
+       [](const CDB_ATOM_NETLIST& n) {
+         cut_report_results(const_cast<CDB_ATOM_NETLIST*>(&n), DEV_FAMILY_PELGAR, true);
+         return std::to_string(CUT_RPT_UTILITY::get_user_pins_used(&n));
+       },
+       "1", ""},
+      {"atom statistics: a LUTRAM without its address width", "[]", pelgar_mlab(""), lutram_depths,
+       "1 1 0 0 0 0 0 0", ""},
+      {"atom statistics: a LUTRAM of address width 5, the block's deepest", "[]",
+       pelgar_mlab(R"("CGA_UINT_ADDRESS_WIDTH":5,"CGA_UINT_DATA_WIDTH":20)"), lutram_depths, "1 0 0 0 0 0 1 0", ""},
+      {"atom statistics: a LUTRAM of address width 6 and data width 21, beyond the block", "[]",
+       pelgar_mlab(R"("CGA_UINT_ADDRESS_WIDTH":6,"CGA_UINT_DATA_WIDTH":21)"), lutram_depths, "1 0 0 0 0 0 0 1", ""},
+      {"logic-type self test: a logic cell whose register output has fan-out", "[]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"q","wys":9,"in":[["DB_DATA_A",0],["DB_DATA_B",0]],"out":[["DB_REG_OUT",0,{"fanout":[[3,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[2,8]}}},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})",
+       [](const CDB_ATOM_NETLIST& n) { return self_test_lines(n, "cut_lcell_util_test_logic_type"); },
+       "CUT_LCELL_UTIL Test: Atom f not eligible for logic type test.", ""},
+      {"logic-type self test: a logic cell of a primitive without a LUT", "[]", lcells(17),
+       [](const CDB_ATOM_NETLIST& n) { return self_test_lines(n, "cut_lcell_util_test_logic_type"); },
+       "CUT_LCELL_UTIL Test: Atom w not eligible for logic type test.|CUT_LCELL_UTIL Test: Atom c not eligible "
+       "for logic type test.|CUT_LCELL_UTIL Test: Atom f not eligible for logic type test.",
+       ""},
+      {"creation self test: the case's dataa comes out of the blackbox", "[[2,0]]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"buf0","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         const std::string lines = self_test_lines(n, "cut_lcell_util_test_lcell_creation");
+         return lines + " " + text_of(at(n, "buf0")->get_input_term_by_type(DB_DATA_A, 0)->is_connected(false));
+       },
+       "CUT_LCELL_UTIL Test: Atom buf0 has no dataa driven by an atom for its case. true", ""},
+      {"inversion self test: inputs out of the blackbox and from a register", "[[2,0]]",
+       R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"lc_01","wys":9,"in":[["DB_DATA_A",0],["DB_DATA_B",0]],"out":[["DB_COMB_OUT",0,{"fanout":[[3,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[2,8]}}},
+{"id":3,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0,{"fanout":[[2,1]]}]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         const std::string lines = self_test_lines(n, "cut_lcell_util_test_inversions");
+         const CDB_ATOM_NODE* cell = at(n, "lc_01");
+         return lines + " " + text_of(cell->get_input_term_by_type(DB_DATA_A, 0)->is_inverted()) + " " +
+                text_of(cell->get_input_term_by_type(DB_DATA_B, 0)->is_inverted());
+       },
+       "CUT_LCELL_UTIL Test: Input 0 not inverted: no logic cell drives it|CUT_LCELL_UTIL Test: Input 1 not "
+       "inverted: no logic cell drives it false false",
+       ""},
   };
   platform::test::SCOPED_TEMP_DIR temp("korvan_undriven");
   for (const ROW& row : rows) {

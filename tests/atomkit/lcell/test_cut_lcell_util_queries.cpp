@@ -107,8 +107,10 @@ TEST_F(CutLcellQueries, ArgumentErrors) {
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_num_lut_inputs(nullptr); }),
             "CUT_LCELL_UTIL::get_num_lut_inputs(..) was passed a null atom pointer");
   CDB_ATOM_NODE* odd = b.atom(CDB_ATOM_LCELL_COMB_10106_ENUM, "odd", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(odd); }),
-            "Family not supported in CUT_LCELL_UTIL");
+  // A cell of a primitive without a LUT answers the kind questions as a cell without one; its
+  // masks stay the callers' misuse.
+  EXPECT_FALSE(CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(odd));
+  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutmask(odd); }), "node");
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_iport_bit_mask(DB_CLOCK); }), "found");
 }
 
