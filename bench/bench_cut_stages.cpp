@@ -6,11 +6,13 @@
 // subgraph export and import.
 //
 //   bench_cut_stages --benchmark_counters_tabular=true
+//   mkfifo ctl; KORVAN_BENCH_PERF_FIFO=ctl perf record -D -1 --control fifo:ctl bench_cut_stages ...
 //
 // A stage that ends in an internal error is reported as the benchmark's error, and the next stage
 // runs. A stage that changes the netlist (the passes) leaves it to be read afresh for the next one,
 // so that no figure depends on which stages ran before. Files go to $KORVAN_BENCH_DIR (default: the
-// system's temporary directory) and are removed at exit.
+// system's temporary directory) and are removed at exit; with $KORVAN_BENCH_KEEP_DUMPS naming a
+// directory, the dumps are moved there instead of removed (to compare their bytes across changes).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/netlist_gen.h"
@@ -148,6 +151,17 @@ DESIGN& design() {
   return *design_slot();
 }
 
+// With $KORVAN_BENCH_PERF_FIFO naming the control fifo of a profiler started disabled
+// (perf record -D -1 --control fifo:PATH ...), only the stages' runs are recorded, not the setup.
+void tell_profiler(const char* command) {
+  static const char* const s_fifo = std::getenv("KORVAN_BENCH_PERF_FIFO");
+  if (s_fifo == nullptr || *s_fifo == '\0') return;
+  if (std::FILE* f = std::fopen(s_fifo, "w")) {
+    std::fprintf(f, "%s\n", command);
+    std::fclose(f);
+  }
+}
+
 // Runs one stage once, timed; `changes_netlist` has the design read afresh for the next stage.
 void stage(benchmark::State& state, bool changes_netlist, const std::function<void(DESIGN&)>& body) {
   DESIGN& d = design();
@@ -155,7 +169,9 @@ void stage(benchmark::State& state, bool changes_netlist, const std::function<vo
   platform::MSG_CAPTURE quiet;
   for (auto _ : state) {
     try {
+      tell_profiler("enable");
       body(d);
+      tell_profiler("disable");
     } catch (const platform::internal_error& e) {
       state.SkipWithError(("internal error \"" + e.text() + "\"").c_str());
       design_slot().reset();
@@ -250,6 +266,19 @@ STAGE(equations, false);
 
 // ---- dumps
 
+// Removes a dump the stage wrote, or moves it to $KORVAN_BENCH_KEEP_DUMPS as `leaf`.
+void done_with_dump(const fs::path& path, const std::string& leaf) {
+  const char* keep = std::getenv("KORVAN_BENCH_KEEP_DUMPS");
+  std::error_code ec;
+  if (keep != nullptr && *keep != '\0' && fs::exists(path)) {
+    fs::create_directories(keep, ec);
+    fs::rename(path, fs::path(keep) / leaf, ec);
+    if (!ec) return;
+    fs::copy_file(path, fs::path(keep) / leaf, fs::copy_options::overwrite_existing, ec);
+  }
+  fs::remove(path, ec);
+}
+
 void text_dump(DESIGN& d, bool sorted) {
   platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
   platform::cfg_set_override("cut_atom_dumper_sort_netlist_by_atom_hpath", sorted ? "on" : "off");
@@ -257,7 +286,7 @@ void text_dump(DESIGN& d, bool sorted) {
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
   platform::cfg_clear_override("cut_atom_dumper_force_text_dump");
   platform::cfg_clear_override("cut_atom_dumper_sort_netlist_by_atom_hpath");
-  fs::remove(path);
+  done_with_dump(path, sorted ? "readable_sorted.dump" : "readable.dump");
 }
 void run_readable_dump(DESIGN& d) { text_dump(d, false); }
 STAGE(readable_dump, false);
@@ -267,8 +296,8 @@ STAGE(readable_dump_sorted, false);
 void run_atom_file_dump(DESIGN& d) {
   const fs::path path = d.dir() / "stages.atm";
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
-  fs::remove(path);
-  fs::remove(path.string() + ".constraints");
+  done_with_dump(path, "atom_file.atm");
+  done_with_dump(path.string() + ".constraints", "atom_file.atm.constraints");
 }
 STAGE(atom_file_dump, false);
 
