@@ -11,8 +11,9 @@
 // A stage that ends in an internal error is reported as the benchmark's error, and the next stage
 // runs. A stage that changes the netlist (the passes) leaves it to be read afresh for the next one,
 // so that no figure depends on which stages ran before. Files go to $KORVAN_BENCH_DIR (default: the
-// system's temporary directory) and are removed at exit; with $KORVAN_BENCH_KEEP_DUMPS naming a
-// directory, the dumps are moved there instead of removed (to compare their bytes across changes).
+// system's temporary directory) and are removed at exit. The files a stage writes are removed after
+// its time is taken (the stage does not remove them); with $KORVAN_BENCH_KEEP_DUMPS naming a
+// directory, they are moved there instead (to compare their bytes across changes).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bench/netlist_gen.h"
@@ -162,6 +164,28 @@ void tell_profiler(const char* command) {
   }
 }
 
+// The files a stage's run wrote, put away once the run's time is taken: removed, or with
+// $KORVAN_BENCH_KEEP_DUMPS naming a directory, moved there under the leaf given.
+std::vector<std::pair<fs::path, std::string>>& written_files() {
+  static std::vector<std::pair<fs::path, std::string>> s_files;
+  return s_files;
+}
+void written(const fs::path& path, const std::string& keep_as) { written_files().emplace_back(path, keep_as); }
+void put_away_written_files() {
+  const char* keep = std::getenv("KORVAN_BENCH_KEEP_DUMPS");
+  for (const auto& [path, leaf] : written_files()) {
+    std::error_code ec;
+    if (keep != nullptr && *keep != '\0' && fs::exists(path, ec)) {
+      fs::create_directories(keep, ec);
+      fs::rename(path, fs::path(keep) / leaf, ec);
+      if (!ec) continue;
+      fs::copy_file(path, fs::path(keep) / leaf, fs::copy_options::overwrite_existing, ec);
+    }
+    fs::remove(path, ec);
+  }
+  written_files().clear();
+}
+
 // Runs one stage once, timed; `changes_netlist` has the design read afresh for the next stage.
 void stage(benchmark::State& state, bool changes_netlist, const std::function<void(DESIGN&)>& body) {
   DESIGN& d = design();
@@ -174,11 +198,13 @@ void stage(benchmark::State& state, bool changes_netlist, const std::function<vo
       tell_profiler("disable");
     } catch (const platform::internal_error& e) {
       state.SkipWithError(("internal error \"" + e.text() + "\"").c_str());
+      put_away_written_files();
       design_slot().reset();
       return;
     }
     quiet.clear();
   }
+  put_away_written_files();
   state.counters["ns/atom"] =
       benchmark::Counter(d.atoms() * static_cast<double>(state.iterations()) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -260,24 +286,11 @@ void run_equations(DESIGN& d) {
   std::string error;
   benchmark::DoNotOptimize(cut_write_netlist_equation_files(*d.netlist(), CUT_EQN_WRITE_SETTINGS{k_family, false},
                                                             FIO_PATH(path.string()), nullptr, &error));
-  fs::remove(path);
+  written(path, "equations.eqn");
 }
 STAGE(equations, false);
 
 // ---- dumps
-
-// Removes a dump the stage wrote, or moves it to $KORVAN_BENCH_KEEP_DUMPS as `leaf`.
-void done_with_dump(const fs::path& path, const std::string& leaf) {
-  const char* keep = std::getenv("KORVAN_BENCH_KEEP_DUMPS");
-  std::error_code ec;
-  if (keep != nullptr && *keep != '\0' && fs::exists(path)) {
-    fs::create_directories(keep, ec);
-    fs::rename(path, fs::path(keep) / leaf, ec);
-    if (!ec) return;
-    fs::copy_file(path, fs::path(keep) / leaf, fs::copy_options::overwrite_existing, ec);
-  }
-  fs::remove(path, ec);
-}
 
 void text_dump(DESIGN& d, bool sorted) {
   platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
@@ -286,7 +299,7 @@ void text_dump(DESIGN& d, bool sorted) {
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
   platform::cfg_clear_override("cut_atom_dumper_force_text_dump");
   platform::cfg_clear_override("cut_atom_dumper_sort_netlist_by_atom_hpath");
-  done_with_dump(path, sorted ? "readable_sorted.dump" : "readable.dump");
+  written(path, sorted ? "readable_sorted.dump" : "readable.dump");
 }
 void run_readable_dump(DESIGN& d) { text_dump(d, false); }
 STAGE(readable_dump, false);
@@ -296,8 +309,8 @@ STAGE(readable_dump_sorted, false);
 void run_atom_file_dump(DESIGN& d) {
   const fs::path path = d.dir() / "stages.atm";
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
-  done_with_dump(path, "atom_file.atm");
-  done_with_dump(path.string() + ".constraints", "atom_file.atm.constraints");
+  written(path, "atom_file.atm");
+  written(path.string() + ".constraints", "atom_file.atm.constraints");
 }
 STAGE(atom_file_dump, false);
 

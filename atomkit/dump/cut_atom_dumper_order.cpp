@@ -72,41 +72,41 @@ class TREE_ORDER {
   TREE_ORDER(const HDB_NAMESPACE* names, size_t atoms)
       : m_mgr(names->get_name_mgr()),
         m_first_atom(m_mgr->get_max_id(), k_none),
-        m_last_atom(m_mgr->get_max_id(), k_none),
         m_first_child(m_mgr->get_max_id(), k_none),
         m_next_sibling(m_mgr->get_max_id(), k_none),
-        m_next_atom(atoms, k_none),
-        m_seen(m_mgr->get_max_id(), false) {}
+        m_next_atom(atoms, k_none) {}
 
   // Adds atom `index` of the list, named `name` (a name of the name space below its root); false
-  // when the tree cannot place it.
+  // when the tree cannot place it. Atoms are added from the end of the list back, so that each
+  // name's chain of atoms, made by adding at its head, is in list order.
   bool add(unsigned index, const HDB_INSTANCE_NAME* name) {
     const unsigned id = name->get_id();
-    if (id >= m_seen.size() || m_mgr->get_instance_name(id) != name) return false;
-    if (m_first_atom[id] == k_none) {
-      m_first_atom[id] = index;
-    } else {
-      m_next_atom[m_last_atom[id]] = index;
-    }
-    m_last_atom[id] = index;
-    // Links the name and the parents not yet linked.
-    for (const HDB_INSTANCE_NAME* n = name; !m_seen[n->get_id()];) {
-      m_seen[n->get_id()] = true;
+    if (id >= m_first_atom.size()) return false;
+    const bool linked = is_linked(id);
+    m_next_atom[index] = m_first_atom[id];
+    m_first_atom[id] = index;
+    if (linked) return true;
+    // Links the name and its parents up to the first one linked already (a name is linked once it
+    // has an atom or a child).
+    for (const HDB_INSTANCE_NAME* n = name;;) {
       const HDB_INSTANCE_NAME* parent = n->get_parent();
       if (parent == nullptr) {
         if (m_root != nullptr && m_root != n) return false;
         m_root = n;
-        break;
+        return true;
       }
-      if (n->is_wildcard() || holds_bar(n->get_name()) || parent->get_id() >= m_seen.size()) return false;
-      m_next_sibling[n->get_id()] = m_first_child[parent->get_id()];
-      m_first_child[parent->get_id()] = n->get_id();
+      const unsigned parent_id = parent->get_id();
+      if (n->is_wildcard() || parent_id >= m_first_atom.size()) return false;
+      const bool parent_linked = is_linked(parent_id);
+      m_next_sibling[n->get_id()] = m_first_child[parent_id];
+      m_first_child[parent_id] = n->get_id();
+      if (parent_linked) return true;
       n = parent;
     }
-    return true;
   }
 
-  // The atoms added, in the order of their paths; false when siblings repeat a leaf.
+  // The atoms added, in the order of their paths; false when a leaf holds a "|" or siblings repeat
+  // a leaf.
   bool walk(const std::vector<CDB_ATOM_NODE*>& atoms, std::vector<CDB_ATOM_NODE*>* out) {
     if (m_root == nullptr) return true;
     struct FRAME {
@@ -118,6 +118,7 @@ class TREE_ORDER {
       const size_t begin = keys.size();
       for (unsigned child = m_first_child[id]; child != k_none; child = m_next_sibling[child]) {
         const std::string_view leaf = m_mgr->get_instance_name(child)->get_name();
+        if (holds_bar(leaf)) return false;
         if (m_first_atom[child] != k_none) keys.push_back({leaf, child, false});
         if (m_first_child[child] != k_none) keys.push_back({leaf, child, true});
       }
@@ -148,14 +149,14 @@ class TREE_ORDER {
 
  private:
   static constexpr unsigned k_none = std::numeric_limits<unsigned>::max();
+  bool is_linked(unsigned id) const { return m_first_atom[id] != k_none || m_first_child[id] != k_none; }
 
   const HDB_NAME_MGR* m_mgr;
   const HDB_INSTANCE_NAME* m_root = nullptr;
-  // By name id: the first and last atom of the name (list indices), chained through m_next_atom;
-  // the first child linked and the next sibling; whether the name is linked.
-  std::vector<unsigned> m_first_atom, m_last_atom, m_first_child, m_next_sibling;
+  // By name id: the first atom of the name (a list index), the others chained through m_next_atom;
+  // the first child linked and the next sibling.
+  std::vector<unsigned> m_first_atom, m_first_child, m_next_sibling;
   std::vector<unsigned> m_next_atom;
-  std::vector<bool> m_seen;
 };
 
 }  // namespace
@@ -165,8 +166,12 @@ std::vector<CDB_ATOM_NODE*> cut_dump_atoms_in_path_order(const std::vector<CDB_A
   // and the name space that names the others, whose keys all start with "<root>|".
   std::vector<std::pair<std::string_view, CDB_ATOM_NODE*>> whole;
   const HDB_NAMESPACE* names = nullptr;
+  // Each atom's name, looked up once: the atoms lie all over the netlist.
+  std::vector<const HDB_INSTANCE_NAME*> atom_names;
+  atom_names.reserve(atoms.size());
   for (CDB_ATOM_NODE* atom : atoms) {
     const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+    atom_names.push_back(name);
     if (name == nullptr) {
       whole.emplace_back(k_unnamed_key, atom);
     } else if (name->is_wildcard()) {
@@ -188,8 +193,8 @@ std::vector<CDB_ATOM_NODE*> cut_dump_atoms_in_path_order(const std::vector<CDB_A
     if (holds_bar(prefix)) return order_by_text(atoms);
     prefix += '|';
     TREE_ORDER tree(names, atoms.size());
-    for (size_t i = 0; i < atoms.size(); ++i) {
-      const HDB_INSTANCE_NAME* name = atoms[i]->get_instance_name();
+    for (size_t i = atoms.size(); i-- > 0;) {
+      const HDB_INSTANCE_NAME* name = atom_names[i];
       if (name == nullptr || name->get_parent() == nullptr) continue;
       if (!tree.add(static_cast<unsigned>(i), name)) return order_by_text(atoms);
     }

@@ -232,6 +232,15 @@ void prefetch_far_terms(const CDB_ATOM_NODE* atom) {
   }
 }
 
+// The atoms that the first inputs an atom's outputs drive belong to (a parameter list asks whether
+// they are blackboxes); their terms were prefetched before.
+void prefetch_fed_atoms(const CDB_ATOM_NODE* atom) {
+  for (unsigned slot = 0; slot < atom->base_oterm_slot_count(); ++slot) {
+    if (const CDB_ATOM_ITERM* first = atom->oterm_slot(slot)->begin_raw_iterm_fanout())
+      __builtin_prefetch(first->get_my_node());
+  }
+}
+
 // The lines of an atom's own block: its input terms lie before the atom, its output terms after.
 void prefetch_atom(const CDB_ATOM_NODE* atom) {
   const char* at = reinterpret_cast<const char*>(atom);
@@ -357,12 +366,15 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         // Blocks go to the file in batches: fewer, larger writes.
         constexpr size_t k_batch_bytes = size_t{1} << 18;
         m_block.clear();
-        // Prefetches run ahead of the writing: an atom's own block first, its far terms later.
-        constexpr size_t k_terms_ahead = 4;
+        // Prefetches run ahead of the writing: an atom's own block first, its far terms later, the
+        // atoms of those terms last.
+        constexpr size_t k_fed_ahead = 2;
+        constexpr size_t k_terms_ahead = 2 * k_fed_ahead;
         constexpr size_t k_atom_ahead = 2 * k_terms_ahead;
         for (size_t i = 0; i < atoms.size(); ++i) {
           if (i + k_atom_ahead < atoms.size()) prefetch_atom(atoms[i + k_atom_ahead]);
           if (i + k_terms_ahead < atoms.size()) prefetch_far_terms(atoms[i + k_terms_ahead]);
+          if (i + k_fed_ahead < atoms.size()) prefetch_fed_atoms(atoms[i + k_fed_ahead]);
           write_block(m_block, atoms[i]);
           if (m_block.size() >= k_batch_bytes) {
             out.write(m_block.view().data(), static_cast<std::streamsize>(m_block.size()));
