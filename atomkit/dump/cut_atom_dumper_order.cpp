@@ -32,19 +32,20 @@ bool holds_bar(std::string_view text) {
   return text.find('|') != std::string_view::npos;
 }
 
-// Every key made as text; equal keys keep the list order.
-std::vector<CDB_ATOM_NODE*> order_by_text(const std::vector<CDB_ATOM_NODE*>& atoms) {
-  std::vector<std::pair<std::string, CDB_ATOM_NODE*>> keyed;
-  keyed.reserve(atoms.size());
-  for (CDB_ATOM_NODE* atom : atoms) {
-    const HDB_INSTANCE_NAME* name = atom->get_instance_name();
-    keyed.emplace_back(name != nullptr ? name->get_short_hpath(HDB_HPATH_FULL) : std::string(k_unnamed_key), atom);
+// The list positions in the order of the atoms' keys, every key made as text; equal keys keep the
+// list order.
+std::vector<unsigned> order_by_text(const std::vector<const HDB_INSTANCE_NAME*>& names) {
+  std::vector<std::pair<std::string, unsigned>> keyed;
+  keyed.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    keyed.emplace_back(names[i] != nullptr ? names[i]->get_short_hpath(HDB_HPATH_FULL) : std::string(k_unnamed_key),
+                       static_cast<unsigned>(i));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<CDB_ATOM_NODE*> sorted;
-  sorted.reserve(keyed.size());
-  for (const auto& entry : keyed) sorted.push_back(entry.second);
-  return sorted;
+  std::vector<unsigned> order;
+  order.reserve(keyed.size());
+  for (const auto& entry : keyed) order.push_back(entry.second);
+  return order;
 }
 
 // One of the two keys of a child: its leaf, or its leaf followed by "|" (`below`).
@@ -107,7 +108,7 @@ class TREE_ORDER {
 
   // The atoms added, in the order of their paths; false when a leaf holds a "|" or siblings repeat
   // a leaf.
-  bool walk(const std::vector<CDB_ATOM_NODE*>& atoms, std::vector<CDB_ATOM_NODE*>* out) {
+  bool walk(std::vector<unsigned>* out) {
     if (m_root == nullptr) return true;
     struct FRAME {
       size_t begin, next, end;
@@ -141,7 +142,7 @@ class TREE_ORDER {
       if (key.below) {
         if (!open(key.id)) return false;
       } else {
-        for (unsigned i = m_first_atom[key.id]; i != k_none; i = m_next_atom[i]) out->push_back(atoms[i]);
+        for (unsigned i = m_first_atom[key.id]; i != k_none; i = m_next_atom[i]) out->push_back(i);
       }
     }
     return true;
@@ -161,54 +162,72 @@ class TREE_ORDER {
 
 }  // namespace
 
-std::vector<CDB_ATOM_NODE*> cut_dump_atoms_in_path_order(const std::vector<CDB_ATOM_NODE*>& atoms) {
+namespace {
+
+// The list positions in path order (the names are the atoms' names, in list order).
+std::vector<unsigned> path_order(const std::vector<const HDB_INSTANCE_NAME*>& atom_names) {
   // Atoms whose key is a whole text of no "|" (no name: "<unnamed>"; the root's name: its leaf),
   // and the name space that names the others, whose keys all start with "<root>|".
-  std::vector<std::pair<std::string_view, CDB_ATOM_NODE*>> whole;
+  std::vector<std::pair<std::string_view, unsigned>> whole;
   const HDB_NAMESPACE* names = nullptr;
-  // Each atom's name, looked up once: the atoms lie all over the netlist.
-  std::vector<const HDB_INSTANCE_NAME*> atom_names;
-  atom_names.reserve(atoms.size());
-  for (CDB_ATOM_NODE* atom : atoms) {
-    const HDB_INSTANCE_NAME* name = atom->get_instance_name();
-    atom_names.push_back(name);
+  for (size_t i = 0; i < atom_names.size(); ++i) {
+    const HDB_INSTANCE_NAME* name = atom_names[i];
     if (name == nullptr) {
-      whole.emplace_back(k_unnamed_key, atom);
+      whole.emplace_back(k_unnamed_key, static_cast<unsigned>(i));
     } else if (name->is_wildcard()) {
-      return order_by_text(atoms);
+      return order_by_text(atom_names);
     } else if (name->get_parent() == nullptr) {
-      if (holds_bar(name->get_name())) return order_by_text(atoms);
-      whole.emplace_back(name->get_name(), atom);
+      if (holds_bar(name->get_name())) return order_by_text(atom_names);
+      whole.emplace_back(name->get_name(), static_cast<unsigned>(i));
     } else if (names == nullptr) {
       names = name->get_namespace();
     } else if (name->get_namespace() != names) {
-      return order_by_text(atoms);
+      return order_by_text(atom_names);
     }
   }
-  std::vector<CDB_ATOM_NODE*> below;
+  std::vector<unsigned> below;
   std::string prefix;
   if (names != nullptr) {
-    if (names->get_name_mgr() == nullptr || names->get_rooted_at() == nullptr) return order_by_text(atoms);
+    if (names->get_name_mgr() == nullptr || names->get_rooted_at() == nullptr) return order_by_text(atom_names);
     prefix = names->get_rooted_at()->get_name();
-    if (holds_bar(prefix)) return order_by_text(atoms);
+    if (holds_bar(prefix)) return order_by_text(atom_names);
     prefix += '|';
-    TREE_ORDER tree(names, atoms.size());
-    for (size_t i = atoms.size(); i-- > 0;) {
+    TREE_ORDER tree(names, atom_names.size());
+    for (size_t i = atom_names.size(); i-- > 0;) {
       const HDB_INSTANCE_NAME* name = atom_names[i];
       if (name == nullptr || name->get_parent() == nullptr) continue;
-      if (!tree.add(static_cast<unsigned>(i), name)) return order_by_text(atoms);
+      if (!tree.add(static_cast<unsigned>(i), name)) return order_by_text(atom_names);
     }
-    below.reserve(atoms.size() - whole.size());
-    if (!tree.walk(atoms, &below)) return order_by_text(atoms);
+    below.reserve(atom_names.size() - whole.size());
+    if (!tree.walk(&below)) return order_by_text(atom_names);
   }
   std::stable_sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // A whole key holds no "|": it sorts before every "<root>|..." exactly when it sorts before
   // "<root>|" itself.
-  std::vector<CDB_ATOM_NODE*> sorted;
-  sorted.reserve(atoms.size());
+  std::vector<unsigned> order;
+  order.reserve(atom_names.size());
   auto it = whole.begin();
-  for (; it != whole.end() && it->first < std::string_view(prefix); ++it) sorted.push_back(it->second);
-  sorted.insert(sorted.end(), below.begin(), below.end());
-  for (; it != whole.end(); ++it) sorted.push_back(it->second);
-  return sorted;
+  for (; it != whole.end() && it->first < std::string_view(prefix); ++it) order.push_back(it->second);
+  order.insert(order.end(), below.begin(), below.end());
+  for (; it != whole.end(); ++it) order.push_back(it->second);
+  return order;
+}
+
+}  // namespace
+
+void cut_dump_sort_by_path(std::vector<CDB_ATOM_NODE*>* atoms, std::vector<const HDB_INSTANCE_NAME*>* names) {
+  // Each atom's name, looked up once: the atoms lie all over the netlist.
+  std::vector<const HDB_INSTANCE_NAME*> atom_names;
+  atom_names.reserve(atoms->size());
+  for (const CDB_ATOM_NODE* atom : *atoms) atom_names.push_back(atom->get_instance_name());
+  const std::vector<unsigned> order = path_order(atom_names);
+  std::vector<CDB_ATOM_NODE*> sorted;
+  sorted.reserve(order.size());
+  names->clear();
+  names->reserve(order.size());
+  for (const unsigned i : order) {
+    sorted.push_back((*atoms)[i]);
+    names->push_back(atom_names[i]);
+  }
+  *atoms = std::move(sorted);
 }

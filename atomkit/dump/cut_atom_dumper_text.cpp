@@ -358,7 +358,10 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
             push_children(n);
           }
         }
-        if (m_options.sort_by_hpath) atoms = cut_dump_atoms_in_path_order(atoms);
+        // Sorted, the atoms come in no order of memory: their names, known from the sort, are
+        // prefetched too.
+        std::vector<const HDB_INSTANCE_NAME*> names;
+        if (m_options.sort_by_hpath) cut_dump_sort_by_path(&atoms, &names);
         out << "\n****************************\n"
             << "******Individual Atoms******\n"
             << "****************************\n\n";
@@ -372,7 +375,12 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         constexpr size_t k_terms_ahead = 2 * k_fed_ahead;
         constexpr size_t k_atom_ahead = 2 * k_terms_ahead;
         for (size_t i = 0; i < atoms.size(); ++i) {
-          if (i + k_atom_ahead < atoms.size()) prefetch_atom(atoms[i + k_atom_ahead]);
+          if (i + k_atom_ahead < atoms.size()) {
+            prefetch_atom(atoms[i + k_atom_ahead]);
+            if (!names.empty()) __builtin_prefetch(names[i + k_atom_ahead]);
+          }
+          if (i + k_terms_ahead < names.size() && names[i + k_terms_ahead] != nullptr)
+            __builtin_prefetch(names[i + k_terms_ahead]->get_name().data());
           if (i + k_terms_ahead < atoms.size()) prefetch_far_terms(atoms[i + k_terms_ahead]);
           if (i + k_fed_ahead < atoms.size()) prefetch_fed_atoms(atoms[i + k_fed_ahead]);
           write_block(m_block, atoms[i]);
