@@ -186,9 +186,11 @@ class CUT_ATOM_DUMPER_ATM_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
 };
 
-// Puts the atoms in the order of the dump sorted by path: by the text of their full path
-// ("<unnamed>" without a name), equal texts in list order. *names gets their names in that order.
-void cut_dump_sort_by_path(std::vector<CDB_ATOM_NODE*>* atoms, std::vector<const HDB_INSTANCE_NAME*>* names);
+// The order of the dump sorted by path, as positions in `atoms`: by the text of their full path
+// ("<unnamed>" without a name), equal texts in list order. *names gets the atoms' names (in list
+// order).
+std::vector<unsigned> cut_dump_path_order(const std::vector<CDB_ATOM_NODE*>& atoms,
+                                          std::vector<const HDB_INSTANCE_NAME*>* names);
 
 // The constraints companion: every record of the store, two lines each (docs/formats.md).
 void cut_dump_constraints(const CDB_CONSTRAINTS_T& store, std::ostream& out);

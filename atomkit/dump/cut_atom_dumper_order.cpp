@@ -185,49 +185,37 @@ std::vector<unsigned> path_order(const std::vector<const HDB_INSTANCE_NAME*>& at
       return order_by_text(atom_names);
     }
   }
-  std::vector<unsigned> below;
-  std::string prefix;
+  std::stable_sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<unsigned> order;
+  order.reserve(atom_names.size());
+  auto it = whole.begin();
   if (names != nullptr) {
     if (names->get_name_mgr() == nullptr || names->get_rooted_at() == nullptr) return order_by_text(atom_names);
-    prefix = names->get_rooted_at()->get_name();
+    std::string prefix = names->get_rooted_at()->get_name();
     if (holds_bar(prefix)) return order_by_text(atom_names);
     prefix += '|';
+    // A whole key holds no "|": it sorts before every "<root>|..." exactly when it sorts before
+    // "<root>|" itself.
+    for (; it != whole.end() && it->first < std::string_view(prefix); ++it) order.push_back(it->second);
     TREE_ORDER tree(names, atom_names.size());
     for (size_t i = atom_names.size(); i-- > 0;) {
       const HDB_INSTANCE_NAME* name = atom_names[i];
       if (name == nullptr || name->get_parent() == nullptr) continue;
       if (!tree.add(static_cast<unsigned>(i), name)) return order_by_text(atom_names);
     }
-    below.reserve(atom_names.size() - whole.size());
-    if (!tree.walk(&below)) return order_by_text(atom_names);
+    if (!tree.walk(&order)) return order_by_text(atom_names);
   }
-  std::stable_sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  // A whole key holds no "|": it sorts before every "<root>|..." exactly when it sorts before
-  // "<root>|" itself.
-  std::vector<unsigned> order;
-  order.reserve(atom_names.size());
-  auto it = whole.begin();
-  for (; it != whole.end() && it->first < std::string_view(prefix); ++it) order.push_back(it->second);
-  order.insert(order.end(), below.begin(), below.end());
   for (; it != whole.end(); ++it) order.push_back(it->second);
   return order;
 }
 
 }  // namespace
 
-void cut_dump_sort_by_path(std::vector<CDB_ATOM_NODE*>* atoms, std::vector<const HDB_INSTANCE_NAME*>* names) {
+std::vector<unsigned> cut_dump_path_order(const std::vector<CDB_ATOM_NODE*>& atoms,
+                                          std::vector<const HDB_INSTANCE_NAME*>* names) {
   // Each atom's name, looked up once: the atoms lie all over the netlist.
-  std::vector<const HDB_INSTANCE_NAME*> atom_names;
-  atom_names.reserve(atoms->size());
-  for (const CDB_ATOM_NODE* atom : *atoms) atom_names.push_back(atom->get_instance_name());
-  const std::vector<unsigned> order = path_order(atom_names);
-  std::vector<CDB_ATOM_NODE*> sorted;
-  sorted.reserve(order.size());
   names->clear();
-  names->reserve(order.size());
-  for (const unsigned i : order) {
-    sorted.push_back((*atoms)[i]);
-    names->push_back(atom_names[i]);
-  }
-  *atoms = std::move(sorted);
+  names->reserve(atoms.size());
+  for (const CDB_ATOM_NODE* atom : atoms) names->push_back(atom->get_instance_name());
+  return path_order(*names);
 }

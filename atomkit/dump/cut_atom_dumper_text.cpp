@@ -361,7 +361,9 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         // Sorted, the atoms come in no order of memory: their names, known from the sort, are
         // prefetched too.
         std::vector<const HDB_INSTANCE_NAME*> names;
-        if (m_options.sort_by_hpath) cut_dump_sort_by_path(&atoms, &names);
+        std::vector<unsigned> order;
+        if (m_options.sort_by_hpath) order = cut_dump_path_order(atoms, &names);
+        const auto position = [&order](size_t i) -> size_t { return order.empty() ? i : order[i]; };
         out << "\n****************************\n"
             << "******Individual Atoms******\n"
             << "****************************\n\n";
@@ -376,14 +378,17 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         constexpr size_t k_atom_ahead = 2 * k_terms_ahead;
         for (size_t i = 0; i < atoms.size(); ++i) {
           if (i + k_atom_ahead < atoms.size()) {
-            prefetch_atom(atoms[i + k_atom_ahead]);
-            if (!names.empty()) __builtin_prefetch(names[i + k_atom_ahead]);
+            const size_t at = position(i + k_atom_ahead);
+            prefetch_atom(atoms[at]);
+            if (!names.empty()) __builtin_prefetch(names[at]);
           }
-          if (i + k_terms_ahead < names.size() && names[i + k_terms_ahead] != nullptr)
-            __builtin_prefetch(names[i + k_terms_ahead]->get_name().data());
-          if (i + k_terms_ahead < atoms.size()) prefetch_far_terms(atoms[i + k_terms_ahead]);
-          if (i + k_fed_ahead < atoms.size()) prefetch_fed_atoms(atoms[i + k_fed_ahead]);
-          write_block(m_block, atoms[i]);
+          if (i + k_terms_ahead < atoms.size()) {
+            const size_t at = position(i + k_terms_ahead);
+            if (!names.empty() && names[at] != nullptr) __builtin_prefetch(names[at]->get_name().data());
+            prefetch_far_terms(atoms[at]);
+          }
+          if (i + k_fed_ahead < atoms.size()) prefetch_fed_atoms(atoms[position(i + k_fed_ahead)]);
+          write_block(m_block, atoms[position(i)]);
           if (m_block.size() >= k_batch_bytes) {
             out.write(m_block.view().data(), static_cast<std::streamsize>(m_block.size()));
             m_block.clear();
