@@ -446,6 +446,53 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_TRUE(debug_has("is a generic atom"));
 }
 
+// A primitive registered at run time is written with its own type name and ports; its outputs are
+// numbered in slot order.
+TEST_F(AtomDumperTest, DynamicAtomNamesItsTypeAndNumbersItsOutputs) {
+  platform::WYS_DYNAMIC_PRIMITIVE p;
+  p.name = "dump_test_dynamic";
+  p.ports = {{"i", DB_DATA_A, 1, CVE_DODIWYG_PORT_INPUT},
+             {"o", DB_COMB_OUT, 1, CVE_DODIWYG_PORT_OUTPUT},
+             {"co", DB_CARRY_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+  const CDB_ATOM_TYPE type = platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(type, "d", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}, {DB_CARRY_OUT, 0}});
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  std::ostringstream out;
+  dumper.dump_atom(out, atom);
+  EXPECT_NE(out.str().find("\tAtom Type: dump_test_dynamic\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t0: [i]\tDISCONNECTED\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t0: [o]\tNO NAME\t"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t1: [co]\tNO NAME\t"), std::string::npos) << out.str();
+}
+
+// The placer's location is written once the placer has set both coordinates; 0 is a place.
+TEST_F(AtomDumperTest, PlacerLocationNeedsBothCoordinates) {
+  const struct {
+    int x, y;
+    const char* line;  // null: no location line
+  } table[] = {
+      {0, 0, "\n\tAPL LOCATION: x: 0 y: 0\n"},
+      {3, 5, "\n\tAPL LOCATION: x: 3 y: 5\n"},
+      {-1, 0, nullptr},
+      {0, -1, nullptr},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* lut = b.lut("lut", 1);
+    lut->set_placer_xy(row.x, row.y);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, lut);
+    if (row.line != nullptr) {
+      EXPECT_NE(out.str().find(row.line), std::string::npos) << out.str();
+    } else {
+      EXPECT_EQ(out.str().find("APL LOCATION"), std::string::npos) << out.str();
+    }
+  }
+}
+
 // Fan-out counts across blackbox boundaries, virtual inputs included, are the same whether one atom
 // or the whole netlist is dumped.
 TEST_F(AtomDumperTest, FanOutCountsCrossBoundaries) {
