@@ -6,11 +6,14 @@
 // subgraph export and import.
 //
 //   bench_cut_stages --benchmark_counters_tabular=true
+//   mkfifo ctl; KORVAN_BENCH_PERF_FIFO=ctl perf record -D -1 --control fifo:ctl bench_cut_stages ...
 //
 // A stage that ends in an internal error is reported as the benchmark's error, and the next stage
 // runs. A stage that changes the netlist (the passes) leaves it to be read afresh for the next one,
 // so that no figure depends on which stages ran before. Files go to $KORVAN_BENCH_DIR (default: the
-// system's temporary directory) and are removed at exit.
+// system's temporary directory) and are removed at exit. The files a stage writes are removed after
+// its time is taken (the stage does not remove them); with $KORVAN_BENCH_KEEP_DUMPS naming a
+// directory, they are moved there instead (to compare their bytes across changes).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bench/netlist_gen.h"
@@ -148,6 +153,39 @@ DESIGN& design() {
   return *design_slot();
 }
 
+// With $KORVAN_BENCH_PERF_FIFO naming the control fifo of a profiler started disabled
+// (perf record -D -1 --control fifo:PATH ...), only the stages' runs are recorded, not the setup.
+void tell_profiler(const char* command) {
+  static const char* const s_fifo = std::getenv("KORVAN_BENCH_PERF_FIFO");
+  if (s_fifo == nullptr || *s_fifo == '\0') return;
+  if (std::FILE* f = std::fopen(s_fifo, "w")) {
+    std::fprintf(f, "%s\n", command);
+    std::fclose(f);
+  }
+}
+
+// The files a stage's run wrote, put away once the run's time is taken: removed, or with
+// $KORVAN_BENCH_KEEP_DUMPS naming a directory, moved there under the leaf given.
+std::vector<std::pair<fs::path, std::string>>& written_files() {
+  static std::vector<std::pair<fs::path, std::string>> s_files;
+  return s_files;
+}
+void written(const fs::path& path, const std::string& keep_as) { written_files().emplace_back(path, keep_as); }
+void put_away_written_files() {
+  const char* keep = std::getenv("KORVAN_BENCH_KEEP_DUMPS");
+  for (const auto& [path, leaf] : written_files()) {
+    std::error_code ec;
+    if (keep != nullptr && *keep != '\0' && fs::exists(path, ec)) {
+      fs::create_directories(keep, ec);
+      fs::rename(path, fs::path(keep) / leaf, ec);
+      if (!ec) continue;
+      fs::copy_file(path, fs::path(keep) / leaf, fs::copy_options::overwrite_existing, ec);
+    }
+    fs::remove(path, ec);
+  }
+  written_files().clear();
+}
+
 // Runs one stage once, timed; `changes_netlist` has the design read afresh for the next stage.
 void stage(benchmark::State& state, bool changes_netlist, const std::function<void(DESIGN&)>& body) {
   DESIGN& d = design();
@@ -155,14 +193,18 @@ void stage(benchmark::State& state, bool changes_netlist, const std::function<vo
   platform::MSG_CAPTURE quiet;
   for (auto _ : state) {
     try {
+      tell_profiler("enable");
       body(d);
+      tell_profiler("disable");
     } catch (const platform::internal_error& e) {
       state.SkipWithError(("internal error \"" + e.text() + "\"").c_str());
+      put_away_written_files();
       design_slot().reset();
       return;
     }
     quiet.clear();
   }
+  put_away_written_files();
   state.counters["ns/atom"] =
       benchmark::Counter(d.atoms() * static_cast<double>(state.iterations()) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -244,7 +286,7 @@ void run_equations(DESIGN& d) {
   std::string error;
   benchmark::DoNotOptimize(cut_write_netlist_equation_files(*d.netlist(), CUT_EQN_WRITE_SETTINGS{k_family, false},
                                                             FIO_PATH(path.string()), nullptr, &error));
-  fs::remove(path);
+  written(path, "equations.eqn");
 }
 STAGE(equations, false);
 
@@ -257,7 +299,7 @@ void text_dump(DESIGN& d, bool sorted) {
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
   platform::cfg_clear_override("cut_atom_dumper_force_text_dump");
   platform::cfg_clear_override("cut_atom_dumper_sort_netlist_by_atom_hpath");
-  fs::remove(path);
+  written(path, sorted ? "readable_sorted.dump" : "readable.dump");
 }
 void run_readable_dump(DESIGN& d) { text_dump(d, false); }
 STAGE(readable_dump, false);
@@ -267,8 +309,8 @@ STAGE(readable_dump_sorted, false);
 void run_atom_file_dump(DESIGN& d) {
   const fs::path path = d.dir() / "stages.atm";
   CUT_ATOM_DUMPER(d.chip()).dump_atom_netlist(FIO_PATH(path.string()), d.netlist(), true, true);
-  fs::remove(path);
-  fs::remove(path.string() + ".constraints");
+  written(path, "atom_file.atm");
+  written(path.string() + ".constraints", "atom_file.atm.constraints");
 }
 STAGE(atom_file_dump, false);
 

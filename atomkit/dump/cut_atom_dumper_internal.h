@@ -5,6 +5,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstdio>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "cut_atom_dumper.h"
+#include "cut_parameter_util.h"
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_constraints.h"
 
 class CUT_UTIL;
@@ -36,34 +39,65 @@ class CUT_ATOM_DUMPER_IMPL {
   CDB_CHIP_DB_ENTRY* m_chip;
 };
 
-// The text of one atom block, built in memory and handed to the stream in one write: the stream's
-// per-insertion work (sentry, locale, buffer checks) was most of a large dump's cost. Numbers are
-// written as the stream writes them by default (decimal, no padding).
+// The text of atom blocks, built in memory and handed to the stream in large writes: the stream's
+// per-insertion work (sentry, locale, buffer checks) was most of a large dump's cost, and then the
+// string's out-of-line append. Here a piece is copied in place; a literal's length is known where
+// the call is inlined. Numbers are written as the stream writes them by default (decimal, no
+// padding).
 class CUT_DUMP_TEXT {
  public:
+  CUT_DUMP_TEXT() = default;
+  CUT_DUMP_TEXT(const CUT_DUMP_TEXT&) = delete;
+  CUT_DUMP_TEXT& operator=(const CUT_DUMP_TEXT&) = delete;
+
   CUT_DUMP_TEXT& operator<<(std::string_view text) {
-    m_text.append(text);
+    char* at = room(text.size());
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    m_size += text.size();
     return *this;
   }
   CUT_DUMP_TEXT& operator<<(const char* text) { return *this << std::string_view(text); }
   CUT_DUMP_TEXT& operator<<(const std::string& text) { return *this << std::string_view(text); }
   CUT_DUMP_TEXT& operator<<(char c) {
-    m_text.push_back(c);
+    *room(1) = c;
+    ++m_size;
     return *this;
   }
   // Integers only: a stream writes a byte-sized number as a character, so those are refused here.
   template <std::integral T>
   requires(!std::same_as<T, bool> && sizeof(T) > 1) CUT_DUMP_TEXT& operator<<(T value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-    m_text.append(digits, end);
+    constexpr size_t k_digits = 24;
+    char* at = room(k_digits);
+    m_size = static_cast<size_t>(std::to_chars(at, at + k_digits, value).ptr - m_data.get());
     return *this;
   }
-  const std::string& str() const { return m_text; }
-  void clear() { m_text.clear(); }
+  // `count` copies of `c`.
+  CUT_DUMP_TEXT& fill(size_t count, char c) {
+    std::memset(room(count), c, count);
+    m_size += count;
+    return *this;
+  }
+  // A name's path (HDB_INSTANCE_NAME::get_short_hpath), made in a text kept for reuse; last_path()
+  // is that text until the next path.
+  CUT_DUMP_TEXT& path(const HDB_INSTANCE_NAME& name, HDB_HPATH_FORMAT_TYPE format);
+  const std::string& last_path() const { return m_path; }
+
+  std::string_view view() const { return {m_data.get(), m_size}; }
+  size_t size() const { return m_size; }
+  void clear() { m_size = 0; }
 
  private:
-  std::string m_text;
+  // Where `count` more bytes go.
+  char* room(size_t count) {
+    if (count > m_capacity - m_size) grow(count);
+    return m_data.get() + m_size;
+  }
+  void grow(size_t count);
+
+  std::unique_ptr<char[]> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+  std::string m_path;
 };
 
 // The switches of the text writer, read when it is made.
@@ -99,28 +133,31 @@ class CUT_ATOM_DUMPER_OLD_IMPL final : public CUT_ATOM_DUMPER_IMPL {
   void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
 
  private:
-  // `full_path`, when given, is the atom's full hierarchy path already built (the sort key).
-  void write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom, const std::string* full_path = nullptr);
-  void write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom, const std::string* full_path) const;
+  void write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom);
+  void write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
   void write_register_lines(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
   void write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
   void write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
-  void write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) const;
+  void write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom);
   void write_ram_flags(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const;
   static void write_attributes(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
   static void write_delay_chains(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
   static void write_io_standard(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom);
   // The input's source across boundaries (null when it has none).
   const CDB_ATOM_OTERM* flattened_source_of(const CDB_ATOM_ITERM* iterm) const;
-  // `flat` is the input's flattened source (null when it has none).
-  std::string source_name(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_OTERM* flat) const;
-  std::string output_name(const CDB_ATOM_OTERM* oterm) const;
+  // The names of an input's source and of an output. `flat` is the input's flattened source (null
+  // when it has none).
+  void write_source_name(CUT_DUMP_TEXT& out, const CDB_ATOM_ITERM* iterm, const CDB_ATOM_OTERM* flat) const;
+  void write_output_name(CUT_DUMP_TEXT& out, const CDB_ATOM_OTERM* oterm) const;
   bool side_files_open() const { return m_test_i != nullptr; }
   // Logic cells, registers and pins list their terms in the test-mode side files.
   bool lists_terms_in_side_files(const CDB_ATOM_NODE* atom) const;
 
   CUT_ATOM_DUMPER_OPTIONS m_options;
   std::unique_ptr<CUT_UTIL> m_cut_util;
+  // The parameter lister (made with m_cut_util) and the list it fills, both kept between atoms.
+  std::unique_ptr<CUT_PARAMETER_UTIL> m_params;
+  std::vector<CUT_ATOM_PARAMETER> m_parameter_list;
   // The block being written; kept between atoms so that its memory is reused.
   CUT_DUMP_TEXT m_block;
   // While a netlist dump runs: the outputs that feed an input of a blackbox or boundary port anywhere
@@ -148,6 +185,12 @@ class CUT_ATOM_DUMPER_ATM_IMPL final : public CUT_ATOM_DUMPER_IMPL {
                          bool with_constraints) override;
   void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) override;
 };
+
+// The order of the dump sorted by path, as positions in `atoms`: by the text of their full path
+// ("<unnamed>" without a name), equal texts in list order. *names gets the atoms' names (in list
+// order).
+std::vector<unsigned> cut_dump_path_order(const std::vector<CDB_ATOM_NODE*>& atoms,
+                                          std::vector<const HDB_INSTANCE_NAME*>* names);
 
 // The constraints companion: every record of the store, two lines each (docs/formats.md).
 void cut_dump_constraints(const CDB_CONSTRAINTS_T& store, std::ostream& out);

@@ -105,7 +105,7 @@ const char* wys_port_name(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
 
 // The atom's name of a port type: its primitive's port name, else the port type's own text.
 template <typename PORT>
-std::string port_name(const CDB_ATOM_NODE* atom, PORT port) {
+const char* port_name(const CDB_ATOM_NODE* atom, PORT port) {
   const char* name = wys_port_name(atom, port);
   if (name == nullptr) name = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
   return name != nullptr ? name : "UNKNOWN";
@@ -118,11 +118,19 @@ std::string eco_name(const CDB_ATOM_OTERM* oterm) {
 }
 
 // An output term's own name; "NO NAME" when it has none.
-std::string oterm_plain_name(const CDB_ATOM_OTERM* oterm) {
-  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) return short_path(name);
-  std::string text;
-  oterm->append_name_to(text);
-  return text.empty() ? std::string("NO NAME") : text;
+void write_oterm_plain_name(CUT_DUMP_TEXT& out, const CDB_ATOM_OTERM* oterm) {
+  if (const HDB_INSTANCE_NAME* name = oterm->get_instance_name()) {
+    out.path(*name, HDB_HPATH_SHORT);
+    return;
+  }
+  const CDB_NAME_PIECES pieces = oterm->get_name_pieces();
+  if (pieces.empty()) {
+    out << "NO NAME";
+    return;
+  }
+  out << pieces.prefix;
+  if (pieces.has_prefix) out << '|';
+  out << pieces.leaf;
 }
 
 bool is_generic(const CDB_ATOM_NODE* atom) {
@@ -133,28 +141,39 @@ void report_generic_once(const CDB_ATOM_NODE* atom) {
   cut_debug_line("Atom %u is a generic atom: its type and ports are written as UNKNOWN", atom->get_id());
 }
 
-std::string atom_type_text(const CDB_ATOM_NODE* atom, const CDB_CHIP_DB_ENTRY* chip) {
+void write_atom_type(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom, const CDB_CHIP_DB_ENTRY* chip) {
   if (is_generic(atom)) {
     report_generic_once(atom);
-    return "UNKNOWN";
+    out << "UNKNOWN";
+    return;
   }
-  if (atom->is_dynamic()) return cdb_atom_type_name(atom->get_atom_type());
+  if (atom->is_dynamic()) {
+    const char* type = cdb_atom_type_name(atom->get_atom_type());
+    out << (type != nullptr ? type : "UNKNOWN");
+    return;
+  }
   const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
-  if (static_cast<unsigned>(wys) >= dsym_get_max_cve_dodiwyg_type()) return "UNKNOWN";
-  const char* name = use_family_specific_wys_names() && chip != nullptr
-                         ? WYS_INFO::get_wysiwyg_string_name(wys, chip->get_user_family_enum())
-                         : WYS_INFO::get_string_name(wys, 1);
-  if (name == nullptr) return "UNKNOWN";
-  const std::string text = name;
+  const char* name = nullptr;
+  if (static_cast<unsigned>(wys) < dsym_get_max_cve_dodiwyg_type()) {
+    name = use_family_specific_wys_names() && chip != nullptr
+               ? WYS_INFO::get_wysiwyg_string_name(wys, chip->get_user_family_enum())
+               : WYS_INFO::get_string_name(wys, 1);
+  }
+  if (name == nullptr) {
+    out << "UNKNOWN";
+    return;
+  }
+  const std::string_view text = name;
+  out << text;
   if (text == "syn_comb") {
     int kind = -1;
     const CGA_INTERFACE* cga = cga_current_interface();
     if (cga == nullptr || !cga->get_enum_data(atom, CGA_ENUM_COMB_TYPE, &kind)) kind = -1;
     static const char* const k_kinds[] = {"AND", "OR", "XOR", "NOT"};
-    return text + " (" + (kind >= 0 && kind < 4 ? k_kinds[kind] : "UNKNOWN") + ")";
+    out << " (" << (kind >= 0 && kind < 4 ? k_kinds[kind] : "UNKNOWN") << ")";
+  } else if (text == "syn_lut") {
+    out << " (LUTMASK_VALUE)";
   }
-  if (text == "syn_lut") return text + " (LUTMASK_VALUE)";
-  return text;
 }
 
 const char* ff_mark(int impl) {
@@ -199,6 +218,35 @@ const char* phys_impl_line(int impl) {
   }
 }
 
+// Asks the memory for what an atom's block will read at other atoms: the output terms that drive
+// its inputs (for their names) and the first input each of its outputs drives (for the fan-out
+// checks of its parameter list). Scattered over the netlist, they cost most of a block's time when
+// read cold.
+void prefetch_far_terms(const CDB_ATOM_NODE* atom) {
+  for (unsigned slot = 0; slot < atom->base_iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+    if (!iterm->is_empty_slot() && iterm->is_connected()) __builtin_prefetch(iterm->get_source(CDB_TRAVERSE::RAW));
+  }
+  for (unsigned slot = 0; slot < atom->base_oterm_slot_count(); ++slot) {
+    if (const CDB_ATOM_ITERM* first = atom->oterm_slot(slot)->begin_raw_iterm_fanout()) __builtin_prefetch(first);
+  }
+}
+
+// The atoms that the first inputs an atom's outputs drive belong to (a parameter list asks whether
+// they are blackboxes); their terms were prefetched before.
+void prefetch_fed_atoms(const CDB_ATOM_NODE* atom) {
+  for (unsigned slot = 0; slot < atom->base_oterm_slot_count(); ++slot) {
+    if (const CDB_ATOM_ITERM* first = atom->oterm_slot(slot)->begin_raw_iterm_fanout())
+      __builtin_prefetch(first->get_my_node());
+  }
+}
+
+// The lines of an atom's own block: its input terms lie before the atom, its output terms after.
+void prefetch_atom(const CDB_ATOM_NODE* atom) {
+  const char* at = reinterpret_cast<const char*>(atom);
+  for (int line = -2; line < 2; ++line) __builtin_prefetch(at + 64 * line);
+}
+
 // The printf-style line of a side file.
 void side_line(std::FILE* file, const std::string& text) {
   if (file != nullptr) std::fputs(text.c_str(), file);
@@ -213,6 +261,19 @@ void report_flatten_fanout_hack() {
 }
 
 }  // namespace
+
+void CUT_DUMP_TEXT::grow(size_t count) {
+  const size_t capacity = std::max(m_capacity * 2, std::max<size_t>(m_size + count, 4096));
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (m_size != 0) std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+CUT_DUMP_TEXT& CUT_DUMP_TEXT::path(const HDB_INSTANCE_NAME& name, HDB_HPATH_FORMAT_TYPE format) {
+  name.get_short_hpath(&m_path, format);
+  return *this << m_path;
+}
 
 CUT_ATOM_DUMPER_OPTIONS CUT_ATOM_DUMPER_OPTIONS::from_switches() {
   CUT_ATOM_DUMPER_OPTIONS o;
@@ -245,6 +306,7 @@ CUT_ATOM_DUMPER_OLD_IMPL::CUT_ATOM_DUMPER_OLD_IMPL(CDB_CHIP_DB_ENTRY* chip)
     : CUT_ATOM_DUMPER_IMPL(chip), m_options(CUT_ATOM_DUMPER_OPTIONS::from_switches()) {
   if (chip != nullptr) {
     m_cut_util = std::make_unique<CUT_UTIL>(chip->get_base_family_enum(), MEM_MANAGER::get_default_segment());
+    m_params = std::make_unique<CUT_PARAMETER_UTIL>(m_cut_util.get());
   }
 }
 
@@ -296,19 +358,12 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
             push_children(n);
           }
         }
-        // Sorted by path: keys made once per atom, and kept to print each block's path. Equal keys keep
-        // the list order, so every run gives the same bytes.
-        std::vector<std::pair<std::string, CDB_ATOM_NODE*>> keyed;
-        if (m_options.sort_by_hpath) {
-          keyed.reserve(atoms.size());
-          for (CDB_ATOM_NODE* atom : atoms) {
-            const HDB_INSTANCE_NAME* name = atom->get_instance_name();
-            keyed.emplace_back(
-                name != nullptr ? name->get_short_hpath(HDB_HPATH_FULL) : std::string("<unnamed>"), atom);
-          }
-          std::stable_sort(keyed.begin(), keyed.end(),
-                           [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
+        // Sorted, the atoms come in no order of memory: their names, known from the sort, are
+        // prefetched too.
+        std::vector<const HDB_INSTANCE_NAME*> names;
+        std::vector<unsigned> order;
+        if (m_options.sort_by_hpath) order = cut_dump_path_order(atoms, &names);
+        const auto position = [&order](size_t i) -> size_t { return order.empty() ? i : order[i]; };
         out << "\n****************************\n"
             << "******Individual Atoms******\n"
             << "****************************\n\n";
@@ -316,18 +371,30 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
         // Blocks go to the file in batches: fewer, larger writes.
         constexpr size_t k_batch_bytes = size_t{1} << 18;
         m_block.clear();
+        // Prefetches run ahead of the writing: an atom's own block first, its far terms later, the
+        // atoms of those terms last.
+        constexpr size_t k_fed_ahead = 2;
+        constexpr size_t k_terms_ahead = 2 * k_fed_ahead;
+        constexpr size_t k_atom_ahead = 2 * k_terms_ahead;
         for (size_t i = 0; i < atoms.size(); ++i) {
-          if (keyed.empty()) {
-            write_block(m_block, atoms[i]);
-          } else {
-            write_block(m_block, keyed[i].second, &keyed[i].first);
+          if (i + k_atom_ahead < atoms.size()) {
+            const size_t at = position(i + k_atom_ahead);
+            prefetch_atom(atoms[at]);
+            if (!names.empty()) __builtin_prefetch(names[at]);
           }
-          if (m_block.str().size() >= k_batch_bytes) {
-            out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+          if (i + k_terms_ahead < atoms.size()) {
+            const size_t at = position(i + k_terms_ahead);
+            if (!names.empty() && names[at] != nullptr) __builtin_prefetch(names[at]->get_name().data());
+            prefetch_far_terms(atoms[at]);
+          }
+          if (i + k_fed_ahead < atoms.size()) prefetch_fed_atoms(atoms[position(i + k_fed_ahead)]);
+          write_block(m_block, atoms[position(i)]);
+          if (m_block.size() >= k_batch_bytes) {
+            out.write(m_block.view().data(), static_cast<std::streamsize>(m_block.size()));
             m_block.clear();
           }
         }
-        out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+        out.write(m_block.view().data(), static_cast<std::streamsize>(m_block.size()));
         m_block.clear();
         m_boundary_feeders.clear();
         m_boundary_outputs.clear();
@@ -384,13 +451,13 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom(std::ostream& out, CDB_ATOM_NODE* atom)
   if (atom == nullptr) return;
   m_block.clear();
   write_block(m_block, atom);
-  out.write(m_block.str().data(), static_cast<std::streamsize>(m_block.str().size()));
+  out.write(m_block.view().data(), static_cast<std::streamsize>(m_block.size()));
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom, const std::string* full_path) {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) {
   CUT_SCOPED_HELD_NOT_SUPPORTED held;
   m_held_findings = &held;
-  write_header(out, atom, full_path);
+  write_header(out, atom);
   write_register_lines(out, atom);
   write_inputs(out, atom);
   write_outputs(out, atom);
@@ -440,8 +507,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_block(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* at
   m_held_findings = nullptr;
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom,
-                                            const std::string* full_path) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_NODE* atom) const {
   out << "- ATOM ------------------------\n";
   const HDB_INSTANCE_NAME* name = atom->get_instance_name();
   const bool has_oterm = atom->get_preferred_oterm() != nullptr;
@@ -456,18 +522,20 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_N
   } else if (name == nullptr) {
     out << "***** NO NAME *****\n";
   } else {
-    out << "\tATOM_NAME: " << short_path(name)
-        << (!has_oterm                        ? " -- UNKNOWN UNIQUENESS"
+    out << "\tATOM_NAME: ";
+    out.path(*name, HDB_HPATH_SHORT);
+    out << (!has_oterm                        ? " -- UNKNOWN UNIQUENESS"
             : atom->is_instance_name_unique() ? " -- UNIQUE"
                                               : " -- NON-UNIQUE")
         << "\n";
   }
   if (name != nullptr) {
     out << "\tPath to Root: ";
-    if (full_path != nullptr) {
-      out << *full_path;
+    if (!m_options.use_debug_name && name->get_parent() != nullptr && !name->is_wildcard()) {
+      // The path from the root is the root's leaf, "|" and the path below it, just made.
+      out << name->get_namespace()->get_rooted_at()->get_name() << '|' << out.last_path();
     } else {
-      out << name->get_short_hpath(HDB_HPATH_FULL);
+      out.path(*name, HDB_HPATH_FULL);
     }
     out << "\n";
   }
@@ -481,7 +549,8 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_N
       out << "\tLocation " << j << " : " << location->get_location() << "\n";
     }
   }
-  out << "\tAtom Type: " << atom_type_text(atom, m_chip);
+  out << "\tAtom Type: ";
+  write_atom_type(out, atom, m_chip);
   if (atom->is_wysiwyg()) {
     out << " (WYSIWYG)";
   } else if (atom->is_user_lcell()) {
@@ -498,12 +567,12 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_header(CUT_DUMP_TEXT& out, const CDB_ATOM_N
   if (atom->is_virtual()) out << " (VIRTUAL)";
   if (m_options.with_gid) {
     const unsigned gid = atom->get_location_index();
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    out << "\n\tATOM GID: " << gid << "\n\tATOM LOCATION: "
-        << (gid != CDB_ATOM_NODE::kUnplaced && device != nullptr
-                ? device->get_die_info()->get_location_name(gid)
-                : std::string())
-        << "\n\tATOM HDB_ID: " << atom->get_instance_name_id();
+    out << "\n\tATOM GID: " << gid << "\n\tATOM LOCATION: ";
+    if (gid != CDB_ATOM_NODE::kUnplaced) {
+      if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device())
+        out << device->get_die_info()->get_location_name(gid);
+    }
+    out << "\n\tATOM HDB_ID: " << atom->get_instance_name_id();
     if (atom->get_placer_x() >= 0 && atom->get_placer_y() >= 0) {
       out << "\n\tAPL LOCATION: x: " << atom->get_placer_x() << " y: " << atom->get_placer_y() << "\n";
     }
@@ -530,24 +599,35 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(CUT_DUMP_TEXT& out, const CD
   out << "\n\n";
 }
 
-std::string CUT_ATOM_DUMPER_OLD_IMPL::source_name(const CDB_ATOM_ITERM* iterm,
-                                                  const CDB_ATOM_OTERM* flat) const {
-  if (m_options.use_debug_name) return iterm_debug_name(iterm);
-  if (m_options.use_eco_name) return flat != nullptr ? eco_name(flat) : std::string();
+void CUT_ATOM_DUMPER_OLD_IMPL::write_source_name(CUT_DUMP_TEXT& out, const CDB_ATOM_ITERM* iterm,
+                                                 const CDB_ATOM_OTERM* flat) const {
+  if (m_options.use_debug_name) {
+    out << iterm_debug_name(iterm);
+    return;
+  }
+  if (m_options.use_eco_name) {
+    if (flat != nullptr) out << eco_name(flat);
+    return;
+  }
   const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW);
   if (m_options.traverse_blackboxes_for_iterms && flat != nullptr) source = flat;
   if (source == nullptr) {
     cut_debug_line("Input %u of atom %u is connected but has no source",
                    static_cast<unsigned>(iterm->get_port_type()), iterm->get_my_node()->get_id());
-    return "<no source>";
+    out << "<no source>";
+    return;
   }
-  return oterm_plain_name(source);
+  write_oterm_plain_name(out, source);
 }
 
-std::string CUT_ATOM_DUMPER_OLD_IMPL::output_name(const CDB_ATOM_OTERM* oterm) const {
-  if (m_options.use_debug_name) return oterm_debug_name(oterm);
-  if (m_options.use_eco_name) return eco_name(oterm);
-  return oterm_plain_name(oterm);
+void CUT_ATOM_DUMPER_OLD_IMPL::write_output_name(CUT_DUMP_TEXT& out, const CDB_ATOM_OTERM* oterm) const {
+  if (m_options.use_debug_name) {
+    out << oterm_debug_name(oterm);
+  } else if (m_options.use_eco_name) {
+    out << eco_name(oterm);
+  } else {
+    write_oterm_plain_name(out, oterm);
+  }
 }
 
 bool CUT_ATOM_DUMPER_OLD_IMPL::lists_terms_in_side_files(const CDB_ATOM_NODE* atom) const {
@@ -563,7 +643,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_N
   for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
     const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
     if (iterm->is_empty_slot()) continue;
-    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, iterm->get_port_type());
+    const char* port = generic ? "UNKNOWN" : port_name(atom, iterm->get_port_type());
     out << "\t\t" << n << ": [" << port << "]\t";
     std::string side;
     if (to_side_file) {
@@ -582,9 +662,13 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_N
         out << (iterm->is_vcc() ? "VCC" : "GND");
         side += "--const--\n";
       } else {
-        const std::string name = source_name(iterm, source);
-        out << (iterm->is_inverted() ? "!(" + name + ")" : name);
-        side += name + "\n";
+        // Written in place; the side file's line copies it.
+        const bool inverted = iterm->is_inverted();
+        if (inverted) out << "!(";
+        const size_t start = out.size();
+        write_source_name(out, iterm, source);
+        if (to_side_file) side.append(out.view().substr(start)) += '\n';
+        if (inverted) out << ')';
       }
       out << "\tLIT INDEX " << iterm->get_index();
       const char* global = dsym_enum_to_string(
@@ -631,9 +715,13 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
     if (oterm->is_empty_slot()) continue;
-    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, oterm->get_port_type());
-    const std::string name = output_name(oterm);
-    out << "\t\t" << n << ": [" << port << "]\t" << name << "\tLIT INDEX " << oterm->get_literal_index();
+    const char* port = generic ? "UNKNOWN" : port_name(atom, oterm->get_port_type());
+    out << "\t\t" << n << ": [" << port << "]\t";
+    const size_t name_at = out.size();
+    write_output_name(out, oterm);
+    // The side file's line copies the name.
+    const std::string name = to_side_file ? std::string(out.view().substr(name_at)) : std::string();
+    out << "\tLIT INDEX " << oterm->get_literal_index();
     report_flatten_fanout_hack();
     // The local count is the raw fan-out's length. The count across boundaries can differ from it
     // only when a fed atom is a blackbox or a boundary port; only then is the hierarchy walked.
@@ -681,7 +769,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_
   }
 }
 
-void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) const {
+void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NODE* atom) {
   out << "\tPARAMETER LIST:\n";
   if (!show_params_of_atoms_without_fanout() && atom->is_lcell_comb()) {
     bool any_fanout = false;
@@ -694,19 +782,20 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_parameters(CUT_DUMP_TEXT& out, CDB_ATOM_NOD
       return;
     }
   }
-  if (m_cut_util == nullptr) {
+  if (m_params == nullptr) {
     out << "\t\t(Skipping parameters for lcell or lcell comb with no fanout)\n\n";
     return;
   }
-  CUT_PARAMETER_UTIL params(m_cut_util.get());
-  std::vector<CUT_ATOM_PARAMETER> list;
-  params.get_parameter_list(atom, &list, true, false);
+  // One list for every atom: its room stays.
+  std::vector<CUT_ATOM_PARAMETER>& list = m_parameter_list;
+  list.clear();
+  m_params->get_parameter_list(atom, &list, true, false);
   const std::vector<std::string> not_listed = m_held_findings != nullptr ? m_held_findings->take() : std::vector<std::string>{};
   if (list.empty() && not_listed.empty()) out << "\t\tEMPTY!!\n";
   for (const CUT_ATOM_PARAMETER& p : list) {
     const std::string name = p.get_name();
     out << "\t\t" << name;
-    if (name.size() < 30) out << std::string(30 - name.size(), ' ');
+    if (name.size() < 30) out.fill(30 - name.size(), ' ');
     out << " = ";
     switch (p.get_type()) {
       case CUT_ATOM_PARAMETER::INTEGER:

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -226,6 +227,70 @@ TEST_F(AtomDumperTest, SortedDumpOfEqualPathsIsStable) {
   EXPECT_EQ(ids, (std::vector<std::string>{"2", "0", "1", "3", "4"}));
 }
 
+// The sorted dump lists atoms by the bytes of their full paths, equal paths in list order, however
+// the paths share prefixes: a leaf that is a prefix of a sibling's, followed by a byte just below or
+// above the "|" that joins a path's levels, names with "$", "\\" and "[n]", atoms without a name or
+// named by the root, and a wildcard name (whose path is its pattern).
+TEST_F(AtomDumperTest, SortedDumpFollowsThePathTexts) {
+  constexpr const char* k_unnamed = "<no name>";
+  constexpr const char* k_root = "<root>";
+  const struct {
+    const char* what;
+    const char* root;
+    std::vector<std::string> names;
+  } table[] = {
+      {"leaves that prefix their siblings",
+       "top",
+       {"a|z", "a{", "a", "a}", "a!", "a|b|c", "a|b", "ab", "a~|x", "a", "a{|y", "a}|y", "a|b{", "b"}},
+      {"synthesis names",
+       "top",
+       {"u_cpu|$auto$12~1", "u_cpu|\\esc[3] |q", "u_cpu[1]|x", "u_cpu|x", "u_cpu", "u_cpu$1|q",
+        "u_cpu|$auto$12~1", "u_cpu|\\esc[3] ", "u_cpu[10]|x", "u_cpu[1]"}},
+      {"no name and the root, sorting before the root's paths",
+       "top",
+       {"z", k_unnamed, "top", k_root, k_unnamed, "<unnamed>", k_root, "a"}},
+      {"no name sorting after the root's paths", "0", {"z", k_unnamed, k_root, "a|b", k_unnamed}},
+      {"a wildcard name", "top", {"b", "*a", "a|b", "a"}},
+  };
+  platform::cfg_set_override("cut_atom_dumper_sort_netlist_by_atom_hpath", "on");
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (size_t i = 0; i < row.names.size(); ++i) atoms.push_back(b.lut("atom" + std::to_string(i), 1));
+    HDB_NAMESPACE* ns = m_names->create_namespace(row.root);
+    ASSERT_NE(ns, nullptr);
+    b.netlist().set_namespace(ns);
+    // Each atom's key as the name tree writes it; the expected order is the keys' sorted order.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+      const std::string& name = row.names[i];
+      HDB_INSTANCE_NAME* named = nullptr;
+      if (name == k_root) {
+        named = ns->get_rooted_at();
+      } else if (name.front() == '*') {
+        named = ns->get_wildcard_name(name);
+      } else if (name != k_unnamed) {
+        named = ns->make_path(ns->get_rooted_at(), name);
+        ASSERT_NE(named, nullptr) << name;
+      }
+      atoms[i]->set_instance_name(named);
+      keyed.emplace_back(named != nullptr ? named->get_short_hpath(HDB_HPATH_FULL) : "<unnamed>",
+                         std::to_string(atoms[i]->get_id()));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::string> expected;
+    for (const auto& [key, id] : keyed) expected.push_back(id);
+    std::vector<std::string> ids;
+    std::istringstream lines(dump_text(&b.netlist()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("\tAtom Id: ", 0) == 0) ids.push_back(line.substr(10));
+    }
+    EXPECT_EQ(ids, expected);
+    b.netlist().set_namespace(nullptr);
+  }
+}
+
 TEST_F(AtomDumperTest, SnapshotRoundTripGivesTheSameDump) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   const std::string before = dump_text(netlist.get());
@@ -379,6 +444,53 @@ TEST_F(AtomDumperTest, GenericAtomIsWrittenAsUnknown) {
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tDISCONNECTED\n"), std::string::npos);
   EXPECT_NE(out.str().find("\t\t0: [UNKNOWN]\tNO NAME\t"), std::string::npos);
   EXPECT_TRUE(debug_has("is a generic atom"));
+}
+
+// A primitive registered at run time is written with its own type name and ports; its outputs are
+// numbered in slot order.
+TEST_F(AtomDumperTest, DynamicAtomNamesItsTypeAndNumbersItsOutputs) {
+  platform::WYS_DYNAMIC_PRIMITIVE p;
+  p.name = "dump_test_dynamic";
+  p.ports = {{"i", DB_DATA_A, 1, CVE_DODIWYG_PORT_INPUT},
+             {"o", DB_COMB_OUT, 1, CVE_DODIWYG_PORT_OUTPUT},
+             {"co", DB_CARRY_OUT, 1, CVE_DODIWYG_PORT_OUTPUT}};
+  const CDB_ATOM_TYPE type = platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(type, "d", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}, {DB_CARRY_OUT, 0}});
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  std::ostringstream out;
+  dumper.dump_atom(out, atom);
+  EXPECT_NE(out.str().find("\tAtom Type: dump_test_dynamic\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t0: [i]\tDISCONNECTED\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t0: [o]\tNO NAME\t"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t\t1: [co]\tNO NAME\t"), std::string::npos) << out.str();
+}
+
+// The placer's location is written once the placer has set both coordinates; 0 is a place.
+TEST_F(AtomDumperTest, PlacerLocationNeedsBothCoordinates) {
+  const struct {
+    int x, y;
+    const char* line;  // null: no location line
+  } table[] = {
+      {0, 0, "\n\tAPL LOCATION: x: 0 y: 0\n"},
+      {3, 5, "\n\tAPL LOCATION: x: 3 y: 5\n"},
+      {-1, 0, nullptr},
+      {0, -1, nullptr},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* lut = b.lut("lut", 1);
+    lut->set_placer_xy(row.x, row.y);
+    CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+    std::ostringstream out;
+    dumper.dump_atom(out, lut);
+    if (row.line != nullptr) {
+      EXPECT_NE(out.str().find(row.line), std::string::npos) << out.str();
+    } else {
+      EXPECT_EQ(out.str().find("APL LOCATION"), std::string::npos) << out.str();
+    }
+  }
 }
 
 // Fan-out counts across blackbox boundaries, virtual inputs included, are the same whether one atom
