@@ -76,9 +76,12 @@ const std::string& snapshot_path() {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::exit(1);
     }
-    std::atexit([] { fs::remove(snapshot_path()); });
     return p;
   }();
+  // Registered once the path is made, so that it runs before the path is destroyed (a handler
+  // registered while the path was being made would run after, and remove nothing).
+  static const bool s_removed_at_exit = std::atexit([] { fs::remove(snapshot_path()); }) == 0;
+  (void)s_removed_at_exit;
   return path;
 }
 
