@@ -534,6 +534,8 @@ TEST(WireCell, MakesAWireAnInverterAndBothConstants) {
     EXPECT_EQ(out->get_port_type(), DB_COMB_OUT);
     EXPECT_EQ(cell->get_instance_name(), name);
     EXPECT_EQ(out->get_instance_name(), name);
+    // The term's text, which a saved netlist keeps.
+    EXPECT_EQ(out->get_name().str(), "cell");
     EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell), row.mask);
     const CDB_ATOM_ITERM* data = cell->get_input_term_by_type(DB_DATA_A, 0);
     EXPECT_EQ(data != nullptr && data->get_source() == source, row.source);

@@ -57,6 +57,21 @@ std::vector<std::string> signature(CDB_ATOM_NETLIST& netlist) {
   return lines;
 }
 
+// The output terms whose name a saved netlist would lose: a name object without the same path as
+// the term's text, which is what the netlist file keeps.
+std::vector<std::string> unsaved_term_names(CDB_ATOM_NETLIST& netlist) {
+  std::vector<std::string> lost;
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    for (const CDB_ATOM_OTERM* term : oterms(atom)) {
+      const HDB_INSTANCE_NAME* name = term->get_instance_name();
+      if (name == nullptr) continue;
+      const std::string text = term->get_name_index() != CDB_ATOM_OTERM::kNoName ? term->get_name().str() : "-";
+      if (text != name->get_short_hpath()) lost.push_back(name->get_short_hpath() + " as '" + text + "'");
+    }
+  }
+  return lost;
+}
+
 bool consistent(CDB_ATOM_NETLIST& netlist) {
   std::string problem;
   const bool ok = netlist.verify(&problem);
@@ -144,6 +159,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   EXPECT_EQ(ids[0], "15717");
   EXPECT_EQ(ids[1], "-15718");
   EXPECT_EQ(ids[2], "-15719");
+  EXPECT_EQ(unsaved_term_names(b.netlist()), std::vector<std::string>{});
   const std::vector<std::string> after_create = signature(b.netlist());
 
   ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
@@ -161,6 +177,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   // The pin drove l2 as it is; the cell holds its complement (imask of data input 2), and the real
   // output drives l2 as the pin did, without inversion.
   EXPECT_FALSE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  EXPECT_EQ(unsaved_term_names(b.netlist()), std::vector<std::string>{});
 
   vio.add_back_virtual_ios(&b.netlist());
   ASSERT_TRUE(consistent(b.netlist()));
@@ -460,6 +477,7 @@ TEST_F(VIO_TEST, UnattachedCellsOfTheSupportedFamilies) {
     const CDB_ATOM_OTERM* cell_out = cell->get_output_term_by_type(DB_COMB_OUT, 0);
     ASSERT_NE(cell_out, nullptr);
     EXPECT_EQ(cell_out->get_instance_name(), cell->get_instance_name());
+    EXPECT_EQ(cell_out->get_name().str(), cell->get_instance_name()->get_short_hpath());
   }
   EXPECT_EQ(out->get_instance_name(), ns->find_name("vout"));
   // The supported families ignore the force-register switch.
