@@ -188,6 +188,25 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   EXPECT_EQ(signature(b.netlist()), after_create);
 }
 
+// A cell whose data reaches it on an input its mask does not read is taken as reading it on the
+// last input the mask reads: the real output drives what the pin drove, without inversion.
+TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
+  build();
+  assign("out1");
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
+  CDB_ATOM_NODE* cell = find("out1");
+  CDB_ATOM_ITERM* on_c = cell->get_input_term_by_type(DB_DATA_C);
+  ASSERT_NE(on_c, nullptr);
+  CDB_ATOM_OTERM* data = on_c->get_source();
+  b.netlist().disconnect(on_c);
+  b.wire(data, cell->set_input_term_by_type(DB_DATA_A));
+  ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
+  const CDB_ATOM_ITERM* real_in = vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN);
+  EXPECT_EQ(real_in->get_source(), data);
+  EXPECT_FALSE(real_in->is_inverted());
+}
+
 TEST_F(VIO_ROUND_TRIP, RemovalMovesClockFeederAndOtherConnectionsAndRestoresThem) {
   build();
   assign("in1");
@@ -301,16 +320,17 @@ struct ASSIGNMENT_ROW {
 };
 
 struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
-  // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), oe (output
-  // with an enable, a differential output and termination control), od (open-drain output); l (a LUT);
-  // group grp = {a}.
+  // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), dn (a
+  // differential input whose inverted side is tied), oe (output with an enable, a differential
+  // output and termination control), od (open-drain output); l (a LUT); group grp = {a}.
   void build() {
-    for (const char* name : {"a", "pa", "pb", "r"}) {
+    for (const char* name : {"a", "pa", "pb", "r", "dn"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
       CDB_ATOM_NODE* use = b.lut(std::string("use_") + name, 1);
       b.wire(buf, oport(114), use, DB_DATA_A);
     }
     find("r_buf")->get_output_term_by_type(oport(114))->set_registered(true);
+    b.vcc(find("dn_buf"), DB_NDATA);
     CDB_ATOM_NODE* drv = b.lut("l", 1);
     b.wire(drv, DB_COMB_OUT, output_pin("o"), iport(9));
     CDB_ATOM_NODE* oe = output_pin("oe");
@@ -349,6 +369,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
        {"15752", "-15751", "-15751"}},
       {"bidirectional", {{"bi", "on"}}, {}, {"15721"}},
       {"registered input", {{"r", "on"}}, {}, {"15727"}},
+      {"differential input tied on its inverted side", {{"dn", "on"}}, {}, {"15745"}},
       {"enable, differential and termination", {{"oe", "on"}}, {}, {"15752", "-15728", "-15745", "-15750"}},
       {"open drain", {{"od", "on"}}, {}, {"15728"}},
       {"buffer is no pin", {{"a_buf", "on"}}, {}, {}},
