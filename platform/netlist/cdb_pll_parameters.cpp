@@ -442,9 +442,8 @@ class KEY_ORDER {
   // The end of a number: kept when it is the value of a float item of an external record.
   bool number(boost::json::string_view s) {
     m_number.append(s.data(), s.size());
-    const FRAME& frame = m_frames.back();
-    if (m_frames.size() == 2 && frame.rank == &external_rank && is_float_item(frame.last)) {
-      m_float_texts[frame.name + "/" + frame.last] = m_number;
+    if (m_frames.size() == 2 && m_frames.back().rank == &external_rank && is_float_item(m_frames.back().last)) {
+      m_float_texts[m_frames.back().name + "/" + m_frames.back().last] = m_number;
     }
     m_number.clear();
     return true;
