@@ -488,7 +488,8 @@ void transfer_name(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* real) {
   pad->set_hierarchy(nullptr);
   if (pad->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO)) pad->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
   if (real->is_io_obuf()) {
-    if (CDB_ATOM_OTERM* out = real->get_output_term_by_type(DB_BUFFER_OUT, 0)) name_term_as(out, buffer_name, real);
+    if (CDB_ATOM_OTERM* out = real->get_output_term_by_type(DB_BUFFER_OUT, 0))
+      name_term_as(out, buffer_name, real);
   }
   if (CDB_ATOM_OTERM* pad_out = pad->get_output_term_by_type(DB_PAD_OUT, 0)) name_term_as(pad_out, name, pad);
   debug("Removing virtual I/O %s and adding I/O %s", path_of(cell).c_str(), path_of(cell).c_str());
@@ -583,8 +584,8 @@ bool CUT_VIRTUAL_IO_UTIL::remove_virtual_ios(CDB_ATOM_NETLIST* netlist) {
         base = HDB_INSTANCE_NAME::create_synthesized_name(base, "comb", false, true, nullptr);
       }
       if (base != nullptr) {
-        platform::cut_io::name_term(real_out,
-                                    HDB_INSTANCE_NAME::create_synthesized_name(base, "input", true, false, nullptr));
+        platform::cut_io::name_term(
+            real_out, HDB_INSTANCE_NAME::create_synthesized_name(base, "input", true, false, nullptr));
       }
       // Every fan-out moves, whatever the cell's fan-in.
       home->adopt_fanouts(real_out, le_out);

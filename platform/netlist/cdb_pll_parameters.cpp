@@ -442,7 +442,8 @@ class KEY_ORDER {
   // The end of a number: kept when it is the value of a float item of an external record.
   bool number(boost::json::string_view s) {
     m_number.append(s.data(), s.size());
-    if (m_frames.size() == 2 && m_frames.back().rank == &external_rank && is_float_item(m_frames.back().last)) {
+    if (m_frames.size() == 2 && m_frames.back().rank == &external_rank &&
+        is_float_item(m_frames.back().last)) {
       m_float_texts[m_frames.back().name + "/" + m_frames.back().last] = m_number;
     }
     m_number.clear();
@@ -583,7 +584,8 @@ struct TEXT_READER {
 
   // The float a number reads as, rounded once from its text: a magnitude that rounds to infinity is
   // refused, one too small for a float reads as 0.
-  bool float_item(const boost::json::value& v, const std::string& place, const std::string& what, float* out) const {
+  bool float_item(const boost::json::value& v, const std::string& place, const std::string& what,
+                  float* out) const {
     if (!v.is_number()) return fail(what + " must be a number");
     const double d = v.to_number<double>();
     if (std::fabs(d) >= k_float_overflow) return fail(what + " must be a finite float");
@@ -591,8 +593,10 @@ struct TEXT_READER {
     if (text == floats->end()) return fail(what + " must be a number");
     const char* end = text->second.data() + text->second.size();
     const std::from_chars_result read = std::from_chars(text->second.data(), end, *out);
-    if (read.ec == std::errc::result_out_of_range && std::fabs(d) < 1) *out = 0;
-    else if (read.ec != std::errc() || read.ptr != end) return fail(what + " must be a finite float");
+    if (read.ec == std::errc::result_out_of_range && std::fabs(d) < 1)
+      *out = 0;
+    else if (read.ec != std::errc() || read.ptr != end)
+      return fail(what + " must be a finite float");
     return true;
   }
 

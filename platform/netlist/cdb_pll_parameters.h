@@ -186,12 +186,14 @@ class CDB_ATOM_PLL_EXTERNAL_PARAMETERS {
 #define CDB_PLL_EXTERNAL_INT(name, def)                 \
   int get_##name() const { return m_##name; }            \
   void set_##name(int value) { m_##name = value; }
-#define CDB_PLL_EXTERNAL_FLOAT(name)                    \
-  float get_##name() const { return m_##name; }          \
-  bool set_##name(float value) {                         \
-    if (!std::isfinite(value)) return false;             \
-    m_##name = value;                                    \
-    return true;                                         \
+#define CDB_PLL_EXTERNAL_FLOAT(name)         \
+  float get_##name() const {                 \
+    return m_##name;                         \
+  }                                          \
+  bool set_##name(float value) {             \
+    if (!std::isfinite(value)) return false; \
+    m_##name = value;                        \
+    return true;                             \
   }
 #define CDB_PLL_EXTERNAL_STRING(name)                          \
   const std::string& get_##name() const { return m_##name; }   \

@@ -104,7 +104,8 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        false,
        {"--back_annotate=lc", "--rcf", "out.rcf"},
        0,
-       {"Warning (18414)", "Warning (16579): This option is not supported in Korvan Zenal Edition (ZE) software"},
+       {"Warning (18414)",
+        "Warning (16579): This option is not supported in Korvan Zenal Edition (ZE) software"},
        {},
        {lut, "39020", "Error"}},
       // One action per call: back-annotation runs and the memory update it leaves out is named.
@@ -134,7 +135,8 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        true,
        {"--back_annotate=lc", "--rcf", "out.rcf"},
        0,
-       {"Generated Routing Constraints File out.rcf", ok + "routing", "Warning (39077)", "--back_annotate=lc"},
+       {"Generated Routing Constraints File out.rcf", ok + "routing", "Warning (39077)",
+        "--back_annotate=lc"},
        // --rcf adds its project assignment, stored with the back-annotated ones.
        {pin, "set_global_assignment -name PROJECT_SETTING_1026 NORMAL"},
        {ok + "lc"},

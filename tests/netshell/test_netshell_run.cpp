@@ -143,7 +143,10 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"mismatch/tiny", "--update_mif"}, 1, {"Error (39018)", "PG80-P400-I2", "PG10-P128-C1"}, {"39003"}},
       {{"autodev/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39010"}},
       // A family assignment that is not the compiled design's stops the run before the update.
-      {{"otherfamily/tiny", "--update_mif"}, 1, {"Error (39009)", "device family Dravon"}, {"39022", "Internal"}},
+      {{"otherfamily/tiny", "--update_mif"},
+       1,
+       {"Error (39009)", "device family Dravon"},
+       {"39022", "Internal"}},
       {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},

@@ -163,7 +163,8 @@ class PassesOnLoadedDesign : public testing::Test {
       return 0;
     }
     std::string again;
-    EXPECT_TRUE(platform::khd_snapshot_text(revision, id, *state->get_chip_entry(), *state->get_hdb(), &again, &error))
+    EXPECT_TRUE(platform::khd_snapshot_text(revision, id, *state->get_chip_entry(), *state->get_hdb(), &again,
+                                            &error))
         << error;
     EXPECT_TRUE(saved == again) << "a snapshot read back is written differently";
     std::vector<CDB_ATOM_NODE*> before, after;
@@ -179,7 +180,8 @@ class PassesOnLoadedDesign : public testing::Test {
         if (name == nullptr) continue;
         ++named;
         const CDB_ATOM_OTERM* read = after[i]->oterm_slot(slot);
-        const std::string text = read->get_name_index() != CDB_ATOM_OTERM::kNoName ? read->get_name().str() : "-";
+        const std::string text =
+            read->get_name_index() != CDB_ATOM_OTERM::kNoName ? read->get_name().str() : "-";
         EXPECT_EQ(text, name->get_short_hpath()) << name_of(before[i]) << " output " << slot;
         EXPECT_NE(state->get_hdb()->find_name(text), nullptr) << text;
       }
@@ -335,8 +337,12 @@ void PassesOnLoadedDesign::virtual_io_round_trip() {
   EXPECT_EQ(platform::cdb_netlist_to_json(*m_netlist), after_create);
 }
 
-TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) { virtual_io_round_trip(); }
-TEST_F(PassesOnGeneratedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) { virtual_io_round_trip(); }
+TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
+  virtual_io_round_trip();
+}
+TEST_F(PassesOnGeneratedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
+  virtual_io_round_trip();
+}
 
 // One output pad that lost its buffer, met after pins the pass would accept: the pass reports it by
 // name and leaves the netlist byte for byte as it was.

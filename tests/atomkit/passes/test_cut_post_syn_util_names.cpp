@@ -34,7 +34,7 @@ struct NAME_CASE {
   const char* what;
   std::vector<ATOM_SPEC> atoms;
   // Afterwards: per atom, "name:out0,out1,..." in the atoms' order; an output with a text has it
-// quoted after its name.
+  // quoted after its name.
   std::vector<std::string> expected;
   int changed;
 };
@@ -117,8 +117,14 @@ const NAME_CASE k_name_cases[] = {
      {{"q", {}}, {"q", {}}, {"q", {}}},
      {"q:", "qd:", "qd_1:"},
      2},
-    {"the first output may carry its atom's name, a second one may not", {{"m", {"m", "m"}}}, {"m:m,md'md'"}, 1},
-    {"an output carrying a later atom's name is renamed", {{"a", {"z"}}, {"z", {"z"}}}, {"a:zd'zd'", "z:z"}, 1},
+    {"the first output may carry its atom's name, a second one may not",
+     {{"m", {"m", "m"}}},
+     {"m:m,md'md'"},
+     1},
+    {"an output carrying a later atom's name is renamed",
+     {{"a", {"z"}}, {"z", {"z"}}},
+     {"a:zd'zd'", "z:z"},
+     1},
     {"an output repeating an earlier output's own new name", {{"a", {"x", "x"}}}, {"a:x,xd'xd'"}, 1},
     {"unnamed atoms and outputs are left alone",
      {{"", {""}}, {"", {""}}, {"n", {""}}},

@@ -65,7 +65,8 @@ std::vector<std::string> unsaved_term_names(CDB_ATOM_NETLIST& netlist) {
     for (const CDB_ATOM_OTERM* term : oterms(atom)) {
       const HDB_INSTANCE_NAME* name = term->get_instance_name();
       if (name == nullptr) continue;
-      const std::string text = term->get_name_index() != CDB_ATOM_OTERM::kNoName ? term->get_name().str() : "-";
+      const std::string text =
+          term->get_name_index() != CDB_ATOM_OTERM::kNoName ? term->get_name().str() : "-";
       if (text != name->get_short_hpath()) lost.push_back(name->get_short_hpath() + " as '" + text + "'");
     }
   }
@@ -363,10 +364,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"group", {{"grp", "on"}}, {"a"}, {"15717", "-15718"}},
       {"wildcard", {{"p*", "on"}}, {"pa", "pb"}, {"15717", "-15718", "-15718"}},
       {"unmatched", {{"ghost_b", "on"}}, {}, {"15751"}},
-      {"unmatched in name order",
-       {{"ghost_b", "on"}, {"ghost_a", "on"}},
-       {},
-       {"15752", "-15751", "-15751"}},
+      {"unmatched in name order", {{"ghost_b", "on"}, {"ghost_a", "on"}}, {}, {"15752", "-15751", "-15751"}},
       {"bidirectional", {{"bi", "on"}}, {}, {"15721"}},
       {"registered input", {{"r", "on"}}, {}, {"15727"}},
       {"differential input tied on its inverted side", {{"dn", "on"}}, {}, {"15745"}},

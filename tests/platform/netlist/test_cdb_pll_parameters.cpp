@@ -257,7 +257,8 @@ TEST(CdbPllParameters, FloatsAreWrittenInTheShortestFormThatReadsBackToTheSameFl
     if (!p.real_external.set_phase_margin(value)) continue;  // infinities and NaNs
     CDB_ATOM_PLL_PARAMETERS back;
     std::string error;
-    ASSERT_TRUE(cdb_pll_parameters_from_text(cdb_pll_parameters_to_text(p), &back, &error)) << b << ": " << error;
+    ASSERT_TRUE(cdb_pll_parameters_from_text(cdb_pll_parameters_to_text(p), &back, &error))
+        << b << ": " << error;
     ASSERT_EQ(bits_of(back.real_external.get_phase_margin()), b) << cdb_pll_parameters_to_text(p);
   }
 
@@ -282,11 +283,11 @@ TEST(CdbPllParameters, FloatsAreWrittenInTheShortestFormThatReadsBackToTheSameFl
       {"61.2500000", 61.25f, ""},
       {"10.0000114", 10.000011f, ""},
       {"5", 5.0f, ""},
-      {"3.40282347e+38", LIMITS::max(), ""},           // the largest float as the nine digits gave it
-      {"3.4028235677973362e38", LIMITS::max(), ""},    // just below the least that rounds to infinity
+      {"3.40282347e+38", LIMITS::max(), ""},                   // the largest float as the nine digits gave it
+      {"3.4028235677973362e38", LIMITS::max(), ""},            // just below the least that rounds to infinity
       {"3.4028235677973366e38", 0, "must be a finite float"},  // that least magnitude
       {"-3.4028235677973366e38", 0, "must be a finite float"},
-      {"7.1e-46", LIMITS::denorm_min(), ""},  // just over half the least float
+      {"7.1e-46", LIMITS::denorm_min(), ""},    // just over half the least float
       {"7e-46", 0, "holds its default value"},  // just under: rounds to zero
       {"-0", 0, "holds its default value"},
       {"NaN", 0, "not a JSON text"},
