@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "atomkit/io/cut_atom_io_internal.h"
 #include "atomkit/passes/cut_post_syn_util_internal.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
@@ -400,6 +401,7 @@ CDB_ATOM_OTERM* cut_make_wire_lcell(const DEV_FAMILY_ENUM& family, MEM_SEGMENT* 
   CDB_ATOM_OTERM* out = atom->set_output_term_by_type(out_port, 0);
   KORVAN_ASSERT_MODULE_TEXT(out != nullptr, "CUT", "atom->implements(comb_port)");
   atom->set_instance_name(name);
-  out->set_instance_name(name);
+  // The term's text is what a saved netlist keeps of its name.
+  if (name != nullptr) platform::cut_io::name_term(out, name);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_debug.h"
 #include "cut_post_syn_util.h"
 #include "platform/base/cfg_switches.h"
@@ -92,20 +93,6 @@ HDB_INSTANCE_NAME* find_below(HDB_INSTANCE_NAME* base, std::string_view text) {
   return at;
 }
 
-// The path of `name` below `base`, as a term's text holds it.
-std::string path_below(const HDB_INSTANCE_NAME* base, const HDB_INSTANCE_NAME* name) {
-  std::vector<const std::string*> leaves;
-  for (const HDB_INSTANCE_NAME* at = name; at != nullptr && at != base; at = at->get_parent()) {
-    leaves.push_back(&at->get_name());
-  }
-  std::string path;
-  for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
-    if (!path.empty()) path += '|';
-    path += **it;
-  }
-  return path;
-}
-
 class NAME_SANITY_CHECK {
  public:
   NAME_SANITY_CHECK(CDB_ATOM_NETLIST* netlist, bool paranoid) : m_netlist(netlist), m_paranoid(paranoid) {}
@@ -155,11 +142,9 @@ class NAME_SANITY_CHECK {
               netlist->get_namespace()->make_path(term.base, term.text.substr(term.text.find('\0') + 1));
           if (old_name == nullptr) continue;
         }
-        HDB_INSTANCE_NAME* new_name = rename(old_name, atom);
-        oterm->set_instance_name(new_name);
-        // The term's text follows, so that a saved netlist keeps the new name.
-        if (oterm->get_name_index() != CDB_ATOM_OTERM::kNoName)
-          oterm->set_name(path_below(term.base, new_name));
+        // The term's text follows, so that a saved netlist keeps the new name (also for a term that
+        // held a name object and no text).
+        platform::cut_io::name_term(oterm, rename(old_name, atom));
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "atomkit/io/cut_atom_io_internal.h"
 #include "atomkit/passes/cut_pin_direction.h"
 #include "atomkit/passes/cut_virtual_io_internal.h"
 #include "cut_atom_legality.h"
@@ -371,7 +372,14 @@ struct VIO_PASS {
     debug("Hierarchy for the new created lcell: %s ", full_path(name).c_str());
     CDB_ATOM_OTERM* out = cell->set_output_term_by_type(out_port, 0);
     CUT_VIO_CHECK_TEXT(out != nullptr, "lcell->implements(out_port)");
-    out->set_instance_name(name);
+    // The term's text is what a saved netlist keeps of its name.
+    if (name != nullptr) {
+      platform::cut_io::name_term(out, name);
+    } else if (cell->get_name_index() != CDB_ATOM_OTERM::kNoName) {
+      std::string text;
+      cell->append_name_to(text);
+      out->set_name(text);
+    }
     if (name != nullptr) {
       name->get_flag().set_flag(k_cell_name_flags, true);
       CUT_VIO_CHECK_TEXT(is_input.count(pin) != 0, "Pin is neither input nor output");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "atomkit/io/cut_atom_io_internal.h"
 #include "atomkit/passes/cut_virtual_io_internal.h"
 #include "cut_lcell_util.h"
 #include "cut_msgr.h"
@@ -108,7 +109,7 @@ CDB_ATOM_OTERM* setup_unattached_cell(CDB_ATOM_NODE* cell, HDB_INSTANCE_NAME* na
   const DB_OUTPUT_PORT_TYPE out_port = cell->is_lcell_comb() ? DB_COMB_OUT : DB_REG_OUT;
   CDB_ATOM_OTERM* out = cell->set_output_term_by_type(out_port, 0);
   CUT_VIO_CHECK_TEXT(out != nullptr, "lcell->implements(out_port)");
-  out->set_instance_name(name);
+  platform::cut_io::name_term(out, name);
   return out;
 }
 
@@ -448,6 +449,18 @@ void move_data_to_real_io(CUT_VIRTUAL_IO_UTIL_IMPL&, CDB_ATOM_ITERM* real_input,
   CUT_VIO_CHECK_TEXT(real_input->is_connected(true), "cdb_is_connected(iterm)");
 }
 
+// Names a term of a real IO: `name` when given, else the text of its atom. The term's text is what a
+// saved netlist keeps of its name.
+void name_term_as(CDB_ATOM_OTERM* term, HDB_INSTANCE_NAME* name, const CDB_ATOM_NODE* atom) {
+  if (name != nullptr) {
+    platform::cut_io::name_term(term, name);
+    return;
+  }
+  std::string text;
+  atom->append_name_to(text);
+  term->set_name(text);
+}
+
 // Gives the buffer and its pad the cell's names and location.
 void transfer_name(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* real) {
   CUT_VIO_CHECK_TEXT(cell != nullptr, "le_atom");
@@ -475,9 +488,10 @@ void transfer_name(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* real) {
   pad->set_hierarchy(nullptr);
   if (pad->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO)) pad->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
   if (real->is_io_obuf()) {
-    if (CDB_ATOM_OTERM* out = real->get_output_term_by_type(DB_BUFFER_OUT, 0)) out->set_instance_name(buffer_name);
+    if (CDB_ATOM_OTERM* out = real->get_output_term_by_type(DB_BUFFER_OUT, 0))
+      name_term_as(out, buffer_name, real);
   }
-  if (CDB_ATOM_OTERM* pad_out = pad->get_output_term_by_type(DB_PAD_OUT, 0)) pad_out->set_instance_name(name);
+  if (CDB_ATOM_OTERM* pad_out = pad->get_output_term_by_type(DB_PAD_OUT, 0)) name_term_as(pad_out, name, pad);
   debug("Removing virtual I/O %s and adding I/O %s", path_of(cell).c_str(), path_of(cell).c_str());
   if (cell->is_placed()) {
     real->set_location(cell->get_location_element(), cell->get_location_index());
@@ -570,7 +584,8 @@ bool CUT_VIRTUAL_IO_UTIL::remove_virtual_ios(CDB_ATOM_NETLIST* netlist) {
         base = HDB_INSTANCE_NAME::create_synthesized_name(base, "comb", false, true, nullptr);
       }
       if (base != nullptr) {
-        real_out->set_instance_name(HDB_INSTANCE_NAME::create_synthesized_name(base, "input", true, false, nullptr));
+        platform::cut_io::name_term(
+            real_out, HDB_INSTANCE_NAME::create_synthesized_name(base, "input", true, false, nullptr));
       }
       // Every fan-out moves, whatever the cell's fan-in.
       home->adopt_fanouts(real_out, le_out);

@@ -1,9 +1,10 @@
 // The PLL parameter records: enum names, accessors and the text form kept in snapshots.
 #include "platform/netlist/cdb_pll_parameters.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -115,7 +116,7 @@ const EXTERNAL_INT_ITEM k_external_ints[] = {
 struct EXTERNAL_FLOAT_ITEM {
   const char* name;
   float (EXTERNAL::*get)() const;
-  void (EXTERNAL::*set)(float);
+  bool (EXTERNAL::*set)(float);
 };
 const EXTERNAL_FLOAT_ITEM k_external_floats[] = {
 #define CDB_PLL_EXTERNAL_FLOAT(name) {#name, &EXTERNAL::get_##name, &EXTERNAL::set_##name},
@@ -219,11 +220,17 @@ const CDB_ATOM_PLL_PARAMETERS& cdb_default_pll_parameters() {
 
 namespace {
 
+// The shortest decimal that reads back to the same float ("0.1", "61.25", "1e-45", "3.4028235e+38");
+// a JSON number, as the setters keep the values finite.
 std::string float_text(float value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-  return buffer;
+  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end.ptr);
 }
+
+// The least magnitude a double rounds from to an infinite float: halfway between the largest float
+// and 2^128. Anything below it, the largest float's own text included, reads as a float.
+constexpr double k_float_overflow = 0x1.ffffffp127;
 
 void append_internal(std::string& t, const char* key, const INTERNAL& ip) {
   static const INTERNAL k_default;
@@ -343,8 +350,20 @@ int external_rank(std::string_view key) {
   return key == "outputs" ? rank : -1;
 }
 
+bool is_float_item(std::string_view key) {
+  for (const EXTERNAL_FLOAT_ITEM& item : k_external_floats) {
+    if (key == item.name) return true;
+  }
+  return false;
+}
+
+// The number text of each float item, by "<record>/<item>": the float is read from its text, as a
+// double on the way would round a second time (and the JSON reader's doubles may be a unit off).
+using FLOAT_TEXTS = std::map<std::string, std::string>;
+
 // Events of the record text that watch the order of every object's keys: the parsed tree keeps
-// only the last of a key given twice, so the order is checked as the text is read.
+// only the last of a key given twice, so the order is checked as the text is read. They also keep
+// the number texts of the float items.
 class KEY_ORDER {
  public:
   static constexpr std::size_t max_object_size = std::size_t(-1);
@@ -353,6 +372,7 @@ class KEY_ORDER {
   static constexpr std::size_t max_string_size = std::size_t(-1);
 
   const std::string& error() const { return m_error; }
+  FLOAT_TEXTS& float_texts() { return m_float_texts; }
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
@@ -396,10 +416,13 @@ class KEY_ORDER {
   }
   bool on_string_part(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
   bool on_string(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
-  bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
-  bool on_int64(std::int64_t, boost::json::string_view, boost::json::error_code&) { return true; }
-  bool on_uint64(std::uint64_t, boost::json::string_view, boost::json::error_code&) { return true; }
-  bool on_double(double, boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_number_part(boost::json::string_view s, boost::json::error_code&) {
+    m_number.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t, boost::json::string_view s, boost::json::error_code&) { return number(s); }
+  bool on_uint64(std::uint64_t, boost::json::string_view s, boost::json::error_code&) { return number(s); }
+  bool on_double(double, boost::json::string_view s, boost::json::error_code&) { return number(s); }
   bool on_bool(bool, boost::json::error_code&) { return true; }
   bool on_null(boost::json::error_code&) { return true; }
   bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
@@ -416,15 +439,27 @@ class KEY_ORDER {
     m_frames.pop_back();
     return true;
   }
+  // The end of a number: kept when it is the value of a float item of an external record.
+  bool number(boost::json::string_view s) {
+    m_number.append(s.data(), s.size());
+    if (m_frames.size() == 2 && m_frames.back().rank == &external_rank &&
+        is_float_item(m_frames.back().last)) {
+      m_float_texts[m_frames.back().name + "/" + m_frames.back().last] = m_number;
+    }
+    m_number.clear();
+    return true;
+  }
 
   std::vector<FRAME> m_frames;
   std::string m_key;
+  std::string m_number;
   std::string m_error;
+  FLOAT_TEXTS m_float_texts;
 };
 
 // Whether the text's keys come in the writer's order, each once; false with the first that does
-// not in *error.
-bool keys_in_order(std::string_view text, std::string* error) {
+// not in *error. *floats gets the number texts of the float items.
+bool keys_in_order(std::string_view text, std::string* error, FLOAT_TEXTS* floats) {
   boost::json::parse_options options;
   options.max_depth = 8;
   boost::json::basic_parser<KEY_ORDER> parser(options);
@@ -434,11 +469,13 @@ bool keys_in_order(std::string_view text, std::string* error) {
     if (error != nullptr) *error = parser.handler().error();
     return false;
   }
+  *floats = std::move(parser.handler().float_texts());
   return true;
 }
 
 struct TEXT_READER {
   std::string* error;
+  const FLOAT_TEXTS* floats;
 
   bool fail(const std::string& what) const {
     if (error != nullptr) *error = what;
@@ -545,6 +582,24 @@ struct TEXT_READER {
     return true;
   }
 
+  // The float a number reads as, rounded once from its text: a magnitude that rounds to infinity is
+  // refused, one too small for a float reads as 0.
+  bool float_item(const boost::json::value& v, const std::string& place, const std::string& what,
+                  float* out) const {
+    if (!v.is_number()) return fail(what + " must be a number");
+    const double d = v.to_number<double>();
+    if (std::fabs(d) >= k_float_overflow) return fail(what + " must be a finite float");
+    const auto text = floats->find(place);
+    if (text == floats->end()) return fail(what + " must be a number");
+    const char* end = text->second.data() + text->second.size();
+    const std::from_chars_result read = std::from_chars(text->second.data(), end, *out);
+    if (read.ec == std::errc::result_out_of_range && std::fabs(d) < 1)
+      *out = 0;
+    else if (read.ec != std::errc() || read.ptr != end)
+      return fail(what + " must be a finite float");
+    return true;
+  }
+
   bool external(const boost::json::value& v, const std::string& key, EXTERNAL* ep) const {
     static const EXTERNAL k_default;
     if (!record(v, key)) return false;
@@ -562,12 +617,10 @@ struct TEXT_READER {
       }
       for (const EXTERNAL_FLOAT_ITEM& item : k_external_floats) {
         if (name != item.name) continue;
-        const boost::json::value& value = member.value();
-        if (!value.is_number()) return fail(what + " must be a number");
-        const double d = value.to_number<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.4028234663852886e38) return fail(what + " must be a finite float");
-        if (static_cast<float>(d) == 0) return default_given(what);
-        (ep->*item.set)(static_cast<float>(d));
+        float f = 0;
+        if (!float_item(member.value(), key + "/" + name, what, &f)) return false;
+        if (f == 0) return default_given(what);
+        (ep->*item.set)(f);
         known = true;
       }
       for (const EXTERNAL_STRING_ITEM& item : k_external_strings) {
@@ -622,10 +675,11 @@ bool cdb_pll_parameters_from_text(std::string_view text, CDB_ATOM_PLL_PARAMETERS
   boost::json::parse_options options;
   options.max_depth = 8;
   const boost::json::value root = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec, {}, options);
-  TEXT_READER reader{error};
+  FLOAT_TEXTS floats;
+  TEXT_READER reader{error, &floats};
   if (ec) return reader.fail("not a JSON text (" + ec.message() + ")");
   if (!root.is_object()) return reader.fail("must be an object");
-  if (!keys_in_order(text, error)) return false;
+  if (!keys_in_order(text, error, &floats)) return false;
   CDB_ATOM_PLL_PARAMETERS p;
   // The type and the compensated clock: -1, the default of both, is left out.
   auto set = [&](const boost::json::value& v, const char* what, int hi, int* out) {

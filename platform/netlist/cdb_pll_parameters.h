@@ -21,8 +21,11 @@
 // Invariants
 //   - Counter indexes lie in 0 .. 24, output-clock slots in 0 .. 19; accessors given anything else
 //     read the default and write nothing (set_* return false).
+//   - Float items are finite, as their text can only hold a number: a float setter given infinity
+//     or NaN writes nothing and returns false.
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -183,9 +186,15 @@ class CDB_ATOM_PLL_EXTERNAL_PARAMETERS {
 #define CDB_PLL_EXTERNAL_INT(name, def)                 \
   int get_##name() const { return m_##name; }            \
   void set_##name(int value) { m_##name = value; }
-#define CDB_PLL_EXTERNAL_FLOAT(name)                    \
-  float get_##name() const { return m_##name; }          \
-  void set_##name(float value) { m_##name = value; }
+#define CDB_PLL_EXTERNAL_FLOAT(name)         \
+  float get_##name() const {                 \
+    return m_##name;                         \
+  }                                          \
+  bool set_##name(float value) {             \
+    if (!std::isfinite(value)) return false; \
+    m_##name = value;                        \
+    return true;                             \
+  }
 #define CDB_PLL_EXTERNAL_STRING(name)                          \
   const std::string& get_##name() const { return m_##name; }   \
   void set_##name(const std::string& value) { m_##name = value; }

@@ -57,13 +57,16 @@ class NetshellRun : public ::testing::Test {
   static void SetUpTestSuite() {
     s_temp = std::make_unique<platform::test::SCOPED_TEMP_DIR>("netshell_run");
     root_ = s_temp->dir();
-    for (const char* variant : {"good", "mismatch", "autodev", "nofamily", "baddevice", "nosnapshot",
-                                "unknownline", "damaged", "noinfo"}) {
+    for (const char* variant : {"good", "mismatch", "autodev", "otherfamily", "nofamily", "baddevice",
+                                "nosnapshot", "unknownline", "damaged", "noinfo"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
     replace_in_file(root_ / "mismatch/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE PG80-P400-I2");
     replace_in_file(root_ / "autodev/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE auto");
+    // Any device of another family than the compiled design's.
+    replace_in_file(root_ / "otherfamily/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE auto");
+    replace_in_file(root_ / "otherfamily/tiny/tiny.ksf", "DEVICE_FAMILY Pelgar", "DEVICE_FAMILY Dravon");
     replace_in_file(root_ / "nofamily/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
                     "");
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
@@ -139,6 +142,11 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       // Device checks of the design opening.
       {{"mismatch/tiny", "--update_mif"}, 1, {"Error (39018)", "PG80-P400-I2", "PG10-P128-C1"}, {"39003"}},
       {{"autodev/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39010"}},
+      // A family assignment that is not the compiled design's stops the run before the update.
+      {{"otherfamily/tiny", "--update_mif"},
+       1,
+       {"Error (39009)", "device family Dravon"},
+       {"39022", "Internal"}},
       {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},

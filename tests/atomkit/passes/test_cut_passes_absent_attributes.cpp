@@ -136,7 +136,7 @@ const ABSENT_CASE k_cases[] = {
      "",
      [](CDB_ATOM_NETLIST& netlist, const platform::MSG_CAPTURE&) {
        EXPECT_EQ(count(netlist, &CDB_ATOM_NODE::is_io_pad), 0u);
-       EXPECT_EQ(names_of(netlist), (std::vector<std::string>{"l > - 'l'", "a > a", "z > z"}));
+       EXPECT_EQ(names_of(netlist), (std::vector<std::string>{"l > - 'l'", "a > a 'a'", "z > z 'z'"}));
        const CDB_ATOM_NODE* in = netlist.find_atom_by_path("a");
        const CDB_ATOM_NODE* out = netlist.find_atom_by_path("z");
        ASSERT_TRUE(in != nullptr && out != nullptr);

@@ -2,10 +2,12 @@
 // require (pads without a direction mark or reserved-pin kind, output buffers without an open-drain
 // setting): the results report, virtual IO creation, removal and restoration, unused pins, the name
 // check and the invert fix-up, each checked against counts this test makes by walking the netlist.
-// The bundled example always; a project of tools/gen_example_project too when KORVAN_TEST_PROJECT
-// names its directory (the revision is the directory's name).
+// The bundled example always, and a small generated project for the virtual IO round trip; any project
+// of tools/gen_example_project too when KORVAN_TEST_PROJECT names its directory (the revision is the
+// directory's name).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,6 +24,7 @@
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_snapshot_file.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -106,7 +109,9 @@ class PassesOnLoadedDesign : public testing::Test {
     platform::cfg_clear_overrides();
     std::string error;
     const char* project = std::getenv("KORVAN_TEST_PROJECT");
-    if (project != nullptr && *project != '\0') {
+    if (!m_generator_args.empty()) {
+      m_facade = platform::test::open_generated_project(m_temp.dir(), m_generator_args, &error);
+    } else if (project != nullptr && *project != '\0') {
       const fs::path source(project);
       m_facade = platform::test::open_project_copy(source, source.filename().string(), m_temp.dir(), &error);
     } else {
@@ -142,7 +147,51 @@ class PassesOnLoadedDesign : public testing::Test {
     return all;
   }
   std::vector<std::string> errors() const { return m_capture.texts(MSG_TYPE_ERROR); }
+  void virtual_io_round_trip();
 
+  // Saves the design as a snapshot, reads it back and saves it again: the two payloads are equal,
+  // and every output term that holds a name object holds, read back, that name's path as its text,
+  // which names it in the loaded names. Returns how many terms held a name object.
+  int expect_snapshot_keeps_term_names() {
+    CDB_CHIP_DB_ENTRY* chip = kcu_get_chip_entry(m_facade.get());
+    std::string saved, error;
+    EXPECT_TRUE(platform::khd_snapshot_text("sampler", 2, *chip, *m_ns, &saved, &error)) << error;
+    std::unique_ptr<KHD_DESIGN_STATE> state;
+    std::string revision;
+    uint64_t id = 0;
+    if (!platform::khd_parse_snapshot_text(saved, "sampler.2.kdb", &state, &revision, &id, &error)) {
+      ADD_FAILURE() << error;
+      return 0;
+    }
+    std::string again;
+    EXPECT_TRUE(platform::khd_snapshot_text(revision, id, *state->get_chip_entry(), *state->get_hdb(), &again,
+                                            &error))
+        << error;
+    EXPECT_TRUE(saved == again) << "a snapshot read back is written differently";
+    std::vector<CDB_ATOM_NODE*> before, after;
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) before.push_back(atom);
+    for (CDB_ATOM_NODE* atom : state->get_chip_entry()->get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
+      after.push_back(atom);
+    }
+    EXPECT_EQ(before.size(), after.size());
+    int named = 0;
+    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+      for (unsigned slot = 0; slot < before[i]->oterm_slot_count(); ++slot) {
+        const HDB_INSTANCE_NAME* name = before[i]->oterm_slot(slot)->get_instance_name();
+        if (name == nullptr) continue;
+        ++named;
+        const CDB_ATOM_OTERM* read = after[i]->oterm_slot(slot);
+        const std::string text =
+            read->get_name_index() != CDB_ATOM_OTERM::kNoName ? read->get_name().str() : "-";
+        EXPECT_EQ(text, name->get_short_hpath()) << name_of(before[i]) << " output " << slot;
+        EXPECT_NE(state->get_hdb()->find_name(text), nullptr) << text;
+      }
+    }
+    return named;
+  }
+
+  // The options of the example's generator for a generated project; empty for the example.
+  std::string m_generator_args;
   platform::SCOPED_CURRENT_DEVICE m_no_device;
   platform::test::SCOPED_TEMP_DIR m_temp{"korvan_passes_loaded"};
   std::unique_ptr<CMP_FACADE> m_facade;
@@ -153,6 +202,15 @@ class PassesOnLoadedDesign : public testing::Test {
   std::unique_ptr<platform::CGA_SCOPED_FAMILY> m_cga;
   platform::SCOPED_INTERNAL_ERROR_THROW m_throws;
   platform::MSG_CAPTURE m_capture;
+};
+
+// A project of the example's generator, with several stages and RAMs.
+class PassesOnGeneratedDesign : public PassesOnLoadedDesign {
+ protected:
+  void SetUp() override {
+    m_generator_args = "--stages 20 --rams 6";
+    PassesOnLoadedDesign::SetUp();
+  }
 };
 
 TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
@@ -216,8 +274,9 @@ TEST_F(PassesOnLoadedDesign, ResultsReportCountsWhatTheDesignHolds) {
 
 // Every pin made virtual, the cells replaced by real IOs and put back: each cell stands where its
 // pin stood, every output pin drives after removal exactly the signal it drove before creation, and
-// restoration gives back the netlist that creation left.
-TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
+// restoration gives back the netlist that creation left. Snapshots saved with the cells in and with
+// the real IOs back keep every output term's name.
+void PassesOnLoadedDesign::virtual_io_round_trip() {
   const PINS before = pins_of(*m_netlist);
   const int pin_count = static_cast<int>(before.inputs.size() + before.outputs.size());
   // What each input buffer drove.
@@ -258,6 +317,11 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
     }
   }
   EXPECT_EQ(static_cast<int>(cells.size()), pin_count);
+  // Each cell's output holds the cell's name, and a snapshot saved now keeps it.
+  const int named_after_create = expect_snapshot_keeps_term_names();
+  EXPECT_GE(named_after_create, pin_count);
+  RecordProperty("virtual_cells", pin_count);
+  RecordProperty("named_terms_after_create", named_after_create);
   const std::string after_create = platform::cdb_netlist_to_json(*m_netlist);
 
   ASSERT_TRUE(vio.remove_virtual_ios(m_netlist));
@@ -271,6 +335,10 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
   }
   EXPECT_EQ(real.inputs.size(), before.inputs.size());
   EXPECT_EQ(real.driven, before.driven);
+  // The real IOs' outputs are named, and a snapshot keeps their names.
+  const int named_after_removal = expect_snapshot_keeps_term_names();
+  EXPECT_GE(named_after_removal, pin_count);
+  RecordProperty("named_terms_after_removal", named_after_removal);
   int inverted = 0;
   for (const auto& [name, signal] : before.driven) inverted += signal.inverted ? 1 : 0;
   RecordProperty("inverted_outputs", inverted);
@@ -278,6 +346,13 @@ TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
   vio.add_back_virtual_ios(m_netlist);
   ASSERT_TRUE(m_netlist->verify(&problem)) << problem;
   EXPECT_EQ(platform::cdb_netlist_to_json(*m_netlist), after_create);
+}
+
+TEST_F(PassesOnLoadedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
+  virtual_io_round_trip();
+}
+TEST_F(PassesOnGeneratedDesign, VirtualIoRoundTripKeepsEveryPinsSignal) {
+  virtual_io_round_trip();
 }
 
 // One output pad that lost its buffer, met after pins the pass would accept: the pass reports it by
@@ -338,6 +413,8 @@ TEST_F(PassesOnLoadedDesign, InvertFixUpDrivesTheVccDataInputsFromOneCell) {
     EXPECT_EQ(iterm->get_source(), cell_out);
   }
   if (cell_out != nullptr) {
+    EXPECT_NE(cell_out->get_instance_name(), nullptr);
+    EXPECT_GE(expect_snapshot_keeps_term_names(), 1);
     EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell_out->get_my_node()), ~std::uint64_t{0});
     EXPECT_NE(name_of(cell_out->get_my_node()).find("|~KORVAN_CREATED_VCCI"), std::string::npos)
         << name_of(cell_out->get_my_node());

@@ -510,6 +510,18 @@ TEST(ProgrammableInvertFixup, InternalErrors) {
             "Unsupported family");
 }
 
+// Only Durrow and Durrow II have a companion family: any other keeps its own cells with the flag.
+TEST(ProgrammableInvertFixup, CompanionFlagKeepsTheCellsOfOtherFamilies) {
+  SWITCH_GUARD guard;
+  FIXUP_DESIGN d(k_dravon);
+  CDB_ATOM_NODE* r = d.ff("r");
+  d.inverted_wire(d.ff("s"), r, DB_DATA_IN);
+  cut_fix_programmable_inverts(d.facade.get(), &d.b.netlist(), true, nullptr);
+  const CDB_ATOM_OTERM* source = r->get_input_term_by_type(DB_DATA_IN)->get_source();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->get_my_node()->get_atom_type(), CDB_ATOM_DRAVON_LCELL_COMB_ENUM);
+}
+
 TEST(WireCell, MakesAWireAnInverterAndBothConstants) {
   struct ROW {
     bool source;
@@ -536,6 +548,8 @@ TEST(WireCell, MakesAWireAnInverterAndBothConstants) {
     EXPECT_EQ(out->get_port_type(), DB_COMB_OUT);
     EXPECT_EQ(cell->get_instance_name(), name);
     EXPECT_EQ(out->get_instance_name(), name);
+    // The term's text, which a saved netlist keeps.
+    EXPECT_EQ(out->get_name().str(), "cell");
     EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell), row.mask);
     const CDB_ATOM_ITERM* data = cell->get_input_term_by_type(DB_DATA_A, 0);
     EXPECT_EQ(data != nullptr && data->get_source() == source, row.source);

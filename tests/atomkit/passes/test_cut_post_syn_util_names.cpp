@@ -33,7 +33,8 @@ struct ATOM_SPEC {
 struct NAME_CASE {
   const char* what;
   std::vector<ATOM_SPEC> atoms;
-  // Afterwards: per atom, "name:out0,out1,..." in the atoms' order.
+  // Afterwards: per atom, "name:out0,out1,..." in the atoms' order; an output with a text has it
+  // quoted after its name.
   std::vector<std::string> expected;
   int changed;
 };
@@ -85,6 +86,8 @@ struct NAMES_DESIGN : passes_test::NAMED_NETLIST {
       bool first = true;
       for (const CDB_ATOM_OTERM* term : oterms(atom)) {
         line += (first ? "" : ",") + path_of(term->get_instance_name());
+        // A renamed term's text, which a saved netlist keeps.
+        if (term->get_name_index() != CDB_ATOM_OTERM::kNoName) line += "'" + term->get_name().str() + "'";
         first = false;
       }
       out.push_back(line);
@@ -114,9 +117,15 @@ const NAME_CASE k_name_cases[] = {
      {{"q", {}}, {"q", {}}, {"q", {}}},
      {"q:", "qd:", "qd_1:"},
      2},
-    {"the first output may carry its atom's name, a second one may not", {{"m", {"m", "m"}}}, {"m:m,md"}, 1},
-    {"an output carrying a later atom's name is renamed", {{"a", {"z"}}, {"z", {"z"}}}, {"a:zd", "z:z"}, 1},
-    {"an output repeating an earlier output's own new name", {{"a", {"x", "x"}}}, {"a:x,xd"}, 1},
+    {"the first output may carry its atom's name, a second one may not",
+     {{"m", {"m", "m"}}},
+     {"m:m,md'md'"},
+     1},
+    {"an output carrying a later atom's name is renamed",
+     {{"a", {"z"}}, {"z", {"z"}}},
+     {"a:zd'zd'", "z:z"},
+     1},
+    {"an output repeating an earlier output's own new name", {{"a", {"x", "x"}}}, {"a:x,xd'xd'"}, 1},
     {"unnamed atoms and outputs are left alone",
      {{"", {""}}, {"", {""}}, {"n", {""}}},
      {"-:-", "-:-", "n:-"},
@@ -127,13 +136,13 @@ const NAME_CASE k_name_cases[] = {
      0},
     {"an input pin's output with fan-out is looked at",
      {{"p", {"w"}, true, true}, {"w", {"w"}}},
-     {"p:wd", "w:w"},
+     {"p:wd'wd'", "w:w"},
      1},
     {"a non-input atom's output without fan-out is looked at",
      {{"a", {"w"}, false}, {"w", {"w"}}},
-     {"a:wd", "w:w"},
+     {"a:wd'wd'", "w:w"},
      1},
-    {"atom names are claimed before any output", {{"a", {"b"}}, {"b", {"a"}}}, {"a:bd", "b:ad"}, 2},
+    {"atom names are claimed before any output", {{"a", {"b"}}, {"b", {"a"}}}, {"a:bd'bd'", "b:ad'ad'"}, 2},
 };
 
 TEST(NameSanityCheck, FixturesWithSharedNamesGetTheExactNames) {
@@ -170,7 +179,7 @@ TEST(NameSanityCheck, OnlyOutputsWithFanoutWhenTheSwitchIsOn) {
     platform::cfg_set_override("scl_dont_sanity_check_all_names", "on");
     d.build({{"a", {"w"}, false}, {"w", {"w"}}, {"b", {"w"}, true}});
     cut_sanity_check_atom_names(&d.b.netlist());
-    const bool ok = d.names() == std::vector<std::string>{"a:w", "w:w", "b:wd"};
+    const bool ok = d.names() == std::vector<std::string>{"a:w", "w:w", "b:wd'wd'"};
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");

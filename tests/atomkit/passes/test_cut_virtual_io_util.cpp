@@ -57,6 +57,22 @@ std::vector<std::string> signature(CDB_ATOM_NETLIST& netlist) {
   return lines;
 }
 
+// The output terms whose name a saved netlist would lose: a name object without the same path as
+// the term's text, which is what the netlist file keeps.
+std::vector<std::string> unsaved_term_names(CDB_ATOM_NETLIST& netlist) {
+  std::vector<std::string> lost;
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    for (const CDB_ATOM_OTERM* term : oterms(atom)) {
+      const HDB_INSTANCE_NAME* name = term->get_instance_name();
+      if (name == nullptr) continue;
+      const std::string text =
+          term->get_name_index() != CDB_ATOM_OTERM::kNoName ? term->get_name().str() : "-";
+      if (text != name->get_short_hpath()) lost.push_back(name->get_short_hpath() + " as '" + text + "'");
+    }
+  }
+  return lost;
+}
+
 bool consistent(CDB_ATOM_NETLIST& netlist) {
   std::string problem;
   const bool ok = netlist.verify(&problem);
@@ -144,6 +160,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   EXPECT_EQ(ids[0], "15717");
   EXPECT_EQ(ids[1], "-15718");
   EXPECT_EQ(ids[2], "-15719");
+  EXPECT_EQ(unsaved_term_names(b.netlist()), std::vector<std::string>{});
   const std::vector<std::string> after_create = signature(b.netlist());
 
   ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
@@ -161,6 +178,7 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   // The pin drove l2 as it is; the cell holds its complement (imask of data input 2), and the real
   // output drives l2 as the pin did, without inversion.
   EXPECT_FALSE(real_out->get_input_term_by_type(DB_OBUF_IN)->is_inverted());
+  EXPECT_EQ(unsaved_term_names(b.netlist()), std::vector<std::string>{});
 
   vio.add_back_virtual_ios(&b.netlist());
   ASSERT_TRUE(consistent(b.netlist()));
@@ -169,6 +187,25 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
   vio.add_back_virtual_ios(&b.netlist());
   EXPECT_EQ(signature(b.netlist()), after_create);
+}
+
+// A cell whose data reaches it on an input its mask does not read is taken as reading it on the
+// last input the mask reads: the real output drives what the pin drove, without inversion.
+TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
+  build();
+  assign("out1");
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
+  CDB_ATOM_NODE* cell = find("out1");
+  CDB_ATOM_ITERM* on_c = cell->get_input_term_by_type(DB_DATA_C);
+  ASSERT_NE(on_c, nullptr);
+  CDB_ATOM_OTERM* data = on_c->get_source();
+  b.netlist().disconnect(on_c);
+  b.wire(data, cell->set_input_term_by_type(DB_DATA_A));
+  ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
+  const CDB_ATOM_ITERM* real_in = vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN);
+  EXPECT_EQ(real_in->get_source(), data);
+  EXPECT_FALSE(real_in->is_inverted());
 }
 
 TEST_F(VIO_ROUND_TRIP, RemovalMovesClockFeederAndOtherConnectionsAndRestoresThem) {
@@ -284,16 +321,17 @@ struct ASSIGNMENT_ROW {
 };
 
 struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
-  // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), oe (output
-  // with an enable, a differential output and termination control), od (open-drain output); l (a LUT);
-  // group grp = {a}.
+  // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), dn (a
+  // differential input whose inverted side is tied), oe (output with an enable, a differential
+  // output and termination control), od (open-drain output); l (a LUT); group grp = {a}.
   void build() {
-    for (const char* name : {"a", "pa", "pb", "r"}) {
+    for (const char* name : {"a", "pa", "pb", "r", "dn"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
       CDB_ATOM_NODE* use = b.lut(std::string("use_") + name, 1);
       b.wire(buf, oport(114), use, DB_DATA_A);
     }
     find("r_buf")->get_output_term_by_type(oport(114))->set_registered(true);
+    b.vcc(find("dn_buf"), DB_NDATA);
     CDB_ATOM_NODE* drv = b.lut("l", 1);
     b.wire(drv, DB_COMB_OUT, output_pin("o"), iport(9));
     CDB_ATOM_NODE* oe = output_pin("oe");
@@ -326,12 +364,10 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"group", {{"grp", "on"}}, {"a"}, {"15717", "-15718"}},
       {"wildcard", {{"p*", "on"}}, {"pa", "pb"}, {"15717", "-15718", "-15718"}},
       {"unmatched", {{"ghost_b", "on"}}, {}, {"15751"}},
-      {"unmatched in name order",
-       {{"ghost_b", "on"}, {"ghost_a", "on"}},
-       {},
-       {"15752", "-15751", "-15751"}},
+      {"unmatched in name order", {{"ghost_b", "on"}, {"ghost_a", "on"}}, {}, {"15752", "-15751", "-15751"}},
       {"bidirectional", {{"bi", "on"}}, {}, {"15721"}},
       {"registered input", {{"r", "on"}}, {}, {"15727"}},
+      {"differential input tied on its inverted side", {{"dn", "on"}}, {}, {"15745"}},
       {"enable, differential and termination", {{"oe", "on"}}, {}, {"15752", "-15728", "-15745", "-15750"}},
       {"open drain", {{"od", "on"}}, {}, {"15728"}},
       {"buffer is no pin", {{"a_buf", "on"}}, {}, {}},
@@ -460,6 +496,7 @@ TEST_F(VIO_TEST, UnattachedCellsOfTheSupportedFamilies) {
     const CDB_ATOM_OTERM* cell_out = cell->get_output_term_by_type(DB_COMB_OUT, 0);
     ASSERT_NE(cell_out, nullptr);
     EXPECT_EQ(cell_out->get_instance_name(), cell->get_instance_name());
+    EXPECT_EQ(cell_out->get_name().str(), cell->get_instance_name()->get_short_hpath());
   }
   EXPECT_EQ(out->get_instance_name(), ns->find_name("vout"));
   // The supported families ignore the force-register switch.

@@ -2,6 +2,9 @@
 // older snapshots without records, and damaged record texts refused at their place.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -198,6 +201,110 @@ TEST(CdbPllParameters, TextRoundTripAndRefusedTexts) {
     CDB_ATOM_PLL_PARAMETERS out;
     EXPECT_TRUE(cdb_pll_parameters_from_text(text, &out, &error)) << text << ": " << error;
     EXPECT_EQ(cdb_pll_parameters_to_text(out), text);
+  }
+}
+
+// The record text holding one float item and nothing else.
+std::string phase_margin_text(const std::string& number) {
+  return "{\"real_external\":{\"phase_margin\":" + number + "}}";
+}
+
+uint32_t bits_of(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+TEST(CdbPllParameters, FloatsAreWrittenInTheShortestFormThatReadsBackToTheSameFloat) {
+  using LIMITS = std::numeric_limits<float>;
+  const struct {
+    float value;
+    const char* text;
+  } rows[] = {
+      {0.1f, "0.1"},  // "0.100000001" before
+      {61.25f, "61.25"},
+      {10.0000105f, "10.0000105"},  // needs all nine digits
+      {10.000011f, "10.000011"},    // its neighbour needs eight ("10.0000114" before)
+      {1.0f, "1"},
+      {16777216.0f, "16777216"},  // 2^24: every integer up to it is a float
+      {16777218.0f, "16777218"},
+      {1e10f, "1e+10"},
+      {7.038531e-26f, "7.038531e-26"},  // read through a double, this one came back a unit off
+      {-2.5f, "-2.5"},
+      {LIMITS::denorm_min(), "1e-45"},
+      {LIMITS::min(), "1.1754944e-38"},
+      {LIMITS::max(), "3.4028235e+38"},
+      {-LIMITS::max(), "-3.4028235e+38"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    CDB_ATOM_PLL_PARAMETERS p;
+    ASSERT_TRUE(p.real_external.set_phase_margin(row.value));
+    const std::string text = cdb_pll_parameters_to_text(p);
+    EXPECT_EQ(text, phase_margin_text(row.text));
+    CDB_ATOM_PLL_PARAMETERS back;
+    std::string error;
+    ASSERT_TRUE(cdb_pll_parameters_from_text(text, &back, &error)) << error;
+    EXPECT_EQ(bits_of(back.real_external.get_phase_margin()), bits_of(row.value));
+    EXPECT_EQ(cdb_pll_parameters_to_text(back), text);
+  }
+  // Floats of every magnitude and both signs, a few thousand bit patterns apart.
+  for (uint64_t bits = 1; bits < (uint64_t{1} << 32); bits += 1000003) {
+    float value = 0;
+    const auto b = static_cast<uint32_t>(bits);
+    std::memcpy(&value, &b, sizeof value);
+    CDB_ATOM_PLL_PARAMETERS p;
+    if (!p.real_external.set_phase_margin(value)) continue;  // infinities and NaNs
+    CDB_ATOM_PLL_PARAMETERS back;
+    std::string error;
+    ASSERT_TRUE(cdb_pll_parameters_from_text(cdb_pll_parameters_to_text(p), &back, &error))
+        << b << ": " << error;
+    ASSERT_EQ(bits_of(back.real_external.get_phase_margin()), b) << cdb_pll_parameters_to_text(p);
+  }
+
+  // A record holds only what its text can keep: the setters refuse what is not finite, and keep
+  // the value they had. Negative zero equals the default and is left out like it.
+  CDB_ATOM_PLL_PARAMETERS p;
+  ASSERT_TRUE(p.user_external.set_jitter_peak(2.0f));
+  for (float refused : {LIMITS::infinity(), -LIMITS::infinity(), LIMITS::quiet_NaN()}) {
+    EXPECT_FALSE(p.user_external.set_jitter_peak(refused)) << refused;
+    EXPECT_EQ(p.user_external.get_jitter_peak(), 2.0f);
+  }
+  EXPECT_TRUE(p.user_external.set_jitter_peak(-0.0f));
+  EXPECT_EQ(cdb_pll_parameters_to_text(p), "{}");
+
+  // Older files wrote nine digits; those texts read as the same floats and are written shortest.
+  const struct {
+    const char* number;
+    float value;  // 0: refused
+    const char* error;
+  } read_rows[] = {
+      {"0.100000001", 0.1f, ""},
+      {"61.2500000", 61.25f, ""},
+      {"10.0000114", 10.000011f, ""},
+      {"5", 5.0f, ""},
+      {"3.40282347e+38", LIMITS::max(), ""},                   // the largest float as the nine digits gave it
+      {"3.4028235677973362e38", LIMITS::max(), ""},            // just below the least that rounds to infinity
+      {"3.4028235677973366e38", 0, "must be a finite float"},  // that least magnitude
+      {"-3.4028235677973366e38", 0, "must be a finite float"},
+      {"7.1e-46", LIMITS::denorm_min(), ""},    // just over half the least float
+      {"7e-46", 0, "holds its default value"},  // just under: rounds to zero
+      {"-0", 0, "holds its default value"},
+      {"NaN", 0, "not a JSON text"},
+      {"Infinity", 0, "not a JSON text"},
+  };
+  for (const auto& row : read_rows) {
+    SCOPED_TRACE(row.number);
+    CDB_ATOM_PLL_PARAMETERS back;
+    std::string error;
+    const bool ok = cdb_pll_parameters_from_text(phase_margin_text(row.number), &back, &error);
+    EXPECT_EQ(ok, row.value != 0) << error;
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    if (!ok) continue;
+    EXPECT_EQ(bits_of(back.real_external.get_phase_margin()), bits_of(row.value));
+    CDB_ATOM_PLL_PARAMETERS expected;
+    expected.real_external.set_phase_margin(row.value);
+    EXPECT_EQ(cdb_pll_parameters_to_text(back), cdb_pll_parameters_to_text(expected));
   }
 }
 
