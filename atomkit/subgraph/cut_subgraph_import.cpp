@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "atomkit/io/cut_atom_io_internal.h"
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
@@ -66,7 +67,8 @@ class NAME_PATHS {
       } else {
         for (size_t start = 0;;) {
           const size_t next = prefix.find('|', start);
-          parent = level(parent, prefix.substr(start, next == std::string_view::npos ? next : next - start), false, why);
+          parent = level(parent, prefix.substr(start, next == std::string_view::npos ? next : next - start),
+                         false, why);
           if (parent == nullptr) return nullptr;
           if (next == std::string_view::npos) break;
           start = next + 1;
@@ -82,7 +84,8 @@ class NAME_PATHS {
   // A level's name below `parent`. Above the leaf, "entity:instance" is the instance with that
   // entity (a leaf text holding ':' of its own reads back to the same path either way); a name
   // that already has another entity keeps it, and the whole text is the leaf instead.
-  static HDB_INSTANCE_NAME* level(HDB_INSTANCE_NAME* parent, std::string_view text, bool leaf, std::string* why) {
+  static HDB_INSTANCE_NAME* level(HDB_INSTANCE_NAME* parent, std::string_view text, bool leaf,
+                                  std::string* why) {
     if (leaf) return made(parent, text, why);
     if (HDB_INSTANCE_NAME* found = parent->get_child(text)) return found;
     const size_t colon = text.find(':');
@@ -124,7 +127,7 @@ void name_atom(CDB_ATOM_NODE* atom, NAME_PATHS& paths, std::string_view text, co
     if (t != nullptr && !t->is_empty_slot() && t->has_fanout(CDB_TRAVERSE::FLATTEN)) drives = true;
   }
   if (CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm(); drives && preferred != nullptr) {
-    preferred->set_instance_name(name);
+    platform::cut_io::name_term(preferred, name);
   }
 }
 
@@ -137,10 +140,10 @@ void name_dangling_outputs(const std::vector<DANGLING_OUTPUT_NAME>& outputs, NAM
     if (output.text.find('|') == std::string_view::npos) continue;
     HDB_INSTANCE_NAME* name = paths.name_of(output.text, &why);
     if (name == nullptr) {
-      throw SUBGRAPH_ERROR(path + "." + std::string(k_dangling_oterms) + "[" + std::to_string(output.entry) + "]." +
-                           std::string(k_term_name) + ": " + why);
+      throw SUBGRAPH_ERROR(path + "." + std::string(k_dangling_oterms) + "[" + std::to_string(output.entry) +
+                           "]." + std::string(k_term_name) + ": " + why);
     }
-    output.terminal->set_instance_name(name);
+    platform::cut_io::name_term(output.terminal, name);
   }
 }
 
@@ -156,7 +159,7 @@ void name_unnamed_outputs(CDB_ATOM_NODE* atom, std::string& text) {
     text.assign(k_generated_name_prefix).append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_synthesized_name(parent, text, true, false, nullptr);
     if (name == nullptr) MSG_INTERNAL_ERROR::report("iname", "CUT", k_source, __LINE__);
-    t->set_instance_name(name);
+    platform::cut_io::name_term(t, name);
     ++n;
   }
 }
@@ -175,8 +178,8 @@ void load_location(const boost::json::object& node, CDB_ATOM_NODE* atom, CUT_DEV
     DEV_PHYS_IMPL_ENUM value{};
     const char* name = dsym_string_to_enum(impl->c_str(), &value) ? dsym_enum_to_string(value) : nullptr;
     if (name == nullptr || std::string_view(*impl) != name) {
-      throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_phys_impl) + ": \"" + std::string(impl->c_str()) +
-                           "\" names no physical implementation");
+      throw SUBGRAPH_ERROR(path + "." + std::string(k_metadata_phys_impl) + ": \"" +
+                           std::string(impl->c_str()) + "\" names no physical implementation");
     }
   }
   const DEV_DIE_INFO* die = device->get_die_info();
@@ -194,7 +197,10 @@ void load_location(const boost::json::object& node, CDB_ATOM_NODE* atom, CUT_DEV
 // "node-info[i]" in `path`, reusing its memory from node to node.
 void node_path(size_t i, std::string& path) {
   char digits[24];
-  path.assign(k_node_info).append(1, '[').append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr).append(1, ']');
+  path.assign(k_node_info)
+      .append(1, '[')
+      .append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr)
+      .append(1, ']');
 }
 
 void load_subgraph_node_data(const boost::json::object& document, CDB_ATOM_NETLIST* netlist) {
@@ -249,8 +255,10 @@ void forget_metadata(const CDB_ATOM_NETLIST& netlist) {
   if (store == nullptr) return;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) {
     store->forget_atom(*atom);
-    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) store->clear_term_metadata(atom->iterm_slot(slot));
-    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) store->clear_term_metadata(atom->oterm_slot(slot));
+    for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot)
+      store->clear_term_metadata(atom->iterm_slot(slot));
+    for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot)
+      store->clear_term_metadata(atom->oterm_slot(slot));
   }
 }
 
@@ -268,7 +276,8 @@ std::unordered_map<int, CDB_ATOM_TYPE> atom_types_of(const boost::json::object& 
     if (blank == std::string_view::npos) continue;
     word.assign(text.substr(blank + 1));
     CDB_ATOM_TYPE type{};
-    if (word.find_first_of(std::string_view(" \0", 2)) != std::string::npos || !cdb_atom_type_from_name(word.c_str(), &type)) {
+    if (word.find_first_of(std::string_view(" \0", 2)) != std::string::npos ||
+        !cdb_atom_type_from_name(word.c_str(), &type)) {
       throw SUBGRAPH_ERROR(std::string(k_node_info) + "[" + std::to_string(i) + "].data: \"" + word +
                            "\" is not the name of an atom type");
     }
@@ -325,7 +334,8 @@ DEV_FAMILY_ENUM get_family_enum_from_metadata(const boost::json::object& documen
   if (text == nullptr) return DEV_FAMILY_ENUM(0);
   DEV_FAMILY_ENUM family{};
   if (!dstr_get_family_by_string(std::string(text->c_str()), &family)) {
-    throw SUBGRAPH_ERROR(std::string(k_metadata_family) + ": \"" + std::string(text->c_str()) + "\" names no family");
+    throw SUBGRAPH_ERROR(std::string(k_metadata_family) + ": \"" + std::string(text->c_str()) +
+                         "\" names no family");
   }
   return family;
 }
@@ -335,7 +345,8 @@ int get_part_enum_from_metadata(const boost::json::object& document) {
   if (text == nullptr) return DEV_PART_INVALID;
   const int part = DEV_PART_MANAGER().get_part_by_name(std::string_view(text->data(), text->size()));
   if (part == DEV_PART_INVALID) {
-    throw SUBGRAPH_ERROR(std::string(k_metadata_part) + ": \"" + std::string(text->c_str()) + "\" names no part");
+    throw SUBGRAPH_ERROR(std::string(k_metadata_part) + ": \"" + std::string(text->c_str()) +
+                         "\" names no part");
   }
   return part;
 }

@@ -12,13 +12,13 @@
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "cut_compare_atoms.h"
 #include "cut_msgr.h"
-#include "platform/messages/msg_sink.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -35,10 +35,10 @@ namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
 // What a walk over the netlist counts, to hold the document's figures against.
 struct COUNTS {
   size_t atoms = 0;
-  size_t edges = 0;              // connected inputs, each one edge of the document
-  size_t lut_masks = 0;          // logic cells with a LUT mask
-  size_t narrow_lut_masks = 0;   // of those, narrower than six inputs
-  size_t carry_cells = 0;        // logic cells whose sum or carry output drives something
+  size_t edges = 0;             // connected inputs, each one edge of the document
+  size_t lut_masks = 0;         // logic cells with a LUT mask
+  size_t narrow_lut_masks = 0;  // of those, narrower than six inputs
+  size_t carry_cells = 0;       // logic cells whose sum or carry output drives something
   size_t placed = 0;
   std::map<unsigned, size_t> mask_widths;
 };
@@ -122,7 +122,8 @@ class DesignRoundTrip : public ::testing::Test {
 
   static SG::ATOM_ID_SET all_ids(const CDB_ATOM_NETLIST& netlist) {
     SG::ATOM_ID_SET ids;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) ids.insert(static_cast<int>(atom->get_id()));
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL))
+      ids.insert(static_cast<int>(atom->get_id()));
     return ids;
   }
 
@@ -143,7 +144,8 @@ class DesignRoundTrip : public ::testing::Test {
     EXPECT_GE(walked.narrow_lut_masks, expected_at_least.narrow_lut_masks);
     EXPECT_GE(walked.carry_cells, expected_at_least.carry_cells);
 
-    const boost::json::object first = SG::filter_and_export_subgraph(all_ids(*netlist), netlist, CDB_TRAVERSE::LOCAL);
+    const boost::json::object first =
+        SG::filter_and_export_subgraph(all_ids(*netlist), netlist, CDB_TRAVERSE::LOCAL);
     const std::string first_text = SG::document_to_text(first);
     const COUNTS written = count(first);
     EXPECT_EQ(written.atoms, walked.atoms);
@@ -177,21 +179,39 @@ class DesignRoundTrip : public ::testing::Test {
     // Imported below a root of the design's top's leaf, every atom keeps its path: the second
     // document is the first, byte for byte (outputs that drive nothing and had no name would come
     // back with generated names), and a third made from the second is the second.
-    const std::string second_text =
-        SG::document_to_text(SG::filter_and_export_subgraph(all_ids(*imported), imported.get(), CDB_TRAVERSE::LOCAL));
+    const std::string second_text = SG::document_to_text(
+        SG::filter_and_export_subgraph(all_ids(*imported), imported.get(), CDB_TRAVERSE::LOCAL));
     expect_same_text(cut_subgraph_test::document_without_generated_names(second_text), first_text);
     const auto again = import(second_text);
     ASSERT_NE(again, nullptr);
-    expect_same_text(SG::document_to_text(SG::filter_and_export_subgraph(all_ids(*again), again.get(), CDB_TRAVERSE::LOCAL)),
+    expect_same_text(SG::document_to_text(
+                         SG::filter_and_export_subgraph(all_ids(*again), again.get(), CDB_TRAVERSE::LOCAL)),
                      second_text);
     // The names are the design's: each imported atom's path below the root is its original's.
     size_t renamed = 0;
     for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
       const HDB_INSTANCE_NAME* name = atom->get_instance_name();
       const HDB_INSTANCE_NAME* twin = imported->get_atom_by_id(atom->get_id())->get_instance_name();
-      if (name == nullptr || twin == nullptr ? name != twin : name->get_relative_path() != twin->get_relative_path()) ++renamed;
+      if (name == nullptr || twin == nullptr ? name != twin
+                                             : name->get_relative_path() != twin->get_relative_path())
+        ++renamed;
     }
     EXPECT_EQ(renamed, 0u);
+    // A snapshot keeps a term's name as its text: every named output of the import holds its
+    // name's path as text too, or a snapshot saved after the import would lose it.
+    size_t without_text = 0;
+    std::string first_without;
+    for (const CDB_ATOM_NODE* atom : imported->nodes(CDB_TRAVERSE::LOCAL)) {
+      for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+        const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+        const HDB_INSTANCE_NAME* name = term->is_empty_slot() ? nullptr : term->get_instance_name();
+        if (name == nullptr) continue;
+        const bool kept = term->get_name_index() != CDB_ATOM_OTERM::kNoName &&
+                          term->get_name().str() == name->get_short_hpath();
+        if (!kept && without_text++ == 0) first_without = name->get_short_hpath();
+      }
+    }
+    EXPECT_EQ(without_text, 0u) << "the first: " << first_without;
   }
 
   // Texts that should be equal, reported at their first difference.
@@ -274,7 +294,8 @@ TEST_F(DesignRoundTrip, RegionsOfTheExample) {
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::LOCAL)) {
     for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
       const CDB_ATOM_ITERM* t = atom->iterm_slot(slot);
-      const CDB_ATOM_OTERM* source = t != nullptr && !t->is_empty_slot() ? t->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
+      const CDB_ATOM_OTERM* source =
+          t != nullptr && !t->is_empty_slot() ? t->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
       if (source == nullptr) continue;
       const int from = static_cast<int>(source->get_my_node()->get_id());
       const int to = static_cast<int>(atom->get_id());
@@ -290,12 +311,14 @@ TEST_F(DesignRoundTrip, RegionsOfTheExample) {
     size_t expected_nodes;
   };
   ENTRY entries[] = {
-      {"plain", SG::filter_and_export_subgraph(ids, netlist, CDB_TRAVERSE::LOCAL), ids.size() + neighbours.size()},
-      {"minimal closure", SG::filter_and_export_subgraph_with_minimal_closure(ids, ids, netlist, CDB_TRAVERSE::LOCAL),
+      {"plain", SG::filter_and_export_subgraph(ids, netlist, CDB_TRAVERSE::LOCAL),
+       ids.size() + neighbours.size()},
+      {"minimal closure",
+       SG::filter_and_export_subgraph_with_minimal_closure(ids, ids, netlist, CDB_TRAVERSE::LOCAL),
        ids.size()},
       {"implied sublocations",
-       SG::filter_and_export_subgraph_with_implied_sublocations(std::span<CDB_ATOM_NODE* const>(region), netlist,
-                                                                CDB_TRAVERSE::LOCAL),
+       SG::filter_and_export_subgraph_with_implied_sublocations(std::span<CDB_ATOM_NODE* const>(region),
+                                                                netlist, CDB_TRAVERSE::LOCAL),
        0},
   };
   const CUT_COMPARE_ATOMS compare;
