@@ -129,4 +129,22 @@ TEST_F(CutEqnVisitor, InputCellsFollowTheTermTheyAreMadeFrom) {
             "atom_iterm->is_vcc_or_gnd()");
 }
 
+// Boundaries that lead back to themselves (a box whose child passes its input to its output, the
+// output fed back to the input) drive an input with no atom: it reads as open, as an unconnected
+// one does, and the walk ends.
+TEST_F(CutEqnVisitor, AnInputFedByBoundariesThatLeadBackToThemselvesReadsAsOpen) {
+  CDB_ATOM_NETLIST& n = b.netlist();
+  CDB_ATOM_BLACKBOX* box = n.create_blackbox("top|box", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NETLIST* child = n.create_child_netlist(box, "child");
+  child->connect(box->get_input_boundary(0)->oterm_slot(0), box->get_output_boundary(0)->iterm_slot(0));
+  n.connect(box->get_output_term_by_type(DB_COMB_OUT), box->get_input_term_by_type(DB_DATA_IN));
+  CDB_ATOM_NODE* c = cell(b, "top|c");
+  n.connect(box->get_output_term_by_type(DB_COMB_OUT), in(c, data(0)));
+  CDB_EQN_CELL made;
+  cut_eqn_make_input_cell(in(c, data(0)), made, CDB_EQN_CELL("GND"), CDB_EQN_CELL("VCC"), "UNCONNECTED_DATAA",
+                          "A", {});
+  EXPECT_EQ(made.get_mode(), CDB_EQN_CELL::STRING);
+  EXPECT_EQ(made.to_string(), "UNCONNECTED_DATAA");
+}
+
 }  // namespace

@@ -484,6 +484,44 @@ TEST(CdbFanoutIterator, CrossesBoundaries) {
   EXPECT_EQ(f.out_lut->get_input_term_by_type(DB_DATA_B)->get_source(CDB_TRAVERSE::FLATTEN), x_out);
 }
 
+// Blackboxes whose children pass their input straight to their output, in a row: fed by an atom,
+// every flattened source read through them is that atom's output; with the last output fed back
+// to the first input instead, the boundaries lead back to themselves and no atom drives them, so
+// every such source is none, from outside the boxes and from inside, at any loop length.
+TEST(CdbFanoutIterator, BoundariesThatLeadBackToThemselvesHaveNoSource) {
+  for (const bool looped : {false, true}) {
+    for (const size_t boxes : {1u, 2u, 3u, 5u, 9u}) {
+      SCOPED_TRACE(std::to_string(boxes) + (looped ? " boxes in a loop" : " boxes in a row"));
+      CDB_ATOM_NETLIST n("top");
+      std::vector<CDB_ATOM_BLACKBOX*> row;
+      std::vector<CDB_ATOM_NODE*> inside;
+      for (size_t i = 0; i < boxes; ++i) {
+        const std::string tag = std::to_string(i);
+        CDB_ATOM_BLACKBOX* box = n.create_blackbox("box" + tag, {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+        CDB_ATOM_NETLIST* child = n.create_child_netlist(box, "child" + tag);
+        CDB_ATOM_OTERM* in = box->get_input_boundary(0)->oterm_slot(0);
+        child->connect(in, box->get_output_boundary(0)->iterm_slot(0));
+        inside.push_back(make_lut(*child, "x" + tag));
+        child->connect(in, inside.back()->get_input_term_by_type(DB_DATA_A));
+        row.push_back(box);
+      }
+      for (size_t i = 0; i + 1 < boxes; ++i)
+        n.connect(row[i]->get_output_term_by_type(DB_COMB_OUT),
+                  row[i + 1]->get_input_term_by_type(DB_DATA_IN));
+      CDB_ATOM_NODE* src = make_lut(n, "src");
+      const CDB_ATOM_OTERM* driver = looped ? nullptr : src->get_output_term_by_type(DB_COMB_OUT);
+      n.connect(looped ? row.back()->get_output_term_by_type(DB_COMB_OUT)
+                       : src->get_output_term_by_type(DB_COMB_OUT),
+                row.front()->get_input_term_by_type(DB_DATA_IN));
+      CDB_ATOM_NODE* user = make_lut(n, "user");
+      n.connect(row.back()->get_output_term_by_type(DB_COMB_OUT), user->get_input_term_by_type(DB_DATA_A));
+      EXPECT_EQ(user->get_input_term_by_type(DB_DATA_A)->get_source(CDB_TRAVERSE::FLATTEN), driver);
+      for (const CDB_ATOM_NODE* x : inside)
+        EXPECT_EQ(x->get_input_term_by_type(DB_DATA_A)->get_source(CDB_TRAVERSE::FLATTEN), driver);
+    }
+  }
+}
+
 TEST(CdbFanoutIterator, VirtualTermsAndOnlyFanout) {
   CDB_ATOM_NETLIST n("top");
   CDB_ATOM_NODE* a = make_lut(n, "a");
