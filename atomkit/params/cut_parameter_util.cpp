@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -167,9 +166,10 @@ bool CUT_PARAMETER_UTIL_IMPL::wanted(std::string_view name) const {
   for (std::string_view candidate : m_wanted) {
     // Names of other lengths never match: most names are passed over without a comparison.
     if (candidate.size() != name.size()) continue;
-    const bool same = std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    // Letters fold as gen_stricmp folds them: A to Z only, whatever the locale.
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool same = std::equal(candidate.begin(), candidate.end(), name.begin(),
+                                 [&](char a, char b) { return fold(a) == fold(b); });
     if (same) return true;
   }
   return false;
