@@ -622,8 +622,13 @@ class NETLIST_EQN_WRITER {
       oe_reg = atom->get_output_term_by_type(DB_PIN_REGISTER_OUT, 24) != nullptr;
       in_reg = atom->get_output_term_by_type(DB_PIN_REGISTER_OUT, 17) != nullptr;
     }
+    // Only these names can give a line; the rest of the atom's list is not built.
+    static constexpr std::string_view k_line_names[] = {
+        WYS_DV_OPERATION_MODE,       WYS_FENWYN_IO_DDIO_MODE,       WYS_FENWYN_LCELL_MULTIPLIER_OUTPUT,
+        WYS_DV_IO_POWER_UP,          WYS_FENWYN_IO_OUTPUT_POWER_UP, WYS_FENWYN_IO_OE_POWER_UP,
+        WYS_FENWYN_IO_INPUT_POWER_UP, WYS_DV_PTERM_INVERSION_MODE};
     m_param_list.clear();
-    m_params.get_parameter_list(atom, &m_param_list, false, false);
+    m_params.get_named_parameters(atom, &m_param_list, k_line_names);
     std::string groups[5];
     for (const CUT_ATOM_PARAMETER& param : m_param_list) {
       const std::string name = param.get_name();

@@ -22,7 +22,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDB_ATOM_NODE;
@@ -96,6 +98,11 @@ class CUT_PARAMETER_UTIL {
   // settings the lists give only on request (hexadecimal LUT masks, target RAM block types, ...).
   void get_parameter_list(CDB_ATOM_NODE* atom, std::vector<CUT_ATOM_PARAMETER>* param_list, bool reserved_flag,
                           bool extended_settings);
+  // The entries of get_parameter_list(atom, param_list, false, false) whose names equal one of
+  // `names` without regard to case, in the list's order and with the same texts. The other entries
+  // are not built: for a caller that looks for a few names in the lists of many atoms.
+  void get_named_parameters(CDB_ATOM_NODE* atom, std::vector<CUT_ATOM_PARAMETER>* param_list,
+                            std::span<const std::string_view> names);
 
  private:
   std::unique_ptr<CUT_PARAMETER_UTIL_IMPL> m_impl;

@@ -149,6 +149,37 @@ void CUT_PARAMETER_UTIL::get_parameter_list(CDB_ATOM_NODE* atom, std::vector<CUT
   m_impl->end();
 }
 
+void CUT_PARAMETER_UTIL::get_named_parameters(CDB_ATOM_NODE* atom, std::vector<CUT_ATOM_PARAMETER>* param_list,
+                                              std::span<const std::string_view> names) {
+  CUT_PARAM_REQUIRE(m_impl != nullptr, "m_impl != 0");
+  CUT_PARAM_REQUIRE(atom != nullptr, "atom != 0");
+  CUT_PARAM_REQUIRE(param_list != nullptr && param_list->empty(), "param_list != 0 && param_list->empty()");
+  if (names.empty()) return;  // an empty filter would take every entry
+  m_impl->begin(param_list, false, false, names);
+  atom->accept(*m_impl);
+  m_impl->drop_unwanted();
+  m_impl->end();
+}
+
+bool CUT_PARAMETER_UTIL_IMPL::wanted(std::string_view name) const {
+  if (m_wanted.empty()) return true;
+  for (std::string_view candidate : m_wanted) {
+    // Names of other lengths never match: most names are passed over without a comparison.
+    if (candidate.size() != name.size()) continue;
+    // Letters fold as gen_stricmp folds them: A to Z only, whatever the locale.
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool same = std::equal(candidate.begin(), candidate.end(), name.begin(),
+                                 [&](char a, char b) { return fold(a) == fold(b); });
+    if (same) return true;
+  }
+  return false;
+}
+
+void CUT_PARAMETER_UTIL_IMPL::drop_unwanted() {
+  if (m_wanted.empty()) return;
+  std::erase_if(*m_param_list, [this](const CUT_ATOM_PARAMETER& entry) { return !wanted(entry.name()); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Texts of values
 
@@ -306,6 +337,7 @@ void CUT_PARAMETER_UTIL_IMPL::list_table(const CDB_ATOM_NODE* atom, CUT_PARAM_LI
 
 void CUT_PARAMETER_UTIL_IMPL::list_entry(const CDB_ATOM_NODE* atom, const CUT_PARAM_TABLE_ENTRY& entry) {
   CUT_PARAM_READER_CHECKS();
+  if (!wanted(entry.name)) return;
   {
     const char* name = entry.name.c_str();
     // An atom without the value (a netlist file keeps only what was set) keeps the entry with an
@@ -368,6 +400,7 @@ bool is_parameter_kind(platform::CGA_KIND kind) {
 void CUT_PARAMETER_UTIL_IMPL::list_generic(CDB_ATOM_NODE* atom) {
   if (const CDB_ATOM_DYNAMIC* dynamic = atom->cast_to_dynamic()) {
     for (const auto& [name, value] : dynamic->get_enum_parameters()) {
+      if (!wanted(name.cname())) continue;
       append(CUT_ATOM_PARAMETER(name.cname(), value.is_null() ? std::string() : std::string(value.cname())));
     }
   }
@@ -379,6 +412,7 @@ void CUT_PARAMETER_UTIL_IMPL::list_generic(CDB_ATOM_NODE* atom) {
     const int id = param.id;
     if (!is_parameter_kind(kind)) continue;
     const std::string name = platform::cga_id_to_user_name(kind, id);
+    if (!wanted(name)) continue;
     switch (kind) {
       case platform::CGA_KIND_BITVEC: {
         std::vector<bool> bits;

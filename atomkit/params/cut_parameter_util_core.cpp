@@ -29,9 +29,11 @@ void CUT_PARAMETER_UTIL_IMPL::list_register_parameters(CDB_ATOM_NODE* atom, bool
     if (option != nullptr && !option->get_value()) append(CUT_ATOM_PARAMETER(WYS_VRN_LCELL_X_ON_VIOLATION, WYS_DV_OFF));
   }
   append(CUT_ATOM_PARAMETER(WYS_DV_IO_POWER_UP, atom->get_power_up_level() != 0 ? WYS_DV_HIGH : WYS_DV_LOW));
-  append(CUT_ATOM_PARAMETER("is_wysiwyg", WYS_DV_TRUE));
-  if (CUT_ZELO_UTIL::is_ff_bypassed(atom)) append(CUT_ATOM_PARAMETER("bypassed", WYS_DV_TRUE));
-  if (with_latch_mark && CUT_ATOM_UTIL::is_latch_marked_reg(atom)) append(CUT_ATOM_PARAMETER("is_latch", WYS_DV_TRUE));
+  if (wanted("is_wysiwyg")) append(CUT_ATOM_PARAMETER("is_wysiwyg", WYS_DV_TRUE));
+  if (wanted("bypassed") && CUT_ZELO_UTIL::is_ff_bypassed(atom)) append(CUT_ATOM_PARAMETER("bypassed", WYS_DV_TRUE));
+  if (with_latch_mark && wanted("is_latch") && CUT_ATOM_UTIL::is_latch_marked_reg(atom)) {
+    append(CUT_ATOM_PARAMETER("is_latch", WYS_DV_TRUE));
+  }
 }
 
 void CUT_PARAMETER_UTIL_IMPL::list_dravon_register_parameters(CDB_ATOM_NODE* atom) {

@@ -60,14 +60,19 @@ void CUT_PARAMETER_UTIL_IMPL::list_io_obuf_parameters(CDB_ATOM_NODE* atom) {
 
 void CUT_PARAMETER_UTIL_IMPL::list_lcell_comb_parameters(CDB_ATOM_NODE* atom) {
   if (m_param_list == nullptr) MSG_INTERNAL_ERROR::report("param_list != 0", "CUT", kSource, __LINE__);
-  append(CUT_ATOM_PARAMETER(WYS_QUOR_SHARED_ARITH, atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH) ? WYS_DV_ON : WYS_DV_OFF));
-  append(CUT_ATOM_PARAMETER(WYS_QUOR_EXTENDED_LUT, atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) ? WYS_DV_ON : WYS_DV_OFF));
+  if (wanted(WYS_QUOR_SHARED_ARITH)) {
+    append(CUT_ATOM_PARAMETER(WYS_QUOR_SHARED_ARITH, atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH) ? WYS_DV_ON : WYS_DV_OFF));
+  }
+  if (wanted(WYS_QUOR_EXTENDED_LUT)) {
+    append(CUT_ATOM_PARAMETER(WYS_QUOR_EXTENDED_LUT, atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) ? WYS_DV_ON : WYS_DV_OFF));
+  }
   if (!CDB_LCELL_COMB_VIEW(atom)) {
     // A logic cell of a primitive without a LUT (possible in a netlist file) has no mask to list.
     cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
                                           " is not a logic-cell primitive; its LUT mask is not listed");
     return;
   }
+  if (!wanted(WYS_DV_LCELL_LUT_MASK)) return;
   const auto connected = [atom](DB_OUTPUT_PORT_TYPE port) {
     return cdb_is_connected(atom->get_output_term_by_type(port, 0), CDB_TRAVERSE::FLATTEN);
   };

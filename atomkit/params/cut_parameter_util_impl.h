@@ -3,7 +3,9 @@
 // that look at an atom's connections, flags, assignments and RAM modes.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cut_parameter_util.h"
@@ -63,15 +65,25 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   void visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) override { dispatch(atom); }
   void visit_atom_default(CDB_ATOM_NODE* atom) override { dispatch(atom); }
 
-  void begin(std::vector<CUT_ATOM_PARAMETER>* list, bool reserved_flag, bool extended_settings) {
+  // `wanted` empty builds every entry; otherwise only the entries named by one of its names
+  // (compared without case).
+  void begin(std::vector<CUT_ATOM_PARAMETER>* list, bool reserved_flag, bool extended_settings,
+             std::span<const std::string_view> wanted = {}) {
     m_param_list = list;
     m_reserved_flag = reserved_flag;
     m_extended_settings = extended_settings;
+    m_wanted = wanted;
   }
   void end() {
     m_param_list = nullptr;
     m_reserved_flag = false;
+    m_wanted = {};
   }
+  // Whether the list being built takes an entry of this name: a builder asks before it reads a
+  // value that only such an entry would show.
+  bool wanted(std::string_view name) const;
+  // Drops the entries a builder appended to the list directly that the list does not take.
+  void drop_unwanted();
 
   // Readers: each appends exactly one entry named `name` (see cut_parameter_util.cpp).
   void add_bitvec_parameter(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, const char* name);
@@ -126,7 +138,9 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
 
  private:
   void dispatch(CDB_ATOM_NODE* atom);
-  void append(CUT_ATOM_PARAMETER&& entry) { m_param_list->push_back(std::move(entry)); }
+  void append(CUT_ATOM_PARAMETER&& entry) {
+    if (wanted(entry.name())) m_param_list->push_back(std::move(entry));
+  }
   void list_register_parameters(CDB_ATOM_NODE* atom, bool with_latch_mark);
   void list_lut_parameters(CDB_ATOM_NODE* atom, int n, const WYS_PARAM_TYPE* params,
                            const CGA_ENUM_DATA_ENUM* data);
@@ -139,6 +153,7 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   CUT_UTIL* m_cut_util;  // kept for the builders' callers; no builder consults it
   bool m_reserved_flag = false;
   bool m_extended_settings = false;
+  std::span<const std::string_view> m_wanted;  // empty: every entry
 };
 
 // The text of a LUT mask: 16 hexadecimal digits, upper case, most significant first.

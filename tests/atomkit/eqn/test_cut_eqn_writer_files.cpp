@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cut_eqn_util.h"
+#include "../../../atomkit/params/cut_parameter_util_impl.h"
 #include "cut_ram_util.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/ver_strings.h"
@@ -279,6 +280,47 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
     ++count;
   }
   EXPECT_EQ(count, 2u) << file;
+}
+
+TEST_F(CutEqnWriterFiles, DescriptionLinesFollowTheOutputsNameLine) {
+  CDB_ATOM_OTERM* d = out(cell(b, "top|d"), DB_COMB_OUT);
+  set_mask(d->get_my_node(), 6, (~CDB_LUTMASK::imask(6, 0)).get_value());
+  const auto reg = [&](const std::string& name, bool registered, int power_up) {
+    CDB_ATOM_NODE* r = b.ff("top|" + name);
+    b.wire(d, r, DB_DATA_IN);
+    out(r, DB_REG_OUT)->set_registered(registered);
+    r->set_power_up_level(power_up);
+    // A reader, so that the output is written whether it is registered or not.
+    b.wire(out(r, DB_REG_OUT), b.ff("top|" + name + "_next"), DB_DATA_IN);
+  };
+  reg("reg_high", true, 1);
+  reg("reg_low", true, 0);
+  reg("reg_plain", false, 1);
+  // A pad's settings come from its type's defined parameters: its operation mode gives a line.
+  ASSERT_FALSE(platform::cga_has_schema(CDB_ATOM_DRAVON_IO_PAD_ENUM));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_DRAVON_IO_PAD_ENUM, platform::CGA_KIND_ENUM, {CGA_ENUM_OPERATION_MODE}));
+  CDB_ATOM_NODE* moded = pad("top|moded", CDB_ATOM_BITS_INPUT);
+  cga_current_interface()->set_enum_data(moded, CGA_ENUM_OPERATION_MODE, 1);
+  b.wire(out(moded, DB_PADIO), b.ff("top|moded_reg"), DB_DATA_IN);
+  std::string mode = cut_param_enum_text(CGA_ENUM_OPERATION_MODE, 1);
+  for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ostringstream text;
+  cut_write_netlist_equations(b.netlist(), {DEV_FAMILY_DRAVON, false}, {&text, nullptr});
+  platform::cga_clear_schema(CDB_ATOM_DRAVON_IO_PAD_ENUM);
+  const std::string file = text.str();
+  const struct {
+    std::string block;  // the name line and what follows it
+    bool written;
+  } cases[] = {
+      {"--reg_high is top|reg_high\n--register power-up is high\n", true},
+      {"--reg_low is top|reg_low\n--register power-up is low\n", true},
+      // An output that is not registered has no power-up line; the equation follows its name.
+      {"--reg_plain is top|reg_plain\nreg_plain = DFFEAS(", true},
+      {"--moded is top|moded\n--operation mode is " + mode + "\n", true},
+      {"--d is top|d\nd = ", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file.find(c.block) != std::string::npos, c.written) << c.block << file;
+  EXPECT_FALSE(mode.empty());
 }
 
 TEST_F(CutEqnWriterFiles, BannerLinesKeepAtMostOneTrailingBlank) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../../atomkit/params/cut_parameter_util_impl.h"
@@ -10,8 +11,10 @@
 #include "cut_parameter_util.h"
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/base/gen_helpers.h"
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/symbols/ktl_enum.h"
@@ -568,6 +571,101 @@ TEST_F(PARAMS, LutAtomsListTheSettingsTheyHaveAndTheMaskLast) {
   EXPECT_EQ(names(l), (std::vector<std::string>{"sclr_reset_mode", WYS_DV_LCELL_LUT_MASK}));
   EXPECT_EQ(l[1].get_type(), P::HEX_STRING);
   EXPECT_EQ(l[1].get_string_value(), "000000000000BEEF");
+}
+
+// Named lists ------------------------------------------------------------------------------------
+
+// The text a reader of a list sees of an entry, whatever its kind.
+std::string entry_text(const P& p) {
+  switch (p.get_type()) {
+    case P::INTEGER: return "int " + p.get_value_text();
+    case P::BOOLEAN: return p.get_bool_value() ? "bool 1" : "bool 0";
+    case P::UNSET: return "unset";
+    default: return std::to_string(static_cast<int>(p.get_type())) + " " + p.get_string_value();
+  }
+}
+
+TEST_F(PARAMS, NamedParametersAreTheFullListsEntriesOfThoseNames) {
+  // One atom of each way a list is built: a register (entries read only on demand), a logic cell
+  // (a mask read only for its entry), an IO buffer (catalogue-named entries appended directly), a
+  // table-driven list, a DSP list (widths dropped), a pure dynamic atom and a schema listing.
+  CDB_ATOM_NODE* ff = b.atom(CDB_ATOM_FF_46_ENUM, "ff", {}, {{DB_REG_OUT, 0}});
+  cga_current_interface()->set_bool_data(ff, CGA_BOOL_BYPASSED, true);
+  cga_current_interface()->set_bool_data(ff, CGA_BOOL_IS_LATCH, true);
+  ff->set_power_up_level(1);
+  CDB_ATOM_NODE* cell = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "cell", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  CDB_LCELL_COMB_VIEW(cell).set_lutmask(cell, CDB_LUTMASK(6, 0x1234), false);
+  cell->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);
+  CDB_ATOM_NODE* obuf = b.atom(CDB_ATOM_IO_OBUF_44_ENUM, "obuf", {}, {});
+  obuf->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);
+  cga_current_interface()->set_bool_data(obuf, CGA_BOOL_OPEN_DRAIN, true);
+  CDB_ATOM_NODE* pll = atom(CDB_ATOM_HALVRIN_IOPLL_ENUM, "pll");
+  fill(pll, CUT_PARAM_LIST_HALVRIN_IOPLL);
+  CDB_ATOM_NODE* dsp = atom(CDB_ATOM_MAC_52_ENUM, "dsp");
+  fill(dsp, CUT_PARAM_LIST_PELGAR_DSP);
+  cga_current_interface()->set_uint_data(
+      dsp, static_cast<CGA_UINT_DATA_ENUM>(platform::cga_id_from_name(platform::CGA_KIND_UINT, "ax_width")), 0);
+  const CDB_ATOM_TYPE dynamic_type =
+      platform::wys_dynamic_atom_type(platform::wys_register_dynamic("params_test_dynamic", "iopll"));
+  CDB_ATOM_DYNAMIC* dynamic = b.netlist().create_dynamic(dynamic_type, "dyn", {}, {});
+  dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("Power_Up"), CGA_ENUM_VALUE_SYMBOL::use("HIGH"));
+  dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("mode"), CGA_ENUM_VALUE_SYMBOL::use("fast"));
+  CDB_ATOM_NODE* ec = atom(CDB_ATOM_EC_64_ENUM, "ec");
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_UINT, {CGA_UINT_BYTE_SIZE, CGA_UINT_DATA_WIDTH}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BOOL, {CGA_BOOL_BUS_HOLD}));
+  cga_current_interface()->set_uint_data(ec, CGA_UINT_DATA_WIDTH, 16);
+
+  const std::vector<std::vector<std::string_view>> name_sets = {
+      {"power_up"},
+      {"POWER_UP", "is_latch"},             // case does not matter
+      {"power_u", "power_up_", "bypass"},   // one letter short or long never matches
+      {"bypassed", "is_wysiwyg", "shared_arith", "extended_lut", WYS_DV_LCELL_LUT_MASK},
+      {"open_drain_output", "bus_hold", "c3_high", "vco", "data_width", "byte_size", "mode"},
+      {"load_const_value", "ax_width", "az_width"},
+      {"no_such_parameter"},
+  };
+  for (CDB_ATOM_NODE* a : {ff, cell, obuf, pll, dsp, static_cast<CDB_ATOM_NODE*>(dynamic), ec}) {
+    std::vector<P> full;
+    params.get_parameter_list(a, &full, false, false);
+    for (const std::vector<std::string_view>& wanted : name_sets) {
+      std::vector<std::string> expected;
+      for (const P& p : full) {
+        for (std::string_view name : wanted) {
+          if (gen_stricmp(std::string(name).c_str(), p.get_name().c_str()) == 0) {
+            expected.push_back(p.get_name() + "=" + entry_text(p));
+            break;
+          }
+        }
+      }
+      std::vector<P> named;
+      params.get_named_parameters(a, &named, wanted);
+      std::vector<std::string> got;
+      for (const P& p : named) got.push_back(p.get_name() + "=" + entry_text(p));
+      EXPECT_EQ(got, expected) << a->get_atom_type() << " / " << wanted.front();
+    }
+    // No names: nothing.
+    std::vector<P> none;
+    params.get_named_parameters(a, &none, {});
+    EXPECT_TRUE(none.empty());
+  }
+  platform::cga_clear_schema(CDB_ATOM_EC_64_ENUM);
+
+  // The sets above meet entries of every list: a filter that dropped them would pass the loop.
+  std::vector<P> some;
+  params.get_named_parameters(ff, &some, std::vector<std::string_view>{"is_latch", "power_up"});
+  EXPECT_EQ(names(some), (std::vector<std::string>{"power_up", "is_latch"}));
+  some.clear();
+  params.get_named_parameters(cell, &some, std::vector<std::string_view>{WYS_DV_LCELL_LUT_MASK});
+  ASSERT_EQ(some.size(), 1u);
+  EXPECT_EQ(some[0].get_string_value(), cut_param_lutmask_text(CUT_LCELL_UTIL::get_lutmask(cell)));
+  some.clear();
+  params.get_named_parameters(dynamic, &some, std::vector<std::string_view>{"power_up"});
+  EXPECT_EQ(names(some), (std::vector<std::string>{"Power_Up"}));
+  // A list being filled is refused as by the full listing.
+  EXPECT_EQ(internal_error_of([&] {
+              params.get_named_parameters(ff, &some, std::vector<std::string_view>{"x"});
+            })->text(),
+            "param_list != 0 && param_list->empty()");
 }
 
 }  // namespace
