@@ -199,22 +199,14 @@ bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm)
 namespace platform::cut_eqn {
 
 const CDB_ATOM_ITERM* flattened_dead_end(const CDB_ATOM_ITERM* iterm) {
-  // Boundaries that lead back to themselves end nowhere: the input reads as open (the mark moves
-  // at doubling distances, as in the flattened source walk).
+  // Boundaries that lead back to themselves end nowhere: the input reads as open.
   const CDB_ATOM_ITERM* end = iterm;
-  const CDB_ATOM_ITERM* mark = iterm;
-  size_t steps = 0;
-  size_t reach = 1;
+  CDB_LOOP_CHECK loop;
   for (const CDB_ATOM_OTERM* source = iterm->get_source(); source != nullptr; source = end->get_source()) {
     const CDB_ATOM_ITERM* across = cdb_hier_get_equivalent_iterm(source);
     if (across == nullptr) return nullptr;
+    if (loop.closes(across)) return iterm;
     end = across;
-    if (end == mark) return iterm;
-    if (++steps == reach) {
-      mark = end;
-      reach *= 2;
-      steps = 0;
-    }
   }
   return end;
 }

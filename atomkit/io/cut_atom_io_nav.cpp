@@ -538,15 +538,18 @@ bool CUT_ATOM_IO::is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, D
 CDB_ATOM_NODE* CUT_ATOM_IO::get_bp_from_io_pad(const CDB_ATOM_NODE* pad) {
   CUT_IO_ASSERT(pad);
   CUT_IO_ASSERT(pad->is_io_pad());
+  // Boundaries that lead back to themselves end the walks where they close.
   CDB_ATOM_NODE* found = nullptr;
-  for (const CDB_ATOM_ITERM* iterm = in(pad, k_in_pad_from_bp); iterm != nullptr;) {
+  CDB_LOOP_CHECK in_loop;
+  for (const CDB_ATOM_ITERM* iterm = in(pad, k_in_pad_from_bp); iterm != nullptr && !in_loop.closes(iterm);) {
     const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::LOCAL);
     if (source == nullptr) break;
     if (source->get_my_node()->is_boundary_port()) found = source->get_my_node();
     iterm = cdb_hier_get_equivalent_iterm(source);
   }
   if (found != nullptr) return found;
-  for (const CDB_ATOM_OTERM* oterm = out(pad, k_out_pad_to_bp); oterm != nullptr;) {
+  CDB_LOOP_CHECK out_loop;
+  for (const CDB_ATOM_OTERM* oterm = out(pad, k_out_pad_to_bp); oterm != nullptr && !out_loop.closes(oterm);) {
     const CDB_ATOM_ITERM* dst_iterm = oterm->get_first_fanout(CDB_TRAVERSE::LOCAL);
     if (dst_iterm == nullptr) break;
     CUT_IO_ASSERT(!dst_iterm->get_next_fanout(CDB_TRAVERSE::LOCAL));

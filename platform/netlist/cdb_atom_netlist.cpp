@@ -251,21 +251,14 @@ void CDB_ATOM_ITERM::set_port_type(DB_INPUT_PORT_TYPE port, unsigned short index
 
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE mode) const {
   if (mode != CDB_TRAVERSE::FLATTEN) return source();
-  // Boundary terms that lead back to themselves (a blackbox whose child feeds its output from its
-  // own input, and whose output feeds that input outside) have no driving atom: the walk notices
-  // the loop by a mark it moves at doubling distances, so it stops within twice the loop's length.
+  // Boundary terms that lead back to themselves have no driving atom.
   CDB_ATOM_OTERM* source = this->source();
-  const CDB_ATOM_OTERM* mark = source;
-  for (size_t steps = 0, reach = 1; source != nullptr;) {
+  CDB_LOOP_CHECK loop;
+  while (source != nullptr) {
     CDB_ATOM_ITERM* across = cdb_hier_get_equivalent_iterm(source);
     if (across == nullptr) return source;
+    if (loop.closes(across)) return nullptr;
     source = across->source();
-    if (source == mark) return nullptr;
-    if (++steps == reach) {
-      mark = source;
-      reach *= 2;
-      steps = 0;
-    }
   }
   return nullptr;
 }

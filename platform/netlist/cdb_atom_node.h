@@ -313,6 +313,28 @@ bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE mode);
 inline bool cdb_iterm_is_connected(const CDB_ATOM_ITERM* iterm, bool wide) {
   return iterm != nullptr && iterm->is_connected(wide);
 }
+// Notices a walk that comes back to where it has been: walks over boundary terms follow what a file
+// holds, and a child passing its input to its output, fed back outside, is a loop with no atom in
+// it. Each step is told the term it reached; a mark moved at doubling distances finds any loop
+// within twice its length, without memory. Terms told are never null.
+class CDB_LOOP_CHECK {
+ public:
+  bool closes(const void* at) {
+    if (at == m_mark) return true;
+    if (++m_steps == m_reach) {
+      m_mark = at;
+      m_reach *= 2;
+      m_steps = 0;
+    }
+    return false;
+  }
+
+ private:
+  const void* m_mark = nullptr;
+  size_t m_steps = 0;
+  size_t m_reach = 1;
+};
+
 // The output term that continues this input on the other side of a blackbox boundary: for an input
 // of a blackbox with a flattenable child, the matching input boundary port's output; for the input
 // of an output boundary port, the blackbox's matching output. Null otherwise.

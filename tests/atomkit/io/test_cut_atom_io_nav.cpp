@@ -245,6 +245,22 @@ TEST(CutAtomIoNav, PinNamesComeFromTheBoundaryPort) {
   EXPECT_NE(CUT_ATOM_IO::get_user_pin_name(pad), pad->get_string_hpath());
 }
 
+// The box holding the pad passes its input to its output, and its output feeds its input outside:
+// the walk out of the box closes on itself and ends with the boundary port it met.
+TEST(CutAtomIoNav, BoundariesThatLeadBackToThemselvesEndTheWalkToTheBoundaryPort) {
+  IO_CELLS c;
+  CDB_ATOM_BLACKBOX* box = c.b().box("part", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  NETLIST_BUILDER inner = c.b().child(box, "part_netlist");
+  CDB_ATOM_NODE* pad = inner.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pad", {{iport(25), 0}, {iport(3657), 0}},
+                                  {{oport(116), 0}, {oport(4830), 0}});
+  inner.wire(NETLIST_BUILDER::inside(box, DB_DATA_IN), pad, iport(3657));
+  inner.netlist().connect(NETLIST_BUILDER::inside(box, DB_DATA_IN), NETLIST_BUILDER::inside(box, DB_COMB_OUT));
+  c.b().netlist().connect(box->get_output_term_by_type(DB_COMB_OUT), box->get_input_term_by_type(DB_DATA_IN));
+  CDB_ATOM_NODE* bp = CUT_ATOM_IO::get_bp_from_io_pad(pad);
+  ASSERT_NE(bp, nullptr);
+  EXPECT_EQ(bp, NETLIST_BUILDER::inside(box, DB_DATA_IN)->get_my_node());
+}
+
 TEST(CutAtomIoNav, WrongAtomsAreInternalErrors) {
   IO_CELLS c;
   CDB_ATOM_NODE* lut = c.lut("lut");
