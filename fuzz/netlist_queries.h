@@ -22,6 +22,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
 
 namespace platform::fuzz {
 
@@ -162,6 +163,26 @@ inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_
       (void)IO::get_obuf_from_oe_delay_chain(atom);
       (void)IO::get_obuf_from_output_delay_chain(atom);
     }
+  }
+}
+
+// Calls `stage(family)` for every family of the catalogue, with the family's typical device current
+// (no device when the family has no part) and the family's attribute interface: a netlist file may
+// hold atoms of any generation, whatever device the project names.
+template <typename STAGE>
+void for_each_family(STAGE&& stage) {
+  static constexpr DEV_FAMILY_ENUM k_all_families[] = {
+#define DEV_FAMILY_ROW(symbol, number, display, base) DEV_FAMILY_##symbol,
+#include "platform/device/dev_families.def"
+#undef DEV_FAMILY_ROW
+  };
+  for (const DEV_FAMILY_ENUM family : k_all_families) {
+    const int part = DEV_PART_MANAGER().get_typical_part_of(family);
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+        part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
+                                 : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+    platform::CGA_SCOPED_FAMILY cga(family);
+    stage(family);
   }
 }
 

@@ -27,6 +27,12 @@
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlist_queries.h"
+#include "fuzz/stages_clock.h"
+#include "fuzz/stages_dsp.h"
+#include "fuzz/stages_io.h"
+#include "fuzz/stages_lcell.h"
+#include "fuzz/stages_legality.h"
+#include "fuzz/stages_subgraph.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/ktl_containers.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -181,6 +187,16 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
   run_clock_utilities(atoms);
   platform::fuzz::run_io_queries(atoms, family);
   run_reports(netlist, family);
+
+  // Every exported query of the areas a tool asks on a loaded design, under every family.
+  platform::fuzz::for_each_family([&](DEV_FAMILY_ENUM each) {
+    platform::fuzz::run_io_stage(netlist, atoms, each);
+    platform::fuzz::run_clock_stage(netlist, atoms, each);
+    platform::fuzz::run_dsp_stage(netlist, atoms, each);
+    platform::fuzz::run_lcell_stage(netlist, atoms, each);
+    platform::fuzz::run_legality_stage(netlist, atoms, each);
+    platform::fuzz::run_subgraph_stage(netlist, atoms, each);
+  });
 
   std::ostringstream dump;
   CUT_ATOM_DUMPER dumper(static_cast<const CDB_ATOM_NETLIST*>(&netlist));
