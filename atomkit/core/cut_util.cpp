@@ -15,6 +15,7 @@
 #include "cut_atom_le.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
 #include "platform/base/mem_segments.h"
@@ -261,10 +262,12 @@ void CUT_UTIL::check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist) {
       netlist, prefixes, [](const CDB_ATOM_NODE* atom, auto add) { add(atom); });
   if (repeat.item == nullptr) return;
   dump_before_stopping(netlist);
+  // A netlist read from a file (a synthesis netlist, an edited export) may hold two atoms of one
+  // name: that is the design's content, reported against the atom, not a reason to stop.
   const std::string text = cut_safe_printf_text(
       "Found duplicate atoms with name %s!  Atom IDs = %d and %d.", path_text(repeat.key).c_str(),
       static_cast<int>(repeat.item->get_id()), static_cast<int>(repeat.first->get_id()));
-  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
+  cut_post_atom_not_supported(repeat.item, text + " The first repeat is reported; cut_sanity_check_atom_names makes the names unique");
 }
 
 void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
@@ -288,7 +291,7 @@ void CUT_UTIL::check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist) {
   const std::string text = cut_safe_printf_text(
       "Found more than one oterm with the name %s on atom %s, ID = %d", path_text(repeat.key).c_str(),
       atom_path.c_str(), static_cast<int>(atom->get_id()));
-  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_util", __LINE__);
+  cut_post_atom_not_supported(atom, text + ". The first repeat is reported");
 }
 
 void CUT_UTIL::create_duplicate_atom_names(CMP_FACADE* facade, CDB_ATOM_NETLIST* atom_netlist) {

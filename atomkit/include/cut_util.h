@@ -7,7 +7,7 @@
 // Overview
 //   CUT_UTIL util(family, segment);      // made per operation, passed along
 //   util.get_cut_io();                   // the family's IO utility (owned), null when none
-//   CUT_UTIL::check_duplicate_atom_names(netlist);   // internal error on a duplicate
+//   CUT_UTIL::check_duplicate_atom_names(netlist);   // reports the first duplicate against its atom
 //
 // Names
 //   An atom's instance name is its hierarchy path: the names of the blackboxes above it and its own,
@@ -59,7 +59,8 @@ class CUT_UTIL {
   static void set_atom_mod_manager(AMM_ATOM_MOD_MANAGER* manager);
   static AMM_ATOM_MOD_MANAGER* get_atom_mod_manager();
 
-  // ---- name uniqueness (internal error on the first duplicate; with the switch
+  // ---- name uniqueness (the first duplicate is reported, ECUT_ATOM_CONTENT_NOT_SUPPORTED against
+  // the atom met second: a netlist file may hold two atoms of one name; with the switch
   // "cut_atom_dump_on_duplicate_names" on, the netlist is written to "fitter_end.dump" first) ----
   // Every atom of the netlist and of the child netlists below it, blackboxes and boundary ports
   // excepted. Linear in the atoms; no allocation per atom.

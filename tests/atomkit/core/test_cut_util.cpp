@@ -16,6 +16,7 @@
 #include "platform/base/ktl_containers.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/netlist/cga_static_object.h"
 #include "tests/support/internal_errors.h"
@@ -43,8 +44,30 @@ TEST(CutUtil, OwnsAnIoUtilityAndNoLogicElementUtility) {
 struct DUPLICATE_CASE {
   const char* what;
   std::function<std::unique_ptr<CDB_ATOM_NETLIST>()> build;
-  const char* expected;  // the internal error text, "" when the netlist passes
+  const char* expected;  // what the error reported says of the repeat, "" when the netlist passes
 };
+
+// What a duplicate-name check reported: the texts of the errors it posted, joined; it never stops.
+std::string duplicate_report(const std::function<void()>& check) {
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(internal_error_text(check), "");
+  std::string joined;
+  for (const platform::MSG_RECORD& m : capture.messages()) {
+    EXPECT_EQ(m.id_name, "ECUT_ATOM_CONTENT_NOT_SUPPORTED");
+    joined += m.text;
+  }
+  return joined;
+}
+
+// The error names the atom met second and carries the repeat's own text.
+void expect_reported(const std::string& report, const char* expected) {
+  if (*expected == '\0') {
+    EXPECT_EQ(report, "");
+    return;
+  }
+  EXPECT_EQ(report.rfind("Atom \"", 0), 0u) << report;
+  EXPECT_NE(report.find(expected), std::string::npos) << report;
+}
 
 std::unique_ptr<CDB_ATOM_NETLIST> two_boxes_same_name() {
   NETLIST_BUILDER b("top");
@@ -145,7 +168,8 @@ TEST(CutUtilDuplicates, AtomNamesTable) {
   for (const DUPLICATE_CASE& c : duplicate_cases()) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<CDB_ATOM_NETLIST> netlist = c.build();
-    EXPECT_EQ(internal_error_text([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); }), c.expected);
+    const std::string report = duplicate_report([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); });
+    expect_reported(report, c.expected);
   }
 }
 
@@ -157,31 +181,31 @@ TEST(CutUtilDuplicates, OutputTermNames) {
   NETLIST_BUILDER::out(a, DB_COMB_OUT)->set_name("net");
   NETLIST_BUILDER::out(c, DB_COMB_OUT)->set_name("net");
   // Unconnected terms with one name are ignored.
-  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::check_duplicate_oterm_names(&b.netlist()); }), "");
+  const auto check = [&] { CUT_UTIL::check_duplicate_oterm_names(&b.netlist()); };
+  EXPECT_EQ(duplicate_report(check), "");
   b.wire(a, DB_COMB_OUT, sink, DB_DATA_A);
-  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::check_duplicate_oterm_names(&b.netlist()); }), "");
+  EXPECT_EQ(duplicate_report(check), "");
   b.wire(c, DB_COMB_OUT, sink, DB_DATA_B);
-  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::check_duplicate_oterm_names(&b.netlist()); }),
-            "Found more than one oterm with the name net on atom c, ID = 1");
+  expect_reported(duplicate_report(check), "Found more than one oterm with the name net on atom c, ID = 1");
   // Unnamed connected terms stand under their atoms' names and never collide.
   NETLIST_BUILDER plain("top");
   CDB_ATOM_NODE* x = plain.lut("x", 1);
   CDB_ATOM_NODE* y = plain.lut("y", 2);
   plain.wire(x, DB_COMB_OUT, y, DB_DATA_A);
   plain.wire(y, DB_COMB_OUT, x, DB_DATA_A);
-  EXPECT_EQ(internal_error_text([&] { CUT_UTIL::check_duplicate_oterm_names(&plain.netlist()); }), "");
+  EXPECT_EQ(duplicate_report([&] { CUT_UTIL::check_duplicate_oterm_names(&plain.netlist()); }), "");
 }
 
-TEST(CutUtilDuplicates, DumpIsWrittenBeforeTheStop) {
+TEST(CutUtilDuplicates, DumpIsWrittenWithTheReport) {
   const platform::test::SCOPED_TEMP_DIR temp("cut_util_dump");
   const std::filesystem::path& dir = temp.dir();
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = two_boxes_same_name();
-  EXPECT_NE(internal_error_text([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); }), "");
+  EXPECT_NE(duplicate_report([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); }), "");
   EXPECT_FALSE(std::filesystem::exists(dir / "fitter_end.dump"));
   platform::cfg_set_override("cut_atom_dump_on_duplicate_names", "on");
-  EXPECT_NE(internal_error_text([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); }), "");
+  EXPECT_NE(duplicate_report([&] { CUT_UTIL::check_duplicate_atom_names(netlist.get()); }), "");
   platform::cfg_clear_override("cut_atom_dump_on_duplicate_names");
   EXPECT_TRUE(std::filesystem::exists(dir / "fitter_end.dump"));
   std::filesystem::current_path(before);
