@@ -248,14 +248,17 @@ TEST_F(COMPARE_TEST, EveryParameterOfTheReferenceIsComparedWhateverCameFirst) {
     CDB_ATOM_NODE* b = m_b.lut("b" + tag, 2);
     CDB_ATOM_NODE* c = m_b.lut("c" + tag, 2);
     CDB_ATOM_NODE* d = m_b.lut("d" + tag, 2);
-    for (CDB_ATOM_NODE* atom : {a, b, c, d}) cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(row.shared), 5u);
+    for (CDB_ATOM_NODE* atom : {a, b, c}) cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(row.shared), 5u);
+    cga()->set_uint_data(d, CGA_UINT_DATA_ENUM(row.shared), 6u);
     cga()->set_uint_data(c, CGA_UINT_DATA_ENUM(row.extra), 1u);
     cga()->set_uint_data(d, CGA_UINT_DATA_ENUM(row.extra), 2u);
-    const std::string extra_name = "CGA_UINT_DATA_" + std::to_string(row.extra);
-    const std::vector<std::string> extra_differs = {param_error(extra_name), param_info(c, "1"), param_info(d, "2")};
+    // Each parameter is compared once, in id order, also by the comparison that widens the list.
+    const std::vector<std::string> both_differ = {
+        param_error("CGA_UINT_DATA_" + std::to_string(row.shared)), param_info(c, "5"), param_info(d, "6"),
+        param_error("CGA_UINT_DATA_" + std::to_string(row.extra)),  param_info(c, "1"), param_info(d, "2")};
     if (row.narrow_first) EXPECT_TRUE(quiet(cmp, {a, b}));
+    EXPECT_EQ(run(cmp, {c, d}).lines, both_differ);
     EXPECT_FALSE(quiet(cmp, {c, d}));
-    EXPECT_EQ(run(cmp, {c, d}).lines, extra_differs);
     EXPECT_TRUE(quiet(cmp, {a, b}));
     // Held only by the later atom: not compared, the list of the type notwithstanding.
     EXPECT_TRUE(quiet(cmp, {a, c}));

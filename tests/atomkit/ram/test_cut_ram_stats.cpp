@@ -340,13 +340,17 @@ TEST_F(RamNamesTest, ASecondNetlistAddsItsNames) {
   HDB_INSTANCE_NAME* mem = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "mem");
   named_ram("r1", mem);
   named_ram("r2", mem);
+  // The other netlist is made as this one was, so it has as many atoms and edits.
   platform::test::NETLIST_BUILDER other("other");
   HDB_NAMESPACE* other_ns = mgr->create_namespace("other");
   other.netlist().set_namespace(other_ns);
   HDB_INSTANCE_NAME* other_mem = HDB_INSTANCE_NAME::create_name(other_ns->get_rooted_at(), "mem");
-  CDB_ATOM_NODE* o1 = other.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "o1", ram_test::ram_inputs(false), ram_test::ram_outputs());
-  HDB_INSTANCE_NAME::create_name(other_ns->get_rooted_at(), "o1");
-  CUT_RAM_UTIL::set_user_parameters(*o1, other_mem, "", {}, {});
+  for (const char* name : {"o1", "o2"}) {
+    CDB_ATOM_NODE* atom = other.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, ram_test::ram_inputs(false), ram_test::ram_outputs());
+    HDB_INSTANCE_NAME::create_name(other_ns->get_rooted_at(), name);
+    CUT_RAM_UTIL::set_user_parameters(*atom, other_mem, "", {}, {});
+  }
+  ASSERT_EQ(other.netlist().get_max_atom_id(), m_builder.netlist().get_max_atom_id());
 
   auto lookup = [](HDB_INSTANCE_NAME* name) {
     const std::list<HDB_INSTANCE_NAME*>* names = nullptr;
@@ -366,7 +370,8 @@ TEST_F(RamNamesTest, ASecondNetlistAddsItsNames) {
   ++loads;
   EXPECT_EQ(lookup(mem), first);
   EXPECT_EQ(paths(first), (std::vector<std::string>{"r1", "r2"}));
-  EXPECT_EQ(paths(lookup(other_mem)), std::vector<std::string>{"o1"});
+  EXPECT_EQ(paths(lookup(other_mem)), (std::vector<std::string>{"o1", "o2"}));
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, nullptr);  // no place to answer: nothing happens
   // Loading either again reads nothing new.
   const std::list<HDB_INSTANCE_NAME*>* second = lookup(other_mem);
   load();
@@ -376,7 +381,7 @@ TEST_F(RamNamesTest, ASecondNetlistAddsItsNames) {
   EXPECT_EQ(lookup(other_mem), second);
   for (int i = 0; i < 3; ++i) destroy();
   EXPECT_EQ(paths(first), (std::vector<std::string>{"r1", "r2"}));
-  EXPECT_EQ(paths(second), std::vector<std::string>{"o1"});
+  EXPECT_EQ(paths(second), (std::vector<std::string>{"o1", "o2"}));
   destroy();
   EXPECT_EQ(lookup(mem), nullptr);
   EXPECT_EQ(lookup(other_mem), nullptr);
