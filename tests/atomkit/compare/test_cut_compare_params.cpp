@@ -423,6 +423,16 @@ TEST_F(COMPARE_TEST, ListsThatAreNotComparedAtAll) {
     EXPECT_EQ(r.result, c.expected);
     EXPECT_TRUE(r.lines.empty());
   }
+  // Atoms without any parameter, of a type whose lists other atoms made: nothing to compare.
+  CDB_ATOM_NODE* bare_a = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "bare_a", {}, {});
+  CDB_ATOM_NODE* bare_b = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "bare_b", {}, {});
+  CDB_ATOM_NODE* with_one = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "with_one", {}, {});
+  cga()->set_int_data(with_one, CGA_INT_NUM_CLK, 1);
+  EXPECT_FALSE(quiet(cmp, {with_one, bare_a}));
+  ASSERT_EQ(bare_a->get_attrs(), nullptr);
+  RUN bare = run(cmp, {bare_a, bare_b});
+  EXPECT_TRUE(bare.result);
+  EXPECT_TRUE(bare.lines.empty());
 }
 
 TEST_F(COMPARE_TEST, ConstructionReadsTheSwitchesOnce) {

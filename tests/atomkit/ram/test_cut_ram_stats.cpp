@@ -294,6 +294,10 @@ TEST_F(RamNamesTest, LogicalNamesAndTheMap) {
   CDB_ATOM_NODE* r1 = named_ram("r1", mem);
   named_ram("r2", mem);
   CDB_ATOM_NODE* plain = named_ram("plain", nullptr);
+  // A name the tree refuses leaves the atom without an instance name: the map has none to list.
+  CDB_ATOM_NODE* nameless = pelgar("no||name");
+  CUT_RAM_UTIL::set_user_parameters(*nameless, mem, "", {}, {});
+  ASSERT_EQ(nameless->get_instance_name(), nullptr);
   EXPECT_EQ(CUT_RAM_UTIL::get_logical_name(r1), mem);
   std::string text = "stale";
   EXPECT_EQ(&CUT_RAM_UTIL::get_logical_name_str(plain, &text), &text);

@@ -74,7 +74,7 @@ TEST(DevMigrationVoltages, EachDataIndexAnswersFromItsOwnFiles) {
 }
 
 // A device read once is kept: a change of its file is not seen while sixteen devices are kept after
-// it, and is once a seventeenth pushes it out.
+// it (parts the data does not name keep none), and is once a seventeenth pushes it out.
 TEST(DevMigrationVoltages, SixteenDevicesAreKept) {
   const platform::SCOPED_CURRENT_DEVICE none;
   platform::test::SCOPED_TEMP_DIR dir("korvan_migration_kept");
@@ -83,6 +83,8 @@ TEST(DevMigrationVoltages, SixteenDevicesAreKept) {
   const platform::SCOPED_DEVICE_DATA_INDEX scoped(index);
   EXPECT_EQ(core_mv(k_first_part), 900);
   data_dir(dir, 850);  // the file changes on disk
+  // Parts the data does not name are answered at once and take no place among the kept devices.
+  for (int i = 0; i < k_parts; ++i) EXPECT_EQ(core_mv(k_first_part + 30 + i), -1) << i;
   for (int i = 1; i < k_parts - 1; ++i) EXPECT_EQ(core_mv(k_first_part + i), 850) << i;
   EXPECT_EQ(core_mv(k_first_part), 900) << "sixteen kept: still the first read";
   EXPECT_EQ(core_mv(k_first_part + k_parts - 1), 850);
