@@ -433,6 +433,12 @@ TEST_F(COMPARE_TEST, ListsThatAreNotComparedAtAll) {
   RUN bare = run(cmp, {bare_a, bare_b});
   EXPECT_TRUE(bare.result);
   EXPECT_TRUE(bare.lines.empty());
+  // A subclass may ask one kind of a reference that holds nothing at all.
+  struct PER_KIND : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::are_ints_equivalent;
+  };
+  std::vector<CDB_ATOM_NODE*> bare_pair{bare_a, bare_b};
+  EXPECT_TRUE(PER_KIND().are_ints_equivalent(bare_pair, nullptr));
 }
 
 TEST_F(COMPARE_TEST, ConstructionReadsTheSwitchesOnce) {
