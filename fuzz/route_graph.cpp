@@ -10,6 +10,8 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_place_hierarchy.h"
 #include "platform/device/dev_route_info.h"
 #include "tests/platform/device/route_fixture.h"
 
@@ -59,6 +61,26 @@ void check_graph(const PVKN_ROUTE_INFO& route) {
   }
 }
 
+// The die view's block hierarchy agrees with the die: a block's top-level block has no parent and is
+// its parent's top-level block too; the view gives every block its own kind.
+void check_hierarchy(const DEV_DIE_INFO& die, const PVKN_DIE_INFO& view) {
+  using platform::fuzz::check;
+  const PVKN_PLACE_BLOCK_HIERARCHY_INFO* tree = view.get_place_info()->get_place_block_hierarchy_info();
+  for (unsigned gid = 0; gid < die.get_number_of_blocks(); ++gid) {
+    const unsigned top = tree->get_top_level_block_gid(gid);
+    check(top <= gid && tree->get_parent_block_gid(top) == DEV_ILLEGAL_GLOBAL_ID, "a top-level block has no parent");
+    const unsigned parent = tree->get_parent_block_gid(gid);
+    check(parent == die.get_block(gid)->parent, "the hierarchy gives the die's parent");
+    check(parent == DEV_ILLEGAL_GLOBAL_ID ? top == gid : parent < gid && tree->get_top_level_block_gid(parent) == top,
+          "a block shares its parent's top-level block");
+    check(view.get_element_enum(gid) == die.get_block(gid)->element, "the die view gives a block's kind");
+  }
+  const unsigned past = die.get_number_of_blocks();
+  check(tree->get_top_level_block_gid(past) == DEV_ILLEGAL_GLOBAL_ID && tree->get_parent_block_gid(past) == DEV_ILLEGAL_GLOBAL_ID &&
+            view.get_element_enum(past) == DEV_ELEMENT_INVALID,
+        "an id past the die's blocks is no block");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ok && device->get_route_info() != nullptr) {
     check_graph(*device->get_route_info());
     fuzz::check(device->get_pvkn_die_info() != nullptr, "a device with routing data has a die view");
+    check_hierarchy(*device->get_die_info(), *device->get_pvkn_die_info());
   }
   if (ok && device->get_block_model() != nullptr) {
     for (const DBCM_INSTANCE& instance : device->get_block_model()->get_device()->get_instances()) {

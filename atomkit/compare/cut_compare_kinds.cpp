@@ -3,10 +3,17 @@
 // kinds the comparison cannot look into, which are reported as differences instead.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cinttypes>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "atomkit/compare/cut_compare_internal.h"
 #include "atomkit/core/cut_util_internal.h"
@@ -36,11 +43,93 @@ void trace(const char* format, const Args&... args) {
   cut_debug_printf(2, "%s", line.c_str());
 }
 
-// The smallest id of the kind above `after` that the reference atom holds; -1 when it holds none.
-// A parameter that only later atoms hold takes no part in the comparison.
-int next_held_id(const CDB_ATOM_NODE* ref, CGA_KIND kind, int after) {
+// ---- the comparable parameters of an atom type ---------------------------------------------------
+// Per data kind and atom type, the list of the parameter ids a comparison walks, in increasing id
+// order: made from the reference atom of the first comparison of that type and kind that holds one,
+// kept for the life of the process, read without a lock and made or widened under one lock shared by
+// every kind. The store of an atom keeps only the parameters set on it, so atoms of one type need not
+// hold the same ones: a later reference that holds an id its type's list lacks widens the list, and
+// every comparison walks exactly the ids its reference holds (docs/design.md, "Atom comparison").
+
+using CUT_COMPARE_IDS = boost::container::small_vector<int, 16>;
+using CUT_COMPARE_ID_LIST = std::vector<int>;
+
+class CUT_COMPARE_VALID_IDS {
+ public:
+  // The list of the kind for the type; null when none is made yet.
+  const CUT_COMPARE_ID_LIST* find(CGA_KIND kind, CDB_ATOM_TYPE type) const {
+    const PAGE* page = m_pages[static_cast<size_t>(kind)][page_of(type)].load(std::memory_order_acquire);
+    return page != nullptr ? page->slots[slot_of(type)].load(std::memory_order_acquire) : nullptr;
+  }
+
+  // Makes the type's list of the kind, or widens it, so that it holds every id of the kind `attrs`
+  // holds; the list. Lists are never changed once made: a wider one takes the old one's place, and
+  // the old one stays for the readers that hold it.
+  const CUT_COMPARE_ID_LIST* take(CGA_KIND kind, CDB_ATOM_TYPE type, const platform::CGA_ATOM_ATTRS& attrs) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::atomic<PAGE*>& page_slot = m_pages[static_cast<size_t>(kind)][page_of(type)];
+    PAGE* page = page_slot.load(std::memory_order_relaxed);
+    if (page == nullptr) {
+      m_page_store.push_back(std::make_unique<PAGE>());
+      page = m_page_store.back().get();
+      page_slot.store(page, std::memory_order_release);
+    }
+    std::atomic<const CUT_COMPARE_ID_LIST*>& slot = page->slots[slot_of(type)];
+    const CUT_COMPARE_ID_LIST* old = slot.load(std::memory_order_relaxed);
+    const std::vector<int> held = attrs.ids(kind);
+    CUT_COMPARE_ID_LIST ids;
+    if (old == nullptr) {
+      ids.assign(held.begin(), held.end());
+    } else {
+      std::set_union(old->begin(), old->end(), held.begin(), held.end(), std::back_inserter(ids));
+      if (ids.size() == old->size()) return old;  // widened meanwhile by another reference
+    }
+    m_lists.push_back(std::make_unique<const CUT_COMPARE_ID_LIST>(std::move(ids)));
+    slot.store(m_lists.back().get(), std::memory_order_release);
+    return m_lists.back().get();
+  }
+
+ private:
+  // Atom types are keyed by their low 16 bits; types that share a key share a list, which is then
+  // wider than either needs, never narrower.
+  struct PAGE {
+    std::array<std::atomic<const CUT_COMPARE_ID_LIST*>, 256> slots{};
+  };
+  static size_t page_of(CDB_ATOM_TYPE type) { return (static_cast<unsigned>(type) >> 8) & 0xffu; }
+  static size_t slot_of(CDB_ATOM_TYPE type) { return static_cast<unsigned>(type) & 0xffu; }
+
+  std::array<std::array<std::atomic<PAGE*>, 256>, platform::CGA_KIND_COUNT> m_pages{};
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<PAGE>> m_page_store;
+  std::vector<std::unique_ptr<const CUT_COMPARE_ID_LIST>> m_lists;
+};
+
+CUT_COMPARE_VALID_IDS& valid_ids() {
+  // Made on first use and never destroyed: a comparison may run while the process ends.
+  static CUT_COMPARE_VALID_IDS* const s_ids = new CUT_COMPARE_VALID_IDS();
+  return *s_ids;
+}
+
+// The listed ids of the reference's type that the reference holds: *out becomes every id of the
+// kind the reference holds, in increasing order. A parameter that only later atoms hold takes no
+// part in the comparison.
+void comparable_ids(const CDB_ATOM_NODE* ref, CGA_KIND kind, CUT_COMPARE_IDS* out) {
+  out->clear();
   const platform::CGA_ATOM_ATTRS* attrs = ref->get_attrs();
-  return attrs != nullptr ? attrs->next_id(kind, after) : -1;
+  const size_t held = attrs != nullptr ? attrs->count(kind) : 0;
+  if (held == 0) return;
+  auto walk = [&](const CUT_COMPARE_ID_LIST& list) {
+    out->clear();
+    for (int id : list) {
+      if (attrs->contains(kind, id)) out->push_back(id);
+    }
+  };
+  const CDB_ATOM_TYPE type = ref->get_atom_type();
+  if (const CUT_COMPARE_ID_LIST* list = valid_ids().find(kind, type)) {
+    walk(*list);
+    if (out->size() == held) return;
+  }
+  walk(*valid_ids().take(kind, type, *attrs));
 }
 
 const CGA_INTERFACE* current_interface() {
@@ -385,7 +474,9 @@ struct CUT_COMPARE_KIND_RUNNER {
     typename K::V ref_value{};
     typename K::V value{};
     std::string ref_text, text, user_name;
-    for (int id = next_held_id(ref, K::kind, -1); id >= 0; id = next_held_id(ref, K::kind, id)) {
+    CUT_COMPARE_IDS ids;
+    comparable_ids(ref, K::kind, &ids);
+    for (const int id : ids) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(type, static_cast<typename K::E>(id))) continue;
       const bool ref_has = K::get(cga, ref, id, &ref_value);
@@ -501,7 +592,9 @@ struct CUT_COMPARE_KIND_RUNNER<OPAQUE_KIND<E, KIND>> {
     current_interface();
     const CDB_ATOM_NODE* ref = atoms.front();
     bool result = true;
-    for (int id = next_held_id(ref, KIND, -1); id >= 0; id = next_held_id(ref, KIND, id)) {
+    CUT_COMPARE_IDS ids;
+    comparable_ids(ref, KIND, &ids);
+    for (const int id : ids) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(ref->get_atom_type(), static_cast<E>(id))) continue;
       result = false;
@@ -740,7 +833,9 @@ struct CUT_COMPARE_KIND_RUNNER<CGA_OBJECT> {
     const OBJECT_FIELD_CONTEXT ctx{&self, msgr, self.m_debug_msg};
     bool result = true;
     constexpr CGA_KIND kind = platform::CGA_KIND_OBJECT;
-    for (int id = next_held_id(ref, kind, -1); id >= 0; id = next_held_id(ref, kind, id)) {
+    CUT_COMPARE_IDS ids;
+    comparable_ids(ref, kind, &ids);
+    for (const int id : ids) {
       if (!result && msgr == nullptr) break;
       if (!self.is_valid_for_compare(ref->get_atom_type(), CGA_OBJECT_DATA_ENUM(id))) continue;
       const std::unique_ptr<CGA_OBJECT> ref_object = cga->create_object(ref, CGA_OBJECT_DATA_ENUM(id));

@@ -4,7 +4,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "atomkit/dump/cut_atom_dumper_internal.h"
@@ -36,14 +35,6 @@ const char* gate_target_type(const CDB_CONSTRAINT_TARGET& target) {
   return target.index() < 3 ? k_names[target.index()] : nullptr;
 }
 
-// The atom a target belongs to (its id orders targets of equal text); null for clocks.
-const CDB_ATOM_NODE* owner_atom(const CDB_CONSTRAINT_TARGET& target) {
-  if (const auto* atom = std::get_if<const CDB_ATOM_NODE*>(&target)) return *atom;
-  if (const auto* iterm = std::get_if<const CDB_ATOM_ITERM*>(&target)) return (*iterm)->get_my_node();
-  if (const auto* oterm = std::get_if<const CDB_ATOM_OTERM*>(&target)) return (*oterm)->get_my_node();
-  return nullptr;
-}
-
 }  // namespace
 
 std::string cut_constraint_value_to_string(const std::optional<CDB_CONSTRAINT_VALUE>& value) {
@@ -72,6 +63,10 @@ std::string cut_constraint_target_to_string(const CDB_CONSTRAINT_TARGET& target)
   return std::string();
 }
 
+bool cut_constraint_target_less(const CDB_CONSTRAINT_TARGET& a, const CDB_CONSTRAINT_TARGET& b) {
+  return cut_constraint_target_to_string(a) < cut_constraint_target_to_string(b);
+}
+
 void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, std::ostream& out) {
   const CDB_CONSTRAINT_RECORD* record = nullptr;
   try {
@@ -94,22 +89,23 @@ void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, st
   }
   std::vector<std::string> left_out;
   for (const auto& [group, targets] : record->target_groups) {
-    // Every target is kept: by text, then by the id of its atom, then in the store's order.
-    std::vector<std::tuple<std::string, unsigned, size_t>> keyed;
-    keyed.reserve(targets.size());
-    for (size_t i = 0; i < targets.size(); ++i) {
-      if (const char* gate = gate_target_type(targets[i].target)) {
+    // Every target is kept, in the order of cut_constraint_target_less; targets of equal texts (which
+    // read the same) in the store's order.
+    std::vector<const CDB_CONSTRAINT_TARGET*> sorted;
+    sorted.reserve(targets.size());
+    for (const CDB_CONSTRAINT_TARGET_ENTRY& entry : targets) {
+      if (const char* gate = gate_target_type(entry.target)) {
         left_out.push_back("# constraint " + std::to_string(id) + ": group " + group +
                            ": gate-netlist target (" + gate + ") left out");
         continue;
       }
-      const CDB_ATOM_NODE* atom = owner_atom(targets[i].target);
-      keyed.emplace_back(cut_constraint_target_to_string(targets[i].target),
-                         atom != nullptr ? atom->get_id() : 0u, i);
+      sorted.push_back(&entry.target);
     }
-    std::sort(keyed.begin(), keyed.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CDB_CONSTRAINT_TARGET* a, const CDB_CONSTRAINT_TARGET* b) {
+      return cut_constraint_target_less(*a, *b);
+    });
     out << " [" << group << "] { ";
-    for (const auto& entry : keyed) out << std::get<0>(entry) << " ";
+    for (const CDB_CONSTRAINT_TARGET* target : sorted) out << cut_constraint_target_to_string(*target) << " ";
     out << " }";
   }
   out << std::endl;

@@ -192,11 +192,5 @@ class CUT_ATOM_DUMPER_ATM_IMPL final : public CUT_ATOM_DUMPER_IMPL {
 std::vector<unsigned> cut_dump_path_order(const std::vector<CDB_ATOM_NODE*>& atoms,
                                           std::vector<const HDB_INSTANCE_NAME*>* names);
 
-// The constraints companion: every record of the store, two lines each (docs/formats.md).
-void cut_dump_constraints(const CDB_CONSTRAINTS_T& store, std::ostream& out);
-void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, std::ostream& out);
-std::string cut_constraint_value_to_string(const std::optional<CDB_CONSTRAINT_VALUE>& value);
-// The tagged text of a target; empty for a gate-netlist target, which the companion cannot name.
-std::string cut_constraint_target_to_string(const CDB_CONSTRAINT_TARGET& target);
 // Writes "<dump path>.constraints" when the netlist's store lists a constraint.
 void cut_write_constraints_companion(const std::string& dump_fullpath, const CDB_ATOM_NETLIST* netlist);

@@ -32,9 +32,11 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/netlist/cdb_constraints.h"
 #include "platform/netlist/kgl_forest.h"
 
 class CDB_CHIP_DB_ENTRY;
@@ -72,6 +74,19 @@ void cut_dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_NETLIST* netlist, bool
 // Installs the function that names atoms and output terms by HDB id in debug-name mode; null removes
 // it. The caller keeps it alive while it is installed.
 void cut_dump_atom_set_debug_name_fn(const std::function<std::string(unsigned)>* fn);
+
+// The constraints companion ("<dump>.constraints", docs/formats.md): every record of the netlist's
+// constraint store, two lines each, in the store's order.
+void cut_dump_constraints(const CDB_CONSTRAINTS_T& store, std::ostream& out);
+void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, std::ostream& out);
+std::string cut_constraint_value_to_string(const std::optional<CDB_CONSTRAINT_VALUE>& value);
+// The tagged text of a target ("(#atom)top|reg", "(#iterm)top|lut|dataa", "(#clk)clk_main"); empty
+// for a gate-netlist target, which the companion cannot name.
+std::string cut_constraint_target_to_string(const CDB_CONSTRAINT_TARGET& target);
+// The order of a group's targets in the companion: true when the first target's text is less than
+// the second's (byte-wise; of two texts with a common start, the shorter is less). A gate-netlist
+// target has the empty text, so it comes before any other.
+bool cut_constraint_target_less(const CDB_CONSTRAINT_TARGET& a, const CDB_CONSTRAINT_TARGET& b);
 
 // Lists a routing-element network (node values are routing-graph node ids) to a stream, or to the
 // named file (created or replaced).

@@ -64,6 +64,8 @@ class CUT_ATOM_NEW_STYLE_IO;
 class HDB_INSTANCE_NAME;
 class HDB_NAMESPACE;
 class CDB_CHIP_DB_ENTRY;
+class PVKN_DIE_INFO;
+class PVKN_PLACE_BLOCK_HIERARCHY_INFO;
 
 // What an entry point that cannot serve the request answers.
 enum class CUT_IO_SUPPORT { SUPPORTED, NOT_SUPPORTED };
@@ -544,6 +546,12 @@ class CUT_ATOM_IO {
   static void find_io_banks_bonded(bool* banks, int bank_count);
   static bool device_has_dqs_in_buffer_reduction();
   static bool is_device_hv_phase2();
+  // Whether the top-level block that holds the block (the block itself when none holds it) is of the
+  // element kind, compared as 16-bit values. False for an id that is no block of the die, and for a
+  // null hierarchy or die (a device without routing data has no device-graph view of its die).
+  static bool is_block_gid_under_top_level_block_type(unsigned block_gid, DEV_ELEMENT_ENUM element,
+                                                      const PVKN_PLACE_BLOCK_HIERARCHY_INFO* hierarchy,
+                                                      const PVKN_DIE_INFO* die);
   static bool is_current_configuration_pad(const DEV_PAD* pad, const DEV_PAD_INFO* pad_info, DEV_FAMILY_ENUM unused,
                                            CDB_MGR_PROGRAMMING_MODE_ENUM mode);
   // Flag arrays hold DEV_VOLTAGE_MAX entries; DEV_VOLTAGE_MULTIPLE when a supply has several.

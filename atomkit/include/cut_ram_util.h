@@ -205,6 +205,11 @@ class CUT_RAM_UTIL {
   // ---- logical names and slices
   static HDB_INSTANCE_NAME* get_logical_name(const CDB_ATOM_NODE* atom);
   static const std::string& get_logical_name_str(const CDB_ATOM_NODE* atom, std::string* out);
+  // The process-wide map from logical names to the instance names of the RAM atoms that carry them,
+  // in walk order, reference counted: one destroy per load, the last one empties it. A load of a
+  // netlist the map holds as it is now only counts; a load of another netlist, or of one edited
+  // since, adds that netlist's lists (newest answers first) and leaves the lists handed out before
+  // as they were: each stays valid until the last destroy. Not locked: one thread at a time.
   static void load_logical_name_map(const CDB_ATOM_NETLIST* netlist);
   static void destroy_logical_name_map();
   // Leaves *out unchanged when the map is not loaded or has no entry for the name.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atomkit/io/cut_atom_io_internal.h"
+#include "platform/device/dev_lab_zelo_sites.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dmgr_utility.h"
@@ -190,6 +191,15 @@ bool CUT_ATOM_IO::is_device_hv_phase2() {
   const DEV_DEVICE_ENUM own = d->get_basic_info()->get_device_enum();
   const DEV_DEVICE_ENUM base = parts.get_base_device_of(own);
   return parts.test_device_trait_of(base == DEV_DEVICE_INVALID ? own : base, static_cast<DEV_DEVICE_TRAIT_ENUM>(64));
+}
+
+bool CUT_ATOM_IO::is_block_gid_under_top_level_block_type(unsigned block_gid, DEV_ELEMENT_ENUM element,
+                                                          const PVKN_PLACE_BLOCK_HIERARCHY_INFO* hierarchy,
+                                                          const PVKN_DIE_INFO* die) {
+  if (hierarchy == nullptr || die == nullptr) return false;
+  const unsigned top = hierarchy->get_top_level_block_gid(block_gid);
+  if (top == DEV_ILLEGAL_GLOBAL_ID) return false;
+  return static_cast<uint16_t>(die->get_element_enum(top)) == static_cast<uint16_t>(element);
 }
 
 bool CUT_ATOM_IO::is_current_configuration_pad(const DEV_PAD* pad, const DEV_PAD_INFO* pad_info,

@@ -851,17 +851,21 @@ const std::string& CUT_RAM_UTIL::get_logical_name_str(const CDB_ATOM_NODE* atom,
 
 namespace {
 
-// The process-wide map of logical RAM names. Its lists are owned by value; the map is keyed by
-// name pointer as the name library makes names unique objects.
-struct LOGICAL_NAME_MAP {
-  std::map<HDB_INSTANCE_NAME*, std::list<HDB_INSTANCE_NAME*>> names;
-  bool loaded = false;
-  unsigned ref_count = 0;  // unsigned: a destroy without a load cannot make it negative
-  // The netlist the map was built from and its edit state then: a load for another netlist, or
-  // after an edit, builds the map again instead of answering from a stale one.
+// The process-wide map of logical RAM names, keyed by name pointer as the name library makes names
+// unique objects. It keeps what every load read since it was last empty, one layer per netlist (and
+// per edit state of a netlist), and lookups ask the newest layer first: a load of a second netlist, or
+// of an edited one, adds its answers without touching the lists already handed out, which stay valid
+// until the last destroy (see docs/design.md, "RAM").
+struct LOGICAL_NAME_LAYER {
   const CDB_ATOM_NETLIST* netlist = nullptr;
   uint64_t cookie = 0;
   unsigned max_atom_id = 0;
+  std::map<HDB_INSTANCE_NAME*, std::list<HDB_INSTANCE_NAME*>> names;
+};
+
+struct LOGICAL_NAME_MAP {
+  std::vector<std::unique_ptr<LOGICAL_NAME_LAYER>> layers;  // in load order
+  unsigned ref_count = 0;  // unsigned: a destroy without a load cannot make it negative
 };
 
 LOGICAL_NAME_MAP& logical_name_map() {
@@ -875,22 +879,24 @@ HDB_INSTANCE_NAME* atom_instance_name(const CDB_ATOM_NODE* atom) {
   return netlist == nullptr || netlist->get_namespace() == nullptr ? nullptr : atom->get_instance_name();
 }
 
+// Whether a layer was read from the netlist as it is now.
+bool is_current(const LOGICAL_NAME_LAYER& layer, const CDB_ATOM_NETLIST* netlist) {
+  return layer.netlist == netlist && layer.cookie == netlist->get_cookie() &&
+         layer.max_atom_id == netlist->get_max_atom_id();
+}
+
 }  // namespace
 
 void CUT_RAM_UTIL::load_logical_name_map(const CDB_ATOM_NETLIST* netlist) {
   LOGICAL_NAME_MAP& map = logical_name_map();
-  const bool current = netlist == map.netlist &&
-                       (netlist == nullptr || (netlist->get_cookie() == map.cookie &&
-                                               netlist->get_max_atom_id() == map.max_atom_id));
-  if (map.loaded && current) {
-    ++map.ref_count;
-    return;
-  }
-  map.names.clear();
-  map.netlist = netlist;
-  map.cookie = netlist == nullptr ? 0 : netlist->get_cookie();
-  map.max_atom_id = netlist == nullptr ? 0 : netlist->get_max_atom_id();
-  if (netlist != nullptr) {
+  const bool read = netlist == nullptr || std::any_of(map.layers.begin(), map.layers.end(), [&](const auto& layer) {
+                      return is_current(*layer, netlist);
+                    });
+  if (!read) {
+    auto layer = std::make_unique<LOGICAL_NAME_LAYER>();
+    layer->netlist = netlist;
+    layer->cookie = netlist->get_cookie();
+    layer->max_atom_id = netlist->get_max_atom_id();
     for (auto it = netlist->begin_node_list(CDB_TRAVERSE::FLATTEN); it != netlist->end_node_list(); ++it) {
       const CDB_ATOM_NODE* atom = *it;
       CUT_RAM_CHECK(atom != 0);
@@ -898,10 +904,10 @@ void CUT_RAM_UTIL::load_logical_name_map(const CDB_ATOM_NETLIST* netlist) {
       HDB_INSTANCE_NAME* logical = get_logical_name(atom);
       if (logical == nullptr) continue;
       HDB_INSTANCE_NAME* own = atom_instance_name(atom);
-      if (own != nullptr) map.names[logical].push_back(own);
+      if (own != nullptr) layer->names[logical].push_back(own);
     }
+    map.layers.push_back(std::move(layer));
   }
-  map.loaded = true;
   ++map.ref_count;
 }
 
@@ -909,17 +915,19 @@ void CUT_RAM_UTIL::destroy_logical_name_map() {
   LOGICAL_NAME_MAP& map = logical_name_map();
   if (map.ref_count == 0) return;
   if (--map.ref_count != 0) return;
-  map.names.clear();
-  map.loaded = false;
-  map.netlist = nullptr;
+  map.layers.clear();
 }
 
 void CUT_RAM_UTIL::get_atom_names_by_logical_name(HDB_INSTANCE_NAME* name,
                                                   const std::list<HDB_INSTANCE_NAME*>** out) {
   const LOGICAL_NAME_MAP& map = logical_name_map();
-  if (!map.loaded || out == nullptr) return;
-  const auto found = map.names.find(name);
-  if (found != map.names.end()) *out = &found->second;
+  if (map.ref_count == 0 || out == nullptr) return;
+  for (auto layer = map.layers.rbegin(); layer != map.layers.rend(); ++layer) {
+    const auto found = (*layer)->names.find(name);
+    if (found == (*layer)->names.end()) continue;
+    *out = &found->second;
+    return;
+  }
 }
 
 namespace {

@@ -15,9 +15,16 @@
 //   The device-graph view of the die (null: the device has no routing data):
 //   const PVKN_DIE_INFO* die = device->get_pvkn_die_info();
 //   bool zelo = ZELO::UTIL::is_lab_zelo(atom->get_location_index(), die->get_place_info());
+//   The blocks that hold a block, and its kind (dev_place_hierarchy.h):
+//   unsigned top = die->get_place_info()->get_place_block_hierarchy_info()->get_top_level_block_gid(gid);
+//   DEV_ELEMENT_ENUM kind = die->get_element_enum(top);
 
 #include <memory>
 #include <unordered_map>
+
+#include "platform/catalog/dev_elements.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_place_hierarchy.h"
 
 namespace boost::json {
 class value;
@@ -44,11 +51,14 @@ class DEV_LAB_ZELO_SITES {
 class DEV_DIE_INFO;
 class PVKN_ROUTE_INFO;
 
-// The placement view of a die for the device-graph queries: its blocks and their LAB Zelo sites.
+// The placement view of a die for the device-graph queries: its blocks, their hierarchy and their
+// LAB Zelo sites.
 class PVKN_PLACE_INFO {
  public:
-  PVKN_PLACE_INFO(const DEV_DIE_INFO* die, const DEV_LAB_ZELO_SITES* sites) : m_die(die), m_sites(sites) {}
+  PVKN_PLACE_INFO(const DEV_DIE_INFO* die, const DEV_LAB_ZELO_SITES* sites)
+      : m_die(die), m_sites(sites), m_hierarchy(die) {}
   const DEV_DIE_INFO* get_die() const { return m_die; }
+  const PVKN_PLACE_BLOCK_HIERARCHY_INFO* get_place_block_hierarchy_info() const { return &m_hierarchy; }
   // The Zelo site kind of a block; -1 when it is none (always, for a die without site data).
   int get_lab_zelo_type(unsigned global_id) const {
     return m_sites == nullptr ? DEV_LAB_ZELO_SITES::k_no_site : m_sites->get_kind(global_id);
@@ -57,6 +67,7 @@ class PVKN_PLACE_INFO {
  private:
   const DEV_DIE_INFO* m_die;
   const DEV_LAB_ZELO_SITES* m_sites;  // null: no site data
+  PVKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy;
 };
 
 // The device-graph view of a die: its routing graph and its placement view; both live as long as
@@ -66,6 +77,12 @@ class PVKN_DIE_INFO {
   PVKN_DIE_INFO(const PVKN_ROUTE_INFO* route, PVKN_PLACE_INFO place) : m_route(route), m_place(place) {}
   const PVKN_ROUTE_INFO* get_route_info() const { return m_route; }
   const PVKN_PLACE_INFO* get_place_info() const { return &m_place; }
+  // The element kind of a die block (a LAB, an IO pad, ...); DEV_ELEMENT_INVALID for an id that is
+  // no block of the die.
+  DEV_ELEMENT_ENUM get_element_enum(unsigned gid) const {
+    const DEV_PLACE_BLOCK* block = m_place.get_die()->get_block(gid);
+    return block != nullptr ? block->element : DEV_ELEMENT_INVALID;
+  }
 
  private:
   const PVKN_ROUTE_INFO* m_route;

@@ -3,6 +3,9 @@
 // order and early stop, three-atom reports, atoms of different types, and the hooks.
 
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "compare_fixture.h"
 #include "platform/base/cfg_switches.h"
@@ -224,6 +227,81 @@ TEST_F(COMPARE_TEST, LaterAtomsWithOtherParametersAreJudgedByWhatTheyHold) {
   EXPECT_FALSE(quiet(cmp, {c, d}));
 }
 
+// The comparable parameters of an atom type are kept for the process, taken from the first reference
+// of the type that holds one of the kind. A later reference that holds one more is compared on it
+// too, whichever pair came first; a later atom that holds one its reference lacks is not. Each row
+// has ids of its own, so no other comparison in the process made their list before.
+TEST_F(COMPARE_TEST, EveryParameterOfTheReferenceIsComparedWhateverCameFirst) {
+  const CUT_COMPARE_ATOMS cmp;
+  const struct {
+    const char* what;
+    int shared, extra;
+    bool narrow_first;
+  } rows[] = {
+      {"a pair with fewer parameters first", 2101, 2102, true},
+      {"a pair with more parameters first", 2103, 2104, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string tag = std::to_string(row.shared);
+    CDB_ATOM_NODE* a = m_b.lut("a" + tag, 2);
+    CDB_ATOM_NODE* b = m_b.lut("b" + tag, 2);
+    CDB_ATOM_NODE* c = m_b.lut("c" + tag, 2);
+    CDB_ATOM_NODE* d = m_b.lut("d" + tag, 2);
+    for (CDB_ATOM_NODE* atom : {a, b, c}) cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(row.shared), 5u);
+    cga()->set_uint_data(d, CGA_UINT_DATA_ENUM(row.shared), 6u);
+    cga()->set_uint_data(c, CGA_UINT_DATA_ENUM(row.extra), 1u);
+    cga()->set_uint_data(d, CGA_UINT_DATA_ENUM(row.extra), 2u);
+    // Each parameter is compared once, in id order, also by the comparison that widens the list.
+    const std::vector<std::string> both_differ = {
+        param_error("CGA_UINT_DATA_" + std::to_string(row.shared)), param_info(c, "5"), param_info(d, "6"),
+        param_error("CGA_UINT_DATA_" + std::to_string(row.extra)),  param_info(c, "1"), param_info(d, "2")};
+    if (row.narrow_first) EXPECT_TRUE(quiet(cmp, {a, b}));
+    EXPECT_EQ(run(cmp, {c, d}).lines, both_differ);
+    EXPECT_FALSE(quiet(cmp, {c, d}));
+    EXPECT_TRUE(quiet(cmp, {a, b}));
+    // Held only by the later atom: not compared, the list of the type notwithstanding.
+    EXPECT_TRUE(quiet(cmp, {a, c}));
+    EXPECT_FALSE(quiet(cmp, {c, a}));
+  }
+}
+
+// Comparisons on several threads at once, while the lists of a type are made and widened: each
+// answers as it would alone.
+TEST_F(COMPARE_TEST, ComparisonsOnSeveralThreadsAnswerAsAlone) {
+  constexpr int k_threads = 4;
+  constexpr int k_rounds = 200;
+  std::vector<std::vector<CDB_ATOM_NODE*>> equal(k_threads), different(k_threads);
+  for (int t = 0; t < k_threads; ++t) {
+    const std::string tag = std::to_string(t);
+    CDB_ATOM_NODE* a = m_b.lut("ta" + tag, 2);
+    CDB_ATOM_NODE* b = m_b.lut("tb" + tag, 2);
+    CDB_ATOM_NODE* c = m_b.lut("tc" + tag, 2);
+    // Each thread's atoms hold an id of their own besides a shared one, so the threads widen the
+    // type's list by turns.
+    for (CDB_ATOM_NODE* atom : {a, b, c}) {
+      cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(2110), 3u);
+      cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(2111 + t), 4u);
+    }
+    cga()->set_uint_data(c, CGA_UINT_DATA_ENUM(2111 + t), 5u);
+    equal[t] = {a, b};
+    different[t] = {a, c};
+  }
+  const CUT_COMPARE_ATOMS cmp;
+  std::vector<int> wrong(k_threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < k_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < k_rounds; ++i) {
+        wrong[t] += cmp.are_atoms_equivalent(equal[t], CUT_COMPARE_CHECK_ALL, nullptr) ? 0 : 1;
+        wrong[t] += cmp.are_atoms_equivalent(different[t], CUT_COMPARE_CHECK_ALL, nullptr) ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(k_threads, 0));
+}
+
 TEST_F(COMPARE_TEST, WithoutAMessengerTheFirstDifferenceEndsTheWalk) {
   struct COUNTING : CUT_COMPARE_ATOMS {
     mutable std::vector<std::string> asked;
@@ -345,6 +423,22 @@ TEST_F(COMPARE_TEST, ListsThatAreNotComparedAtAll) {
     EXPECT_EQ(r.result, c.expected);
     EXPECT_TRUE(r.lines.empty());
   }
+  // Atoms without any parameter, of a type whose lists other atoms made: nothing to compare.
+  CDB_ATOM_NODE* bare_a = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "bare_a", {}, {});
+  CDB_ATOM_NODE* bare_b = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "bare_b", {}, {});
+  CDB_ATOM_NODE* with_one = m_b.atom(CDB_ATOM_PELGAR_LCELL_COMB_ENUM, "with_one", {}, {});
+  cga()->set_int_data(with_one, CGA_INT_NUM_CLK, 1);
+  EXPECT_FALSE(quiet(cmp, {with_one, bare_a}));
+  ASSERT_EQ(bare_a->get_attrs(), nullptr);
+  RUN bare = run(cmp, {bare_a, bare_b});
+  EXPECT_TRUE(bare.result);
+  EXPECT_TRUE(bare.lines.empty());
+  // A subclass may ask one kind of a reference that holds nothing at all.
+  struct PER_KIND : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::are_ints_equivalent;
+  };
+  std::vector<CDB_ATOM_NODE*> bare_pair{bare_a, bare_b};
+  EXPECT_TRUE(PER_KIND().are_ints_equivalent(bare_pair, nullptr));
 }
 
 TEST_F(COMPARE_TEST, ConstructionReadsTheSwitchesOnce) {

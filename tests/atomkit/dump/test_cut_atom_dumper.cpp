@@ -911,6 +911,45 @@ TEST_F(ConstraintsCompanionTest, TermTargetsNameTheirPorts) {
   for (const auto& row : table) EXPECT_EQ(cut_constraint_target_to_string(row.target), row.text);
 }
 
+// The order of a group: the targets' texts compared byte by byte (upper case before lower case, a
+// tag before a longer tag that starts the same, a text before its own continuation); equal texts
+// are in no order (the group keeps both); a gate-netlist target has the empty text.
+TEST_F(ConstraintsCompanionTest, TargetsOrderByTheirTexts) {
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
+  CDB_ATOM_NODE* lut = netlist->find_atom_by_path("lut");
+  CDB_ATOM_NODE* reg = netlist->find_atom_by_path("reg");
+  CDB_CONSTRAINTS_T store;
+  CDB_SGATE_NETLIST gates;
+  const CDB_CONSTRAINT_TARGET gate = static_cast<const CDB_SGATE_NODE*>(gates.create_gate());
+  const CDB_CONSTRAINT_TARGET atom_reg = static_cast<const CDB_ATOM_NODE*>(reg);
+  const CDB_CONSTRAINT_TARGET clk_c = store.clock("c");
+  const CDB_CONSTRAINT_TARGET clk_clk = store.clock("clk");
+  const CDB_CONSTRAINT_TARGET clk_upper = store.clock("Z");
+  const CDB_CONSTRAINT_TARGET clk_lower = store.clock("a");
+  const CDB_CONSTRAINT_TARGET in_a = NETLIST_BUILDER::in(lut, DB_DATA_A);
+  const CDB_CONSTRAINT_TARGET out_reg = NETLIST_BUILDER::out(reg, DB_REG_OUT);
+  const struct {
+    const char* what;
+    const CDB_CONSTRAINT_TARGET& a;
+    const CDB_CONSTRAINT_TARGET& b;
+    bool less;
+  } table[] = {
+      {"atom before clock", atom_reg, clk_c, true},
+      {"clock before input term", clk_c, in_a, true},
+      {"input term before output term", in_a, out_reg, true},
+      {"output term after atom", out_reg, atom_reg, false},
+      {"a text before its continuation", clk_c, clk_clk, true},
+      {"a continuation after its start", clk_clk, clk_c, false},
+      {"upper case before lower case", clk_upper, clk_lower, true},
+      {"lower case after upper case", clk_lower, clk_upper, false},
+      {"the same input term", in_a, in_a, false},
+      {"the same atom", atom_reg, atom_reg, false},
+      {"a gate target before a clock", gate, clk_c, true},
+      {"nothing before a gate target", clk_c, gate, false},
+  };
+  for (const auto& row : table) EXPECT_EQ(cut_constraint_target_less(row.a, row.b), row.less) << row.what;
+}
+
 TEST_F(ConstraintsCompanionTest, CompanionFileOnlyWithConstraints) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   dump_text(netlist.get(), true);

@@ -114,6 +114,15 @@ TEST_P(ExampleDumps, AtomFileRestoresTheCallersNames) {
   HDB_NAME_MGR* design = m_netlist->get_namespace()->get_name_mgr();
   EXPECT_EQ(design->get_cap_inst(), m_netlist->get_namespace());
   EXPECT_TRUE(std::filesystem::exists(path("again.atm")));
+  // The design's own manager gets back the cap instance it had before the dump, here another name
+  // space of it.
+  HDB_NAMESPACE* elsewhere = design->create_namespace("elsewhere");
+  ASSERT_TRUE(design->set_cap_inst(elsewhere));
+  cut_dump_atom_netlist(path("third.atm"), m_netlist, false, false);
+  EXPECT_EQ(design->get_cap_inst(), elsewhere);
+  EXPECT_EQ(hdb_get_current_name_mgr(), &other);
+  EXPECT_TRUE(std::filesystem::exists(path("third.atm")));
+  ASSERT_TRUE(design->set_cap_inst(m_netlist->get_namespace()));
 }
 
 // The readable dump, in both orders and with the RAM flags: every atom, both RAMs' flag blocks, and

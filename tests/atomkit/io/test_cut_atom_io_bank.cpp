@@ -8,6 +8,8 @@
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 
@@ -225,6 +227,61 @@ TEST(CutAtomIoBanks, IoTilesOfShippedParts) {
     EXPECT_EQ(CUT_ATOM_IO::device_has_tile(CUT_ATOM_IO::TILE_IO96A), row.io96a);
     EXPECT_EQ(CUT_ATOM_IO::device_has_tile(CUT_ATOM_IO::TILE_NONE), row.none);
     EXPECT_EQ(CUT_ATOM_IO::device_has_tile(CUT_ATOM_IO::TILE_HVIO), row.hvio);
+  }
+}
+
+// The top-level block of a die block, on the shipped devices with routing data (the others have no
+// device-graph view of their die): a register and an ALM lie under their LAB however deep, a
+// transceiver block under its IO pad; neither the block's own kind nor its parent's is the top's.
+TEST(CutAtomIoBanks, BlocksUnderTopLevelBlocksOfShippedDevices) {
+  struct ROW {
+    const char* part;
+    const char* block;
+    DEV_ELEMENT_ENUM element;
+    bool under;
+  };
+  const ROW rows[] = {
+      {"PG10-P128-C1", "ALM_X1_Y1_N0", DEV_ELEMENT_LAB, true},
+      {"PG10-P128-C1", "ALM_X1_Y1_N0", DEV_ELEMENT_LE_COMB, false},
+      {"PG10-P128-C1", "ALM_X1_Y1_N0", DEV_ELEMENT_ALM, false},
+      {"PG10-P128-C1", "FF_X1_Y1_N0", DEV_ELEMENT_LAB, true},
+      {"PG10-P128-C1", "HSSI_RX_X3_Y1_N1", DEV_ELEMENT_IO_PAD, true},
+      {"PG10-P128-C1", "HSSI_RX_X3_Y1_N1", DEV_ELEMENT_LAB, false},
+      {"PG10-P128-C1", "LAB_X1_Y1_N0", DEV_ELEMENT_LAB, true},
+      {"PG10-P128-C1", "PLL_X0_Y0_N0", DEV_ELEMENT_LAB, false},
+      {"HV80-P400-I2", "IO_OUTPUT_BUFFER_X0_Y1_N0", DEV_ELEMENT_IO_PAD, true},
+      {"HV80-P400-I2", "MEDIUM_EAB_X4_Y1_N0", DEV_ELEMENT_MEDIUM_EAB, true},
+      {"HV80-P400-I2", "FF_X1_Y1_N0", DEV_ELEMENT_MEDIUM_EAB, false},
+      {"PG80-P400-I2", "TX_PMA_X5_Y1_N1", DEV_ELEMENT_IO_PAD, true},
+      {"PG80-P400-I2", "DSP_PRAVIX_X1_Y0_N0", DEV_ELEMENT_DSP_PRAVIX, true},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(std::string(row.part) + " " + row.block);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(row.part));
+    ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+    const PVKN_DIE_INFO* die = device.get()->get_pvkn_die_info();
+    ASSERT_NE(die, nullptr);
+    const PVKN_PLACE_BLOCK_HIERARCHY_INFO* tree = die->get_place_info()->get_place_block_hierarchy_info();
+    unsigned gid = DEV_ILLEGAL_GLOBAL_ID;
+    ASSERT_TRUE(device.get()->get_die_info()->get_global_id_by_location_name(row.block, &gid, nullptr));
+    EXPECT_EQ(CUT_ATOM_IO::is_block_gid_under_top_level_block_type(gid, row.element, tree, die), row.under);
+    // The kinds compare as 16-bit values.
+    const auto wide = static_cast<DEV_ELEMENT_ENUM>(static_cast<int>(row.element) + 0x10000);
+    EXPECT_EQ(CUT_ATOM_IO::is_block_gid_under_top_level_block_type(gid, wide, tree, die), row.under);
+    // No block, no kind, no view: no answer but false.
+    const unsigned past = device.get()->get_die_info()->get_number_of_blocks();
+    const struct {
+      unsigned gid;
+      DEV_ELEMENT_ENUM element;
+      const PVKN_PLACE_BLOCK_HIERARCHY_INFO* tree;
+      const PVKN_DIE_INFO* die;
+    } none[] = {
+        {past, row.element, tree, die},        {DEV_ILLEGAL_GLOBAL_ID, row.element, tree, die},
+        {past, DEV_ELEMENT_INVALID, tree, die}, {gid, DEV_ELEMENT_INVALID, tree, die},
+        {gid, row.element, nullptr, die},       {gid, row.element, tree, nullptr},
+    };
+    for (const auto& n : none)
+      EXPECT_FALSE(CUT_ATOM_IO::is_block_gid_under_top_level_block_type(n.gid, n.element, n.tree, n.die)) << n.gid;
   }
 }
 

@@ -2,13 +2,22 @@
 // uNOC attributes and initiator lookup.
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/base/cfg_switches.h"
+#include "platform/design/khd_design.h"
+#include "platform/design/khd_snapshot_file.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "test_cut_ram_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -285,6 +294,10 @@ TEST_F(RamNamesTest, LogicalNamesAndTheMap) {
   CDB_ATOM_NODE* r1 = named_ram("r1", mem);
   named_ram("r2", mem);
   CDB_ATOM_NODE* plain = named_ram("plain", nullptr);
+  // A name the tree refuses leaves the atom without an instance name: the map has none to list.
+  CDB_ATOM_NODE* nameless = pelgar("no||name");
+  CUT_RAM_UTIL::set_user_parameters(*nameless, mem, "", {}, {});
+  ASSERT_EQ(nameless->get_instance_name(), nullptr);
   EXPECT_EQ(CUT_RAM_UTIL::get_logical_name(r1), mem);
   std::string text = "stale";
   EXPECT_EQ(&CUT_RAM_UTIL::get_logical_name_str(plain, &text), &text);
@@ -303,22 +316,127 @@ TEST_F(RamNamesTest, LogicalNamesAndTheMap) {
   ASSERT_EQ(names->size(), 2u);
   EXPECT_EQ(names->front()->get_short_hpath(), "r1");
 
-  // An edit of the netlist makes the next load read it again.
+  // An edit of the netlist makes the next load read it again; the list handed out before stays as it
+  // was.
+  const std::list<HDB_INSTANCE_NAME*>* before = names;
   named_ram("r3", mem);
   load();
   names = nullptr;
   CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(names->size(), 3u);
+  EXPECT_EQ(before->size(), 2u);
   destroy();
   destroy();
   names = nullptr;
   CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
   EXPECT_EQ(names, nullptr);
-  destroy();  // an unmatched destroy changes nothing and never goes below zero
+  CUT_RAM_UTIL::destroy_logical_name_map();  // an unmatched destroy changes nothing and never goes below zero
   load();
   CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, &names);
   EXPECT_NE(names, nullptr);
+}
+
+// A second netlist, of a name space of its own, loaded while the first is: both answer, each with
+// its own RAMs, and what the first load handed out stays valid and unchanged through both destroys
+// but the last.
+TEST_F(RamNamesTest, ASecondNetlistAddsItsNames) {
+  HDB_INSTANCE_NAME* mem = HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "mem");
+  named_ram("r1", mem);
+  named_ram("r2", mem);
+  // The other netlist is made as this one was, so it has as many atoms and edits.
+  platform::test::NETLIST_BUILDER other("other");
+  HDB_NAMESPACE* other_ns = mgr->create_namespace("other");
+  other.netlist().set_namespace(other_ns);
+  HDB_INSTANCE_NAME* other_mem = HDB_INSTANCE_NAME::create_name(other_ns->get_rooted_at(), "mem");
+  for (const char* name : {"o1", "o2"}) {
+    CDB_ATOM_NODE* atom = other.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, ram_test::ram_inputs(false), ram_test::ram_outputs());
+    HDB_INSTANCE_NAME::create_name(other_ns->get_rooted_at(), name);
+    CUT_RAM_UTIL::set_user_parameters(*atom, other_mem, "", {}, {});
+  }
+  ASSERT_EQ(other.netlist().get_max_atom_id(), m_builder.netlist().get_max_atom_id());
+
+  auto lookup = [](HDB_INSTANCE_NAME* name) {
+    const std::list<HDB_INSTANCE_NAME*>* names = nullptr;
+    CUT_RAM_UTIL::get_atom_names_by_logical_name(name, &names);
+    return names;
+  };
+  auto paths = [](const std::list<HDB_INSTANCE_NAME*>* names) {
+    std::vector<std::string> out;
+    if (names != nullptr)
+      for (const HDB_INSTANCE_NAME* name : *names) out.push_back(name->get_short_hpath());
+    return out;
+  };
+  load();
+  const std::list<HDB_INSTANCE_NAME*>* first = lookup(mem);
+  EXPECT_EQ(lookup(other_mem), nullptr);
+  CUT_RAM_UTIL::load_logical_name_map(&other.netlist());
+  ++loads;
+  EXPECT_EQ(lookup(mem), first);
+  EXPECT_EQ(paths(first), (std::vector<std::string>{"r1", "r2"}));
+  EXPECT_EQ(paths(lookup(other_mem)), (std::vector<std::string>{"o1", "o2"}));
+  CUT_RAM_UTIL::get_atom_names_by_logical_name(mem, nullptr);  // no place to answer: nothing happens
+  // Loading either again reads nothing new.
+  const std::list<HDB_INSTANCE_NAME*>* second = lookup(other_mem);
+  load();
+  CUT_RAM_UTIL::load_logical_name_map(&other.netlist());
+  ++loads;
+  EXPECT_EQ(lookup(mem), first);
+  EXPECT_EQ(lookup(other_mem), second);
+  for (int i = 0; i < 3; ++i) destroy();
+  EXPECT_EQ(paths(first), (std::vector<std::string>{"r1", "r2"}));
+  EXPECT_EQ(paths(second), (std::vector<std::string>{"o1", "o2"}));
+  destroy();
+  EXPECT_EQ(lookup(mem), nullptr);
+  EXPECT_EQ(lookup(other_mem), nullptr);
+  other.netlist().set_namespace(nullptr);
+}
+
+// The example's snapshot read twice, as two designs of their own name spaces, both loaded into the
+// map: every RAM atom of each is listed under its logical name in that design, in walk order, and
+// the first design's lists stay as they were when the second is added.
+TEST(RamNamesOfLoadedDesigns, TwoCopiesOfTheExampleAnswerEachForItsOwnRams) {
+  const std::string path = platform::test::source_root() + "/examples/sampler/db/sampler.1.kdb";
+  const std::string text = platform::test::read_all(path);
+  std::unique_ptr<KHD_DESIGN_STATE> states[2];
+  for (auto& state : states) {
+    std::string revision, error;
+    uint64_t id = 0;
+    ASSERT_TRUE(platform::khd_parse_snapshot_text(text, path, &state, &revision, &id, &error)) << error;
+    state->get_chip_entry()->get_atom_netlist()->set_namespace(state->get_hdb());
+  }
+  const platform::CGA_SCOPED_FAMILY family(states[0]->get_chip_entry()->get_base_family_enum());
+  // What each design should answer, from a walk of this test's own.
+  using EXPECTED = std::map<HDB_INSTANCE_NAME*, std::vector<HDB_INSTANCE_NAME*>>;
+  EXPECTED expected[2];
+  for (int d = 0; d < 2; ++d) {
+    CDB_ATOM_NETLIST* netlist = states[d]->get_chip_entry()->get_atom_netlist();
+    for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      unsigned logical = 0;
+      if (!atom->is_ram() || !cga_current_interface()->get_hdbid_data(atom, CGA_HDBID_LOGICAL_RAM_NAME, &logical))
+        continue;
+      expected[d][states[d]->get_hdb()->get_instance_name(logical)].push_back(atom->get_instance_name());
+    }
+  }
+  ASSERT_EQ(expected[0].size(), 2u) << "the example's two logical RAMs";
+  auto answers = [](const EXPECTED& want) {
+    EXPECTED got;
+    for (const auto& [logical, atoms] : want) {
+      const std::list<HDB_INSTANCE_NAME*>* names = nullptr;
+      CUT_RAM_UTIL::get_atom_names_by_logical_name(logical, &names);
+      if (names != nullptr) got[logical].assign(names->begin(), names->end());
+    }
+    return got;
+  };
+  CUT_RAM_UTIL::load_logical_name_map(states[0]->get_chip_entry()->get_atom_netlist());
+  EXPECT_EQ(answers(expected[0]), expected[0]);
+  EXPECT_EQ(answers(expected[1]), EXPECTED{});
+  CUT_RAM_UTIL::load_logical_name_map(states[1]->get_chip_entry()->get_atom_netlist());
+  EXPECT_EQ(answers(expected[0]), expected[0]);
+  EXPECT_EQ(answers(expected[1]), expected[1]);
+  CUT_RAM_UTIL::destroy_logical_name_map();
+  CUT_RAM_UTIL::destroy_logical_name_map();
+  EXPECT_EQ(answers(expected[0]), EXPECTED{});
 }
 
 TEST_F(RamNamesTest, SliceInformation) {

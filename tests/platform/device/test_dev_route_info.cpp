@@ -9,7 +9,10 @@
 #include "platform/device/dev_device_file.h"
 #include "platform/device/dev_dk_info.h"
 #include "platform/device/dev_lab_zelo_sites.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dev_place_hierarchy.h"
 #include "platform/device/dev_route_info.h"
+#include "platform/device/dmgr_utility.h"
 #include "tests/platform/device/malformed_text.h"
 #include "tests/platform/device/route_fixture.h"
 
@@ -126,6 +129,56 @@ TEST(DevRouteInfo, TheDieViewAnswersZeloSites) {
   std::unique_ptr<DEV_DEVICE> without_sites = route_device(k_route_device, &error);
   ASSERT_NE(without_sites, nullptr) << error;
   EXPECT_FALSE(ZELO::UTIL::is_lab_zelo(3, without_sites->get_pvkn_die_info()->get_place_info()));
+}
+
+// The die view's block hierarchy on the shipped devices with routing data: a register's logic
+// element sits in its LAB, and on the Pelgar parts an ALM sits in a logic element inside a LAB, two
+// levels below its top-level block; a top-level block is its own.
+TEST(DevRouteInfo, BlockHierarchyOfShippedDevices) {
+  struct ROW {
+    const char* part;
+    const char* block;
+    const char* parent;  // "" for a top-level block
+    const char* top;
+    DEV_ELEMENT_ENUM kind;
+  };
+  const ROW rows[] = {
+      {"PG10-P128-C1", "ALM_X1_Y1_N0", "LE_COMB_X1_Y1_N0", "LAB_X1_Y1_N0", DEV_ELEMENT_ALM},
+      {"PG10-P128-C1", "FF_X1_Y1_N0", "LAB_X1_Y1_N0", "LAB_X1_Y1_N0", DEV_ELEMENT_FF},
+      {"PG10-P128-C1", "HSSI_RX_X3_Y1_N1", "IO_PAD_X3_Y1_N1", "IO_PAD_X3_Y1_N1", DEV_ELEMENT_HSSI_RX},
+      {"PG10-P128-C1", "LAB_X1_Y1_N0", "", "LAB_X1_Y1_N0", DEV_ELEMENT_LAB},
+      {"HV80-P400-I2", "IO_INPUT_BUFFER_X0_Y1_N0", "IO_PAD_X0_Y1_N0", "IO_PAD_X0_Y1_N0", DEV_ELEMENT_IO_INPUT_BUFFER},
+      {"HV80-P400-I2", "MEDIUM_EAB_X4_Y1_N0", "", "MEDIUM_EAB_X4_Y1_N0", DEV_ELEMENT_MEDIUM_EAB},
+      {"PG80-P400-I2", "ALM_X1_Y1_N0", "LE_COMB_X1_Y1_N0", "LAB_X1_Y1_N0", DEV_ELEMENT_ALM},
+      {"PG80-P400-I2", "TX_PMA_X5_Y1_N1", "IO_PAD_X5_Y1_N1", "IO_PAD_X5_Y1_N1", DEV_ELEMENT_TX_PMA},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(std::string(row.part) + " " + row.block);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name(row.part));
+    ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();
+    const DEV_DIE_INFO* blocks = device.get()->get_die_info();
+    const PVKN_DIE_INFO* die = device.get()->get_pvkn_die_info();
+    ASSERT_NE(die, nullptr);
+    const PVKN_PLACE_BLOCK_HIERARCHY_INFO* tree = die->get_place_info()->get_place_block_hierarchy_info();
+    ASSERT_NE(tree, nullptr);
+    auto gid = [&](const char* name) {
+      unsigned id = DEV_ILLEGAL_GLOBAL_ID;
+      std::string why;
+      EXPECT_TRUE(*name == 0 || blocks->get_global_id_by_location_name(name, &id, &why)) << name << ": " << why;
+      return id;
+    };
+    const unsigned block = gid(row.block);
+    EXPECT_EQ(tree->get_parent_block_gid(block), gid(row.parent));
+    EXPECT_EQ(tree->get_top_level_block_gid(block), gid(row.top));
+    EXPECT_EQ(die->get_element_enum(block), row.kind);
+    // Ids that are no block of the die.
+    const unsigned past = blocks->get_number_of_blocks();
+    for (unsigned none : {past, DEV_ILLEGAL_GLOBAL_ID}) {
+      EXPECT_EQ(tree->get_parent_block_gid(none), DEV_ILLEGAL_GLOBAL_ID);
+      EXPECT_EQ(tree->get_top_level_block_gid(none), DEV_ILLEGAL_GLOBAL_ID);
+      EXPECT_EQ(die->get_element_enum(none), DEV_ELEMENT_INVALID);
+    }
+  }
 }
 
 TEST(DevRouteInfo, ADeviceWithoutTheSectionHasNoRoutingData) {

@@ -209,4 +209,41 @@ TEST(HdbCurrentNameMgr, ScopedSetterRestoresThePrevious) {
   EXPECT_EQ(hdb_get_current_name_mgr(), nullptr) << "a manager that goes stops being current";
 }
 
+// A scoped cap instance makes its name space the cap instance of its manager and that manager the
+// current one, and puts back both as they were: the manager's own earlier cap instance (another name
+// space of it, or the same one) and whatever manager was current (none, another, or the same).
+TEST(HdbScopedCapInstance, PutsBackTheCapInstanceAndTheCurrentManager) {
+  HDB_NAME_MGR design;
+  HDB_NAMESPACE* first = design.create_namespace("first");
+  HDB_NAMESPACE* second = design.create_namespace("second");
+  HDB_NAME_MGR caller;
+  caller.create_namespace("caller");
+  const struct {
+    const char* what;
+    HDB_NAMESPACE* cap_before;
+    HDB_NAME_MGR* current_before;
+  } rows[] = {
+      {"another name space was the cap, no manager current", first, nullptr},
+      {"another name space was the cap, the caller's manager current", first, &caller},
+      {"the same name space was the cap, the design's manager current", second, &design},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(design.set_cap_inst(row.cap_before));
+    const platform::HDB_SCOPED_CURRENT_NAME_MGR current(row.current_before);
+    {
+      const platform::HDB_SCOPED_CAP_INSTANCE scoped(second);
+      EXPECT_EQ(design.get_cap_inst(), second);
+      EXPECT_EQ(hdb_get_current_name_mgr(), &design);
+    }
+    EXPECT_EQ(design.get_cap_inst(), row.cap_before);
+    EXPECT_EQ(hdb_get_current_name_mgr(), row.current_before);
+    {
+      const platform::HDB_SCOPED_CAP_INSTANCE none(nullptr);  // changes nothing
+      EXPECT_EQ(design.get_cap_inst(), row.cap_before);
+      EXPECT_EQ(hdb_get_current_name_mgr(), row.current_before);
+    }
+  }
+}
+
 }  // namespace
