@@ -21,6 +21,7 @@
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/rcf_writer.h"
 #include "platform/device/dev_family_manager.h"
@@ -411,6 +412,13 @@ bool KATM_FRAMEWORK::run_requested_action() {
       post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
+    // The update changes memory contents only: a design the import check refuses (names a
+    // synthesis left twice, which a compile repairs) is neither better nor worse for it, and the
+    // user asked for the update. It goes on; the warning says what an export and import would meet.
+    const platform::KHD_IMPORT_CHECK check = platform::khd_check_netlist_for_import(
+        m_design->get_current_state()->get_chip_entry()->get_atom_netlist());
+    if (!check.passed())
+      post(make_WKATM_DESIGN_FAILS_IMPORT_CHECK(revision, platform::khd_import_check_text(check)));
     // The files processed are reported only once the design that holds them is saved.
     std::unique_ptr<MSG_POST> report;
     bool updated = false;

@@ -190,4 +190,31 @@ TEST_F(NetshellImports, AConversionTheCheckRefusesSavesNothing) {
   EXPECT_EQ(files_of(project), before);
 }
 
+// The memory update works on a design the check refuses (it changes memory contents only, and a
+// synthesized netlist may hold a name twice until a compile repairs it): it saves the next snapshot
+// and warns what an import of it would meet. A design the check accepts gets no warning.
+TEST_F(NetshellImports, TheMemoryUpdateSavesADesignTheCheckRefusesAndSaysSo) {
+  for (const bool edited : {true, false}) {
+    SCOPED_TRACE(edited ? "a name twice" : "as shipped");
+    const fs::path project = copy_of_example(edited ? "update_edited" : "update");
+    if (edited) {
+      edit_once(project / "db" / "sampler.1.kdb", R"("name":"core|stage3|sum[1]","wys")",
+                R"("name":"core|stage3|sum[0]","wys")");
+    }
+    const COMMAND_RUN run = run_netshell(project, {"--update_mif"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(project / "db" / "sampler.2.kdb"));
+    const std::string warning =
+        "Warning (39071): The compiled design of revision \"sampler\" does not pass the import checks -- the "
+        "memory "
+        "update goes on, but the design cannot be imported as it is: atoms #";
+    EXPECT_EQ(run.output.find(warning) != std::string::npos, edited) << run.output;
+    if (edited) {
+      EXPECT_NE(run.output.find("share the name \"core|stage3|sum[0]\" in netlist \"sampler\""),
+                std::string::npos)
+          << run.output;
+    }
+  }
+}
+
 }  // namespace
