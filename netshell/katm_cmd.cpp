@@ -87,11 +87,9 @@ std::string katm_rcf_output_path(const std::string& project_dir, const std::stri
 
 namespace {
 
-// The project of `dir` whose project file lists `revision`: <revision>.kpf first (a project and its
-// first revision share their name), else the only other one that lists it. Empty, with *problem,
-// when none or several do.
-std::string project_listing(const std::string& dir, const std::string& revision, const std::string& settings,
-                            std::string* problem) {
+// The projects of `dir` whose project file lists `revision`, in no particular order; project files
+// that do not read are left out.
+std::vector<std::string> projects_listing(const std::string& dir, const std::string& revision) {
   namespace fs = std::filesystem;
   std::vector<std::string> listing;
   std::error_code ec;
@@ -100,11 +98,19 @@ std::string project_listing(const std::string& dir, const std::string& revision,
     KPF_PROJECT_FILE project;
     std::string unread;
     if (!kpf_read_project_file(it->path().string(), &project, &unread)) continue;
-    if (std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
-      continue;
-    if (project.project == revision) return revision;
-    listing.push_back(project.project);
+    if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
+      listing.push_back(project.project);
   }
+  return listing;
+}
+
+// The project of `dir` whose project file lists `revision`: <revision>.kpf first (a project and its
+// first revision share their name), else the only other one that lists it. Empty, with *problem,
+// when none or several do.
+std::string project_listing(const std::string& dir, const std::string& revision, const std::string& settings,
+                            std::string* problem) {
+  std::vector<std::string> listing = projects_listing(dir, revision);
+  if (std::find(listing.begin(), listing.end(), revision) != listing.end()) return revision;
   if (listing.size() == 1) return listing.front();
   std::sort(listing.begin(), listing.end());
   if (listing.empty()) {
@@ -187,17 +193,7 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
 }
 
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() != ".kpf") continue;
-    KPF_PROJECT_FILE project;
-    std::string error;
-    if (!kpf_read_project_file(it->path().string(), &project, &error)) continue;
-    if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
-      return true;
-  }
-  return false;
+  return !projects_listing(dir, revision).empty();
 }
 
 }  // namespace platform
