@@ -190,8 +190,10 @@ std::vector<long> khd_flock_holders(std::string_view locks, unsigned major_numbe
     }
     at = end + 1;
     if (words.size() < 6 || words[1] != "FLOCK") continue;
+    // The system writes ids without leading zeros: "05" is none of its ids, and 0 is no process.
     uint64_t pid = 0;
-    if (!khd_parse_count(words[4], 0x7FFFFFFF, &pid) || pid == 0 || static_cast<long>(pid) == except)
+    if (words[4][0] == '0' || !khd_parse_count(words[4], 0x7FFFFFFF, &pid) ||
+        static_cast<long>(pid) == except)
       continue;
     // The file: major and minor device numbers in hexadecimal, the inode in decimal.
     const std::string_view file = words[5];

@@ -168,6 +168,7 @@ TEST(RevisionLockHolders, TheTableOfLocksNamesTheHoldersOfTheFile) {
       {"an open-file lock", "1: OFDLCK ADVISORY  READ -1 fe:00:5678 0 EOF\n", {}},
       {"the caller itself", "1: FLOCK  ADVISORY  READ 99 fe:00:5678 0 EOF\n", {}},
       {"a process of another namespace", "1: FLOCK  ADVISORY  READ 0 fe:00:5678 0 EOF\n", {}},
+      {"an id with a leading zero", "1: FLOCK  ADVISORY  READ 05 fe:00:5678 0 EOF\n", {}},
       {"one process twice",
        "1: FLOCK  ADVISORY  READ 7 fe:00:5678 0 EOF\n2: FLOCK  ADVISORY  READ 7 fe:00:5678 0 EOF",
        {7}},
@@ -181,6 +182,19 @@ TEST(RevisionLockHolders, TheTableOfLocksNamesTheHoldersOfTheFile) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(platform::khd_flock_holders(c.table, 0xfe, 0, 5678, 99), c.holders);
   }
+  // Without the table, the lock file's text: the id a writer wrote, else none.
+  const struct {
+    const char* text;
+    long pid;
+  } files[] = {{"4321\n", 4321},
+               {"4321", 4321},
+               {"", 0},
+               {"\n", 0},
+               {"0\n", 0},
+               {"x1\n", 0},
+               {"2147483647\n", 2147483647},
+               {"2147483648\n", 0}};
+  for (const auto& file : files) EXPECT_EQ(platform::khd_lock_holder_pid(file.text), file.pid) << file.text;
   // Devices with numbers of several digits, written in hexadecimal.
   EXPECT_EQ(platform::khd_flock_holders("1: FLOCK ADVISORY WRITE 3 103:1a:42 0 EOF\n", 0x103, 0x1a, 42, 99),
             std::vector<long>{3});
