@@ -1,7 +1,7 @@
 // A block file imported into a small project (the two-level hierarchy of tests/data/netlists, blackbox
-// u1 holding blackbox u2): refused with a message, or committed as a snapshot whose netlist reads back
-// and holds together. The import edits the design's text around the blackbox's child netlist, so
-// what a block file holds must never break that text.
+// u1 holding blackbox u2): refused with a message, or committed as a snapshot whose netlist reads
+// back, holds together and passes the import check. The import edits the design's text around the
+// blackbox's child netlist, so what a block file holds must never break that text.
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -105,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "the committed snapshot parses", error);
   platform::fuzz::check(state->get_chip_entry()->get_atom_netlist()->verify(&error), "the imported netlist holds together",
                         error);
+  const platform::KHD_IMPORT_CHECK check =
+      platform::khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
+  platform::fuzz::check(check.passed(), "what an import saves passes the import check",
+                        platform::khd_import_check_text(check));
   DMGR_UTILITY::destroy_current_device();
   return 0;
 }

@@ -1,11 +1,12 @@
 // An exported design imported into a project (tiny, and sampler, each of its own part): refused with
-// a message, or committed as a snapshot that reads back to a netlist that holds together and that
-// writes the same snapshot text again.
+// a message, or committed as a snapshot that reads back to a netlist that holds together, passes the
+// import check and writes the same snapshot text again.
 #include <memory>
 
 #include "fuzz/fuzz_scratch.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 read_revision + " " + std::to_string(read_id));
     fuzz::check(state->get_chip_entry()->get_atom_netlist()->verify(&error), "the imported netlist holds together",
                 error);
+    const KHD_IMPORT_CHECK check = khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
+    fuzz::check(check.passed(), "what an import saves passes the import check", khd_import_check_text(check));
     std::string again;
     fuzz::check(khd_snapshot_text(revision, id, *state->get_chip_entry(), *state->get_hdb(), &again, &error),
                 "the read snapshot writes", error);

@@ -1,7 +1,7 @@
 // Partition conversion of a netlist the reader takes: refused with a message, or committed as a
-// snapshot whose netlist reads back and holds together. The conversion edits the design's text by
-// lines and moves atoms between netlists as text, so no netlist (names, hierarchy, fan-outs within
-// and across blackboxes) may break that text.
+// snapshot whose netlist reads back, holds together and passes the import check. The conversion
+// edits the design's text by lines and moves atoms between netlists as text, so no netlist (names,
+// hierarchy, fan-outs within and across blackboxes) may break that text.
 //
 // Input: conversion requests, one "BLACKBOX path" or "FLAT path" a line, an empty line, then the
 // netlist text. An input without the empty line is all netlist: each blackbox of its root list is
@@ -15,6 +15,7 @@
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/text_words.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -90,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "the committed snapshot parses", error);
     platform::fuzz::check(state->get_chip_entry()->get_atom_netlist()->verify(&error),
                           "the converted netlist holds together", error);
+    const platform::KHD_IMPORT_CHECK check =
+        platform::khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
+    platform::fuzz::check(check.passed(), "what a conversion saves passes the import check",
+                          platform::khd_import_check_text(check));
   }
   DMGR_UTILITY::destroy_current_device();
   fs::remove_all(dir, ec);

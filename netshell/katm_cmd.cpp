@@ -21,6 +21,7 @@
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/rcf_writer.h"
 #include "platform/device/dev_family_manager.h"
@@ -84,9 +85,53 @@ std::string katm_rcf_output_path(const std::string& project_dir, const std::stri
   return FIO_PATH(project_dir).join(FIO_PATH(file)).fullpath();
 }
 
-KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
+namespace {
+
+// The projects of `dir` whose project file lists `revision`, in no particular order; project files
+// that do not read are left out.
+std::vector<std::string> projects_listing(const std::string& dir, const std::string& revision) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> listing;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".kpf") continue;
+    KPF_PROJECT_FILE project;
+    std::string unread;
+    if (!kpf_read_project_file(it->path().string(), &project, &unread)) continue;
+    if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
+      listing.push_back(project.project);
+  }
+  return listing;
+}
+
+// The project of `dir` whose project file lists `revision`: <revision>.kpf first (a project and its
+// first revision share their name), else the only other one that lists it. Empty, with *problem,
+// when none or several do.
+std::string project_listing(const std::string& dir, const std::string& revision, const std::string& settings,
+                            std::string* problem) {
+  std::vector<std::string> listing = projects_listing(dir, revision);
+  if (std::find(listing.begin(), listing.end(), revision) != listing.end()) return revision;
+  if (listing.size() == 1) return listing.front();
+  std::sort(listing.begin(), listing.end());
+  if (listing.empty()) {
+    *problem = settings + " is the settings file of revision \"" + revision + "\", but no project file in " +
+               dir + " lists that revision; " + k_katm_project_argument_forms;
+  } else {
+    std::string names;
+    for (const std::string& name : listing) names += (names.empty() ? "" : ", ") + name + ".kpf";
+    *problem = settings + " is the settings file of revision \"" + revision +
+               "\", which several projects list (" + names +
+               "); name the project's .kpf file and the revision with -c";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument, const std::string& revision) {
   namespace fs = std::filesystem;
   KATM_PROJECT_LOCATION where;
+  where.revision = revision;
   fs::path path(argument);
   std::error_code ec;
   std::string name;
@@ -94,6 +139,18 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument) {
     where.dir = path.string();
     // ".", ".." and "dir/" name the directory they resolve to.
     name = khd_project_name_of_dir(argument);
+  } else if (path.extension() == ".ksf") {
+    // A revision's settings file names its revision, and the project of its directory that lists it.
+    where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    const std::string settings_revision = path.stem().string();
+    if (!khd_is_valid_design_name(settings_revision)) return where;
+    if (!revision.empty() && revision != settings_revision) {
+      where.problem = argument + " is the settings file of revision \"" + settings_revision +
+                      "\", but -c names revision \"" + revision + "\"";
+      return where;
+    }
+    where.revision = settings_revision;
+    name = project_listing(where.dir, settings_revision, argument, &where.problem);
   } else {
     if (path.extension() == ".kpf") path.replace_extension();
     where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
@@ -136,17 +193,7 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
 }
 
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() != ".kpf") continue;
-    KPF_PROJECT_FILE project;
-    std::string error;
-    if (!kpf_read_project_file(it->path().string(), &project, &error)) continue;
-    if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
-      return true;
-  }
-  return false;
+  return !projects_listing(dir, revision).empty();
 }
 
 }  // namespace platform
@@ -172,7 +219,7 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
     m_revision_lock.reset();  // shared, and an exclusive one is asked for
   }
   if (get_project().empty()) return true;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project(), get_cap());
   if (where.name.empty()) return true;
   // A project or revision that does not exist is not locked: opening it reports what is wrong, and a
   // lock file would be left behind for a revision nobody has (or in a directory that is no project).
@@ -181,7 +228,7 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &project,
                                        &read_error))
     return true;
-  const std::string revision = get_cap().empty() ? project.default_revision : get_cap();
+  const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
   if (!platform::khd_is_valid_design_name(revision) ||
       std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
     return true;
@@ -218,7 +265,11 @@ bool KATM_FRAMEWORK::validate_arguments() {
       post(make_EKATM_NO_OPTION_SPECIFIED());
       return false;
     }
-    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project);
+    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, get_cap());
+    if (!where.problem.empty()) {
+      post(make_EKATM_PROJECT_OPEN_FAILED(project, where.problem));
+      return false;
+    }
     if (where.name.empty()) {
       post(make_EKATM_INVALID_PROJECT_NAME(project));
       return false;
@@ -253,14 +304,19 @@ bool KATM_FRAMEWORK::validate_arguments() {
 }
 
 bool KATM_FRAMEWORK::create_facade() {
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project());
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project(), get_cap());
   // The lock comes before the first read of the project, so that what a changing run reads is what
   // it writes back.
   if (!lock_revision(changes_revision() ? platform::KHD_LOCK_MODE::exclusive : platform::KHD_LOCK_MODE::shared))
     return false;
   std::string error;
-  m_facade = CMP_FACADE::open(where.dir, where.name, get_cap(), &error);
+  m_facade = CMP_FACADE::open(where.dir, where.name, where.revision, &error);
   if (!m_facade) {
+    // A project file that is not there at all: perhaps the argument is not what it should be.
+    std::error_code ec;
+    if (!where.name.empty() &&
+        !std::filesystem::exists(platform::kpf_project_file_path(where.dir, where.name), ec))
+      error += "; " + std::string(platform::k_katm_project_argument_forms);
     if (m_bypass_project_open_failure) {
       post(make_WKATM_PROJECT_OPEN_BYPASSED(get_project(), error));
       return true;
@@ -359,7 +415,7 @@ bool KATM_FRAMEWORK::open_design() {
 
 bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args) {
   if (script_args.empty()) return true;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front());
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front(), get_cap());
   std::error_code ec;
   if (where.name.empty() ||
       !std::filesystem::is_regular_file(platform::kpf_project_file_path(where.dir, where.name), ec)) {
@@ -368,6 +424,23 @@ bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args)
   set_project(script_args.front());
   m_open_for_script = true;
   return create_facade() && open_design();
+}
+
+bool KATM_FRAMEWORK::script_project(std::string* project, std::string* revision) const {
+  *project = get_project();
+  *revision = get_cap();
+  if (project->empty()) return true;
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(*project, *revision);
+  if (!where.problem.empty()) {
+    post(make_EKATM_PROJECT_OPEN_FAILED(*project, where.problem));
+    return false;
+  }
+  // The scripts know project names, directories and .kpf files: a settings file becomes its project's.
+  if (!where.name.empty() && std::filesystem::path(*project).extension() == ".ksf") {
+    *project = platform::kpf_project_file_path(where.dir, where.name);
+    *revision = where.revision;
+  }
+  return true;
 }
 
 bool KATM_FRAMEWORK::run_action() {
@@ -411,6 +484,13 @@ bool KATM_FRAMEWORK::run_requested_action() {
       post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
+    // The update changes memory contents only: a design the import check refuses (names a
+    // synthesis left twice, which a compile repairs) is neither better nor worse for it, and the
+    // user asked for the update. It goes on; the warning says what an export and import would meet.
+    const platform::KHD_IMPORT_CHECK check = platform::khd_check_netlist_for_import(
+        m_design->get_current_state()->get_chip_entry()->get_atom_netlist());
+    if (!check.passed())
+      post(make_WKATM_DESIGN_FAILS_IMPORT_CHECK(revision, platform::khd_import_check_text(check)));
     // The files processed are reported only once the design that holds them is saved.
     std::unique_ptr<MSG_POST> report;
     bool updated = false;
@@ -735,8 +815,9 @@ bool run_tcl_script_action(const char* script, SCRIPT_ACCESS access, bool sets_a
       (std::filesystem::path(platform::katm_get_tcl_internal_fullpath()) / (std::string(script) + ".tcl"))
           .string();
   if (sets_action_flag) framework->set_tcl_script_action(true);
-  const std::string& project = framework->get_project();
-  const std::string& revision = framework->get_cap();
+  std::string project;
+  std::string revision;
+  if (!framework->script_project(&project, &revision)) return false;
   if (project_args == SCRIPT_PROJECT_ARGS::ALWAYS ||
       (project_args == SCRIPT_PROJECT_ARGS::WHEN_GIVEN && !project.empty())) {
     framework->tcl_add_to_args_list("--project");

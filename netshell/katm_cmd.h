@@ -8,8 +8,10 @@
 //
 // The project on the command line is a project name in the working directory, a project directory
 // ("examples/tiny" opens examples/tiny/tiny.kpf; ".", ".." and a trailing slash name the directory
-// they resolve to) or the path of a .kpf file (which opens the project it names, also when the
-// project's name differs from its directory's).
+// they resolve to), the path of a .kpf file (which opens the project it names, also when the
+// project's name differs from its directory's) or the path of a revision's settings file
+// ("examples/tiny/tiny.ksf": the project of its directory that lists that revision, and the
+// revision itself unless -c names it too).
 //
 // A run holds the revision lock (platform/design/khd_revision_lock.h) from before it reads the
 // project until its last write: exclusively when it changes the revision (memory update,
@@ -42,6 +44,11 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // Script mode: when the script's first argument names an existing project, opens it and loads its
   // latest snapshot before the script runs, so the package's commands find the design.
   bool prepare_script(const std::vector<std::string>& script_args) override;
+
+  // The project and revision the Tcl-script actions are given: the command line's, a revision's
+  // settings file given as the project turned into its project file and revision. False after
+  // posting why when the project argument names no project (a settings file no project lists).
+  bool script_project(std::string* project, std::string* revision) const;
 
   // Forgets everything a run recorded and closes the project, so that one process can run several
   // command lines (tests do).
@@ -113,13 +120,22 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 int katm_main_callback(int argc, char** argv);
 
 namespace platform {
-// Where a project argument points: the project directory and the project's name. The name is empty
-// when it is no valid design name.
+// Where a project argument points: the project directory, the project's name and the revision the
+// run works on ("" for the project's default). The name is empty when it is no valid design name,
+// or when the argument cannot name a project at all; `problem` then says why (a settings file whose
+// revision no project of its directory lists, or that contradicts the revision -c names).
 struct KATM_PROJECT_LOCATION {
   std::string dir;
   std::string name;
+  std::string revision;
+  std::string problem;
 };
-KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument);
+// `revision` is the one -c gave ("" when none).
+KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument, const std::string& revision = "");
+// What the project argument may be, for the messages of a project that cannot be found.
+inline constexpr const char* k_katm_project_argument_forms =
+    "the project argument is a project name in the working directory, a project directory, the path of "
+    "the project's .kpf file or of a revision's .ksf settings file";
 
 // The file --rcf FILE writes: a relative name is the project directory's, an absolute one stands.
 // The run checks it against the project's own files (khd_check_output_outside_database) before it

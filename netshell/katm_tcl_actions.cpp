@@ -161,8 +161,11 @@ int cmd_current_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return TCL_ERROR;
   }
   const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
-  Tcl_Obj* pair[2] = {Tcl_NewStringObj(framework->get_project().c_str(), -1),
-                      Tcl_NewStringObj(framework->get_cap().c_str(), -1)};
+  std::string project;
+  std::string revision;
+  if (!framework->script_project(&project, &revision))
+    return finish(interp, false, "the project argument names no project");
+  Tcl_Obj* pair[2] = {Tcl_NewStringObj(project.c_str(), -1), Tcl_NewStringObj(revision.c_str(), -1)};
   Tcl_SetObjResult(interp, Tcl_NewListObj(2, pair));
   return TCL_OK;
 }

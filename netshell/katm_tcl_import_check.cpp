@@ -2,7 +2,6 @@
 // revision's latest snapshot is read on its own (the process's open design and current device stay
 // as they are) and its netlist checked for what an import relies on.
 #include <filesystem>
-#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -12,76 +11,18 @@
 #include "netshell/katm_msg_factories.h"
 #include "netshell/katm_tcl.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
 #include "platform/design/khd_text.h"
-#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 namespace {
 
-// Problems reported one by one before the rest are summed up, so a badly broken netlist does not
-// flood the run's messages.
-constexpr size_t kMaxReported = 20;
-
 struct CHECK {
   std::string project;
   std::string revision;
-  std::vector<std::string> problems;
-
-  void problem(std::string text) { problems.push_back(std::move(text)); }
 };
-
-std::string atom_label(const CDB_ATOM_NODE* atom) {
-  const std::string& name = atom->get_name();
-  return name.empty() ? "atom #" + std::to_string(atom->get_id()) : "atom \"" + name + "\"";
-}
-
-// Every connection agrees from both ends, no constant input has a source, and atom names are
-// present and unique in their netlist. Linear in atoms, terms and connections.
-size_t check_netlist(const CDB_ATOM_NETLIST& netlist, CHECK* check) {
-  size_t atoms = 0;
-  size_t sourced_iterms = 0;
-  size_t fanout_entries = 0;
-  std::set<std::pair<const CDB_ATOM_NETLIST*, std::string>> names;
-  for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)) {
-    ++atoms;
-    if (atom->get_name().empty()) {
-      check->problem(atom_label(atom) + " has no name");
-    } else if (!names.emplace(atom->get_parent_netlist(), atom->get_name()).second) {
-      check->problem(atom_label(atom) + " shares its name with another atom of its netlist");
-    }
-    for (const CDB_ATOM_ITERM* iterm : iterms(atom)) {
-      const CDB_ATOM_OTERM* source = iterm->get_source(CDB_TRAVERSE::RAW);
-      if (source == nullptr) continue;
-      ++sourced_iterms;
-      if (iterm->is_constant()) check->problem(atom_label(atom) + " has an input tied to a constant and driven");
-      if (source->get_my_node() == nullptr) check->problem(atom_label(atom) + " has an input driven by no atom");
-    }
-    for (const CDB_ATOM_OTERM* oterm_ptr : oterms(atom)) {
-      const CDB_ATOM_OTERM& oterm = *oterm_ptr;
-      unsigned length = 0;
-      for (const CDB_ATOM_ITERM* sink = oterm.begin_raw_iterm_fanout(); sink != nullptr;
-           sink = sink->get_next_fanout(CDB_TRAVERSE::RAW)) {
-        ++length;
-        if (sink->get_source(CDB_TRAVERSE::RAW) != &oterm) {
-          check->problem(atom_label(atom) + " lists a fan-out whose source is another output");
-          break;
-        }
-        if (length > oterm.fanout_count()) break;  // a ring in the list: the count check reports it
-      }
-      if (length != oterm.fanout_count()) {
-        check->problem(atom_label(atom) + " has an output whose fan-out count disagrees with its fan-out list");
-      }
-      fanout_entries += oterm.fanout_count();
-    }
-  }
-  if (sourced_iterms != fanout_entries) {
-    check->problem("the netlist's inputs name " + std::to_string(sourced_iterms) +
-                   " sources but its outputs list " + std::to_string(fanout_entries) + " fan-outs");
-  }
-  return atoms;
-}
 
 bool fail(const CHECK& check, const std::string& why) {
   katm_post_message(make_EKATM_IMPORT_CHECK_FAILED(check.revision, check.project, why), nullptr);
@@ -91,15 +32,19 @@ bool fail(const CHECK& check, const std::string& why) {
 }  // namespace
 
 bool katm_check_netlist_for_import(const std::string& project, const std::string& revision_arg) {
-  CHECK check{project, revision_arg, {}};
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project);
+  CHECK check{project, revision_arg};
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, revision_arg);
+  if (!where.problem.empty()) return fail(check, where.problem);
   if (where.name.empty()) return fail(check, "the project name is not valid");
   platform::KPF_PROJECT_FILE kpf;
   std::string error;
   if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &kpf, &error)) {
     return fail(check, error);
   }
-  std::string revision = revision_arg.empty() ? kpf.default_revision : revision_arg;
+  // A revision's settings file given as the project names the revision too.
+  std::string revision = !revision_arg.empty()     ? revision_arg
+                         : !where.revision.empty() ? where.revision
+                                                   : kpf.default_revision;
   check.revision = revision;
   bool known = false;
   for (const std::string& name : kpf.revisions) known = known || name == revision;
@@ -138,17 +83,19 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
     return fail(check, payload_path + " holds snapshot " + std::to_string(payload_id) + " of revision \"" +
                            payload_revision + "\"");
   }
-  const CDB_ATOM_NETLIST* netlist = state->get_chip_entry()->get_atom_netlist();
-  if (netlist == nullptr) return fail(check, "the snapshot holds no netlist");
-  const size_t atoms = check_netlist(*netlist, &check);
-  if (!check.problems.empty()) {
-    for (size_t i = 0; i < check.problems.size() && i < kMaxReported; ++i) fail(check, check.problems[i]);
-    if (check.problems.size() > kMaxReported) {
-      fail(check, std::to_string(check.problems.size() - kMaxReported) + " more problems");
+  // The checks every import runs before it commits (platform/design/khd_import_check.h), each
+  // problem a message of its own.
+  const platform::KHD_IMPORT_CHECK netlist_check =
+      platform::khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
+  if (!netlist_check.passed()) {
+    for (const std::string& problem : netlist_check.problems) fail(check, problem);
+    if (netlist_check.problem_count > netlist_check.problems.size()) {
+      fail(check,
+           std::to_string(netlist_check.problem_count - netlist_check.problems.size()) + " more problems");
     }
     return false;
   }
-  katm_post_message(make_IKATM_IMPORT_CHECK_PASSED(revision, where.name, std::to_string(atoms),
+  katm_post_message(make_IKATM_IMPORT_CHECK_PASSED(revision, where.name, std::to_string(netlist_check.atoms),
                                                    state->get_chip_entry()->get_part_name()),
                     nullptr);
   return true;

@@ -22,11 +22,10 @@
 // the cells of a carry chain sit on consecutive logic-element blocks of one LAB, in chain order, a
 // chain longer than a LAB continuing at the start of the next one, as a fitter places chains.
 // A RAM atom names its memory-initialization file in the string attribute k_ram_init_file_id (the
-// catalogue has no named id for it), next to its logical width and depth, and holds the contents
-// it was compiled with in CGA_BITVEC_MEM_CONTENTS: an older pattern than the shipped .mif files, as
-// if the files were edited after the compile. The design's source-file records name its Verilog
-// file (not shipped) and the two .mif files with the digests of the files as compiled (so they
-// differ from the shipped files' digests), stamped at a fixed compile time.
+// catalogue has no named id for it), next to its logical width and depth, and holds the file's words
+// in CGA_BITVEC_MEM_CONTENTS, as a compile leaves them. The design's source-file records name its
+// Verilog file (not shipped) and the .mif files with the digests of the files shipped beside it,
+// which are those it was compiled from, stamped at a fixed compile time.
 //
 // For trying netshell at size, --rams N makes N RAM blocks (2 by default; the extra ones alternate
 // between the two shapes, each initialised from its own file, every fourth a .hex one; extra RAM r
@@ -139,10 +138,6 @@ std::string ram_file(const std::string& project, const RAM_BLOCK& ram) {
   return project + "_" + ram.leaf + (ram.hex ? ".hex" : ".mif");
 }
 
-// The patterns of the RAM words: the shipped .mif files hold the current one, the compiled atoms
-// the one before it.
-constexpr unsigned k_current_pattern = 0;
-constexpr unsigned k_compiled_pattern = 1;
 // When the source files were taken in (2026-01-01 00:00:00 UTC); fixed so the output is too.
 constexpr int64_t k_compile_time = 1767225600;
 
@@ -156,22 +151,19 @@ void usage() {
              stderr);
 }
 
-// The word at `address` of a RAM in a pattern: deterministic, different between the two RAMs, and
-// different in every word between the two patterns.
-unsigned ram_word(unsigned ram, unsigned address, unsigned width, unsigned pattern) {
+// The word at `address` of a RAM: deterministic, and different between the RAMs.
+unsigned ram_word(unsigned ram, unsigned address, unsigned width) {
   const unsigned mask = (1u << width) - 1;
-  if (ram == 0) return (address * 37u + (pattern == k_current_pattern ? 11u : 7u)) & mask;
-  return ((address << 8) ^ (address * 2654435761u >> 20) ^ (pattern == k_current_pattern ? 0u : 0x5A5Au) ^
-          (ram < 2 ? 0u : ram * 0x9E37u)) &
-         mask;
+  if (ram == 0) return (address * 37u + 7u) & mask;
+  return ((address << 8) ^ (address * 2654435761u >> 20) ^ 0x5A5Au ^ (ram < 2 ? 0u : ram * 0x9E37u)) & mask;
 }
 
-// A RAM's contents in a pattern as its atom holds them: bit b of word a at index a * width + b.
-std::vector<bool> ram_bits(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
+// A RAM's contents as its atom holds them: bit b of word a at index a * width + b.
+std::vector<bool> ram_bits(unsigned ram, const RAM_SHAPE& shape) {
   std::vector<bool> bits;
   bits.reserve(static_cast<size_t>(shape.depth) * shape.width);
   for (unsigned a = 0; a < shape.depth; ++a) {
-    const unsigned word = ram_word(ram, a, shape.width, pattern);
+    const unsigned word = ram_word(ram, a, shape.width);
     for (unsigned b = 0; b < shape.width; ++b) bits.push_back(((word >> b) & 1u) != 0);
   }
   return bits;
@@ -184,7 +176,7 @@ std::string hex(unsigned value, unsigned digits) {
   return text;
 }
 
-std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
+std::string mif_text(unsigned ram, const RAM_SHAPE& shape) {
   std::string text = "-- Initial contents of core|" + ram_block(ram).leaf + "\n";
   text += "WIDTH=" + std::to_string(shape.width) + ";\n";
   text += "DEPTH=" + std::to_string(shape.depth) + ";\n";
@@ -192,8 +184,7 @@ std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
   const unsigned address_digits = (shape.address_bits + 3) / 4;
   const unsigned data_digits = (shape.width + 3) / 4;
   for (unsigned a = 0; a < shape.depth; ++a) {
-    text += "\t" + hex(a, address_digits) + " : " + hex(ram_word(ram, a, shape.width, pattern), data_digits) +
-            ";\n";
+    text += "\t" + hex(a, address_digits) + " : " + hex(ram_word(ram, a, shape.width), data_digits) + ";\n";
   }
   text += "END;\n";
   return text;
@@ -201,14 +192,14 @@ std::string mif_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
 
 // The same words as ':'-records, eight words a record, each word ceil(width / 8) bytes, most
 // significant first.
-std::string hex_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
+std::string hex_text(unsigned ram, const RAM_SHAPE& shape) {
   const unsigned word_bytes = (shape.width + 7) / 8;
   std::string text;
   for (unsigned a = 0; a < shape.depth; a += 8) {
     const unsigned words = std::min(8u, shape.depth - a);
     std::vector<unsigned> bytes = {words * word_bytes, (a >> 8) & 0xFFu, a & 0xFFu, 0};
     for (unsigned w = 0; w < words; ++w) {
-      const unsigned word = ram_word(ram, a + w, shape.width, pattern);
+      const unsigned word = ram_word(ram, a + w, shape.width);
       for (unsigned b = word_bytes; b-- > 0;) bytes.push_back((word >> (8 * b)) & 0xFFu);
     }
     unsigned sum = 0;
@@ -222,9 +213,9 @@ std::string hex_text(unsigned ram, const RAM_SHAPE& shape, unsigned pattern) {
   return text + ":00000001FF\n";
 }
 
-std::string init_file_text(unsigned ram, unsigned pattern) {
+std::string init_file_text(unsigned ram) {
   const RAM_BLOCK block = ram_block(ram);
-  return block.hex ? hex_text(ram, *block.shape, pattern) : mif_text(ram, *block.shape, pattern);
+  return block.hex ? hex_text(ram, *block.shape) : mif_text(ram, *block.shape);
 }
 
 // What the fitter leaves on the IO cells of a compiled design: every attribute the IO utility's
@@ -612,7 +603,7 @@ class BUILDER {
                     set_simple_dual_port_mode(ram) &&
                     m_cga->set_string_data(ram, k_ram_init_file_id, mif);
     if (!ok) die("cannot set the attributes of " + name);
-    if (!m_cga->set_bitvec_data(ram, CGA_BITVEC_MEM_CONTENTS, ram_bits(index, shape, k_compiled_pattern)))
+    if (!m_cga->set_bitvec_data(ram, CGA_BITVEC_MEM_CONTENTS, ram_bits(index, shape)))
       die("the RAM atom type does not take CGA_BITVEC_MEM_CONTENTS (" + name + ")");
     const unsigned block = m_placer.next(DEV_ELEMENT_MEDIUM_EAB);
     place(ram, block);
@@ -701,12 +692,12 @@ int run(const std::string& out, const std::string& project) {
   for (unsigned r = 0; r < g_rams; ++r) {
     const RAM_BLOCK block = ram_block(r);
     const std::string leaf = ram_file(project, block);
-    if (!platform::write_file_atomic(out + "/" + leaf, init_file_text(r, k_current_pattern), &error))
-      die(error);
-    // The record holds the digest of the file as it was compiled, so the shipped file differs.
+    const std::string text = init_file_text(r);
+    if (!platform::write_file_atomic(out + "/" + leaf, text, &error)) die(error);
+    // The record holds the digest of the file as it was compiled: the file shipped beside it.
     HDB_SOURCE_FILE* mif =
         ns->add_source_file(block.hex ? HDB_SOURCE_FILE::HEX_FILE : HDB_SOURCE_FILE::MIF_FILE, leaf);
-    if (mif == nullptr || !mif->set_md5_digest(platform::gen_md5_hex(init_file_text(r, k_compiled_pattern))) ||
+    if (mif == nullptr || !mif->set_md5_digest(platform::gen_md5_hex(text)) ||
         !mif->set_time_stamp(k_compile_time))
       die("cannot add the source file " + leaf);
   }

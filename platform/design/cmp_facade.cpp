@@ -52,6 +52,8 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
       return nullptr;
     }
     facade->m_settings_warnings = std::move(result.warnings);
+  } else {
+    facade->m_settings_missing = true;
   }
   // Relative file names of the project (source and memory-initialization files) resolve here.
   gen_set_project_dir_path(project_dir);
@@ -94,6 +96,12 @@ CDB_CHIP_DB_ENTRY* CMP_FACADE::get_chip_entry() const {
 bool CMP_FACADE::get_assigned_family(DEV_FAMILY_ENUM* family, std::string* error) const {
   const HDB_STRING_OPTION* option =
       HDB_STRING_OPTION::get_single_option(m_settings_ns, ACF_VAR_DEVICE_FAMILY, true);
+  if (option == nullptr && m_settings_missing) {
+    // Not the file's content but the file: say so, or the user looks for a line in a file that is not there.
+    *error = get_settings_file_path() + ": the settings file of revision \"" + m_revision +
+             "\" is missing (it assigns the revision its DEVICE_FAMILY and DEVICE)";
+    return false;
+  }
   if (option == nullptr) {
     *error = get_settings_file_path() + ": revision \"" + m_revision + "\" has no DEVICE_FAMILY assignment";
     return false;

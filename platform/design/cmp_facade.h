@@ -73,7 +73,8 @@ class CMP_FACADE {
   CDB_CHIP_DB_ENTRY* get_chip_entry() const;
 
   // The revision's DEVICE_FAMILY assignment as a family. False with a text naming the settings file
-  // when it is missing or names no family.
+  // when the assignment is missing or names no family, or when the settings file itself is missing
+  // (the text then says so).
   bool get_assigned_family(DEV_FAMILY_ENUM* family, std::string* error) const;
   // True when the chip entry exists and its device is current; otherwise false with a text naming
   // the project, revision and snapshot database.
@@ -88,6 +89,7 @@ class CMP_FACADE {
   std::unique_ptr<HDB_NAME_MGR> m_settings;
   HDB_NAMESPACE* m_settings_ns = nullptr;
   std::vector<std::string> m_settings_warnings;
+  bool m_settings_missing = false;  // the revision has no settings file
   HDB_NAMESPACE* m_hdb = nullptr;
   DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
   int m_part = 0;

@@ -30,6 +30,7 @@
 #include "platform/catalog/dev_elements.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
 #include "platform/design/khd_text.h"
@@ -115,8 +116,17 @@ bool read_latest_state(const std::string& dir, const std::string& revision,
   return true;
 }
 
-bool commit_state(const std::string& dir, const std::string& revision, std::unique_ptr<KHD_DESIGN_STATE> state,
-                  uint64_t* id, std::string* error) {
+// Commits what an import made as the revision's next snapshot, once the design passes the import
+// check: a design the check refuses is not saved, and the error names its atoms. `where` is the
+// file the design came from, `subject` what it is ("the design", "the converted design").
+bool commit_state(const std::string& dir, const std::string& revision,
+                  std::unique_ptr<KHD_DESIGN_STATE> state, const std::string& where,
+                  const std::string& subject, uint64_t* id, std::string* error) {
+  const KHD_IMPORT_CHECK check = khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
+  if (!check.passed()) {
+    return fail(error, where + ": " + subject +
+                           " fails the import check, so nothing is saved: " + khd_import_check_text(check));
+  }
   KHD_DESIGN design(dir, revision);
   design.set_current_state(std::move(state));
   KHD_SNAPSHOT next = KHD_NO_SNAPSHOT;
@@ -917,7 +927,7 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   }
   // The names of an exported design are rooted at its own revision; the snapshot writer writes them
   // below whatever root the importing revision has.
-  return commit_state(project_dir, revision, std::move(state), id, error);
+  return commit_state(project_dir, revision, std::move(state), file, "the design", id, error);
 }
 
 // ---- block export and import ----
@@ -1128,7 +1138,9 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return fail(error, why);
   }
   uint64_t committed = 0;
-  if (!commit_state(project_dir, revision, std::move(state), &committed, error)) return false;
+  if (!commit_state(project_dir, revision, std::move(state), file,
+                    "the design with block \"" + block.block + "\" in place", &committed, error))
+    return false;
   if (id != nullptr) *id = committed;
   if (!settings_file.commit(&why)) {
     return fail(error, why + " (snapshot " + std::to_string(committed) +
@@ -1823,7 +1835,8 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
 
   drop_text(&text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
-  return commit_state(project_dir, revision, std::move(state), id, error);
+  return commit_state(project_dir, revision, std::move(state), snapshot_path, "the converted design", id,
+                      error);
 }
 
 }  // namespace platform

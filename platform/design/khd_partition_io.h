@@ -9,7 +9,9 @@
 //   writes each file atomically; an operation that changes the revision commits a new snapshot
 //   (KHD_DATABASE_UTILS::commit), so the previous one stays in the database. The caller holds the
 //   revision lock for the whole operation (netshell does); commit takes it again, which the lock's
-//   count grants at once.
+//   count grants at once. What an import or a conversion made is committed only when it passes the
+//   import check (khd_import_check.h): otherwise nothing is saved and the error, which begins with
+//   the file the design came from, names the atoms.
 //
 //   A partition is named by its block path: the names of the blackboxes from the root netlist down,
 //   "|"-separated. A blackbox whose own name holds "|" (one made by conversion, named after its

@@ -6,16 +6,18 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -59,8 +61,25 @@ long holder_pid(int fd) {
 }
 
 std::string holder_text(int fd) {
-  const long pid = holder_pid(fd);
-  return pid > 0 ? "another program (process " + std::to_string(pid) + ")" : "another program";
+  struct stat st {};
+  std::vector<long> pids;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    std::string locks;
+    std::string unread;
+    if (read_file_text("/proc/locks", &locks, &unread)) {
+      pids = khd_flock_holders(locks, major(st.st_dev), minor(st.st_dev), st.st_ino, ::getpid());
+    }
+  }
+  // Without the system's table, the process id an exclusive holder wrote.
+  if (pids.empty()) {
+    if (const long pid = holder_pid(fd); pid > 0) pids.push_back(pid);
+  }
+  if (pids.empty()) return "another program";
+  std::sort(pids.begin(), pids.end());
+  if (pids.size() == 1) return "another program (process " + std::to_string(pids.front()) + ")";
+  std::string list;
+  for (const long pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
+  return std::to_string(pids.size()) + " other programs (processes " + list + ")";
 }
 
 bool process_has_ended(long pid) {
@@ -152,6 +171,58 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& 
   for (std::string& file : found)
     if (::unlink(file.c_str()) == 0) removed.push_back(std::move(file));
   return removed;
+}
+
+std::vector<long> khd_flock_holders(std::string_view locks, unsigned major_number, unsigned minor_number,
+                                    uint64_t inode, long except) {
+  std::vector<long> pids;
+  size_t at = 0;
+  while (at < locks.size()) {
+    size_t end = locks.find('\n', at);
+    if (end == std::string_view::npos) end = locks.size();
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's line has "->" after the number.
+    std::vector<std::string_view> words;
+    for (size_t i = at; i < end;) {
+      while (i < end && locks[i] == ' ') ++i;
+      const size_t begin = i;
+      while (i < end && locks[i] != ' ') ++i;
+      if (i > begin) words.push_back(locks.substr(begin, i - begin));
+    }
+    at = end + 1;
+    if (words.size() < 6 || words[1] != "FLOCK") continue;
+    // The system writes ids without leading zeros: "05" is none of its ids, and 0 is no process.
+    uint64_t pid = 0;
+    if (words[4][0] == '0' || !khd_parse_count(words[4], 0x7FFFFFFF, &pid) ||
+        static_cast<long>(pid) == except)
+      continue;
+    // The file: major and minor device numbers in hexadecimal, the inode in decimal.
+    const std::string_view file = words[5];
+    const size_t first = file.find(':');
+    const size_t second = first == std::string_view::npos ? first : file.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    uint64_t ino = 0;
+    if (!khd_parse_count(file.substr(second + 1), UINT64_MAX, &ino) || ino != inode) continue;
+    const auto hex = [](std::string_view digits, unsigned* out) {
+      if (digits.empty() || digits.size() > 8) return false;
+      unsigned value = 0;
+      for (const char c : digits) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<unsigned>(digit);
+      }
+      *out = value;
+      return true;
+    };
+    unsigned major_found = 0;
+    unsigned minor_found = 0;
+    if (!hex(file.substr(0, first), &major_found) ||
+        !hex(file.substr(first + 1, second - first - 1), &minor_found) || major_found != major_number ||
+        minor_found != minor_number)
+      continue;
+    if (std::find(pids.begin(), pids.end(), static_cast<long>(pid)) == pids.end())
+      pids.push_back(static_cast<long>(pid));
+  }
+  return pids;
 }
 
 long khd_lock_holder_pid(std::string_view text) {

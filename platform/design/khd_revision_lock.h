@@ -18,8 +18,10 @@
 //   shared acquire is granted under either mode; an exclusive acquire while only shared holds exist
 //   is refused (converting a flock lock is not atomic: the shared lock would be given up first).
 //
-//   An exclusive holder writes its process id into the file for the messages of waiting programs;
-//   nothing reads the id to decide anything.
+//   A refusal and the notice of a wait name the holders' processes, readers as well as a writer:
+//   the system's table of locks (/proc/locks) lists every process holding the file, and where it
+//   cannot be read, the process id an exclusive holder writes into the file stands in. Only
+//   messages show the ids; nothing decides anything by them.
 //
 //   On the first exclusive acquire, the temporary files that atomic writes (platform::
 //   write_file_atomic) of this revision's files left behind in the project directory and its db/
@@ -29,6 +31,7 @@
 // Threads: acquire and release may be called from any thread; the count is per process.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +93,12 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& 
 long khd_temp_file_writer(std::string_view name, const std::string& revision);
 // The same for a block file (<block>.kblk in export/), whatever its revision.
 long khd_block_temp_file_writer(std::string_view name);
+// The processes that hold a flock lock on the file (device `major_number`:`minor_number`, `inode`)
+// in the text of /proc/locks ("1: FLOCK  ADVISORY  READ 1234 fe:00:5678 0 EOF"), in the table's
+// order, each once; a process waiting for the lock ("1: -> FLOCK ...") holds none, and `except`
+// (the caller's own process) is left out. Only messages show them.
+std::vector<long> khd_flock_holders(std::string_view locks, unsigned major_number, unsigned minor_number,
+                                    uint64_t inode, long except);
 // The process id a lock file's text names (an exclusive holder writes its id and a newline); 0 when
 // the text names none. Only messages show it.
 long khd_lock_holder_pid(std::string_view text);

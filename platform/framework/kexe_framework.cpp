@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "platform/base/cfg_switches.h"
@@ -166,15 +167,22 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   framework->m_project = kept.empty() || tcl_script ? std::string() : kept.front();
   framework->m_revision = framework->m_parsed.value("c").value_or("");
 
-  // Callbacks fire only once the whole command line is known to be well formed.
-  for (const KEXE_GIVEN_OPTION& given : framework->m_parsed.options()) {
-    if (given.primary->callback == nullptr) continue;
-    const int errors_at_callback = platform::msg_get_error_count();
-    if (!given.primary->callback(framework, given.value ? given.value->c_str() : nullptr)) {
-      if (platform::msg_get_error_count() == errors_at_callback) {
-        platform::kexe_post(EKEXE_OPTION_REJECTED, {kexe_option_word(given.record->name)});
+  // Callbacks fire only once the whole command line is known to be well formed. The framework's own
+  // settings (--ini) fire first, wherever they stand: a callback may run an action at once (a
+  // program's script actions do), and every switch holds for the whole run.
+  const auto is_setting = [](const KEXE_OPTION_DEFINITION* primary) {
+    return primary >= std::begin(kExeCommonOptions) && primary < std::end(kExeCommonOptions);
+  };
+  for (const bool settings : {true, false}) {
+    for (const KEXE_GIVEN_OPTION& given : framework->m_parsed.options()) {
+      if (given.primary->callback == nullptr || is_setting(given.primary) != settings) continue;
+      const int errors_at_callback = platform::msg_get_error_count();
+      if (!given.primary->callback(framework, given.value ? given.value->c_str() : nullptr)) {
+        if (platform::msg_get_error_count() == errors_at_callback) {
+          platform::kexe_post(EKEXE_OPTION_REJECTED, {kexe_option_word(given.record->name)});
+        }
+        return KEXE_EXIT_ERROR;
       }
-      return KEXE_EXIT_ERROR;
     }
   }
 

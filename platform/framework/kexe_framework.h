@@ -2,11 +2,13 @@
 // drives one run of it, the exit codes, and msg_exe_main, the message system's wrapper around a main.
 //
 // A run (kexe_standard_main): parse the command line against the tables (a mistake posts an error and
-// ends with 1; --help prints the tables and ends with 0), fire the given options' callbacks in
-// command-line order, then call validate_arguments, create_facade, open_design and run_action in this
-// order. The first step that answers false ends the run with 1; a run that posted an error ends with 1
-// even when every step answered true; otherwise the code is 0. In Tcl-script mode (-t) the script takes
-// the place of the facade, design and run steps (see kexe_get_tcl_options).
+// ends with 1; --help prints the tables and ends with 0), fire the given options' callbacks (those of
+// the framework's common options, --ini, first, then the others, each in command-line order, so that
+// a switch holds for every action a callback runs), then call validate_arguments, create_facade,
+// open_design and run_action in this order. The first step that answers false ends the run with 1;
+// a run that posted an error ends with 1 even when every step answered true; otherwise the code is
+// 0. In Tcl-script mode (-t) the script takes the place of the facade, design and run steps (see
+// kexe_get_tcl_options).
 //
 // msg_exe_main(argc, argv, body) initialises the message system and returns the body's result; an
 // exception escaping the body is fatal (2), an internal error ends with

@@ -258,10 +258,9 @@ TEST_F(NetshellConcurrency, ScriptCommandsTakeTheRevisionLock) {
         EXPECT_NE(r.output.find("can't lock the project revision: " + (project / "sampler.lock").string()),
                   std::string::npos)
             << r.output;
-        // An exclusive holder is named by its process.
-        const std::string holder = held == platform::KHD_LOCK_MODE::exclusive
-                                       ? "is in use by another program (process " + std::to_string(::getpid()) + ")"
-                                       : "is in use by another program";
+        // The holder is named by its process, a reader as well as a writer.
+        const std::string holder =
+            "is in use by another program (process " + std::to_string(::getpid()) + ")";
         EXPECT_NE(r.output.find(holder), std::string::npos) << r.output;
         if (!command.writes.empty()) {
           EXPECT_FALSE(fs::exists(command.writes));

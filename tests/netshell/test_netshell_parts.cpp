@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -169,6 +170,57 @@ TEST(KatmProject, LocatesNamesDirectoriesAndProjectFiles) {
     EXPECT_EQ(platform::katm_locate_project(spelled).name, "katm_project_dir") << spelled;
   }
   EXPECT_EQ(platform::katm_locate_project(".").name, std::filesystem::current_path().filename().string());
+  std::filesystem::remove_all(dir);
+}
+
+// A revision's settings file names its revision and the project of its directory that lists it: the
+// one named like the revision first, else the only one; none, several, or a -c naming another
+// revision is a problem saying so.
+TEST(KatmProject, ASettingsFileNamesItsProjectAndRevision) {
+  const std::string dir = ::testing::TempDir() + "katm_settings_project";
+  std::filesystem::create_directories(dir);
+  const auto project_file = [&](const std::string& name, const std::vector<std::string>& revisions) {
+    std::string text = "kpf_format 1\nproject \"" + name + "\"\n";
+    for (const std::string& revision : revisions) text += "revision \"" + revision + "\"\n";
+    std::ofstream(dir + "/" + name + ".kpf") << text << "default_revision \"" << revisions.front() << "\"\n";
+  };
+  project_file("p", {"p", "r", "q"});
+  project_file("q", {"q", "r2"});
+  project_file("s", {"s", "r2"});
+  std::ofstream(dir + "/broken.kpf") << "not a project file\n";
+  struct CASE {
+    std::string argument;
+    std::string revision;  // given with -c
+    std::string name;
+    std::string located;  // the revision the run works on
+    std::string problem;  // a text the problem holds ("": none)
+  };
+  const CASE cases[] = {
+      {dir + "/p.ksf", "", "p", "p", ""},
+      {dir + "/p.ksf", "p", "p", "p", ""},
+      {dir + "/r.ksf", "", "p", "r", ""},
+      // Revision "q" is listed by p too: the project named like it is taken.
+      {dir + "/q.ksf", "", "q", "q", ""},
+      {dir + "/r2.ksf", "", "", "r2", "which several projects list (q.kpf, s.kpf)"},
+      {dir + "/none.ksf", "", "", "none", "no project file in " + dir + " lists that revision"},
+      {dir + "/p.ksf", "r", "", "r", "is the settings file of revision \"p\", but -c names revision \"r\""},
+      {dir + "/bad\tname.ksf", "", "", "", ""},
+      // Other arguments keep the revision -c gave.
+      {dir + "/p.kpf", "r", "p", "r", ""},
+      {dir + "/p", "", "p", "", ""},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.argument + " -c " + c.revision);
+    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(c.argument, c.revision);
+    EXPECT_EQ(where.dir, dir);
+    EXPECT_EQ(where.name, c.name);
+    EXPECT_EQ(where.revision, c.located);
+    if (c.problem.empty()) {
+      EXPECT_EQ(where.problem, "");
+    } else {
+      EXPECT_NE(where.problem.find(c.problem), std::string::npos) << where.problem;
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

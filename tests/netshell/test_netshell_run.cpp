@@ -57,8 +57,9 @@ class NetshellRun : public ::testing::Test {
   static void SetUpTestSuite() {
     s_temp = std::make_unique<platform::test::SCOPED_TEMP_DIR>("netshell_run");
     root_ = s_temp->dir();
-    for (const char* variant : {"good", "mismatch", "autodev", "otherfamily", "nofamily", "baddevice",
-                                "nosnapshot", "unknownline", "damaged", "noinfo"}) {
+    for (const char* variant :
+         {"good", "mismatch", "autodev", "otherfamily", "nofamily", "baddevice", "nosnapshot", "unknownline",
+          "damaged", "noinfo", "noksf", "alias", "tworev"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -72,6 +73,15 @@ class NetshellRun : public ::testing::Test {
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
     fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
+    fs::remove(root_ / "noksf/tiny/tiny.ksf");
+    // Revision "tiny" of a project of another name; revision "shared" of two projects.
+    fs::rename(root_ / "alias/tiny/tiny.kpf", root_ / "alias/tiny/proj.kpf");
+    replace_in_file(root_ / "alias/tiny/proj.kpf", "project \"tiny\"", "project \"proj\"");
+    replace_in_file(root_ / "tworev/tiny/tiny.kpf", "revision \"tiny\"\n",
+                    "revision \"tiny\"\nrevision \"shared\"\n");
+    std::ofstream(root_ / "tworev/tiny/b.kpf")
+        << "kpf_format 1\nproject \"b\"\nrevision \"shared\"\ndefault_revision \"shared\"\n";
+    fs::copy_file(root_ / "tworev/tiny/tiny.ksf", root_ / "tworev/tiny/shared.ksf");
     // A snapshot cut short in its netlist, as a full disk or a copy that stopped would leave it.
     fs::resize_file(root_ / "damaged/tiny/db/tiny.1.kdb", fs::file_size(root_ / "damaged/tiny/db/tiny.1.kdb") * 3 / 4);
     std::ofstream(root_ / "show_argv.tcl") << "puts \"argv=<$argv> llength=[llength $argv]\"\n";
@@ -117,8 +127,52 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error", "--t ", "--c "}},
       {{"good/tiny", "-c"}, 1, {"Error (9102): Option -c needs a value"}, {}},
       {{"good/tiny", "--no_such_option"}, 1, {"no_such_option"}, {}},
-      // Project opening.
-      {{"missing", "--update_mif"}, 1, {"Error (39001)", "\"missing\"", "missing.kpf"}, {}},
+      // Project opening. A project file that is not there says what the argument may be.
+      {{"missing", "--update_mif"},
+       1,
+       {"Error (39001)", "\"missing\"", "missing.kpf",
+        "the project argument is a project name in the working "
+        "directory, a project directory, the path of the project's .kpf file or of a revision's .ksf "
+        "settings file"},
+       {}},
+      {{"good/tiny/tiny.txt", "--update_mif"},
+       1,
+       {"Error (39001)", "tiny.txt.kpf", "the project argument is"},
+       {}},
+      // A revision's settings file names its project (the one of its directory that lists the
+      // revision, by the revision's name first) and the revision, for the run step and the scripts.
+      {{"good/tiny/tiny.ksf", "--read_settings_files=off"}, 0, {"Warning (16579)"}, {"Error"}},
+      {{"good/tiny/tiny.ksf", "--export_design"}, 0, {"Exported snapshot 1 of revision \"tiny\""}, {"Error"}},
+      {{"alias/tiny/tiny.ksf", "--export_design"},
+       0,
+       {"Exported snapshot 1 of revision \"tiny\""},
+       {"Error"}},
+      {{"alias/tiny/tiny.ksf", "--update_mif"}, 1, {"Error (39022)"}, {"39001", "39008"}},
+      {{"tworev/tiny/tiny.ksf", "-c", "tiny", "--read_settings_files=off"},
+       0,
+       {"Warning (16579)"},
+       {"Error"}},
+      {{"good/tiny/tiny.ksf", "-c", "other", "--update_mif"},
+       1,
+       {"Error (39001)",
+        "good/tiny/tiny.ksf is the settings file of revision \"tiny\", but -c names revision \"other\""},
+       {}},
+      {{"good/tiny/nothere.ksf", "--update_mif"},
+       1,
+       {"Error (39001)",
+        "good/tiny/nothere.ksf is the settings file of revision \"nothere\", but no project file in "
+        "good/tiny lists that revision; the project argument is"},
+       {}},
+      {{"tworev/tiny/shared.ksf", "--update_mif"},
+       1,
+       {"Error (39001)",
+        "which several projects list (b.kpf, tiny.kpf); name the project's .kpf file and the revision "
+        "with -c"},
+       {}},
+      {{"tworev/tiny/shared.ksf", "--export_design"},
+       1,
+       {"Error (39001)", "several projects"},
+       {"39084", "Exported"}},
       {{"good/tiny", "-c", "other", "--update_mif"}, 1, {"Error (39001)", "no revision \"other\""}, {}},
       {{"missing", "--bypass_project_open_failure"},
        0,
@@ -148,6 +202,11 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error (39009)", "device family Dravon"},
        {"39022", "Internal"}},
       {{"nofamily/tiny", "--update_mif"}, 1, {"Error (39008)", "DEVICE_FAMILY"}, {"Internal"}},
+      // Without its settings file the revision has no family either: the file is what is missing.
+      {{"noksf/tiny", "--update_mif"},
+       1,
+       {"Error (39008)", "noksf/tiny/tiny.ksf: the settings file of revision \"tiny\" is missing"},
+       {"has no DEVICE_FAMILY assignment", "Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
       // Without its version index the database's version is unknown: the update refuses before it
@@ -236,6 +295,12 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        1,
        {"Debug (KATM): Collecting MIF/HEX files", "Error (39022)"},
        {"Debug (CUT)"}},
+      // Every --ini holds for the whole run, also for a script action given before it.
+      {{"good/tiny", "--export_pr_static_block", "--ini", "msg_debug=KATM:2"},
+       1,
+       {"Debug (KATM): Exporting PR block.", "Error (39096)"},
+       {}},
+      {{"good/tiny", "--export_pr_static_block"}, 1, {"Error (39096)"}, {"Debug (KATM)"}},
       // Settings lines the reader keeps without effect are each shown once, with their place.
       {{"unknownline/tiny", "--update_mif"},
        1,

@@ -46,16 +46,18 @@ COMMAND_RUN run_command(const std::string& command) {
   return run;
 }
 
-LOCK_HOLDER_PROCESS::LOCK_HOLDER_PROCESS(const std::string& lock_path) {
+LOCK_HOLDER_PROCESS::LOCK_HOLDER_PROCESS(const std::string& lock_path, bool shared) {
   int ready[2];
   if (::pipe(ready) != 0) return;
   const pid_t child = ::fork();
   if (child == 0) {
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-    const std::string text = std::to_string(::getpid()) + "\n";
-    (void)!::ftruncate(fd, 0);
-    (void)!::pwrite(fd, text.data(), text.size(), 0);
+    if (fd < 0 || ::flock(fd, shared ? LOCK_SH : LOCK_EX) != 0) ::_exit(1);
+    if (!shared) {
+      const std::string text = std::to_string(::getpid()) + "\n";
+      (void)!::ftruncate(fd, 0);
+      (void)!::pwrite(fd, text.data(), text.size(), 0);
+    }
     (void)!::write(ready[1], "x", 1);
     for (;;) ::pause();
   }

@@ -28,11 +28,11 @@ struct COMMAND_RUN {
 COMMAND_RUN run_command(const std::string& command);
 
 // A child process that holds flock(LOCK_EX) on a lock file, with its pid written in it, as another
-// program's run would, until end() kills it (the kernel then releases the lock). pid() is 0 when the
-// child could not be started.
+// program's changing run would (LOCK_SH and nothing written with `shared`, as a reading run), until
+// end() kills it (the kernel then releases the lock). pid() is 0 when the child could not be started.
 class LOCK_HOLDER_PROCESS {
  public:
-  explicit LOCK_HOLDER_PROCESS(const std::string& lock_path);
+  explicit LOCK_HOLDER_PROCESS(const std::string& lock_path, bool shared = false);
   ~LOCK_HOLDER_PROCESS() { end(); }
   LOCK_HOLDER_PROCESS(const LOCK_HOLDER_PROCESS&) = delete;
   LOCK_HOLDER_PROCESS& operator=(const LOCK_HOLDER_PROCESS&) = delete;

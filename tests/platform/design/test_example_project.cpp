@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/gen_md5.h"
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
@@ -25,6 +26,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_reconfig.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
@@ -360,6 +362,37 @@ TEST_P(CompiledDesign, CarryChainsCountAndAdd) {
   }
   // The example: stage 3's adder starts the LAB after the one stage 2 ends in.
   if (GetParam().empty()) EXPECT_EQ(gaps, 1u);
+}
+
+// The project is as compiled: every memory-initialization file the design records is shipped with
+// the digest recorded, and every RAM holds the words of its file, so re-applying the files changes
+// no RAM.
+TEST_P(CompiledDesign, RecordedFilesAreTheShippedOnesAndTheRamsHoldTheirWords) {
+  const HDB_NAMESPACE* ns = KHD_ROOT::get().get_design("")->get_current_state()->get_hdb();
+  const FIO_PATH project_dir = m_facade->get_project_dir();
+  size_t files = 0;
+  for (const HDB_SOURCE_FILE* file : ns->source_files()) {
+    if (file->get_type() != HDB_SOURCE_FILE::MIF_FILE && file->get_type() != HDB_SOURCE_FILE::HEX_FILE)
+      continue;
+    ++files;
+    SCOPED_TRACE(file->get_unmodified_filename());
+    const std::string path = project_dir.join(FIO_PATH(file->get_unmodified_filename())).fullpath();
+    std::string digest;
+    std::string error;
+    ASSERT_TRUE(platform::gen_md5_file(path, &digest, &error)) << error;
+    EXPECT_EQ(file->get_md5_digest(), digest);
+    size_t taken = 0;
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      CDB_RECONFIG_INFO info(&path, &project_dir, m_netlist->get_namespace());
+      const bool changed = atom->reconfigure(info);
+      if (info.get_mif_file_usage() == CDB_RECONFIG_INFO::MIF_FILE_NOT_USED) continue;
+      ++taken;
+      EXPECT_EQ(info.get_mif_file_usage(), CDB_RECONFIG_INFO::MIF_FILE_USED) << info.get_error();
+      EXPECT_FALSE(changed) << atom->get_name();
+    }
+    EXPECT_EQ(taken, 1u);
+  }
+  EXPECT_EQ(files, expected().rams);
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, CompiledDesign, testing::Values(std::string(), std::string("--stages 20 --rams 6")),

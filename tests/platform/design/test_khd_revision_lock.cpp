@@ -121,6 +121,85 @@ TEST_F(RevisionLock, AnotherProcessMakesUsWaitThenRefusesUntilItIsKilled) {
   EXPECT_TRUE(take(KHD_LOCK_MODE::exclusive));
 }
 
+// Reading runs are named as a writer is: by the system's table of locks, since none writes its id.
+TEST_F(RevisionLock, ReadersThatHoldTheLockAreNamedByTheirProcesses) {
+  LOCK_HOLDER_PROCESS first(lock_path(), true);
+  ASSERT_GT(first.pid(), 0);
+  EXPECT_EQ(read_all(lock_path()), "");
+  std::string error;
+  std::vector<std::string> notices;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error));
+  EXPECT_NE(error.find("is in use by another program (process " + std::to_string(first.pid()) + ")"),
+            std::string::npos)
+      << error;
+  LOCK_HOLDER_PROCESS second(lock_path(), true);
+  ASSERT_GT(second.pid(), 0);
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 50, &error, &notices));
+  // In the order of their ids.
+  const int low = std::min(first.pid(), second.pid());
+  const int high = std::max(first.pid(), second.pid());
+  const std::string both =
+      "2 other programs (processes " + std::to_string(low) + ", " + std::to_string(high) + ")";
+  EXPECT_NE(error.find("is in use by " + both), std::string::npos) << error;
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(both), std::string::npos) << notices[0];
+  // A reader goes along with them.
+  EXPECT_TRUE(take(KHD_LOCK_MODE::shared));
+}
+
+// The lines of the system's table of locks that name holders of one file: flock locks of that
+// device and inode, held (not waited for), by another process than the caller's.
+TEST(RevisionLockHolders, TheTableOfLocksNamesTheHoldersOfTheFile) {
+  struct CASE {
+    const char* title;
+    std::string table;
+    std::vector<long> holders;
+  };
+  const CASE cases[] = {
+      {"a writer", "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF\n", {1234}},
+      {"two readers and a waiter",
+       "1: FLOCK  ADVISORY  READ 11 fe:00:5678 0 EOF\n1: -> FLOCK  ADVISORY  WRITE 12 fe:00:5678 0 EOF\n"
+       "2: FLOCK  ADVISORY  READ 13 fe:00:5678 0 EOF\n",
+       {11, 13}},
+      {"another inode", "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5679 0 EOF\n", {}},
+      {"another major device", "1: FLOCK  ADVISORY  WRITE 1234 fd:00:5678 0 EOF\n", {}},
+      {"another minor device", "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF\n", {}},
+      {"a record lock", "1: POSIX  ADVISORY  WRITE 1234 fe:00:5678 0 EOF\n", {}},
+      {"an open-file lock", "1: OFDLCK ADVISORY  READ -1 fe:00:5678 0 EOF\n", {}},
+      {"the caller itself", "1: FLOCK  ADVISORY  READ 99 fe:00:5678 0 EOF\n", {}},
+      {"a process of another namespace", "1: FLOCK  ADVISORY  READ 0 fe:00:5678 0 EOF\n", {}},
+      {"an id with a leading zero", "1: FLOCK  ADVISORY  READ 05 fe:00:5678 0 EOF\n", {}},
+      {"one process twice",
+       "1: FLOCK  ADVISORY  READ 7 fe:00:5678 0 EOF\n2: FLOCK  ADVISORY  READ 7 fe:00:5678 0 EOF",
+       {7}},
+      {"no newline at the end", "1: FLOCK  ADVISORY  WRITE 8 fe:00:5678 0 EOF", {8}},
+      {"short and odd lines",
+       "1: FLOCK\n\nFLOCK ADVISORY WRITE 5 fe:00:5678\n1: FLOCK ADVISORY WRITE x fe:00:5678 0 EOF\n"
+       "1: FLOCK ADVISORY WRITE 6 fe:00 0 EOF\n1: FLOCK ADVISORY WRITE 6 fe:0g:5678 0 EOF\n",
+       {}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(platform::khd_flock_holders(c.table, 0xfe, 0, 5678, 99), c.holders);
+  }
+  // Without the table, the lock file's text: the id a writer wrote, else none.
+  const struct {
+    const char* text;
+    long pid;
+  } files[] = {{"4321\n", 4321},
+               {"4321", 4321},
+               {"", 0},
+               {"\n", 0},
+               {"0\n", 0},
+               {"x1\n", 0},
+               {"2147483647\n", 2147483647},
+               {"2147483648\n", 0}};
+  for (const auto& file : files) EXPECT_EQ(platform::khd_lock_holder_pid(file.text), file.pid) << file.text;
+  // Devices with numbers of several digits, written in hexadecimal.
+  EXPECT_EQ(platform::khd_flock_holders("1: FLOCK ADVISORY WRITE 3 103:1a:42 0 EOF\n", 0x103, 0x1a, 42, 99),
+            std::vector<long>{3});
+}
+
 TEST_F(RevisionLock, WaitingEndsAsSoonAsTheHolderEnds) {
   LOCK_HOLDER_PROCESS holder(lock_path());
   ASSERT_GT(holder.pid(), 0);

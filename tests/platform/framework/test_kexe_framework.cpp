@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/framework/kexe_framework.h"
 #include "platform/framework/kexe_messages.h"
 #include "platform/messages/msg_internal_error.h"
@@ -232,6 +233,44 @@ TEST(KexeStandardMain, KeepsProjectRevisionAndParsedOptions) {
   EXPECT_FALSE(framework.get_parsed_options().is_given("update_mif"));
   EXPECT_EQ(framework.get_parsed_options().count_given_in(kTable), 1u);
   EXPECT_EQ(framework.get_command_line(), "prog my proj -c rev 2 --export_block x");
+}
+
+namespace {
+
+bool record_switch(KEXE_FRAMEWORK* context, const char*) {
+  recorder(context).log.push_back("switch " + cfg_get_value("kexe_test_order"));
+  return true;
+}
+
+}  // namespace
+
+// A callback may run an action at once: every --ini of the command line holds before any other
+// callback fires, wherever it stands; the others keep their order.
+TEST(KexeStandardMain, SettingsHoldBeforeAnyOtherCallbackFires) {
+  constexpr KEXE_OPTION_DEFINITION k_program[] = {
+      {.name = "show_switch", .callback = record_switch},
+      {.name = "update_mif", .callback = record_option},
+      {},
+  };
+  const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_common_options(), k_program, nullptr};
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> log;
+  } cases[] = {
+      {{"proj", "--show_switch", "--update_mif", "--ini", "kexe_test_order=late"},
+       {"switch late", "option <none>"}},
+      {{"--ini=kexe_test_order=early", "--update_mif", "--show_switch", "proj"},
+       {"option <none>", "switch early"}},
+      {{"proj", "--show_switch"}, {"switch "}},
+  };
+  for (const auto& c : cases) {
+    platform::MSG_CAPTURE capture;
+    RECORDING_FRAMEWORK framework;
+    ARGV argv(c.args);
+    EXPECT_EQ(kexe_standard_main(&framework, tables, argv.argc(), argv.argv()), 0);
+    EXPECT_EQ(framework.log, with_steps(c.log, 4));
+    platform::cfg_clear_override("kexe_test_order");
+  }
 }
 
 namespace {

@@ -1,0 +1,127 @@
+// The netlist checks every import runs before it commits, on netlists read from text as an import
+// reads them: names held twice in one netlist (each group once, its atoms by id, in walk order),
+// names kept in pieces, atoms without a name, and how many problems the text names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/design/khd_import_check.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
+
+namespace {
+
+// A netlist of logic cells with these names, ids from 0, nothing connected.
+std::string cells(const std::vector<std::string>& names) {
+  std::string text =
+      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)";
+  for (size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "\n" : ",\n") + std::string(R"({"id":)") + std::to_string(i) +
+            R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":")" + names[i] +
+            R"(","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+  }
+  return text + "\n]}}\n";
+}
+
+// A cell "a" beside a blackbox "u" whose child holds cells of these names (ids 2, 3, ...).
+std::string boxed(const std::vector<std::string>& inside) {
+  std::string text =
+      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[
+{"id":0,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"a","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]},
+{"id":1,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"u","wys":387,"child":{"name":"u","flatten":1,"modifiable":true,"atoms":[)";
+  for (size_t i = 0; i < inside.size(); ++i) {
+    text += (i == 0 ? "\n" : ",\n") + std::string(R"({"id":)") + std::to_string(i + 2) +
+            R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":")" + inside[i] +
+            R"(","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+  }
+  return text + "\n]}}\n]}}\n";
+}
+
+// n names that are each held twice: "d0" at ids 2i and 2i + 1.
+std::vector<std::string> pairs(size_t n) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < n; ++i) names.insert(names.end(), 2, "d" + std::to_string(i));
+  return names;
+}
+
+std::string shared(const std::string& ids, const std::string& name, const std::string& netlist = "top") {
+  return "atoms " + ids + " share the name \"" + name + "\" in netlist \"" + netlist + "\"";
+}
+
+TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
+  struct CASE {
+    const char* title;
+    std::string text;
+    size_t atoms;
+    std::vector<std::string> problems;
+    size_t count;  // all problems found
+  };
+  const std::vector<std::string> five(5, "x");
+  const std::vector<std::string> six(6, "x");
+  const CASE cases[] = {
+      {"distinct names", cells({"a", "b", "c"}), 3, {}, 0},
+      {"one name twice", cells({"a", "b", "a"}), 3, {shared("#0 and #2", "a")}, 1},
+      {"three times", cells({"a", "a", "b", "a"}), 4, {shared("#0, #1 and #3", "a")}, 1},
+      // Five atoms are named in full; from the sixth on they are counted.
+      {"five atoms named", cells(five), 5, {shared("#0, #1, #2, #3 and #4", "x")}, 1},
+      {"the sixth counted", cells(six), 6, {shared("#0, #1, #2, #3, #4 and 1 more", "x")}, 1},
+      // Groups come in the order their first atom is walked, whatever their names' order.
+      {"two groups", cells({"z", "b", "z", "b"}), 4, {shared("#0 and #2", "z"), shared("#1 and #3", "b")}, 2},
+      // Names kept in pieces ("a|b" as a prefix and a leaf) compare as their whole texts.
+      {"pieces of one text",
+       cells({"a|b", "ab", "a", "b", "a|b|c", "a|bc", "a|b"}),
+       7,
+       {shared("#0 and #6", "a|b")},
+       1},
+      {"a bar at either end", cells({"|a", "a|", "a", "|a"}), 4, {shared("#0 and #3", "|a")}, 1},
+      {"names differing in their last byte", cells({"core|r[0]", "core|r[1]"}), 2, {}, 0},
+      {"an atom without a name", cells({"a", ""}), 2, {"atom #1 has no name"}, 1},
+      // A name of the parent may stand again inside a blackbox, not twice in one netlist.
+      {"the parent's name inside a box", boxed({"a", "u"}), 4, {}, 0},
+      {"twice inside a box", boxed({"b", "c", "b"}), 5, {shared("#2 and #4", "b", "u")}, 1},
+      // Twenty problems are kept word for word, the rest counted.
+      {"twenty groups", cells(pairs(20)), 40, {}, 20},
+      {"twenty-one groups", cells(pairs(21)), 42, {}, 21},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(c.text, "t.json", &netlist, &error)) << error;
+    const platform::KHD_IMPORT_CHECK check = platform::khd_check_netlist_for_import(netlist.get());
+    EXPECT_EQ(check.atoms, c.atoms);
+    EXPECT_EQ(check.problem_count, c.count);
+    EXPECT_EQ(check.passed(), c.count == 0);
+    EXPECT_EQ(check.problems.size(), std::min(c.count, platform::k_khd_import_check_kept));
+    if (!c.problems.empty()) {
+      EXPECT_EQ(check.problems, c.problems);
+    }
+  }
+}
+
+TEST(KhdImportCheck, TheTextNamesTheKeptProblemsAndCountsTheRest) {
+  const auto check_of = [](const std::string& text) {
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "t.json", &netlist, &error)) << error;
+    return platform::khd_check_netlist_for_import(netlist.get());
+  };
+  EXPECT_EQ(platform::khd_import_check_text(check_of(cells({"a", "b"}))), "");
+  EXPECT_EQ(platform::khd_import_check_text(check_of(cells({"a", "b", "b", "a"}))),
+            shared("#0 and #3", "a") + "; " + shared("#1 and #2", "b"));
+  const std::string twenty = platform::khd_import_check_text(check_of(cells(pairs(20))));
+  EXPECT_EQ(twenty.rfind(shared("#0 and #1", "d0") + "; ", 0), 0u) << twenty;
+  EXPECT_EQ(twenty.substr(twenty.size() - shared("#38 and #39", "d19").size()), shared("#38 and #39", "d19"));
+  const std::string more = platform::khd_import_check_text(check_of(cells(pairs(22))));
+  EXPECT_EQ(more.find("d20"), std::string::npos) << more;
+  EXPECT_TRUE(more.ends_with(shared("#38 and #39", "d19") + "; and 2 more problems")) << more;
+
+  const platform::KHD_IMPORT_CHECK none = platform::khd_check_netlist_for_import(nullptr);
+  EXPECT_FALSE(none.passed());
+  EXPECT_EQ(platform::khd_import_check_text(none), "the design holds no netlist");
+}
+
+}  // namespace
