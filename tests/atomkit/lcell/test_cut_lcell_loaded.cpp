@@ -16,6 +16,7 @@
 #include "cut_lcell_latch_info.h"
 #include "cut_lcell_util.h"
 #include "cut_unateness.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -677,6 +678,7 @@ class LcellLoadedDesigns : public ::testing::TestWithParam<const char*> {
     ACF_MANAGER::get_acf_manager()->close_project();
     m_facade.reset();
     KHD_ROOT::get().detach();
+    platform::cfg_clear_overrides();
   }
   CDB_ATOM_NETLIST* open(const std::string& generator_args) {
     std::string error;
@@ -691,6 +693,8 @@ class LcellLoadedDesigns : public ::testing::TestWithParam<const char*> {
     return chip->get_atom_netlist();
   }
 
+  // The device the project makes current is the project's only: no device before, none after.
+  platform::SCOPED_CURRENT_DEVICE m_no_device;
   platform::test::SCOPED_TEMP_DIR m_temp{"korvan_lcell_loaded"};
   std::unique_ptr<CMP_FACADE> m_facade;
   std::optional<platform::CGA_SCOPED_FAMILY> m_cga;
