@@ -631,6 +631,8 @@ TEST_F(VIO_CLOCKS, OtherFamiliesGiveRegisteredCellsAClock) {
   EXPECT_TRUE(vio.connect_clock_to_vio(cell, nullptr));
   ASSERT_NE(cell->get_input_term_by_type(DB_CLOCK), nullptr);
   EXPECT_TRUE(cell->get_input_term_by_type(DB_CLOCK)->is_gnd());
+  // The new input records its use as the clock, as a saved netlist keeps it.
+  EXPECT_EQ(cell->get_input_term_by_type(DB_CLOCK)->get_usages(), std::vector<DB_INPUT_PORT_TYPE>{DB_CLOCK});
   platform::cfg_set_override("cut_virtual_pin_force_register", "off");
   CUT_VIRTUAL_IO_UTIL plain(DEV_FAMILY_ARDEN);
   EXPECT_EQ(plain.find_clock_for_vio(cell), nullptr);
