@@ -153,24 +153,6 @@ void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
 }
 
-// The logic-cell self test under each of its switches (rotation when none is on), as the legality
-// check runs it on every atom. Its cases edit the netlist, so it comes after every other stage; its
-// record of cases run starts empty for each design and is left empty.
-void run_lcell_self_tests(CDB_ATOM_NETLIST& netlist) {
-  static constexpr const char* k_switches[] = {nullptr, "cut_lcell_util_test_logic_type",
-                                               "cut_lcell_util_test_inversions",
-                                               "cut_lcell_util_test_lcell_creation"};
-  for (const char* name : k_switches) {
-    if (name != nullptr) platform::cfg_set_override(name, "on");
-    platform::cut_lc::reset_lcell_self_test_state();
-    std::vector<CDB_ATOM_NODE*> atoms;
-    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
-    for (CDB_ATOM_NODE* atom : atoms) CUT_LCELL_UTIL::run_lcell_util_test(atom);
-    if (name != nullptr) platform::cfg_clear_override(name);
-  }
-  platform::cut_lc::reset_lcell_self_test_state();
-}
-
 void run_stages(CDB_ATOM_NETLIST& netlist) {
   std::vector<CDB_ATOM_NODE*> atoms;
   std::vector<CDB_ATOM_NODE*> dsp_atoms;
@@ -205,7 +187,7 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
   // The passes that change the netlist come last: the unused pins removed, the names made unique.
   cut_remove_unused_pins(&netlist);
   cut_sanity_check_atom_names(&netlist);
-  run_lcell_self_tests(netlist);
+  platform::fuzz::run_lcell_edits(netlist);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 //   primitive of the catalogue (platform/catalog/wys_lcell_kinds.def); their masks are read through
 //   the cell's typed view (CDB_LCELL_COMB_VIEW). The kind questions (modes, chains, wires, inverters,
 //   constants) answer for a logic cell of any other primitive, which a netlist file may hold, as for
-//   a cell without a LUT: false, or null. The members that read or change its masks stop on it with
-//   the internal error "Family not supported in CUT_LCELL_UTIL".
+//   a cell without a LUT: false, or null. The members that read or change its masks report such a
+//   cell with ECUT_ATOM_CONTENT_NOT_SUPPORTED (naming the atom and its primitive) and answer as for
+//   a cell without masks: a mask of 0 or an empty one, COMPLEX, nothing written, nothing rotated,
+//   nothing absorbed. So does every other shape a netlist file can give a cell that a member cannot
+//   handle (an output of another port, an inversion no mask absorbs, a LUT RAM that does not fit).
 //
 //       CDB_ATOM_ITERM* in = CUT_LCELL_UTIL::get_wire_lut_iterm(atom);   // null unless a wire LUT
 //       auto type = CUT_LCELL_UTIL::get_logic_type_at_oterm(combout);     // AND, OR, ..., COMPLEX
@@ -26,9 +29,10 @@
 //   meeting the start atom is a loop (false).
 //
 // Failures
-//   Wrong arguments (null atoms, wrong atom kinds, unsupported families) are internal errors with
-//   the texts the queries document; findings about the design (illegal chains, inputs the mask
-//   depends on but that are unconnected) are error messages posted at once. Nothing here keeps
+//   Wrong arguments (null atoms, atoms of the wrong kind, unsupported families, moves a pass made
+//   that the cell's structure forbids) are internal errors with the texts the queries document;
+//   findings about the design (illegal chains, inputs the mask depends on but that are unconnected,
+//   content the member cannot handle) are error messages posted at once. Nothing here keeps
 //   state: the input-port bit masks are constants.
 #include <array>
 #include <cstdint>
@@ -91,7 +95,8 @@ class CUT_LCELL_UTIL {
   static bool node_is_comb_vcc(const CDB_ATOM_NODE* atom);
   static bool node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom);
 
-  // ---- masks (through the cell's typed view; a null atom or view is the internal error "node")
+  // ---- masks (through the cell's typed view; a null atom or one that is no logic cell is the
+  // internal error "node"; a logic cell without a LUT reads 0 and is not written, reported)
   static uint64_t get_lutmask(const CDB_ATOM_NODE* atom);
   static uint64_t get_lutmask(const CDB_ATOM_NODE* atom, CDB_LUTMASK select);
   static uint64_t get_adder_lutmask(const CDB_ATOM_NODE* atom, bool own_inputs);
@@ -99,9 +104,12 @@ class CUT_LCELL_UTIL {
   static void set_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
   static void set_sum_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
   static void set_carry_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place);
-  // The mask that drives an output with fan-out: combout 6 inputs, sumout and cout 5, shareout 4.
+  // The mask that drives an output, with fan-out or not: combout 6 inputs, sumout and cout 5,
+  // shareout 4. An output of any other port, or of a cell without a LUT, has an empty mask (0
+  // inputs), reported.
   static CDB_LUTMASK get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm);
-  // The class of the function at an output with fan-out, from the function itself.
+  // The class of the function at an output, from the function itself; COMPLEX where no mask drives
+  // it (reported).
   static COMB_LOGIC_TYPE get_logic_type_at_oterm(const CDB_ATOM_OTERM* oterm);
   // Connected LUT data inputs; 0 for anything but a logic cell.
   static int get_num_lut_inputs(const CDB_ATOM_NODE* atom);
@@ -114,6 +122,7 @@ class CUT_LCELL_UTIL {
   static bool family_is_supported(DEV_FAMILY_ENUM family);
   static bool requires_dk_id(DEV_FAMILY_ENUM family);
   static int get_dk_id_from_atom_properties(const DEV_DK_INFO* dev_dk_info, const CDB_ATOM_NODE* lcell, int unused);
+  // 1 for a LUT RAM (one of another primitive than the two LUT-RAM ones is reported, and counted so).
   static int get_num_lcell_combs_needed_for_lutram(CDB_ATOM_NODE* atom);
   static int get_num_lcell_combs_needed_for_lutreg(CDB_ATOM_NODE* atom);
   static bool is_slm_atoms_pair(const CDB_ATOM_NODE* alpha, const CDB_ATOM_NODE* beta, CGA_INTERFACE* cga,
@@ -154,10 +163,16 @@ class CUT_LCELL_UTIL {
   // Needs a current device (its family names the primitives in messages).
   static bool carry_chain_connections_are_legal(const std::vector<CDB_ATOM_NODE*>& chain, bool post);
   static bool arithmetic_legal_carry_chain(const std::vector<CDB_ATOM_NODE*>& chain, bool post);
-  // The arithmetic LUT mask of an arithmetic Pelgar cell: bits 0-15 AND bits 16-31 must be 0.
+  // The arithmetic LUT mask of an arithmetic Pelgar cell: bits 0-15 AND bits 16-31 must be 0. An
+  // illegal mask of a cell whose name carries the user's mark is ECUT_LCELL_COMB_ILLEGAL_ARITH_LUTMASK;
+  // of any other cell (a pass's, or one read from a file) ECUT_ATOM_CONTENT_NOT_SUPPORTED with the
+  // mask. False either way.
   static bool physical_arith_lutmask_check(const CDB_ATOM_NODE* atom);
 
-  // ---- LUT RAM: the assembler mask of one 64-deep, or one or two 32-deep LUT RAMs
+  // ---- LUT RAM: the assembler mask of one 64-deep, or one or two 32-deep LUT RAMs. A LUT RAM whose
+  // contents cannot go into the mask (no contents or address width, a width above 6, contents past
+  // its addresses or its half, a second that would not fit beside the first) is reported and counts
+  // as not given; two that disagree on the write port are reported, the second deciding.
   static uint64_t get_lutram_assembler_lutmask(CDB_ATOM_NODE* lutram0, CDB_ATOM_NODE* lutram1);
 
   // ---- unconnected inputs: one error per output that depends on unconnected LUT data inputs
@@ -170,7 +185,8 @@ class CUT_LCELL_UTIL {
   static bool iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM* iterm);
   static bool oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM* oterm);
   // Absorbs every inverted input and clears its flag. The new masks are found before anything is
-  // written: an inversion that cannot be absorbed is an internal error that leaves the cell as it was.
+  // written: inversions that cannot be absorbed (or a cell of another atom type) are reported, the
+  // cell as it was.
   static void process_inverted_lut_inputs(CDB_ATOM_NODE* atom);
   // Absorbs an inverted combout of a cell whose other outputs are unused.
   static void process_inverted_lut_output(CDB_ATOM_NODE* atom);

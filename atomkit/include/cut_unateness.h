@@ -15,8 +15,10 @@
 //   positive, or negative with "cut_dbg_force_negative_unate" as well.
 //
 // Failures
-//   A null atom, a logic-cell arc from a port the cell does not have, or from a port that is not a
-//   LUT-side input, and inconsistent port kinds are internal errors (module "CUT").
+//   A null atom is an internal error (module "CUT"). A logic-cell arc from a port the cell has no term
+//   of has no dependency; one from a port that is not a LUT-side input, or from datag outside the
+//   extended-LUT mode (a netlist file may hold either), is reported with ECUT_ATOM_CONTENT_NOT_SUPPORTED
+//   and has no dependency either.
 #include "platform/catalog/db_port_types.h"
 #include "platform/netlist/cdb_lutmask.h"
 

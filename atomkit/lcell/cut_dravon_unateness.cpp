@@ -1,16 +1,13 @@
 // Unateness of a Dravon logic cell's outputs in its LUT-side inputs, from the cell's LUT, adder and
 // share masks, its extended-LUT and shared-arithmetic modes and the state of its carry and share
 // inputs.
+#include <string>
+
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_unateness_internal.h"
-#include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
-
-#define CUT_DRAVON_UNATE_CHECK(cond, text)                                                     \
-  do {                                                                                         \
-    if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", "cut_dravon_unateness", __LINE__); \
-  } while (0)
 
 namespace {
 
@@ -31,6 +28,11 @@ bool tied_to_constant(const CDB_ATOM_ITERM* iterm) {
 int position_of(DB_INPUT_PORT_TYPE port) {
   const int index = static_cast<int>(port) - static_cast<int>(DB_DATA_A);
   return index >= 0 && index <= 6 ? index : -1;
+}
+
+std::string port_name(DB_INPUT_PORT_TYPE port) {
+  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+  return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
 }
 
 bool is_lut_side_input(DB_INPUT_PORT_TYPE port) {
@@ -59,17 +61,20 @@ ADDER_HALVES adder_halves(const CDB_LUTMASK& adder) {
 }  // namespace
 
 void CUT_UNATENESS_VISITOR::visit_lcell_comb(CDB_ATOM_NODE* atom) {
-  CUT_DRAVON_UNATE_CHECK(m_iterm != nullptr, "iterm != NULL");
-  // A constant input cannot move the output, whichever constant it is tied to.
-  if (tied_to_constant(m_iterm)) {
+  // An input the cell has no term of (a netlist file may leave any out), and a constant input, cannot
+  // move the output, whichever constant it is tied to.
+  if (m_iterm == nullptr || tied_to_constant(m_iterm)) {
     m_unateness = CDB_UNATENESS_NO_DEPENDENCY;
     return;
   }
   const DB_INPUT_PORT_TYPE input = m_input_type;
-  CUT_DRAVON_UNATE_CHECK(is_lut_side_input(input),
-                         "input_port == DB_SHARE_IN || input_port == DB_CARRY_IN || input_port == DB_DATA_A || "
-                         "input_port == DB_DATA_B || input_port == DB_DATA_C || input_port == DB_DATA_D || "
-                         "input_port == DB_DATA_E || input_port == DB_DATA_F || input_port == DB_DATA_G");
+  if (!is_lut_side_input(input)) {
+    // A netlist file may give a logic cell a term of any input port; the LUT side reads none other.
+    cut_post_atom_not_supported(
+        atom, "input port " + port_name(input) + " is not a LUT-side input; no output depends on it");
+    m_unateness = CDB_UNATENESS_NO_DEPENDENCY;
+    return;
+  }
   const FEED carry = feed_of(atom->get_input_term_by_type(DB_CARRY_IN, 0));
   const FEED share = feed_of(atom->get_input_term_by_type(DB_SHARE_IN, 0));
   const bool shared = atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH);
@@ -105,8 +110,13 @@ void CUT_UNATENESS_VISITOR::visit_lcell_comb(CDB_ATOM_NODE* atom) {
         } else {
           u = unate_at(lut, position);
         }
+      } else if (input == DB_DATA_G) {
+        // Only the extended LUT reads datag; a netlist file may connect it on any cell.
+        cut_post_atom_not_supported(atom,
+                                    "input port DB_DATA_G is connected outside the extended-LUT mode; "
+                                    "combout does not depend on it");
+        u = CDB_UNATENESS_NO_DEPENDENCY;
       } else {
-        CUT_DRAVON_UNATE_CHECK(input != DB_DATA_G, "input_port != DB_DATA_G");
         u = position >= 0 ? unate_at(lut, position) : CDB_UNATENESS_NO_DEPENDENCY;
       }
       break;

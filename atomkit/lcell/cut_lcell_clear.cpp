@@ -48,6 +48,7 @@ void CUT_LCELL_UTIL::clear_lutmask(CDB_ATOM_NODE* atom, CLEAR_OP op) {
   CUT_LC_CHECK(atom != nullptr, "atom");
   CUT_LC_ASSERT(op < MAX_CLEAR_OP);
   if (!atom->is_lcell_comb()) return;
+  if (!readable_or_reported(atom, "its masks are left as they are")) return;
   const CDB_LCELL_COMB_VIEW view = supported_view(atom);
   const bool debug = clear_debug_on();
   if (debug) {

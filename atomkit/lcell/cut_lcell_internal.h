@@ -2,6 +2,8 @@
 // every query uses. Internal to the library.
 #pragma once
 
+#include <string>
+
 #include "cut_lcell_util.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
@@ -73,13 +75,20 @@ inline bool is_logic_module(const CDB_ATOM_NODE* atom) {
 inline bool readable_cell(const CDB_ATOM_NODE* atom) {
   return static_cast<bool>(CDB_LCELL_COMB_VIEW(atom));
 }
-// The typed view of a logic cell for the members that change or compute its masks; a logic cell of
-// an unknown primitive is an internal error there (callers ask the kind questions first).
+// The typed view of a logic cell for the members that change or compute its masks, once they know
+// the cell is readable (readable_or_reported); any other atom is an internal error there.
 inline CDB_LCELL_COMB_VIEW supported_view(const CDB_ATOM_NODE* atom) {
   CDB_LCELL_COMB_VIEW view(atom);
   CUT_LC_CHECK(view, k_family_not_supported);
   return view;
 }
+// The name of a port for messages, or its number where the port tables name none.
+std::string port_text(DB_INPUT_PORT_TYPE port);
+std::string port_text(DB_OUTPUT_PORT_TYPE port);
+// Whether the utility can read the logic cell's masks. A logic cell of a primitive without a LUT (a
+// netlist file may hold one) is reported with ECUT_ATOM_CONTENT_NOT_SUPPORTED, naming the atom and
+// its primitive and saying what the query does `instead`: false.
+bool readable_or_reported(const CDB_ATOM_NODE* atom, const char* instead);
 // The atom's short hierarchy path: its instance name's, else its own path text.
 std::string short_path(const CDB_ATOM_NODE* atom);
 

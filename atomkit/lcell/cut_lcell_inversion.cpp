@@ -3,9 +3,10 @@
 //
 // An edit is planned in full before anything changes: the new masks and the terms whose flags go
 // are worked out first, and only a plan that keeps every used output's function is applied. An
-// inversion that cannot be absorbed therefore stops the tool with the cell as it was.
+// inversion that cannot be absorbed (a netlist file may hold one) is reported, the cell as it was.
 #include "cut_debug.h"
 #include "cut_lcell_truth_table.h"
+#include "cut_msgr.h"
 
 using namespace platform::cut_lc;
 
@@ -16,9 +17,20 @@ constexpr unsigned k_max_terms = 9;
 enum class LCELL_KIND { DRAVON, PELGAR };
 
 LCELL_KIND kind_of(const CDB_ATOM_NODE* atom) {
-  if (atom->get_atom_type() == CDB_ATOM_DRAVON_LCELL_COMB_ENUM) return LCELL_KIND::DRAVON;
-  CUT_LC_CHECK(atom->get_atom_type() == CDB_ATOM_PELGAR_LCELL_COMB_ENUM, k_family_not_supported);
-  return LCELL_KIND::PELGAR;
+  return atom->get_atom_type() == CDB_ATOM_PELGAR_LCELL_COMB_ENUM ? LCELL_KIND::PELGAR : LCELL_KIND::DRAVON;
+}
+
+// Whether the cell is one whose inversions can be moved into its masks: a Dravon or Pelgar logic
+// cell whose masks the utility reads. A netlist file may give a logic cell another atom type or a
+// primitive without a LUT: reported, naming what the query does `instead`.
+bool absorbing_cell(const CDB_ATOM_NODE* atom, const char* instead) {
+  const CDB_ATOM_TYPE type = atom->get_atom_type();
+  if (type != CDB_ATOM_DRAVON_LCELL_COMB_ENUM && type != CDB_ATOM_PELGAR_LCELL_COMB_ENUM) {
+    cut_post_atom_not_supported(atom,
+                                std::string("its atom type has no LUT inversion to absorb into; ") + instead);
+    return false;
+  }
+  return readable_or_reported(atom, instead);
 }
 
 bool is_data_input_term(const CDB_ATOM_ITERM* term) {
@@ -141,6 +153,7 @@ bool CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM
                "CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or "
                "lcell_comb "
                "atom");
+  if (!absorbing_cell(atom, "the inversion cannot be absorbed")) return false;
   const LCELL_MODES modes = lcell_modes(atom);
   if (kind_of(atom) == LCELL_KIND::PELGAR) {
     return is_data_input_term(iterm) && !modes.ext && !modes.arithmetic() &&
@@ -171,7 +184,7 @@ bool CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM
                "CUT_LCELL_UTIL::oterm_inversion_may_be_absorbed_by_lut(..) called for input of non- lcell or "
                "lcell_comb "
                "atom");
-  kind_of(atom);
+  if (!absorbing_cell(atom, "the inversion cannot be absorbed")) return false;
   const LCELL_MODES modes = lcell_modes(atom);
   return modes.comb && oterm == oterm_of(atom, DB_COMB_OUT) && !modes.arithmetic() && !modes.share;
 }
@@ -181,10 +194,25 @@ void CUT_LCELL_UTIL::process_inverted_lut_inputs(CDB_ATOM_NODE* atom) {
                "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) was passed a null atom pointer");
   CUT_LC_CHECK(atom->is_lcell_comb(),
                "CUT_LCELL_UTIL::process_inverted_lut_inputs(..) called for non- lcell or lcell_comb atom");
+  // A cell without an inverted input has nothing to absorb, whatever it is.
+  bool inverted = false;
+  for (const CDB_ATOM_ITERM* term : iterms(atom)) inverted = inverted || counts_inverted(term, nullptr);
+  if (!inverted) return;
+  constexpr const char* k_left = "the cell is left as it was";
+  if (!absorbing_cell(atom, k_left)) return;
   const LCELL_LAP lap;
   const ABSORB_PLAN plan = plan_absorption(atom, nullptr);
-  CUT_LC_CHECK(!plan.complex_mode, "Can't absorb LUT input inversions on complex lcell comb modes for now");
-  CUT_LC_CHECK(plan.feasible, "Quor/Coriel lcell comb input inversion could not be absorbed");
+  if (plan.complex_mode) {
+    cut_post_atom_not_supported(atom,
+                                std::string("its inverted inputs cannot be absorbed in its arithmetic or "
+                                            "extended mode; ") +
+                                    k_left);
+    return;
+  }
+  if (!plan.feasible) {
+    cut_post_atom_not_supported(atom, std::string("no LUT mask absorbs its inverted inputs; ") + k_left);
+    return;
+  }
   if (plan.cleared_count == 0) return;  // nothing inverted: the masks stay as they are
   const CDB_LCELL_COMB_VIEW view = supported_view(atom);
   view.set_sum_lutmask(atom, CDB_LUTMASK(6, plan.lut), false);
@@ -203,10 +231,10 @@ void CUT_LCELL_UTIL::process_inverted_lut_output(CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr, "atom != 0");
   CUT_LC_CHECK(atom->is_lcell_comb(),
                "CUT_LCELL_UTIL::process_inverted_lut_output(..) called for non- lcell or lcell_comb atom");
-  kind_of(atom);
   const LCELL_MODES modes = lcell_modes(atom);
   CDB_ATOM_OTERM* comb = oterm_of(atom, DB_COMB_OUT);
   if (!modes.comb || modes.arithmetic() || modes.share || !comb->is_inverted()) return;
+  if (!absorbing_cell(atom, "the cell is left as it was")) return;
   const CDB_LCELL_COMB_VIEW view = supported_view(atom);
   CDB_LUTMASK mask = view.get_lutmask_mask();
   mask.invert();

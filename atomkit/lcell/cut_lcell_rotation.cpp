@@ -146,7 +146,9 @@ std::optional<std::array<INPUT_ID, 4>> pelgar_adder_mapping(const RECORD& r) {
     const std::optional<unsigned> p = position_of(r.terms[k], 8);
     if (!p) return std::nullopt;
     if (*p >= k_pos_e) {
-      if (!r.terms[k]->is_connected(false)) continue;
+      // The adder reads a to d only: a term that stays among e to h (a netlist file may connect
+      // them) is none of its business; one the pass moved there from a to d is a forbidden move.
+      if (!r.terms[k]->is_connected(false) || k >= k_pos_e) continue;
       CUT_ROT_CHECK(false, s_skip.get()
                                ? std::string("unexpected code reached").c_str()
                                : with_atom_id("Atom #%d is using data inputs outside the DATA_A to DATA_D "
@@ -403,11 +405,12 @@ void move_term(CDB_ATOM_ITERM* term, DB_INPUT_PORT_TYPE from, DB_INPUT_PORT_TYPE
 bool CUT_LCELL_UTIL::rotate_inputs_if_possible(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port1,
                                                DB_INPUT_PORT_TYPE port2) {
   CUT_LC_CHECK(atom != nullptr, "atom");
-  const CDB_LCELL_COMB_VIEW view(atom);
   CUT_LC_CHECK(
-      view,
+      atom->is_lcell_comb(),
       "CUT_LCELL_UTIL::rotate_inputs_if_possible(..) called for an atom that is not a logic cell of a "
       "supported family");
+  if (!readable_or_reported(atom, "its inputs are not rotated")) return false;
+  const CDB_LCELL_COMB_VIEW view(atom);
   const LCELL_LAP lap;
   const LCELL_MODES modes = lcell_modes(atom);
   const int j = lcell_table_position(port1);
@@ -527,8 +530,8 @@ bool CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(CDB_ATOM_NODE* ato
   CUT_ROT_CHECK(atom != nullptr, "lcell_comb");
   const std::optional<RECORD> record = record_for(atom, state);
   if (!record) return true;
+  if (!readable_or_reported(atom, "its masks are not recomputed")) return false;
   const CDB_LCELL_COMB_VIEW view(atom);
-  CUT_ROT_CHECK(view, "lcell_comb");
   const LCELL_MODES modes = lcell_modes(atom);
   const uint64_t lut = view.get_lutmask();
   // Every mask a used output reads is recomputed before any is written, so a refused record changes

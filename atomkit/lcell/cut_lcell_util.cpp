@@ -6,6 +6,7 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_lcell_internal.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_signal.h"
 #include "platform/netlist/cdb_hier_source.h"
 #include "platform/netlist/cga_interface.h"
@@ -17,6 +18,28 @@ namespace platform::cut_lc {
 std::string short_path(const CDB_ATOM_NODE* atom) {
   const HDB_INSTANCE_NAME* name = platform::cut_get_atom_iname(atom);
   return name != nullptr ? name->get_short_hpath() : atom->get_string_hpath();
+}
+
+namespace {
+template <typename PORT>
+std::string named_port(PORT port) {
+  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
+  return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
+}
+}  // namespace
+
+std::string port_text(DB_INPUT_PORT_TYPE port) {
+  return named_port(port);
+}
+std::string port_text(DB_OUTPUT_PORT_TYPE port) {
+  return named_port(port);
+}
+
+bool readable_or_reported(const CDB_ATOM_NODE* atom, const char* instead) {
+  if (readable_cell(atom)) return true;
+  cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                        " is not a logic-cell primitive; " + instead);
+  return false;
 }
 
 }  // namespace platform::cut_lc
@@ -280,59 +303,91 @@ bool CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom) {
 
 namespace {
 
-CDB_LCELL_COMB_VIEW view_or_die(const CDB_ATOM_NODE* atom) {
+// The view of a logic cell for the mask getters and setters: a null atom, or one that is no logic
+// cell, is the caller's misuse ("node"); a logic cell of a primitive without a LUT is reported and
+// has no view.
+CDB_LCELL_COMB_VIEW mask_view(const CDB_ATOM_NODE* atom, const char* instead) {
   CUT_LC_CHECK(atom != nullptr, "node");
-  CDB_LCELL_COMB_VIEW view(atom);
-  CUT_LC_CHECK(view, "node");
+  CUT_LC_CHECK(atom->is_lcell_comb(), "node");
+  const CDB_LCELL_COMB_VIEW view(atom);
+  if (!view) readable_or_reported(atom, instead);
   return view;
 }
+
+constexpr const char* k_reads_zero = "its LUT masks read as 0";
+constexpr const char* k_not_written = "its LUT mask is not written";
 
 }  // namespace
 
 uint64_t CUT_LCELL_UTIL::get_lutmask(const CDB_ATOM_NODE* atom) {
-  return view_or_die(atom).get_lutmask();
+  const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_reads_zero);
+  return view ? view.get_lutmask() : 0;
 }
 uint64_t CUT_LCELL_UTIL::get_lutmask(const CDB_ATOM_NODE* atom, CDB_LUTMASK select) {
-  return view_or_die(atom).get_lutmask(select);
+  const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_reads_zero);
+  return view ? view.get_lutmask(select) : 0;
 }
 uint64_t CUT_LCELL_UTIL::get_adder_lutmask(const CDB_ATOM_NODE* atom, bool own_inputs) {
-  return view_or_die(atom).get_adder_lutmask(own_inputs);
+  const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_reads_zero);
+  return view ? view.get_adder_lutmask(own_inputs) : 0;
 }
 uint64_t CUT_LCELL_UTIL::get_share_lutmask(const CDB_ATOM_NODE* atom) {
-  return view_or_die(atom).get_share_lutmask();
+  const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_reads_zero);
+  return view ? view.get_share_lutmask() : 0;
 }
 void CUT_LCELL_UTIL::set_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place) {
-  view_or_die(atom).set_lutmask(atom, mask, place);
+  if (const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_not_written)) view.set_lutmask(atom, mask, place);
 }
 void CUT_LCELL_UTIL::set_sum_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place) {
-  view_or_die(atom).set_sum_lutmask(atom, mask, place);
+  if (const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_not_written))
+    view.set_sum_lutmask(atom, mask, place);
 }
 void CUT_LCELL_UTIL::set_carry_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool place) {
-  view_or_die(atom).set_carry_lutmask(atom, mask, place);
+  if (const CDB_LCELL_COMB_VIEW view = mask_view(atom, k_not_written))
+    view.set_carry_lutmask(atom, mask, place);
 }
 
 namespace {
 
-// The mask that drives a checked output of a logic cell.
-CDB_LUTMASK mask_at(const CDB_ATOM_OTERM* oterm, const CDB_LCELL_COMB_VIEW& view) {
-  if (used_as(oterm, DB_COMB_OUT)) return view.get_lutmask_mask();
-  if (used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT)) return view.get_adder_lutmask_mask();
-  if (used_as(oterm, DB_SHARE_OUT)) return view.get_share_lutmask_mask();
-  CUT_LC_CHECK(false, "Unexpected Dravon Lcell oterm usage encountered in CUT_LCELL_UTIL");
+// Which of the cell's masks drives an output: the LUT mask (combout), the adder mask (sumout,
+// cout) or the share mask (shareout). A netlist file may give a logic cell an output of any other
+// port, which no mask drives: reported, none.
+enum class DRIVING_MASK { LUT, ADDER, SHARE, NONE };
+
+DRIVING_MASK driving_mask(const CDB_ATOM_OTERM* oterm, const char* instead) {
+  if (used_as(oterm, DB_COMB_OUT)) return DRIVING_MASK::LUT;
+  if (used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT)) return DRIVING_MASK::ADDER;
+  if (used_as(oterm, DB_SHARE_OUT)) return DRIVING_MASK::SHARE;
+  cut_post_atom_not_supported(oterm->get_my_node(), "output port " + port_text(oterm->get_port_type()) +
+                                                        " is not a logic-cell output; " + instead);
+  return DRIVING_MASK::NONE;
+}
+
+CDB_LUTMASK mask_of(DRIVING_MASK which, const CDB_LCELL_COMB_VIEW& view) {
+  switch (which) {
+    case DRIVING_MASK::LUT:
+      return view.get_lutmask_mask();
+    case DRIVING_MASK::ADDER:
+      return view.get_adder_lutmask_mask();
+    case DRIVING_MASK::SHARE:
+      return view.get_share_lutmask_mask();
+    case DRIVING_MASK::NONE:
+      break;
+  }
   return CDB_LUTMASK();
 }
 
 }  // namespace
 
+// An output without fan-out is answered as one with fan-out: the mask that would drive it.
 CDB_LUTMASK CUT_LCELL_UTIL::get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
   CUT_LC_CHECK(oterm != nullptr, "CUT_LCELL_UTIL::get_lutmask_at_oterm(..) was passed a null oterm pointer");
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   CUT_LC_CHECK(atom != nullptr, "atom!=0");
   CUT_LC_CHECK(atom->is_lcell_comb(), "CUT_LCELL_UTIL::get_lutmask_at_oterm(..) called for a non-lcell oterm");
-  CUT_LC_CHECK(has_fanout(oterm),
-               "When calling CUT_LCELL_UTIL::get_lutmask_at_oterm(..), it should only be called for oterms with "
-               "fanout, due to lutmask mapping issues");
-  return mask_at(oterm, supported_view(atom));
+  constexpr const char* k_empty = "the mask at its output is empty";
+  if (!readable_or_reported(atom, k_empty)) return CDB_LUTMASK();
+  return mask_of(driving_mask(oterm, k_empty), CDB_LCELL_COMB_VIEW(atom));
 }
 
 CUT_LCELL_UTIL::COMB_LOGIC_TYPE CUT_LCELL_UTIL::get_logic_type_at_oterm(const CDB_ATOM_OTERM* oterm) {
@@ -340,15 +395,16 @@ CUT_LCELL_UTIL::COMB_LOGIC_TYPE CUT_LCELL_UTIL::get_logic_type_at_oterm(const CD
   const CDB_ATOM_NODE* atom = oterm->get_my_node();
   CUT_LC_CHECK(atom != nullptr, "atom!=0");
   CUT_LC_CHECK(atom->is_lcell_comb(), "CUT_LCELL_UTIL::get_logic_type_at_oterm(..) called for a non-lut oterm");
-  CUT_LC_CHECK(has_fanout(oterm),
-               "When calling CUT_LCELL_UTIL::get_logic_type_at_oterm(..), it should only be called for oterms "
-               "with fanout, due to lutmask mapping issues");
-  const CDB_LCELL_COMB_VIEW view = supported_view(atom);
+  // A function the utility cannot read is no simple one.
+  constexpr const char* k_complex = "its output counts as COMPLEX";
+  if (!readable_or_reported(atom, k_complex)) return COMPLEX;
   // The bit is tested whether or not the atom type defines it.
   const bool extended = ((atom->get_bits() >> CDB_ATOM_BITS_EXTENDED_LUT) & 1u) != 0;
   if (extended || used_as(oterm, DB_SUM_OUT) || used_as(oterm, DB_CARRY_OUT))
     return COMPLEX;
-  const CDB_LUTMASK mask = mask_at(oterm, view);
+  const DRIVING_MASK which = driving_mask(oterm, k_complex);
+  if (which == DRIVING_MASK::NONE) return COMPLEX;
+  const CDB_LUTMASK mask = mask_of(which, CDB_LCELL_COMB_VIEW(atom));
   CUT_LC_CHECK(mask.get_num_inputs() <= 6, "mask.get_num_inputs()<=6");
   return classify(mask);
 }
@@ -424,11 +480,13 @@ int CUT_LCELL_UTIL::get_dk_id_from_atom_properties(const DEV_DK_INFO* dev_dk_inf
 int CUT_LCELL_UTIL::get_num_lcell_combs_needed_for_lutram(CDB_ATOM_NODE* atom) {
   CUT_LC_CHECK(atom != nullptr, "atom");
   CUT_LC_ASSERT(atom->is_lutram());
-  // The LUT-RAM primitives that fit in one logic cell.
+  // The LUT-RAM primitives that fit in one logic cell. A netlist file may give a LUT RAM any other
+  // primitive: reported, and counted as those are.
   const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
-  CUT_LC_CHECK(wys == platform::WYS_LUTRAM_10 || wys == platform::WYS_LUTRAM_54,
-               "(atom->get_wysiwyg_type() == CDB_CORIEL_LUTRAM_ENUM) || (atom->get_wysiwyg_type() == "
-               "CDB_WPN_LUTRAM_ENUM)");
+  if (wys != platform::WYS_LUTRAM_10 && wys != platform::WYS_LUTRAM_54) {
+    cut_post_atom_not_supported(atom, "primitive " + std::to_string(wys) +
+                                          " is not a LUT-RAM primitive; it is counted as one logic cell");
+  }
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // The assembler LUT mask of the LUT that holds one or two LUT RAMs, and the report of logic cells
 // whose masks depend on unconnected LUT inputs.
 #include <map>
+#include <optional>
+#include <string>
 
 #include "cut_lcell_internal.h"
 #include "cut_msg_factories.h"
@@ -29,48 +31,72 @@ const CGA_INTERFACE* interface_or_die() {
   return cga;
 }
 
-unsigned address_width(const CDB_ATOM_NODE* lutram) {
+// A LUT RAM whose contents cannot go into the mask (a netlist file may leave out what the mask needs,
+// or hold more than a LUT has room for): reported, and left out of the mask.
+constexpr const char* k_left_out = "; its contents are left out of the assembler LUT mask";
+
+void left_out(const CDB_ATOM_NODE* lutram, const std::string& why) {
+  cut_post_atom_not_supported(lutram, why + k_left_out);
+}
+
+// The address width of a LUT RAM the mask can hold; none when it is left out.
+std::optional<unsigned> address_width(const CDB_ATOM_NODE* lutram) {
+  if (lutram->get_atom_type() != k_lutram_type) {
+    left_out(lutram, "its atom type is no LUT-RAM type the assembler knows");
+    return std::nullopt;
+  }
   unsigned width = 0;
-  CUT_LC_CHECK(interface_or_die()->get_uint_data(lutram, CGA_UINT_ADDRESS_WIDTH, &width),
-               "missing address width data from LUTRAM atom");
+  if (!interface_or_die()->get_uint_data(lutram, CGA_UINT_ADDRESS_WIDTH, &width)) {
+    left_out(lutram, "it holds no CGA_UINT_ADDRESS_WIDTH");
+    return std::nullopt;
+  }
+  if (width > k_max_address_width) {
+    left_out(lutram, "its address width " + std::to_string(width) + " is more than a LUT holds (" +
+                         std::to_string(k_max_address_width) + ")");
+    return std::nullopt;
+  }
   return width;
 }
 
 LUTRAM_MODE mode_of_width(unsigned width) {
-  CUT_LC_CHECK(width <= k_max_address_width, "don't know how to handle address width for LUTRAM atom");
   return width == k_max_address_width ? LUTRAM_64 : LUTRAM_32;
 }
 
-// The stored contents of one LUT RAM, in reverse order from the top of its aligned size. Contents
-// that reach past the aligned size would wrap into the other LUT RAM's half: a set bit there (a 0
-// bit when contents start as all ones) is refused.
-uint64_t lutram_contents(const CDB_ATOM_NODE* lutram, LUTRAM_MODE mode) {
+// The stored contents of one LUT RAM, in reverse order from the top of its aligned size; none when
+// it is left out. Contents that reach past the aligned size would wrap into the other LUT RAM's half:
+// a set bit there (a 0 bit when contents start as all ones) is refused.
+std::optional<uint64_t> lutram_contents(const CDB_ATOM_NODE* lutram, unsigned width, LUTRAM_MODE mode) {
   const bool as_one = initialize_as_one();
   uint64_t result = as_one ? ~0ull : 0ull;
   const CGA_INTERFACE* cga = interface_or_die();
   std::vector<bool> content;
-  CUT_LC_CHECK(cga->get_bitvec_data(lutram, CGA_BITVEC_MEM_CONTENTS, &content),
-               "missing RAM content data from LUTRAM atom");
+  if (!cga->get_bitvec_data(lutram, CGA_BITVEC_MEM_CONTENTS, &content)) {
+    left_out(lutram, "it holds no CGA_BITVEC_MEM_CONTENTS");
+    return std::nullopt;
+  }
   const size_t size = content.size();
-  CUT_LC_CHECK(size <= static_cast<unsigned int>(mode ? 0x40 : 0x20),
-               "size <= static_cast<unsigned int>(lutram_mode ? 0x40 : 0x20)");
-  const unsigned width = address_width(lutram);
-  CUT_LC_CHECK(width <= k_max_address_width, "unrecognized number of address lines for LUTRAM");
+  const size_t capacity = mode == LUTRAM_64 ? 0x40 : 0x20;
   const size_t aligned_size = size_t{1} << width;
-  if (as_one) {
-    std::string init;
-    const bool checked = cga->get_string_data(lutram, CGA_STRING_MEM_INIT_CONTENTS, &init) && init != "NONE";
-    for (size_t i = 0; checked && i < size; ++i) {
-      if (!content[i]) CUT_LC_CHECK(aligned_size >= i + 1, "aligned_size >= i+1");
-    }
-  } else {
-    for (size_t i = 0; i < size; ++i) {
-      if (!content[i]) continue;
-      CUT_LC_CHECK(aligned_size >= i + 1, "aligned_size >= i+1");
-      result |= 1ull << (aligned_size - i - 1);
+  if (size > capacity) {
+    left_out(lutram, "its " + std::to_string(size) + " content bits are more than its LUT half holds (" +
+                         std::to_string(capacity) + ")");
+    return std::nullopt;
+  }
+  std::string init;
+  const bool checked =
+      !as_one || (cga->get_string_data(lutram, CGA_STRING_MEM_INIT_CONTENTS, &init) && init != "NONE");
+  for (size_t i = aligned_size; checked && i < size; ++i) {
+    if (content[i] != as_one) {
+      left_out(lutram, "its content bit " + std::to_string(i) + " lies past its " +
+                           std::to_string(aligned_size) + " addresses");
+      return std::nullopt;
     }
   }
-  CUT_LC_CHECK(lutram->get_atom_type() == k_lutram_type, "unknown LUTRAM atom type");
+  if (!as_one) {
+    for (size_t i = 0; i < size && i < aligned_size; ++i) {
+      if (content[i]) result |= 1ull << (aligned_size - i - 1);
+    }
+  }
   return result;
 }
 
@@ -106,27 +132,36 @@ uint64_t CUT_LCELL_UTIL::get_lutram_assembler_lutmask(CDB_ATOM_NODE* lutram0, CD
   CUT_LC_CHECK(lutram0 != nullptr || lutram1 != nullptr, "lutram0 != nullptr || lutram1 != nullptr");
   uint64_t bits = initialize_as_one() ? ~0ull : 0ull;
   interface_or_die();
+  if (lutram0 != nullptr) CUT_LC_CHECK(lutram0->is_lutram(), "lutram0->is_lutram()");
+  if (lutram1 != nullptr) CUT_LC_CHECK(lutram1->is_lutram(), "lutram1->is_lutram()");
+  // A LUT RAM left out counts as not given.
   LUTRAM_MODE mode0 = LUTRAM_32;
-  bool uses0 = false, uses1 = false;
-  if (lutram0 != nullptr) {
-    CUT_LC_CHECK(lutram0->is_lutram(), "lutram0->is_lutram()");
-    mode0 = mode_of_width(address_width(lutram0));
-    bits = lutram_contents(lutram0, mode0);
-    uses0 = uses_write_port(lutram0);
+  std::optional<bool> uses0, uses1;
+  if (const std::optional<unsigned> width = lutram0 != nullptr ? address_width(lutram0) : std::nullopt) {
+    const LUTRAM_MODE mode = mode_of_width(*width);
+    if (const std::optional<uint64_t> contents = lutram_contents(lutram0, *width, mode)) {
+      mode0 = mode;
+      bits = *contents;
+      uses0 = uses_write_port(lutram0);
+    }
   }
-  if (lutram1 != nullptr) {
-    CUT_LC_CHECK(lutram1->is_lutram(), "lutram1->is_lutram()");
-    const unsigned width = address_width(lutram1);
-    CUT_LC_CHECK(width != k_max_address_width, "lutram1 cannot be in 64-deep mode");
-    mode_of_width(width);
-    CUT_LC_CHECK(mode0 == LUTRAM_32, "lutram_mode_0 == LUTRAM_32");
-    bits |= lutram_contents(lutram1, LUTRAM_32) << 32;
-    uses1 = uses_write_port(lutram1);
-    if (lutram0 != nullptr) CUT_LC_CHECK(uses0 == uses1, "uses_write_port_lutram0 == uses_write_port_lutram1");
+  if (const std::optional<unsigned> width = lutram1 != nullptr ? address_width(lutram1) : std::nullopt) {
+    if (*width == k_max_address_width) {
+      left_out(lutram1, "a second LUT RAM cannot be 64 deep");
+    } else if (mode0 == LUTRAM_64) {
+      left_out(lutram1, "the first LUT RAM fills the LUT (64 deep)");
+    } else if (const std::optional<uint64_t> contents = lutram_contents(lutram1, *width, LUTRAM_32)) {
+      bits |= *contents << 32;
+      uses1 = uses_write_port(lutram1);
+      // The LUT has one write port: the second LUT RAM's use decides, as it does alone.
+      if (uses0 && *uses0 != *uses1) {
+        cut_post_atom_not_supported(lutram1, std::string("its write port is ") + (*uses1 ? "" : "not ") +
+                                                 "in use, the first LUT RAM's is" + (*uses0 ? "" : " not") +
+                                                 "; the mask follows this one");
+      }
+    }
   }
-  const CDB_ATOM_NODE* typed = lutram0 != nullptr ? lutram0 : lutram1;
-  CUT_LC_CHECK(typed->get_atom_type() == k_lutram_type, "unknown LUTRAM atom type");
-  const bool uses = lutram1 != nullptr ? uses1 : uses0;
+  const bool uses = uses1 ? *uses1 : uses0.value_or(false);
   if (uses) return ~bits;
   return ~rearrange_upper(bits);
 }

@@ -81,6 +81,20 @@ TEST_F(CutEqnVisitor, HiddenFormNamesTheInputsTheOutputDependsOn) {
   CDB_EQN_INFO reg;
   CUT_EQN_UTIL::fill_in_hidden_eqn(out(ff, DB_REG_OUT), &reg);
   EXPECT_EQ(reg.to_string(), "VOLX_FUNCTION(x, !y)");
+  // So does its active-low preset, beside a clear, each straight and inverted.
+  CDB_ATOM_NODE* both = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "top|p",
+                               {{DB_DATA_IN, 0}, {DB_CLEAR, 0}, {DB_PRESET, 0}}, {{DB_REG_OUT, 0}});
+  b.wire(x_out, both, DB_DATA_IN);
+  b.wire(y_out, both, DB_CLEAR);
+  b.wire(x_out, both, DB_PRESET);
+  CDB_EQN_INFO preset;
+  CUT_EQN_UTIL::fill_in_hidden_eqn(out(both, DB_REG_OUT), &preset);
+  EXPECT_EQ(preset.to_string(), "VOLX_FUNCTION(x, !y, !x)");
+  in(both, DB_CLEAR)->set_inverted(true);
+  in(both, DB_PRESET)->set_inverted(true);
+  CDB_EQN_INFO inverted;
+  CUT_EQN_UTIL::fill_in_hidden_eqn(out(both, DB_REG_OUT), &inverted);
+  EXPECT_EQ(inverted.to_string(), "VOLX_FUNCTION(x, y, x)");
 
   CDB_ATOM_NODE* lone = cell(b, "top|lone");
   CDB_EQN_INFO empty;

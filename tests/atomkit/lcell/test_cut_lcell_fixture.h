@@ -9,6 +9,7 @@
 
 #include "cut_lcell_util.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
@@ -60,6 +61,19 @@ inline CDB_ATOM_NODE* router_wire(NETLIST_BUILDER& b, const std::string& name) {
 }
 
 using platform::test::internal_error_text;
+
+// The texts of the ECUT_ATOM_CONTENT_NOT_SUPPORTED reports posted while `run` runs: what a query met
+// in a design that it cannot handle.
+template <typename RUN>
+std::vector<std::string> reports_of(RUN run) {
+  platform::MSG_CAPTURE capture;
+  run();
+  std::vector<std::string> texts;
+  for (const platform::MSG_RECORD& m : capture.messages()) {
+    if (m.id_name == "ECUT_ATOM_CONTENT_NOT_SUPPORTED") texts.push_back(m.text);
+  }
+  return texts;
+}
 
 // Brute-force facts about an n-input truth table, entry by entry.
 struct TRUTH_TABLE {

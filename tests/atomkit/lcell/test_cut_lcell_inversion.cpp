@@ -139,8 +139,12 @@ TEST_F(CutLcellInversion, AnImpossibleAbsorptionChangesNothing) {
   in(r.cell, DB_DATA_A)->set_inverted(true);
   in(r.cell, DB_DATA_E)->set_inverted(true);
   const STORED_MASKS before = stored_masks(r.cell);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell); }),
-            "Quor/Coriel lcell comb input inversion could not be absorbed");
+  EXPECT_EQ(
+      reports_of([&] { CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell); }),
+      std::vector<std::string>{"Atom \"" + r.cell->get_name().str() +
+                               "\" of type \"CDB_ATOM_DRAVON_LCELL_COMB_ENUM\" "
+                               "cannot be handled: no LUT mask absorbs its inverted inputs; the cell is left "
+                               "as it was"});
   // Decided before any edit: no flag cleared, no mask written.
   EXPECT_TRUE(in(r.cell, DB_DATA_A)->is_inverted());
   EXPECT_TRUE(in(r.cell, DB_DATA_E)->is_inverted());
@@ -154,8 +158,12 @@ TEST_F(CutLcellInversion, PelgarComplexModesAreRefusedWhole) {
   EXPECT_EQ(CUT_LCELL_UTIL::get_adder_lutmask(r.cell, true), 0x89ABCDEFull);
   EXPECT_FALSE(CUT_LCELL_UTIL::iterm_inversion_may_be_absorbed_by_lut(in(r.cell, DB_DATA_A)));
   in(r.cell, DB_DATA_A)->set_inverted(true);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell); }),
-            "Can't absorb LUT input inversions on complex lcell comb modes for now");
+  EXPECT_EQ(reports_of([&] { CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell); }),
+            std::vector<std::string>{
+                "Atom \"" + r.cell->get_name().str() +
+                "\" of type \"CDB_ATOM_PELGAR_LCELL_COMB_ENUM\" "
+                "cannot be handled: its inverted inputs cannot be absorbed in its arithmetic or "
+                "extended mode; the cell is left as it was"});
   EXPECT_TRUE(in(r.cell, DB_DATA_A)->is_inverted());
   EXPECT_EQ(CUT_LCELL_UTIL::get_adder_lutmask(r.cell, true), 0x89ABCDEFull);
 }

@@ -59,21 +59,30 @@ TEST_F(CutLcellLutram, AssemblerMasks) {
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutram_assembler_lutmask(nullptr, off), ~(1ull << (32 + 23)));
 }
 
-TEST_F(CutLcellLutram, ContentsThatDoNotFitAreRefused) {
+// A LUT RAM whose contents cannot go into the mask (a netlist file may hold any of these) is reported
+// and left out: the mask is that of the other LUT RAM, or of none.
+TEST_F(CutLcellLutram, ContentsThatDoNotFitAreLeftOut) {
   struct ROW {
     const char* name;
     unsigned width0;
     std::vector<bool> content0;
-    int width1;  // -1: no second LUT RAM
-    const char* error;
+    int width1;  // -1: no second LUT RAM; its content bit 31 is set
+    uint64_t mask;
+    const char* report;  // about the atom named "x" (first) or "y" (second) and the row's number
   };
   const std::vector<ROW> rows = {
       // A set bit past the aligned size would land in the other LUT RAM's half.
-      {"past the aligned size", 3, bits(12, {9}), -1, "aligned_size >= i+1"},
-      {"too long for 32-deep", 5, bits(33, {}), -1, "size <= static_cast<unsigned int>(lutram_mode ? 0x40 : 0x20)"},
-      {"64-deep with a second", 6, bits(64, {}), 5, "lutram_mode_0 == LUTRAM_32"},
-      {"64-deep second", 5, bits(32, {}), 6, "lutram1 cannot be in 64-deep mode"},
-      {"width 7", 7, bits(8, {}), -1, "don't know how to handle address width for LUTRAM atom"},
+      {"past the aligned size", 3, bits(12, {9}), -1, ~0ull,
+       "x: its content bit 9 lies past its 8 addresses"},
+      {"zero bits past the aligned size", 3, bits(12, {7}), -1, ~1ull, ""},
+      {"too long for 32-deep", 5, bits(33, {}), -1, ~0ull,
+       "x: its 33 content bits are more than its LUT half holds (32)"},
+      {"as long as 32-deep holds", 5, bits(32, {31}), -1, ~1ull, ""},
+      {"64-deep with a second", 6, bits(64, {0}), 5, ~(1ull << 63),
+       "y: the first LUT RAM fills the LUT (64 deep)"},
+      {"64-deep second", 5, bits(32, {31}), 6, ~1ull, "y: a second LUT RAM cannot be 64 deep"},
+      {"width 7", 7, bits(8, {}), -1, ~0ull, "x: its address width 7 is more than a LUT holds (6)"},
+      {"two 32-deep halves", 5, bits(32, {31}), 5, ~((1ull << 32) | 1ull), ""},
   };
   int n = 0;
   for (const ROW& row : rows) {
@@ -81,21 +90,54 @@ TEST_F(CutLcellLutram, ContentsThatDoNotFitAreRefused) {
     const std::string tag = std::to_string(n++);
     CDB_ATOM_NODE* first = lutram("x" + tag, row.width0, row.content0, true);
     CDB_ATOM_NODE* second =
-        row.width1 < 0 ? nullptr : lutram("y" + tag, static_cast<unsigned>(row.width1), bits(32, {}), true);
-    EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(first, second); }), row.error);
+        row.width1 < 0 ? nullptr : lutram("y" + tag, static_cast<unsigned>(row.width1), bits(32, {31}), true);
+    uint64_t mask = 0;
+    const std::vector<std::string> reports =
+        reports_of([&] { mask = CUT_LCELL_UTIL::get_lutram_assembler_lutmask(first, second); });
+    EXPECT_EQ(mask, row.mask);
+    if (*row.report == '\0') {
+      EXPECT_TRUE(reports.empty()) << reports.front();
+      continue;
+    }
+    const std::string report = row.report;
+    EXPECT_EQ(reports, std::vector<std::string>{
+                           "Atom \"" + report.substr(0, 1) + tag +
+                           "\" of type \"CDB_ATOM_DRAVON_MLAB_ENUM\" cannot be handled:" + report.substr(2) +
+                           "; its contents are left out of the assembler LUT mask"});
   }
-  // Two halves must agree on the write port.
-  CDB_ATOM_NODE* used = lutram("used", 5, bits(32, {}), true);
-  CDB_ATOM_NODE* unused = lutram("unused", 5, bits(32, {}), false);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(used, unused); }),
-            "uses_write_port_lutram0 == uses_write_port_lutram1");
-  CDB_ATOM_NODE* other = lutram("other", 5, bits(32, {}), true, CDB_ATOM_PELGAR_MLAB_ENUM);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(other, nullptr); }),
-            "unknown LUTRAM atom type");
+  // Two halves that disagree on the write port: the second decides, as it does alone.
+  CDB_ATOM_NODE* used = lutram("used", 5, bits(32, {31}), true);
+  CDB_ATOM_NODE* unused = lutram("unused", 5, bits(32, {4}), false);
+  uint64_t mask = 0;
+  EXPECT_EQ(reports_of([&] { mask = CUT_LCELL_UTIL::get_lutram_assembler_lutmask(used, unused); }),
+            std::vector<std::string>{
+                "Atom \"unused\" of type \"CDB_ATOM_DRAVON_MLAB_ENUM\" cannot be handled: its "
+                "write port is not in use, the first LUT RAM's is; the mask follows this one"});
+  EXPECT_EQ(mask, ~(1ull | (1ull << (32 + 23))));
+  struct ATOM_ROW {
+    CDB_ATOM_NODE* atom;
+    const char* why;
+  };
   CDB_ATOM_NODE* no_content = b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, "bare", {}, {});
   cga_current_interface()->set_uint_data(no_content, CGA_UINT_ADDRESS_WIDTH, 5);
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(no_content, nullptr); }),
-            "missing RAM content data from LUTRAM atom");
+  CDB_ATOM_NODE* no_width = b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, "narrow", {}, {});
+  cga_current_interface()->set_bitvec_data(no_width, CGA_BITVEC_MEM_CONTENTS, bits(32, {31}));
+  const ATOM_ROW atom_rows[] = {
+      {lutram("other", 5, bits(32, {31}), true, CDB_ATOM_PELGAR_MLAB_ENUM),
+       "its atom type is no LUT-RAM type the assembler knows"},
+      {no_content, "it holds no CGA_BITVEC_MEM_CONTENTS"},
+      {no_width, "it holds no CGA_UINT_ADDRESS_WIDTH"},
+  };
+  for (const ATOM_ROW& row : atom_rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(reports_of([&] { mask = CUT_LCELL_UTIL::get_lutram_assembler_lutmask(row.atom, nullptr); }),
+              std::vector<std::string>{"Atom \"" + row.atom->get_name().str() + "\" of type \"" +
+                                       cdb_atom_type_name(row.atom->get_atom_type()) +
+                                       "\" cannot be handled: " + row.why +
+                                       "; its contents are left out of the assembler LUT mask"});
+    EXPECT_EQ(mask, ~0ull);
+  }
+  // What only a caller gives: atoms that are no LUT RAM, or none.
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(b.ff("ff"), nullptr); }),
             "lutram0->is_lutram()");
   EXPECT_FALSE(internal_error_text([] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(nullptr, nullptr); }).empty());
@@ -113,8 +155,13 @@ TEST_F(CutLcellLutram, InitializeAsOne) {
     platform::cga_define_ids(CDB_ATOM_DRAVON_MLAB_ENUM, platform::CGA_KIND_STRING, {CGA_STRING_MEM_INIT_CONTENTS});
   }
   ASSERT_TRUE(cga_current_interface()->set_string_data(checked, CGA_STRING_MEM_INIT_CONTENTS, "init.mif"));
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutram_assembler_lutmask(checked, nullptr); }),
-            "aligned_size >= i+1");
+  uint64_t mask = 1;
+  EXPECT_EQ(
+      reports_of([&] { mask = CUT_LCELL_UTIL::get_lutram_assembler_lutmask(checked, nullptr); }),
+      std::vector<std::string>{"Atom \"c\" of type \"CDB_ATOM_DRAVON_MLAB_ENUM\" cannot be handled: its "
+                               "content bit 8 lies past its 8 addresses; its contents are left out of the "
+                               "assembler LUT mask"});
+  EXPECT_EQ(mask, 0u);
   cga_current_interface()->set_string_data(checked, CGA_STRING_MEM_INIT_CONTENTS, "NONE");
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutram_assembler_lutmask(checked, nullptr), 0u);
   platform::cfg_clear_override("MLAB_CONTENT_INITIALIZE_AS_ONE");

@@ -1,6 +1,7 @@
 // Tests of the logic-cell queries: logic types and used inputs against a brute-force truth-table
 // oracle, wire and inverter cells, router-created wires, constants, masks at outputs and the
 // per-family tables.
+#include <functional>
 #include <random>
 
 #include "tests/atomkit/lcell/test_cut_lcell_fixture.h"
@@ -95,9 +96,10 @@ TEST_F(CutLcellQueries, ArgumentErrors) {
   CDB_ATOM_NODE* lut = cell(b, "lut");
   CDB_ATOM_NODE* ff = b.ff("ff");
   sink(b, out(ff, DB_REG_OUT), "d");
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_logic_type_at_oterm(out(lut, DB_COMB_OUT)); }),
-            "When calling CUT_LCELL_UTIL::get_logic_type_at_oterm(..), it should only be called for oterms with "
-            "fanout, due to lutmask mapping issues");
+  // An output without fan-out is answered from the mask that would drive it.
+  set_mask(lut, 2, 0x8);
+  EXPECT_EQ(CUT_LCELL_UTIL::get_logic_type_at_oterm(out(lut, DB_COMB_OUT)), CUT_LCELL_UTIL::AND);
+  EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask_at_oterm(out(lut, DB_SHARE_OUT)), CDB_LUTMASK(4, 0));
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_logic_type_at_oterm(out(ff, DB_REG_OUT)); }),
             "CUT_LCELL_UTIL::get_logic_type_at_oterm(..) called for a non-lut oterm");
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutmask_at_oterm(out(ff, DB_REG_OUT)); }),
@@ -107,10 +109,49 @@ TEST_F(CutLcellQueries, ArgumentErrors) {
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_num_lut_inputs(nullptr); }),
             "CUT_LCELL_UTIL::get_num_lut_inputs(..) was passed a null atom pointer");
   CDB_ATOM_NODE* odd = b.atom(CDB_ATOM_LCELL_COMB_10106_ENUM, "odd", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
-  // A cell of a primitive without a LUT answers the kind questions as a cell without one; its
-  // masks stay the callers' misuse.
+  // A cell of a primitive without a LUT answers the kind questions as a cell without one; its masks
+  // read as 0 and are not written, reported.
   EXPECT_FALSE(CUT_LCELL_UTIL::atom_is_lcell_in_carry_chain(odd));
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::get_lutmask(odd); }), "node");
+  const std::string odd_report =
+      "Atom \"odd\" of type \"CDB_ATOM_LCELL_COMB_10106_ENUM\" cannot be handled: "
+      "primitive " +
+      std::to_string(odd->get_wysiwyg_type()) + " is not a logic-cell primitive; ";
+  struct MASK_ROW {
+    std::function<uint64_t()> get;
+    const char* why;
+  };
+  const MASK_ROW mask_rows[] = {
+      {[&] { return CUT_LCELL_UTIL::get_lutmask(odd); }, "its LUT masks read as 0"},
+      {[&] { return CUT_LCELL_UTIL::get_lutmask(odd, CDB_LUTMASK(1, 2)); }, "its LUT masks read as 0"},
+      {[&] { return CUT_LCELL_UTIL::get_adder_lutmask(odd, false); }, "its LUT masks read as 0"},
+      {[&] { return CUT_LCELL_UTIL::get_share_lutmask(odd); }, "its LUT masks read as 0"},
+      {[&] { return CUT_LCELL_UTIL::get_lutmask_at_oterm(out(odd, DB_COMB_OUT)).get_value(); },
+       "the mask at its output is empty"},
+      {[&] {
+         CUT_LCELL_UTIL::set_lutmask(odd, CDB_LUTMASK(6, ~0ull), false);
+         return uint64_t{0};
+       },
+       "its LUT mask is not written"},
+      {[&] {
+         CUT_LCELL_UTIL::set_sum_lutmask(odd, CDB_LUTMASK(6, ~0ull), false);
+         return uint64_t{0};
+       },
+       "its LUT mask is not written"},
+      {[&] {
+         CUT_LCELL_UTIL::set_carry_lutmask(odd, CDB_LUTMASK(5, 1), false);
+         return uint64_t{0};
+       },
+       "its LUT mask is not written"},
+  };
+  for (const MASK_ROW& row : mask_rows) {
+    SCOPED_TRACE(row.why);
+    uint64_t got = 1;
+    EXPECT_EQ(reports_of([&] { got = row.get(); }), std::vector<std::string>{odd_report + row.why});
+    EXPECT_EQ(got, 0u);
+  }
+  CDB_LUTMASK stored;
+  EXPECT_FALSE(cga_current_interface()->get_lutmask_data(odd, CGA_LUTMASK_LUT_MASK, &stored));
+  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::set_lutmask(ff, CDB_LUTMASK(6, 0), false); }), "node");
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::get_iport_bit_mask(DB_CLOCK); }), "found");
 }
 

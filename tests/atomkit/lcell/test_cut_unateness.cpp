@@ -286,12 +286,24 @@ TEST_F(CutUnateness, LogicCellEdgeCases) {
   b.wire(signal("carry"), c, DB_CARRY_IN);
   EXPECT_EQ(cut_get_unateness(c, DB_DATA_A, DB_SUM_OUT), UNK);
 
-  EXPECT_EQ(internal_error_text([&] { cut_get_unateness(c, DB_DATA_G, DB_COMB_OUT); }), "input_port != DB_DATA_G");
-  EXPECT_EQ(internal_error_text([&] { cut_get_unateness(c, ip(35), DB_COMB_OUT); }), "iterm != NULL");
+  // What a netlist file may hold: datag outside the extended mode and a port the LUT does not read
+  // are reported and move nothing; a port the cell has no term of moves nothing either.
+  EXPECT_EQ(
+      reports_of([&] { EXPECT_EQ(cut_get_unateness(c, DB_DATA_G, DB_COMB_OUT), UNK); }),
+      std::vector<std::string>{
+          "Atom \"c\" of type \"CDB_ATOM_DRAVON_LCELL_COMB_ENUM\" cannot be handled: input port DB_DATA_G is "
+          "connected outside the extended-LUT mode; combout does not depend on it"});
+  c->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);
+  EXPECT_TRUE(reports_of([&] { cut_get_unateness(c, DB_DATA_G, DB_COMB_OUT); }).empty());
+  c->set_bit(CDB_ATOM_BITS_EXTENDED_LUT, false);
+  EXPECT_TRUE(reports_of([&] { EXPECT_EQ(cut_get_unateness(c, ip(35), DB_COMB_OUT), UNK); }).empty());
   CDB_ATOM_NODE* odd = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "odd", {{ip(35), 0}}, {{DB_COMB_OUT, 0}});
   b.wire(signal("s35"), odd, ip(35));
-  EXPECT_EQ(internal_error_text([&] { cut_get_unateness(odd, ip(35), DB_COMB_OUT); }).rfind("input_port == DB_SHARE_IN", 0),
-            0u);
+  const std::vector<std::string> reports =
+      reports_of([&] { EXPECT_EQ(cut_get_unateness(odd, ip(35), DB_COMB_OUT), UNK); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports.front().find("is not a LUT-side input; no output depends on it"), std::string::npos)
+      << reports.front();
 }
 
 // A constant input cannot move the output: the query answers instead of stopping, also for a

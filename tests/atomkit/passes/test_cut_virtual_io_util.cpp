@@ -261,6 +261,54 @@ TEST_F(VIO_ROUND_TRIP, ConstantOutputCellTiesTheRealInputAndComesBackUnchanged) 
   EXPECT_EQ(signature(b.netlist()), after_create);
 }
 
+// An output buffer's input tied to a constant, straight or through its inversion: the cell gives the
+// value the pin drove, and after removal the real output drives it again.
+TEST_F(VIO_ROUND_TRIP, ConstantsThroughInvertedInputsKeepTheValueThePinDrove) {
+  struct ROW {
+    const char* pin;
+    bool vcc;       // the constant the input is tied to
+    bool inverted;  // the input's inversion
+    bool drives_vcc;
+  };
+  const ROW rows[] = {
+      {"gnd", false, false, false},
+      {"vcc", true, false, true},
+      {"gnd_inverted", false, true, true},
+      {"vcc_inverted", true, true, false},
+  };
+  for (const ROW& row : rows) {
+    CDB_ATOM_NODE* obuf = output_pin(row.pin);
+    if (row.vcc) {
+      b.vcc(obuf, iport(9));
+    } else {
+      b.gnd(obuf, iport(9));
+    }
+    obuf->get_input_term_by_type(iport(9))->set_inverted(row.inverted);
+  }
+  name_design();
+  for (const ROW& row : rows) assign(row.pin);
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_DRAVON);
+  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_DRAVON, &b.netlist(), ns, nullptr, nullptr), 4);
+  std::vector<CDB_ATOM_NODE*> cells;
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.pin);
+    CDB_ATOM_NODE* cell = find(row.pin);
+    ASSERT_NE(cell, nullptr);
+    cells.push_back(cell);
+    EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(cell),
+              (row.drives_vcc ? CDB_LUTMASK::get_vcc_mask(6) : CDB_LUTMASK::get_gnd_mask(6)).get_value());
+  }
+  ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(rows[i].pin);
+    const CDB_ATOM_ITERM* real = vio.get_real_io(cells[i])->get_input_term_by_type(DB_OBUF_IN);
+    ASSERT_TRUE(real->is_constant());
+    EXPECT_EQ(real->is_vcc() != real->is_inverted(), rows[i].drives_vcc);
+  }
+  vio.add_back_virtual_ios(&b.netlist());
+  EXPECT_TRUE(consistent(b.netlist()));
+}
+
 TEST_F(VIO_ROUND_TRIP, InvertedBufferInputMakesAPassThroughMask) {
   CDB_ATOM_NODE* l2 = b.lut("l2", 1);
   CDB_ATOM_NODE* obuf = output_pin("out1");
@@ -583,6 +631,8 @@ TEST_F(VIO_CLOCKS, OtherFamiliesGiveRegisteredCellsAClock) {
   EXPECT_TRUE(vio.connect_clock_to_vio(cell, nullptr));
   ASSERT_NE(cell->get_input_term_by_type(DB_CLOCK), nullptr);
   EXPECT_TRUE(cell->get_input_term_by_type(DB_CLOCK)->is_gnd());
+  // The new input records its use as the clock, as a saved netlist keeps it.
+  EXPECT_EQ(cell->get_input_term_by_type(DB_CLOCK)->get_usages(), std::vector<DB_INPUT_PORT_TYPE>{DB_CLOCK});
   platform::cfg_set_override("cut_virtual_pin_force_register", "off");
   CUT_VIRTUAL_IO_UTIL plain(DEV_FAMILY_ARDEN);
   EXPECT_EQ(plain.find_clock_for_vio(cell), nullptr);

@@ -221,11 +221,10 @@ TEST_F(LEGAL_VALUE_TEST, OutputAndVcoFrequenciesOfGenericAtoms) {
     int selector;
     const char* legal;  // null: none
   } cases[] = {
-      {"200 MHz", k_pll_output_selector, "200 MHz"},
-      {"5 ns", k_pll_output_selector, "200 MHz"},
+      {"200 MHz", k_pll_output_selector, "200 MHz"},     {"5 ns", k_pll_output_selector, "200 MHz"},
       {"3 ns", k_pll_output_selector, "333.333333 MHz"},  // whole hertz, rounded
-      {"0 MHz", k_pll_output_selector, nullptr},
-      {"200 MHz", k_pll_config_selector, nullptr},
+      {"0 MHz", k_pll_output_selector, nullptr},         {"-200 MHz", k_pll_output_selector, nullptr},
+      {"-5 ns", k_pll_output_selector, nullptr},         {"200 MHz", k_pll_config_selector, nullptr},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.output);
