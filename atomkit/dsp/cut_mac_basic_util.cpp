@@ -350,16 +350,15 @@ unsigned short CUT_MAC_BASIC_UTIL::get_input_port_clock_value(const CDB_ATOM_NOD
   const int clock = sgate_mac != nullptr ? get_input_port_clock(nullptr, sgate_mac, port, stage)
                                          : get_input_port_clock(atom_mac, nullptr, port, stage);
   switch (clock) {
-    case CDB_MAC_CLK_NONE:
-    case CDB_MAC_CLK_NO_PARAM:
-      return 5;
     case CDB_MAC_CLK_0:
     case CDB_MAC_CLK_1:
     case CDB_MAC_CLK_2:
     case CDB_MAC_CLK_3:
       return static_cast<unsigned short>(clock - 1);
     default:
-      CUT_MAC_FAIL("Invalid clock");
+      // Unused, no such register, or a selection no clock has (a netlist file may hold any word;
+      // the register check reports it): no clock.
+      return 5;
   }
 }
 

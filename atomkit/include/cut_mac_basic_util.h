@@ -115,7 +115,8 @@ class CUT_MAC_BASIC_UTIL {
                                                 DB_INPUT_PORT_TYPE port, short stage) const;
   virtual CDB_MAC_CLK_ENUM get_input_port_clock(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                 DB_INPUT_PORT_TYPE port) const;
-  // The clock index of the register (0..3), 5 when unused.
+  // The clock index of the register (0..3); 5 when unused or when its selection names no clock (a
+  // netlist file may hold any word there).
   virtual unsigned short get_input_port_clock_value(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                     DB_INPUT_PORT_TYPE port, short stage) const;
   virtual unsigned short get_input_port_clock_value(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
