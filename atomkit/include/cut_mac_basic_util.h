@@ -16,7 +16,8 @@
 // Errors of the checks leave through process_error_msg, which posts them or, with the don't-post
 // switch set, prints "atom check failure: <text>" on the CUT debug channel at level 2. Every check
 // answers false once it has reported an error. Broken caller contracts (two nodes, a port outside
-// the tables, a stage the port lacks) are internal errors.
+// the tables, a stage above 2) are internal errors; a stage the port has no register at reads as a
+// register without a parameter (not registered), whatever generation the block is of.
 //
 // Enum and boolean parameters of atoms are written through a CUT_MAC_ATOM_PARAM_MOD_INTERFACE shared
 // by all utilities one class generator built; widths are written through CGA_INTERFACE directly.

@@ -329,5 +329,28 @@ TEST_F(CutDspLoadedNetlists, ParameterListsOfBlocksWithoutWidths) {
   }
 }
 
+// A floating-point chain input fed by a blackbox whose inside drives nothing: connected, yet no atom
+// drives it once the hierarchy is flattened. The chain-ring walk ends there; the chain rules judge it.
+TEST_F(CutDspLoadedNetlists, ChainInputFedByAnEmptyBlackbox) {
+  const std::string text =
+      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[
+{"id":0,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"u1","wys":387,"out":[["DB_COMB_OUT",0,{"fanout":[[2,0]]}]],"child":{"name":"u1","flatten":1,"modifiable":true,"atoms":[
+{"id":1,"type":"CDB_ATOM_BOUNDARY_PORT_ENUM","name":"u1|out0","wys":2,"boundary":["output",0],"in":[["DB_OBUF_IN",0]]}
+]}},
+{"id":2,"type":"CDB_ATOM_FP_MAC_57_ENUM","name":"dsp","in":[["DB_CHAININ",0],["DB_AX",0]],"out":[["DB_CHAINOUT",0],["DB_RESULTA",0]],"attrs":{"bool":{"CGA_BOOL_USE_CHAININ":1},"enum":{"CGA_ENUM_OPERATION_MODE":20}}}
+]}})";
+  std::unique_ptr<CDB_ATOM_NETLIST> read;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
+  platform::CGA_SCOPED_FAMILY family(52);
+  for (const GENERATION& g : {k_dravon, k_pelgar, k_halvrin}) {
+    SCOPED_TRACE(g.name);
+    CUT_FP_MAC_UNIFIED_UTIL fp(false, g.family);
+    clear_messages();
+    EXPECT_FALSE(fp.is_legal(dsp_of(*read)));
+    for (const unsigned id : posted_ids()) EXPECT_NE(id, CUT_MSG_ID_ECUT_CUT_FP_MAC_INVALID_CHAINOUT);
+  }
+}
+
 }  // namespace
 }  // namespace dsp_test
