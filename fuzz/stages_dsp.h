@@ -248,10 +248,12 @@ inline void ask_pravix(const CUT_DSP_PRAVIX_UNIFIED_UTIL& pravix, const CDB_ATOM
 inline void ask_core(const CDB_ATOM_NODE* atom) {
   for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
     (void)CUT_ZELO_UTIL::is_dsp_input_port_unregistered(term);
-    // A clear input (its first usage, else its port) is asked whether it clears synchronously.
+    // A clear input (its first usage, else its port) is asked whether it clears synchronously, by
+    // the facade's clear type where a device is current (the core asks it only then).
     (void)CUT_ATOM_UTIL::get_signal_usage_enum(term);
     const std::vector<DB_INPUT_PORT_TYPE> usages = term->get_usages();
-    if ((usages.empty() ? term->get_port_type() : usages.front()) == DB_CLEAR)
+    if ((usages.empty() ? term->get_port_type() : usages.front()) == DB_CLEAR &&
+        DMGR_UTILITY::get_current_device() != nullptr)
       (void)CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(term, true);
   }
   for (const CDB_ATOM_OTERM* term : first_oterms(atom))

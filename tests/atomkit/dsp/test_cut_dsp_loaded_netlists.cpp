@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut_atom_legality.h"
+#include "cut_atom_util.h"
 #include "cut_fp_mac_unified_util.h"
 #include "cut_mac_chainout_util.h"
 #include "cut_msg_factories.h"
@@ -19,6 +20,7 @@
 #include "dsp_fixture.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -91,6 +93,22 @@ class CutDspLoadedNetlists : public DSP_TEST {
   int count(const std::string& text) const { return posted(text); }
 };
 
+// A part of the family the legality checker can place the block on: the checker refuses an atom
+// whose device element a part with power supplies lacks (a family's typical part may lack DSP
+// blocks) before any DSP check runs. The typical part when none is found.
+int part_for(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE* atom) {
+  const DEV_PART_MANAGER parts;
+  for (const int part : parts.get_parts_of_family(family)) {
+    const platform::SCOPED_CURRENT_DEVICE device(part);
+    const DEV_DEVICE* d = device.get();
+    if (d != nullptr && (d->get_power_supply_info()->get_number_of_supplies() == 0 ||
+                         d->get_basic_info()->get_element_by_enum(platform::cut_atom_dev_element(atom)) != nullptr)) {
+      return part;
+    }
+  }
+  return parts.get_typical_part_of(family);
+}
+
 CDB_ATOM_NODE* dsp_of(const CDB_ATOM_NETLIST& netlist) {
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     if (atom->is_mac()) return const_cast<CDB_ATOM_NODE*>(atom);
@@ -134,7 +152,6 @@ struct CHAIN_ROW {
 };
 
 TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
-  const DEV_PART_MANAGER parts;
   std::vector<CHAIN_ROW> rows;
   for (const GENERATION& g : {k_dravon, k_pelgar, k_halvrin}) {
     for (const bool floating : {false, true}) {
@@ -145,9 +162,9 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     const CDB_ATOM_TYPE type = r.floating ? r.g.floating : r.g.fixed;
     SCOPED_TRACE(std::string(r.g.name) + (r.floating ? " floating" : " fixed") + (r.with_flag ? " with" : " without"));
     platform::CGA_SCOPED_FAMILY family(r.g.family);
-    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(r.g.family));
     NETLIST_BUILDER nb("top");
     CDB_ATOM_NODE* written = block(nb, type);
+    platform::SCOPED_CURRENT_DEVICE device(part_for(r.g.family, written));
     // A floating-point block holds the flag only where a file gives it one.
     if (r.floating && r.with_flag) set_bool(written, CGA_BOOL_USE_CHAINADDER, false);
     const std::unique_ptr<CDB_ATOM_NETLIST> read =
@@ -168,18 +185,24 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     EXPECT_EQ(count(lacks), r.with_flag ? 0 : 1);
 
     // The legality checker routes floating-point blocks to their own checks, which do not read the
-    // flag; a fixed-point block without it is illegal, reported once.
+    // flag; a fixed-point block without it is illegal, reported once. The Pelgar parts of the device
+    // data have no DSP element: the checker refuses the block for its device first.
+    const bool placed = r.g.family != DEV_FAMILY_PELGAR;
+    const std::string refused = std::string("The atom < dsp > is not compatible with current device < ") +
+                                DEV_PART_MANAGER().get_name_of(DMGR_UTILITY::get_current_device()->get_basic_info()->get_part_enum()) +
+                                " >. Please either change the IP or select a compatible device.";
     CUT_ATOM_LEGALITY checker(r.g.family);
     clear_messages();
     const bool legal = checker.check_atom(atom, KVTGEN_FLOW_TYPE_FITTER);
-    EXPECT_EQ(count(lacks), !r.floating && !r.with_flag ? 1 : 0);
-    if (!r.floating) EXPECT_EQ(legal, r.with_flag);
+    EXPECT_EQ(count(lacks), placed && !r.floating && !r.with_flag ? 1 : 0);
+    EXPECT_EQ(count(refused), placed ? 0 : 1);
+    if (!r.floating) EXPECT_EQ(legal, placed && r.with_flag) << testing::PrintToString(posted_texts());
 
     clear_messages();
     const bool netlist_legal = cut_legality_check_atom_netlist(r.g.family, boost::none, read.get(), nullptr, false,
                                                                false, {});
-    EXPECT_EQ(count(lacks), !r.floating && !r.with_flag ? 1 : 0);
-    if (!r.floating) EXPECT_EQ(netlist_legal, r.with_flag);
+    EXPECT_EQ(count(lacks), placed && !r.floating && !r.with_flag ? 1 : 0);
+    if (!r.floating) EXPECT_EQ(netlist_legal, placed && r.with_flag);
   }
 }
 
@@ -205,17 +228,19 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
       {"floating-point under Sevrin", DEV_FAMILY_SEVRIN, CDB_ATOM_FP_MAC_57_ENUM,
        "the device's family Sevrin has no floating-point DSP blocks"},
       {"floating-point, no device", DEV_FAMILY_INVALID, CDB_ATOM_DRAVON_FP_MAC_ENUM, "no device is current"},
-      {"fixed-point under Pelgar", DEV_FAMILY_PELGAR, CDB_ATOM_MAC_52_ENUM, nullptr},
+      {"fixed-point under Halvrin", DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_MAC_ENUM, nullptr},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.what);
     platform::CGA_SCOPED_FAMILY family(r.device_family != DEV_FAMILY_INVALID ? r.device_family : DEV_FAMILY_PELGAR);
-    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
-        r.device_family != DEV_FAMILY_INVALID
-            ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(parts.get_typical_part_of(r.device_family))
-            : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
     NETLIST_BUILDER nb("top");
-    block(nb, r.type);
+    const CDB_ATOM_NODE* written = block(nb, r.type);
+    // The legal row on a device that can place the block; the others on their family's typical one.
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+        r.device_family == DEV_FAMILY_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>()
+        : r.reason == nullptr
+            ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part_for(r.device_family, written))
+            : std::make_unique<platform::SCOPED_CURRENT_DEVICE>(parts.get_typical_part_of(r.device_family));
     const std::unique_ptr<CDB_ATOM_NETLIST> read = reload(nb.netlist(), [](std::string&) {});
     ASSERT_TRUE(read);
     CDB_ATOM_NODE* atom = dsp_of(*read);
@@ -225,7 +250,8 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
 
     CUT_ATOM_LEGALITY checker(checker_family);
     clear_messages();
-    EXPECT_EQ(checker.check_atom(atom, KVTGEN_FLOW_TYPE_FITTER), r.reason == nullptr);
+    EXPECT_EQ(checker.check_atom(atom, KVTGEN_FLOW_TYPE_FITTER), r.reason == nullptr)
+        << testing::PrintToString(posted_texts());
     if (r.reason != nullptr) EXPECT_EQ(count(finding), 1) << testing::PrintToString(posted_texts());
 
     clear_messages();
