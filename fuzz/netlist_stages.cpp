@@ -131,9 +131,7 @@ void run_lcell_self_tests(CDB_ATOM_NETLIST& netlist) {
     if (name != nullptr) platform::cfg_set_override(name, "on");
     platform::cut_lc::reset_lcell_self_test_state();
     std::vector<CDB_ATOM_NODE*> atoms;
-    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
-    atoms.push_back(atom);
-  }
+    for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
     for (CDB_ATOM_NODE* atom : atoms) CUT_LCELL_UTIL::run_lcell_util_test(atom);
     if (name != nullptr) platform::cfg_clear_override(name);
   }

@@ -75,7 +75,8 @@ inline void ask_mac(const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) 
   (void)mac.is_clear_bit_used(atom, 0);
   (void)mac.is_clear_bit_used(atom, 1);
   // The Dravon generation's blocks have no clear type to ask.
-  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(mac.get_basic_util()) == nullptr) (void)mac.get_clear_type(atom);
+  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(mac.get_basic_util()) == nullptr)
+    (void)mac.get_clear_type(atom);
   const CUT_MAC_BASIC_UTIL* basic = mac.get_basic_util();
   if (basic != nullptr) {
     for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
@@ -237,8 +238,10 @@ inline void ask_fp(CUT_FP_MAC_UNIFIED_UTIL& fp, const CDB_ATOM_NODE* atom) {
 inline void ask_pravix(const CUT_DSP_PRAVIX_UNIFIED_UTIL& pravix, const CDB_ATOM_NODE* atom) {
   (void)pravix.get_dsp_pravix_mode(atom);
   (void)pravix.get_rk_dsp_pravix_mode(atom);
-  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) (void)pravix.get_port_width(atom, term->get_port_type());
-  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) (void)pravix.get_port_width(atom, term->get_port_type());
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom))
+    (void)pravix.get_port_width(atom, term->get_port_type());
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom))
+    (void)pravix.get_port_width(atom, term->get_port_type());
   (void)CUT_DSP_PRAVIX_UTIL::get_dsp_pravix_mode(atom);
   (void)CUT_DSP_PRAVIX_UTIL::get_rk_dsp_pravix_mode(atom);
   (void)pravix.is_legal(atom);
@@ -279,8 +282,10 @@ inline void write_back_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
   if (basic == nullptr) return;
   const CGA_INTERFACE* cga = cga_current_interface();
   int word = 0;
-  if (cga->get_enum_data(atom, CGA_ENUM_OPERATION_MODE, &word)) mac.set_basic_mode(atom, mac.get_basic_mode(atom));
-  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(basic) == nullptr && cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &word))
+  if (cga->get_enum_data(atom, CGA_ENUM_OPERATION_MODE, &word))
+    mac.set_basic_mode(atom, mac.get_basic_mode(atom));
+  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(basic) == nullptr &&
+      cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &word))
     mac.set_clear_type(atom, mac.get_clear_type(atom));
   unsigned width = 0;
   for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
@@ -297,10 +302,11 @@ inline void write_back_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
     for (unsigned short stage = 0; stage < 3; ++stage) {
       if (params[stage] == CGA_ENUM_MAC_NONE || !cga->get_enum_data(atom, params[stage], &word)) continue;
       if (clocks) {
-        mac.set_input_port_clock(atom, row.port_type, mac.get_input_port_clock(atom, row.port_type, stage), stage);
+        mac.set_input_port_clock(atom, row.port_type, mac.get_input_port_clock(atom, row.port_type, stage),
+                                 stage);
       } else {
-        mac.set_input_port_clock_enable(atom, row.port_type,
-                                        mac.get_input_port_clock_enable(atom, nullptr, row.port_type, stage), stage);
+        mac.set_input_port_clock_enable(
+            atom, row.port_type, mac.get_input_port_clock_enable(atom, nullptr, row.port_type, stage), stage);
       }
     }
   }

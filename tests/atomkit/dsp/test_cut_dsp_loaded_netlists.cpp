@@ -34,9 +34,11 @@ struct GENERATION {
   CDB_ATOM_TYPE fixed;
   CDB_ATOM_TYPE floating;
 };
-constexpr GENERATION k_dravon{"Dravon", DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_MAC_ENUM, CDB_ATOM_DRAVON_FP_MAC_ENUM};
+constexpr GENERATION k_dravon{"Dravon", DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_MAC_ENUM,
+                              CDB_ATOM_DRAVON_FP_MAC_ENUM};
 constexpr GENERATION k_pelgar{"Pelgar", DEV_FAMILY_PELGAR, CDB_ATOM_MAC_52_ENUM, CDB_ATOM_FP_MAC_57_ENUM};
-constexpr GENERATION k_halvrin{"Halvrin", DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_MAC_ENUM, CDB_ATOM_HALVRIN_FP_MAC_ENUM};
+constexpr GENERATION k_halvrin{"Halvrin", DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_MAC_ENUM,
+                               CDB_ATOM_HALVRIN_FP_MAC_ENUM};
 
 const char* const k_chainadder = "CGA_BOOL_USE_CHAINADDER";
 
@@ -47,16 +49,20 @@ class CutDspLoadedNetlists : public DSP_TEST {
   // off), registers unused. A floating-point block: "sp_mult" / "fp32_mult", AX and AY driven.
   CDB_ATOM_NODE* block(NETLIST_BUILDER& nb, CDB_ATOM_TYPE type) {
     std::vector<CDB_IPORT_SLOT> in;
-    for (const PORT_BITS& p : std::vector<PORT_BITS>{{DB_AX, 18}, {DB_AY, 18}, {DB_CLOCK, 3}, {DB_ENA, 3}, {DB_CLEAR, 2}}) {
-      for (unsigned i = 0; i < p.bits; ++i) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
+    for (const PORT_BITS& p :
+         std::vector<PORT_BITS>{{DB_AX, 18}, {DB_AY, 18}, {DB_CLOCK, 3}, {DB_ENA, 3}, {DB_CLEAR, 2}}) {
+      for (unsigned i = 0; i < p.bits; ++i)
+        in.push_back({static_cast<DB_INPUT_PORT_TYPE>(p.port), static_cast<unsigned short>(i)});
     }
     std::vector<CDB_OPORT_SLOT> out;
     for (unsigned short i = 0; i < 4; ++i) out.push_back({DB_RESULTA, i});
     CDB_ATOM_NODE* atom = nb.atom(type, "dsp", in, out);
-    const bool floating = type == k_dravon.floating || type == k_pelgar.floating || type == k_halvrin.floating;
+    const bool floating =
+        type == k_dravon.floating || type == k_pelgar.floating || type == k_halvrin.floating;
     set_enum(atom, CGA_ENUM_OPERATION_MODE,
-             !floating ? CDB_MAC_MODE_M18X18_FULL
-                       : type == k_halvrin.floating ? CDB_MAC_MODE_FP32_MULT : CDB_MAC_MODE_SP_MULT);
+             !floating                    ? CDB_MAC_MODE_M18X18_FULL
+             : type == k_halvrin.floating ? CDB_MAC_MODE_FP32_MULT
+                                          : CDB_MAC_MODE_SP_MULT);
     if (!floating) {
       for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
                                         CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
@@ -101,8 +107,9 @@ int part_for(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE* atom) {
   for (const int part : parts.get_parts_of_family(family)) {
     const platform::SCOPED_CURRENT_DEVICE device(part);
     const DEV_DEVICE* d = device.get();
-    if (d != nullptr && (d->get_power_supply_info()->get_number_of_supplies() == 0 ||
-                         d->get_basic_info()->get_element_by_enum(platform::cut_atom_dev_element(atom)) != nullptr)) {
+    if (d != nullptr &&
+        (d->get_power_supply_info()->get_number_of_supplies() == 0 ||
+         d->get_basic_info()->get_element_by_enum(platform::cut_atom_dev_element(atom)) != nullptr)) {
       return part;
     }
   }
@@ -160,7 +167,8 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
   }
   for (const CHAIN_ROW& r : rows) {
     const CDB_ATOM_TYPE type = r.floating ? r.g.floating : r.g.fixed;
-    SCOPED_TRACE(std::string(r.g.name) + (r.floating ? " floating" : " fixed") + (r.with_flag ? " with" : " without"));
+    SCOPED_TRACE(std::string(r.g.name) + (r.floating ? " floating" : " fixed") +
+                 (r.with_flag ? " with" : " without"));
     platform::CGA_SCOPED_FAMILY family(r.g.family);
     NETLIST_BUILDER nb("top");
     CDB_ATOM_NODE* written = block(nb, type);
@@ -168,7 +176,8 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     // A floating-point block holds the flag only where a file gives it one.
     if (r.floating && r.with_flag) set_bool(written, CGA_BOOL_USE_CHAINADDER, false);
     const std::unique_ptr<CDB_ATOM_NETLIST> read =
-        reload(nb.netlist(), r.with_flag ? std::function<void(std::string&)>([](std::string&) {}) : without(k_chainadder));
+        reload(nb.netlist(),
+               r.with_flag ? std::function<void(std::string&)>([](std::string&) {}) : without(k_chainadder));
     ASSERT_TRUE(read);
     CDB_ATOM_NODE* atom = dsp_of(*read);
     ASSERT_NE(atom, nullptr);
@@ -189,7 +198,8 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     // data have no DSP element: the checker refuses the block for its device first.
     const bool placed = r.g.family != DEV_FAMILY_PELGAR;
     const std::string refused = std::string("The atom < dsp > is not compatible with current device < ") +
-                                DEV_PART_MANAGER().get_name_of(DMGR_UTILITY::get_current_device()->get_basic_info()->get_part_enum()) +
+                                DEV_PART_MANAGER().get_name_of(
+                                    DMGR_UTILITY::get_current_device()->get_basic_info()->get_part_enum()) +
                                 " >. Please either change the IP or select a compatible device.";
     CUT_ATOM_LEGALITY checker(r.g.family);
     clear_messages();
@@ -199,8 +209,8 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     if (!r.floating) EXPECT_EQ(legal, placed && r.with_flag) << testing::PrintToString(posted_texts());
 
     clear_messages();
-    const bool netlist_legal = cut_legality_check_atom_netlist(r.g.family, boost::none, read.get(), nullptr, false,
-                                                               false, {});
+    const bool netlist_legal =
+        cut_legality_check_atom_netlist(r.g.family, boost::none, read.get(), nullptr, false, false, {});
     EXPECT_EQ(count(lacks), placed && !r.floating && !r.with_flag ? 1 : 0);
     if (!r.floating) EXPECT_EQ(netlist_legal, placed && r.with_flag);
   }
@@ -232,7 +242,8 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.what);
-    platform::CGA_SCOPED_FAMILY family(r.device_family != DEV_FAMILY_INVALID ? r.device_family : DEV_FAMILY_PELGAR);
+    platform::CGA_SCOPED_FAMILY family(r.device_family != DEV_FAMILY_INVALID ? r.device_family
+                                                                             : DEV_FAMILY_PELGAR);
     NETLIST_BUILDER nb("top");
     const CDB_ATOM_NODE* written = block(nb, r.type);
     // The legal row on a device that can place the block; the others on their family's typical one.
@@ -246,7 +257,8 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
     CDB_ATOM_NODE* atom = dsp_of(*read);
     ASSERT_NE(atom, nullptr);
     const std::string finding = r.reason != nullptr ? not_supported(r.type, r.reason) : std::string();
-    const DEV_FAMILY_ENUM checker_family = r.device_family != DEV_FAMILY_INVALID ? r.device_family : DEV_FAMILY_GENERIC;
+    const DEV_FAMILY_ENUM checker_family =
+        r.device_family != DEV_FAMILY_INVALID ? r.device_family : DEV_FAMILY_GENERIC;
 
     CUT_ATOM_LEGALITY checker(checker_family);
     clear_messages();
@@ -296,25 +308,42 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
 
 TEST_F(CutDspLoadedNetlists, ParameterListsOfBlocksWithoutWidths) {
   const std::vector<std::string> k_core_widths = {
-      "CGA_UINT_AX_WIDTH", "CGA_UINT_AY_SCAN_IN_WIDTH", "CGA_UINT_AZ_WIDTH",     "CGA_UINT_BX_WIDTH",     "CGA_UINT_BY_WIDTH",
-      "CGA_UINT_BZ_WIDTH", "CGA_UINT_RESULT_A_WIDTH",   "CGA_UINT_RESULT_B_WIDTH", "CGA_UINT_SCAN_OUT_WIDTH"};
+      "CGA_UINT_AX_WIDTH",       "CGA_UINT_AY_SCAN_IN_WIDTH", "CGA_UINT_AZ_WIDTH",
+      "CGA_UINT_BX_WIDTH",       "CGA_UINT_BY_WIDTH",         "CGA_UINT_BZ_WIDTH",
+      "CGA_UINT_RESULT_A_WIDTH", "CGA_UINT_RESULT_B_WIDTH",   "CGA_UINT_SCAN_OUT_WIDTH"};
   struct ROW {
     GENERATION g;
     const char* what;
     std::function<void(std::string&)> edit;
-    std::vector<std::string> names;     // named listing when not empty
-    std::vector<std::string> widths;    // the width entries listed, in order
-    const char* lacking;                // the widths the message names; null: no message
+    std::vector<std::string> names;   // named listing when not empty
+    std::vector<std::string> widths;  // the width entries listed, in order
+    const char* lacking;              // the widths the message names; null: no message
   };
   const std::vector<ROW> rows = {
-      {k_dravon, "three widths held", [](std::string&) {}, {}, {"ax_width", "ay_scan_in_width", "result_a_width"},
+      {k_dravon,
+       "three widths held",
+       [](std::string&) {},
+       {},
+       {"ax_width", "ay_scan_in_width", "result_a_width"},
        "az_width, bx_width, by_width, bz_width, scan_out_width, result_b_width"},
-      {k_pelgar, "three widths held", [](std::string&) {}, {}, {"ax_width", "ay_scan_in_width", "result_a_width"},
+      {k_pelgar,
+       "three widths held",
+       [](std::string&) {},
+       {},
+       {"ax_width", "ay_scan_in_width", "result_a_width"},
        "az_width, bx_width, by_width, bz_width, scan_out_width, result_b_width"},
-      {k_halvrin, "three widths held", [](std::string&) {}, {}, {"ax_width", "ay_scan_in_width", "result_a_width"},
+      {k_halvrin,
+       "three widths held",
+       [](std::string&) {},
+       {},
+       {"ax_width", "ay_scan_in_width", "result_a_width"},
        "az_width, bx_width, by_width, bz_width, cx_width, cy_width, dx_width, dy_width, ex_width, ey_width, "
        "fx_width, fy_width, scan_out_width, result_b_width, chain_inout_width"},
-      {k_pelgar, "no width", without_all(k_core_widths), {}, {},
+      {k_pelgar,
+       "no width",
+       without_all(k_core_widths),
+       {},
+       {},
        "ax_width, ay_scan_in_width, az_width, bx_width, by_width, bz_width, scan_out_width, result_a_width, "
        "result_b_width"},
       // Named listing: only the widths the list takes are said.
