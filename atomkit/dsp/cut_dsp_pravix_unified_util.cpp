@@ -1,7 +1,7 @@
 // CUT_DSP_PRAVIX_UNIFIED_UTIL: picks the DSP-pravix utility of the current device and forwards to it.
 #include "cut_dsp_pravix_unified_util.h"
 
-#include "cut_msgr.h"
+#include "atomkit/dsp/cut_mac_internal.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
@@ -85,12 +85,7 @@ unsigned short CUT_DSP_PRAVIX_UNIFIED_UTIL::get_port_width(const CDB_ATOM_NODE* 
 bool CUT_DSP_PRAVIX_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) const {
   if (atom == nullptr) return true;
   if (m_without_block) {
-    if (!m_dont_post_error_messages) {
-      cut_post_atom_not_supported(atom, m_family_without_block == DEV_FAMILY_INVALID
-                                            ? std::string("no device is current")
-                                            : "the device's family " + dstr_get_user_string(m_family_without_block) +
-                                                  " has no DSP-pravix blocks");
-    }
+    cut_mac::report_absent_block(atom, m_family_without_block, "DSP-pravix blocks", m_dont_post_error_messages);
     return false;
   }
   return m_util == nullptr || m_util->legality_check(atom);

@@ -72,12 +72,7 @@ CUT_FP_MAC_UNIFIED_UTIL& CUT_FP_MAC_UNIFIED_UTIL::operator=(CUT_FP_MAC_UNIFIED_U
 
 bool CUT_FP_MAC_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) {
   if (m_util == nullptr) {
-    if (!m_dont_post_error_messages && atom != nullptr) {
-      cut_post_atom_not_supported(atom, m_family_without_block == DEV_FAMILY_INVALID
-                                            ? std::string("no device is current")
-                                            : "the device's family " + dstr_get_user_string(m_family_without_block) +
-                                                  " has no floating-point DSP blocks");
-    }
+    report_absent_block(atom, m_family_without_block, "floating-point DSP blocks", m_dont_post_error_messages);
     return false;
   }
   return m_util->legality_check(atom);

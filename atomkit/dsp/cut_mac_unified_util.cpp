@@ -7,7 +7,6 @@
 #include "cut_mac_common_util.h"
 #include "cut_mac_preadder_util.h"
 #include "cut_mac_util_class_gen.h"
-#include "cut_msgr.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -74,12 +73,7 @@ DEV_FAMILY_ENUM CUT_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_ENUM famil
 
 bool CUT_MAC_UNIFIED_UTIL::is_legal(CDB_ATOM_NODE* atom) {
   if (m_basic_util == nullptr) {
-    if (!m_dont_post_error_messages && atom != nullptr) {
-      cut_post_atom_not_supported(atom, m_family_without_block == DEV_FAMILY_INVALID
-                                            ? std::string("no device is current")
-                                            : "the device's family " + dstr_get_user_string(m_family_without_block) +
-                                                  " has no fixed-point DSP blocks");
-    }
+    cut_mac::report_absent_block(atom, m_family_without_block, "fixed-point DSP blocks", m_dont_post_error_messages);
     return false;
   }
   // Every rule below reads the atom's attributes from one snapshot taken here. The checks after the

@@ -19,6 +19,7 @@
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
@@ -28,6 +29,22 @@ namespace dsp_test {
 
 using platform::test::internal_error_text;
 using platform::test::NETLIST_BUILDER;
+
+// Removes an attribute ("NAME": value) from a netlist text; the attribute must be there.
+inline std::function<void(std::string&)> without(const std::string& name) {
+  return [name](std::string& text) {
+    const std::string key = "\"" + name + "\":";
+    size_t from = text.find(key);
+    ASSERT_NE(from, std::string::npos) << name;
+    size_t to = text.find_first_of(",}", from + key.size());
+    if (text[to] == ',') {
+      ++to;  // the comma after it
+    } else if (text[from - 1] == ',') {
+      --from;  // the last one: the comma before it
+    }
+    text.erase(from, to - from);
+  };
+}
 
 // A port and how many bits the atom gets of it.
 struct PORT_BITS {
@@ -118,6 +135,17 @@ class DSP_TEST : public testing::Test {
     return out;
   }
   void clear_messages() { m_capture.clear(); }
+
+  // The netlist written as text, edited, and read back (a block as a netlist file holds it).
+  std::unique_ptr<CDB_ATOM_NETLIST> reload(const CDB_ATOM_NETLIST& netlist,
+                                           const std::function<void(std::string&)>& edit) {
+    std::string text = platform::cdb_netlist_to_json(netlist);
+    edit(text);
+    std::unique_ptr<CDB_ATOM_NETLIST> read;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
+    return read;
+  }
 
   platform::SCOPED_INTERNAL_ERROR_THROW m_throw;
   platform::MSG_CAPTURE m_capture;

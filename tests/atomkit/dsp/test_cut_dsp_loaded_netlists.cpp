@@ -84,17 +84,6 @@ class CutDspLoadedNetlists : public DSP_TEST {
     return atom;
   }
 
-  // The netlist written as text, edited, and read back.
-  std::unique_ptr<CDB_ATOM_NETLIST> reload(const CDB_ATOM_NETLIST& netlist,
-                                           const std::function<void(std::string&)>& edit) {
-    std::string text = platform::cdb_netlist_to_json(netlist);
-    edit(text);
-    std::unique_ptr<CDB_ATOM_NETLIST> read;
-    std::string error;
-    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
-    return read;
-  }
-
   // How many posted messages are exactly `text`.
   int count(const std::string& text) const { return posted(text); }
 };
@@ -121,22 +110,6 @@ CDB_ATOM_NODE* dsp_of(const CDB_ATOM_NETLIST& netlist) {
     if (atom->is_mac()) return const_cast<CDB_ATOM_NODE*>(atom);
   }
   return nullptr;
-}
-
-// Removes an attribute ("NAME": value) from the text; nothing when the text has none.
-std::function<void(std::string&)> without(const std::string& name) {
-  return [name](std::string& text) {
-    const std::string key = "\"" + name + "\":";
-    size_t from = text.find(key);
-    if (from == std::string::npos) return;
-    size_t to = text.find_first_of(",}", from + key.size());
-    if (text[to] == ',') {
-      ++to;
-    } else if (text[from - 1] == ',') {
-      --from;
-    }
-    text.erase(from, to - from);
-  };
 }
 
 std::function<void(std::string&)> without_all(const std::vector<std::string>& names) {
@@ -173,11 +146,13 @@ TEST_F(CutDspLoadedNetlists, ChainOutChecksWithAndWithoutTheChainAdderFlag) {
     NETLIST_BUILDER nb("top");
     CDB_ATOM_NODE* written = block(nb, type);
     platform::SCOPED_CURRENT_DEVICE device(part_for(r.g.family, written));
-    // A floating-point block holds the flag only where a file gives it one.
+    // A floating-point block holds the flag only where a file gives it one; a fixed-point block
+    // without it is written with it and read back without.
     if (r.floating && r.with_flag) set_bool(written, CGA_BOOL_USE_CHAINADDER, false);
+    const bool take_off = !r.floating && !r.with_flag;
     const std::unique_ptr<CDB_ATOM_NETLIST> read =
         reload(nb.netlist(),
-               r.with_flag ? std::function<void(std::string&)>([](std::string&) {}) : without(k_chainadder));
+               take_off ? without(k_chainadder) : std::function<void(std::string&)>([](std::string&) {}));
     ASSERT_TRUE(read);
     CDB_ATOM_NODE* atom = dsp_of(*read);
     ASSERT_NE(atom, nullptr);
@@ -284,8 +259,23 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
       EXPECT_EQ(mac.get_usage_estimation(atom), 1.0);
       EXPECT_FALSE(mac.is_input_port_registered(atom, DB_AX, 0));
       EXPECT_FALSE(mac.is_chainout_adder_used(atom));
-      mac.set_basic_mode(atom, CDB_MAC_MODE_M27X27);
-      EXPECT_EQ(get_enum_or(atom, CGA_ENUM_OPERATION_MODE), CDB_MAC_MODE_M18X18_FULL);
+      // Setters change nothing: there is no block to set.
+      const std::function<void()> setters[] = {
+          [&] { mac.set_basic_mode(atom, CDB_MAC_MODE_M27X27); },
+          [&] { mac.set_clear_type(atom, CDB_MAC_CLEAR_TYPE_SCLR); },
+          [&] { mac.set_input_port_width(atom, DB_AX, 3); },
+          [&] { mac.set_output_port_width(atom, DB_RESULTA, 3); },
+          [&] { mac.set_input_port_clock(atom, DB_AX, CDB_MAC_CLK_1, 0); },
+          [&] { mac.set_output_port_clock(atom, DB_RESULTA, CDB_MAC_CLK_1); },
+          [&] { mac.set_input_port_clock_enable(atom, DB_AX, CDB_MAC_CLKEN_1, 0); },
+          [&] { mac.set_output_port_clock_enable(atom, DB_RESULTA, CDB_MAC_CLKEN_1); },
+          [&] { mac.set_signed_input_port(atom, DB_AX, true); },
+          [&] { mac.set_preadder_subtract(atom, 0, true); },
+          [&] { mac.set_operand_sources(atom, 0, CDB_MAC_OP_SRC_COEF, CDB_MAC_OP_SRC_PREADDER); },
+      };
+      const std::string before = platform::cdb_netlist_to_json(*read);
+      for (const auto& set : setters) set();
+      EXPECT_EQ(platform::cdb_netlist_to_json(*read), before);
       // Told not to post, the check is as false and says nothing.
       mac.set_dont_post_error_messages(true);
       clear_messages();
@@ -307,10 +297,9 @@ TEST_F(CutDspLoadedNetlists, DevicesWithoutTheBlocks) {
 // ---- parameter lists of blocks without their widths, under each family's list
 
 TEST_F(CutDspLoadedNetlists, ParameterListsOfBlocksWithoutWidths) {
-  const std::vector<std::string> k_core_widths = {
-      "CGA_UINT_AX_WIDTH",       "CGA_UINT_AY_SCAN_IN_WIDTH", "CGA_UINT_AZ_WIDTH",
-      "CGA_UINT_BX_WIDTH",       "CGA_UINT_BY_WIDTH",         "CGA_UINT_BZ_WIDTH",
-      "CGA_UINT_RESULT_A_WIDTH", "CGA_UINT_RESULT_B_WIDTH",   "CGA_UINT_SCAN_OUT_WIDTH"};
+  // The widths the block holds (the others it lacks already).
+  const std::vector<std::string> k_held_widths = {"CGA_UINT_AX_WIDTH", "CGA_UINT_AY_SCAN_IN_WIDTH",
+                                                  "CGA_UINT_RESULT_A_WIDTH"};
   struct ROW {
     GENERATION g;
     const char* what;
@@ -341,7 +330,7 @@ TEST_F(CutDspLoadedNetlists, ParameterListsOfBlocksWithoutWidths) {
        "fx_width, fy_width, scan_out_width, result_b_width, chain_inout_width"},
       {k_pelgar,
        "no width",
-       without_all(k_core_widths),
+       without_all(k_held_widths),
        {},
        {},
        "ax_width, ay_scan_in_width, az_width, bx_width, by_width, bz_width, scan_out_width, result_a_width, "

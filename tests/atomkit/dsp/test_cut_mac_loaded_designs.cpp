@@ -59,17 +59,6 @@ class CutMacLoadedDesigns : public DSP_TEST {
     }
     return atom;
   }
-
-  // The netlist written as text, edited, and read back.
-  std::unique_ptr<CDB_ATOM_NETLIST> reload(const CDB_ATOM_NETLIST& netlist,
-                                           const std::function<void(std::string&)>& edit) {
-    std::string text = platform::cdb_netlist_to_json(netlist);
-    edit(text);
-    std::unique_ptr<CDB_ATOM_NETLIST> read;
-    std::string error;
-    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
-    return read;
-  }
 };
 
 // The DSP block of a netlist read back.
@@ -89,22 +78,6 @@ std::function<void(std::string&)> enum_value(const std::string& name, const std:
     const size_t from = at + key.size();
     const size_t to = text.find_first_of(",}", from);
     text.replace(from, to - from, value);
-  };
-}
-
-// Removes an attribute from the text.
-std::function<void(std::string&)> without(const std::string& name) {
-  return [name](std::string& text) {
-    const std::string key = "\"" + name + "\":";
-    size_t from = text.find(key);
-    ASSERT_NE(from, std::string::npos) << name;
-    size_t to = text.find_first_of(",}", from + key.size());
-    if (text[to] == ',') {
-      ++to;  // the comma after it
-    } else if (text[from - 1] == ',') {
-      --from;  // the last one: the comma before it
-    }
-    text.erase(from, to - from);
   };
 }
 
