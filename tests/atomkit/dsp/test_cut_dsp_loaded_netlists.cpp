@@ -4,9 +4,11 @@
 // that lacks what a check reads, or a device without the block, is a user error naming the atom and
 // what it lacks; the queries answer as for an absent value; nothing ends the process.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cut_atom_legality.h"
@@ -92,17 +94,24 @@ class CutDspLoadedNetlists : public DSP_TEST {
 // whose device element a part with power supplies lacks (a family's typical part may lack DSP
 // blocks) before any DSP check runs. The typical part when none is found.
 int part_for(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE* atom) {
+  // Making a device reads its file: each (family, element) is looked up once.
+  static std::map<std::pair<int, int>, int> s_found;
+  const DEV_ELEMENT_ENUM element = platform::cut_atom_dev_element(atom);
+  const auto key = std::make_pair(static_cast<int>(family), static_cast<int>(element));
+  if (const auto it = s_found.find(key); it != s_found.end()) return it->second;
   const DEV_PART_MANAGER parts;
+  int found = parts.get_typical_part_of(family);
   for (const int part : parts.get_parts_of_family(family)) {
     const platform::SCOPED_CURRENT_DEVICE device(part);
     const DEV_DEVICE* d = device.get();
-    if (d != nullptr &&
-        (d->get_power_supply_info()->get_number_of_supplies() == 0 ||
-         d->get_basic_info()->get_element_by_enum(platform::cut_atom_dev_element(atom)) != nullptr)) {
-      return part;
+    if (d != nullptr && (d->get_power_supply_info()->get_number_of_supplies() == 0 ||
+                         d->get_basic_info()->get_element_by_enum(element) != nullptr)) {
+      found = part;
+      break;
     }
   }
-  return parts.get_typical_part_of(family);
+  s_found[key] = found;
+  return found;
 }
 
 CDB_ATOM_NODE* dsp_of(const CDB_ATOM_NETLIST& netlist) {
