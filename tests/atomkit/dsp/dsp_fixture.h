@@ -112,6 +112,23 @@ class DSP_TEST : public testing::Test {
     return value;
   }
 
+  // What the checks of a fixed-point block read as present, as a block that passes them holds it:
+  // operands from their inputs, every flag off, AX and AY 18 bits wide, RESULTA 4.
+  void set_checked_attributes(CDB_ATOM_NODE* atom) {
+    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
+                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
+      set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
+    }
+    for (CGA_BOOL_DATA_ENUM flag :
+         {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
+          CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
+      set_bool(atom, flag, false);
+    }
+    set_uint(atom, CGA_UINT_AX_WIDTH, 18);
+    set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
+    set_uint(atom, CGA_UINT_RESULT_A_WIDTH, 4);
+  }
+
   // Ids of the messages posted so far, in order.
   std::vector<unsigned> posted_ids() const {
     std::vector<unsigned> out;

@@ -65,20 +65,7 @@ class CutDspLoadedNetlists : public DSP_TEST {
              !floating                    ? CDB_MAC_MODE_M18X18_FULL
              : type == k_halvrin.floating ? CDB_MAC_MODE_FP32_MULT
                                           : CDB_MAC_MODE_SP_MULT);
-    if (!floating) {
-      for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
-                                        CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
-        set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
-      }
-      for (CGA_BOOL_DATA_ENUM flag :
-           {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
-            CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
-        set_bool(atom, flag, false);
-      }
-      set_uint(atom, CGA_UINT_AX_WIDTH, 18);
-      set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
-      set_uint(atom, CGA_UINT_RESULT_A_WIDTH, 4);
-    }
+    if (!floating) set_checked_attributes(atom);
     CDB_ATOM_NODE* source = nb.lut("src", 1);
     for (DB_INPUT_PORT_TYPE port : {DB_AX, DB_AY}) {
       for (unsigned short i = 0; i < 18; ++i) nb.wire(source, DB_COMB_OUT, atom, port, 0, i);

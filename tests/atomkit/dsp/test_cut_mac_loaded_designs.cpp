@@ -35,18 +35,7 @@ class CutMacLoadedDesigns : public DSP_TEST {
     for (unsigned short i = 0; i < 4; ++i) out.push_back({DB_RESULTA, i});
     CDB_ATOM_NODE* atom = nb.atom(type, "dsp", in, out);
     set_enum(atom, CGA_ENUM_OPERATION_MODE, mode);
-    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
-                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
-      set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
-    }
-    for (CGA_BOOL_DATA_ENUM flag :
-         {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
-          CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
-      set_bool(atom, flag, false);
-    }
-    set_uint(atom, CGA_UINT_AX_WIDTH, 18);
-    set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
-    set_uint(atom, CGA_UINT_RESULT_A_WIDTH, 4);
+    set_checked_attributes(atom);
     std::vector<DB_INPUT_PORT_TYPE> driven = {DB_AX, DB_AY};
     if (mode == CDB_MAC_MODE_M18X18_SUMOF2) {
       set_uint(atom, CGA_UINT_BX_WIDTH, 18);
