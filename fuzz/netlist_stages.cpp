@@ -15,9 +15,7 @@
 #include "atomkit/include/cut_atom_legality.h"
 #include "atomkit/include/cut_cdr_util.h"
 #include "atomkit/include/cut_clkbuf_util.h"
-#include "atomkit/include/cut_dsp_pravix_unified_util.h"
 #include "atomkit/include/cut_lcell_util.h"
-#include "atomkit/include/cut_mac_unified_util.h"
 #include "atomkit/include/cut_pll_util.h"
 #include "atomkit/include/cut_post_syn_util.h"
 #include "atomkit/include/cut_rpt_atom_stats.h"
@@ -43,11 +41,6 @@
 
 namespace {
 
-// The families whose DSP blocks have rule lists: the Dravon, Pelgar and Halvrin generations, and
-// the RK line with its own DSP-pravix rules.
-constexpr DEV_FAMILY_ENUM k_dsp_families[] = {DEV_FAMILY_DRAVON, DEV_FAMILY_PELGAR, DEV_FAMILY_HALVRIN,
-                                              DEV_FAMILY_HALVRIN_RK};
-
 constexpr int k_cmu_clock_divider = 10492;
 
 // Takes what the global-signal back-annotation would assign.
@@ -58,32 +51,6 @@ class NO_ASSIGNMENTS : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFA
   void notify_combinational_source(CDB_ATOM_OTERM*) override {}
   void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override {}
 };
-
-// The legality checker's DSP checks and the DSP facades under one family, its typical device
-// current: a netlist file may hold DSP blocks of any generation, whatever the project's device.
-void run_dsp_family(const std::vector<CDB_ATOM_NODE*>& dsp_atoms, DEV_FAMILY_ENUM family) {
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
-  platform::CGA_SCOPED_FAMILY cga(family);
-  CUT_ATOM_LEGALITY legality(family);
-  legality.set_dont_post_error_messages(true);
-  // Each facade is made as a stage makes it: for an atom of its kind, under the family's device.
-  CUT_MAC_UNIFIED_UTIL mac(family);
-  mac.set_dont_post_error_messages(true);
-  std::unique_ptr<CUT_DSP_PRAVIX_UNIFIED_UTIL> pravix;
-  for (CDB_ATOM_NODE* atom : dsp_atoms) {
-    (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
-    if (atom->is_mac() && !atom->is_fp_mac()) {
-      (void)mac.get_basic_mode(atom);
-      (void)mac.is_legal(atom);
-    }
-    if (atom->has_kind(CDB_KIND_DSP_PRAVIX)) {
-      if (!pravix) pravix = std::make_unique<CUT_DSP_PRAVIX_UNIFIED_UTIL>(true);
-      (void)pravix->get_dsp_pravix_mode(atom);
-      (void)pravix->get_rk_dsp_pravix_mode(atom);
-      (void)pravix->is_legal(atom);
-    }
-  }
-}
 
 // The PLL, clock-buffer, CDR and clock-path utilities, with the design's family current.
 void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
@@ -155,13 +122,8 @@ void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
 
 void run_stages(CDB_ATOM_NETLIST& netlist) {
   std::vector<CDB_ATOM_NODE*> atoms;
-  std::vector<CDB_ATOM_NODE*> dsp_atoms;
   for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     atoms.push_back(atom);
-    if (atom->is_mac() || atom->has_kind(CDB_KIND_DSP_PRAVIX)) dsp_atoms.push_back(atom);
-  }
-  if (!dsp_atoms.empty()) {
-    for (const DEV_FAMILY_ENUM family : k_dsp_families) run_dsp_family(dsp_atoms, family);
   }
 
   const DEV_FAMILY_ENUM family = platform::fuzz::family_of(netlist);

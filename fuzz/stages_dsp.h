@@ -1,19 +1,369 @@
-// The DSP facades, chain-out checks and parameter lists, under one family (its typical device current, when it has one), as the netlist_stages
-// target runs them on every netlist text that loads.
+// The DSP facades, chain-out checks and parameter lists, under one family (its typical device
+// current, when it has one), as the netlist_stages target runs them on every netlist text that
+// loads: the fixed-point facade (built for the current device, as the legality checker and the
+// reports build it) with every question on every DSP atom and the checks of its four utilities each
+// on its own, the floating-point and DSP-pravix facades and utilities, the legality checker's DSP
+// checks, the core's register and clear answers for DSP atoms, the DSP parameter lists, the report
+// counts of DSP blocks and the old static MAC interface's atom questions. Setters run last and write
+// back the value the atom holds, so the netlist stays as the other stages meet it.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "atomkit/include/cut_atom_legality.h"
+#include "atomkit/include/cut_atom_util.h"
+#include "atomkit/include/cut_dsp_pravix_unified_util.h"
+#include "atomkit/include/cut_fp_mac_unified_util.h"
+#include "atomkit/include/cut_mac_chainout_util.h"
+#include "atomkit/include/cut_mac_common_util.h"
+#include "atomkit/include/cut_mac_preadder_util.h"
+#include "atomkit/include/cut_mac_unified_util.h"
+#include "atomkit/include/cut_mac_util.h"
+#include "atomkit/include/cut_parameter_util.h"
+#include "atomkit/include/cut_rpt_utility.h"
+#include "atomkit/include/cut_util.h"
+#include "atomkit/include/cut_zelo_util.h"
+#include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cga_interface.h"
 
 namespace platform::fuzz {
 
+namespace dsp_stage {
+
+inline bool is_pravix_atom(const CDB_ATOM_NODE* atom) {
+  return atom->has_kind(CDB_KIND_DSP_PRAVIX) || atom->get_atom_type() == CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM;
+}
+
+// One term of each input port of the atom, in slot order.
+inline std::vector<const CDB_ATOM_ITERM*> first_iterms(const CDB_ATOM_NODE* atom) {
+  std::vector<const CDB_ATOM_ITERM*> firsts;
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (term == nullptr) continue;
+    bool seen = false;
+    for (const CDB_ATOM_ITERM* first : firsts) seen = seen || first->get_port_type() == term->get_port_type();
+    if (!seen) firsts.push_back(term);
+  }
+  return firsts;
+}
+
+// One term of each output port of the atom, in slot order.
+inline std::vector<const CDB_ATOM_OTERM*> first_oterms(const CDB_ATOM_NODE* atom) {
+  std::vector<const CDB_ATOM_OTERM*> firsts;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+    if (term == nullptr || term->is_empty_slot()) continue;
+    bool seen = false;
+    for (const CDB_ATOM_OTERM* first : firsts) seen = seen || first->get_port_type() == term->get_port_type();
+    if (!seen) firsts.push_back(term);
+  }
+  return firsts;
+}
+
+// The questions of the fixed-point facade about one DSP atom (floating-point atoms carry the MAC
+// kind too), with the ports and stages of the facade's own tables, as a tool asks them.
+inline void ask_mac(const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) {
+  (void)mac.get_basic_mode(atom);
+  (void)mac.get_mode_size(atom);
+  (void)mac.get_mode_sub_location(atom);
+  (void)mac.get_usage_estimation(atom);
+  (void)mac.is_clear_bit_used(atom, 0);
+  (void)mac.is_clear_bit_used(atom, 1);
+  // The Dravon generation's blocks have no clear type to ask.
+  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(mac.get_basic_util()) == nullptr)
+    (void)mac.get_clear_type(atom);
+  const CUT_MAC_BASIC_UTIL* basic = mac.get_basic_util();
+  if (basic != nullptr) {
+    for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
+      (void)mac.get_input_port_width(atom, row.port_type);
+      (void)mac.get_input_port_natural_width(atom, row.port_type);
+    }
+    for (const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_oport_to_wdith_param_tbl())
+      (void)mac.get_output_port_width(atom, row.port_type);
+    const bool clocks = mac.get_mac_clk_param_type() == CUT_MAC_CLK_PARAM_TYPE_CLOCK;
+    for (const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT& row : basic->get_iport_to_clk_param_tbl()) {
+      // The input register, and the pipeline stages the port has.
+      const CGA_ENUM_DATA_ENUM pipeline[] = {row.cga_pipe1_clk_param, row.cga_pipe2_clk_param};
+      for (unsigned short stage = 0; stage < 3; ++stage) {
+        if (stage > 0 && pipeline[stage - 1] == CGA_ENUM_MAC_NONE) continue;
+        (void)mac.is_input_port_registered(atom, row.port_type, stage);
+        if (clocks) {
+          (void)mac.get_input_port_clock(atom, row.port_type, stage);
+          (void)basic->get_input_port_clock_value(atom, nullptr, row.port_type, static_cast<short>(stage));
+        } else {
+          (void)mac.get_input_port_clock_enable(atom, nullptr, row.port_type, stage);
+        }
+      }
+    }
+    for (DB_OUTPUT_PORT_TYPE port : mac.get_packable_oport_types()) {
+      (void)mac.is_output_port_registered(atom, port);
+      if (clocks) {
+        (void)mac.get_output_port_clock(atom, port);
+      } else {
+        (void)mac.get_output_port_clock_enable(atom, nullptr, port);
+      }
+    }
+  }
+  (void)mac.disabled_clock2();
+  (void)mac.get_packable_iport_data_types();
+  (void)mac.get_packable_iport_types();
+  (void)mac.get_register_packing_level(atom);
+  (void)mac.is_fully_registered(atom);
+  // Signedness: the inputs every generation's multipliers have, and those with a natural width.
+  for (const DB_INPUT_PORT_TYPE port : {DB_SCANIN, DB_AX, DB_AY, DB_AZ, DB_BX, DB_BY, DB_BZ})
+    (void)mac.is_signed_input_port(atom, port);
+  for (const DB_INPUT_PORT_TYPE port : {DB_CX, DB_CY, DB_DX, DB_DY, DB_EX, DB_EY, DB_FX, DB_FY}) {
+    if (mac.get_input_port_natural_width(atom, port) != 0) (void)mac.is_signed_input_port(atom, port);
+  }
+  (void)mac.can_have_preadder_coefficient(atom);
+  (void)mac.is_preadder_used(atom);
+  (void)mac.is_coefficient_used(atom);
+  const unsigned elements = mac.get_num_of_mult_elements(atom);
+  for (unsigned element = 0; element < elements; ++element) {
+    (void)mac.is_preadder_subtract(atom, element);
+    CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
+    CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
+    mac.get_operand_sources(atom, element, &x, &y);
+  }
+  (void)mac.can_feed_chainout_adder(atom);
+  (void)mac.can_have_chainout_adder(atom);
+  (void)mac.can_have_chainout_accum(atom);
+  (void)mac.is_chainout_adder_used(atom);
+  (void)mac.is_chainout_accum_used(atom);
+}
+
+// The checks of the facade and of each of its utilities on their own (a tool may call any of them).
+inline void check_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
+  (void)mac.is_legal(atom);
+  (void)mac.systolic_mode_dsps_require_packed_input_registers();
+  if (mac.get_basic_util() == nullptr) return;
+  (void)mac.get_basic_util()->is_legal(atom, nullptr);
+  (void)mac.get_preadder_util()->holds_checked_attributes(atom);
+  (void)mac.get_preadder_util()->is_legal(atom, nullptr);
+  (void)mac.get_chainout_util()->is_legal(atom, nullptr);
+  CUT_MAC_COMMON_UTIL* common = mac.get_common_util();
+  (void)common->is_legal(atom, nullptr);
+  (void)common->is_legal_input_port_widths(atom, nullptr);
+  (void)common->is_legal_output_port_widths(atom, nullptr);
+}
+
+// The connectivity questions of the rule lists, on one term of each port of the atom.
+inline void ask_connectivity(const CDB_ATOM_NODE* atom) {
+  using COMMON = CUT_MAC_COMMON_UTIL;
+  using PRAVIX = CUT_DSP_PRAVIX_UTIL;
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    (void)COMMON::get_num_connected_iterms(atom, term->get_port_type());
+    (void)COMMON::is_iport_driven_by_single_node(term);
+    for (const int index : {-1, 0}) {
+      (void)COMMON::is_iport_connected(term, index);
+      (void)COMMON::is_iport_tied_to_constant(term, index);
+      (void)COMMON::is_iport_tied_to_gnd(term, index);
+      (void)COMMON::is_iport_tied_to_vcc(term, index);
+      (void)PRAVIX::port_is_connected(term, index);
+      (void)PRAVIX::port_is_constant(term, index);
+      (void)PRAVIX::port_is_gnd(term, index);
+      (void)PRAVIX::port_is_vcc(term, index);
+    }
+    const CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN);
+    if (source != nullptr) (void)PRAVIX::is_same_atom_type(atom, source->get_my_node());
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) {
+    (void)COMMON::get_num_connected_oterms(atom, term->get_port_type());
+    (void)COMMON::get_max_fanout_of_oport(term);
+    (void)COMMON::does_oport_feed_single_node(term);
+    (void)COMMON::is_oport_connected(term, -1);
+    (void)COMMON::is_oport_connected(term, 0);
+    (void)PRAVIX::port_is_connected(term, -1);
+    (void)PRAVIX::port_is_connected(term, 0);
+    (void)PRAVIX::get_port_number_of_fanout(term);
+    (void)PRAVIX::port_terms_connect_single_atom(term);
+    (void)PRAVIX::oterm_connected_to_same_iterm_idx(term);
+  }
+}
+
+// The floating-point facade's questions and check, and its utility's own questions.
+inline void ask_fp(CUT_FP_MAC_UNIFIED_UTIL& fp, const CDB_ATOM_NODE* atom) {
+  (void)fp.get_clk_param_type();
+  (void)fp.get_fp_mode(atom);
+  (void)fp.is_chainin_enabled(atom);
+  (void)fp.is_fully_registered(atom);
+  (void)fp.has_unregistered_timing_critical_register(atom);
+  (void)fp.get_register_clock_params(atom, CUT_FP_MAC_ALL_PORTS);
+  (void)fp.get_timing_critical_register_clock_params(atom);
+  (void)fp.get_enum_data_for_port_clock(atom, DB_RESULTA);
+  (void)fp.is_port_registered(atom, DB_RESULTA);
+  for (const CGA_ENUM_DATA_ENUM param : fp.get_all_register_clock_params()) {
+    (void)fp.is_clock_param_registered(atom, param);
+    (void)fp.is_clock_param_input_constant(atom, param);
+  }
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    const DB_INPUT_PORT_TYPE port = term->get_port_type();
+    (void)fp.get_port_width(atom, port);
+    (void)fp.get_register_clock_params(atom, port);
+    const unsigned short stages = fp.get_num_register_stages_for_port(atom, port);
+    for (unsigned short level = 0; level <= stages; ++level) {
+      (void)fp.get_enum_data_for_port_clock(atom, port, level);
+      (void)fp.is_port_registered(atom, port, static_cast<short>(level));
+    }
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) (void)fp.get_port_width(atom, term->get_port_type());
+  if (const CUT_FP_MAC_UTIL* util = fp.get_util()) {
+    const bool clocks = util->get_clk_param_type() == CUT_FP_MAC_CLK_PARAM_TYPE_CLOCK;
+    for (const CUT_FP_MAC_IPORT_TO_CLK_PARAM_ELEMENT& row : util->get_table()) {
+      for (unsigned short level = 0; level < row.stages; ++level) {
+        if (clocks) {
+          (void)util->get_port_clock(atom, row.port, level);
+        } else {
+          (void)util->get_port_clock_enable(atom, row.port, level);
+        }
+      }
+    }
+    if (clocks) {
+      (void)util->get_port_clock(atom, DB_RESULTA);
+    } else {
+      (void)util->get_port_clock_enable(atom, DB_RESULTA);
+    }
+    (void)util->register_clock_param_mask(atom, CUT_FP_MAC_ALL_PORTS);
+    (void)util->timing_critical_clock_param_mask(atom);
+  }
+  (void)fp.is_legal(atom);
+}
+
+// The DSP-pravix facade's questions and check.
+inline void ask_pravix(const CUT_DSP_PRAVIX_UNIFIED_UTIL& pravix, const CDB_ATOM_NODE* atom) {
+  (void)pravix.get_dsp_pravix_mode(atom);
+  (void)pravix.get_rk_dsp_pravix_mode(atom);
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom))
+    (void)pravix.get_port_width(atom, term->get_port_type());
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom))
+    (void)pravix.get_port_width(atom, term->get_port_type());
+  (void)CUT_DSP_PRAVIX_UTIL::get_dsp_pravix_mode(atom);
+  (void)CUT_DSP_PRAVIX_UTIL::get_rk_dsp_pravix_mode(atom);
+  (void)pravix.is_legal(atom);
+}
+
+// The core's answers that the DSP facades give: registers of every port, sufficiency, the clear type.
+inline void ask_core(const CDB_ATOM_NODE* atom) {
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    (void)CUT_ZELO_UTIL::is_dsp_input_port_unregistered(term);
+    // A clear input (its first usage, else its port) is asked whether it clears synchronously, by
+    // the facade's clear type where a device is current (the core asks it only then).
+    (void)CUT_ATOM_UTIL::get_signal_usage_enum(term);
+    const std::vector<DB_INPUT_PORT_TYPE> usages = term->get_usages();
+    if ((usages.empty() ? term->get_port_type() : usages.front()) == DB_CLEAR &&
+        DMGR_UTILITY::get_current_device() != nullptr)
+      (void)CUT_ATOM_UTIL::is_clear_iterm_sclear_thread_safe(term, true);
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom))
+    (void)CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, term->get_port_type());
+  (void)CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom);
+}
+
+// The old static interface's questions about today's DSP atoms (the reports read them).
+inline void ask_old_mac(const CDB_ATOM_NODE* atom) {
+  (void)CUT_MAC_UTIL::get_num_pipeline_register_in_the_mac(atom);
+  (void)CUT_MAC_UTIL::get_base_width(atom);
+  (void)CUT_MAC_UTIL::get_num_mac_elements_per_mac_block(atom);
+  if (!atom->is_fp_mac()) (void)CUT_MAC_UTIL::is_pipeline_register_in_the_mac_out(atom);
+  // Without a current device the family comes from the compilation's chip entry, which a fuzz
+  // input has none of.
+  if (DMGR_UTILITY::get_current_device() != nullptr) (void)CUT_MAC_UTIL::mac_block_uses_18_bit_elements(atom);
+}
+
+// The editing questions, each writing back what the atom holds (only where it holds it): the netlist
+// is the same after them.
+inline void write_back_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
+  const CUT_MAC_BASIC_UTIL* basic = mac.get_basic_util();
+  if (basic == nullptr) return;
+  const CGA_INTERFACE* cga = cga_current_interface();
+  int word = 0;
+  if (cga->get_enum_data(atom, CGA_ENUM_OPERATION_MODE, &word))
+    mac.set_basic_mode(atom, mac.get_basic_mode(atom));
+  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(basic) == nullptr &&
+      cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &word))
+    mac.set_clear_type(atom, mac.get_clear_type(atom));
+  unsigned width = 0;
+  for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
+    if (row.width_param != CGA_UINT_DATA_MAX && cga->get_uint_data(atom, row.width_param, &width))
+      mac.set_input_port_width(atom, row.port_type, mac.get_input_port_width(atom, row.port_type));
+  }
+  for (const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_oport_to_wdith_param_tbl()) {
+    if (row.width_param != CGA_UINT_DATA_MAX && cga->get_uint_data(atom, row.width_param, &width))
+      mac.set_output_port_width(atom, row.port_type, mac.get_output_port_width(atom, row.port_type));
+  }
+  const bool clocks = mac.get_mac_clk_param_type() == CUT_MAC_CLK_PARAM_TYPE_CLOCK;
+  for (const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT& row : basic->get_iport_to_clk_param_tbl()) {
+    const CGA_ENUM_DATA_ENUM params[] = {row.cga_clk_param, row.cga_pipe1_clk_param, row.cga_pipe2_clk_param};
+    for (unsigned short stage = 0; stage < 3; ++stage) {
+      if (params[stage] == CGA_ENUM_MAC_NONE || !cga->get_enum_data(atom, params[stage], &word)) continue;
+      if (clocks) {
+        mac.set_input_port_clock(atom, row.port_type, mac.get_input_port_clock(atom, row.port_type, stage),
+                                 stage);
+      } else {
+        mac.set_input_port_clock_enable(
+            atom, row.port_type, mac.get_input_port_clock_enable(atom, nullptr, row.port_type, stage), stage);
+      }
+    }
+  }
+  const unsigned elements = mac.get_num_of_mult_elements(atom);
+  for (unsigned element = 0; element < elements; ++element) {
+    CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
+    CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
+    mac.get_operand_sources(atom, element, &x, &y);
+    bool held = true;
+    for (const CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
+                                            CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY})
+      held = held && cga->get_enum_data(atom, source, &word);
+    if (held) mac.set_operand_sources(atom, element, x, y);
+  }
+}
+
+}  // namespace dsp_stage
+
 inline void run_dsp_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
-                              DEV_FAMILY_ENUM family) {
-  (void)netlist;
-  (void)atoms;
-  (void)family;
+                          DEV_FAMILY_ENUM family) {
+  using namespace dsp_stage;
+  std::vector<CDB_ATOM_NODE*> dsp_atoms;
+  for (CDB_ATOM_NODE* atom : atoms) {
+    if (atom->is_mac() || is_pravix_atom(atom)) dsp_atoms.push_back(atom);
+  }
+  if (dsp_atoms.empty()) return;
+
+  // Each facade is made as the legality checker and the reports make it: for the current device.
+  CUT_MAC_UNIFIED_UTIL mac{CUT_MAC_ATOM_PARAM_MOD_PTR{}};
+  CUT_FP_MAC_UNIFIED_UTIL fp(false, DEV_FAMILY_INVALID);
+  const CUT_DSP_PRAVIX_UNIFIED_UTIL pravix(false, DEV_FAMILY_INVALID);
+  CUT_ATOM_LEGALITY legality(family);
+  legality.set_dont_post_error_messages(true);
+  CUT_UTIL util(family, nullptr);
+  CUT_PARAMETER_UTIL params(&util);
+  for (CDB_ATOM_NODE* atom : dsp_atoms) {
+    (void)legality.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER);
+    for (const bool extended : {false, true}) {
+      std::vector<CUT_ATOM_PARAMETER> list;
+      params.get_parameter_list(atom, &list, false, extended);
+    }
+    ask_connectivity(atom);
+    if (is_pravix_atom(atom)) {
+      ask_pravix(pravix, atom);
+      continue;
+    }
+    ask_mac(mac, atom);
+    check_mac(mac, atom);
+    ask_core(atom);
+    ask_old_mac(atom);
+    if (atom->is_fp_mac()) ask_fp(fp, atom);
+  }
+  (void)CUT_RPT_UTILITY::get_dsp_atoms_reg_pack_stats(&netlist);
+  (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
+  for (CDB_ATOM_NODE* atom : dsp_atoms) {
+    if (atom->is_mac()) write_back_mac(mac, atom);
+  }
 }
 
 }  // namespace platform::fuzz

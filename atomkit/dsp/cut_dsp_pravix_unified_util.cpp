@@ -1,7 +1,7 @@
 // CUT_DSP_PRAVIX_UNIFIED_UTIL: picks the DSP-pravix utility of the current device and forwards to it.
 #include "cut_dsp_pravix_unified_util.h"
 
-#include "cut_msgr.h"
+#include "atomkit/dsp/cut_mac_internal.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
@@ -31,9 +31,14 @@ bool part_uses_previous_family_dsp() {
 
 }  // namespace
 
-CUT_DSP_PRAVIX_UNIFIED_UTIL::CUT_DSP_PRAVIX_UNIFIED_UTIL(bool dont_post_error_messages, DEV_FAMILY_ENUM /*family*/) {
+CUT_DSP_PRAVIX_UNIFIED_UTIL::CUT_DSP_PRAVIX_UNIFIED_UTIL(bool dont_post_error_messages, DEV_FAMILY_ENUM /*family*/)
+    : m_dont_post_error_messages(dont_post_error_messages) {
   const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
-  if (dev_device == nullptr) fail("dev_device != nullptr");
+  if (dev_device == nullptr) {
+    // No device, no block: a check of an atom reports that.
+    m_without_block = true;
+    return;
+  }
   const DEV_BASIC_INFO* dev_basic_info = dev_device->get_basic_info();
   if (dev_basic_info == nullptr) fail("dev_basic_info != nullptr");
   const DEV_FAMILY_ENUM base_family = dev_basic_info->get_base_family_enum();
@@ -54,8 +59,8 @@ CUT_DSP_PRAVIX_UNIFIED_UTIL::CUT_DSP_PRAVIX_UNIFIED_UTIL(bool dont_post_error_me
     // A netlist file can hold a DSP-pravix atom of any family, whatever the device: the device's
     // family has no such block, which a check of the atom reports.
     m_family_without_block = family;
+    m_without_block = true;
   }
-  m_dont_post_error_messages = dont_post_error_messages;
 }
 
 CUT_DSP_PRAVIX_UNIFIED_UTIL::~CUT_DSP_PRAVIX_UNIFIED_UTIL() { m_util.reset(); }
@@ -79,11 +84,8 @@ unsigned short CUT_DSP_PRAVIX_UNIFIED_UTIL::get_port_width(const CDB_ATOM_NODE* 
 
 bool CUT_DSP_PRAVIX_UNIFIED_UTIL::is_legal(const CDB_ATOM_NODE* atom) const {
   if (atom == nullptr) return true;
-  if (m_family_without_block != DEV_FAMILY_INVALID) {
-    if (!m_dont_post_error_messages) {
-      cut_post_atom_not_supported(atom, "the device's family " + dstr_get_user_string(m_family_without_block) +
-                                            " has no DSP-pravix blocks");
-    }
+  if (m_without_block) {
+    cut_mac::report_absent_block(atom, m_family_without_block, "DSP-pravix blocks", m_dont_post_error_messages);
     return false;
   }
   return m_util == nullptr || m_util->legality_check(atom);

@@ -733,9 +733,10 @@ bool CUT_FP_MAC_UTIL::cycle_chain_check(const CDB_ATOM_NODE* atom, const char* c
   const CDB_ATOM_ITERM* in = atom->get_input_term_by_type(DB_CHAININ, 0);
   while (in != nullptr && in->is_connected(false) && !is_tied(in)) {
     const CDB_ATOM_OTERM* source = in->get_source(CDB_TRAVERSE::FLATTEN);
+    // A connected input that no atom drives once the hierarchy is flattened (a blackbox whose
+    // inside drives nothing) ends the chain.
     const CDB_ATOM_NODE* driver = source != nullptr ? source->get_my_node() : nullptr;
-    CUT_MAC_ASSERT_TEXT(driver != nullptr, "curr_mac_atom");
-    if (!seen.insert(driver->get_id()).second) break;
+    if (driver == nullptr || !seen.insert(driver->get_id()).second) break;
     in = driver->get_input_term_by_type(DB_CHAININ, 0);
   }
   if (seen.count(atom->get_id()) == 0) return true;

@@ -258,22 +258,14 @@ unsigned CUT_MAC_BASIC_UTIL::get_output_fanout_width(const CDB_ATOM_NODE* atom_m
 // ---------------------------------------------------------------------------------------------------
 // Clock table lookups
 
+// A stage the port has no register at (the generation's blocks have fewer pipeline stages than the
+// block a netlist file names by its primitive) has no parameter, as a port outside the table.
 CGA_ENUM_DATA_ENUM CUT_MAC_BASIC_UTIL::cga_clock_param(DB_INPUT_PORT_TYPE port, short stage) const {
   CUT_MAC_ASSERT_TEXT(stage >= 0, "stage >= 0");
   for (const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT& row : m_iport_to_clk_param_tbl) {
     if (row.port_type != port) continue;
-    switch (stage) {
-      case 0:
-        return row.cga_clk_param;
-      case 1:
-        CUT_MAC_ASSERT_TEXT(row.cga_pipe1_clk_param != CGA_ENUM_MAC_NONE, "Stage 1 pipeline register doesn't exist");
-        return row.cga_pipe1_clk_param;
-      case 2:
-        CUT_MAC_ASSERT_TEXT(row.cga_pipe2_clk_param != CGA_ENUM_MAC_NONE, "Stage 2 pipeline register doesn't exist");
-        return row.cga_pipe2_clk_param;
-      default:
-        CUT_MAC_FAIL("Invalid stage");
-    }
+    if (stage > 2) CUT_MAC_FAIL("Invalid stage");
+    return stage == 0 ? row.cga_clk_param : stage == 1 ? row.cga_pipe1_clk_param : row.cga_pipe2_clk_param;
   }
   return CGA_ENUM_MAC_NONE;
 }
@@ -282,18 +274,8 @@ WYS_PARAM_TYPE CUT_MAC_BASIC_UTIL::wys_clock_param(DB_INPUT_PORT_TYPE port, shor
   CUT_MAC_ASSERT_TEXT(stage >= 0, "stage >= 0");
   for (const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT& row : m_iport_to_clk_param_tbl) {
     if (row.port_type != port) continue;
-    switch (stage) {
-      case 0:
-        return row.wys_clk_param;
-      case 1:
-        CUT_MAC_ASSERT_TEXT(row.wys_pipe1_clk_param != WYS_MAX_PARAM_TYPE, "Stage 1 pipeline register doesn't exist");
-        return row.wys_pipe1_clk_param;
-      case 2:
-        CUT_MAC_ASSERT_TEXT(row.wys_pipe2_clk_param != WYS_MAX_PARAM_TYPE, "Stage 2 pipeline register doesn't exist");
-        return row.wys_pipe2_clk_param;
-      default:
-        CUT_MAC_FAIL("Invalid stage");
-    }
+    if (stage > 2) CUT_MAC_FAIL("Invalid stage");
+    return stage == 0 ? row.wys_clk_param : stage == 1 ? row.wys_pipe1_clk_param : row.wys_pipe2_clk_param;
   }
   return WYS_MAX_PARAM_TYPE;
 }
@@ -350,16 +332,15 @@ unsigned short CUT_MAC_BASIC_UTIL::get_input_port_clock_value(const CDB_ATOM_NOD
   const int clock = sgate_mac != nullptr ? get_input_port_clock(nullptr, sgate_mac, port, stage)
                                          : get_input_port_clock(atom_mac, nullptr, port, stage);
   switch (clock) {
-    case CDB_MAC_CLK_NONE:
-    case CDB_MAC_CLK_NO_PARAM:
-      return 5;
     case CDB_MAC_CLK_0:
     case CDB_MAC_CLK_1:
     case CDB_MAC_CLK_2:
     case CDB_MAC_CLK_3:
       return static_cast<unsigned short>(clock - 1);
     default:
-      CUT_MAC_FAIL("Invalid clock");
+      // Unused, no such register, or a selection no clock has (a netlist file may hold any word;
+      // the register check reports it): no clock.
+      return 5;
   }
 }
 

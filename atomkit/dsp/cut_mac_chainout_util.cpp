@@ -7,6 +7,7 @@
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_mac_util_class_gen.h"
 #include "cut_msg_factories.h"
+#include "platform/catalog/cdb_atom_types.h"
 
 using namespace cut_mac;
 
@@ -60,7 +61,8 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainout_adder_used(const CDB_ATOM_NODE* atom_mac
                                                    const CDB_SGATE_NODE* sgate_mac) const {
   check_nodes_alt(atom_mac, sgate_mac);
   if (sgate_mac != nullptr) return wys(sgate_mac)->get_param_bool(WYS_PARAM_USE_CHAINADDER);
-  return get_bool_or_die(atom_mac, CGA_BOOL_USE_CHAINADDER, "result");
+  // A block without the flag (a floating-point block, or one loaded without it) has the adder off.
+  return get_bool(atom_mac, CGA_BOOL_USE_CHAINADDER);
 }
 
 bool CUT_MAC_CHAINOUT_UTIL::is_chainout_accum_used(const CDB_ATOM_NODE* atom_mac,
@@ -85,14 +87,25 @@ bool CUT_MAC_CHAINOUT_UTIL::finding(MSG_E* error_msg, const CDB_ATOM_NODE* atom_
   return false;
 }
 
+bool CUT_MAC_CHAINOUT_UTIL::holds_chainadder_flag(const CDB_ATOM_NODE* atom_mac) const {
+  bool use = false;
+  if (read_bool(atom_mac, CGA_BOOL_USE_CHAINADDER, &use)) return true;
+  m_basic_util->report_error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
+                                 atom_mac->get_name().str(), cdb_atom_type_name(atom_mac->get_atom_type()),
+                                 "it holds no " + platform::cga_id_to_debug_name(platform::CGA_KIND_BOOL,
+                                                                                 CGA_BOOL_USE_CHAINADDER)),
+                             atom_mac);
+  return false;
+}
+
 bool CUT_MAC_CHAINOUT_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  return chainadder_mac_mode_check(atom_mac) && is_chainin_legaly_connected(atom_mac) &&
-         is_chainout_legaly_connected(atom_mac);
+  return holds_chainadder_flag(atom_mac) && chainadder_mac_mode_check(atom_mac) &&
+         is_chainin_legaly_connected(atom_mac) && is_chainout_legaly_connected(atom_mac);
 }
 
 bool CUT_MAC_CHAINOUT_UTIL::chainadder_mac_mode_check(CDB_ATOM_NODE* atom_mac) {
-  const bool use = get_bool_or_die(atom_mac, CGA_BOOL_USE_CHAINADDER, "result");
+  const bool use = is_chainout_adder_used(atom_mac, nullptr);
   if (!use || can_have_chainout_adder(atom_mac, nullptr)) return true;
   return finding(make_ECUT_CUT_MAC_ILLEGAL_CHAINOUT(path(atom_mac)), atom_mac);
 }
@@ -103,7 +116,7 @@ bool CUT_MAC_CHAINOUT_UTIL::is_chainadder_legal_for_mac_mode(CDB_ATOM_NODE* atom
 }
 
 bool CUT_MAC_CHAINOUT_UTIL::is_chainin_legaly_connected(CDB_ATOM_NODE* atom_mac) {
-  const bool use = get_bool_or_die(atom_mac, CGA_BOOL_USE_CHAINADDER, "result");
+  const bool use = is_chainout_adder_used(atom_mac, nullptr);
   const unsigned width = m_basic_util->get_input_port_width(atom_mac, nullptr, DB_CHAININ);
   if (width == 0) return true;
   // A chain input in use takes every bit from a chain-out: a constant bit is wrong either way.

@@ -243,6 +243,10 @@ inline bool is_multiplier_port(DB_INPUT_PORT_TYPE port) {
 }
 // The device of the compiler facade's current part; DEV_DEVICE_INVALID without facade or part.
 DEV_DEVICE_ENUM compile_device();
+// Reports ECUT_ATOM_CONTENT_NOT_SUPPORTED for a DSP atom that a facade without a utility was asked to
+// check: the current device's `family` has no `blocks` ("fixed-point DSP blocks"), or, for an
+// invalid family, no device is current. Nothing for a null atom or when told not to post.
+void report_absent_block(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const char* blocks, bool dont_post);
 // Whether any term of the port is connected (a constant tie counts).
 bool any_bit_connected(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
 // Whether some term of the port is connected and every connected one is tied to a constant.

@@ -45,9 +45,10 @@ const std::vector<CUT_MAC_PREADDER_UTIL::SIGNED_PORT>& CUT_MAC_OD_PREADDER_UTIL:
 
 void CUT_MAC_OD_PREADDER_UTIL::trace_signed_configuration(CDB_MAC_OP_SRC_ENUM x,
                                                           CDB_MAC_OP_SRC_ENUM y) const {
+  // A netlist file may hold any pair of operand sources: one no configuration has is traced as such
+  // (the check reports it); the element's signedness flags answer as they are.
   const char* configuration = configuration_trace(x, y);
-  CUT_MAC_ASSERT_TEXT(configuration != nullptr, "Undocumented pre-adder mode");
-  dump_debug_file("%s", configuration);
+  dump_debug_file("%s", configuration != nullptr ? configuration : "\nUndocumented pre-adder mode");
 }
 
 unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_NODE* atom_mac,
@@ -57,8 +58,9 @@ unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_N
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
   if (!is_multiplier_port(port)) return 0;  // in every mode
   cga();
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
+  // A scan-in flag the atom does not hold is off.
+  const bool ay_use_scan_in = get_bool(atom_mac, CGA_BOOL_AY_USE_SCAN_IN);
+  const bool by_use_scan_in = get_bool(atom_mac, CGA_BOOL_BY_USE_SCAN_IN);
   const int mode = m_basic_util->get_basic_mode(atom_mac, nullptr);
   unsigned width = 0;
   if (mode == CDB_MAC_MODE_NONE) {
@@ -72,15 +74,10 @@ unsigned CUT_MAC_OD_PREADDER_UTIL::get_input_port_natural_width(const CDB_ATOM_N
     const unsigned wx = m27 ? 27 : 18;
     const unsigned wyi = m27 ? 27 : 19;
     const unsigned wyp = m27 ? 26 : 18;
-    if (a_port) {
-      CUT_MAC_ASSERT_TEXT(can_have_preadder_coefficient(atom_mac, nullptr), "can_have_preadder_coefficient(atom_mac,0)");
-    }
-    if (b_port && m_basic_util->get_num_of_mult_elements(atom_mac, nullptr) == 2) {
-      CUT_MAC_ASSERT_TEXT(can_have_preadder_coefficient(atom_mac, nullptr) && !m27,
-                          "can_have_preadder_coefficient(atom_mac,0) && mode != CDB_MAC_MODE_M27X27");
-    } else if (b_port) {
-      return 0;
-    }
+    // A mode without the multipliers (one the generation lacks: a netlist file may hold any) gives
+    // its inputs no natural width; B's inputs have one only where the mode has element B.
+    if (!can_have_preadder_coefficient(atom_mac, nullptr)) return 0;
+    if (b_port && (m27 || m_basic_util->get_num_of_mult_elements(atom_mac, nullptr) != 2)) return 0;
     if (a_port || b_port) {
       CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
       CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;

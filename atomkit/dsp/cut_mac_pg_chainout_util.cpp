@@ -16,6 +16,6 @@ bool CUT_MAC_PG_CHAINOUT_UTIL::can_have_chainout_adder(const CDB_ATOM_NODE* atom
 
 bool CUT_MAC_PG_CHAINOUT_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  return is_chainadder_legal_for_mac_mode(atom_mac) && is_port_chainin_terms_legally_connected(atom_mac) &&
-         is_port_chainout_terms_legally_connected(atom_mac);
+  return holds_chainadder_flag(atom_mac) && is_chainadder_legal_for_mac_mode(atom_mac) &&
+         is_port_chainin_terms_legally_connected(atom_mac) && is_port_chainout_terms_legally_connected(atom_mac);
 }

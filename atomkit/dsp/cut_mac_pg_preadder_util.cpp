@@ -11,16 +11,16 @@ unsigned cut_mac_pg_natural_width(const CUT_MAC_PREADDER_UTIL& util, const CDB_A
                                   DB_INPUT_PORT_TYPE port, bool disable_scanin_driven) {
   CUT_MAC_ASSERT_TEXT(atom_mac != nullptr, "MAC atom cannot be NULL");
   CUT_MAC_ASSERT_TEXT(cga_current_interface() != nullptr, "cga");
-  const bool ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "success");
-  const bool by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "success");
+  // A scan-in flag the atom does not hold is off.
+  const bool ay_use_scan_in = get_bool(atom_mac, CGA_BOOL_AY_USE_SCAN_IN);
+  const bool by_use_scan_in = get_bool(atom_mac, CGA_BOOL_BY_USE_SCAN_IN);
   const int mode = util.get_basic_util()->get_basic_mode(atom_mac, nullptr);
   if (mode == CDB_MAC_MODE_M18X18_PLUS36) {
     return port == DB_AX || port == DB_BX || port == DB_BY ? 18 : port == DB_AY ? 19 : 0;
   }
-  if (mode != CDB_MAC_MODE_M27X27) {
-    CUT_MAC_ASSERT_TEXT(util.can_have_preadder_coefficient(atom_mac, nullptr),
-                        "can_have_preadder_coefficient(atom_mac,NULL)");
-  }
+  // A mode without these multipliers (one the generation lacks: a netlist file may hold any) gives
+  // the inputs no natural width.
+  if (!util.can_have_preadder_coefficient(atom_mac, nullptr)) return 0;
   CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_INPUT;
   CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_INPUT;
   util.get_operand_sources(atom_mac, nullptr, 0, &x, &y);

@@ -94,12 +94,9 @@ void CUT_MAC_PREADDER_UTIL::get_operand_sources(const CDB_ATOM_NODE* atom_mac, c
   CUT_MAC_ASSERT_TEXT(mul_elem <= m_basic_util->get_num_of_mult_elements(atom_mac, nullptr),
                       "mul_elem <= m_basic_util->get_num_of_mult_elements(atom_mac,0)");
   const CUT_MAC_PREADDER_PARAM_ELEMENT& row = cga_row(mul_elem);
-  int x = 0;
-  int y = 0;
-  bool result = read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.x_source_param), &x);
-  CUT_MAC_ASSERT_TEXT(result, "result");
-  result = read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.y_source_param), &y);
-  CUT_MAC_ASSERT_TEXT(result, "result");
+  // A source the atom does not hold reads as 0, as the other questions of this utility read it.
+  const int x = get_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.x_source_param));
+  const int y = get_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(row.y_source_param));
   if (dumping) {
     m_basic_util->dump_debug_file("ATOM: %s ", cdb_atom_type_name(atom_mac->get_atom_type()));
     m_basic_util->dump_debug_file("Mult element-> %u| %s-> %d| %s-> %d ", mul_elem,
@@ -133,12 +130,17 @@ void CUT_MAC_PREADDER_UTIL::set_preadder_subtract(CDB_ATOM_NODE* atom_mac, CDB_S
   m_atom_param_mod->set_bool_param(atom_mac, static_cast<CGA_BOOL_DATA_ENUM>(cga_row(mul_elem).subtract_param), value);
 }
 
-bool CUT_MAC_PREADDER_UTIL::is_legal(CDB_ATOM_NODE* /*atom_mac*/, CDB_SGATE_NODE* sgate_mac) {
+bool CUT_MAC_PREADDER_UTIL::is_legal(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac) {
   if (sgate_mac != nullptr) CUT_MAC_FAIL("Unhandled");
-  return true;
+  // The pre-adder checks read the scan-in flags, operand sources and signedness as present.
+  return report_lacking(atom_mac, lacking_attribute(atom_mac, false));
 }
 
 bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_mac) const {
+  return report_lacking(atom_mac, lacking_attribute(atom_mac, true));
+}
+
+std::string CUT_MAC_PREADDER_UTIL::lacking_attribute(const CDB_ATOM_NODE* atom_mac, bool with_chainadder) const {
   std::string lacking;
   const auto need = [&](platform::CGA_KIND kind, int id) {
     if (!lacking.empty()) return;
@@ -149,8 +151,8 @@ bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_m
                           : read_enum(atom_mac, static_cast<CGA_ENUM_DATA_ENUM>(id), &value);
     if (!held) lacking = platform::cga_id_to_debug_name(kind, id);
   };
-  for (CGA_BOOL_DATA_ENUM flag :
-       {CGA_BOOL_USE_CHAINADDER, CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}) {
+  if (with_chainadder) need(platform::CGA_KIND_BOOL, CGA_BOOL_USE_CHAINADDER);
+  for (CGA_BOOL_DATA_ENUM flag : {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN}) {
     need(platform::CGA_KIND_BOOL, flag);
   }
   const size_t elements =
@@ -164,6 +166,10 @@ bool CUT_MAC_PREADDER_UTIL::holds_checked_attributes(const CDB_ATOM_NODE* atom_m
       need(platform::CGA_KIND_BOOL, row.y_signed_param);
     }
   }
+  return lacking;
+}
+
+bool CUT_MAC_PREADDER_UTIL::report_lacking(const CDB_ATOM_NODE* atom_mac, const std::string& lacking) const {
   if (lacking.empty()) return true;
   m_basic_util->report_error(make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(
                                  atom_mac->get_name().str(), cdb_atom_type_name(atom_mac->get_atom_type()),
@@ -245,8 +251,9 @@ bool CUT_MAC_PREADDER_UTIL::signed_context(const CDB_ATOM_NODE* atom_mac, const 
     return false;
   }
   get_operand_sources(atom_mac, nullptr, context->element, &context->x, &context->y);
-  context->ay_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_AY_USE_SCAN_IN, "result");
-  context->by_use_scan_in = get_bool_or_die(atom_mac, CGA_BOOL_BY_USE_SCAN_IN, "result");
+  // A scan-in flag the atom does not hold is off.
+  context->ay_use_scan_in = get_bool(atom_mac, CGA_BOOL_AY_USE_SCAN_IN);
+  context->by_use_scan_in = get_bool(atom_mac, CGA_BOOL_BY_USE_SCAN_IN);
   context->row = &cga_row(context->element);
   if (dumping) {
     dump_debug_file("\n%s-> %d| %s-> %d ", bool_param_name(CGA_BOOL_AY_USE_SCAN_IN).c_str(), context->ay_use_scan_in,

@@ -10,6 +10,7 @@
 
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/catalog/cga_translators.h"
@@ -48,6 +49,13 @@ std::string enum_param_name(CGA_ENUM_DATA_ENUM id) {
 
 std::string bool_param_name(CGA_BOOL_DATA_ENUM id) {
   return platform::cga_id_to_user_name(platform::CGA_KIND_BOOL, static_cast<int>(id));
+}
+
+void report_absent_block(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, const char* blocks, bool dont_post) {
+  if (dont_post || atom == nullptr) return;
+  cut_post_atom_not_supported(atom, family == DEV_FAMILY_INVALID
+                                        ? std::string("no device is current")
+                                        : "the device's family " + dstr_get_user_string(family) + " has no " + blocks);
 }
 
 DEV_DEVICE_ENUM compile_device() {

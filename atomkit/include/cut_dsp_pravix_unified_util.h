@@ -7,9 +7,10 @@
 //   if (!pravix.is_legal(atom)) ...                    // the numbered rules of the device's line
 //   A device of an RK-line family gets the RK utility; a Pelgar device the Pelgar one when it has the
 //   DSP-pravix block, else none. Without a utility the facade answers as for an absent block: legal,
-//   mode 0, width 0. A device of any other family has no such block: the facade answers as for an
-//   absent block too, except that a check of an atom reports ECUT_ATOM_CONTENT_NOT_SUPPORTED (unless
-//   told not to post) and finds it illegal. The family argument is not used.
+//   mode 0, width 0. A device of any other family has no such block, and without a current device
+//   there is none: the facade answers as for an absent block too, except that a check of an atom
+//   reports ECUT_ATOM_CONTENT_NOT_SUPPORTED (unless told not to post) and finds it illegal. The
+//   family argument is not used.
 
 #include <memory>
 
@@ -34,7 +35,9 @@ class CUT_DSP_PRAVIX_UNIFIED_UTIL {
 
  private:
   std::unique_ptr<CUT_DSP_PRAVIX_UTIL> m_util;
-  // The device's family when it has no DSP-pravix utility at all (not a Pelgar or RK-line device).
+  // Whether a check finds the block absent: the device's family has no DSP-pravix utility at all
+  // (not a Pelgar or RK-line device; the family below), or no device is current (invalid family).
+  bool m_without_block = false;
   DEV_FAMILY_ENUM m_family_without_block = DEV_FAMILY_INVALID;
   bool m_dont_post_error_messages = false;
 };

@@ -10,9 +10,10 @@
 // Halvrin one. A family taken from the current device whose device has the trait
 // USES_DSP_FROM_PREVIOUS_FAMILY is served as Pelgar (base family Halvrin only). Another family given
 // outright is an internal error; taken from the current device (a netlist file can hold such atoms
-// for any device), the facade has no utility: is_legal reports ECUT_ATOM_CONTENT_NOT_SUPPORTED
-// (unless told not to post) and answers false, the other questions are internal errors. The facade
-// owns its utility; it moves but does not copy.
+// for any device), or with no device current, the facade has no utility: is_legal reports
+// ECUT_ATOM_CONTENT_NOT_SUPPORTED (unless told not to post) and answers false, the other questions
+// answer as for an absent block (no mode, width 0, no register parameter, nothing registered). The
+// facade owns its utility; it moves but does not copy.
 
 #include <memory>
 #include <vector>
@@ -29,8 +30,8 @@ class CUT_FP_MAC_UNIFIED_UTIL {
   CUT_FP_MAC_UNIFIED_UTIL(CUT_FP_MAC_UNIFIED_UTIL&&) noexcept;
   CUT_FP_MAC_UNIFIED_UTIL& operator=(CUT_FP_MAC_UNIFIED_UTIL&&) noexcept;
 
-  // The family whose utility serves `family` (DEV_FAMILY_INVALID: the current device's) on
-  // `device` (DEV_DEVICE_INVALID: the compiler facade's current part).
+  // The family whose utility serves `family` (DEV_FAMILY_INVALID: the current device's; invalid
+  // when no device is current) on `device` (DEV_DEVICE_INVALID: the compiler facade's current part).
   static DEV_FAMILY_ENUM get_effective_family(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device = DEV_DEVICE_INVALID);
 
   bool is_legal(const CDB_ATOM_NODE* atom);
@@ -58,14 +59,13 @@ class CUT_FP_MAC_UNIFIED_UTIL {
   // (the registers visited in reporting order; no list is built).
   bool has_unregistered_timing_critical_register(const CDB_ATOM_NODE* atom) const;
 
+  // The utility; null for a facade without one.
   CUT_FP_MAC_UTIL* get_util() const { return m_util.get(); }
 
  private:
-  // The utility; an internal error for a facade without one (its device's family has no blocks).
-  CUT_FP_MAC_UTIL* util() const;
-
   std::unique_ptr<CUT_FP_MAC_UTIL> m_util;
-  // The current device's family when it has no floating-point blocks (the facade then has no utility).
+  // The current device's family when it has no floating-point blocks (the facade then has no
+  // utility); invalid without a utility when no device is current.
   DEV_FAMILY_ENUM m_family_without_block = DEV_FAMILY_INVALID;
   bool m_dont_post_error_messages = false;
 };

@@ -16,7 +16,8 @@
 // Errors of the checks leave through process_error_msg, which posts them or, with the don't-post
 // switch set, prints "atom check failure: <text>" on the CUT debug channel at level 2. Every check
 // answers false once it has reported an error. Broken caller contracts (two nodes, a port outside
-// the tables, a stage the port lacks) are internal errors.
+// the tables, a stage above 2) are internal errors; a stage the port has no register at reads as a
+// register without a parameter (not registered), whatever generation the block is of.
 //
 // Enum and boolean parameters of atoms are written through a CUT_MAC_ATOM_PARAM_MOD_INTERFACE shared
 // by all utilities one class generator built; widths are written through CGA_INTERFACE directly.
@@ -115,7 +116,8 @@ class CUT_MAC_BASIC_UTIL {
                                                 DB_INPUT_PORT_TYPE port, short stage) const;
   virtual CDB_MAC_CLK_ENUM get_input_port_clock(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                 DB_INPUT_PORT_TYPE port) const;
-  // The clock index of the register (0..3), 5 when unused.
+  // The clock index of the register (0..3); 5 when unused or when its selection names no clock (a
+  // netlist file may hold any word there).
   virtual unsigned short get_input_port_clock_value(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                                     DB_INPUT_PORT_TYPE port, short stage) const;
   virtual unsigned short get_input_port_clock_value(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,

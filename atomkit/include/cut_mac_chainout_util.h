@@ -6,7 +6,10 @@
 // Overview
 //   CHAINOUT of one block feeds CHAININ of the next bit for bit; use_chainadder switches the adder
 //   on. A utility owns its own basic utility (not copyable). Checks take atoms only; every finding
-//   is an error through the basic utility and a false answer.
+//   is an error through the basic utility and a false answer. A block without use_chainadder (a
+//   floating-point block, or one a netlist file holds without it) has the adder off for the
+//   queries; a check reports it (ECUT_ATOM_CONTENT_NOT_SUPPORTED, "it holds no
+//   CGA_BOOL_USE_CHAINADDER") and finds it illegal.
 
 #include <memory>
 
@@ -44,6 +47,8 @@ class CUT_MAC_CHAINOUT_UTIL {
   bool is_port_chainout_terms_legally_connected(CDB_ATOM_NODE* atom_mac);
   // Reports an error located at the atom; false.
   bool finding(MSG_E* error_msg, const CDB_ATOM_NODE* atom_mac) const;
+  // Whether the atom holds use_chainadder, which every check reads; a finding when it does not.
+  bool holds_chainadder_flag(const CDB_ATOM_NODE* atom_mac) const;
   // Chain-out check shared by all classes; `all_or_none` adds the OD and VL rule.
   bool chainout_connections(CDB_ATOM_NODE* atom_mac, bool all_or_none);
 

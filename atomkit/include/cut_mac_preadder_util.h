@@ -11,6 +11,7 @@
 //   Objects are not copyable: each owns its basic utility.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cut_mac_basic_util.h"
@@ -61,7 +62,9 @@ class CUT_MAC_PREADDER_UTIL {
   // where the family's checks read them so, the elements' signedness flags. A netlist file need not
   // hold them: for an atom that lacks one, ECUT_ATOM_CONTENT_NOT_SUPPORTED names the first it lacks
   // (a finding through the basic utility's exit) and false comes back. Run after the basic check,
-  // which finds modes the family does not have.
+  // which finds modes the family does not have. The pre-adder check (is_legal) asks the same of the
+  // attributes it reads (all but the chain-adder flag) first. The questions read a scan-in flag the
+  // atom lacks as off and an operand source it lacks as 0, whatever the mode.
   bool holds_checked_attributes(const CDB_ATOM_NODE* atom_mac) const;
   CUT_MAC_BASIC_UTIL* get_basic_util() const { return m_basic_util.get(); }
   CUT_MAC_ATOM_PARAM_MOD_PTR get_atom_param_mod() const { return m_atom_param_mod; }
@@ -73,6 +76,11 @@ class CUT_MAC_PREADDER_UTIL {
  protected:
   // Whether the family's checks read the elements' signedness flags as present.
   virtual bool checks_read_signedness() const { return false; }
+  // The first attribute the checks read as present that the atom lacks (the chain-adder flag first
+  // when asked); empty when it holds them all.
+  std::string lacking_attribute(const CDB_ATOM_NODE* atom_mac, bool with_chainadder) const;
+  // True for none lacking; otherwise ECUT_ATOM_CONTENT_NOT_SUPPORTED naming it, and false.
+  bool report_lacking(const CDB_ATOM_NODE* atom_mac, const std::string& lacking) const;
   const CUT_MAC_PREADDER_PARAM_ELEMENT& cga_row(unsigned mul_elem) const;
   const CUT_MAC_PREADDER_PARAM_ELEMENT& wys_row(unsigned mul_elem) const;
   // What the signedness query and setter of every family read first: the element of the port, its

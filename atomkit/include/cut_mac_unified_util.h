@@ -11,6 +11,12 @@
 // Every node operation has an atom form and a gate-netlist form. The facade owns its four utilities;
 // it moves but does not copy. A device with the trait USES_DSP_FROM_PREVIOUS_FAMILY is served by the
 // Pelgar classes whatever its family.
+// A family given outright must have the DSP classes (an internal error otherwise). Taken from the
+// current device (a netlist file can hold DSP atoms whatever the device), a family without them, or
+// no current device at all, leaves the facade without utilities: it answers as for an absent block
+// (mode none, width 0, no register, no pre-adder or chain-out, a whole block, setters change
+// nothing), and is_legal of an atom reports ECUT_ATOM_CONTENT_NOT_SUPPORTED naming the family
+// (unless told not to post) and answers false. The getters of the four utilities are then null.
 
 #include <memory>
 #include <vector>
@@ -145,10 +151,14 @@ class CUT_MAC_UNIFIED_UTIL {
   CUT_MAC_CHAINOUT_UTIL* get_chainout_util() const { return m_chainout_util.get(); }
 
  private:
-  void init(DEV_FAMILY_ENUM family, CUT_MAC_ATOM_PARAM_MOD_PTR atom_param_mod);
+  // `from_device`: the family is the current device's (DEV_FAMILY_INVALID: no device is current).
+  void init(DEV_FAMILY_ENUM family, CUT_MAC_ATOM_PARAM_MOD_PTR atom_param_mod, bool from_device);
 
   std::unique_ptr<CUT_MAC_BASIC_UTIL> m_basic_util;
   std::unique_ptr<CUT_MAC_PREADDER_UTIL> m_preadder_util;
   std::unique_ptr<CUT_MAC_COMMON_UTIL> m_common_util;
   std::unique_ptr<CUT_MAC_CHAINOUT_UTIL> m_chainout_util;
+  // Without utilities: the current device's family that has no DSP classes (invalid: no device).
+  DEV_FAMILY_ENUM m_family_without_block = DEV_FAMILY_INVALID;
+  bool m_dont_post_error_messages = false;
 };

@@ -8,6 +8,7 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_util.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_parameter_util_impl.h"
 #include "cut_zelo_util.h"
 #include "platform/netlist/cga_interface.h"
@@ -107,17 +108,24 @@ void CUT_PARAMETER_UTIL_IMPL::list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST
   };
   // Building the filtered list directly keeps the order the removal would leave and makes no entry
   // for a width that is left out.
+  std::string lacking;
   for (const CUT_PARAM_TABLE_ENTRY& entry : cut_param_table(list)) {
     if (entry.kind == platform::CGA_KIND_UINT && is_width(entry.name)) {
       unsigned value = 0;
-      if (!cga_current_interface()->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(entry.id), &value)) {
-        add_uint_parameter(atom, static_cast<CGA_UINT_DATA_ENUM>(entry.id), entry.name.c_str());  // reports it
+      if (!cga_current_interface()->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(entry.id), &value) &&
+          wanted(entry.name)) {
+        // A block loaded without the width (a netlist file keeps what was set) lists it as a width
+        // of 0 (left out) and is reported.
+        lacking += (lacking.empty() ? "" : ", ") + entry.name;
       }
       if (value == 0) continue;
       append(CUT_ATOM_PARAMETER::make_unsigned(entry.name, value));
       continue;
     }
     list_entry(atom, entry);
+  }
+  if (!lacking.empty()) {
+    cut_post_atom_not_supported(atom, "it holds no " + lacking + ", left out of its parameter list as widths of 0");
   }
 }
 

@@ -144,7 +144,9 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   void list_register_parameters(CDB_ATOM_NODE* atom, bool with_latch_mark);
   void list_lut_parameters(CDB_ATOM_NODE* atom, int n, const WYS_PARAM_TYPE* params,
                            const CGA_ENUM_DATA_ENUM* data);
-  // The DSP lists: the fixed settings with every width of value 0 left out (read, never listed).
+  // The DSP lists: the fixed settings with every width of value 0 left out (read, never listed). A
+  // width the block does not hold is left out as 0, and ECUT_ATOM_CONTENT_NOT_SUPPORTED names the
+  // ones it lacks (once per list, only those the list takes).
   void list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list, const WYS_PARAM_TYPE* widths, int n);
   void remove_fw_contents_unless(bool keep);
   void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source);

@@ -347,9 +347,10 @@ TEST_F(CutZeloUtil, DspPredicatesOfOtherAtoms) {
   EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_dsp_output_port_unregistered(nullptr, DB_DATA_OUT); }),
             "atom != nullptr");
   EXPECT_EQ(internal_error_text([] { CUT_ZELO_UTIL::is_dsp_input_port_unregistered(nullptr); }), "iterm != nullptr");
-  // A DSP block needs the current device's facade.
+  // Without a current device the facades have no block: none of its registers is in use.
   CDB_ATOM_NODE* fixed = dsp(CDB_ATOM_MAC_52_ENUM, "fixed");
-  EXPECT_EQ(internal_error_text([&] { CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed); }), "dev_device != NULL");
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(fixed));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(fixed, DB_RESULTA));
 }
 
 TEST_F(CutZeloUtil, BlockKinds) {

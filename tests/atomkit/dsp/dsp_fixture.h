@@ -19,6 +19,7 @@
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_sgate_node.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
@@ -28,6 +29,22 @@ namespace dsp_test {
 
 using platform::test::internal_error_text;
 using platform::test::NETLIST_BUILDER;
+
+// Removes an attribute ("NAME": value) from a netlist text; the attribute must be there.
+inline std::function<void(std::string&)> without(const std::string& name) {
+  return [name](std::string& text) {
+    const std::string key = "\"" + name + "\":";
+    size_t from = text.find(key);
+    ASSERT_NE(from, std::string::npos) << name;
+    size_t to = text.find_first_of(",}", from + key.size());
+    if (text[to] == ',') {
+      ++to;  // the comma after it
+    } else if (text[from - 1] == ',') {
+      --from;  // the last one: the comma before it
+    }
+    text.erase(from, to - from);
+  };
+}
 
 // A port and how many bits the atom gets of it.
 struct PORT_BITS {
@@ -95,6 +112,23 @@ class DSP_TEST : public testing::Test {
     return value;
   }
 
+  // What the checks of a fixed-point block read as present, as a block that passes them holds it:
+  // operands from their inputs, every flag off, AX and AY 18 bits wide, RESULTA 4.
+  void set_checked_attributes(CDB_ATOM_NODE* atom) {
+    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
+                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
+      set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
+    }
+    for (CGA_BOOL_DATA_ENUM flag :
+         {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
+          CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
+      set_bool(atom, flag, false);
+    }
+    set_uint(atom, CGA_UINT_AX_WIDTH, 18);
+    set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
+    set_uint(atom, CGA_UINT_RESULT_A_WIDTH, 4);
+  }
+
   // Ids of the messages posted so far, in order.
   std::vector<unsigned> posted_ids() const {
     std::vector<unsigned> out;
@@ -118,6 +152,17 @@ class DSP_TEST : public testing::Test {
     return out;
   }
   void clear_messages() { m_capture.clear(); }
+
+  // The netlist written as text, edited, and read back (a block as a netlist file holds it).
+  std::unique_ptr<CDB_ATOM_NETLIST> reload(const CDB_ATOM_NETLIST& netlist,
+                                           const std::function<void(std::string&)>& edit) {
+    std::string text = platform::cdb_netlist_to_json(netlist);
+    edit(text);
+    std::unique_ptr<CDB_ATOM_NETLIST> read;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
+    return read;
+  }
 
   platform::SCOPED_INTERNAL_ERROR_THROW m_throw;
   platform::MSG_CAPTURE m_capture;

@@ -166,11 +166,19 @@ TEST_F(DspPravix, FacadePicksTheUtilityOfTheDevice) {
       EXPECT_EQ(posted_texts(), expected) << dstr_get_user_string(device_family);
     }
   }
-  EXPECT_EQ(internal_error_text([] {
-              platform::SCOPED_CURRENT_DEVICE none;
-              CUT_DSP_PRAVIX_UNIFIED_UTIL facade;
-            }),
-            "dev_device != nullptr");
+  // No device current: the block is absent, and a check says so.
+  platform::SCOPED_CURRENT_DEVICE none;
+  platform::CGA_SCOPED_FAMILY family(67);
+  NETLIST_BUILDER nb("none");
+  CDB_ATOM_NODE* a = pravix(nb, CDB_ATOM_HALVRIN_DSP_PRAVIX_ENUM, false);
+  const CUT_DSP_PRAVIX_UNIFIED_UTIL facade;
+  EXPECT_EQ(facade.get_util(), nullptr);
+  EXPECT_EQ(facade.get_port_width(a, DB_IPORT_PRAVIX_DATA_IN), 0);
+  clear_messages();
+  EXPECT_FALSE(facade.is_legal(a));
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{"Atom \"" + std::string(a->get_name().str()) + "\" of type \"" +
+                                                     cdb_atom_type_name(a->get_atom_type()) +
+                                                     "\" cannot be handled: no device is current"});
 }
 
 TEST_F(DspPravix, FacadeForwardsModesAndWidths) {

@@ -300,10 +300,11 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
   }
   EXPECT_EQ(internal_error_text([] { CUT_FP_MAC_UNIFIED_UTIL facade(false, static_cast<DEV_FAMILY_ENUM>(28)); }),
             "Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
-  EXPECT_EQ(internal_error_text([] { CUT_FP_MAC_UNIFIED_UTIL facade; }), "dev_device != nullptr");
+  // No device current: no utility.
+  EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL().get_util(), nullptr);
   {
     // A device whose family has no floating-point blocks: a netlist file may still hold one, which a
-    // check reports; any other question of the facade is a caller's mistake.
+    // check reports; the other questions answer as for an absent block.
     platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN_RK));
     platform::CGA_SCOPED_FAMILY family(29);
     CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_HALVRIN_FP_MAC_ENUM, "fp_rk", {}, {});
@@ -317,8 +318,9 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
                     : std::vector<std::string>{"Atom \"fp_rk\" of type \"CDB_ATOM_HALVRIN_FP_MAC_ENUM\" cannot be handled: "
                                                "the device's family Halvrin RK has no floating-point DSP blocks"};
       EXPECT_EQ(posted_texts(), expected);
-      EXPECT_EQ(internal_error_text([&] { (void)facade.get_fp_mode(atom); }),
-                "Unsupported device family requested for CUT_FP_MAC_UNIFIED_UTIL");
+      EXPECT_EQ(facade.get_fp_mode(atom), CDB_MAC_MODE_NONE);
+      EXPECT_EQ(facade.get_port_width(atom, DB_AX), 0);
+      EXPECT_TRUE(facade.get_register_clock_params(atom, CUT_FP_MAC_ALL_PORTS).empty());
     }
   }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);

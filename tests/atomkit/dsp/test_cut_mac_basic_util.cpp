@@ -223,7 +223,6 @@ TEST_F(CutMacBasicUtil, BrokenContractsAreInternalErrors) {
       {"both nodes", [&] { dw->get_basic_mode(atom, gate); }, "(atom_mac == nullptr) ^ (sgate_mac == nullptr)"},
       {"no node", [&] { dw->get_input_port_width(nullptr, nullptr, DB_AX); }, "(atom_mac == nullptr) ^ (sgate_mac == nullptr)"},
       {"plain gate", [&] { dw->get_basic_mode(nullptr, plain); }, "sgate_mac->is_wysiwyg()"},
-      {"missing stage 2", [&] { dw->get_input_port_clock(atom, nullptr, DB_AX, 2); }, "Stage 2 pipeline register doesn't exist"},
       {"stage 3", [&] { basic_of(52)->get_input_port_clock(atom, nullptr, DB_AX, 3); }, "Invalid stage"},
       {"negative stage", [&] { dw->get_input_port_clock(atom, nullptr, DB_AX, -1); }, "stage >= 0"},
       {"clock on clock enables", [&] { hv->get_input_port_clock(atom, nullptr, DB_AX); },
@@ -244,6 +243,30 @@ TEST_F(CutMacBasicUtil, BrokenContractsAreInternalErrors) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(internal_error_text(c.call), c.text);
+  }
+}
+
+// What a netlist file may name that the generation's blocks do not have: a register stage beyond
+// the generation's pipeline (a block of another primitive), a clock selection no clock has. The
+// questions answer "no register", "no clock".
+TEST_F(CutMacBasicUtil, RegistersAndClocksTheGenerationLacks) {
+  platform::CGA_SCOPED_FAMILY family(15);
+  const auto dw = basic_of(15);
+  CDB_ATOM_NODE* atom = mac(CDB_ATOM_DRAVON_MAC_ENUM, "m", {}, {});
+  set_enum(atom, CGA_ENUM_INPUT_PIPELINE_CLOCK, CDB_MAC_CLK_0);
+  EXPECT_TRUE(dw->is_input_port_registered(atom, nullptr, DB_AX, 1));
+  EXPECT_EQ(dw->get_input_port_clock(atom, nullptr, DB_AX, 2), CDB_MAC_CLK_NO_PARAM);
+  EXPECT_FALSE(dw->is_input_port_registered(atom, nullptr, DB_AX, 2));
+  EXPECT_EQ(dw->get_input_port_clock_value(atom, nullptr, DB_AX, 2), 5);
+  struct ROW {
+    int word;
+    unsigned short clock;
+  };
+  const ROW rows[] = {{0, 5}, {1, 0}, {2, 1}, {4, 3}, {5, 5}, {6, 5}, {-1, 5}};
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.word);
+    set_enum(atom, CGA_ENUM_AX_CLOCK, r.word);
+    EXPECT_EQ(dw->get_input_port_clock_value(atom, nullptr, DB_AX, 0), r.clock);
   }
 }
 

@@ -233,8 +233,18 @@ TEST_F(CutMacChainoutUtil, AdderAndAccumulatorUse) {
   gate->set_param_int(WYS_PARAM_USE_CHAINADDER, 1);
   EXPECT_TRUE(util->is_chainout_adder_used(nullptr, gate));
   EXPECT_EQ(internal_error_text([&] { util->is_legal(nullptr, gate); }), "Unhandled");
+  // A block without the flag (a floating-point one, or one a file holds so): the adder is off, and
+  // the check reports the block.
   CDB_ATOM_NODE* unset = mac(CDB_ATOM_MAC_52_ENUM, "unset", {}, {});
-  EXPECT_EQ(internal_error_text([&] { util->is_chainout_adder_used(unset, nullptr); }), "result");
+  EXPECT_FALSE(util->is_chainout_adder_used(unset, nullptr));
+  clear_messages();
+  EXPECT_FALSE(util->is_legal(unset, nullptr));
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{"Atom \"unset\" of type \"CDB_ATOM_MAC_52_ENUM\" cannot be "
+                                                     "handled: it holds no CGA_BOOL_USE_CHAINADDER"});
+  set_bool(unset, CGA_BOOL_USE_CHAINADDER, false);
+  clear_messages();
+  EXPECT_TRUE(util->is_legal(unset, nullptr));
+  EXPECT_TRUE(posted_texts().empty());
   EXPECT_EQ(internal_error_text([&] { chainout_of(12); }), "m_basic_util != nullptr");
 }
 

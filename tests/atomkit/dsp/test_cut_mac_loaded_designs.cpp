@@ -35,18 +35,7 @@ class CutMacLoadedDesigns : public DSP_TEST {
     for (unsigned short i = 0; i < 4; ++i) out.push_back({DB_RESULTA, i});
     CDB_ATOM_NODE* atom = nb.atom(type, "dsp", in, out);
     set_enum(atom, CGA_ENUM_OPERATION_MODE, mode);
-    for (CGA_ENUM_DATA_ENUM source : {CGA_ENUM_OPERAND_SOURCE_MAX, CGA_ENUM_OPERAND_SOURCE_MAY,
-                                      CGA_ENUM_OPERAND_SOURCE_MBX, CGA_ENUM_OPERAND_SOURCE_MBY}) {
-      set_enum(atom, source, CDB_MAC_OP_SRC_INPUT);
-    }
-    for (CGA_BOOL_DATA_ENUM flag :
-         {CGA_BOOL_AY_USE_SCAN_IN, CGA_BOOL_BY_USE_SCAN_IN, CGA_BOOL_USE_CHAINADDER, CGA_BOOL_SIGNED_MAX,
-          CGA_BOOL_SIGNED_MAY, CGA_BOOL_SIGNED_MBX, CGA_BOOL_SIGNED_MBY}) {
-      set_bool(atom, flag, false);
-    }
-    set_uint(atom, CGA_UINT_AX_WIDTH, 18);
-    set_uint(atom, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
-    set_uint(atom, CGA_UINT_RESULT_A_WIDTH, 4);
+    set_checked_attributes(atom);
     std::vector<DB_INPUT_PORT_TYPE> driven = {DB_AX, DB_AY};
     if (mode == CDB_MAC_MODE_M18X18_SUMOF2) {
       set_uint(atom, CGA_UINT_BX_WIDTH, 18);
@@ -58,17 +47,6 @@ class CutMacLoadedDesigns : public DSP_TEST {
       for (unsigned short i = 0; i < 18; ++i) nb.wire(source, DB_COMB_OUT, atom, port, 0, i);
     }
     return atom;
-  }
-
-  // The netlist written as text, edited, and read back.
-  std::unique_ptr<CDB_ATOM_NETLIST> reload(const CDB_ATOM_NETLIST& netlist,
-                                           const std::function<void(std::string&)>& edit) {
-    std::string text = platform::cdb_netlist_to_json(netlist);
-    edit(text);
-    std::unique_ptr<CDB_ATOM_NETLIST> read;
-    std::string error;
-    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &read, &error)) << error;
-    return read;
   }
 };
 
@@ -89,22 +67,6 @@ std::function<void(std::string&)> enum_value(const std::string& name, const std:
     const size_t from = at + key.size();
     const size_t to = text.find_first_of(",}", from);
     text.replace(from, to - from, value);
-  };
-}
-
-// Removes an attribute from the text.
-std::function<void(std::string&)> without(const std::string& name) {
-  return [name](std::string& text) {
-    const std::string key = "\"" + name + "\":";
-    size_t from = text.find(key);
-    ASSERT_NE(from, std::string::npos) << name;
-    size_t to = text.find_first_of(",}", from + key.size());
-    if (text[to] == ',') {
-      ++to;  // the comma after it
-    } else if (text[from - 1] == ',') {
-      --from;  // the last one: the comma before it
-    }
-    text.erase(from, to - from);
   };
 }
 
@@ -260,6 +222,80 @@ TEST_F(CutMacLoadedDesigns, AttributesTheChecksNeed) {
         EXPECT_EQ(posted(finding), 0);
       }
     }
+  }
+}
+
+// The questions a tool asks of a block answer whatever the block lacks or holds: an absent scan-in
+// flag is off, an absent operand source reads as 0 (a coefficient), a mode without multipliers gives
+// its inputs no natural width.
+TEST_F(CutMacLoadedDesigns, QuestionsAnswerOnBlocksAsLoaded) {
+  struct ROW {
+    FAMILY f;
+    const char* what;
+    std::function<void(std::string&)> edit;
+    std::function<unsigned(const CUT_MAC_UNIFIED_UTIL&, const CDB_ATOM_NODE*)> ask;
+    unsigned answer;
+  };
+  const auto natural = [](DB_INPUT_PORT_TYPE port) {
+    return [port](const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) {
+      return mac.get_input_port_natural_width(atom, port);
+    };
+  };
+  const auto y_source = [](const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) {
+    CDB_MAC_OP_SRC_ENUM x = CDB_MAC_OP_SRC_PREADDER;
+    CDB_MAC_OP_SRC_ENUM y = CDB_MAC_OP_SRC_PREADDER;
+    mac.get_operand_sources(atom, 0, &x, &y);
+    return static_cast<unsigned>(y);
+  };
+  const auto signed_ay = [](const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) {
+    return static_cast<unsigned>(mac.is_signed_input_port(atom, DB_AY));
+  };
+  const auto as_written = [](std::string&) {};
+  const auto both = [](std::function<void(std::string&)> a, std::function<void(std::string&)> b) {
+    return [a, b](std::string& text) {
+      a(text);
+      b(text);
+    };
+  };
+  const std::function<void(std::string&)> signed_may = enum_value("CGA_BOOL_SIGNED_MAY", "1");
+  const ROW rows[] = {
+      {k_pelgar, "as written", as_written, natural(DB_AY), 19},
+      {k_pelgar, "no AY scan-in flag", without("CGA_BOOL_AY_USE_SCAN_IN"), natural(DB_AY), 19},
+      {k_pelgar, "no AY scan-in flag", without("CGA_BOOL_AY_USE_SCAN_IN"), natural(DB_SCANIN), 0},
+      {k_pelgar, "no BY scan-in flag", without("CGA_BOOL_BY_USE_SCAN_IN"), natural(DB_BY), 19},
+      {k_dravon, "no AY scan-in flag", without("CGA_BOOL_AY_USE_SCAN_IN"), natural(DB_AY), 19},
+      {k_halvrin, "no AY scan-in flag", without("CGA_BOOL_AY_USE_SCAN_IN"), natural(DB_AY), 19},
+      {k_pelgar, "no mode", without("CGA_ENUM_OPERATION_MODE"), natural(DB_AX), 0},
+      {k_pelgar, "a floating-point mode", enum_value("CGA_ENUM_OPERATION_MODE", "16"), natural(DB_AY), 0},
+      {k_halvrin, "no mode", without("CGA_ENUM_OPERATION_MODE"), natural(DB_AX), 0},
+      // The Dravon generation's blocks without a mode take 27-bit operands.
+      {k_dravon, "no mode", without("CGA_ENUM_OPERATION_MODE"), natural(DB_AX), 27},
+      {k_dravon, "a 9x9 mode", enum_value("CGA_ENUM_OPERATION_MODE", "34"), natural(DB_AX), 0},
+      {k_dravon, "a 9x9 mode", enum_value("CGA_ENUM_OPERATION_MODE", "34"), natural(DB_BX), 0},
+      {k_pelgar, "as written", as_written, y_source, CDB_MAC_OP_SRC_INPUT},
+      {k_pelgar, "no AY source", without("CGA_ENUM_OPERAND_SOURCE_MAY"), y_source, 0},
+      {k_dravon, "no AY source", without("CGA_ENUM_OPERAND_SOURCE_MAY"), y_source, 0},
+      // AY's signedness is its element's flag, whatever else the block lacks.
+      {k_dravon, "signed AY", signed_may, signed_ay, 1},
+      {k_dravon, "signed AY, no AY source", both(signed_may, without("CGA_ENUM_OPERAND_SOURCE_MAY")), signed_ay, 1},
+      {k_dravon, "signed AY, no AY scan-in flag", both(signed_may, without("CGA_BOOL_AY_USE_SCAN_IN")), signed_ay, 1},
+      {k_dravon, "signed AY, AY source no configuration has",
+       both(signed_may, enum_value("CGA_ENUM_OPERAND_SOURCE_MAY", "7")), signed_ay, 1},
+      {k_pelgar, "signed AY, no AY scan-in flag", both(signed_may, without("CGA_BOOL_AY_USE_SCAN_IN")), signed_ay, 1},
+  };
+  const DEV_PART_MANAGER parts;
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(std::to_string(r.f.family) + " " + r.what);
+    platform::CGA_SCOPED_FAMILY family(r.f.family);
+    platform::SCOPED_CURRENT_DEVICE device(parts.get_typical_part_of(static_cast<DEV_FAMILY_ENUM>(r.f.family)));
+    NETLIST_BUILDER nb("top");
+    block(nb, r.f.type);
+    const std::unique_ptr<CDB_ATOM_NETLIST> read = reload(nb.netlist(), r.edit);
+    ASSERT_TRUE(read);
+    const CUT_MAC_UNIFIED_UTIL facade(static_cast<DEV_FAMILY_ENUM>(r.f.family));
+    clear_messages();
+    EXPECT_EQ(r.ask(facade, dsp_of(*read)), r.answer);
+    EXPECT_EQ(posted_texts(), std::vector<std::string>{});
   }
 }
 

@@ -203,16 +203,16 @@ TEST_F(CutMacPreadderUtil, OperandSourcesAndSubtraction) {
        "(atom_mac == 0 && sgate_mac != 0) || (atom_mac != 0 && sgate_mac == 0)"},
       {"a port of no multiplier", [&] { pre->is_signed_input_port(atom, nullptr, DB_COEFSELA); },
        "Port which is not valid for the signed query"},
-      {"an undocumented configuration",
-       [&] {
-         set_enum(atom, CGA_ENUM_OPERAND_SOURCE_MAY, C);
-         pre->is_signed_input_port(atom, nullptr, DB_AX);
-       },
-       "Undocumented pre-adder mode"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(internal_error_text(c.call), c.text);
+  }
+  // A pair of sources no configuration has (a netlist file may hold it): the element's flags answer.
+  set_enum(atom, CGA_ENUM_OPERAND_SOURCE_MAY, C);
+  for (const bool flag : {true, false}) {
+    set_bool(atom, CGA_BOOL_SIGNED_MAX, flag);
+    EXPECT_EQ(pre->is_signed_input_port(atom, nullptr, DB_AX), flag);
   }
   EXPECT_EQ(pre->get_input_port_natural_width(atom, nullptr, DB_COEFSELA), 0u);
 

@@ -113,7 +113,8 @@ TEST_F(CutMacUnifiedUtil, EffectiveFamilyFollowsTheDeviceTrait) {
     CUT_MAC_UNIFIED_UTIL facade;
     EXPECT_NE(dynamic_cast<CUT_MAC_HV_BASIC_UTIL*>(facade.get_basic_util()), nullptr);
   }
-  EXPECT_EQ(internal_error_text([] { CUT_MAC_UNIFIED_UTIL facade; }), "dev_device != NULL");
+  // No device current: no family, no utilities (the facade answers as for an absent block).
+  EXPECT_EQ(CUT_MAC_UNIFIED_UTIL().get_basic_util(), nullptr);
   // The device trait counts where the compiler's part names the device.
   EXPECT_EQ(CUT_MAC_UNIFIED_UTIL::get_effective_family(DEV_FAMILY_HALVRIN, parts.get_device_of(with_trait)),
             DEV_FAMILY_PELGAR);
