@@ -3,6 +3,7 @@
 // utility's queries on every pad and buffer.
 #pragma once
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
@@ -168,7 +170,9 @@ inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_
 
 // Calls `stage(family)` for every family of the catalogue, with the family's typical device current
 // (no device when the family has no part) and the family's attribute interface: a netlist file may
-// hold atoms of any generation, whatever device the project names.
+// hold atoms of any generation, whatever device the project names. Each family's device is read from
+// the device data once per process and kept between inputs, as a tool keeps its device for a whole
+// compilation (reading ~30 devices per input was most of the target's time).
 template <typename STAGE>
 void for_each_family(STAGE&& stage) {
   static constexpr DEV_FAMILY_ENUM k_all_families[] = {
@@ -176,13 +180,24 @@ void for_each_family(STAGE&& stage) {
 #include "platform/device/dev_families.def"
 #undef DEV_FAMILY_ROW
   };
-  for (const DEV_FAMILY_ENUM family : k_all_families) {
-    const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
-        part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
-                                 : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+  struct KEPT {
+    bool read = false;
+    std::unique_ptr<DEV_DEVICE> device;
+  };
+  // Kept for the life of the process and never destroyed, so no device outlives the device data
+  // it was read from at exit (still reachable: no leak report).
+  static KEPT* const kept = new KEPT[std::size(k_all_families)];
+  for (size_t i = 0; i < std::size(k_all_families); ++i) {
+    const DEV_FAMILY_ENUM family = k_all_families[i];
+    if (!kept[i].read) {
+      kept[i].read = true;
+      const int part = DEV_PART_MANAGER().get_typical_part_of(family);
+      if (part != DEV_PART_INVALID) kept[i].device = platform::SCOPED_CURRENT_DEVICE(part).release();
+    }
+    platform::SCOPED_CURRENT_DEVICE device(std::move(kept[i].device));
     platform::CGA_SCOPED_FAMILY cga(family);
     stage(family);
+    kept[i].device = device.release();
   }
 }
 

@@ -108,7 +108,13 @@ SCOPED_CURRENT_DEVICE::SCOPED_CURRENT_DEVICE(int part) : m_previous(swap_current
 }
 
 SCOPED_CURRENT_DEVICE::~SCOPED_CURRENT_DEVICE() {
-  swap_current(std::move(m_previous));
+  if (!m_released) swap_current(std::move(m_previous));
+}
+
+std::unique_ptr<DEV_DEVICE> SCOPED_CURRENT_DEVICE::release() {
+  if (m_released) return nullptr;
+  m_released = true;
+  return swap_current(std::move(m_previous));
 }
 
 }  // namespace platform
