@@ -11,6 +11,7 @@
 #include "cut_atom_io.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -37,6 +38,16 @@ inline CDB_ATOM_TYPE dynamic_type(const char* name, std::initializer_list<CDB_AT
 // The text of the internal error f raised ("" when none).
 inline std::string internal_error_of(const std::function<void()>& f) {
   return platform::test::internal_error_text(f);
+}
+
+// The texts of the messages f posted, each followed by a newline ("" when none); f must not end in
+// an internal error.
+inline std::string reports_of(const std::function<void()>& f) {
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(internal_error_of(f), "");
+  std::string texts;
+  for (const std::string& text : capture.texts()) texts += text + "\n";
+  return texts;
 }
 
 // A builder of IO cells over one netlist.
