@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cut_atom_io.h"
 #include "platform/catalog/wys_primitives.h"
@@ -48,6 +49,22 @@ inline std::string reports_of(const std::function<void()>& f) {
   std::string texts;
   for (const std::string& text : capture.texts()) texts += text + "\n";
   return texts;
+}
+
+// Runs a table row's query: it must end in no internal error and give `answer`; with `error` empty
+// it posts no error, else every error it posts holds `error` (at least one).
+inline void expect_row(const std::function<std::string()>& run, const std::string& answer, const std::string& error) {
+  platform::MSG_CAPTURE capture;
+  std::string given;
+  EXPECT_EQ(internal_error_of([&] { given = run(); }), "");
+  EXPECT_EQ(given, answer);
+  const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+  if (error.empty()) {
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+    return;
+  }
+  EXPECT_FALSE(errors.empty()) << "no error holds: " << error;
+  for (const std::string& text : errors) EXPECT_NE(text.find(error), std::string::npos) << text;
 }
 
 // A builder of IO cells over one netlist.

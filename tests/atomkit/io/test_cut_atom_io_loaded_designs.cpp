@@ -224,6 +224,13 @@ TEST(CutAtomIoLoadedDesigns, ShapesTheDesignsLack) {
                 CUT_ATOM_IO::get_user_pin_name(at(n, "bb|pin"));
        },
        "bb|out0 bb|out0", ""},
+      {"a pad whose output toward its pin feeds a logic cell, no boundary port: the pad names the pin",
+       pad_to_port("[[3,0]]"),
+       [](CDB_ATOM_NETLIST& n) {
+         return path_of(CUT_ATOM_IO::get_bp_from_io_pad(at(n, "bb|pin"))) + " " +
+                CUT_ATOM_IO::get_user_pin_name(at(n, "bb|pin"));
+       },
+       "- bb|pin", ""},
       {"the same output with two destinations: no port is followed, the pad names the pin",
        pad_to_port("[[1,0],[3,0]]"),
        [](CDB_ATOM_NETLIST& n) {
@@ -304,17 +311,7 @@ TEST(CutAtomIoLoadedDesigns, ShapesTheDesignsLack) {
     ASSERT_TRUE(platform::cdb_read_netlist_file(path, &netlist, &error)) << error;
     HDB_NAME_MGR names;
     netlist->set_namespace(names.create_namespace("top"));
-    platform::MSG_CAPTURE capture;
-    std::string answer;
-    EXPECT_EQ(internal_error_of([&] { answer = row.run(*netlist); }), "");
-    EXPECT_EQ(answer, row.answer);
-    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
-    if (row.error.empty()) {
-      EXPECT_TRUE(errors.empty()) << errors.front();
-    } else {
-      ASSERT_FALSE(errors.empty());
-      EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
-    }
+    expect_row([&] { return row.run(*netlist); }, row.answer, row.error);
     netlist->set_namespace(nullptr);
   }
 }
