@@ -216,6 +216,22 @@ TEST(CutCdrUtil, TransceiverDifferentialPinsOfOlderDevices) {
   EXPECT_EQ(internal_error_of([] { CUT_CDR_UTIL::is_hssi_differential_pin(nullptr, nullptr); }), "atom != NULL");
 }
 
+// Under the older rules a pin's direction decides which side is read: an input pin whose data
+// output feeds a reference clock is a transceiver pin; the same pin a file left without direction
+// is not.
+TEST(CutCdrUtil, OlderRulesReadOnlyPinsWithADirection) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked input" : "no direction");
+    IO_CELLS c;
+    CDB_ATOM_NODE* ref = c.b().atom(CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM, "ref", {{iport(71), 0}}, {});
+    CDB_ATOM_NODE* pin = c.b().atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pin", {}, {{oport(9), 0}});
+    if (marked) pin->set_bit(CDB_ATOM_BITS_INPUT);
+    c.wire(pin, 9, ref, 71);
+    EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(pin, nullptr), marked);
+  }
+}
+
 // The newer rules read the layout's port lists, kept per part: a compile on another device reads its
 // own.
 TEST(CutCdrUtil, TransceiverDifferentialPinsFromTheLayoutOfEachDevice) {
