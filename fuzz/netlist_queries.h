@@ -49,10 +49,9 @@ int run_on_loaded_netlist(const uint8_t* data, size_t size, STAGES&& stages) {
 // The IO utility's queries on every pad and buffer, with the device current: navigation of the
 // cell, registers, terminations, electrical settings, delay chains and pins. The attributes the
 // getters take as given are asked for first; a cell without them is reported, as a tool does.
-inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
+inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
   using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
   using IO = CUT_ATOM_IO;
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
   const auto held = &IO::has_attributes;
   const std::unique_ptr<CUT_DELAY_CHAIN_UTIL> chains(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
@@ -166,6 +165,12 @@ inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_
       (void)IO::get_obuf_from_output_delay_chain(atom);
     }
   }
+}
+
+// The same with the family's typical device current (none when the family has no part).
+inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  run_io_queries_on_current_device(atoms, family);
 }
 
 // Calls `stage(family)` for every family of the catalogue, with the family's typical device current

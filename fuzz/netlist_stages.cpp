@@ -129,7 +129,6 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
   const DEV_FAMILY_ENUM family = platform::fuzz::family_of(netlist);
   platform::CGA_SCOPED_FAMILY cga(family);
   run_clock_utilities(atoms);
-  platform::fuzz::run_io_queries(atoms, family);
   run_reports(netlist, family);
 
   // Every exported query of the areas a tool asks on a loaded design, under every family.

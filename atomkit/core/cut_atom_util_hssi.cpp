@@ -26,9 +26,10 @@ void first_output_with_fanout(const CDB_ATOM_NODE* atom, const int (&ports)[3], 
 }  // namespace
 
 bool CUT_ATOM_UTIL::design_has_hssi_or_IOs_that_require_calibration(CDB_ATOM_NETLIST* netlist) {
-  // External-memory IO atoms need calibration whether or not the device has transceiver layout
-  // data; the layout data only adds the element kinds it lists.
+  // Calibration is the transceiver layout's: a device without layout data calibrates nothing, not
+  // even the external-memory IO atoms.
   HINF_DEVICE_DATA* layout = hinf_device_data_create_from_current_device(true);
+  if (layout == nullptr) return false;
   const std::set<unsigned short> calibrated = hinf_device_data_get_calibration_elements(layout);
   hinf_device_data_destroy(layout);
   if (netlist == nullptr) return false;

@@ -229,8 +229,9 @@ class CUT_ATOM_IO {
   // Whether the pad connects to a UIB (universal interface bus) block: an output pad whose output
   // buffer is fed from a UIB atom's UIB output (or any UIB output with the switch
   // "cut_all_uib_buf_considered_midstack" on), an input pad whose input buffer feeds the UIB fan-out
-  // or temperature ports of a UIB or "uib_trans_phy" atom. Internal errors "atom != nullptr",
-  // "atom->is_io_pad()" and, for a pad of neither direction, "Invalid I/O buffer connectivity".
+  // or temperature ports of a UIB or "uib_trans_phy" atom. A pad of neither direction is reported
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED) and is no UIB pad. Internal errors "atom != nullptr" and
+  // "atom->is_io_pad()".
   static bool is_uib_pad(CDB_ATOM_NODE* pad);
 
   // Reserved pins: the pin's or pad's IO_RESERVED_TYPE (internal error "get_io_reserved_pin_type()
@@ -243,8 +244,9 @@ class CUT_ATOM_IO {
   bool is_adc_reserved_io_atom(const CDB_ATOM_NODE* atom) const;
   bool is_auto_voltage_pin(const CDB_ATOM_NODE* atom) const;
   // Classes of a pin by the descriptor of its standard on its pad: uses a VREF voltage (other than
-  // none), differential, neither. Internal errors "io != NULL && io->is_pin()" (a null atom
-  // included), "pad != NULL", "std_desc != NULL".
+  // none), differential, neither. A pin without a device pad, or whose pad offers no descriptor of
+  // its standard, is reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED) and is neither VREF nor differential.
+  // Internal error "io != NULL && io->is_pin()" (a null atom included).
   static bool is_vrefed_pin(const CDB_ATOM_NODE* pin);
   static bool is_differental_pin(const CDB_ATOM_NODE* pin);
   static bool is_single_ended_pin(const CDB_ATOM_NODE* pin);
@@ -260,9 +262,10 @@ class CUT_ATOM_IO {
   // "_"... is replaced by its complement. False, *complement untouched, when no marker counts.
   static bool get_hssi_complement_port_name(const std::string& name, std::string* complement);
   // Buffer usage of a pad (its buffers) or buffer: in-package pad (6), level-shifter data (4).
-  // A pseudo-differential output node stands for the output buffer it drives. Internal errors
-  // "is_inpackage_pad() must be called on PAD/IBUF/OBUF atom" (and the level-shifter twin) for any
-  // other atom, a null one included.
+  // For the in-package question a boundary port stands for its pad and a pseudo-differential
+  // output node for the output buffer it drives; one that leads to none is reported
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED): false. Internal errors "is_inpackage_pad() must be called on
+  // PAD/IBUF/OBUF atom" (and the level-shifter twin) for any other atom, a null one included.
   static bool is_inpackage_pad(const CDB_ATOM_NODE* atom);
   static bool is_levelshifter_data(const CDB_ATOM_NODE* atom);
 
@@ -271,7 +274,9 @@ class CUT_ATOM_IO {
   // else on its preferred output term, else (primary load only) from the IO_STANDARD section of the
   // pin's standard in the current cap instance (the value's leading digits); -1 when none. A
   // negative or unreadable value is ignored with the warning WCUT_CUT_MALFORMED_PIN_ASSIGNMENT naming
-  // the pin and the text, and so is an IO_STANDARD section that names no standard.
+  // the pin and the text, and so is an IO_STANDARD section that names no standard. A name the pin or
+  // term lacks (a netlist file may leave it unnamed) carries none. Reads the current name manager's
+  // cap instance for the sections.
   static int get_io_output_load(CDB_ATOM_NODE* pin, bool secondary);
   // The pin's INPUT_TRANSITION_TIME (on the pin, else on its preferred output term) in the timing
   // model's unit: the last assignment's value; k_no_transition_time when none. A negative value or
@@ -280,12 +285,14 @@ class CUT_ATOM_IO {
   static int get_io_input_transition_time(CDB_ATOM_NODE* pin, bool use_argument_5);
   static constexpr int k_no_transition_time = -2147483647;
   // The LVDS data width: family 29 (Halvrin) from the SERDES factor (values 0..7 are widths 3..10,
-  // others 0), every other family from the atom's DATA_WIDTH (internal error when it has none).
-  // Internal error "atom != nullptr".
+  // others 0), every other family from the atom's DATA_WIDTH (0, the atom reported, when it holds
+  // none). Internal error "atom != nullptr".
   static unsigned get_lvds_data_width(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family);
   static std::string get_lvds_data_width_as_str(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family);
   // The bool assignment on the register's instance name when it is set true there, else its value
-  // on the name of the register's preferred output term, else false.
+  // on the name of the register's preferred output term, else false (a name the atom or term lacks
+  // carries none). A register without an output is reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED): false.
+  // Internal error "atom_to_check != 0".
   static bool is_io_or_reg_fast_register_ksf(CDB_ATOM_NODE* reg, ACF_VARIABLE_TYPE_ENUM assignment);
 
   // ---- navigation of an IO cell ----
@@ -313,18 +320,21 @@ class CUT_ATOM_IO {
   static CDB_IO_REGISTER_MODE_ENUM get_register_mode(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id);
   static CDB_IO_RESET_MODE_ENUM get_reset_mode(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id);
   static bool is_ddio_clock_port_from_dqsbus(const CDB_ATOM_NODE* ddio_in, DB_INPUT_PORT_TYPE port);
+  // The boundary port that stands for the pad's pin: the last one up its input 3657 across the
+  // hierarchy, else the last one down its output 4830; null when none. The way down is one wire: a
+  // branch ends it (the pad reported, ECUT_ATOM_CONTENT_NOT_SUPPORTED) with the port met before.
   static CDB_ATOM_NODE* get_bp_from_io_pad(const CDB_ATOM_NODE* pad);
   static CDB_ATOM_NODE* get_input_pad_from_bp(const CDB_ATOM_NODE* port);
   static CDB_ATOM_NODE* get_output_pad_from_bp(const CDB_ATOM_NODE* port);
   // The user's name of the pin: the hierarchy path of its boundary port, else of the pad.
   static std::string get_user_pin_name(const CDB_ATOM_NODE* pad);
-  // The instance name of the same atom (its boundary port, else the pad); internal error "iname"
-  // when it has none.
+  // The instance name of the same atom (its boundary port, else the pad); null, that atom reported
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED), when it has none.
   static HDB_INSTANCE_NAME* get_user_pin_iname(const CDB_ATOM_NODE* pad);
-  // The current device's pad at the pin's location; internal error "pad != NULL" where it has none.
+  // The current device's pad at the pin's location; null where it has none (a pin read from a
+  // netlist file may be placed anywhere, or nowhere), the pin reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED).
   static const DEV_PAD* get_pad_from_io_node(const CDB_ATOM_NODE* pin);
-  // The same lookup with null where the device has no pad there (a pin read from a netlist file may
-  // be placed anywhere): a tool asks this one and reports the pin.
+  // The same lookup without the report, for a tool that reports the pin in its own words.
   static const DEV_PAD* find_pad_from_io_node(const CDB_ATOM_NODE* pin);
   static CDB_ATOM_NODE* get_hssi_rx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_hssi_tx_pma_from_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -339,10 +349,11 @@ class CUT_ATOM_IO {
   static CDB_ATOM_NODE* get_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* get_pll_from_transceiver_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
-  // The same lookups that answer null where the path lacks a piece the get_ forms stop on (the PMA,
-  // a reference-clock, data or clock input connected, a driving atom): a transceiver read from a
-  // netlist file may lack them, so a tool on a loaded design asks these. An atom that is no IO pad
-  // stays the internal error, as for the get_ forms.
+  // The get_ forms above answer null where the path lacks a piece (the PMA, a reference-clock, data
+  // or clock input connected, a driving atom: a transceiver read from a netlist file may lack any)
+  // and report the pad (ECUT_ATOM_CONTENT_NOT_SUPPORTED, naming the piece); these find_ forms answer
+  // the same without the report, for a tool that asks of pads that may be no transceiver pads. An
+  // atom that is no IO pad is the internal error for both.
   static CDB_ATOM_NODE* find_clock_divider_from_transceiver_tx_pad(const CDB_ATOM_NODE* pad,
                                                                    bool* complement_leg = nullptr);
   static CDB_ATOM_NODE* find_pll_from_transceiver_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg = nullptr);
@@ -379,7 +390,8 @@ class CUT_ATOM_IO {
   // three tied, the node's not inverted yet); anything else is left alone.
   void move_oe_inverter_to_pseudo_diff_atom(CDB_ATOM_NODE* pseudo_diff_out);
   // The pad on the other leg of the pad's true differential buffer (its input buffer when the pad's
-  // COMPLEMENT_PAD_FROM_INPUT is set, else its output buffer); *on_bar tells which leg the pad is on.
+  // COMPLEMENT_PAD_FROM_INPUT is set, else its output buffer: a pad without the mark, as synthesis
+  // writes them, goes through its output buffer); *on_bar tells which leg the pad is on.
   static CDB_ATOM_NODE* get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad_atom, bool* on_bar);
   // The pad on the other side of the pseudo-differential node driving the pad's buffer; null with
   // *node_without_complement when the node has no usable partner there.

@@ -228,7 +228,7 @@ class CUT_ATOM_UTIL {
   // ---- calibration and transceiver atoms ----
   // True when an external-memory IO atom needs calibration, or an atom sits on an element kind the
   // current device's transceiver layout data lists for calibration (FLATTEN walk). Without layout
-  // data only the external-memory IO atoms are asked.
+  // data (no device, or a device without transceivers) false: nothing is calibrated.
   static bool design_has_hssi_or_IOs_that_require_calibration(CDB_ATOM_NETLIST* netlist);
   // Basic types 199, 201 and 259 (stored in *io_atom when given) always; 203 when its EMIF IO mode
   // attribute is 6 or 4 (nothing stored). Internal error "atom" for null.

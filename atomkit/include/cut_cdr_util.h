@@ -55,6 +55,8 @@ class CUT_CDR_UTIL {
   static CDB_CDR_REFCLK_COUPLING_OCT_ENUM translate_cdr_refclk_oct_from_acf(HDB_DERIVED_OPTION<6, 0>* oct_enum_option);
 
   // A PLL clock output's period (picoseconds) feeding the input; k_no_period, *found false otherwise.
+  // A PLL without its primary input clock's period (a netlist file may hold none) is reported
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED): found, no period.
   static int get_clk_input_period_if_possible(const CDB_ATOM_ITERM* iterm, bool* found);
   // The atom driving input 468; null when unconnected or constant.
   static CDB_ATOM_NODE* get_cmu_atom(CDB_ATOM_NODE* atom_node);

@@ -109,6 +109,19 @@ CDB_ATOM_NODE* platform::cut_io::first_obuf_on(const CDB_ATOM_OTERM* oterm) {
   return nullptr;
 }
 
+CDB_ATOM_NODE* platform::cut_io::only_pad_on(const CDB_ATOM_NODE* obuf) {
+  const CDB_ATOM_OTERM* buffer_out = out(obuf, k_out_true);
+  const CDB_ATOM_ITERM* first = buffer_out != nullptr && buffer_out->has_fanout_exactly(1)
+                                    ? buffer_out->get_first_fanout(k_flat)
+                                    : nullptr;
+  CDB_ATOM_NODE* pad = first != nullptr ? first->get_my_node() : nullptr;
+  if (pad != nullptr && pad->is_io_pad()) return pad;
+  cut_post_atom_not_supported(obuf, "its output drives " +
+                                        std::string(pad == nullptr ? "no single atom" : "\"" + pad->get_string_hpath() + "\"") +
+                                        " instead of one pad; it serves no pad of a pair");
+  return nullptr;
+}
+
 CDB_ATOM_NODE* platform::cut_io::obuf_linked_to_negbuf(const CDB_ATOM_NODE* node) {
   const CDB_ATOM_OTERM* bar = out(node, k_out_bar);
   if (bar == nullptr || !cdb_is_connected(bar, k_flat)) return nullptr;
@@ -116,7 +129,8 @@ CDB_ATOM_NODE* platform::cut_io::obuf_linked_to_negbuf(const CDB_ATOM_NODE* node
   if (first == nullptr) return nullptr;
   CDB_ATOM_ITERM* negbuf_in = first->get_my_node()->get_input_term_by_type(DB_IPORT_NEGBUF_IN, 0);
   const CDB_ATOM_OTERM* source = source_of(negbuf_in);
-  return source != nullptr ? source->get_my_node() : nullptr;
+  // A netlist file may link any atom there; only an output buffer is the pair's other buffer.
+  return source != nullptr && source->get_my_node()->is_io_obuf() ? source->get_my_node() : nullptr;
 }
 
 int platform::cut_io::reserved_type(const CDB_ATOM_NODE* atom) {
@@ -162,8 +176,14 @@ bool CUT_ATOM_IO::check_connectivity_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_d
   CUT_IO_ASSERT(neg_obuf->is_io_obuf());
   CDB_ATOM_NODE* pos_pad = get_pad_from_buffer(pos_obuf, true);
   CDB_ATOM_NODE* neg_pad = get_pad_from_buffer(neg_obuf, true);
-  CUT_IO_ASSERT(NULL != pos_pad);
-  CUT_IO_ASSERT(NULL != neg_pad);
+  // A buffer read from a netlist file may drive no pad on its true output: the pair has no pin there.
+  for (const CDB_ATOM_NODE* obuf : {pos_obuf, neg_obuf}) {
+    if ((obuf == pos_obuf ? pos_pad : neg_pad) != nullptr) continue;
+    if (post) {
+      cut_post_atom_not_supported(obuf, "it drives no pad on its output; its pseudo-differential pair is not legal");
+    }
+    return false;
+  }
   return check_obuf_for_pseudo_diff_out(pos_obuf, post) && check_obuf_for_pseudo_diff_out(neg_obuf, post) &&
          check_pin_direction_for_pseudo_diff_out(pos_pad, neg_pad, post) &&
          check_ibuf_for_pseudo_diff_out(pos_pad, neg_pad, post) &&
@@ -186,8 +206,10 @@ bool CUT_ATOM_IO::check_pin_direction_for_pseudo_diff_out(CDB_ATOM_NODE* pos_pad
 bool CUT_ATOM_IO::check_ibuf_for_pseudo_diff_out(CDB_ATOM_NODE* pos_pad, CDB_ATOM_NODE* neg_pad, bool post) {
   if (!platform::cut_io::has_input(pos_pad)) return true;
   CUT_IO_ASSERT(platform::cut_io::has_input(neg_pad));
+  // Pads read from a netlist file may be marked bidirectional without an input buffer: there is
+  // no input path to disagree with the output path.
   const CDB_ATOM_NODE* pos_ibuf = get_input_buffer(pos_pad);
-  CUT_IO_ASSERT(pos_ibuf != nullptr && pos_ibuf->is_io_ibuf());
+  if (pos_ibuf == nullptr) return true;
   const CDB_ATOM_NODE* other = get_pad_from_buffer(pos_ibuf, false);
   if (other != nullptr && other != neg_pad) {
     return fail(post, [&] { return make_ECUT_CUT_DIFFERENT_COMPLEMENT_PINS_FROM_INPUT_AND_OUTPUT_PATH(pin_name(pos_pad)); },
@@ -195,10 +217,10 @@ bool CUT_ATOM_IO::check_ibuf_for_pseudo_diff_out(CDB_ATOM_NODE* pos_pad, CDB_ATO
   }
   bool on_bar = false;
   const CDB_ATOM_NODE* neg_ibuf = get_input_buffer(neg_pad, &on_bar);
-  CUT_IO_ASSERT(neg_ibuf != nullptr && neg_ibuf->is_io_ibuf());
-  if (!on_bar) return true;
+  if (neg_ibuf == nullptr || !on_bar) return true;
+  // The negative pad on the bar leg of a buffer whose true leg has no pad (or another) has another
+  // complement on its input path.
   const CDB_ATOM_NODE* complement_pad_via_neg_ibuf = get_pad_from_buffer(neg_ibuf, true);
-  CUT_IO_ASSERT(NULL != complement_pad_via_neg_ibuf);
   if (complement_pad_via_neg_ibuf == pos_pad) return true;
   return fail(post, [&] { return make_ECUT_CUT_DIFFERENT_COMPLEMENT_PINS_FROM_INPUT_AND_OUTPUT_PATH(pin_name(neg_pad)); },
               {neg_pad});
@@ -209,8 +231,8 @@ bool CUT_ATOM_IO::check_oe_connection_for_pseudo_diff_out(CDB_ATOM_NODE* pseudo_
   CDB_ATOM_NODE* pos_pad = get_pad_from_buffer(pos_obuf, true);
   CDB_ATOM_NODE* neg_pad = get_pad_from_buffer(neg_obuf, true);
   if (pseudo_diff_out != nullptr && pseudo_diff_out->implements(DB_PDIFF_OE_IN)) {
-    CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OE_OUT));
-    CUT_IO_ASSERT(pseudo_diff_out->implements(::DB_OEB_OUT));
+    // A node read from a netlist file may lack its output-enable outputs: no buffer's output enable
+    // is then driven from them, which the connection rule reports.
     return check_oe_connection_from_pseudo_diff_out_to_obuf(pseudo_diff_out, pos_obuf, DB_OE_OUT, post) &&
            check_oe_connection_from_pseudo_diff_out_to_obuf(pseudo_diff_out, neg_obuf, DB_OEB_OUT, post) &&
            check_oe_polarity_for_pseudo_diff_out(pos_obuf, neg_obuf, post) &&
@@ -295,7 +317,11 @@ bool CUT_ATOM_IO::check_legality_for_true_diff(CDB_ATOM_NODE* buf, bool post) co
   CUT_IO_ASSERT(buf->is_io_obuf() || buf->is_io_ibuf());
   current_pad_info();
   CDB_ATOM_NODE* pos_pad = get_pad_from_buffer(buf, true);
-  CUT_IO_ASSERT(NULL != pos_pad);
+  if (pos_pad == nullptr) {
+    // A buffer read from a netlist file may serve no pad on its true leg: no pair to check.
+    if (post) cut_post_atom_not_supported(buf, "it serves no pad on its true leg; it is no legal differential buffer");
+    return false;
+  }
   CDB_ATOM_NODE* neg_pad = get_pad_from_buffer(buf, false);
   const DEV_IO_STANDARD_ENUM s = get_atom_io_std_using_cga(pos_pad);
   const STANDARD_PROPS p = props_of(s);
@@ -394,18 +420,14 @@ bool CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(CDB_ATOM_NODE
   const CDB_ATOM_NODE* buffer = nullptr;
   const CDB_ATOM_NODE* pad = nullptr;
   if (atom->is_io_obuf()) {
-    const CDB_ATOM_OTERM* buffer_out_oterm = out(atom, k_out_true);
-    CUT_IO_ASSERT(buffer_out_oterm != NULL);
-    CUT_IO_ASSERT(buffer_out_oterm->has_fanout_exactly(1));
     buffer = atom;
-    pad = buffer_out_oterm->get_first_fanout(k_flat)->get_my_node();
-    CUT_IO_ASSERT(pad->is_io_pad());
+    pad = platform::cut_io::only_pad_on(atom);
   } else if (atom->is_io_pad()) {
     pad = atom;
     const CDB_ATOM_OTERM* source = source_of(in(atom, k_in_pad_data));
-    if (source != nullptr && serves(source, k_out_true)) {
+    // A netlist file may drive the pad from another kind of atom: then no buffer is on either side.
+    if (source != nullptr && serves(source, k_out_true) && source->get_my_node()->is_io_obuf()) {
       buffer = source->get_my_node();
-      CUT_IO_ASSERT(buffer->is_io_obuf());
     }
   }
   if (buffer == nullptr || pad == nullptr) return false;

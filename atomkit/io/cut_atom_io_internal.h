@@ -92,8 +92,12 @@ void report_output_load(const CDB_ATOM_NODE* atom, const std::string& output, co
 // The first output buffer fed at its data input by the term (flattened fan-out order); null for
 // none or a null term.
 CDB_ATOM_NODE* first_obuf_on(const CDB_ATOM_OTERM* oterm);
-// For a node without a true output (the linked form): the buffer driving the negbuf_in input of
-// the first fan-out of its bar output; null when there is none.
+// The one pad an output buffer's output drives; null, the buffer reported
+// (ECUT_ATOM_CONTENT_NOT_SUPPORTED), when the output is missing or drives anything else (a netlist
+// file may branch it or drive another kind of atom).
+CDB_ATOM_NODE* only_pad_on(const CDB_ATOM_NODE* obuf);
+// For a node without a true output (the linked form): the output buffer driving the negbuf_in
+// input of the first fan-out of its bar output; null when there is none.
 CDB_ATOM_NODE* obuf_linked_to_negbuf(const CDB_ATOM_NODE* node);
 // The reserved-pin type of a pin or pad (its IO_RESERVED_TYPE; 0 when it holds none).
 int reserved_type(const CDB_ATOM_NODE* atom);

@@ -8,6 +8,7 @@
 #include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_hier_source.h"
@@ -552,7 +553,16 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_bp_from_io_pad(const CDB_ATOM_NODE* pad) {
   for (const CDB_ATOM_OTERM* oterm = out(pad, k_out_pad_to_bp); oterm != nullptr && !out_loop.closes(oterm);) {
     const CDB_ATOM_ITERM* dst_iterm = oterm->get_first_fanout(CDB_TRAVERSE::LOCAL);
     if (dst_iterm == nullptr) break;
-    CUT_IO_ASSERT(!dst_iterm->get_next_fanout(CDB_TRAVERSE::LOCAL));
+    // The pin's way out is one wire; a netlist file may branch it. Which branch leads to the pin is
+    // not told, so the walk ends with the boundary port met before the branch (none: the pad).
+    if (dst_iterm->get_next_fanout(CDB_TRAVERSE::LOCAL) != nullptr) {
+      int destinations = 0;
+      for (const CDB_ATOM_ITERM* each = dst_iterm; each != nullptr; each = each->get_next_fanout(CDB_TRAVERSE::LOCAL))
+        ++destinations;
+      cut_post_atom_not_supported(pad, "its output toward its pin has " + std::to_string(destinations) +
+                                           " destinations instead of one; no boundary port is followed past them");
+      break;
+    }
     if (dst_iterm->get_my_node()->is_boundary_port()) found = dst_iterm->get_my_node();
     oterm = cdb_hier_get_equivalent_oterm(dst_iterm);
   }
@@ -579,8 +589,11 @@ std::string CUT_ATOM_IO::get_user_pin_name(const CDB_ATOM_NODE* pad) {
 
 HDB_INSTANCE_NAME* CUT_ATOM_IO::get_user_pin_iname(const CDB_ATOM_NODE* pad) {
   const CDB_ATOM_NODE* bp = get_bp_from_io_pad(pad);
-  HDB_INSTANCE_NAME* iname = (bp != nullptr ? bp : pad)->get_instance_name();
-  CUT_IO_ASSERT(iname);
+  const CDB_ATOM_NODE* named = bp != nullptr ? bp : pad;
+  HDB_INSTANCE_NAME* iname = named->get_instance_name();
+  // A name the design's name tree refused (or a netlist outside any name space) leaves the pin
+  // without one.
+  if (iname == nullptr) cut_post_atom_not_supported(named, "it has no instance name; its pin has none");
   return iname;
 }
 
@@ -595,7 +608,10 @@ const DEV_PAD* CUT_ATOM_IO::find_pad_from_io_node(const CDB_ATOM_NODE* pin) {
 
 const DEV_PAD* CUT_ATOM_IO::get_pad_from_io_node(const CDB_ATOM_NODE* pin) {
   const DEV_PAD* pad = find_pad_from_io_node(pin);
-  CUT_IO_ASSERT(pad != NULL);
+  if (pad == nullptr) {
+    cut_post_atom_not_supported(pin, "the current device has no pad at its location " +
+                                         std::to_string(pin->get_location_index()) + "; the pin has no device pad");
+  }
   return pad;
 }
 
@@ -662,20 +678,32 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_clock_divider_from_transceiver_rx_pad(const CDB_
 
 namespace {
 
-// What a transceiver clock lookup stops with where a piece is missing; null: it answers null.
+// What a transceiver clock lookup reports where a piece is missing (null: it answers null quietly).
 struct DRIVER_CHECKS {
   const char* no_input;
   const char* no_source;
   const char* no_atom;
 };
-constexpr DRIVER_CHECKS k_refclk_checks{"::cdb_is_connected(refclkin)", "::cdb_is_connected(analogrefclkout)",
-                                        "clock_divider != NULL"};
-constexpr DRIVER_CHECKS k_rx_pll_checks{"::cdb_is_connected(recoverdatain)", "::cdb_is_connected(dataout)",
-                                        "pll != NULL"};
-constexpr DRIVER_CHECKS k_tx_pll_checks{"::cdb_is_connected(clkin)", "::cdb_is_connected(clk)", "pll != NULL"};
+constexpr DRIVER_CHECKS k_refclk_checks{"no reference-clock input of its transmit PMA is connected",
+                                        "the reference-clock input of its transmit PMA has no connected source",
+                                        "the reference clock of its transmit PMA comes from no atom"};
+constexpr DRIVER_CHECKS k_rx_pll_checks{"the recovered-data input of its receive PMA is not connected",
+                                        "the recovered-data input of its receive PMA has no connected source",
+                                        "the recovered data of its receive PMA come from no atom"};
+constexpr DRIVER_CHECKS k_tx_pll_checks{"the clock input of its clock divider is not connected",
+                                        "the clock input of its clock divider has no connected source",
+                                        "the clock of its clock divider comes from no atom"};
+
+// A transceiver pad read from a netlist file may lack any piece of its path: the lookups that are
+// asked for the piece report the pad (`report`) and answer null, their quiet twins answer null.
+CDB_ATOM_NODE* missing_piece(const CDB_ATOM_NODE* pad, bool report, const char* why, const char* what) {
+  if (report) cut_post_atom_not_supported(pad, std::string(why) + "; its transceiver " + what + " is taken as none");
+  return nullptr;
+}
 
 // The atom driving the first connected input among `ports`, through a connected source.
-CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> ports, const DRIVER_CHECKS* checks) {
+CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* pad, const CDB_ATOM_NODE* atom, std::initializer_list<int> ports,
+                         const DRIVER_CHECKS& checks, bool report, const char* what) {
   const CDB_ATOM_ITERM* input = nullptr;
   for (int port : ports) {
     const CDB_ATOM_ITERM* candidate = in(atom, port);
@@ -684,36 +712,35 @@ CDB_ATOM_NODE* driver_of(const CDB_ATOM_NODE* atom, std::initializer_list<int> p
       break;
     }
   }
-  if (checks != nullptr) CUT_IO_ASSERT_TEXT(input != nullptr, checks->no_input);
-  if (input == nullptr) return nullptr;
+  if (input == nullptr) return missing_piece(pad, report, checks.no_input, what);
   const CDB_ATOM_OTERM* source = input->get_source(k_flat);
-  if (checks != nullptr) CUT_IO_ASSERT_TEXT(connected(source), checks->no_source);
-  if (!connected(source)) return nullptr;
+  if (!connected(source)) return missing_piece(pad, report, checks.no_source, what);
   CDB_ATOM_NODE* driver = atom_of(source);
-  if (checks != nullptr) CUT_IO_ASSERT_TEXT(driver != nullptr, checks->no_atom);
+  if (driver == nullptr) return missing_piece(pad, report, checks.no_atom, what);
   return driver;
 }
 
-// The transceiver clock lookups; `stop`: a missing piece is an internal error, else a null answer.
-CDB_ATOM_NODE* clock_divider_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+// The transceiver clock lookups; `report`: a missing piece is reported.
+CDB_ATOM_NODE* clock_divider_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool report,
+                                       const char* what = "clock divider") {
   CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
   const CDB_ATOM_NODE* pma = CUT_ATOM_IO::get_pma_from_transceiver_tx_pad(pad, complement_leg);
-  if (stop) CUT_IO_ASSERT(pma != NULL);
-  return pma != nullptr ? driver_of(pma, {698, 489, 700, 702, 695}, stop ? &k_refclk_checks : nullptr) : nullptr;
+  if (pma == nullptr) return missing_piece(pad, report, "it has no transmit PMA", what);
+  return driver_of(pad, pma, {698, 489, 700, 702, 695}, k_refclk_checks, report, what);
 }
 
-CDB_ATOM_NODE* pll_of_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+CDB_ATOM_NODE* pll_of_rx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool report) {
   CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
   const CDB_ATOM_NODE* pma_atom = CUT_ATOM_IO::get_pma_from_transceiver_rx_pad(pad, complement_leg);
-  if (stop) CUT_IO_ASSERT(pma_atom != NULL);
-  return pma_atom != nullptr ? driver_of(pma_atom, {689}, stop ? &k_rx_pll_checks : nullptr) : nullptr;
+  if (pma_atom == nullptr) return missing_piece(pad, report, "it has no receive PMA", "PLL");
+  return driver_of(pad, pma_atom, {689}, k_rx_pll_checks, report, "PLL");
 }
 
-CDB_ATOM_NODE* pll_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool stop) {
+CDB_ATOM_NODE* pll_of_tx_pad(const CDB_ATOM_NODE* pad, bool* complement_leg, bool report) {
   CUT_IO_ASSERT_TEXT(pad != NULL && pad->is_io_pad(), "pad_atom != NULL && pad_atom->is_io_pad()");
-  const CDB_ATOM_NODE* clock_divider = clock_divider_of_tx_pad(pad, complement_leg, stop);
-  if (stop) CUT_IO_ASSERT(clock_divider != NULL);
-  return clock_divider != nullptr ? driver_of(clock_divider, {772}, stop ? &k_tx_pll_checks : nullptr) : nullptr;
+  const CDB_ATOM_NODE* clock_divider = clock_divider_of_tx_pad(pad, complement_leg, report, "PLL");
+  if (clock_divider == nullptr) return nullptr;
+  return driver_of(pad, clock_divider, {772}, k_tx_pll_checks, report, "PLL");
 }
 
 }  // namespace

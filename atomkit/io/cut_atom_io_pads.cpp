@@ -68,22 +68,32 @@ bool CUT_ATOM_IO::is_uib_pad(CDB_ATOM_NODE* pad) {
   const bool output = atom->is_output() || atom->test_bit(CDB_ATOM_BITS_OUTPUT);
   const bool input = atom->is_input() || atom->test_bit(CDB_ATOM_BITS_INPUT);
   if (output) return drives_pad_from_uib(atom);
-  CUT_IO_ASSERT_TEXT(input, "Invalid I/O buffer connectivity");
+  if (!input) {
+    // A netlist file may leave the direction unmarked: such a pad is wired to no UIB.
+    cut_post_atom_not_supported(atom, "the pad is marked neither input nor output; it is taken as no UIB pad");
+    return false;
+  }
   return feeds_uib_from_pad(atom);
 }
 
 bool CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(CDB_ATOM_NODE* reg, ACF_VARIABLE_TYPE_ENUM assignment) {
   const CDB_ATOM_NODE* atom_to_check = reg;
   CUT_IO_ASSERT(atom_to_check != 0);
+  // A register read from a netlist file may have no output, or names the name tree refused: a
+  // name it lacks carries no assignment.
   const CDB_ATOM_OTERM* atom_output = reg->get_preferred_oterm();
-  CUT_IO_ASSERT(atom_output != 0);
+  if (atom_output == nullptr) {
+    cut_post_atom_not_supported(reg, "the register has no output; it carries no fast-register assignment");
+    return false;
+  }
   const HDB_INSTANCE_NAME* reg_iname = platform::cut_get_atom_iname(reg);
-  CUT_IO_ASSERT(reg_iname != 0);
   const HDB_INSTANCE_NAME* reg_pref_oterm_name = platform::cut_get_oterm_iname(atom_output);
-  CUT_IO_ASSERT(reg_pref_oterm_name != 0);
-  const HDB_BOOL_OPTION* own = HDB_BOOL_OPTION::get_single_option(reg_iname, assignment, false);
+  const HDB_BOOL_OPTION* own =
+      reg_iname != nullptr ? HDB_BOOL_OPTION::get_single_option(reg_iname, assignment, false) : nullptr;
   if (own != nullptr && own->get_value()) return true;
-  const HDB_BOOL_OPTION* term = HDB_BOOL_OPTION::get_single_option(reg_pref_oterm_name, assignment, false);
+  const HDB_BOOL_OPTION* term = reg_pref_oterm_name != nullptr
+                                    ? HDB_BOOL_OPTION::get_single_option(reg_pref_oterm_name, assignment, false)
+                                    : nullptr;
   return term != nullptr && term->get_value();
 }
 
@@ -94,12 +104,19 @@ namespace {
 
 void check_pin(const CDB_ATOM_NODE* io) { CUT_IO_ASSERT(io != NULL && io->is_pin()); }
 
-// The descriptor of the pin's standard on its pad.
+// The descriptor of the pin's standard on its pad; null, the pin reported, where its pad or the
+// pad's descriptor of the standard is missing (a pin read from a netlist file may be placed where the
+// device has no pad, or hold a standard the pad does not offer).
 const DEV_IO_STANDARD_DESC* standard_desc_of(const CDB_ATOM_NODE* pin) {
   check_pin(pin);
   const DEV_PAD* pad = CUT_ATOM_IO::get_pad_from_io_node(pin);
-  const DEV_IO_STANDARD_DESC* std_desc = pad->get_io_standard_desc_by_enum(CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
-  CUT_IO_ASSERT(std_desc != NULL);
+  if (pad == nullptr) return nullptr;
+  const DEV_IO_STANDARD_ENUM standard = CUT_ATOM_IO::get_atom_io_std_using_cga(pin);
+  const DEV_IO_STANDARD_DESC* std_desc = pad->get_io_standard_desc_by_enum(standard);
+  if (std_desc == nullptr) {
+    cut_post_atom_not_supported(pin, "its pad offers no IO standard " + std::to_string(static_cast<int>(standard)) +
+                                         "; the pin is taken as neither VREF nor differential");
+  }
   return std_desc;
 }
 
@@ -132,14 +149,14 @@ bool CUT_ATOM_IO::is_auto_voltage_pin(const CDB_ATOM_NODE* atom) const {
 
 bool CUT_ATOM_IO::is_vrefed_pin(const CDB_ATOM_NODE* pin) {
   const DEV_IO_STANDARD_DESC* desc = standard_desc_of(pin);
-  return desc->is_valid_int_enum(DEV_IO_STANDARD_DESC_INT_VREF_VOLTAGE) &&
+  return desc != nullptr && desc->is_valid_int_enum(DEV_IO_STANDARD_DESC_INT_VREF_VOLTAGE) &&
          desc->get_int_data(DEV_IO_STANDARD_DESC_INT_VREF_VOLTAGE) != DEV_VOLTAGE_NONE;
 }
 
 bool CUT_ATOM_IO::is_differental_pin(const CDB_ATOM_NODE* pin) {
   const DEV_IO_STANDARD_DESC* desc = standard_desc_of(pin);
   const auto differential = static_cast<DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM>(29);
-  return desc->is_valid_bool_enum(differential) && desc->get_bool_data(differential);
+  return desc != nullptr && desc->is_valid_bool_enum(differential) && desc->get_bool_data(differential);
 }
 
 bool CUT_ATOM_IO::is_single_ended_pin(const CDB_ATOM_NODE* pin) { return !is_differental_pin(pin) && !is_vrefed_pin(pin); }
@@ -256,12 +273,22 @@ bool buffer_usage_is(const CDB_ATOM_NODE* atom, int usage, bool through_bp, cons
   if (through_bp && considered != nullptr && considered->is_boundary_port()) {
     const CDB_ATOM_NODE* in = CUT_ATOM_IO::get_input_pad_from_bp(considered);
     considered = in != nullptr ? in : CUT_ATOM_IO::get_output_pad_from_bp(considered);
+    if (considered == nullptr) {
+      // A boundary port read from a netlist file may lead to no pad: it stands for no buffer.
+      cut_post_atom_not_supported(atom, "the boundary port leads to no pad; it has no buffer usage");
+      return false;
+    }
   }
   if (through_bp && considered != nullptr && considered->is_pseudo_diff_out()) {
     const CDB_ATOM_NODE* pseudo_diff_out = considered;
     const CDB_ATOM_OTERM* true_out = pseudo_diff_out->get_output_term_by_type(DB_BUFFER_OUT, 0);
     considered = true_out != nullptr ? platform::cut_io::first_obuf_on(true_out)
                                      : platform::cut_io::obuf_linked_to_negbuf(pseudo_diff_out);
+    if (considered == nullptr) {
+      // A node read from a netlist file may drive no output buffer: it stands for none.
+      cut_post_atom_not_supported(pseudo_diff_out, "the node drives no output buffer; it has no buffer usage");
+      return false;
+    }
   }
   CUT_IO_ASSERT_TEXT(considered != nullptr &&
                          (considered->is_io_pad() || considered->is_io_obuf() || considered->is_io_ibuf()),
@@ -330,15 +357,15 @@ int CUT_ATOM_IO::get_io_output_load(CDB_ATOM_NODE* pin, bool secondary) {
   const bool family_flag =
       device == nullptr ||
       acf_variable_includes_family(variable, static_cast<DEV_FAMILY_ENUM>(device->get_basic_info()->get_family_enum()));
+  // A pin read from a netlist file may lack either name (an output left unnamed, a name the name
+  // tree refused): a name it lacks carries no load.
   const HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(pin);
-  CUT_IO_ASSERT(iname != 0);
-  int load = load_on(iname, variable, family_flag, name, pin);
+  int load = iname != nullptr ? load_on(iname, variable, family_flag, name, pin) : -1;
   if (load >= 0) return load;
   const CDB_ATOM_OTERM* oterm = pin->get_preferred_oterm();
   const HDB_INSTANCE_NAME* term_iname = oterm != nullptr ? platform::cut_get_oterm_iname(oterm) : nullptr;
-  CUT_IO_ASSERT(term_iname != 0);
   // A term named as its atom holds the same options: each is read (and told about) once.
-  if (term_iname != iname) load = load_on(term_iname, variable, true, name, pin);
+  if (term_iname != nullptr && term_iname != iname) load = load_on(term_iname, variable, true, name, pin);
   if (load >= 0 || secondary) return load;
 
   const HDB_NAME_MGR* name_manager = hdb_get_current_name_mgr();
@@ -371,14 +398,14 @@ int CUT_ATOM_IO::get_io_output_load(CDB_ATOM_NODE* pin, bool secondary) {
 
 int CUT_ATOM_IO::get_io_input_transition_time(CDB_ATOM_NODE* pin, bool use_argument_5) {
   CUT_IO_ASSERT(pin != NULL);
+  // A name the pin lacks (see get_io_output_load) carries no time.
   const HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(pin);
-  CUT_IO_ASSERT(iname != 0);
-  std::vector<HDB_TIME_OPTION*> options = HDB_TIME_OPTION::get_all_options(iname, ACF_VAR_INPUT_TRANSITION_TIME, false);
+  std::vector<HDB_TIME_OPTION*> options;
+  if (iname != nullptr) options = HDB_TIME_OPTION::get_all_options(iname, ACF_VAR_INPUT_TRANSITION_TIME, false);
   if (options.empty()) {
     const CDB_ATOM_OTERM* oterm = pin->get_preferred_oterm();
     iname = oterm != nullptr ? platform::cut_get_oterm_iname(oterm) : nullptr;
-    CUT_IO_ASSERT(iname != 0);
-    options = HDB_TIME_OPTION::get_all_options(iname, ACF_VAR_INPUT_TRANSITION_TIME, false);
+    if (iname != nullptr) options = HDB_TIME_OPTION::get_all_options(iname, ACF_VAR_INPUT_TRANSITION_TIME, false);
   }
   int plain = k_no_transition_time;
   for (const HDB_TIME_OPTION* option : options) {
@@ -403,8 +430,10 @@ unsigned CUT_ATOM_IO::get_lvds_data_width(const CDB_ATOM_NODE* atom, DEV_FAMILY_
     return factor >= 0 && factor <= 7 ? static_cast<unsigned>(factor) + 3 : 0;
   }
   unsigned data_width = 0;
-  CUT_IO_ASSERT_TEXT(platform::cut_io::cga()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width),
-                     "cga_current_interface()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width)");
+  if (!platform::cut_io::cga()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width)) {
+    cut_post_atom_not_supported(atom, "it holds no CGA_UINT_DATA_WIDTH; its LVDS data width is taken as 0");
+    return 0;
+  }
   return data_width;
 }
 

@@ -3,7 +3,6 @@
 // buffer, the output buffer of a recorded complement, and moving an output-enable inversion onto
 // the node.
 #include "atomkit/io/cut_atom_io_internal.h"
-#include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
@@ -39,7 +38,12 @@ CDB_ATOM_NODE* node_on_data(const CDB_ATOM_NODE* obuf, bool* is_neg) {
   const CDB_ATOM_OTERM* source = source_of(in(obuf, k_in_obuf_data));
   if (source == nullptr || !source->get_my_node()->is_pseudo_diff_out()) return nullptr;
   const bool bar = serves(source, k_out_bar);
-  CUT_IO_ASSERT_TEXT(bar || serves(source, k_out_true), "unexpected connection between signal splitter and output buffer");
+  if (!bar && !serves(source, k_out_true)) {
+    // A netlist file may feed the buffer from another output of the node: no pair is made there.
+    cut_post_atom_not_supported(obuf, "its data input is driven by \"" + source->get_my_node()->get_string_hpath() +
+                                          "\" from an output that is neither its true nor its bar output");
+    return nullptr;
+  }
   if (is_neg != nullptr) *is_neg = bar;
   return source->get_my_node();
 }
@@ -58,7 +62,9 @@ void CUT_ATOM_IO::define_differential_pair(CDB_ATOM_NODE* pos_io_atom, CDB_ATOM_
 CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad_atom_if_exists(const CDB_ATOM_NODE* pad_atom, bool* on_bar) {
   CUT_IO_ASSERT(pad_atom->is_io_pad());
   bool bar = false;
-  if (cut_cga_get_bool_data(pad_atom, CGA_BOOL_COMPLEMENT_PAD_FROM_INPUT, false)) {
+  // A pad without the mark (every pad synthesis writes) finds its complement through the output
+  // side, as a pad whose mark is off does.
+  if (platform::cut_io::pad_flag(pad_atom, CGA_BOOL_COMPLEMENT_PAD_FROM_INPUT)) {
     const CDB_ATOM_NODE* buf = get_input_buffer(pad_atom, &bar);
     if (buf == nullptr) return nullptr;
     CUT_IO_ASSERT(buf->is_io_ibuf());
@@ -136,14 +142,8 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(CDB_ATOM_NODE* pseudo
 
 CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer_from_complement_io(CDB_ATOM_NODE* atom) {
   CUT_IO_ASSERT(atom != NULL);
-  const CDB_ATOM_NODE* pad = atom;
-  if (atom->is_io_obuf()) {
-    const CDB_ATOM_OTERM* buffer_out_oterm = out(atom, k_out_true);
-    CUT_IO_ASSERT(buffer_out_oterm != NULL);
-    CUT_IO_ASSERT(buffer_out_oterm->has_fanout_exactly(1));
-    pad = buffer_out_oterm->get_first_fanout(k_flat)->get_my_node();
-  }
-  if (!pad->is_io_pad()) return nullptr;
+  const CDB_ATOM_NODE* pad = atom->is_io_obuf() ? platform::cut_io::only_pad_on(atom) : atom;
+  if (pad == nullptr || !pad->is_io_pad()) return nullptr;
   int id = -1;
   if (!platform::cut_io::cga()->get_int_data(pad, CGA_INT_COMPLEMENT_IO, &id) || id < 0) return nullptr;
   const CDB_ATOM_NODE* complement = pad->get_parent_netlist()->get_atom_by_id(static_cast<unsigned>(id));
@@ -151,7 +151,12 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer_from_complement_io(CDB_ATOM_NODE* 
   const CDB_ATOM_OTERM* source = source_of(in(complement, k_in_pad_data));
   if (source == nullptr) return nullptr;
   CDB_ATOM_NODE* complement_obuf_atom = source->get_my_node();
-  CUT_IO_ASSERT(complement_obuf_atom->is_io_obuf());
+  if (!complement_obuf_atom->is_io_obuf()) {
+    // A netlist file may drive the complement pad from another kind of atom.
+    cut_post_atom_not_supported(complement, "the pad is driven by \"" + complement_obuf_atom->get_string_hpath() +
+                                                "\", which is no output buffer; the pair has no complement output buffer");
+    return nullptr;
+  }
   return complement_obuf_atom;
 }
 

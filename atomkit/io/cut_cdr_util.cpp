@@ -10,7 +10,6 @@
 #include "atomkit/io/cut_cdr_pll_queries.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_atom_counter.h"
-#include "cut_cga_util.h"
 #include "cut_msgr.h"
 #include "cut_debug.h"
 #include "platform/base/cfg_switches.h"
@@ -153,8 +152,19 @@ int cmuclk_div_period(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, std::
                      "cmuclk_div_get_output_period can only be called with CMU_CLOCK_DIVIDER atom");
   // A ring of dividers has no PLL at its start.
   if (!seen.insert(atom).second) return CUT_CDR_UTIL::k_no_period;
-  if (!cut_cga_get_bool_data(atom, CGA_BOOL_CMU_CLKDIV_PCLKIN, false)) {
-    const int index = cut_cga_get_int_data(atom, CGA_INT_CMU_CLKDIV_INCLK_INDEX, false);
+  // A divider read from a netlist file may lack the settings its period follows.
+  CGA_INTERFACE* cga = platform::cut_io::cga();
+  bool pclkin = false;
+  if (!cga->get_bool_data(atom, CGA_BOOL_CMU_CLKDIV_PCLKIN, &pclkin)) {
+    cut_post_atom_not_supported(atom, "it holds no CGA_BOOL_CMU_CLKDIV_PCLKIN; it has no output period");
+    return CUT_CDR_UTIL::k_no_period;
+  }
+  if (!pclkin) {
+    int index = -1;
+    if (!cga->get_int_data(atom, CGA_INT_CMU_CLKDIV_INCLK_INDEX, &index)) {
+      cut_post_atom_not_supported(atom, "it holds no CGA_INT_CMU_CLKDIV_INCLK_INDEX; it has no output period");
+      return CUT_CDR_UTIL::k_no_period;
+    }
     const CDB_ATOM_ITERM* clkin =
         index >= 0 && index <= 0xFFFF ? in(atom, k_in_pll_clock, static_cast<unsigned short>(index)) : nullptr;
     const CDB_ATOM_NODE* src_cmu_pll = cdb_hier_get_source_node(clkin);
@@ -180,7 +190,12 @@ int cmuclk_div_period(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, std::
                      "Unknown output port used to query the CMU clock divider output period when the PCLKIN port is "
                      "chosen");
   if (p == CUT_CDR_UTIL::k_no_period) return p;
-  return cut_cga_get_bool_data(atom, CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED, false) ? p * 2 : p;
+  bool doubled = false;
+  if (!cga->get_bool_data(atom, CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED, &doubled)) {
+    cut_post_atom_not_supported(atom, "it holds no CGA_BOOL_CMU_CLKDIV_PERIOD_DOUBLED; it has no output period");
+    return CUT_CDR_UTIL::k_no_period;
+  }
+  return doubled ? p * 2 : p;
 }
 
 }  // namespace
@@ -274,9 +289,10 @@ bool CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(CDB_ATOM_NODE* atom, bool
     int coupling = 0;
     const CDB_ATOM_OTERM* prefer_oterm = pin->get_preferred_oterm();
     CUT_IO_ASSERT(prefer_oterm != 0);
+    // An output a netlist file left unnamed carries no coupling assignment.
     HDB_INSTANCE_NAME* iname = platform::cut_get_oterm_iname(prefer_oterm);
-    CUT_IO_ASSERT(iname != 0);
-    if (auto* option = HDB_ENUM_OPTION::get_single_option(iname, ACF_VAR_CDR_REFCLK_COUPLING, true)) {
+    if (auto* option =
+            iname != nullptr ? HDB_ENUM_OPTION::get_single_option(iname, ACF_VAR_CDR_REFCLK_COUPLING, true) : nullptr) {
       coupling = translate_cdr_refclk_oct_from_acf(option);
     }
     const int s = io_standard_of(pin);
@@ -369,6 +385,18 @@ int CUT_CDR_UTIL::get_clk_input_period_if_possible(const CDB_ATOM_ITERM* iterm, 
   const CDB_ATOM_NODE* src_atom = src_oterm->get_my_node();
   if (!src_atom->is_pll() || !serves(src_oterm, k_out_pll_clock)) return k_no_period;
   *found_freq = true;
+  // The period follows from the PLL's primary input clock: a PLL read from a netlist file may hold
+  // neither that clock's index nor its period.
+  int primary = -1;
+  int period = 0;
+  if (const CGA_INTERFACE* cga = cga_current_interface();
+      cga != nullptr && (!cga->get_int_data(src_atom, CGA_INT_PRIMARY_CLOCK, &primary) || primary < 0 ||
+                         !cga->get_int_vec_data(src_atom, CGA_INT_VEC_INCLK_PERIODS, static_cast<unsigned>(primary),
+                                                &period))) {
+    cut_post_atom_not_supported(src_atom, "it holds no period of its primary input clock; the clock it feeds to \"" +
+                                              iterm->get_my_node()->get_string_hpath() + "\" has no known period");
+    return k_no_period;
+  }
   return platform::cut_cdr_pll::get_real_output_clock_period(
       src_atom, static_cast<DB_OUTPUT_PORT_TYPE>(k_out_pll_clock), src_oterm->get_literal_index(), k_no_period);
 }

@@ -5,6 +5,7 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/netlist/cdb_lcell_view.h"
 
@@ -25,7 +26,11 @@ CDB_ATOM_NODE* source_of_wire_lut(CDB_ATOM_NODE* wire_lut, CDB_ATOM_OTERM** src_
     return nullptr;
   }
   const CDB_ATOM_OTERM* comb_out_oterm = wire_lut->get_output_term_by_type(DB_COMB_OUT, 0);
-  CUT_IO_ASSERT(comb_out_oterm != 0);
+  if (comb_out_oterm == nullptr) {
+    // A logic cell read from a netlist file may carry its mask without the output it computes.
+    cut_post_atom_not_supported(wire_lut, "its LUT has no combinational output; it passes on no source");
+    return nullptr;
+  }
   const CDB_LCELL_COMB_VIEW view(wire_lut);
   bool found_relevant_iterm = false;
   for (int port : k_lut_inputs) {
@@ -66,9 +71,15 @@ bool CUT_DQS_UTIL::is_dq_capture_register(const CDB_ATOM_NODE* atom) {
   CUT_IO_ASSERT(atom != 0);
   if (!atom->is_ff()) return false;
   const CDB_ATOM_OTERM* reg_out = atom->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(10), 0);
-  const HDB_INSTANCE_NAME* atom_iname = reg_out != nullptr ? platform::cut_get_oterm_iname(reg_out) : nullptr;
-  CUT_IO_ASSERT(atom_iname != 0);
-  return HDB_ENUM_OPTION::get_single_option(atom_iname, ACF_VAR_DQ_CAPTURE_REGISTER, true) != nullptr;
+  if (reg_out == nullptr) {
+    // A register read from a netlist file may lack its output; an output left unnamed carries no
+    // assignment.
+    cut_post_atom_not_supported(atom, "the register has no register output; it is no DQ capture register");
+    return false;
+  }
+  const HDB_INSTANCE_NAME* atom_iname = platform::cut_get_oterm_iname(reg_out);
+  return atom_iname != nullptr &&
+         HDB_ENUM_OPTION::get_single_option(atom_iname, ACF_VAR_DQ_CAPTURE_REGISTER, true) != nullptr;
 }
 
 bool CUT_DQS_UTIL::is_dq_capture_emulation_register(const CDB_ATOM_NODE* atom) {

@@ -142,12 +142,12 @@ int CUT_HSSI_UTIL::get_remapped_bus_index(const CDB_ATOM_ITERM* iterm, bool) {
 
 bool CUT_HSSI_UTIL::is_hssi_atom(CDB_ATOM_NODE* atom) {
   if (atom == nullptr) return false;
-  std::unique_ptr<HINF_DEVICE_DATA, void (*)(HINF_DEVICE_DATA*)> layout(hinf_device_data_create_from_current_device(true),
-                                                                       &hinf_device_data_destroy);
+  // The device's own layout, read in place: the IO walks ask this of every fan-out of a buffer.
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_TRANSCEIVER_LAYOUT* layout = device != nullptr ? device->get_transceiver_layout() : nullptr;
   if (layout == nullptr) return false;
-  const std::vector<unsigned short> kinds = hinf_device_data_get_hssi_elements(layout.get());
-  const auto element = static_cast<unsigned short>(cut_atom_dev_element(atom));
-  return std::find(kinds.begin(), kinds.end(), element) != kinds.end();
+  const std::vector<DEV_ELEMENT_ENUM>& kinds = layout->get_transceiver_elements();
+  return std::find(kinds.begin(), kinds.end(), cut_atom_dev_element(atom)) != kinds.end();
 }
 
 bool CUT_HSSI_UTIL::is_hps_atom(CDB_ATOM_NODE* atom) {

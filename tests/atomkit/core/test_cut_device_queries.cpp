@@ -288,4 +288,32 @@ TEST(CutDeviceData, ShippedDeviceCalibration) {
   (void)lut;
 }
 
+// An IOPLL (an external-memory IO atom that always needs calibration) asks for it only where the
+// device has transceiver layout data: with no device, or one without transceivers, nothing is
+// calibrated.
+TEST(CutDeviceData, ExternalMemoryIoCalibrationNeedsLayoutData) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* iopll = b.atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "iopll", {}, {});
+  CDB_ATOM_NODE* stored = nullptr;
+  ASSERT_TRUE(CUT_ATOM_UTIL::is_calibration_required_for_emif_io_atom(iopll, &stored));
+  EXPECT_EQ(stored, iopll);
+  struct CASE {
+    const char* part;  // "": no device
+    bool layout;
+  };
+  const CASE cases[] = {{"", false}, {"PG10-P128-C1", true}, {"AR10-P128-C1", false}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.part);
+    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
+        *c.part == '\0' ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>()
+                        : std::make_unique<platform::SCOPED_CURRENT_DEVICE>(DEV_PART_MANAGER().get_part_by_name(c.part));
+    if (*c.part != '\0') {
+      ASSERT_NE(DMGR_UTILITY::get_current_device(), nullptr) << platform::dmgr_last_error();
+      ASSERT_EQ(DMGR_UTILITY::get_current_device()->get_transceiver_layout() != nullptr, c.layout);
+    }
+    EXPECT_EQ(CUT_ATOM_UTIL::design_has_hssi_or_IOs_that_require_calibration(&b.netlist()), c.layout);
+  }
+}
+
 }  // namespace

@@ -108,7 +108,13 @@ TEST(CutAtomIoCreate, UibPads) {
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_uib_pad(b.lut("l", 1)); }), "atom->is_io_pad()");
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_uib_pad(nullptr); }), "atom != nullptr");
   CDB_ATOM_NODE* neither = b.atom(CDB_ATOM_IO_PAD_42_ENUM, "n", {}, {});
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_uib_pad(neither); }), "Invalid I/O buffer connectivity");
+  // A pad a netlist file left without a direction is reported and wired to no UIB.
+  bool answer = true;
+  EXPECT_NE(reports_of([&] { answer = CUT_ATOM_IO::is_uib_pad(neither); })
+                .find("Atom \"n\" of type \"CDB_ATOM_IO_PAD_42_ENUM\" cannot be handled: the pad is marked neither "
+                      "input nor output; it is taken as no UIB pad"),
+            std::string::npos);
+  EXPECT_FALSE(answer);
 }
 
 TEST(CutAtomIoCreate, FastRegisterAssignment) {
@@ -141,11 +147,25 @@ TEST(CutAtomIoCreate, FastRegisterAssignment) {
     if (*c.on_term) platform::test::add_assignment(ns, ACF_VAR_FAST_INPUT_REGISTER, c.on_term, name + "_q");
     EXPECT_EQ(CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(reg, ACF_VAR_FAST_INPUT_REGISTER), c.fast);
   }
+  // Names the name tree lacks carry no assignment; the register's own name still counts.
   CDB_ATOM_NODE* unnamed_term = b.ff("unnamed_term");
   platform::test::make_name(ns, "unnamed_term");
   NETLIST_BUILDER::out(unnamed_term, DB_REG_OUT)->set_name("not_in_names");
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(unnamed_term, ACF_VAR_FAST_INPUT_REGISTER); }),
-            "reg_pref_oterm_name != 0");
+  EXPECT_FALSE(CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(unnamed_term, ACF_VAR_FAST_INPUT_REGISTER));
+  platform::test::add_assignment(ns, ACF_VAR_FAST_INPUT_REGISTER, "ON", "unnamed_term");
+  EXPECT_TRUE(CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(unnamed_term, ACF_VAR_FAST_INPUT_REGISTER));
+  CDB_ATOM_NODE* unnamed = b.ff("unnamed");
+  NETLIST_BUILDER::out(unnamed, DB_REG_OUT)->set_name("unnamed_q");
+  platform::test::make_name(ns, "unnamed_q");
+  platform::test::add_assignment(ns, ACF_VAR_FAST_INPUT_REGISTER, "ON", "unnamed_q");
+  EXPECT_TRUE(CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(unnamed, ACF_VAR_FAST_INPUT_REGISTER));
+  // A register without an output is reported and carries none.
+  CDB_ATOM_NODE* no_output = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "no_output", {}, {});
+  bool fast = true;
+  EXPECT_NE(reports_of([&] { fast = CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(no_output, ACF_VAR_FAST_INPUT_REGISTER); })
+                .find("the register has no output; it carries no fast-register assignment"),
+            std::string::npos);
+  EXPECT_FALSE(fast);
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_io_or_reg_fast_register_ksf(nullptr, ACF_VAR_FAST_INPUT_REGISTER); }),
             "atom_to_check != 0");
 }

@@ -243,9 +243,17 @@ TEST(CutAtomIoDiff, PseudoDifferentialPreconditions) {
             "pseudo_diff_out->is_pseudo_diff_out()");
   EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(f.n, f.P, f.q, true); }),
             "pos_obuf->is_io_obuf()");
+  // A buffer read from a file that drives no pad: the pair is illegal, the buffer reported when the
+  // check posts.
   CDB_ATOM_NODE* loose = f.obuf("loose");
-  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_pseudo_diff_out(f.n, f.p, loose, true); }),
-            "NULL != neg_pad");
+  bool legal = true;
+  EXPECT_EQ(reports_of([&] { legal = io->check_legality_for_pseudo_diff_out(f.n, f.p, loose, false); }), "");
+  EXPECT_FALSE(legal);
+  EXPECT_NE(reports_of([&] { legal = io->check_legality_for_pseudo_diff_out(f.n, f.p, loose, true); })
+                .find("Atom \"loose\" of type \"CDB_ATOM_DRAVON_IO_OBUF_ENUM\" cannot be handled: it drives no pad on "
+                      "its output; its pseudo-differential pair is not legal"),
+            std::string::npos);
+  EXPECT_FALSE(legal);
 }
 
 // A true differential buffer: output buffer t drives P (true) and N (bar), or input buffer i is fed
@@ -310,7 +318,15 @@ TEST(CutAtomIoDiff, TrueDifferentialBuffersAgainstTheirStandards) {
   EXPECT_FALSE(io->check_legality_for_true_diff(t, true));
   ASSERT_EQ(capture.messages().size(), 1u);
   EXPECT_EQ(capture.messages()[0].text, "Pin P has a differential I/O standard LVDS. However, the complement pin is missing.");
-  EXPECT_EQ(internal_error_of([&] { io->check_legality_for_true_diff(f.obuf("bare"), true); }), "NULL != pos_pad");
+  // A buffer read from a file with no pad on its true leg is no legal pair, reported when posting.
+  CDB_ATOM_NODE* bare = f.obuf("bare");
+  bool legal = true;
+  EXPECT_EQ(reports_of([&] { legal = io->check_legality_for_true_diff(bare, false); }), "");
+  EXPECT_FALSE(legal);
+  EXPECT_NE(reports_of([&] { legal = io->check_legality_for_true_diff(bare, true); })
+                .find("it serves no pad on its true leg; it is no legal differential buffer"),
+            std::string::npos);
+  EXPECT_FALSE(legal);
   EXPECT_EQ(internal_error_of([&] { io->check_legality_for_true_diff(P, true); }),
             "buf->is_io_obuf() || buf->is_io_ibuf()");
 }
@@ -371,9 +387,13 @@ TEST(CutAtomIoDiff, PolarityOfPseudoDifferentialBuffersAndPads) {
   // A pad fed from a bar output has no buffer for this question.
   EXPECT_FALSE(CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(
       f.b().netlist().find_atom_by_path("other"), true));
+  // A buffer whose output a file branches to two pads serves no pad of a pair: reported, false.
   f.obuf_to_pad(neg_buf, f.pad_of("second", CDB_ATOM_BITS_OUTPUT, k_diff_sstl));
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(neg_buf, false); }),
-            "buffer_out_oterm->has_fanout_exactly(1)");
+  bool negative = true;
+  EXPECT_NE(reports_of([&] { negative = CUT_ATOM_IO::is_pseudo_differential_output_buffer_of_polarity(neg_buf, false); })
+                .find("its output drives no single atom instead of one pad"),
+            std::string::npos);
+  EXPECT_FALSE(negative);
 }
 
 TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
@@ -450,9 +470,13 @@ TEST(CutAtomIoPairs, NodesAndBuffersOfBothForms) {
   // A buffer fed by anything else has no node.
   f.wire(f.d, DB_COMB_OUT, f.q, 9);
   EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg), nullptr);
+  // Fed by another output of a node (a file may wire it so): no node, the buffer reported.
   f.wire(f.n, DB_OE_OUT, f.q, 9);
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg); }),
-            "unexpected connection between signal splitter and output buffer");
+  CDB_ATOM_NODE* node_found = f.n;
+  EXPECT_NE(reports_of([&] { node_found = CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(f.q, &is_neg); })
+                .find("from an output that is neither its true nor its bar output"),
+            std::string::npos);
+  EXPECT_EQ(node_found, nullptr);
 
   // The linked form: a node without a true output, the positive buffer tied to the negative one.
   PAIR_NET g;

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cut_atom_io.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/messages/msg_sink.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -37,6 +39,32 @@ inline CDB_ATOM_TYPE dynamic_type(const char* name, std::initializer_list<CDB_AT
 // The text of the internal error f raised ("" when none).
 inline std::string internal_error_of(const std::function<void()>& f) {
   return platform::test::internal_error_text(f);
+}
+
+// The texts of the messages f posted, each followed by a newline ("" when none); f must not end in
+// an internal error.
+inline std::string reports_of(const std::function<void()>& f) {
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(internal_error_of(f), "");
+  std::string texts;
+  for (const std::string& text : capture.texts()) texts += text + "\n";
+  return texts;
+}
+
+// Runs a table row's query: it must end in no internal error and give `answer`; with `error` empty
+// it posts no error, else every error it posts holds `error` (at least one).
+inline void expect_row(const std::function<std::string()>& run, const std::string& answer, const std::string& error) {
+  platform::MSG_CAPTURE capture;
+  std::string given;
+  EXPECT_EQ(internal_error_of([&] { given = run(); }), "");
+  EXPECT_EQ(given, answer);
+  const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+  if (error.empty()) {
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+    return;
+  }
+  EXPECT_FALSE(errors.empty()) << "no error holds: " << error;
+  for (const std::string& text : errors) EXPECT_NE(text.find(error), std::string::npos) << text;
 }
 
 // A builder of IO cells over one netlist.

@@ -3,6 +3,7 @@
 // a fixed stack.
 #include <gtest/gtest.h>
 
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
@@ -325,8 +326,15 @@ TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
     EXPECT_EQ(oct, expected);
   }
   // The transmit path: PMA <- clock divider (first connected reference input) <- PLL.
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad); }),
-            "::cdb_is_connected(refclkin)");
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad), nullptr);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].text.find("no reference-clock input of its transmit PMA is connected; its "
+                                              "transceiver clock divider is taken as none"),
+              std::string::npos)
+        << capture.messages()[0].text;
+  }
   CDB_ATOM_NODE* divider = c.b().atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "divider", {{iport(772), 0}}, {{oport(3), 0}});
   CDB_ATOM_NODE* pll = c.b().atom(CDB_ATOM_PELGAR_IOPLL_ENUM, "pll", {}, {{oport(22), 0}});
   CDB_ATOM_NODE* tx_clocked = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx2", {{iport(489), 0}, {iport(700), 0}},
@@ -346,22 +354,24 @@ TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(ibuf); }), "unsupported atom type");
 }
 
-// A transceiver read from a netlist file may lack its PMA or the connections behind it: the find_
-// lookups answer null where the get_ ones stop, and the same atoms where both answer.
+// A transceiver read from a netlist file may lack its PMA or the connections behind it: both forms
+// answer null, the get_ ones reporting the pad and the piece missing, and the same atoms where the
+// path is whole.
 TEST(CutAtomIoNav, TransceiverClockLookupsOnALoadedDesign) {
   platform::CGA_SCOPED_FAMILY family(52);
   struct CASE {
     const char* what;
     bool pma, divider, pll;
-    const char* tx_stop;  // what the get_ forms stop with ("": they answer)
-    const char* rx_stop;
+    const char* tx_missing;  // what the get_ forms report missing ("": nothing)
+    const char* rx_missing;
   };
   const CASE cases[] = {
-      {"no PMA", false, false, false, "pma != NULL", "pma_atom != NULL"},
-      {"PMAs without their clock and data inputs", true, false, false, "::cdb_is_connected(refclkin)",
-       "::cdb_is_connected(recoverdatain)"},
-      {"a clock divider without its clock", true, true, false, "::cdb_is_connected(clkin)",
-       "::cdb_is_connected(recoverdatain)"},
+      {"no PMA", false, false, false, "it has no transmit PMA", "it has no receive PMA"},
+      {"PMAs without their clock and data inputs", true, false, false,
+       "no reference-clock input of its transmit PMA is connected",
+       "the recovered-data input of its receive PMA is not connected"},
+      {"a clock divider without its clock", true, true, false, "the clock input of its clock divider is not connected",
+       "the recovered-data input of its receive PMA is not connected"},
       {"the whole paths", true, true, true, "", ""},
   };
   for (const CASE& k : cases) {
@@ -404,17 +414,23 @@ TEST(CutAtomIoNav, TransceiverClockLookupsOnALoadedDesign) {
     EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_tx_pad(tx_pad), loaded_pll);
     EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_rx_pad(rx_pad), loaded_rx_pll);
     EXPECT_EQ(CUT_ATOM_IO::find_pll_from_transceiver_pad(tx_pad), nullptr) << "a pad of neither direction";
-    if (*k.tx_stop != '\0') {
-      EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad); }), k.tx_stop);
-    } else {
-      EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad), loaded_divider);
-      EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad), loaded_pll);
-    }
-    if (*k.rx_stop != '\0') {
-      EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(rx_pad); }), k.rx_stop);
-    } else {
-      EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(rx_pad), loaded_rx_pll);
-    }
+    // The get_ forms answer the same, reporting the pad and the missing piece.
+    const auto reported = [](const std::function<CDB_ATOM_NODE*()>& lookup, CDB_ATOM_NODE* expected,
+                             const std::string& missing) {
+      platform::MSG_CAPTURE capture;
+      EXPECT_EQ(lookup(), expected);
+      std::string texts;
+      for (const auto& message : capture.messages()) texts += message.text + "\n";
+      if (missing.empty()) {
+        EXPECT_EQ(texts, "");
+      } else {
+        EXPECT_EQ(capture.messages().size(), 1u) << texts;
+        EXPECT_NE(texts.find(missing + "; its transceiver PLL is taken as none"), std::string::npos) << texts;
+      }
+    };
+    reported([&] { return CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad); }, loaded_pll, k.tx_missing);
+    reported([&] { return CUT_ATOM_IO::get_pll_from_transceiver_rx_pad(rx_pad); }, loaded_rx_pll, k.rx_missing);
+    if (k.pll) EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_tx_pad(tx_pad), loaded_divider);
     // An atom that is no pad is the caller's mistake, for both forms.
     EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::find_pll_from_transceiver_tx_pad(loaded_pll); }),
               "pad_atom != NULL && pad_atom->is_io_pad()");

@@ -112,20 +112,30 @@ TEST_F(CutAtomIoPadClasses, VrefDifferentialAndSingleEndedPins) {
     EXPECT_EQ(CUT_ATOM_IO::is_differental_pin(pin), c.differential);
     EXPECT_EQ(CUT_ATOM_IO::is_single_ended_pin(pin), c.single_ended);
   }
-  // A null atom, an atom that is no pin, a pin without pad, a standard the pad lacks.
-  CDB_ATOM_NODE* unplaced = m_cells.pad("unplaced");
-  CDB_ATOM_NODE* lacking = placed_pad("lacking", 1, DEV_IO_STANDARD_LVDS);
+  // A null atom or an atom that is no pin is the caller's mistake.
   CDB_ATOM_NODE* ibuf = m_cells.ibuf("ibuf");
-  const std::pair<const CDB_ATOM_NODE*, const char*> faults[] = {{nullptr, "io != NULL && io->is_pin()"},
-                                                                 {ibuf, "io != NULL && io->is_pin()"},
-                                                                 {unplaced, "pad != NULL"},
-                                                                 {lacking, "std_desc != NULL"}};
-  for (const auto& [atom, text] : faults) {
+  for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr), static_cast<const CDB_ATOM_NODE*>(ibuf)}) {
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::is_vrefed_pin(atom); }), "io != NULL && io->is_pin()");
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::is_single_ended_pin(atom); }), "io != NULL && io->is_pin()");
+    EXPECT_EQ(internal_error_of([atom] { CUT_ATOM_IO::is_hps_pin(atom); }), "io != NULL && io->is_pin()");
+  }
+  // A pin read from a file may have no pad on the device, or a standard its pad lacks: reported,
+  // it is neither VREF nor differential.
+  const std::pair<const CDB_ATOM_NODE*, const char*> loaded[] = {
+      {m_cells.pad("unplaced"), "the current device has no pad at its location"},
+      {placed_pad("lacking", 1, DEV_IO_STANDARD_LVDS), "its pad offers no IO standard"}};
+  for (const auto& [atom, text] : loaded) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_vrefed_pin(atom); }), text);
-    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_single_ended_pin(atom); }), text);
-    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_hps_pin(atom); }),
-              atom == nullptr || atom == ibuf ? text : "");
+    bool answer = true;
+    EXPECT_NE(reports_of([&, atom = atom] { answer = CUT_ATOM_IO::is_vrefed_pin(atom); }).find(text), std::string::npos);
+    EXPECT_FALSE(answer);
+    EXPECT_NE(reports_of([&, atom = atom] { answer = CUT_ATOM_IO::is_differental_pin(atom); }).find(text),
+              std::string::npos);
+    EXPECT_FALSE(answer);
+    EXPECT_NE(reports_of([&, atom = atom] { answer = CUT_ATOM_IO::is_single_ended_pin(atom); }).find(text),
+              std::string::npos);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(internal_error_of([atom = atom] { CUT_ATOM_IO::is_hps_pin(atom); }), "");
   }
 }
 
@@ -381,8 +391,12 @@ TEST_F(CutAtomIoPadClasses, LvdsDataWidths) {
     EXPECT_EQ(CUT_ATOM_IO::get_lvds_data_width_as_str(atom, DEV_FAMILY_HALVRIN), std::to_string(c.width));
   }
   EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_lvds_data_width(nullptr, DEV_FAMILY_HALVRIN); }), "atom != nullptr");
-  EXPECT_EQ(internal_error_of([serdes] { CUT_ATOM_IO::get_lvds_data_width(serdes, DEV_FAMILY_PELGAR); }),
-            "cga_current_interface()->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data_width)");
+  // Other families read the data width; an atom read from a file without it is reported: width 0.
+  unsigned width = 1;
+  EXPECT_NE(reports_of([&] { width = CUT_ATOM_IO::get_lvds_data_width(serdes, DEV_FAMILY_PELGAR); })
+                .find("it holds no CGA_UINT_DATA_WIDTH; its LVDS data width is taken as 0"),
+            std::string::npos);
+  EXPECT_EQ(width, 0u);
 }
 
 // The names a pin's IO assignments are read under: the pad's term name, the names of the

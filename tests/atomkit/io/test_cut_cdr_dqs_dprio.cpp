@@ -3,6 +3,7 @@
 // DQS sources (the recursion limit and a ring), and the reconfiguration-register search.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "cut_cdr_util.h"
@@ -140,6 +141,29 @@ TEST(CutCdrUtil, CmuClockDividersAnswerPeriodUnknown) {
   c.wire(a, 400, b, 462);
   c.wire(b, 400, a, 462);
   EXPECT_EQ(CUT_CDR_UTIL::cmuclk_div_get_output_period(a, oport(402)), k_no_period);
+  // A divider read from a file without the settings its period follows: reported, period unknown.
+  struct MISSING {
+    const char* name;
+    std::function<void(CDB_ATOM_NODE*)> settings;
+    const char* missing;
+  };
+  const MISSING missing[] = {
+      {"no_choice", [](CDB_ATOM_NODE*) {}, "CGA_BOOL_CMU_CLKDIV_PCLKIN"},
+      {"no_index",
+       [&](CDB_ATOM_NODE* d) { ASSERT_TRUE(family.get()->set_bool_data(d, CGA_BOOL_CMU_CLKDIV_PCLKIN, false)); },
+       "CGA_INT_CMU_CLKDIV_INCLK_INDEX"},
+  };
+  for (const MISSING& m : missing) {
+    SCOPED_TRACE(m.name);
+    CDB_ATOM_NODE* d = divider(m.name);
+    m.settings(d);
+    c.wire(cmu_pll, 22, d, DB_CLOCK);
+    int period = 0;
+    EXPECT_NE(reports_of([&] { period = CUT_CDR_UTIL::cmuclk_div_get_output_period(d, oport(399)); })
+                  .find(std::string("it holds no ") + m.missing + "; it has no output period"),
+              std::string::npos);
+    EXPECT_EQ(period, k_no_period);
+  }
   // The members no atom satisfies.
   EXPECT_EQ(internal_error_of([&] { CUT_CDR_UTIL::cmu_pll_get_output_period(cmu_pll); }), "cmu_pll_atom->is_hssi_cmu_pll()");
   EXPECT_EQ(internal_error_of([&] { CUT_CDR_UTIL::rx_get_cruclk_period(cmu_pll); }), "atom != 0 && atom->is_hssi_rx()");
@@ -190,6 +214,22 @@ TEST(CutCdrUtil, TransceiverDifferentialPinsOfOlderDevices) {
   }
   EXPECT_FALSE(CUT_CDR_UTIL::is_hssi_differential_pin(c.lut("not_a_pin"), nullptr));
   EXPECT_EQ(internal_error_of([] { CUT_CDR_UTIL::is_hssi_differential_pin(nullptr, nullptr); }), "atom != NULL");
+}
+
+// Under the older rules a pin's direction decides which side is read: an input pin whose data
+// output feeds a reference clock is a transceiver pin; the same pin a file left without direction
+// is not.
+TEST(CutCdrUtil, OlderRulesReadOnlyPinsWithADirection) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked input" : "no direction");
+    IO_CELLS c;
+    CDB_ATOM_NODE* ref = c.b().atom(CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM, "ref", {{iport(71), 0}}, {});
+    CDB_ATOM_NODE* pin = c.b().atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pin", {}, {{oport(9), 0}});
+    if (marked) pin->set_bit(CDB_ATOM_BITS_INPUT);
+    c.wire(pin, 9, ref, 71);
+    EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(pin, nullptr), marked);
+  }
 }
 
 // The newer rules read the layout's port lists, kept per part: a compile on another device reads its
@@ -312,6 +352,19 @@ TEST(CutDqsUtil, DllAndCaptureRegisters) {
   EXPECT_TRUE(CUT_DQS_UTIL::is_dq_capture_register(reg));
   EXPECT_FALSE(CUT_DQS_UTIL::is_dq_capture_register(dll));
   EXPECT_FALSE(CUT_DQS_UTIL::is_dq_capture_emulation_register(reg));
+  // Registers read from a file: an output left unnamed carries no assignment; a register without
+  // its output is reported.
+  CDB_ATOM_NODE* unnamed = c.b().atom(CDB_ATOM_DRAVON_FF_ENUM, "unnamed", {}, {{DB_REG_OUT, 0}});
+  NETLIST_BUILDER::out(unnamed, DB_REG_OUT)->set_name("not_in_names");
+  bool capture = true;
+  EXPECT_EQ(reports_of([&] { capture = CUT_DQS_UTIL::is_dq_capture_register(unnamed); }), "");
+  EXPECT_FALSE(capture);
+  CDB_ATOM_NODE* no_output = c.b().atom(CDB_ATOM_DRAVON_FF_ENUM, "no_output", {}, {});
+  capture = true;
+  EXPECT_NE(reports_of([&] { capture = CUT_DQS_UTIL::is_dq_capture_register(no_output); })
+                .find("the register has no register output; it is no DQ capture register"),
+            std::string::npos);
+  EXPECT_FALSE(capture);
 }
 
 TEST(CutDprioUtil, RegistersOfTheReconfigurationControllerThroughLogic) {

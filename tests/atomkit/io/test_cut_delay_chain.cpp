@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_data_index.h"
@@ -184,6 +185,75 @@ TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
                                                          {{iport(14525), 0}}, {});
   c.wire(ibuf, 114, other, 14525);
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "an atom of the second kind anywhere";
+}
+
+// Each source and load kind a chain's rule names, on both sides: the output chains (430 data, 431
+// output enable, enable driven) apply unless a PLL's clock output (either clock kind) drives the
+// buffer's data; the input chains 448 and 449 apply where the input buffer feeds a DDIO input or an
+// IO input register at its data input (448), or an atom with the port 14525 at one of 14525 .. 14539
+// (449).
+TEST(CutDelayChain, EachSourceAndLoadKindTheRulesName) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct OUTPUT_ROW {
+    const char* what;
+    CDB_ATOM_TYPE source_type;
+    DB_OUTPUT_PORT_TYPE source_port;
+    bool applies;
+  };
+  const OUTPUT_ROW outputs[] = {
+      {"a PLL's clock output", CDB_ATOM_VELMORAV_PLL_ENUM, DB_CLOCK_OUT, false},
+      {"a PLL's external clock output", CDB_ATOM_VELMORAV_PLL_ENUM, DB_EXTCLK, false},
+      {"another output of a PLL", CDB_ATOM_VELMORAV_PLL_ENUM, DB_DATA_OUT, true},
+      {"a clock output of an atom that is no PLL", CDB_ATOM_DRAVON_CLKBUF_ENUM, DB_CLOCK_OUT, true},
+  };
+  for (const OUTPUT_ROW& row : outputs) {
+    SCOPED_TRACE(row.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.obuf_to_pad(obuf, pad);
+    CDB_ATOM_NODE* source = c.b().atom(row.source_type, "source", {}, {{row.source_port, 0}});
+    c.b().wire(source, row.source_port, obuf, iport(9));
+    CDB_ATOM_NODE* enable = c.lut("enable");
+    c.b().wire(enable, DB_COMB_OUT, obuf, iport(22));
+    EXPECT_EQ(io->is_delay_chain_applicable(pad, setting(430)), row.applies);
+    EXPECT_EQ(io->is_delay_chain_applicable(pad, setting(431)), row.applies);
+  }
+  struct INPUT_ROW {
+    const char* what;
+    std::function<CDB_ATOM_NODE*(IO_CELLS&)> load;
+    int port;
+    bool chain_448, chain_449;
+  };
+  const auto with_14525 = [](IO_CELLS& c) {
+    return c.b().netlist().create_dynamic(dynamic_type("cut_io_test_lane", {}), "lane",
+                                          {{iport(14525), 0}, {iport(14539), 0}, {iport(14540), 0}, {DB_DATA_IN, 0}},
+                                          {});
+  };
+  const INPUT_ROW inputs[] = {
+      {"a DDIO input at its data input", [](IO_CELLS& c) { return c.ddio_in("ddio"); }, DB_DATA_IN, true, false},
+      {"a DDIO input at its clock", [](IO_CELLS& c) { return c.ddio_in("ddio"); }, DB_CLOCK, false, false},
+      {"an IO input register at its data input", [](IO_CELLS& c) { return c.reg("reg", "IO_IN_FF"); }, DB_DATA_IN,
+       true, false},
+      {"an IO output register at its data input", [](IO_CELLS& c) { return c.reg("reg", "IO_OUT_FF"); }, DB_DATA_IN,
+       false, false},
+      {"an atom with port 14525, at 14525", with_14525, 14525, false, true},
+      {"the same atom at 14539, the last port counted", with_14525, 14539, false, true},
+      {"the same atom at 14540, past the ports counted", with_14525, 14540, false, false},
+      {"the same atom at its data input", with_14525, DB_DATA_IN, false, false},
+      {"a LUT, which has no port 14525", [](IO_CELLS& c) { return c.lut("core"); }, DB_DATA_A, false, false},
+  };
+  for (const INPUT_ROW& row : inputs) {
+    SCOPED_TRACE(row.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pad, ibuf);
+    c.wire(ibuf, 114, row.load(c), row.port);
+    EXPECT_EQ(io->is_delay_chain_applicable(pad, setting(448)), row.chain_448);
+    EXPECT_EQ(io->is_delay_chain_applicable(pad, setting(449)), row.chain_449);
+  }
 }
 
 TEST(CutDelayChain, ApplicabilityOfTheCellsChains) {

@@ -517,19 +517,7 @@ TEST(CutUndrivenSources, LoadedNetlistsAnswerWithoutInternalErrors) {
       EXPECT_EQ(row.answer, "");
       continue;
     }
-    platform::MSG_CAPTURE capture;
-    std::string answer;
-    EXPECT_EQ(internal_error_of([&] { answer = row.run(*netlist); }), "");
-    EXPECT_EQ(answer, row.answer);
-    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
-    if (row.error.empty()) {
-      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
-    } else {
-      EXPECT_EQ(errors.size(), 1u);
-      if (!errors.empty()) {
-        EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
-      }
-    }
+    expect_row([&] { return row.run(*netlist); }, row.answer, row.error);
   }
 }
 

@@ -102,6 +102,20 @@ const ABSENT_CASE k_cases[] = {
        expect_report(capture, 3, 1, 1, 1);
        EXPECT_TRUE(capture.texts(MSG_TYPE_WARNING).empty());
      }},
+    {"report: a pad with both buffers and no direction mark is bidirectional",
+     PASS::REPORT,
+     {R"({"id":0,"type":"CDB_ATOM_IO_PAD_42_ENUM","name":"b","wys":42,"in":[["DB_PAD_OBUF_IN",0]],"out":[["DB_PAD_OUT",0,{"name":"b","fanout":[[1,0]]}]]})",
+      R"({"id":1,"type":"CDB_ATOM_IO_IBUF_43_ENUM","name":"b~input","wys":43,"in":[["DB_IBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"name":"b~input","fanout":[[2,0]]}]]})",
+      R"({"id":2,"type":"CDB_ATOM_PELGAR_LCELL_COMB_ENUM","name":"l","wys":45,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0,{"name":"l","fanout":[[3,0]]}]],"attrs":{"lutmask":{"CGA_LUTMASK_LUT_MASK":[1,2]}}})",
+      R"({"id":3,"type":"CDB_ATOM_IO_OBUF_44_ENUM","name":"b~output","wys":44,"in":[["DB_OBUF_IN",0]],"out":[["DB_BUFFER_OUT",0,{"name":"b~output","fanout":[[0,0]]}]]})"},
+     {},
+     "",
+     [](CDB_ATOM_NETLIST&, const platform::MSG_CAPTURE& capture) {
+       const std::vector<std::string> infos = capture.texts(MSG_TYPE_INFO);
+       EXPECT_EQ(infos, (std::vector<std::string>{text_of(make_ICUT_CUT_TM_SUMMARY(2)), text_of(make_ICUT_CUT_TM_IPINS(0)),
+                                                  text_of(make_ICUT_CUT_TM_OPINS(0)), text_of(make_ICUT_CUT_TM_BIDIRS(1)),
+                                                  text_of(make_ICUT_CUT_TM_LCELLS(1))}));
+     }},
     {"report: a pad nothing tells the direction of is no pin",
      PASS::REPORT,
      with(k_design, k_lone_pad),

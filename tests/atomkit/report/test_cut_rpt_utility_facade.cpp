@@ -11,6 +11,7 @@
 #include "platform/design/khd_project_files.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/report/rdb_report.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -175,7 +176,12 @@ TEST(CutRptUtilityFacade, AtomNames) {
   EXPECT_EQ(CUT_RPT_UTILITY::get_atom_name(lut), "");
   EXPECT_EQ(CUT_RPT_UTILITY::get_pin_iname(lut), nullptr);
   EXPECT_EQ(CUT_RPT_UTILITY::get_atom_name(pad), "pad");
-  EXPECT_EQ(internal_error_text([&] { CUT_RPT_UTILITY::get_pin_iname(pad); }), "iname");
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_RPT_UTILITY::get_pin_iname(pad), nullptr);
+    ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+    EXPECT_NE(capture.texts(MSG_TYPE_ERROR)[0].find("it has no instance name; its pin has none"), std::string::npos);
+  }
   EXPECT_EQ(internal_error_text([&] { CUT_RPT_UTILITY::get_atom_name(sink); }), "oterm");
   EXPECT_EQ(internal_error_text([&] { CUT_RPT_UTILITY::get_pin_iname(sink); }), "oterm");
   EXPECT_EQ(internal_error_text([] { CUT_RPT_UTILITY::get_atom_name(nullptr); }), "atom != NULL");
