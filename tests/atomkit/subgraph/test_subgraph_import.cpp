@@ -315,7 +315,7 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "enum CGA_ENUM_DATA_0": 5})"), "expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB"})", R"({"id": 99999999, "data": "FF"})"), "edge-info[0].target-id: node 1 is not in node-info"},
       {R"({"node-info": [{"id": 20000000, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
-      {R"({"node-info": [{"id": 0, "data": "BOUNDARY_PORT"}], "edge-info": []})", "no atom can be made of the basic type"},
+      {R"({"node-info": [{"id": 0, "data": "HSSI_PMA_AUX"}], "edge-info": []})", "no atom can be made of the basic type"},
       {R"({"node-info": [{"id": 0, "data": "LCELL_COMB"}, {"id": 1, "data": "FF"}], "edge-info": [)"
        R"({"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"},)"
        R"({"id": 1, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"}]})",
@@ -327,6 +327,10 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   }
   // A well-formed document of the same shape imports.
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 0"})")), "");
+  // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
+  const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";
+  EXPECT_EQ(import_error(doc(port)), "");
+  EXPECT_EQ(import_error(R"({"node-info": [{"id": 0, "data": "BOUNDARY_PORT"}], "edge-info": []})"), "");
 }
 
 TEST_F(IMPORT_TEST, UnknownEnumValuesAreErrorsUnknownNamesAreDropped) {
