@@ -11,7 +11,6 @@
 #include <boost/json/serialize.hpp>
 
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,28 +93,13 @@ inline void round_trip(CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE mode, DEV_FAMILY_
         boost::json::serialize(second));
 }
 
-// The region exports in `mode`: fan-in and fan-out sets that overlap and leave atoms out, the same
-// atoms with implied groups and sublocations, and the minimal closure. Each document must import.
+// The region exports in `mode` (cut_subgraph_test::region_documents): each document must import.
 inline void regions(CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE mode, DEV_FAMILY_ENUM family, CDB_ATOM_NETLIST* parent) {
-  std::vector<CDB_ATOM_NODE*> walked;
-  for (CDB_ATOM_NODE* atom : netlist.nodes(mode)) walked.push_back(atom);
-  SG::ATOM_ID_SET fanin, fanout;
-  std::vector<std::vector<CDB_ATOM_NODE*>> groups(2);
-  for (size_t i = 0; i < walked.size(); ++i) {
-    const int id = static_cast<int>(walked[i]->get_id());
-    if (i % 2 == 0) fanin.insert(id);
-    if (i % 3 == 0) fanout.insert(id);
-    groups[i % 2].push_back(i % 5 == 4 ? nullptr : walked[i]);  // a null entry keeps its position
-  }
-  const auto imports = [&](const boost::json::object& document) {
+  for (const auto& [what, document] : cut_subgraph_test::region_documents(netlist, mode)) {
+    (void)what;
     import_written(through_text(document, "an export reads back as JSON"), family, parent,
                    "a region's document imports");
-  };
-  imports(SG::filter_and_export_subgraph(fanin, fanout, &netlist, mode));
-  imports(SG::filter_and_export_subgraph_with_minimal_closure(fanin, fanout, &netlist, mode));
-  imports(SG::filter_and_export_subgraph_with_implied_sublocations(std::span<CDB_ATOM_NODE* const>(groups[0]),
-                                                                   &netlist, mode));
-  imports(SG::filter_and_export_subgraph_with_implied_groups(groups, &netlist, mode));
+  }
 }
 
 }  // namespace subgraph_stage

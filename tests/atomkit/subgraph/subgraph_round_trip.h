@@ -9,7 +9,6 @@
 #include <boost/json/serialize.hpp>
 
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -59,14 +58,23 @@ inline std::unique_ptr<CDB_ATOM_NETLIST> import_document_text(const std::string&
   return nullptr;
 }
 
-// The checks above, in every traversal mode. The imports go under `parent`, whose name space has a
-// root of the netlist's top's leaf. Returns the whole netlist's documents, one per mode.
+// The checks above, in every traversal mode (the walks differ only where the netlist has
+// blackboxes: without, the local walk stands for all). The imports go under `parent`, whose name
+// space has a root of the netlist's top's leaf. Without `whole_round_trip` (a caller that checks
+// it its own way) only the regions. Returns the whole netlist's documents, one per mode.
 inline std::vector<std::string> expect_every_document_imports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family,
-                                                              CDB_ATOM_NETLIST* parent) {
+                                                              CDB_ATOM_NETLIST* parent, bool whole_round_trip = true) {
   namespace SG = CUT_ATOM_NETLIST_SUBGRAPH_IMPORT_EXPORT;
+  bool boxes = false;
+  for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::RAW)) boxes = boxes || atom->is_box();
   std::vector<std::string> wholes;
   for (const CDB_TRAVERSE mode : k_every_traversal) {
+    if (mode != CDB_TRAVERSE::LOCAL && !boxes) break;
     SCOPED_TRACE(traversal_name(mode));
+    for (const auto& [what, document] : region_documents(netlist, mode)) {
+      import_document_text(SG::document_to_text(document), family, parent, what);
+    }
+    if (!whole_round_trip) continue;
     const std::string first = SG::document_to_text(export_every_atom(netlist, mode));
     wholes.push_back(first);
     const auto imported = import_document_text(first, family, parent, "the whole netlist's document");
@@ -80,32 +88,6 @@ inline std::vector<std::string> expect_every_document_imports(CDB_ATOM_NETLIST& 
     const auto again = import_document_text(second, family, parent, "the document of the import");
     if (again == nullptr) continue;
     EXPECT_EQ(SG::document_to_text(export_every_atom(*again, CDB_TRAVERSE::LOCAL)), second);
-
-    // Regions: fan-in and fan-out sets that overlap and leave atoms out, with a null entry among the
-    // given atoms of the implied variants.
-    std::vector<CDB_ATOM_NODE*> walked;
-    for (CDB_ATOM_NODE* atom : netlist.nodes(mode)) walked.push_back(atom);
-    SG::ATOM_ID_SET fanin, fanout;
-    std::vector<std::vector<CDB_ATOM_NODE*>> groups(2);
-    for (size_t i = 0; i < walked.size(); ++i) {
-      const int id = static_cast<int>(walked[i]->get_id());
-      if (i % 2 == 0) fanin.insert(id);
-      if (i % 3 == 0) fanout.insert(id);
-      groups[i % 2].push_back(i % 5 == 4 ? nullptr : walked[i]);
-    }
-    const struct {
-      const char* what;
-      boost::json::object doc;
-    } regions[] = {
-        {"a region", SG::filter_and_export_subgraph(fanin, fanout, &netlist, mode)},
-        {"a minimal closure", SG::filter_and_export_subgraph_with_minimal_closure(fanin, fanout, &netlist, mode)},
-        {"implied sublocations", SG::filter_and_export_subgraph_with_implied_sublocations(
-                                     std::span<CDB_ATOM_NODE* const>(groups[0]), &netlist, mode)},
-        {"implied groups", SG::filter_and_export_subgraph_with_implied_groups(groups, &netlist, mode)},
-    };
-    for (const auto& region : regions) {
-      import_document_text(SG::document_to_text(region.doc), family, parent, region.what);
-    }
   }
   return wholes;
 }
