@@ -1,14 +1,18 @@
 // Subgraph export of the netlist, then import of what was written, under one family (its typical
 // device current, when it has one), as the netlist_stages target runs them on every netlist text that
 // loads. Every export entry point writes a document (the whole netlist, a region, the region with
-// implied groups and sublocations, its minimal closure), in every traversal mode; each document is
-// written as text, read back and imported into a fresh netlist, which must accept it. The whole
-// netlist's document makes the round trip the import promises: imported below a root of the
-// design's top, it exports to the same document (outputs the import named aside), and a second
-// round gives the same document again, names included.
+// implied groups and sublocations, its minimal closure, the switch-driven dump to files), in every
+// traversal mode; each document is written as text, read back and imported into a fresh netlist,
+// which must accept it. The whole netlist's document makes the round trip the import promises:
+// imported below a root of the design's top, it exports to the same document (outputs the import
+// named aside), and a second round gives the same document again, names included.
 #pragma once
 
+#include <unistd.h>
+
 #include <boost/json/serialize.hpp>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -17,6 +21,7 @@
 
 #include "atomkit/include/cut_atom_netlist_subgraph_import_export_utility.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_traverse.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_part_manager.h"
@@ -102,6 +107,34 @@ inline void regions(CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE mode, DEV_FAMILY_ENU
   }
 }
 
+// The dump of the switch's groups (the atoms of the local walk in two groups, the second with an id
+// no atom has) into scratch files, each read back as a file.
+inline void dump_and_read(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+  std::string groups;
+  std::string second = "2147483647";
+  size_t i = 0;
+  for (const int id : atom_ids(netlist, CDB_TRAVERSE::LOCAL)) {
+    std::string& group = i++ % 2 == 0 ? groups : second;
+    if (!group.empty()) group += ',';
+    group += std::to_string(id);
+  }
+  groups += "|" + second;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("netlist_stages_subgraph." + std::to_string(::getpid()))).string();
+  platform::cfg_set_override(SG::k_dump_atom_ids_switch, groups);
+  SG::dump_subgraph(&netlist, path);
+  platform::cfg_clear_override(SG::k_dump_atom_ids_switch);
+  for (const char* suffix : {".0", ".1"}) {
+    try {
+      const std::unique_ptr<CDB_ATOM_NETLIST> read(SG::read_subgraph_for_test(path + suffix, family));
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      broken("a dumped document reads back", e.what());
+    }
+    std::error_code ec;
+    std::filesystem::remove(path + suffix, ec);
+  }
+}
+
 }  // namespace subgraph_stage
 
 inline void run_subgraph_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
@@ -147,6 +180,7 @@ inline void run_subgraph_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_
       subgraph_stage::round_trip(netlist, mode, family, &parent, true);
       subgraph_stage::regions(netlist, mode, family, &parent);
     }
+    subgraph_stage::dump_and_read(netlist, family);
   }
   parent.set_namespace(nullptr);
 }
