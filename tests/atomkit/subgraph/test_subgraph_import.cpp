@@ -292,6 +292,15 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB CDB_ATOM_DRAVON_FF_ENUM"})"), "cannot be made for its basic type"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_NOPE DB_DATA_A 0"})"), "node-info[0].metadata is_vcc: \"DB_NOPE\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_A DB_DATA_A"})"), "labels are three words each"},
+      // A port text longer than any port name, and numbers: only a value the tables do not name
+      // reads as a number, without leading zeros, below the empty slot's mark.
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": ")" + std::string(100, 'D') + R"( DB_DATA_A 0"})"),
+       "\"" + std::string(100, 'D') + "\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65535 65535 0"})"), "\"65535\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "060000 60000 0"})"), "\"060000\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": ")" + std::to_string(static_cast<int>(DB_DATA_A)) +
+           R"( DB_DATA_A 0"})"),
+       "\"" + std::to_string(static_cast<int>(DB_DATA_A)) + "\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": 3})"), "node-info[0].metadata is_vcc: expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0 DB_DATA_B DB_DATA_B 0", "metadata global_type": "GLOBAL_1"})"),
        "1 global kinds for 2 global inputs"},
@@ -327,6 +336,8 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   }
   // A well-formed document of the same shape imports.
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 0"})")), "");
+  // The largest value a terminal holds, named by no table, reads as its number.
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65534 65534 0"})")), "");
   // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
   const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";
   EXPECT_EQ(import_error(doc(port)), "");
