@@ -109,7 +109,7 @@ inline void regions(CDB_ATOM_NETLIST& netlist, CDB_TRAVERSE mode, DEV_FAMILY_ENU
 
 // The dump of the switch's groups (the atoms of the local walk in two groups, the second with an id
 // no atom has) into scratch files, each read back as a file.
-inline void dump_and_read(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+inline void dump_and_read(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, CDB_ATOM_NETLIST* parent) {
   std::string groups;
   std::string second = "2147483647";
   size_t i = 0;
@@ -126,7 +126,7 @@ inline void dump_and_read(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   platform::cfg_clear_override(SG::k_dump_atom_ids_switch);
   for (const char* suffix : {".0", ".1"}) {
     try {
-      const std::unique_ptr<CDB_ATOM_NETLIST> read(SG::read_subgraph_for_test(path + suffix, family));
+      const std::unique_ptr<CDB_ATOM_NETLIST> read(SG::read_subgraph_for_test(path + suffix, family, parent));
     } catch (const SG::SUBGRAPH_ERROR& e) {
       broken("a dumped document reads back", e.what());
     }
@@ -180,7 +180,7 @@ inline void run_subgraph_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_
       subgraph_stage::round_trip(netlist, mode, family, &parent, true);
       subgraph_stage::regions(netlist, mode, family, &parent);
     }
-    subgraph_stage::dump_and_read(netlist, family);
+    subgraph_stage::dump_and_read(netlist, family, &parent);
   }
   parent.set_namespace(nullptr);
 }

@@ -426,8 +426,11 @@ void write_expanded_dangling_oterm_data_on_node(const CDB_ATOM_NODE* atom, boost
 // throws SUBGRAPH_ERROR naming its JSON path; the partly built netlist is destroyed.
 CDB_ATOM_NETLIST* import_subgraph_for_test(const boost::json::object& document, DEV_FAMILY_ENUM family,
                                            CDB_ATOM_NETLIST* parent);
-// The same from a file holding one document; a file that cannot be read is an error too.
-CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family);
+// The same from a file holding one document; a file that cannot be read is an error too. Names
+// and name-id values need a name space: `parent`'s, as for the import (a dumped document of a named
+// netlist holds them).
+CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family,
+                                         CDB_ATOM_NETLIST* parent = nullptr);
 // The document's family (0 without "metadata family") and part (DEV_PART_INVALID without
 // "metadata part"); a text that names none is an error.
 DEV_FAMILY_ENUM get_family_enum_from_metadata(const boost::json::object& document);

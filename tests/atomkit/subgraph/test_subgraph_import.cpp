@@ -403,6 +403,16 @@ TEST_F(IMPORT_TEST, AFileHoldsExactlyOneDocument) {
     }
   }
   EXPECT_THROW(SG::read_subgraph_for_test(dir.path("missing.json"), DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
+  // A name-id value needs a name space: without one the file is refused, with a parent's it reads.
+  const std::string named = dir.path("named.json");
+  platform::test::write_all(named, R"({"node-info": [{"id": 0, "data": "FF", "hdb_name_id CGA_HDBID_LOGICAL_RAM_NAME": "top|q"}], "edge-info": []})");
+  EXPECT_THROW(SG::read_subgraph_for_test(named, DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
+  auto parent = netlist("parent");
+  std::unique_ptr<CDB_ATOM_NETLIST> read(SG::read_subgraph_for_test(named, DEV_FAMILY_ENUM(52), parent.get()));
+  ASSERT_NE(read, nullptr);
+  unsigned id = 0;
+  EXPECT_TRUE(cga()->get_hdbid_data(read->get_atom_by_id(0), CGA_HDBID_LOGICAL_RAM_NAME, &id));
+  EXPECT_EQ(SG::hdb_name_id_to_text(read->get_atom_by_id(0), id), "top|q");
 }
 
 // With a current device a location the die knows places the atom; any other text is kept as the
