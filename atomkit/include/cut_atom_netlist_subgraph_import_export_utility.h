@@ -132,6 +132,21 @@ class SUBGRAPH_ERROR : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// ---- port texts
+
+// A terminal's port as every member of a document writes it (edge data, labels, dangling entries,
+// atom-metadata keys): its enumerator name, or the decimal number of a port value the port tables
+// do not name (a netlist file may hold any value from 0 to 65534, as boundary ports do).
+void append_port_text(DB_INPUT_PORT_TYPE port, std::string& text);
+void append_port_text(DB_OUTPUT_PORT_TYPE port, std::string& text);
+std::string port_text(DB_INPUT_PORT_TYPE port);
+std::string port_text(DB_OUTPUT_PORT_TYPE port);
+// The port a text names: a name the port tables know (enumerator name, second name, user text), or
+// the decimal number, without leading zeros, of a value from 0 to 65534 that the tables do not
+// name. False for anything else (a named value's number included: it has one text).
+bool parse_port_text(std::string_view text, DB_INPUT_PORT_TYPE* out);
+bool parse_port_text(std::string_view text, DB_OUTPUT_PORT_TYPE* out);
+
 // ---- value texts
 
 // A LUT mask as a document carries it: the input count and the truth table.
@@ -375,10 +390,11 @@ void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE*
 // "<port> <usage> <literal index>" of an input terminal.
 std::string input_term_label(const CDB_ATOM_ITERM* terminal);
 // The atom's output terminal at (port, index), made when missing; null when the atom holds as many
-// outputs as the netlist can number.
+// outputs as the netlist can number. A port is any value from 0 to 65534, named or not (65535 marks
+// an empty slot: an internal error, as a null atom is).
 CDB_ATOM_OTERM* find_or_create_output_term(CDB_ATOM_NODE* atom, unsigned short index, DB_OUTPUT_PORT_TYPE port);
 // The atom's input terminal at (port, index), made (used as `usage`) when missing; null when the
-// atom holds as many inputs as the netlist can number.
+// atom holds as many inputs as the netlist can number. Ports and usages as for outputs.
 CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short index, DB_INPUT_PORT_TYPE port,
                                           DB_INPUT_PORT_TYPE usage);
 
@@ -410,8 +426,11 @@ void write_expanded_dangling_oterm_data_on_node(const CDB_ATOM_NODE* atom, boost
 // throws SUBGRAPH_ERROR naming its JSON path; the partly built netlist is destroyed.
 CDB_ATOM_NETLIST* import_subgraph_for_test(const boost::json::object& document, DEV_FAMILY_ENUM family,
                                            CDB_ATOM_NETLIST* parent);
-// The same from a file holding one document; a file that cannot be read is an error too.
-CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family);
+// The same from a file holding one document; a file that cannot be read is an error too. Names
+// and name-id values need a name space: `parent`'s, as for the import (a dumped document of a named
+// netlist holds them).
+CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family,
+                                         CDB_ATOM_NETLIST* parent = nullptr);
 // The document's family (0 without "metadata family") and part (DEV_PART_INVALID without
 // "metadata part"); a text that names none is an error.
 DEV_FAMILY_ENUM get_family_enum_from_metadata(const boost::json::object& document);

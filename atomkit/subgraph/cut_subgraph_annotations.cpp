@@ -53,23 +53,10 @@ std::vector<std::string_view> words_of(std::string_view text, std::string_view p
   }
 }
 
-// A port from its name, without a copy for the common short name.
-template <class PORT>
-bool port_from_text(std::string_view word, PORT* port) {
-  char buffer[64];
-  if (word.find('\0') != std::string_view::npos) return false;  // no name holds one; c_str() would cut it
-  if (word.empty() || word.size() >= sizeof buffer) {
-    return !word.empty() && dsym_string_to_enum(std::string(word).c_str(), port);
-  }
-  std::memcpy(buffer, word.data(), word.size());
-  buffer[word.size()] = '\0';
-  return dsym_string_to_enum(buffer, port);
-}
-
 template <class PORT>
 PORT port_of(std::string_view word, std::string_view path, std::string_view key) {
   PORT port{};
-  if (!port_from_text(word, &port)) fail(path, key, "\"" + std::string(word) + "\" names no port");
+  if (!parse_port_text(word, &port)) fail(path, key, "\"" + std::string(word) + "\" names no port");
   return port;
 }
 
@@ -81,15 +68,6 @@ uint16_t index_of(std::string_view word, std::string_view path, std::string_view
     fail(path, key, "literal index \"" + std::string(word) + "\" is not a 16-bit unsigned decimal");
   }
   return index;
-}
-
-const char* port_name(DB_INPUT_PORT_TYPE port) {
-  const char* name = dsym_enum_to_string(port);
-  return name != nullptr ? name : "";
-}
-const char* port_name(DB_OUTPUT_PORT_TYPE port) {
-  const char* name = dsym_enum_to_string(port);
-  return name != nullptr ? name : "";
 }
 
 DB_INPUT_PORT_TYPE usage_of(const CDB_ATOM_ITERM* iterm) {
@@ -140,7 +118,7 @@ void append_oterm_entry(boost::json::object& node, const CDB_ATOM_OTERM* oterm) 
   const HDB_INSTANCE_NAME* name = oterm->get_instance_name();
   boost::json::object entry(node.storage());
   entry.emplace(k_term_name, name != nullptr ? name->get_short_hpath(HDB_HPATH_FORMAT_TYPE(3)) : std::string());
-  entry.emplace(k_term_type, port_name(oterm->get_port_type()));
+  entry.emplace(k_term_type, port_text(oterm->get_port_type()));
   entry.emplace(k_term_literal_index, oterm->get_literal_index());
   array_member(node, k_dangling_oterms).emplace_back(std::move(entry));
 }
@@ -150,8 +128,13 @@ void append_oterm_entry(boost::json::object& node, const CDB_ATOM_OTERM* oterm) 
 // ---- connection properties
 
 std::string input_term_label(const CDB_ATOM_ITERM* terminal) {
-  return std::string(port_name(terminal->get_port_type())) + ' ' + port_name(usage_of(terminal)) + ' ' +
-         std::to_string(terminal->get_index());
+  std::string label;
+  append_port_text(terminal->get_port_type(), label);
+  label += ' ';
+  append_port_text(usage_of(terminal), label);
+  label += ' ';
+  label += std::to_string(terminal->get_index());
+  return label;
 }
 
 void annotate_connection_property_data_on_node(const CDB_ATOM_NODE* atom, boost::json::object& node) {
@@ -190,6 +173,9 @@ void annotate_connection_property_data_on_node(const CDB_ATOM_NODE* atom, boost:
 
 CDB_ATOM_OTERM* find_or_create_output_term(CDB_ATOM_NODE* atom, unsigned short index, DB_OUTPUT_PORT_TYPE port) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
+  if (static_cast<unsigned>(port) >= CDB_ATOM_ITERM::kEmptyPort) {
+    MSG_INTERNAL_ERROR::report("port_type < CDB_ATOM_ITERM::kEmptyPort", "CUT", k_source, __LINE__);
+  }
   if (CDB_ATOM_OTERM* existing = atom->get_output_term_by_type(port, index)) return existing;
   if (atom->oterm_slot_count() >= k_term_slot_limit) return nullptr;
   return atom->create_oterm(port, index);
@@ -198,11 +184,12 @@ CDB_ATOM_OTERM* find_or_create_output_term(CDB_ATOM_NODE* atom, unsigned short i
 CDB_ATOM_ITERM* find_or_create_input_term(CDB_ATOM_NODE* atom, unsigned short index, DB_INPUT_PORT_TYPE port,
                                           DB_INPUT_PORT_TYPE usage) {
   if (atom == nullptr) MSG_INTERNAL_ERROR::report("atom_node != nullptr", "CUT", k_source, __LINE__);
-  if (static_cast<unsigned>(port) >= dsym_get_max_enum<DB_INPUT_PORT_TYPE>()) {
-    MSG_INTERNAL_ERROR::report("port_type < dsym_get_max_enum<DB_INPUT_PORT_TYPE>()", "CUT", k_source, __LINE__);
+  // A terminal holds any port value but the empty slot's mark, named by the port tables or not.
+  if (static_cast<unsigned>(port) >= CDB_ATOM_ITERM::kEmptyPort) {
+    MSG_INTERNAL_ERROR::report("port_type < CDB_ATOM_ITERM::kEmptyPort", "CUT", k_source, __LINE__);
   }
-  if (static_cast<unsigned>(usage) >= dsym_get_max_enum<DB_INPUT_PORT_TYPE>()) {
-    MSG_INTERNAL_ERROR::report("port_usage < dsym_get_max_enum<DB_INPUT_PORT_TYPE>()", "CUT", k_source, __LINE__);
+  if (static_cast<unsigned>(usage) >= CDB_ATOM_ITERM::kEmptyPort) {
+    MSG_INTERNAL_ERROR::report("port_usage < CDB_ATOM_ITERM::kEmptyPort", "CUT", k_source, __LINE__);
   }
   if (CDB_ATOM_ITERM* existing = atom->get_input_term_by_type(port, index)) return existing;
   if (atom->iterm_slot_count() + 1 >= k_term_slot_limit) return nullptr;
@@ -286,7 +273,7 @@ void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE*
     if (type == nullptr) fail(path, at(), "member \"type\" not found (expected a string)");
     if (outputs) {
       DB_OUTPUT_PORT_TYPE port{};
-      if (!port_from_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
+      if (!parse_port_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
       CDB_ATOM_OTERM* made = find_or_create_output_term(atom, index, port);
       if (made == nullptr) fail(path, at(k_term_type), "the atom cannot take the output " + std::string(view_of(*type)));
       if (names != nullptr) {
@@ -295,10 +282,10 @@ void load_dangling_terms_on_node(const boost::json::object& node, CDB_ATOM_NODE*
       }
     } else {
       DB_INPUT_PORT_TYPE port{}, use{};
-      if (!port_from_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
+      if (!parse_port_text(view_of(*type), &port)) fail(path, at(k_term_type), "\"" + std::string(view_of(*type)) + "\" names no port");
       const boost::json::string* usage = string_of(k_term_usage);
       if (usage == nullptr) fail(path, at(), "member \"usage\" not found (expected a string)");
-      if (!port_from_text(view_of(*usage), &use)) fail(path, at(k_term_usage), "\"" + std::string(view_of(*usage)) + "\" names no port");
+      if (!parse_port_text(view_of(*usage), &use)) fail(path, at(k_term_usage), "\"" + std::string(view_of(*usage)) + "\" names no port");
       if (find_or_create_input_term(atom, index, port, use) == nullptr) {
         fail(path, at(k_term_type), "the atom cannot take the input " + std::string(view_of(*type)));
       }
@@ -367,7 +354,8 @@ namespace {
 template <class TERM>
 std::string mapping_key(const TERM* t, unsigned index) {
   const char* ns = std::is_same_v<TERM, CDB_ATOM_ITERM> ? "DB_INPUT_PORT_TYPE" : "DB_OUTPUT_PORT_TYPE";
-  std::string key = std::string(ns) + "::" + port_name(t->get_port_type());
+  std::string key = std::string(ns) + "::";
+  append_port_text(t->get_port_type(), key);
   if (index != 0) key += "[" + std::to_string(index) + "]";
   return key;
 }

@@ -318,7 +318,7 @@ boost::json::object filter_and_export_subgraph_with_minimal_closure(const ATOM_I
       if (const auto it = nodes.find(edge.source); it != nodes.end()) {
         boost::json::object entry(document.storage());
         entry.emplace(k_term_name, name());
-        entry.emplace(k_term_type, dsym_enum_to_string(edge.data.source_port_type));
+        entry.emplace(k_term_type, port_text(edge.data.source_port_type));
         entry.emplace(k_term_literal_index, edge.data.source_literal_index);
         boost::json::value& list = (*it->second)[k_dangling_oterms];
         if (!list.is_array()) list = boost::json::array(document.storage());
@@ -329,9 +329,9 @@ boost::json::object filter_and_export_subgraph_with_minimal_closure(const ATOM_I
       if (const auto it = nodes.find(edge.target); it != nodes.end()) {
         boost::json::object entry(document.storage());
         entry.emplace(k_term_name, name());
-        entry.emplace(k_term_type, dsym_enum_to_string(edge.data.sink_port_type));
+        entry.emplace(k_term_type, port_text(edge.data.sink_port_type));
         entry.emplace(k_term_literal_index, edge.data.sink_literal_index);
-        entry.emplace(k_term_usage, dsym_enum_to_string(edge.data.sink_usage));
+        entry.emplace(k_term_usage, port_text(edge.data.sink_usage));
         boost::json::value& list = (*it->second)[k_dangling_iterms];
         if (!list.is_array()) list = boost::json::array(document.storage());
         list.get_array().emplace_back(std::move(entry));

@@ -202,27 +202,75 @@ const char* node_data_text(CDB_ATOM_BASIC_TYPE type) {
   return name != nullptr ? name : "";
 }
 
+// The largest port value a terminal holds: 0xFFFF marks an empty slot.
+constexpr int k_largest_port = 0xFFFE;
+
+template <class PORT>
+void append_port(PORT port, std::string& text) {
+  if (const char* name = dsym_enum_to_string(port)) {
+    text += name;
+    return;
+  }
+  char buffer[16];
+  text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(port)).ptr);
+}
+
+template <class PORT>
+bool parse_port(std::string_view text, PORT* out) {
+  if (text.empty() || text.find('\0') != std::string_view::npos) return false;  // c_str() would cut it
+  if (text.front() >= '0' && text.front() <= '9') {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || (text.size() > 1 && text[0] == '0') ||
+        value > k_largest_port || dsym_enum_to_string(static_cast<PORT>(value)) != nullptr) {
+      return false;
+    }
+    *out = static_cast<PORT>(value);
+    return true;
+  }
+  char buffer[64];
+  if (text.size() >= sizeof buffer) return dsym_string_to_enum(std::string(text).c_str(), out);
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return dsym_string_to_enum(buffer, out);
+}
+
 // Appends the five fields of an edge's data to `text`.
 void append_edge_data_text(const CDB_ATOM_CONN_EDGE_DATA& data, std::string& text) {
-  const auto name = [&](auto port) {
-    if (const char* t = dsym_enum_to_string(port)) text += t;
-  };
   const auto number = [&](uint16_t n) {
     char buffer[8];
     text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
   };
-  name(data.source_port_type);
+  append_port(data.source_port_type, text);
   text += ' ';
   number(data.source_literal_index);
   text += ' ';
-  name(data.sink_port_type);
+  append_port(data.sink_port_type, text);
   text += ' ';
   number(data.sink_literal_index);
   text += ' ';
-  name(data.sink_usage);
+  append_port(data.sink_usage, text);
 }
 
 }  // namespace
+
+void append_port_text(DB_INPUT_PORT_TYPE port, std::string& text) { append_port(port, text); }
+void append_port_text(DB_OUTPUT_PORT_TYPE port, std::string& text) { append_port(port, text); }
+
+std::string port_text(DB_INPUT_PORT_TYPE port) {
+  std::string text;
+  append_port(port, text);
+  return text;
+}
+
+std::string port_text(DB_OUTPUT_PORT_TYPE port) {
+  std::string text;
+  append_port(port, text);
+  return text;
+}
+
+bool parse_port_text(std::string_view text, DB_INPUT_PORT_TYPE* out) { return parse_port(text, out); }
+bool parse_port_text(std::string_view text, DB_OUTPUT_PORT_TYPE* out) { return parse_port(text, out); }
 
 std::string node_data_to_json(CDB_ATOM_BASIC_TYPE type) {
   return node_data_text(type);
@@ -263,7 +311,7 @@ bool parse_edge_data_text(std::string_view text, CDB_ATOM_CONN_EDGE_DATA* out, s
     return true;
   };
   const auto port = [&](std::string_view field, auto* value, const char* what) {
-    if (field.empty() || !dsym_string_to_enum(std::string(field).c_str(), value)) {
+    if (!parse_port(field, value)) {
       *why = std::string(what) + " \"" + std::string(field) + "\" names no port";
       return false;
     }

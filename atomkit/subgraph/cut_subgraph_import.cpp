@@ -315,7 +315,7 @@ CDB_ATOM_NETLIST* import_subgraph_for_test(const boost::json::object& document, 
   return netlist.release();
 }
 
-CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family) {
+CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family, CDB_ATOM_NETLIST* parent) {
   std::ifstream in(fio_get_unc_full_path(path.c_str()), std::ios::in | std::ios::binary);
   if (!in) throw SUBGRAPH_ERROR(path + ": cannot be opened for reading");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -323,7 +323,7 @@ CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENU
   try {
     const boost::json::value document = parse_document(text);
     if (!document.is_object()) throw SUBGRAPH_ERROR("document: expected an object");
-    return import_subgraph_for_test(document.get_object(), family, nullptr);
+    return import_subgraph_for_test(document.get_object(), family, parent);
   } catch (const SUBGRAPH_ERROR& e) {
     throw SUBGRAPH_ERROR(path + ": " + e.what());
   }

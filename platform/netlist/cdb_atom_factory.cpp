@@ -143,7 +143,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_atom_factory_create_test_atom_netlist(
     CDB_ATOM_TYPE type = first_atom_type_of(basic, &found);
     if (types != nullptr) {
       if (const auto it = types->find(id); it != types->end()) {
-        if (cdb_get_atom_basic_type(it->second) != basic || cdb_atom_type_has_kind(it->second, CDB_KIND_BOUNDARY_PORT)) {
+        if (cdb_get_atom_basic_type(it->second) != basic) {
           const char* name = cdb_atom_type_name(it->second);
           *why = "node " + std::to_string(id) + ": an atom of type " + (name != nullptr ? name : "?") +
                  " cannot be made for its basic type";
@@ -152,6 +152,12 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_atom_factory_create_test_atom_netlist(
         type = it->second;
         found = true;
       }
+    }
+    // A boundary port lives only in the child netlist of a blackbox, which a flat test netlist does
+    // not have: a blackbox without a child stands in for it, with the node's terms.
+    if (basic == CDB_ATOM_BASIC_BOUNDARY_PORT) {
+      type = CDB_ATOM_BLACKBOX_ENUM;
+      found = true;
     }
     if (!found) {
       const char* name = cdb_atom_basic_type_text(basic);

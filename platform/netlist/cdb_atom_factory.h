@@ -48,7 +48,8 @@ using CDB_TEST_ATOM_GRAPH = KGL::ADJACENCY_LIST<CDB_ATOM_BASIC_TYPE, CDB_ATOM_CO
 inline constexpr int k_cdb_test_atom_netlist_max_id = (1 << 24) - 1;
 
 // A new netlist whose atoms carry the graph's node ids as atom ids, each of the first atom type of
-// its node's basic type (a blackbox for the hierarchy type), with an input terminal per distinct
+// its node's basic type (a blackbox for the hierarchy type, and for the boundary-port type: a
+// boundary port lives only in a blackbox's child netlist, which a test netlist does not have), with an input terminal per distinct
 // (sink port, sink index) of its in-edges (used as the edge's sink usage when that differs from the
 // port) and an output terminal per distinct (source port, source index) of its out-edges; every
 // edge is a connection. A netlist made under `parent` shares its name space. Null with *why for a

@@ -85,6 +85,61 @@ bool NETLIST_HANDLER::match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY
   return true;
 }
 
+// Every term of an atom has a port and index of its own: each lookup (get_input_term_by_type, a
+// tool's walk from a port) finds the first term of a pair, so a second one, listed again, would be
+// a connection only a walk from its driver could see. The library makes no such atom (every term is
+// made where the atom has none of its port and index), so no file it wrote holds one; the reader
+// refuses a file that does, at the list that holds the second.
+bool NETLIST_HANDLER::check_terms_listed_once(const ATOM_REC& r) {
+  const auto first_repeat = [this](size_t count, auto&& key_of) -> std::pair<uint32_t, uint32_t> {
+    m_term_keys.clear();
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t key = key_of(i);
+      if (key != UINT64_MAX) m_term_keys.push_back(key << 32 | i);
+    }
+    std::sort(m_term_keys.begin(), m_term_keys.end());
+    std::pair<uint32_t, uint32_t> found{UINT32_MAX, UINT32_MAX};  // the two slots whose later one is first
+    for (size_t k = 1; k < m_term_keys.size(); ++k) {
+      if ((m_term_keys[k] >> 32) != (m_term_keys[k - 1] >> 32)) continue;
+      const auto later = static_cast<uint32_t>(m_term_keys[k]);
+      if (later < found.second) found = {static_cast<uint32_t>(m_term_keys[k - 1]), later};
+    }
+    return found;
+  };
+  const auto port_text = [](auto port) {
+    const char* name = dsym_enum_to_string(port);
+    return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
+  };
+  const std::pair<uint32_t, uint32_t> in_pair = first_repeat(r.in.size(), [&](size_t i) {
+    return r.in[i].port == k_empty_port ? UINT64_MAX : uint64_t{r.in[i].port} << 16 | r.in[i].index;
+  });
+  if (in_pair.second != UINT32_MAX) {
+    const ISLOT& s = r.in[in_pair.second];
+    return fail_at_with(r.at_in, [&] {
+      return atom_text() + ": input " + port_text(static_cast<DB_INPUT_PORT_TYPE>(s.port)) + " " +
+             std::to_string(s.index) + " is listed twice (slots " + std::to_string(in_pair.first) + " and " +
+             std::to_string(in_pair.second) + ")";
+    });
+  }
+  const size_t made = r.out.size();
+  const std::pair<uint32_t, uint32_t> out_pair = first_repeat(made + r.extra.size(), [&](size_t i) {
+    const OSLOT& s = i < made ? r.out[i] : r.extra[i - made];
+    return s.port == k_empty_port ? UINT64_MAX : uint64_t{s.port} << 16 | s.literal;
+  });
+  if (out_pair.second != UINT32_MAX) {
+    const uint32_t out_second = out_pair.second;
+    const OSLOT& s = out_second < made ? r.out[out_second] : r.extra[out_second - made];
+    const auto where = [&](uint32_t slot) {
+      return slot < made ? "\"out\" " + std::to_string(slot) : "\"extra\" " + std::to_string(slot - made);
+    };
+    return fail_at_with(out_second < made ? r.at_out : r.at_extra, [&] {
+      return atom_text() + ": output " + port_text(static_cast<DB_OUTPUT_PORT_TYPE>(s.port)) + " " +
+             std::to_string(s.literal) + " is listed twice (" + where(out_pair.first) + " and " + where(out_second) + ")";
+    });
+  }
+  return true;
+}
+
 bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   ATOM_REC& r = rec();
   for (FIELD field : {F_ID, F_TYPE, F_NAME}) {
@@ -142,6 +197,7 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
       });
     }
     if (!nl.ports_settled) settle_ports(nl);
+    if (!check_terms_listed_once(r)) return false;
     m_islots.clear();
     m_oslots.clear();
     for (const ISLOT& s : r.in) m_islots.push_back({static_cast<DB_INPUT_PORT_TYPE>(s.port), s.index});

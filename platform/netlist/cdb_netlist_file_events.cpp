@@ -140,6 +140,9 @@ bool NETLIST_HANDLER::key(std::string_view text) {
       case F_OUT:
         r.at_out = here();
         break;
+      case F_EXTRA:
+        r.at_extra = here();
+        break;
       case F_CHILD:
         r.at_child = here();
         break;

@@ -400,6 +400,7 @@ class NETLIST_HANDLER {
   bool begin_atoms();
   bool settle_ports(NETLIST_REC& nl);
   bool make_atom(uint64_t seen);
+  bool check_terms_listed_once(const ATOM_REC& r);
   bool match_port(NETLIST_REC& nl, ATOM_REC& r, CDB_ATOM_BOUNDARY_PORT** out);
   void apply(CDB_ATOM_NODE* atom, ATOM_REC& r);
   bool bits_value(const VALUE& v, std::string_view what, CGA_BITS* out);
@@ -493,6 +494,7 @@ class NETLIST_HANDLER {
   CONNECT_ROOM m_connect_room;
   std::vector<CDB_IPORT_SLOT> m_islots;
   std::vector<CDB_OPORT_SLOT> m_oslots;
+  std::vector<uint64_t> m_term_keys;  // (port, index) and slot of an atom's terms, for check_terms_listed_once
   NAME_CACHE m_in_ports, m_out_ports, m_types;
   std::string m_lookup;
   std::string m_name;

@@ -385,7 +385,7 @@ struct ATOM_REC {
   // Enum parameters of a dynamic atom, in ascending order of their names' texts.
   std::vector<std::pair<CGA_PARAM_SYMBOL, CGA_ENUM_VALUE_SYMBOL>> params;
   std::string pll;  // the PLL parameter records' text (cdb_pll_parameters.h)
-  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_child, at_pll, at_attrs;
+  LINE_COL at_type, at_mode, at_params, at_boundary, at_in, at_out, at_extra, at_child, at_pll, at_attrs;
   CDB_ATOM_NODE* atom = nullptr;
   // A cleared store kept from an earlier atom, so that reading attributes allocates no store per atom.
   std::unique_ptr<CGA_ATOM_ATTRS> spare_attrs;
@@ -437,7 +437,7 @@ struct ATOM_REC {
     }
     params.clear();
     pll.clear();
-    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_child = at_pll = at_attrs = {};
+    at_type = at_mode = at_params = at_boundary = at_in = at_out = at_extra = at_child = at_pll = at_attrs = {};
     atom = nullptr;
   }
 };

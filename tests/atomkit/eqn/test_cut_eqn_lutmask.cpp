@@ -315,6 +315,29 @@ TEST(CutEqnLutmask, RememberedWorkChangesNoExpression) {
   }
 }
 
+// A record holds its step count in two bytes, low byte first: one of the longest expansions of a
+// six-input mask (238 cells; a hill-climbing search over some 20,000 masks found none longer, so
+// no mask reaches the count's second byte), recorded and then replayed, comes back whole, as it
+// expands on a thread that remembers nothing.
+TEST(CutEqnLutmask, TheLongestExpansionsReplayWhole) {
+  const std::vector<INPUT> inputs = named_inputs(6);
+  const CDB_LUTMASK longest(6, 0x128e1d6f7918e572);
+  std::vector<std::string> alone;
+  on_fresh_thread([&] {
+    CDB_EQN_INFO eq;
+    convert_into(longest, inputs, eq);
+    alone = cell_texts(eq);
+  });
+  ASSERT_GT(alone.size(), 200u);
+  const CUT_EQN_CACHE_SCOPE scope;
+  CDB_EQN_INFO recorded, replayed;
+  convert_into(longest, inputs, recorded);
+  convert_into(longest, inputs, replayed);
+  EXPECT_EQ(cell_texts(recorded), alone);
+  EXPECT_EQ(cell_texts(replayed), alone);
+  expect_expression_equals_mask(longest, inputs);
+}
+
 // Conversions outside a scope remember their work in the thread's own small caches: whatever they
 // hold (nothing yet, the same masks, many other masks since they started again) and inside a scope,
 // each mask converts as it does first on a thread of its own.

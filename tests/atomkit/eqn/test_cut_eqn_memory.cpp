@@ -129,6 +129,80 @@ TEST_F(CutEqnDravonMemory, BlockRamWithoutRegistersReadsTheBareMemory) {
             "q = m_PORT_B_data_out[0];\n");
 }
 
+// A group is as wide as the memory says, whatever terms the atom has: bits without a term stay
+// empty between their separators, and terms above the width are not read.
+TEST_F(CutEqnDravonMemory, GroupsFollowTheWidthsNotTheTerms) {
+  const struct {
+    unsigned address_width;
+    const char* groups;
+  } cases[] = {
+      {4, "m_PORT_A_address = BUS(a0, a1, , );\nm_PORT_B_address = BUS(b0, b1, , );\n"},
+      {2, "m_PORT_A_address = BUS(a0, a1);\nm_PORT_B_address = BUS(b0, b1);\n"},
+      {1, "m_PORT_A_address = a0;\nm_PORT_B_address = b0;\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address_width);
+    CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|m" + std::to_string(c.address_width), {{DB_CLOCK0, 0}});
+    widths(m, 1, c.address_width, 1);
+    flags(m, CDB_RAM_PORT_A, {});
+    wire("a0", m, DB_PORT_A_ADDRESS, 0);
+    wire("a1", m, DB_PORT_A_ADDRESS, 1);
+    wire("b0", m, DB_PORT_B_ADDRESS, 0);
+    wire("b1", m, DB_PORT_B_ADDRESS, 1);
+    b.gnd(m, DB_CLOCK0);
+    const std::string base = "m" + std::to_string(c.address_width);
+    std::string expected = std::string(c.groups) + "m_clock_0 = GND;\n" +
+                           "m_PORT_B_data_out = MEMORY(, , m_PORT_A_address, m_PORT_B_address, , , , , , , m_clock_0, , , "
+                           ", , , , );\nq = m_PORT_B_data_out[0];\n";
+    for (size_t at = expected.find("m_"); at != std::string::npos; at = expected.find("m_", at + base.size()))
+      expected.replace(at, 1, base);
+    EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)), expected);
+  }
+}
+
+// An input register takes the enable of its clock (0 for clock 0, 1 for clock 1) when it is
+// connected and the side uses it, else the second enable of the clock (2, 3), else none.
+TEST_F(CutEqnDravonMemory, InputRegistersTakeTheEnableTheirSideUses) {
+  const struct {
+    bool clock1;
+    std::vector<CDB_RAM_FLAG_ENUM> uses;
+    const char* reg;
+  } cases[] = {
+      {false, {CDB_RAM_CLOCK_ENABLE0, CDB_RAM_CLOCK_ENABLE2}, "DFFE(@_PORT_A_address, @_clock_0, , , @_clock_enable_0)"},
+      {false, {CDB_RAM_CLOCK_ENABLE2}, "DFFE(@_PORT_A_address, @_clock_0, , , @_clock_enable_2)"},
+      {false, {}, "DFFE(@_PORT_A_address, @_clock_0, , , )"},
+      {true, {CDB_RAM_CLOCK_ENABLE1, CDB_RAM_CLOCK_ENABLE3}, "DFFE(@_PORT_A_address, @_clock_1, , , @_clock_enable_1)"},
+      {true, {CDB_RAM_CLOCK_ENABLE3}, "DFFE(@_PORT_A_address, @_clock_1, , , @_clock_enable_3)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string base = "e" + std::to_string(n++);
+    SCOPED_TRACE(base);
+    CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|" + base,
+                              {{DB_CLOCK0, 0},
+                               {DB_CLOCK1, 0},
+                               {DB_IPORT_CLOCK_ENABLE0, 0},
+                               {DB_IPORT_CLOCK_ENABLE1, 0},
+                               {DB_IPORT_CLOCK_ENABLE2, 0},
+                               {DB_IPORT_CLOCK_ENABLE3, 0}});
+    widths(m, 1, 1, 1);
+    CDB_RAM_FLAG_SET set{CDB_RAM_REG_ADDRESS};
+    if (c.clock1) set.set(CDB_RAM_ADDRESS_CLOCK1);
+    for (const CDB_RAM_FLAG_ENUM flag : c.uses) set.set(flag);
+    CUT_RAM_UTIL::copy_ram_mode(m, CDB_RAM_PORT_A, set);
+    wire("a", m, DB_PORT_A_ADDRESS);
+    for (const auto port : {DB_CLOCK0, DB_CLOCK1, DB_IPORT_CLOCK_ENABLE0, DB_IPORT_CLOCK_ENABLE1,
+                            DB_IPORT_CLOCK_ENABLE2, DB_IPORT_CLOCK_ENABLE3}) {
+      wire("c" + std::to_string(static_cast<int>(port)), m, port);
+    }
+    std::string expected = std::string("@_PORT_A_address_reg = ") + c.reg + ";\n";
+    for (size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@', at))
+      expected.replace(at, 1, base);
+    const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
 TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
   CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_MLAB_ENUM, "top|lr",
                             {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_IPORT_CLOCK_ENABLE1, 0}, {DB_CLEAR1, 0}});

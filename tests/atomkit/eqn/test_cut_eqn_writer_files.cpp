@@ -251,7 +251,13 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
   b.wire(d, marked, DB_DATA_IN);
   out(marked, DB_REG_OUT)->set_registered(true);
   CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "top|pin", {},
-                              {{DB_PADIO, 0}, {DB_PIN_REGISTER_OUT, 17}, {DB_PIN_REGISTER_OUT, 21}});
+                              {{DB_PADIO, 0},
+                               {DB_PIN_REGISTER_OUT, 17},
+                               {DB_PIN_REGISTER_OUT, 21},
+                               {DB_PIN_REGISTER_OUT, 22},
+                               {DB_PIN_REGISTER_OUT, 23},
+                               {DB_PIN_REGISTER_OUT, 24},
+                               {DB_PIN_REGISTER_OUT, 25}});
   pin->set_bit(CDB_ATOM_BITS_INPUT);
   b.box("top|bb", {}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}});
   CDB_ATOM_NODE* orphan = cell(b, "top|orphan");
@@ -273,13 +279,14 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
   for (const auto& c : cases) EXPECT_EQ(file.find(c.line) != std::string::npos, c.written) << c.line << file;
   // A blackbox's equation is named by its outputs, each port with its index past the first.
   EXPECT_NE(file.find("\n(.combout(bb), .combout[1](bb)) = top|bb();"), std::string::npos) << file;
-  // Of the pin's register outputs only index 21 (the output register) is written.
+  // Of the pin's register outputs only indexes 21, 23 and 24 (the output and enable registers) are
+  // written, each under the pin's name.
   std::size_t count = 0;
   for (std::size_t at = file.find("--pin is top|pin\n"); at != std::string::npos;
        at = file.find("--pin is top|pin\n", at + 1)) {
     ++count;
   }
-  EXPECT_EQ(count, 2u) << file;
+  EXPECT_EQ(count, 4u) << file;
 }
 
 TEST_F(CutEqnWriterFiles, DescriptionLinesFollowTheOutputsNameLine) {

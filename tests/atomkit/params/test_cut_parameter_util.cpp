@@ -610,6 +610,8 @@ TEST_F(PARAMS, NamedParametersAreTheFullListsEntriesOfThoseNames) {
   CDB_ATOM_DYNAMIC* dynamic = b.netlist().create_dynamic(dynamic_type, "dyn", {}, {});
   dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("Power_Up"), CGA_ENUM_VALUE_SYMBOL::use("HIGH"));
   dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("mode"), CGA_ENUM_VALUE_SYMBOL::use("fast"));
+  // The characters just outside the letters fold to nothing: "@" and "[" are not "`" and "{".
+  dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("a`z{"), CGA_ENUM_VALUE_SYMBOL::use("on"));
   CDB_ATOM_NODE* ec = atom(CDB_ATOM_EC_64_ENUM, "ec");
   ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_UINT, {CGA_UINT_BYTE_SIZE, CGA_UINT_DATA_WIDTH}));
   ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BOOL, {CGA_BOOL_BUS_HOLD}));
@@ -622,6 +624,8 @@ TEST_F(PARAMS, NamedParametersAreTheFullListsEntriesOfThoseNames) {
       {"bypassed", "is_wysiwyg", "shared_arith", "extended_lut", WYS_DV_LCELL_LUT_MASK},
       {"open_drain_output", "bus_hold", "c3_high", "vco", "data_width", "byte_size", "mode"},
       {"load_const_value", "ax_width", "az_width"},
+      {"A`Z{"},  // the letters at both ends of the folded range
+      {"A@Z["},  // and the characters just outside it
       {"no_such_parameter"},
   };
   for (CDB_ATOM_NODE* a : {ff, cell, obuf, pll, dsp, static_cast<CDB_ATOM_NODE*>(dynamic), ec}) {
@@ -658,6 +662,12 @@ TEST_F(PARAMS, NamedParametersAreTheFullListsEntriesOfThoseNames) {
   params.get_named_parameters(cell, &some, std::vector<std::string_view>{WYS_DV_LCELL_LUT_MASK});
   ASSERT_EQ(some.size(), 1u);
   EXPECT_EQ(some[0].get_string_value(), cut_param_lutmask_text(CUT_LCELL_UTIL::get_lutmask(cell)));
+  some.clear();
+  params.get_named_parameters(dynamic, &some, std::vector<std::string_view>{"A`Z{"});
+  EXPECT_EQ(names(some), (std::vector<std::string>{"a`z{"}));
+  some.clear();
+  params.get_named_parameters(dynamic, &some, std::vector<std::string_view>{"A@Z[", "a@z[", "A`Z["});
+  EXPECT_TRUE(some.empty());
   some.clear();
   params.get_named_parameters(dynamic, &some, std::vector<std::string_view>{"power_up"});
   EXPECT_EQ(names(some), (std::vector<std::string>{"Power_Up"}));

@@ -24,6 +24,7 @@
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 #include "subgraph_fixture.h"
+#include "subgraph_round_trip.h"
 #include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -250,6 +251,9 @@ TEST_F(DesignRoundTrip, TheExampleTravelsWholeAndComesBackEqual) {
   at_least.narrow_lut_masks = 80;
   at_least.carry_cells = 24;
   check_whole_design(at_least);
+  // Every region export, in every traversal mode (the shapes of test_subgraph_shapes.cpp).
+  const platform::CGA_SCOPED_FAMILY cga(m_facade->get_family());
+  cut_subgraph_test::expect_every_document_imports(*design(), m_facade->get_family(), &m_parent, false);
 }
 
 TEST_F(DesignRoundTrip, AGeneratedProjectTravelsWholeAndComesBackEqual) {
@@ -263,6 +267,8 @@ TEST_F(DesignRoundTrip, AGeneratedProjectTravelsWholeAndComesBackEqual) {
   at_least.narrow_lut_masks = (100 - 13) * 16;
   at_least.carry_cells = 8 + 13 * 16;
   check_whole_design(at_least);
+  const platform::CGA_SCOPED_FAMILY cga(m_facade->get_family());
+  cut_subgraph_test::expect_every_document_imports(*design(), m_facade->get_family(), &m_parent, false);
 }
 
 // A region of the example through each outer entry point: the explicit atoms come back with their

@@ -292,6 +292,15 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB CDB_ATOM_DRAVON_FF_ENUM"})"), "cannot be made for its basic type"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_NOPE DB_DATA_A 0"})"), "node-info[0].metadata is_vcc: \"DB_NOPE\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_A DB_DATA_A"})"), "labels are three words each"},
+      // A port text longer than any port name, and numbers: only a value the tables do not name
+      // reads as a number, without leading zeros, below the empty slot's mark.
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": ")" + std::string(100, 'D') + R"( DB_DATA_A 0"})"),
+       "\"" + std::string(100, 'D') + "\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65535 65535 0"})"), "\"65535\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "060000 60000 0"})"), "\"060000\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": ")" + std::to_string(static_cast<int>(DB_DATA_A)) +
+           R"( DB_DATA_A 0"})"),
+       "\"" + std::to_string(static_cast<int>(DB_DATA_A)) + "\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": 3})"), "node-info[0].metadata is_vcc: expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0 DB_DATA_B DB_DATA_B 0", "metadata global_type": "GLOBAL_1"})"),
        "1 global kinds for 2 global inputs"},
@@ -315,7 +324,7 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "enum CGA_ENUM_DATA_0": 5})"), "expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB"})", R"({"id": 99999999, "data": "FF"})"), "edge-info[0].target-id: node 1 is not in node-info"},
       {R"({"node-info": [{"id": 20000000, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
-      {R"({"node-info": [{"id": 0, "data": "BOUNDARY_PORT"}], "edge-info": []})", "no atom can be made of the basic type"},
+      {R"({"node-info": [{"id": 0, "data": "HSSI_PMA_AUX"}], "edge-info": []})", "no atom can be made of the basic type"},
       {R"({"node-info": [{"id": 0, "data": "LCELL_COMB"}, {"id": 1, "data": "FF"}], "edge-info": [)"
        R"({"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"},)"
        R"({"id": 1, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 0 DB_DATA_IN"}]})",
@@ -327,6 +336,12 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   }
   // A well-formed document of the same shape imports.
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 0"})")), "");
+  // The largest value a terminal holds, named by no table, reads as its number.
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65534 65534 0"})")), "");
+  // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
+  const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";
+  EXPECT_EQ(import_error(doc(port)), "");
+  EXPECT_EQ(import_error(R"({"node-info": [{"id": 0, "data": "BOUNDARY_PORT"}], "edge-info": []})"), "");
 }
 
 TEST_F(IMPORT_TEST, UnknownEnumValuesAreErrorsUnknownNamesAreDropped) {
@@ -388,6 +403,16 @@ TEST_F(IMPORT_TEST, AFileHoldsExactlyOneDocument) {
     }
   }
   EXPECT_THROW(SG::read_subgraph_for_test(dir.path("missing.json"), DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
+  // A name-id value needs a name space: without one the file is refused, with a parent's it reads.
+  const std::string named = dir.path("named.json");
+  platform::test::write_all(named, R"({"node-info": [{"id": 0, "data": "FF", "hdb_name_id CGA_HDBID_LOGICAL_RAM_NAME": "top|q"}], "edge-info": []})");
+  EXPECT_THROW(SG::read_subgraph_for_test(named, DEV_FAMILY_ENUM(52)), SG::SUBGRAPH_ERROR);
+  auto parent = netlist("parent");
+  std::unique_ptr<CDB_ATOM_NETLIST> read(SG::read_subgraph_for_test(named, DEV_FAMILY_ENUM(52), parent.get()));
+  ASSERT_NE(read, nullptr);
+  unsigned id = 0;
+  EXPECT_TRUE(cga()->get_hdbid_data(read->get_atom_by_id(0), CGA_HDBID_LOGICAL_RAM_NAME, &id));
+  EXPECT_EQ(SG::hdb_name_id_to_text(read->get_atom_by_id(0), id), "top|q");
 }
 
 // With a current device a location the die knows places the atom; any other text is kept as the
