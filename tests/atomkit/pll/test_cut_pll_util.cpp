@@ -4,6 +4,7 @@
 #include <list>
 
 #include "pll_fixture.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/base/cfg_switches.h"
 
 namespace cut_pll_test {
@@ -156,7 +157,12 @@ TEST_F(PLL_TEST, OutputCountersAndCascadeNeighbours) {
   EXPECT_EQ(CUT_PLL_UTIL::get_first_output_counter(p), CDB_PLL_COUNTER_TYPE_C0);
   EXPECT_EQ(CUT_PLL_UTIL::get_last_output_counter(p), CDB_PLL_COUNTER_TYPE_C9);  // ten clk ports
   CDB_ATOM_NODE* io = m_b.atom(CDB_ATOM_DRAVON_IOPLL_ENUM, "io", {}, {});  // no clk port
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_last_output_counter(io); }), "max_number_of_counters > 0");
+  {
+    // A primitive without clk outputs has no last output counter: the PLL is reported.
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_PLL_UTIL::get_last_output_counter(io), CDB_PLL_COUNTER_TYPE_INVALID);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+  }
   const struct {
     int counter;
     int next, previous;
@@ -353,8 +359,12 @@ TEST_F(FORMULA_TEST, MeaninglessSettingsGiveTestableAnswers) {
   set_counter(CDB_PLL_COUNTER_TYPE_L0, 1, 1, CDB_PLL_COUNTER_MODE_EVEN, true);
   m_ip.set_clk_counter(DB_CLOCK_OUT, 3, CDB_PLL_COUNTER_TYPE_L0);
   apply();
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_output_counter_division(m_pll, DB_CLOCK_OUT, 3); }),
-            "count_type != CDB_PLL_COUNTER_TYPE_INVALID");
+  {
+    // Records of a file may hold it: the cascade ends at the first counter, which is reported.
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_PLL_UTIL::get_output_counter_division(m_pll, DB_CLOCK_OUT, 3), 2);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+  }
 }
 
 TEST_F(FORMULA_TEST, NominalVcoPeriodRoundsHalvesUp) {
@@ -406,11 +416,13 @@ TEST_F(FORMULA_TEST, PhasesFromTapsAndInitialCounts) {
     EXPECT_EQ(phase, row.phase);
     EXPECT_DOUBLE_EQ(CUT_PLL_UTIL::get_real_output_clock_phase_shift_in_degrees(m_pll, row.port, 0), row.degrees);
   }
-  EXPECT_EQ(internal_error_text([&] {
-              int f = 0, c = 0;
-              CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(m_pll, DB_CLOCK_OUT, 5, &f, &c);
-            }),
-            "counter != CDB_PLL_COUNTER_TYPE_INVALID");
+  // An output without a counter has no phase shift: reported, 0.
+  platform::MSG_CAPTURE capture;
+  int f = 7, c = 7;
+  CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(m_pll, DB_CLOCK_OUT, 5, &f, &c);
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
 }
 
 TEST_F(PLL_TEST, LoopTablesRefuseTypesTheyLackAndAnswerWithoutDevice) {
@@ -436,10 +448,10 @@ TEST_F(PLL_TEST, FeatureQueriesAnswerFalseAndCheckTheirAtom) {
 
 TEST_F(PLL_TEST, PhaseTwoIoPllIsTheTypeRegisteredUnderEitherName) {
   CDB_ATOM_NODE* p = pll("p");
-  // Nothing registers the names yet: the look-up itself fails.
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  // Nothing registers the names yet: no atom is of either type.
+  EXPECT_FALSE(CUT_PLL_UTIL::is_tennm_ph2_iopll(p));
   const CDB_ATOM_TYPE first = platform::wys_dynamic_atom_type(platform::wys_register_dynamic("TENNM_PH2_IOPLL", "iopll"));
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  EXPECT_FALSE(CUT_PLL_UTIL::is_tennm_ph2_iopll(p));
   const CDB_ATOM_TYPE second =
       platform::wys_dynamic_atom_type(platform::wys_register_dynamic("NORVANESIXTEEN_IOPLL", "iopll"));
   const struct {
