@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cut_clkbuf_util.h"
+#include "cut_pll_computation_util.h"
 #include "cut_pll_util.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dmgr_utility.h"
@@ -24,6 +25,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "tests/atomkit/pll/annotation_text.h"
 #include "tests/support/example_project.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/temp_dir.h"
@@ -47,24 +49,7 @@ CDB_ATOM_NODE* at(const CDB_ATOM_NETLIST& netlist, const char* name) {
   return atom;
 }
 
-class RECORDER : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
- public:
-  void assign_global_signal(const std::string& node, int type) override {
-    m_text += "node " + node + " " + std::to_string(type) + ";";
-  }
-  void assign_point_to_point_global_signal(const std::string& from, const std::string& to, int type) override {
-    m_text += "p2p " + from + " " + to + " " + std::to_string(type) + ";";
-  }
-  void notify_combinational_source(CDB_ATOM_OTERM*) override { m_text += "comb;"; }
-  void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override { m_text += "mismatch;"; }
-  std::string m_text;
-};
-
-std::string annotate(CDB_ATOM_NODE* atom) {
-  RECORDER recorder;
-  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(&recorder).work(atom);
-  return recorder.m_text;
-}
+using platform::test::annotate;
 
 // A clock buffer "cb" of primitive `wys` ("": the atom type's own, the catalogue's clock buffer
 // without select inputs), with the input terms `in`, the output `out` ("": none) and the clock type
@@ -236,6 +221,22 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
          return std::to_string(PLL::get_real_output_clock_phase_shift_in_degrees(at(n, "p"), DB_CLOCK_OUT, 0));
        },
        "0.000000", "its output clkout[0] has no counter; its phase shift is taken as 0"},
+      {"external parameters of records that give the used output no counter",
+       pll("", R"("{\"type\":1,\"real_internal\":{\"m\":12,\"n\":2}}")"),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
+         return text_of(computed) + " " + text_of(PLL::is_user_specified_as_advanced(at(n, "p")));
+       },
+       "false false", "its output clkout[0] is used, but its records give it no counter; no parameters follow from them"},
+      {"external parameters of records whose used output's counter cascades from before the first",
+       pll(R"({"int":{"CGA_INT_PRIMARY_CLOCK":0},"int_vector":{"CGA_INT_VEC_INCLK_PERIODS":[10000]}})",
+           R"("{\"type\":1,\"real_internal\":{\"m\":12,\"n\":2,\"counters\":[[0,3,2,1,0,1,0,0,1,1]],\"clocks\":[[0,0]]}}")"),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         return text_of(computation.calculate_real_external_parameters(at(n, "p")));
+       },
+       "true", "its counter L0 takes a cascade input, but no counter comes before it; the cascade ends there"},
       {"IO PLL of a later generation by name", pll(""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(PLL::is_tennm_ph2_iopll(at(n, "p"))); }, "false", ""},
   };
@@ -255,7 +256,7 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
     if (row.error.empty()) {
       EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
     } else {
-      EXPECT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors.size(), 1u) << (errors.size() > 1 ? errors[1] : "");
       if (!errors.empty()) {
         EXPECT_NE(errors.front().find(row.error), std::string::npos) << errors.front();
       }
