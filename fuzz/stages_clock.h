@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -293,8 +294,11 @@ inline void run_edits(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   std::vector<CDB_ATOM_NODE*> atoms;
   for (CDB_ATOM_NODE* atom : copy->nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);
   NO_ENTRIES database;
-  std::unique_ptr<CUT_PLL_COMPUTATION_UTIL> computation;
-  if (CUT_PLL_COMPUTATION_UTIL::is_family_supported(family))
+  // One computation per family for the process: each reads the PLL calculator's tables once, and
+  // keeps only configurations, which depend on the family and device alone.
+  static std::map<DEV_FAMILY_ENUM, std::unique_ptr<CUT_PLL_COMPUTATION_UTIL>> s_computations;
+  std::unique_ptr<CUT_PLL_COMPUTATION_UTIL>& computation = s_computations[family];
+  if (computation == nullptr && CUT_PLL_COMPUTATION_UTIL::is_family_supported(family))
     computation = std::make_unique<CUT_PLL_COMPUTATION_UTIL>(family);
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_pll() && computation != nullptr) {
