@@ -214,6 +214,7 @@ class CUT_PLL_UTIL {
   static bool is_separate_enableout_supported(const CDB_ATOM_NODE* pll);
   static bool is_separate_sclkout_supported(const CDB_ATOM_NODE* pll);
   static bool is_output_clock_used(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, int index);
+  // The used clk outputs, by index: of clk[0 .. 9] at most (a larger count is reported).
   static void get_used_output_clocks_list(const CDB_ATOM_NODE* pll, std::list<CUT_PLL_OUTPUT_CLOCK>* clocks);
   static bool is_input_clock_used(const CDB_ATOM_NODE* pll, int inclk_index);
   static bool is_using_switch_over(const CDB_ATOM_NODE* pll);

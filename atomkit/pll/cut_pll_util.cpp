@@ -557,8 +557,15 @@ void CUT_PLL_UTIL::get_used_output_clocks_list(const CDB_ATOM_NODE* pll, std::li
   check_atom(pll);
   CUT_PLL_CHECK(pll->is_pll(), "Bad atom type");
   clocks->clear();
+  // A PLL has clk[0 .. 9]: the outputs beyond, which a count of a netlist file may take in, have no
+  // clock type and are not listed (reported).
+  constexpr int k_clk_outputs = 10;
   const int count = get_num_of_clk(pll);
-  for (int index = 0; index < count && index <= 0xFFFF; ++index) {
+  if (count > k_clk_outputs) {
+    cut_post_atom_not_supported(pll, "its clk output count " + std::to_string(count) + " is more than the " +
+                                         std::to_string(k_clk_outputs) + " a PLL has; the outputs beyond are not listed");
+  }
+  for (int index = 0; index < count && index < k_clk_outputs; ++index) {
     if (is_output_clock_used(pll, DB_CLOCK_OUT, index)) {
       clocks->push_back({DB_CLOCK_OUT, static_cast<unsigned short>(index), nullptr});
     }

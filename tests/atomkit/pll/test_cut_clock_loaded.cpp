@@ -194,6 +194,24 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
        "its CGA_INT_NUM_CLK 65537 lies outside 0 .. 65536; the primitive's 10 is taken"},
       {"clk count 0", pll(num_clk("0")), clock_count, "0", ""},
       {"clk count below 0", pll(num_clk("-1")), clock_count, "10", "its CGA_INT_NUM_CLK -1 lies outside"},
+      {"used outputs of a PLL whose clk count is above its ten outputs",
+       R"({"id":0,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"p","wys":3,"out":[["DB_CLOCK_OUT",9,{"fanout":[[1,1]]}],["DB_CLOCK_OUT",10,{"fanout":[[2,1]]}]],"attrs":{"int":{"CGA_INT_NUM_CLK":11}}},
+)" + reg(1, "f", 0) + ",\n" + reg(2, "g", 0),
+       [](const CDB_ATOM_NETLIST& n) {
+         std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
+         PLL::get_used_output_clocks_list(at(n, "p"), &clocks);
+         std::string text;
+         for (const CUT_PLL_OUTPUT_CLOCK& clock : clocks) text += std::to_string(clock.m_index) + " ";
+         return text;
+       },
+       "9 ", "its clk output count 11 is more than the 10 a PLL has; the outputs beyond are not listed"},
+      {"used outputs of a PLL of ten clk outputs", pll(num_clk("10")),
+       [](const CDB_ATOM_NETLIST& n) {
+         std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
+         PLL::get_used_output_clocks_list(at(n, "p"), &clocks);
+         return std::to_string(clocks.size());
+       },
+       "1", ""},
       {"a VCO-bypass test over the largest clk count", pll(num_clk("2147483647")),
        [](const CDB_ATOM_NETLIST& n) { return text_of(PLL::is_vco_bypass_gpll(at(n, "p"))); }, "false",
        "its CGA_INT_NUM_CLK 2147483647 lies outside"},
