@@ -111,6 +111,61 @@ TEST_F(PLL_TEST, RecordItemsByNumberAnswerOrNameTheRecordTheyFailedOn) {
   }
 }
 
+// Each named setter writes the catalogue attribute its getter reads, and no other: every item is set
+// to a value of its own, then every attribute is read back by its catalogue id.
+TEST_F(PLL_TEST, NamedItemsAreTheirCatalogueAttributes) {
+  CDB_ATOM_NODE* p = pll("p");
+  using PLL = CUT_PLL_UTIL;
+  const struct {
+    CGA_BOOL_DATA_ENUM id;
+    void (*set)(CDB_ATOM_NODE*, bool);
+    bool (*get)(const CDB_ATOM_NODE*);
+  } bools[] = {{CGA_BOOL_USE_VCO_BYPASS, &PLL::set_use_vco_bypass, &PLL::use_vco_bypass},
+               {CGA_BOOL_USER_SPECIFIED_AS_ADVANCED, &PLL::set_user_specified_as_advanced,
+                &PLL::is_user_specified_as_advanced},
+               {CGA_BOOL_CONFIGURATION_FINAL, &PLL::set_configuration_final, &PLL::is_configuration_final},
+               {CGA_BOOL_USE_DC_COUPLING, &PLL::set_use_dc_coupling, &PLL::use_dc_coupling},
+               {CGA_BOOL_BOOST_BANDWIDTH_SETTING, &PLL::set_boost_bandwidth_setting, &PLL::boost_bandwidth_setting}};
+  for (const auto& row : bools) cga()->set_bool_data(p, row.id, false);
+  for (const auto& row : bools) {
+    row.set(p, true);
+    for (const auto& other : bools) {
+      bool value = false;
+      ASSERT_TRUE(cga()->get_bool_data(p, other.id, &value));
+      EXPECT_EQ(value, other.id == row.id) << row.id << " " << other.id;
+      EXPECT_EQ(other.get(p), other.id == row.id) << row.id << " " << other.id;
+    }
+    row.set(p, false);
+  }
+  const struct {
+    CGA_INT_DATA_ENUM id;
+    void (*set)(CDB_ATOM_NODE*, int);
+    int (*get)(const CDB_ATOM_NODE*);
+  } ints[] = {{CGA_INT_PRIMARY_CLOCK, &PLL::set_primary_clock, &PLL::get_primary_clock},
+              {CGA_INT_VALID_LOCK_MULTIPLIER, &PLL::set_valid_lock_multiplier, &PLL::get_valid_lock_multiplier},
+              {CGA_INT_INVALID_LOCK_MULTIPLIER, &PLL::set_invalid_lock_multiplier, &PLL::get_invalid_lock_multiplier},
+              {CGA_INT_MIN_PFD_PERIOD, &PLL::set_min_pfd_period, &PLL::get_min_pfd_period},
+              {CGA_INT_MAX_PFD_PERIOD, &PLL::set_max_pfd_period, &PLL::get_max_pfd_period},
+              {CGA_INT_MIN_VCO_PERIOD, &PLL::set_min_vco_period, &PLL::get_min_vco_period},
+              {CGA_INT_MAX_VCO_PERIOD, &PLL::set_max_vco_period, &PLL::get_max_vco_period},
+              {CGA_INT_CENTER_VCO_PERIOD, &PLL::set_center_vco_period, &PLL::get_center_vco_period},
+              {CGA_INT_MIN_LOCK_PERIOD, &PLL::set_min_lock_period, &PLL::get_min_lock_period},
+              {CGA_INT_MAX_LOCK_PERIOD, &PLL::set_max_lock_period, &PLL::get_max_lock_period},
+              {CGA_INT_COMPENSATION_DELAY_CHAIN, &PLL::set_compensation_delay_chain, &PLL::get_compensation_delay_chain},
+              {CGA_INT_PLL_CLOCK_OFFSET, &PLL::set_pll_clock_offset, &PLL::get_pll_clock_offset},
+              {CGA_INT_TEST_INPUT_COMP_DELAY, &PLL::set_test_input_comp_delay, &PLL::get_test_input_comp_delay},
+              {CGA_INT_TEST_FEEDBACK_COMP_DELAY, &PLL::set_test_feedback_comp_delay, &PLL::get_test_feedback_comp_delay}};
+  int n = 0;
+  for (const auto& row : ints) row.set(p, 100 + n++);
+  n = 0;
+  for (const auto& row : ints) {
+    int value = 0;
+    ASSERT_TRUE(cga()->get_int_data(p, row.id, &value)) << row.id;
+    EXPECT_EQ(value, 100 + n) << row.id;
+    EXPECT_EQ(row.get(p), 100 + n++) << row.id;
+  }
+}
+
 TEST_F(PLL_TEST, MAndNCountersDeriveHighLowAndMode) {
   const struct {
     int total;
