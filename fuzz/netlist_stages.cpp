@@ -43,36 +43,11 @@ namespace {
 
 constexpr int k_cmu_clock_divider = 10492;
 
-// Takes what the global-signal back-annotation would assign.
-class NO_ASSIGNMENTS : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
- public:
-  void assign_global_signal(const std::string&, int) override {}
-  void assign_point_to_point_global_signal(const std::string&, const std::string&, int) override {}
-  void notify_combinational_source(CDB_ATOM_OTERM*) override {}
-  void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override {}
-};
-
-// The PLL, clock-buffer, CDR and clock-path utilities, with the design's family current.
+// The CDR and clock-path utilities, with the design's family current (the clock buffers and PLL
+// paths run in the clock stage under every family).
 void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
-  NO_ASSIGNMENTS assignments;
-  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL back_annotate(&assignments);
   std::vector<CDB_ATOM_NODE*> pads;
   for (CDB_ATOM_NODE* atom : atoms) {
-    if (atom->is_pll()) {
-      (void)CUT_PLL_UTIL::get_pll_type(atom);
-      (void)CUT_PLL_UTIL::get_compensate_clock(atom);
-      (void)CUT_PLL_UTIL::check_iqtxrxclk_compensation_path(atom, nullptr, nullptr);
-      std::vector<CDB_ATOM_NODE*> upstream;
-      std::vector<CDB_ATOM_NODE*> downstream;
-      (void)CUT_PLL_UTIL::is_pll_cascaded(atom, &upstream);
-      (void)CUT_PLL_UTIL::is_used_as_upstream_pll(atom, &downstream);
-      for (CDB_ATOM_NODE* source : upstream) (void)CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(atom, source);
-    }
-    if (atom->is_clkbuf()) {
-      (void)CUT_CLKBUF_UTIL::get_clock_type(atom);
-      (void)CUT_CLKBUF_UTIL::get_ena_register_mode(atom);
-    }
-    back_annotate.work(atom);
     bool shared = false;
     (void)CUT_CDR_UTIL::is_hssi_differential_pin(atom, &shared);
     (void)CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(atom, &shared);
@@ -86,15 +61,8 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
       // The period query takes CMU clock dividers only (WYSIWYG primitive 10492).
       if (atom->get_wysiwyg_type() == k_cmu_clock_divider)
         (void)CUT_CDR_UTIL::cmuclk_div_get_output_period(atom, oterm->get_port_type());
-      (void)CUT_CDR_UTIL::is_direct_path_to_global_clock_required(oterm);
-      std::list<CDB_ATOM_NODE*> candidates;
-      CUT_PLL_UTIL::get_pll_clock_out_compensated_input_candidates(oterm, &candidates);
     }
-    if (atom->is_io_pad()) {
-      (void)CUT_CDR_UTIL::io_feeds_regular_pll(atom);
-      (void)CUT_CDR_UTIL::io_feeds_tx_pll_inclk(atom);
-      pads.push_back(atom);
-    }
+    if (atom->is_io_pad()) pads.push_back(atom);
   }
   KTL_HASH_SET_LITE<CDB_ATOM_NODE*> end_points;
   (void)CUT_ATOM_IO::add_core_atoms_for_cpa_analysis(pads, end_points);

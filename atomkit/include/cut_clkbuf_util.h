@@ -7,7 +7,11 @@
 //   CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE*);  // -1 when not given
 //   A clock type and the global type an input term carries correspond one to one (7 is global 12,
 //   ...; 0 and 3 share global 3), see find_global_type_for_clkbuf and convert_from_iterm_global_type.
-//   Preconditions (null atoms, wrong kinds, unknown global types) are internal errors of module CUT.
+//   Preconditions (null atoms, wrong kinds) are internal errors of module CUT. What a netlist file
+//   can hold is answered: a primitive without input clocks or select inputs, a clock type without a
+//   global type, a clock buffer without an output are reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED,
+//   naming the atom and the value) and taken as absent; a global type no clock type stands for
+//   converts to the caller's default, a place without a clock buffer to no clock type.
 
 #include <list>
 #include <string>
@@ -70,9 +74,10 @@ class CUT_CLKBUF_UTIL {
   // A clock buffer or clock select passes on input clock s, s the value its select inputs present
   // (bit k from select input k: an unconnected or missing input gives 0, a constant its logical
   // value, a driven input its driver's value, inverted where the input inverts).
-  // Whether the select inputs, as connected, can present `index`.
+  // Whether the select inputs, as connected, can present `index`. An atom whose primitive has no
+  // select inputs (the catalogue's clock buffer) is reported and selects input clock 0 only.
   static bool check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned index);
-  // Bit i set when input clock i is selectable.
+  // Bit i set when input clock i is selectable (0 for a primitive without input clocks, reported).
   static int find_selectable_inclks(CDB_ATOM_NODE* atom);
   static bool does_clkbuf_use_clkselect(const CDB_ATOM_NODE* atom);
   // The atom that selects the clock: the atom itself (a clock select, or a clock buffer using its
@@ -83,7 +88,8 @@ class CUT_CLKBUF_UTIL {
   // again, with a logic cell for a select bit no existing select signal gives. With `modify` false
   // only answers whether that is possible (num_luts_needed, when given, counts the cells needed;
   // without it and inserted_lcells a needed cell makes the answer false). With `modify` true the
-  // remapping must be possible (an internal error before anything changes otherwise); the cells
+  // remapping must be possible (an internal error before anything changes otherwise; an atom whose
+  // primitive lacks input clocks or select inputs is reported and never possible); the cells
   // made are appended to *inserted_lcells. A mapping with fewer entries than input clocks is
   // refused before anything changes: false without `modify`, an internal error with it.
   static bool remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,

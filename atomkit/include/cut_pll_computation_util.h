@@ -90,7 +90,8 @@ class CUT_PLL_COMPUTATION_UTIL {
   // Computes the external parameters the PLL's real internal parameters achieve, posts the loop,
   // spread-spectrum and feedback duty-cycle findings and stores them as its real external
   // parameters; the PLL is from then on specified by its internal parameters. False only when the
-  // PLL has no configuration (the user error naming it is posted).
+  // PLL has no configuration or its records give a used output no counter (the user error naming it
+  // is posted; the PLL is left as it was).
   bool calculate_real_external_parameters(CDB_ATOM_NODE* pll_atom);
   // After placement: every used output clock's frequency against the limits of what it feeds (the
   // core, dedicated clock output pins). False when one is outside and `downgrade` is off; with

@@ -6,7 +6,10 @@
 
 // Overview
 //   Every operation is static; a null atom (or a wrong kind of atom) is an internal error unless a
-//   comment says otherwise.
+//   comment says otherwise. What a netlist file can hold is answered: an attribute the PLL does
+//   not hold (a vector element past its end too) reads as never set (false, 0, empty), a port count
+//   outside 0 .. 65536 as the primitive's width, each reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED,
+//   naming the atom and the attribute).
 //       const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = CUT_PLL_UTIL::get_real_internal_parameters(pll);
 //       int period = CUT_PLL_UTIL::get_real_output_clock_period(pll, DB_CLOCK_OUT, 0, CDB_ILLEGAL_TSM_DELAY);
 //   Parameter records, the PLL type and the compensated clock are kept per atom in its netlist
@@ -170,7 +173,8 @@ class CUT_PLL_UTIL {
   static int get_counter_mode(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
   static int get_counter_spread_count(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
   static int get_loop_divider(const CDB_ATOM_NODE* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip);
-  // C0, and C0 + the number of clk ports - 1: the output counters of the PLL.
+  // C0, and C0 + the number of clk ports - 1: the output counters of the PLL (a primitive without
+  // clk ports: CDB_PLL_COUNTER_TYPE_INVALID, one with more than ten: C9, both reported).
   static CDB_PLL_COUNTER_TYPE_ENUM get_first_output_counter(const CDB_ATOM_NODE* pll);
   static CDB_PLL_COUNTER_TYPE_ENUM get_last_output_counter(const CDB_ATOM_NODE* pll);
   static CDB_PLL_COUNTER_TYPE_ENUM get_next_casc_counter(int counter);
@@ -210,6 +214,7 @@ class CUT_PLL_UTIL {
   static bool is_separate_enableout_supported(const CDB_ATOM_NODE* pll);
   static bool is_separate_sclkout_supported(const CDB_ATOM_NODE* pll);
   static bool is_output_clock_used(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, int index);
+  // The used clk outputs, by index: of clk[0 .. 9] at most (a larger count is reported).
   static void get_used_output_clocks_list(const CDB_ATOM_NODE* pll, std::list<CUT_PLL_OUTPUT_CLOCK>* clocks);
   static bool is_input_clock_used(const CDB_ATOM_NODE* pll, int inclk_index);
   static bool is_using_switch_over(const CDB_ATOM_NODE* pll);
@@ -283,6 +288,7 @@ class CUT_PLL_UTIL {
                                                unsigned short index, int period);
   static double get_real_output_clock_phase_shift_in_degrees(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                              unsigned short index);
+  // An output the records give no counter has phase 0 (reported).
   static void get_real_output_clock_phase_shift_settings(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                          unsigned short index, int* fine_vco_phase_count,
                                                          int* course_vco_phase_count);
@@ -297,6 +303,6 @@ class CUT_PLL_UTIL {
                                                                    CDB_PLL_TYPE_ENUM type);
 
   // The total division D of an output (a bypassed counter counts 1; 0 when a counting counter has
-  // a zero count).
+  // a zero count). A cascade input on the first counter ends the cascade there (reported).
   static std::int64_t get_output_counter_division(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned index);
 };

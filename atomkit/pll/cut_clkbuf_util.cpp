@@ -192,7 +192,11 @@ bool CUT_CLKBUF_UTIL::cut_can_extclk_output_use_enable(const CDB_ATOM_NODE* atom
     case 10481:
       return false;
     default:
-      CUT_PLL_CHECK(false, "Unexpected CVE_DODIWYG_TYPE enum.");
+      // A netlist file may give a clock buffer any primitive: one the table does not name drives
+      // no external clock output through an enable.
+      cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                            " is none whose external clock output can use an enable; taken as "
+                                            "one that cannot");
       return false;
   }
 }
@@ -219,7 +223,7 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::find_clock_type_for_gid(unsigned glo
     case 324:
       return CDB_CLKBUF_CLOCK_TYPE_5;
     default:
-      CUT_PLL_CHECK(false, "Unknown CLKBUF physical implementation");
+      // No clock buffer of the device sits there (a location a netlist file gave an atom): no type.
       return CDB_CLKBUF_CLOCK_TYPE_INVALID;
   }
 }
@@ -260,9 +264,11 @@ int CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(const CDB_ATOM_NODE* atom) {
     case CDB_CLKBUF_CLOCK_TYPE_7:
       return 12;
     case CDB_CLKBUF_CLOCK_TYPE_5:
-      // Callers leave out the clock buffers of this type: they have no global type.
-      CUT_PLL_CHECK(false, "Unknown global type");
-      return 0;
+      // The back-annotation leaves out the clock buffers of this type, which have no global type;
+      // asked all the same, the buffer is reported and takes the global type of its fan-out.
+      cut_post_atom_not_supported(
+          atom, "its clock type 5 has no global type; it is taken as 0 (the global type of its fan-out)");
+      return fanout_global_type(atom);
     default:
       // A netlist file may hold a clock type outside the table: taken as one that cannot be read.
       cut_post_atom_not_supported(
@@ -289,8 +295,9 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::convert_from_iterm_global_type(int g
     case 12:
       return CDB_CLKBUF_CLOCK_TYPE_7;
     default:
-      CUT_PLL_CHECK(false, "Unknown global type");
-      return CDB_CLKBUF_CLOCK_TYPE_INVALID;
+      // Global types no clock buffer drives (an input of a netlist file may carry any of 0 .. 12):
+      // no clock type of their own, the caller's default as for 0 and 3.
+      return default_type;
   }
 }
 
@@ -330,8 +337,13 @@ namespace {
 
 // A driver's pad, by its location assignment, that is a transceiver pad off the core routing.
 bool driver_pad_avoids_core(const CDB_ATOM_NODE* driver) {
+  // A driver without an instance name (an atom a netlist file leaves unnamed) has no location
+  // assignment to look at.
   const HDB_INSTANCE_NAME* name = driver->get_instance_name();
-  CUT_PLL_CHECK(name != nullptr, "ipad_name");
+  if (name == nullptr) {
+    cut_post_atom_not_supported(driver, "it has no instance name; it is taken to have no location assignment");
+    return false;
+  }
   const HDB_LOCATION_OPTION* location = HDB_LOCATION_OPTION::get_option(name, true);
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   if (location == nullptr || device == nullptr) return false;
@@ -372,13 +384,16 @@ void check_selecting_atom(const CDB_ATOM_NODE* atom) {
                 "atom != NULL && (atom->is_clkbuf() || atom->is_clkselect())");
 }
 
-void check_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* text) {
-  const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
-  CUT_PLL_CHECK(map != nullptr && map->port_type == port, text);
+// Whether the atom's primitive has the port. A netlist file may give a clock buffer any primitive,
+// also one without input clocks or select inputs (the catalogue's own clock buffer has no select
+// inputs): the atom is reported, naming its primitive and the port, and taken to have none of them.
+bool has_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  if (port_width(atom, port) > 0) return true;
+  cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
+                                        dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
+                                        "; it is taken to have no such inputs");
+  return false;
 }
-
-constexpr const char* k_select_map = "port_map.port_type_index == DB_CLOCK_SELECT";
-constexpr const char* k_inclk_map = "port_map.port_type_index == DB_IN_CLK";
 
 // Whether select input `i`, as connected, allows select value `index`.
 bool select_allows(const CDB_ATOM_NODE* atom, int i, unsigned index) {
@@ -402,7 +417,8 @@ bool select_allows(const CDB_ATOM_NODE* atom, int i, unsigned index) {
 
 bool CUT_CLKBUF_UTIL::check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned index) {
   check_selecting_atom(atom);
-  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  // Without select inputs every select bit reads 0: only input clock 0 is selectable.
+  if (!has_port_map(atom, DB_CLOCK_SELECT)) return index == 0;
   const int selects = get_max_num_clkselects(atom);
   for (int i = 0; i < selects && i < 32; ++i) {
     if (!select_allows(atom, i, index)) return false;
@@ -413,7 +429,9 @@ bool CUT_CLKBUF_UTIL::check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned
 
 int CUT_CLKBUF_UTIL::find_selectable_inclks(CDB_ATOM_NODE* atom) {
   check_selecting_atom(atom);
-  check_port_map(atom, DB_IN_CLK, k_inclk_map);
+  if (!has_port_map(atom, DB_IN_CLK)) return 0;
+  // Without select inputs (reported once) only input clock 0 is selectable.
+  if (!has_port_map(atom, DB_CLOCK_SELECT)) return 1;
   int mask = 0;
   for (int i = 0, n = get_max_num_inclks(atom); i < n && i < 31; ++i) {
     if (check_if_inclk_is_selectable(atom, static_cast<unsigned>(i))) mask |= 1 << i;
@@ -436,7 +454,14 @@ CDB_ATOM_NODE* CUT_CLKBUF_UTIL::find_clkselect_atom(CDB_ATOM_NODE* atom) {
   CUT_PLL_CHECK(atom != nullptr, "atom != NULL");
   if (!atom->is_clkbuf()) return atom->has_kind(CDB_KIND_CLKSELECT) ? atom : nullptr;
   if (atom->implements(DB_CLOCK_SELECT)) return does_clkbuf_use_clkselect(atom) ? atom : nullptr;
-  CUT_PLL_CHECK(get_max_num_inclks(atom) == 1, "CUT_CLKBUF_UTIL::get_max_num_inclks(atom) == 1");
+  // A clock buffer without select inputs passes on its one input clock; a netlist file may give it
+  // a primitive of another count, which selects nothing that can be told.
+  if (const int inclks = get_max_num_inclks(atom); inclks != 1) {
+    cut_post_atom_not_supported(atom, "it has no select inputs and its primitive " +
+                                          std::to_string(atom->get_wysiwyg_type()) + " has " +
+                                          std::to_string(inclks) + " input clocks, not one; no atom selects its clock");
+    return nullptr;
+  }
   const CDB_ATOM_ITERM* clock0 = atom->get_input_term_by_type(DB_IN_CLK, 0);
   CDB_ATOM_OTERM* source = clock0 != nullptr ? clock0->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
   if (source == nullptr || !serves(source, DB_CLOCK_OUT)) return nullptr;
@@ -519,8 +544,13 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
                                                   int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
                                                   bool modify) {
   check_selecting_atom(atom);
-  check_port_map(atom, DB_IN_CLK, k_inclk_map);
-  check_port_map(atom, DB_CLOCK_SELECT, k_select_map);
+  // An atom whose primitive lacks either port (reported) cannot be remapped: refused before any change.
+  if (!has_port_map(atom, DB_IN_CLK) || !has_port_map(atom, DB_CLOCK_SELECT)) {
+    if (num_luts_needed != nullptr) *num_luts_needed = 0;
+    if (inserted_lcells != nullptr) inserted_lcells->clear();
+    CUT_PLL_CHECK(!modify, "!modify || result");
+    return false;
+  }
   const int n = get_max_num_inclks(atom);
   const int m = get_max_num_clkselects(atom);
   CUT_PLL_CHECK(static_cast<int>(new_inclk_mappings.size()) <= n,
@@ -677,6 +707,13 @@ bool is_clkbuf_clock_input(const CDB_ATOM_ITERM* iterm) {
   return iterm->get_my_node()->is_clkbuf() && serves(iterm, DB_IN_CLK);
 }
 
+// The clock buffer's naming output; a buffer of a netlist file may have none, which is reported.
+CDB_ATOM_OTERM* clkbuf_output(const CDB_ATOM_NODE* clkbuf) {
+  CDB_ATOM_OTERM* out = clkbuf->get_preferred_oterm();
+  if (out == nullptr) cut_post_atom_not_supported(clkbuf, "the clock buffer has no output; its network takes no global type");
+  return out;
+}
+
 // The clock type of a clock buffer, 0 when it has none.
 int clkbuf_clock_type(const CDB_ATOM_NODE* clkbuf) {
   int type = 0;
@@ -731,8 +768,9 @@ void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::work(CDB_ATOM_NODE* atom) {
     }
     // Clock type 5 has no global type: nothing to annotate.
     if (clkbuf_clock_type(atom) == CDB_CLKBUF_CLOCK_TYPE_5) return;
-    const CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
-    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
+    // A clock buffer of a netlist file may have no output: no network to name.
+    const CDB_ATOM_OTERM* out = clkbuf_output(atom);
+    if (out == nullptr) return;
     m_assignments->assign_global_signal(cut_get_oterm_hpath(out), CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(atom));
     return;
   }
@@ -762,13 +800,13 @@ void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::annotate_source(CDB_ATOM_OTERM* sourc
     CDB_ATOM_NODE* clkbuf = iterm->get_my_node();
     // A clock buffer of clock type 5 has no global type: its input takes no assignment.
     if (clkbuf_clock_type(clkbuf) == CDB_CLKBUF_CLOCK_TYPE_5) continue;
+    // A clock buffer without an output (reported) passes the source on to no destination.
+    CDB_ATOM_OTERM* out = clkbuf_output(clkbuf);
+    if (out == nullptr) continue;
     const int global = CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(clkbuf);
     CUT_PLL_CHECK(global >= 0 && global < k_global_types, "global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END");
-    CDB_ATOM_OTERM* out = clkbuf->get_preferred_oterm();
-    CUT_PLL_CHECK(out != nullptr, "clkbuf_oterm != NULL");
-    const HDB_INSTANCE_NAME* name = cut_get_oterm_iname(out);
-    CUT_PLL_CHECK(name != nullptr, "clkbuf_instance_name != NULL");
-    if (name_is_backannotated(name)) {
+    // An output without an instance name (a netlist file's) carries no back-annotation mark.
+    if (name_is_backannotated(cut_get_oterm_iname(out))) {
       buckets[static_cast<size_t>(global)].push_back(iterm);
       continue;
     }
@@ -852,6 +890,7 @@ void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::annotate_source(CDB_ATOM_OTERM* sourc
 void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::assign_to_destination_nodes(const ITERMS& bucket, int type) const {
   for (const CDB_ATOM_ITERM* iterm : bucket) {
     CUT_PLL_CHECK(iterm != nullptr, "iterm != NULL");
+    // Only clock buffers' inputs come here, of buffers whose output carries the back-annotation mark.
     const CDB_ATOM_OTERM* out = iterm->get_my_node()->get_preferred_oterm();
     CUT_PLL_CHECK(out != nullptr, "oterm != NULL");
     m_assignments->assign_global_signal(cut_get_oterm_hpath(out), type);
@@ -872,23 +911,37 @@ void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, C
   collect_fanout_iterms(list, oterm, &visited);
 }
 
-// Depth first through router-made wires and IO input buffers; each output is walked once, so a
-// ring of wires ends.
+// Depth first through router-made wires and IO input buffers, over an explicit stack (a netlist
+// file may chain any number of wires); each output is walked once, so a ring of wires ends.
 void CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::collect_fanout_iterms(ITERMS* list, CDB_ATOM_OTERM* oterm,
                                                                  std::set<const CDB_ATOM_OTERM*>* visited) const {
+  using FANOUT = decltype(oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN));
+  struct LEVEL {
+    CDB_ATOM_OTERM* oterm;
+    FANOUT next;
+  };
   if (!visited->insert(oterm).second) return;
-  for (auto it = oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN); it != oterm->end_iterm_fanout(); ++it) {
-    CDB_ATOM_ITERM* iterm = *it;
+  std::vector<LEVEL> stack{{oterm, oterm->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN)}};
+  while (!stack.empty()) {
+    LEVEL& level = stack.back();
+    if (level.next == level.oterm->end_iterm_fanout()) {
+      stack.pop_back();
+      continue;
+    }
+    CDB_ATOM_ITERM* iterm = *level.next;
+    ++level.next;
     CDB_ATOM_NODE* node = iterm->get_my_node();
+    CDB_ATOM_OTERM* through = nullptr;
     if (CUT_LCELL_UTIL::atom_is_router_created_wire(node)) {
-      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_COMB_OUT, 0)) collect_fanout_iterms(list, next, visited);
+      through = node->get_output_term_by_type(DB_COMB_OUT, 0);
+    } else if (node->is_io_ibuf() && serves(iterm, DB_IBUF_IN)) {
+      through = node->get_output_term_by_type(DB_BUFFER_OUT, 0);
+    } else {
+      list->push_back(iterm);
       continue;
     }
-    if (node->is_io_ibuf() && serves(iterm, DB_IBUF_IN)) {
-      if (CDB_ATOM_OTERM* next = node->get_output_term_by_type(DB_BUFFER_OUT, 0)) collect_fanout_iterms(list, next, visited);
-      continue;
-    }
-    list->push_back(iterm);
+    if (through != nullptr && visited->insert(through).second)
+      stack.push_back({through, through->begin_iterm_fanout(CDB_TRAVERSE::FLATTEN)});
   }
 }
 
@@ -947,7 +1000,7 @@ bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::oterm_depends_on_iterm(const CDB_ATOM
 bool CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_IMPL::drives_through(const CDB_ATOM_OTERM* driver, const CDB_ATOM_OTERM* source) {
   const CDB_ATOM_NODE* node = driver->get_my_node();
   if (node->is_clkbuf() && serves(driver, DB_CLOCK_OUT)) {
-    check_port_map(node, DB_IN_CLK, k_inclk_map);
+    if (!has_port_map(node, DB_IN_CLK)) return false;
     for (int i = 0, n = CUT_CLKBUF_UTIL::get_max_num_inclks(node); i < n && i <= 0xFFFF; ++i) {
       const CDB_ATOM_ITERM* clock = node->get_input_term_by_type(DB_IN_CLK, static_cast<unsigned short>(i));
       const CDB_ATOM_OTERM* s = clock != nullptr ? clock->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;

@@ -423,7 +423,7 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_external_parameters(CDB_ATOM_NODE*
   if (config == nullptr) return false;  // the user error naming the PLL and its type is posted
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS internal = CUT_PLL_UTIL::get_real_internal_parameters(pll_atom);
   CDB_ATOM_PLL_EXTERNAL_PARAMETERS external;
-  impl.compute_external_from_internal(pll_atom, config, &internal, &external, &msgr);
+  if (!impl.compute_external_from_internal(pll_atom, config, &internal, &external, &msgr)) return false;
   impl.check_loop_bandwidth(pll_atom, external, config, &msgr);
   if (CUT_PLL_UTIL::is_spread_spectrum_supported(pll_atom)) impl.check_spread_spectrum(pll_atom, external, config, &msgr);
   impl.check_feedback_duty_cycle(pll_atom, external, config, &msgr);

@@ -62,8 +62,9 @@ class PLL_ATOM_VIEW {
   PLL_ATOM_VIEW(CDB_ATOM_NODE* atom, PLL_CONFIG* config, bool force_user_counter_order);
 
   // One tap per used clk output (by index), with the counter of the real internal parameters that
-  // drives it.
-  void collect_taps();
+  // drives it. False, the PLL reported and no tap kept, when the records (a netlist file's) give a
+  // used output no counter.
+  bool collect_taps();
   // Tap `tap` of the calculator's record from counter `counter` of `ip`; a counter that cascades
   // from one no tap holds adds a tap for it at *tap_count (counted up).
   void fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, CDB_PLL_COUNTER_TYPE_ENUM counter,
@@ -99,6 +100,7 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   bool init_pll_config(PLL_CONFIG* config, const PLLC_PLL_QUERY* query, std::string* why = nullptr);
   void dump_pll_config(const PLL_CONFIG* config) const;
   static void write_pll_config(const PLL_CONFIG& config, std::ostream& out);
+  // False when the records give a used output no counter (reported; *ep is left as it was).
   bool compute_external_from_internal(CDB_ATOM_NODE* atom, PLL_CONFIG* config, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
                                       CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, CUT_MSGR* msgr);
   // Completes advanced internal parameters with the configuration's defaults (each announced).

@@ -14,6 +14,7 @@
 #include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
@@ -429,7 +430,7 @@ PLL_ATOM_VIEW::PLL_ATOM_VIEW(CDB_ATOM_NODE* atom, PLL_CONFIG* config, bool force
   CUT_PLL_CHECK(m_pll_config != nullptr, "this->m_pll_config != 0");
 }
 
-void PLL_ATOM_VIEW::collect_taps() {
+bool PLL_ATOM_VIEW::collect_taps() {
   std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
   CUT_PLL_UTIL::get_used_output_clocks_list(m_atom, &clocks);
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = CUT_PLL_UTIL::get_real_internal_parameters(m_atom);
@@ -437,9 +438,19 @@ void PLL_ATOM_VIEW::collect_taps() {
     PLL_TAP_INFO tap{clock, ip.get_clk_counter(clock.m_port_type, clock.m_index)};
     CUT_PLL_CHECK(tap.m_output_clock.m_port_type != static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()),
                   "tap_info.m_output_clock.m_port_type != dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()");
-    CUT_PLL_CHECK(tap.m_counter != CDB_PLL_COUNTER_TYPE_INVALID, "tap_info.m_counter != CDB_PLL_COUNTER_TYPE_INVALID");
+    if (tap.m_counter == CDB_PLL_COUNTER_TYPE_INVALID) {
+      // Records read from a netlist file may leave a used output without a counter.
+      cut_post_atom_not_supported(m_atom, "its output " +
+                                              std::string(dsym_enum_to_string(clock.m_port_type, ENUM_STRING_REP_USER)) +
+                                              "[" + std::to_string(clock.m_index) +
+                                              "] is used, but its records give it no counter; no parameters follow "
+                                              "from them");
+      m_taps.clear();
+      return false;
+    }
     m_taps.push_back(tap);
   }
+  return true;
 }
 
 const PLL_TAP_INFO& PLL_ATOM_VIEW::get_tap(int index) const {
@@ -469,8 +480,11 @@ void PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTE
   out.m_bypass = mode == CDB_PLL_COUNTER_MODE_BYPASS;
   out.m_cascade_source = -1;
   if (!ip->get_counter_use_casc_in(counter) || counter == CUT_PLL_UTIL::get_first_output_counter(m_atom)) return;
+  if (counter == CDB_PLL_COUNTER_TYPE_BEGIN) {
+    platform::cut_pll::report_cascade_before_first(m_atom, counter);
+    return;
+  }
   const CDB_PLL_COUNTER_TYPE_ENUM previous = CUT_PLL_UTIL::get_previous_casc_counter(counter);
-  CUT_PLL_CHECK(previous != CDB_PLL_COUNTER_TYPE_INVALID, "counter != CDB_PLL_COUNTER_TYPE_INVALID");
   for (int t = static_cast<int>(m_taps.size()) - 1; t >= 0; --t) {
     if (m_taps[t].m_counter == previous) {
       out.m_cascade_source = t;
@@ -621,7 +635,7 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::compute_external_from_internal(CDB_ATOM_NODE
                                                                    const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
                                                                    CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, CUT_MSGR* /*msgr*/) {
   PLL_ATOM_VIEW view(atom, config, m_is_force_user_counter_order_for_all_plls);
-  view.collect_taps();
+  if (!view.collect_taps()) return false;
   std::unique_ptr<PLLC_PLL> pll = view.new_pllc_pll();
   view.load_internal_parameters(pll.get(), ip);
   auto prop = std::make_unique<PLLC_PLL_PROP>(static_cast<int>(view.m_taps.size()));
@@ -774,7 +788,7 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* pll_atom
   if (!impl.check_internal_parameters(pll_atom, &ip, config, &msgr)) return false;
   CUT_PLL_UTIL::set_real_internal_parameters(pll_atom, ip);
   CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
-  impl.compute_external_from_internal(pll_atom, config, &ip, &ep, &msgr);
+  if (!impl.compute_external_from_internal(pll_atom, config, &ip, &ep, &msgr)) return false;
   CUT_PLL_UTIL::set_real_external_parameters(pll_atom, ep);
   return true;
 }

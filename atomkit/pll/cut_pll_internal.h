@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "cut_msgr.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_pll_parameters.h"
 #include "platform/netlist/cga_interface.h"
 
 // An internal error of module CUT with the condition as the utilities state it.
@@ -19,6 +21,13 @@ inline CGA_INTERFACE* cga() {
   CGA_INTERFACE* cga = cga_current_interface();
   CUT_PLL_CHECK(cga != nullptr, "cga_current_interface() != 0");
   return cga;
+}
+
+// Records of a netlist file may give the very first counter a cascade input: the PLL is reported
+// and the cascade ends there.
+inline void report_cascade_before_first(const CDB_ATOM_NODE* pll, int counter) {
+  cut_post_atom_not_supported(pll, "its counter " + std::string(cdb_pll_counter_name(counter)) +
+                                       " takes a cascade input, but no counter comes before it; the cascade ends there");
 }
 
 }  // namespace platform::cut_pll

@@ -8,9 +8,11 @@
 
 #include "atomkit/core/cut_load.h"
 #include "atomkit/pll/cut_pll_internal.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_attr_bounds.h"
 
 using platform::cut_pll::cga;
 
@@ -21,6 +23,15 @@ void check_pll(const CDB_ATOM_NODE* pll) { CUT_PLL_CHECK(pll != nullptr, "pll !=
 void check_is_pll(const CDB_ATOM_NODE* atom) {
   check_atom(atom);
   CUT_PLL_CHECK(atom->is_pll(), "The atom being passed to this function must be a PLL");
+}
+
+// A value the PLL does not hold (a netlist file holds what it holds; a value that is not kept in
+// files it never holds): the atom is reported, naming the attribute, and the getter answers as for
+// a value never set, `fallback`.
+template <class E>
+void report_missing(const CDB_ATOM_NODE* atom, E id, const std::string& what, const char* fallback) {
+  cut_post_atom_not_supported(atom, "it holds no " + what + platform::cga_id_to_debug_name(platform::cga_kind_of<E>, id) +
+                                        "; it is taken as " + fallback);
 }
 
 // An int of 64 bits as a 32-bit time: CDB_ILLEGAL_TSM_DELAY when it does not fit (or is that value).
@@ -36,7 +47,7 @@ int as_time(__int128 value) {
 bool CUT_PLL_UTIL::get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) {
   check_atom(atom);
   bool value = false;
-  CUT_PLL_CHECK(cga()->get_bool_data(atom, id, &value), "Failed getting CGA bool data for PLL atom");
+  if (!cga()->get_bool_data(atom, id, &value)) report_missing(atom, id, "", "false");
   return value;
 }
 
@@ -48,7 +59,7 @@ void CUT_PLL_UTIL::set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, boo
 int CUT_PLL_UTIL::get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) {
   check_atom(atom);
   int value = 0;
-  CUT_PLL_CHECK(cga()->get_int_data(atom, id, &value), "Failed getting CGA int data for PLL atom");
+  if (!cga()->get_int_data(atom, id, &value)) report_missing(atom, id, "", "0");
   return value;
 }
 
@@ -65,22 +76,23 @@ bool CUT_PLL_UTIL::set_delay_data_if_cga_variable_exists(CDB_ATOM_NODE* atom, CG
 unsigned CUT_PLL_UTIL::get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
   check_atom(atom);
   unsigned value = 0;
-  CUT_PLL_CHECK(cga()->get_uint_data(atom, id, &value), "Failed getting CGA uint data for PLL atom");
+  if (!cga()->get_uint_data(atom, id, &value)) report_missing(atom, id, "", "0");
   return value;
 }
 
 int CUT_PLL_UTIL::get_int_vec_data(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, int index) {
   check_atom(atom);
   int value = 0;
-  CUT_PLL_CHECK(index >= 0 && cga()->get_int_vec_data(atom, id, static_cast<unsigned>(index), &value),
-                "Failed getting CGA int_vec data for PLL atom");
+  // The index may come from the atom itself (its primary clock): a netlist file may name any.
+  if (index < 0 || !cga()->get_int_vec_data(atom, id, static_cast<unsigned>(index), &value))
+    report_missing(atom, id, "element " + std::to_string(index) + " of ", "0");
   return value;
 }
 
 int CUT_PLL_UTIL::get_int_vec_size(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id) {
   check_atom(atom);
   unsigned size = 0;
-  CUT_PLL_CHECK(cga()->size_of_int_vec(atom, id, &size), "Failed getting CGA int_vec size for PLL atom");
+  if (!cga()->size_of_int_vec(atom, id, &size)) report_missing(atom, id, "", "empty");
   return static_cast<int>(size);
 }
 
@@ -92,7 +104,11 @@ void CUT_PLL_UTIL::set_int_vec_data(CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM i
 
 void CUT_PLL_UTIL::get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, std::string* value) {
   check_atom(atom);
-  CUT_PLL_CHECK(value != nullptr && cga()->get_string_data(atom, id, value), "Failed getting CGA string data for PLL atom");
+  CUT_PLL_CHECK(value != nullptr, "value != 0");
+  if (!cga()->get_string_data(atom, id, value)) {
+    value->clear();
+    report_missing(atom, id, "", "empty");
+  }
 }
 
 void CUT_PLL_UTIL::set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value) {
@@ -345,11 +361,17 @@ CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_first_output_counter(const CDB_ATOM_
 
 CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_last_output_counter(const CDB_ATOM_NODE* pll) {
   check_pll(pll);
+  // A netlist file may give a PLL a primitive without clk outputs (an IO PLL's outputs are of
+  // another port) or with more of them than there are output counters: reported, and answered as
+  // no counter or as the last counter there is.
   const int counters = get_output_port_size(pll, DB_CLOCK_OUT);
-  CUT_PLL_CHECK(counters > 0, "max_number_of_counters > 0");
   const int last = CDB_PLL_COUNTER_TYPE_C0 + counters - 1;
-  CUT_PLL_CHECK(last <= CDB_PLL_COUNTER_TYPE_C9, "last_counter >= CDB_PLL_COUNTER_TYPE_C0 && last_counter <= CDB_PLL_COUNTER_TYPE_C9");
-  return static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(last);
+  if (counters > 0 && last <= CDB_PLL_COUNTER_TYPE_C9) return static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(last);
+  cut_post_atom_not_supported(pll, "its primitive " + std::to_string(pll->get_wysiwyg_type()) + " has " +
+                                       std::to_string(counters) + " clk outputs, not 1 .. " +
+                                       std::to_string(CDB_PLL_COUNTER_TYPE_C9 - CDB_PLL_COUNTER_TYPE_C0 + 1) +
+                                       "; its last output counter is taken as " + (counters > 0 ? "C9" : "none"));
+  return counters > 0 ? CDB_PLL_COUNTER_TYPE_C9 : CDB_PLL_COUNTER_TYPE_INVALID;
 }
 
 namespace {
@@ -422,11 +444,19 @@ int CUT_PLL_UTIL::get_output_port_size(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT
 
 namespace {
 
-// The port count: the attribute when the atom has it, else the primitive's port width.
+// The port count: the attribute when the atom has it, else the primitive's port width. A count
+// beyond the terms a port can have (a netlist file may hold any) is reported, and the primitive's
+// width stands for it, so no walk over the ports runs past them.
 int port_count(const CDB_ATOM_NODE* pll, int item, int fallback) {
-  int value = 0;
-  if (cga()->get_int_data(pll, static_cast<CGA_INT_DATA_ENUM>(item), &value)) return value;
   CUT_PLL_CHECK(fallback >= 0, "retval >= 0");
+  const auto id = static_cast<CGA_INT_DATA_ENUM>(item);
+  int value = 0;
+  if (!cga()->get_int_data(pll, id, &value)) return fallback;
+  constexpr int k_most = static_cast<int>(platform::CDB_PORT_BITS_MAX);
+  if (value >= 0 && value <= k_most) return value;
+  cut_post_atom_not_supported(pll, "its " + platform::cga_id_to_debug_name(platform::CGA_KIND_INT, item) + " " +
+                                       std::to_string(value) + " lies outside 0 .. " + std::to_string(k_most) +
+                                       "; the primitive's " + std::to_string(fallback) + " is taken");
   return fallback;
 }
 
@@ -527,8 +557,15 @@ void CUT_PLL_UTIL::get_used_output_clocks_list(const CDB_ATOM_NODE* pll, std::li
   check_atom(pll);
   CUT_PLL_CHECK(pll->is_pll(), "Bad atom type");
   clocks->clear();
+  // A PLL has clk[0 .. 9]: the outputs beyond, which a count of a netlist file may take in, have no
+  // clock type and are not listed (reported).
+  constexpr int k_clk_outputs = 10;
   const int count = get_num_of_clk(pll);
-  for (int index = 0; index < count && index <= 0xFFFF; ++index) {
+  if (count > k_clk_outputs) {
+    cut_post_atom_not_supported(pll, "its clk output count " + std::to_string(count) + " is more than the " +
+                                         std::to_string(k_clk_outputs) + " a PLL has; the outputs beyond are not listed");
+  }
+  for (int index = 0; index < count && index < k_clk_outputs; ++index) {
     if (is_output_clock_used(pll, DB_CLOCK_OUT, index)) {
       clocks->push_back({DB_CLOCK_OUT, static_cast<unsigned short>(index), nullptr});
     }
@@ -622,13 +659,12 @@ bool CUT_PLL_UTIL::is_high_speed_vco_required(const CDB_ATOM_NODE* /*pll*/) {
 
 namespace {
 
-// The atom type registered under a name (a static row's enumerator or debug name, or a dynamic
-// primitive's name), looked up on every call; a name nothing registers is an internal error.
-CDB_ATOM_TYPE registered_atom_type(const char* name) {
-  CDB_ATOM_TYPE type{};
-  const bool known = cdb_atom_type_from_name(name, &type);
-  CUT_PLL_CHECK(known, "this->is_initialized()");
-  return type;
+// Whether the atom's type is the one registered under a name (a static row's enumerator or debug
+// name, or a dynamic primitive's name), looked up on every call. The catalogue registers neither
+// name these ask about: a name nothing registers is the type of no atom.
+bool is_registered_type(CDB_ATOM_TYPE type, const char* name) {
+  CDB_ATOM_TYPE registered{};
+  return cdb_atom_type_from_name(name, &registered) && registered == type;
 }
 
 }  // namespace
@@ -636,9 +672,7 @@ CDB_ATOM_TYPE registered_atom_type(const char* name) {
 bool CUT_PLL_UTIL::is_tennm_ph2_iopll(const CDB_ATOM_NODE* atom) {
   check_atom(atom);
   const CDB_ATOM_TYPE type = atom->get_atom_type();
-  const CDB_ATOM_TYPE first = registered_atom_type("TENNM_PH2_IOPLL");
-  const CDB_ATOM_TYPE second = registered_atom_type("NORVANESIXTEEN_IOPLL");
-  return type == first || type == second;
+  return is_registered_type(type, "TENNM_PH2_IOPLL") || is_registered_type(type, "NORVANESIXTEEN_IOPLL");
 }
 
 bool CUT_PLL_UTIL::skip_set_pll_compensation_mode_to_lvds_check() {
@@ -719,8 +753,11 @@ std::int64_t CUT_PLL_UTIL::get_output_counter_division(const CDB_ATOM_NODE* pll,
       if (__builtin_mul_overflow(division, count, &division)) return 0;  // beyond any period
     }
     if (!ip.get_counter_use_casc_in(counter)) return division;
+    if (counter == CDB_PLL_COUNTER_TYPE_BEGIN) {
+      platform::cut_pll::report_cascade_before_first(pll, counter);
+      return division;
+    }
     counter = get_previous_casc_counter(counter);
-    CUT_PLL_CHECK(counter != CDB_PLL_COUNTER_TYPE_INVALID, "count_type != CDB_PLL_COUNTER_TYPE_INVALID");
   }
 }
 
@@ -793,7 +830,16 @@ void CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(const CDB_ATOM_NOD
   CUT_PLL_CHECK(course_vco_phase_count != nullptr, "course_vco_phase_count != 0");
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
   const int counter = ip.get_clk_counter(port, index);
-  CUT_PLL_CHECK(counter != CDB_PLL_COUNTER_TYPE_INVALID, "counter != CDB_PLL_COUNTER_TYPE_INVALID");
+  if (counter == CDB_PLL_COUNTER_TYPE_INVALID) {
+    // An output the PLL's records give no counter (those of a netlist file, or none at all): no
+    // phase shift to tell.
+    cut_post_atom_not_supported(pll, "its output " + std::string(dsym_enum_to_string(port, ENUM_STRING_REP_USER)) +
+                                         "[" + std::to_string(index) +
+                                         "] has no counter; its phase shift is taken as 0");
+    *fine_vco_phase_count = 0;
+    *course_vco_phase_count = 0;
+    return;
+  }
   std::int64_t fine = ip.get_counter_ph(counter);
   std::int64_t coarse = port == DB_SCLKOUT ? 0 : static_cast<std::int64_t>(ip.get_counter_initial(counter)) - 1;
   if (!pll->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(20))) {
@@ -884,8 +930,10 @@ bool CUT_PLL_UTIL::get_spe_variation(const CDB_ATOM_NODE* pll, int* spe_pull_in,
   *spe_push_out = 0;
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
   CUT_PLL_CHECK(device != nullptr, "device not loaded but trying to get SPE constants");
+  // A device without PLL elements (a netlist file may hold a PLL whatever the device) has no
+  // constants to tell the variation with.
   const DEV_ELEMENT_DESC* element = pll_element();
-  CUT_PLL_CHECK(element != nullptr, "pll_desc != 0");
+  if (element == nullptr) return false;
   double c[7];
   if (!get_spe_constant(element, -1, 20, &c[0]) || c[0] == std::numeric_limits<double>::max()) return false;
   for (int i = 1; i < 7; ++i) get_spe_constant(element, -1, 20 + i, &c[i]);

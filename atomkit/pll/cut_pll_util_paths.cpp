@@ -256,7 +256,7 @@ bool CUT_PLL_UTIL::check_scan_reconfig_port(const CDB_ATOM_ITERM* iterm) {
 bool CUT_PLL_UTIL::is_vco_bypass_gpll(const CDB_ATOM_NODE* pll) {
   if (pll == nullptr || !pll->is_pll()) return false;
   int used = -1;
-  for (int index = 0, n = get_num_of_clk(pll); index < n; ++index) {
+  for (int index = 0, n = get_num_of_clk(pll); index < n && index <= 0xFFFF; ++index) {
     if (!is_output_clock_used(pll, DB_CLOCK_OUT, index)) continue;
     if (used >= 0) return false;  // more than one in use
     used = index;

@@ -32,6 +32,7 @@
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
 #include "tests/atomkit/io/test_cut_atom_io_pair_device.h"
+#include "tests/atomkit/pll/annotation_text.h"
 #include "tests/support/example_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -59,25 +60,7 @@ std::string names(const std::vector<CDB_ATOM_NODE*>& atoms) {
   return out;
 }
 
-class RECORDER : public CUT_BACK_ANNOTATE_GLOBAL_SIGNAL_ASSIGNMENT_INTERFACE {
- public:
-  void assign_global_signal(const std::string& node, int type) override {
-    m_text += "node " + node + " " + std::to_string(type) + ";";
-  }
-  void assign_point_to_point_global_signal(const std::string& from, const std::string& to,
-                                           int type) override {
-    m_text += "p2p " + from + " " + to + " " + std::to_string(type) + ";";
-  }
-  void notify_combinational_source(CDB_ATOM_OTERM*) override { m_text += "comb;"; }
-  void report_global_type_mismatch(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*) override { m_text += "mismatch;"; }
-  std::string m_text;
-};
-
-std::string annotate(CDB_ATOM_NODE* atom) {
-  RECORDER recorder;
-  CUT_BACK_ANNOTATE_GLOBAL_SIGNAL(&recorder).work(atom);
-  return recorder.m_text;
-}
+using platform::test::annotate;
 
 std::string global_type_of_cb(const CDB_ATOM_NETLIST& netlist);
 

@@ -1,6 +1,7 @@
 // CUT_CLKBUF_UTIL: clock types and their global types, enable-register settings, term creation,
 // pure and feedback clock buffers, and the outputs that must stay off the core routing.
 #include "pll_fixture.h"
+#include "platform/messages/msg_sink.h"
 
 namespace cut_pll_test {
 namespace {
@@ -13,27 +14,26 @@ TEST_F(PLL_TEST, ClockTypesAndGlobalTypesCorrespond) {
   EXPECT_EQ(CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(b), 3);  // undefined reads as 0; no fan-out
   const struct {
     CDB_CLKBUF_CLOCK_TYPE_ENUM type;
-    int global;  // -1: internal error
-  } rows[] = {{CDB_CLKBUF_CLOCK_TYPE_GLOBAL, 5},    {CDB_CLKBUF_CLOCK_TYPE_REGIONAL, 6}, {CDB_CLKBUF_CLOCK_TYPE_PERIPHERY, 3},
-              {CDB_CLKBUF_CLOCK_TYPE_SIDE, 10},     {CDB_CLKBUF_CLOCK_TYPE_5, -1},       {CDB_CLKBUF_CLOCK_TYPE_6, 11},
-              {CDB_CLKBUF_CLOCK_TYPE_7, 12}};
+    int global;
+    bool reported;  // no global type of its own: reported, the fan-out's taken (3 without one)
+  } rows[] = {{CDB_CLKBUF_CLOCK_TYPE_GLOBAL, 5, false}, {CDB_CLKBUF_CLOCK_TYPE_REGIONAL, 6, false},
+              {CDB_CLKBUF_CLOCK_TYPE_PERIPHERY, 3, false}, {CDB_CLKBUF_CLOCK_TYPE_SIDE, 10, false},
+              {CDB_CLKBUF_CLOCK_TYPE_5, 3, true},        {CDB_CLKBUF_CLOCK_TYPE_6, 11, false},
+              {CDB_CLKBUF_CLOCK_TYPE_7, 12, false}};
   for (const auto& row : rows) {
     CUT_CLKBUF_UTIL::set_clock_type(b, row.type);
     EXPECT_EQ(CUT_CLKBUF_UTIL::get_clock_type(b), row.type);
-    int global = -1;
-    const std::string error = internal_error_text([&] { global = CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(b); });
-    EXPECT_EQ(global, row.global) << row.type;
-    EXPECT_EQ(error.empty(), row.global >= 0) << error;
-    if (row.global >= 0 && row.global != 3) {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_CLKBUF_UTIL::find_global_type_for_clkbuf(b), row.global) << row.type;
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), row.reported ? 1u : 0u) << row.type;
+    if (!row.reported && row.global != 3) {
       EXPECT_EQ(CUT_CLKBUF_UTIL::convert_from_iterm_global_type(row.global, CDB_CLKBUF_CLOCK_TYPE_AUTO), row.type);
     }
   }
-  for (int global : {0, 3}) {
-    EXPECT_EQ(CUT_CLKBUF_UTIL::convert_from_iterm_global_type(global, CDB_CLKBUF_CLOCK_TYPE_SIDE), CDB_CLKBUF_CLOCK_TYPE_SIDE);
-  }
-  for (int global : {1, 4, 13, -1}) {
-    EXPECT_EQ(internal_error_text([&] { CUT_CLKBUF_UTIL::convert_from_iterm_global_type(global, CDB_CLKBUF_CLOCK_TYPE_AUTO); }),
-              "Unknown global type");
+  // Global types that no clock type stands for give the caller's default, as 0 and 3 do.
+  for (int global : {0, 3, 1, 4, 13, -1}) {
+    EXPECT_EQ(CUT_CLKBUF_UTIL::convert_from_iterm_global_type(global, CDB_CLKBUF_CLOCK_TYPE_SIDE), CDB_CLKBUF_CLOCK_TYPE_SIDE)
+        << global;
   }
   // Type 0 takes the global type of the first fan-out, whatever it is.
   CUT_CLKBUF_UTIL::set_clock_type(b, CDB_CLKBUF_CLOCK_TYPE_AUTO);

@@ -4,6 +4,7 @@
 #include <list>
 
 #include "pll_fixture.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/base/cfg_switches.h"
 
 namespace cut_pll_test {
@@ -110,6 +111,61 @@ TEST_F(PLL_TEST, RecordItemsByNumberAnswerOrNameTheRecordTheyFailedOn) {
   }
 }
 
+// Each named setter writes the catalogue attribute its getter reads, and no other: every item is set
+// to a value of its own, then every attribute is read back by its catalogue id.
+TEST_F(PLL_TEST, NamedItemsAreTheirCatalogueAttributes) {
+  CDB_ATOM_NODE* p = pll("p");
+  using PLL = CUT_PLL_UTIL;
+  const struct {
+    CGA_BOOL_DATA_ENUM id;
+    void (*set)(CDB_ATOM_NODE*, bool);
+    bool (*get)(const CDB_ATOM_NODE*);
+  } bools[] = {{CGA_BOOL_USE_VCO_BYPASS, &PLL::set_use_vco_bypass, &PLL::use_vco_bypass},
+               {CGA_BOOL_USER_SPECIFIED_AS_ADVANCED, &PLL::set_user_specified_as_advanced,
+                &PLL::is_user_specified_as_advanced},
+               {CGA_BOOL_CONFIGURATION_FINAL, &PLL::set_configuration_final, &PLL::is_configuration_final},
+               {CGA_BOOL_USE_DC_COUPLING, &PLL::set_use_dc_coupling, &PLL::use_dc_coupling},
+               {CGA_BOOL_BOOST_BANDWIDTH_SETTING, &PLL::set_boost_bandwidth_setting, &PLL::boost_bandwidth_setting}};
+  for (const auto& row : bools) cga()->set_bool_data(p, row.id, false);
+  for (const auto& row : bools) {
+    row.set(p, true);
+    for (const auto& other : bools) {
+      bool value = false;
+      ASSERT_TRUE(cga()->get_bool_data(p, other.id, &value));
+      EXPECT_EQ(value, other.id == row.id) << row.id << " " << other.id;
+      EXPECT_EQ(other.get(p), other.id == row.id) << row.id << " " << other.id;
+    }
+    row.set(p, false);
+  }
+  const struct {
+    CGA_INT_DATA_ENUM id;
+    void (*set)(CDB_ATOM_NODE*, int);
+    int (*get)(const CDB_ATOM_NODE*);
+  } ints[] = {{CGA_INT_PRIMARY_CLOCK, &PLL::set_primary_clock, &PLL::get_primary_clock},
+              {CGA_INT_VALID_LOCK_MULTIPLIER, &PLL::set_valid_lock_multiplier, &PLL::get_valid_lock_multiplier},
+              {CGA_INT_INVALID_LOCK_MULTIPLIER, &PLL::set_invalid_lock_multiplier, &PLL::get_invalid_lock_multiplier},
+              {CGA_INT_MIN_PFD_PERIOD, &PLL::set_min_pfd_period, &PLL::get_min_pfd_period},
+              {CGA_INT_MAX_PFD_PERIOD, &PLL::set_max_pfd_period, &PLL::get_max_pfd_period},
+              {CGA_INT_MIN_VCO_PERIOD, &PLL::set_min_vco_period, &PLL::get_min_vco_period},
+              {CGA_INT_MAX_VCO_PERIOD, &PLL::set_max_vco_period, &PLL::get_max_vco_period},
+              {CGA_INT_CENTER_VCO_PERIOD, &PLL::set_center_vco_period, &PLL::get_center_vco_period},
+              {CGA_INT_MIN_LOCK_PERIOD, &PLL::set_min_lock_period, &PLL::get_min_lock_period},
+              {CGA_INT_MAX_LOCK_PERIOD, &PLL::set_max_lock_period, &PLL::get_max_lock_period},
+              {CGA_INT_COMPENSATION_DELAY_CHAIN, &PLL::set_compensation_delay_chain, &PLL::get_compensation_delay_chain},
+              {CGA_INT_PLL_CLOCK_OFFSET, &PLL::set_pll_clock_offset, &PLL::get_pll_clock_offset},
+              {CGA_INT_TEST_INPUT_COMP_DELAY, &PLL::set_test_input_comp_delay, &PLL::get_test_input_comp_delay},
+              {CGA_INT_TEST_FEEDBACK_COMP_DELAY, &PLL::set_test_feedback_comp_delay, &PLL::get_test_feedback_comp_delay}};
+  int n = 0;
+  for (const auto& row : ints) row.set(p, 100 + n++);
+  n = 0;
+  for (const auto& row : ints) {
+    int value = 0;
+    ASSERT_TRUE(cga()->get_int_data(p, row.id, &value)) << row.id;
+    EXPECT_EQ(value, 100 + n) << row.id;
+    EXPECT_EQ(row.get(p), 100 + n++) << row.id;
+  }
+}
+
 TEST_F(PLL_TEST, MAndNCountersDeriveHighLowAndMode) {
   const struct {
     int total;
@@ -156,7 +212,12 @@ TEST_F(PLL_TEST, OutputCountersAndCascadeNeighbours) {
   EXPECT_EQ(CUT_PLL_UTIL::get_first_output_counter(p), CDB_PLL_COUNTER_TYPE_C0);
   EXPECT_EQ(CUT_PLL_UTIL::get_last_output_counter(p), CDB_PLL_COUNTER_TYPE_C9);  // ten clk ports
   CDB_ATOM_NODE* io = m_b.atom(CDB_ATOM_DRAVON_IOPLL_ENUM, "io", {}, {});  // no clk port
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_last_output_counter(io); }), "max_number_of_counters > 0");
+  {
+    // A primitive without clk outputs has no last output counter: the PLL is reported.
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_PLL_UTIL::get_last_output_counter(io), CDB_PLL_COUNTER_TYPE_INVALID);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+  }
   const struct {
     int counter;
     int next, previous;
@@ -353,8 +414,12 @@ TEST_F(FORMULA_TEST, MeaninglessSettingsGiveTestableAnswers) {
   set_counter(CDB_PLL_COUNTER_TYPE_L0, 1, 1, CDB_PLL_COUNTER_MODE_EVEN, true);
   m_ip.set_clk_counter(DB_CLOCK_OUT, 3, CDB_PLL_COUNTER_TYPE_L0);
   apply();
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_output_counter_division(m_pll, DB_CLOCK_OUT, 3); }),
-            "count_type != CDB_PLL_COUNTER_TYPE_INVALID");
+  {
+    // Records of a file may hold it: the cascade ends at the first counter, which is reported.
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_PLL_UTIL::get_output_counter_division(m_pll, DB_CLOCK_OUT, 3), 2);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+  }
 }
 
 TEST_F(FORMULA_TEST, NominalVcoPeriodRoundsHalvesUp) {
@@ -406,11 +471,13 @@ TEST_F(FORMULA_TEST, PhasesFromTapsAndInitialCounts) {
     EXPECT_EQ(phase, row.phase);
     EXPECT_DOUBLE_EQ(CUT_PLL_UTIL::get_real_output_clock_phase_shift_in_degrees(m_pll, row.port, 0), row.degrees);
   }
-  EXPECT_EQ(internal_error_text([&] {
-              int f = 0, c = 0;
-              CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(m_pll, DB_CLOCK_OUT, 5, &f, &c);
-            }),
-            "counter != CDB_PLL_COUNTER_TYPE_INVALID");
+  // An output without a counter has no phase shift: reported, 0.
+  platform::MSG_CAPTURE capture;
+  int f = 7, c = 7;
+  CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(m_pll, DB_CLOCK_OUT, 5, &f, &c);
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
 }
 
 TEST_F(PLL_TEST, LoopTablesRefuseTypesTheyLackAndAnswerWithoutDevice) {
@@ -436,10 +503,10 @@ TEST_F(PLL_TEST, FeatureQueriesAnswerFalseAndCheckTheirAtom) {
 
 TEST_F(PLL_TEST, PhaseTwoIoPllIsTheTypeRegisteredUnderEitherName) {
   CDB_ATOM_NODE* p = pll("p");
-  // Nothing registers the names yet: the look-up itself fails.
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  // Nothing registers the names yet: no atom is of either type.
+  EXPECT_FALSE(CUT_PLL_UTIL::is_tennm_ph2_iopll(p));
   const CDB_ATOM_TYPE first = platform::wys_dynamic_atom_type(platform::wys_register_dynamic("TENNM_PH2_IOPLL", "iopll"));
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_tennm_ph2_iopll(p); }), "this->is_initialized()");
+  EXPECT_FALSE(CUT_PLL_UTIL::is_tennm_ph2_iopll(p));
   const CDB_ATOM_TYPE second =
       platform::wys_dynamic_atom_type(platform::wys_register_dynamic("NORVANESIXTEEN_IOPLL", "iopll"));
   const struct {
