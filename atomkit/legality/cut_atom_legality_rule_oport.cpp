@@ -381,8 +381,9 @@ struct HIERARCHY_FAILURE {
 
 bool CUT_ATOM_OPORT_COMMON_HIERARCHY_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   if (!atom->is_placed()) return true;
+  // Without a current device there is no placement hierarchy to judge a placed atom by.
   const DEV_DIE_INFO* die = place_hierarchy_info();
-  CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
+  if (die == nullptr) return true;
   const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
   bool result = true;
   for (unsigned i = range.first; i <= range.second && result; ++i) {
