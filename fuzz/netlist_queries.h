@@ -3,6 +3,7 @@
 // utility's queries on every pad and buffer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,9 +15,13 @@
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_device_file.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_exchange.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
@@ -44,13 +49,49 @@ int run_on_loaded_netlist(const uint8_t* data, size_t size, STAGES&& stages) {
   return 0;
 }
 
+// The typical device of a part current for a scope, read from its file once per process and kept
+// between scopes: reading a device file costs more than the stages on a small netlist under all the
+// families together, and the stages only read the device. No device when the part has none (or its
+// file cannot be read). A device the scope's stages replaced (a create inside the scope) is not kept.
+class SCOPED_KEPT_DEVICE {
+ public:
+  explicit SCOPED_KEPT_DEVICE(int part) : m_part(part) {
+    std::unique_ptr<DEV_DEVICE> device;
+    if (part > DEV_PART_INVALID && part < DEV_PART_GENERIC) {
+      std::unique_ptr<DEV_DEVICE>& kept = slot(part);
+      std::string error;
+      const std::shared_ptr<const DEV_DATA_INDEX> index = kept ? nullptr : dev_data_index(&error);
+      if (index != nullptr && index->find_part(part) != nullptr) (void)dev_read_device(*index, part, &kept, &error);
+      device = std::move(kept);
+    }
+    m_device = device.get();
+    m_previous = dmgr_exchange_current_device(std::move(device));
+  }
+  ~SCOPED_KEPT_DEVICE() {
+    std::unique_ptr<DEV_DEVICE> back = dmgr_exchange_current_device(std::move(m_previous));
+    if (back != nullptr && back.get() == m_device) slot(m_part) = std::move(back);
+  }
+  SCOPED_KEPT_DEVICE(const SCOPED_KEPT_DEVICE&) = delete;
+  SCOPED_KEPT_DEVICE& operator=(const SCOPED_KEPT_DEVICE&) = delete;
+
+ private:
+  // Kept for the life of the process (never destroyed, so no order of static destruction matters).
+  static std::unique_ptr<DEV_DEVICE>& slot(int part) {
+    static auto* const s_kept = new std::map<int, std::unique_ptr<DEV_DEVICE>>();
+    return (*s_kept)[part];
+  }
+  int m_part;
+  const DEV_DEVICE* m_device = nullptr;
+  std::unique_ptr<DEV_DEVICE> m_previous;
+};
+
 // The IO utility's queries on every pad and buffer, with the device current: navigation of the
 // cell, registers, terminations, electrical settings, delay chains and pins. The attributes the
 // getters take as given are asked for first; a cell without them is reported, as a tool does.
 inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
   using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
   using IO = CUT_ATOM_IO;
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
   const auto held = &IO::has_attributes;
   const std::unique_ptr<CUT_DELAY_CHAIN_UTIL> chains(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
@@ -177,10 +218,7 @@ void for_each_family(STAGE&& stage) {
 #undef DEV_FAMILY_ROW
   };
   for (const DEV_FAMILY_ENUM family : k_all_families) {
-    const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
-        part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
-                                 : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+    const SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
     platform::CGA_SCOPED_FAMILY cga(family);
     stage(family);
   }

@@ -10,6 +10,7 @@
 
 #include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_legality_rule_util.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
@@ -381,7 +382,7 @@ void CUT_ATOM_LEGALITY_IMPL::check_iport_not_connected(CDB_ATOM_NODE* atom, cons
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
   // A primitive without a port map still names the port: by the port type's own text.
   if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
-  if (per_index && CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port) >= 2) {
+  if (per_index && platform::cut_rule::atom_port_bits(atom, port) >= 2) {
     port_name += cut_safe_printf_text("[%d]", static_cast<int>(index));
   }
   const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(port, index);

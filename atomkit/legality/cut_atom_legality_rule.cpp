@@ -106,7 +106,7 @@ void CUT_ATOM_LEGALITY_RULE::process(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_
 template <typename PORT>
 CUT_LITERAL_INDEX_RANGE CUT_ATOM_PORT_LEGALITY_RULE<PORT>::get_port_range_to_process(
     const CDB_ATOM_NODE* atom) const {
-  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+  return port_range(atom_port_bits(atom, m_port_type), m_literal_index_range);
 }
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;

@@ -1,12 +1,15 @@
 // The process's current device.
 #include "platform/device/dmgr_utility.h"
 
+#include "platform/device/dmgr_exchange.h"
+
 #include <atomic>
 #include <mutex>
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dmgr_exchange.h"
 
 namespace {
 
@@ -95,6 +98,10 @@ std::string dmgr_last_error() {
   CURRENT& state = current();
   std::lock_guard<std::mutex> lock(state.mutex);
   return state.last_error;
+}
+
+std::unique_ptr<DEV_DEVICE> dmgr_exchange_current_device(std::unique_ptr<DEV_DEVICE> device) {
+  return swap_current(std::move(device));
 }
 
 SCOPED_CURRENT_DEVICE::SCOPED_CURRENT_DEVICE() : m_previous(swap_current(nullptr)) {}

@@ -136,12 +136,6 @@ TEST_F(CutAtomLegalityRuleTest, ProtocolMisuseTable) {
          r.set_required_src_port_type(DB_COMB_OUT);
        },
        "m_req_src_atom_type != dsym_get_max_cdb_atom_basic_type()"},
-      {"range beyond the port",
-       [&] {
-         CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE r(DB_DATA_A, MSG_TYPE_ERROR, {2, 5});
-         r.process(&m_checker, a1);
-       },
-       "start_port_idx <= end_port_idx"},
       {"info as main message type",
        [&] {
          CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE r(DB_DATA_A, MSG_TYPE_INFO);
@@ -895,6 +889,25 @@ TEST_F(CutAtomLegalityRuleTest, RulesOnWhatAFileHoldsTable) {
        true,
        {},
        nullptr},
+      // A file may give an atom any primitive: a rule's bits beyond its port, or a port its primitive
+      // lacks, are bits the atom has or has not, never a stop.
+      {"range beyond the port's bits: no bit to judge",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.lut("l", 1), std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(
+                                          DB_DATA_A, MSG_TYPE_ERROR, CUT_LITERAL_INDEX_RANGE{2, 5})};
+       },
+       true, {}, nullptr},
+      {"a port the primitive lacks, held by the atom and undriven",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.atom(CDB_ATOM_DRAVON_FF_ENUM, "f", {{DB_DATA_A, 0}, {DB_DATA_A, 1}}, {}),
+                       std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(DB_DATA_A)};
+       },
+       false, {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E}, nullptr},
+      {"a port neither the primitive nor the atom has",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.ff("f"), std::make_unique<CUT_ATOM_OPORT_MUST_HAVE_FANOUT_LEGALITY_RULE>(DB_COMB_OUT)};
+       },
+       true, {}, nullptr},
       {"placed atoms without a current device",
        [](NETLIST_BUILDER& b) {
          CDB_ATOM_NODE* dst = b.ff("dst");

@@ -34,6 +34,13 @@ constexpr DEV_FAMILY_ENUM k_families[] = {
 #undef DEV_FAMILY_ROW
 };
 
+// The family's typical device current for a scope (none when the family has no part).
+std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> typical_device(DEV_FAMILY_ENUM family) {
+  const int part = DEV_PART_MANAGER().get_typical_part_of(family);
+  return part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
+                                  : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+}
+
 struct SEED {
   std::string file;
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
@@ -92,10 +99,7 @@ TEST_F(AtomTypesLegality, EveryTypeUnderEveryFamilyAnswers) {
   }
   for (const DEV_FAMILY_ENUM family : k_families) {
     SCOPED_TRACE(dstr_get_user_string(family));
-    const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
-        part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
-                                 : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+    const auto device = typical_device(family);
     platform::CGA_SCOPED_FAMILY cga(family);
     for (SEED& seed : m_seeds) {
       // Each seed on its own: one that stops names itself, and the others still run.
@@ -148,10 +152,7 @@ TEST_F(AtomTypesLegality, VerdictsNoFamilyChangesTable) {
   for (const DEV_FAMILY_ENUM family :
        {DEV_FAMILY_DRAVON, DEV_FAMILY_HALVRIN, DEV_FAMILY_ARDEN, DEV_FAMILY_GENERIC}) {
     SCOPED_TRACE(dstr_get_user_string(family));
-    const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-    std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
-        part != DEV_PART_INVALID ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>(part)
-                                 : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+    const auto device = typical_device(family);
     platform::CGA_SCOPED_FAMILY cga(family);
     for (const ROW& row : rows) {
       SCOPED_TRACE(row.file);
