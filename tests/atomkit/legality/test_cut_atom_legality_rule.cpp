@@ -857,7 +857,7 @@ TEST_F(CutAtomLegalityRuleTest, RulesOnWhatAFileHoldsTable) {
        },
        false,
        {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_ATOM_TIME_PARAM_OUT_OF_RANGE},
-       "100.00 ns"},
+       "set to \"100.00 ns\".  The valid range for this parameter is \"1.00 ns\" to \"20.00 ns\""},
       {"enum parameter of an atom of a static primitive",
        [](NETLIST_BUILDER& b) {
          return RESULT{b.ff("s"), std::make_unique<CUT_ATOM_ENUM_DATA_PARAM_RULE>(

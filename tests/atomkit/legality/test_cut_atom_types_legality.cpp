@@ -27,6 +27,7 @@
 namespace {
 
 using legality_test::LEGALITY_TEST;
+using platform::test::NETLIST_BUILDER;
 
 constexpr DEV_FAMILY_ENUM k_families[] = {
 #define DEV_FAMILY_ROW(symbol, number, display, base) DEV_FAMILY_##symbol,
@@ -170,6 +171,46 @@ TEST_F(AtomTypesLegality, VerdictsNoFamilyChangesTable) {
                                                 false, true, {}),
                 row.legal);
       if (seed.atom->get_atom_type() == CDB_ATOM_GENERIC_ENUM) EXPECT_TRUE(non_wysiwyg_failure);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole-netlist check runs the carry-chain checks under the current device's family; with no
+// device current (a family without parts) it takes the attribute interface's family and answers the
+// same, where it stopped for want of a device.
+TEST_F(AtomTypesLegality, WholeNetlistCarryChainsWithAndWithoutADevice) {
+  const auto cell = [](NETLIST_BUILDER& b, const std::string& name) {
+    return b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name, {{DB_DATA_A, 0}, {DB_CARRY_IN, 0}},
+                  {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}});
+  };
+  struct ROW {
+    const char* name;
+    bool split;  // the first cell's cout feeds two cells: an illegal chain
+    bool legal;
+  };
+  const ROW rows[] = {{"a chain of two cells", false, true}, {"a cout with two destinations", true, false}};
+  for (const ROW& row : rows) {
+    for (const bool with_device : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (with_device ? ", Dravon device" : ", no device"));
+      NETLIST_BUILDER b("top");
+      CDB_ATOM_NODE* first = cell(b, "c0");
+      b.wire(first, DB_CARRY_OUT, cell(b, "c1"), DB_CARRY_IN);
+      if (row.split) b.wire(NETLIST_BUILDER::out(first, DB_CARRY_OUT), cell(b, "c2"), DB_CARRY_IN);
+      const auto device = with_device ? typical_device(DEV_FAMILY_DRAVON)
+                                      : std::make_unique<platform::SCOPED_CURRENT_DEVICE>();
+      platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
+      m_capture.clear();
+      bool non_wysiwyg_failure = false;
+      EXPECT_EQ(cut_legality_check_atom_netlist(DEV_FAMILY_DRAVON, boost::none, &b.netlist(), &non_wysiwyg_failure,
+                                                false, false, {}),
+                row.legal);
+      // The chain's finding: the output port cout that is not legally connected.
+      const std::vector<unsigned> ids = posted_ids();
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), 129015u) > 0, !row.legal);
     }
   }
 }
