@@ -2,7 +2,7 @@
 // current, when it has one), as the netlist_stages target runs them on every netlist text that
 // loads: the checker on each atom as a compilation stage and as a placed-netlist check call it, the
 // exported rule classes on each atom's first input and output port (as a legality plug-in builds
-// them), and the whole-netlist check.
+// them; under the design's own family only), and the whole-netlist check.
 #pragma once
 
 #include <boost/optional.hpp>
@@ -12,6 +12,7 @@
 #include "atomkit/include/cut_atom_legality.h"
 #include "atomkit/include/cut_atom_legality_rule_sys.h"
 #include "atomkit/include/cut_post_syn_util.h"
+#include "fuzz/netlist_queries.h"
 #include "platform/device/dev_enums.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -127,7 +128,12 @@ inline void run_legality_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_
     checker.set_post_fit_mode(true);
     for (CDB_ATOM_NODE* atom : atoms) (void)checker.check_atom(atom, KVTGEN_FLOW_TYPE_ASSEMBLER);
     checker.set_post_fit_mode(false);
-    for (CDB_ATOM_NODE* atom : atoms) run_legality_rules(checker, atom);
+    // The rules judge the same under every family (the family only names primitives in their
+    // messages), and building the message of each failing rule on every atom under all the families
+    // took most of a design's time: they run under the design's own family.
+    if (family == family_of(netlist)) {
+      for (CDB_ATOM_NODE* atom : atoms) run_legality_rules(checker, atom);
+    }
   }
   bool non_wysiwyg_failure = false;
   (void)cut_legality_check_atom_netlist(family, boost::none, &netlist, &non_wysiwyg_failure, false, true, {});
