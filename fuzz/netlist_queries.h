@@ -3,7 +3,7 @@
 // utility's queries on every pad and buffer.
 #pragma once
 
-#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,10 +15,13 @@
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_device_file.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dmgr_exchange.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_sink.h"
@@ -45,6 +48,42 @@ int run_on_loaded_netlist(const uint8_t* data, size_t size, STAGES&& stages) {
   netlist->set_namespace(nullptr);
   return 0;
 }
+
+// The typical device of a part current for a scope, read from its file once per process and kept
+// between scopes: reading a device file costs more than the stages on a small netlist under all the
+// families together, and the stages only read the device. No device when the part has none (or its
+// file cannot be read). A device the scope's stages replaced (a create inside the scope) is not kept.
+class SCOPED_KEPT_DEVICE {
+ public:
+  explicit SCOPED_KEPT_DEVICE(int part) : m_part(part) {
+    std::unique_ptr<DEV_DEVICE> device;
+    if (part > DEV_PART_INVALID && part < DEV_PART_GENERIC) {
+      std::unique_ptr<DEV_DEVICE>& kept = slot(part);
+      std::string error;
+      const std::shared_ptr<const DEV_DATA_INDEX> index = kept ? nullptr : dev_data_index(&error);
+      if (index != nullptr && index->find_part(part) != nullptr) (void)dev_read_device(*index, part, &kept, &error);
+      device = std::move(kept);
+    }
+    m_device = device.get();
+    m_previous = dmgr_exchange_current_device(std::move(device));
+  }
+  ~SCOPED_KEPT_DEVICE() {
+    std::unique_ptr<DEV_DEVICE> back = dmgr_exchange_current_device(std::move(m_previous));
+    if (back != nullptr && back.get() == m_device) slot(m_part) = std::move(back);
+  }
+  SCOPED_KEPT_DEVICE(const SCOPED_KEPT_DEVICE&) = delete;
+  SCOPED_KEPT_DEVICE& operator=(const SCOPED_KEPT_DEVICE&) = delete;
+
+ private:
+  // Kept for the life of the process (never destroyed, so no order of static destruction matters).
+  static std::unique_ptr<DEV_DEVICE>& slot(int part) {
+    static auto* const s_kept = new std::map<int, std::unique_ptr<DEV_DEVICE>>();
+    return (*s_kept)[part];
+  }
+  int m_part;
+  const DEV_DEVICE* m_device = nullptr;
+  std::unique_ptr<DEV_DEVICE> m_previous;
+};
 
 // The IO utility's queries on every pad and buffer, with the device current: navigation of the
 // cell, registers, terminations, electrical settings, delay chains and pins. The attributes the
@@ -169,15 +208,15 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
 
 // The same with the family's typical device current (none when the family has no part).
 inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   run_io_queries_on_current_device(atoms, family);
 }
 
 // Calls `stage(family)` for every family of the catalogue, with the family's typical device current
 // (no device when the family has no part) and the family's attribute interface: a netlist file may
 // hold atoms of any generation, whatever device the project names. Each family's device is read from
-// the device data once per process and kept between inputs, as a tool keeps its device for a whole
-// compilation (reading ~30 devices per input was most of the target's time).
+// the device data once per process and kept between inputs (SCOPED_KEPT_DEVICE), as a tool keeps its
+// device for a whole compilation.
 template <typename STAGE>
 void for_each_family(STAGE&& stage) {
   static constexpr DEV_FAMILY_ENUM k_all_families[] = {
@@ -185,24 +224,10 @@ void for_each_family(STAGE&& stage) {
 #include "platform/device/dev_families.def"
 #undef DEV_FAMILY_ROW
   };
-  struct KEPT {
-    bool read = false;
-    std::unique_ptr<DEV_DEVICE> device;
-  };
-  // Kept for the life of the process and never destroyed, so no device outlives the device data
-  // it was read from at exit (still reachable: no leak report).
-  static KEPT* const kept = new KEPT[std::size(k_all_families)];
-  for (size_t i = 0; i < std::size(k_all_families); ++i) {
-    const DEV_FAMILY_ENUM family = k_all_families[i];
-    if (!kept[i].read) {
-      kept[i].read = true;
-      const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-      if (part != DEV_PART_INVALID) kept[i].device = platform::SCOPED_CURRENT_DEVICE(part).release();
-    }
-    platform::SCOPED_CURRENT_DEVICE device(std::move(kept[i].device));
+  for (const DEV_FAMILY_ENUM family : k_all_families) {
+    const SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
     platform::CGA_SCOPED_FAMILY cga(family);
     stage(family);
-    kept[i].device = device.release();
   }
 }
 

@@ -68,8 +68,7 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
   (void)CUT_ATOM_IO::add_core_atoms_for_cpa_analysis(pads, end_points);
 }
 
-// The report counters, the whole-netlist legality pass and the results report, with the family's
-// typical device current.
+// The report counters and the results report, with the family's typical device current.
 void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const CUT_RPT_ATOM_STATS stats(&netlist, family);
@@ -77,8 +76,6 @@ void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   (void)CUT_RPT_UTILITY::get_logic_elements_used(&netlist);
   (void)CUT_RPT_UTILITY::get_user_pins_used(&netlist);
   (void)CUT_RPT_UTILITY::get_user_pins_used_synth(&netlist);
-  bool non_wysiwyg_failure = false;
-  (void)cut_legality_check_atom_netlist(family, boost::none, &netlist, &non_wysiwyg_failure, false, true, {});
   cut_report_results(&netlist, family, true);
   std::string key;
   (void)CUT_RPT_UTILITY::get_ram_bits_used(&netlist, &key);

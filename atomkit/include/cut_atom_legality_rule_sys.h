@@ -15,6 +15,7 @@
 #include <bitset>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -301,14 +302,15 @@ class CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE 
 
  private:
   MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const override;
-  int read_mode(const CDB_ATOM_NODE* atom) const;
+  // The reset mode the atom holds; none when it holds no such attribute (the rule then fails).
+  std::optional<int> read_mode(const CDB_ATOM_NODE* atom) const;
   CGA_ENUM_DATA_ENUM m_data_enum;
 };
 
 class CUT_ATOM_ENUM_DATA_PARAM_RULE : public CUT_ATOM_LEGALITY_RULE {
  public:
   // A dynamic atom's enum parameter must hold the required value; an atom without the parameter
-  // fails. The message type is not used: a violation is an error.
+  // (an atom of a static primitive holds none) fails. The message type is not used: a violation is an error.
   CUT_ATOM_ENUM_DATA_PARAM_RULE(CGA_PARAM_SYMBOL parameter, CGA_ENUM_VALUE_SYMBOL value,
                                 MSG_POST_TYPE msg_type = MSG_TYPE_ERROR);
   bool evaluate(CDB_ATOM_NODE* atom) const override;
@@ -340,7 +342,8 @@ class CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE : public CUT_ATOM_LEGALITY_RULE {
 
  private:
   MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const override;
-  BIG_TIME read_value(const CDB_ATOM_NODE* atom) const;
+  // The value the atom holds; none when it holds no such parameter (the rule then fails).
+  std::optional<BIG_TIME> read_value(const CDB_ATOM_NODE* atom) const;
   CGA_TIME_DATA_ENUM m_parameter;
   BIG_TIME::TIME_UNIT m_unit;
   BIG_TIME m_min;

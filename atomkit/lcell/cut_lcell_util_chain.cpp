@@ -102,12 +102,15 @@ std::string primitive_name(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   return name != nullptr ? name : "";
 }
 
+// The family of the current device. A netlist may be checked while no device is current (a family
+// without parts): then the family the attribute interface works for, or none (the messages then
+// name primitives by their plain names).
 DEV_FAMILY_ENUM current_family() {
   const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-  CUT_LC_CHECK(device != nullptr, "device");
-  const DEV_BASIC_INFO* basic_info = device->get_basic_info();
-  CUT_LC_CHECK(basic_info != nullptr, "basic_info");
-  return basic_info->get_family_enum();
+  if (const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr)
+    return basic_info->get_family_enum();
+  const CGA_INTERFACE* cga = cga_current_interface();
+  return cga != nullptr ? static_cast<DEV_FAMILY_ENUM>(cga->get_family()) : DEV_FAMILY_INVALID;
 }
 
 // The unique-signal count of a list of input terms (see arithmetic_legal_carry_chain).

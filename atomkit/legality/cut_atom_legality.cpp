@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "atomkit/legality/cut_atom_family_check_util.h"
 #include "atomkit/legality/cut_atom_legality_impl.h"
+#include "atomkit/legality/cut_atom_legality_rule_util.h"
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
@@ -252,9 +254,20 @@ bool CUT_ATOM_LEGALITY_IMPL::post_msg_once_per_atom(MSG_POST* msg, const CDB_ATO
 bool CUT_ATOM_LEGALITY_IMPL::check_atom(CDB_ATOM_NODE* atom, KVTGEN_FLOW_TYPE_ENUM flow_type) {
   CUT_ASSERT(atom != 0);
   // A generic PLL atom is checked before the generic PLL conversion replaces it; it has no device
-  // element and no device rules of its own. Every other generic atom is gone by now.
-  if (atom->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM) return true;
-  CUT_ASSERT_TEXT(!atom->has_kind(CDB_KIND_GENERIC), "generic atoms are removed");
+  // element and no device rules of its own.
+  if (atom->get_atom_type() == CDB_ATOM_VELMORAV_PLL_ENUM) {
+    m_legal = true;
+    return true;
+  }
+  // Synthesis replaces every other generic atom, but a netlist file may still hold one: it names no
+  // device primitive, so no device can hold it.
+  if (atom->has_kind(CDB_KIND_GENERIC)) {
+    m_legal = false;
+    cut_legality::post_error(
+        this, cut_make_atom_not_supported(atom, "a generic atom names no device primitive, so it is not legal in a device netlist"),
+        atom);
+    return false;
+  }
 
   // Device/IP compatibility: an atom whose device element the target part lacks cannot be placed,
   // so every such atom is illegal; the error is posted once per run.
@@ -369,7 +382,7 @@ void CUT_ATOM_LEGALITY_IMPL::check_iport_not_connected(CDB_ATOM_NODE* atom, cons
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
   // A primitive without a port map still names the port: by the port type's own text.
   if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
-  if (per_index && CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port) >= 2) {
+  if (per_index && platform::cut_rule::atom_port_bits(atom, port) >= 2) {
     port_name += cut_safe_printf_text("[%d]", static_cast<int>(index));
   }
   const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(port, index);

@@ -106,7 +106,7 @@ void CUT_ATOM_LEGALITY_RULE::process(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_
 template <typename PORT>
 CUT_LITERAL_INDEX_RANGE CUT_ATOM_PORT_LEGALITY_RULE<PORT>::get_port_range_to_process(
     const CDB_ATOM_NODE* atom) const {
-  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+  return port_range(atom_port_bits(atom, m_port_type), m_literal_index_range);
 }
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
@@ -143,7 +143,9 @@ CDB_ATOM_OTERM* CUT_ATOM_IPORT_LEGALITY_RULE::get_source(const CDB_ATOM_ITERM* i
     // A ring of pass-through atoms has no real source: the walk stops at the atom it meets again.
     if (std::find(crossed.begin(), crossed.end(), through) != crossed.end()) return source;
     crossed.push_back(through);
-    CUT_ASSERT_TEXT(source->get_port_type() == DB_DATA_OUT, "direct_source_oterm->get_port_type() == DB_DATA_OUT");
+    // A pass-through atom repeats only its data input on its data output; reached through another
+    // output, it is the source.
+    if (source->get_port_type() != DB_DATA_OUT) return source;
     const CDB_ATOM_ITERM* in = through->get_input_term_by_type(DB_DATA_IN, 0);
     if (in == nullptr || !in->is_connected(false) || in->is_constant()) return source;
     source = in->get_source(CDB_TRAVERSE::FLATTEN);
@@ -156,7 +158,9 @@ bool CUT_ATOM_IPORT_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   const CDB_ATOM_NODE* first_src = nullptr;
   for (unsigned i = range.first; i <= range.second; ++i) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
-    if (!is_connected_bit(term)) {
+    // A bit connected to a blackbox boundary that nothing drives beyond has no source: unconnected.
+    const CDB_ATOM_OTERM* src = is_connected_bit(term) && !is_constant_tie(term) ? get_source(term) : nullptr;
+    if (!is_connected_bit(term) || (!is_constant_tie(term) && src == nullptr)) {
       if (m_flags & IPORT_MUST_BE_CONNECTED) return false;
       continue;
     }
@@ -164,8 +168,6 @@ bool CUT_ATOM_IPORT_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
       if (m_flags & IPORT_MUST_NOT_BE_CONSTANT) return false;
       continue;
     }
-    const CDB_ATOM_OTERM* src = get_source(term);
-    CUT_ASSERT_TEXT(src != 0, "src_oterm != 0");
     const CDB_ATOM_NODE* src_atom = src->get_my_node();
     CUT_ASSERT_TEXT(src_atom != 0, "src_atom != 0");
     if (is_skipped_atom(src_atom)) continue;
@@ -199,7 +201,8 @@ void CUT_ATOM_IPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
     const auto index = static_cast<unsigned short>(i);
     const std::string bit = port_name(wys, m_port_type, index);
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, index);
-    if (!is_connected_bit(term)) {
+    const CDB_ATOM_OTERM* src = is_connected_bit(term) && !is_constant_tie(term) ? get_source(term) : nullptr;
+    if (!is_connected_bit(term) || (!is_constant_tie(term) && src == nullptr)) {
       if (m_flags & IPORT_MUST_BE_CONNECTED) msg->add_msg(make_ICUT_LEGALITY_RULE_CUT_IPORT_MUST_BE_CONNECTED(bit));
       continue;
     }
@@ -207,8 +210,6 @@ void CUT_ATOM_IPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
       if (m_flags & IPORT_MUST_NOT_BE_CONSTANT) msg->add_msg(make_ICUT_LEGALITY_RULE_CUT_IPORT_MUST_NOT_BE_CONSTANT(bit));
       continue;
     }
-    const CDB_ATOM_OTERM* src = get_source(term);
-    CUT_ASSERT_TEXT(src != 0, "src_oterm != 0");
     const CDB_ATOM_NODE* src_atom = src->get_my_node();
     CUT_ASSERT_TEXT(src_atom != 0, "src_atom != 0");
     if (is_skipped_atom(src_atom)) continue;
@@ -377,12 +378,13 @@ MSG_POST* CUT_ATOM_INVERSION_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL
 DEV_ELEMENT_ENUM cut_get_parent_placement_element(const CDB_ATOM_NODE* atom) {
   CUT_ASSERT_TEXT(atom != 0, "atom != 0");
   if (!atom->is_placed()) return DEV_ELEMENT_INVALID;
+  // A netlist file may place an atom where no device is current, or on a location the device lacks
+  // or whose block has no parent: such an atom sits in no placement hierarchy, as an unplaced one.
   const DEV_DIE_INFO* die = place_hierarchy_info();
-  CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
+  if (die == nullptr) return DEV_ELEMENT_INVALID;
   const DEV_PLACE_BLOCK* own = die->get_block(atom->get_location_index());
   const DEV_PLACE_BLOCK* parent = own != nullptr ? die->get_block(own->parent) : nullptr;
-  CUT_ASSERT_TEXT(parent != 0, "parent_blk != 0");
-  return parent->element;
+  return parent != nullptr ? parent->element : DEV_ELEMENT_INVALID;
 }
 
 MSG_POST* cut_construct_hierarchy_sub_msg(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family, DEV_ELEMENT_ENUM element,
@@ -431,8 +433,9 @@ DEV_ELEMENT_ENUM CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE::get_required_hie
 
 bool CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   if (!atom->is_placed()) return true;
+  // Without a current device there is no placement hierarchy to judge a placed atom by.
   const DEV_DIE_INFO* die = place_hierarchy_info();
-  CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
+  if (die == nullptr) return true;
   const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
   for (unsigned i = range.first; i <= range.second; ++i) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));

@@ -1,5 +1,6 @@
 // Atom-level and parameter legality rules: common sources, a common connected atom, fan-out, an
 // unsupported atom, and power-up, enum, Boolean and time parameters.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cut_atom_legality_rule_sys.h"
 #include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cga_interface.h"
@@ -55,7 +57,7 @@ bool CUT_ATOMS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::evaluate(CDB_ATOM_
   const CDB_ATOM_NODE* first_src = nullptr;
   for (size_t e = 0; e < m_atoms.size(); ++e) {
     const CDB_ATOM_NODE* x = m_atoms[e];
-    const unsigned width = CUT_ATOM_UTIL::get_port_size(x->get_wysiwyg_type(), m_port_types[e]);
+    const unsigned width = atom_port_bits(x, m_port_types[e]);
     for (unsigned j = 0; j < width; ++j) {
       const CDB_ATOM_OTERM* src = source_of(x->get_input_term_by_type(m_port_types[e], static_cast<unsigned short>(j)));
       if (src == nullptr) continue;
@@ -80,7 +82,7 @@ MSG_POST* CUT_ATOMS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::construct_msg
   located(msg, atom);
   for (size_t e = 0; e < m_atoms.size(); ++e) {
     const CDB_ATOM_NODE* x = m_atoms[e];
-    const unsigned width = CUT_ATOM_UTIL::get_port_size(x->get_wysiwyg_type(), m_port_types[e]);
+    const unsigned width = atom_port_bits(x, m_port_types[e]);
     const CDB_ATOM_NODE* previous = nullptr;
     for (unsigned j = 0; j < width; ++j) {
       const CDB_ATOM_ITERM* term = x->get_input_term_by_type(m_port_types[e], static_cast<unsigned short>(j));
@@ -111,7 +113,7 @@ void CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::add_port_typ
 bool CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   const CDB_ATOM_NODE* first_src = nullptr;
   for (size_t p = 0; p < m_port_types.size(); ++p) {
-    const unsigned width = CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_types[p]);
+    const unsigned width = atom_port_bits(atom, m_port_types[p]);
     for (unsigned j = 0; j < width; ++j) {
       const CDB_ATOM_OTERM* src = source_of(atom->get_input_term_by_type(m_port_types[p], static_cast<unsigned short>(j)));
       if (src == nullptr) continue;
@@ -131,7 +133,7 @@ MSG_POST* CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::constru
   const CDB_ATOM_ITERM* first_term = nullptr;
   const CDB_ATOM_OTERM* first_src = nullptr;
   for (size_t p = 0; p < m_port_types.size(); ++p) {
-    const unsigned width = CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_types[p]);
+    const unsigned width = atom_port_bits(atom, m_port_types[p]);
     for (unsigned j = 0; j < width; ++j) {
       const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_types[p], static_cast<unsigned short>(j));
       const CDB_ATOM_OTERM* src = source_of(term);
@@ -285,22 +287,31 @@ CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_
                   "m_data_enum == CGA_ENUM_ASYNC_MODE || m_data_enum == CGA_ENUM_SYNC_MODE");
 }
 
-int CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::read_mode(const CDB_ATOM_NODE* atom) const {
+std::optional<int> CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::read_mode(const CDB_ATOM_NODE* atom) const {
   const CGA_INTERFACE* cga = cga_current_interface();
   int mode = 0;
-  const bool enum_valid = cga != nullptr && cga->get_enum_data(atom, m_data_enum, &mode);
-  CUT_ASSERT_TEXT(enum_valid, "enum_valid");
+  if (cga == nullptr || !cga->get_enum_data(atom, m_data_enum, &mode)) return std::nullopt;
   return mode;
 }
 
 bool CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  const int mode = read_mode(atom);  // 1 clear, 2 preset
+  // A netlist file may hold a register without its reset mode: its power-up cannot be judged, and
+  // the rule fails with a message naming the register and the missing mode.
+  const std::optional<int> mode = read_mode(atom);  // 1 clear, 2 preset
+  if (!mode) return false;
   const bool high = atom->get_power_up_level() != 0;
-  return high ? mode != 1 : mode != 2;
+  return high ? *mode != 1 : *mode != 2;
 }
 
 MSG_POST* CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl,
                                                                    CDB_ATOM_NODE* atom) const {
+  if (!read_mode(atom)) {
+    MSG_POST* msg = cut_make_atom_not_supported(
+        atom, "it holds no " + platform::cga_id_to_debug_name(platform::CGA_KIND_ENUM, m_data_enum) +
+                  ", so its power-up level cannot be checked");
+    located(msg, atom);
+    return msg;
+  }
   const std::string parameter = platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, m_data_enum);
   const std::string primitive = primitive_name(atom, legality_impl->get_family());
   MSG_POST* msg = atom->get_power_up_level() != 0
@@ -317,7 +328,9 @@ CUT_ATOM_ENUM_DATA_PARAM_RULE::CUT_ATOM_ENUM_DATA_PARAM_RULE(CGA_PARAM_SYMBOL pa
     : m_parameter(parameter), m_value(value) {}
 
 CGA_ENUM_VALUE_SYMBOL CUT_ATOM_ENUM_DATA_PARAM_RULE::current_value(const CDB_ATOM_NODE* atom) const {
-  CUT_ASSERT_TEXT(atom->is_dynamic(), "atom->is_dynamic()");
+  // Only dynamic atoms hold enum parameters; an atom of a static primitive (as a netlist file may
+  // give a type the rule's plug-in meets as dynamic) holds none: the null symbol of an absent one.
+  if (!atom->is_dynamic()) return CGA_ENUM_VALUE_SYMBOL();
   return atom->cast_to_dynamic()->get_enum_parameter_value(m_parameter);
 }
 
@@ -363,19 +376,24 @@ CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE
   CUT_ASSERT_TEXT(!(m_max < m_min), "range_min > range_max");
 }
 
-BIG_TIME CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::read_value(const CDB_ATOM_NODE* atom) const {
+std::optional<BIG_TIME> CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::read_value(const CDB_ATOM_NODE* atom) const {
   const CGA_INTERFACE* cga = cga_current_interface();
   BIG_TIME value;
-  const bool read = cga != nullptr && cga->get_time_data(atom, m_parameter, &value);
-  CUT_ASSERT_TEXT(read, "Atom doesn't have specified CGA_TIME_DATA_ENUM");
+  if (cga == nullptr || !cga->get_time_data(atom, m_parameter, &value)) return std::nullopt;
   return value;
 }
 
 bool CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  BIG_TIME value = read_value(atom);
+  // A netlist file may hold the atom without the parameter, or with a value that has none in the
+  // rule's unit (a zero frequency has no period): the rule fails, and its message says which.
+  const std::optional<BIG_TIME> held = read_value(atom);
+  if (!held) return false;
+  BIG_TIME value = *held;
   if (value.get_unit() != m_unit) {
+    const std::optional<BIG_TIME> in_unit = value.try_to_unit(m_unit);
+    if (!in_unit) return false;
     BIG_TIME converted;
-    if (!converted.parse(value.to_string_without_unit(m_unit, 10), m_unit)) return false;
+    if (!converted.parse(in_unit->to_string_without_unit(m_unit, 10), m_unit)) return false;
     value = converted;
   }
   return !(value < m_min) && !(m_max < value);
@@ -383,10 +401,20 @@ bool CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) cons
 
 MSG_POST* CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE::construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl,
                                                                  CDB_ATOM_NODE* atom) const {
-  const BIG_TIME value = read_value(atom);
+  const std::string parameter = platform::cga_id_to_debug_name(platform::CGA_KIND_TIME, m_parameter);
+  const std::optional<BIG_TIME> value = read_value(atom);
+  const std::optional<BIG_TIME> in_unit = value ? value->try_to_unit(m_unit) : std::nullopt;
+  if (!in_unit) {
+    MSG_POST* msg = cut_make_atom_not_supported(
+        atom, value ? "its " + parameter + " of " + value->to_raw_string() + " has no value in " +
+                          BIG_TIME::get_unit_name(m_unit) + ", so it cannot be checked"
+                    : "it holds no " + parameter + ", so it cannot be checked");
+    located(msg, atom);
+    return msg;
+  }
   MSG_POST* msg = make_ECUT_LEGALITY_RULE_CUT_ATOM_TIME_PARAM_OUT_OF_RANGE(
       atom->get_string_hpath(), primitive_name(atom, legality_impl->get_family()),
-      platform::cga_id_to_user_name(platform::CGA_KIND_TIME, m_parameter), value.to_string(m_unit, 2, true),
+      platform::cga_id_to_user_name(platform::CGA_KIND_TIME, m_parameter), in_unit->to_string(m_unit, 2, true),
       m_min.to_string(m_unit, 2, true), m_max.to_string(m_unit, 2, true));
   CUT_ASSERT_TEXT(msg != 0, "msg != 0");
   return msg;

@@ -381,8 +381,9 @@ struct HIERARCHY_FAILURE {
 
 bool CUT_ATOM_OPORT_COMMON_HIERARCHY_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   if (!atom->is_placed()) return true;
+  // Without a current device there is no placement hierarchy to judge a placed atom by.
   const DEV_DIE_INFO* die = place_hierarchy_info();
-  CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
+  if (die == nullptr) return true;
   const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
   bool result = true;
   for (unsigned i = range.first; i <= range.second && result; ++i) {
@@ -580,7 +581,7 @@ MSG_POST* CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE::construct_msg(CUT_
   std::string label = base_port_name(wys, m_port_type);
   const unsigned first = m_literal_index_range.first;
   unsigned last = m_literal_index_range.second;
-  if (last == 65535) last = CUT_ATOM_UTIL::get_port_size(wys, m_port_type) - 1u;
+  if (last == 65535) last = std::max(atom_port_bits(atom, m_port_type), static_cast<unsigned short>(1)) - 1u;
   if (last != 0) {
     label = first == last ? cut_safe_printf_text("%s[%d]", label.c_str(), static_cast<int>(first))
                           : cut_safe_printf_text("%s[%d:%d]", label.c_str(), static_cast<int>(last),
@@ -696,7 +697,7 @@ void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::add_legal_destinatio
 
 CUT_LITERAL_INDEX_RANGE CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::get_range_to_process(
     const CDB_ATOM_NODE* atom) const {
-  return clip_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), m_port_type), m_literal_index_range);
+  return port_range(atom_port_bits(atom, m_port_type), m_literal_index_range);
 }
 
 void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::my_evaluate(CDB_ATOM_NODE* atom,

@@ -87,12 +87,35 @@ inline DB_OUTPUT_PORT_TYPE used_as(const CDB_ATOM_OTERM* term) {
   return static_cast<unsigned>(usage) < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? usage : term->get_port_type();
 }
 
-inline CUT_LITERAL_INDEX_RANGE clip_range(unsigned short size, CUT_LITERAL_INDEX_RANGE range) {
-  KORVAN_ASSERT_MODULE_TEXT(size != 0, "CUT", "port_size != 0");
-  const unsigned short first = range.first;
-  const unsigned short last = std::min<unsigned short>(range.second, static_cast<unsigned short>(size - 1));
-  KORVAN_ASSERT_MODULE_TEXT(first <= last, "CUT", "start_port_idx <= end_port_idx");
-  return {first, last};
+// The bits of a port of the atom: the width its primitive's map gives or, for a port the map lacks
+// (a netlist file may give an atom terms of any port, and any primitive), one past the highest index
+// of the atom's terms of that port; 0 when it has none.
+inline unsigned short atom_port_bits(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+  if (WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr)
+    return CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port);
+  unsigned bits = 0;
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (!term->is_empty_slot() && term->get_port_type() == port) bits = std::max(bits, term->get_index() + 1u);
+  }
+  return static_cast<unsigned short>(std::min(bits, 65535u));
+}
+inline unsigned short atom_port_bits(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
+  if (WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr)
+    return CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port);
+  unsigned bits = 0;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+    if (!term->is_empty_slot() && term->get_port_type() == port) bits = std::max(bits, term->get_literal_index() + 1u);
+  }
+  return static_cast<unsigned short>(std::min(bits, 65535u));
+}
+
+// The bits of `range` within a port of `size` bits; {1, 0}, which no loop over the range enters,
+// when the port has no bit there (a port the atom lacks altogether has none).
+inline CUT_LITERAL_INDEX_RANGE port_range(unsigned short size, CUT_LITERAL_INDEX_RANGE range) {
+  if (size == 0 || range.first > range.second || range.first > size - 1) return {1, 0};
+  return {range.first, std::min<unsigned short>(range.second, static_cast<unsigned short>(size - 1))};
 }
 
 inline void located(MSG_POST* msg, const CDB_ATOM_NODE* atom) { cdb_add_msg_location(msg, atom, false); }

@@ -7,6 +7,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dmgr_exchange.h"
 
 namespace {
 
@@ -97,6 +98,10 @@ std::string dmgr_last_error() {
   return state.last_error;
 }
 
+std::unique_ptr<DEV_DEVICE> dmgr_exchange_current_device(std::unique_ptr<DEV_DEVICE> device) {
+  return swap_current(std::move(device));
+}
+
 SCOPED_CURRENT_DEVICE::SCOPED_CURRENT_DEVICE() : m_previous(swap_current(nullptr)) {}
 
 SCOPED_CURRENT_DEVICE::SCOPED_CURRENT_DEVICE(std::unique_ptr<DEV_DEVICE> device)
@@ -108,13 +113,7 @@ SCOPED_CURRENT_DEVICE::SCOPED_CURRENT_DEVICE(int part) : m_previous(swap_current
 }
 
 SCOPED_CURRENT_DEVICE::~SCOPED_CURRENT_DEVICE() {
-  if (!m_released) swap_current(std::move(m_previous));
-}
-
-std::unique_ptr<DEV_DEVICE> SCOPED_CURRENT_DEVICE::release() {
-  if (m_released) return nullptr;
-  m_released = true;
-  return swap_current(std::move(m_previous));
+  swap_current(std::move(m_previous));
 }
 
 }  // namespace platform

@@ -57,15 +57,9 @@ class SCOPED_CURRENT_DEVICE {
   SCOPED_CURRENT_DEVICE& operator=(const SCOPED_CURRENT_DEVICE&) = delete;
 
   DEV_DEVICE* get() const { return DMGR_UTILITY::get_current_device(); }
-  // Ends the scope early and hands over the device current now (the scoped one, or what a create
-  // inside the scope made; null for none): the previous device is current again, and the
-  // destructor does nothing more. A caller that sets one device many times (a program that runs
-  // a stage under each family in turn) keeps it this way instead of reading it again.
-  std::unique_ptr<DEV_DEVICE> release();
 
  private:
   std::unique_ptr<DEV_DEVICE> m_previous;
-  bool m_released = false;
 };
 
 }  // namespace platform

@@ -20,6 +20,15 @@ class BlockLegalityTest : public LEGALITY_TEST {
   }
 };
 
+// A logic cell whose output is constant GND.
+CDB_ATOM_NODE* gnd_cell(NETLIST_BUILDER& b) {
+  CDB_ATOM_NODE* gnd = b.lut("gnd", 1);
+  EXPECT_TRUE(cga_current_interface()->set_lutmask_data(gnd, CGA_LUTMASK_LUT_MASK, 6, 0));
+  NETLIST_BUILDER::out(gnd, DB_COMB_OUT)->set_usage(DB_COMB_OUT);
+  if (gnd->bit_is_legal(CDB_ATOM_BITS_PLAIN_COMB)) gnd->set_bit(CDB_ATOM_BITS_PLAIN_COMB);
+  return gnd;
+}
+
 CDB_ATOM_NODE* prblock(NETLIST_BUILDER& b) {
   std::vector<CDB_IPORT_SLOT> in;
   for (unsigned short i = 0; i < 32; ++i) in.push_back({DB_DATA_IN, i});
@@ -50,18 +59,28 @@ TEST_F(BlockLegalityTest, PrBlockTable) {
        [](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE*) { b.vcc(pr, DB_DATA_IN, 0); },
        {k_not_connected}, false},
       {"data0 from a constant-GND cell",
-       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE*) {
-         CDB_ATOM_NODE* gnd = b.lut("gnd", 1);
-         ASSERT_TRUE(cga_current_interface()->set_lutmask_data(gnd, CGA_LUTMASK_LUT_MASK, 6, 0));
-         b.wire(gnd, DB_COMB_OUT, pr, DB_DATA_IN, 0, 0);
-         NETLIST_BUILDER::out(gnd, DB_COMB_OUT)->set_usage(DB_COMB_OUT);
-         if (gnd->bit_is_legal(CDB_ATOM_BITS_PLAIN_COMB)) gnd->set_bit(CDB_ATOM_BITS_PLAIN_COMB);
-       },
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE*) { b.wire(gnd_cell(b), DB_COMB_OUT, pr, DB_DATA_IN, 0, 0); },
        {k_not_connected}, false},
       // A bit beyond the first gap is looked at: 8 bits, a gap, one more bit is no valid width.
       {"bits 0-7 and 9",
        [&](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE* sig) {
          bits(0, 7)(b, pr, sig);
+         b.wire(sig, DB_COMB_OUT, pr, DB_DATA_IN, 0, 9);
+       },
+       {k_width}, false},
+      // Bit 8 from a constant-GND cell is no connected bit: with nothing connected above it, the
+      // width is a legal 8; with bit 9 connected, bit 9 would go unread by an 8-bit block, so the
+      // width is invalid (the first gap does not end the scan).
+      {"bits 0-7, bit 8 from a constant-GND cell",
+       [&](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE* sig) {
+         bits(0, 7)(b, pr, sig);
+         b.wire(gnd_cell(b), DB_COMB_OUT, pr, DB_DATA_IN, 0, 8);
+       },
+       {}, true},
+      {"bits 0-7, bit 8 from a constant-GND cell, bit 9",
+       [&](NETLIST_BUILDER& b, CDB_ATOM_NODE* pr, CDB_ATOM_NODE* sig) {
+         bits(0, 7)(b, pr, sig);
+         b.wire(gnd_cell(b), DB_COMB_OUT, pr, DB_DATA_IN, 0, 8);
          b.wire(sig, DB_COMB_OUT, pr, DB_DATA_IN, 0, 9);
        },
        {k_width}, false},

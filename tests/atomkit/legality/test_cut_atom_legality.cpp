@@ -440,16 +440,29 @@ TEST_F(CutAtomLegalityTest, BuiltInPathAsksTheOutsideServiceUnlessBlackbox) {
   EXPECT_TRUE(posted_ids().empty());
 }
 
-TEST_F(CutAtomLegalityTest, GenericAtomIsInternalError) {
+// A generic atom names no device primitive: synthesis replaces them all, and one read from a file is
+// illegal, with a message naming it and its type; the generic PLL is checked before its conversion.
+TEST_F(CutAtomLegalityTest, GenericAtomIsIllegalAndNamed) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {});
   CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
-  const auto e = platform::test::internal_error_of([&] { checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER); });
-  ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->text(), "generic atoms are removed");
+  EXPECT_FALSE(checker.check_atom(generic, KVTGEN_FLOW_TYPE_MAPPER));
+  EXPECT_FALSE(checker.is_legal());
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_ATOM_CONTENT_NOT_SUPPORTED});
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("Atom \"g\" of type \"CDB_ATOM_GENERIC_ENUM\" cannot be handled: a generic atom"),
+            std::string::npos)
+      << texts()[0];
+  // Quiet: printed on the debug channel, not posted; still illegal.
+  m_capture.clear();
+  checker.set_dont_post_error_messages(true);
+  EXPECT_FALSE(checker.check_atom(generic, KVTGEN_FLOW_TYPE_FITTER));
+  EXPECT_TRUE(posted_ids().empty());
+  EXPECT_TRUE(debug_has("atom check failure: Atom \"g\" of type \"CDB_ATOM_GENERIC_ENUM\""));
   // A generic PLL atom is checked before the generic PLL conversion replaces it: legal, nothing posted.
   CDB_ATOM_NODE* pll = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {}, {});
   EXPECT_TRUE(checker.check_atom(pll, KVTGEN_FLOW_TYPE_FITTER));
+  EXPECT_TRUE(checker.is_legal());
   EXPECT_TRUE(posted_ids().empty());
 }
 

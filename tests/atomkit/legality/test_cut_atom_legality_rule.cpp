@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "cut_msg_factories.h"
 #include "legality_fixture.h"
@@ -134,12 +136,6 @@ TEST_F(CutAtomLegalityRuleTest, ProtocolMisuseTable) {
          r.set_required_src_port_type(DB_COMB_OUT);
        },
        "m_req_src_atom_type != dsym_get_max_cdb_atom_basic_type()"},
-      {"range beyond the port",
-       [&] {
-         CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE r(DB_DATA_A, MSG_TYPE_ERROR, {2, 5});
-         r.process(&m_checker, a1);
-       },
-       "start_port_idx <= end_port_idx"},
       {"info as main message type",
        [&] {
          CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE r(DB_DATA_A, MSG_TYPE_INFO);
@@ -782,6 +778,185 @@ TEST_F(CutAtomLegalityRuleTest, CommonHierarchyRules) {
       EXPECT_EQ(posted_ids(), std::vector<unsigned>{129042});
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a netlist file may hold and a legality plug-in may meet: a register without its reset mode,
+// an atom without a time parameter or with a value that has none in the rule's unit, an atom of a
+// static primitive under the enum-parameter rule, an input fed through a blackbox boundary that
+// nothing drives, placed atoms without a device or on a location the device lacks. Each is answered
+// (the rule passes or fails with a message naming the atom), never an internal error.
+TEST_F(CutAtomLegalityRuleTest, RulesOnWhatAFileHoldsTable) {
+  const unsigned k_not_supported = CUT_MSG_ID_ECUT_ATOM_CONTENT_NOT_SUPPORTED;
+  const auto time_id = CGA_TIME_REFCLK_FREQUENCY;
+  const auto time_rule = [](CGA_TIME_DATA_ENUM id) {
+    return std::make_unique<CUT_ATOM_TIME_PARAM_VALUE_LEGALITY_RULE>(
+        id, BIG_TIME::UNIT_NS, BIG_TIME(1, BIG_TIME::UNIT_NS), BIG_TIME(20, BIG_TIME::UNIT_NS));
+  };
+  struct CASE {
+    const char* name;
+    // Builds the design and returns the atom the rule is processed with, and the rule.
+    std::function<std::pair<CDB_ATOM_NODE*, std::unique_ptr<CUT_ATOM_LEGALITY_RULE>>(NETLIST_BUILDER&)> setup;
+    bool legal;
+    std::vector<unsigned> ids;
+    const char* text;  // a part of the first message's text, or null
+  };
+  using RESULT = std::pair<CDB_ATOM_NODE*, std::unique_ptr<CUT_ATOM_LEGALITY_RULE>>;
+  const std::vector<CASE> cases = {
+      {"register without its reset mode",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.ff("r"),
+                       std::make_unique<CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE>(CGA_ENUM_ASYNC_MODE)};
+       },
+       false,
+       {k_not_supported},
+       "\"r\" of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: it holds no CGA_ENUM_ASYNC_MODE"},
+      {"register with no reset mode at all (0) powering up high",
+       [](NETLIST_BUILDER& b) {
+         CDB_ATOM_NODE* r = b.ff("r");
+         cga_current_interface()->set_enum_data(r, CGA_ENUM_ASYNC_MODE, 0);
+         r->set_power_up_level(1);
+         return RESULT{r, std::make_unique<CUT_ATOM_POWER_UP_PARAMETER_LEGALITY_RULE>(CGA_ENUM_ASYNC_MODE)};
+       },
+       true,
+       {},
+       nullptr},
+      {"atom without the time parameter",
+       [&](NETLIST_BUILDER& b) {
+         return RESULT{b.ff("t"), time_rule(time_id)};
+       },
+       false,
+       {k_not_supported},
+       "it holds no CGA_TIME_REFCLK_FREQUENCY"},
+      {"a zero frequency has no period",
+       [&](NETLIST_BUILDER& b) {
+         CDB_ATOM_NODE* t = b.ff("t");
+         cga_current_interface()->set_time_data(t, time_id, BIG_TIME(0, BIG_TIME::UNIT_MHZ));
+         return RESULT{t, time_rule(time_id)};
+       },
+       false,
+       {k_not_supported},
+       "has no value in ns"},
+      {"a frequency within the range of periods",
+       [&](NETLIST_BUILDER& b) {
+         CDB_ATOM_NODE* t = b.ff("t");
+         cga_current_interface()->set_time_data(t, time_id, BIG_TIME(100, BIG_TIME::UNIT_MHZ));  // 10 ns
+         return RESULT{t, time_rule(time_id)};
+       },
+       true,
+       {},
+       nullptr},
+      {"a frequency outside the range of periods",
+       [&](NETLIST_BUILDER& b) {
+         CDB_ATOM_NODE* t = b.ff("t");
+         cga_current_interface()->set_time_data(t, time_id, BIG_TIME(10, BIG_TIME::UNIT_MHZ));  // 100 ns
+         return RESULT{t, time_rule(time_id)};
+       },
+       false,
+       {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_ATOM_TIME_PARAM_OUT_OF_RANGE},
+       "set to \"100.00 ns\".  The valid range for this parameter is \"1.00 ns\" to \"20.00 ns\""},
+      {"enum parameter of an atom of a static primitive",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.ff("s"), std::make_unique<CUT_ATOM_ENUM_DATA_PARAM_RULE>(
+                                      CGA_PARAM_SYMBOL::use("lgl_mode"), CGA_ENUM_VALUE_SYMBOL::use("FAST"))};
+       },
+       false,
+       {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_ATOM_ENUM_DATA_PARAM_RULE_E},
+       "Illegal value \"\""},
+      {"input fed through a blackbox input nothing drives",
+       [](NETLIST_BUILDER& b) {
+         CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_DATA_A, 0}}, {});
+         NETLIST_BUILDER inside = b.child(box, "inside");
+         CDB_ATOM_NODE* cell = inside.ff("cell");
+         inside.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), cell, DB_DATA_IN);
+         return RESULT{cell, std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(DB_DATA_IN)};
+       },
+       false,
+       {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E},
+       nullptr},
+      {"input fed through a blackbox input a cell drives",
+       [](NETLIST_BUILDER& b) {
+         CDB_ATOM_BLACKBOX* box = b.box("box", {{DB_DATA_A, 0}}, {});
+         b.wire(b.lut("drv", 1), DB_COMB_OUT, box, DB_DATA_A);
+         NETLIST_BUILDER inside = b.child(box, "inside");
+         CDB_ATOM_NODE* cell = inside.ff("cell");
+         inside.wire(NETLIST_BUILDER::inside(box, DB_DATA_A), cell, DB_DATA_IN);
+         return RESULT{cell, std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(DB_DATA_IN)};
+       },
+       true,
+       {},
+       nullptr},
+      // A file may give an atom any primitive: a rule's bits beyond its port, or a port its primitive
+      // lacks, are bits the atom has or has not, never a stop.
+      {"range beyond the port's bits: no bit to judge",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.lut("l", 1), std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(
+                                          DB_DATA_A, MSG_TYPE_ERROR, CUT_LITERAL_INDEX_RANGE{2, 5})};
+       },
+       true, {}, nullptr},
+      {"a port the primitive lacks, held by the atom and undriven",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.atom(CDB_ATOM_DRAVON_FF_ENUM, "f", {{DB_DATA_A, 0}, {DB_DATA_A, 1}}, {}),
+                       std::make_unique<CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE>(DB_DATA_A)};
+       },
+       false, {CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E}, nullptr},
+      {"a port neither the primitive nor the atom has",
+       [](NETLIST_BUILDER& b) {
+         return RESULT{b.ff("f"), std::make_unique<CUT_ATOM_OPORT_MUST_HAVE_FANOUT_LEGALITY_RULE>(DB_COMB_OUT)};
+       },
+       true, {}, nullptr},
+      {"placed atoms without a current device",
+       [](NETLIST_BUILDER& b) {
+         CDB_ATOM_NODE* dst = b.ff("dst");
+         CDB_ATOM_NODE* src = b.ff("src");
+         b.wire(src, DB_REG_OUT, dst, DB_DATA_IN);
+         dst->set_location(platform::dev_element_by_name("FF"), 3);
+         src->set_location(platform::dev_element_by_name("FF"), 4);
+         return RESULT{dst, std::make_unique<CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE>(DB_DATA_IN, 0)};
+       },
+       true,
+       {},
+       nullptr},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    impl()->m_legal = true;
+    NETLIST_BUILDER b("top");
+    auto [atom, rule] = c.setup(b);
+    rule->process(&m_checker, atom);
+    EXPECT_EQ(impl()->m_legal, c.legal);
+    EXPECT_EQ(posted_ids(), c.ids);
+    if (c.text != nullptr) {
+      ASSERT_FALSE(texts().empty());
+      EXPECT_NE(texts()[0].find(c.text), std::string::npos) << texts()[0];
+    }
+  }
+}
+
+// A placed atom on a location the device lacks sits in no placement hierarchy: the hierarchy rules
+// fail for it and say so, where the parent block's look-up stopped.
+TEST_F(CutAtomLegalityRuleTest, CommonHierarchyOfALocationTheDeviceLacks) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_part_by_name("PG10-P128-C1"));
+  const DEV_DIE_INFO* die = DMGR_UTILITY::get_current_device()->get_die_info();
+  const DEV_ELEMENT_ENUM ff_element = platform::dev_element_by_name("FF");
+  const std::vector<unsigned> ffs = die->get_blocks_of_element(ff_element);
+  ASSERT_FALSE(ffs.empty());
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* dst = b.ff("dst");
+  CDB_ATOM_NODE* src = b.ff("src");
+  b.wire(src, DB_REG_OUT, dst, DB_DATA_IN);
+  dst->set_location(ff_element, die->get_number_of_blocks() + 7);
+  src->set_location(ff_element, ffs[0]);
+  EXPECT_EQ(cut_get_parent_placement_element(dst), DEV_ELEMENT_INVALID);
+  CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE rule(DB_DATA_IN, 0);
+  rule.process(&m_checker, dst);
+  EXPECT_FALSE(impl()->m_legal);
+  EXPECT_EQ(posted_ids(), std::vector<unsigned>{129041});
+  EXPECT_EQ(sub_ids(), (std::vector<unsigned>{129044, 129044}));
 }
 
 }  // namespace

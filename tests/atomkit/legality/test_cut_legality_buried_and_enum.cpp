@@ -102,11 +102,11 @@ TEST_F(CutLegalityBuriedAndEnum, EnumParameterRuleTable) {
               std::string::npos)
         << texts()[0];
   }
-  // Only dynamic atoms carry enum parameters.
+  // Only dynamic atoms carry enum parameters: an atom of a static primitive holds none, and fails.
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* ff = b.ff("ff");
   CUT_ATOM_ENUM_DATA_PARAM_RULE rule(mode, fast);
-  EXPECT_THROW(rule.evaluate(ff), platform::internal_error);
+  EXPECT_FALSE(rule.evaluate(ff));
   rule.remove_processing_requirement();
 }
 

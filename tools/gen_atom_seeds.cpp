@@ -1,0 +1,421 @@
+// gen_atom_seeds: writes the netlist texts the netlist_stages fuzz target starts from, one atom of
+// every atom type of the catalogue (platform/catalog/cdb_atom_types.def) per netlist, each type
+// twice: as a netlist reader meets it with nothing but its ports, and with the attributes the
+// tools read on atoms of its kind.
+//
+//   gen_atom_seeds --out DIR
+//
+// For each atom type T (its debug name in lower case, "dravon_ff"), DIR receives
+//   atom_T.json             the atom with every bit of every port of its primitive, unconnected, and
+//                           no attribute;
+//   atom_T_attributes.json  the same atom with a name on each output, the attributes its type's
+//                           schema declares (the RAM blocks) and the attributes of the table below
+//                           for the kinds the type has (CDB_KIND_...), each with a valid value, and
+//                           the ports a check reads where the primitive has no port map; not
+//                           written for a type that has none of these (its text would be the bare
+//                           one again).
+// A blackbox gets one input and one output and, in its attributed form, a child netlist holding the
+// two boundary ports; a boundary port has no netlist of its own, so its two texts are those of the
+// blackbox that holds it. Ports wider than k_port_bits_written are written up to that width: the
+// tools look at the low bits of a wide port the same way as at the rest.
+//
+// Every text is read back with the netlist reader before it is written, so a seed is always a file
+// the reader accepts. The output depends only on the catalogue and this file.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/ostrel_fstream.h"
+#include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/cdb_ram_enums.h"
+#include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_enums.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+constexpr unsigned k_port_bits_written = 40;
+
+// One attribute an atom of a kind carries in its attributed form.
+struct ATTRIBUTE {
+  CDB_ATOM_KIND atom_kind;
+  platform::CGA_KIND kind;
+  int id;
+  long long value;             // BOOL, INT, UINT, ENUM; TIME: nanoseconds; LUTMASK: the mask over `inputs`
+  const char* text = nullptr;  // STRING
+  unsigned inputs = 0;         // LUTMASK
+};
+
+#define A_BOOL(atom_kind, id, v) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_BOOL, id, v }
+#define A_INT(atom_kind, id, v) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_INT, id, v }
+#define A_UINT(atom_kind, id, v) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_UINT, id, v }
+#define A_ENUM(atom_kind, id, v) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_ENUM, id, v }
+#define A_TIME(atom_kind, id, ns) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_TIME, id, ns }
+#define A_STRING(atom_kind, id, t) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_STRING, id, 0, t }
+#define A_LUTMASK(atom_kind, id, n, mask) \
+  { CDB_KIND_##atom_kind, platform::CGA_KIND_LUTMASK, id, mask, nullptr, n }
+
+// The attributes the tools read on atoms of each kind: the ones that choose what a tool does (modes,
+// widths, clocks, settings of a pin), not every parameter a report lists.
+const ATTRIBUTE k_attributes[] = {
+    // Logic cells: the LUT and its inputs; the latch description the latch queries read.
+    A_LUTMASK(LCELL_COMB, CGA_LUTMASK_LUT_MASK, 4, 0x6996),
+    A_UINT(LCELL_COMB, CGA_UINT_NUM_LUT_INPUTS, 4),
+    A_BOOL(LCELL_COMB, CGA_BOOL_HAS_LATCH_INFO, 1),
+    A_BOOL(LCELL_COMB, CGA_BOOL_IS_LATCH, 1),
+    A_STRING(LCELL_COMB, CGA_STRING_LATCH_OUTPUT_PORT, "combout"),
+    A_STRING(LCELL_COMB, CGA_STRING_LATCH_FEEDBACK_PORT, "dataa"),
+    A_STRING(LCELL_COMB, CGA_STRING_LATCH_ENABLE_PORT, "datab"),
+    A_ENUM(LCELL_COMB, CGA_ENUM_PROPAGATE_INVERT, 1),
+    A_ENUM(LCELL_COMB, CGA_ENUM_PROPAGATE_TIE_OFF, 1),
+    A_LUTMASK(LOGIC_MODULE, CGA_LUTMASK_LUT_MASK, 4, 0x8000),
+    A_ENUM(LOGIC_MODULE, CGA_ENUM_LM_QFBK0_ENABLE, 1),
+    A_ENUM(LOGIC_MODULE, CGA_ENUM_LM_QFBK1_ENABLE, 1),
+    // Registers.
+    A_BOOL(FF, CGA_BOOL_BYPASSED, 1),
+    A_ENUM(FF, CGA_ENUM_SYNC_MODE, 1),
+    A_ENUM(FF, CGA_ENUM_ASYNC_MODE, 1),
+    // Fixed-point DSP blocks: mode, port widths, clocks of the register banks, chain and scan use.
+    A_ENUM(MAC, CGA_ENUM_OPERATION_MODE, 1),
+    A_ENUM(MAC, CGA_ENUM_DSP_MODE, 1),
+    A_UINT(MAC, CGA_UINT_AX_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_AY_SCAN_IN_WIDTH, 19),
+    A_UINT(MAC, CGA_UINT_AZ_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_BX_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_BY_WIDTH, 19),
+    A_UINT(MAC, CGA_UINT_BZ_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_RESULT_A_WIDTH, 37),
+    A_UINT(MAC, CGA_UINT_RESULT_B_WIDTH, 37),
+    A_UINT(MAC, CGA_UINT_SCAN_OUT_WIDTH, 19),
+    A_UINT(MAC, CGA_UINT_CHAIN_INOUT_WIDTH, 64),
+    A_UINT(MAC, CGA_UINT_LOAD_CONST_VALUE, 8),
+    A_BOOL(MAC, CGA_BOOL_USE_CHAINADDER, 1),
+    A_BOOL(MAC, CGA_BOOL_USE_CHAININ, 1),
+    A_BOOL(MAC, CGA_BOOL_AY_USE_SCAN_IN, 1),
+    A_BOOL(MAC, CGA_BOOL_BY_USE_SCAN_IN, 1),
+    A_BOOL(MAC, CGA_BOOL_SIGNED_MAX, 1),
+    A_BOOL(MAC, CGA_BOOL_SIGNED_MAY, 1),
+    A_BOOL(MAC, CGA_BOOL_SIGNED_MBX, 1),
+    A_BOOL(MAC, CGA_BOOL_SIGNED_MBY, 1),
+    A_BOOL(MAC, CGA_BOOL_ADDER_SUBTRACT, 1),
+    A_BOOL(MAC, CGA_BOOL_PREADDER_SUBTRACT_A, 1),
+    A_BOOL(MAC, CGA_BOOL_PREADDER_SUBTRACT_B, 1),
+    A_ENUM(MAC, CGA_ENUM_CLEAR_TYPE, 1),
+    A_ENUM(MAC, CGA_ENUM_AX_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_AY_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_AZ_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_BX_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_BY_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_BZ_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_OUTPUT_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_OUTPUT_CLKEN, 1),
+    A_ENUM(MAC, CGA_ENUM_INPUT_PIPELINE_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_SECOND_PIPELINE_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_ACCUMULATE_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_NEGATE_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_SUB_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_LOAD_CONST_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_COEF_SEL_A_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_COEF_SEL_B_CLOCK, 1),
+    A_ENUM(MAC, CGA_ENUM_OPERAND_SOURCE_MAX, 1),
+    A_ENUM(MAC, CGA_ENUM_OPERAND_SOURCE_MAY, 1),
+    A_ENUM(MAC, CGA_ENUM_OPERAND_SOURCE_MBX, 1),
+    A_ENUM(MAC, CGA_ENUM_OPERAND_SOURCE_MBY, 1),
+    // Floating-point DSP blocks, on top of what a DSP block has.
+    A_ENUM(FP_MAC, CGA_ENUM_FP16_MODE, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_ADDER_INPUT_CLOCK, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_ADDER_INPUT_CLKEN, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_MULT_PIPELINE_CLOCK, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_MULT_PIPELINE_CLKEN, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_ACCUM_PIPELINE_CLOCK, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_ACCUM_ADDER_CLOCK, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_FP32_ADDER_A_CLKEN, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_FP32_MULT_A_CLKEN, 1),
+    A_ENUM(FP_MAC, CGA_ENUM_FP32_MULT_B_CLKEN, 1),
+    A_BOOL(FP_MAC, CGA_BOOL_PL_ENABLE_DOUBLE_ACCUM, 1),
+    A_BOOL(FP_MAC, CGA_BOOL_PL_FP32_ADDER_SUBTRACT, 1),
+    A_UINT(FP_MAC, CGA_UINT_PL_FP16_INPUT_WIDTH, 16),
+    // DSP-pravix blocks.
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_MODE, 2),
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_CASCADE, 1),
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_CHAIN_TENSOR, 1),
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_SEL_INT4, 1),
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_FP32_SUB_EN, 1),
+    A_ENUM(DSP_PRAVIX, CGA_ENUM_DSP_SIDE_FEED_CTRL, 1),
+    // Pads and buffers: the settings of a pin (cut_io_attributes.def).
+    A_ENUM(IO_PAD, CGA_ENUM_IO_RESERVED_TYPE, 0),
+    A_ENUM(IO_PAD, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18),
+    A_ENUM(IO_PAD, CGA_ENUM_CURRENT_STRENGTH, 1),
+    A_ENUM(IO_PAD, CGA_ENUM_TERMINATION, 1),
+    A_ENUM(IO_PAD, CGA_ENUM_OUTPUT_DUTY_CYCLE, 1),
+    A_BOOL(IO_PAD, CGA_BOOL_HSSI_POS, 0),
+    A_BOOL(IO_PAD, CGA_BOOL_HSSI_NEG, 0),
+    A_INT(IO_PAD, CGA_INT_COMPLEMENT_IO, -1),
+    A_BOOL(IO_PAD, CGA_BOOL_PLL_COMPENSATED, 1),
+    A_BOOL(IO_PAD, CGA_BOOL_IS_DQ, 1),
+    A_BOOL(IO_PAD, CGA_BOOL_IS_DQS, 1),
+    A_BOOL(IO_PAD, CGA_BOOL_WEAK_PULL_UP, 1),
+    A_BOOL(IO_IBUF, CGA_BOOL_BUS_HOLD, 1),
+    A_BOOL(IO_IBUF, CGA_BOOL_WEAK_PULL_UP, 1),
+    A_ENUM(IO_IBUF, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18),
+    A_BOOL(IO_OBUF, CGA_BOOL_BUS_HOLD, 1),
+    A_BOOL(IO_OBUF, CGA_BOOL_OPEN_DRAIN, 1),
+    A_INT(IO_OBUF, CGA_INT_SLEW_RATE, 3),
+    A_ENUM(IO_OBUF, CGA_ENUM_DE_EMPHASIS, 1),
+    A_ENUM(IO_OBUF, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18),
+    A_ENUM(XCVR_RX_PMA, CGA_ENUM_PM_TERM_SEL, 1),
+    A_ENUM(XCVR_TX_PMA, CGA_ENUM_PM_TERM_SEL, 1),
+    A_ENUM(XCVR_RX_PMA, CGA_ENUM_SILICON_REV, 1),
+    A_ENUM(XCVR_TX_PMA, CGA_ENUM_SILICON_REV, 1),
+    // Clock buffers.
+    A_ENUM(CLKBUF, CGA_ENUM_CLOCK_TYPE, 1),
+    A_ENUM(CLKBUF, CGA_ENUM_ENABLE_REGISTER_MODE, 1),
+    A_ENUM(CLKBUF, CGA_ENUM_ENABLE_REGISTER_POWER_UP, 1),
+    A_ENUM(CLKBUF, CGA_ENUM_CLOCK_GATE_ENABLE_TYPE, 1),
+    // PLLs: frequencies, compensation and the reference-clock source.
+    A_TIME(PLL, CGA_TIME_REFCLK_FREQUENCY, 10),
+    A_TIME(PLL, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 5),
+    A_TIME(PLL, CGA_TIME_VCO_FREQUENCY, 1),
+    A_ENUM(PLL, CGA_ENUM_COMPENSATION_MODE, 1),
+    A_BOOL(PLL, CGA_BOOL_FRACTIONAL_VCO_MULTIPLIER, 1),
+    A_INT(PLL, CGA_INT_NUM_SCLKOUT, 1),
+    A_ENUM(IOPLL, CGA_ENUM_IOPLL_PLL_CLKIN_0_SRC, 1),
+    A_INT(IOPLL, CGA_INT_IOPLL_N_0, 2),
+    A_TIME(IOPLL, CGA_TIME_IOPLL_T1_0, 4),
+    A_STRING(IOPLL, CGA_STRING_IOPLL_OUTPUT_TEXT_0, "outclk0"),
+    A_BOOL(IOPLL, CGA_BOOL_IOPLL_OUTPUT_FLAG_0, 1),
+    A_ENUM(CMU_FPLL, CGA_ENUM_CMU_FPLL_REFCLK_SELECT0, 1),
+    A_ENUM(CMU_FPLL, CGA_ENUM_CMU_FPLL_PLL_CLKIN_0_SRC, 1),
+};
+
+// Ports the checks read on types whose primitive has no port map, given to their attributed form.
+struct PORTS_READ {
+  CDB_ATOM_TYPE type;
+  bool input;
+  int port;
+  unsigned bits;
+};
+const PORTS_READ k_ports_read[] = {
+    {CDB_ATOM_DRAVON_PRBLOCK_ENUM, true, DB_DATA_IN, 32},    // the PR block's data port
+    {CDB_ATOM_DRAVON_VSBLOCK_ENUM, false, DB_DATA_OUT, 12},  // the VS block's dataout
+};
+
+// Values of the attributes a RAM block's schema declares: a 32 x 8 block read and written through
+// both ports, whose contents and sizes agree.
+struct RAM_VALUE {
+  platform::CGA_KIND kind;
+  int id;
+  long long value;
+};
+const RAM_VALUE k_ram_values[] = {
+    {platform::CGA_KIND_UINT, CGA_UINT_DATA_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_ADDRESS_WIDTH, 5},
+    {platform::CGA_KIND_UINT, CGA_UINT_FIRST_ADDRESS, 0},
+    {platform::CGA_KIND_UINT, CGA_UINT_LAST_ADDRESS, 31},
+    {platform::CGA_KIND_UINT, CGA_UINT_FIRST_BIT_NUMBER, 0},
+    {platform::CGA_KIND_UINT, CGA_UINT_BYTE_ENA_MASK_WIDTH, 1},
+    {platform::CGA_KIND_UINT, CGA_UINT_LOGICAL_RAM_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_LOGICAL_RAM_DEPTH, 32},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_DATA_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_DATA_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_ADDRESS_WIDTH, 5},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_ADDRESS_WIDTH, 5},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_FIRST_ADDRESS, 0},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_FIRST_ADDRESS, 0},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_LAST_ADDRESS, 31},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_LAST_ADDRESS, 31},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_BYTE_ENA_MASK_WIDTH, 1},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_BYTE_ENA_MASK_WIDTH, 1},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_LOGICAL_RAM_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH, 8},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_A_LOGICAL_RAM_DEPTH, 32},
+    {platform::CGA_KIND_UINT, CGA_UINT_PORT_B_LOGICAL_RAM_DEPTH, 32},
+    {platform::CGA_KIND_UINT, CGA_UINT_BYTE_SIZE, 8},
+};
+constexpr unsigned k_ram_bits = 32 * 8;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Every bit of every port of the type's primitive (up to k_port_bits_written bits a port).
+void primitive_ports(const CDB_ATOM_DEFINITION& def, std::vector<CDB_IPORT_SLOT>* in,
+                     std::vector<CDB_OPORT_SLOT>* out) {
+  if (!def.has_wysiwyg_type()) return;
+  const CVE_DODIWYG_TYPE wys = def.get_wysiwyg_type();
+  const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_port_map(wys, 1);
+  const unsigned size = WYS_INFO::get_port_map_size(wys, 1);
+  for (unsigned i = 0; i < size; ++i) {
+    const unsigned bits = std::min(std::max(map[i].width, 1u), k_port_bits_written);
+    for (unsigned bit = 0; bit < bits; ++bit) {
+      const auto index = static_cast<unsigned short>(bit);
+      if (map[i].direction == CVE_DODIWYG_PORT_OUTPUT)
+        out->push_back({static_cast<DB_OUTPUT_PORT_TYPE>(map[i].port_type), index});
+      else
+        in->push_back({static_cast<DB_INPUT_PORT_TYPE>(map[i].port_type), index});
+    }
+  }
+}
+
+bool set_value(const CGA_INTERFACE& cga, CDB_ATOM_NODE* atom, platform::CGA_KIND kind, int id,
+               long long value, const char* text, unsigned inputs) {
+  switch (kind) {
+    case platform::CGA_KIND_BOOL:
+      return cga.set_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(id), value != 0);
+    case platform::CGA_KIND_INT:
+      return cga.set_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(id), static_cast<int>(value));
+    case platform::CGA_KIND_UINT:
+      return cga.set_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(id), static_cast<unsigned>(value));
+    case platform::CGA_KIND_ENUM:
+      return cga.set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(id), static_cast<int>(value));
+    case platform::CGA_KIND_TIME:
+      return cga.set_time_data(atom, static_cast<CGA_TIME_DATA_ENUM>(id),
+                               BIG_TIME(static_cast<int64_t>(value), BIG_TIME::UNIT_NS));
+    case platform::CGA_KIND_STRING:
+      return cga.set_string_data(atom, static_cast<CGA_STRING_DATA_ENUM>(id), std::string(text ? text : "x"));
+    case platform::CGA_KIND_LUTMASK:
+      return cga.set_lutmask_data(atom, static_cast<CGA_LUTMASK_DATA_ENUM>(id), inputs,
+                                  static_cast<uint64_t>(value));
+    default:
+      return false;
+  }
+}
+
+// A value for an attribute a RAM block's schema declares; false for the kinds a seed leaves out (a
+// logical name needs a name tree, slice lists a packing).
+bool set_ram_value(const CGA_INTERFACE& cga, CDB_ATOM_NODE* atom, const platform::CGA_SCHEMA_PARAM& param) {
+  for (const RAM_VALUE& row : k_ram_values) {
+    if (row.kind == param.kind && row.id == param.id)
+      return set_value(cga, atom, row.kind, row.id, row.value, nullptr, 0);
+  }
+  switch (param.kind) {
+    case platform::CGA_KIND_UINT:
+    case platform::CGA_KIND_ENUM:
+    case platform::CGA_KIND_BOOL:
+    case platform::CGA_KIND_INT:
+      return set_value(cga, atom, param.kind, param.id, 1, nullptr, 0);
+    case platform::CGA_KIND_STRING:
+      return set_value(cga, atom, param.kind, param.id, 0, "seed.mif", 0);
+    case platform::CGA_KIND_BITVEC: {
+      std::vector<bool> bits(k_ram_bits);
+      for (unsigned i = 0; i < k_ram_bits; ++i) bits[i] = (i * 7 + 3) % 5 < 2;
+      return cga.set_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(param.id), bits);
+    }
+    case platform::CGA_KIND_FLAG: {
+      const CDB_RAM_FLAG_SET mode{CDB_RAM_DUAL_PORT, CDB_RAM_REG_INPUT, CDB_RAM_REG_DATA_OUT};
+      return cga.set_flag_words(atom, static_cast<CGA_FLAG_DATA_ENUM>(param.id), mode.words().data(),
+                                k_cdb_ram_flag_count);
+    }
+    default:
+      return false;
+  }
+}
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "gen_atom_seeds: %s\n", why.c_str());
+  return 1;
+}
+
+// The netlist's text, once the netlist reader has read it back.
+bool seed_text(const CDB_ATOM_NETLIST& netlist, const std::string& file, std::string* text,
+               std::string* error) {
+  *text = platform::cdb_netlist_to_json(netlist);
+  std::unique_ptr<CDB_ATOM_NETLIST> back;
+  return platform::cdb_netlist_from_json(*text, file, &back, error);
+}
+
+// The netlist of one atom of the type, bare or attributed; a blackbox (which also stands for the
+// boundary port) with its child in the attributed form.
+std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, bool attributed,
+                                               const CGA_INTERFACE& cga, std::string* error) {
+  auto netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
+  const std::string name = lower(def.get_debug_name());
+  const CDB_ATOM_TYPE type = def.get_atom_type();
+  if (type == CDB_ATOM_BLACKBOX_ENUM || type == CDB_ATOM_BOUNDARY_PORT_ENUM) {
+    CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("box", {{DB_DATA_IN, 0}}, {{DB_DATA_OUT, 0}});
+    if (attributed) {
+      box->oterm_slot(0)->set_name("box_out");
+      netlist->create_child_netlist(box, "inside");
+    }
+    return netlist;
+  }
+  std::vector<CDB_IPORT_SLOT> in;
+  std::vector<CDB_OPORT_SLOT> out;
+  primitive_ports(def, &in, &out);
+  for (const PORTS_READ& row : k_ports_read) {
+    if (row.type != type || !attributed) continue;
+    for (unsigned bit = 0; bit < row.bits; ++bit) {
+      if (row.input)
+        in.push_back({static_cast<DB_INPUT_PORT_TYPE>(row.port), static_cast<unsigned short>(bit)});
+      else
+        out.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(row.port), static_cast<unsigned short>(bit)});
+    }
+  }
+  CDB_ATOM_NODE* atom = netlist->create_atom(type, name, in, out);
+  if (!attributed) return netlist;
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+    if (!oterm->is_empty_slot()) oterm->set_name(name + "_out" + std::to_string(slot));
+  }
+  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(type))
+    (void)set_ram_value(cga, atom, param);
+  for (const ATTRIBUTE& row : k_attributes) {
+    if (!def.has_kind(row.atom_kind)) continue;
+    if (!set_value(cga, atom, row.kind, row.id, row.value, row.text, row.inputs)) {
+      *error = std::string(def.get_name()) + " does not take attribute " + std::to_string(row.id) +
+               " of kind " + std::to_string(row.kind);
+      return nullptr;
+    }
+  }
+  return netlist;
+}
+
+int run(const std::string& dir) {
+  std::filesystem::create_directories(dir);
+  CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_DRAVON);
+  const CDB_ATOM_DEFINITIONS* catalogue = CDB_ATOM_DEFINITIONS::get_instance();
+  for (unsigned value = 0; value < catalogue->static_size(); ++value) {
+    const CDB_ATOM_DEFINITION* def = catalogue->get_definition(static_cast<CDB_ATOM_TYPE>(value));
+    if (def == nullptr) continue;
+    const std::string stem = "atom_" + lower(def->get_debug_name());
+    std::string bare;
+    for (const bool attributed : {false, true}) {
+      std::string error;
+      const std::unique_ptr<CDB_ATOM_NETLIST> netlist = seed_netlist(*def, attributed, *cga, &error);
+      if (netlist == nullptr) return fail(error);
+      const std::string file = stem + (attributed ? "_attributes" : "") + ".json";
+      std::string text;
+      if (!seed_text(*netlist, file, &text, &error)) return fail(file + ": " + error);
+      if (attributed && text == bare) continue;
+      if (!platform::write_file_atomic(dir + "/" + file, text, &error)) return fail(file + ": " + error);
+      bare = text;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::string_view(argv[1]) != "--out") {
+    std::fprintf(stderr, "usage: gen_atom_seeds --out DIR\n");
+    return 2;
+  }
+  return run(argv[2]);
+}
