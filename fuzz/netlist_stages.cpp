@@ -70,7 +70,7 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
 
 // The report counters and the results report, with the family's typical device current.
 void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
-  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
+  const platform::fuzz::SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const CUT_RPT_ATOM_STATS stats(&netlist, family);
   (void)stats.get_total_used_alut_count();
   (void)CUT_RPT_UTILITY::get_logic_elements_used(&netlist);

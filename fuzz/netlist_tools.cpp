@@ -51,7 +51,7 @@ namespace {
 void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
                         DEV_FAMILY_ENUM family) {
   const int part = DEV_PART_MANAGER().get_typical_part_of(family);
-  platform::SCOPED_CURRENT_DEVICE device(part);
+  const platform::fuzz::SCOPED_KEPT_DEVICE device(part);
   const CUT_RAM_CHECKER_ATOM_PACKAGER packager(family);
   CUT_ATOM_LEGALITY legality(family);
   legality.set_dont_post_error_messages(true);
