@@ -192,11 +192,8 @@ bool CUT_CLKBUF_UTIL::cut_can_extclk_output_use_enable(const CDB_ATOM_NODE* atom
     case 10481:
       return false;
     default:
-      // A netlist file may give a clock buffer any primitive: one the table does not name drives
-      // no external clock output through an enable.
-      cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) +
-                                            " is none whose external clock output can use an enable; taken as "
-                                            "one that cannot");
+      // Every other primitive, also a number the catalogue does not know (a netlist file may give a
+      // clock buffer any), drives no external clock output through an enable.
       return false;
   }
 }
@@ -385,13 +382,16 @@ void check_selecting_atom(const CDB_ATOM_NODE* atom) {
 }
 
 // Whether the atom's primitive has the port. A netlist file may give a clock buffer any primitive,
-// also one without input clocks or select inputs (the catalogue's own clock buffer has no select
-// inputs): the atom is reported, naming its primitive and the port, and taken to have none of them.
+// also one without input clocks: the atom is reported, naming its primitive and the port, and taken
+// to have none. A primitive without select inputs is an ordinary clock buffer (the catalogue's own
+// has none) that passes on input clock 0: answered as such, without a report.
 bool has_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   if (port_width(atom, port) > 0) return true;
-  cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
-                                        dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
-                                        "; it is taken to have no such inputs");
+  if (port != DB_CLOCK_SELECT) {
+    cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
+                                          dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
+                                          "; it is taken to have no such inputs");
+  }
   return false;
 }
 
@@ -430,7 +430,7 @@ bool CUT_CLKBUF_UTIL::check_if_inclk_is_selectable(CDB_ATOM_NODE* atom, unsigned
 int CUT_CLKBUF_UTIL::find_selectable_inclks(CDB_ATOM_NODE* atom) {
   check_selecting_atom(atom);
   if (!has_port_map(atom, DB_IN_CLK)) return 0;
-  // Without select inputs (reported once) only input clock 0 is selectable.
+  // Without select inputs only input clock 0 is selectable.
   if (!has_port_map(atom, DB_CLOCK_SELECT)) return 1;
   int mask = 0;
   for (int i = 0, n = get_max_num_inclks(atom); i < n && i < 31; ++i) {
@@ -544,7 +544,8 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
                                                   int* num_luts_needed, std::list<CDB_ATOM_NODE*>* inserted_lcells,
                                                   bool modify) {
   check_selecting_atom(atom);
-  // An atom whose primitive lacks either port (reported) cannot be remapped: refused before any change.
+  // An atom whose primitive lacks either port cannot be remapped: refused before any change (a
+  // primitive without input clocks is reported).
   if (!has_port_map(atom, DB_IN_CLK) || !has_port_map(atom, DB_CLOCK_SELECT)) {
     if (num_luts_needed != nullptr) *num_luts_needed = 0;
     if (inserted_lcells != nullptr) inserted_lcells->clear();

@@ -330,7 +330,14 @@ bool CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(const CDB_ATOM_
         name != nullptr ? HDB_ENUM_OPTION::get_single_option(name, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, false) : nullptr;
     if (option == nullptr || option->get_value() == 0) continue;
     const int value = option->get_value();
-    CUT_PLL_CHECK(value >= 147 && value <= 156, "Unknown PLL_FORCE_OUTPUT_COUNTER enum value");
+    // The settings file may give the variable any value of its enumeration; only C0 .. C9 name a
+    // counter. Another is reported against the PLL and its assignment ignored.
+    if (value < 147 || value > 156) {
+      cut_post_atom_not_supported(pll_atom, "the PLL_FORCE_OUTPUT_COUNTER assignment of its output " + term_path(oterm) +
+                                                " has the value " + std::to_string(value) +
+                                                ", which names no output counter (C0 .. C9); it is ignored");
+      continue;
+    }
     const int counter = CDB_PLL_COUNTER_TYPE_C0 + (value - 147);
     if (forced.count(counter) != 0) {
       if (msgr != nullptr) local.add(make_WCUT_PLL_OUTPUT_COUNTER_FORCED_ASSMT_IGNORED(term_path(oterm), cdb_pll_counter_name(counter)), oterm);

@@ -97,17 +97,16 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
   const ROW rows[] = {
       // Clock selection.
       {"selectable clocks of the catalogue's clock buffer (no select inputs)", clkbuf("", k_one_clock, ""),
-       [](const CDB_ATOM_NETLIST& n) { return std::to_string(CLKBUF::find_selectable_inclks(at(n, "cb"))); }, "1",
-       R"(Atom "cb" of type "CDB_ATOM_DRAVON_CLKBUF_ENUM" cannot be handled: its primitive 388 has no port DB_CLOCK_SELECT)"},
+       [](const CDB_ATOM_NETLIST& n) { return std::to_string(CLKBUF::find_selectable_inclks(at(n, "cb"))); }, "1", ""},
       {"selectable clocks of a clock buffer whose primitive has no input clocks", clkbuf("9", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) { return std::to_string(CLKBUF::find_selectable_inclks(at(n, "cb"))); }, "0",
        "its primitive 9 has no port DB_IN_CLK; it is taken to have no such inputs"},
       {"input clock 1 without select inputs", clkbuf("", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(CLKBUF::check_if_inclk_is_selectable(at(n, "cb"), 1)); },
-       "false", "has no port DB_CLOCK_SELECT"},
+       "false", ""},
       {"input clock 0 without select inputs", clkbuf("", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(CLKBUF::check_if_inclk_is_selectable(at(n, "cb"), 0)); },
-       "true", "has no port DB_CLOCK_SELECT"},
+       "true", ""},
       {"remapping a clock buffer without select inputs", clkbuf("", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) {
          int luts = 5;
@@ -115,7 +114,7 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
          const bool possible = CLKBUF::remap_inclks_and_clkselects(at(n, "cb"), {0}, &luts, &cells, false);
          return text_of(possible) + " " + std::to_string(luts) + " " + std::to_string(cells.size());
        },
-       "false 0 0", "has no port DB_CLOCK_SELECT"},
+       "false 0 0", ""},
       {"selecting atom of a clock buffer of a primitive without input clocks", clkbuf("9", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(CLKBUF::find_clkselect_atom(at(n, "cb")) != nullptr); },
        "false", "it has no select inputs and its primitive 9 has 0 input clocks, not one"},
@@ -126,7 +125,10 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
       // Clock and global types.
       {"external clock enable of the catalogue's clock buffer", clkbuf("", k_one_clock, ""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(CLKBUF::cut_can_extclk_output_use_enable(at(n, "cb"))); },
-       "false", "its primitive 388 is none whose external clock output can use an enable"},
+       "false", ""},
+      {"external clock enable of a clock buffer of a primitive the catalogue does not know", clkbuf("9999", k_one_clock, ""),
+       [](const CDB_ATOM_NETLIST& n) { return text_of(CLKBUF::cut_can_extclk_output_use_enable(at(n, "cb"))); },
+       "false", ""},
       {"global type of clock type 5: its fan-out's", clkbuf("", k_one_clock, R"([["DB_CLOCK_OUT",0,{"fanout":[[1,1]]}]])", "5") + ",\n" + reg(1, "f", 6),
        [](const CDB_ATOM_NETLIST& n) { return std::to_string(CLKBUF::find_global_type_for_clkbuf(at(n, "cb"))); },
        "6", "its clock type 5 has no global type; it is taken as 0"},

@@ -4,6 +4,8 @@
 #include <list>
 
 #include "pll_fixture.h"
+#include "platform/hierarchy/hdb_namespace.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/base/cfg_switches.h"
 
@@ -587,6 +589,44 @@ TEST_F(PLL_TEST, ForcedCounterOrderReasons) {
   EXPECT_FALSE(CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(p, nullptr, p));
   EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(p, nullptr, pll("q")); }),
             "pll_atom == pll_atom_to_write");
+}
+
+// A forcing assignment names a counter C0 .. C9; the settings file may give the variable any value
+// of the one table of enumerated values, which is reported against the PLL and ignored.
+TEST_F(PLL_TEST, ForcedCounterValuesThatNameNoCounterAreIgnored) {
+  HDB_NAME_MGR mgr;
+  const platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  mgr.set_cap_inst(ns);
+  m_b.netlist().set_namespace(ns);
+  const struct {
+    const char* value;
+    bool applied;
+    const char* report;  // a part of the one error expected; "": none
+  } rows[] = {
+      {"FORCE_C2", true, ""},
+      {"FORCE_C9", true, ""},
+      {"PLL_COMP_MODE_0", false, "has the value 163, which names no output counter (C0 .. C9); it is ignored"},
+      {"EXEMPT", false, "has the value 11, which names no output counter"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    const std::string name = "p" + std::to_string(n++);
+    CDB_ATOM_NODE* p = pll(name);
+    load(p, DB_CLOCK_OUT, 0);
+    NETLIST_BUILDER::out(p, DB_CLOCK_OUT, 0)->set_instance_name(platform::test::make_name(ns, name + "_c0"));
+    platform::test::add_assignment(ns, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, row.value, name + "_c0");
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(p, nullptr, nullptr), row.applied);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    if (*row.report == '\0') {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(row.report), std::string::npos) << errors[0];
+    }
+  }
 }
 
 TEST_F(PLL_TEST, VcoBypassNeedsOneBypassedTestOutput) {
