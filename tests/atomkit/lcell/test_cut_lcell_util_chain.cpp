@@ -165,9 +165,11 @@ TEST_F(CutLcellChain, ConnectionMessages) {
   EXPECT_EQ(capture.messages()[1].id, 129015u);
   EXPECT_EQ(capture.messages()[2].id, 129018u);
   EXPECT_EQ(internal_error_text([] { CUT_LCELL_UTIL::carry_chain_connections_are_legal({nullptr}, false); }), "atom");
+  // Without a device (a family without parts) the chain is checked under the attribute
+  // interface's family.
   platform::SCOPED_CURRENT_DEVICE none;
-  EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::carry_chain_connections_are_legal({ok_cell}, false); }),
-            "device");
+  EXPECT_EQ(internal_error_text([&] { EXPECT_TRUE(CUT_LCELL_UTIL::carry_chain_connections_are_legal({ok_cell}, false)); }),
+            "");
 }
 
 TEST_F(CutLcellChain, ArithmeticInputLimits) {
