@@ -20,15 +20,11 @@ namespace {
 
 using platform::test::COMMAND_RUN;
 using platform::test::netshell_binary;
+using platform::test::run_netshell;
 using platform::test::read_all;
 using platform::test::run_command;
 using platform::test::shell_quote;
 
-COMMAND_RUN run_netshell(const fs::path& project, const std::vector<std::string>& args) {
-  std::string command = shell_quote(netshell_binary().string()) + " " + shell_quote(project.string());
-  for (const std::string& arg : args) command += " " + shell_quote(arg);
-  return run_command(command);
-}
 
 // Replaces the one occurrence of `from` (of the same length as `to`, so that the byte count the
 // file's header gives before its netlist stays right).

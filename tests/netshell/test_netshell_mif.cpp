@@ -44,16 +44,12 @@ namespace {
 
 using platform::test::COMMAND_RUN;
 using platform::test::netshell_binary;
+using platform::test::run_netshell;
 using platform::test::run_command;
 using platform::test::shell_quote;
 
 constexpr const char* k_part = "PG10-P128-C1";
 
-COMMAND_RUN run_netshell(const fs::path& project, const std::vector<std::string>& args) {
-  std::string command = shell_quote(netshell_binary().string()) + " " + shell_quote(project.string());
-  for (const std::string& arg : args) command += " " + shell_quote(arg);
-  return run_command(command);
-}
 
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
