@@ -180,7 +180,11 @@ boost::json::value parse_document(std::string_view text, boost::json::storage_pt
   unsigned char temporary[4096];  // the parser's stack of unfinished values, off the heap
   // The constructor's resource is only for that stack when it outgrows the buffer; the document's
   // values go where reset() says (without it, every object and string came from the heap).
-  boost::json::parser parser(boost::json::storage_ptr(), boost::json::parse_options(), temporary, sizeof temporary);
+  // Names are bytes, as in the snapshot netlist file: a name that is not valid UTF-8 (a loaded netlist
+  // may hold one) is written as it is by the export and read back unchanged.
+  boost::json::parse_options options;
+  options.allow_invalid_utf8 = true;
+  boost::json::parser parser(boost::json::storage_ptr(), options, temporary, sizeof temporary);
   parser.reset(std::move(storage));
   boost::json::error_code ec;
   const std::size_t used = parser.write(text.data(), text.size(), ec);

@@ -74,6 +74,12 @@ const SHAPE k_shapes[] = {
 ]}},
 {"id":11,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"sink","wys":37,"in":[["DB_DATA_IN",0],["DB_CLOCK",0],["DB_CLEAR",0]],"out":[["DB_REG_OUT",0]]})",
      nullptr, nullptr, {R"("data":"HIERARCHY CDB_ATOM_BLACKBOX_ENUM")"}},
+    // Names are bytes, in the netlist file and in a document alike: a name that is not valid UTF-8
+    // is written as it is and read back unchanged.
+    {"a name that is not valid UTF-8",
+     "{\"id\":0,\"type\":\"CDB_ATOM_DRAVON_LCELL_COMB_ENUM\",\"name\":\"dr\xff" "av\xc3n\",\"wys\":9,\"in\":[[\"DB_DATA_A\",0]],\"out\":[[\"DB_COMB_OUT\",0,{\"fanout\":[[1,0]]}]]},\n"
+     R"({"id":1,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","wys":37,"in":[["DB_DATA_IN",0]],"out":[["DB_REG_OUT",0]]})",
+     nullptr, nullptr, {"dr\xff" "av\xc3n"}},
     // A term listed twice would be one term to every lookup and two to the document's edges.
     {"an input listed twice, both fed by one output",
      R"({"id":0,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"a","wys":9,"in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0,{"fanout":[[1,0],[1,1]]}]]},
