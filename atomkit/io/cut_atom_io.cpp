@@ -152,28 +152,36 @@ void report_absent(const CDB_ATOM_NODE* holder, platform::CGA_KIND kind, int id,
 
 }  // namespace
 
+namespace {
+
+// The value `read` gives, else `absent` with the holder reported.
+template <typename VALUE, typename READ>
+VALUE held_or_absent(const CDB_ATOM_NODE* holder, platform::CGA_KIND kind, int id, VALUE absent, const char* answer,
+                     READ read) {
+  VALUE value{};
+  if (read(&value)) return value;
+  report_absent(holder, kind, id, answer);
+  return absent;
+}
+
+}  // namespace
+
 bool platform::cut_io::bool_or_absent(const CDB_ATOM_NODE* holder, CGA_BOOL_DATA_ENUM id, bool absent,
                                       const char* answer) {
-  bool value = false;
-  if (cga()->get_bool_data(holder, id, &value)) return value;
-  report_absent(holder, platform::CGA_KIND_BOOL, id, answer);
-  return absent;
+  return held_or_absent(holder, platform::CGA_KIND_BOOL, id, absent, answer,
+                        [&](bool* value) { return cga()->get_bool_data(holder, id, value); });
 }
 
 int platform::cut_io::int_or_absent(const CDB_ATOM_NODE* holder, CGA_INT_DATA_ENUM id, int absent,
                                     const char* answer) {
-  int value = 0;
-  if (cga()->get_int_data(holder, id, &value)) return value;
-  report_absent(holder, platform::CGA_KIND_INT, id, answer);
-  return absent;
+  return held_or_absent(holder, platform::CGA_KIND_INT, id, absent, answer,
+                        [&](int* value) { return cga()->get_int_data(holder, id, value); });
 }
 
 int platform::cut_io::enum_or_absent(const CDB_ATOM_NODE* holder, CGA_ENUM_DATA_ENUM id, int absent,
                                      const char* answer) {
-  int value = 0;
-  if (cga()->get_enum_data(holder, id, &value)) return value;
-  report_absent(holder, platform::CGA_KIND_ENUM, id, answer);
-  return absent;
+  return held_or_absent(holder, platform::CGA_KIND_ENUM, id, absent, answer,
+                        [&](int* value) { return cga()->get_enum_data(holder, id, value); });
 }
 
 bool platform::cut_io::is_differential_standard_pin(const CDB_ATOM_NODE* pin) {
