@@ -86,13 +86,13 @@ class SCOPED_KEPT_DEVICE {
 };
 
 // The IO utility's queries on every pad and buffer, with the device current: navigation of the
-// cell, registers, terminations, electrical settings, delay chains and pins. The attributes the
-// getters take as given are asked for first; a cell without them is reported, as a tool does.
+// cell, registers, terminations, electrical settings, delay chains and pins. The attribute getters
+// are called without asking first: a cell without an attribute is reported by the getter, which
+// answers for "none".
 inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
   using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
   using IO = CUT_ATOM_IO;
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
-  const auto held = &IO::has_attributes;
   const std::unique_ptr<CUT_DELAY_CHAIN_UTIL> chains(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, family));
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_io_pad()) {
@@ -118,8 +118,7 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)CUT_DELAY_CHAIN_UTIL::is_dq(atom);
       (void)CUT_DELAY_CHAIN_UTIL::is_dqsn(atom);
       // A file's complement id may name any atom; only a pad is a partner to walk.
-      const CDB_ATOM_NODE* partner =
-          held(atom, {ATTRIBUTE::COMPLEMENT_IO}) ? io->get_complement_io(atom) : nullptr;
+      const CDB_ATOM_NODE* partner = io->get_complement_io(atom);
       (void)chains->get_mem_type_index(atom, partner != nullptr && partner->is_io_pad() ? partner : nullptr);
       (void)io->get_input_oct_type(atom);
       (void)io->get_output_oct_type(atom);
@@ -128,9 +127,7 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)IO::get_pma_from_transceiver_pad(atom, &leg);
       DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_NONE;
       (void)IO::get_hssi_rx_pma_oct_setting_from_pad(atom, oct);
-      const CDB_ATOM_NODE* tx = IO::get_hssi_tx_pma_from_pad(atom, &leg);
-      if (tx == nullptr || held(tx, {ATTRIBUTE::PM_TERM_SEL}))
-        (void)IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct);
+      (void)IO::get_hssi_tx_pma_oct_setting_from_pad(atom, oct);
       if (atom->is_input()) (void)IO::get_pll_from_input_pad(atom);
       (void)io->is_vio(atom);
       (void)io->is_rup_or_rdown_pin(atom);
@@ -147,25 +144,32 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
         (void)IO::is_drive_strength_supported(atom, strength, pad);
         int up = 0;
         int down = 0;
-        if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE}) &&
-            pad->get_io_standard_desc_by_enum(IO::get_atom_io_std_using_cga(atom)) != nullptr)
+        // The pad must have a descriptor of the pin's standard, as the IO assignment check has
+        // made sure before a tool sets up the bits.
+        if (pad->get_io_standard_desc_by_enum(IO::get_atom_io_std_using_cga(atom)) != nullptr)
           (void)io->setup_bitlevel_drive_strengths(atom, pad, strength, 0, &up, &down);
       }
-      if (held(atom, {ATTRIBUTE::IO_RESERVED_TYPE})) (void)io->is_io_reserved_pin(atom);
-      if (held(atom, {ATTRIBUTE::IO_STANDARD})) (void)io->get_io_standard(atom);
-      if (held(atom, {ATTRIBUTE::HSSI_POS, ATTRIBUTE::HSSI_NEG})) (void)io->is_hssi_pin(atom);
-      if (held(atom, {ATTRIBUTE::IS_DQ})) (void)io->is_dq(atom);
-      if (held(atom, {ATTRIBUTE::IS_DQS})) {
-        (void)io->has_input_path_to_core(atom);
-        for (const int chain : {430, 431, 446, 447, 448, 449})
-          (void)io->is_delay_chain_applicable(atom, static_cast<CGA_UINT_DATA_ENUM>(chain));
-      }
+      (void)io->is_io_reserved_pin(atom);
+      (void)io->is_io_reserved_pin_type(atom, CDB_IO_RESERVED_TYPE_NONE);
+      (void)io->get_io_standard(atom);
+      (void)io->is_hssi_pos(atom);
+      (void)io->is_hssi_neg(atom);
+      (void)io->is_hssi_pin(atom);
+      (void)io->is_dq(atom);
+      (void)io->is_dqs(atom);
+      (void)io->has_input_path_to_core(atom);
+      for (const int chain : {430, 431, 446, 447, 448, 449})
+        (void)io->is_delay_chain_applicable(atom, static_cast<CGA_UINT_DATA_ENUM>(chain));
     }
     if (atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf()) {
-      if (held(atom, {ATTRIBUTE::BUS_HOLD})) (void)io->get_bus_hold(atom);
-      if (held(atom, {ATTRIBUTE::WEAK_PULL_UP})) (void)io->get_weak_pull_up(atom);
-      if (held(atom, {ATTRIBUTE::OPEN_DRAIN})) (void)IO::get_open_drain(atom);
-      if (held(atom, {ATTRIBUTE::PLL_COMPENSATED})) (void)io->is_pll_compensated(atom);
+      // What a tool that would rather skip the cell asks, then the getters themselves.
+      (void)IO::has_attributes(atom, {ATTRIBUTE::IO_RESERVED_TYPE, ATTRIBUTE::BUS_HOLD, ATTRIBUTE::WEAK_PULL_UP,
+                                      ATTRIBUTE::COMPLEMENT_IO, ATTRIBUTE::PLL_COMPENSATED, ATTRIBUTE::IS_DQ,
+                                      ATTRIBUTE::IS_DQS, ATTRIBUTE::SLEW_RATE, ATTRIBUTE::OPEN_DRAIN});
+      (void)io->get_bus_hold(atom);
+      (void)io->get_weak_pull_up(atom);
+      (void)IO::get_open_drain(atom);
+      (void)io->is_pll_compensated(atom);
       (void)io->get_termination(atom);
       (void)IO::get_rzq_id(atom);
       // A pad needs a buffer to be asked about.
@@ -179,7 +183,7 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)IO::get_io_standard_from_buffer(atom);
       (void)IO::get_vod(atom);
       (void)IO::get_tx_equalization(atom);
-      if (held(atom, {ATTRIBUTE::SLEW_RATE})) (void)IO::get_slew_rate(atom);
+      (void)IO::get_slew_rate(atom);
     }
     if (atom->is_io_ibuf()) {
       (void)IO::get_in_reg_from_ibuf(atom);
@@ -190,7 +194,7 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
     if (atom->is_io_obuf()) {
       (void)IO::get_out_reg_from_obuf(atom);
       (void)IO::get_oe_reg_from_obuf(atom);
-      if (held(atom, {ATTRIBUTE::DE_EMPHASIS})) (void)IO::get_deemphasis(atom);
+      (void)IO::get_deemphasis(atom);
     }
     if (atom->is_ff()) {
       (void)IO::get_pad_from_io_ff(atom, true);

@@ -96,13 +96,11 @@ inline void run_pin_queries(CUT_ATOM_IO& io, CDB_ATOM_NODE* pin) {
     (void)IO::is_hps_pin(pin);
   }
   (void)IO::get_io_reserved_pin_type(pin);
-  if (IO::has_attributes(pin, {IO::ATTRIBUTE::IO_RESERVED_TYPE})) {
-    (void)io.is_programming_io_atom(pin);
-    (void)io.is_jtag_io_atom(pin);
-    (void)io.is_vhr_reserved_io_atom(pin);
-    (void)io.is_adc_reserved_io_atom(pin);
-    (void)io.is_auto_voltage_pin(pin);
-  }
+  (void)io.is_programming_io_atom(pin);
+  (void)io.is_jtag_io_atom(pin);
+  (void)io.is_vhr_reserved_io_atom(pin);
+  (void)io.is_adc_reserved_io_atom(pin);
+  (void)io.is_auto_voltage_pin(pin);
   (void)IO::get_io_output_load(pin, false);
   (void)IO::get_io_output_load(pin, true);
   (void)IO::get_io_input_transition_time(pin, false);
@@ -181,10 +179,7 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
     (void)IO::is_io_oe_delay_chain(atom);
     (void)IO::is_io_output_delay_chain(atom);
   }
-  if (atom->is_xcvr_rx_pma() || atom->is_xcvr_tx_pma()) {
-    if (atom->is_xcvr_rx_pma() || IO::has_attributes(atom, {IO::ATTRIBUTE::PM_TERM_SEL}))
-      (void)IO::get_hssi_pma_oct_setting(atom);
-  }
+  if (atom->is_xcvr_rx_pma() || atom->is_xcvr_tx_pma()) (void)IO::get_hssi_pma_oct_setting(atom);
   if (atom->get_atom_type() == CDB_ATOM_PELGAR_REFCLK_INPUT_ENUM ||
       atom->get_atom_type() == CDB_ATOM_HALVRIN_REFCLK_INPUT_ENUM) {
     for (const DB_OUTPUT_PORT_TYPE port : {DB_DATA_OUT, static_cast<DB_OUTPUT_PORT_TYPE>(388)})

@@ -27,6 +27,8 @@
 // Invariants
 //   - lookups never change the netlist; a missing buffer, register or connection is an answer
 //     (null, false, 0), a wrong kind of atom an internal error;
+//   - a missing attribute is an answer too: the getter reports the atom and reads the attribute's
+//     "none" (see "attributes a loaded design may lack");
 //   - no complement is an answer: get_complement_io gives null for an unset or dangling id;
 //   - forward walks keep a growing stack and a visited set, so any legal netlist is walked whole and
 //     a ring of atoms ends the walk;
@@ -167,8 +169,8 @@ class CUT_ATOM_IO {
   virtual CUT_IO_SUPPORT cut_support_unavailable() const = 0;
   virtual bool is_pll_compensated(const CDB_ATOM_NODE* atom) const = 0;
   virtual void set_pll_compensated(CDB_ATOM_NODE* atom, bool on) = 0;
-  // Reads the pad's IS_DQS, as is_delay_chain_applicable does for the input chains (ask
-  // get_missing_attribute first on a loaded design).
+  // Reads the pad's IS_DQS, as is_delay_chain_applicable does for the input chains (a pad without
+  // it is reported and is no DQS pin).
   virtual bool has_input_path_to_core(const CDB_ATOM_NODE* atom) const = 0;
   virtual CUT_IO_SUPPORT feature_unsupported_for_family() const = 0;
   virtual bool is_delay_chain_applicable(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM setting) const = 0;
@@ -200,11 +202,15 @@ class CUT_ATOM_IO {
   virtual int get_output_enable_group_id(CDB_ATOM_NODE* pin) const;
 
   // ---- attributes a loaded design may lack ----
-  // The getters of these attributes (is_io_reserved_pin, get_bus_hold, get_slew_rate, is_dqs,
-  // get_io_standard, get_hssi_pma_oct_setting of a transmit PMA, ...) take a value as given and stop
-  // with an internal error where the atom they read holds none (or, for PM_TERM_SEL, one they have
-  // no mapping of): an IO cell the tool chain made was given them, a pad, buffer or PMA read from a
-  // netlist file may not have been.
+  // An IO cell the tool chain made was given these attributes; a pad, buffer or PMA read from a
+  // netlist file may not have been. Their getters (is_io_reserved_pin and is_io_reserved_pin_type,
+  // get_bus_hold, get_weak_pull_up, is_hssi_pos/neg, get_complement_io, is_pll_compensated, is_dq,
+  // is_dqs, get_slew_rate, get_open_drain, get_deemphasis, get_io_standard,
+  // get_hssi_pma_oct_setting of a transmit PMA) answer where the atom they read holds none (or, for
+  // PM_TERM_SEL, one they have no mapping of): they report that atom once per call
+  // (ECUT_ATOM_CONTENT_NOT_SUPPORTED, "it holds no valid CGA_BOOL_IS_DQS: read as false") and answer
+  // as for the attribute's "none": not reserved, off, false, no complement, a slew rate of -1,
+  // de-emphasis off, DEV_IO_STANDARD_INVALID, termination not known (DEV_OCT_IMPEDANCE_MATCHING_INVALID).
   enum class ATTRIBUTE {
 #define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit) name,
 #include "cut_io_attributes.def"
@@ -214,15 +220,15 @@ class CUT_ATOM_IO {
   // getter, called on `atom`, would find no value it takes where it reads it (BUS_HOLD on the pad's input
   // buffer, else its output buffer; OPEN_DRAIN on the pad's output buffer; the others on the atom);
   // "" when every one has its value or answers without one (a dynamic atom's parameters, a pad
-  // without output buffer for OPEN_DRAIN). A tool that runs on a loaded design asks before it reads
-  // and reports the atom (ECUT_ATOM_CONTENT_NOT_SUPPORTED) instead of stopping. The getters' checks
-  // of the kind of atom they are given are not asked about: they stay internal errors. Reads as the
-  // new-style IO does (every family's utility object is).
+  // without output buffer for OPEN_DRAIN). A tool asks it to take a missing value as its own answer
+  // without the getter's report (a pad without PLL_COMPENSATED is not compensated, quietly). The getters' checks of the kind
+  // of atom they are given are not asked about: they stay internal errors. Reads as the new-style IO
+  // does (every family's utility object is).
   static std::string get_missing_attribute(const CDB_ATOM_NODE* atom,
                                            std::initializer_list<ATTRIBUTE> attributes);
   // True when get_missing_attribute finds every one; otherwise posts ECUT_ATOM_CONTENT_NOT_SUPPORTED
-  // naming the atom and the attribute ("it holds no valid CGA_BOOL_IS_DQS"), and false: a tool asks this
-  // before a getter and goes on with the next atom.
+  // naming the atom and the attribute ("it holds no valid CGA_BOOL_IS_DQS"), and false: a tool that
+  // would rather skip the atom than take the getter's answer for "none" asks this first.
   static bool has_attributes(const CDB_ATOM_NODE* atom, std::initializer_list<ATTRIBUTE> attributes);
 
   // ---- pad classes and register assignments ----
@@ -501,8 +507,8 @@ class CUT_ATOM_IO {
   // constant gets 255 both ways (an output buffer without its data input drives none: it is
   // reported, ECUT_ATOM_CONTENT_NOT_SUPPORTED). True when the pad was treated as a
   // programming-interface pad. A pad atom without an output buffer: false, outputs untouched. Reads
-  // the pin's IO_RESERVED_TYPE, and stops where the device pad has no descriptor of the pin's
-  // standard: a tool on a loaded design asks has_attributes and the pad's
+  // the pin's IO_RESERVED_TYPE once (a pin without it is reported and not reserved), and stops where
+  // the device pad has no descriptor of the pin's standard: a tool on a loaded design asks the pad's
   // get_io_standard_desc_by_enum(get_atom_io_std_using_cga(pin)) first.
   bool setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const DEV_PAD* pad, DEV_CURRENT_STRENGTH_ENUM strength,
                                       CDB_MGR_PROGRAMMING_MODE_ENUM mode, int* up_bits, int* dn_bits) const;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_part_manager.h"
@@ -139,6 +141,47 @@ void platform::cut_io::report_output_load(const CDB_ATOM_NODE* atom, const std::
                                             : "\"" + load->get_string_hpath() + "\" of type " +
                                                   cdb_atom_type_name(load->get_atom_type()) + ", not " + wanted;
   cut_post_atom_not_supported(atom, "its " + output + " output feeds " + feeds + "; " + instead);
+}
+
+namespace {
+
+void report_absent(const CDB_ATOM_NODE* holder, platform::CGA_KIND kind, int id, const char* answer) {
+  cut_post_atom_not_supported(holder, "it holds no valid " + platform::cga_id_to_debug_name(kind, id) + ": read as " +
+                                          answer);
+}
+
+}  // namespace
+
+namespace {
+
+// The value `read` gives, else `absent` with the holder reported.
+template <typename VALUE, typename READ>
+VALUE held_or_absent(const CDB_ATOM_NODE* holder, platform::CGA_KIND kind, int id, VALUE absent, const char* answer,
+                     READ read) {
+  VALUE value{};
+  if (read(&value)) return value;
+  report_absent(holder, kind, id, answer);
+  return absent;
+}
+
+}  // namespace
+
+bool platform::cut_io::bool_or_absent(const CDB_ATOM_NODE* holder, CGA_BOOL_DATA_ENUM id, bool absent,
+                                      const char* answer) {
+  return held_or_absent(holder, platform::CGA_KIND_BOOL, id, absent, answer,
+                        [&](bool* value) { return cga()->get_bool_data(holder, id, value); });
+}
+
+int platform::cut_io::int_or_absent(const CDB_ATOM_NODE* holder, CGA_INT_DATA_ENUM id, int absent,
+                                    const char* answer) {
+  return held_or_absent(holder, platform::CGA_KIND_INT, id, absent, answer,
+                        [&](int* value) { return cga()->get_int_data(holder, id, value); });
+}
+
+int platform::cut_io::enum_or_absent(const CDB_ATOM_NODE* holder, CGA_ENUM_DATA_ENUM id, int absent,
+                                     const char* answer) {
+  return held_or_absent(holder, platform::CGA_KIND_ENUM, id, absent, answer,
+                        [&](int* value) { return cga()->get_enum_data(holder, id, value); });
 }
 
 bool platform::cut_io::is_differential_standard_pin(const CDB_ATOM_NODE* pin) {
@@ -421,10 +464,9 @@ DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_atom_io_std_using_cga(const CDB_ATOM_NODE*
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_io_standard(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
   CUT_IO_ASSERT(atom->is_pin());
-  int value = DEV_IO_STANDARD_INVALID;
-  const bool ok = platform::cut_io::cga()->get_enum_data(atom, CGA_ENUM_IO_STANDARD, &value);
-  CUT_IO_ASSERT_TEXT(ok, "Cannot retrieve I/O standard");
-  return static_cast<DEV_IO_STANDARD_ENUM>(value);
+  // A pin read from a file may hold none: no standard, as get_atom_io_std_using_cga reads it.
+  return static_cast<DEV_IO_STANDARD_ENUM>(
+      platform::cut_io::enum_or_absent(atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_INVALID, "no standard"));
 }
 
 DEV_IO_STANDARD_ENUM CUT_ATOM_IO::get_io_standard(const char* name) {
@@ -639,12 +681,19 @@ bool CUT_ATOM_IO::is_oct_supported(const CDB_ATOM_NODE* pin, DEV_OCT_IMPEDANCE_M
 DEV_OCT_IMPEDANCE_MATCHING_ENUM CUT_ATOM_IO::get_hssi_pma_oct_setting(const CDB_ATOM_NODE* pma) {
   CUT_IO_ASSERT(pma != 0);
   if (pma->is_xcvr_tx_pma()) {
-    int sel = -1;
-    const bool ok = platform::cut_io::cga()->get_enum_data(pma, CGA_ENUM_PM_TERM_SEL, &sel);
-    CUT_IO_ASSERT_TEXT(ok, "result != DEV_OCT_IMPEDANCE_MATCHING_INVALID");
+    // A PMA read from a file may hold no select, or one outside the five: its termination is not
+    // known, as a receive PMA's.
     static constexpr int k_map[] = {35, 34, 33, 36, 1};
-    CUT_IO_ASSERT_TEXT(sel >= 0 && sel < 5, "undefined CDB_PM_TERM_SEL_ENUM value");
-    return static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(k_map[sel]);
+    int sel = -1;
+    if (!platform::cut_io::cga()->get_enum_data(pma, CGA_ENUM_PM_TERM_SEL, &sel)) {
+      report_absent(pma, platform::CGA_KIND_ENUM, CGA_ENUM_PM_TERM_SEL, "termination not known");
+    } else if (sel >= 0 && sel < static_cast<int>(std::size(k_map))) {
+      return static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(k_map[sel]);
+    } else {
+      cut_post_atom_not_supported(pma, "its CGA_ENUM_PM_TERM_SEL holds " + std::to_string(sel) +
+                                           ", no termination select (0 to 4): read as termination not known");
+    }
+    return DEV_OCT_IMPEDANCE_MATCHING_INVALID;
   }
   // The netlist does not describe a receive PMA's termination: "not known" for the caller to test.
   CUT_IO_ASSERT_TEXT(pma->is_xcvr_rx_pma(), "unsupported atom type");
@@ -907,8 +956,11 @@ bool CUT_ATOM_IO::setup_bitlevel_drive_strengths(CDB_ATOM_NODE* pad_atom, const 
   if (get_output_buffer(pad_atom) == nullptr) return false;
   int up = k_open_setting, down = k_open_setting;
   const DEV_IO_STANDARD_ENUM standard = get_atom_io_std_using_cga(pad_atom);
+  // The reservation is read once: a pin read from a file may hold none, and is reported once.
+  std::optional<int> reserved;
   const auto reserved_as = [&](int type) {
-    return is_io_reserved_pin_type(pad_atom, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(type));
+    if (!reserved) reserved = platform::cut_io::enum_or_absent(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, 0, "not reserved");
+    return *reserved == type;
   };
   const bool reserved_programming = pad->is_valid_bool_enum(DEV_PAD_BOOL_PROGRAMMING_INTERFACE_RESERVED) &&
                                     pad->get_bool_data(DEV_PAD_BOOL_PROGRAMMING_INTERFACE_RESERVED);
@@ -1039,10 +1091,8 @@ constexpr auto k_open_drain_bit = static_cast<CDB_ATOM_BITS_ENUM>(22);
 int CUT_ATOM_IO::get_slew_rate(const CDB_ATOM_NODE* atom) {
   CUT_IO_ASSERT(atom);
   if (atom->is_pure_dynamic()) return atom->is_io_obuf() ? value_of(k_slew_rates, atom, "SLEW_RATE", -1) : -1;
-  int rate = -1;
-  CUT_IO_ASSERT_TEXT(platform::cut_io::cga()->get_int_data(atom, CGA_INT_SLEW_RATE, &rate),
-                     "Failed to get the SLEW_RATE property from the given atom through CGA");
-  return rate;
+  // Without the setting: -1, as a dynamic atom without a known rate.
+  return platform::cut_io::int_or_absent(atom, CGA_INT_SLEW_RATE, -1, "-1 (no setting)");
 }
 
 void CUT_ATOM_IO::set_slew_rate(CDB_ATOM_NODE* atom, int rate) {
@@ -1081,10 +1131,9 @@ CDB_TX_EQ_CTRL_ENUM CUT_ATOM_IO::get_deemphasis(const CDB_ATOM_NODE* atom) {
   CUT_IO_ASSERT(atom);
   CUT_IO_ASSERT(atom->is_io_obuf());
   if (atom->is_pure_dynamic()) return static_cast<CDB_TX_EQ_CTRL_ENUM>(value_of(k_deemphasis, atom, "EQUALIZATION", 0));
-  int value = 0;
-  const bool cga_success = platform::cut_io::cga()->get_enum_data(atom, CGA_ENUM_DE_EMPHASIS, &value);
-  CUT_IO_ASSERT(cga_success);
-  return static_cast<CDB_TX_EQ_CTRL_ENUM>(value);
+  // Without the setting: off, as a dynamic buffer's unlisted symbol.
+  return static_cast<CDB_TX_EQ_CTRL_ENUM>(
+      platform::cut_io::enum_or_absent(atom, CGA_ENUM_DE_EMPHASIS, CDB_TX_EQ_CTRL_OFF, "off"));
 }
 
 void CUT_ATOM_IO::set_deemphasis(CDB_ATOM_NODE* atom, CDB_TX_EQ_CTRL_ENUM value) {
@@ -1144,10 +1193,7 @@ bool CUT_ATOM_IO::get_open_drain(const CDB_ATOM_NODE* atom) {
     return atom->bit_is_legal(k_open_drain_bit) && atom->test_bit(k_open_drain_bit);
   }
   if (atom->is_pure_dynamic()) return param_is(atom, "OPEN_DRAIN", "OPEN_DRAIN_ON");
-  bool on = false;
-  CUT_IO_ASSERT_TEXT(platform::cut_io::cga()->get_bool_data(atom, CGA_BOOL_OPEN_DRAIN, &on),
-                     "Failed to retrieve the OPEN_DRAIN property from the given atom through CGA");
-  return on;
+  return platform::cut_io::bool_or_absent(atom, CGA_BOOL_OPEN_DRAIN, false, "off");
 }
 
 void CUT_ATOM_IO::set_open_drain(CDB_ATOM_NODE* atom, bool on) {

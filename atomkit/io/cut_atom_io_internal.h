@@ -67,6 +67,14 @@ inline bool pad_flag(const CDB_ATOM_NODE* pad, CGA_BOOL_DATA_ENUM id) {
   return cga()->get_bool_data(pad, id, &value) && value;
 }
 
+// An attribute a getter reads that a pad, buffer or PMA read from a netlist file may lack: the value
+// `holder` holds, or, when it holds none, `absent`, the holder reported
+// (ECUT_ATOM_CONTENT_NOT_SUPPORTED, "it holds no valid CGA_BOOL_IS_DQS: read as <answer>"). One
+// call reads once and reports at most once.
+bool bool_or_absent(const CDB_ATOM_NODE* holder, CGA_BOOL_DATA_ENUM id, bool absent, const char* answer);
+int int_or_absent(const CDB_ATOM_NODE* holder, CGA_INT_DATA_ENUM id, int absent, const char* answer);
+int enum_or_absent(const CDB_ATOM_NODE* holder, CGA_ENUM_DATA_ENUM id, int absent, const char* answer);
+
 // A pin's directions: its atom type's kinds or its direction bits; a bidirectional pin has both.
 inline bool has_input(const CDB_ATOM_NODE* atom) {
   return atom->is_input() || atom->is_bidir() || atom->test_bit(CDB_ATOM_BITS_INPUT) ||

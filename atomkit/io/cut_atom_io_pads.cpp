@@ -142,9 +142,12 @@ bool CUT_ATOM_IO::is_vhr_reserved_io_atom(const CDB_ATOM_NODE* atom) const {
 bool CUT_ATOM_IO::is_adc_reserved_io_atom(const CDB_ATOM_NODE* atom) const {
   return is_io_reserved_pin_type(atom, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(6));
 }
+// Programming, JTAG, transceiver or ADC reserved: the reservation is read once, so a pin read from a
+// file without it is reported once.
 bool CUT_ATOM_IO::is_auto_voltage_pin(const CDB_ATOM_NODE* atom) const {
-  return is_programming_io_atom(atom) || is_jtag_io_atom(atom) || is_vhr_reserved_io_atom(atom) ||
-         is_adc_reserved_io_atom(atom);
+  CUT_IO_ASSERT(atom != NULL);
+  const int type = platform::cut_io::enum_or_absent(atom, CGA_ENUM_IO_RESERVED_TYPE, 0, "not reserved");
+  return type == 2 || type == 4 || type == 5 || type == 6;
 }
 
 bool CUT_ATOM_IO::is_vrefed_pin(const CDB_ATOM_NODE* pin) {

@@ -12,7 +12,10 @@
 #include "platform/hierarchy/hdb_option.h"
 #include "platform/netlist/cdb_hier_source.h"
 
+using platform::cut_io::bool_or_absent;
 using platform::cut_io::cga;
+using platform::cut_io::enum_or_absent;
+using platform::cut_io::int_or_absent;
 using platform::cut_io::get_param;
 using platform::cut_io::param_is;
 using platform::cut_io::set_param;
@@ -52,12 +55,6 @@ constexpr OCT_SYMBOL k_oct_symbols[] = {
     {"TERMINATION_RT_100_OHM_CAL", 51},
     {"TERMINATION_SERIES_30_OHM_UNCAL", 54},
 };
-
-bool read_bool(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, const char* failure) {
-  bool value = false;
-  CUT_IO_ASSERT_TEXT(cga()->get_bool_data(atom, id, &value), failure);
-  return value;
-}
 
 void write_bool(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value, const char* failure) {
   CUT_IO_ASSERT_TEXT(cga()->set_bool_data(atom, id, value), failure);
@@ -154,12 +151,10 @@ bool CUT_ATOM_IO::has_attributes(const CDB_ATOM_NODE* atom, std::initializer_lis
 CUT_ATOM_NEW_STYLE_IO::~CUT_ATOM_NEW_STYLE_IO() = default;
 CUT_ATOM_CORIEL_IO::~CUT_ATOM_CORIEL_IO() = default;
 
+// A pin read from a file may hold no reservation: it is not reserved (type 0).
 bool CUT_ATOM_NEW_STYLE_IO::is_io_reserved_pin(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
-  int type = 0;
-  CUT_IO_ASSERT_TEXT(cga()->get_enum_data(atom, CGA_ENUM_IO_RESERVED_TYPE, &type),
-                     "Failed to retrieve the IO_RESERVED_TYPE property from the given atom through CGA");
-  return type != 0;
+  return enum_or_absent(atom, CGA_ENUM_IO_RESERVED_TYPE, 0, "not reserved") != 0;
 }
 
 void CUT_ATOM_NEW_STYLE_IO::set_io_reserved_pin(CDB_ATOM_NODE* atom) {
@@ -174,10 +169,7 @@ void CUT_ATOM_NEW_STYLE_IO::set_io_reserved_pin_type(CDB_ATOM_NODE* atom, CDB_IO
 
 bool CUT_ATOM_NEW_STYLE_IO::is_io_reserved_pin_type(const CDB_ATOM_NODE* atom, CDB_IO_RESERVED_TYPE_ENUM type) const {
   CUT_IO_ASSERT(atom != NULL);
-  int held = 0;
-  CUT_IO_ASSERT_TEXT(cga()->get_enum_data(atom, CGA_ENUM_IO_RESERVED_TYPE, &held),
-                     "Failed to retrieve the IO_RESERVED_TYPE property from the given atom through CGA");
-  return held == type;
+  return enum_or_absent(atom, CGA_ENUM_IO_RESERVED_TYPE, 0, "not reserved") == type;
 }
 
 DEV_CURRENT_STRENGTH_ENUM CUT_ATOM_NEW_STYLE_IO::get_current_strength(const CDB_ATOM_NODE* atom) const {
@@ -270,18 +262,20 @@ bool CUT_ATOM_NEW_STYLE_IO::get_bus_hold(const CDB_ATOM_NODE* atom) const {
                      "get_bus_hold() must be called on PAD/IBUF/OBUF atom");
   const CDB_ATOM_NODE* obuf = atom->is_io_pad() ? get_output_buffer(atom) : atom->is_io_obuf() ? atom : nullptr;
   const CDB_ATOM_NODE* ibuf = atom->is_io_pad() ? get_input_buffer(atom) : atom->is_io_ibuf() ? atom : nullptr;
-  CUT_IO_ASSERT_TEXT(obuf != nullptr || ibuf != nullptr,
-                     "Can't get the associated input/output buffer atom on the given pad in function get_bus_hold()");
+  // The setting lives on the buffers: a pad read from a file may have none, or buffers without it,
+  // and is off.
+  if (obuf == nullptr && ibuf == nullptr) {
+    cut_post_atom_not_supported(atom, "it has no input or output buffer to hold CGA_BOOL_BUS_HOLD: read as off");
+    return false;
+  }
   const bool dynamic = atom->is_pure_dynamic();
-  const char* failure = "Failed to retrieve the BUS_HOLD property from the given atom through CGA";
   if (ibuf != nullptr) {
-    return dynamic ? param_is(ibuf, "BUS_HOLD", "BUS_HOLD_ON") : read_bool(ibuf, CGA_BOOL_BUS_HOLD, failure);
+    return dynamic ? param_is(ibuf, "BUS_HOLD", "BUS_HOLD_ON") : bool_or_absent(ibuf, CGA_BOOL_BUS_HOLD, false, "off");
   }
   if (obuf->is_pure_dynamic()) return false;
   bool on = false;
-  const bool ok = cga()->get_bool_data(obuf, CGA_BOOL_BUS_HOLD, &on);
-  CUT_IO_ASSERT_TEXT(ok || dynamic, failure);
-  return on;
+  if (dynamic) return cga()->get_bool_data(obuf, CGA_BOOL_BUS_HOLD, &on) && on;
+  return bool_or_absent(obuf, CGA_BOOL_BUS_HOLD, false, "off");
 }
 
 void CUT_ATOM_NEW_STYLE_IO::set_bus_hold(CDB_ATOM_NODE* atom, bool on) {
@@ -308,7 +302,7 @@ bool CUT_ATOM_NEW_STYLE_IO::get_weak_pull_up(const CDB_ATOM_NODE* atom) const {
     const CDB_ATOM_NODE* ibuf = atom->is_io_ibuf() ? atom : atom->is_io_pad() ? get_input_buffer(atom) : nullptr;
     return ibuf != nullptr && param_is(ibuf, "WEAK_PULL_UP", "WEAK_PULL_UP_ON");
   }
-  return read_bool(atom, CGA_BOOL_WEAK_PULL_UP, "Failed to retrieve the WEAK_PULL_UP property from the given atom through CGA");
+  return bool_or_absent(atom, CGA_BOOL_WEAK_PULL_UP, false, "off");
 }
 
 void CUT_ATOM_NEW_STYLE_IO::set_weak_pull_up(CDB_ATOM_NODE* atom, bool on) {
@@ -419,12 +413,12 @@ bool CUT_ATOM_NEW_STYLE_IO::is_hssi_pin(const CDB_ATOM_NODE* atom) const {
 
 bool CUT_ATOM_NEW_STYLE_IO::is_hssi_pos(const CDB_ATOM_NODE* pad) const {
   CUT_IO_ASSERT_TEXT(pad != nullptr && pad->is_io_pad(), "is_hssi_pos() is called on non PAD atom");
-  return read_bool(pad, CGA_BOOL_HSSI_POS, "Failed to retrieve the HSSI_POS property from the given atom through CGA");
+  return bool_or_absent(pad, CGA_BOOL_HSSI_POS, false, "false");
 }
 
 bool CUT_ATOM_NEW_STYLE_IO::is_hssi_neg(const CDB_ATOM_NODE* pad) const {
   CUT_IO_ASSERT_TEXT(pad != nullptr && pad->is_io_pad(), "is_hssi_neg() is called on non PAD atom");
-  return read_bool(pad, CGA_BOOL_HSSI_NEG, "Failed to retrieve the HSSI_NEG property from the given atom through CGA");
+  return bool_or_absent(pad, CGA_BOOL_HSSI_NEG, false, "false");
 }
 
 void CUT_ATOM_NEW_STYLE_IO::set_hssi_pos(CDB_ATOM_NODE* pad, bool on) {
@@ -439,10 +433,9 @@ void CUT_ATOM_NEW_STYLE_IO::set_hssi_neg(CDB_ATOM_NODE* pad, bool on) {
 
 CDB_ATOM_NODE* CUT_ATOM_NEW_STYLE_IO::get_complement_io(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
-  int id = -1;
-  CUT_IO_ASSERT_TEXT(cga()->get_int_data(atom, CGA_INT_COMPLEMENT_IO, &id),
-                     "Failed to get the COMPLEMENT_IO property from the given atom through CGA");
-  // -1 (and any id that names no atom) means the pad has no complement.
+  // -1 (unset, also when a pad read from a file holds none) and any id that names no atom: no
+  // complement.
+  const int id = int_or_absent(atom, CGA_INT_COMPLEMENT_IO, -1, "no complement");
   if (id < 0 || atom->get_parent_netlist() == nullptr) return nullptr;
   return atom->get_parent_netlist()->get_atom_by_id(static_cast<unsigned>(id));
 }
@@ -456,10 +449,7 @@ void CUT_ATOM_NEW_STYLE_IO::set_complement_io(CDB_ATOM_NODE* atom, const CDB_ATO
 
 bool CUT_ATOM_NEW_STYLE_IO::is_pll_compensated(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
-  bool on = false;
-  const bool retrieve_ok = cga()->get_bool_data(atom, CGA_BOOL_PLL_COMPENSATED, &on);
-  CUT_IO_ASSERT(retrieve_ok);
-  return on;
+  return bool_or_absent(atom, CGA_BOOL_PLL_COMPENSATED, false, "false");
 }
 
 void CUT_ATOM_NEW_STYLE_IO::set_pll_compensated(CDB_ATOM_NODE* atom, bool on) {
@@ -586,11 +576,11 @@ void CUT_ATOM_IO::set_dqs(CDB_ATOM_NODE* /*atom*/, bool /*on*/) {}
 
 bool CUT_ATOM_NEW_STYLE_IO::is_dq(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
-  return read_bool(atom, CGA_BOOL_IS_DQ, "Failed to get the IS_DQ property from the given atom through CGA");
+  return bool_or_absent(atom, CGA_BOOL_IS_DQ, false, "false");
 }
 bool CUT_ATOM_NEW_STYLE_IO::is_dqs(const CDB_ATOM_NODE* atom) const {
   CUT_IO_ASSERT(atom != NULL);
-  return read_bool(atom, CGA_BOOL_IS_DQS, "Failed to get the IS_DQS property from the given atom through CGA");
+  return bool_or_absent(atom, CGA_BOOL_IS_DQS, false, "false");
 }
 void CUT_ATOM_NEW_STYLE_IO::set_dq(CDB_ATOM_NODE* atom, bool on) {
   CUT_IO_ASSERT(atom != NULL);

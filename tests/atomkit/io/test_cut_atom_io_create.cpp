@@ -220,6 +220,9 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     // The output buffer is of a primitive without its data input (as a netlist file may give it):
     // reported once, the pin taken as driving no constant.
     bool no_data_input = false;
+    // The pin holds no reservation (a pin read from a file): reported once, however often the
+    // setup compares it, and not reserved.
+    bool no_reservation = false;
   };
   const CASE cases[] = {
       {"programming tables by mode and standard", 0, 1, 0, false, true, 6, 8},
@@ -230,6 +233,8 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
       {"reserved-only interface pad, not reserved", 3, 0, 0, false, false, 31, 30},
       {"reserved-only interface pad, reserved as programming pin", 3, 0, 2, false, true, 31, 30},
       {"a reserved output whose buffer has no data input", 1, 0, 1, false, false, 31, 30, true},
+      {"reserved-only interface pad without a reservation", 3, 0, 0, false, false, 31, 30, false, true},
+      {"an output driving a constant without a reservation", 1, 0, 0, true, false, 31, 30, false, true},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -242,7 +247,8 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     cells.obuf_to_pad(obuf, pad_atom);
     if (c.constant_output) cells.b().vcc(obuf, iport(9));
     ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18));
-    ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, c.reserved_type));
+    if (!c.no_reservation)
+      ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, c.reserved_type));
     int up = -7, down = -7;
     platform::MSG_CAPTURE capture;
     EXPECT_EQ(io->setup_bitlevel_drive_strengths(pad_atom, device->get_pad_info()->get_pad(c.pad),
@@ -257,6 +263,11 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
     if (c.no_data_input) {
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_NE(reports.front().find("it has no data input; the reserved pin"), std::string::npos)
+          << reports.front();
+    } else if (c.no_reservation) {
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_NE(reports.front().find("it holds no valid CGA_ENUM_IO_RESERVED_TYPE: read as not reserved"),
+                std::string::npos)
           << reports.front();
     } else {
       EXPECT_TRUE(reports.empty());

@@ -717,6 +717,19 @@ BUILD node_with_one_pad(bool true_output) {
   };
 }
 
+// The same with a bidirectional pad, whose input buffer i takes it on the leg of its side.
+BUILD node_with_one_bidir_pad(bool true_output) {
+  return [true_output](CONVERT& f) {
+    CDB_ATOM_NODE* n = f.node("n", false);
+    auto [pin, buf] = true_output ? f.out_pin("N", "q", k_diff_sstl, false, CDB_ATOM_BITS_BIDIR)
+                                  : f.out_pin("P", "p", k_diff_sstl, false, CDB_ATOM_BITS_BIDIR);
+    f.wire(f.d, DB_COMB_OUT, n, 10);
+    f.wire(n, true_output ? 115 : 114, buf, 9);
+    f.pad_to_ibuf(pin, f.ibuf("i"), true_output);
+    return pin;
+  };
+}
+
 struct CONVERSION {
   const char* name;
   BUILD build;  // the fixture; answers the pin to convert
@@ -858,6 +871,21 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"N~1", "q(n)"},
        {"n: - + N"},
        {"n: N~1 + N", "N~1 pos of N"}},
+      // The new pad of an input-capable pin lands on the other leg of its input buffer.
+      {"bidirectional pad added on a node's free bar output",
+       node_with_one_bidir_pad(false),
+       missing_pad(false),
+       "P(n)",
+       {"P(n)", "p(n)"},
+       {"n: P + -"},
+       {"n: P + P(n)", "i: P | P(n)", "P(n) neg of P"}},
+      {"bidirectional pad added on a node's free true output",
+       node_with_one_bidir_pad(true),
+       missing_pad(true),
+       "N~1",
+       {"N~1", "q(n)"},
+       {"n: - + N", "i: - | N"},
+       {"n: N~1 + N", "i: N~1 | N", "N~1 pos of N"}},
   };
   for (const CONVERSION& r : rows) {
     SCOPED_TRACE(r.name);

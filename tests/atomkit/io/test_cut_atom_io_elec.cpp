@@ -111,10 +111,12 @@ TEST(CutAtomIoElectrical, AttributeFormAndDefaults) {
   EXPECT_EQ(io->get_output_duty_cycle_delay(pad), 0);
   EXPECT_FALSE(io->get_user_output_duty_cycle(pad));
   EXPECT_FALSE(CUT_ATOM_IO::get_open_drain(lone_pad)) << "a pad without output buffer";
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_slew_rate(obuf); }),
-            "Failed to get the SLEW_RATE property from the given atom through CGA");
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_open_drain(pad); }),
-            "Failed to retrieve the OPEN_DRAIN property from the given atom through CGA");
+  // Never written on a buffer of the attribute form: reported, and read as none.
+  expect_row([&] { return std::to_string(CUT_ATOM_IO::get_slew_rate(obuf)); }, "-1",
+             "it holds no valid CGA_INT_SLEW_RATE: read as -1 (no setting)");
+  expect_row([&] { return std::to_string(CUT_ATOM_IO::get_open_drain(pad)); }, "0",
+             "\"obuf\" of type \"CDB_ATOM_DRAVON_IO_OBUF_ENUM\" cannot be handled: it holds no valid "
+             "CGA_BOOL_OPEN_DRAIN: read as off");
 
   // Written through the pad, read on the buffer.
   CUT_ATOM_IO::set_slew_rate(obuf, 2);
@@ -205,8 +207,9 @@ TEST(CutAtomIoObject, BusHoldWeakPullUpAndComplementPads) {
   EXPECT_EQ(io->get_complement_io(pad), nullptr);
   io->set_complement_io(pad, other);
   EXPECT_EQ(io->get_complement_io(pad), other);
-  EXPECT_EQ(internal_error_of([&] { io->get_complement_io(other); }),
-            "Failed to get the COMPLEMENT_IO property from the given atom through CGA");
+  expect_row([&] { return std::to_string(io->get_complement_io(other) == nullptr); }, "1",
+             "\"other\" of type \"CDB_ATOM_DRAVON_IO_PAD_ENUM\" cannot be handled: it holds no valid "
+             "CGA_INT_COMPLEMENT_IO: read as no complement");
 
   // Reserved pins, DQ flags, transceiver legs.
   io->set_io_reserved_pin(pad);
@@ -260,8 +263,9 @@ namespace {
 // What a tool asks before it reads an attribute agrees with the getter itself: for every attribute,
 // on every shape of IO cell (lone pad, pad with either or both buffers, attribute and dynamic form),
 // through the pad and through each buffer, with the value held on every atom of the cell and with
-// none, get_missing_attribute names the attribute exactly when the getter would stop.
-TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
+// none, the getter answers; it reports exactly when get_missing_attribute names the attribute, once,
+// naming it, and then answers the attribute's "none".
+TEST(CutAtomIoAttributes, GetterReportsWhatMissingAttributeNames) {
   using ATTRIBUTE = CUT_ATOM_IO::ATTRIBUTE;
   platform::CGA_SCOPED_FAMILY family(52);
   const CGA_INTERFACE* cga = family.get();
@@ -272,48 +276,51 @@ TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
     const char* name;
     TAKES takes;
     std::function<void(CDB_ATOM_NODE*)> give;  // writes a value to the atom's store
-    std::function<void(const CDB_ATOM_NODE*)> read;
+    std::function<std::string(const CDB_ATOM_NODE*)> read;
+    std::string none;  // the answer without a value
   };
   const auto give_bool = [cga](CGA_BOOL_DATA_ENUM id) {
     return [cga, id](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_bool_data(a, id, true)); };
   };
+  const auto text = [](auto value) { return std::to_string(value); };
   const ROW rows[] = {
       {ATTRIBUTE::IO_RESERVED_TYPE, "CGA_ENUM_IO_RESERVED_TYPE", ANY_CELL_ATOM,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_IO_RESERVED_TYPE, 2)); },
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_io_reserved_pin(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->is_io_reserved_pin(a)); }, "0"},
       {ATTRIBUTE::BUS_HOLD, "CGA_BOOL_BUS_HOLD", ANY_CELL_ATOM, give_bool(CGA_BOOL_BUS_HOLD),
-       [&](const CDB_ATOM_NODE* a) { (void)io->get_bus_hold(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->get_bus_hold(a)); }, "0"},
       {ATTRIBUTE::WEAK_PULL_UP, "CGA_BOOL_WEAK_PULL_UP", ANY_CELL_ATOM, give_bool(CGA_BOOL_WEAK_PULL_UP),
-       [&](const CDB_ATOM_NODE* a) { (void)io->get_weak_pull_up(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->get_weak_pull_up(a)); }, "0"},
       {ATTRIBUTE::HSSI_POS, "CGA_BOOL_HSSI_POS", PAD_ONLY, give_bool(CGA_BOOL_HSSI_POS),
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_hssi_pos(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->is_hssi_pos(a)); }, "0"},
       {ATTRIBUTE::HSSI_NEG, "CGA_BOOL_HSSI_NEG", PAD_ONLY, give_bool(CGA_BOOL_HSSI_NEG),
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_hssi_neg(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->is_hssi_neg(a)); }, "0"},
       {ATTRIBUTE::COMPLEMENT_IO, "CGA_INT_COMPLEMENT_IO", ANY_CELL_ATOM,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_COMPLEMENT_IO, -1)); },
-       [&](const CDB_ATOM_NODE* a) { (void)io->get_complement_io(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->get_complement_io(a) == nullptr); }, "1"},
       {ATTRIBUTE::PLL_COMPENSATED, "CGA_BOOL_PLL_COMPENSATED", ANY_CELL_ATOM,
-       give_bool(CGA_BOOL_PLL_COMPENSATED), [&](const CDB_ATOM_NODE* a) { (void)io->is_pll_compensated(a); }},
+       give_bool(CGA_BOOL_PLL_COMPENSATED), [&](const CDB_ATOM_NODE* a) { return text(io->is_pll_compensated(a)); },
+       "0"},
       {ATTRIBUTE::IS_DQ, "CGA_BOOL_IS_DQ", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQ),
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_dq(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->is_dq(a)); }, "0"},
       {ATTRIBUTE::IS_DQS, "CGA_BOOL_IS_DQS", ANY_CELL_ATOM, give_bool(CGA_BOOL_IS_DQS),
-       [&](const CDB_ATOM_NODE* a) { (void)io->is_dqs(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->is_dqs(a)); }, "0"},
       {ATTRIBUTE::SLEW_RATE, "CGA_INT_SLEW_RATE", ANY_CELL_ATOM,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_SLEW_RATE, 2)); },
-       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_slew_rate(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(CUT_ATOM_IO::get_slew_rate(a)); }, "-1"},
       {ATTRIBUTE::OPEN_DRAIN, "CGA_BOOL_OPEN_DRAIN", ANY_CELL_ATOM, give_bool(CGA_BOOL_OPEN_DRAIN),
-       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_open_drain(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(CUT_ATOM_IO::get_open_drain(a)); }, "0"},
       {ATTRIBUTE::DE_EMPHASIS, "CGA_ENUM_DE_EMPHASIS", OBUF_ONLY,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_DE_EMPHASIS, 3)); },
-       [](const CDB_ATOM_NODE* a) { (void)CUT_ATOM_IO::get_deemphasis(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(CUT_ATOM_IO::get_deemphasis(a)); }, "0"},
       {ATTRIBUTE::IO_STANDARD, "CGA_ENUM_IO_STANDARD", PAD_ONLY,
        [cga](CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, CGA_ENUM_IO_STANDARD, 3)); },
-       [&](const CDB_ATOM_NODE* a) { (void)io->get_io_standard(a); }},
+       [&](const CDB_ATOM_NODE* a) { return text(io->get_io_standard(a)); }, text(DEV_IO_STANDARD_INVALID)},
   };
   // Every attribute of an IO cell in the catalogue's list is in the table, in its order (the PMA's
-  // termination select, the last, has its own test).
+  // termination select, the last, has its own table).
   ASSERT_EQ(std::size(rows), static_cast<size_t>(ATTRIBUTE::PM_TERM_SEL));
-  int stops = 0;
+  int reported = 0;
   for (const ROW& row : rows) {
     for (const bool dynamic : {false, true}) {
       for (const bool with_ibuf : {false, true}) {
@@ -336,17 +343,20 @@ TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
               if ((row.takes == PAD_ONLY && !atom->is_io_pad()) ||
                   (row.takes == OBUF_ONLY && !atom->is_io_obuf()))
                 continue;
-              const std::string missing = CUT_ATOM_IO::get_missing_attribute(atom, {row.attribute});
-              const std::string stop = internal_error_of([&] { row.read(atom); });
               SCOPED_TRACE(std::string(row.name) + (dynamic ? " dynamic" : "") + (with_ibuf ? " ibuf" : "") +
                            (with_obuf ? " obuf" : "") + (held ? " held" : "") + " read on " +
                            cdb_atom_type_name(atom->get_atom_type()));
-              EXPECT_EQ(missing.empty(), stop.empty())
-                  << "missing \"" << missing << "\", stop \"" << stop << "\"";
-              if (!missing.empty()) {
-                EXPECT_EQ(missing, row.name);
-              }
-              stops += !stop.empty();
+              const std::string missing = CUT_ATOM_IO::get_missing_attribute(atom, {row.attribute});
+              platform::MSG_CAPTURE capture;
+              std::string answer;
+              EXPECT_EQ(internal_error_of([&] { answer = row.read(atom); }), "");
+              const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+              ASSERT_EQ(errors.size(), missing.empty() ? 0U : 1U) << "missing \"" << missing << "\"";
+              if (missing.empty()) continue;
+              EXPECT_EQ(missing, row.name);
+              EXPECT_NE(errors.front().find(row.name), std::string::npos) << errors.front();
+              EXPECT_EQ(answer, row.none);
+              ++reported;
             }
           }
         }
@@ -354,7 +364,176 @@ TEST(CutAtomIoAttributes, MissingAttributeAgreesWithTheGetter) {
     }
   }
   // The table reaches both answers: values the getters need and cannot find are there to be asked.
-  EXPECT_GT(stops, 0);
+  EXPECT_GT(reported, 0);
+}
+
+// Each getter on the atom it reads (a pad, its input or output buffer, a transmit PMA behind the
+// pad), with the attribute held and without: the value held, or the reported atom and the answer
+// for "none". The reads through the pad name the buffer that lacks the value.
+TEST(CutAtomIoAttributes, GettersAnswerWithAndWithoutTheirAttribute) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  CGA_INTERFACE* cga = family.get();
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct CELL {
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    CDB_ATOM_NODE* out_pad = c.pad("out_pad");  // an output buffer only
+    CDB_ATOM_NODE* out_obuf = c.obuf("out_obuf");
+    CDB_ATOM_NODE* lone = c.pad("lone");  // no buffer at all
+    CDB_ATOM_NODE* tx = c.b().atom(CDB_ATOM_HSSI_PMA_TX_BUF_368_ENUM, "tx", {}, {{oport(4811), 0}});
+    CELL() {
+      c.pad_to_ibuf(pad, ibuf);
+      c.obuf_to_pad(obuf, pad);
+      c.obuf_to_pad(out_obuf, out_pad);
+      c.wire(tx, 4811, obuf, 9);
+    }
+    CDB_ATOM_NODE* named(const std::string& name) { return c.b().netlist().find_atom_by_path(name); }
+  };
+  const auto text = [](auto value) { return std::to_string(value); };
+  struct ROW {
+    const char* getter;
+    const char* holder;  // the atom the value is read from
+    std::function<void(CGA_INTERFACE*, CDB_ATOM_NODE*)> give;
+    std::function<std::string(const CELL&)> read;
+    std::string held;  // the answer with the value given
+    std::string none;  // the answer without
+    std::string why;   // what the report says then
+    bool always = false;  // reported with the value too (it is not where the getter reads)
+  };
+  const auto give_bool = [](CGA_BOOL_DATA_ENUM id) {
+    return [id](CGA_INTERFACE* cga, CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_bool_data(a, id, true)); };
+  };
+  const auto give_enum = [](CGA_ENUM_DATA_ENUM id, int value) {
+    return [id, value](CGA_INTERFACE* cga, CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_enum_data(a, id, value)); };
+  };
+  const ROW rows[] = {
+      {"is_io_reserved_pin", "pad", give_enum(CGA_ENUM_IO_RESERVED_TYPE, 2),
+       [&](const CELL& k) { return text(io->is_io_reserved_pin(k.pad)); }, "1", "0",
+       "it holds no valid CGA_ENUM_IO_RESERVED_TYPE: read as not reserved"},
+      {"is_io_reserved_pin_type none", "pad", give_enum(CGA_ENUM_IO_RESERVED_TYPE, 2),
+       [&](const CELL& k) { return text(io->is_io_reserved_pin_type(k.pad, CDB_IO_RESERVED_TYPE_NONE)); }, "0", "1",
+       "it holds no valid CGA_ENUM_IO_RESERVED_TYPE: read as not reserved"},
+      {"is_programming_io_atom", "pad", give_enum(CGA_ENUM_IO_RESERVED_TYPE, 2),
+       [&](const CELL& k) { return text(io->is_programming_io_atom(k.pad)); }, "1", "0",
+       "it holds no valid CGA_ENUM_IO_RESERVED_TYPE: read as not reserved"},
+      {"get_bus_hold of a pad", "ibuf", give_bool(CGA_BOOL_BUS_HOLD),
+       [&](const CELL& k) { return text(io->get_bus_hold(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_BUS_HOLD: read as off"},
+      {"get_bus_hold of an input buffer", "ibuf", give_bool(CGA_BOOL_BUS_HOLD),
+       [&](const CELL& k) { return text(io->get_bus_hold(k.ibuf)); }, "1", "0",
+       "it holds no valid CGA_BOOL_BUS_HOLD: read as off"},
+      {"get_bus_hold of an output-only pad", "out_obuf", give_bool(CGA_BOOL_BUS_HOLD),
+       [&](const CELL& k) { return text(io->get_bus_hold(k.out_pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_BUS_HOLD: read as off"},
+      {"get_bus_hold of a pad without buffers", "lone", give_bool(CGA_BOOL_BUS_HOLD),
+       [&](const CELL& k) { return text(io->get_bus_hold(k.lone)); }, "0", "0",
+       "it has no input or output buffer to hold CGA_BOOL_BUS_HOLD: read as off", true},
+      {"get_weak_pull_up", "ibuf", give_bool(CGA_BOOL_WEAK_PULL_UP),
+       [&](const CELL& k) { return text(io->get_weak_pull_up(k.ibuf)); }, "1", "0",
+       "it holds no valid CGA_BOOL_WEAK_PULL_UP: read as off"},
+      {"is_hssi_pos", "pad", give_bool(CGA_BOOL_HSSI_POS),
+       [&](const CELL& k) { return text(io->is_hssi_pos(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_HSSI_POS: read as false"},
+      {"is_hssi_neg", "pad", give_bool(CGA_BOOL_HSSI_NEG),
+       [&](const CELL& k) { return text(io->is_hssi_neg(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_HSSI_NEG: read as false"},
+      {"is_hssi_pin", "pad", give_bool(CGA_BOOL_HSSI_POS),
+       [&](const CELL& k) { return text(io->is_hssi_pin(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_HSSI_"},
+      {"get_complement_io", "pad",
+       [](CGA_INTERFACE* cga, CDB_ATOM_NODE* a) {
+         ASSERT_TRUE(cga->set_int_data(a, CGA_INT_COMPLEMENT_IO, static_cast<int>(a->get_id()) + 1));
+       },
+       [&](const CELL& k) {
+         const CDB_ATOM_NODE* other = io->get_complement_io(k.pad);
+         return other == nullptr ? std::string("none") : other->get_string_hpath();
+       },
+       "ibuf", "none", "it holds no valid CGA_INT_COMPLEMENT_IO: read as no complement"},
+      {"is_pll_compensated", "pad", give_bool(CGA_BOOL_PLL_COMPENSATED),
+       [&](const CELL& k) { return text(io->is_pll_compensated(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_PLL_COMPENSATED: read as false"},
+      {"is_dq", "pad", give_bool(CGA_BOOL_IS_DQ), [&](const CELL& k) { return text(io->is_dq(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_IS_DQ: read as false"},
+      {"is_dqs", "pad", give_bool(CGA_BOOL_IS_DQS), [&](const CELL& k) { return text(io->is_dqs(k.pad)); }, "1",
+       "0", "it holds no valid CGA_BOOL_IS_DQS: read as false"},
+      {"get_slew_rate", "obuf",
+       [](CGA_INTERFACE* cga, CDB_ATOM_NODE* a) { ASSERT_TRUE(cga->set_int_data(a, CGA_INT_SLEW_RATE, 2)); },
+       [&](const CELL& k) { return text(CUT_ATOM_IO::get_slew_rate(k.obuf)); }, "2", "-1",
+       "it holds no valid CGA_INT_SLEW_RATE: read as -1 (no setting)"},
+      {"get_open_drain of a pad", "obuf", give_bool(CGA_BOOL_OPEN_DRAIN),
+       [&](const CELL& k) { return text(CUT_ATOM_IO::get_open_drain(k.pad)); }, "1", "0",
+       "it holds no valid CGA_BOOL_OPEN_DRAIN: read as off"},
+      {"get_deemphasis", "obuf", give_enum(CGA_ENUM_DE_EMPHASIS, 3),
+       [&](const CELL& k) { return text(CUT_ATOM_IO::get_deemphasis(k.obuf)); }, "3", "0",
+       "it holds no valid CGA_ENUM_DE_EMPHASIS: read as off"},
+      {"get_io_standard", "pad", give_enum(CGA_ENUM_IO_STANDARD, 3),
+       [&](const CELL& k) { return text(io->get_io_standard(k.pad)); }, "3", text(DEV_IO_STANDARD_INVALID),
+       "it holds no valid CGA_ENUM_IO_STANDARD: read as no standard"},
+      {"get_hssi_pma_oct_setting of a transmit PMA", "tx", give_enum(CGA_ENUM_PM_TERM_SEL, 2),
+       [&](const CELL& k) { return text(CUT_ATOM_IO::get_hssi_pma_oct_setting(k.tx)); }, "33",
+       text(DEV_OCT_IMPEDANCE_MATCHING_INVALID),
+       "it holds no valid CGA_ENUM_PM_TERM_SEL: read as termination not known"},
+      {"get_hssi_tx_pma_oct_setting_from_pad", "tx", give_enum(CGA_ENUM_PM_TERM_SEL, 4),
+       [&](const CELL& k) {
+         DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_MAX;
+         const bool known = CUT_ATOM_IO::get_hssi_tx_pma_oct_setting_from_pad(k.pad, oct);
+         return text(known) + " " + text(oct);
+       },
+       "1 1", "0 " + text(DEV_OCT_IMPEDANCE_MATCHING_MAX),
+       "it holds no valid CGA_ENUM_PM_TERM_SEL: read as termination not known"},
+  };
+  for (const ROW& row : rows) {
+    for (const bool held : {true, false}) {
+      SCOPED_TRACE(std::string(row.getter) + (held ? " held" : " missing"));
+      CELL cell;
+      CDB_ATOM_NODE* holder = cell.named(row.holder);
+      ASSERT_NE(holder, nullptr);
+      if (held) row.give(cga, holder);
+      platform::MSG_CAPTURE capture;
+      std::string answer;
+      EXPECT_EQ(internal_error_of([&] { answer = row.read(cell); }), "");
+      EXPECT_EQ(answer, held ? row.held : row.none);
+      const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+      if (held && !row.always) {
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        continue;
+      }
+      // One report per attribute the getter reads (is_hssi_pin reads both marks), naming the holder.
+      ASSERT_FALSE(errors.empty());
+      EXPECT_LE(errors.size(), 2U);
+      for (const std::string& error : errors) {
+        EXPECT_NE(error.find("Atom \"" + std::string(row.holder) + "\" of type"), std::string::npos) << error;
+        EXPECT_NE(error.find(row.why), std::string::npos) << error;
+      }
+    }
+  }
+}
+
+// One call reads an attribute once: a getter that reads another reports its atom once, and so does
+// the drive-strength setup, which compares the reservation with several kinds.
+TEST(CutAtomIoAttributes, OneReportPerCall) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  IO_CELLS c;
+  CDB_ATOM_NODE* pad = c.pad("pad");
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.pad_to_ibuf(pad, ibuf);
+  c.b().wire(NETLIST_BUILDER::out(ibuf, oport(114), 0), c.lut("core"), DB_DATA_A);
+  const auto count = [](const std::function<void()>& run) {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(internal_error_of(run), "");
+    return capture.texts(MSG_TYPE_ERROR).size();
+  };
+  // Without IS_DQS the pad is no DQS pin: its input reaches the core.
+  bool to_core = false;
+  EXPECT_EQ(count([&] { to_core = io->has_input_path_to_core(pad); }), 1U);
+  EXPECT_TRUE(to_core);
+  EXPECT_EQ(count([&] { (void)io->is_delay_chain_applicable(pad, static_cast<CGA_UINT_DATA_ENUM>(446)); }), 1U);
+  ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQS, true));
+  EXPECT_EQ(count([&] { to_core = io->has_input_path_to_core(pad); }), 0U);
+  EXPECT_FALSE(to_core) << "a DQS pin";
 }
 
 TEST(CutAtomIoAttributes, MissingAttributeNamesTheFirstOfSeveral) {
@@ -381,8 +560,8 @@ TEST(CutAtomIoAttributes, MissingAttributeNamesTheFirstOfSeveral) {
             "atom != NULL");
 }
 
-// A transmit PMA's termination select: missing, and values the mapping does not have, are named;
-// the pad's lookup then need not be made.
+// A transmit PMA's termination select: missing, and values the mapping does not have, are named,
+// exactly where the getter reports the PMA and answers "not known".
 TEST(CutAtomIoAttributes, TransmitTerminationSelectOutsideItsValues) {
   platform::CGA_SCOPED_FAMILY family(52);
   IO_CELLS c;
@@ -398,9 +577,17 @@ TEST(CutAtomIoAttributes, TransmitTerminationSelectOutsideItsValues) {
   EXPECT_EQ(missing(), "CGA_ENUM_PM_TERM_SEL");
   for (const int value : {-1, 0, 4, 5, 1000}) {
     ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, value));
-    const std::string stop = internal_error_of([&] { (void)CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); });
-    EXPECT_EQ(missing().empty(), stop.empty()) << value << ": " << stop;
+    platform::MSG_CAPTURE capture;
+    DEV_OCT_IMPEDANCE_MATCHING_ENUM oct = DEV_OCT_IMPEDANCE_MATCHING_MAX;
+    EXPECT_EQ(internal_error_of([&] { oct = CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); }), "");
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    EXPECT_EQ(missing().empty(), errors.empty()) << value;
     EXPECT_EQ(missing().empty(), value >= 0 && value < 5) << value;
+    EXPECT_EQ(oct == DEV_OCT_IMPEDANCE_MATCHING_INVALID, !missing().empty()) << value;
+    if (!errors.empty())
+      EXPECT_NE(errors.front().find("its CGA_ENUM_PM_TERM_SEL holds " + std::to_string(value) + ","),
+                std::string::npos)
+          << errors.front();
   }
 }
 

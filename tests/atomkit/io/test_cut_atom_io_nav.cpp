@@ -349,8 +349,13 @@ TEST(CutAtomIoNav, TransceiverPmasAndTheirTermination) {
   EXPECT_EQ(CUT_ATOM_IO::get_pll_from_transceiver_tx_pad(tx_pad2), pll);
   EXPECT_EQ(CUT_ATOM_IO::get_clock_divider_from_transceiver_pad(tx_pad2), nullptr) << "a pad of neither direction";
 
+  // A select outside the five (a PMA read from a file): reported, its termination not known.
   ASSERT_TRUE(family.get()->set_enum_data(tx, CGA_ENUM_PM_TERM_SEL, 5));
-  EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(tx); }), "undefined CDB_PM_TERM_SEL_ENUM value");
+  expect_row([&] { return std::to_string(CUT_ATOM_IO::get_hssi_pma_oct_setting(tx)); },
+             std::to_string(DEV_OCT_IMPEDANCE_MATCHING_INVALID),
+             "its CGA_ENUM_PM_TERM_SEL holds 5, no termination select (0 to 4): read as termination not known");
+  expect_row([&] { return std::to_string(CUT_ATOM_IO::get_hssi_tx_pma_oct_setting_from_pad(tx_pad, oct)); }, "0",
+             "its CGA_ENUM_PM_TERM_SEL holds 5");
   EXPECT_EQ(internal_error_of([&] { CUT_ATOM_IO::get_hssi_pma_oct_setting(ibuf); }), "unsupported atom type");
 }
 

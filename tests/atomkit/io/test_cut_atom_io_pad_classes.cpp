@@ -3,6 +3,7 @@
 // malformed values, LVDS data widths, and the internal errors of null and wrong atoms.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "atomkit/io/cut_atom_io_internal.h"
@@ -86,6 +87,21 @@ TEST_F(CutAtomIoPadClasses, ReservedPinClasses) {
     EXPECT_EQ(io->is_vhr_reserved_io_atom(pad), c.vhr);
     EXPECT_EQ(io->is_adc_reserved_io_atom(pad), c.adc);
     EXPECT_EQ(io->is_auto_voltage_pin(pad), c.programming || c.jtag || c.vhr || c.adc);
+  }
+  // A pin read from a file without a reservation is of no class; each query reports it once.
+  CDB_ATOM_NODE* unreserved = m_cells.pad("unreserved");
+  EXPECT_EQ(CUT_ATOM_IO::get_io_reserved_pin_type(unreserved), 0);
+  const std::function<bool()> queries[] = {
+      [&] { return io->is_programming_io_atom(unreserved); }, [&] { return io->is_jtag_io_atom(unreserved); },
+      [&] { return io->is_vhr_reserved_io_atom(unreserved); }, [&] { return io->is_adc_reserved_io_atom(unreserved); },
+      [&] { return io->is_auto_voltage_pin(unreserved); },     [&] { return io->is_io_reserved_pin(unreserved); },
+  };
+  for (const auto& query : queries) {
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(query());
+    ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1U);
+    EXPECT_NE(capture.texts(MSG_TYPE_ERROR).front().find("CGA_ENUM_IO_RESERVED_TYPE: read as not reserved"),
+              std::string::npos);
   }
   for (const CDB_ATOM_NODE* atom : {static_cast<const CDB_ATOM_NODE*>(nullptr),
                                     static_cast<const CDB_ATOM_NODE*>(m_cells.ibuf("i"))}) {
