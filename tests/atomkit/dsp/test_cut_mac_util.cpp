@@ -262,6 +262,7 @@ TEST_F(CutMacUtil, PortWidthParameters) {
   EXPECT_EQ(U::get_output_port_original_width(atom, out(491)), 1u);
   EXPECT_EQ(U::get_output_port_width(atom, out(367)), 1u);
   EXPECT_EQ(U::get_output_port_width(atom, out(107)), 0u);
+  EXPECT_EQ(U::get_output_port_original_width(atom, out(107)), 0u);
 
   U::set_input_port_width(atom, in(13), 12);
   EXPECT_EQ(U::get_input_port_width(atom, in(13)), 12u);
@@ -354,6 +355,7 @@ TEST_F(CutMacUtil, ClockNodeOfAnIndex) {
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 2), nullptr);  // tied
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 3), nullptr);  // no such term
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, -1), nullptr);
+  EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 0x10001), nullptr);  // no index of 16 bits, not clock 1
   EXPECT_EQ(internal_error_text([] { U::get_clock_node_from_mac_index(nullptr, 0); }), "mac_atom != 0");
 }
 
