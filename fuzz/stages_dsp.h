@@ -4,8 +4,8 @@
 // reports build it) with every question on every DSP atom and the checks of its four utilities each
 // on its own, the floating-point and DSP-pravix facades and utilities, the legality checker's DSP
 // checks, the core's register and clear answers for DSP atoms, the DSP parameter lists, the report
-// counts of DSP blocks and the old static MAC interface's atom questions. Setters run last and write
-// back the value the atom holds, so the netlist stays as the other stages meet it.
+// counts of DSP blocks and every member of the old static MAC interface that takes an atom. Setters
+// run last and write back the value the atom holds, so the netlist stays as the other stages meet it.
 #pragma once
 
 #include <memory>
@@ -74,9 +74,7 @@ inline void ask_mac(const CUT_MAC_UNIFIED_UTIL& mac, const CDB_ATOM_NODE* atom) 
   (void)mac.get_usage_estimation(atom);
   (void)mac.is_clear_bit_used(atom, 0);
   (void)mac.is_clear_bit_used(atom, 1);
-  // The Dravon generation's blocks have no clear type to ask.
-  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(mac.get_basic_util()) == nullptr)
-    (void)mac.get_clear_type(atom);
+  (void)mac.get_clear_type(atom);
   const CUT_MAC_BASIC_UTIL* basic = mac.get_basic_util();
   if (basic != nullptr) {
     for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
@@ -264,15 +262,151 @@ inline void ask_core(const CDB_ATOM_NODE* atom) {
   (void)CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom);
 }
 
-// The old static interface's questions about today's DSP atoms (the reports read them).
-inline void ask_old_mac(const CDB_ATOM_NODE* atom) {
-  (void)CUT_MAC_UTIL::get_num_pipeline_register_in_the_mac(atom);
-  (void)CUT_MAC_UTIL::get_base_width(atom);
-  (void)CUT_MAC_UTIL::get_num_mac_elements_per_mac_block(atom);
-  if (!atom->is_fp_mac()) (void)CUT_MAC_UTIL::is_pipeline_register_in_the_mac_out(atom);
+// The old static interface's refused operations (a row of cut_mac_util_refused.def each), asked of
+// a DSP atom with value-made further arguments: the questions in one pass, the setters (which take
+// the atom to change) in another.
+template <typename R, typename... A>
+void ask_refused(R (*operation)(const CDB_ATOM_NODE*, A...), CDB_ATOM_NODE* atom, bool setters) {
+  if (!setters) (void)operation(atom, A{}...);
+}
+template <typename R, typename... A>
+void ask_refused(R (*operation)(CDB_ATOM_NODE*, A...), CDB_ATOM_NODE* atom, bool setters) {
+  if (setters) operation(atom, A{}...);
+}
+inline void ask_refused_operations(CDB_ATOM_NODE* atom, bool setters) {
+#define CUT_MAC_REFUSED(ret, name, params, atom_param, condition, absent) \
+  ask_refused(static_cast<ret(*) params>(&CUT_MAC_UTIL::name), atom, setters);
+#include "atomkit/dsp/cut_mac_util_refused.def"
+#undef CUT_MAC_REFUSED
+}
+
+// The old static interface's questions about today's DSP atoms (the reports read some of them), on
+// every port the atom has and every clock input.
+inline void ask_old_mac(CDB_ATOM_NODE* atom) {
+  using U = CUT_MAC_UTIL;
+  (void)U::get_num_pipeline_register_in_the_mac(atom);
+  (void)U::get_base_width(atom);
+  (void)U::get_base_width_enum(atom);
+  (void)U::get_num_mac_elements_per_mac_block(atom);
+  int blocks = 0;
+  (void)U::get_num_mac_blocks_needed_for_list_of_slices({atom}, &blocks);
+  if (atom->is_mac()) (void)U::is_pipeline_register_in_the_mac_out(atom);
+  if (atom->is_fp_mac()) (void)U::is_not_a_fully_registered_fp_mac_node(atom);
   // Without a current device the family comes from the compilation's chip entry, which a fuzz
   // input has none of.
-  if (DMGR_UTILITY::get_current_device() != nullptr) (void)CUT_MAC_UTIL::mac_block_uses_18_bit_elements(atom);
+  if (DMGR_UTILITY::get_current_device() != nullptr) {
+    (void)U::mac_block_uses_18_bit_elements(atom);
+    (void)U::mac_block_uses_18_bit_elements();
+  }
+  (void)U::get_dk_id(atom);
+  (void)U::get_dk_id_from_atom_properties(nullptr, atom);
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    const DB_INPUT_PORT_TYPE port = term->get_port_type();
+    (void)U::get_input_port_width(atom, port);
+    (void)U::get_input_port_original_width(atom, port);
+    (void)U::control_signal_has_output_register(atom, port);
+    (void)U::is_input_port_registered(atom, port);
+    (void)U::is_pipeline_registered(atom, port);
+    (void)U::is_output_register_used(atom, port);
+    (void)U::get_input_port_clock(atom, port);
+    (void)U::get_input_port_clear(atom, port);
+    (void)U::get_pipeline_clock(atom, port);
+    (void)U::get_pipeline_clear(atom, port);
+    (void)U::get_output_register_clock(atom, port);
+    (void)U::get_output_register_clear(atom, port);
+    // The wire LUTs before the input, skipped backwards.
+    if (CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN)) (void)U::cut_filter_out_dk_buffers_src(source);
+  }
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (term != nullptr && term->get_port_type() == DB_CLOCK)
+      (void)U::get_clock_node_from_mac_index(atom, term->get_index());
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) {
+    const DB_OUTPUT_PORT_TYPE port = term->get_port_type();
+    (void)U::get_num_output_banks(atom, port);
+    (void)U::get_output_port_width(atom, port);
+    (void)U::get_output_port_original_width(atom, port);
+    (void)U::get_output_bank_width(atom, port);
+    (void)U::is_output_port_registered(atom, port);
+    (void)U::get_output_port_clock(atom, port);
+    (void)U::get_output_port_clear(atom, port);
+    (void)U::get_output_bank_clock(atom, port);
+    (void)U::get_output_bank_clear(atom, port);
+    // The wire LUTs after the output, skipped forwards.
+    if (CDB_ATOM_ITERM* fanout = term->get_first_fanout(CDB_TRAVERSE::FLATTEN)) (void)U::cut_filter_out_dk_buffers_dst(fanout);
+  }
+  ask_refused_operations(atom, false);
+}
+
+// The old static interface's setters, last: widths and the migration-cell id written back where the
+// atom holds them, the port-gated and refused setters (which write nothing).
+inline void write_back_old_mac(CDB_ATOM_NODE* atom) {
+  using U = CUT_MAC_UTIL;
+  const CGA_INTERFACE* cga = cga_current_interface();
+  unsigned width = 0;
+  const auto held = [&](CGA_UINT_DATA_ENUM id) { return cga->get_uint_data(atom, id, &width); };
+  // The variable-width ports and their width parameters (none: CGA_UINT_DATA_MAX).
+  const struct {
+    int port;
+    CGA_UINT_DATA_ENUM width, original;
+  } inputs[] = {
+      {6, CGA_UINT_MAC_PORT_6_WIDTH, CGA_UINT_DATA_MAX},
+      {7, CGA_UINT_MAC_PORT_7_8_WIDTH, CGA_UINT_DATA_MAX},
+      {8, CGA_UINT_MAC_PORT_7_8_WIDTH, CGA_UINT_DATA_MAX},
+      {12, CGA_UINT_MAC_PORT_12_WIDTH, CGA_UINT_MAC_PORT_12_ORIG_WIDTH},
+      {13, CGA_UINT_MAC_PORT_13_WIDTH, CGA_UINT_MAC_PORT_13_ORIG_WIDTH},
+      {14, CGA_UINT_MAC_PORT_14_WIDTH, CGA_UINT_MAC_PORT_14_ORIG_WIDTH},
+      {15, CGA_UINT_MAC_PORT_15_WIDTH, CGA_UINT_MAC_PORT_15_ORIG_WIDTH},
+  };
+  for (const auto& row : inputs) {
+    const DB_INPUT_PORT_TYPE port = static_cast<DB_INPUT_PORT_TYPE>(row.port);
+    if (!atom->implements(port) || !held(row.width)) continue;
+    U::set_input_port_adjusted_width(atom, port, U::get_input_port_width(atom, port));
+    // The clock inputs keep no original width: only the width is written.
+    if (row.original == CGA_UINT_DATA_MAX || (held(row.original) && U::get_input_port_original_width(atom, port) ==
+                                                                         U::get_input_port_width(atom, port)))
+      U::set_input_port_width(atom, port, U::get_input_port_width(atom, port));
+  }
+  // Scan-in widths follow their data inputs (nothing is written); the chain input has no width here.
+  for (const DB_INPUT_PORT_TYPE port : {static_cast<DB_INPUT_PORT_TYPE>(275), static_cast<DB_INPUT_PORT_TYPE>(276), DB_CHAININ}) {
+    U::set_input_port_width(atom, port, U::get_input_port_width(atom, port));
+    U::set_input_port_adjusted_width(atom, port, U::get_input_port_width(atom, port));
+  }
+  const struct {
+    int port;
+    CGA_UINT_DATA_ENUM width, original;
+  } outputs[] = {
+      {3, CGA_UINT_MAC_OUT_3_WIDTH, CGA_UINT_MAC_OUT_3_ORIG_WIDTH},
+      {106, CGA_UINT_MAC_OUT_106_WIDTH, CGA_UINT_MAC_OUT_106_ORIG_WIDTH},
+      {107, CGA_UINT_MAC_OUT_107_WIDTH, CGA_UINT_MAC_OUT_107_ORIG_WIDTH},
+  };
+  for (const auto& row : outputs) {
+    const DB_OUTPUT_PORT_TYPE port = static_cast<DB_OUTPUT_PORT_TYPE>(row.port);
+    if (!atom->implements(port) || !held(row.width)) continue;
+    U::set_output_port_adjusted_width(atom, port, U::get_output_port_width(atom, port));
+    if (held(row.original) && U::get_output_port_original_width(atom, port) == U::get_output_port_width(atom, port))
+      U::set_output_port_width(atom, port, U::get_output_port_width(atom, port));
+  }
+  int id = 0;
+  if (cga->get_int_data(atom, CGA_INT_DK_ID, &id)) U::set_dk_id(atom, U::get_dk_id(atom));
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    const DB_INPUT_PORT_TYPE port = term->get_port_type();
+    U::set_input_port_clock(atom, port, 0);
+    U::set_input_port_clear(atom, port, 0);
+    U::set_pipeline_clock(atom, port, 0);
+    U::set_pipeline_clear(atom, port, 0);
+    U::set_output_register_clock(atom, port, 0);
+    U::set_output_register_clear(atom, port, 0);
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) {
+    const DB_OUTPUT_PORT_TYPE port = term->get_port_type();
+    U::set_output_port_clock(atom, port, 0);
+    U::set_output_port_clear(atom, port, 0);
+    U::set_output_bank_clock(atom, port, 0);
+    U::set_output_bank_clear(atom, port, 0);
+  }
+  ask_refused_operations(atom, true);
 }
 
 // The editing questions, each writing back what the atom holds (only where it holds it): the netlist
@@ -284,8 +418,8 @@ inline void write_back_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
   int word = 0;
   if (cga->get_enum_data(atom, CGA_ENUM_OPERATION_MODE, &word))
     mac.set_basic_mode(atom, mac.get_basic_mode(atom));
-  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(basic) == nullptr &&
-      cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &word))
+  // A Dravon-generation block reads as none whatever it holds: writing none back changes nothing.
+  if (dynamic_cast<const CUT_MAC_DW_BASIC_UTIL*>(basic) != nullptr || cga->get_enum_data(atom, CGA_ENUM_CLEAR_TYPE, &word))
     mac.set_clear_type(atom, mac.get_clear_type(atom));
   unsigned width = 0;
   for (const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT& row : basic->get_iport_to_wdith_param_tbl()) {
@@ -363,6 +497,7 @@ inline void run_dsp_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_
   (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
   for (CDB_ATOM_NODE* atom : dsp_atoms) {
     if (atom->is_mac()) write_back_mac(mac, atom);
+    if (!is_pravix_atom(atom)) write_back_old_mac(atom);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "atomkit/dsp/cut_mac_internal.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/hierarchy/hdb_msg_location.h"
 
 using namespace cut_mac;
@@ -447,12 +448,25 @@ bool CUT_MAC_BASIC_UTIL::is_output_port_registered(const CDB_ATOM_NODE* atom_mac
 // ---------------------------------------------------------------------------------------------------
 // Clear type
 
-CDB_MAC_CLEAR_TYPE_ENUM CUT_MAC_BASIC_UTIL::get_clear_type(const CDB_ATOM_NODE*, const CDB_SGATE_NODE*) const {
-  CUT_MAC_FAIL("The DSP on this family do not support this function");
+// A generation without a clear type (Dravon) clears by its clear-bit groupings: every block reads
+// as none. A block loaded with another clear type is reported (the generation cannot honour it).
+CDB_MAC_CLEAR_TYPE_ENUM CUT_MAC_BASIC_UTIL::get_clear_type(const CDB_ATOM_NODE* atom_mac,
+                                                           const CDB_SGATE_NODE* sgate_mac) const {
+  check_nodes(atom_mac, sgate_mac);
+  int held = CDB_MAC_CLEAR_TYPE_NONE;
+  if (atom_mac != nullptr && read_enum(atom_mac, CGA_ENUM_CLEAR_TYPE, &held) && held != CDB_MAC_CLEAR_TYPE_NONE) {
+    cut_post_atom_not_supported(atom_mac, "it holds clear type " + std::to_string(held) +
+                                              ", which DSP blocks of its generation do not have; read as none");
+  }
+  return CDB_MAC_CLEAR_TYPE_NONE;
 }
 
-void CUT_MAC_BASIC_UTIL::set_clear_type(CDB_ATOM_NODE*, CDB_SGATE_NODE*, CDB_MAC_CLEAR_TYPE_ENUM) {
-  CUT_MAC_FAIL("The DSP on this family do not support this function");
+// Writing none (what every block of such a generation reads as) changes nothing; another type only
+// a caller can ask for.
+void CUT_MAC_BASIC_UTIL::set_clear_type(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac,
+                                        CDB_MAC_CLEAR_TYPE_ENUM type) {
+  check_nodes(atom_mac, sgate_mac);
+  if (type != CDB_MAC_CLEAR_TYPE_NONE) CUT_MAC_FAIL("The DSP on this family do not support this function");
 }
 
 CDB_MAC_CLEAR_TYPE_ENUM CUT_MAC_BASIC_UTIL::read_clear_type(const CDB_ATOM_NODE* atom_mac,

@@ -6,6 +6,7 @@
 #include "cut_cga_util.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -22,6 +23,30 @@ using namespace cut_mac;
 namespace {
 
 DB_OUTPUT_PORT_TYPE no_output_port() { return static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()); }
+DB_INPUT_PORT_TYPE no_input_port() { return static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()); }
+
+// What the interface cannot answer about a DSP block (fixed- or floating-point, as a loaded netlist
+// holds them) is reported, naming the block, and the caller gives its absent answer. Anything else
+// (null, another kind of atom) only a caller can hand it: the internal error of `condition`.
+void refuse(const CDB_ATOM_NODE* atom, const char* condition, const std::string& why) {
+  if (atom == nullptr || !(atom->is_mac() || atom->is_fp_mac())) CUT_MAC_FAIL(condition);
+  cut_post_atom_not_supported(atom, why);
+}
+void refuse_operation(const CDB_ATOM_NODE* atom, const char* condition, const char* operation) {
+  refuse(atom, condition,
+         std::string("the old MAC interface's ") + operation +
+             " serves MAC multiplier and output atoms, which no DSP block is; answered as absent");
+}
+
+// A width parameter of a port: one the atom does not hold is reported and read as 0.
+unsigned width_param(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  unsigned value = 0;
+  if (cut_mac::cga()->get_uint_data(atom, id, &value)) return value;
+  cut_post_atom_not_supported(
+      atom, "it holds no " + platform::cga_id_to_debug_name(platform::CGA_KIND_UINT, static_cast<int>(id)) +
+                "; the old MAC interface reads the port width as 0");
+  return 0;
+}
 
 // The WYSIWYG types whose DSP blocks have one pipeline register inside (52 has two).
 bool has_pipeline_register_type(int type) {
@@ -289,7 +314,12 @@ bool CUT_MAC_UTIL::is_not_a_fully_registered_fp_mac_node(const CDB_ATOM_NODE* at
   CUT_MAC_ASSERT_TEXT(atom != nullptr && atom->is_fp_mac(), "atom != 0 && (atom->is_fp_mac())");
   const int type = static_cast<int>(atom->get_wysiwyg_type());
   if (type != 57 && type != 19) {
-    CUT_MAC_FAIL("Current family is not supported by the function CUT_MAC_UTIL::is_not_a_fully_registered_fp_mac_node. ");
+    // The register lists are those of primitives 57 and 19; another block's registers are unknown
+    // here: no listed clock is absent.
+    cut_post_atom_not_supported(atom, "the old MAC interface knows the registers of floating-point primitives 57 "
+                                      "and 19, not of primitive " +
+                                          std::to_string(type) + "; no missing register is found");
+    return false;
   }
   const bool second_pipeline = type == 57;
   // Step 1: the AY input and the output register.
@@ -380,31 +410,31 @@ bool CUT_MAC_UTIL::durrow_migration_enabled() {
 
 unsigned CUT_MAC_UTIL::get_input_port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   if (!atom->implements(port)) return 0;
-  if (static_cast<int>(port) == k_chain_in) is_chain_out_supported(atom);
+  if (static_cast<int>(port) == k_chain_in && !is_chain_out_supported(atom)) return 0;
   const WIDTH_PARAMS params = input_width_params(port);
-  return params.width == k_no_param ? 1 : cut_cga_get_uint_data(atom, params.width, false);
+  return params.width == k_no_param ? 1 : width_param(atom, params.width);
 }
 
 unsigned CUT_MAC_UTIL::get_input_port_original_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   if (!atom->implements(port)) return 0;
   const int p = static_cast<int>(port);
-  if (p == k_chain_in) is_chain_out_supported(atom);
-  if (p == 6 || p == 7 || p == 8) is_clock_original_width_supported(atom);
+  if (p == k_chain_in && !is_chain_out_supported(atom)) return 0;
+  if ((p == 6 || p == 7 || p == 8) && !is_clock_original_width_supported(atom)) return 0;
   const WIDTH_PARAMS params = input_width_params(port);
-  return params.original == k_no_param ? 1 : cut_cga_get_uint_data(atom, params.original, false);
+  return params.original == k_no_param ? 1 : width_param(atom, params.original);
 }
 
 unsigned CUT_MAC_UTIL::get_output_port_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   if (!atom->implements(port)) return 0;
   if (static_cast<int>(port) == k_output_491) return 0;
   const WIDTH_PARAMS params = output_width_params(port);
-  return params.width == k_no_param ? 1 : cut_cga_get_uint_data(atom, params.width, false);
+  return params.width == k_no_param ? 1 : width_param(atom, params.width);
 }
 
 unsigned CUT_MAC_UTIL::get_output_port_original_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   if (!atom->implements(port)) return 0;
   const WIDTH_PARAMS params = output_width_params(port);
-  return params.original == k_no_param ? 1 : cut_cga_get_uint_data(atom, params.original, false);
+  return params.original == k_no_param ? 1 : width_param(atom, params.original);
 }
 
 unsigned CUT_MAC_UTIL::get_output_bank_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
@@ -417,13 +447,13 @@ void set_input_width(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned widt
   if (!atom->implements(port)) return;
   const int p = static_cast<int>(port);
   if (p == k_scan_in_a || p == k_scan_in_b) {
-    // A scan-in width follows its data input's.
-    const DB_INPUT_PORT_TYPE data = static_cast<DB_INPUT_PORT_TYPE>(p == k_scan_in_a ? 12 : 13);
-    CUT_MAC_ASSERT_TEXT(width == CUT_MAC_UTIL::get_input_port_width(atom, data),
+    // A scan-in width follows its data input's: it is the data input's width parameter, which the
+    // scan-in reads as its own (also on a block loaded without the data input).
+    CUT_MAC_ASSERT_TEXT(width == CUT_MAC_UTIL::get_input_port_width(atom, port),
                         "MAC scan-in port width cannot be set different from data width");
     return;
   }
-  if (p == k_chain_in) CUT_MAC_UTIL::is_chain_out_supported(atom);
+  if (p == k_chain_in && !CUT_MAC_UTIL::is_chain_out_supported(atom)) return;
   const WIDTH_PARAMS params = input_width_params(port);
   if (params.width == k_no_param) {
     CUT_MAC_FAIL(original ? "Cannot set port width for a non-variable port."
@@ -431,7 +461,10 @@ void set_input_width(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned widt
   }
   cut_cga_set_uint_data(atom, params.width, width);
   if (!original) return;
-  if (params.original == k_no_param) CUT_MAC_UTIL::is_clock_original_width_supported(atom);
+  if (params.original == k_no_param) {
+    CUT_MAC_UTIL::is_clock_original_width_supported(atom);
+    return;
+  }
   cut_cga_set_uint_data(atom, params.original, width);
 }
 void set_output_width(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned width, bool original) {
@@ -464,7 +497,13 @@ void CUT_MAC_UTIL::set_output_port_adjusted_width(CDB_ATOM_NODE* atom, DB_OUTPUT
 
 int CUT_MAC_UTIL::get_dk_id(const CDB_ATOM_NODE* mac_out) {
   CUT_MAC_ASSERT_TEXT(mac_out != nullptr, "mac_out != 0");
-  return cut_cga_get_int_data(mac_out, static_cast<CGA_INT_DATA_ENUM>(190), false);
+  constexpr CGA_INT_DATA_ENUM k_dk_id = static_cast<CGA_INT_DATA_ENUM>(190);
+  int id = -1;
+  if (cut_mac::cga()->get_int_data(mac_out, k_dk_id, &id)) return id;
+  cut_post_atom_not_supported(mac_out, "it holds no " +
+                                           platform::cga_id_to_debug_name(platform::CGA_KIND_INT, k_dk_id) +
+                                           "; no migration cell id (-1)");
+  return -1;
 }
 
 void CUT_MAC_UTIL::set_dk_id(CDB_ATOM_NODE* mac_out, int id) {
@@ -480,7 +519,12 @@ CDB_ATOM_NODE* CUT_MAC_UTIL::get_clock_node_from_mac_index(const CDB_ATOM_NODE* 
   const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_CLOCK, static_cast<unsigned short>(index));
   if (clock == nullptr || !clock->is_connected(false)) return nullptr;
   const CDB_ATOM_OTERM* source = clock->get_source(CDB_TRAVERSE::FLATTEN);
-  CUT_MAC_ASSERT_TEXT(source != nullptr, "clk_oterm != 0");
+  if (source == nullptr) {
+    // Connected to a boundary that nothing drives once the hierarchy is flattened.
+    cut_post_atom_not_supported(atom, "its clock input " + std::to_string(index) +
+                                          " is connected, yet no atom drives it; no clock node");
+    return nullptr;
+  }
   CDB_ATOM_NODE* driver = source->get_my_node();
   CUT_MAC_ASSERT_TEXT(driver != nullptr, "clk_atom != 0");
   return driver;
@@ -514,19 +558,31 @@ CDB_ATOM_OTERM* CUT_MAC_UTIL::cut_filter_out_dk_buffers_src(CDB_ATOM_OTERM* oter
 // ---------------------------------------------------------------------------------------------------
 // Port-gated operations
 
-#define CUT_MAC_GATED(ret, name, port_type, answer, failure)         \
+// A port the atom lacks gives the fixed answer; a DSP block with the port is reported (the registers
+// these name belong to no atom kind of today) and gives it too.
+namespace {
+std::string port_name(DB_INPUT_PORT_TYPE port) { return iport_name(port); }
+std::string port_name(DB_OUTPUT_PORT_TYPE port) { return oport_name(port); }
+template <typename PORT>
+void refuse_port(const CDB_ATOM_NODE* atom, PORT port, const char* condition, const char* operation) {
+  refuse(atom, condition,
+         std::string("the old MAC interface's ") + operation + " has no register of port " + port_name(port) +
+             " of a DSP block; answered as without the port");
+}
+}  // namespace
+#define CUT_MAC_GATED(ret, name, port_type, answer, condition)       \
   ret CUT_MAC_UTIL::name(const CDB_ATOM_NODE* atom, port_type port) { \
-    if (!atom->implements(port)) return answer;                      \
-    failure;                                                         \
+    if (atom == nullptr) CUT_MAC_FAIL(condition);                    \
+    if (atom->implements(port)) refuse_port(atom, port, condition, #name); \
+    return answer;                                                   \
   }
-#define CUT_MAC_GATED_SET(name, port_type, failure)                              \
-  void CUT_MAC_UTIL::name(CDB_ATOM_NODE* atom, port_type port, int) {            \
-    if (atom->implements(port)) failure;                                         \
+#define CUT_MAC_GATED_SET(name, port_type, condition)                     \
+  void CUT_MAC_UTIL::name(CDB_ATOM_NODE* atom, port_type port, int) {     \
+    if (atom == nullptr) CUT_MAC_FAIL(condition);                         \
+    if (atom->implements(port)) refuse_port(atom, port, condition, #name); \
   }
-#define NOT_A_MAC CUT_MAC_FAIL("node is not MAC atom")
-#define NO_CHAIN_OUT \
-  is_chain_out_supported(atom); \
-  CUT_MAC_FAIL("node is not MAC atom")
+#define NOT_A_MAC "node is not MAC atom"
+#define NO_CHAIN_OUT "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())"
 CUT_MAC_GATED(bool, control_signal_has_output_register, DB_INPUT_PORT_TYPE, false, NOT_A_MAC)
 CUT_MAC_GATED(bool, is_input_port_registered, DB_INPUT_PORT_TYPE, false, NOT_A_MAC)
 CUT_MAC_GATED(bool, is_pipeline_registered, DB_INPUT_PORT_TYPE, false, NOT_A_MAC)
@@ -547,7 +603,7 @@ CUT_MAC_GATED_SET(set_input_port_clear, DB_INPUT_PORT_TYPE, NOT_A_MAC)
 CUT_MAC_GATED_SET(set_pipeline_clock, DB_INPUT_PORT_TYPE, NOT_A_MAC)
 CUT_MAC_GATED_SET(set_pipeline_clear, DB_INPUT_PORT_TYPE, NOT_A_MAC)
 CUT_MAC_GATED_SET(set_output_register_clock, DB_INPUT_PORT_TYPE, NOT_A_MAC)
-CUT_MAC_GATED_SET(set_output_register_clear, DB_INPUT_PORT_TYPE, {NO_CHAIN_OUT;})
+CUT_MAC_GATED_SET(set_output_register_clear, DB_INPUT_PORT_TYPE, NO_CHAIN_OUT)
 CUT_MAC_GATED_SET(set_output_port_clock, DB_OUTPUT_PORT_TYPE, NOT_A_MAC)
 CUT_MAC_GATED_SET(set_output_port_clear, DB_OUTPUT_PORT_TYPE, NOT_A_MAC)
 CUT_MAC_GATED_SET(set_output_bank_clock, DB_OUTPUT_PORT_TYPE, NOT_A_MAC)
@@ -558,18 +614,37 @@ CUT_MAC_GATED_SET(set_output_bank_clear, DB_OUTPUT_PORT_TYPE, NOT_A_MAC)
 #undef CUT_MAC_GATED
 
 // ---------------------------------------------------------------------------------------------------
-// Refused operations
+// Refused operations: a DSP block is reported and answered as absent
 
 int CUT_MAC_UTIL::get_mode(const CDB_ATOM_NODE* mac_atom) {
   CUT_MAC_ASSERT_TEXT(mac_atom != nullptr, "mac_atom != 0");
-  CUT_MAC_FAIL("mac_atom->is_mac_mult()");
+  refuse_operation(mac_atom, "mac_atom->is_mac_mult()", "get_mode");
+  return CUT_MAC_MODE_INVALID;
+}
+
+CUT_MAC_WIDTH_ENUM CUT_MAC_UTIL::get_base_width_enum(const CDB_ATOM_NODE* node) {
+  switch (get_base_width(node)) {
+    case 9:
+      return CUT_MAC_WIDTH_9;
+    case 12:
+      return CUT_MAC_WIDTH_12;
+    case 18:
+      return CUT_MAC_WIDTH_18;
+    case 36:
+      return CUT_MAC_WIDTH_36;
+    default:
+      return CUT_MAC_WIDTH_INVALID;
+  }
 }
 
 // The parameters are named for the readers of the declarations only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define CUT_MAC_REFUSED(ret, name, params, condition) \
-  ret CUT_MAC_UTIL::name params { CUT_MAC_FAIL(condition); }
+#define CUT_MAC_REFUSED(ret, name, params, atom, condition, absent) \
+  ret CUT_MAC_UTIL::name params {                                   \
+    refuse_operation(atom, condition, #name);                      \
+    return absent;                                                  \
+  }
 #include "atomkit/dsp/cut_mac_util_refused.def"
 #undef CUT_MAC_REFUSED
 #pragma GCC diagnostic pop

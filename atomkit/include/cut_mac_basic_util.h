@@ -132,6 +132,8 @@ class CUT_MAC_BASIC_UTIL {
                                      CDB_MAC_CLK_ENUM clock);
   virtual bool is_output_port_registered(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac,
                                          DB_OUTPUT_PORT_TYPE port) const;
+  // The clear type; a generation without one (Dravon) reads every block as none and reports a block
+  // that holds another type; setting none there changes nothing, setting another is an internal error.
   virtual CDB_MAC_CLEAR_TYPE_ENUM get_clear_type(const CDB_ATOM_NODE* atom_mac, const CDB_SGATE_NODE* sgate_mac) const;
   virtual void set_clear_type(CDB_ATOM_NODE* atom_mac, CDB_SGATE_NODE* sgate_mac, CDB_MAC_CLEAR_TYPE_ENUM type);
   virtual CDB_MAC_CLKEN_ENUM get_input_port_clock_enable(const CDB_ATOM_NODE* atom_mac,
@@ -257,7 +259,7 @@ class BASIC_MAC_ATOM_PARAM_MOD final : public CUT_MAC_ATOM_PARAM_MOD_INTERFACE {
   bool set_enum_param(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM param, unsigned value) override;
 };
 
-// Dravon generation (families 15, 54): clocks, one pipeline stage, no clear type.
+// Dravon generation (families 15, 54): clocks, one pipeline stage, no clear type (reads as none).
 class CUT_MAC_DW_BASIC_UTIL : public CUT_MAC_BASIC_UTIL {
  public:
   CUT_MAC_DW_BASIC_UTIL(CUT_MAC_ATOM_PARAM_MOD_PTR atom_param_mod, bool debug_dump);

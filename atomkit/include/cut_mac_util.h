@@ -9,10 +9,14 @@
 //   unsigned bits = CUT_MAC_UTIL::get_int_width(CUT_MAC_WIDTH_18);                    // 18
 //   std::string text;
 //   CUT_MAC_UTIL::get_mode_user_string(&text, CUT_MAC_MODE_ENUM(0), CUT_MAC_WIDTH_12);  // "Simple Multiplier (12-bit)"
-// Operations that no atom kind backs end in the internal error of the condition they were written
-// against (rows of atomkit/dsp/cut_mac_util_refused.def); port-gated ones answer a fixed value for
-// an atom without the port. Anything that cannot be answered is an internal error; no user message
-// is posted.
+// Operations that no atom kind backs (rows of atomkit/dsp/cut_mac_util_refused.def) and the
+// port-gated ones asked about a port the atom has answer as absent (false, -1, 0, null, nothing
+// written) for a DSP block, fixed- or floating-point, as a loaded netlist holds them, and report it
+// with ECUT_ATOM_CONTENT_NOT_SUPPORTED naming the operation or the port; port-gated ones answer the
+// same quietly for an atom without the port. What the block itself lacks (a width parameter, the
+// migration-cell id, a driver of a connected clock input) is reported and read as absent too.
+// Internal errors stay for what only a caller can give: a null atom, another kind of atom where a
+// DSP block is asked about, values outside the enumerations, a width set on a fixed-width port.
 
 #include <string>
 #include <vector>
@@ -59,6 +63,8 @@ class CUT_MAC_UTIL {
   // No observable output: the largest output port type.
   static DB_OUTPUT_PORT_TYPE get_observable_port_type(DB_INPUT_PORT_TYPE port, bool is_pipeline, bool is_output_register);
   static DB_OUTPUT_PORT_TYPE get_scan_out_port_type_for_input_port(DB_INPUT_PORT_TYPE port);
+  // Internal error for anything but a floating-point DSP atom; a primitive other than 57 and 19 is
+  // reported and has no missing register (false).
   static bool is_not_a_fully_registered_fp_mac_node(const CDB_ATOM_NODE* atom);
 
   // ---- families
@@ -70,10 +76,14 @@ class CUT_MAC_UTIL {
   // The base width of a DSP atom: the wider of its first multiplier's two operands (ax, ay), 0 when
   // neither width is set. Internal error "node is not MAC atom" for anything but a DSP atom.
   static unsigned get_base_width(const CDB_ATOM_NODE* node);
+  // The base width as a width enumeration; CUT_MAC_WIDTH_INVALID for a width none of 9, 12, 18, 36.
+  static CUT_MAC_WIDTH_ENUM get_base_width_enum(const CDB_ATOM_NODE* node);
   // Whether the revision migrates to a structured-ASIC device; decided once a process.
   static bool durrow_migration_enabled();
 
-  // ---- port widths
+  // ---- port widths: a width parameter the atom lacks is reported and read as 0; the chain input's
+  // width and the clock inputs' original width (no DSP block has them here) are reported and read
+  // as 0, and the setters write nothing of them
   static unsigned get_input_port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
   static unsigned get_input_port_original_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
   static unsigned get_output_port_width(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
@@ -85,9 +95,12 @@ class CUT_MAC_UTIL {
   static void set_output_port_adjusted_width(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned width);
 
   // ---- migration cells, clocks, wire LUTs
+  // An atom without the id is reported and has -1.
   static int get_dk_id(const CDB_ATOM_NODE* mac_out);
   static void set_dk_id(CDB_ATOM_NODE* mac_out, int id);
   static int get_dk_id_from_atom_properties(const DEV_DK_INFO* info, const CDB_ATOM_NODE* atom);
+  // The atom driving the clock input of that index; null when the input is missing or unconnected,
+  // and (reported) when it is connected yet nothing drives it once the hierarchy is flattened.
   static CDB_ATOM_NODE* get_clock_node_from_mac_index(const CDB_ATOM_NODE* atom, int index);
   // Skip the wire LUTs of the two newer wire types forwards (destination) or backwards (source).
   static CDB_ATOM_ITERM* cut_filter_out_dk_buffers_dst(CDB_ATOM_ITERM* term);
@@ -111,7 +124,8 @@ class CUT_MAC_UTIL {
   static bool scan_chain_must_be_registered() { return false; }
   static bool scan_chain_must_have_same_mode() { return false; }
 
-  // ---- port-gated: a fixed answer for an atom without the port, an internal error with it
+  // ---- port-gated: a fixed answer for an atom without the port; the same answer, reported, for a DSP
+  // block with it (internal error for a null atom, or another kind of atom with the port)
   static bool control_signal_has_output_register(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
   static bool is_input_port_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
   static bool is_pipeline_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
@@ -138,9 +152,10 @@ class CUT_MAC_UTIL {
   static void set_output_bank_clock(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, int clock);
   static void set_output_bank_clear(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, int clear);
 
-  // ---- refused: the internal error of their condition, whatever they are given
+  // ---- refused: a DSP block is reported and answered as absent (get_mode: CUT_MAC_MODE_INVALID);
+  // anything else is the internal error of their condition
   static int get_mode(const CDB_ATOM_NODE* mac_atom);
-#define CUT_MAC_REFUSED(ret, name, params, condition) static ret name params;
+#define CUT_MAC_REFUSED(ret, name, params, atom, condition, absent) static ret name params;
 #include "atomkit/dsp/cut_mac_util_refused.def"
 #undef CUT_MAC_REFUSED
 };

@@ -118,7 +118,12 @@ TEST_F(CutMacUtil, ElementCounts) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(U::get_num_mac_blocks_needed_for_list_of_slices({}, nullptr), 0);
   CDB_ATOM_NODE* mac_atom = mac(CDB_ATOM_MAC_52_ENUM, "m", {}, {});
-  EXPECT_EQ(internal_error_text([&] { U::get_num_mac_blocks_needed_for_list_of_slices({mac_atom}, &count); }),
+  // A DSP block is no MAC slice of old: none is needed (reported); a logic cell only a caller gives.
+  count = 7;
+  EXPECT_EQ(U::get_num_mac_blocks_needed_for_list_of_slices({mac_atom}, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(posted_texts().size(), 1u);
+  EXPECT_EQ(internal_error_text([&] { U::get_num_mac_blocks_needed_for_list_of_slices({b.lut("slice", 1)}, &count); }),
             "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())");
   EXPECT_EQ(U::get_num_mac_elements_per_mac_block(mac_atom), 8);
   // The four primitives of two-element blocks; their neighbours have eight.
@@ -223,8 +228,12 @@ TEST_F(CutMacUtil, FloatingPointRegisterCheck) {
   EXPECT_FALSE(U::is_not_a_fully_registered_fp_mac_node(unset));
   EXPECT_EQ(internal_error_text([&] { U::is_not_a_fully_registered_fp_mac_node(mac(CDB_ATOM_MAC_52_ENUM, "x", {}, {})); }),
             "atom != 0 && (atom->is_fp_mac())");
-  EXPECT_EQ(internal_error_text([&] { U::is_not_a_fully_registered_fp_mac_node(mac(CDB_ATOM_HALVRIN_FP_MAC_ENUM, "h", {}, {})); }),
-            "Current family is not supported by the function CUT_MAC_UTIL::is_not_a_fully_registered_fp_mac_node. ");
+  // Another primitive's registers are not listed: none is missing (reported).
+  CDB_ATOM_NODE* halvrin = mac(CDB_ATOM_HALVRIN_FP_MAC_ENUM, "h", {}, {});
+  set_enum(halvrin, CGA_ENUM_AY_CLOCK, 0);
+  clear_messages();
+  EXPECT_FALSE(U::is_not_a_fully_registered_fp_mac_node(halvrin));
+  EXPECT_EQ(posted_texts().size(), 1u);
 }
 
 TEST_F(CutMacUtil, PortWidthParameters) {
@@ -253,6 +262,7 @@ TEST_F(CutMacUtil, PortWidthParameters) {
   EXPECT_EQ(U::get_output_port_original_width(atom, out(491)), 1u);
   EXPECT_EQ(U::get_output_port_width(atom, out(367)), 1u);
   EXPECT_EQ(U::get_output_port_width(atom, out(107)), 0u);
+  EXPECT_EQ(U::get_output_port_original_width(atom, out(107)), 0u);
 
   U::set_input_port_width(atom, in(13), 12);
   EXPECT_EQ(U::get_input_port_width(atom, in(13)), 12u);
@@ -272,8 +282,12 @@ TEST_F(CutMacUtil, PortWidthParameters) {
             "Cannot set port width for a non-variable port.");
   EXPECT_EQ(internal_error_text([&] { U::set_input_port_adjusted_width(atom, in(409), 4); }),
             "Cannot set port adjusted_width for a non-variable port.");
-  EXPECT_EQ(internal_error_text([&] { U::set_input_port_width(atom, in(7), 2); }),
-            "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())");
+  // A clock input keeps no original width: the width is written, the original is not (reported).
+  clear_messages();
+  U::set_input_port_width(atom, in(7), 2);
+  EXPECT_EQ(U::get_input_port_width(atom, in(7)), 2u);
+  EXPECT_EQ(posted_texts().size(), 1u);
+  EXPECT_EQ(U::get_input_port_original_width(atom, in(7)), 0u);
   U::set_input_port_width(atom, in(15), 4);  // not implemented: nothing
   U::set_output_port_width(atom, out(106), 20);
   EXPECT_EQ(U::get_output_port_width(atom, out(106)), 20u);
@@ -300,21 +314,33 @@ TEST_F(CutMacUtil, PortGatedAndRefusedOperations) {
   EXPECT_EQ(U::get_output_register_clock(atom, DB_AY), -1);
   U::set_pipeline_clock(atom, DB_AY, 1);
   U::set_output_bank_clear(atom, DB_CHAINOUT, 1);
-  // With it: internal errors.
-  EXPECT_EQ(internal_error_text([&] { U::is_input_port_registered(atom, DB_AX); }), "node is not MAC atom");
-  EXPECT_EQ(internal_error_text([&] { U::get_output_port_clock(atom, DB_RESULTA); }), "node is not MAC atom");
-  EXPECT_EQ(internal_error_text([&] { U::set_input_port_clear(atom, DB_AX, 1); }), "node is not MAC atom");
+  // With it: the same answers, each reported (the registers they name belong to no atom kind now).
+  clear_messages();
+  EXPECT_FALSE(U::is_input_port_registered(atom, DB_AX));
+  EXPECT_EQ(U::get_output_port_clock(atom, DB_RESULTA), -1);
+  U::set_input_port_clear(atom, DB_AX, 1);
+  EXPECT_FALSE(U::is_output_register_used(atom, DB_AX));
+  U::set_output_register_clear(atom, DB_AX, 1);
+  EXPECT_EQ(posted_texts().size(), 5u);
   const std::string chain_out = "mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())";
-  EXPECT_EQ(internal_error_text([&] { U::is_output_register_used(atom, DB_AX); }), chain_out);
-  EXPECT_EQ(internal_error_text([&] { U::set_output_register_clear(atom, DB_AX, 1); }), chain_out);
-  // Refused whatever they are given.
-  EXPECT_EQ(internal_error_text([&] { U::is_using_scan_chain(atom); }), "mac_mult != 0 && mac_mult->is_mac_mult()");
-  EXPECT_EQ(internal_error_text([&] { U::set_upgrade_width(atom, true); }), "mac_out != 0 && mac_out->is_mac_out()");
-  EXPECT_EQ(internal_error_text([&] { U::is_input_port_internally_grounded(atom, DB_AX, DB_AY); }),
+  CDB_ATOM_NODE* lut = b.lut("gated_lut", 1);
+  EXPECT_EQ(internal_error_text([&] { U::is_input_port_registered(lut, DB_DATA_A); }), "node is not MAC atom");
+  EXPECT_EQ(internal_error_text([&] { U::set_output_register_clear(lut, DB_DATA_A, 1); }), chain_out);
+  // Refused: a DSP block answers as absent (reported), anything else is the condition's error.
+  clear_messages();
+  EXPECT_FALSE(U::is_using_scan_chain(atom));
+  U::set_upgrade_width(atom, true);
+  EXPECT_FALSE(U::is_input_port_internally_grounded(atom, DB_AX, DB_AY));
+  EXPECT_EQ(U::get_round_mode(atom), -1);
+  EXPECT_EQ(U::get_mode(atom), CUT_MAC_MODE_INVALID);
+  EXPECT_EQ(posted_texts().size(), 5u);
+  EXPECT_EQ(internal_error_text([&] { U::is_using_scan_chain(lut); }), "mac_mult != 0 && mac_mult->is_mac_mult()");
+  EXPECT_EQ(internal_error_text([&] { U::set_upgrade_width(lut, true); }), "mac_out != 0 && mac_out->is_mac_out()");
+  EXPECT_EQ(internal_error_text([&] { U::is_input_port_internally_grounded(lut, DB_AX, DB_AY); }),
             "node is not MAC_OUT atom");
-  EXPECT_EQ(internal_error_text([&] { U::get_round_mode(atom); }), "dead code");
+  EXPECT_EQ(internal_error_text([&] { U::get_round_mode(lut); }), "dead code");
   EXPECT_EQ(internal_error_text([] { U::get_mode(nullptr); }), "mac_atom != 0");
-  EXPECT_EQ(internal_error_text([&] { U::get_mode(atom); }), "mac_atom->is_mac_mult()");
+  EXPECT_EQ(internal_error_text([&] { U::get_mode(lut); }), "mac_atom->is_mac_mult()");
   EXPECT_FALSE(U::is_12_bit_width_supported());
   EXPECT_FALSE(U::scan_chain_must_have_same_mode());
 }
@@ -329,6 +355,7 @@ TEST_F(CutMacUtil, ClockNodeOfAnIndex) {
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 2), nullptr);  // tied
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 3), nullptr);  // no such term
   EXPECT_EQ(U::get_clock_node_from_mac_index(atom, -1), nullptr);
+  EXPECT_EQ(U::get_clock_node_from_mac_index(atom, 0x10001), nullptr);  // no index of 16 bits, not clock 1
   EXPECT_EQ(internal_error_text([] { U::get_clock_node_from_mac_index(nullptr, 0); }), "mac_atom != 0");
 }
 
