@@ -21,6 +21,10 @@ namespace platform::cut_lc {
 inline constexpr const char* k_family_not_supported = "Family not supported in CUT_LCELL_UTIL";
 inline constexpr CDB_TRAVERSE k_flat = CDB_TRAVERSE::FLATTEN;
 
+// The family of the current device, else the family the attribute interface works for, else none: a
+// netlist may be checked while no device is current (a family without parts).
+DEV_FAMILY_ENUM current_family();
+
 // Whether the output feeds anything in `mode`. The common case, a first sink that is an ordinary
 // atom's input, is answered from the raw list; sinks that a mode may skip or look through (virtual
 // inputs, blackbox inputs) go to the netlist's own walk.

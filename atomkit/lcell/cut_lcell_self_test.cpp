@@ -120,9 +120,12 @@ void creation_test(CDB_ATOM_NODE* atom) {
   }
   CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
   CUT_LC_CHECK(netlist != nullptr, "netlist!=0");
-  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-  CUT_LC_CHECK(device != nullptr, "device");
-  const DEV_FAMILY_ENUM family = device->get_basic_info()->get_family_enum();
+  // The new cell is made for the current device's family; the legality check may run with none current.
+  const DEV_FAMILY_ENUM family = current_family();
+  if (family == DEV_FAMILY_INVALID) {
+    cut_debug_line("CUT_LCELL_UTIL Test: Atom %s has no family to make its cell for.", name);
+    return;
+  }
 
   // The case moves the atom's dataa driver to the new cell: a design read from a file may give the
   // atom no dataa driven by an atom (a constant, nothing, or a blackbox that drives nothing inside).

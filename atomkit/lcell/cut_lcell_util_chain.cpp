@@ -102,16 +102,6 @@ std::string primitive_name(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   return name != nullptr ? name : "";
 }
 
-// The family of the current device. A netlist may be checked while no device is current (a family
-// without parts): then the family the attribute interface works for, or none (the messages then
-// name primitives by their plain names).
-DEV_FAMILY_ENUM current_family() {
-  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-  if (const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr)
-    return basic_info->get_family_enum();
-  const CGA_INTERFACE* cga = cga_current_interface();
-  return cga != nullptr ? static_cast<DEV_FAMILY_ENUM>(cga->get_family()) : DEV_FAMILY_INVALID;
-}
 
 // The unique-signal count of a list of input terms (see arithmetic_legal_carry_chain).
 int unique_signal_count(const std::vector<const CDB_ATOM_ITERM*>& terms) {
@@ -363,4 +353,15 @@ int CUT_LOGIC_MODULE_UTIL::get_num_lut_inputs(const CDB_ATOM_NODE* atom) {
     }
   }
   return count;
+}
+
+// The family of the current device. A netlist may be checked while no device is current (a family
+// without parts): then the family the attribute interface works for, or none (the messages then
+// name primitives by their plain names).
+DEV_FAMILY_ENUM platform::cut_lc::current_family() {
+  const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  if (const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr)
+    return basic_info->get_family_enum();
+  const CGA_INTERFACE* cga = cga_current_interface();
+  return cga != nullptr ? static_cast<DEV_FAMILY_ENUM>(cga->get_family()) : DEV_FAMILY_INVALID;
 }

@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_attr_bounds.h"
 
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/netlist/cga_interface.h"
 
 namespace platform {
 
@@ -57,6 +58,19 @@ bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, st
       *why = "attribute \"" + cga_id_to_debug_name(b.kind, b.id) + "\": " + std::to_string(word) +
              " lies outside " + std::to_string(b.lowest) + " .. " + std::to_string(b.highest) + " (" +
              b.what + ")";
+    }
+    return false;
+  }
+  return true;
+}
+
+bool cdb_attrs_taken_by_type(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, std::string* why) {
+  if (!cga_has_schema(type)) return true;
+  for (const CGA_ATOM_ATTRS::ENTRY entry : attrs) {
+    if (cga_is_defined(type, entry.kind(), entry.id())) continue;
+    if (why != nullptr) {
+      *why = "attribute \"" + cga_id_to_debug_name(entry.kind(), entry.id()) + "\": atoms of type \"" +
+             cdb_atom_type_name(type) + "\" do not take it";
     }
     return false;
   }

@@ -27,4 +27,9 @@ inline constexpr unsigned CDB_PORT_BITS_MAX = std::numeric_limits<unsigned short
 // with the first that does not in *why (when not null).
 bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, std::string* why);
 
+// Whether the atom type takes every attribute set (a type with a schema takes only the attributes it
+// declares, as the attribute interface's setters do); false with the first it does not in *why:
+//     attribute "CGA_UINT_PORT_A_ADDRESS_WIDTH": atoms of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" do not take it
+bool cdb_attrs_taken_by_type(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, std::string* why);
+
 }  // namespace platform

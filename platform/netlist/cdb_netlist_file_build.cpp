@@ -166,7 +166,8 @@ bool NETLIST_HANDLER::make_atom(uint64_t seen) {
   }
   if (r.attrs) {
     std::string why;
-    if (!platform::cdb_attrs_within_bounds(r.type, *r.attrs, &why)) {
+    if (!platform::cdb_attrs_within_bounds(r.type, *r.attrs, &why) ||
+        !platform::cdb_attrs_taken_by_type(r.type, *r.attrs, &why)) {
       return fail_at_with(r.at_attrs, [&] { return atom_text() + ": " + why; });
     }
   }

@@ -1036,6 +1036,12 @@ const BAD_CASE k_bad_cases[] = {
     {"bounded attribute before the type", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")",
      R"("attrs":{"uint":{"CGA_UINT_PORT_A_ADDRESS_WIDTH":4294967296}},"type":"CDB_ATOM_DRAVON_RAM_BLOCK_ENUM","name":"f")",
      "atom 1: attribute \"CGA_UINT_PORT_A_ADDRESS_WIDTH\": 4294967296 lies outside 0 .. 65536 (bits of a port)", "\"attrs\"", 0},
+    // A type with a schema takes only what it declares, as the attribute setters do: an export of
+    // the atom would write a document its import refuses.
+    {"attribute its type does not take", FLAT, R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f")",
+     R"("type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_ADDRESS_WIDTH":4,"CGA_UINT_PORT_A_ADDRESS_WIDTH":4}})",
+     "atom 1: attribute \"CGA_UINT_PORT_A_ADDRESS_WIDTH\": atoms of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" do not take it",
+     "\"attrs\"", 0},
     {"usage twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A","DB_DATA_A"]}])",
      "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
     {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
