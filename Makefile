@@ -2,7 +2,7 @@
 # benchmarks), `make run` (netshell of the sanitizer build on the bundled example project; RUN_ARGS
 # picks the action, by default the memory-initialization update; the RAM contents are shown before and
 # after), `make fuzz` (libFuzzer programs of every reader of outside input, linked from the same
-# sanitizer build, each run FUZZ_SECONDS, within 64 MB a block and 256 MB a process:
+# sanitizer build, each run FUZZ_SECONDS, within 64 MB a block and 384 MB a process:
 # FUZZ_MALLOC_LIMIT_MB, FUZZ_RSS_LIMIT_MB; FUZZ_PRESET=fuzz builds them optimised instead).
 # `make test PRESET=debug-gcc` runs the suite built with gcc, whose warnings find other things.
 JOBS ?= $(shell nproc)

@@ -19,6 +19,17 @@ malloc_limit_mb=${FUZZ_MALLOC_LIMIT_MB:-64}
 rss_limit_mb=${FUZZ_RSS_LIMIT_MB:-384}
 export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
+# A good file above FUZZ_SEED_MAX_KB (the bundled example's whole netlist) starts no run here: the
+# suite runs every good file through every target once (tests/fuzz/test_fuzz_corpus.cpp), and here
+# one run of it under every family outlasts the per-input timeout under the sanitizers, while
+# mutating a file that size finds little. A target's kept findings all start its runs.
+seed_max_bytes=$(( ${FUZZ_SEED_MAX_KB:-64} * 1024 ))
+
+# FUZZ_FORK=<n> runs n fuzzing processes per target (libFuzzer's -fork), for long runs; the run stops
+# at the first finding all the same.
+fork=()
+if [ -n "${FUZZ_FORK:-}" ]; then fork=(-fork="$FUZZ_FORK"); fi
+
 preset=${FUZZ_PRESET:-debug}
 case $preset in
   debug | fuzz) ;;
@@ -39,15 +50,15 @@ while IFS= read -r row; do
   mkdir -p "$work/corpus" "$work/seeds" "build/fuzz/findings/$name"
   for pattern in $seeds; do
     for file in $pattern; do
-      if [ -f "$file" ]; then cp "$file" "$work/seeds/"; fi
+      if [ -f "$file" ] && [ "$(stat -c %s "$file")" -le "$seed_max_bytes" ]; then cp "$file" "$work/seeds/"; fi
     done
   done
   dirs=("$work/corpus" "$work/seeds")
   if [ -d "tests/data/fuzz/$name" ]; then dirs+=("tests/data/fuzz/$name"); fi
-  if "build/$preset/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
+  if "build/$preset/fuzz/fuzz_$name" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
       -malloc_limit_mb="$malloc_limit_mb" \
       -artifact_prefix="build/fuzz/findings/$name/" "${dirs[@]}" > "$work/log" 2>&1; then
-    echo "fuzz_$name: $(grep -o 'Done [0-9]* runs' "$work/log" | tail -1)"
+    echo "fuzz_$name: $(grep -o -E 'Done [0-9]+ runs|#[0-9]+: cov' "$work/log" | tail -1 | sed -E 's/^#([0-9]+): cov/Done \1 runs/')"
   else
     echo "fuzz_$name: FINDING (see build/fuzz/findings/$name/ and $work/log)"
     tail -30 "$work/log"
