@@ -440,18 +440,20 @@ HDB_DERIVED_OPTION<4, 0>* CUT_ACF_ASSIGNMENT_UTIL::get_int_option_from_acf(CDB_A
 
 HDB_DERIVED_OPTION<6, 0>* CUT_ACF_ASSIGNMENT_UTIL::get_enum_option_from_acf(CDB_ATOM_NODE* atom,
                                                                             ACF_VARIABLE_TYPE_ENUM variable) {
+  // An output or atom without an instance name (a netlist file may leave an output unnamed, and an
+  // atom whose name the name tree refused has none) carries no assignment.
   HDB_DERIVED_OPTION<6, 0>* option = nullptr;
   if (CDB_ATOM_OTERM* pref = atom->get_preferred_oterm()) {
-    HDB_INSTANCE_NAME* iname = platform::cut_get_oterm_iname(pref);
-    KORVAN_ASSERT_MODULE(iname != 0, k_module);
-    print_enum_option_lookup("get_enum_option_from_acf (pref oterm)", iname, variable);
-    option = HDB_DERIVED_OPTION<6, 0>::get_single_option(iname, variable, true);
+    if (HDB_INSTANCE_NAME* iname = platform::cut_get_oterm_iname(pref)) {
+      print_enum_option_lookup("get_enum_option_from_acf (pref oterm)", iname, variable);
+      option = HDB_DERIVED_OPTION<6, 0>::get_single_option(iname, variable, true);
+    }
   }
   if (option == nullptr) {
-    HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(atom);
-    KORVAN_ASSERT_MODULE(iname != 0, k_module);
-    print_enum_option_lookup("get_enum_option_from_acf", iname, variable);
-    option = HDB_DERIVED_OPTION<6, 0>::get_single_option(iname, variable, true);
+    if (HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(atom)) {
+      print_enum_option_lookup("get_enum_option_from_acf", iname, variable);
+      option = HDB_DERIVED_OPTION<6, 0>::get_single_option(iname, variable, true);
+    }
   }
   return option;
 }

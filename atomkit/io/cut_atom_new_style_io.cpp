@@ -613,7 +613,12 @@ bool CUT_ATOM_IO::is_vio(const CDB_ATOM_NODE* atom) const {
 int CUT_ATOM_IO::get_output_enable_group_id(CDB_ATOM_NODE* pad_atom) const {
   CUT_IO_ASSERT(pad_atom != NULL && pad_atom->is_pin());
   HDB_INSTANCE_NAME* iname = platform::cut_get_atom_iname(pad_atom);
-  CUT_IO_ASSERT(iname != NULL);
+  // A pin whose name the name tree refused (a netlist file's text with a control character) has no
+  // assignments of its own, so no output-enable group.
+  if (iname == nullptr) {
+    cut_post_atom_not_supported(pad_atom, "it has no instance name; it is taken to be in no output enable group");
+    return -1;
+  }
   const HDB_INT_OPTION* option = HDB_INT_OPTION::get_single_option(iname, ACF_VAR_OUTPUT_ENABLE_GROUP, true);
   return option != nullptr ? option->get_value() : -1;
 }

@@ -117,13 +117,24 @@ CDB_ATOM_FANOUT_ITERATOR<IS_CONST> CDB_ATOM_FANOUT_ITERATOR<IS_CONST>::end_of(ot
 }
 
 // Descends from the current input term into the fan-out it continues across a boundary, as far as it
-// goes; false when the current term does not lead on (or leads into an empty fan-out).
+// goes; false when the current term does not lead on (or leads into an empty fan-out, or back to an
+// output the walk is already in).
+//
+// Boundary terms may close a loop that no atom drives (a blackbox output feeding its own input
+// through a wire inside, or, in a file, feeding its own child's output port): such a loop reaches
+// no sink, as the source walk of its inputs finds no driver. An output is continued from one input
+// only (an input has one source, and each boundary input continues one output), so an output met
+// again is always one on the walk's own path, and the walk stays linear.
 template <int IS_CONST>
 bool CDB_ATOM_FANOUT_ITERATOR<IS_CONST>::descend() {
   bool descended = false;
   for (;;) {
     CDB_ATOM_OTERM* next = cdb_hier_get_equivalent_oterm(m_current.it);
     if (next == nullptr || next->begin_raw_iterm_fanout() == next->end_raw_iterm_fanout()) return descended;
+    if (next == m_current.oterm) return descended;
+    for (const POSITION& on_path : m_stack) {
+      if (on_path.oterm == next) return descended;
+    }
     m_stack.push_back(m_current);
     m_current.oterm = next;
     m_current.it = next->begin_raw_iterm_fanout();

@@ -39,6 +39,7 @@ class CutAcfAssignmentTest : public testing::Test {
     NETLIST_BUILDER inner = b.child(box, "core_netlist");
     reg_c = NETLIST_BUILDER::out(inner.ff("reg_c"), DB_REG_OUT);
     no_outputs = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "sink", {{DB_DATA_IN, 0}}, {});
+    stray = b.ff("stray");  // not in the name tree, nor its output
     netlist = b.release();
     for (const char* path :
          {"dst", "dst_out", "reg_a", "reg_b", "twin", "twin_q", "core", "core|reg_c", "sink"}) {
@@ -64,6 +65,7 @@ class CutAcfAssignmentTest : public testing::Test {
   platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
   std::unique_ptr<CDB_ATOM_NETLIST> netlist;
   CDB_ATOM_NODE* dst_atom = nullptr;
+  CDB_ATOM_NODE* stray = nullptr;
   CDB_ATOM_NODE* no_outputs = nullptr;
   CDB_ATOM_OTERM *dst = nullptr, *reg_a = nullptr, *reg_b = nullptr, *reg_c = nullptr, *twin_out = nullptr;
 };
@@ -244,11 +246,6 @@ TEST_F(CutAcfAssignmentTest, FailuresAreInternalErrors) {
          CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(ACF_VAR_SLEW_RATE, true, {reg_a}, dst, &ints);
        },
        "cap_inst != 0"},
-      {[&] {
-         platform::HDB_SCOPED_CURRENT_NAME_MGR none(nullptr);  // no name space: the atom has no name
-         CUT_ACF_ASSIGNMENT_UTIL::get_enum_option_from_acf(no_outputs, ACF_VAR_PLL_COMPENSATION_MODE);
-       },
-       "iname != 0"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.condition);
@@ -288,6 +285,13 @@ TEST_F(CutAcfAssignmentTest, OptionGettersPreferTheTerminal) {
   EXPECT_TRUE(
       CUT_ACF_ASSIGNMENT_UTIL::get_bool_option_from_acf(no_outputs, ACF_VAR_VIRTUAL_PIN)->get_value());
   EXPECT_EQ(CUT_ACF_ASSIGNMENT_UTIL::get_int_option_from_acf(no_outputs, ACF_VAR_OUTPUT_PIN_LOAD), nullptr);
+  // An atom and output without instance names (a netlist file's names the tree refused, an output
+  // left unnamed) carry no assignment.
+  EXPECT_EQ(CUT_ACF_ASSIGNMENT_UTIL::get_enum_option_from_acf(stray, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER), nullptr);
+  EXPECT_EQ(CUT_ACF_ASSIGNMENT_UTIL::get_option_from_acf(stray, ACF_VAR_IO_STANDARD), nullptr);
+  // Nor does any atom while no name space is current.
+  platform::HDB_SCOPED_CURRENT_NAME_MGR none(nullptr);
+  EXPECT_EQ(CUT_ACF_ASSIGNMENT_UTIL::get_enum_option_from_acf(dst_atom, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER), nullptr);
 }
 
 class CutAcfDebugTest : public CutAcfAssignmentTest {

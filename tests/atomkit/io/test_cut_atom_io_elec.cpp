@@ -236,6 +236,16 @@ TEST(CutAtomIoObject, OutputEnableGroupOfAPin) {
   std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
   EXPECT_EQ(io->get_output_enable_group_id(grouped), 7);
   EXPECT_EQ(io->get_output_enable_group_id(alone), -1);
+  // A pin whose name the name tree refused (a file's name with a control character) has no instance
+  // name: reported, in no group.
+  CDB_ATOM_NODE* unnamed = c.pad("bad\x01name");
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(io->get_output_enable_group_id(unnamed), -1);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no output enable group"), std::string::npos) << errors[0];
+  }
   EXPECT_EQ(internal_error_of([&] { io->get_output_enable_group_id(c.lut("l")); }),
             "pad_atom != NULL && pad_atom->is_pin()");
 }

@@ -518,8 +518,35 @@ TEST(CdbFanoutIterator, BoundariesThatLeadBackToThemselvesHaveNoSource) {
       EXPECT_EQ(user->get_input_term_by_type(DB_DATA_A)->get_source(CDB_TRAVERSE::FLATTEN), driver);
       for (const CDB_ATOM_NODE* x : inside)
         EXPECT_EQ(x->get_input_term_by_type(DB_DATA_A)->get_source(CDB_TRAVERSE::FLATTEN), driver);
+      // The fan-out walk from the output that closes the loop (or from the driver) reaches every atom
+      // input the boundaries lead to, once each, and ends.
+      std::vector<std::string> expected{"user.12"};
+      for (size_t i = 0; i < boxes; ++i) expected.push_back("x" + std::to_string(i) + ".12");
+      std::sort(expected.begin(), expected.end());
+      std::vector<std::string> sinks =
+          fanout(looped ? row.back()->get_output_term_by_type(DB_COMB_OUT) : driver, CDB_TRAVERSE::FLATTEN);
+      std::sort(sinks.begin(), sinks.end());
+      EXPECT_EQ(sinks, expected);
     }
   }
+}
+
+// A file may connect a blackbox's output to its own child's output port: the port leads straight
+// back to the output, a loop no atom drives. The output's flattened fan-out is what it feeds outside,
+// and the port's input has no source.
+TEST(CdbFanoutIterator, BoxOutputFeedingItsOwnOutputPortReachesOnlyItsSinksOutside) {
+  CDB_ATOM_NETLIST n("top");
+  CDB_ATOM_BLACKBOX* box = n.create_blackbox("box", {}, {{DB_COMB_OUT, 0}});
+  CDB_ATOM_NETLIST* child = n.create_child_netlist(box, "child");
+  CDB_ATOM_OTERM* out = box->get_output_term_by_type(DB_COMB_OUT);
+  CDB_ATOM_ITERM* port_in = box->get_output_boundary(0)->iterm_slot(0);
+  child->connect(out, port_in);
+  CDB_ATOM_NODE* user = make_lut(n, "user");
+  n.connect(out, user->get_input_term_by_type(DB_DATA_A));
+  EXPECT_EQ(fanout(out, CDB_TRAVERSE::FLATTEN), (std::vector<std::string>{"user.12"}));
+  EXPECT_EQ(out->count_flatten_fanouts(), 1u);
+  EXPECT_EQ(port_in->get_source(CDB_TRAVERSE::FLATTEN), nullptr);
+  EXPECT_EQ(user->get_input_term_by_type(DB_DATA_A)->get_source(CDB_TRAVERSE::FLATTEN), nullptr);
 }
 
 TEST(CdbFanoutIterator, VirtualTermsAndOnlyFanout) {
