@@ -451,7 +451,9 @@ CGA_INTERFACE* cga_init_for(int family) {
 namespace platform {
 
 CGA_SCOPED_FAMILY::CGA_SCOPED_FAMILY(int family)
-    : m_previous(cga_current_interface()), m_interface(cga_init_for(family)) {}
+    : m_previous(cga_current_interface()), m_interface(cga_init_for(family)) {
+  if (m_interface == nullptr) families().current.store(nullptr, std::memory_order_release);
+}
 
 CGA_SCOPED_FAMILY::~CGA_SCOPED_FAMILY() {
   families().current.store(m_previous, std::memory_order_release);

@@ -201,7 +201,8 @@ std::vector<CGA_SCHEMA_PARAM> cga_defined_params(CDB_ATOM_TYPE type);
 // Drops the type's schema; its atoms accept every id again.
 void cga_clear_schema(CDB_ATOM_TYPE type);
 
-// Selects a family's interface for the lifetime of the object, then restores the previous choice.
+// Selects a family's interface for the lifetime of the object, then restores the previous choice. A
+// negative family (DEV_FAMILY_INVALID) selects none: no interface is current in the scope.
 class CGA_SCOPED_FAMILY {
  public:
   explicit CGA_SCOPED_FAMILY(int family);

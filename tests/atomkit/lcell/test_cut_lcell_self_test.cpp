@@ -7,6 +7,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/lcell/test_cut_lcell_rewrite_fixture.h"
 
 namespace {
@@ -178,6 +179,30 @@ TEST_F(CutLcellSelfTest, CreationCases) {
   EXPECT_EQ(in(const_cast<CDB_ATOM_NODE*>(spec), DB_DATA_B)->get_source(), out(src1, DB_REG_OUT));
   // Case buf1 has run: the second buf1 atom keeps its source.
   EXPECT_EQ(in(buf1_again, DB_DATA_A)->get_source(), out(src1, DB_REG_OUT));
+  std::string problem;
+  EXPECT_TRUE(b.netlist().verify(&problem)) << problem;
+}
+
+// With no device current the cell is made for the attribute interface's family (the legality check
+// may run so); with no family either, the case is not run and nothing changes.
+TEST_F(CutLcellSelfTest, CreationCaseWithoutADevice) {
+  switch_on("cut_lcell_util_test_lcell_creation");
+  const platform::SCOPED_CURRENT_DEVICE no_device;
+  CDB_ATOM_NODE* src = b.ff("src");
+  CDB_ATOM_NODE* buf0 = cell(b, "buf0_lut");
+  b.wire(out(src, DB_REG_OUT), buf0, DB_DATA_A);
+  {
+    const platform::CGA_SCOPED_FAMILY none(DEV_FAMILY_INVALID);
+    const std::vector<std::string> lines = run({buf0});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "CUT_LCELL_UTIL Test: Atom buf0_lut has no family to make its cell for.");
+    EXPECT_EQ(in(buf0, DB_DATA_A)->get_source(), out(src, DB_REG_OUT));
+  }
+  platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
+  EXPECT_EQ(run({buf0}), (std::vector<std::string>{"CUT_LCELL_UTIL Test: Inserted GND lcell before buf0."}));
+  const CDB_ATOM_NODE* gnd = in(buf0, DB_DATA_A)->get_source()->get_my_node();
+  EXPECT_NE(gnd, src);
+  EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(gnd), 0ull);
   std::string problem;
   EXPECT_TRUE(b.netlist().verify(&problem)) << problem;
 }
