@@ -146,6 +146,22 @@ bool is_skippable_wire(const CDB_ATOM_NODE* atom) {
   return CUT_LCELL_UTIL::atom_is_wire_lut(atom);
 }
 
+// The width enum of a multiplier's bits; invalid for a width no multiplier has.
+CUT_MAC_WIDTH_ENUM width_enum_of(unsigned bits) {
+  switch (bits) {
+    case 9:
+      return CUT_MAC_WIDTH_9;
+    case 12:
+      return CUT_MAC_WIDTH_12;
+    case 18:
+      return CUT_MAC_WIDTH_18;
+    case 36:
+      return CUT_MAC_WIDTH_36;
+    default:
+      return CUT_MAC_WIDTH_INVALID;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -167,18 +183,9 @@ unsigned CUT_MAC_UTIL::get_int_width(CUT_MAC_WIDTH_ENUM width) {
 }
 
 CUT_MAC_WIDTH_ENUM CUT_MAC_UTIL::get_width_enum(unsigned bits) {
-  switch (bits) {
-    case 9:
-      return CUT_MAC_WIDTH_9;
-    case 12:
-      return CUT_MAC_WIDTH_12;
-    case 18:
-      return CUT_MAC_WIDTH_18;
-    case 36:
-      return CUT_MAC_WIDTH_36;
-    default:
-      CUT_MAC_FAIL("Invalid MAC int width");
-  }
+  const CUT_MAC_WIDTH_ENUM width = width_enum_of(bits);
+  if (width == CUT_MAC_WIDTH_INVALID) CUT_MAC_FAIL("Invalid MAC int width");
+  return width;
 }
 
 void CUT_MAC_UTIL::get_mode_user_string(std::string* out, CUT_MAC_MODE_ENUM mode, CUT_MAC_WIDTH_ENUM width) {
@@ -623,18 +630,7 @@ int CUT_MAC_UTIL::get_mode(const CDB_ATOM_NODE* mac_atom) {
 }
 
 CUT_MAC_WIDTH_ENUM CUT_MAC_UTIL::get_base_width_enum(const CDB_ATOM_NODE* node) {
-  switch (get_base_width(node)) {
-    case 9:
-      return CUT_MAC_WIDTH_9;
-    case 12:
-      return CUT_MAC_WIDTH_12;
-    case 18:
-      return CUT_MAC_WIDTH_18;
-    case 36:
-      return CUT_MAC_WIDTH_36;
-    default:
-      return CUT_MAC_WIDTH_INVALID;
-  }
+  return width_enum_of(get_base_width(node));
 }
 
 // The parameters are named for the readers of the declarations only.
