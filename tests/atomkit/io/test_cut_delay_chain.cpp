@@ -256,6 +256,28 @@ TEST(CutDelayChain, EachSourceAndLoadKindTheRulesName) {
   }
 }
 
+// An input buffer that feeds a PLL's reference inputs (its clock, the transceiver clock, the
+// non-core input 179) has no path to the core through them; any other PLL input is one.
+TEST(CutDelayChain, PllReferenceInputsAreNoPathToTheCore) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const platform::SCOPED_CURRENT_DEVICE none;
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  const struct {
+    DB_INPUT_PORT_TYPE port;
+    bool to_core;
+  } rows[] = {{DB_CLOCK, false}, {DB_PLL_XCVR_CLK, false}, {DB_PLL_NONCORE_IN_179, false}, {DB_DATA_IN, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pad, ibuf);
+    CDB_ATOM_NODE* pll = c.b().atom(CDB_ATOM_VELMORAV_PLL_ENUM, "pll", {{row.port, 0}}, {});
+    c.wire(ibuf, 114, pll, row.port);
+    EXPECT_EQ(io->has_input_path_to_core(pad), row.to_core);
+  }
+}
+
 TEST(CutDelayChain, ApplicabilityOfTheCellsChains) {
   platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
   IO_CELLS c;
