@@ -1,5 +1,5 @@
-// The SEU constant tables against their row source, hand-picked entries and conversions, and the
-// value record's counting and FIT arithmetic against hand-computed results.
+// The SEU constant tables against their printed rows, the device conversions, and the value
+// record's counting and FIT arithmetic against hand-computed results.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -29,112 +29,219 @@ struct SWITCH_ON {
 
 }  // namespace
 
-// Every row of the table source lands at its indices, and every entry without a row is 0.
-TEST(SEU_TABLES, ArraysHoldExactlyTheRowsOfTheirSource) {
-  bool listed[CUT_SEU_NUM_FAMILIES][CUT_SEU_NUM_BIT_TYPES][CUT_SEU_NUM_BLOCK_TYPES] = {};
-  int rows = 0;
-#define CUT_SEU_BIT_VALUE_ROW(bit, block, ...)                                                          \
-  {                                                                                                     \
-    const int expected[] = {__VA_ARGS__};                                                               \
-    for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f) {                                                    \
-      EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::table_bit_values[f][CUT_SEU_BIT_##bit][CUT_SEU_BLK_##block],   \
-                expected[f])                                                                            \
-          << #bit " " #block " family " << f;                                                           \
-      EXPECT_FALSE(listed[f][CUT_SEU_BIT_##bit][CUT_SEU_BLK_##block]) << "row twice: " #bit " " #block; \
-      listed[f][CUT_SEU_BIT_##bit][CUT_SEU_BLK_##block] = true;                                         \
-    }                                                                                                   \
-    ++rows;                                                                                             \
-  }
-#include "atomkit/report/cut_rpt_seu_tables.def"
-#undef CUT_SEU_BIT_VALUE_ROW
-  EXPECT_EQ(rows, 38);
+// The bit-value table as printed: bits of a bit type in one block, for SEU families 0 to 7. Every
+// entry without a row here is 0.
+TEST(SEU_TABLES, BitValuesAsPrinted) {
+  struct ROW {
+    CUT_SEU_BIT_TYPE bit;
+    CUT_SEU_BLOCK_TYPES block;
+    int families[CUT_SEU_NUM_FAMILIES];
+  };
+  const ROW rows[] = {
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_EMB, {144, 165, 165, 165, 160, 150, 141, 141}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_EMB_ROUTING, {2900, 3110, 3110, 3499, 3240, 3804, 1873, 1873}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_DSP, {498, 442, 442, 442, 530, 530, 52, 52}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_DSP_ROUTING, {3006, 2352, 3176, 3794, 3704, 5004, 1306, 2230}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_LUT_MASKS, {512, 640, 640, 640, 640, 640, 256, 256}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_LAB, {443, 495, 495, 495, 495, 495, 179, 179}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_LAB_ROUTING, {3006, 2492, 2492, 3017, 2812, 2724, 1443, 1443}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_MLAB, {443, 495, 495, 495, 495, 495, 179, 179}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_MEGA_RAM, {144, 0, 0, 0, 0, 0, 0, 0}},
+      {CUT_SEU_BIT_CRAM, CUT_SEU_BLK_MEGA_RAM_ROUTING, {1836, 0, 0, 0, 0, 0, 0, 0}},
+      {CUT_SEU_BIT_ERAM, CUT_SEU_BLK_EMB, {9216, 10240, 10240, 20480, 20480, 20480, 9216, 9216}},
+      {CUT_SEU_BIT_ERAM, CUT_SEU_BLK_MEGA_RAM, {147456, 0, 0, 0, 0, 0, 0, 0}},
+      {CUT_SEU_BIT_LUTRAM, CUT_SEU_BLK_LUT_MASKS, {512, 640, 640, 640, 640, 640, 0, 0}},
+      {CUT_SEU_BIT_LUTRAM, CUT_SEU_BLK_MLAB, {512, 640, 640, 640, 640, 640, 0, 0}},
+      {CUT_SEU_BIT_USER_FF, CUT_SEU_BLK_EMB, {0, 0, 0, 0, 0, 290, 0, 0}},
+      {CUT_SEU_BIT_USER_FF, CUT_SEU_BLK_DSP, {0, 0, 0, 0, 0, 410, 0, 0}},
+      {CUT_SEU_BIT_USER_FF, CUT_SEU_BLK_LAB, {0, 0, 0, 0, 0, 421, 0, 0}},
+      {CUT_SEU_BIT_USER_FF, CUT_SEU_BLK_MLAB, {0, 0, 0, 0, 0, 421, 0, 0}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_EMB, {92, 116, 116, 118, 118, 290, 64, 64}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_IO_AUX, {0, 0, 0, 0, 15000, 15000, 0, 0}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HSSI_AUX, {0, 15000, 15000, 15000, 15000, 15000, 0, 0}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_PCIE_HIP, {20000, 97926, 97926, 97926, 97926, 97926, 0, 12000}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HPS, {0, 481320, 481320, 481320, 481320, 962640, 0, 0}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_DSP, {668, 668, 668, 668, 668, 900, 128, 128}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_XCVR_CHANNEL, {20000, 28934, 28934, 28934, 28934, 28934, 0, 2000}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_GPIO_BANK, {4000, 4004, 4004, 4004, 8007, 8007, 42, 42}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HMC, {0, 0, 0, 0, 59368, 59368, 0, 0}},
+      {CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_MEGA_RAM, {184, 0, 0, 0, 0, 0, 0, 0}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_IO_AUX, {0, 0, 0, 0, 104, 104, 0, 0}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_HSSI_AUX, {0, 344, 344, 344, 344, 344, 0, 0}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_PCIE_HIP, {1000, 3568, 3568, 3568, 3568, 3568, 0, 600}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_XCVR_CHANNEL, {18096, 18096, 18096, 18096, 18096, 18096, 0, 2000}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_GPIO_BANK, {5051, 5051, 5051, 5051, 5051, 5051, 42, 42}},
+      {CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_HMC, {0, 0, 0, 0, 11020, 11020, 0, 0}},
+      {CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_IO_AUX, {0, 573440, 573440, 573440, 573440, 928464, 0, 0}},
+      {CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_HSSI_AUX, {0, 225280, 225280, 225280, 225280, 638976, 0, 0}},
+      {CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_PCIE_HIP, {0, 245760, 245760, 245760, 245760, 245760, 0, 0}},
+      {CUT_SEU_BIT_HARD_IP_RAM, CUT_SEU_BLK_HPS, {0, 8413152, 8413152, 0, 8413152, 8413152, 0, 0}},
+  };
+  int expected[CUT_SEU_NUM_FAMILIES][CUT_SEU_NUM_BIT_TYPES][CUT_SEU_NUM_BLOCK_TYPES] = {};
+  for (const ROW& row : rows)
+    for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f) expected[f][row.bit][row.block] = row.families[f];
   for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f)
     for (int b = 0; b < CUT_SEU_NUM_BIT_TYPES; ++b)
-      for (int k = 0; k < CUT_SEU_NUM_BLOCK_TYPES; ++k)
-        if (!listed[f][b][k]) {
-          EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::table_bit_values[f][b][k], 0) << f << b << k;
-        }
-
-  bool route_listed[CUT_SEU_NUM_ROUTING_ELEMENTS] = {};
-#define CUT_SEU_ROUTING_ROW(element, f0, f1, f2, f3, f4, f5, f6, f7, pmos, nmos)          \
-  {                                                                                       \
-    const int bits[] = {f0, f1, f2, f3, f4, f5, f6, f7};                                  \
-    for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f) {                                      \
-      const auto& t = CUT_BIT_VALUE_PER_BLOCK::routing_table_bits;                        \
-      EXPECT_EQ(t[CUT_COUNT_BITS][f][CUT_SEU_ROUTE_##element], bits[f]) << #element << f; \
-      EXPECT_EQ(t[CUT_COUNT_PMOS][f][CUT_SEU_ROUTE_##element], pmos) << #element << f;    \
-      EXPECT_EQ(t[CUT_COUNT_NMOS][f][CUT_SEU_ROUTE_##element], nmos) << #element << f;    \
-    }                                                                                     \
-    route_listed[CUT_SEU_ROUTE_##element] = true;                                         \
-  }
-#include "atomkit/report/cut_rpt_seu_tables.def"
-#undef CUT_SEU_ROUTING_ROW
-  for (bool seen : route_listed) EXPECT_TRUE(seen);  // the routing table is dense
-
-  bool tc_listed[CUT_NUM_TRANSISTOR_CATEGORIES] = {};
-#define CUT_SEU_TRANSISTOR_ROW(category, pmos, nmos)                                                   \
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[CUT_TRANSISTOR_PMOS][CUT_TC_##category], pmos); \
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[CUT_TRANSISTOR_NMOS][CUT_TC_##category], nmos); \
-  tc_listed[CUT_TC_##category] = true;
-#include "atomkit/report/cut_rpt_seu_tables.def"
-#undef CUT_SEU_TRANSISTOR_ROW
-  for (int c = 0; c < CUT_NUM_TRANSISTOR_CATEGORIES; ++c)
-    if (!tc_listed[c]) {
-      EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[0][c], 0) << c;
-      EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[1][c], 0) << c;
-    }
-
-  enum { NEUTRON, ALPHA };
-  int fit_rows = 0;
-#define CUT_SEU_FIT_RATE_ROW(tech, kind, ...)                                                        \
-  {                                                                                                  \
-    const int expected[] = {__VA_ARGS__};                                                            \
-    const auto& t = kind == NEUTRON ? CUT_FIT_RATE_TABLE::fit_rate_neutron_table                     \
-                                    : CUT_FIT_RATE_TABLE::fit_rate_alpha_table;                      \
-    for (int b = 0; b < CUT_SEU_NUM_BIT_TYPES; ++b) EXPECT_EQ(t[tech][b], expected[b]) << tech << b; \
-    ++fit_rows;                                                                                      \
-  }
-#include "atomkit/report/cut_rpt_seu_tables.def"
-#undef CUT_SEU_FIT_RATE_ROW
-  EXPECT_EQ(fit_rows, 2 * CUT_SEU_NUM_TECH_OPTIONS);
-
-#define CUT_SEU_TECHNOLOGY_ROW(family, tech) \
-  EXPECT_EQ(CUT_FAMILY_TO_TECHNOLOGY::table_of_technology_table[family], tech);
-#include "atomkit/report/cut_rpt_seu_tables.def"
-#undef CUT_SEU_TECHNOLOGY_ROW
+      for (int k = 0; k < CUT_SEU_NUM_BLOCK_TYPES; ++k) {
+        SCOPED_TRACE("family " + std::to_string(f) + " bit type " + std::to_string(b) + " block type " +
+                     std::to_string(k));
+        EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::table_bit_values[f][b][k], expected[f][b][k]);
+        EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_bit_value(static_cast<CUT_SEU_FAMILIES>(f),
+                                                         static_cast<CUT_SEU_BLOCK_TYPES>(k),
+                                                         static_cast<CUT_SEU_BIT_TYPE>(b)),
+                  expected[f][b][k]);
+      }
 }
 
-// Entries read off the printed tables by hand: they catch a row typed into the wrong place.
-TEST(SEU_TABLES, HandPickedEntries) {
-  struct BIT_CASE {
-    CUT_SEU_FAMILIES family;
-    CUT_SEU_BLOCK_TYPES block;
-    CUT_SEU_BIT_TYPE bit;
-    int expected;
+// The routing table as printed: per column, the configuration bits of SEU families 0 to 7, and the
+// PMOS and NMOS transistors, which every family shares.
+TEST(SEU_TABLES, RoutingTableAsPrinted) {
+  struct ROW {
+    int column;
+    int bits[CUT_SEU_NUM_FAMILIES];
+    int pmos;
+    int nmos;
   };
-  const BIT_CASE bits[] = {
-      {CUT_SEU_FAMILY_0, CUT_SEU_BLK_EMB, CUT_SEU_BIT_ERAM, 9216},
-      {CUT_SEU_FAMILY_1, CUT_SEU_BLK_EMB, CUT_SEU_BIT_ERAM, 10240},
-      {CUT_SEU_FAMILY_3, CUT_SEU_BLK_EMB, CUT_SEU_BIT_ERAM, 20480},
-      {CUT_SEU_FAMILY_0, CUT_SEU_BLK_MEGA_RAM, CUT_SEU_BIT_ERAM, 147456},
-      {CUT_SEU_FAMILY_1, CUT_SEU_BLK_MEGA_RAM, CUT_SEU_BIT_ERAM, 0},
-      {CUT_SEU_FAMILY_7, CUT_SEU_BLK_DSP_ROUTING, CUT_SEU_BIT_CRAM, 2230},
-      {CUT_SEU_FAMILY_6, CUT_SEU_BLK_DSP_ROUTING, CUT_SEU_BIT_CRAM, 1306},
-      {CUT_SEU_FAMILY_5, CUT_SEU_BLK_HPS, CUT_SEU_BIT_STD_FF, 962640},
-      {CUT_SEU_FAMILY_3, CUT_SEU_BLK_HPS, CUT_SEU_BIT_HARD_IP_RAM, 0},
-      {CUT_SEU_FAMILY_4, CUT_SEU_BLK_HPS, CUT_SEU_BIT_HARD_IP_RAM, 8413152},
-      {CUT_SEU_FAMILY_5, CUT_SEU_BLK_IO_AUX, CUT_SEU_BIT_HARD_IP_RAM, 928464},
-      {CUT_SEU_FAMILY_7, CUT_SEU_BLK_PCIE_HIP, CUT_SEU_BIT_IOCSR, 600},
-      {CUT_SEU_FAMILY_6, CUT_SEU_BLK_LUT_MASKS, CUT_SEU_BIT_LUTRAM, 0},
-      {CUT_SEU_FAMILY_5, CUT_SEU_BLK_LUT_MASKS, CUT_SEU_BIT_LUTRAM, 640},
-      {CUT_SEU_FAMILY_5, CUT_SEU_BLK_LAB, CUT_SEU_BIT_USER_FF, 421},
-      {CUT_SEU_FAMILY_4, CUT_SEU_BLK_GPIO_BANK, CUT_SEU_BIT_STD_FF, 8007},
-      {CUT_SEU_FAMILY_0, CUT_SEU_BLK_MEGA_RAM_ROUTING, CUT_SEU_BIT_CRAM, 1836},
+  const ROW rows[] = {
+      {0, {10, 8, 8, 10, 10, 8, 8, 8}, 26, 75},        // LAB_LINE
+      {1, {18, 18, 18, 20, 17, 20, 13, 13}, 40, 188},  // LEIM
+      {2, {10, 8, 8, 10, 10, 8, 7, 7}, 26, 75},
+      {3, {15, 14, 14, 15, 12, 12, 11, 11}, 24, 108},
+      {4, {1, 1, 1, 1, 0, 0, 1, 1}, 0, 0},  // LOCAL
+      {5, {9, 8, 8, 10, 10, 8, 7, 7}, 26, 75},
+      {6, {11, 18, 18, 16, 12, 20, 12, 12}, 40, 188},
+      {7, {10, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+      {8, {10, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+      {9, {9, 8, 8, 10, 10, 8, 8, 8}, 26, 75},
+      {10, {18, 14, 14, 20, 17, 20, 13, 13}, 34, 158},
+      {11, {0, 0, 0, 0, 0, 8, 0, 0}, 0, 0},      // H2
+      {12, {0, 8, 8, 10, 9, 0, 0, 0}, 26, 75},   // H3
+      {13, {10, 0, 0, 0, 0, 8, 6, 6}, 0, 0},     // H4
+      {14, {0, 8, 8, 10, 9, 0, 0, 0}, 26, 75},   // H6
+      {15, {0, 0, 0, 0, 0, 8, 0, 0}, 0, 0},      // H10
+      {16, {0, 14, 14, 0, 0, 0, 0, 0}, 0, 0},    // H14
+      {17, {14, 0, 0, 0, 0, 0, 0, 0}, 0, 0},     // element 277
+      {18, {0, 0, 0, 16, 0, 21, 9, 9}, 0, 0},    // H24
+      {19, {0, 0, 0, 0, 21, 0, 0, 0}, 78, 237},  // H32
+      {20, {0, 8, 8, 0, 0, 8, 0, 0}, 0, 0},      // V2
+      {21, {0, 0, 0, 0, 0, 8, 0, 0}, 0, 0},      // V3
+      {22, {6, 8, 8, 8, 8, 8, 8, 8}, 24, 66},    // V4
+      {23, {14, 14, 14, 0, 0, 0, 0, 0}, 0, 0},   // V12
+      {24, {0, 0, 0, 17, 0, 0, 0, 0}, 0, 0},     // V14
+      {25, {0, 0, 0, 0, 0, 21, 9, 9}, 0, 0},     // V16
+      {26, {0, 0, 0, 0, 22, 0, 0, 0}, 82, 233},  // V27
   };
-  for (const BIT_CASE& c : bits)
-    EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_bit_value(c.family, c.block, c.bit), c.expected)
-        << c.family << " " << c.block << " " << c.bit;
+  ASSERT_EQ(std::size(rows), static_cast<size_t>(CUT_SEU_NUM_ROUTING_ELEMENTS));
+  const auto& t = CUT_BIT_VALUE_PER_BLOCK::routing_table_bits;
+  for (const ROW& row : rows)
+    for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f) {
+      SCOPED_TRACE("column " + std::to_string(row.column) + " family " + std::to_string(f));
+      EXPECT_EQ(t[CUT_COUNT_BITS][f][row.column], row.bits[f]);
+      EXPECT_EQ(t[CUT_COUNT_PMOS][f][row.column], row.pmos);
+      EXPECT_EQ(t[CUT_COUNT_NMOS][f][row.column], row.nmos);
+    }
+  // The named columns sit where the table prints them.
+  EXPECT_EQ(CUT_SEU_ROUTE_LAB_LINE, 0);
+  EXPECT_EQ(CUT_SEU_ROUTE_LEIM, 1);
+  EXPECT_EQ(CUT_SEU_ROUTE_LOCAL, 4);
+  EXPECT_EQ(CUT_SEU_ROUTE_H2, 11);
+  EXPECT_EQ(CUT_SEU_ROUTE_H24, 18);
+  EXPECT_EQ(CUT_SEU_ROUTE_V27, 26);
+  EXPECT_EQ(CUT_SEU_ROUTE_NONE, 27);
+}
 
+// The transistor table as printed: PMOS and NMOS per category 0 to 29.
+TEST(SEU_TABLES, TransistorCountsAsPrinted) {
+  const int rows[CUT_NUM_TRANSISTOR_CATEGORIES][2] = {
+      {14003, 15317},   // 0 LAB
+      {6670, 22415},    // 1 LAB local
+      {18820, 19689},   // 2 MLAB
+      {6670, 22415},    // 3 MLAB local
+      {47215, 141644},  // 4 M20K_ERAM
+      {48552, 63399},   // 5 M20K_LOGIC
+      {9086, 32295},    // 6 embedded RAM local
+      {93284, 93982},   // 7 DSP
+      {11286, 39587},   // 8 DSP local
+      {0, 0},           // 9 ROUTING TOTAL
+      {0, 0},           // 10 LIM
+      {0, 0},           // 11 LEIM
+      {3046, 8627},     // 12 DIM
+      {0, 0},           // 13
+      {5480, 5462},     // 14 GPIO
+      {0, 0},           // 15
+      {0, 0},           // 16
+      {0, 0},           // 17
+      {0, 0},           // 18 TOTAL
+      {636, 708},       // 19 LUT mask per 64 bits
+      {250, 321},       // 20 arithmetic mode
+      {139, 209},       // 21 flip-flop
+      {142, 218},       // 22
+      {5764, 5764},     // 23 ECC logic
+      {1560, 4500},     // 24 LAB LIM
+      {2064, 9288},     // 25 LAB LEIM
+      {2600, 7500},     // 26 embedded RAM LIM
+      {3440, 16168},    // 27 embedded RAM LEIM
+      {4160, 12000},    // 28 DSP LIM
+      {4080, 18960},    // 29 DSP LEIM
+  };
+  for (int c = 0; c < CUT_NUM_TRANSISTOR_CATEGORIES; ++c) {
+    SCOPED_TRACE("category " + std::to_string(c));
+    const auto category = static_cast<CUT_TRANSISTOR_CATEGORIES>(c);
+    EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[CUT_TRANSISTOR_PMOS][c], rows[c][0]);
+    EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::transistor_counts[CUT_TRANSISTOR_NMOS][c], rows[c][1]);
+    EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_PMOS, category), rows[c][0]);
+    EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_NMOS, category), rows[c][1]);
+  }
+}
+
+// The FIT-rate tables as printed, per technology and kind, over the bit types CRAM, ERAM, LUTRAM,
+// USER_FF, STD_FF, IOCSR, HARD_IP_RAM; and the technology of each SEU family.
+TEST(SEU_TABLES, FitRatesAndTechnologiesAsPrinted) {
+  enum KIND { NEUTRON, ALPHA };
+  struct ROW {
+    int tech;
+    KIND kind;
+    int bits[CUT_SEU_NUM_BIT_TYPES];
+  };
+  const ROW rows[] = {
+      {0, NEUTRON, {102, 196, 250, 1000, 235, 100, 196}},
+      {0, ALPHA, {10, 157, 250, 1000, 425, 100, 157}},
+      {1, NEUTRON, {69, 455, 286, 1000, 235, 100, 455}},
+      {1, ALPHA, {13, 350, 286, 1000, 425, 100, 350}},
+      {2, NEUTRON, {42, 120, 84, 486, 235, 21, 224}},
+      {2, ALPHA, {8, 92, 42, 243, 425, 11, 87}},
+      {3, NEUTRON, {4, 11, 8, 8, 8, 8, 13}},
+      {3, ALPHA, {1, 2, 1, 1, 1, 1, 2}},
+      {4, NEUTRON, {101, 585, 367, 100, 100, 100, 0}},
+      {4, ALPHA, {21, 400, 276, 100, 100, 100, 0}},
+      {5, NEUTRON, {113, 151, 0, 76, 76, 24, 0}},
+      {5, ALPHA, {33, 135, 0, 76, 76, 24, 0}},
+  };
+  ASSERT_EQ(std::size(rows), static_cast<size_t>(2 * CUT_SEU_NUM_TECH_OPTIONS));
+  for (const ROW& row : rows) {
+    const auto& table = row.kind == NEUTRON ? CUT_FIT_RATE_TABLE::fit_rate_neutron_table
+                                            : CUT_FIT_RATE_TABLE::fit_rate_alpha_table;
+    const auto get = row.kind == NEUTRON ? &CUT_FIT_RATE_TABLE::get_fit_rate_neutron
+                                         : &CUT_FIT_RATE_TABLE::get_fit_rate_alpha;
+    for (int b = 0; b < CUT_SEU_NUM_BIT_TYPES; ++b) {
+      SCOPED_TRACE("technology " + std::to_string(row.tech) + (row.kind == NEUTRON ? " neutron" : " alpha") +
+                   " bit type " + std::to_string(b));
+      EXPECT_EQ(table[row.tech][b], row.bits[b]);
+      EXPECT_EQ(get(static_cast<CUT_SEU_TECH_OPTIONS>(row.tech), static_cast<CUT_SEU_BIT_TYPE>(b)),
+                row.bits[b]);
+    }
+  }
+
+  const int tech[CUT_SEU_NUM_FAMILIES] = {4, 0, 0, 1, 2, 3, 5, 5};
+  for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f) {
+    EXPECT_EQ(CUT_FAMILY_TO_TECHNOLOGY::table_of_technology_table[f], tech[f]) << f;
+    EXPECT_EQ(CUT_FAMILY_TO_TECHNOLOGY::get_technology(static_cast<CUT_SEU_FAMILIES>(f)), tech[f]) << f;
+  }
+}
+
+// Routing lookups by device element: the element's column of the family, 0 for an element without
+// one whatever the count type.
+TEST(SEU_TABLES, RoutingBitsByDeviceElement) {
   struct ROUTE_CASE {
     CUT_COUNT_TYPE type;
     CUT_SEU_FAMILIES family;
@@ -161,26 +268,7 @@ TEST(SEU_TABLES, HandPickedEntries) {
   for (const ROUTE_CASE& c : routes)
     EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_routing_bits(c.type, c.family, c.element), c.expected)
         << c.type << " " << c.family << " " << c.element;
-  // The columns no device element reaches still hold their values.
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::routing_table_bits[CUT_COUNT_NMOS][2][CUT_SEU_ROUTE_10], 158);
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::routing_table_bits[CUT_COUNT_BITS][0][CUT_SEU_ROUTE_8], 10);
-
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_PMOS, CUT_TC_MLAB), 18820);
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_NMOS, CUT_TC_DSP_LEIM), 18960);
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_NMOS, CUT_TC_22), 218);
-  EXPECT_EQ(CUT_BIT_VALUE_PER_BLOCK::get_transistor_value(CUT_TRANSISTOR_PMOS, CUT_TC_TOTAL), 0);
-
-  EXPECT_EQ(CUT_FIT_RATE_TABLE::get_fit_rate_neutron(CUT_SEU_TECH_2, CUT_SEU_BIT_CRAM), 42);
-  EXPECT_EQ(CUT_FIT_RATE_TABLE::get_fit_rate_alpha(CUT_SEU_TECH_2, CUT_SEU_BIT_CRAM), 8);
-  EXPECT_EQ(CUT_FIT_RATE_TABLE::get_fit_rate_neutron(CUT_SEU_TECH_4, CUT_SEU_BIT_ERAM), 585);
-  EXPECT_EQ(CUT_FIT_RATE_TABLE::get_fit_rate_alpha(CUT_SEU_TECH_5, CUT_SEU_BIT_HARD_IP_RAM), 0);
-  EXPECT_EQ(CUT_FIT_RATE_TABLE::get_fit_rate_alpha(CUT_SEU_TECH_3, CUT_SEU_BIT_HARD_IP_RAM), 2);
-
-  const int tech[] = {4, 0, 0, 1, 2, 3, 5, 5};
-  for (int f = 0; f < CUT_SEU_NUM_FAMILIES; ++f)
-    EXPECT_EQ(CUT_FAMILY_TO_TECHNOLOGY::get_technology(static_cast<CUT_SEU_FAMILIES>(f)), tech[f]) << f;
 }
-
 TEST(SEU_TABLES, DeviceElementsMapToRoutingColumnsAndTransistorCategories) {
   struct CASE {
     DEV_ELEMENT_ENUM element;
@@ -220,36 +308,42 @@ TEST(SEU_TABLES, DeviceElementsMapToRoutingColumnsAndTransistorCategories) {
   }
 }
 
+// The device family's number picks the SEU family and its technology; every number the table does
+// not list is SEU family 4, technology 2.
 TEST(SEU_TABLES, DeviceFamiliesGiveTheirSeuFamilyAndTechnology) {
   struct CASE {
-    DEV_FAMILY_ENUM device;
+    int device;  // the device database's family number
     CUT_SEU_FAMILIES family;
     CUT_SEU_TECH_OPTIONS tech;
   };
   const CASE cases[] = {
-      {DEV_FAMILY_BRELLA, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
-      {DEV_FAMILY_BRELLA_II, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
-      {DEV_FAMILY_DURROW_II_C, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
-      {DEV_FAMILY_VELMORA_V, CUT_SEU_FAMILY_1, CUT_SEU_TECH_0},
-      {DEV_FAMILY_VELMORA_II, CUT_SEU_FAMILY_2, CUT_SEU_TECH_0},
-      {DEV_FAMILY_VELMORA_III, CUT_SEU_FAMILY_3, CUT_SEU_TECH_1},
-      {DEV_FAMILY_KELLAN, CUT_SEU_FAMILY_3, CUT_SEU_TECH_1},
-      {DEV_FAMILY_HALVRIN, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
-      {DEV_FAMILY_PELGAR, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
-      {DEV_FAMILY_HALVRIN_RK, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
-      {DEV_FAMILY_SEVRIN, CUT_SEU_FAMILY_7, CUT_SEU_TECH_5},
-      {DEV_FAMILY_SEVRIN_GX, CUT_SEU_FAMILY_7, CUT_SEU_TECH_5},
-      {DEV_FAMILY_DRAVON, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
-      {DEV_FAMILY_TAVIK10GX, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
-      {DEV_FAMILY_DURROW, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
-      {DEV_FAMILY_INVALID, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {7, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
+      {58, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
+      {70, CUT_SEU_FAMILY_0, CUT_SEU_TECH_4},
+      {19, CUT_SEU_FAMILY_1, CUT_SEU_TECH_0},
+      {8, CUT_SEU_FAMILY_2, CUT_SEU_TECH_0},
+      {9, CUT_SEU_FAMILY_3, CUT_SEU_TECH_1},
+      {66, CUT_SEU_FAMILY_3, CUT_SEU_TECH_1},
+      {29, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
+      {52, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
+      {67, CUT_SEU_FAMILY_5, CUT_SEU_TECH_3},
+      {18, CUT_SEU_FAMILY_7, CUT_SEU_TECH_5},
+      {62, CUT_SEU_FAMILY_7, CUT_SEU_TECH_5},
+      // any other
+      {0, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {15, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {39, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {54, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {71, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
+      {1000, CUT_SEU_FAMILY_4, CUT_SEU_TECH_2},
   };
   for (const CASE& c : cases) {
     CUT_SEU_VALUES v{};
-    v.set_tech_type(c.device);
+    v.set_tech_type(static_cast<DEV_FAMILY_ENUM>(c.device));
     EXPECT_EQ(v.get_family(), c.family) << c.device;
     EXPECT_EQ(v.get_tech_type(), c.tech) << c.device;
   }
+  EXPECT_EQ(DEV_FAMILY_PELGAR, 52);
 }
 
 TEST(SEU_VALUES, BlockIncrementsMultiplyByTheFamilysBitsIn64Bits) {
