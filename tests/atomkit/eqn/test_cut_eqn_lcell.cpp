@@ -207,6 +207,64 @@ TEST_F(CutEqnLcell, AdderAndShareOutputsReferToNamedSubEquations) {
   EXPECT_EQ(name, "add_share_eqn");
 }
 
+// The adder's second half is a function of A, B, C and F (not D), written complemented: the sum
+// and carry sub-equations read ( m0 ) + ( m1' ), with " ) + ( cin" when the carry-in is driven.
+TEST_F(CutEqnLcell, AdderSecondHalfReadsDatafComplemented) {
+  // Masks over four inputs: a, b, c, and d (first half) or f (second half).
+  const uint32_t a = 0xAAAA, b_ = 0xCCCC, fourth = 0xFF00;
+  struct CASE {
+    const char* what;
+    uint32_t mask0;
+    uint32_t mask1;
+    bool cin;
+    const char* sum;
+  };
+  const CASE cases[] = {
+      {"second half F alone", a & b_, fourth, false, "( (a & b) ) + ( !f )"},
+      {"first half D, second half A or F", a & fourth, a | fourth, false, "( (a & d) ) + ( (!a & !f) )"},
+      {"second half VCC", a, 0xFFFF, false, "( a ) + ( GND )"},
+      {"second half GND, carry-in", fourth, 0, true, "( d ) + ( VCC ) + ( cin )"},
+      {"second half without F", b_, ~b_ & 0xFFFF, true, "( b ) + ( b ) + ( cin )"},
+  };
+  unsigned counter = 0;
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(k.what);
+    CDB_ATOM_NODE* c = driven_cell("top|s" + std::to_string(counter++));
+    if (k.cin) b.wire(drivers[7], c, DB_CARRY_IN);
+    CDB_LCELL_COMB_VIEW(c).set_carry_lutmask(c, CDB_LUTMASK(5, uint64_t{k.mask1} << 16 | k.mask0), false);
+    std::string name;
+    EXPECT_EQ(sub_equation(c, DB_SUM_OUT, &name), k.sum);
+    EXPECT_EQ(sub_equation(c, DB_CARRY_OUT, &name), k.sum);
+  }
+
+  // Any pair of halves reads back: the first half over a, b, c, d, the second complemented over
+  // a, b, c, f.
+  std::mt19937_64 random(252);
+  for (unsigned round = 0; round < 24; ++round) {
+    const uint64_t value = random() & 0xFFFFFFFFull;
+    CDB_ATOM_NODE* c = driven_cell("top|r" + std::to_string(round));
+    CDB_LCELL_COMB_VIEW(c).set_carry_lutmask(c, CDB_LUTMASK(5, value), false);
+    std::string name;
+    const std::string text = sub_equation(c, DB_SUM_OUT, &name);
+    const std::string plus = " ) + ( ";
+    const size_t split = text.find(plus);
+    ASSERT_TRUE(text.starts_with("( ") && text.ends_with(" )") && split != std::string::npos) << text;
+    const std::string first = text.substr(2, split - 2);
+    const std::string second = text.substr(split + plus.size(), text.size() - 2 - split - plus.size());
+    for (unsigned combination = 0; combination < 32; ++combination) {
+      std::map<std::string, bool> values;
+      for (unsigned i = 0; i < 5; ++i) values[std::string(1, "abcdf"[i])] = (combination >> i) & 1u;
+      const unsigned low = combination & 7u;
+      const bool m0 = (value >> (low | (combination >> 3 & 1u) << 3)) & 1u;
+      const bool m1 = (value >> (16 + (low | (combination >> 4 & 1u) << 3))) & 1u;
+      ASSERT_EQ(eval_expression(first, values), m0)
+          << "mask " << CDB_LUTMASK(5, value) << " reads \"" << text << "\"";
+      ASSERT_EQ(eval_expression(second, values), !m1)
+          << "mask " << CDB_LUTMASK(5, value) << " reads \"" << text << "\"";
+    }
+  }
+}
+
 TEST_F(CutEqnLcell, OtherLogicCellKindIsUnsupported) {
   CDB_ATOM_NODE* c = cell(b, "top|p", CDB_ATOM_PELGAR_LCELL_COMB_ENUM);
   set_mask(c, 6, 0x8888888888888888ull);
