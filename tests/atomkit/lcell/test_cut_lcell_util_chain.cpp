@@ -68,6 +68,58 @@ TEST_F(CutLcellChain, CollectionOrderAndEachAtomOnce) {
   EXPECT_EQ(chain_of(after), std::vector<CDB_ATOM_NODE*>{after});
 }
 
+CDB_ATOM_TYPE logic_module_type();
+
+// Any one of the four chain links makes a logic cell a chain member, whichever kind it is; the
+// other end of each link here is a plain LUT or register, which is in no chain.
+TEST_F(CutLcellChain, OneLinkMakesAChainMember) {
+  enum LINK { NONE, CIN, SHAREIN, COUT, SHAREOUT };
+  struct CASE {
+    const char* what;
+    LINK link;
+    bool member;
+  };
+  const CASE cases[] = {
+      {"data inputs and comb output only", NONE, false},
+      {"carry-in driven", CIN, true},
+      {"share-in driven", SHAREIN, true},
+      {"carry-out feeding a register", COUT, true},
+      {"share-out feeding a register", SHAREOUT, true},
+  };
+  unsigned counter = 0;
+  for (CDB_ATOM_TYPE type : {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, k_pelgar}) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (type == k_pelgar ? ", Pelgar cell" : ", Dravon cell"));
+      const std::string n = std::to_string(counter++);
+      CDB_ATOM_NODE* x = cell(b, "x" + n, type);
+      CDB_ATOM_OTERM* lut = out(b.lut("lut" + n, 1), DB_COMB_OUT);
+      b.wire(lut, x, data(0));
+      sink(b, out(x, DB_COMB_OUT), "comb_ff" + n);
+      if (c.link == CIN) b.wire(lut, x, DB_CARRY_IN);
+      if (c.link == SHAREIN) b.wire(lut, x, DB_SHARE_IN);
+      if (c.link == COUT) sink(b, out(x, DB_CARRY_OUT), "ff" + n);
+      if (c.link == SHAREOUT) sink(b, out(x, DB_SHARE_OUT), "ff" + n);
+      EXPECT_EQ(CUT_LCELL_UTIL::is_atom_part_of_chain(x), c.member);
+      EXPECT_FALSE(CUT_LOGIC_MODULE_UTIL::is_atom_part_of_chain(x));
+    }
+  }
+  // A logic module has the carry links only; its propagate chain does not count.
+  for (const CASE& c : cases) {
+    if (c.link == SHAREIN || c.link == SHAREOUT) continue;
+    SCOPED_TRACE(std::string(c.what) + ", logic module");
+    const std::string n = std::to_string(counter++);
+    CDB_ATOM_NODE* x = b.atom(logic_module_type(), "lm" + n, {{DB_DATA_A, 0}, {DB_CARRY_IN, 0}},
+                              {{DB_CARRY_OUT, 0}, {DB_CARRY_CHAIN_OUT, 0}});
+    CDB_ATOM_OTERM* lut = out(b.lut("lut" + n, 1), DB_COMB_OUT);
+    b.wire(lut, x, DB_DATA_A);
+    sink(b, out(x, DB_CARRY_CHAIN_OUT), "chain_ff" + n);
+    if (c.link == CIN) b.wire(lut, x, DB_CARRY_IN);
+    if (c.link == COUT) sink(b, out(x, DB_CARRY_OUT), "ff" + n);
+    EXPECT_EQ(CUT_LOGIC_MODULE_UTIL::is_atom_part_of_chain(x), c.member);
+    EXPECT_FALSE(CUT_LCELL_UTIL::is_atom_part_of_chain(x));
+  }
+}
+
 TEST_F(CutLcellChain, LoopsAreFoundAndEndTheWalk) {
   // A ring through the start: false after the backward walk, the collected atoms then the start.
   CDB_ATOM_NODE* r1 = cell(b, "r1", k_pelgar);
