@@ -1,7 +1,9 @@
-// The message catalogue, driven by its own rows: every factory gives its text, id, type and level,
-// every id is registered with its type, and suppression behaves per type.
+// The message catalogue: every documented message holds its documented id, type, level and text;
+// every factory builds its own row (the library's own messages too), every id is registered with
+// its type, and suppression behaves per type.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "cut_msg_registration.h"
 #include "platform/messages/msg_registry.h"
 #include "platform/messages/msg_sink.h"
+#include "tests/atomkit/messages/cut_msg_stated_rows.h"
 
 namespace {
 
@@ -76,9 +79,8 @@ ARGS sample_args(const ROW& row) {
 }
 
 // The expected text, computed independently of the library's filler.
-std::string expected_text(const ROW& row, const ARGS& args) {
+std::string expected_text(const std::string& text, const ARGS& args) {
   static const std::regex placeholder("%([1-9])!([sd])!");
-  const std::string text = row.text;
   std::string out;
   auto begin = std::sregex_iterator(text.begin(), text.end(), placeholder);
   size_t copied = 0;
@@ -112,8 +114,41 @@ TEST(CutMsgCatalogue, EveryFactoryBuildsItsRow) {
     EXPECT_EQ(msg->get_id(), row.id);
     EXPECT_EQ(msg->get_id_name(), row.name);
     EXPECT_EQ(msg->get_severity_level(), row.level);
-    EXPECT_EQ(msg->get_text(), expected_text(row, args));
+    EXPECT_EQ(msg->get_text(), expected_text(row.text, args));
     EXPECT_EQ(platform::msg_registered_type(row.id), type_of(row.type));
+  }
+}
+
+// Every documented message as documented: the catalogue row of its name builds it with the id,
+// type, level, arguments and text of the message tables.
+TEST(CutMsgCatalogue, DocumentedRowsHold) {
+  std::map<std::string, const ROW*> by_name;
+  for (const ROW& row : catalogue()) by_name.emplace(row.name, &row);
+  for (const cut_msg_test::STATED_ROW& stated : cut_msg_test::k_stated_rows) {
+    SCOPED_TRACE(stated.name);
+    const auto found = by_name.find(stated.name);
+    ASSERT_NE(found, by_name.end()) << "no catalogue row";
+    const ROW& row = *found->second;
+    EXPECT_EQ(row.instance, stated.instance);
+    EXPECT_EQ(std::strlen(row.kinds), static_cast<size_t>(stated.args));
+    const ARGS args = sample_args(row);
+    std::unique_ptr<MSG_POST> msg(row.make(args));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->get_id(), stated.id);
+    EXPECT_EQ(msg->get_id_name(), stated.name);
+    EXPECT_EQ(msg->get_type(), type_of(stated.type));
+    EXPECT_EQ(platform::msg_registered_type(stated.id), type_of(stated.type));
+    if (stated.level != cut_msg_test::k_level_unstated) {
+      EXPECT_EQ(msg->get_severity_level(), stated.level);
+    }
+    const std::string text = expected_text(stated.text, args);
+    if (std::string(stated.name) == "ECUT_CUT_ATOM_BUS_WIDTH_TOO_MANY_CONNECTIONS") {
+      // Documented up to the sentences that point to the knowledge database.
+      EXPECT_TRUE(msg->get_text().starts_with(text + " ")) << msg->get_text();
+      EXPECT_GT(msg->get_text().size(), text.size() + 1);
+    } else {
+      EXPECT_EQ(msg->get_text(), text);
+    }
   }
 }
 
