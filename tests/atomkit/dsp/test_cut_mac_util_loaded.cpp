@@ -4,9 +4,12 @@
 // Each answers as for an absent value and reports the block, naming what it cannot answer; nothing
 // ends the process, and the setters leave the netlist as it was.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cut_mac_unified_util.h"
@@ -163,16 +166,86 @@ bool ask(R (*operation)(CDB_ATOM_NODE*, A...), CDB_ATOM_NODE* atom) {
   return true;
 }
 
+// The condition each refused operation was written against, as documented, by operation (an
+// overload told apart by its ports).
+const std::vector<std::pair<std::string, std::vector<std::string>>> k_refused_conditions = {
+    {"mac_mult != 0 && mac_mult->is_mac_mult()",
+     {"are_buffers_allowed_in_scan_chain", "get_mac_out_from_mac_mult", "is_bottom_mac_mult_of_slice",
+      "is_dynamic_scan_chain_supported", "is_mac_mult_rounding_connected", "is_mac_mult_rounding_used",
+      "is_mac_mult_saturation_connected", "is_mac_mult_saturation_used", "is_scanouta_register_supported",
+      "is_using_dynamic_scan_chain", "is_using_scan_chain"}},
+    {"mac_out != 0 && mac_out->is_mac_out()",
+     {"are_scan_chains_allowed_in_mode", "get_mac_mult_from_mac_out", "get_mac_out_operation_mode_user_name",
+      "get_max_round_width", "get_max_saturate_width", "get_min_round_width", "get_min_saturate_width",
+      "is_dft_out_supported", "is_mac_out_rounding_connected", "is_mac_out_rounding_used",
+      "is_mac_out_saturation_connected", "is_mac_out_saturation_used", "is_overflow_register_used",
+      "is_upgrade_width", "is_using_internal_test_mode", "is_using_loadable_accum", "set_upgrade_width"}},
+    {"mac_atom != 0 && (mac_atom->is_mac_mult() || mac_atom->is_mac_out())",
+     {"is_12_bit_width_allowed",
+      "is_12_bit_width_supported",
+      "is_36_bit_mult_with_mixed_signs_supported",
+      "is_chain_out_supported",
+      "is_clock_original_width_supported",
+      "is_configurable_rounding_supported",
+      "is_configurable_saturation_supported",
+      "is_configurable_static_adders_supported",
+      "is_data_out_register_supported",
+      "is_data_pipeline_supported",
+      "is_double_mode_supported",
+      "is_dynamic_add_sub_supported",
+      "is_dynamic_mode_supported",
+      "is_four_mults_on_accumulator_supported",
+      "is_independent_mac_half_blocks_supported",
+      "is_internally_grounded_supported",
+      "is_loadable_accum_supported",
+      "is_loopback_supported",
+      "is_mixed_modes_in_one_dsp_block_supported",
+      "is_new_family_mac_atom_used",
+      "is_operand_swapping_supported",
+      "is_output_prog_invert_supported",
+      "is_output_prog_invert",
+      "set_output_prog_invert",
+      "is_output_sign_control_supported",
+      "is_rounding_supported",
+      "is_saturation_supported",
+      "is_scan_chain_fanout_restricted",
+      "is_scanoutb_supported",
+      "is_shift_mode_supported",
+      "is_using_chain_out",
+      "is_using_strict_clocking_scheme",
+      "mode_only_supports_18_bit_width",
+      "scan_chain_must_be_18_bit_width",
+      "scan_chain_must_be_registered",
+      "scan_chain_must_have_same_mode"}},
+    {"node is not MAC atom",
+     {"get_round_saturate_width", "is_dynamic_mode", "is_input_port_forced_to_zero",
+      "is_input_port_internally_grounded", "set_first_adder_mode", "set_input_port_forced_to_zero",
+      "set_input_port_internally_grounded", "set_round_mode", "set_round_saturate_width",
+      "set_saturate_mode"}},
+    {"node is not MAC_OUT atom",
+     {"is_input_port_internally_grounded (two ports)", "set_input_port_internally_grounded (two ports)"}},
+    {"node != 0 && node->is_mac_out()",
+     {"get_chain_in_mac_out", "get_chain_out_mac_out", "get_dsp_element_usage_for_slice"}},
+    {"node != 0 && node->is_mac_mult()", {"get_scan_in_mult", "get_scan_out_mult"}},
+    {"node->is_mac_out()",
+     {"get_second_adder_reg_clock", "get_second_adder_reg_clear", "is_second_adder_registered"}},
+    {"mac_mult->is_mac_mult()", {"is_bypass_multiplier", "set_bypass_multiplier", "set_dynamic_mode"}},
+    {"(mac_mult != NULL) && (mac_mult->is_mac_mult())", {"get_mult_input_port_for_mac_out"}},
+    {"dead code",
+     {"get_first_adder_mode", "get_second_adder_mode", "get_round_mode", "get_saturate_mode",
+      "set_second_adder_mode"}},
+};
+
 struct REFUSED {
   const char* name;
-  const char* condition;
+  const char* params;
   std::function<bool(CDB_ATOM_NODE*)> call;  // whether the answer is absent
 };
 
 TEST_F(CutMacUtilLoaded, RefusedOperationsAnswerAsAbsent) {
   const std::vector<REFUSED> rows = {
 #define CUT_MAC_REFUSED(ret, name, params, atom_param, condition, absent_answer) \
-  {#name, condition, [](CDB_ATOM_NODE* atom) { return ask(static_cast<ret(*) params>(&U::name), atom); }},
+  {#name, #params, [](CDB_ATOM_NODE* atom) { return ask(static_cast<ret(*) params>(&U::name), atom); }},
 #include "atomkit/dsp/cut_mac_util_refused.def"
 #undef CUT_MAC_REFUSED
   };
@@ -197,11 +270,20 @@ TEST_F(CutMacUtilLoaded, RefusedOperationsAnswerAsAbsent) {
     EXPECT_EQ(U::get_mode(atom), CUT_MAC_MODE_INVALID);
     EXPECT_EQ(posted_texts().size(), 1u);
   }
+  std::map<std::string, std::string> documented;
+  for (const auto& [condition, names] : k_refused_conditions)
+    for (const std::string& name : names) documented.emplace(name, condition);
   for (const REFUSED& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(internal_error_text([&] { row.call(lut); }), row.condition);
-    EXPECT_EQ(internal_error_text([&] { row.call(nullptr); }), row.condition);
+    std::string key = row.name;
+    if (std::string_view(row.params).find("port_b") != std::string_view::npos) key += " (two ports)";
+    SCOPED_TRACE(key);
+    const auto condition = documented.find(key);
+    ASSERT_NE(condition, documented.end()) << "no documented condition";
+    EXPECT_EQ(internal_error_text([&] { row.call(lut); }), condition->second);
+    EXPECT_EQ(internal_error_text([&] { row.call(nullptr); }), condition->second);
+    documented.erase(condition);
   }
+  EXPECT_TRUE(documented.empty()) << "refused operations without a row: " << ::testing::PrintToString(documented);
   EXPECT_EQ(internal_error_text([] { U::get_mode(nullptr); }), "mac_atom != 0");
   EXPECT_EQ(internal_error_text([&] { U::get_mode(lut); }), "mac_atom->is_mac_mult()");
 }
