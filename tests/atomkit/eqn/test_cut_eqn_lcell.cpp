@@ -265,6 +265,37 @@ TEST_F(CutEqnLcell, AdderSecondHalfReadsDatafComplemented) {
   }
 }
 
+// The share output is its mask over the inputs it depends on; an output port that is none of the
+// logic cell's LUT outputs (a netlist file may give it one) has no equation and says so.
+TEST_F(CutEqnLcell, ShareOutputAndOtherOutputPorts) {
+  struct CASE {
+    uint32_t share;
+    const char* text;
+  };
+  const CASE cases[] = {{0xAAAA & 0xCCCC, "(a & b)"}, {0xFF00, "d"}, {0x0000, "GND"}};
+  unsigned counter = 0;
+  for (const CASE& k : cases) {
+    CDB_ATOM_NODE* c = driven_cell("top|h" + std::to_string(counter++));
+    CDB_LCELL_COMB_VIEW(c).set_share_lutmask(c, CDB_LUTMASK(4, k.share), false);
+    std::string name;
+    EXPECT_EQ(sub_equation(c, DB_SHARE_OUT, &name), k.text) << CDB_LUTMASK(4, k.share);
+  }
+
+  std::vector<CDB_IPORT_SLOT> ins;
+  for (unsigned i = 0; i < 4; ++i) ins.push_back({data(i), 0});
+  CDB_ATOM_NODE* c = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "top|odd", ins,
+                            {{DB_COMB_OUT, 0}, {DB_SHARE_OUT, 0}, {DB_REG_OUT, 0}});
+  for (unsigned i = 0; i < 4; ++i) b.wire(drivers[i], c, data(i));
+  CDB_LCELL_COMB_VIEW(c).set_share_lutmask(c, CDB_LUTMASK(4, 0xAAAA), false);
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(equation(c, DB_REG_OUT), "EQUATION NOT SUPPORTED");
+  ASSERT_EQ(capture.messages().size(), 1u) << ::testing::PrintToString(capture.lines());
+  EXPECT_NE(capture.lines()[0].find("top|odd"), std::string::npos) << capture.lines()[0];
+  EXPECT_NE(capture.lines()[0].find("output port DB_REG_OUT is not a logic-cell output and has no equation"),
+            std::string::npos)
+      << capture.lines()[0];
+}
+
 TEST_F(CutEqnLcell, OtherLogicCellKindIsUnsupported) {
   CDB_ATOM_NODE* c = cell(b, "top|p", CDB_ATOM_PELGAR_LCELL_COMB_ENUM);
   set_mask(c, 6, 0x8888888888888888ull);
