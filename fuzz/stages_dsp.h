@@ -314,6 +314,10 @@ inline void ask_old_mac(CDB_ATOM_NODE* atom) {
     (void)U::get_pipeline_clear(atom, port);
     (void)U::get_output_register_clock(atom, port);
     (void)U::get_output_register_clear(atom, port);
+    // The output an input is seen at, for each register stage (any input port has an answer).
+    (void)U::get_observable_port_type(port, false, false);
+    (void)U::get_observable_port_type(port, true, false);
+    (void)U::get_observable_port_type(port, false, true);
     // The wire LUTs before the input, skipped backwards.
     if (CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN)) (void)U::cut_filter_out_dk_buffers_src(source);
   }

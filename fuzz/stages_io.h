@@ -32,6 +32,12 @@ namespace io_stage {
 constexpr int k_cmu_clock_divider = 10492;
 // The families whose transceiver data-path modes the HSSI utility knows.
 constexpr int k_hssi_mode_families[] = {7, 40, 58, 62, 70};
+// Every attribute of an IO cell that a loaded design may lack.
+constexpr CUT_ATOM_IO::ATTRIBUTE k_io_attributes[] = {
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit) CUT_ATOM_IO::ATTRIBUTE::name,
+#include "atomkit/include/cut_io_attributes.def"
+#undef CUT_IO_ATTRIBUTE
+};
 // An assignment a fast-register query reads (any boolean variable serves).
 constexpr ACF_VARIABLE_TYPE_ENUM k_fast_register_assignment = static_cast<ACF_VARIABLE_TYPE_ENUM>(1);
 
@@ -68,6 +74,7 @@ inline void run_pad_queries(CUT_ATOM_IO& io, CDB_ATOM_NODE* pad) {
   (void)IO::get_ddio_out_from_pad(pad, &flag);
   (void)IO::get_ddio_oe_from_pad(pad, &flag);
   (void)IO::get_hssi_rx_pma_from_pad(pad, &flag);
+  (void)IO::get_hssi_tx_pma_from_pad(pad, &flag);
   (void)IO::get_pma_from_transceiver_rx_pad(pad, &flag);
   (void)IO::get_pma_from_transceiver_tx_pad(pad, &flag);
   (void)IO::get_clock_divider_from_transceiver_rx_pad(pad, &flag);
@@ -193,6 +200,13 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   (void)CUT_CDR_UTIL::io_feeds_rx_cruclk(atom);
   (void)CUT_CDR_UTIL::io_feeds_predivided_rx_cruclk(atom);
   (void)CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(atom);
+  // The receive and transmit queries that answer for every atom (the others take transceiver
+  // channels no family has: internal errors by design).
+  (void)CUT_CDR_UTIL::rx_get_clkout_period(atom);
+  (void)CUT_CDR_UTIL::rx_use_double_data_data_mode(atom);
+  (void)CUT_CDR_UTIL::tx_get_serclk_period(atom);
+  // Each attribute a loaded IO cell may lack, one at a time (the first missing one is the answer).
+  for (const IO::ATTRIBUTE attribute : k_io_attributes) (void)IO::get_missing_attribute(atom, {attribute});
   if (atom->get_wysiwyg_type() == k_cmu_clock_divider) {
     for (const int port : {399, 402})
       (void)CUT_CDR_UTIL::cmuclk_div_get_output_period(atom, static_cast<DB_OUTPUT_PORT_TYPE>(port));
