@@ -1052,6 +1052,8 @@ const BAD_CASE k_bad_cases[] = {
      R"("type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_ADDRESS_WIDTH":4,"CGA_UINT_PORT_A_ADDRESS_WIDTH":4}})",
      "atom 1: attribute \"CGA_UINT_PORT_A_ADDRESS_WIDTH\": atoms of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" do not take it",
      "\"attrs\"", 0},
+    {"bit text of another digit", FLAT, R"("name":"f")", R"("name":"f","attrs":{"bitvec":{"CGA_BITVEC_MEM_CONTENTS":"0120"}})",
+     "attribute \"CGA_BITVEC_MEM_CONTENTS\": expected a text of 0 and 1", "\"0120\"", 0},
     {"usage twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A","DB_DATA_A"]}])",
      "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
     {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
