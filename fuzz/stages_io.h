@@ -2,9 +2,9 @@
 // family (its typical device current, when it has one), as the netlist_stages target runs them on
 // every netlist text that loads: the navigation and electrical queries every tool asks
 // (run_io_queries), the pad classes, the pairs and pseudo-differential nodes, boundary ports and pin
-// names, the transceiver lookups, the CDR, transceiver, DQS and reconfiguration queries (the IO
-// assignment check reads a project's settings and runs where a project is open). Each is asked of
-// every atom of the kind it takes, as a tool asks it; none may end the process.
+// names, the transceiver lookups and PMA data rates, the CDR, transceiver, DQS and reconfiguration
+// queries (the IO assignment check reads a project's settings and runs where a project is open).
+// Each is asked of every atom of the kind it takes, as a tool asks it; none may end the process.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "atomkit/include/cut_cdr_util.h"
 #include "atomkit/include/cut_dprio_util.h"
 #include "atomkit/include/cut_dqs_util.h"
+#include "atomkit/include/cut_dw_hssi_pma_util.h"
 #include "atomkit/include/cut_hssi_util.h"
 #include "atomkit/include/cut_lcell_util.h"
 #include "fuzz/netlist_queries.h"
@@ -255,6 +256,33 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   }
 }
 
+// The transceiver PMA utility's lookups and data rates on every atom of the kinds each takes, the
+// clusters read from the current device's layout (none without one).
+inline void run_pma_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
+                            DEV_FAMILY_ENUM family) {
+  CUT_HSSI_LAYOUT_NETLIST_FACTORY factory;
+  CUT_HSSI_NETLIST_UTIL* clusters = factory.create(&netlist, family, family);
+  {
+    const CUT_DW_HSSI_PMA_UTIL pma(clusters);
+    for (CDB_ATOM_NODE* atom : atoms) {
+      (void)pma.get_hssi_buf_atom(atom);
+      (void)pma.get_pad_atom(atom);
+      const int kind = cdb_get_atom_basic_type(atom->get_atom_type());
+      if (atom->is_io_ibuf() || atom->is_io_obuf()) (void)pma.get_pin_from_io_buffer(atom);
+      if (kind == CDB_ATOM_HSSI_PMA_RX_BUF_ENUM || kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM) {
+        (void)pma.get_pin_from_hssi_buffer(atom);
+        (void)pma.get_data_rate_from_hssi_buffer(atom);
+      }
+      if (kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM) (void)pma.get_cgb_from_tx_buffer(atom);
+      if (kind == CDB_ATOM_PLL_ENUM || kind == CDB_ATOM_CMU_FPLL_ENUM ||
+          kind == CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM || kind == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)
+        (void)pma.get_data_rate_from_hssi_pll(atom);
+      if (kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM) (void)pma.get_data_rate_from_hssi_mcgb(atom);
+    }
+  }
+  factory.destroy(clusters);
+}
+
 }  // namespace io_stage
 
 inline void run_io_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
@@ -265,6 +293,7 @@ inline void run_io_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_N
   if (DMGR_UTILITY::get_current_device() != nullptr) run_io_queries_on_current_device(atoms, family);
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
   (void)CUT_CDR_UTIL::compute_bufin_bufout_connections();
+  io_stage::run_pma_queries(netlist, atoms, family);
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_io_pad()) io_stage::run_pad_queries(*io, atom);
     if (atom->is_pin()) io_stage::run_pin_queries(*io, atom);

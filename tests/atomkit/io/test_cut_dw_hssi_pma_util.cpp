@@ -315,19 +315,38 @@ TEST_F(CutDwHssiPmaUtilTest, DataRates) {
       {[&] { pma.get_data_rate_from_hssi_pll(ch.rx); },
        "(basic_type == CDB_ATOM_PLL_ENUM) || (basic_type == CDB_ATOM_CMU_FPLL_ENUM) || (basic_type == "
        "CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM) || (basic_type == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)"},
-      {[&] { pma.get_data_rate_from_hssi_pll(bare_pll); },
-       "cga_interface->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &data_rate)"},
-      {[&] { pma.get_data_rate_from_hssi_mcgb(xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "bare")); },
-       "cga_interface->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &data_rate)"},
-      {[&] { pma.get_data_rate_from_hssi_pll(xcvr(ch.c, CDB_ATOM_CMU_FPLL_ENUM, "HSSI_PMA_LC_PLL", "bare_fpll")); },
-       "cga_interface->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &data_rate)"},
       {[&] { pma.get_data_rate_from_hssi_mcgb(ch.rx); }, "basic_type == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM"},
   };
   for (const auto& f : faults) EXPECT_EQ(internal_error_of(f.call), f.error);
+  // A rate a netlist file leaves out: reported on the atom that lacks it, the rate is 0.
   ch.cga->set_bool_data(ch.tx, CGA_BOOL_TX_PMA_BUFFER_ZERO_RATE, false);
   ch.cga->clear_time_data(ch.cgb, CGA_TIME_PM_CGB_DATARATE);
-  EXPECT_EQ(internal_error_of([&] { pma.get_data_rate_from_hssi_buffer(ch.tx); }),
-            "cga_interface->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &data_rate)");
+  CDB_ATOM_NODE* bare_mcgb = xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "bare");
+  CDB_ATOM_NODE* bare_fpll = xcvr(ch.c, CDB_ATOM_CMU_FPLL_ENUM, "HSSI_PMA_LC_PLL", "bare_fpll");
+  const struct {
+    std::function<BIG_TIME()> call;
+    const char* atom;
+    const char* attribute;
+  } missing[] = {
+      {[&] { return pma.get_data_rate_from_hssi_pll(bare_pll); }, "bare_pll",
+       "CGA_TIME_OUTPUT_CLOCK_FREQUENCY"},
+      {[&] { return pma.get_data_rate_from_hssi_mcgb(bare_mcgb); }, "bare",
+       "CGA_TIME_PM_CGB_MASTER_DATARATE"},
+      {[&] { return pma.get_data_rate_from_hssi_pll(bare_fpll); }, "bare_fpll", "CGA_TIME_CMU_FPLL_DATARATE"},
+      {[&] { return pma.get_data_rate_from_hssi_buffer(ch.tx); }, "cgb", "CGA_TIME_PM_CGB_DATARATE"},
+  };
+  for (const auto& m : missing) {
+    SCOPED_TRACE(m.attribute);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(m.call(), mbps("0"));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find(std::string("Atom \"") + m.atom + "\""), std::string::npos)
+        << capture.lines()[0];
+    EXPECT_NE(capture.lines()[0].find(std::string("it holds no ") + m.attribute +
+                                      "; its data rate is taken as 0 Mbps"),
+              std::string::npos)
+        << capture.lines()[0];
+  }
 }
 
 // Power classes at the limits, with the default limits and with the switches.
