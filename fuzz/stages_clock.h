@@ -112,8 +112,12 @@ inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
   (void)PLL::get_test_feedback_comp_delay(pll);
   (void)PLL::get_int_vec_size(pll, static_cast<CGA_INT_VEC_DATA_ENUM>(2));
   (void)PLL::get_inclk_input_period(pll, PLL::get_primary_clock(pll));
+  (void)PLL::get_int_vec_data(pll, static_cast<CGA_INT_VEC_DATA_ENUM>(2), PLL::get_primary_clock(pll));
+  (void)PLL::get_bool_data(pll, static_cast<CGA_BOOL_DATA_ENUM>(114));
+  (void)PLL::get_delay_data(pll, CGA_INT_PLL_CLOCK_OFFSET);
   std::string text;
   PLL::get_scan_chain_mif_file(pll, &text);
+  PLL::get_string_data(pll, static_cast<CGA_STRING_DATA_ENUM>(3), &text);
   (void)PLL::get_pll_type(pll);
   (void)PLL::get_pll_type_data(pll, 0);
   (void)PLL::get_reconfig_type(pll);
@@ -309,6 +313,15 @@ inline void run_merge_legality(const std::vector<CDB_ATOM_NODE*>& atoms) {
       (void)legality.check_if_output_counter_drives_iterm(term);
     }
   }
+  // Which inputs the comparison takes, for every input of the atoms it compares.
+  for (const std::vector<CDB_ATOM_NODE*>* list : {&iopll, &clkbuf, &refclk})
+    for (const CDB_ATOM_NODE* atom : *list)
+      for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
+        const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+        if (term->is_empty_slot()) continue;
+        for (const CUT_COMPARE_CHECK_TYPE check : {CUT_COMPARE_CHECK_CONSISTENT_SOURCE, CUT_COMPARE_CHECK_SAME_SOURCE})
+          (void)legality.is_valid_for_compare(atom->get_atom_type(), term->get_port_type(), term->get_index(), check);
+      }
 }
 
 // What edits the design, on a copy of it made through its netlist text (in a name space of its

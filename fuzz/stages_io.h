@@ -90,6 +90,7 @@ inline void run_pad_queries(CUT_ATOM_IO& io, CDB_ATOM_NODE* pad) {
   (void)IO::find_pll_from_transceiver_pad(pad, &flag);
   (void)CUT_HSSI_UTIL::is_pll_running_at_gt_speeds(pad);
   (void)CUT_HSSI_UTIL::is_pll_speeds_require_warning(pad);
+  (void)CUT_HSSI_UTIL::is_pll_speeds_above_specify_speeds(pad, BIG_TIME(0, BIG_TIME::UNIT_MBPS));
 }
 
 // Every pin, pad or not: its device pad and the classes of its standard there, its reserved kind,
@@ -256,12 +257,24 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   }
 }
 
-// The transceiver PMA utility's lookups and data rates on every atom of the kinds each takes, the
-// clusters read from the current device's layout (none without one).
+// The transceiver clusters of the netlist (read from the current device's layout, none without one):
+// each cluster's top, ancestors and element lookups, every atom's cluster of every kind; then the
+// transceiver PMA utility's lookups and data rates on every atom of the kinds each takes.
 inline void run_pma_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
                             DEV_FAMILY_ENUM family) {
   CUT_HSSI_LAYOUT_NETLIST_FACTORY factory;
   CUT_HSSI_NETLIST_UTIL* clusters = factory.create(&netlist, family, family);
+  (void)clusters->get_netlist();
+  for (const CUT_HSSI_CLUSTER* cluster : clusters->get_clusters()) {
+    (void)cluster->find_top();
+    for (int kind = HINF_CLUSTER_TYPE_INVALID; kind <= HINF_CLUSTER_TYPE_TX_CHANNEL; ++kind)
+      (void)cluster->find_ancestor(static_cast<HINF_CLUSTER_TYPE_ENUM>(kind));
+    for (const CDB_ATOM_NODE* atom : cluster->get_atoms())
+      (void)cluster->find_atom(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+  }
+  for (CDB_ATOM_NODE* atom : atoms)
+    for (int kind = HINF_CLUSTER_TYPE_INVALID; kind <= HINF_CLUSTER_TYPE_TX_CHANNEL; ++kind)
+      (void)clusters->get_cluster(static_cast<HINF_CLUSTER_TYPE_ENUM>(kind), atom);
   {
     const CUT_DW_HSSI_PMA_UTIL pma(clusters);
     for (CDB_ATOM_NODE* atom : atoms) {
@@ -269,15 +282,19 @@ inline void run_pma_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATO
       (void)pma.get_pad_atom(atom);
       const int kind = cdb_get_atom_basic_type(atom->get_atom_type());
       if (atom->is_io_ibuf() || atom->is_io_obuf()) (void)pma.get_pin_from_io_buffer(atom);
-      if (kind == CDB_ATOM_HSSI_PMA_RX_BUF_ENUM || kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM) {
+      const bool buffer = kind == CDB_ATOM_HSSI_PMA_RX_BUF_ENUM || kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM;
+      const bool pll = kind == CDB_ATOM_PLL_ENUM || kind == CDB_ATOM_CMU_FPLL_ENUM ||
+                       kind == CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM || kind == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM;
+      if (buffer) {
+        (void)pma.get_io_buffer_from_hssi_buffer(atom);
         (void)pma.get_pin_from_hssi_buffer(atom);
         (void)pma.get_data_rate_from_hssi_buffer(atom);
       }
       if (kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM) (void)pma.get_cgb_from_tx_buffer(atom);
-      if (kind == CDB_ATOM_PLL_ENUM || kind == CDB_ATOM_CMU_FPLL_ENUM ||
-          kind == CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM || kind == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)
-        (void)pma.get_data_rate_from_hssi_pll(atom);
+      if (pll) (void)pma.get_data_rate_from_hssi_pll(atom);
       if (kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM) (void)pma.get_data_rate_from_hssi_mcgb(atom);
+      if (buffer || pll || kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM)
+        (void)pma.allow_low_power_vccer_vccet_for_hssi_atom(atom);
     }
   }
   factory.destroy(clusters);
