@@ -1099,15 +1099,28 @@ TEST_F(CutDwHssiPmaUtilTest, BufferRailAssignments) {
     SCOPED_RULES rules({"MID_POWER", "LOW_POWER", "HIGH_PERF"});
     NAMED_CHANNELS ch;
     ch.assign(ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE, row.assigned, row.target);
-    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
     platform::MSG_CAPTURE capture;
+    platform::msg_debug_enable("CUT", 2);
+    platform::cfg_set_override("cut_dw_hssi_pma_util_debug", "on");
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    platform::cfg_clear_override("cut_dw_hssi_pma_util_debug");
     VOLTAGES list;
     DEV_VOLTAGE_ENUM required = DEV_VOLTAGE_INVALID;
     CDB_ATOM_NODE* buffer = row.target[0] == 't' ? ch.tx : ch.rx;
     EXPECT_EQ(pma.get_vccer_vccet_via_kvt_solver(buffer, list, &required), row.answer);
+    platform::msg_debug_enable("CUT", 0);
     EXPECT_EQ(list, row.legal);
     EXPECT_EQ(required, row.required);
     EXPECT_TRUE(capture.texts().empty());
+    // The debug trace tells the utility was made and names the assignment it found, once each.
+    int made = 0;
+    int found = 0;
+    for (const auto& d : capture.debug_lines()) {
+      made += d.text == "CUT_DW_HSSI_PMA_UTIL successfully CREATED";
+      found += d.text.rfind("----- Found VCCER/VCCET Voltage ACF assignment of ", 0) == 0;
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(found, 1);
   }
   // A transmit buffer running at no rate does not look at its pad's assignment: it takes the default.
   SCOPED_RULES rules({});
