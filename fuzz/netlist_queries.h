@@ -111,6 +111,11 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)io->get_in_ff_powers_up(atom);
       (void)io->get_out_ff_powers_up(atom);
       (void)io->get_oe_ff_powers_up(atom);
+      bool level = false;
+      (void)io->get_output_powers_up(atom, &level);
+      (void)io->get_oe_powers_up(atom, &level);
+      (void)io->get_input_powers_up(atom, &level);
+      (void)io->get_output_duty_cycle(atom);
       (void)IO::get_user_pin_name(atom);
       (void)IO::get_number_of_io_registers(atom);
       for (int i = 0; i < chains->get_num_supported_delay_chain_types(); ++i)
@@ -158,8 +163,14 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)io->is_dq(atom);
       (void)io->is_dqs(atom);
       (void)io->has_input_path_to_core(atom);
-      for (const int chain : {430, 431, 446, 447, 448, 449})
-        (void)io->is_delay_chain_applicable(atom, static_cast<CGA_UINT_DATA_ENUM>(chain));
+      for (const int chain : {430, 431, 446, 447, 448, 449}) {
+        const auto setting = static_cast<CGA_UINT_DATA_ENUM>(chain);
+        (void)io->is_delay_chain_applicable(atom, setting);
+        (void)io->get_delay_chain_setting(atom, setting);
+        (void)io->get_delay_chain_setting_string(atom, setting);
+      }
+      for (const int type : {2, 5, 8})
+        (void)io->get_num_delay_chains(atom, static_cast<DB_DELAY_CHAIN_TYPE>(type));
     }
     if (atom->is_io_pad() || atom->is_io_ibuf() || atom->is_io_obuf()) {
       // What a tool that would rather skip the cell asks, then the getters themselves.
@@ -172,6 +183,8 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)io->is_pll_compensated(atom);
       (void)io->get_termination(atom);
       (void)IO::get_rzq_id(atom);
+      (void)IO::get_rzq_cycle(atom, 0, "");
+      (void)IO::get_current_strength_oct(atom);
       // A pad needs a buffer to be asked about.
       if (!atom->is_io_pad() || IO::get_input_buffer(atom) != nullptr ||
           IO::get_output_buffer(atom) != nullptr)
@@ -192,6 +205,7 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
       (void)IO::get_weak_pull_down(atom);
     }
     if (atom->is_io_obuf()) {
+      (void)IO::get_ddio_out_count(atom, atom->get_input_term_by_type(DB_OBUF_IN, 0), nullptr);
       (void)IO::get_out_reg_from_obuf(atom);
       (void)IO::get_oe_reg_from_obuf(atom);
       (void)IO::get_deemphasis(atom);

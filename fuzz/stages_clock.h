@@ -21,6 +21,7 @@
 #include "atomkit/include/cut_pll_computation_util.h"
 #include "atomkit/include/cut_pll_util.h"
 #include "atomkit/include/cut_velmorav_pll_merge_legality.h"
+#include "platform/device/dev_data_ids.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -73,7 +74,9 @@ inline void run_clock_buffer(CDB_ATOM_NODE* atom) {
   if (atom->is_placed()) (void)CLKBUF::find_clock_type_for_gid(atom->get_location_index());
 }
 
-// Every PLL query that reads the atom, its records and its neighbours.
+// Every PLL query that reads the atom, its records and its neighbours. Those that every PLL ends in
+// an internal error (the scan chain, the counter change, the GPP/EGPP uses, the HSSI clock dividers of
+// all clock outputs and the remap cells of scan reconfiguration) are not asked.
 inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
   using PLL = CUT_PLL_UTIL;
   (void)PLL::use_vco_bypass(pll);
@@ -109,8 +112,12 @@ inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
   (void)PLL::get_test_feedback_comp_delay(pll);
   (void)PLL::get_int_vec_size(pll, static_cast<CGA_INT_VEC_DATA_ENUM>(2));
   (void)PLL::get_inclk_input_period(pll, PLL::get_primary_clock(pll));
+  (void)PLL::get_int_vec_data(pll, static_cast<CGA_INT_VEC_DATA_ENUM>(2), PLL::get_primary_clock(pll));
+  (void)PLL::get_bool_data(pll, static_cast<CGA_BOOL_DATA_ENUM>(114));
+  (void)PLL::get_delay_data(pll, CGA_INT_PLL_CLOCK_OFFSET);
   std::string text;
   PLL::get_scan_chain_mif_file(pll, &text);
+  PLL::get_string_data(pll, static_cast<CGA_STRING_DATA_ENUM>(3), &text);
   (void)PLL::get_pll_type(pll);
   (void)PLL::get_pll_type_data(pll, 0);
   (void)PLL::get_reconfig_type(pll);
@@ -190,7 +197,34 @@ inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
   (void)PLL::get_nominal_vco_frequency(pll, CDB_ILLEGAL_TSM_DELAY);
   (void)PLL::get_nominal_vco_period(pll, CDB_ILLEGAL_TSM_DELAY);
   const CDB_PLL_TYPE_ENUM type = PLL::get_pll_type(pll);
-  (void)PLL::get_charge_pump_current_value_from_bit_setting(ip.get_charge_pump_current(), type);
+  (void)PLL::get_rx_outclock_resource(pll);
+  (void)PLL::get_pll_clock_type_data(pll, 0);
+  (void)PLL::get_pll_switch_over_type_data(pll, 0);
+  // The records' bit settings and back, through the device's tables.
+  const int current = PLL::get_charge_pump_current_value_from_bit_setting(ip.get_charge_pump_current(), type);
+  const int resistance = PLL::get_loop_filter_r_value_from_bit_setting(ip.get_loop_filter_r(), type);
+  const int capacitance = PLL::get_loop_filter_c_value_from_bit_setting(ip.get_loop_filter_c(), type);
+  (void)PLL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+      current, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_CURRENTS, type);
+  (void)PLL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+      resistance, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_RESISTANCES, type);
+  (void)PLL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+      capacitance, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_CAPACITANCES, type);
+  // Every term's port as the port-size queries take it (a file may hold any port number), and the
+  // phase settings of every output, used or not.
+  for (unsigned slot = 0, n = pll->iterm_slot_count(); slot < n; ++slot) {
+    const CDB_ATOM_ITERM* term = pll->iterm_slot(slot);
+    if (!term->is_empty_slot()) (void)PLL::get_input_port_size(pll, term->get_port_type());
+  }
+  for (unsigned slot = 0, n = pll->oterm_slot_count(); slot < n; ++slot) {
+    const CDB_ATOM_OTERM* oterm = pll->oterm_slot(slot);
+    if (oterm->is_empty_slot()) continue;
+    (void)PLL::get_output_port_size(pll, oterm->get_port_type());
+    int fine = 0;
+    int coarse = 0;
+    PLL::get_real_output_clock_phase_shift_settings(pll, oterm->get_port_type(), oterm->get_literal_index(),
+                                                    &fine, &coarse);
+  }
   if (device) {
     int pull_in = 0;
     int push_out = 0;
@@ -279,6 +313,15 @@ inline void run_merge_legality(const std::vector<CDB_ATOM_NODE*>& atoms) {
       (void)legality.check_if_output_counter_drives_iterm(term);
     }
   }
+  // Which inputs the comparison takes, for every input of the atoms it compares.
+  for (const std::vector<CDB_ATOM_NODE*>* list : {&iopll, &clkbuf, &refclk})
+    for (const CDB_ATOM_NODE* atom : *list)
+      for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
+        const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+        if (term->is_empty_slot()) continue;
+        for (const CUT_COMPARE_CHECK_TYPE check : {CUT_COMPARE_CHECK_CONSISTENT_SOURCE, CUT_COMPARE_CHECK_SAME_SOURCE})
+          (void)legality.is_valid_for_compare(atom->get_atom_type(), term->get_port_type(), term->get_index(), check);
+      }
 }
 
 // What edits the design, on a copy of it made through its netlist text (in a name space of its

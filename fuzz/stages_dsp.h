@@ -141,6 +141,23 @@ inline void check_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
   (void)mac.systolic_mode_dsps_require_packed_input_registers();
   if (mac.get_basic_util() == nullptr) return;
   (void)mac.get_basic_util()->is_legal(atom, nullptr);
+  // The generation's rules one by one, as its legality check runs them.
+  if (auto* dw = dynamic_cast<CUT_MAC_DW_BASIC_UTIL*>(mac.get_basic_util())) {
+    (void)dw->is_legal_chain_and_scanchain(atom);
+    (void)dw->is_port_used_simultaneously(atom);
+    (void)dw->is_supported_mode(atom);
+    (void)dw->is_pipeline_ctrl_signal_reg_valid(atom);
+    (void)dw->is_negate_used_and_supported(atom);
+    (void)dw->is_register_settings_valid(atom);
+  }
+  if (auto* pg = dynamic_cast<CUT_MAC_PG_BASIC_UTIL*>(mac.get_basic_util())) {
+    (void)pg->is_supported_mode(atom);
+    (void)pg->is_pipeline_ctrl_signal_reg_valid(atom);
+    (void)pg->is_register_settings_valid(atom);
+    (void)pg->is_port_connections_valid(atom);
+    (void)pg->is_coefficient_mode(atom);
+    (void)pg->is_internal_register_used(atom);
+  }
   (void)mac.get_preadder_util()->holds_checked_attributes(atom);
   (void)mac.get_preadder_util()->is_legal(atom, nullptr);
   (void)mac.get_chainout_util()->is_legal(atom, nullptr);
@@ -228,6 +245,12 @@ inline void ask_fp(CUT_FP_MAC_UNIFIED_UTIL& fp, const CDB_ATOM_NODE* atom) {
     }
     (void)util->register_clock_param_mask(atom, CUT_FP_MAC_ALL_PORTS);
     (void)util->timing_critical_clock_param_mask(atom);
+    (void)util->is_enable_chain(atom);
+    for (const CGA_ENUM_DATA_ENUM param : util->get_timing_critical_clock_params(atom)) {
+      (void)util->is_param_registered(atom, param);
+      (void)util->is_clk_param_input_constant(atom, param);
+    }
+    (void)util->is_param_registered(atom, CUT_FP_MAC_NO_PARAM);
   }
   (void)fp.is_legal(atom);
 }
@@ -314,6 +337,10 @@ inline void ask_old_mac(CDB_ATOM_NODE* atom) {
     (void)U::get_pipeline_clear(atom, port);
     (void)U::get_output_register_clock(atom, port);
     (void)U::get_output_register_clear(atom, port);
+    // The output an input is seen at, for each register stage (any input port has an answer).
+    (void)U::get_observable_port_type(port, false, false);
+    (void)U::get_observable_port_type(port, true, false);
+    (void)U::get_observable_port_type(port, false, true);
     // The wire LUTs before the input, skipped backwards.
     if (CDB_ATOM_OTERM* source = term->get_source(CDB_TRAVERSE::FLATTEN)) (void)U::cut_filter_out_dk_buffers_src(source);
   }

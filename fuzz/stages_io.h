@@ -2,9 +2,9 @@
 // family (its typical device current, when it has one), as the netlist_stages target runs them on
 // every netlist text that loads: the navigation and electrical queries every tool asks
 // (run_io_queries), the pad classes, the pairs and pseudo-differential nodes, boundary ports and pin
-// names, the transceiver lookups, the CDR, transceiver, DQS and reconfiguration queries (the IO
-// assignment check reads a project's settings and runs where a project is open). Each is asked of
-// every atom of the kind it takes, as a tool asks it; none may end the process.
+// names, the transceiver lookups and PMA data rates, the CDR, transceiver, DQS and reconfiguration
+// queries (the IO assignment check reads a project's settings and runs where a project is open).
+// Each is asked of every atom of the kind it takes, as a tool asks it; none may end the process.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "atomkit/include/cut_cdr_util.h"
 #include "atomkit/include/cut_dprio_util.h"
 #include "atomkit/include/cut_dqs_util.h"
+#include "atomkit/include/cut_dw_hssi_pma_util.h"
 #include "atomkit/include/cut_hssi_util.h"
 #include "atomkit/include/cut_lcell_util.h"
 #include "fuzz/netlist_queries.h"
@@ -32,6 +33,12 @@ namespace io_stage {
 constexpr int k_cmu_clock_divider = 10492;
 // The families whose transceiver data-path modes the HSSI utility knows.
 constexpr int k_hssi_mode_families[] = {7, 40, 58, 62, 70};
+// Every attribute of an IO cell that a loaded design may lack.
+constexpr CUT_ATOM_IO::ATTRIBUTE k_io_attributes[] = {
+#define CUT_IO_ATTRIBUTE(name, stem, kind, id, where, limit) CUT_ATOM_IO::ATTRIBUTE::name,
+#include "atomkit/include/cut_io_attributes.def"
+#undef CUT_IO_ATTRIBUTE
+};
 // An assignment a fast-register query reads (any boolean variable serves).
 constexpr ACF_VARIABLE_TYPE_ENUM k_fast_register_assignment = static_cast<ACF_VARIABLE_TYPE_ENUM>(1);
 
@@ -68,6 +75,7 @@ inline void run_pad_queries(CUT_ATOM_IO& io, CDB_ATOM_NODE* pad) {
   (void)IO::get_ddio_out_from_pad(pad, &flag);
   (void)IO::get_ddio_oe_from_pad(pad, &flag);
   (void)IO::get_hssi_rx_pma_from_pad(pad, &flag);
+  (void)IO::get_hssi_tx_pma_from_pad(pad, &flag);
   (void)IO::get_pma_from_transceiver_rx_pad(pad, &flag);
   (void)IO::get_pma_from_transceiver_tx_pad(pad, &flag);
   (void)IO::get_clock_divider_from_transceiver_rx_pad(pad, &flag);
@@ -82,6 +90,7 @@ inline void run_pad_queries(CUT_ATOM_IO& io, CDB_ATOM_NODE* pad) {
   (void)IO::find_pll_from_transceiver_pad(pad, &flag);
   (void)CUT_HSSI_UTIL::is_pll_running_at_gt_speeds(pad);
   (void)CUT_HSSI_UTIL::is_pll_speeds_require_warning(pad);
+  (void)CUT_HSSI_UTIL::is_pll_speeds_above_specify_speeds(pad, BIG_TIME(0, BIG_TIME::UNIT_MBPS));
 }
 
 // Every pin, pad or not: its device pad and the classes of its standard there, its reserved kind,
@@ -193,6 +202,13 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   (void)CUT_CDR_UTIL::io_feeds_rx_cruclk(atom);
   (void)CUT_CDR_UTIL::io_feeds_predivided_rx_cruclk(atom);
   (void)CUT_CDR_UTIL::is_ost2vhr_reconfig_connected(atom);
+  // The receive and transmit queries that answer for every atom (the others take transceiver
+  // channels no family has: internal errors by design).
+  (void)CUT_CDR_UTIL::rx_get_clkout_period(atom);
+  (void)CUT_CDR_UTIL::rx_use_double_data_data_mode(atom);
+  (void)CUT_CDR_UTIL::tx_get_serclk_period(atom);
+  // Each attribute a loaded IO cell may lack, one at a time (the first missing one is the answer).
+  for (const IO::ATTRIBUTE attribute : k_io_attributes) (void)IO::get_missing_attribute(atom, {attribute});
   if (atom->get_wysiwyg_type() == k_cmu_clock_divider) {
     for (const int port : {399, 402})
       (void)CUT_CDR_UTIL::cmuclk_div_get_output_period(atom, static_cast<DB_OUTPUT_PORT_TYPE>(port));
@@ -241,6 +257,49 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM family) {
   }
 }
 
+// The transceiver clusters of the netlist (read from the current device's layout, none without one):
+// each cluster's top, ancestors and element lookups, every atom's cluster of every kind; then the
+// transceiver PMA utility's lookups and data rates on every atom of the kinds each takes.
+inline void run_pma_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
+                            DEV_FAMILY_ENUM family) {
+  CUT_HSSI_LAYOUT_NETLIST_FACTORY factory;
+  CUT_HSSI_NETLIST_UTIL* clusters = factory.create(&netlist, family, family);
+  (void)clusters->get_netlist();
+  for (const CUT_HSSI_CLUSTER* cluster : clusters->get_clusters()) {
+    (void)cluster->find_top();
+    for (int kind = HINF_CLUSTER_TYPE_INVALID; kind <= HINF_CLUSTER_TYPE_TX_CHANNEL; ++kind)
+      (void)cluster->find_ancestor(static_cast<HINF_CLUSTER_TYPE_ENUM>(kind));
+    for (const CDB_ATOM_NODE* atom : cluster->get_atoms())
+      (void)cluster->find_atom(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+  }
+  for (CDB_ATOM_NODE* atom : atoms)
+    for (int kind = HINF_CLUSTER_TYPE_INVALID; kind <= HINF_CLUSTER_TYPE_TX_CHANNEL; ++kind)
+      (void)clusters->get_cluster(static_cast<HINF_CLUSTER_TYPE_ENUM>(kind), atom);
+  {
+    const CUT_DW_HSSI_PMA_UTIL pma(clusters);
+    for (CDB_ATOM_NODE* atom : atoms) {
+      (void)pma.get_hssi_buf_atom(atom);
+      (void)pma.get_pad_atom(atom);
+      const int kind = cdb_get_atom_basic_type(atom->get_atom_type());
+      if (atom->is_io_ibuf() || atom->is_io_obuf()) (void)pma.get_pin_from_io_buffer(atom);
+      const bool buffer = kind == CDB_ATOM_HSSI_PMA_RX_BUF_ENUM || kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM;
+      const bool pll = kind == CDB_ATOM_PLL_ENUM || kind == CDB_ATOM_CMU_FPLL_ENUM ||
+                       kind == CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM || kind == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM;
+      if (buffer) {
+        (void)pma.get_io_buffer_from_hssi_buffer(atom);
+        (void)pma.get_pin_from_hssi_buffer(atom);
+        (void)pma.get_data_rate_from_hssi_buffer(atom);
+      }
+      if (kind == CDB_ATOM_HSSI_PMA_TX_BUF_ENUM) (void)pma.get_cgb_from_tx_buffer(atom);
+      if (pll) (void)pma.get_data_rate_from_hssi_pll(atom);
+      if (kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM) (void)pma.get_data_rate_from_hssi_mcgb(atom);
+      if (buffer || pll || kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM)
+        (void)pma.allow_low_power_vccer_vccet_for_hssi_atom(atom);
+    }
+  }
+  factory.destroy(clusters);
+}
+
 }  // namespace io_stage
 
 inline void run_io_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
@@ -251,6 +310,7 @@ inline void run_io_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_N
   if (DMGR_UTILITY::get_current_device() != nullptr) run_io_queries_on_current_device(atoms, family);
   const std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, family, false));
   (void)CUT_CDR_UTIL::compute_bufin_bufout_connections();
+  io_stage::run_pma_queries(netlist, atoms, family);
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_io_pad()) io_stage::run_pad_queries(*io, atom);
     if (atom->is_pin()) io_stage::run_pin_queries(*io, atom);

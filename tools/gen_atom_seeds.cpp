@@ -10,17 +10,24 @@
 //                           no attribute;
 //   atom_T_attributes.json  the same atom with a name on each output, the attributes its type's
 //                           schema declares (the RAM blocks) and the attributes of the table below
-//                           for the kinds the type has (CDB_KIND_...), each with a valid value, and
-//                           the ports a check reads where the primitive has no port map; not
-//                           written for a type that has none of these (its text would be the bare
-//                           one again).
+//                           for the kinds the type has (CDB_KIND_...), each with a valid value, the
+//                           ports a check reads where the primitive has no port map, and ports of
+//                           other primitives on floating-point and tensor DSP blocks; not written
+//                           for a type that has none of these (its text would be the bare one
+//                           again);
+//   atom_T_any_port.json    the atom with one input and one output at the "any port" numbers (the
+//                           size of each port enum), which the reader refuses: the seed of that
+//                           refusal.
+// Both of the first two also give the atom one input and one output at the numbers just above the
+// "any port" ones, which name no port (a fixed-point DSP block only the input).
 // A blackbox gets one input and one output and, in its attributed form, a child netlist holding the
 // two boundary ports; a boundary port has no netlist of its own, so its two texts are those of the
 // blackbox that holds it. Ports wider than k_port_bits_written are written up to that width: the
 // tools look at the low bits of a wide port the same way as at the rest.
 //
 // Every text is read back with the netlist reader before it is written, so a seed is always a file
-// the reader accepts. The output depends only on the catalogue and this file.
+// the reader accepts, except the "any port" one, which it must refuse at its input port. The output
+// depends only on the catalogue and this file.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -214,6 +221,35 @@ const PORTS_READ k_ports_read[] = {
     {CDB_ATOM_DRAVON_VSBLOCK_ENUM, false, DB_DATA_OUT, 12},  // the VS block's dataout
 };
 
+// Ports of other primitives that the attributed form of a floating-point or tensor DSP block holds
+// as well (a netlist file may give an atom any port).
+struct FOREIGN_PORT {
+  CDB_ATOM_KIND atom_kind;
+  bool input;
+  int port;
+};
+// A logic cell's ports, given only where the block's primitive lacks them.
+const FOREIGN_PORT k_foreign_ports[] = {
+    {CDB_KIND_FP_MAC, false, DB_COMB_OUT},
+    {CDB_KIND_FP_MAC, true, DB_DATA_A},
+    {CDB_KIND_DSP_PRAVIX, false, DB_COMB_OUT},
+    {CDB_KIND_DSP_PRAVIX, true, DB_DATA_A},
+};
+
+// The "any port" numbers (a port enum's size), and the numbers above them, which name no port.
+DB_INPUT_PORT_TYPE any_input_port() {
+  return static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
+}
+DB_OUTPUT_PORT_TYPE any_output_port() {
+  return static_cast<DB_OUTPUT_PORT_TYPE>(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+}
+DB_INPUT_PORT_TYPE unnamed_input_port() {
+  return static_cast<DB_INPUT_PORT_TYPE>(any_input_port() + 1);
+}
+DB_OUTPUT_PORT_TYPE unnamed_output_port() {
+  return static_cast<DB_OUTPUT_PORT_TYPE>(any_output_port() + 1);
+}
+
 // Values of the attributes a RAM block's schema declares: a 32 x 8 block read and written through
 // both ports, whose contents and sizes agree.
 struct RAM_VALUE {
@@ -348,7 +384,8 @@ std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, b
   const std::string name = lower(def.get_debug_name());
   const CDB_ATOM_TYPE type = def.get_atom_type();
   if (type == CDB_ATOM_BLACKBOX_ENUM || type == CDB_ATOM_BOUNDARY_PORT_ENUM) {
-    CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("box", {{DB_DATA_IN, 0}}, {{DB_DATA_OUT, 0}});
+    CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("box", {{DB_DATA_IN, 0}, {unnamed_input_port(), 0}},
+                                                      {{DB_DATA_OUT, 0}, {unnamed_output_port(), 0}});
     if (attributed) {
       box->oterm_slot(0)->set_name("box_out");
       netlist->create_child_netlist(box, "inside");
@@ -358,6 +395,18 @@ std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, b
   std::vector<CDB_IPORT_SLOT> in;
   std::vector<CDB_OPORT_SLOT> out;
   primitive_ports(def, &in, &out);
+  in.push_back({unnamed_input_port(), 0});
+  // (A fixed-point DSP block's output-register table answers only for its primitive's outputs: it
+  // gets no other output.)
+  if (!def.has_kind(CDB_KIND_MAC)) out.push_back({unnamed_output_port(), 0});
+  for (const FOREIGN_PORT& row : k_foreign_ports) {
+    if (!attributed || !def.has_kind(row.atom_kind)) continue;
+    const auto has = [&](const auto& slots) {
+      return std::any_of(slots.begin(), slots.end(), [&](const auto& slot) { return slot.port == row.port; });
+    };
+    if (row.input && !has(in)) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(row.port), 0});
+    if (!row.input && !has(out)) out.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(row.port), 0});
+  }
   for (const PORTS_READ& row : k_ports_read) {
     if (row.type != type || !attributed) continue;
     for (unsigned bit = 0; bit < row.bits; ++bit) {
@@ -369,9 +418,11 @@ std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, b
   }
   CDB_ATOM_NODE* atom = netlist->create_atom(type, name, in, out);
   if (!attributed) return netlist;
+  // (The output that names no port stays unnamed: a type with nothing else to add keeps one text.)
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
-    if (!oterm->is_empty_slot()) oterm->set_name(name + "_out" + std::to_string(slot));
+    if (!oterm->is_empty_slot() && oterm->get_port_type() != unnamed_output_port())
+      oterm->set_name(name + "_out" + std::to_string(slot));
   }
   for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(type))
     (void)set_ram_value(cga, atom, param);
@@ -384,6 +435,33 @@ std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, b
     }
   }
   return netlist;
+}
+
+// The atom with one input and one output at the "any port" numbers, which the reader must refuse
+// at the input.
+bool any_port_text(const CDB_ATOM_DEFINITION& def, const std::string& file, std::string* text,
+                   std::string* error) {
+  CDB_ATOM_NETLIST netlist("top");
+  const std::string name = lower(def.get_debug_name());
+  const CDB_ATOM_TYPE type = def.get_atom_type();
+  if (type == CDB_ATOM_BLACKBOX_ENUM || type == CDB_ATOM_BOUNDARY_PORT_ENUM)
+    netlist.create_blackbox("box", {{any_input_port(), 0}}, {{any_output_port(), 0}});
+  else
+    netlist.create_atom(type, name, {{any_input_port(), 0}}, {{any_output_port(), 0}});
+  *text = platform::cdb_netlist_to_json(netlist);
+  std::unique_ptr<CDB_ATOM_NETLIST> back;
+  platform::CDB_NETLIST_FILE_ERROR detail;
+  if (platform::cdb_netlist_from_json(*text, file, &back, error, &detail)) {
+    *error = "the reader takes a term at the \"any port\" numbers";
+    return false;
+  }
+  const std::string expected =
+      "input port: " + std::to_string(any_input_port()) + " stands for any input port; a term needs a port";
+  if (detail.what != expected) {
+    *error = "refused for another reason: " + *error;
+    return false;
+  }
+  return true;
 }
 
 int run(const std::string& dir) {
@@ -406,6 +484,11 @@ int run(const std::string& dir) {
       if (!platform::write_file_atomic(dir + "/" + file, text, &error)) return fail(file + ": " + error);
       bare = text;
     }
+    const std::string file = stem + "_any_port.json";
+    std::string text;
+    std::string error;
+    if (!any_port_text(*def, file, &text, &error)) return fail(file + ": " + error);
+    if (!platform::write_file_atomic(dir + "/" + file, text, &error)) return fail(file + ": " + error);
   }
   return 0;
 }

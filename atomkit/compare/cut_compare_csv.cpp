@@ -9,6 +9,7 @@
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -114,11 +115,11 @@ bool CUT_COMPARE_ATOMS::debug_output_csv(CDB_ATOM_TYPE atom_type, const char* fi
       const CVE_DODIWYG_PORT_MAP& entry = map[e];
       if (entry.direction != CVE_DODIWYG_PORT_INPUT) continue;
       const auto port = static_cast<DB_INPUT_PORT_TYPE>(entry.port_type);
-      const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
+      const std::string name = dsym_enum_text(port, ENUM_STRING_REP_USER);
       for (unsigned bit = 0; bit < entry.width; ++bit) {
-        std::string port_name = name != nullptr ? name : "";
+        std::string port_name = name;
         if (entry.width > 1) port_name += "[" + std::to_string(bit) + "]";
-        const char* shown = name != nullptr ? port_name.c_str() : nullptr;
+        const char* shown = port_name.c_str();
         const auto index = static_cast<unsigned short>(bit);
         const std::pair<const char*, CUT_COMPARE_CHECK_TYPE> checks[] = {
             {"consistent source", CUT_COMPARE_CHECK_CONSISTENT_SOURCE},

@@ -11,6 +11,7 @@
 #include "cut_msgr.h"
 #include "cut_signal.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -99,8 +100,7 @@ bool are_port_constants_different(const EFFECTIVE_INPUT& ea, const EFFECTIVE_INP
 }
 
 std::string port_text(const CVE_DODIWYG_PORT_MAP& entry, unsigned bit) {
-  const char* name = dsym_enum_to_string(static_cast<DB_INPUT_PORT_TYPE>(entry.port_type), ENUM_STRING_REP_USER);
-  std::string text = name != nullptr ? name : std::to_string(entry.port_type);
+  std::string text = dsym_enum_text(static_cast<DB_INPUT_PORT_TYPE>(entry.port_type), ENUM_STRING_REP_USER);
   if (entry.width > 1) text += "[" + std::to_string(bit) + "]";
   return text;
 }

@@ -13,6 +13,7 @@
 #include "cut_msgr.h"
 #include "cut_signal.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/hierarchy/acf_types.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cga_interface.h"
@@ -371,7 +372,7 @@ bool CUT_VELMORAV_PLL_MERGE_LEGALITY::compare_clkbuf_inclk(const std::vector<CDB
     if (error == nullptr) {
       std::string port = CUT_ATOM_UTIL::get_port_name(atoms.front()->get_wysiwyg_type(), k_inclk, 0);
       // A buffer without a primitive is named by the port type's own name.
-      if (port.empty()) port = dsym_enum_to_string(k_inclk, ENUM_STRING_REP_USER);
+      if (port.empty()) port = dsym_enum_text(k_inclk, ENUM_STRING_REP_USER);
       error = make_ECUT_COMPARE_ATOMS_PORT_SAME_SOURCE_ERROR(port);
       error->add_msg(create_port_source_info_msg(atoms.front(), first_term));
     }

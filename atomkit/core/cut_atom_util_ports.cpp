@@ -6,6 +6,7 @@
 #include "atomkit/core/cut_load.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
@@ -60,10 +61,9 @@ int iterm_usage(const CDB_ATOM_ITERM* iterm) {
 }
 
 template <typename PORT>
-const char* port_kind_text(PORT port, const char* max_text) {
+std::string port_kind_text(PORT port, const char* max_text) {
   if (static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return max_text;
-  const char* text = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
-  return text != nullptr ? text : "";
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
 }
 
 template <typename PORT>
@@ -75,7 +75,7 @@ unsigned short port_size(CVE_DODIWYG_TYPE wys, PORT port, const CVE_DODIWYG_PORT
     const char* wys_name = WYS_INFO::get_wysiwyg_string_name(wys, family);
     std::string text;
     MEM_DETAIL::stl_raw_sprintf(&text, format, wys_name != nullptr ? wys_name : "",
-                                port_kind_text(port, max_text));
+                                port_kind_text(port, max_text).c_str());
     MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_atom_util", __LINE__);
   }
   return static_cast<unsigned short>(entry->width);

@@ -14,6 +14,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_option.h"
@@ -65,9 +66,7 @@ bool location_element_is_known(const CDB_ATOM_NODE* atom) {
   const bool real = platform::dev_element_is_real(value);
   if (real && device->get_basic_info()->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(value)) != nullptr)
     return true;
-  const std::string element =
-      real ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value)) : std::to_string(value);
-  cut_post_atom_not_supported(atom, "it is placed on element " + element +
+  cut_post_atom_not_supported(atom, "it is placed on element " + dsym_dev_element_text(value) +
                                         ", which the current device does not have; it is left as it is");
   return false;
 }

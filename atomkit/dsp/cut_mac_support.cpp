@@ -14,6 +14,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/catalog/cga_translators.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_part_manager.h"
@@ -32,16 +33,19 @@ std::string path(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 std::string short_path(const CDB_ATOM_NODE* atom) { return atom->get_string_hpath(); }
 
 namespace {
-std::string upper(const char* text) {
-  std::string out = text != nullptr ? text : "";
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 }  // namespace
 
-std::string iport_name(DB_INPUT_PORT_TYPE port) { return upper(dsym_enum_to_string(port, ENUM_STRING_REP_USER)); }
+std::string iport_name(DB_INPUT_PORT_TYPE port) {
+  return upper(dsym_enum_text(port, ENUM_STRING_REP_USER));
+}
 
-std::string oport_name(DB_OUTPUT_PORT_TYPE port) { return upper(dsym_enum_to_string(port, ENUM_STRING_REP_USER)); }
+std::string oport_name(DB_OUTPUT_PORT_TYPE port) {
+  return upper(dsym_enum_text(port, ENUM_STRING_REP_USER));
+}
 
 std::string enum_param_name(CGA_ENUM_DATA_ENUM id) {
   return platform::cga_id_to_user_name(platform::CGA_KIND_ENUM, static_cast<int>(id));

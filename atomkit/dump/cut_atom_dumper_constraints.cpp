@@ -9,6 +9,7 @@
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_debug.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -26,8 +27,7 @@ std::string port_text(PORT port, unsigned index, const char* catch_all) {
   if (static_cast<unsigned>(port) + 1 == dsym_get_max_enum<PORT>()) {
     return std::string(catch_all) + "[" + std::to_string(index) + "]";
   }
-  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
-  return name != nullptr ? name : std::to_string(static_cast<unsigned>(port));
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
 }
 
 const char* gate_target_type(const CDB_CONSTRAINT_TARGET& target) {

@@ -23,6 +23,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_params.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_device.h"
@@ -103,12 +104,12 @@ const char* wys_port_name(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   return entry != nullptr ? entry->name : nullptr;
 }
 
-// The atom's name of a port type: its primitive's port name, else the port type's own text.
+// The atom's name of a port type: its primitive's port name, else the port type's own text, else its
+// number (a boundary port's terms carry the blackbox's port numbers in the other direction).
 template <typename PORT>
-const char* port_name(const CDB_ATOM_NODE* atom, PORT port) {
+std::string port_name(const CDB_ATOM_NODE* atom, PORT port) {
   const char* name = wys_port_name(atom, port);
-  if (name == nullptr) name = dsym_enum_to_string(port, ENUM_STRING_REP_USER);
-  return name != nullptr ? name : "UNKNOWN";
+  return name != nullptr ? std::string(name) : dsym_enum_text(port, ENUM_STRING_REP_USER);
 }
 
 std::string eco_name(const CDB_ATOM_OTERM* oterm) {
@@ -643,7 +644,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_N
   for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
     const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
     if (iterm->is_empty_slot()) continue;
-    const char* port = generic ? "UNKNOWN" : port_name(atom, iterm->get_port_type());
+    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, iterm->get_port_type());
     out << "\t\t" << n << ": [" << port << "]\t";
     std::string side;
     if (to_side_file) {
@@ -671,9 +672,9 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_inputs(CUT_DUMP_TEXT& out, const CDB_ATOM_N
         if (inverted) out << ')';
       }
       out << "\tLIT INDEX " << iterm->get_index();
-      const char* global = dsym_enum_to_string(
-          static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(iterm->get_global_type()), ENUM_STRING_REP_USER);
-      out << "\tGLOBAL:" << (global != nullptr ? global : "UNKNOWN");
+      out << "\tGLOBAL:"
+          << dsym_enum_text(static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(iterm->get_global_type()),
+                            ENUM_STRING_REP_USER);
       out << "\tDELAY_CHAIN:";
       if (iterm->use_delay_chain(8)) {
         out << (iterm->has_user_delay_chain(8) ? "CONNECTED,USER," : "CONNECTED,PHYS,")
@@ -715,7 +716,7 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_outputs(CUT_DUMP_TEXT& out, const CDB_ATOM_
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
     if (oterm->is_empty_slot()) continue;
-    const char* port = generic ? "UNKNOWN" : port_name(atom, oterm->get_port_type());
+    const std::string port = generic ? std::string("UNKNOWN") : port_name(atom, oterm->get_port_type());
     out << "\t\t" << n << ": [" << port << "]\t";
     const size_t name_at = out.size();
     write_output_name(out, oterm);

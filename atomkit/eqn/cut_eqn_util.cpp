@@ -10,6 +10,7 @@
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_msgr.h"
 #include "atomkit/eqn/cut_eqn_internal.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -24,8 +25,7 @@ constexpr const char* k_not_supported = "EQUATION NOT SUPPORTED";
 // index when there is more than one.
 std::string port_name(const CDB_ATOM_ITERM* iterm) {
   // A port the catalogue does not name (a netlist file may hold one) prints as its number.
-  const char* text = dsym_enum_to_string(iterm->get_port_type(), ENUM_STRING_REP_USER);
-  std::string name = text != nullptr ? text : std::to_string(iterm->get_port_type());
+  std::string name = dsym_enum_text(iterm->get_port_type(), ENUM_STRING_REP_USER);
   if (iterm->get_index() > 0) name += "[" + std::to_string(iterm->get_index()) + "]";
   return name;
 }
@@ -54,10 +54,8 @@ bool build_lcell(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE*
 bool build_ff(const CDB_ATOM_OTERM* o, CDB_EQN_INFO* eq, const CDB_ATOM_NODE* a) {
   // A netlist file may give a register any output port; only the register output has an equation.
   if (!eqn::used_as(o, DB_REG_OUT)) {
-    const char* port = dsym_enum_to_string(o->get_port_type(), ENUM_STRING_REP_NAME);
-    cut_post_atom_not_supported(
-        a, "output port " + (port != nullptr ? std::string(port) : std::to_string(o->get_port_type())) +
-               " is not used as a register output and has no equation");
+    cut_post_atom_not_supported(a, "output port " + dsym_enum_text(o->get_port_type()) +
+                                       " is not used as a register output and has no equation");
     return false;
   }
   eqn::fill_in_ff_eqn(o, eq, a);

@@ -9,6 +9,7 @@
 #include "atomkit/include/cut_eqn_util.h"
 #include "atomkit/include/cut_msgr.h"
 #include "atomkit/eqn/cut_eqn_internal.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -125,7 +126,7 @@ static bool ports_fit_primitive(std::initializer_list<DB_INPUT_PORT_TYPE> ports,
     const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
     if (entry != nullptr && entry->width > 0) continue;
     cut_post_atom_not_supported(atom, "primitive " + std::to_string(atom->get_wysiwyg_type()) +
-                                          " has no port " + dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
+                                          " has no port " + dsym_enum_text(port, ENUM_STRING_REP_NAME) +
                                           "; it has no equation");
     return false;
   }
@@ -153,11 +154,8 @@ bool fill_in_io_obuf_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CD
   // The primitive's name of the output, else the catalogue's name of its port type.
   const DB_OUTPUT_PORT_TYPE usage = usage_of(oterm);
   std::string name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), usage);
-  if (name.empty()) {
-    // An output port the catalogue does not name (a netlist file may hold one) prints as its number.
-    const char* text = dsym_enum_to_string(usage, ENUM_STRING_REP_USER);
-    name = text != nullptr ? text : std::to_string(usage);
-  }
+  // An output port the catalogue does not name (a netlist file may hold one) prints as its number.
+  if (name.empty()) name = dsym_enum_text(usage, ENUM_STRING_REP_USER);
   eq->push_back(CDB_EQN_CELL(std::move(name)));
   eq->push_back(CDB_EQN_CELL("("));
   fill_in_port_list_eqn(ports, atom, eq);

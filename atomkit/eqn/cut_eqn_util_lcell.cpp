@@ -14,6 +14,7 @@
 #include "atomkit/eqn/cut_eqn_internal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/tst_regtest.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -299,11 +300,8 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
     append_sub_equation(eq, "SHARE(", std::move(sub), name() + "_share_eqn");
   } else {
     // A netlist file may give a logic cell any output port; only the LUT outputs have equations.
-    const char* port = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_NAME);
-    cut_post_atom_not_supported(
-        atom, "output port " +
-                  (port != nullptr ? std::string(port) : std::to_string(oterm->get_port_type())) +
-                  " is not a logic-cell output and has no equation");
+    cut_post_atom_not_supported(atom, "output port " + dsym_enum_text(oterm->get_port_type()) +
+                                          " is not a logic-cell output and has no equation");
     return false;
   }
   return true;

@@ -33,6 +33,7 @@
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/ver_strings.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_params.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/device/dev_enums.h"
@@ -603,8 +604,7 @@ class NETLIST_EQN_WRITER {
       if (!first) name += ", ";
       first = false;
       // A port the catalogue does not name (a netlist file may hold one) prints as its number.
-      const char* text = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
-      std::string port = text != nullptr ? text : std::to_string(oterm->get_port_type());
+      std::string port = dsym_enum_text(oterm->get_port_type(), ENUM_STRING_REP_USER);
       if (oterm->get_literal_index() > 0) port += "[" + std::to_string(oterm->get_literal_index()) + "]";
       name += "." + port + "(" + cut_eqn_very_short_name(oterm) + ")";
     }
@@ -932,11 +932,7 @@ std::string cut_eqn_banner_line(const std::string& line) {
 
 std::string cut_eqn_location_text(const CDB_ATOM_NODE* atom) {
   // An element the table does not name (a netlist file may place an atom on one) prints as its number.
-  const int value = atom->get_location_element();
-  const char* element = value == DEV_ELEMENT_INVALID || platform::dev_element_is_real(value)
-                            ? dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(value))
-                            : nullptr;
-  return (element != nullptr ? std::string(element) : std::to_string(value)) + "_X" +
+  return dsym_dev_element_text(atom->get_location_element()) + "_X" +
          std::to_string(atom->get_location_index());
 }
 

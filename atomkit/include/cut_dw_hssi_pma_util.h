@@ -28,7 +28,9 @@
 //   design (the compile's project and revision): a second compile gets its messages again.
 //
 // Failure handling: wrong atom kinds, missing required attributes and grades outside the tables are
-// internal errors (module "CUT"); a missing cluster, element, pad or assignment is no error.
+// internal errors (module "CUT"); a missing cluster, element, pad or assignment is no error. A rate
+// attribute a netlist file leaves out (a PLL's output frequency or data rate, a clock generation
+// block's data rate) is reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED) and the rate is 0 Mbps.
 //
 // Threads: an object serves one thread; the process-wide maps and the message record are guarded.
 

@@ -6,6 +6,7 @@
 #include "cut_msg_factories.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
@@ -47,8 +48,12 @@ CDB_ATOM_OTERM* source_of(const CDB_ATOM_ITERM* iterm) {
   return driven(iterm) ? iterm->get_source(k_flat) : nullptr;
 }
 
-std::string port_text(DB_INPUT_PORT_TYPE port) { return dsym_enum_to_string(port, ENUM_STRING_REP_USER); }
-std::string port_text(DB_OUTPUT_PORT_TYPE port) { return dsym_enum_to_string(port, ENUM_STRING_REP_USER); }
+std::string port_text(DB_INPUT_PORT_TYPE port) {
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
+}
+std::string port_text(DB_OUTPUT_PORT_TYPE port) {
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
+}
 std::string short_name(const CDB_ATOM_NODE* atom) {
   const HDB_INSTANCE_NAME* iname = atom->get_instance_name();
   return iname != nullptr ? iname->get_short_hpath() : atom->get_string_hpath();

@@ -12,6 +12,7 @@
 #include "cut_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -215,8 +216,7 @@ bool is_transceiver_atom(CDB_ATOM_NODE* atom) {
 
 template <typename PORT>
 std::string port_name(PORT port) {
-  const char* text = dsym_enum_to_string(port);
-  return text != nullptr ? text : "";
+  return dsym_enum_text(port);
 }
 
 }  // namespace

@@ -229,6 +229,15 @@ BIG_TIME rounded_mbps(const BIG_TIME& rate) {
 
 BIG_TIME zero_rate() { return BIG_TIME(0, BIG_TIME::UNIT_MBPS); }
 
+// The rate attribute of a transceiver atom; one that a netlist file leaves out is reported and the
+// rate is 0, as for an atom without a rate.
+bool read_rate(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM id, const char* name, BIG_TIME* value) {
+  if (cga()->get_time_data(atom, id, value)) return true;
+  cut_post_atom_not_supported(atom,
+                              std::string("it holds no ") + name + "; its data rate is taken as 0 Mbps");
+  return false;
+}
+
 // The design of the running compile: its project and revision, "" without one.
 std::string design_key() {
   if (!KHD_ROOT::is_alive()) return std::string();
@@ -378,12 +387,9 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_buffer(CDB_ATOM_NODE* ato
     bool zero_rate_buffer = false;
     cga()->get_bool_data(atom, CGA_BOOL_TX_PMA_BUFFER_ZERO_RATE, &zero_rate_buffer);
     CDB_ATOM_NODE* cgb = zero_rate_buffer ? nullptr : get_cgb_from_tx_buffer(atom);
-    if (cgb != nullptr) {
-      BIG_TIME cgb_rate;
-      CUT_DW_CHECK_TEXT(cga()->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &cgb_rate),
-                        "cga_interface->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &data_rate)");
+    BIG_TIME cgb_rate;
+    if (cgb != nullptr && read_rate(cgb, CGA_TIME_PM_CGB_DATARATE, "CGA_TIME_PM_CGB_DATARATE", &cgb_rate))
       rate = rounded_mbps(cgb_rate);
-    }
   }
   if (m_debug) cut_debug_line("^^^^^ Data Rate for %s is %s", short_path(atom), rate_text(rate, BIG_TIME::UNIT_MBPS));
   return rate;
@@ -396,12 +402,9 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_pll(CDB_ATOM_NODE* atom) 
   CUT_DW_CHECK_TEXT(is_pll_kind(kind), k_pll_kinds_text);
   BIG_TIME value;
   if (kind == CDB_ATOM_CMU_FPLL_ENUM) {
-    CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &value),
-                      "cga_interface->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &data_rate)");
-    rate = rounded_mbps(value);
-  } else {
-    CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &value),
-                      "cga_interface->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &data_rate)");
+    if (read_rate(atom, CGA_TIME_CMU_FPLL_DATARATE, "CGA_TIME_CMU_FPLL_DATARATE", &value))
+      rate = rounded_mbps(value);
+  } else if (read_rate(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, "CGA_TIME_OUTPUT_CLOCK_FREQUENCY", &value)) {
     // The output frequency written in MHz, read as Mbps: the data rate runs at twice that.
     const auto mhz = value.try_to_unit(BIG_TIME::UNIT_MHZ);
     if (mhz) rate = BIG_TIME(mhz->to_string_without_unit(BIG_TIME::UNIT_MHZ, 2) + " Mbps") * 2;
@@ -416,9 +419,8 @@ BIG_TIME CUT_DW_HSSI_PMA_UTIL::get_data_rate_from_hssi_mcgb(CDB_ATOM_NODE* atom)
   CUT_DW_CHECK_TEXT(basic_type(atom) == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM,
                     "basic_type == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM");
   BIG_TIME value;
-  CUT_DW_CHECK_TEXT(cga()->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &value),
-                    "cga_interface->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &data_rate)");
-  rate = rounded_mbps(value);
+  if (read_rate(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, "CGA_TIME_PM_CGB_MASTER_DATARATE", &value))
+    rate = rounded_mbps(value);
   if (m_debug) cut_debug_line("^^^^^ Data Rate for %s is %s", short_path(atom), rate_text(rate, BIG_TIME::UNIT_MBPS));
   return rate;
 }

@@ -7,6 +7,7 @@
 #include "cut_lcell_util.h"
 #include "cut_msgr.h"
 #include "cut_unateness_internal.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
@@ -31,8 +32,7 @@ int position_of(DB_INPUT_PORT_TYPE port) {
 }
 
 std::string port_name(DB_INPUT_PORT_TYPE port) {
-  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
-  return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
+  return dsym_enum_text(port, ENUM_STRING_REP_NAME);
 }
 
 bool is_lut_side_input(DB_INPUT_PORT_TYPE port) {

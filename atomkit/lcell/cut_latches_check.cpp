@@ -10,6 +10,7 @@
 #include "cut_lcell_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_lcell_view.h"
@@ -239,10 +240,8 @@ bool check_complete_latch_function(const CDB_ATOM_NODE* atom, const INFO* info) 
   cut_debug_line("INSANE_LATCH_ATOM %d:     atom_type == %s", id, type != nullptr ? type : "");
   cut_debug_line("INSANE_LATCH_ATOM %d:     lutmask == %d, %llx", id, static_cast<int>(mask.get_num_inputs()),
                  static_cast<unsigned long long>(mask.get_value()));
-  const char* enable_name = dsym_enum_to_string(enable);
-  const char* feedback_name = dsym_enum_to_string(feedback);
-  cut_debug_line("INSANE_LATCH_ATOM %d:     enable == %s", id, enable_name != nullptr ? enable_name : "");
-  cut_debug_line("INSANE_LATCH_ATOM %d:     feedback == %s", id, feedback_name != nullptr ? feedback_name : "");
+  cut_debug_line("INSANE_LATCH_ATOM %d:     enable == %s", id, dsym_enum_text(enable));
+  cut_debug_line("INSANE_LATCH_ATOM %d:     feedback == %s", id, dsym_enum_text(feedback));
   cut_debug_line("INSANE_LATCH_ATOM %d:     enable_mode == %d", id, static_cast<int>(info->get_latch_enable_mode()));
   return false;
 }

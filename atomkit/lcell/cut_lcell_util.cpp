@@ -8,6 +8,7 @@
 #include "cut_lcell_util.h"
 #include "cut_msgr.h"
 #include "cut_signal.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/netlist/cdb_hier_source.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -20,19 +21,11 @@ std::string short_path(const CDB_ATOM_NODE* atom) {
   return name != nullptr ? name->get_short_hpath() : atom->get_string_hpath();
 }
 
-namespace {
-template <typename PORT>
-std::string named_port(PORT port) {
-  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
-  return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
-}
-}  // namespace
-
 std::string port_text(DB_INPUT_PORT_TYPE port) {
-  return named_port(port);
+  return dsym_enum_text(port);
 }
 std::string port_text(DB_OUTPUT_PORT_TYPE port) {
-  return named_port(port);
+  return dsym_enum_text(port);
 }
 
 bool readable_or_reported(const CDB_ATOM_NODE* atom, const char* instead) {

@@ -9,6 +9,7 @@
 #include "cut_msgr.h"
 #include "cut_signal.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/netlist/cga_interface.h"
 
 using namespace platform::cut_lc;
@@ -179,7 +180,7 @@ void CUT_LCELL_UTIL::post_lutmask_unconnected_input_error_msg(const CDB_ATOM_NOD
       const CDB_ATOM_ITERM* term = iterm_of(atom, port);
       if (term != nullptr && term->is_connected(true)) continue;
       if (names == nullptr) names = &unconnected.emplace_back(oterm, std::vector<std::string>()).second;
-      names->push_back(dsym_enum_to_string(port, ENUM_STRING_REP_USER));
+      names->push_back(dsym_enum_text(port, ENUM_STRING_REP_USER));
     }
   }
   if (unconnected.empty()) return;
@@ -191,14 +192,13 @@ void CUT_LCELL_UTIL::post_lutmask_unconnected_input_error_msg(const CDB_ATOM_NOD
   std::vector<std::string> connected_names;
   for (const CDB_ATOM_ITERM* term : iterms(atom)) {
     if (!term->is_connected(false)) continue;
-    const char* name = dsym_enum_to_string(term->get_port_type(), ENUM_STRING_REP_USER);
-    connected_names.push_back(name != nullptr ? name : "");
+    connected_names.push_back(dsym_enum_text(term->get_port_type(), ENUM_STRING_REP_USER));
   }
   const std::string connected_text = connected_names.empty() ? "none" : join(connected_names);
   for (const auto& [oterm, names] : unconnected) {
-    const char* out_name = dsym_enum_to_string(oterm->get_port_type(), ENUM_STRING_REP_USER);
     MSG_POST* msg = make_ECUT_LUTMASK_DEPENDING_ON_UNCONNECTED_ITERMS(
-        atom->get_string_hpath(), out_name != nullptr ? out_name : "", join(names), connected_text);
+        atom->get_string_hpath(), dsym_enum_text(oterm->get_port_type(), ENUM_STRING_REP_USER), join(names),
+        connected_text);
     CUT_MSGR::add_atom_location_to_msg(msg, atom);
     cut_post_and_delete_msg(msg, nullptr);
   }

@@ -7,6 +7,7 @@
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "platform/catalog/cdb_traverse.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -41,18 +42,16 @@ inline CDB_ATOM_NODE* source_atom_of(const CDB_ATOM_ITERM* term) {
 }
 
 // The primitive's name of a port, also when the atom has no terminal on it; the port kind's own
-// name when the primitive does not list the port.
+// name (or number) when the primitive does not list the port.
 inline std::string port_name(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
   if (entry != nullptr && entry->name != nullptr) return entry->name;
-  const char* text = dsym_enum_to_string(port);
-  return text != nullptr ? text : "";
+  return dsym_enum_text(port);
 }
 inline std::string port_name(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1);
   if (entry != nullptr && entry->name != nullptr) return entry->name;
-  const char* text = dsym_enum_to_string(port);
-  return text != nullptr ? text : "";
+  return dsym_enum_text(port);
 }
 
 // Locates an error at the atom, hands it to the run's error poster and frees it.

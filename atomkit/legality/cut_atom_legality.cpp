@@ -19,6 +19,7 @@
 #include "platform/base/thr_loader.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
@@ -381,7 +382,7 @@ void CUT_ATOM_LEGALITY_IMPL::check_iport_not_connected(CDB_ATOM_NODE* atom, cons
   CUT_ASSERT(atom != 0);
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
   // A primitive without a port map still names the port: by the port type's own text.
-  if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
+  if (port_name.empty()) port_name = dsym_enum_text(port);
   if (per_index && platform::cut_rule::atom_port_bits(atom, port) >= 2) {
     port_name += cut_safe_printf_text("[%d]", static_cast<int>(index));
   }
@@ -446,7 +447,7 @@ void CUT_ATOM_LEGALITY_IMPL::check_oports_not_connected(CDB_ATOM_NODE* atom, con
     end = entry != nullptr ? entry->width : 0;
   }
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
-  if (const char* text = dsym_enum_to_string(port); port_name.empty() && text != nullptr) port_name = text;
+  if (port_name.empty()) port_name = dsym_enum_text(port);
   const std::string why = reason != nullptr ? reason : "";
   for (unsigned i = first; i < end; ++i) {
     const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));

@@ -9,6 +9,7 @@
 #include "cut_atom_legality_rule_sys.h"
 #include "cut_atom_util.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
@@ -71,8 +72,7 @@ template <typename PORT>
 inline std::string base_port_name(CVE_DODIWYG_TYPE type, PORT port) {
   if (type == no_wys_type() || static_cast<unsigned>(port) >= dsym_get_max_enum<PORT>()) return "";
   if (const CVE_DODIWYG_PORT_MAP* entry = port_map_entry(type, port)) return entry->name;
-  const char* text = dsym_enum_to_string(port);
-  return text != nullptr ? text : "";
+  return dsym_enum_text(port);
 }
 template <typename PORT>
 inline std::string port_name(CVE_DODIWYG_TYPE type, PORT port, unsigned short index) {
@@ -158,9 +158,7 @@ inline int enclosing_block(const DEV_DIE_INFO* die, unsigned gid, DEV_ELEMENT_EN
 }
 
 inline std::string element_name(DEV_ELEMENT_ENUM element) {
-  const char* name = dsym_dev_element_to_string(element);
-  return name != nullptr ? name : "";
+  return dsym_dev_element_text(element);
 }
-
 
 }  // namespace platform::cut_rule

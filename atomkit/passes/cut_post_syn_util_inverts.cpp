@@ -14,6 +14,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
@@ -221,8 +222,8 @@ int insert_wire_lcells(SOURCE_MAP& source_map, bool invert, DEV_FAMILY_ENUM fami
   return made;
 }
 
-const char* port_name(DB_INPUT_PORT_TYPE port) {
-  return dsym_enum_to_string(port);
+std::string port_name(DB_INPUT_PORT_TYPE port) {
+  return dsym_enum_text(port);
 }
 
 bool plays_any(const CDB_ATOM_ITERM* iterm, std::initializer_list<int> ports) {

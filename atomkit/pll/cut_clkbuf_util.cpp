@@ -15,6 +15,7 @@
 #include "cut_signal.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
@@ -45,10 +46,10 @@ constexpr int k_global_types = 13;  // global types 0 .. 12
 bool known_global_type(const CDB_ATOM_ITERM* term, const std::string& instead) {
   const int global = term->get_global_type();
   if (global >= 0 && global < k_global_types) return true;
-  cut_post_atom_not_supported(
-      term->get_my_node(),
-      std::string("its input ") + dsym_enum_to_string(term->get_port_type(), ENUM_STRING_REP_USER) +
-          " carries global type " + std::to_string(global) + ", none of 0 .. 12; " + instead);
+  cut_post_atom_not_supported(term->get_my_node(),
+                              "its input " + dsym_enum_text(term->get_port_type(), ENUM_STRING_REP_USER) +
+                                  " carries global type " + std::to_string(global) + ", none of 0 .. 12; " +
+                                  instead);
   return false;
 }
 
@@ -388,8 +389,8 @@ void check_selecting_atom(const CDB_ATOM_NODE* atom) {
 bool has_port_map(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   if (port_width(atom, port) > 0) return true;
   if (port != DB_CLOCK_SELECT) {
-    cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) + " has no port " +
-                                          dsym_enum_to_string(port, ENUM_STRING_REP_NAME) +
+    cut_post_atom_not_supported(atom, "its primitive " + std::to_string(atom->get_wysiwyg_type()) +
+                                          " has no port " + dsym_enum_text(port, ENUM_STRING_REP_NAME) +
                                           "; it is taken to have no such inputs");
   }
   return false;

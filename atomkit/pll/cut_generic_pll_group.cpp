@@ -17,6 +17,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cat_tables.h"
 #include "platform/catalog/cdb_atom_definitions.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
@@ -35,8 +36,12 @@ namespace {
 
 constexpr CDB_TRAVERSE k_walk = CDB_TRAVERSE::FLATTEN;
 
-const char* port_name(DB_INPUT_PORT_TYPE port) { return dsym_enum_to_string(port, ENUM_STRING_REP_USER); }
-const char* port_name(DB_OUTPUT_PORT_TYPE port) { return dsym_enum_to_string(port, ENUM_STRING_REP_USER); }
+std::string port_name(DB_INPUT_PORT_TYPE port) {
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
+}
+std::string port_name(DB_OUTPUT_PORT_TYPE port) {
+  return dsym_enum_text(port, ENUM_STRING_REP_USER);
+}
 const char* type_name(const CDB_ATOM_NODE* atom) { return atom != nullptr ? cdb_atom_type_name(atom->get_atom_type()) : ""; }
 
 std::string term_name(const CDB_ATOM_OTERM* term) {
@@ -53,11 +58,11 @@ void debug_move(const CDB_ATOM_NODE* generic, PORT generic_port, unsigned short 
   cut_debug_printf(3, "CUT_GENERIC_PLL_GROUP::move_port...");
   cut_debug_printf(3, "\tgeneric_pll_atom_type = %s", type_name(generic));
   cut_debug_printf(3, "\tgeneric_pll_atom_node = %s", generic->get_string_hpath().c_str());
-  cut_debug_printf(3, "\tgeneric_pll_port_type = %s", port_name(generic_port));
+  cut_debug_printf(3, "\tgeneric_pll_port_type = %s", port_name(generic_port).c_str());
   cut_debug_printf(3, "\tgeneric_pll_unordered_index = %d", generic_index);
   cut_debug_printf(3, "\tfamily_pll_atom_type = %s", type_name(family));
   cut_debug_printf(3, "\tfamily_pll_atom_node = %s", family->get_string_hpath().c_str());
-  cut_debug_printf(3, "\tfamily_pll_port_type = %s", port_name(family_port));
+  cut_debug_printf(3, "\tfamily_pll_port_type = %s", port_name(family_port).c_str());
   cut_debug_printf(3, "\t%s = %d", index_label, family_index);
 }
 
@@ -158,7 +163,7 @@ CUT_GENERIC_PLL_GROUP::CUT_GENERIC_PLL_GROUP(CDB_ATOM_NODE* generic_pll_atom_nod
         const CDB_ATOM_OTERM* from = term->get_source(k_walk);
         debug("\t\t%s_source_atom_node = %s", label, from->get_my_node()->get_string_hpath().c_str());
         debug("\t\t%s_source_atom_type = %s", label, type_name(from->get_my_node()));
-        debug("\t\t%s_source_port_type = %s", label, port_name(from->get_port_type()));
+        debug("\t\t%s_source_port_type = %s", label, port_name(from->get_port_type()).c_str());
         debug("\t\t%s_source_literal_index = %d", label, from->get_literal_index());
       } else {
         debug("\t\t%s_source_atom_node = N/A", label);
@@ -253,7 +258,8 @@ void CUT_GENERIC_PLL_GROUP::walk_feedback_fanout(
         const CDB_ATOM_NODE* dest = (*d)->get_my_node();
         debug("\t\tgeneric_pll_outclk_oterm_dest_atom_node = %s", dest->get_string_hpath().c_str());
         debug("\t\tgeneric_pll_outclk_oterm_dest_atom_type = %s", type_name(dest));
-        debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_port_type = %s", port_name((*d)->get_port_type()));
+        debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_port_type = %s",
+              port_name((*d)->get_port_type()).c_str());
         debug("\t\tgeneric_pll_outclk_oterm_dest_iterm_literal_index = %d", (*d)->get_index());
       }
     }
@@ -478,11 +484,11 @@ void CUT_GENERIC_PLL_GROUP::connect_port(CDB_ATOM_NODE* source, DB_OUTPUT_PORT_T
   if (source == nullptr || target == nullptr) return;
   debug("\tsource_atom_type = %s", type_name(source));
   debug("\tsource_atom_node = %s", source->get_string_hpath().c_str());
-  debug("\toutput_port_type = %s", port_name(output_port_type));
+  debug("\toutput_port_type = %s", port_name(output_port_type).c_str());
   debug("\toutput_unordered_index = %d", output_index);
   debug("\ttarget_atom_type = %s", type_name(target));
   debug("\ttarget_atom_node = %s", target->get_string_hpath().c_str());
-  debug("\tinput_port_type = %s", port_name(input_port_type));
+  debug("\tinput_port_type = %s", port_name(input_port_type).c_str());
   debug("\tinput_unordered_index = %d", input_index);
   const bool was_connected = is_port_connected(target, input_port_type, input_index);
   CDB_ATOM_ITERM* target_atom_iterm = target->get_input_term_by_type(input_port_type, input_index);
@@ -576,10 +582,10 @@ void CUT_GENERIC_PLL_GROUP::move_locked_ports(CDB_ATOM_NODE* generic, const std:
     moved = move_port(generic_pll, k_generic_locked, 0, family, DB_IOPLL_LOCKED, 0) || moved;
   }
   if (moved) return;
-  cut_post_and_delete_msg(make_WCUT_CUT_GENERIC_PLL_LOCKED_MISSING(
-                              dsym_enum_to_string(k_generic_locked, ENUM_STRING_REP_USER),
-                              dsym_enum_to_string(k_generic_fboutclk, ENUM_STRING_REP_USER), generic->get_string_hpath()),
-                          nullptr);
+  cut_post_and_delete_msg(
+      make_WCUT_CUT_GENERIC_PLL_LOCKED_MISSING(port_name(k_generic_locked), port_name(k_generic_fboutclk),
+                                               generic->get_string_hpath()),
+      nullptr);
 }
 
 namespace {

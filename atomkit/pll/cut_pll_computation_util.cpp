@@ -18,6 +18,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
@@ -440,11 +441,11 @@ bool PLL_ATOM_VIEW::collect_taps() {
                   "tap_info.m_output_clock.m_port_type != dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()");
     if (tap.m_counter == CDB_PLL_COUNTER_TYPE_INVALID) {
       // Records read from a netlist file may leave a used output without a counter.
-      cut_post_atom_not_supported(m_atom, "its output " +
-                                              std::string(dsym_enum_to_string(clock.m_port_type, ENUM_STRING_REP_USER)) +
-                                              "[" + std::to_string(clock.m_index) +
-                                              "] is used, but its records give it no counter; no parameters follow "
-                                              "from them");
+      cut_post_atom_not_supported(
+          m_atom, "its output " + dsym_enum_text(clock.m_port_type, ENUM_STRING_REP_USER) + "[" +
+                      std::to_string(clock.m_index) +
+                      "] is used, but its records give it no counter; no parameters follow "
+                      "from them");
       m_taps.clear();
       return false;
     }

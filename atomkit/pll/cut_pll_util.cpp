@@ -10,6 +10,7 @@
 #include "atomkit/pll/cut_pll_internal.h"
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_attr_bounds.h"
@@ -833,8 +834,8 @@ void CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(const CDB_ATOM_NOD
   if (counter == CDB_PLL_COUNTER_TYPE_INVALID) {
     // An output the PLL's records give no counter (those of a netlist file, or none at all): no
     // phase shift to tell.
-    cut_post_atom_not_supported(pll, "its output " + std::string(dsym_enum_to_string(port, ENUM_STRING_REP_USER)) +
-                                         "[" + std::to_string(index) +
+    cut_post_atom_not_supported(pll, "its output " + dsym_enum_text(port, ENUM_STRING_REP_USER) + "[" +
+                                         std::to_string(index) +
                                          "] has no counter; its phase shift is taken as 0");
     *fine_vco_phase_count = 0;
     *course_vco_phase_count = 0;

@@ -6,6 +6,7 @@
 #include "cut_debug.h"
 #include "cut_ram_util.h"
 #include "cut_signal.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
@@ -184,7 +185,7 @@ DB_INPUT_PORT_TYPE bypass_mismatch(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM 
     cut_debug_printf(2, "%s", cut_safe_printf_text("CUT_QUOR_RAM_UTIL: %sdsym_get_max_enum<DB_INPUT_PORT_TYPE>()", label).c_str());
   } else {
     cut_debug_printf(2, "%s",
-                     cut_safe_printf_text("CUT_QUOR_RAM_UTIL: %s%s", label, dsym_enum_to_string(answer)).c_str());
+                     cut_safe_printf_text("CUT_QUOR_RAM_UTIL: %s%s", label, dsym_enum_text(answer)).c_str());
   }
   return answer;
 }
@@ -452,9 +453,10 @@ bool CUT_RAM_UTIL::is_skipping_iterm(const CDB_ATOM_ITERM* iterm) {
   bool skip = plays(iterm, DB_UNOCCLK) && cut_ram::switch_is_on("cut_ram_util_skip_unocclk_iterm", false);
   for (DB_INPUT_PORT_TYPE p : k_unoc_inputs) skip = skip || iterm->is_used_as(p);
   if (skip && cut_ram::switch_is_on("cut_ram_util_debug", false)) {
-    cut_debug_printf(2, "%s",
-                     cut_safe_printf_text("Skipping iterm with port name %s", dsym_enum_to_string(iterm->get_port_type()))
-                         .c_str());
+    cut_debug_printf(
+        2, "%s",
+        cut_safe_printf_text("Skipping iterm with port name %s", dsym_enum_text(iterm->get_port_type()))
+            .c_str());
   }
   return skip;
 }

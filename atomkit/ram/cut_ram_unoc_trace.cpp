@@ -7,6 +7,7 @@
 #include "atomkit/ram/cut_ram_internal.h"
 #include "cut_debug.h"
 #include "cut_ram_util.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_route_info.h"
 #include "platform/device/dmgr_utility.h"
@@ -38,9 +39,8 @@ DEV_ELEMENT_ENUM element_of(const DIE_VIEW& view, unsigned gid) {
   return block == nullptr ? DEV_ELEMENT_INVALID : block->element;
 }
 
-const char* element_name(DEV_ELEMENT_ENUM element) {
-  const char* name = dsym_dev_element_to_string(element);
-  return name != nullptr ? name : "";
+std::string element_name(DEV_ELEMENT_ENUM element) {
+  return dsym_dev_element_text(element);
 }
 
 // The text of a gid: a block's location name, else the number.
@@ -69,8 +69,8 @@ void require_m20k(const DIE_VIEW& view, unsigned gid) {
 unsigned CUT_RAM_UTIL::get_noc_initiator_gid(unsigned m20k_gid) {
   const DIE_VIEW view = die_view(true);
   require_m20k(view, m20k_gid);
-  const char* m20k_name = element_name(DEV_ELEMENT_MEDIUM_EAB);
-  debug("Processing M20K: DEV_ELEMENT = %s and GID = %u and location = %s", m20k_name, m20k_gid,
+  const std::string m20k_name = element_name(DEV_ELEMENT_MEDIUM_EAB);
+  debug("Processing M20K: DEV_ELEMENT = %s and GID = %u and location = %s", m20k_name.c_str(), m20k_gid,
         gid_text(view, m20k_gid).c_str());
   const unsigned port = view.route->get_block_icd_port_gid(m20k_gid, "unoc_virtual_clk");
   CUT_RAM_CHECK_TEXT(port != DEV_ILLEGAL_GLOBAL_ID, "m20k_port_gid != DEV_ILLEGAL_GLOBAL_ID");
@@ -90,18 +90,24 @@ unsigned CUT_RAM_UTIL::get_noc_initiator_gid(unsigned m20k_gid) {
   while (true) {
     const unsigned block = view.route->get_blc_place_block_gid(element);
     const DEV_ELEMENT_ENUM kind = element_of(view, block);
-    debug("Found fanin: GID = %u and location = %s; Fanin place block: DEV_ELEMENT = %s and GID = %u and location = %s",
-          element, gid_text(view, element).c_str(), element_name(kind), block, gid_text(view, block).c_str());
+    debug(
+        "Found fanin: GID = %u and location = %s; Fanin place block: DEV_ELEMENT = %s and GID = %u and "
+        "location = %s",
+        element, gid_text(view, element).c_str(), element_name(kind).c_str(), block,
+        gid_text(view, block).c_str());
     if (kind == initiator) {
-      debug("Found %s with GID = %u associated to %s with GID = %u!", m20k_name, m20k_gid, element_name(kind), block);
+      debug("Found %s with GID = %u associated to %s with GID = %u!", m20k_name.c_str(), m20k_gid,
+            element_name(kind).c_str(), block);
       return block;
     }
     view.route->get_fanin(element, &fanin);
     if (fanin.size() > 1) CUT_RAM_FAIL("fanin_vec.size() == 1 || fanin_vec.size() == 0");
     if (fanin.empty() || !seen.insert(element).second) {
-      debug("CUT_RAM_UTIL::get_noc_initiator_gid: Fanin tracing hit dead end, current fanin place block is %s, with "
-            "GID = %u. Return an illegal GID",
-            element_name(kind), block);
+      debug(
+          "CUT_RAM_UTIL::get_noc_initiator_gid: Fanin tracing hit dead end, current fanin place block is %s, "
+          "with "
+          "GID = %u. Return an illegal GID",
+          element_name(kind).c_str(), block);
       return DEV_ILLEGAL_GLOBAL_ID;
     }
     element = fanin.front();

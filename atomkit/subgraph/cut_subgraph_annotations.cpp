@@ -11,6 +11,7 @@
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cdb_netlist_enums.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/a2c_interface.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -148,9 +149,9 @@ void annotate_connection_property_data_on_node(const CDB_ATOM_NODE* atom, boost:
     if (t->is_vcc()) vcc.push_back(label);
     if (t->is_inverted()) inverted.push_back(label);
     if (t->is_global()) {
-      const char* kind = dsym_enum_to_string(static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(t->get_global_type()),
-                                             ENUM_STRING_REP_USER);
-      global.emplace_back(label, kind != nullptr ? kind : "NONE");
+      global.emplace_back(label,
+                          dsym_enum_text(static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(t->get_global_type()),
+                                         ENUM_STRING_REP_USER));
     }
   });
   std::sort(vcc.begin(), vcc.end());

@@ -17,6 +17,7 @@
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -270,9 +271,8 @@ void annotate_device_metadata(boost::json::object& document, CDB_ATOM_NETLIST* n
     node[k_metadata_location] = name;
     const DEV_PLACE_BLOCK* block = die->get_block(index);
     if (static_cast<int>(index) < 0 || block == nullptr) continue;
-    node[k_metadata_element] = dsym_dev_element_to_string(block->element);
-    const char* impl = dsym_enum_to_string(block->phys_impl);
-    node[k_metadata_phys_impl] = impl != nullptr ? impl : "";
+    node[k_metadata_element] = dsym_dev_element_text(block->element);
+    node[k_metadata_phys_impl] = dsym_enum_text(block->phys_impl);
   }
 }
 

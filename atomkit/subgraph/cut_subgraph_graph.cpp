@@ -206,7 +206,8 @@ const char* node_data_text(CDB_ATOM_BASIC_TYPE type) {
   return name != nullptr ? name : "";
 }
 
-// The largest port value a terminal holds: 0xFFFF marks an empty slot.
+// The largest port value a terminal holds: 0xFFFF marks an empty slot. A port enum's size stands for
+// "any port" and is no terminal's port either.
 constexpr int k_largest_port = 0xFFFE;
 
 template <class PORT>
@@ -225,8 +226,10 @@ bool parse_port(std::string_view text, PORT* out) {
   if (text.front() >= '0' && text.front() <= '9') {
     int value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || (text.size() > 1 && text[0] == '0') ||
-        value > k_largest_port || dsym_enum_to_string(static_cast<PORT>(value)) != nullptr) {
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        (text.size() > 1 && text[0] == '0') || value > k_largest_port ||
+        static_cast<unsigned>(value) == dsym_get_max_enum<PORT>() ||
+        dsym_enum_to_string(static_cast<PORT>(value)) != nullptr) {
       return false;
     }
     *out = static_cast<PORT>(value);

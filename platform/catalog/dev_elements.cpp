@@ -6,6 +6,7 @@
 #include "platform/base/gen_helpers.h"
 #include "platform/catalog/cat_tables.h"
 #include "platform/catalog/dsym_dev_element_enum_sys.h"
+#include "platform/catalog/dsym_enum_text.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ const char* dsym_dev_element_to_string(DEV_ELEMENT_ENUM element) {
   if (element == DEV_ELEMENT_INVALID) return "INVALID";
   if (!platform::dev_element_is_real(element)) dsym_report_invalid_element(element);
   return elements().name_of(element);
+}
+
+std::string dsym_dev_element_text(int element) {
+  if (element == DEV_ELEMENT_INVALID || platform::dev_element_is_real(element))
+    return dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(element));
+  return std::to_string(element);
 }
 
 KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE> dsym_enum_to_symbol(DEV_ELEMENT_ENUM element) {

@@ -28,6 +28,7 @@
 #include "platform/base/text_words.h"
 #include "platform/catalog/db_port_types.h"
 #include "platform/catalog/dev_elements.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_import_check.h"
@@ -1178,7 +1179,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
       text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(atom->get_string_hpath()) + " " +
               cdb_atom_type_name(atom->get_atom_type()) + " " + std::to_string(atom->get_wysiwyg_type()) + " ";
       if (atom->is_placed()) {
-        text += dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
+        text += dsym_dev_element_text(atom->get_location_element());
         text += " " + std::to_string(atom->get_location_index()) + "\n";
       } else {
         text += "unplaced\n";

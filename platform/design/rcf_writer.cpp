@@ -6,6 +6,7 @@
 
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/catalog/db_port_types.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_text.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr int k_rcf_format_version = 1;
-
-template <typename ENUM>
-std::string enum_text(ENUM value) {
-  const char* text = dsym_enum_to_string(value);
-  return text != nullptr ? std::string(text) : std::to_string(static_cast<int>(value));
-}
 
 }  // namespace
 
@@ -120,15 +115,15 @@ std::string RCF_DRL_RCF_WRAPPER::to_text() const {
   text += m_rtl_names ? "names rtl\n" : "names atom\n";
   for (const SIGNAL& signal : m_signals) {
     text += "signal " + platform::quote_word(name_of(signal.atom)) + " " +
-            enum_text(static_cast<DB_OUTPUT_PORT_TYPE>(signal.port)) + " " + std::to_string(signal.index) +
-            " " + location_name(signal.location) + "\n";
+            dsym_enum_text(static_cast<DB_OUTPUT_PORT_TYPE>(signal.port)) + " " +
+            std::to_string(signal.index) + " " + location_name(signal.location) + "\n";
     for (const SINK& sink : signal.sinks) {
       text += "sink " + platform::quote_word(name_of(sink.atom)) + " " +
-              enum_text(static_cast<DB_INPUT_PORT_TYPE>(sink.port)) + " " + std::to_string(sink.index) + " " +
-              location_name(sink.location);
+              dsym_enum_text(static_cast<DB_INPUT_PORT_TYPE>(sink.port)) + " " + std::to_string(sink.index) +
+              " " + location_name(sink.location);
       for (const auto& [kind, index] : sink.delay_chains) {
-        text +=
-            " delay_chain " + enum_text(static_cast<DB_DELAY_CHAIN_TYPE>(kind)) + " " + std::to_string(index);
+        text += " delay_chain " + dsym_enum_text(static_cast<DB_DELAY_CHAIN_TYPE>(kind)) + " " +
+                std::to_string(index);
       }
       text += "\n";
     }

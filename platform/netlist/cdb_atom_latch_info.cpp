@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_atom_latch_info.h"
 
 #include "platform/catalog/cga_data_ids.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/messages/msg_debug.h"
 
 CDB_ATOM_LATCH_INFO::CDB_ATOM_LATCH_INFO()
@@ -16,10 +17,11 @@ CDB_ATOM_LATCH_INFO::CDB_ATOM_LATCH_INFO()
 
 namespace {
 
+// "(none)" for the no-port value, else the port's name or number.
 template <typename E>
 std::string port_text(E port) {
-  const char* name = dsym_enum_to_string(port, ENUM_STRING_REP_NAME);
-  return name != nullptr ? name : "(none)";
+  if (static_cast<unsigned>(port) == dsym_get_max_enum<E>()) return "(none)";
+  return dsym_enum_text(port, ENUM_STRING_REP_NAME);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/db_port_types.h"
-#include "platform/netlist/cdb_netlist_file_reader.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/netlist/cdb_attr_bounds.h"
+#include "platform/netlist/cdb_netlist_file_reader.h"
 #include "platform/netlist/cdb_pll_parameters.h"
 
 namespace platform::cdb_file::reader {
@@ -106,10 +107,7 @@ bool NETLIST_HANDLER::check_terms_listed_once(const ATOM_REC& r) {
     }
     return found;
   };
-  const auto port_text = [](auto port) {
-    const char* name = dsym_enum_to_string(port);
-    return name != nullptr ? std::string(name) : std::to_string(static_cast<int>(port));
-  };
+  const auto port_text = [](auto port) { return dsym_enum_text(port); };
   const std::pair<uint32_t, uint32_t> in_pair = first_repeat(r.in.size(), [&](size_t i) {
     return r.in[i].port == k_empty_port ? UINT64_MAX : uint64_t{r.in[i].port} << 16 | r.in[i].index;
   });

@@ -399,6 +399,12 @@ bool NETLIST_HANDLER::port(const VALUE& v, std::string_view what, NAME_CACHE& ca
   int64_t n = 0;
   if (v.kind != VALUE::INTEGER) return wrong(v, what, "a port name");
   if (!integer(v, what, 0, k_empty_port - 1, &n)) return false;
+  if (is_any_port<PORT>(n)) {
+    return fail_with([&] {
+      return std::string(what) + ": " + std::to_string(n) + " stands for any " + direction +
+             " port; a term needs a port";
+    });
+  }
   *out = static_cast<uint16_t>(n);
   return true;
 }

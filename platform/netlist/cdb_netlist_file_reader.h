@@ -38,6 +38,13 @@ struct CURSOR;
 struct CHUNK;
 }  // namespace scan
 
+// A port enum's size stands for "any port" in searches and "no port" in stored fields, so no term
+// sits on it; every other number that the port tables do not name is a port of its own.
+template <typename PORT>
+inline bool is_any_port(int64_t port) {
+  return port == static_cast<int64_t>(dsym_get_max_enum<PORT>());
+}
+
 // Fan-out entries as a line's scanner reads them, before the atoms they join are made.
 using FANOUT_LIST = std::pmr::vector<PENDING_FANOUT>;
 

@@ -379,7 +379,7 @@ bool ATOM_SCANNER::str(scan::CURSOR& c, std::string_view* out, size_t max_size) 
 }
 
 bool ATOM_SCANNER::in_port(scan::CURSOR& c, uint16_t* out) {
-  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out) && !is_any_port<DB_INPUT_PORT_TYPE>(*out);
   std::string_view text;
   if (!str(c, &text, max_string_size)) return false;
   if (const int value = m_in_ports.find(text); value >= 0) {
@@ -395,7 +395,7 @@ bool ATOM_SCANNER::in_port(scan::CURSOR& c, uint16_t* out) {
 }
 
 bool ATOM_SCANNER::out_port(scan::CURSOR& c, uint16_t* out) {
-  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out);
+  if (!c.peek('"')) return c.unsigned_as(k_empty_port - 1, out) && !is_any_port<DB_OUTPUT_PORT_TYPE>(*out);
   std::string_view text;
   if (!str(c, &text, max_string_size)) return false;
   if (const int value = m_out_ports.find(text); value >= 0) {

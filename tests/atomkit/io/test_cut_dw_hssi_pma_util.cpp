@@ -315,19 +315,38 @@ TEST_F(CutDwHssiPmaUtilTest, DataRates) {
       {[&] { pma.get_data_rate_from_hssi_pll(ch.rx); },
        "(basic_type == CDB_ATOM_PLL_ENUM) || (basic_type == CDB_ATOM_CMU_FPLL_ENUM) || (basic_type == "
        "CDB_ATOM_HSSI_PMA_CDR_PLL_ENUM) || (basic_type == CDB_ATOM_HSSI_PMA_LC_PLL_ENUM)"},
-      {[&] { pma.get_data_rate_from_hssi_pll(bare_pll); },
-       "cga_interface->get_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, &data_rate)"},
-      {[&] { pma.get_data_rate_from_hssi_mcgb(xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "bare")); },
-       "cga_interface->get_time_data(atom, CGA_TIME_PM_CGB_MASTER_DATARATE, &data_rate)"},
-      {[&] { pma.get_data_rate_from_hssi_pll(xcvr(ch.c, CDB_ATOM_CMU_FPLL_ENUM, "HSSI_PMA_LC_PLL", "bare_fpll")); },
-       "cga_interface->get_time_data(atom, CGA_TIME_CMU_FPLL_DATARATE, &data_rate)"},
       {[&] { pma.get_data_rate_from_hssi_mcgb(ch.rx); }, "basic_type == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM"},
   };
   for (const auto& f : faults) EXPECT_EQ(internal_error_of(f.call), f.error);
+  // A rate a netlist file leaves out: reported on the atom that lacks it, the rate is 0.
   ch.cga->set_bool_data(ch.tx, CGA_BOOL_TX_PMA_BUFFER_ZERO_RATE, false);
   ch.cga->clear_time_data(ch.cgb, CGA_TIME_PM_CGB_DATARATE);
-  EXPECT_EQ(internal_error_of([&] { pma.get_data_rate_from_hssi_buffer(ch.tx); }),
-            "cga_interface->get_time_data(cgb, CGA_TIME_PM_CGB_DATARATE, &data_rate)");
+  CDB_ATOM_NODE* bare_mcgb = xcvr(ch.c, CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM, "HSSI_PMA_TX_CGB", "bare");
+  CDB_ATOM_NODE* bare_fpll = xcvr(ch.c, CDB_ATOM_CMU_FPLL_ENUM, "HSSI_PMA_LC_PLL", "bare_fpll");
+  const struct {
+    std::function<BIG_TIME()> call;
+    const char* atom;
+    const char* attribute;
+  } missing[] = {
+      {[&] { return pma.get_data_rate_from_hssi_pll(bare_pll); }, "bare_pll",
+       "CGA_TIME_OUTPUT_CLOCK_FREQUENCY"},
+      {[&] { return pma.get_data_rate_from_hssi_mcgb(bare_mcgb); }, "bare",
+       "CGA_TIME_PM_CGB_MASTER_DATARATE"},
+      {[&] { return pma.get_data_rate_from_hssi_pll(bare_fpll); }, "bare_fpll", "CGA_TIME_CMU_FPLL_DATARATE"},
+      {[&] { return pma.get_data_rate_from_hssi_buffer(ch.tx); }, "cgb", "CGA_TIME_PM_CGB_DATARATE"},
+  };
+  for (const auto& m : missing) {
+    SCOPED_TRACE(m.attribute);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(m.call(), mbps("0"));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find(std::string("Atom \"") + m.atom + "\""), std::string::npos)
+        << capture.lines()[0];
+    EXPECT_NE(capture.lines()[0].find(std::string("it holds no ") + m.attribute +
+                                      "; its data rate is taken as 0 Mbps"),
+              std::string::npos)
+        << capture.lines()[0];
+  }
 }
 
 // Power classes at the limits, with the default limits and with the switches.
@@ -1080,15 +1099,28 @@ TEST_F(CutDwHssiPmaUtilTest, BufferRailAssignments) {
     SCOPED_RULES rules({"MID_POWER", "LOW_POWER", "HIGH_PERF"});
     NAMED_CHANNELS ch;
     ch.assign(ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE, row.assigned, row.target);
-    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
     platform::MSG_CAPTURE capture;
+    platform::msg_debug_enable("CUT", 2);
+    platform::cfg_set_override("cut_dw_hssi_pma_util_debug", "on");
+    CUT_DW_HSSI_PMA_UTIL pma(&ch.hssi);
+    platform::cfg_clear_override("cut_dw_hssi_pma_util_debug");
     VOLTAGES list;
     DEV_VOLTAGE_ENUM required = DEV_VOLTAGE_INVALID;
     CDB_ATOM_NODE* buffer = row.target[0] == 't' ? ch.tx : ch.rx;
     EXPECT_EQ(pma.get_vccer_vccet_via_kvt_solver(buffer, list, &required), row.answer);
+    platform::msg_debug_enable("CUT", 0);
     EXPECT_EQ(list, row.legal);
     EXPECT_EQ(required, row.required);
     EXPECT_TRUE(capture.texts().empty());
+    // The debug trace tells the utility was made and names the assignment it found, once each.
+    int made = 0;
+    int found = 0;
+    for (const auto& d : capture.debug_lines()) {
+      made += d.text == "CUT_DW_HSSI_PMA_UTIL successfully CREATED";
+      found += d.text.rfind("----- Found VCCER/VCCET Voltage ACF assignment of ", 0) == 0;
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(found, 1);
   }
   // A transmit buffer running at no rate does not look at its pad's assignment: it takes the default.
   SCOPED_RULES rules({});

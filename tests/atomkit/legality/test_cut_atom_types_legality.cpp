@@ -57,7 +57,9 @@ class AtomTypesLegality : public LEGALITY_TEST {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("atom_") && name.ends_with(".json")) files.push_back(entry.path().string());
+      // (The "any port" seeds are texts the reader refuses: the generator checks that they are.)
+      if (name.starts_with("atom_") && name.ends_with(".json") && !name.ends_with("_any_port.json"))
+        files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {

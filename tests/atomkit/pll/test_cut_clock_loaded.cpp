@@ -241,6 +241,24 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
          return std::to_string(PLL::get_real_output_clock_phase_shift_in_degrees(at(n, "p"), DB_CLOCK_OUT, 0));
        },
        "0.000000", "its output clkout[0] has no counter; its phase shift is taken as 0"},
+      // An output at a port number the catalogue does not name: the report writes the number.
+      {"phase settings of an IO PLL output at a port without a name",
+       R"({"id":0,"type":"CDB_ATOM_DRAVON_IOPLL_ENUM","name":"io","out":[[30000,0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         int fine = 7;
+         int coarse = 7;
+         PLL::get_real_output_clock_phase_shift_settings(at(n, "io"), static_cast<DB_OUTPUT_PORT_TYPE>(30000), 0, &fine,
+                                                         &coarse);
+         return std::to_string(fine) + " " + std::to_string(coarse);
+       },
+       "0 0", "its output 30000[0] has no counter; its phase shift is taken as 0"},
+      {"phase shift of an IO PLL output at a port without a name",
+       R"({"id":0,"type":"CDB_ATOM_DRAVON_IOPLL_ENUM","name":"io","out":[[30000,0]]})",
+       [](const CDB_ATOM_NETLIST& n) {
+         return std::to_string(PLL::get_real_output_clock_phase_shift(at(n, "io"), static_cast<DB_OUTPUT_PORT_TYPE>(30000),
+                                                                      0, CDB_ILLEGAL_TSM_DELAY));
+       },
+       std::to_string(CDB_ILLEGAL_TSM_DELAY), "its output 30000[0] has no counter; its phase shift is taken as 0"},
       {"external parameters of records that give the used output no counter",
        pll("", R"("{\"type\":1,\"real_internal\":{\"m\":12,\"n\":2}}")"),
        [](const CDB_ATOM_NETLIST& n) {

@@ -322,6 +322,13 @@ TEST_F(GRAPH_TEST, MalformedGraphLayersAreErrorsWithTheirJsonPath) {
        "edge-info[0].data: source index \"65536\" is not a 16-bit unsigned decimal"},
       {R"({"node-info":[{"id":1,"data":"FF"}],"edge-info":[{"source-id":1,"target-id":1,"data":"DB_REG_OUT 0  DB_DATA_IN 0"}]})",
        "edge-info[0].data: sink port \"\" names no port"},
+      // A port enum's size stands for "any port" (24808 output port kinds, 21652 input port kinds).
+      {R"({"node-info":[{"id":1,"data":"FF"}],"edge-info":[{"source-id":1,"target-id":1,"data":"24808 0 DB_DATA_IN 0 DB_DATA_IN"}]})",
+       "edge-info[0].data: source port \"24808\" names no port"},
+      {R"({"node-info":[{"id":1,"data":"FF"}],"edge-info":[{"source-id":1,"target-id":1,"data":"DB_REG_OUT 0 21652 0 DB_DATA_IN"}]})",
+       "edge-info[0].data: sink port \"21652\" names no port"},
+      {R"({"node-info":[{"id":1,"data":"FF"}],"edge-info":[{"source-id":1,"target-id":1,"data":"DB_REG_OUT 0 DB_DATA_IN 0 21652"}]})",
+       "edge-info[0].data: sink usage \"21652\" names no port"},
       {R"({"node-info":[{"id":1,"data":"FF"}],"edge-info":[[]]})", "edge-info[0]: expected an object, found an array"},
   };
   for (const CASE& c : cases) {

@@ -301,6 +301,13 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": ")" + std::to_string(static_cast<int>(DB_DATA_A)) +
            R"( DB_DATA_A 0"})"),
        "\"" + std::to_string(static_cast<int>(DB_DATA_A)) + "\" names no port"},
+      // A port enum's size (21652 input port kinds, 24808 output port kinds) stands for "any port";
+      // the number below it names a port (read by its name only), the one above is a port of its own.
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "21651 DB_DATA_A 0"})"), "\"21651\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "21652 DB_DATA_A 0"})"), "\"21652\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_A 21652 0"})"), "\"21652\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24807"}]})"), "\"24807\" names no port"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24808"}]})"), "\"24808\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": 3})"), "node-info[0].metadata is_vcc: expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0 DB_DATA_B DB_DATA_B 0", "metadata global_type": "GLOBAL_1"})"),
        "1 global kinds for 2 global inputs"},
@@ -338,6 +345,8 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 0"})")), "");
   // The largest value a terminal holds, named by no table, reads as its number.
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65534 65534 0"})")), "");
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "21653 21653 0"})")), "");
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24809"}]})")), "");
   // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
   const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";
   EXPECT_EQ(import_error(doc(port)), "");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/catalog/dev_elements.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
@@ -542,6 +543,23 @@ TEST_F(PartitionIo, MetadataListsEveryAtomOfTheLatestSnapshot) {
   EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
   EXPECT_FALSE(platform::khd_export_design(dir, "chip", dir + "/blocked/sub/chip.kdb", &id, &error));
   EXPECT_TRUE(contains(error, dir + "/blocked/sub: cannot make the directory: ")) << error;
+}
+
+// An atom placed on an element the element table does not name (a netlist file may hold any
+// number) is listed with the element's number.
+TEST_F(PartitionIo, MetadataWritesAnElementWithoutANameAsItsNumber) {
+  auto netlist = platform::test::load_fixture("hierarchy");
+  CDB_ATOM_NODE* first = netlist->raw_nodes()[0];
+  ASSERT_FALSE(platform::dev_element_is_real(1));
+  first->set_location(static_cast<CDB_DEV_ELEMENT>(1), 7);
+  const std::string path = first->get_string_hpath();
+  const std::string dir = hierarchy_project(std::move(netlist));
+  const std::string file = platform::khd_metadata_path(dir, "chip");
+  uint64_t atoms = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_extract_metadata(dir, "chip", file, &atoms, &error)) << error;
+  const std::string text = read_all(file);
+  EXPECT_TRUE(contains(text, "atom 0 \"" + path + "\" CDB_ATOM_DRAVON_LCELL_COMB_ENUM 9 1 7\n")) << text;
 }
 
 }  // namespace

@@ -541,7 +541,7 @@ TEST(CdbNetlistFile, EveryUsageAndDelayChainSurvives) {
 // value: small ones, and large ones near each other and far apart (the writer finds their words in
 // tables of different shapes), each with its own word, and loaded back as they were.
 TEST(CdbNetlistFile, PortTypesOfAnyValueKeepTheirOwnWords) {
-  const unsigned k_values[] = {7, 511, 512, 551, 767, 768, 1023, 24807, 24808};
+  const unsigned k_values[] = {7, 511, 512, 551, 767, 768, 1023, 21651, 21653, 24807, 24809};
   std::vector<CDB_IPORT_SLOT> in;
   std::vector<CDB_OPORT_SLOT> out;
   std::string in_text, out_text;
@@ -1011,6 +1011,16 @@ const BAD_CASE k_bad_cases[] = {
      "\"DB_NOPE\"", 0},
     {"port number too large", FLAT, R"(["DB_DATA_IN",0])", R"([65535,0])",
      "input port: 65535 is out of range (0..65534)", "65535", 0},
+    // A port enum's size (21652 input port kinds, 24808 output port kinds) stands for "any port": no
+    // term sits on it, nor is a term used as it.
+    {"input port at any port", FLAT, R"(["DB_DATA_IN",0])", R"([21652,0])",
+     "input port: 21652 stands for any input port; a term needs a port", "21652", 0},
+    {"output port at any port", FLAT, R"(["DB_REG_OUT",0])", R"([24808,0])",
+     "output port: 24808 stands for any output port; a term needs a port", "24808", 0},
+    {"input usage at any port", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A",21652]}])",
+     "usage: 21652 stands for any input port; a term needs a port", "21652", 0},
+    {"output usage at any port", FLAT, R"(["DB_REG_OUT",0])", R"(["DB_REG_OUT",0,{"usage":[24808]}])",
+     "usage: 24808 stands for any output port; a term needs a port", "24808", 0},
     {"term not an array", FLAT, R"(["DB_DATA_IN",0],)", "5,",
      "input term: expected an array or null, found a number", "5,[\"DB_CLOCK", 0},
     {"term too long", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{},1])",
@@ -1042,6 +1052,8 @@ const BAD_CASE k_bad_cases[] = {
      R"("type":"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_ADDRESS_WIDTH":4,"CGA_UINT_PORT_A_ADDRESS_WIDTH":4}})",
      "atom 1: attribute \"CGA_UINT_PORT_A_ADDRESS_WIDTH\": atoms of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" do not take it",
      "\"attrs\"", 0},
+    {"bit text of another digit", FLAT, R"("name":"f")", R"("name":"f","attrs":{"bitvec":{"CGA_BITVEC_MEM_CONTENTS":"0120"}})",
+     "attribute \"CGA_BITVEC_MEM_CONTENTS\": expected a text of 0 and 1", "\"0120\"", 0},
     {"usage twice", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"usage":["DB_DATA_A","DB_DATA_A"]}])",
      "usage \"DB_DATA_A\" given twice", "\"DB_DATA_A\"]", 0},
     {"delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"x":1}}])",
@@ -1255,6 +1267,58 @@ TEST(CdbNetlistFile, BoundedValuesAtTheirLimitsLoad) {
        }) {
     const std::string text = change(k_flat, ff.c_str(), to.c_str());
     EXPECT_NE(load(text), nullptr) << to;
+  }
+}
+
+// Beside the "any port" numbers (21652 input port kinds, 24808 output port kinds): the port below
+// names one, the one above names none, and both load as terms and as usages, in the writer's form
+// and as typed; the number itself is refused in both forms.
+TEST(CdbNetlistFile, PortNumbersBesideAnyPortLoad) {
+  struct CASE {
+    bool input;
+    unsigned value;
+    bool loads;
+  };
+  const CASE k_cases[] = {
+      {true, 21651, true},  {true, 21652, false},  {true, 21653, true},
+      {false, 24807, true}, {false, 24808, false}, {false, 24809, true},
+  };
+  for (const CASE& c : k_cases) {
+    SCOPED_TRACE((c.input ? "input " : "output ") + std::to_string(c.value));
+    const auto in_port = static_cast<DB_INPUT_PORT_TYPE>(c.value);
+    const auto out_port = static_cast<DB_OUTPUT_PORT_TYPE>(c.value);
+    NETLIST_BUILDER b("top");
+    (void)(c.input ? b.atom(CDB_ATOM_DRAVON_FF_ENUM, "f", {{in_port, 3}}, {{DB_REG_OUT, 0}})
+                   : b.atom(CDB_ATOM_DRAVON_FF_ENUM, "f", {{DB_DATA_IN, 0}}, {{out_port, 3}}));
+    const NETLIST_PTR n = b.release();
+    const std::string written = platform::cdb_netlist_to_json(*n);
+    const std::string number = std::to_string(c.value);
+    const std::string term = c.input ? "[\"DB_DATA_IN\",0]" : "[\"DB_REG_OUT\",0]";
+    const std::string typed = change(k_flat, term.c_str(), ("[" + number + ",0]").c_str());
+    const std::string with_usage = term.substr(0, term.size() - 1) + ",{\"usage\":[" + number + "]}]";
+    const std::string usage = change(k_flat, term.c_str(), with_usage.c_str());
+    for (const std::string* text : {&written, &typed, &usage}) {
+      CDB_NETLIST_FILE_ERROR error;
+      const NETLIST_PTR loaded = load(*text, &error);
+      ASSERT_EQ(loaded != nullptr, c.loads) << error.text() << "\n" << *text;
+      if (!c.loads) {
+        const std::string what = text == &usage ? "usage" : c.input ? "input port" : "output port";
+        EXPECT_EQ(error.what, what + ": " + number + " stands for any " + (c.input ? "input" : "output") +
+                                  " port; a term needs a port");
+        const auto [line, column] = place(*text, text->find(number));
+        EXPECT_EQ(error.line, line);
+        EXPECT_EQ(error.column, column);
+        continue;
+      }
+      if (text != &written) continue;
+      EXPECT_EQ(describe(*loaded), describe(*n));
+      const CDB_ATOM_NODE* back = loaded->raw_nodes()[0];
+      if (c.input) {
+        EXPECT_NE(back->get_input_term_by_type(in_port, 3), nullptr);
+      } else {
+        EXPECT_NE(back->get_output_term_by_type(out_port, 3), nullptr);
+      }
+    }
   }
 }
 
