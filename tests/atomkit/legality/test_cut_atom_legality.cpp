@@ -258,6 +258,9 @@ TEST_F(CutAtomLegalityTest, BusWidthTable) {
   };
   const CASE cases[] = {
       {"within the width", {0, 1, 2, 3}, {0}, true, ""},
+      {"only the last bit", {3}, {0}, true, ""},
+      {"only the first bit beyond", {4}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
+      {"only bit 65535", {65535}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
       {"two beyond", {0, 1, 2, 3, 4, 5}, {0}, false, "has 6 connections, but the maximum bus width of port da is 4"},
       {"beyond a gap", {0, 1, 2, 3, 5}, {0}, false, "has 5 connections, but the maximum bus width of port da is 4"},
       {"only beyond", {7}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
