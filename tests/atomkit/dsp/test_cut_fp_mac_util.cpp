@@ -321,6 +321,11 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
       EXPECT_EQ(facade.get_fp_mode(atom), CDB_MAC_MODE_NONE);
       EXPECT_EQ(facade.get_port_width(atom, DB_AX), 0);
       EXPECT_TRUE(facade.get_register_clock_params(atom, CUT_FP_MAC_ALL_PORTS).empty());
+      // No block, no register in use.
+      EXPECT_FALSE(facade.is_fully_registered(atom));
+      EXPECT_FALSE(facade.is_port_registered(atom, DB_AX, 0));
+      EXPECT_FALSE(facade.is_port_registered(atom, DB_FP32_RESULT));
+      EXPECT_FALSE(facade.is_clock_param_registered(atom, CGA_ENUM_OUTPUT_CLKEN));
     }
   }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);
