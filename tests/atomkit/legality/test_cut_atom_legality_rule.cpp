@@ -1040,6 +1040,27 @@ TEST_F(CutAtomLegalityRuleTest, BitsARuleJudgesTable) {
       {"a port the primitive lacks: terms at 0 and 65535, both driven",
        [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",0],["DB_DATA_A",65535])", "[0,0],[0,1]"); },
        driven, {}},
+      {"a port the primitive lacks: a range of bits 1 to 5 judges its term at 3 only",
+       [&](NETLIST_BUILDER&) {
+         return register_with(R"(["DB_DATA_A",0],["DB_DATA_A",3],["DB_DATA_A",65535])", "[0,0],[0,1],[0,2]");
+       },
+       [] {
+         return RULE(new CUT_ATOM_IPORT_MUST_NOT_BE_DRIVEN_LEGALITY_RULE(DB_DATA_A, MSG_TYPE_ERROR, {1, 5}));
+       },
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected}},
+      {"a port the primitive lacks: terms listed from the top are judged from the lowest",
+       [&](NETLIST_BUILDER&) {
+         return from_file(R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","in":[["DB_DATA_A",65535],["DB_DATA_A",0]]},)"
+                          R"({"id":1,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d","out":[["DB_COMB_OUT",0,{"fanout":[[0,1]]}]]},)"
+                          R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"e","out":[["DB_COMB_OUT",0,{"fanout":[[0,0]]}]]})");
+       },
+       not_driven,
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected,
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"e\", but the " + disconnected}},
       {"a port the primitive lacks: an output's only term, at 65535, connected",
        [&](NETLIST_BUILDER&) {
          return from_file(R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","out":[["DB_COMB_OUT",65535,{"fanout":[[1,0]]}]]},)"
