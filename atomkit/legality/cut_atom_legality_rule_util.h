@@ -121,10 +121,10 @@ inline unsigned atom_port_bits(const CDB_ATOM_NODE* atom, PORT port) {
   return bits;
 }
 
-// The bits of `range` within a port of `size` bits; {1, 0}, which no loop over the range enters,
-// when the port has no bit there (a port the atom lacks altogether has none).
+// The run of `range` within a port of `size` bits; first above last, a run of no bit, when the port
+// has no bit there (a port the atom lacks altogether has none).
 inline CUT_LITERAL_INDEX_RANGE port_range(unsigned size, CUT_LITERAL_INDEX_RANGE range) {
-  if (size == 0 || range.first > range.second || range.first > size - 1) return {1, 0};
+  if (size == 0) return {1, 0};
   return {range.first, static_cast<unsigned short>(std::min<unsigned>(range.second, size - 1))};
 }
 

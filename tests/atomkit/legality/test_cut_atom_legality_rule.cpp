@@ -1090,6 +1090,8 @@ TEST_F(CutAtomLegalityRuleTest, BitsARuleJudgesTable) {
     rule->process(&checker, atom);
     EXPECT_EQ(checker.get_impl()->m_legal, c.lines.empty());
     EXPECT_EQ(m_capture.lines(), c.lines);
+    // The finding is located at the atom.
+    if (!c.lines.empty()) EXPECT_EQ(m_capture.messages().front().locations.size(), 1u);
   }
 }
 
