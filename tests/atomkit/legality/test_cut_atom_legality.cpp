@@ -367,6 +367,37 @@ TEST_F(CutAtomLegalityTest, IportsNotConnectedStopsOnItsOwnFinding) {
   EXPECT_FALSE(impl->m_legal);
 }
 
+// A bit's finding names the bit where the port has two bits or more (the primitive's bits, or the
+// atom's own terms of a port the primitive lacks), and is located at the atom.
+TEST_F(CutAtomLegalityTest, IportsNotConnectedNamesTheBitOfAWidePort) {
+  struct CASE {
+    const char* name;
+    DB_INPUT_PORT_TYPE port;
+    unsigned short bits;  // the atom's terms 0 .. bits - 1 of the port; the last one driven
+    const char* named;
+  };
+  const CASE cases[] = {
+      {"a port of one bit", DB_DATA_B, 1, "has port db that"},
+      {"a port of three bits", DB_DATA_D, 3, "has port dd[2] that"},
+      {"a port the primitive lacks, one term", DB_DATA_C, 1, "has port DB_DATA_C that"},
+      {"a port the primitive lacks, two terms", DB_DATA_C, 2, "has port DB_DATA_C[1] that"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_IPORT_SLOT> in;
+    for (unsigned short i = 0; i < c.bits; ++i) in.push_back({c.port, i});
+    CDB_ATOM_NODE* cell = b.atom(legality_test::bus_cell_type(), "cell", in, {{DB_REG_OUT, 0}});
+    b.wire(b.lut("d", 1), DB_COMB_OUT, cell, c.port, 0, static_cast<unsigned short>(c.bits - 1));
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    checker.get_impl()->check_iports_not_connected(cell, "here", c.port, c.bits, 0, true, true, false);
+    ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED});
+    EXPECT_NE(texts()[0].find(c.named), std::string::npos) << texts()[0];
+    EXPECT_EQ(m_capture.messages().front().locations.size(), 1u);
+  }
+}
+
 TEST_F(CutAtomLegalityTest, OportsNotConnectedReportsOnePerCall) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");

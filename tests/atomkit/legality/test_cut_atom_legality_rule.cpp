@@ -1090,8 +1090,16 @@ TEST_F(CutAtomLegalityRuleTest, BitsARuleJudgesTable) {
     rule->process(&checker, atom);
     EXPECT_EQ(checker.get_impl()->m_legal, c.lines.empty());
     EXPECT_EQ(m_capture.lines(), c.lines);
-    // The finding is located at the atom.
-    if (!c.lines.empty()) EXPECT_EQ(m_capture.messages().front().locations.size(), 1u);
+    // The finding is located at the atom, and each bit's message at the atom it names; those that
+    // name no other atom (129002 an open input, 129017 a connected output) at none.
+    std::vector<size_t> located;
+    for (const auto& m : m_capture.messages()) located.push_back(m.locations.size());
+    std::vector<size_t> expected;
+    for (const std::string& line : c.lines) {
+      const bool unlocated = line.find("(129002)") != std::string::npos || line.find("(129017)") != std::string::npos;
+      expected.push_back(unlocated ? 0 : 1);
+    }
+    EXPECT_EQ(located, expected);
   }
 }
 
