@@ -196,7 +196,7 @@ inline PORT_BITS listed_port_bits(const CDB_ATOM_NODE* atom, PORT port, CUT_LITE
 // to the primitive's width of the port.
 template <typename PORT>
 inline PORT_BITS rule_port_bits(const CDB_ATOM_NODE* atom, PORT port, CUT_LITERAL_INDEX_RANGE range) {
-  if (!primitive_has_port(atom, port)) return listed_port_bits(atom, port, range);
+  if (!primitive_has_port(atom, port)) return term_bits(atom, port, range);
   return PORT_BITS(port_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port), range));
 }
 
