@@ -328,6 +328,8 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
       EXPECT_FALSE(facade.is_port_registered(atom, DB_AX, 0));
       EXPECT_FALSE(facade.is_port_registered(atom, DB_FP32_RESULT));
       EXPECT_FALSE(facade.is_clock_param_registered(atom, CGA_ENUM_OUTPUT_CLKEN));
+      EXPECT_EQ(facade.get_num_register_stages_for_port(atom, DB_AX), 0);
+      EXPECT_FALSE(facade.is_chainin_enabled(atom));
     }
   }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);
