@@ -469,6 +469,22 @@ TEST_F(CutAtomLegalityRuleTest, CompositeFunctionsTable) {
   EXPECT_THROW(empty.process(&m_checker, atom), platform::internal_error);
 }
 
+// An output rule among a composite's children judges the output's terms: one that asks for the
+// output to be left open fails on a connected output and passes an open one.
+TEST_F(CutAtomLegalityRuleTest, CompositeWithAnOpenOutputChild) {
+  for (const bool connected : {false, true}) {
+    SCOPED_TRACE(connected ? "connected" : "open");
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = b.lut("l", 1);
+    if (connected) b.wire(atom, DB_COMB_OUT, b.lut("sink", 1), DB_DATA_A, 0, 0);
+    impl()->m_legal = true;
+    TEST_COMPOSITE composite(CUT_ATOM_COMPOSITE_LEGALITY_RULE::COMPOSITE_OR);
+    composite.add_child_rule(new CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(DB_COMB_OUT));
+    composite.process(&m_checker, atom);
+    EXPECT_EQ(impl()->m_legal, !connected);
+  }
+}
+
 TEST_F(CutAtomLegalityRuleTest, MustOnlyDriveCompositeJudgesEachFanout) {
   struct CASE {
     const char* name;
