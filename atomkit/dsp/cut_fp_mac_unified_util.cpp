@@ -1,6 +1,10 @@
 // CUT_FP_MAC_UNIFIED_UTIL: picks the floating-point DSP utility of the generation and forwards.
 #include "cut_fp_mac_unified_util.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "atomkit/dsp/cut_fp_mac_internal.h"
 #include "cut_mac_unified_util.h"
 #include "cut_msgr.h"
@@ -158,9 +162,23 @@ bool cut_dsp_facade_input_port_registered(const CDB_ATOM_NODE* atom, DB_INPUT_PO
   return CUT_MAC_UNIFIED_UTIL().is_input_port_registered(atom, port);
 }
 
+// A floating-point block registers every output in its one output register. A fixed-point block
+// registers only the outputs of its generation's output-register table; a netlist file may give it
+// any other output (a logic cell's, a number that names no port), which has no register to ask: it
+// is reported and answered as unregistered.
 bool cut_dsp_facade_output_port_registered(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
   if (atom->is_fp_mac()) return CUT_FP_MAC_UNIFIED_UTIL().is_port_registered(atom, port);
-  return CUT_MAC_UNIFIED_UTIL().is_output_port_registered(atom, port);
+  const CUT_MAC_UNIFIED_UTIL mac;
+  const std::vector<DB_OUTPUT_PORT_TYPE> registered = mac.get_packable_oport_types();
+  if (mac.get_basic_util() != nullptr &&
+      std::find(registered.begin(), registered.end(), port) == registered.end()) {
+    const std::string name = oport_name(port);
+    cut_post_atom_not_supported(
+        atom, "its output " + (name.empty() ? std::to_string(static_cast<unsigned>(port)) : name) +
+                  " has no output register in its DSP block's tables; it is taken as unregistered");
+    return false;
+  }
+  return mac.is_output_port_registered(atom, port);
 }
 
 bool cut_dsp_facade_sufficiently_registered(const CDB_ATOM_NODE* atom) {

@@ -551,7 +551,6 @@ class CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE : public CUT_ATOM_LE
 
  private:
   MSG_POST* construct_msg(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_ATOM_NODE* atom) const override;
-  CUT_LITERAL_INDEX_RANGE get_range_to_process(const CDB_ATOM_NODE* atom) const;
   void my_evaluate(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>& illegal) const;
   DB_OUTPUT_PORT_TYPE m_port_type;
   unsigned m_compute_dest_flags;

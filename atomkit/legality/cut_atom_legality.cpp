@@ -425,7 +425,11 @@ void CUT_ATOM_LEGALITY_IMPL::check_iports_not_connected(CDB_ATOM_NODE* atom, con
     const CVE_DODIWYG_PORT_MAP* entry = WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1);
     end = entry != nullptr ? entry->width : 0;
   }
-  for (unsigned i = first; i < end; ++i) {
+  // Only the bits the atom has a term on can be connected: an index without one adds nothing, so a
+  // term at a high index is not a walk from the first.
+  if (end <= first) return;
+  for (const unsigned i :
+       platform::cut_rule::term_bits(atom, port, {first, static_cast<unsigned short>(end - 1)})) {
     // Stop on a finding of this call only: a flag cleared by an earlier check says nothing here.
     const bool was_legal = m_legal;
     m_legal = true;
@@ -449,7 +453,9 @@ void CUT_ATOM_LEGALITY_IMPL::check_oports_not_connected(CDB_ATOM_NODE* atom, con
   std::string port_name = CUT_ATOM_UTIL::get_base_port_name(atom->get_wysiwyg_type(), port);
   if (port_name.empty()) port_name = dsym_enum_text(port);
   const std::string why = reason != nullptr ? reason : "";
-  for (unsigned i = first; i < end; ++i) {
+  if (end <= first) return;
+  for (const unsigned i :
+       platform::cut_rule::term_bits(atom, port, {first, static_cast<unsigned short>(end - 1)})) {
     const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));
     if (term == nullptr || !cdb_is_connected(term, CDB_TRAVERSE::FLATTEN)) continue;
     const std::string name = term->get_name_index() != CDB_ATOM_OTERM::kNoName ? term->get_name()

@@ -106,7 +106,7 @@ void CUT_ATOM_LEGALITY_RULE::process(CUT_ATOM_LEGALITY_IMPL* legality_impl, CDB_
 template <typename PORT>
 CUT_LITERAL_INDEX_RANGE CUT_ATOM_PORT_LEGALITY_RULE<PORT>::get_port_range_to_process(
     const CDB_ATOM_NODE* atom) const {
-  return port_range(atom_port_bits(atom, m_port_type), m_literal_index_range);
+  return rule_port_bits(atom, m_port_type, m_literal_index_range).span();
 }
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_INPUT_PORT_TYPE>;
 template class CUT_ATOM_PORT_LEGALITY_RULE<DB_OUTPUT_PORT_TYPE>;
@@ -154,9 +154,9 @@ CDB_ATOM_OTERM* CUT_ATOM_IPORT_LEGALITY_RULE::get_source(const CDB_ATOM_ITERM* i
 }
 
 bool CUT_ATOM_IPORT_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
   const CDB_ATOM_NODE* first_src = nullptr;
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  for (const unsigned i : bits) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
     // A bit connected to a blackbox boundary that nothing drives beyond has no source: unconnected.
     const CDB_ATOM_OTERM* src = is_connected_bit(term) && !is_constant_tie(term) ? get_source(term) : nullptr;
@@ -194,10 +194,10 @@ void CUT_ATOM_IPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
   const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
   const CVE_DODIWYG_TYPE req_wys = wys_type_of_kind(m_req_src_atom_type);
   const std::string req_primitive = m_req_src_atom_type != no_basic_type() ? primitive_name(req_wys, family) : "";
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
   const CDB_ATOM_NODE* first_src = nullptr;
   std::string first_bit;
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  for (const unsigned i : bits) {
     const auto index = static_cast<unsigned short>(i);
     const std::string bit = port_name(wys, m_port_type, index);
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, index);
@@ -338,8 +338,8 @@ CUT_ATOM_INVERSION_LEGALITY_RULE::CUT_ATOM_INVERSION_LEGALITY_RULE(DB_INPUT_PORT
 }
 
 bool CUT_ATOM_INVERSION_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
+  for (const unsigned i : bits) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (term == nullptr) continue;
     const CDB_ATOM_OTERM* src = get_source(term);
@@ -436,8 +436,8 @@ bool CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom
   // Without a current device there is no placement hierarchy to judge a placed atom by.
   const DEV_DIE_INFO* die = place_hierarchy_info();
   if (die == nullptr) return true;
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
+  for (const unsigned i : bits) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (term == nullptr) continue;
     const CDB_ATOM_OTERM* src = get_source(term);
@@ -458,8 +458,8 @@ MSG_POST* CUT_ATOM_IPORT_COMMON_HIERARCHY_LEGALITY_RULE::construct_msg(CUT_ATOM_
   const DEV_DIE_INFO* die = place_hierarchy_info();
   CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
   const DEV_FAMILY_ENUM family = family_of(legality_impl);
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
+  for (const unsigned i : bits) {
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (term == nullptr) continue;
     const CDB_ATOM_OTERM* src = get_source(term);

@@ -57,8 +57,7 @@ bool CUT_ATOMS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::evaluate(CDB_ATOM_
   const CDB_ATOM_NODE* first_src = nullptr;
   for (size_t e = 0; e < m_atoms.size(); ++e) {
     const CDB_ATOM_NODE* x = m_atoms[e];
-    const unsigned width = atom_port_bits(x, m_port_types[e]);
-    for (unsigned j = 0; j < width; ++j) {
+    for (const unsigned j : rule_port_bits(x, m_port_types[e], CUT_ALL_LITERAL_INDICES)) {
       const CDB_ATOM_OTERM* src = source_of(x->get_input_term_by_type(m_port_types[e], static_cast<unsigned short>(j)));
       if (src == nullptr) continue;
       if (m_skip_gnd[e] && is_comb_gnd(src)) continue;
@@ -82,9 +81,8 @@ MSG_POST* CUT_ATOMS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::construct_msg
   located(msg, atom);
   for (size_t e = 0; e < m_atoms.size(); ++e) {
     const CDB_ATOM_NODE* x = m_atoms[e];
-    const unsigned width = atom_port_bits(x, m_port_types[e]);
     const CDB_ATOM_NODE* previous = nullptr;
-    for (unsigned j = 0; j < width; ++j) {
+    for (const unsigned j : rule_port_bits(x, m_port_types[e], CUT_ALL_LITERAL_INDICES)) {
       const CDB_ATOM_ITERM* term = x->get_input_term_by_type(m_port_types[e], static_cast<unsigned short>(j));
       const CDB_ATOM_OTERM* src = source_of(term);
       if (src == nullptr) continue;
@@ -113,8 +111,7 @@ void CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::add_port_typ
 bool CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
   const CDB_ATOM_NODE* first_src = nullptr;
   for (size_t p = 0; p < m_port_types.size(); ++p) {
-    const unsigned width = atom_port_bits(atom, m_port_types[p]);
-    for (unsigned j = 0; j < width; ++j) {
+    for (const unsigned j : rule_port_bits(atom, m_port_types[p], CUT_ALL_LITERAL_INDICES)) {
       const CDB_ATOM_OTERM* src = source_of(atom->get_input_term_by_type(m_port_types[p], static_cast<unsigned short>(j)));
       if (src == nullptr) continue;
       if (m_skip_gnd[p] && is_comb_gnd(src)) continue;
@@ -133,8 +130,7 @@ MSG_POST* CUT_ATOM_IPORTS_MUST_BE_DRIVEN_BY_COMMON_SOURCE_LEGALITY_RULE::constru
   const CDB_ATOM_ITERM* first_term = nullptr;
   const CDB_ATOM_OTERM* first_src = nullptr;
   for (size_t p = 0; p < m_port_types.size(); ++p) {
-    const unsigned width = atom_port_bits(atom, m_port_types[p]);
-    for (unsigned j = 0; j < width; ++j) {
+    for (const unsigned j : rule_port_bits(atom, m_port_types[p], CUT_ALL_LITERAL_INDICES)) {
       const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_types[p], static_cast<unsigned short>(j));
       const CDB_ATOM_OTERM* src = source_of(term);
       if (src == nullptr) continue;

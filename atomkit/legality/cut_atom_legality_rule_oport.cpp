@@ -35,11 +35,11 @@ void for_each_fanout(const CDB_ATOM_OTERM* oterm, FN&& fn) {
 
 bool has_fanout(const CDB_ATOM_OTERM* oterm) { return oterm != nullptr && oterm->has_fanout(CDB_TRAVERSE::FLATTEN); }
 
-// Every fan-out of the bits of an output port's range, bit by bit; bits without fan-out add nothing.
+// Every fan-out of the given bits of an output port, bit by bit; bits without fan-out add nothing.
 template <typename FN>
-void for_each_fanout_of_range(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, CUT_LITERAL_INDEX_RANGE range,
-                              FN&& fn) {
-  for (unsigned i = range.first; i <= range.second; ++i) {
+void for_each_fanout_of_bits(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, const PORT_BITS& bits,
+                             FN&& fn) {
+  for (const unsigned i : bits) {
     const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));
     if (has_fanout(o)) for_each_fanout(o, fn);
   }
@@ -152,9 +152,8 @@ bool CUT_ATOM_OPORT_LEGALITY_RULE::evaluate_fanouts(const CDB_ATOM_OTERM* oterm,
 }
 
 bool CUT_ATOM_OPORT_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom) const {
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
   CDB_ATOM_NODE* first_dest = nullptr;
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  for (const unsigned i : rule_port_bits(atom, m_port_type, m_literal_index_range)) {
     const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (!has_fanout(o)) {
       if (m_flags & OPORT_MUST_HAVE_FANOUT) return false;
@@ -191,8 +190,7 @@ void CUT_ATOM_OPORT_LEGALITY_RULE::add_sub_msgs(CUT_ATOM_LEGALITY_IMPL* legality
   const std::string req_primitive = m_req_dest_atom_type != no_basic_type() ? primitive_name(req_wys, family) : "";
   const CDB_ATOM_NODE* first_dest = nullptr;
   std::string first_bit;
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second; ++i) {
+  for (const unsigned i : rule_port_bits(atom, m_port_type, m_literal_index_range)) {
     const auto index = static_cast<unsigned short>(i);
     const std::string bit = port_name(wys, m_port_type, index);
     const std::string required = port_name(req_wys, m_req_dest_port_type, index);
@@ -384,9 +382,9 @@ bool CUT_ATOM_OPORT_COMMON_HIERARCHY_LEGALITY_RULE::evaluate(CDB_ATOM_NODE* atom
   // Without a current device there is no placement hierarchy to judge a placed atom by.
   const DEV_DIE_INFO* die = place_hierarchy_info();
   if (die == nullptr) return true;
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
   bool result = true;
-  for (unsigned i = range.first; i <= range.second && result; ++i) {
+  for (const unsigned i : rule_port_bits(atom, m_port_type, m_literal_index_range)) {
+    if (!result) break;
     const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (!has_fanout(o)) continue;
     for_each_fanout(o, [&](CDB_ATOM_ITERM* t) {
@@ -409,8 +407,8 @@ MSG_POST* CUT_ATOM_OPORT_COMMON_HIERARCHY_LEGALITY_RULE::construct_msg(CUT_ATOM_
   const DEV_DIE_INFO* die = place_hierarchy_info();
   CUT_ASSERT_TEXT(die != 0, "place_hierarchy_info != 0");
   HIERARCHY_FAILURE failure;
-  const CUT_LITERAL_INDEX_RANGE range = get_range_to_process(atom);
-  for (unsigned i = range.first; i <= range.second && failure.dest == nullptr; ++i) {
+  for (const unsigned i : rule_port_bits(atom, m_port_type, m_literal_index_range)) {
+    if (failure.dest != nullptr) break;
     const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(m_port_type, static_cast<unsigned short>(i));
     if (!has_fanout(o)) continue;
     for_each_fanout(o, [&](CDB_ATOM_ITERM* t) {
@@ -494,10 +492,10 @@ bool CUT_ATOM_COMPOSITE_LEGALITY_RULE::evaluate_oport_rules(
     CDB_ATOM_NODE* atom, const std::vector<const CUT_ATOM_OPORT_LEGALITY_RULE*>& rules) const {
   if (rules.empty()) return true;
   const CUT_ATOM_OPORT_LEGALITY_RULE* first = rules.front();
-  const CUT_LITERAL_INDEX_RANGE range = first->get_range_to_process(atom);
-  sanity_check_atom_port_range(atom, rules, range);
+  sanity_check_atom_port_range(atom, rules, first->get_range_to_process(atom));
   bool ok = true;
-  for (unsigned i = range.first; i <= range.second && ok; ++i) {
+  for (const unsigned i : rule_port_bits(atom, first->get_port_type(), first->m_literal_index_range)) {
+    if (!ok) break;
     const CDB_ATOM_OTERM* o = atom->get_output_term_by_type(first->get_port_type(), static_cast<unsigned short>(i));
     ok = first->evaluate_oterms(o);
     if (o == nullptr || !ok || !has_fanout(o)) continue;
@@ -581,7 +579,7 @@ MSG_POST* CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE::construct_msg(CUT_
   std::string label = base_port_name(wys, m_port_type);
   const unsigned first = m_literal_index_range.first;
   unsigned last = m_literal_index_range.second;
-  if (last == 65535) last = std::max(atom_port_bits(atom, m_port_type), static_cast<unsigned short>(1)) - 1u;
+  if (last == 65535) last = std::max(atom_port_bits(atom, m_port_type), 1u) - 1u;
   if (last != 0) {
     label = first == last ? cut_safe_printf_text("%s[%d]", label.c_str(), static_cast<int>(first))
                           : cut_safe_printf_text("%s[%d:%d]", label.c_str(), static_cast<int>(last),
@@ -591,7 +589,9 @@ MSG_POST* CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE::construct_msg(CUT_
   MSG_POST* msg =
       make_ECUT_LEGALITY_RULE_CUT_COMPOSITE_IPORT_LEGALITY_RULE_VIOLATED(label, path, primitive_name(atom, family));
   located(msg, atom);
-  for (unsigned i = first; i <= last; ++i) {
+  // A port the primitive lacks lists the atom's own terms only (see listed_port_bits).
+  for (const unsigned i : listed_port_bits(
+           atom, m_port_type, {m_literal_index_range.first, static_cast<unsigned short>(last)})) {
     const std::string bit = port_name(wys, m_port_type, static_cast<unsigned short>(i));
     const CDB_ATOM_ITERM* term = atom->get_input_term_by_type(m_port_type, static_cast<unsigned short>(i));
     const CDB_ATOM_OTERM* src = term != nullptr ? term->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
@@ -695,15 +695,11 @@ void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::add_legal_destinatio
   m_legal_destinations.emplace_back(dest_atom_type, dest_port_type);
 }
 
-CUT_LITERAL_INDEX_RANGE CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::get_range_to_process(
-    const CDB_ATOM_NODE* atom) const {
-  return port_range(atom_port_bits(atom, m_port_type), m_literal_index_range);
-}
-
 void CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::my_evaluate(CDB_ATOM_NODE* atom,
                                                                         std::vector<CDB_ATOM_NODE*>& illegal) const {
   CUT_ASSERT_TEXT(illegal.empty(), "illegal_atom_vec.empty()");
-  for_each_fanout_of_range(atom, m_port_type, get_range_to_process(atom), [&](CDB_ATOM_ITERM* t) {
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
+  for_each_fanout_of_bits(atom, m_port_type, bits, [&](CDB_ATOM_ITERM* t) {
     CDB_ATOM_NODE* d = t->get_my_node();
     if (d == nullptr) return true;
     const std::pair<CDB_ATOM_BASIC_TYPE, DB_INPUT_PORT_TYPE> key{d->get_basic_type(), t->get_port_type()};
@@ -731,7 +727,8 @@ MSG_POST* CUT_ATOM_OPORT_CAN_ONLY_DRIVE_COMPOSITE_LEGALITY_RULE::construct_msg(C
   MSG_POST* msg = make_ECUT_LEGALITY_RULE_CUT_COMPOSITE_OPORT_LEGALITY_RULE_VIOLATED_2(port, path,
                                                                                       primitive_name(atom, family));
   located(msg, atom);
-  for_each_fanout_of_range(atom, m_port_type, get_range_to_process(atom), [&](CDB_ATOM_ITERM* t) {
+  const PORT_BITS bits = rule_port_bits(atom, m_port_type, m_literal_index_range);
+  for_each_fanout_of_bits(atom, m_port_type, bits, [&](CDB_ATOM_ITERM* t) {
     if (std::find(illegal.begin(), illegal.end(), t->get_my_node()) != illegal.end()) {
       add_connection_msg(msg, make_ECUT_LEGALITY_RULE_CUT_OPORT_IS_DRIVING_ERROR, port, path, t, family);
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "atomkit/legality/cut_atom_legality_impl.h"
 #include "cut_atom_legality_rule_sys.h"
@@ -87,35 +89,115 @@ inline DB_OUTPUT_PORT_TYPE used_as(const CDB_ATOM_OTERM* term) {
   return static_cast<unsigned>(usage) < dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() ? usage : term->get_port_type();
 }
 
-// The bits of a port of the atom: the width its primitive's map gives or, for a port the map lacks
-// (a netlist file may give an atom terms of any port, and any primitive), one past the highest index
-// of the atom's terms of that port; 0 when it has none.
-inline unsigned short atom_port_bits(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
-  if (WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr)
-    return CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port);
-  unsigned bits = 0;
+// The literal index of each of the atom's terms of a port, in slot order.
+template <typename FN>
+inline void for_each_term_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, FN&& fn) {
   for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
     const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    if (!term->is_empty_slot() && term->get_port_type() == port) bits = std::max(bits, term->get_index() + 1u);
+    if (!term->is_empty_slot() && term->get_port_type() == port) fn(term->get_index());
   }
-  return static_cast<unsigned short>(std::min(bits, 65535u));
 }
-inline unsigned short atom_port_bits(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
-  if (WYS_INFO::get_output_port_map_value(atom->get_wysiwyg_type(), port, 1) != nullptr)
-    return CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port);
-  unsigned bits = 0;
+template <typename FN>
+inline void for_each_term_index(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, FN&& fn) {
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (!term->is_empty_slot() && term->get_port_type() == port) bits = std::max(bits, term->get_literal_index() + 1u);
+    if (!term->is_empty_slot() && term->get_port_type() == port) fn(term->get_literal_index());
   }
-  return static_cast<unsigned short>(std::min(bits, 65535u));
 }
 
-// The bits of `range` within a port of `size` bits; {1, 0}, which no loop over the range enters,
-// when the port has no bit there (a port the atom lacks altogether has none).
-inline CUT_LITERAL_INDEX_RANGE port_range(unsigned short size, CUT_LITERAL_INDEX_RANGE range) {
-  if (size == 0 || range.first > range.second || range.first > size - 1) return {1, 0};
-  return {range.first, std::min<unsigned short>(range.second, static_cast<unsigned short>(size - 1))};
+template <typename PORT>
+inline bool primitive_has_port(const CDB_ATOM_NODE* atom, PORT port) {
+  return port_map_entry(atom->get_wysiwyg_type(), port) != nullptr;
+}
+
+// The bits of a port of the atom: the width its primitive's map gives or, for a port the map lacks
+// (a netlist file may give an atom terms of any port, and any primitive), one past the highest index
+// of the atom's terms of that port (up to 65536); 0 when it has none.
+template <typename PORT>
+inline unsigned atom_port_bits(const CDB_ATOM_NODE* atom, PORT port) {
+  if (primitive_has_port(atom, port)) return CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port);
+  unsigned bits = 0;
+  for_each_term_index(atom, port, [&](unsigned short index) { bits = std::max(bits, index + 1u); });
+  return bits;
+}
+
+// The run of `range` within a port of `size` bits; first above last, a run of no bit, when the port
+// has no bit there (a port the atom lacks altogether has none).
+inline CUT_LITERAL_INDEX_RANGE port_range(unsigned size, CUT_LITERAL_INDEX_RANGE range) {
+  if (size == 0) return {1, 0};
+  return {range.first, static_cast<unsigned short>(std::min<unsigned>(range.second, size - 1))};
+}
+
+// The bits a rule walks on a port of an atom, in index order: a run of indices, or a list of them.
+class PORT_BITS {
+ public:
+  class iterator {
+   public:
+    iterator(const PORT_BITS* bits, unsigned position) : m_bits(bits), m_position(position) {}
+    unsigned short operator*() const {
+      return m_bits->m_listed ? m_bits->m_indices[m_position] : static_cast<unsigned short>(m_position);
+    }
+    iterator& operator++() {
+      ++m_position;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return m_position != other.m_position; }
+
+   private:
+    const PORT_BITS* m_bits;
+    unsigned m_position;
+  };
+
+  // Every index of the run (none when first is above last).
+  explicit PORT_BITS(CUT_LITERAL_INDEX_RANGE run)
+      : m_begin(run.first), m_end(run.first > run.second ? run.first : run.second + 1u) {}
+  // The given indices, in increasing order and each once.
+  explicit PORT_BITS(std::vector<unsigned short> indices) : m_listed(true), m_indices(std::move(indices)) {
+    std::sort(m_indices.begin(), m_indices.end());
+    m_indices.erase(std::unique(m_indices.begin(), m_indices.end()), m_indices.end());
+    m_end = static_cast<unsigned>(m_indices.size());
+  }
+
+  iterator begin() const { return {this, m_begin}; }
+  iterator end() const { return {this, m_end}; }
+  bool empty() const { return m_begin == m_end; }
+  // The first and the last bit; {1, 0} when there is none.
+  CUT_LITERAL_INDEX_RANGE span() const {
+    if (empty()) return {1, 0};
+    if (m_listed) return {m_indices.front(), m_indices.back()};
+    return {static_cast<unsigned short>(m_begin), static_cast<unsigned short>(m_end - 1)};
+  }
+
+ private:
+  bool m_listed = false;
+  unsigned m_begin = 0;
+  unsigned m_end = 0;
+  std::vector<unsigned short> m_indices;
+};
+
+// The indices of the atom's own terms of a port within `range`.
+template <typename PORT>
+inline PORT_BITS term_bits(const CDB_ATOM_NODE* atom, PORT port, CUT_LITERAL_INDEX_RANGE range) {
+  std::vector<unsigned short> indices;
+  for_each_term_index(atom, port, [&](unsigned short index) {
+    if (index >= range.first && index <= range.second) indices.push_back(index);
+  });
+  return PORT_BITS(std::move(indices));
+}
+// The bits of `range` on a port of the atom: every index of the range where the atom's primitive has
+// the port; where it lacks the port (a netlist file may give an atom terms of any port, and any
+// primitive), the indices of the atom's own terms within the range and no index between them, so
+// that one term at index 65535 is one bit and not a walk from 0.
+template <typename PORT>
+inline PORT_BITS listed_port_bits(const CDB_ATOM_NODE* atom, PORT port, CUT_LITERAL_INDEX_RANGE range) {
+  return primitive_has_port(atom, port) ? PORT_BITS(range) : term_bits(atom, port, range);
+}
+// The bits a rule with `range` judges on a port of the atom: as above, with the range first clipped
+// to the primitive's width of the port.
+template <typename PORT>
+inline PORT_BITS rule_port_bits(const CDB_ATOM_NODE* atom, PORT port, CUT_LITERAL_INDEX_RANGE range) {
+  if (!primitive_has_port(atom, port)) return term_bits(atom, port, range);
+  return PORT_BITS(port_range(CUT_ATOM_UTIL::get_port_size(atom->get_wysiwyg_type(), port), range));
 }
 
 inline void located(MSG_POST* msg, const CDB_ATOM_NODE* atom) { cdb_add_msg_location(msg, atom, false); }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "atomkit/core/cut_load.h"
 #include "cut_atom_safe_set.h"
@@ -19,6 +21,7 @@
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -325,6 +328,63 @@ TEST_F(CutZeloUtil, DspRegistersOfFloatingPointBlocks) {
     EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, c.result));
     ASSERT_TRUE(cga->set_enum_data(atom, c.output_reg, 2));
     EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, c.result));
+  }
+}
+
+// A netlist file may give a DSP block any output: one its generation's output-register table lacks
+// (a logic cell's, or a number that names no port) has no register. The block is reported, naming
+// the output, and the output answers as unregistered; the table's own outputs answer by their
+// register, silently. A floating-point block registers every output in its one output register.
+TEST_F(CutZeloUtil, DspOutputsOutsideTheRegisterTables) {
+  struct CASE {
+    const char* what;
+    DEV_FAMILY_ENUM family;
+    const char* type;
+    const char* output_register;  // the generation's output register attribute, set to 1 (used)
+    const char* output;           // the output asked
+    bool unregistered;
+    const char* posted;  // the message after the atom's name and type; null: none
+  };
+  const char* const outside = "has no output register in its DSP block's tables; it is taken as unregistered";
+  const CASE cases[] = {
+      {"Dravon, its result", DEV_FAMILY_DRAVON, "CDB_ATOM_DRAVON_MAC_ENUM", "CGA_ENUM_OUTPUT_CLOCK", "\"DB_RESULTA\"",
+       false, nullptr},
+      {"Dravon, a logic cell's output", DEV_FAMILY_DRAVON, "CDB_ATOM_DRAVON_MAC_ENUM", "CGA_ENUM_OUTPUT_CLOCK",
+       "\"DB_COMB_OUT\"", true, "its output COMBOUT "},
+      {"Dravon, a number no port has", DEV_FAMILY_DRAVON, "CDB_ATOM_DRAVON_MAC_ENUM", "CGA_ENUM_OUTPUT_CLOCK", "30000",
+       true, "its output 30000 "},
+      {"Pelgar, its result", DEV_FAMILY_PELGAR, "CDB_ATOM_MAC_52_ENUM", "CGA_ENUM_OUTPUT_CLOCK", "\"DB_RESULTA\"",
+       false, nullptr},
+      {"Pelgar, a logic cell's output", DEV_FAMILY_PELGAR, "CDB_ATOM_MAC_52_ENUM", "CGA_ENUM_OUTPUT_CLOCK",
+       "\"DB_COMB_OUT\"", true, "its output COMBOUT "},
+      {"Pelgar, a number no port has", DEV_FAMILY_PELGAR, "CDB_ATOM_MAC_52_ENUM", "CGA_ENUM_OUTPUT_CLOCK", "30000", true,
+       "its output 30000 "},
+      {"Halvrin, a logic cell's output", DEV_FAMILY_HALVRIN, "CDB_ATOM_HALVRIN_MAC_ENUM", "CGA_ENUM_OUTPUT_CLKEN",
+       "\"DB_COMB_OUT\"", true, "its output COMBOUT "},
+      {"Pelgar floating point, a logic cell's output", DEV_FAMILY_PELGAR, "CDB_ATOM_FP_MAC_57_ENUM",
+       "CGA_ENUM_OUTPUT_CLOCK", "\"DB_COMB_OUT\"", false, nullptr},
+  };
+  msg_initialize();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(c.family));
+    platform::CGA_SCOPED_FAMILY family(c.family);
+    const std::string text =
+        std::string(R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)"
+                    R"({"id":0,"type":")") +
+        c.type + R"(","name":"m","out":[[)" + c.output + R"(,0]],"attrs":{"enum":{")" + c.output_register + R"(":1}}}]}})";
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(text, "dsp.json", &netlist, &error)) << error;
+    CDB_ATOM_NODE* atom = netlist->raw_nodes()[0];
+    const CDB_ATOM_OTERM* out = atom->oterm_slot(0);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, out->get_port_type()), c.unregistered);
+    const std::vector<std::string> expected =
+        c.posted == nullptr ? std::vector<std::string>{}
+                            : std::vector<std::string>{std::string("Atom \"m\" of type \"") + c.type +
+                                                       "\" cannot be handled: " + c.posted + outside};
+    EXPECT_EQ(capture.texts(), expected);
   }
 }
 

@@ -175,10 +175,11 @@ TEST_F(CutFpMacUtil, HalvrinParameterListsOfModes23And29) {
   set_bool(atom, CGA_BOOL_USE_CHAININ, true);
   EXPECT_EQ(hv.get_register_clock_params(atom, CUT_FP_MAC_ALL_PORTS),
             std::vector<CGA_ENUM_DATA_ENUM>(mode29.begin() + 1, mode29.end()));
-  EXPECT_EQ(hv.get_timing_critical_clock_params(atom),
-            (std::vector<CGA_ENUM_DATA_ENUM>{CGA_ENUM_FP16_MULT_INPUT_CLKEN, CGA_ENUM_MULT_2ND_PIPELINE_CLKEN,
-                                             CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_ADDER_PL_CLKEN,
-                                             CGA_ENUM_OUTPUT_CLKEN}));
+  const std::vector<CGA_ENUM_DATA_ENUM> critical = {CGA_ENUM_FP16_MULT_INPUT_CLKEN, CGA_ENUM_MULT_2ND_PIPELINE_CLKEN,
+                                                    CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_ADDER_PL_CLKEN,
+                                                    CGA_ENUM_OUTPUT_CLKEN};
+  EXPECT_EQ(hv.get_timing_critical_clock_params(atom), critical);
+  EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_HALVRIN).get_timing_critical_register_clock_params(atom), critical);
 }
 
 TEST_F(CutFpMacUtil, FullRegistrationAndConstantInputs) {
@@ -321,6 +322,14 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
       EXPECT_EQ(facade.get_fp_mode(atom), CDB_MAC_MODE_NONE);
       EXPECT_EQ(facade.get_port_width(atom, DB_AX), 0);
       EXPECT_TRUE(facade.get_register_clock_params(atom, CUT_FP_MAC_ALL_PORTS).empty());
+      // No block, no register in use.
+      EXPECT_TRUE(facade.get_timing_critical_register_clock_params(atom).empty());
+      EXPECT_FALSE(facade.is_fully_registered(atom));
+      EXPECT_FALSE(facade.is_port_registered(atom, DB_AX, 0));
+      EXPECT_FALSE(facade.is_port_registered(atom, DB_FP32_RESULT));
+      EXPECT_FALSE(facade.is_clock_param_registered(atom, CGA_ENUM_OUTPUT_CLKEN));
+      EXPECT_EQ(facade.get_num_register_stages_for_port(atom, DB_AX), 0);
+      EXPECT_FALSE(facade.is_chainin_enabled(atom));
     }
   }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);

@@ -255,13 +255,21 @@ TEST_F(CutAtomLegalityTest, BusWidthTable) {
     std::vector<unsigned short> r_bits;  // terms of the 1-bit output "r"
     bool legal;
     std::string text;
+    const char* bus = "da";                // the port the finding names
+    std::vector<unsigned short> d_bits{};  // terms of the 3-bit input "dd"
   };
   const CASE cases[] = {
       {"within the width", {0, 1, 2, 3}, {0}, true, ""},
+      {"only the last bit", {3}, {0}, true, ""},
+      {"only the first bit beyond", {4}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
+      {"only bit 65535", {65535}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
       {"two beyond", {0, 1, 2, 3, 4, 5}, {0}, false, "has 6 connections, but the maximum bus width of port da is 4"},
       {"beyond a gap", {0, 1, 2, 3, 5}, {0}, false, "has 5 connections, but the maximum bus width of port da is 4"},
       {"only beyond", {7}, {0}, false, "has 1 connections, but the maximum bus width of port da is 4"},
       {"one-bit ports are not buses", {0}, {0, 1}, true, ""},
+      {"the last bit of the narrower bus", {0}, {0}, true, "", "dd", {2}},
+      {"the first bit beyond the narrower bus, within the wider one's width", {0}, {0}, false,
+       "has 1 connections, but the maximum bus width of port dd is 3", "dd", {3}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +277,7 @@ TEST_F(CutAtomLegalityTest, BusWidthTable) {
     NETLIST_BUILDER b("top");
     std::vector<CDB_IPORT_SLOT> in;
     for (unsigned short i : c.a_bits) in.push_back({DB_DATA_A, i});
+    for (unsigned short i : c.d_bits) in.push_back({DB_DATA_D, i});
     std::vector<CDB_OPORT_SLOT> out;
     for (unsigned short i : c.r_bits) out.push_back({DB_REG_OUT, i});
     CDB_ATOM_NODE* atom = b.atom(legality_test::bus_cell_type(), "cell", in, out);
@@ -279,7 +288,7 @@ TEST_F(CutAtomLegalityTest, BusWidthTable) {
     } else {
       ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_BUS_WIDTH_TOO_MANY_CONNECTIONS});
       EXPECT_NE(texts()[0].find(c.text), std::string::npos) << texts()[0];
-      EXPECT_TRUE(debug_has("Too many connections found for port da of atom cell"));
+      EXPECT_TRUE(debug_has(std::string("Too many connections found for port ") + c.bus + " of atom cell"));
     }
   }
 }
@@ -364,6 +373,37 @@ TEST_F(CutAtomLegalityTest, IportsNotConnectedStopsOnItsOwnFinding) {
   EXPECT_FALSE(impl->m_legal);
 }
 
+// A bit's finding names the bit where the port has two bits or more (the primitive's bits, or the
+// atom's own terms of a port the primitive lacks), and is located at the atom.
+TEST_F(CutAtomLegalityTest, IportsNotConnectedNamesTheBitOfAWidePort) {
+  struct CASE {
+    const char* name;
+    DB_INPUT_PORT_TYPE port;
+    unsigned short bits;  // the atom's terms 0 .. bits - 1 of the port; the last one driven
+    const char* named;
+  };
+  const CASE cases[] = {
+      {"a port of one bit", DB_DATA_B, 1, "has port db that"},
+      {"a port of three bits", DB_DATA_D, 3, "has port dd[2] that"},
+      {"a port the primitive lacks, one term", DB_DATA_C, 1, "has port DB_DATA_C that"},
+      {"a port the primitive lacks, two terms", DB_DATA_C, 2, "has port DB_DATA_C[1] that"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    std::vector<CDB_IPORT_SLOT> in;
+    for (unsigned short i = 0; i < c.bits; ++i) in.push_back({c.port, i});
+    CDB_ATOM_NODE* cell = b.atom(legality_test::bus_cell_type(), "cell", in, {{DB_REG_OUT, 0}});
+    b.wire(b.lut("d", 1), DB_COMB_OUT, cell, c.port, 0, static_cast<unsigned short>(c.bits - 1));
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    checker.get_impl()->check_iports_not_connected(cell, "here", c.port, c.bits, 0, true, true, false);
+    ASSERT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_CUT_ATOM_PORT_CANNOT_BE_CONNECTED});
+    EXPECT_NE(texts()[0].find(c.named), std::string::npos) << texts()[0];
+    EXPECT_EQ(m_capture.messages().front().locations.size(), 1u);
+  }
+}
+
 TEST_F(CutAtomLegalityTest, OportsNotConnectedReportsOnePerCall) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* cell = legality_test::bus_cell(b, "cell");
@@ -374,6 +414,53 @@ TEST_F(CutAtomLegalityTest, OportsNotConnectedReportsOnePerCall) {
   checker.get_impl()->m_legal = false;  // an earlier finding does not hide this call's
   checker.get_impl()->check_oports_not_connected(cell, "here", DB_COMB_OUT, 0, 0);
   EXPECT_EQ(posted_ids().size(), 1u);
+}
+
+// The port-connection checks visit the bits below the given end (the port's width when none is
+// given) from the given first one, and only those the atom has a term on: a connected term outside
+// them is not theirs to report (one beyond the width is the bus-width check's).
+TEST_F(CutAtomLegalityTest, PortsNotConnectedVisitTheirBitsOnly) {
+  struct CASE {
+    const char* name;
+    unsigned short index;  // the atom's one term of the port, connected
+    unsigned short end;    // 0: the port's width (4)
+    unsigned short first;
+    bool finding;
+  };
+  const CASE cases[] = {
+      {"the last bit of the width", 3, 0, 0, true},
+      {"the first bit beyond the width", 4, 0, 0, false},
+      {"bit 65535", 65535, 0, 0, false},
+      {"the last bit below the end", 1, 2, 0, true},
+      {"the end", 2, 2, 0, false},
+      {"the first bit", 1, 3, 1, true},
+      {"below the first bit", 0, 3, 1, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      SCOPED_TRACE("an output");
+      m_capture.clear();
+      NETLIST_BUILDER b("top");
+      CDB_ATOM_NODE* cell = b.atom(legality_test::bus_cell_type(), "cell", {}, {{DB_COMB_OUT, c.index}});
+      b.wire(cell, DB_COMB_OUT, b.lut("sink", 1), DB_DATA_A, c.index, 0);
+      CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+      checker.get_impl()->check_oports_not_connected(cell, "here", DB_COMB_OUT, c.end, c.first);
+      EXPECT_EQ(posted_ids().size(), c.finding ? 1u : 0u);
+      EXPECT_EQ(checker.is_legal(), !c.finding);
+    }
+    {
+      SCOPED_TRACE("an input");
+      m_capture.clear();
+      NETLIST_BUILDER b("top");
+      CDB_ATOM_NODE* cell = b.atom(legality_test::bus_cell_type(), "cell", {{DB_DATA_A, c.index}}, {{DB_REG_OUT, 0}});
+      b.wire(b.lut("d", 1), DB_COMB_OUT, cell, DB_DATA_A, 0, c.index);
+      CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+      checker.get_impl()->check_iports_not_connected(cell, "here", DB_DATA_A, c.end, c.first, true, true, false);
+      EXPECT_EQ(posted_ids().size(), c.finding ? 1u : 0u);
+      EXPECT_EQ(checker.is_legal(), !c.finding);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "tests/support/internal_errors.h"
 
 namespace {
@@ -466,6 +467,22 @@ TEST_F(CutAtomLegalityRuleTest, CompositeFunctionsTable) {
   }
   TEST_COMPOSITE empty(C::COMPOSITE_OR);
   EXPECT_THROW(empty.process(&m_checker, atom), platform::internal_error);
+}
+
+// An output rule among a composite's children judges the output's terms: one that asks for the
+// output to be left open fails on a connected output and passes an open one.
+TEST_F(CutAtomLegalityRuleTest, CompositeWithAnOpenOutputChild) {
+  for (const bool connected : {false, true}) {
+    SCOPED_TRACE(connected ? "connected" : "open");
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = b.lut("l", 1);
+    if (connected) b.wire(atom, DB_COMB_OUT, b.lut("sink", 1), DB_DATA_A, 0, 0);
+    impl()->m_legal = true;
+    TEST_COMPOSITE composite(CUT_ATOM_COMPOSITE_LEGALITY_RULE::COMPOSITE_OR);
+    composite.add_child_rule(new CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(DB_COMB_OUT));
+    composite.process(&m_checker, atom);
+    EXPECT_EQ(impl()->m_legal, !connected);
+  }
 }
 
 TEST_F(CutAtomLegalityRuleTest, MustOnlyDriveCompositeJudgesEachFanout) {
@@ -957,6 +974,149 @@ TEST_F(CutAtomLegalityRuleTest, CommonHierarchyOfALocationTheDeviceLacks) {
   EXPECT_FALSE(impl()->m_legal);
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{129041});
   EXPECT_EQ(sub_ids(), (std::vector<unsigned>{129044, 129044}));
+}
+
+}  // namespace
+
+namespace {
+
+// The bits a rule judges. A port the primitive has: the bits of the rule's range within its width,
+// one bit beyond it or the top index judged by none (the bus-width check reports those). A port
+// the primitive lacks, as a netlist file may give any atom: the atom's own terms, up to the top
+// index, and no index between them, so that one term at 65535 is one finding and not a walk of
+// every index below it.
+TEST_F(CutAtomLegalityRuleTest, BitsARuleJudgesTable) {
+  std::vector<std::unique_ptr<CDB_ATOM_NETLIST>> files;
+  // The atom "a" of a netlist text of the given atom lines (a driver "d" among them when needed).
+  auto from_file = [&](const std::string& atoms) {
+    const std::string text =
+        R"({"format":"korvan-netlist","version":1,"netlist":{"name":"top","flatten":0,"modifiable":true,"atoms":[)" +
+        atoms + "]}}";
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_netlist_from_json(text, "bits.json", &netlist, &error)) << error;
+    CDB_ATOM_NODE* atom = nullptr;
+    for (CDB_ATOM_NODE* node : netlist->raw_nodes()) {
+      if (node->get_string_hpath() == "a") atom = node;
+    }
+    files.push_back(std::move(netlist));
+    return atom;
+  };
+  // A register "a" whose inputs of DB_DATA_A (a port its primitive lacks) are the given slots, and a
+  // logic cell "d" driving the slots listed in `driven` (positions in `in`).
+  auto register_with = [&](const std::string& in, const std::string& driven) {
+    return from_file(R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","in":[)" + in +
+                     R"(]},{"id":1,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d","out":[["DB_COMB_OUT",0,{"fanout":[)" +
+                     driven + "]}]]}");
+  };
+  // The bus cell "a" with one term of its 4-bit input "da" at `index`, driven by a logic cell.
+  auto bus_bit_driven = [](NETLIST_BUILDER& b, unsigned short index) {
+    CDB_ATOM_NODE* cell = b.atom(legality_test::bus_cell_type(), "a", {{DB_DATA_A, index}}, {});
+    b.wire(b.lut("d", 1), DB_COMB_OUT, cell, DB_DATA_A, 0, index);
+    return cell;
+  };
+  using RULE = std::unique_ptr<CUT_ATOM_LEGALITY_RULE>;
+  const auto not_driven = [] { return RULE(new CUT_ATOM_IPORT_MUST_NOT_BE_DRIVEN_LEGALITY_RULE(DB_DATA_A)); };
+  const auto driven = [] { return RULE(new CUT_ATOM_IPORT_MUST_BE_DRIVEN_LEGALITY_RULE(DB_DATA_A)); };
+  const auto from_cell = [] {
+    auto rule = std::make_unique<CUT_ATOM_MUST_BE_DRIVEN_BY_COMPOSITE_LEGALITY_RULE>(DB_DATA_A, 0, 0);
+    rule->add_legal_source(CDB_ATOM_LCELL_COMB_ENUM, DB_COMB_OUT);
+    return RULE(rule.release());
+  };
+  const std::string disconnected = "Compiler expects this input port to be disconnected";
+  struct CASE {
+    const char* name;
+    std::function<CDB_ATOM_NODE*(NETLIST_BUILDER&)> atom;
+    std::function<RULE()> rule;
+    std::vector<std::string> lines;  // every message line the rule posts; none when the atom passes
+  };
+  const std::vector<CASE> cases = {
+      {"the last bit of a 4-bit port", [&](NETLIST_BUILDER& b) { return bus_bit_driven(b, 3); }, not_driven,
+       {"Error (129001): Input port da on atom \"a\", which is a lgl_bus_cell primitive, is not legally connected "
+        "and/or configured",
+        "    Info (129006): Input port da[3] is connected to atom \"d\", but the " + disconnected}},
+      {"the first bit beyond a 4-bit port", [&](NETLIST_BUILDER& b) { return bus_bit_driven(b, 4); }, not_driven, {}},
+      {"bit 65535 of a 4-bit port", [&](NETLIST_BUILDER& b) { return bus_bit_driven(b, 65535); }, not_driven, {}},
+      {"a port the primitive lacks: its only term, at 65535",
+       [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",65535])", "[0,0]"); }, not_driven,
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected}},
+      {"a port the primitive lacks: its only term, at 0",
+       [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",0])", "[0,0]"); }, not_driven,
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected}},
+      {"a port the primitive lacks: terms at 0, driven, and 65535, open",
+       [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",0],["DB_DATA_A",65535])", "[0,0]"); }, driven,
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129002): Input port DB_DATA_A is not connected, but the Compiler expects this input port to be "
+        "connected"}},
+      {"a port the primitive lacks: terms at 0 and 65535, both driven",
+       [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",0],["DB_DATA_A",65535])", "[0,0],[0,1]"); },
+       driven, {}},
+      {"a port the primitive lacks: a range of bits 1 to 5 judges its term at 3 only",
+       [&](NETLIST_BUILDER&) {
+         return register_with(R"(["DB_DATA_A",0],["DB_DATA_A",3],["DB_DATA_A",65535])", "[0,0],[0,1],[0,2]");
+       },
+       [] {
+         return RULE(new CUT_ATOM_IPORT_MUST_NOT_BE_DRIVEN_LEGALITY_RULE(DB_DATA_A, MSG_TYPE_ERROR, {1, 5}));
+       },
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected}},
+      {"a port the primitive lacks: terms listed from the top are judged from the lowest",
+       [&](NETLIST_BUILDER&) {
+         return from_file(R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","in":[["DB_DATA_A",65535],["DB_DATA_A",0]]},)"
+                          R"({"id":1,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d","out":[["DB_COMB_OUT",0,{"fanout":[[0,1]]}]]},)"
+                          R"({"id":2,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"e","out":[["DB_COMB_OUT",0,{"fanout":[[0,0]]}]]})");
+       },
+       not_driven,
+       {"Error (129001): Input port DB_DATA_A on atom \"a\", which is a ff_37 primitive, is not legally "
+        "connected and/or configured",
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"d\", but the " + disconnected,
+        "    Info (129006): Input port DB_DATA_A is connected to atom \"e\", but the " + disconnected}},
+      {"a port the primitive lacks: an output's only term, at 65535, connected",
+       [&](NETLIST_BUILDER&) {
+         return from_file(R"({"id":0,"type":"CDB_ATOM_DRAVON_FF_ENUM","name":"a","out":[["DB_COMB_OUT",65535,{"fanout":[[1,0]]}]]},)"
+                          R"({"id":1,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d","in":[["DB_DATA_A",0]]})");
+       },
+       [] { return RULE(new CUT_ATOM_OPORT_MUST_NOT_BE_CONNECTED_LEGALITY_RULE(DB_COMB_OUT)); },
+       {"Error (129015): Output port DB_COMB_OUT on atom \"a\", which is a ff_37 primitive, is not legally connected "
+        "and/or configured",
+        "    Info (129017): Output port DB_COMB_OUT is connected, but the Compiler expects this output port to be "
+        "disconnected"}},
+      {"a port the primitive lacks: one open term at 65535, from a logic cell",
+       [&](NETLIST_BUILDER&) { return register_with(R"(["DB_DATA_A",65535])", ""); }, from_cell,
+       {"Error (129029): Input port DB_DATA_A[65535:0] on atom \"a\", which is a ff_37 primitive, is not "
+        "connected to a valid source",
+        "    Info (129005): Input port DB_DATA_A of the atom \"a\" is not connected",
+        "    Info (129030): Output port combout of a dravon_lcell_comb primitive is a valid source for input port "
+        "DB_DATA_A[65535:0] on atom \"a\""}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = c.atom(b);
+    ASSERT_NE(atom, nullptr);
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    RULE rule = c.rule();
+    rule->process(&checker, atom);
+    EXPECT_EQ(checker.get_impl()->m_legal, c.lines.empty());
+    EXPECT_EQ(m_capture.lines(), c.lines);
+    // The finding is located at the atom, and each bit's message at the atom it names; those that
+    // name no other atom (129002 an open input, 129017 a connected output) at none.
+    std::vector<size_t> located;
+    for (const auto& m : m_capture.messages()) located.push_back(m.locations.size());
+    std::vector<size_t> expected;
+    for (const std::string& line : c.lines) {
+      const bool unlocated = line.find("(129002)") != std::string::npos || line.find("(129017)") != std::string::npos;
+      expected.push_back(unlocated ? 0 : 1);
+    }
+    EXPECT_EQ(located, expected);
+  }
 }
 
 }  // namespace
