@@ -127,9 +127,9 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
   const std::string path = platform::khd_snapshot_path(dir, revision, next);
   std::error_code ec;
-  const std::filesystem::path db_dir = std::filesystem::path(list_path).parent_path();
-  const bool made_dir = std::filesystem::create_directories(db_dir, ec);
-  if (ec) return fail(list_path + ": cannot make the database directory: " + ec.message(), error);
+  const std::string db_dir = platform::khd_db_dir_path(dir);
+  bool made_dir = false;
+  if (!platform::khd_make_project_dir(dir, db_dir, &made_dir, &why)) return fail(why, error);
   // The previous snapshot is most often the same design, a few edits apart: its size foretells the
   // width of the new one's netlist byte count, which the payload's header gives before the text.
   uint64_t like_bytes = 0;
