@@ -525,8 +525,8 @@ bool KATM_FRAMEWORK::run_requested_action() {
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
-      // A commit whose snapshot list could not be put back keeps its snapshot (the error says so):
-      // "nothing saved" is said only while the loaded snapshot is still the latest.
+      // A failed commit takes its snapshot back, and the list is its last write; "nothing saved" is
+      // still said only while the loaded snapshot is the latest.
       KHD_DATABASE_UTILS* db = m_design->get_database_utils();
       if (db->get_latest_snapshot() == m_design->get_current_state()->get_snapshot())
         post(make_IKATM_NOTHING_SAVED(revision));

@@ -2,10 +2,13 @@
 // commit), and the re-reading of instance assignments from the settings file.
 #include "platform/design/khd_design.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -143,30 +146,40 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
     if (made_dir) std::filesystem::remove(db_dir, ec);  // only while it is empty
     return fail(why, error);
   }
-  // Until the list names it, the new payload is nobody's: a list or version index that cannot be
-  // written takes it away again, and the project stays as it was.
+  // Until the list names it, the new payload is nobody's: the list is written last, and a version
+  // index or list that cannot be written takes the payload away again, so that the project stays as
+  // it was. A run killed before the list is written leaves the previous snapshot the latest.
   const auto undo = [&] {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
   };
-  const std::vector<uint64_t> before = ids;
-  ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
-    undo();
-    return fail(why, error);
-  }
+  const std::string info_path = platform::khd_db_info_path(dir, revision);
+  std::string info_before;
+  std::string unread;
+  const bool had_info = platform::read_file_text(info_path, &info_before, &unread);
+  const bool no_info = !had_info && unread == std::strerror(ENOENT);
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) {
-    // The list goes back first; should that fail too, the listed payload stays, so that what the
-    // list names can always be loaded, and the message says which snapshot is now the latest.
-    std::string undo_why;
-    if (!platform::khd_write_snapshot_list(list_path, before, &undo_why)) {
-      return fail(why + "; snapshot " + std::to_string(next) + " stays the latest (" + undo_why + ")", error);
-    }
+  if (!DBM_INFO::write(info_path, info, &why)) {
     undo();
+    return fail(why, error);
+  }
+  ids.push_back(next);
+  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
+    // The index goes back as it was. Should that fail, it names a snapshot nothing lists (as after a
+    // run killed at this point): that decides nothing, and the next commit writes it again.
+    std::string undo_why = info_path + ": " + unread;
+    std::error_code removed;
+    const bool restored = had_info ? platform::write_file_atomic(info_path, info_before, &undo_why)
+                          : no_info && (std::filesystem::remove(info_path, removed) || !removed);
+    if (removed) undo_why = info_path + ": " + removed.message();
+    undo();
+    if (!restored) {
+      why += "; the version index names snapshot " + std::to_string(next) + " until the next commit (" +
+             undo_why + ")";
+    }
     return fail(why, error);
   }
   state->set_snapshot(next);
