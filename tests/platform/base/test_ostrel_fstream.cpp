@@ -205,6 +205,10 @@ TEST_F(FileTest, OpenRegularFileRefusesAtOnceAndNeverWritesThroughALink) {
   const int reader = ::open(path("read_fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   constexpr int k_write = O_WRONLY | O_CREAT | O_TRUNC;
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto descriptors_before = open_descriptors();
   const struct {
     const char* leaf;  // in the test's directory, or an absolute path
     int flags;
@@ -247,6 +251,8 @@ TEST_F(FileTest, OpenRegularFileRefusesAtOnceAndNeverWritesThroughALink) {
       EXPECT_EQ(reason, c.reason);
     }
   }
+  // What was opened and refused was closed again.
+  EXPECT_EQ(open_descriptors(), descriptors_before);
   ::close(reader);
   EXPECT_EQ(read(victim), "the user's own file");
   EXPECT_FALSE(fs::exists(outside.path("made.txt")));
@@ -341,9 +347,10 @@ TEST_F(FileTest, StreamsAndStdioRefuseLinksAndFifos) {
       {"link", "r", ""},         {"link", "w", platform::k_file_is_link},
       {"link", "a+", platform::k_file_is_link},                 {"fifo", "r", platform::k_file_is_not_regular},
       {"fifo", "w", platform::k_file_is_not_regular},           {"new.txt", "q", "Invalid argument"},
+      {"new.txt", nullptr, "Invalid argument"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.leaf) + " " + c.mode);
+    SCOPED_TRACE(std::string(c.leaf) + " " + (c.mode != nullptr ? c.mode : "(null)"));
     std::string reason = "untouched";
     std::FILE* file = platform::fopen_regular_file(path(c.leaf), c.mode, &reason);
     EXPECT_EQ(file != nullptr, *c.reason == '\0') << reason;
