@@ -102,8 +102,8 @@ int open_regular_file(const std::string& path, int flags, std::string* reason) {
   const bool writes = (flags & O_ACCMODE) != O_RDONLY;
   // Never waits: without O_NONBLOCK, opening a FIFO waits for its other end. A write never follows a
   // link at the last component, and truncates only once the file is known to be a regular one.
-  const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_NOFOLLOW : 0),
-                        0666);
+  const int open_flags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_NOFOLLOW : 0);
+  const int fd = ::open(path.c_str(), open_flags, 0666);
   if (fd < 0) {
     const int err = errno;
     // A link refused (ELOOP), a FIFO without a reader (ENXIO), a socket, a directory opened for

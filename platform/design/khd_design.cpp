@@ -133,6 +133,15 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const std::string db_dir = platform::khd_db_dir_path(dir);
   bool made_dir = false;
   if (!platform::khd_make_project_dir(dir, db_dir, &made_dir, &why)) return fail(why, error);
+  // The version index is replaced before the list and put back should the list fail: one that is there
+  // but cannot be read could not be put back, and stops the commit before anything is written.
+  const std::string info_path = platform::khd_db_info_path(dir, revision);
+  std::string info_before;
+  std::string unread;
+  const bool had_info = platform::read_file_text(info_path, &info_before, &unread);
+  if (!had_info && unread != std::strerror(ENOENT)) {
+    return fail(info_path + ": cannot read the version index: " + unread, error);
+  }
   // The previous snapshot is most often the same design, a few edits apart: its size foretells the
   // width of the new one's netlist byte count, which the payload's header gives before the text.
   uint64_t like_bytes = 0;
@@ -153,11 +162,6 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
   };
-  const std::string info_path = platform::khd_db_info_path(dir, revision);
-  std::string info_before;
-  std::string unread;
-  const bool had_info = platform::read_file_text(info_path, &info_before, &unread);
-  const bool no_info = !had_info && unread == std::strerror(ENOENT);
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
@@ -168,12 +172,13 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   }
   ids.push_back(next);
   if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
-    // The index goes back as it was. Should that fail, it names a snapshot nothing lists (as after a
-    // run killed at this point): that decides nothing, and the next commit writes it again.
-    std::string undo_why = info_path + ": " + unread;
+    // The index goes back as it was (gone, when there was none). Should that fail, it names a snapshot
+    // nothing lists (as after a run killed at this point): that decides nothing, and the next commit
+    // writes it again.
+    std::string undo_why;
     std::error_code removed;
     const bool restored = had_info ? platform::write_file_atomic(info_path, info_before, &undo_why)
-                          : no_info && (std::filesystem::remove(info_path, removed) || !removed);
+                                   : std::filesystem::remove(info_path, removed) || !removed;
     if (removed) undo_why = info_path + ": " + removed.message();
     undo();
     if (!restored) {

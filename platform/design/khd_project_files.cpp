@@ -103,7 +103,8 @@ std::string khd_snapshot_path(const std::string& project_dir, const std::string&
 
 // ---- directories ----
 
-bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made, std::string* error) {
+bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
+                          std::string* error) {
   namespace fs = std::filesystem;
   if (made != nullptr) *made = false;
   std::error_code ec;
@@ -139,7 +140,8 @@ bool khd_make_project_dir(const std::string& project_dir, const std::string& dir
     if (ec) return cannot(ec);
     if (made != nullptr) *made = new_dir;
   }
-  if (!fs::is_directory(fs::symlink_status(at, ec))) return cannot(std::make_error_code(std::errc::not_a_directory));
+  if (!fs::is_directory(fs::symlink_status(at, ec)))
+    return cannot(std::make_error_code(std::errc::not_a_directory));
   return true;
 }
 

@@ -59,7 +59,8 @@ std::string khd_snapshot_path(const std::string& project_dir, const std::string&
 // it, is the user's to choose). False with "<link>: a symbolic link, which is never written
 // through" or "<dir>: cannot make the directory: why"; *made (when not null) says whether `dir`
 // itself was made.
-bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made, std::string* error);
+bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
+                          std::string* error);
 
 // Refuses an output that would write over a file the project in `project_dir` keeps: a project
 // file (<name>.kpf) there, the settings file and the revision lock of every revision those list,

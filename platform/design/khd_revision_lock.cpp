@@ -256,8 +256,8 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
   // Block files are named after their block, not the revision; an ended writer's is nobody's.
   const fs::path exports = fs::path(project_dir) / "export";
   if (!fs::is_symlink(exports, ec)) {
-    find_ended_writers_temp_files(
-        exports, [&](std::string_view target) { return of_revision(target) || is_block_file(target); }, &found);
+    const auto of_export = [&](std::string_view target) { return of_revision(target) || is_block_file(target); };
+    find_ended_writers_temp_files(exports, of_export, &found);
   }
   return found;
 }

@@ -79,6 +79,37 @@ class DesignDb : public platform::test::TEMP_DIR_TEST {
     return state;
   }
 
+  // Takes every temporary name the atomic writer would try for each of `files` (in db/) from the
+  // process's next counter on, but the first `spare` of them, so that a write of that file fails
+  // there; the names are directories, removed again by unblock(). The writer names its temporary
+  // ".<file>.tmp-<pid>-<counter>", the counter shared by every write of the process: a probe shows
+  // where it is.
+  std::vector<fs::path> block_temporaries(const std::vector<std::pair<std::string, uint64_t>>& files) {
+    std::string error;
+    platform::ATOMIC_FILE_WRITER probe;
+    EXPECT_TRUE(probe.open(path("probe"), &error)) << error;
+    uint64_t at = 0;
+    const std::string pid = std::to_string(::getpid());
+    const std::string prefix = ".probe.tmp-" + pid + "-";
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
+    }
+    EXPECT_NE(at, 0u);
+    probe.abandon();
+    std::vector<fs::path> taken;
+    for (const auto& [file, spare] : files) {
+      for (uint64_t n = at + 1 + spare; n < at + 400; ++n) {
+        taken.push_back(m_dir / "db" / ("." + file + ".tmp-" + pid + "-" + std::to_string(n)));
+        fs::create_directories(taken.back());
+      }
+    }
+    return taken;
+  }
+  static void unblock(const std::vector<fs::path>& taken) {
+    for (const fs::path& dir : taken) fs::remove(dir);
+  }
+
   platform::SCOPED_CURRENT_DEVICE m_no_device;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
@@ -226,15 +257,21 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(error, "cannot write \"" + payload + "\": write failed: File too large");
   EXPECT_TRUE(files() == before);
 
-  // The payload is in place but the version index cannot be replaced (a directory stands at its
-  // path): the list goes back and the payload goes.
+  // A version index that cannot be read could not be put back: refused before anything is written.
   const std::string info = platform::khd_db_info_path(m_dir.string(), "chip");
   fs::rename(info, info + ".kept");
   fs::create_directories(info + "/in_the_way");
   EXPECT_FALSE(db->commit(nullptr, &error));
-  EXPECT_NE(error.find(info), std::string::npos) << error;
+  EXPECT_EQ(error, info + ": cannot read the version index: Is a directory");
   fs::remove_all(info);
   fs::rename(info + ".kept", info);
+  EXPECT_TRUE(files() == before);
+
+  // The payload is in place but the version index cannot be written: the payload goes.
+  const std::vector<fs::path> taken = block_temporaries({{"chip.db_info", 0}});
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  unblock(taken);
+  EXPECT_EQ(error.rfind("cannot write \"" + info + "\": cannot create a temporary file", 0), 0u) << error;
   EXPECT_TRUE(files() == before);
 
   KHD_SNAPSHOT id = 0;
@@ -244,10 +281,11 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
 }
 
-// A commit writes the snapshot, then the list, then the version index. When the list or the index
-// cannot be written (here: a directory where the index goes; every temporary name the list's writer
-// would try already taken), the commit fails naming the file, the previous snapshot stays the latest
-// and the new snapshot file is taken back, so its space is not lost to a file nothing lists.
+// A commit writes the snapshot, then the version index, then the list. When the index cannot be
+// read (a directory where it goes) or the list cannot be written (every temporary name the list's
+// writer would try already taken), the commit fails naming the file, the previous snapshot stays the
+// latest with its index, and the new snapshot file is taken back, so its space is not lost to a file
+// nothing lists.
 TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
   KHD_DESIGN* design = open();
   ASSERT_NE(design, nullptr);
@@ -272,32 +310,12 @@ TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
   fs::remove(index);
   fs::create_directories(fs::path(index) / "in_the_way");
   EXPECT_FALSE(db->commit(nullptr, &error));
-  EXPECT_NE(error.find("cannot write \"" + index + "\": cannot replace the file: Is a directory"), std::string::npos)
-      << error;
+  EXPECT_EQ(error, index + ": cannot read the version index: Is a directory");
   expect_unchanged();
   fs::remove_all(index);
   write_all(index, index_before);
 
-  // The temporary names the writer takes next: ".<file>.tmp-<pid>-<counter>", the counter shared by
-  // every write of the process. A probe shows where the counter is.
-  {
-    platform::ATOMIC_FILE_WRITER probe;
-    ASSERT_TRUE(probe.open(path("probe"), &error)) << error;
-    uint64_t at = 0;
-    bool seen = false;
-    const std::string prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) != 0) continue;
-      at = std::stoull(name.substr(prefix.size()));
-      seen = true;
-    }
-    ASSERT_TRUE(seen);
-    probe.abandon();
-    for (uint64_t n = at + 1; n < at + 400; ++n) {
-      fs::create_directory(m_dir / "db" / (".chip.snapshots.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
-    }
-  }
+  block_temporaries({{"chip.snapshots", 0}});
   EXPECT_FALSE(db->commit(nullptr, &error));
   EXPECT_NE(error.find("cannot write \"" + list + "\": cannot create a temporary file"), std::string::npos) << error;
   expect_unchanged();
@@ -365,37 +383,11 @@ TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
   KHD_DATABASE_UTILS* db = design->get_database_utils();
   const std::string list = platform::khd_snapshot_list_path(m_dir.string(), "chip");
   const std::string index = platform::khd_db_info_path(m_dir.string(), "chip");
-  const std::string pid = std::to_string(::getpid());
   std::string error;
-  // Takes every temporary name the atomic writer would try for each of `files` (in db/) from the
-  // next counter on, but the first `spare` of them; gives back the names it took.
-  const auto block_from_next = [&](const std::vector<std::pair<std::string, uint64_t>>& files) {
-    platform::ATOMIC_FILE_WRITER probe;
-    EXPECT_TRUE(probe.open(path("probe"), &error)) << error;
-    uint64_t at = 0;
-    const std::string prefix = ".probe.tmp-" + pid + "-";
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
-    }
-    probe.abandon();
-    std::vector<fs::path> taken;
-    for (const auto& [file, spare] : files) {
-      for (uint64_t n = at + 1 + spare; n < at + 400; ++n) {
-        taken.push_back(m_dir / "db" / ("." + file + ".tmp-" + pid + "-" + std::to_string(n)));
-        fs::create_directories(taken.back());
-      }
-    }
-    return taken;
-  };
-  const auto unblock = [](const std::vector<fs::path>& taken) {
-    for (const fs::path& dir : taken) fs::remove(dir);
-  };
-
   // First commit: no index before it, none after.
   design->set_current_state(compiled_state("chip"));
   fs::create_directories(m_dir / "db");
-  std::vector<fs::path> taken = block_from_next({{"chip.snapshots", 0}});
+  std::vector<fs::path> taken = block_temporaries({{"chip.snapshots", 0}});
   EXPECT_FALSE(db->commit(nullptr, &error));
   EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot create a temporary file", 0), 0u) << error;
   EXPECT_EQ(error.find("version index"), std::string::npos) << error;
@@ -408,7 +400,7 @@ TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
 
   // The index cannot be put back: the payload (one temporary name), then the index (the next) are
   // written, the list and the index's return find every name taken.
-  taken = block_from_next({{"chip.snapshots", 0}, {"chip.db_info", 2}});
+  taken = block_temporaries({{"chip.snapshots", 0}, {"chip.db_info", 2}});
   EXPECT_FALSE(db->commit(nullptr, &error));
   unblock(taken);
   EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot create a temporary file", 0), 0u) << error;

@@ -326,6 +326,7 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
   fs::create_directory_symlink("real", project + "/inner");
   fs::create_symlink(outside.path("nothing"), project + "/dangling");
   platform::test::write_all(project + "/file", "");
+  platform::test::write_all(path("plain"), "");
   fs::create_directory_symlink(project, path("proj.link"));
   fs::create_directory_symlink(outside.dir(), path("elsewhere"));
   const std::string link = std::string(platform::k_file_is_link);
@@ -351,6 +352,7 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
       {path("proj.link"), path("proj.link") + "/made", "", true},
       {project, path("elsewhere") + "/out", "", true},
       {project, path("proj/../elsewhere/out2"), "", true},
+      {project, path("plain/out"), path("plain/out") + ": cannot make the directory: Not a directory", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
