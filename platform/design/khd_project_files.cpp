@@ -129,9 +129,10 @@ bool khd_make_project_dir(const std::string& project_dir, const std::string& dir
     if (made != nullptr) *made = new_dir;
     return true;
   }
+  // The project directory itself is "." below it: "<root>/." is judged through the root, which may be
+  // a link (the user's own, as above the project).
   fs::path at = root;
   for (const fs::path& part : inside) {
-    if (part == ".") continue;
     at /= part;
     const fs::file_status status = fs::symlink_status(at, ec);
     if (fs::is_symlink(status)) return refuse(at.string() + ": " + k_file_is_link);

@@ -88,8 +88,9 @@ bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t
 
 }  // namespace platform
 
-// The database version index: which database version wrote a revision's database, and its latest
-// snapshot when written.
+// The database version index: which database version wrote a revision's database, and the snapshot
+// the last commit made (the snapshot list decides which is the latest: after an interrupted commit
+// this may name one the list does not).
 struct DBM_INFO_DATA {
   int version_index = 0;
   std::string revision;

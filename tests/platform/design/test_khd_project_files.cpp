@@ -350,6 +350,7 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
       {project, project + "/file/sub", project + "/file/sub: cannot make the directory: Not a directory", false},
       // Above the project and outside it, links are the user's.
       {path("proj.link"), path("proj.link") + "/made", "", true},
+      {path("proj.link"), path("proj.link"), "", false},
       {project, path("elsewhere") + "/out", "", true},
       {project, path("proj/../elsewhere/out2"), "", true},
       {project, path("plain/out"), path("plain/out") + ": cannot make the directory: Not a directory", false},
