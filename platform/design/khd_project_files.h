@@ -57,8 +57,8 @@ std::string khd_snapshot_path(const std::string& project_dir, const std::string&
 // Below `project_dir` no directory on the way may be a symbolic link: a project's files are written
 // in the project, never where a link in it leads (a link above the project, or a directory outside
 // it, is the user's to choose). False with "<link>: a symbolic link, which is never written
-// through" or "<dir>: cannot make the directory: why"; *made (when not null) says whether `dir`
-// itself was made.
+// through" or "<dir>: cannot make the directory: why" in *error (when not null); *made (when not
+// null) says whether `dir` itself was made.
 bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
                           std::string* error);
 

@@ -373,11 +373,17 @@ TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
   ASSERT_TRUE(platform::write_file_atomic(target, "first version, rather long\n", &error));
   EXPECT_EQ(error, "untouched");
   EXPECT_EQ(read(target), "first version, rather long\n");
+  // A new file gets what any new file of the process gets: 0666 less the umask.
+  const mode_t umask_now = ::umask(0);
+  ::umask(umask_now);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~umask_now);
 
+  // A replaced one keeps the permissions the old one had.
   ::chmod(target.c_str(), 0640);
   ASSERT_TRUE(platform::write_file_atomic(target, "short\n", nullptr));
   EXPECT_EQ(read(target), "short\n");  // replaced whole, no tail of the old contents
-  struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -494,6 +500,7 @@ TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
   platform::ATOMIC_FILE_WRITER out;
   ASSERT_TRUE(out.open(target, &error)) << error;
   EXPECT_FALSE(out.open(target, &error)) << "one file per writer";
+  EXPECT_EQ(error, "cannot write \"" + target + "\": the writer is already in use");
   std::string expected;
   for (int i = 0; i < 1000; ++i) {
     const std::string piece = "piece " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.') + "\n";

@@ -413,9 +413,13 @@ TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
   DBM_INFO_DATA info;
   ASSERT_TRUE(DBM_INFO::read(index, &info, &error)) << error;
   EXPECT_EQ(info.latest_snapshot, 2u);
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 1u);
   KHD_SNAPSHOT id = 0;
   ASSERT_TRUE(db->commit(&id, &error)) << error;
   EXPECT_EQ(id, 2u);
+  // The design now stands for the new snapshot, and the failure before it is no longer the last error.
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
+  EXPECT_EQ(db->get_last_error(), "");
   ASSERT_TRUE(DBM_INFO::read(index, &info, &error)) << error;
   EXPECT_EQ(info.latest_snapshot, 2u);
   EXPECT_NE(read_all(index), index_before);

@@ -364,6 +364,10 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
     EXPECT_EQ(made, c.made);
     if (c.error.empty()) EXPECT_TRUE(fs::is_directory(c.dir));
   }
+  // Neither the reason nor whether it was made need be asked for.
+  EXPECT_FALSE(platform::khd_make_project_dir(project, project + "/db", nullptr, nullptr));
+  EXPECT_TRUE(platform::khd_make_project_dir(project, project + "/more", nullptr, nullptr));
+  EXPECT_TRUE(fs::is_directory(project + "/more"));
   // Nothing was made where a link in the project leads.
   EXPECT_EQ(std::distance(fs::directory_iterator(outside.dir()), fs::directory_iterator()), 2);
   EXPECT_TRUE(fs::is_directory(outside.path("out")));
