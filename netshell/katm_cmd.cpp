@@ -17,6 +17,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/gen_profile.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
@@ -69,6 +70,11 @@ bool allow_all_back_annotation() {
     });
   }
   return on;
+}
+
+// The run's message file, <project dir>/<revision>.netshell.kmsg.
+std::string message_file_path(const CMP_FACADE& facade) {
+  return facade.get_project_dir().join(FIO_PATH(facade.get_revision_name() + ".netshell.kmsg")).fullpath();
 }
 
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
@@ -324,6 +330,15 @@ bool KATM_FRAMEWORK::create_facade() {
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), error));
     return false;
   }
+  // The message file is written last, whatever the action did: one that could not be replaced (a
+  // link, which is never written through, or anything but a regular file) ends the run before it
+  // changes anything.
+  const std::string message_file = message_file_path(*m_facade);
+  std::string refusal;
+  if (!platform::file_may_be_replaced(message_file, &refusal)) {
+    post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
+    return false;
+  }
   for (const std::string& warning : m_facade->get_settings_warnings()) post(make_WKATM_SETTINGS_LINE_KEPT(warning));
   if (!apply_added_assignments()) return false;
   return KHD_ROOT::get().attach_facade(m_facade.get());
@@ -510,8 +525,8 @@ bool KATM_FRAMEWORK::run_requested_action() {
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
-      // A commit whose snapshot list could not be put back keeps its snapshot (the error says so):
-      // "nothing saved" is said only while the loaded snapshot is still the latest.
+      // A failed commit takes its snapshot back, and the list is its last write; "nothing saved" is
+      // still said only while the loaded snapshot is the latest.
       KHD_DATABASE_UTILS* db = m_design->get_database_utils();
       if (db->get_latest_snapshot() == m_design->get_current_state()->get_snapshot())
         post(make_IKATM_NOTHING_SAVED(revision));
@@ -1036,7 +1051,7 @@ int katm_main_callback(int argc, char** argv) {
   if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
     const std::string file = facade->get_revision_name() + ".netshell.kmsg";
     std::string error;
-    if (!recorder.write(facade->get_project_dir().join(FIO_PATH(file)).fullpath(), &error)) {
+    if (!recorder.write(message_file_path(*facade), &error)) {
       post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(file, error));
     }
   }

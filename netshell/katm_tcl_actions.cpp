@@ -17,6 +17,7 @@
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
+#include "platform/design/khd_text.h"
 
 namespace {
 
@@ -153,6 +154,18 @@ int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return finish(interp, true, text + " in snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
 }
 
+// read_file FILE: the file's text, for the scripts that read the project's small files. Through the
+// platform's reader, so that a FIFO or device in a file's place is refused at once rather than waited on
+// (Tcl's open would wait for a FIFO's writer).
+int cmd_read_file(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 1, "file", &w)) return TCL_ERROR;
+  std::string text;
+  std::string error;
+  if (!platform::khd_read_whole_file(w[0], &text, &error)) return finish(interp, false, error);
+  return finish(interp, true, text);
+}
+
 // current_project: the project and revision the command line named, as a list of two (either may be
 // empty), for the actions that get no arguments.
 int cmd_current_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -178,7 +191,8 @@ void katm_register_action_commands(Tcl_Interp* interp) {
     Tcl_ObjCmdProc* proc;
   } commands[] = {{"export_design", cmd_export_design},   {"import_design", cmd_import_design},   {"export_block", cmd_export_block},
                   {"import_block", cmd_import_block},     {"extract_metadata", cmd_extract_metadata},
-                  {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project}};
+                  {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project},
+                  {"read_file", cmd_read_file}};
   for (const auto& command : commands) {
     Tcl_CreateObjCommand(interp, (std::string(kNamespace) + command.name).c_str(), command.proc, nullptr, nullptr);
   }

@@ -13,6 +13,7 @@
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/cga_translators.h"
 #include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
@@ -170,10 +171,11 @@ void dump_write(DUMP_FILE which, const char* format, va_list args) {
     // A new file: emptied once, then appended to for the rest of the run.
     if (state.file != nullptr) std::fclose(state.file);
     state.path = path;
-    state.file = std::fopen(path.c_str(), "w");
+    std::string why;
+    state.file = platform::fopen_regular_file(path, "w", &why);
     state.failed = state.file == nullptr;
     if (state.failed) {
-      cut_debug_line("Cannot open the DSP dump file %s: %s", path, std::strerror(errno));
+      cut_debug_line("Cannot open the DSP dump file %s: %s", path, why);
     }
   }
   if (state.file == nullptr) return;

@@ -318,9 +318,9 @@ void CUT_ATOM_DUMPER_OLD_IMPL::dump_atom_netlist(const FIO_PATH& path, CDB_ATOM_
   const std::string version = ver_get_full_version_for_reports(true);
   const std::string fullpath = path.fullpath();
   if (m_options.test_mode) {
-    m_test_i = std::fopen("test_file_i.txt", "w");
-    m_test_o = std::fopen("test_file_o.txt", "w");
-    m_test_pins = std::fopen("test_file_pins.txt", "w");
+    m_test_i = platform::fopen_regular_file("test_file_i.txt", "w");
+    m_test_o = platform::fopen_regular_file("test_file_o.txt", "w");
+    m_test_pins = platform::fopen_regular_file("test_file_pins.txt", "w");
     if (m_test_i == nullptr || m_test_o == nullptr || m_test_pins == nullptr) {
       cut_debug_line(
           "Atom dumper could not open its test side files in the current directory; dumping without them");

@@ -2,7 +2,6 @@
 // pad ports, queries), and the removal and restoration of virtual IO cells.
 #include "cut_virtual_io_util.h"
 
-#include <fstream>
 #include <unordered_set>
 
 #include "atomkit/io/cut_atom_io_internal.h"
@@ -11,6 +10,7 @@
 #include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/hierarchy/hdb_assignment.h"
 #include "platform/hierarchy/hdb_names.h"
@@ -173,7 +173,7 @@ void list_atom(CDB_ATOM_NETLIST* netlist, CDB_ATOM_NODE* atom) {
 }
 
 void write_netlist_dump(const char* file, CDB_ATOM_NETLIST* netlist, bool with_atoms) {
-  std::ofstream out(file, std::ios::trunc);
+  platform::ostrel_ofstream out(file, std::ios::trunc);
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     out << path_of(atom) << '\n';
     if (with_atoms) {

@@ -2,11 +2,9 @@
 // implied groups or sublocations, or as a minimal closure), its per-node and device annotations,
 // and the switch-driven dump of such documents to files.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 
@@ -377,11 +375,8 @@ void dump_subgraph(CDB_ATOM_NETLIST* netlist, const std::string& path) {
     const boost::json::object document = filter_and_export_subgraph(groups[i], netlist, CDB_TRAVERSE::LOCAL);
     const std::string file = groups.size() == 1 ? path : path + "." + std::to_string(i);
     document_to_text(document, &text);
-    std::ofstream out(fio_get_unc_full_path(file.c_str()), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.flush();
-    if (!out) {
-      cut_post_and_delete_msg(make_WCUT_SUBGRAPH_DUMP_CANNOT_WRITE(file, std::strerror(errno)), nullptr);
+    if (!platform::write_file_atomic(fio_get_unc_full_path(file.c_str()), text, &why)) {
+      cut_post_and_delete_msg(make_WCUT_SUBGRAPH_DUMP_CANNOT_WRITE(file, why), nullptr);
     }
   }
 }

@@ -2,7 +2,6 @@
 // it was written with, with every per-node annotation restored.
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -316,7 +315,7 @@ CDB_ATOM_NETLIST* import_subgraph_for_test(const boost::json::object& document, 
 }
 
 CDB_ATOM_NETLIST* read_subgraph_for_test(const std::string& path, DEV_FAMILY_ENUM family, CDB_ATOM_NETLIST* parent) {
-  std::ifstream in(fio_get_unc_full_path(path.c_str()), std::ios::in | std::ios::binary);
+  platform::ostrel_ifstream in(path, std::ios::in | std::ios::binary);
   if (!in) throw SUBGRAPH_ERROR(path + ": cannot be opened for reading");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw SUBGRAPH_ERROR(path + ": cannot be read");

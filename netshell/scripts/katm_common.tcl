@@ -53,9 +53,7 @@ proc katm::revision_of {action kpf revision} {
     if {$revision ne ""} {
         return $revision
     }
-    set chan [open $kpf r]
-    set text [read $chan]
-    close $chan
+    set text [katm::run $action read_file $kpf]
     foreach line [split $text \n] {
         if {[regexp {^default_revision\s+"([^"]*)"\s*$} $line -> value]} {
             return $value
@@ -70,9 +68,7 @@ proc katm::latest_snapshot {action dir revision} {
     if {![file readable $list]} {
         error "netshell --$action: revision \"$revision\" has no compiled snapshot ($list is missing)"
     }
-    set chan [open $list r]
-    set text [read $chan]
-    close $chan
+    set text [katm::run $action read_file $list]
     set latest ""
     foreach line [split $text \n] {
         if {[regexp {^snapshot\s+([0-9]+)\s*$} $line -> id]} {

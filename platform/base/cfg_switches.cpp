@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <map>
@@ -17,6 +16,7 @@
 #include <system_error>
 
 #include "platform/base/file_error.h"
+#include "platform/base/ostrel_fstream.h"
 
 namespace platform {
 namespace {
@@ -245,8 +245,8 @@ CFG_PARSED_SETTINGS cfg_parse_settings(std::istream& in, const std::string& sour
 std::optional<CFG_PARSED_SETTINGS> cfg_read_settings_file(const std::string& path, CFG_SECTIONS sections) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path);
+  // Opened without waiting: a FIFO or a device in its place is refused, not read.
+  platform::ostrel_ifstream in(path);
   if (!in.is_open()) {
     fmt::print(stderr, "{}: cannot read settings file; ignored\n", path);
     return std::nullopt;

@@ -1,6 +1,8 @@
 // MD5 through libcrypto's EVP digest interface; no digest code of our own.
 #include "platform/base/gen_md5.h"
 
+#include "platform/base/ostrel_fstream.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
@@ -80,9 +82,12 @@ bool gen_md5_file(const std::string& path, std::string* hex, std::string* error)
     *error = path + ": cannot read the file: " + std::strerror(code);
     return false;
   };
-  errno = 0;
-  std::unique_ptr<std::FILE, FILE_CLOSE> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return cannot_read(errno != 0 ? errno : ENOENT);
+  std::string unread;
+  std::unique_ptr<std::FILE, FILE_CLOSE> file(fopen_regular_file(path, "rb", &unread));
+  if (!file) {
+    *error = path + ": cannot read the file: " + unread;
+    return false;
+  }
   std::string why;
   MD_CTX_PTR ctx = start_md5(&why);
   if (!ctx) {
@@ -98,7 +103,7 @@ bool gen_md5_file(const std::string& path, std::string* hex, std::string* error)
       return false;
     }
     if (got < chunk.size()) {
-      // A directory opens but fails to read (EISDIR); a short read without error is the end.
+      // A short read without error is the end.
       if (std::ferror(file.get())) return cannot_read(errno != 0 ? errno : EIO);
       break;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/base/huge_pages.h"
 
+#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,10 +48,136 @@ std::string fio_get_unc_full_path(const char* path) {
 
 namespace platform {
 
+namespace {
+
+struct CLOSE_FD {
+  int fd;
+  ~CLOSE_FD() { ::close(fd); }
+};
+
+// Why what stat or lstat found is not opened or replaced as a file; null for a regular file.
+const char* not_a_file(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return k_file_is_device;
+  if (S_ISLNK(st.st_mode)) return k_file_is_link;
+  return k_file_is_not_regular;
+}
+
+// open(2)'s flags for a file stream's mode (the table of std::basic_filebuf::open); -1 for a mode
+// no file stream takes.
+int open_flags_of(std::ios_base::openmode mode) {
+  using std::ios_base;
+  const ios_base::openmode m = mode & ~(ios_base::binary | ios_base::ate);
+  if (m == ios_base::out || m == (ios_base::out | ios_base::trunc)) return O_WRONLY | O_CREAT | O_TRUNC;
+  if (m == ios_base::app || m == (ios_base::out | ios_base::app)) return O_WRONLY | O_CREAT | O_APPEND;
+  if (m == ios_base::in) return O_RDONLY;
+  if (m == (ios_base::in | ios_base::out)) return O_RDWR;
+  if (m == (ios_base::in | ios_base::out | ios_base::trunc)) return O_RDWR | O_CREAT | O_TRUNC;
+  if (m == (ios_base::in | ios_base::app) || m == (ios_base::in | ios_base::out | ios_base::app))
+    return O_RDWR | O_CREAT | O_APPEND;
+  return -1;
+}
+
+// open(2)'s flags for fopen's mode; -1 for a mode fopen does not take.
+int open_flags_of(const char* mode) {
+  if (mode == nullptr) return -1;
+  const bool both = std::strchr(mode, '+') != nullptr;
+  const int exclusive = std::strchr(mode, 'x') != nullptr ? O_EXCL : 0;
+  switch (mode[0]) {
+    case 'r': return both ? O_RDWR : O_RDONLY;
+    case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | exclusive;
+    case 'a': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | exclusive;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int open_regular_file(const std::string& path, int flags, std::string* reason) {
+  const auto fail = [&](const char* why) {
+    if (reason) *reason = why;
+    return -1;
+  };
+  const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  // Never waits: without O_NONBLOCK, opening a FIFO waits for its other end. A write never follows a
+  // link at the last component, and truncates only once the file is known to be a regular one.
+  const int open_flags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_NOFOLLOW : 0);
+  const int fd = ::open(path.c_str(), open_flags, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // A link refused (ELOOP), a FIFO without a reader (ENXIO), a socket, a directory opened for
+    // writing: say what is there rather than the system's word for it.
+    struct stat st {};
+    if ((writes ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0) {
+      if (const char* why = not_a_file(st)) return fail(why);
+    }
+    return fail(std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(std::strerror(err));
+  }
+  if (const char* why = not_a_file(st)) {
+    ::close(fd);
+    return fail(why);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+      (writes && (flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)) {
+    const int err = errno;
+    ::close(fd);
+    return fail(std::strerror(err));
+  }
+  return fd;
+}
+
+std::FILE* fopen_regular_file(const std::string& path, const char* mode, std::string* reason) {
+  const int flags = open_flags_of(mode);
+  if (flags < 0) {
+    if (reason) *reason = std::strerror(EINVAL);
+    return nullptr;
+  }
+  const int fd = open_regular_file(path, flags, reason);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    if (reason) *reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
+
+bool file_may_be_replaced(const std::string& path, std::string* reason) {
+  struct stat st {};
+  // Nothing there, or nothing this process can see: the write itself then says what is wrong.
+  if (::lstat(path.c_str(), &st) != 0) return true;
+  const char* why = not_a_file(st);
+  if (why != nullptr && reason != nullptr) *reason = why;
+  return why == nullptr;
+}
+
 bool ostrel_open_filebuf(std::filebuf& buf, const char* path, std::ios_base::openmode mode) {
   const std::string full = fio_get_unc_full_path(path);
-  if (full.empty()) return false;
-  return buf.open(full, mode) != nullptr;
+  const int flags = open_flags_of(mode);
+  if (full.empty() || flags < 0) return false;
+  const int fd = open_regular_file(full, flags);
+  if (fd < 0) return false;
+  // The buffer takes the descriptor that was checked, so what it opens is what was judged.
+  __gnu_cxx::stdio_filebuf<char> opened(fd, mode & ~std::ios_base::ate);
+  if (!opened.is_open()) {
+    ::close(fd);
+    return false;
+  }
+  buf = std::move(static_cast<std::filebuf&>(opened));
+  if ((mode & std::ios_base::ate) != 0 &&
+      buf.pubseekoff(0, std::ios_base::end, mode) == std::filebuf::pos_type(std::filebuf::off_type(-1))) {
+    buf.close();
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -76,7 +203,7 @@ std::atomic<unsigned> temp_file_counter{0};
 // giving back its space takes long; -1 otherwise. Opened without waiting (a FIFO would block).
 int open_large_old_file(const std::string& path) {
   static constexpr off_t k_large = off_t{4} << 20;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= k_large) return fd;
@@ -196,14 +323,14 @@ bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
   m_path = path;
   if (path.empty()) return failed("empty file name", 0);
 
-  fs::path target(path);
-  std::error_code ec;
-  // Replace the file a link points to, not the link.
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
+  const fs::path target(path);
   if (!target.has_filename()) return failed("not a file name", 0);
+  // A link is refused, never followed: a link planted in a project would turn the write on any file
+  // the user can write. Anything but a regular file is refused before a byte is written.
+  struct stat old_stat {};
+  const bool exists = ::lstat(path.c_str(), &old_stat) == 0;
+  if (exists && S_ISDIR(old_stat.st_mode)) return failed("cannot replace the file", EISDIR);
+  if (const char* why = exists ? not_a_file(old_stat) : nullptr) return failed(why, 0);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
 
@@ -223,8 +350,7 @@ bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
   m_target = target.string();
   m_dir = dir.string();
 
-  struct stat old_stat {};
-  if (::stat(m_target.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)) {
+  if (exists) {
     // Best effort: a file that cannot take the old permissions is still written correctly.
     (void)::fchmod(m_fd, old_stat.st_mode & 07777);
   }
@@ -324,36 +450,10 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
   return out.commit(error);
 }
 
-namespace {
-
-struct CLOSE_FD {
-  int fd;
-  ~CLOSE_FD() { ::close(fd); }
-};
-
-// Why an open file of this kind is not read as a file's text; null when it is. A device may never
-// end (/dev/zero, /dev/urandom), and reading it whole would take all memory; no file of ours is one.
-const char* unreadable_kind(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a file";
-  return nullptr;
-}
-
-}  // namespace
-
 bool regular_file_is_readable(const std::string& path, std::string* reason) {
-  auto fail = [&](const char* why) {
-    if (reason) *reason = why;
-    return false;
-  };
-  // Without O_NONBLOCK, opening a pipe waits for its writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(std::strerror(errno));
-  const CLOSE_FD closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
-  if (const char* why = unreadable_kind(st)) return fail(why);
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  const int fd = open_regular_file(path, O_RDONLY, reason);
+  if (fd < 0) return false;
+  ::close(fd);
   return true;
 }
 
@@ -362,19 +462,14 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
     if (reason) *reason = std::strerror(err != 0 ? err : EIO);
     return false;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
+  const int fd = open_regular_file(path, O_RDONLY, reason);
+  if (fd < 0) return false;
   const CLOSE_FD closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(errno);
-  // Pipes end when their writer closes them, and stay readable.
-  if (const char* why = unreadable_kind(st)) {
-    if (reason) *reason = why;
-    return false;
-  }
   std::string contents;
-  // A regular file's size is a good first guess; pipes and special files grow as they are read.
-  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  // The size is a good first guess; a file of the kernel's (/proc) says 0 and grows as it is read.
+  size_t capacity = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
   size_t used = 0;
   for (;;) {
     if (used == contents.size()) {

@@ -7,15 +7,21 @@
 //   base() and extension() take the last component apart; cd() descends (or climbs with "..").
 // - fio_get_unc_full_path(path) is the name under which the streams below open a file: the absolute,
 //   normalised path (this platform has no long-path prefix; the name itself is kept as given).
+// - platform::open_regular_file is the one way the library opens a file: never waiting (a FIFO or a
+//   device opens without blocking, and is then refused), only a regular file, and never through a
+//   symbolic link when it writes (the last component is not followed). fopen_regular_file wraps it
+//   for C stdio, the streams below and read_file_text open through it.
 // - platform::ostrel_ofstream, ostrel_ifstream and ostrel_fstream are standard character streams over
 //   a file buffer. open() resolves the path with fio_get_unc_full_path, adds the stream's own
-//   direction flag (out, in; none for the two-way stream) to the mode, and clears the state on
-//   success or sets failbit on failure. Opening a stream that already has a file open fails: the
-//   first file stays open and untouched, and the stream's failbit is set, so later writes reach no
-//   file until the caller clears the state.
+//   direction flag (out, in; none for the two-way stream) to the mode, opens the file with
+//   open_regular_file, and clears the state on success or sets failbit on failure. Opening a stream
+//   that already has a file open fails: the first file stays open and untouched, and the stream's
+//   failbit is set, so later writes reach no file until the caller clears the state.
 // - platform::write_file_atomic writes a whole file so that readers see either the old contents or
 //   the new, never a part: a temporary file beside the target, written, flushed and synced, then
-//   renamed over the target. Every writer of the library's files goes through it.
+//   renamed over the target. Every writer of the library's files goes through it. A target that is a
+//   symbolic link, a directory or anything but a regular file is refused before anything is written
+//   (file_may_be_replaced): the writer replaces files, never what a link points to.
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
 //   fails or is dropped before commit() removes its temporary and leaves the target as it was. Once
@@ -25,9 +31,11 @@
 //   MB or more is closed on a task-scheduler thread after the rename (giving back its space takes
 //   long), so commit() returns once the new file is in place.
 // - platform::read_file_text is its reading twin: the whole file as bytes, or the system's reason
-//   why not. Every reader that takes a file whole goes through it.
+//   why not. Every reader that takes a file whole goes through it; like open_regular_file it refuses
+//   at once anything but a regular file.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -84,8 +92,32 @@ std::string fio_get_unc_full_path(const char* path);
 
 namespace platform {
 
-// Opens `buf` on fio_get_unc_full_path(path) with `mode`; false when the path is null or empty or the
-// file cannot be opened.
+// Why a file is not opened, beside the system's own reasons ("No such file or directory", ...).
+inline constexpr const char* k_file_is_device = "a device, not a file";
+inline constexpr const char* k_file_is_not_regular = "not a regular file";
+inline constexpr const char* k_file_is_link = "a symbolic link, which is never written through";
+
+// Opens `path` with open(2)'s access and creation `flags` (O_RDONLY, O_WRONLY or O_RDWR, and O_CREAT,
+// O_TRUNC, O_APPEND, O_EXCL): the descriptor, blocking and closed on exec, or -1 with the reason in
+// *reason (when not null). Only a regular file is opened; anything else is refused at once, without
+// waiting for a FIFO's other end: a directory ("Is a directory"), a device (k_file_is_device), a
+// FIFO or socket (k_file_is_not_regular). A read follows links; an open that may write never goes
+// through a link at the last component (k_file_is_link). O_TRUNC empties the file only once it is
+// known to be a regular file. A new file gets 0666 less the umask.
+int open_regular_file(const std::string& path, int flags, std::string* reason = nullptr);
+
+// open_regular_file for C stdio: `mode` is fopen's ("r", "w", "a", with "+" and "b"); null with the
+// reason in *reason (when not null).
+std::FILE* fopen_regular_file(const std::string& path, const char* mode, std::string* reason = nullptr);
+
+// Whether a new file may be renamed over `path`: true when nothing is there or a regular file is.
+// False with the reason in *reason (when not null): k_file_is_link for a symbolic link (dangling or
+// not), "Is a directory", k_file_is_device, k_file_is_not_regular. Looks at the last component
+// only; the directories on the way are the caller's.
+bool file_may_be_replaced(const std::string& path, std::string* reason = nullptr);
+
+// Opens `buf` on fio_get_unc_full_path(path) with `mode` through open_regular_file; false when the
+// path is null or empty, the mode is none a file stream takes, or the file cannot be opened.
 bool ostrel_open_filebuf(std::filebuf& buf, const char* path, std::ios_base::openmode mode);
 
 // A file stream over its own file buffer. STREAM is std::ostream, std::istream or std::iostream;
@@ -212,9 +244,10 @@ class ATOMIC_FILE_WRITER {
   std::unique_ptr<WRITE_BACK> m_write_back;
 };
 
-// The whole file into *text, byte for byte. False with the system's reason ("No such file or
-// directory", "Is a directory", ...) in *reason (when not null); *text is then unchanged. A device
-// ("a device, not a file") is refused unread: it may never end. A pipe is read to its end.
+// The whole file into *text, byte for byte. False with the reason in *reason (when not null): the
+// system's ("No such file or directory", "Is a directory", ...) or open_regular_file's; *text is
+// then unchanged. Anything but a regular file (or a link to one) is refused unread and at once: a
+// device may never end, a FIFO may never be written.
 bool read_file_text(const std::string& path, std::string* text, std::string* reason = nullptr);
 
 // Whether `path` is a regular file (or a link to one) that this process can open for reading. False

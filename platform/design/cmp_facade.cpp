@@ -71,10 +71,9 @@ std::string CMP_FACADE::get_project_file_path() const {
 bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std::string& stage,
                                      std::string* error) const {
   const std::string dir = platform::khd_db_dir_path(m_project_dir);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    if (error != nullptr) *error = dir + ": cannot make the directory: " + ec.message();
+  std::string why;
+  if (!platform::khd_make_project_dir(m_project_dir, dir, nullptr, &why)) {
+    if (error != nullptr) *error = why;
     return false;
   }
   return rdb_write_folder_files(folder, dir, m_revision, stage, error);

@@ -2,10 +2,13 @@
 // commit), and the re-reading of instance assignments from the settings file.
 #include "platform/design/khd_design.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -127,9 +130,18 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
   const std::string path = platform::khd_snapshot_path(dir, revision, next);
   std::error_code ec;
-  const std::filesystem::path db_dir = std::filesystem::path(list_path).parent_path();
-  const bool made_dir = std::filesystem::create_directories(db_dir, ec);
-  if (ec) return fail(list_path + ": cannot make the database directory: " + ec.message(), error);
+  const std::string db_dir = platform::khd_db_dir_path(dir);
+  bool made_dir = false;
+  if (!platform::khd_make_project_dir(dir, db_dir, &made_dir, &why)) return fail(why, error);
+  // The version index is replaced before the list and put back should the list fail: one that is there
+  // but cannot be read could not be put back, and stops the commit before anything is written.
+  const std::string info_path = platform::khd_db_info_path(dir, revision);
+  std::string info_before;
+  std::string unread;
+  const bool had_info = platform::read_file_text(info_path, &info_before, &unread);
+  if (!had_info && unread != std::strerror(ENOENT)) {
+    return fail(info_path + ": cannot read the version index: " + unread, error);
+  }
   // The previous snapshot is most often the same design, a few edits apart: its size foretells the
   // width of the new one's netlist byte count, which the payload's header gives before the text.
   uint64_t like_bytes = 0;
@@ -143,30 +155,36 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
     if (made_dir) std::filesystem::remove(db_dir, ec);  // only while it is empty
     return fail(why, error);
   }
-  // Until the list names it, the new payload is nobody's: a list or version index that cannot be
-  // written takes it away again, and the project stays as it was.
+  // Until the list names it, the new payload is nobody's: the list is written last, and a version
+  // index or list that cannot be written takes the payload away again, so that the project stays as
+  // it was. A run killed before the list is written leaves the previous snapshot the latest.
   const auto undo = [&] {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
   };
-  const std::vector<uint64_t> before = ids;
-  ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
-    undo();
-    return fail(why, error);
-  }
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(platform::khd_db_info_path(dir, revision), info, &why)) {
-    // The list goes back first; should that fail too, the listed payload stays, so that what the
-    // list names can always be loaded, and the message says which snapshot is now the latest.
-    std::string undo_why;
-    if (!platform::khd_write_snapshot_list(list_path, before, &undo_why)) {
-      return fail(why + "; snapshot " + std::to_string(next) + " stays the latest (" + undo_why + ")", error);
-    }
+  if (!DBM_INFO::write(info_path, info, &why)) {
     undo();
+    return fail(why, error);
+  }
+  ids.push_back(next);
+  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
+    // The index goes back as it was (gone, when there was none). Should that fail, it names a snapshot
+    // nothing lists (as after a run killed at this point): that decides nothing, and the next commit
+    // writes it again.
+    std::string undo_why;
+    std::error_code removed;
+    const bool restored = had_info ? platform::write_file_atomic(info_path, info_before, &undo_why)
+                                   : std::filesystem::remove(info_path, removed) || !removed;
+    if (removed) undo_why = info_path + ": " + removed.message();
+    undo();
+    if (!restored) {
+      why += "; the version index names snapshot " + std::to_string(next) + " until the next commit (" +
+             undo_why + ")";
+    }
     return fail(why, error);
   }
   state->set_snapshot(next);

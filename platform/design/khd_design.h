@@ -22,8 +22,8 @@
 //   - Loading a snapshot builds a whole new state and replaces the current one only when everything
 //     read and the snapshot's device became current (DMGR_UTILITY); on failure the current state
 //     and device are unchanged and get_last_error() names the file and what is wrong.
-//   - A commit writes the payload, then the list, then the version index, each atomically, so an
-//     interrupted commit leaves the previous latest snapshot in force.
+//   - A commit writes the payload, then the version index, then the list, each atomically; the list
+//     decides which snapshot is the latest, so an interrupted commit leaves the previous one in force.
 //   - Attaching another facade, or destroying the attached one, closes every design.
 //   - A design's top partition is a view of its current state, never a copy: after a load replaces
 //     the state, the partition answers for the new one.

@@ -882,15 +882,11 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 
 // ---- design import ----
 
-// The directory an output file goes into, made when missing; a file named without one goes into
-// the working directory.
-static bool make_parent_dir(const std::string& file, std::string* error) {
+// The directory an output file goes into, made when missing (never through a link in the
+// project); a file named without one goes into the working directory.
+static bool make_parent_dir(const std::string& project_dir, const std::string& file, std::string* error) {
   const std::filesystem::path dir = std::filesystem::path(file).parent_path();
-  if (dir.empty()) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(error, dir.string() + ": cannot make the directory: " + ec.message());
-  return true;
+  return dir.empty() || khd_make_project_dir(project_dir, dir.string(), nullptr, error);
 }
 
 bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
@@ -901,7 +897,7 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   std::string text;
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
-  if (!make_parent_dir(file, error) || !write_file_atomic(file, text, error)) return false;
+  if (!make_parent_dir(project_dir, file, error) || !write_file_atomic(file, text, error)) return false;
   if (id != nullptr) *id = snapshot;
   return true;
 }
@@ -989,7 +985,7 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block)) out.assignments.push_back(hdb_assignment_line(*assignment));
   }
-  return make_parent_dir(file, error) && write_file_atomic(file, khd_block_text(out), error);
+  return make_parent_dir(project_dir, file, error) && write_file_atomic(file, khd_block_text(out), error);
 }
 
 bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
@@ -1157,7 +1153,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
-  if (!make_parent_dir(file, error)) return false;
+  if (!make_parent_dir(project_dir, file, error)) return false;
   // Written as it is made: the metadata of a large design runs to hundreds of MB.
   ATOMIC_FILE_WRITER writer;
   if (!writer.open(file, error)) return false;

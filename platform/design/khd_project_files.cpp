@@ -101,6 +101,51 @@ std::string khd_snapshot_path(const std::string& project_dir, const std::string&
       .string();
 }
 
+// ---- directories ----
+
+bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
+                          std::string* error) {
+  namespace fs = std::filesystem;
+  if (made != nullptr) *made = false;
+  std::error_code ec;
+  const auto absolute = [&](const std::string& path) {
+    fs::path full = fs::absolute(fs::path(path), ec);
+    return (ec ? fs::path(path) : full).lexically_normal();
+  };
+  const fs::path root = absolute(project_dir);
+  const fs::path target = absolute(dir);
+  const fs::path inside = target.lexically_relative(root);
+  const auto refuse = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  const auto cannot = [&](const std::error_code& why) {
+    return refuse(dir + ": cannot make the directory: " + why.message());
+  };
+  if (inside.empty() || *inside.begin() == "..") {
+    // Outside the project: the user's own directory, links and all.
+    const bool new_dir = fs::create_directories(target, ec);
+    if (ec) return cannot(ec);
+    if (made != nullptr) *made = new_dir;
+    return true;
+  }
+  // The project directory itself is "." below it: "<root>/." is judged through the root, which may be
+  // a link (the user's own, as above the project).
+  fs::path at = root;
+  for (const fs::path& part : inside) {
+    at /= part;
+    const fs::file_status status = fs::symlink_status(at, ec);
+    if (fs::is_symlink(status)) return refuse(at.string() + ": " + k_file_is_link);
+    if (fs::exists(status)) continue;
+    const bool new_dir = fs::create_directory(at, ec);
+    if (ec) return cannot(ec);
+    if (made != nullptr) *made = new_dir;
+  }
+  if (!fs::is_directory(fs::symlink_status(at, ec)))
+    return cannot(std::make_error_code(std::errc::not_a_directory));
+  return true;
+}
+
 // ---- outputs the user names ----
 
 namespace {

@@ -53,6 +53,15 @@ std::string khd_snapshot_list_path(const std::string& project_dir, const std::st
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);
 
+// Makes the directory `dir` for files a run writes, with the directories above it where missing.
+// Below `project_dir` no directory on the way may be a symbolic link: a project's files are written
+// in the project, never where a link in it leads (a link above the project, or a directory outside
+// it, is the user's to choose). False with "<link>: a symbolic link, which is never written
+// through" or "<dir>: cannot make the directory: why" in *error (when not null); *made (when not
+// null) says whether `dir` itself was made.
+bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
+                          std::string* error);
+
 // Refuses an output that would write over a file the project in `project_dir` keeps: a project
 // file (<name>.kpf) there, the settings file and the revision lock of every revision those list,
 // or anything in the database directory db/ (the directory included). `target` is the path as its
@@ -79,8 +88,9 @@ bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t
 
 }  // namespace platform
 
-// The database version index: which database version wrote a revision's database, and its latest
-// snapshot when written.
+// The database version index: which database version wrote a revision's database, and the snapshot
+// the last commit made (the snapshot list decides which is the latest: after an interrupted commit
+// this may name one the list does not).
 struct DBM_INFO_DATA {
   int version_index = 0;
   std::string revision;

@@ -249,11 +249,16 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
   std::vector<std::string> found;
   const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
   find_ended_writers_temp_files(fs::path(project_dir), of_revision, &found);
-  find_ended_writers_temp_files(fs::path(project_dir) / "db", of_revision, &found);
+  // Nothing is written through a link in the project, so nothing there is of this project's writers.
+  std::error_code ec;
+  const fs::path db = fs::path(project_dir) / "db";
+  if (!fs::is_symlink(db, ec)) find_ended_writers_temp_files(db, of_revision, &found);
   // Block files are named after their block, not the revision; an ended writer's is nobody's.
-  find_ended_writers_temp_files(
-      fs::path(project_dir) / "export",
-      [&](std::string_view target) { return of_revision(target) || is_block_file(target); }, &found);
+  const fs::path exports = fs::path(project_dir) / "export";
+  if (!fs::is_symlink(exports, ec)) {
+    const auto of_export = [&](std::string_view target) { return of_revision(target) || is_block_file(target); };
+    find_ended_writers_temp_files(exports, of_export, &found);
+  }
   return found;
 }
 

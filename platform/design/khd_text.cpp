@@ -47,23 +47,26 @@ KHD_FILE_TEXT::~KHD_FILE_TEXT() {
 }
 
 bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= k_khd_map_min_bytes) {
-      // Populated at once: the pages are in the page cache, and mapping them in one call spares a
-      // fault per page as the reader walks the text.
-      map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    }
-    ::close(fd);
-    if (map != MAP_FAILED) {
-      out->m_map = static_cast<const char*>(map);
-      out->m_size = static_cast<size_t>(st.st_size);
-      return true;
-    }
+  std::string reason;
+  const int fd = open_regular_file(path, O_RDONLY, &reason);
+  if (fd < 0) {
+    *error = file_error_text(path, 0, 0, "cannot read the file: " + reason);
+    return false;
   }
-  // Small, special or unmappable files, and the reason a file cannot be opened, come from the reader.
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= k_khd_map_min_bytes) {
+    // Populated at once: the pages are in the page cache, and mapping them in one call spares a
+    // fault per page as the reader walks the text.
+    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  }
+  ::close(fd);
+  if (map != MAP_FAILED) {
+    out->m_map = static_cast<const char*>(map);
+    out->m_size = static_cast<size_t>(st.st_size);
+    return true;
+  }
+  // Small or unmappable files come from the reader.
   return khd_read_whole_file(path, &out->m_text, error);
 }
 

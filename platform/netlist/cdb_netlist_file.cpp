@@ -200,9 +200,12 @@ bool cdb_read_netlist_file(const std::string& path, std::unique_ptr<CDB_ATOM_NET
                            std::string* error, CDB_NETLIST_FILE_ERROR* detail) {
   ostrel_ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
+    // The reason, from the same judge the stream opened through (a FIFO is refused, not waited on).
+    std::string why;
+    platform::regular_file_is_readable(path, &why);
     CDB_NETLIST_FILE_ERROR e;
     e.file = path;
-    e.what = "cannot open the file";
+    e.what = "cannot open the file" + (why.empty() ? std::string() : ": " + why);
     if (error != nullptr) *error = e.text();
     if (detail != nullptr) *detail = e;
     return false;

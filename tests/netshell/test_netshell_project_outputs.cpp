@@ -25,23 +25,8 @@ using platform::test::read_all;
 using platform::test::run_command;
 using platform::test::shell_quote;
 
-// Each file of a tree by its path below the root: its bytes, or for a link what it points to.
-using TREE = std::map<std::string, std::string>;
-
-TREE tree_of(const fs::path& root) {
-  TREE tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    if (entry.is_symlink()) {
-      tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_regular_file()) {
-      tree[name] = read_all(entry.path().string());
-    } else {
-      tree[name] = "directory";
-    }
-  }
-  return tree;
-}
+using TREE = platform::test::FILE_TREE;
+using platform::test::tree_of;
 
 // The tree without the files a run leaves whatever it does (its lock and its message file).
 TREE without_run_files(TREE tree) {

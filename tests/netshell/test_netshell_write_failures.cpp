@@ -228,32 +228,41 @@ TEST_F(NetshellWriteFailures, TemporaryOfAKilledRoutingConstraintsWriteGoesWithT
   EXPECT_FALSE(fs::exists(leftover));
 }
 
-// A commit writes the snapshot, then the list, then the version index; a run killed between two of
-// them leaves an unlisted snapshot, or a list ahead of the index. The list decides which snapshot is
-// the latest, and the next commit puts both right again.
+// A commit writes the snapshot, then the version index, then the list; a run killed between two of
+// them leaves an unlisted snapshot and an index ahead of the list (a build that wrote the list first
+// left the index behind it). The list decides which snapshot is the latest, and the next commit puts
+// both right again.
 TEST_F(NetshellWriteFailures, WhatAKilledCommitLeavesIsReadAndRepairedByTheNextRun) {
   ASSERT_EQ(run({"--update_mif"}).code, 0);
-  // Killed after the list was written, before the index.
   const fs::path index = m_project / "db" / "sampler.db_info";
-  std::string text = read_all(index.string());
-  const size_t at = text.find("latest_snapshot 2");
-  ASSERT_NE(at, std::string::npos) << text;
-  platform::test::write_all(index.string(), text.replace(at, 17, "latest_snapshot 1"));
-  // And an earlier run killed after its snapshot was in place, before the list named it.
-  std::ofstream(m_project / "db" / "sampler.3.kdb") << "snapshot of a run that never listed it\n";
+  const std::string good_index = read_all(index.string());
+  for (const char* left : {"latest_snapshot 3", "latest_snapshot 1"}) {
+    SCOPED_TRACE(left);
+    std::string text = good_index;
+    const size_t at = text.find("latest_snapshot 2");
+    ASSERT_NE(at, std::string::npos) << text;
+    platform::test::write_all(index.string(), text.replace(at, 17, left));
+    // And a snapshot in place that no list names.
+    std::ofstream(m_project / "db" / "sampler.3.kdb") << "snapshot of a run that never listed it\n";
 
-  const COMMAND_RUN exported = run({"--export_design"});
-  EXPECT_EQ(exported.code, 0) << exported.output;
-  EXPECT_NE(exported.output.find("Exported snapshot 2 "), std::string::npos) << exported.output;
-  const COMMAND_RUN updated = run({"--update_mif"});
-  EXPECT_EQ(updated.code, 0) << updated.output;
-  EXPECT_EQ(snapshots(), (std::vector<uint64_t>{1, 2, 3}));
-  EXPECT_EQ(latest_in_version_index(), 3u);
-  // The unlisted file was written over with a whole snapshot, which loads.
-  const COMMAND_RUN again = run({"--export_design"});
-  EXPECT_EQ(again.code, 0) << again.output;
-  EXPECT_NE(again.output.find("Exported snapshot 3 "), std::string::npos) << again.output;
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    const COMMAND_RUN exported = run({"--export_design"});
+    EXPECT_EQ(exported.code, 0) << exported.output;
+    EXPECT_NE(exported.output.find("Exported snapshot 2 "), std::string::npos) << exported.output;
+    const COMMAND_RUN updated = run({"--update_mif"});
+    EXPECT_EQ(updated.code, 0) << updated.output;
+    EXPECT_EQ(snapshots(), (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_EQ(latest_in_version_index(), 3u);
+    // The unlisted file was written over with a whole snapshot, which loads.
+    const COMMAND_RUN again = run({"--export_design"});
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_NE(again.output.find("Exported snapshot 3 "), std::string::npos) << again.output;
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    // Back to two snapshots for the next row.
+    std::string error;
+    ASSERT_TRUE(platform::khd_write_snapshot_list((m_project / "db" / "sampler.snapshots").string(), {1, 2}, &error))
+        << error;
+    platform::test::write_all(index.string(), good_index);
+  }
 }
 
 }  // namespace

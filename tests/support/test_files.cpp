@@ -77,6 +77,22 @@ void LOCK_HOLDER_PROCESS::end() {
   m_pid = 0;
 }
 
+FILE_TREE tree_of(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  FILE_TREE tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      tree[name] = read_all(entry.path().string());
+    } else {
+      tree[name] = entry.is_directory() ? "directory" : "special";
+    }
+  }
+  return tree;
+}
+
 SCOPED_ENV::SCOPED_ENV(const char* name, const std::optional<std::string>& value) : m_name(name) {
   if (const char* old = std::getenv(name)) m_old = old;
   if (value) {

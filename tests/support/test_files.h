@@ -2,6 +2,8 @@
 // command with its output captured, and an environment variable set for a scope.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,12 @@ std::string source_root();
 std::string read_all(const std::string& path);
 // Replaces the file with `text` (bytes as given); the directory must exist.
 void write_all(const std::string& path, const std::string& text);
+
+// Each entry of a tree by its path below the root: a file's bytes, "link to <target>" for a link,
+// "directory", or "special" (a FIFO, a socket, a device). Two trees compare equal when nothing in
+// them changed, a link's target included.
+using FILE_TREE = std::map<std::string, std::string>;
+FILE_TREE tree_of(const std::filesystem::path& root);
 
 // A word quoted for /bin/sh, so that blanks, quotes and $ reach the program unchanged.
 std::string shell_quote(const std::string& word);

@@ -21,6 +21,7 @@
 #include <vector>
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -184,6 +185,186 @@ TEST_F(FileTest, OpenFailuresSetFail) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// open_regular_file and what opens through it
+
+// A FIFO with a reader holding it open (so that opening it to write would not fail by itself), a
+// FIFO without one, links, a device, a directory: each open refuses what is not a regular file at
+// once, and a write never goes through a link. The link's target and a truncated file's contents
+// show that nothing was written or emptied before the refusal.
+TEST_F(FileTest, OpenRegularFileRefusesAtOnceAndNeverWritesThroughALink) {
+  platform::test::SCOPED_TEMP_DIR outside("open_victim");
+  const std::string victim = outside.path("victim.txt");
+  std::ofstream(victim) << "the user's own file";
+  std::ofstream(path("file")) << "contents";
+  fs::create_symlink(victim, path("link"));
+  fs::create_symlink(outside.path("made.txt"), path("dangling"));
+  fs::create_symlink("/dev/null", path("null_link"));
+  fs::create_directory(path("dir"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(path("read_fifo").c_str(), 0600), 0);
+  const int reader = ::open(path("read_fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  constexpr int k_write = O_WRONLY | O_CREAT | O_TRUNC;
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto descriptors_before = open_descriptors();
+  const struct {
+    const char* leaf;  // in the test's directory, or an absolute path
+    int flags;
+    const char* reason;  // "" when it opens
+  } cases[] = {
+      {"file", O_RDONLY, ""},
+      {"file", O_RDWR, ""},
+      {"link", O_RDONLY, ""},
+      {"absent", O_RDONLY, "No such file or directory"},
+      {"new", k_write, ""},
+      {"link", k_write, platform::k_file_is_link},
+      {"link", O_RDWR, platform::k_file_is_link},
+      {"link", O_WRONLY | O_APPEND, platform::k_file_is_link},
+      {"dangling", k_write, platform::k_file_is_link},
+      {"null_link", k_write, platform::k_file_is_link},
+      {"null_link", O_RDONLY, platform::k_file_is_device},
+      {"/dev/null", O_RDONLY, platform::k_file_is_device},
+      {"/dev/null", O_WRONLY, platform::k_file_is_device},
+      {"dir", O_RDONLY, "Is a directory"},
+      {"dir", k_write, "Is a directory"},
+      {"fifo", O_RDONLY, platform::k_file_is_not_regular},
+      {"fifo", k_write, platform::k_file_is_not_regular},
+      {"read_fifo", k_write, platform::k_file_is_not_regular},
+      {"read_fifo", O_RDWR, platform::k_file_is_not_regular},
+  };
+  for (const auto& c : cases) {
+    const std::string file = c.leaf[0] == '/' ? std::string(c.leaf) : path(c.leaf);
+    SCOPED_TRACE(file + " flags " + std::to_string(c.flags));
+    std::string reason = "untouched";
+    const int fd = platform::open_regular_file(file, c.flags, &reason);
+    if (*c.reason == '\0') {
+      ASSERT_GE(fd, 0) << reason;
+      EXPECT_EQ(reason, "untouched");
+      // Blocking and closed on exec, as a plain open would give.
+      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      ::close(fd);
+    } else {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  // What was opened and refused was closed again.
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+  ::close(reader);
+  EXPECT_EQ(read(victim), "the user's own file");
+  EXPECT_FALSE(fs::exists(outside.path("made.txt")));
+  EXPECT_EQ(read(path("file")), "contents");
+  EXPECT_EQ(read(path("new")), "");
+  // O_TRUNC empties a regular file once it is open.
+  const int fd = platform::open_regular_file(path("file"), k_write);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(read(path("file")), "");
+}
+
+// Every mode a file stream takes opens the file as std::filebuf would (create, truncate, append, at
+// the end); a mode none takes fails. Each row writes "X" into a file holding "old".
+TEST_F(FileTest, StreamModesOpenAsTheStandardSays) {
+  using std::ios_base;
+  const struct {
+    ios_base::openmode mode;
+    const char* after;  // null when the open fails
+  } cases[] = {
+      {ios_base::out, "X"},
+      {ios_base::out | ios_base::trunc, "X"},
+      {ios_base::out | ios_base::binary, "X"},
+      {ios_base::app, "oldX"},
+      {ios_base::out | ios_base::app, "oldX"},
+      {ios_base::in | ios_base::out, "Xld"},
+      {ios_base::in | ios_base::out | ios_base::trunc, "X"},
+      {ios_base::in | ios_base::app, "oldX"},
+      {ios_base::in | ios_base::out | ios_base::app, "oldX"},
+      {ios_base::in | ios_base::out | ios_base::ate, "oldX"},
+      {ios_base::out | ios_base::ate, "X"},
+      {ios_base::trunc, nullptr},
+      {ios_base::in | ios_base::trunc, nullptr},
+      {ios_base::app | ios_base::trunc, nullptr},
+      {ios_base::openmode{}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    const std::string file = path("mode.txt");
+    platform::test::write_all(file, "old");
+    platform::ostrel_fstream both(file, c.mode);
+    EXPECT_EQ(both.is_open(), c.after != nullptr);
+    if (c.after == nullptr) {
+      EXPECT_TRUE(both.fail());
+      continue;
+    }
+    both << "X";
+    both.close();
+    EXPECT_FALSE(both.fail());
+    EXPECT_EQ(read(file), c.after);
+  }
+  // A stream reads what the file holds, from the start.
+  platform::test::write_all(path("mode.txt"), "line\n");
+  platform::ostrel_ifstream in(path("mode.txt"));
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "line");
+}
+
+// The streams and C stdio open through the same judge: a link is not written through, a FIFO is not
+// waited on, and the failure is the stream's fail state or a null FILE with the reason.
+TEST_F(FileTest, StreamsAndStdioRefuseLinksAndFifos) {
+  platform::test::SCOPED_TEMP_DIR outside("stream_victim");
+  const std::string victim = outside.path("victim.txt");
+  std::ofstream(victim) << "the user's own file";
+  fs::create_symlink(victim, path("link"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  {
+    platform::ostrel_ofstream out(path("link"));
+    EXPECT_TRUE(out.fail());
+    EXPECT_FALSE(out.is_open());
+    platform::ostrel_ofstream append(path("link"), std::ios_base::app);
+    EXPECT_FALSE(append.is_open());
+    platform::ostrel_ifstream in(path("fifo"));
+    EXPECT_TRUE(in.fail());
+    platform::ostrel_fstream both(path("fifo"));
+    EXPECT_FALSE(both.is_open());
+  }
+  // Through a link a stream reads.
+  platform::ostrel_ifstream through(path("link"));
+  std::string line;
+  EXPECT_TRUE(std::getline(through, line));
+  EXPECT_EQ(line, "the user's own file");
+
+  const struct {
+    const char* leaf;
+    const char* mode;
+    const char* reason;  // "" when it opens
+  } cases[] = {
+      {"new.txt", "w", ""},      {"new.txt", "a", ""},          {"new.txt", "r", ""},
+      {"new.txt", "r+", ""},     {"new.txt", "wb+", ""},        {"new.txt", "wx", "File exists"},
+      {"link", "r", ""},         {"link", "w", platform::k_file_is_link},
+      {"link", "a+", platform::k_file_is_link},                 {"fifo", "r", platform::k_file_is_not_regular},
+      {"fifo", "w", platform::k_file_is_not_regular},           {"new.txt", "q", "Invalid argument"},
+      {"new.txt", nullptr, "Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.leaf) + " " + (c.mode != nullptr ? c.mode : "(null)"));
+    std::string reason = "untouched";
+    std::FILE* file = platform::fopen_regular_file(path(c.leaf), c.mode, &reason);
+    EXPECT_EQ(file != nullptr, *c.reason == '\0') << reason;
+    if (file != nullptr) {
+      EXPECT_EQ(reason, "untouched");
+      std::fclose(file);
+    } else {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+  EXPECT_EQ(read(victim), "the user's own file");
+}
+
+// ---------------------------------------------------------------------------------------------
 // write_file_atomic
 
 TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
@@ -192,11 +373,17 @@ TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
   ASSERT_TRUE(platform::write_file_atomic(target, "first version, rather long\n", &error));
   EXPECT_EQ(error, "untouched");
   EXPECT_EQ(read(target), "first version, rather long\n");
+  // A new file gets what any new file of the process gets: 0666 less the umask.
+  const mode_t umask_now = ::umask(0);
+  ::umask(umask_now);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~umask_now);
 
+  // A replaced one keeps the permissions the old one had.
   ::chmod(target.c_str(), 0640);
   ASSERT_TRUE(platform::write_file_atomic(target, "short\n", nullptr));
   EXPECT_EQ(read(target), "short\n");  // replaced whole, no tail of the old contents
-  struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -205,14 +392,79 @@ TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
   EXPECT_EQ(entries(), std::vector<std::string>{"settings.ksf"});  // no temporary left behind
 }
 
-TEST_F(FileTest, AtomicWriteFollowsALinkToItsFile) {
-  const std::string real = path("real.txt");
-  const std::string link = path("link.txt");
-  std::ofstream(real) << "old";
-  fs::create_symlink(real, link);
-  ASSERT_TRUE(platform::write_file_atomic(link, "new", nullptr));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read(real), "new");
+// What stands where the atomic writer would put its file: a regular file is replaced; a link (to a
+// file outside, to a directory, to nothing), a FIFO, a socket-like special file or a directory is
+// refused before a byte is written, and stays as it was with what it points to; no temporary is
+// left. The writer in pieces refuses at open().
+TEST_F(FileTest, AtomicWriteRefusesLinksAndWhatIsNotARegularFile) {
+  platform::test::SCOPED_TEMP_DIR outside("atomic_victim");
+  const std::string victim = outside.path("victim.txt");
+  std::ofstream(victim) << "the user's own file";
+  fs::create_directory(m_dir / "a_directory");
+  struct CASE {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string reason;  // after "cannot write "<target>": "; "" when the write goes through
+  };
+  const CASE cases[] = {
+      {"regular", [](const std::string& p) { std::ofstream(p) << "old"; }, ""},
+      {"absent", [](const std::string&) {}, ""},
+      {"link to an outside file", [&](const std::string& p) { fs::create_symlink(victim, p); },
+       platform::k_file_is_link},
+      {"dangling link", [&](const std::string& p) { fs::create_symlink(outside.path("made.txt"), p); },
+       platform::k_file_is_link},
+      {"link to a directory", [&](const std::string& p) { fs::create_directory_symlink(outside.dir(), p); },
+       platform::k_file_is_link},
+      {"link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, platform::k_file_is_link},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, platform::k_file_is_not_regular},
+      {"directory", [](const std::string& p) { fs::create_directory(p); }, "cannot replace the file: Is a directory"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = path(std::string("target_") + c.name);
+    c.make(target);
+    const fs::file_status before = fs::symlink_status(target);
+    std::string error;
+    const bool written = platform::write_file_atomic(target, "new", &error);
+    EXPECT_EQ(written, c.reason.empty()) << error;
+    if (c.reason.empty()) {
+      EXPECT_EQ(read(target), "new");
+      continue;
+    }
+    EXPECT_EQ(error, "cannot write \"" + target + "\": " + c.reason);
+    EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+    platform::ATOMIC_FILE_WRITER pieces;
+    EXPECT_FALSE(pieces.open(target, &error));
+    EXPECT_EQ(error, "cannot write \"" + target + "\": " + c.reason);
+  }
+  EXPECT_EQ(read(victim), "the user's own file");
+  EXPECT_FALSE(fs::exists(outside.path("made.txt")));
+  for (const std::string& name : entries()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// Whether a file may be renamed over a path: only where nothing or a regular file stands.
+TEST_F(FileTest, FileMayBeReplacedOnlyWhereARegularFileOrNothingIs) {
+  std::ofstream(path("file")) << "x";
+  fs::create_symlink(path("file"), path("link"));
+  fs::create_symlink(path("nothing"), path("dangling"));
+  fs::create_directory(path("dir"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;  // "" when it may
+  } cases[] = {{path("file"), ""},
+               {path("absent"), ""},
+               {path("absent_dir/file"), ""},
+               {path("link"), platform::k_file_is_link},
+               {path("dangling"), platform::k_file_is_link},
+               {path("dir"), "Is a directory"},
+               {path("fifo"), platform::k_file_is_not_regular},
+               {"/dev/null", platform::k_file_is_device}};
+  for (const auto& c : cases) {
+    std::string reason = "untouched";
+    EXPECT_EQ(platform::file_may_be_replaced(c.path, &reason), *c.reason == '\0') << c.path;
+    EXPECT_EQ(reason, *c.reason == '\0' ? "untouched" : c.reason) << c.path;
+  }
 }
 
 TEST_F(FileTest, AtomicWriteFailuresNameThePath) {
@@ -248,6 +500,7 @@ TEST_F(FileTest, AtomicWriterInPiecesReplacesOnCommitOnly) {
   platform::ATOMIC_FILE_WRITER out;
   ASSERT_TRUE(out.open(target, &error)) << error;
   EXPECT_FALSE(out.open(target, &error)) << "one file per writer";
+  EXPECT_EQ(error, "cannot write \"" + target + "\": the writer is already in use");
   std::string expected;
   for (int i = 0; i < 1000; ++i) {
     const std::string piece = "piece " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.') + "\n";
@@ -478,13 +731,16 @@ TEST_F(FileTest, ReadFileTextReadsEveryByteOrSaysWhy) {
     EXPECT_EQ(text, contents);
   }
   fs::create_directories(m_dir / "dir");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   struct BAD {
     std::string path;
     const char* reason;
   };
-  // A device may never end: reading /dev/zero whole would take all memory.
+  // A device may never end: reading /dev/zero whole would take all memory. A FIFO without a writer
+  // would hold the reader for ever: refused unread, at once.
   const BAD bad[] = {{path("absent"), "No such file or directory"},
                      {path("dir"), "Is a directory"},
+                     {path("fifo"), "not a regular file"},
                      {"/dev/zero", "a device, not a file"},
                      {"/dev/null", "a device, not a file"}};
   for (const BAD& b : bad) {

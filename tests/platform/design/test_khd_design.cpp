@@ -2,6 +2,7 @@
 // made current, byte-identical snapshots, malformed snapshot payloads, and the user errors for a
 // missing family, chip entry or device.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
@@ -73,6 +77,37 @@ class DesignDb : public platform::test::TEMP_DIR_TEST {
     chip->set_base_family_enum(DEV_FAMILY_PELGAR);
     chip->set_part_name(k_part);
     return state;
+  }
+
+  // Takes every temporary name the atomic writer would try for each of `files` (in db/) from the
+  // process's next counter on, but the first `spare` of them, so that a write of that file fails
+  // there; the names are directories, removed again by unblock(). The writer names its temporary
+  // ".<file>.tmp-<pid>-<counter>", the counter shared by every write of the process: a probe shows
+  // where it is.
+  std::vector<fs::path> block_temporaries(const std::vector<std::pair<std::string, uint64_t>>& files) {
+    std::string error;
+    platform::ATOMIC_FILE_WRITER probe;
+    EXPECT_TRUE(probe.open(path("probe"), &error)) << error;
+    uint64_t at = 0;
+    const std::string pid = std::to_string(::getpid());
+    const std::string prefix = ".probe.tmp-" + pid + "-";
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) at = std::stoull(name.substr(prefix.size()));
+    }
+    EXPECT_NE(at, 0u);
+    probe.abandon();
+    std::vector<fs::path> taken;
+    for (const auto& [file, spare] : files) {
+      for (uint64_t n = at + 1 + spare; n < at + 400; ++n) {
+        taken.push_back(m_dir / "db" / ("." + file + ".tmp-" + pid + "-" + std::to_string(n)));
+        fs::create_directories(taken.back());
+      }
+    }
+    return taken;
+  }
+  static void unblock(const std::vector<fs::path>& taken) {
+    for (const fs::path& dir : taken) fs::remove(dir);
   }
 
   platform::SCOPED_CURRENT_DEVICE m_no_device;
@@ -222,15 +257,21 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(error, "cannot write \"" + payload + "\": write failed: File too large");
   EXPECT_TRUE(files() == before);
 
-  // The payload is in place but the version index cannot be replaced (a directory stands at its
-  // path): the list goes back and the payload goes.
+  // A version index that cannot be read could not be put back: refused before anything is written.
   const std::string info = platform::khd_db_info_path(m_dir.string(), "chip");
   fs::rename(info, info + ".kept");
   fs::create_directories(info + "/in_the_way");
   EXPECT_FALSE(db->commit(nullptr, &error));
-  EXPECT_NE(error.find(info), std::string::npos) << error;
+  EXPECT_EQ(error, info + ": cannot read the version index: Is a directory");
   fs::remove_all(info);
   fs::rename(info + ".kept", info);
+  EXPECT_TRUE(files() == before);
+
+  // The payload is in place but the version index cannot be written: the payload goes.
+  const std::vector<fs::path> taken = block_temporaries({{"chip.db_info", 0}});
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  unblock(taken);
+  EXPECT_EQ(error.rfind("cannot write \"" + info + "\": cannot create a temporary file", 0), 0u) << error;
   EXPECT_TRUE(files() == before);
 
   KHD_SNAPSHOT id = 0;
@@ -240,10 +281,11 @@ TEST_F(DesignDb, FailedCommitsLeaveTheProjectAsItWas) {
   EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
 }
 
-// A commit writes the snapshot, then the list, then the version index. When the list or the index
-// cannot be written (here: a directory where the index goes; every temporary name the list's writer
-// would try already taken), the commit fails naming the file, the previous snapshot stays the latest
-// and the new snapshot file is taken back, so its space is not lost to a file nothing lists.
+// A commit writes the snapshot, then the version index, then the list. When the index cannot be
+// read (a directory where it goes) or the list cannot be written (every temporary name the list's
+// writer would try already taken), the commit fails naming the file, the previous snapshot stays the
+// latest with its index, and the new snapshot file is taken back, so its space is not lost to a file
+// nothing lists.
 TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
   KHD_DESIGN* design = open();
   ASSERT_NE(design, nullptr);
@@ -268,36 +310,119 @@ TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
   fs::remove(index);
   fs::create_directories(fs::path(index) / "in_the_way");
   EXPECT_FALSE(db->commit(nullptr, &error));
-  EXPECT_NE(error.find("cannot write \"" + index + "\": cannot replace the file: Is a directory"), std::string::npos)
-      << error;
+  EXPECT_EQ(error, index + ": cannot read the version index: Is a directory");
   expect_unchanged();
   fs::remove_all(index);
   write_all(index, index_before);
 
-  // The temporary names the writer takes next: ".<file>.tmp-<pid>-<counter>", the counter shared by
-  // every write of the process. A probe shows where the counter is.
-  {
-    platform::ATOMIC_FILE_WRITER probe;
-    ASSERT_TRUE(probe.open(path("probe"), &error)) << error;
-    uint64_t at = 0;
-    bool seen = false;
-    const std::string prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) != 0) continue;
-      at = std::stoull(name.substr(prefix.size()));
-      seen = true;
-    }
-    ASSERT_TRUE(seen);
-    probe.abandon();
-    for (uint64_t n = at + 1; n < at + 400; ++n) {
-      fs::create_directory(m_dir / "db" / (".chip.snapshots.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
-    }
-  }
+  block_temporaries({{"chip.snapshots", 0}});
   EXPECT_FALSE(db->commit(nullptr, &error));
   EXPECT_NE(error.find("cannot write \"" + list + "\": cannot create a temporary file"), std::string::npos) << error;
   expect_unchanged();
   EXPECT_EQ(read_all(index), index_before);
+}
+
+// The order a commit puts its files in place, seen as the renames into db/ (inotify): payload,
+// version index, list. What a run killed after each rename leaves (the files as of that moment) reads
+// with the previous snapshot the latest, loads, and the next commit takes the same id and leaves the
+// database as a commit that was never interrupted would.
+TEST_F(DesignDb, AnInterruptedCommitLeavesThePreviousSnapshotInForce) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  design->set_current_state(compiled_state("chip"));
+  std::string error;
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const fs::path db_dir = m_dir / "db";
+  const auto files = [&] {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(db_dir)) contents[entry.path().filename().string()] = read_all(entry.path().string());
+    return contents;
+  };
+  const std::map<std::string, std::string> before = files();
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, db_dir.c_str(), IN_MOVED_TO), 0);
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  std::vector<std::string> renamed;
+  alignas(struct inotify_event) char events[4096];
+  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+      if (event->len > 0) renamed.emplace_back(event->name);
+      at += sizeof(struct inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  ASSERT_EQ(renamed, (std::vector<std::string>{"chip.2.kdb", "chip.db_info", "chip.snapshots"}));
+  const std::map<std::string, std::string> after = files();
+
+  for (size_t killed_after = 0; killed_after < renamed.size(); ++killed_after) {
+    SCOPED_TRACE(killed_after);
+    fs::remove_all(db_dir);
+    fs::create_directory(db_dir);
+    for (const auto& [name, bytes] : before) write_all((db_dir / name).string(), bytes);
+    for (size_t i = 0; i < killed_after; ++i) write_all((db_dir / renamed[i]).string(), after.at(renamed[i]));
+    EXPECT_EQ(db->get_latest_snapshot(), 1u);
+    ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
+    EXPECT_EQ(design->get_current_state()->get_snapshot(), 1u);
+    KHD_SNAPSHOT id = 0;
+    ASSERT_TRUE(db->commit(&id, &error)) << error;
+    EXPECT_EQ(id, 2u);
+    EXPECT_TRUE(files() == after);
+  }
+}
+
+// What a commit's list and index say of each other is decided by the list: a first commit that
+// cannot write its list takes its new index away; one whose index cannot be put back either says so,
+// and the index then names the unlisted snapshot until the next commit, which writes it again.
+TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  const std::string list = platform::khd_snapshot_list_path(m_dir.string(), "chip");
+  const std::string index = platform::khd_db_info_path(m_dir.string(), "chip");
+  std::string error;
+  // First commit: no index before it, none after.
+  design->set_current_state(compiled_state("chip"));
+  fs::create_directories(m_dir / "db");
+  std::vector<fs::path> taken = block_temporaries({{"chip.snapshots", 0}});
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot create a temporary file", 0), 0u) << error;
+  EXPECT_EQ(error.find("version index"), std::string::npos) << error;
+  unblock(taken);
+  EXPECT_FALSE(fs::exists(index));
+  EXPECT_FALSE(fs::exists(list));
+  EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(m_dir.string(), "chip", 1)));
+  ASSERT_TRUE(db->commit(nullptr, &error)) << error;
+  const std::string index_before = read_all(index);
+
+  // The index cannot be put back: the payload (one temporary name), then the index (the next) are
+  // written, the list and the index's return find every name taken.
+  taken = block_temporaries({{"chip.snapshots", 0}, {"chip.db_info", 2}});
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  unblock(taken);
+  EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot create a temporary file", 0), 0u) << error;
+  EXPECT_NE(error.find("; the version index names snapshot 2 until the next commit (cannot write \"" + index +
+                       "\": cannot create a temporary file"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(db->get_latest_snapshot(), 1u);
+  EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(m_dir.string(), "chip", 2)));
+  DBM_INFO_DATA info;
+  ASSERT_TRUE(DBM_INFO::read(index, &info, &error)) << error;
+  EXPECT_EQ(info.latest_snapshot, 2u);
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 1u);
+  KHD_SNAPSHOT id = 0;
+  ASSERT_TRUE(db->commit(&id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  // The design now stands for the new snapshot, and the failure before it is no longer the last error.
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
+  EXPECT_EQ(db->get_last_error(), "");
+  ASSERT_TRUE(DBM_INFO::read(index, &info, &error)) << error;
+  EXPECT_EQ(info.latest_snapshot, 2u);
+  EXPECT_NE(read_all(index), index_before);
 }
 
 TEST_F(DesignDb, OpeningNamesTheFileThatFails) {

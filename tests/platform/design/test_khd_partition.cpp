@@ -2,6 +2,7 @@
 // directory set by opening, source records through commit and load, and the re-reading of instance
 // assignments from the settings file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -280,6 +281,7 @@ TEST(KhdFileText, LargeFilesAreMappedSmallOnesReadAndFailuresNamed) {
   } cases[] = {{"empty", 0, false},
                {"small", 100, false},
                {"below", platform::k_khd_map_min_bytes - 1, false},
+               {"at", platform::k_khd_map_min_bytes, true},
                {"large", platform::k_khd_map_min_bytes + 12345, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,11 +295,20 @@ TEST(KhdFileText, LargeFilesAreMappedSmallOnesReadAndFailuresNamed) {
     EXPECT_EQ(text.is_mapped(), c.mapped);
     EXPECT_TRUE(text.view() == bytes);
   }
-  for (const std::string& path : {(temp.dir() / "missing").string(), temp.dir().string()}) {
+  // A FIFO is refused at once, not waited on for a writer.
+  const std::string fifo = (temp.dir() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } failures[] = {{(temp.dir() / "missing").string(), "No such file or directory"},
+                  {temp.dir().string(), "Is a directory"},
+                  {fifo, "not a regular file"}};
+  for (const auto& f : failures) {
     platform::KHD_FILE_TEXT text;
     std::string error;
-    EXPECT_FALSE(platform::khd_map_whole_file(path, &text, &error));
-    EXPECT_EQ(error.rfind(path + ": cannot read the file: ", 0), 0u) << error;
+    EXPECT_FALSE(platform::khd_map_whole_file(f.path, &text, &error));
+    EXPECT_EQ(error, f.path + ": cannot read the file: " + f.reason);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_text.h"
 #include "tests/support/test_files.h"
@@ -309,6 +310,69 @@ TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALink) {
   EXPECT_TRUE(platform::khd_check_output_outside_database(link.string(), (link / "out.rcf").string(), &error))
       << error;
   fs::remove(link);
+}
+
+}  // namespace
+
+namespace {
+
+// The directories a run writes in: made where missing, never through a link below the project
+// directory (however the link is named or where it leads), followed above it and outside it.
+TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) {
+  platform::test::SCOPED_TEMP_DIR outside("project_dir_victim");
+  const std::string project = path("proj");
+  fs::create_directories(project + "/real");
+  fs::create_directory_symlink(outside.dir(), project + "/db");
+  fs::create_directory_symlink("real", project + "/inner");
+  fs::create_symlink(outside.path("nothing"), project + "/dangling");
+  platform::test::write_all(project + "/file", "");
+  platform::test::write_all(path("plain"), "");
+  fs::create_directory_symlink(project, path("proj.link"));
+  fs::create_directory_symlink(outside.dir(), path("elsewhere"));
+  const std::string link = std::string(platform::k_file_is_link);
+  const struct {
+    std::string root;
+    std::string dir;
+    std::string error;  // "" when made or already there
+    bool made;
+  } cases[] = {
+      {project, project + "/export", "", true},
+      {project, project + "/export", "", false},
+      {project, project + "/a/b/c", "", true},
+      {project, project + "/real", "", false},
+      {project, project, "", false},
+      {project, project + "/db", project + "/db: " + link, false},
+      {project, project + "/db/sub", project + "/db: " + link, false},
+      {project, project + "/inner/x", project + "/inner: " + link, false},
+      {project, project + "/./real/../db", project + "/db: " + link, false},
+      {project, project + "/dangling", project + "/dangling: " + link, false},
+      {project, project + "/file", project + "/file: cannot make the directory: Not a directory", false},
+      {project, project + "/file/sub", project + "/file/sub: cannot make the directory: Not a directory", false},
+      // Above the project and outside it, links are the user's.
+      {path("proj.link"), path("proj.link") + "/made", "", true},
+      {path("proj.link"), path("proj.link"), "", false},
+      {project, path("elsewhere") + "/out", "", true},
+      {project, path("proj/../elsewhere/out2"), "", true},
+      {project, path("plain/out"), path("plain/out") + ": cannot make the directory: Not a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string error = "untouched";
+    bool made = !c.made;
+    EXPECT_EQ(platform::khd_make_project_dir(c.root, c.dir, &made, &error), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error.empty() ? "untouched" : c.error);
+    EXPECT_EQ(made, c.made);
+    if (c.error.empty()) EXPECT_TRUE(fs::is_directory(c.dir));
+  }
+  // Neither the reason nor whether it was made need be asked for.
+  EXPECT_FALSE(platform::khd_make_project_dir(project, project + "/db", nullptr, nullptr));
+  EXPECT_TRUE(platform::khd_make_project_dir(project, project + "/more", nullptr, nullptr));
+  EXPECT_TRUE(fs::is_directory(project + "/more"));
+  // Nothing was made where a link in the project leads.
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.dir()), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::is_directory(outside.path("out")));
+  EXPECT_TRUE(fs::is_directory(outside.path("out2")));
+  EXPECT_FALSE(fs::exists(project + "/real/x"));
 }
 
 }  // namespace

@@ -267,6 +267,26 @@ TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevis
   for (const CASE& c : cases) EXPECT_EQ(fs::exists(m_dir / c.file), !c.removed) << c.file;
 }
 
+// Nothing is written through a link in the project, so no writer of ours left anything behind a
+// database or export directory that is a link: what stands there under our temporary names is left.
+TEST_F(RevisionLock, TemporaryFilesBehindALinkedDatabaseOrExportDirectoryStay) {
+  const std::string dead = std::to_string(ended_pid());
+  platform::test::SCOPED_TEMP_DIR outside("lock_outside");
+  for (const char* dir : {"db", "export"}) {
+    fs::create_directories(outside.dir() / dir);
+    fs::remove_all(m_dir / dir);
+    fs::create_directory_symlink(outside.dir() / dir, m_dir / dir);
+  }
+  const std::string files[] = {"db/.top.snapshots.tmp-" + dead + "-1", "export/.top.kdb.tmp-" + dead + "-0",
+                               "export/.core_stage0.kblk.tmp-" + dead + "-2"};
+  for (const std::string& file : files) write_all((outside.dir() / file).string(), "someone else's");
+  write_all((m_dir / (".top.ksf.tmp-" + dead + "-0")).string(), "partial");
+  auto writer = take(KHD_LOCK_MODE::exclusive);
+  ASSERT_TRUE(writer);
+  for (const std::string& file : files) EXPECT_TRUE(fs::exists(outside.dir() / file)) << file;
+  EXPECT_FALSE(fs::exists(m_dir / (".top.ksf.tmp-" + dead + "-0")));
+}
+
 // A file of a name the user chose (a routing-constraints file anywhere) is no file of the revision:
 // its writer removes what ended writers of that one file left beside it, and nothing else.
 TEST_F(RevisionLock, TemporaryFilesOfOneTargetOfEndedWritersAreRemoved) {

@@ -19,7 +19,6 @@
 #include <tbb/global_control.h>
 #include <unistd.h>
 
-#include <thread>
 #include <oneapi/tbb/global_control.h>
 
 #include "platform/base/piece_stream.h"
@@ -620,7 +619,7 @@ TEST(CdbNetlistFile, FilesAreWrittenAtomicallyAndReadBack) {
   EXPECT_FALSE(error.empty());
   CDB_NETLIST_FILE_ERROR detail;
   EXPECT_FALSE(platform::cdb_read_netlist_file((dir / "missing.json").string(), &back, &error, &detail));
-  EXPECT_EQ(error, (dir / "missing.json").string() + ": cannot open the file");
+  EXPECT_EQ(error, (dir / "missing.json").string() + ": cannot open the file: No such file or directory");
   EXPECT_EQ(detail.line, 0u);
 }
 
@@ -2126,8 +2125,7 @@ TEST(CdbNetlistFile, ListsConnectedWhileReadingGiveTheNetlistSaved) {
   }
 }
 
-// Files are mapped, not copied; what cannot be mapped (an empty file, a pipe) is read as a stream.
-// Either way a file reads as its text does, line ends of two bytes included.
+// A file reads as its text does, line ends of two bytes included; a FIFO is refused.
 TEST(CdbNetlistFile, FilesReadAsTheirTexts) {
   const platform::test::SCOPED_TEMP_DIR temp("cdb_netlist_file_read");
   const std::string text = platform::cdb_netlist_to_json(*build_every_field());
@@ -2162,12 +2160,12 @@ TEST(CdbNetlistFile, FilesReadAsTheirTexts) {
   }
   EXPECT_EQ(from_file(write("crlf.json", crlf)).description, read_as(READ_WAY::TEXT, text).description);
 
+  // A FIFO is no file: refused at once, not waited on for a writer that may never come.
   const std::string fifo = temp.path("pipe.json");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
   const READ_RESULT piped = from_file(fifo);
-  writer.join();
-  EXPECT_EQ(piped, read_as(READ_WAY::TEXT, text));
+  EXPECT_FALSE(piped.ok);
+  EXPECT_EQ(piped.error, fifo + ": cannot open the file: not a regular file");
 }
 
 }  // namespace
