@@ -462,7 +462,10 @@ TEST(SUBGRAPH_DOCUMENT_TEXT, AnObjectIsWrittenWithoutACopy) {
   text += R"(],"edge-info":[],"name":"top"})";
   const boost::json::value doc = SG::parse_document(text);
   const boost::json::object& object = doc.as_object();
-  EXPECT_EQ(SG::document_to_text(object), text);
+  // Counted first, then written into a buffer of exactly its size: never grown on the way.
+  const std::string written = SG::document_to_text(object);
+  EXPECT_EQ(written, text);
+  EXPECT_EQ(written.capacity(), text.size());
   std::string reused(text.size() + 1, 'x');
   {
     const platform::test::LARGEST_ALLOCATION largest;
@@ -475,6 +478,7 @@ TEST(SUBGRAPH_DOCUMENT_TEXT, AnObjectIsWrittenWithoutACopy) {
   std::string from_value;
   SG::document_to_text(doc, &from_value);
   EXPECT_EQ(from_value, text);
+  EXPECT_EQ(from_value.capacity(), text.size());
 }
 
 // A document's memory goes back where the next document finds it: documents of one size, one after
