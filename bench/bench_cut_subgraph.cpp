@@ -2,12 +2,18 @@
 // text, and reading the text back (graph layer and parameters onto atoms). Bytes are JSON text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/netlist_gen.h"
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/device/dev_enums.h"
+#include "platform/base/cfg_switches.h"
+
+KORVAN_BENCH_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -211,6 +217,41 @@ void BM_subgraph_region_of_a_million(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_subgraph_region_of_a_million)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// dump_subgraph of every atom of the 10^5-atom netlist into a scratch file: what the export and its
+// text hold at their peak beyond what the process held before (resident set), and the heap blocks
+// asked for per dump. Release build, load 11-15 on the shared 8-core machine, a 65.6 MB text: while
+// the exported object was copied into a value to be written (into the document's own arena, so the
+// 1.03 million blocks stayed the same), 446 MiB at the peak and 1.55 s; written as it is, 289 MiB
+// and 1.03-1.18 s.
+void BM_subgraph_dump_every_atom(benchmark::State& state) {
+  WHOLE_FIXTURE& f = whole_fixture();
+  std::string ids;
+  for (const int id : f.all) ids += std::to_string(id) + ",";
+  platform::cfg_set_override(SG::k_dump_atom_ids_switch, ids);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "bench_cut_subgraph_dump.json";
+  uint64_t peak = 0;
+  uint64_t blocks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::bench::trim_heap();
+    const bool peak_known = platform::bench::reset_peak_rss();
+    const platform::bench::PROCESS_MEMORY before = platform::bench::PROCESS_MEMORY::now();
+    const uint64_t allocations = g_allocations.load();
+    state.ResumeTiming();
+    SG::dump_subgraph(f.netlist.get(), file.string());
+    state.PauseTiming();
+    blocks = g_allocations.load() - allocations;
+    if (peak_known) peak = std::max(peak, platform::bench::PROCESS_MEMORY::now().peak_rss - before.rss);
+    state.ResumeTiming();
+  }
+  state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  state.counters["allocations"] = static_cast<double>(blocks);
+  std::filesystem::remove(file);
+  platform::cfg_clear_overrides();
+}
+BENCHMARK(BM_subgraph_dump_every_atom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_subgraph_connection_graph_of_a_million(benchmark::State& state) {
   WHOLE_FIXTURE& f = million_fixture();

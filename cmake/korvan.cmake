@@ -23,13 +23,15 @@ function(korvan_platform_area name)
   set_property(GLOBAL APPEND PROPERTY KORVAN_PLATFORM_AREAS platform_${name})
 endfunction()
 
-# korvan_add_test(<name> [SHARDS <n>] SOURCES... LIBS...)
+# korvan_add_test(<name> [THREADS] [SHARDS <n>] SOURCES... LIBS...)
 # One test program per source area. A test process costs seconds to start under the sanitizers, so a
 # program is not run once per case: it runs whole, or split by Google Test's own sharding into <n>
 # ctest entries (<name>/1of<n>, ...) that ctest can run side by side. Each entry prints only the
-# cases that fail (--gtest_brief), with their output, and fails when one of them does.
+# cases that fail (--gtest_brief), with their output, and fails when one of them does. THREADS
+# labels the entries "threads": the program has tests that start threads, or that run code with
+# parallel loops, which the thread sanitizer build runs (`ctest --preset tsan -L threads`).
 function(korvan_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   korvan_test_target(${name})
   korvan_precompile(${name} TESTS)
@@ -51,6 +53,9 @@ function(korvan_add_test name)
     # Started in the build tree; the program itself then works in a scratch directory (test_main.cpp).
     add_test(NAME ${_test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_env}${_shard_env}")
+    if(ARG_THREADS)
+      set_tests_properties(${_test} PROPERTIES LABELS threads)
+    endif()
   endforeach()
 endfunction()
 
@@ -77,7 +82,7 @@ endfunction()
 # KORVAN_NO_UNDEFINED: the link option that makes a shared library list every library it needs. clang
 # links its sanitizer runtime into programs only, so a sanitized library of clang's leaves the
 # runtime's symbols to the program that loads it, and goes without the option (gcc's builds keep it).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KORVAN_SANITIZE OR KORVAN_FUZZ))
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KORVAN_SANITIZE OR KORVAN_FUZZ OR KORVAN_TSAN))
   set(KORVAN_NO_UNDEFINED "")
 else()
   set(KORVAN_NO_UNDEFINED -Wl,--no-undefined)

@@ -3,6 +3,7 @@
 #include "netshell/katm_cmd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,7 @@ std::string message_file_path(const CMP_FACADE& facade) {
 }
 
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
-void katm_report_hack(bool* once, const char* file, int line, const char* developer,
+void katm_report_hack(std::atomic<bool>* once, const char* file, int line, const char* developer,
                       const char* tracking_case, const char* description) {
   platform::msg_report_hack("KATM", once, file, line, developer, tracking_case, description);
 }
@@ -384,7 +385,7 @@ bool KATM_FRAMEWORK::open_design() {
   // memory update does, so any of the three loads it.
   if (m_demotion_type.empty() && !m_update_mif && m_rcf_file.empty() && !m_open_for_script) return true;
 
-  static bool hack_reported = false;
+  static std::atomic<bool> hack_reported{false};
   katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "1",
                    "netshell should open_project() once an for all.");
 
@@ -603,7 +604,7 @@ bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade) {
   const std::string& type = framework->get_demotion_type();
   if (type == "pin_device") return katm_run_back_annotation(facade, type, "");
   if (!allow_all_back_annotation()) {
-    static bool hack_reported = false;
+    static std::atomic<bool> hack_reported{false};
     katm_report_hack(&hack_reported, "katm_cmd", __LINE__, "netshell", "2",
                      "back_annotation needs to be cleanup.");
     if (type == "io" || type == "lc" || type == "routing") {

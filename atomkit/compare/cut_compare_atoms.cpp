@@ -4,6 +4,7 @@
 
 #include "cut_compare_atoms.h"
 
+#include <atomic>
 #include <optional>
 
 #include "atomkit/compare/cut_compare_internal.h"
@@ -295,7 +296,7 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (info_a == nullptr && atom_a != nullptr) {
     const std::string path = atom_a->get_string_hpath();
     if (!path.empty()) {
-      static bool s_reference_noted = false;
+      static std::atomic<bool> s_reference_noted{false};
       cut_report_hack(&s_reference_noted, "cut_compare_atoms", __LINE__, "atomkit", "1",
                       "get partition name from KHD or netlist");
       info_a = make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_a));
@@ -306,7 +307,7 @@ bool CUT_COMPARE_ATOMS::khd_boundry_error_msg(const CDB_ATOM_NODE* atom_a, const
   if (atom_b != nullptr) {
     const std::string path = atom_b->get_string_hpath();
     if (!path.empty()) {
-      static bool s_compared_noted = false;
+      static std::atomic<bool> s_compared_noted{false};
       cut_report_hack(&s_compared_noted, "cut_compare_atoms", __LINE__, "atomkit", "2",
                       "get partition name from KHD or netlist");
       add_info(error, make_ICUT_COMPARE_KIC_BOUNDRY_PARTITION_INFO(path, partition_of(atom_b)), atom_b);

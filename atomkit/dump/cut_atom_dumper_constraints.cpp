@@ -88,24 +88,24 @@ void cut_dump_constraint(const CDB_CONSTRAINTS_T& store, CDB_CONSTRAINT_T id, st
     out << " [" << name << "] { " << cut_constraint_value_to_string(value) << " } ";
   }
   std::vector<std::string> left_out;
+  std::vector<std::string> texts;
   for (const auto& [group, targets] : record->target_groups) {
-    // Every target is kept, in the order of cut_constraint_target_less; targets of equal texts (which
-    // read the same) in the store's order.
-    std::vector<const CDB_CONSTRAINT_TARGET*> sorted;
-    sorted.reserve(targets.size());
+    // The group as a set ordered by cut_constraint_target_less: each text once, in byte order. Each
+    // target's text is made once, not at every comparison.
+    texts.clear();
+    texts.reserve(targets.size());
     for (const CDB_CONSTRAINT_TARGET_ENTRY& entry : targets) {
       if (const char* gate = gate_target_type(entry.target)) {
         left_out.push_back("# constraint " + std::to_string(id) + ": group " + group +
                            ": gate-netlist target (" + gate + ") left out");
         continue;
       }
-      sorted.push_back(&entry.target);
+      texts.push_back(cut_constraint_target_to_string(entry.target));
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CDB_CONSTRAINT_TARGET* a, const CDB_CONSTRAINT_TARGET* b) {
-      return cut_constraint_target_less(*a, *b);
-    });
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     out << " [" << group << "] { ";
-    for (const CDB_CONSTRAINT_TARGET* target : sorted) out << cut_constraint_target_to_string(*target) << " ";
+    for (const std::string& text : texts) out << text << " ";
     out << " }";
   }
   out << std::endl;

@@ -1,6 +1,7 @@
 // The readable atom-netlist dump: the file (version header, device options, atom list, side files,
 // companion) and each atom's block. docs/formats.md ("Readable atom dump") describes the text.
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <ostream>
 #include <string>
@@ -255,8 +256,7 @@ void side_line(std::FILE* file, const std::string& text) {
 
 // The hack-warning record of the dumper, once per process.
 void report_flatten_fanout_hack() {
-  static bool s_once = false;
-  if (s_once) return;
+  static std::atomic<bool> s_once{false};
   cut_report_hack(&s_once, __FILE__, __LINE__, "atomkit", "0",
                   "cut atom dumper should have ability to figure out it is safe to dump flatten fanouts");
 }

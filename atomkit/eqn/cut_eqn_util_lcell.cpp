@@ -2,6 +2,7 @@
 // outputs over the adder sub-equation and the share output over the share sub-equation.
 
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -271,7 +272,7 @@ bool fill_in_lcell_eqn(const CDB_ATOM_OTERM* oterm, CDB_EQN_INFO* eq, const CDB_
   CUT_EQN_CHECK(eq != nullptr && atom != nullptr && oterm != nullptr, "m_eq!=0 && atom!=0 && m_oterm!=0");
   // The other logic-cell kind has no equation builder: it reads as unsupported.
   if (atom->get_atom_type() != CDB_ATOM_DRAVON_LCELL_COMB_ENUM) {
-    static bool s_pelgar_noted = false;
+    static std::atomic<bool> s_pelgar_noted{false};
     if (atom->get_atom_type() == CDB_ATOM_PELGAR_LCELL_COMB_ENUM)
       cut_report_hack(&s_pelgar_noted, "cut_eqn_util_lcell", __LINE__, "atomkit", "3",
                       "CUT_EQN_UTIL disabled for Pelgar");

@@ -83,9 +83,9 @@ std::string cut_constraint_value_to_string(const std::optional<CDB_CONSTRAINT_VA
 // The tagged text of a target ("(#atom)top|reg", "(#iterm)top|lut|dataa", "(#clk)clk_main"); empty
 // for a gate-netlist target, which the companion cannot name.
 std::string cut_constraint_target_to_string(const CDB_CONSTRAINT_TARGET& target);
-// The order of a group's targets in the companion: true when the first target's text is less than
-// the second's (byte-wise; of two texts with a common start, the shorter is less). A gate-netlist
-// target has the empty text, so it comes before any other.
+// The order of a group's targets in the companion, which writes each text of a group once: true
+// when the first target's text is less than the second's (byte-wise; of two texts with a common
+// start, the shorter is less). A gate-netlist target has the empty text, so it comes before any other.
 bool cut_constraint_target_less(const CDB_CONSTRAINT_TARGET& a, const CDB_CONSTRAINT_TARGET& b);
 
 // Lists a routing-element network (node values are routing-graph node ids) to a stream, or to the

@@ -242,10 +242,13 @@ void load_typed_cga_members(CGA_INTERFACE* cga, const boost::json::object& node,
 // (fresh memory is faulted in cheaply); it is freed with the last value that uses it. Building or
 // parsing a large document in it costs a fraction of the general heap's allocations.
 boost::json::storage_ptr make_document_storage();
-// The JSON text of a document (compact), written once into a buffer of its final size. The second
-// form replaces *text, reusing its memory when large enough (repeated writes fault no new pages).
+// The JSON text of a document (compact), written once into a buffer of its final size. The forms
+// with `text` replace *text, reusing its memory when large enough (repeated writes fault no new
+// pages). An exported object is written as it is: it is not copied into a value first.
 std::string document_to_text(const boost::json::value& document);
+std::string document_to_text(const boost::json::object& document);
 void document_to_text(const boost::json::value& document, std::string* text);
+void document_to_text(const boost::json::object& document, std::string* text);
 // Parses one JSON value from a text into `storage` (by default make_document_storage()); a text
 // that is no JSON, or holds more than one value, throws SUBGRAPH_ERROR with the place of the fault.
 boost::json::value parse_document(std::string_view text, boost::json::storage_ptr storage);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/messages/msg_debug.h"
@@ -29,7 +30,7 @@ void cut_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t
 std::string cut_safe_sprintf_u64(const char* format, unsigned long long value);
 // The four-line record of a known shortcut on the "CUT" channel, at most once per process and site
 // (`*once` is the site's flag; see platform::msg_report_hack).
-void cut_report_hack(bool* once, const char* file, int line, const char* developer, const char* tracking_case,
+void cut_report_hack(std::atomic<bool>* once, const char* file, int line, const char* developer, const char* tracking_case,
                      const char* description);
 
 // The printf-style text of a debug line: the safe formatter, or the fallback account.

@@ -33,7 +33,7 @@ std::string cut_safe_sprintf_u64(const char* format, unsigned long long value) {
   return cut_safe_printf_text(format, value);
 }
 
-void cut_report_hack(bool* once, const char* file, int line, const char* developer, const char* tracking_case,
+void cut_report_hack(std::atomic<bool>* once, const char* file, int line, const char* developer, const char* tracking_case,
                      const char* description) {
   platform::msg_report_hack("CUT", once, file, line, developer, tracking_case, description);
 }

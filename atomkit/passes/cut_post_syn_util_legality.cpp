@@ -1,5 +1,6 @@
 // Whole-netlist legality: every atom through the atom legality checker, every carry chain once, and
 // the checked RAM atoms for duplicate logical RAM names.
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -61,8 +62,7 @@ bool is_non_core_register(const CDB_ATOM_NODE* atom) {
 // The checked walk skips the Pelgar IO PLLs for now: their primitives map to the Dravon IO PLL atom,
 // whose checks do not fit them.
 void report_pelgar_iopll_skip_once() {
-  static bool s_once = false;
-  if (s_once) return;
+  static std::atomic<bool> s_once{false};
   cut_report_hack(
       &s_once, __FILE__, __LINE__, "atomkit", "0",
       "Pelgar legality checks are temporarily skipped for IO PLL primitives that map to the Dravon "

@@ -152,7 +152,12 @@ boost::json::storage_ptr make_document_storage() {
   return boost::json::make_shared_resource<boost::json::monotonic_resource>(std::size_t{64} << 10, &s_upstream);
 }
 
-void document_to_text(const boost::json::value& document, std::string* text) {
+namespace {
+
+// A value, or the object a document is exported as, serialised in place: the object is never copied
+// into a value first (at 3 * 10^5 atoms the copy alone held about 450 MB).
+template <typename JSON>
+void serialise(const JSON& document, std::string* text) {
   // Counting first costs little next to the memory: the text is then written once into a buffer of
   // its final size (the caller's, when large enough), never grown or copied.
   char chunk[1 << 16];
@@ -170,9 +175,21 @@ void document_to_text(const boost::json::value& document, std::string* text) {
   while (!out.done()) text->append(out.read(chunk, sizeof chunk));
 }
 
+}  // namespace
+
+void document_to_text(const boost::json::value& document, std::string* text) { serialise(document, text); }
+
+void document_to_text(const boost::json::object& document, std::string* text) { serialise(document, text); }
+
 std::string document_to_text(const boost::json::value& document) {
   std::string text;
-  document_to_text(document, &text);
+  serialise(document, &text);
+  return text;
+}
+
+std::string document_to_text(const boost::json::object& document) {
+  std::string text;
+  serialise(document, &text);
   return text;
 }
 

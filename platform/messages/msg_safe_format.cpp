@@ -37,9 +37,10 @@ void msg_safe_sprintf_fallback(std::string& out, fmt::string_view format, size_t
   }
 }
 
-void msg_report_hack(const char* module, bool* once, const char* file, int line, const char* developer,
-                     const char* tracking_case, const char* description) {
-  if (*once) return;
+void msg_report_hack(const char* module, std::atomic<bool>* once, const char* file, int line,
+                     const char* developer, const char* tracking_case, const char* description) {
+  // The plain load keeps a site that is reached for every atom from writing the shared flag each time.
+  if (once->load(std::memory_order_relaxed) || once->exchange(true)) return;
   const auto note = [module](fmt::string_view format, auto&&... args) {
     if (!msg_module_debug_enabled(module, 2)) return;
     std::string text;
@@ -52,7 +53,6 @@ void msg_report_hack(const char* module, bool* once, const char* file, int line,
   note("\t{}({}) contains a hack by {} and is tracked by case {}", file, line, developer, tracking_case);
   note("\tDescription: {}.", description);
   note("**** END HACK WARNING ****");
-  *once = true;
 }
 
 bool msg_module_debug_enabled(const char* module, MSG_D_LEVEL level) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
@@ -26,10 +27,11 @@ bool msg_module_debug_enabled(const char* module, MSG_D_LEVEL level);
 //   \t<file>(<line>) contains a hack by <developer> and is tracked by case <tracking case>
 //   \tDescription: <description>.
 //   **** END HACK WARNING ****
-// `*once` is the site's own flag (a process-wide bool, false at first): when it is set nothing
-// happens; otherwise each line is printed on `module`'s channel only if the module is on at level 2
-// when the line is reached, and the flag is set whether or not anything was printed.
-void msg_report_hack(const char* module, bool* once, const char* file, int line, const char* developer,
+// `*once` is the site's own flag (a process-wide atomic, false at first; sites are reached from
+// parallel loops): the first call sets it and prints, whether or not anything is printed, and every
+// later one, on any thread, does nothing. Each line is printed on `module`'s channel only if the
+// module is on at level 2 when the line is reached.
+void msg_report_hack(const char* module, std::atomic<bool>* once, const char* file, int line, const char* developer,
                      const char* tracking_case, const char* description);
 
 }  // namespace platform

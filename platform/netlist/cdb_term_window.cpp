@@ -78,9 +78,10 @@ class WINDOWS {
 
   void give(CDB_TERM_WINDOW* window, void* chunk, std::size_t bytes) {
     auto* memory = static_cast<std::byte*>(chunk);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Under the lock: other arenas of the window carve it (take) from other threads meanwhile.
     KORVAN_ASSERT_MODULE(memory > window->base && memory + bytes <= window->base + window->carved, "CDB");
     cdb_poison_memory(memory, bytes);
-    std::lock_guard<std::mutex> lock(m_mutex);
     window->in_use -= bytes;
     window->free_bytes += bytes;
     // Kept resident within the process's room for kept memory (not lazily: see kept_memory_limit()),

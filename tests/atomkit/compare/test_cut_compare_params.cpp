@@ -3,6 +3,7 @@
 // order and early stop, three-atom reports, atoms of different types, and the hooks.
 
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +301,62 @@ TEST_F(COMPARE_TEST, ComparisonsOnSeveralThreadsAnswerAsAlone) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, std::vector<int>(k_threads, 0));
+}
+
+// The first comparisons of an atom type, on many threads released at once: the type's lists of
+// every kind are made and widened while others read them, and each comparison answers as it would
+// alone. No other test of this program compares atoms of this type, so no list exists before. Run
+// under the thread sanitizer (`ctest --preset tsan -L threads`), a race on the lists is a report.
+TEST_F(COMPARE_TEST, FirstComparisonsOfATypeOnManyThreadsAtOnce) {
+  constexpr int k_threads = 8;
+  constexpr int k_rounds = 50;
+  constexpr CDB_ATOM_TYPE k_type = CDB_ATOM_FF_46_ENUM;
+  struct ATOMS {
+    std::vector<CDB_ATOM_NODE*> equal, different;
+  };
+  std::vector<ATOMS> atoms(k_threads);
+  for (int t = 0; t < k_threads; ++t) {
+    const std::string tag = std::to_string(t);
+    CDB_ATOM_NODE* a = m_b.atom(k_type, "fa" + tag, {}, {});
+    CDB_ATOM_NODE* b = m_b.atom(k_type, "fb" + tag, {}, {});
+    CDB_ATOM_NODE* c = m_b.atom(k_type, "fc" + tag, {}, {});
+    // Ids every thread's atoms hold, of several kinds, and one of each thread's own, so that the
+    // lists are made by one thread and widened by the others.
+    for (CDB_ATOM_NODE* atom : {a, b, c}) {
+      cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(2120), 3u);
+      cga()->set_int_data(atom, CGA_INT_DATA_ENUM(630), -3);
+      cga()->set_string_data(atom, CGA_STRING_DATA_ENUM(71), "same");
+      cga()->set_uint_data(atom, CGA_UINT_DATA_ENUM(2121 + t), 4u);
+      cga()->set_int_data(atom, CGA_INT_DATA_ENUM(620 + t), 4);
+    }
+    // The thread's pair that differs, on its own id of one kind.
+    cga()->set_uint_data(c, CGA_UINT_DATA_ENUM(2121 + t), 5u);
+    atoms[t] = {{a, b}, {a, c}};
+  }
+  const CUT_COMPARE_ATOMS cmp;
+  std::vector<int> wrong(k_threads, 0);
+  std::latch start(k_threads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < k_threads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < k_rounds; ++i) {
+        wrong[t] += cmp.are_atoms_equivalent(atoms[t].equal, CUT_COMPARE_CHECK_PARAMETERS, nullptr) ? 0 : 1;
+        wrong[t] += cmp.are_atoms_equivalent(atoms[t].different, CUT_COMPARE_CHECK_PARAMETERS, nullptr) ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(k_threads, 0));
+  // Afterwards the lists hold every thread's ids: a pair of thread 0's atoms differs on its own id
+  // alone, and one of the last thread's on its own.
+  EXPECT_EQ(run(cmp, atoms[0].different, CUT_COMPARE_CHECK_PARAMETERS).lines,
+            (std::vector<std::string>{param_error("CGA_UINT_DATA_2121"), param_info(atoms[0].different[0], "4"),
+                                      param_info(atoms[0].different[1], "5")}));
+  const CDB_ATOM_NODE* last_c = atoms[k_threads - 1].different[1];
+  EXPECT_EQ(run(cmp, atoms[k_threads - 1].different, CUT_COMPARE_CHECK_PARAMETERS).lines,
+            (std::vector<std::string>{param_error("CGA_UINT_DATA_" + std::to_string(2121 + k_threads - 1)),
+                                      param_info(atoms[k_threads - 1].different[0], "4"), param_info(last_c, "5")}));
 }
 
 TEST_F(COMPARE_TEST, WithoutAMessengerTheFirstDifferenceEndsTheWalk) {

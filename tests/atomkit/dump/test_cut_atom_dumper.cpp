@@ -847,7 +847,7 @@ TEST_F(ConstraintsCompanionTest, RecordLines) {
                                  {NETLIST_BUILDER::in(lut, DB_DATA_A)},
                                  {NETLIST_BUILDER::out(reg, DB_REG_OUT)}}});
   full.target_groups.push_back({"empty", {}});
-  // Targets of equal texts all stay.
+  // One target given twice is written once.
   full.target_groups.push_back(
       {"twice", {{NETLIST_BUILDER::in(lut, DB_DATA_A)}, {NETLIST_BUILDER::in(lut, DB_DATA_A)}}});
   store.add(full);
@@ -868,7 +868,7 @@ TEST_F(ConstraintsCompanionTest, RecordLines) {
             "max_delay  [count] {  3 }  [exact] {  1 }  [none] { -- }  [unit] {  n s }  [value] {  0.5 } "
             " [to] { (#atom)reg (#clk)clk_main (#iterm)lut|dataa (#iterm)lut|datab (#oterm)reg|regout  } "
             "[empty] {  }"
-            " [twice] { (#iterm)lut|dataa (#iterm)lut|dataa  }\n"
+            " [twice] { (#iterm)lut|dataa  }\n"
             "# constraint 2: no record\n"
             "### : 3\n"
             "group \n");
@@ -911,9 +911,39 @@ TEST_F(ConstraintsCompanionTest, TermTargetsNameTheirPorts) {
   for (const auto& row : table) EXPECT_EQ(cut_constraint_target_to_string(row.target), row.text);
 }
 
+// A group is a set of texts: two terms of one atom on two bits of a named port type read the same
+// (the name carries no index) and are written once; on the catch-all port type the index tells them
+// apart.
+TEST_F(ConstraintsCompanionTest, TargetsOfEqualTextsAreWrittenOnce) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram",
+                               {{DB_LM_QFBK0, 0}, {DB_LM_QFBK0, 1}, {DB_LM_QFBK1, 0}, {DB_LM_QFBK1, 1}},
+                               {{DB_OPORT_PORTA_BYTENA_REG, 0}, {DB_OPORT_PORTA_BYTENA_REG, 1}});
+  b.netlist().set_namespace(m_names->create_namespace("top"));
+  CDB_CONSTRAINTS_T store;
+  CDB_CONSTRAINT_RECORD r;
+  r.kind = kind("keep");
+  r.target_groups.push_back({"bits",
+                             {{NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 1)},
+                              {NETLIST_BUILDER::in(atom, DB_LM_QFBK0, 1)},
+                              {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG, 1)},
+                              {NETLIST_BUILDER::in(atom, DB_LM_QFBK0, 0)},
+                              {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 0)},
+                              {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG, 0)},
+                              {store.clock("c")},
+                              {store.clock("c")}}});
+  r.target_groups.push_back({"one", {{atom}, {atom}}});
+  store.add(r);
+  std::ostringstream out;
+  cut_dump_constraints(store, out);
+  EXPECT_EQ(out.str(),
+            "### \nkeep  [bits] { (#clk)c (#iterm)ram|_IPORT[0] (#iterm)ram|_IPORT[1] (#iterm)ram|qfbk0 "
+            "(#oterm)ram|porta_bytena_reg  } [one] { (#atom)ram  }\n");
+}
+
 // The order of a group: the targets' texts compared byte by byte (upper case before lower case, a
-// tag before a longer tag that starts the same, a text before its own continuation); equal texts
-// are in no order (the group keeps both); a gate-netlist target has the empty text.
+// tag before a longer tag that starts the same, a text before its own continuation); of equal texts
+// neither is less (a group writes them once); a gate-netlist target has the empty text.
 TEST_F(ConstraintsCompanionTest, TargetsOrderByTheirTexts) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   CDB_ATOM_NODE* lut = netlist->find_atom_by_path("lut");

@@ -13,6 +13,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "subgraph_fixture.h"
 #include "tests/support/internal_errors.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -457,6 +458,34 @@ TEST(SUBGRAPH_DOCUMENT_TEXT, OneValueReadsAndTheTextWritesBack) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
   }
+}
+
+// An exported document is an object, and is written as it is: the same bytes as the value that holds
+// it, into a buffer of its size, with no copy of its members on the heap (a copy of this one holds
+// its node list in one block of 40,000 values).
+TEST(SUBGRAPH_DOCUMENT_TEXT, AnObjectIsWrittenWithoutACopy) {
+  std::string text = R"({"node-info":[)";
+  for (int id = 0; id < 40'000; ++id) text += (id == 0 ? "" : ",") + std::to_string(id);
+  text += R"(],"edge-info":[],"name":"top"})";
+  const boost::json::value doc = SG::parse_document(text);
+  const boost::json::object& object = doc.as_object();
+  // Counted first, then written into a buffer of exactly its size: never grown on the way.
+  const std::string written = SG::document_to_text(object);
+  EXPECT_EQ(written, text);
+  EXPECT_EQ(written.capacity(), text.size());
+  std::string reused(text.size() + 1, 'x');
+  {
+    const platform::test::LARGEST_ALLOCATION largest;
+    SG::document_to_text(object, &reused);
+    EXPECT_EQ(reused, text);
+    if (platform::test::LARGEST_ALLOCATION::counting()) {
+      EXPECT_LT(largest.bytes(), 40'000 * sizeof(boost::json::value) / 4) << "the object was copied";
+    }
+  }
+  std::string from_value;
+  SG::document_to_text(doc, &from_value);
+  EXPECT_EQ(from_value, text);
+  EXPECT_EQ(from_value.capacity(), text.size());
 }
 
 // A document's memory goes back where the next document finds it: documents of one size, one after

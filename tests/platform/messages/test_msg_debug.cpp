@@ -1,7 +1,10 @@
 // The debug channel: per-module levels, the switch syntax and printing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messages/msg_debug.h"
@@ -70,7 +73,7 @@ TEST_F(MsgDebugTest, ShortcutRecordIsPrintedOncePerSiteOnAnEnabledChannel) {
   msg_initialize();  // the record asks whether the channel is on, which needs the message system
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    bool once = false;
+    std::atomic<bool> once{false};
     platform::msg_debug_enable("CUT", c.level_first);
     {
       platform::MSG_CAPTURE capture;
@@ -94,12 +97,38 @@ TEST_F(MsgDebugTest, ShortcutRecordIsPrintedOncePerSiteOnAnEnabledChannel) {
     platform::msg_report_hack("CUT", &once, "cut_source", 42, "dev", "7", "a {} in it");
     EXPECT_TRUE(again.debug_lines().empty());
     // Another site has a flag of its own, and another module's channel is its own.
-    bool other = false;
+    std::atomic<bool> other{false};
     platform::msg_report_hack("KATM", &other, "katm_source", 1, "dev", "8", "elsewhere");
     EXPECT_TRUE(other);
     EXPECT_TRUE(again.debug_lines().empty());
     platform::msg_debug_reset();
   }
+}
+
+// A site reached from a parallel loop: eight threads reach it at once, and the record is printed
+// once, its four lines together and in order.
+TEST_F(MsgDebugTest, ShortcutRecordReachedFromManyThreadsAtOnceIsPrintedOnce) {
+  msg_initialize();
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  std::atomic<bool> once{false};
+  constexpr int k_threads = 8;
+  std::latch start(k_threads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < k_threads; ++i) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        platform::msg_report_hack("CUT", &once, "cut_source", 42, "dev", "7", "shared");
+      });
+    }
+  }
+  EXPECT_TRUE(once);
+  std::vector<std::string> texts;
+  for (const auto& line : capture.debug_lines()) texts.push_back(line.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"****** HACK WARNING ******",
+                                             "\tcut_source(42) contains a hack by dev and is tracked by case 7",
+                                             "\tDescription: shared.", "**** END HACK WARNING ****"}));
 }
 
 }  // namespace
