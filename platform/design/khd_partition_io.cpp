@@ -1585,20 +1585,24 @@ bool dissolve(const std::string& text, const ITEM& box, EDIT* edit, std::string*
   return true;
 }
 
-// Makes the atoms of the list at `list` whose names lie below `path` one blackbox named `path`;
-// `list_last` is the last id below that list (k_npos for the root's list: the text's last id).
-bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, EDIT* edit,
-             std::string* error) {
-  std::vector<ITEM> members;
+// The atoms of the list at `list` whose names lie below `path` (an atom named `path` itself does
+// not), in list order; false when the text is not in the writer's form.
+bool items_below(std::string_view text, size_t list, std::string_view path, std::vector<ITEM>* members) {
   std::string name;
   bool named = true;
   const bool form = for_each_item(text, list, [&](const ITEM& item) {
     if (!atom_name(text, item, &name)) return named = false;
-    if (name.size() > path.size() && path_in_block(name, path)) members.push_back(item);
+    if (name.size() > path.size() && path_in_block(name, path)) members->push_back(item);
     return true;
   });
-  if (!form || !named) return fail(error, k_not_writer_form);
-  if (members.empty()) return fail(error, "no atom lies below \"" + path + "\"");
+  return form && named;
+}
+
+// Makes `members`, the atoms of one list whose names lie below `path` (items_below; at least one),
+// one blackbox named `path`; `list_last` is the last id below that list (k_npos for the root's list:
+// the text's last id).
+bool enclose(const std::string& text, const std::vector<ITEM>& members, uint64_t list_last, const std::string& path,
+             EDIT* edit, std::string* error) {
   // The members' entries and those of the atoms that feed them.
   std::vector<uint64_t> inside_ids;
   for (const ITEM& item : members) inside_ids.push_back(item.id);
@@ -1804,17 +1808,20 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
     if (!root_list(text, &root)) return failed(k_not_writer_form);
     BOX_WALK walk;
     if (!walk_to_box(text, root, path, 0, &walk)) return failed(k_not_writer_form);
-    if (to_box) {
-      if (walk.exact) continue;  // a blackbox already
-      // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
-      // relative to it.
+    if (!walk.exact) {
+      // The atoms of the path lie in the netlist of the innermost blackbox whose path leads to it,
+      // named relative to it. Either way a path with no atom below it names nothing to convert: a
+      // mistyped path is refused rather than taken as done.
       const bool inner = walk.outer_bytes != 0;
-      if (!enclose(text, inner ? walk.outer.list : root, inner ? walk.outer.last : k_npos,
-                   inner ? path.substr(walk.outer_bytes + 1) : path, &edit, error))
-        return failed(*error);
+      const std::string relative = inner ? path.substr(walk.outer_bytes + 1) : path;
+      std::vector<ITEM> members;
+      if (!items_below(text, inner ? walk.outer.list : root, relative, &members)) return failed(k_not_writer_form);
+      if (members.empty()) return failed("no atom lies below \"" + path + "\"");
+      if (!to_box) continue;  // no blackbox of that path, but its atoms: flat already
+      if (!enclose(text, members, inner ? walk.outer.last : k_npos, relative, &edit, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": blackbox");
     } else {
-      if (!walk.exact) continue;  // no blackbox of that path: flat already
+      if (to_box) continue;  // a blackbox already
       if (!dissolve(text, walk.box, &edit, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": flat");
     }

@@ -186,6 +186,34 @@ TEST_F(NetshellImports, AConversionTheCheckRefusesSavesNothing) {
   EXPECT_EQ(files_of(project), before);
 }
 
+// A partition conversion of a path with no atom below it is refused, FLAT as BLACKBOX: a mistyped
+// path must not be reported as a conversion already done. A path whose atoms are flat already is.
+TEST_F(NetshellImports, AConversionOfAPathWithNoAtomBelowItIsRefused) {
+  const struct {
+    const char* line;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"FLAT -to nosuch|path", 1, "no atom lies below \"nosuch|path\""},
+      {"BLACKBOX -to nosuch|path", 1, "no atom lies below \"nosuch|path\""},
+      {"FLAT -to core|stage9", 1, "no atom lies below \"core|stage9\""},
+      {"FLAT -to core|stage2", 0, "Every partition of revision \"sampler\" is as its settings ask"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path project = copy_of_example(std::string("convert_") + std::to_string(c.code) + "_" +
+                                             std::to_string(&c - cases));
+    std::ofstream(project / "sampler.ksf", std::ios::app)
+        << "set_instance_assignment -name PARTITION_CONVERSION " << c.line << "\n";
+    const std::map<std::string, std::string> before = files_of(project);
+    const COMMAND_RUN run = run_netshell(project, {"--convert_partition"});
+    EXPECT_EQ(run.code, c.code) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    if (c.code != 0) EXPECT_EQ(run.output.find("is as its settings ask"), std::string::npos) << run.output;
+    EXPECT_EQ(files_of(project), before);
+  }
+}
+
 // The memory update works on a design the check refuses (it changes memory contents only, and a
 // synthesized netlist may hold a name twice until a compile repairs it): it saves the next snapshot
 // and warns what an import of it would meet. A design the check accepts gets no warning.

@@ -508,6 +508,20 @@ TEST_F(PartitionIo, ConversionRequestsAreChecked) {
        "chip.ksf: PARTITION_CONVERSION of \"u1\" is \"SIDEWAYS\"; expected BLACKBOX or FLAT"},
       {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to nowhere\n",
        "chip.1.kdb: no atom lies below \"nowhere\""},
+      // FLAT on a path with no atom below it is as mistyped as BLACKBOX there: refused, not taken as
+      // flat already; inside a blackbox, and on an atom that is no blackbox, too. Paths are named whole.
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to nowhere\n",
+       "chip.1.kdb: no atom lies below \"nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1|nowhere\n",
+       "chip.1.kdb: no atom lies below \"u1|nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1|nowhere\n",
+       "chip.1.kdb: no atom lies below \"u1|nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to sink\n", "chip.1.kdb: no atom lies below \"sink\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1|l\n", "chip.1.kdb: no atom lies below \"u1|l\""},
+      // A request that would change nothing does not let a later refused one pass.
+      {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1\n"
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to nowhere\n",
+       "chip.1.kdb: no atom lies below \"nowhere\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -685,8 +699,10 @@ TEST_F(PartitionConversion, CommitsTheBytesOfTheWholeNetlistForm) {
         {{"BLACKBOX core|stage0", "BLACKBOX core"}, {"core: blackbox"}, "sampler.3.kdb"},
         {{"FLAT core|stage0", "BLACKBOX core|stage1", "BLACKBOX core|stage3"},
          {"core|stage0: flat", "core|stage1: blackbox"}, "sampler.4.kdb"},
-        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr},
-        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"nowhere\""},
+        {{"FLAT core|stage2", "BLACKBOX core|stage1"}, {}, nullptr},
+        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"core|stage9\""},
+        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr,
+         "sampler.4.kdb: no atom lies below \"core|nowhere\""},
         {{"FLAT core", "FLAT core|stage1", "FLAT core|stage3"}, {"core: flat", "core|stage1: flat", "core|stage3: flat"},
          "sampler.5.kdb"}}},
       {"chip",
