@@ -5,6 +5,8 @@
 #include <exception>
 #include <iterator>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
@@ -161,6 +163,14 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   if (!tcl_script && positional.size() > framework->max_positional_arguments()) {
     platform::kexe_post(EKEXE_UNEXPECTED_ARGUMENT, {positional[framework->max_positional_arguments()]});
     return KEXE_EXIT_ERROR;
+  }
+  // An empty revision would quietly stand for the project's default one: a name lost on the way
+  // (an unset variable in a script) must not send the run to another revision.
+  for (const KEXE_GIVEN_OPTION& given : parsed->options()) {
+    if (given.primary->name == std::string_view("c") && given.value && given.value->empty()) {
+      platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {kexe_option_word(given.record->name), "a revision name", ""});
+      return KEXE_EXIT_ERROR;
+    }
   }
   framework->m_parsed = std::move(*parsed);
   const auto& kept = framework->m_parsed.positional();  // `positional` was moved with the parsed set

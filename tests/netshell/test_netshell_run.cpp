@@ -126,6 +126,16 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
         "\n  -c <revision>", "(also --rev)"},
        {"Error", "--t ", "--c "}},
       {{"good/tiny", "-c"}, 1, {"Error (9102): Option -c needs a value"}, {}},
+      // An empty revision is refused before anything runs, not taken as the default one.
+      {{"good/tiny", "-c", "", "--update_mif"},
+       1,
+       {"Error (9104): Option -c expects a revision name, not \"\"."},
+       {"39022", "39001", "39033"}},
+      {{"good/tiny", "--rev=", "--export_design"},
+       1,
+       {"Error (9104): Option --rev expects a revision name, not \"\"."},
+       {"39084", "Exported"}},
+      {{"-t", "show_argv.tcl", "good/tiny", "-c", ""}, 1, {"Error (9104): Option -c"}, {"argv="}},
       {{"good/tiny", "--no_such_option"}, 1, {"no_such_option"}, {}},
       // Project opening. A project file that is not there says what the argument may be.
       {{"missing", "--update_mif"},

@@ -396,7 +396,6 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   };
   const std::vector<CASE> cases = {
       {example_project(), "tiny", "1", "passes the import checks: 2 atoms, part PG10-P128-C1"},
-      {example_project(), "", "1", "of revision \"tiny\" of project \"tiny\" passes"},  // default revision
       {example_project(), "other", "0", "the project has no revision of that name"},
       {root_ / "other_version/tiny", "tiny", "0", "the database was not written by this version"},
       {root_ / "broken/tiny", "tiny", "0", "the database was not written by this version"},
@@ -416,6 +415,43 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   }
   // The check reads the snapshot on its own: the process's open design and device stay as they were.
   EXPECT_EQ(call({"update_mif"}).result, "update_mif: no compiled design is open in this process");
+}
+
+// An empty project or revision name is refused, not taken for the working directory's project or
+// the project's default revision; the internal command refuses an empty revision as well.
+TEST_F(NetshellTclDatabase, CheckNetlistForImportRefusesEmptyNames) {
+  const std::string tiny = example_project().string();
+  struct CASE {
+    std::vector<std::string> words;
+    int status;
+    std::string result;
+    std::string message;  // a part of the one message posted, or "" for none
+  };
+  const std::vector<CASE> cases = {
+      {{"check_netlist_for_import_database", "-revision", "", tiny},
+       TCL_ERROR,
+       "check_netlist_for_import_database: the revision name is empty",
+       ""},
+      {{"check_netlist_for_import_database", "-revision", "tiny", ""},
+       TCL_ERROR,
+       "check_netlist_for_import_database: the project name is empty",
+       ""},
+      {{"internal::check_netlist_for_import", tiny, ""}, TCL_OK, "0", "the revision name is empty"},
+      {{"internal::check_netlist_for_import", tiny, "tiny"}, TCL_OK, "1", "passes the import checks"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.words[0] + " [" + c.words[c.words.size() - 2] + "] [" + c.words.back() + "]");
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call(c.words);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.result, c.result);
+    if (c.message.empty()) {
+      EXPECT_TRUE(capture.messages().empty());
+    } else {
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_NE(capture.messages()[0].text.find(c.message), std::string::npos) << capture.messages()[0].text;
+    }
+  }
 }
 
 // The program's own interpreter offers the package to a -t script; the file path travels in argv.
