@@ -199,7 +199,15 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   if (tcl_script) {
     if (!framework->validate_arguments() || !framework->prepare_script(kept)) return KEXE_EXIT_ERROR;
     for (const std::string& word : kept) framework->tcl_add_to_args_list(word);
-    if (!framework->tcl_source_script(framework->m_parsed.value("t").value_or(""))) return KEXE_EXIT_ERROR;
+    const std::string script = framework->m_parsed.value("t").value_or("");
+    if (!framework->tcl_source_script(script)) return KEXE_EXIT_ERROR;
+    // The script ended well (`exit 0` or its last line), but a command it called posted an error:
+    // the run fails, and the last line says why.
+    if (const int posted = platform::msg_get_error_count() - errors_before; posted > 0) {
+      platform::kexe_post(IKEXE_ERROR_COUNT,
+                          {script, std::to_string(posted) + (posted == 1 ? " error" : " errors")});
+      return KEXE_EXIT_ERROR;
+    }
   } else if (!framework->validate_arguments() || !framework->create_facade() || !framework->open_design() ||
              !framework->run_action()) {
     return KEXE_EXIT_ERROR;
