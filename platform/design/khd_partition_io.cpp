@@ -1169,13 +1169,23 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
   const A2C_INTERFACE* a2c = A2C_INTERFACE::get_instance();
   uint64_t count = 0;
+  // An atom whose path holds a control character (a NUL byte, a line end) cannot be named on a line
+  // of the file. The import check keeps such names out of the database; a snapshot edited by hand
+  // may still hold one, and then no file is written.
+  const CDB_ATOM_NODE* unnamable = nullptr;
   // The child netlists of each blackbox, found once per netlist rather than once per atom.
   const std::function<void(const CDB_ATOM_NETLIST&)> visit = [&](const CDB_ATOM_NETLIST& list) {
     std::unordered_map<const CDB_ATOM_NODE*, std::vector<const CDB_ATOM_NETLIST*>> children;
     for (const auto& child : list.child_netlists()) children[child->get_parent_box()].push_back(child.get());
     for (const CDB_ATOM_NODE* atom : list.raw_nodes()) {
+      if (unnamable != nullptr) return;
+      const std::string path = atom->get_string_hpath();
+      if (!is_clean_text(path)) {
+        unnamable = atom;
+        return;
+      }
       ++count;
-      text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(atom->get_string_hpath()) + " " +
+      text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(path) + " " +
               cdb_atom_type_name(atom->get_atom_type()) + " " + std::to_string(atom->get_wysiwyg_type()) + " ";
       if (atom->is_placed()) {
         text += dsym_dev_element_to_string(static_cast<DEV_ELEMENT_ENUM>(atom->get_location_element()));
@@ -1195,6 +1205,13 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
     }
   };
   visit(*netlist);
+  if (unnamable != nullptr) {
+    writer.abandon();
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": atom " +
+                           std::to_string(unnamable->get_id()) + " (\"" +
+                           control_characters_escaped(unnamable->get_string_hpath()) +
+                           "\") has a name holding a control character, which no line of " + file + " can hold");
+  }
   text += "end " + std::to_string(count) + "\n";
   out.flush();
   if (!writer.commit(error)) return false;

@@ -22,8 +22,10 @@ const char k_folder_prefix[] = "Folder:";
 const char k_footer_prefix[] = "Footer: ";
 
 // Cell texts keep their bytes; the characters the form uses are escaped, and so are spaces at the
-// ends of a text (the padding would swallow them).
+// ends of a text (the padding would swallow them) and the other control characters (a NUL byte of a
+// name never reaches the file).
 std::string escape(std::string_view text) {
+  static constexpr char k_hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -48,7 +50,13 @@ std::string escape(std::string_view text) {
         out += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
         break;
       default:
-        out += c;
+        if (const auto u = static_cast<unsigned char>(c); u < 0x20 || u == 0x7f) {
+          out += "\\x";
+          out += k_hex[u >> 4];
+          out += k_hex[u & 0xf];
+        } else {
+          out += c;
+        }
     }
   }
   return out;
@@ -666,6 +674,17 @@ struct READER {
           case 's':
             current += ' ';
             break;
+          case 'x': {
+            const auto digit = [](char h) {
+              return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+            };
+            const int high = i + 2 < s.size() ? digit(s[i + 1]) : -1;
+            const int low = high >= 0 ? digit(s[i + 2]) : -1;
+            if (low < 0) return fail(column + i - 1, "\\x takes two lower-case hexadecimal digits");
+            current += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+          }
           default:
             return fail(column + i - 1, "unknown escape '\\" + std::string(1, s[i]) + "'");
         }

@@ -82,6 +82,29 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
       // A name of the parent may stand again inside a blackbox, not twice in one netlist.
       {"the parent's name inside a box", boxed({"a", "u"}), 4, {}, 0},
       {"twice inside a box", boxed({"b", "c", "b"}), 5, {shared("#2 and #4", "b", "u")}, 1},
+      // Names holding a control character (a NUL byte, a line end, a tab, DEL), in the leaf or in the
+      // prefix of a name kept in pieces, are refused and shown with the character as \xNN. The bytes
+      // on either side of the control characters (blank, "~", UTF-8) are not.
+      {"a NUL byte", cells({"a", "b\\u0000c"}), 2, {"atom \"b\\x00c\" (#1) has a name holding a control character"}, 1},
+      {"the last control character and DEL",
+       cells({"x\\u001f", "x\x7f"}),
+       2,
+       {"atom \"x\\x1f\" (#0) has a name holding a control character",
+        "atom \"x\\x7f\" (#1) has a name holding a control character"},
+       2},
+      {"a line end in a prefix, a tab in a leaf",
+       cells({"a\\nb|c", "a|b\\tc"}),
+       2,
+       {"atom \"a\\x0ab|c\" (#0) has a name holding a control character",
+        "atom \"a|b\\x09c\" (#1) has a name holding a control character"},
+       2},
+      {"the bytes beside the control characters", cells({"a b", "~", "caf\xc3\xa9", "a|b c"}), 4, {}, 0},
+      {"a NUL name held twice",
+       cells({"n\\u0000", "n\\u0000"}),
+       2,
+       {"atom \"n\\x00\" (#0) has a name holding a control character",
+        "atom \"n\\x00\" (#1) has a name holding a control character", shared("#0 and #1", "n\\x00")},
+       3},
       // Twenty problems are kept word for word, the rest counted.
       {"twenty groups", cells(pairs(20)), 40, {}, 20},
       {"twenty-one groups", cells(pairs(21)), 42, {}, 21},
