@@ -154,16 +154,18 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
     }
     for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
       unsigned length = 0;
+      bool foreign = false;  // the walk stopped at an entry of another output: its length says nothing
       for (const CDB_ATOM_ITERM* sink = oterm->begin_raw_iterm_fanout(); sink != nullptr;
            sink = sink->get_next_fanout(CDB_TRAVERSE::RAW)) {
         ++length;
         if (sink->get_source(CDB_TRAVERSE::RAW) != oterm) {
           found.problem(atom_label(atom) + " lists a fan-out whose source is another output");
+          foreign = true;
           break;
         }
         if (length > oterm->fanout_count()) break;  // a ring in the list: the count check reports it
       }
-      if (length != oterm->fanout_count()) {
+      if (!foreign && length != oterm->fanout_count()) {
         found.problem(atom_label(atom) +
                       " has an output whose fan-out count disagrees with its fan-out list");
       }

@@ -388,6 +388,21 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   fs::create_directories(root_ / "noinfo");
   fs::copy(example_project(), root_ / "noinfo/tiny", fs::copy_options::recursive);
   fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
+  // The latest snapshot's file holds another snapshot (a copy of snapshot 1 as snapshot 2), or the
+  // snapshot of another revision.
+  for (const char* variant : {"otherid", "otherrevision"}) {
+    fs::create_directories(root_ / variant);
+    fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
+  }
+  std::string error;
+  ASSERT_TRUE(platform::khd_write_snapshot_list((root_ / "otherid/tiny/db/tiny.snapshots").string(), {1, 2}, &error))
+      << error;
+  fs::copy_file(root_ / "otherid/tiny/db/tiny.1.kdb", root_ / "otherid/tiny/db/tiny.2.kdb");
+  const fs::path other_revision = root_ / "otherrevision/tiny/db/tiny.1.kdb";
+  std::string kdb = platform::test::read_all(other_revision.string());
+  ASSERT_EQ(kdb.find("revision \"tiny\"\n"), kdb.find('\n') + 1);
+  kdb.replace(kdb.find("revision \"tiny\"\n"), 16, "revision \"tinz\"\n");
+  platform::test::write_all(other_revision.string(), kdb);
   struct CASE {
     fs::path project;
     std::string revision;
@@ -404,6 +419,8 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
       {root_ / "noinfo/tiny", "tiny", "0",
        "tiny.db_info is missing: the version that wrote the database is unknown"},
       {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
+      {root_ / "otherid/tiny", "tiny", "0", "tiny.2.kdb holds snapshot 1 of revision \"tiny\""},
+      {root_ / "otherrevision/tiny", "tiny", "0", "tiny.1.kdb holds snapshot 1 of revision \"tinz\""},
   };
   for (const CASE& c : cases) {
     platform::MSG_CAPTURE capture;

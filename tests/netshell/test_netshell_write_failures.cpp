@@ -228,6 +228,35 @@ TEST_F(NetshellWriteFailures, TemporaryOfAKilledRoutingConstraintsWriteGoesWithT
   EXPECT_FALSE(fs::exists(leftover));
 }
 
+// A commit that fails after its snapshot list named the new snapshot, and cannot put the list back,
+// keeps that snapshot as the latest: the run must not say that nothing was saved. The system's
+// renames fail from the n-th of the run on (strace's fault injection), so each step of the commit
+// fails in turn; "Nothing was saved" is said exactly when the list still names snapshot 1, and both
+// outcomes occur.
+TEST_F(NetshellWriteFailures, NothingSavedIsSaidOnlyWhileTheLoadedSnapshotIsTheLatest) {
+  if (run_command("strace -f -qq -o /dev/null true").code != 0) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path example = m_project;
+  bool kept = false;
+  bool unchanged = false;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("renames fail from the " + std::to_string(n) + ". on");
+    m_project = m_temp.dir() / ("rename_" + std::to_string(n)) / "sampler";
+    fs::create_directories(m_project.parent_path());
+    fs::copy(example, m_project, fs::copy_options::recursive);
+    const std::string calls = "rename,renameat,renameat2";
+    const COMMAND_RUN r = run({"--update_mif"}, "strace -f -qq -o /dev/null -e trace=" + calls + " -e inject=" +
+                                                    calls + ":error=EIO:when=" + std::to_string(n) + "+");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Error (39032)"), std::string::npos) << r.output;
+    const bool latest_stays = snapshots() == std::vector<uint64_t>{1};
+    (latest_stays ? unchanged : kept) = true;
+    EXPECT_EQ(r.output.find("Nothing was saved") != std::string::npos, latest_stays) << r.output;
+    if (!latest_stays) EXPECT_NE(r.output.find("snapshot 2 stays the latest"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(unchanged);
+}
+
 // A commit writes the snapshot, then the list, then the version index; a run killed between two of
 // them leaves an unlisted snapshot, or a list ahead of the index. The list decides which snapshot is
 // the latest, and the next commit puts both right again.

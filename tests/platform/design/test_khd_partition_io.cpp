@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,29 @@ std::string netlist_of(const std::string& kdb) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A snapshot or block file's text with `from` replaced by `to` in the netlist it ends with, and the
+// byte count that announces the netlist made right.
+std::string with_netlist_edit(const std::string& file_text, const std::string& from, const std::string& to) {
+  const size_t line = file_text.find("\nnetlist ");
+  const size_t start = file_text.find('\n', line + 1) + 1;
+  std::string netlist = file_text.substr(start);
+  const size_t at = netlist.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at == std::string::npos) return file_text;
+  netlist.replace(at, from.size(), to);
+  return file_text.substr(0, line) + "\nnetlist " + std::to_string(netlist.size()) + "\n" + netlist;
+}
+
+// Every file below the project directory but its lock, with its bytes.
+std::map<std::string, std::string> files_of(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().extension() != ".lock")
+      files[entry.path().string()] = read_all(entry.path().string());
+  }
+  return files;
 }
 
 class PartitionIo : public platform::test::TEMP_DIR_TEST {
@@ -152,6 +176,68 @@ TEST_F(PartitionIo, ImportRefusesADesignOfAnotherPart) {
       EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", next)));
     }
   }
+}
+
+// What an import or a conversion would commit passes the import check first: a design holding a name
+// twice in one netlist, or a name with a NUL byte, is refused naming the atoms, and no file of the
+// project changes (no snapshot, list, version index or settings).
+TEST_F(PartitionIo, WhatTheImportCheckRefusesIsNotSaved) {
+  const std::string dir = hierarchy_project();
+  const std::string design = platform::khd_export_design_path(dir, "chip");
+  const std::string block = platform::khd_block_file_path(dir, "u1");
+  const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
+  const std::string ksf = dir + "/chip.ksf";
+  std::string error;
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_export_design(dir, "chip", design, &id, &error)) << error;
+  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1", block, &error)) << error;
+  const std::string settings = read_all(ksf);
+  const std::string snapshot_text = read_all(snapshot);
+  const struct {
+    const char* title;
+    std::string file;  // the file edited
+    const char* from;
+    const char* to;
+    const char* request;  // a settings line the case adds, or null
+    std::function<bool(std::string*)> run;
+    std::vector<std::string> error;  // texts of the error
+  } cases[] = {
+      {"design", design, R"("name":"sink")", R"("name":"in_lut")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {design + ": the design fails the import check, so nothing is saved: atoms #0 and #11 share the name "
+                 "\"in_lut\" in netlist \"top\""}},
+      {"design with a NUL byte in a name", design, R"("name":"sink")", R"("name":"si\u0000nk")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"fails the import check, so nothing is saved: atom \"si\\x00nk\" (#11) has a name holding a control "
+        "character"}},
+      {"block", block, R"("name":"l")", R"("name":"u2")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atoms #",
+        "share the name \"u2\" in netlist \"u1\""}},
+      {"conversion", snapshot, R"("name":"sink")", R"("name":"in_lut")",
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n",
+       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", &id, nullptr, why); },
+       {snapshot + ": the converted design fails the import check, so nothing is saved: atoms #0 and #",
+        "share the name \"in_lut\" in netlist \"top\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string unedited = read_all(c.file);
+    write_all(c.file, with_netlist_edit(unedited, c.from, c.to));
+    if (c.request != nullptr) write_all(ksf, settings + c.request);
+    const std::map<std::string, std::string> before = files_of(dir);
+    error.clear();
+    EXPECT_FALSE(c.run(&error));
+    for (const std::string& text : c.error) EXPECT_TRUE(contains(error, text)) << text << "\n" << error;
+    EXPECT_TRUE(files_of(dir) == before);
+    EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+    write_all(c.file, unedited);
+    write_all(ksf, settings);
+  }
+  // The same files unedited are taken in.
+  ASSERT_TRUE(platform::khd_import_design(dir, "chip", design, &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_EQ(read_all(snapshot), snapshot_text);
 }
 
 // Export then import of a block gives the same netlist bytes, names and assignments, for a block at
