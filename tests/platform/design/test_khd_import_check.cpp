@@ -153,7 +153,7 @@ TEST(KhdImportCheck, TheTextNamesTheKeptProblemsAndCountsTheRest) {
 }
 
 // A netlist whose connections the test breaks the way a damaged database would: "a" drives s0, s1
-// and s2 (ids 2 to 4), "b" drives s3 (id 5). The netlist's own calls keep both ends of a connection in
+// and s2 (ids 2 to 4), "b" drives s3 (id 5), and t (id 6) has its input tied to GND. The netlist's own calls keep both ends of a connection in
 // step, so a fault is made by rewriting one 32-bit link or count of a term in place; every rewrite is
 // put back before the netlist goes (its teardown walks the lists).
 class KhdImportCheckLinks : public ::testing::Test {
@@ -165,6 +165,9 @@ class KhdImportCheckLinks : public ::testing::Test {
       m_sinks.push_back(platform::test::NETLIST_BUILDER::in(m_build.lut("s" + std::to_string(i), 1), DB_DATA_A));
       m_build.wire(i < 3 ? m_a : m_b, m_sinks.back());
     }
+    CDB_ATOM_NODE* t = m_build.lut("t", 1);
+    m_build.gnd(t, DB_DATA_A);
+    m_tied = platform::test::NETLIST_BUILDER::in(t, DB_DATA_A);
     ASSERT_TRUE(platform::khd_check_netlist_for_import(&m_build.netlist()).passed());
   }
   void TearDown() override {
@@ -196,6 +199,7 @@ class KhdImportCheckLinks : public ::testing::Test {
   CDB_ATOM_OTERM* m_a = nullptr;
   CDB_ATOM_OTERM* m_b = nullptr;
   std::vector<CDB_ATOM_ITERM*> m_sinks;
+  CDB_ATOM_ITERM* m_tied = nullptr;
   struct REWRITE {
     unsigned char* at;
     uint32_t was;
@@ -243,6 +247,28 @@ TEST_F(KhdImportCheckLinks, ConnectionsThatDisagreeFromTheirTwoEndsAreNamed) {
       {"a list that loops on its last entry",
        [this] { rewrite(m_sinks[1], ref(m_sinks[1], m_sinks[2]), ref(m_sinks[1], m_sinks[1])); },
        {count_off}},
+      // s3 takes the flags of t's input, tied to GND, and keeps its source.
+      {"an input tied to a constant and driven",
+       [this] {
+         uint32_t mine = 0;
+         uint32_t tied = 0;
+         int differing = 0;
+         for (size_t at = 0; at + 4 <= sizeof(CDB_ATOM_ITERM); at += 4) {
+           uint32_t a = 0;
+           uint32_t b = 0;
+           std::memcpy(&a, reinterpret_cast<const unsigned char*>(m_sinks[3]) + at, 4);
+           std::memcpy(&b, reinterpret_cast<const unsigned char*>(m_tied) + at, 4);
+           if (a == b || a == ref(m_sinks[3], m_b)) continue;  // the same, or the source t lacks
+           mine = a;
+           tied = b;
+           ++differing;
+         }
+         ASSERT_EQ(differing, 1) << "the flags are not the one other word in which the two inputs differ";
+         ASSERT_FALSE(m_sinks[3]->is_constant());
+         rewrite(m_sinks[3], mine, tied);
+         ASSERT_TRUE(m_sinks[3]->is_constant());
+       },
+       {"atom \"s3\" (#5) has an input tied to a constant and driven"}},
       // s2 is dropped from a's list and count, but still names a: more sources than fan-outs.
       {"an input on no list",
        [this] {
@@ -256,7 +282,7 @@ TEST_F(KhdImportCheckLinks, ConnectionsThatDisagreeFromTheirTwoEndsAreNamed) {
     SCOPED_TRACE(c.title);
     c.damage();
     const platform::KHD_IMPORT_CHECK check = platform::khd_check_netlist_for_import(&m_build.netlist());
-    EXPECT_EQ(check.atoms, 6u);
+    EXPECT_EQ(check.atoms, 7u);
     EXPECT_EQ(check.problems, c.problems);
     EXPECT_EQ(check.problem_count, c.problems.size());
     for (auto it = m_rewrites.rbegin(); it != m_rewrites.rend(); ++it) std::memcpy(it->at, &it->was, 4);
