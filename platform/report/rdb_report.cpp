@@ -7,6 +7,7 @@
 
 #include "platform/base/file_error.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_location.h"
@@ -25,7 +26,6 @@ const char k_footer_prefix[] = "Footer: ";
 // ends of a text (the padding would swallow them) and the other control characters (a NUL byte of a
 // name never reaches the file).
 std::string escape(std::string_view text) {
-  static constexpr char k_hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -50,13 +50,7 @@ std::string escape(std::string_view text) {
         out += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
         break;
       default:
-        if (const auto u = static_cast<unsigned char>(c); u < 0x20 || u == 0x7f) {
-          out += "\\x";
-          out += k_hex[u >> 4];
-          out += k_hex[u & 0xf];
-        } else {
-          out += c;
-        }
+        out += platform::control_characters_escaped(std::string_view(&c, 1));
     }
   }
   return out;

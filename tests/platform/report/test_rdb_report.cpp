@@ -142,6 +142,8 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t \\;\n", "r.rpt:2:6: the row must end with an unescaped ';'"},
       {"Folder: a |b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       {"+---+\nt\n", "r.rpt:2:1: expected a row of cells \"; ... ;\""},
+      // The narrowest border of a summary's title box opens a summary.
+      {"+=+\n", "r.rpt:2: the table ends before its title"},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.text);
