@@ -891,6 +891,69 @@ TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
   }
 }
 
+// A partition whose atoms have another atom between them in their list (here a blackbox with its
+// child): the atoms between stay, after the new blackbox, and nothing is lost.
+TEST_F(PartitionConversion, AtomsBetweenThePartitionsAtomsStay) {
+  platform::test::NETLIST_BUILDER b("gap");
+  CDB_ATOM_NODE* a = b.lut("a", 1);
+  CDB_ATOM_NODE* x = b.lut("p|x", 1);
+  CDB_ATOM_BLACKBOX* e = b.box("e", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  platform::test::NETLIST_BUILDER inner = b.child(e, "e");
+  inner.wire(inner.inside(e, DB_DATA_A), inner.lut("m", 1), DB_DATA_A);
+  CDB_ATOM_NODE* y = b.lut("p|y", 1);
+  b.wire(a, DB_COMB_OUT, x, DB_DATA_A);
+  b.wire(x, DB_COMB_OUT, e, DB_DATA_A);
+  b.wire(e, DB_COMB_OUT, y, DB_DATA_A);
+  b.wire(y, DB_COMB_OUT, a, DB_DATA_A);
+  const size_t atoms = b.netlist().size(CDB_TRAVERSE::FLATTEN);
+  const std::string dir = project_of("gap", b.release());
+  write_all(dir + "/gap.ksf", read_all(dir + "/gap.ksf") + "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to p\n");
+  uint64_t id = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_convert_partitions(dir, "gap", &id, nullptr, &error)) << error;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(netlist_of(platform::khd_snapshot_path(dir, "gap", id)), "gap", &netlist,
+                                              &error))
+      << error;
+  EXPECT_TRUE(netlist->verify(&error)) << error;
+  EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), atoms);
+  std::vector<std::string> top;
+  for (const CDB_ATOM_NODE* atom : netlist->raw_nodes()) top.push_back(atom->get_name());
+  EXPECT_EQ(top, (std::vector<std::string>{"a", "p", "e"}));
+}
+
+// A blackbox whose output is tied to a constant inside: dissolved, the sinks it fed outside are tied
+// to that constant, each at its own input.
+TEST_F(PartitionConversion, AConstantOutputReachesTheSinksOutside) {
+  platform::test::NETLIST_BUILDER b("konst");
+  CDB_ATOM_BLACKBOX* k = b.box("k", {}, {{DB_COMB_OUT, 0}});
+  platform::test::NETLIST_BUILDER inner = b.child(k, "k");
+  inner.netlist().tie_constant(platform::test::NETLIST_BUILDER::inside(k, DB_COMB_OUT), false);
+  CDB_ATOM_NODE* f = b.ff("f");
+  CDB_ATOM_NODE* g = b.ff("g");
+  b.wire(k, DB_COMB_OUT, f, DB_CLEAR);
+  b.wire(k, DB_COMB_OUT, g, DB_DATA_IN);
+  const std::string dir = project_of("konst", b.release());
+  write_all(dir + "/konst.ksf", read_all(dir + "/konst.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to k\n");
+  uint64_t id = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_convert_partitions(dir, "konst", &id, nullptr, &error)) << error;
+  const std::string after = netlist_of(platform::khd_snapshot_path(dir, "konst", id));
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(after, "konst", &netlist, &error)) << error;
+  EXPECT_TRUE(netlist->verify(&error)) << error;
+  EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), 2u);
+  for (const char* name : {"f", "g"}) {
+    const CDB_ATOM_NODE* atom = nullptr;
+    for (const CDB_ATOM_NODE* each : netlist->raw_nodes()) atom = each->get_name() == name ? each : atom;
+    ASSERT_NE(atom, nullptr) << name;
+    const DB_INPUT_PORT_TYPE port = std::string(name) == "f" ? DB_CLEAR : DB_DATA_IN;
+    const CDB_ATOM_ITERM* tied = platform::test::NETLIST_BUILDER::in(const_cast<CDB_ATOM_NODE*>(atom), port);
+    EXPECT_TRUE(tied->is_constant()) << name;
+    EXPECT_FALSE(tied->is_vcc()) << name;
+  }
+}
+
 }  // namespace
 
 namespace {
