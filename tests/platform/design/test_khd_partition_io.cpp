@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,29 @@ std::string netlist_of(const std::string& kdb) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Adds one PARTITION_CONVERSION request (`BLACKBOX -to p`) to the revision's settings, converts, and
+// reads back the snapshot committed: its netlist, verified, and its text in *text. Null, with the
+// failure reported, when a step fails.
+std::unique_ptr<CDB_ATOM_NETLIST> converted(const std::string& dir, const std::string& revision,
+                                            const std::string& request, std::string* text = nullptr) {
+  const std::string ksf = dir + "/" + revision + ".ksf";
+  write_all(ksf, read_all(ksf) + "set_instance_assignment -name PARTITION_CONVERSION " + request + "\n");
+  uint64_t id = 0;
+  std::string error;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  if (!platform::khd_convert_partitions(dir, revision, &id, nullptr, &error)) {
+    ADD_FAILURE() << request << ": " << error;
+    return nullptr;
+  }
+  const std::string after = netlist_of(platform::khd_snapshot_path(dir, revision, id));
+  if (!platform::cdb_netlist_from_json(after, revision, &netlist, &error) || !netlist->verify(&error)) {
+    ADD_FAILURE() << request << ": snapshot " << id << ": " << error;
+    return nullptr;
+  }
+  if (text != nullptr) *text = after;
+  return netlist;
 }
 
 // A snapshot or block file's text with `from` replaced by `to` in the netlist it ends with, and the
@@ -564,16 +588,9 @@ TEST_F(PartitionIo, ConversionToABlackboxAndBackGivesTheSameNetlist) {
 // A blackbox inside another dissolves into its parent's child netlist; a constant on the outer
 // blackbox's input reaches the sinks inside.
 TEST_F(PartitionIo, FlatteningOuterBlackboxTiesItsConstantsInside) {
-  const std::string dir = hierarchy_project();
-  write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") +
-                                   "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n");
-  uint64_t id = 0;
-  std::string error;
-  ASSERT_TRUE(platform::khd_convert_partitions(dir, "chip", &id, nullptr, &error)) << error;
-  const std::string after = netlist_of(platform::khd_snapshot_path(dir, "chip", id));
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(after, "after", &netlist, &error)) << error;
-  EXPECT_TRUE(netlist->verify(&error)) << error;
+  std::string after;
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(hierarchy_project(), "chip", "FLAT -to u1", &after);
+  ASSERT_NE(netlist, nullptr);
   EXPECT_EQ(netlist->blackboxes().size(), 1u);  // u1|u2
   EXPECT_TRUE(contains(after, "\"name\":\"u1|u2\"")) << after;
   EXPECT_TRUE(contains(after, "\"name\":\"u1|l\"")) << after;
@@ -906,16 +923,8 @@ TEST_F(PartitionConversion, AtomsBetweenThePartitionsAtomsStay) {
   b.wire(e, DB_COMB_OUT, y, DB_DATA_A);
   b.wire(y, DB_COMB_OUT, a, DB_DATA_A);
   const size_t atoms = b.netlist().size(CDB_TRAVERSE::FLATTEN);
-  const std::string dir = project_of("gap", b.release());
-  write_all(dir + "/gap.ksf", read_all(dir + "/gap.ksf") + "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to p\n");
-  uint64_t id = 0;
-  std::string error;
-  ASSERT_TRUE(platform::khd_convert_partitions(dir, "gap", &id, nullptr, &error)) << error;
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(netlist_of(platform::khd_snapshot_path(dir, "gap", id)), "gap", &netlist,
-                                              &error))
-      << error;
-  EXPECT_TRUE(netlist->verify(&error)) << error;
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(project_of("gap", b.release()), "gap", "BLACKBOX -to p");
+  ASSERT_NE(netlist, nullptr);
   EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), atoms);
   std::vector<std::string> top;
   for (const CDB_ATOM_NODE* atom : netlist->raw_nodes()) top.push_back(atom->get_name());
@@ -933,15 +942,8 @@ TEST_F(PartitionConversion, AConstantOutputReachesTheSinksOutside) {
   CDB_ATOM_NODE* g = b.ff("g");
   b.wire(k, DB_COMB_OUT, f, DB_CLEAR);
   b.wire(k, DB_COMB_OUT, g, DB_DATA_IN);
-  const std::string dir = project_of("konst", b.release());
-  write_all(dir + "/konst.ksf", read_all(dir + "/konst.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to k\n");
-  uint64_t id = 0;
-  std::string error;
-  ASSERT_TRUE(platform::khd_convert_partitions(dir, "konst", &id, nullptr, &error)) << error;
-  const std::string after = netlist_of(platform::khd_snapshot_path(dir, "konst", id));
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(after, "konst", &netlist, &error)) << error;
-  EXPECT_TRUE(netlist->verify(&error)) << error;
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(project_of("konst", b.release()), "konst", "FLAT -to k");
+  ASSERT_NE(netlist, nullptr);
   EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), 2u);
   for (const char* name : {"f", "g"}) {
     const CDB_ATOM_NODE* atom = nullptr;
