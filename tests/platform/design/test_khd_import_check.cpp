@@ -228,6 +228,13 @@ TEST_F(KhdImportCheckLinks, ConnectionsThatDisagreeFromTheirTwoEndsAreNamed) {
       {"an entry whose source is another output",
        [this] { rewrite(m_sinks[1], ref(m_sinks[1], m_a), ref(m_sinks[1], m_b)); },
        {foreign}},
+      // Two such entries: the walk stops at the first, one problem.
+      {"two entries whose source is another output",
+       [this] {
+         rewrite(m_sinks[0], ref(m_sinks[0], m_a), ref(m_sinks[0], m_b));
+         rewrite(m_sinks[1], ref(m_sinks[1], m_a), ref(m_sinks[1], m_b));
+       },
+       {foreign}},
       {"the last entry's source is another output",
        [this] { rewrite(m_sinks[2], ref(m_sinks[2], m_a), ref(m_sinks[2], m_b)); },
        {foreign}},
