@@ -436,31 +436,38 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   // The check reads the snapshot on its own: the process's open design and device stay as they were.
   EXPECT_EQ(call({"update_mif"}).result, "update_mif: no compiled design is open in this process");
 
-  // A netlist of 21 names each held twice: twenty problems are posted word for word, and one more
-  // message counts the rest.
-  fs::create_directories(root_ / "many");
-  fs::copy(example_project(), root_ / "many/tiny", fs::copy_options::recursive);
-  const fs::path many = root_ / "many/tiny/db/tiny.1.kdb";
-  kdb = platform::test::read_all(many.string());
-  std::string netlist =
-      R"({"format":"korvan-netlist","version":1,"netlist":{"name":"small","flatten":0,"modifiable":true,"atoms":[)";
-  for (int i = 0; i < 42; ++i) {
-    netlist += std::string(i == 0 ? "\n" : ",\n") + R"({"id":)" + std::to_string(i) +
-               R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d)" + std::to_string(i / 2) +
-               R"(","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+  // A netlist of 20 or 21 names each held twice: twenty problems are posted word for word, and past
+  // twenty one more message counts the rest.
+  for (const size_t names : {20u, 21u}) {
+    SCOPED_TRACE(names);
+    const fs::path project = root_ / ("many" + std::to_string(names)) / "tiny";
+    fs::create_directories(project.parent_path());
+    fs::copy(example_project(), project, fs::copy_options::recursive);
+    const fs::path many = project / "db/tiny.1.kdb";
+    kdb = platform::test::read_all(many.string());
+    std::string netlist =
+        R"({"format":"korvan-netlist","version":1,"netlist":{"name":"small","flatten":0,"modifiable":true,"atoms":[)";
+    for (size_t i = 0; i < 2 * names; ++i) {
+      netlist += std::string(i == 0 ? "\n" : ",\n") + R"({"id":)" + std::to_string(i) +
+                 R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d)" + std::to_string(i / 2) +
+                 R"(","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+    }
+    netlist += "\n]}}\n";
+    kdb = kdb.substr(0, kdb.find("\nnetlist ")) + "\nnetlist " + std::to_string(netlist.size()) + "\n" + netlist;
+    platform::test::write_all(many.string(), kdb);
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call({"check_netlist_for_import_database", "-rev", "tiny", project.string()});
+    EXPECT_EQ(got.result, "0");
+    ASSERT_EQ(capture.messages().size(), names);
+    EXPECT_NE(capture.messages()[0].text.find("atoms #0 and #1 share the name \"d0\""), std::string::npos)
+        << capture.messages()[0].text;
+    EXPECT_NE(capture.messages()[19].text.find("atoms #38 and #39 share the name \"d19\""), std::string::npos)
+        << capture.messages()[19].text;
+    if (names == 21) {
+      EXPECT_NE(capture.messages()[20].text.find(": 1 more problems"), std::string::npos)
+          << capture.messages()[20].text;
+    }
   }
-  netlist += "\n]}}\n";
-  kdb = kdb.substr(0, kdb.find("\nnetlist ")) + "\nnetlist " + std::to_string(netlist.size()) + "\n" + netlist;
-  platform::test::write_all(many.string(), kdb);
-  platform::MSG_CAPTURE capture;
-  const CALL_RESULT got = call({"check_netlist_for_import_database", "-rev", "tiny", (root_ / "many/tiny").string()});
-  EXPECT_EQ(got.result, "0");
-  ASSERT_EQ(capture.messages().size(), 21u);
-  EXPECT_NE(capture.messages()[0].text.find("atoms #0 and #1 share the name \"d0\""), std::string::npos)
-      << capture.messages()[0].text;
-  EXPECT_NE(capture.messages()[19].text.find("atoms #38 and #39 share the name \"d19\""), std::string::npos)
-      << capture.messages()[19].text;
-  EXPECT_NE(capture.messages()[20].text.find(": 1 more problems"), std::string::npos) << capture.messages()[20].text;
 }
 
 // An empty project or revision name is refused, not taken for the working directory's project or
