@@ -49,10 +49,11 @@ int katm_parse_command_arguments(KATM_DBM_COMMAND command, ATCL_ARGS* args, bool
 // when the text is no well-formed list; Tcl's reason is then in the interpreter's result.
 bool katm_tcl_split_list(Tcl_Interp* interp, const char* text, std::vector<std::string>* list);
 
-// The import check of a project revision's latest snapshot: the project and revision open, the
-// version index is this version's, the snapshot reads (part and device known) and its netlist is
-// consistent (connections both ways, unique non-empty names). Posts one error per problem, or an
-// info when it passes; true when it passes.
+// The import check of a project revision's latest snapshot (the revision named: an empty name is
+// refused): the project and revision open, the version index is this version's, the snapshot reads
+// (part and device known) and its netlist is consistent (connections both ways, unique non-empty
+// names without control characters). Posts one error per problem, or an info when it passes; true
+// when it passes.
 bool katm_check_netlist_for_import(const std::string& project, const std::string& revision);
 
 // Creates the internal commands of the Tcl-script actions in ::korvan::database_manager::internal.

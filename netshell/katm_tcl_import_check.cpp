@@ -33,7 +33,10 @@ bool fail(const CHECK& check, const std::string& why) {
 
 bool katm_check_netlist_for_import(const std::string& project, const std::string& revision_arg) {
   CHECK check{project, revision_arg};
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, revision_arg);
+  // The revision is named: an empty name is one lost on the way, not the project's default.
+  if (revision_arg.empty()) return fail(check, "the revision name is empty");
+  const std::string& revision = revision_arg;
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, revision);
   if (!where.problem.empty()) return fail(check, where.problem);
   if (where.name.empty()) return fail(check, "the project name is not valid");
   platform::KPF_PROJECT_FILE kpf;
@@ -41,11 +44,6 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &kpf, &error)) {
     return fail(check, error);
   }
-  // A revision's settings file given as the project names the revision too.
-  std::string revision = !revision_arg.empty()     ? revision_arg
-                         : !where.revision.empty() ? where.revision
-                                                   : kpf.default_revision;
-  check.revision = revision;
   bool known = false;
   for (const std::string& name : kpf.revisions) known = known || name == revision;
   if (!known) return fail(check, "the project has no revision of that name");

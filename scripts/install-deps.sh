@@ -5,12 +5,12 @@ set -euo pipefail
 
 # Only what some target links or runs (check with `ldd -u` on the built programs before adding).
 # clang builds the fuzz targets (make fuzz) and links with lld; tcmalloc is linked into the release
-# netshell.
+# netshell; strace makes a commit's renames fail for a netshell test (which is skipped without it).
 packages=(
   cmake ninja-build g++ make clang lld
   libboost1.81-dev libboost-json1.81-dev libboost-regex1.81-dev
   libfmt-dev libtbb-dev tcl8.6 tcl8.6-dev libgoogle-perftools-dev
-  zlib1g-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+  zlib1g-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev ccache strace
 )
 
 missing=()

@@ -9,6 +9,10 @@ proc _internal_check_netlist_for_import_database_internal_ {revision project} {
     if {$project eq ""} {
         return -code error "check_netlist_for_import_database: the project name is empty"
     }
-    # An empty revision stands for the project's default revision.
+    # The revision is always given (-revision is not optional): an empty one is a name lost on the
+    # way, never a request for the project's default revision.
+    if {$revision eq ""} {
+        return -code error "check_netlist_for_import_database: the revision name is empty"
+    }
     return [::korvan::database_manager::internal::check_netlist_for_import $project $revision]
 }

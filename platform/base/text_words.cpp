@@ -31,6 +31,23 @@ bool is_clean_text(std::string_view text) {
   return true;
 }
 
+std::string control_characters_escaped(std::string_view text) {
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (!is_control(c)) {
+      out += c;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += k_hex[u >> 4];
+    out += k_hex[u & 0xf];
+  }
+  return out;
+}
+
 bool split_words(std::string_view line, const WORD_SYNTAX& syntax, std::vector<TEXT_WORD>* words,
                  TEXT_WORD_PROBLEM* problem) {
   words->clear();

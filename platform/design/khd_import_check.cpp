@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/base/text_words.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace platform {
@@ -22,10 +23,14 @@ struct FOUND {
   }
 };
 
+// A name as a problem shows it: a control character in it is written as \xNN.
+std::string shown(const CDB_ATOM_NODE* atom) {
+  return control_characters_escaped(atom->get_name().str());
+}
+
 std::string atom_label(const CDB_ATOM_NODE* atom) {
-  const CDB_NAME_TEXT name = atom->get_name();
-  return name.size() == 0 ? "atom #" + std::to_string(atom->get_id())
-                          : "atom \"" + name.str() + "\" (#" + std::to_string(atom->get_id()) + ")";
+  return atom->get_name().size() == 0 ? "atom #" + std::to_string(atom->get_id())
+                                      : "atom \"" + shown(atom) + "\" (#" + std::to_string(atom->get_id()) + ")";
 }
 
 // The byte at `i` of a name kept as pieces.
@@ -80,7 +85,7 @@ std::string shared_name_problem(const std::vector<const NAMED*>& group) {
   }
   if (group.size() > named) ids += " and " + std::to_string(group.size() - named) + " more";
   const CDB_ATOM_NODE* first = group.front()->atom;
-  return "atoms " + ids + " share the name \"" + first->get_name().str() + "\" in netlist \"" +
+  return "atoms " + ids + " share the name \"" + shown(first) + "\" in netlist \"" +
          first->get_parent_netlist()->get_name() + "\"";
 }
 
@@ -130,6 +135,10 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
     if (name.empty()) {
       found.problem(atom_label(atom) + " has no name");
     } else {
+      // Every text file of the project names atoms on lines of their own: a name with a NUL byte, a
+      // line end or another control character would break them (and no instance name holds one).
+      if (!is_clean_text(name.prefix) || !is_clean_text(name.leaf))
+        found.problem(atom_label(atom) + " has a name holding a control character");
       const auto number = netlist_number.try_emplace(atom->get_parent_netlist(),
                                                      static_cast<uint32_t>(netlist_number.size()));
       named.push_back({name_hash(name), atom, number.first->second, walk});
@@ -145,16 +154,18 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
     }
     for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
       unsigned length = 0;
+      bool foreign = false;  // the walk stopped at an entry of another output: its length says nothing
       for (const CDB_ATOM_ITERM* sink = oterm->begin_raw_iterm_fanout(); sink != nullptr;
            sink = sink->get_next_fanout(CDB_TRAVERSE::RAW)) {
         ++length;
         if (sink->get_source(CDB_TRAVERSE::RAW) != oterm) {
           found.problem(atom_label(atom) + " lists a fan-out whose source is another output");
+          foreign = true;
           break;
         }
         if (length > oterm->fanout_count()) break;  // a ring in the list: the count check reports it
       }
-      if (length != oterm->fanout_count()) {
+      if (!foreign && length != oterm->fanout_count()) {
         found.problem(atom_label(atom) +
                       " has an output whose fan-out count disagrees with its fan-out list");
       }

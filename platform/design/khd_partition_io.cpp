@@ -1166,13 +1166,23 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   text += "part " + quote_word(state->get_chip_entry()->get_part_name()) + "\n";
   const A2C_INTERFACE* a2c = A2C_INTERFACE::get_instance();
   uint64_t count = 0;
+  // An atom whose path holds a control character (a NUL byte, a line end) cannot be named on a line
+  // of the file. The import check keeps such names out of the database; a snapshot edited by hand
+  // may still hold one, and then no file is written.
+  const CDB_ATOM_NODE* unnamable = nullptr;
   // The child netlists of each blackbox, found once per netlist rather than once per atom.
   const std::function<void(const CDB_ATOM_NETLIST&)> visit = [&](const CDB_ATOM_NETLIST& list) {
     std::unordered_map<const CDB_ATOM_NODE*, std::vector<const CDB_ATOM_NETLIST*>> children;
     for (const auto& child : list.child_netlists()) children[child->get_parent_box()].push_back(child.get());
     for (const CDB_ATOM_NODE* atom : list.raw_nodes()) {
+      if (unnamable != nullptr) return;
+      const std::string path = atom->get_string_hpath();
+      if (!is_clean_text(path)) {
+        unnamable = atom;
+        return;
+      }
       ++count;
-      text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(atom->get_string_hpath()) + " " +
+      text += "atom " + std::to_string(atom->get_id()) + " " + quote_word(path) + " " +
               cdb_atom_type_name(atom->get_atom_type()) + " " + std::to_string(atom->get_wysiwyg_type()) + " ";
       if (atom->is_placed()) {
         text += dsym_dev_element_text(atom->get_location_element());
@@ -1192,6 +1202,13 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
     }
   };
   visit(*netlist);
+  if (unnamable != nullptr) {
+    writer.abandon();
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": atom " +
+                           std::to_string(unnamable->get_id()) + " (\"" +
+                           control_characters_escaped(unnamable->get_string_hpath()) +
+                           "\") has a name holding a control character, which no line of " + file + " can hold");
+  }
   text += "end " + std::to_string(count) + "\n";
   out.flush();
   if (!writer.commit(error)) return false;
@@ -1582,20 +1599,24 @@ bool dissolve(const std::string& text, const ITEM& box, EDIT* edit, std::string*
   return true;
 }
 
-// Makes the atoms of the list at `list` whose names lie below `path` one blackbox named `path`;
-// `list_last` is the last id below that list (k_npos for the root's list: the text's last id).
-bool enclose(const std::string& text, size_t list, uint64_t list_last, const std::string& path, EDIT* edit,
-             std::string* error) {
-  std::vector<ITEM> members;
+// The atoms of the list at `list` whose names lie below `path` (an atom named `path` itself does
+// not), in list order; false when the text is not in the writer's form.
+bool items_below(std::string_view text, size_t list, std::string_view path, std::vector<ITEM>* members) {
   std::string name;
   bool named = true;
   const bool form = for_each_item(text, list, [&](const ITEM& item) {
     if (!atom_name(text, item, &name)) return named = false;
-    if (name.size() > path.size() && path_in_block(name, path)) members.push_back(item);
+    if (name.size() > path.size() && path_in_block(name, path)) members->push_back(item);
     return true;
   });
-  if (!form || !named) return fail(error, k_not_writer_form);
-  if (members.empty()) return fail(error, "no atom lies below \"" + path + "\"");
+  return form && named;
+}
+
+// Makes `members`, the atoms of one list whose names lie below `path` (items_below; at least one),
+// one blackbox named `path`; `list_last` is the last id below that list (k_npos for the root's list:
+// the text's last id).
+bool enclose(const std::string& text, const std::vector<ITEM>& members, uint64_t list_last, const std::string& path,
+             EDIT* edit, std::string* error) {
   // The members' entries and those of the atoms that feed them.
   std::vector<uint64_t> inside_ids;
   for (const ITEM& item : members) inside_ids.push_back(item.id);
@@ -1801,17 +1822,20 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
     if (!root_list(text, &root)) return failed(k_not_writer_form);
     BOX_WALK walk;
     if (!walk_to_box(text, root, path, 0, &walk)) return failed(k_not_writer_form);
-    if (to_box) {
-      if (walk.exact) continue;  // a blackbox already
-      // The atoms lie in the netlist of the innermost blackbox whose path leads to the target, named
-      // relative to it.
+    if (!walk.exact) {
+      // The atoms of the path lie in the netlist of the innermost blackbox whose path leads to it,
+      // named relative to it. Either way a path with no atom below it names nothing to convert: a
+      // mistyped path is refused rather than taken as done.
       const bool inner = walk.outer_bytes != 0;
-      if (!enclose(text, inner ? walk.outer.list : root, inner ? walk.outer.last : k_npos,
-                   inner ? path.substr(walk.outer_bytes + 1) : path, &edit, error))
-        return failed(*error);
+      const std::string relative = inner ? path.substr(walk.outer_bytes + 1) : path;
+      std::vector<ITEM> members;
+      if (!items_below(text, inner ? walk.outer.list : root, relative, &members)) return failed(k_not_writer_form);
+      if (members.empty()) return failed("no atom lies below \"" + path + "\"");
+      if (!to_box) continue;  // no blackbox of that path, but its atoms: flat already
+      if (!enclose(text, members, inner ? walk.outer.last : k_npos, relative, &edit, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": blackbox");
     } else {
-      if (!walk.exact) continue;  // no blackbox of that path: flat already
+      if (to_box) continue;  // a blackbox already
       if (!dissolve(text, walk.box, &edit, error)) return failed(*error);
       if (done != nullptr) done->push_back(path + ": flat");
     }

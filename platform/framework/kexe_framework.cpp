@@ -5,6 +5,8 @@
 #include <exception>
 #include <iterator>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
@@ -162,6 +164,14 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
     platform::kexe_post(EKEXE_UNEXPECTED_ARGUMENT, {positional[framework->max_positional_arguments()]});
     return KEXE_EXIT_ERROR;
   }
+  // An empty revision would quietly stand for the project's default one: a name lost on the way
+  // (an unset variable in a script) must not send the run to another revision.
+  for (const KEXE_GIVEN_OPTION& given : parsed->options()) {
+    if (given.primary->name == std::string_view("c") && given.value && given.value->empty()) {
+      platform::kexe_post(EKEXE_BAD_OPTION_VALUE, {kexe_option_word(given.record->name), "a revision name", ""});
+      return KEXE_EXIT_ERROR;
+    }
+  }
   framework->m_parsed = std::move(*parsed);
   const auto& kept = framework->m_parsed.positional();  // `positional` was moved with the parsed set
   framework->m_project = kept.empty() || tcl_script ? std::string() : kept.front();
@@ -189,7 +199,15 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, const KEXE_OPTION_DEFINITION* 
   if (tcl_script) {
     if (!framework->validate_arguments() || !framework->prepare_script(kept)) return KEXE_EXIT_ERROR;
     for (const std::string& word : kept) framework->tcl_add_to_args_list(word);
-    if (!framework->tcl_source_script(framework->m_parsed.value("t").value_or(""))) return KEXE_EXIT_ERROR;
+    const std::string script = framework->m_parsed.value("t").value_or("");
+    if (!framework->tcl_source_script(script)) return KEXE_EXIT_ERROR;
+    // The script ended well (`exit 0` or its last line), but a command it called posted an error:
+    // the run fails, and the last line says why.
+    if (const int posted = platform::msg_get_error_count() - errors_before; posted > 0) {
+      platform::kexe_post(IKEXE_ERROR_COUNT,
+                          {script, std::to_string(posted) + (posted == 1 ? " error" : " errors")});
+      return KEXE_EXIT_ERROR;
+    }
   } else if (!framework->validate_arguments() || !framework->create_facade() || !framework->open_design() ||
              !framework->run_action()) {
     return KEXE_EXIT_ERROR;

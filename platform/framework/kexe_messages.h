@@ -16,7 +16,9 @@
   X(EKEXE_OPTION_REPEATED, 9105, MSG_TYPE_ERROR, "Option %1!s! was given more than once.")               \
   X(EKEXE_OPTION_REJECTED, 9106, MSG_TYPE_ERROR, "Option %1!s! was not accepted.")                       \
   X(EKEXE_UNEXPECTED_ARGUMENT, 9107, MSG_TYPE_ERROR, "Unexpected argument \"%1!s!\".")                   \
-  X(EKEXE_TCL_SCRIPT_FAILED, 9108, MSG_TYPE_ERROR, "Tcl script %1!s! failed: %2!s!")
+  X(EKEXE_TCL_SCRIPT_FAILED, 9108, MSG_TYPE_ERROR, "Tcl script %1!s! failed: %2!s!")                  \
+  X(IKEXE_ERROR_COUNT, 9109, MSG_TYPE_INFO,                                                            \
+    "Tcl script %1!s! posted %2!s!, so the run fails whatever the script's exit code.")
 
 enum KEXE_MESSAGE_ID : unsigned {
 #define KEXE_MESSAGE_ENUM(name, number, type, text) name = number,

@@ -7,6 +7,7 @@
 
 #include "platform/base/file_error.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_location.h"
@@ -22,7 +23,8 @@ const char k_folder_prefix[] = "Folder:";
 const char k_footer_prefix[] = "Footer: ";
 
 // Cell texts keep their bytes; the characters the form uses are escaped, and so are spaces at the
-// ends of a text (the padding would swallow them).
+// ends of a text (the padding would swallow them) and the other control characters (a NUL byte of a
+// name never reaches the file).
 std::string escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -48,7 +50,7 @@ std::string escape(std::string_view text) {
         out += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
         break;
       default:
-        out += c;
+        out += platform::control_characters_escaped(std::string_view(&c, 1));
     }
   }
   return out;
@@ -666,6 +668,17 @@ struct READER {
           case 's':
             current += ' ';
             break;
+          case 'x': {
+            const auto digit = [](char h) {
+              return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+            };
+            const int high = i + 2 < s.size() ? digit(s[i + 1]) : -1;
+            const int low = high >= 0 ? digit(s[i + 2]) : -1;
+            if (low < 0) return fail(column + i - 1, "\\x takes two lower-case hexadecimal digits");
+            current += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+          }
           default:
             return fail(column + i - 1, "unknown escape '\\" + std::string(1, s[i]) + "'");
         }

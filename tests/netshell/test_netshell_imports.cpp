@@ -186,6 +186,70 @@ TEST_F(NetshellImports, AConversionTheCheckRefusesSavesNothing) {
   EXPECT_EQ(files_of(project), before);
 }
 
+// No text file of the project ever holds a raw NUL byte from a name: an export whose atom name holds
+// one (`\u0000`) is refused by the import check, naming the atom with the byte shown as \x00, and a
+// snapshot edited by hand to hold one gives no metadata file. The run's message file says the same,
+// escaped.
+TEST_F(NetshellImports, ANameWithANulByteReachesNoTextFile) {
+  const fs::path project = copy_of_example("nul");
+  ASSERT_EQ(run_netshell(project, {"--export_design"}).code, 0);
+  const std::string pad = R"("type":"CDB_ATOM_IO_PAD_42_ENUM","name":"din[10]")";
+  const std::string nul = R"("type":"CDB_ATOM_IO_PAD_42_ENUM","name":"d\u0000")";
+  edit_once(project / "export" / "sampler.kdb", pad, nul);
+  const std::map<std::string, std::string> before = files_of(project);
+  const COMMAND_RUN imported = run_netshell(project, {"--import_design"});
+  EXPECT_EQ(imported.code, 1) << imported.output;
+  EXPECT_NE(imported.output.find("fails the import check, so nothing is saved: atom \"d\\x00\" (#"),
+            std::string::npos)
+      << imported.output;
+  EXPECT_NE(imported.output.find(") has a name holding a control character"), std::string::npos) << imported.output;
+  EXPECT_EQ(files_of(project), before);
+
+  edit_once(project / "db" / "sampler.1.kdb", pad, nul);
+  const COMMAND_RUN metadata = run_netshell(project, {"--extract_metadata"});
+  EXPECT_EQ(metadata.code, 1) << metadata.output;
+  EXPECT_NE(metadata.output.find("\"d\\x00\") has a name holding a control character, which no line of"),
+            std::string::npos)
+      << metadata.output;
+  EXPECT_FALSE(fs::exists(project / "export" / "sampler.kmeta"));
+  // The check of the revision says why as well.
+  const std::string check = import_check(project);
+  EXPECT_NE(check.find("check=0"), std::string::npos) << check;
+  for (const auto& entry : fs::recursive_directory_iterator(project)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".kdb") continue;  // JSON escapes it
+    EXPECT_EQ(read_all(entry.path()).find('\0'), std::string::npos) << entry.path();
+  }
+  EXPECT_NE(read_all(project / "sampler.netshell.kmsg").find("\\\\x00"), std::string::npos);
+}
+
+// A partition conversion of a path with no atom below it is refused, FLAT as BLACKBOX: a mistyped
+// path must not be reported as a conversion already done. A path whose atoms are flat already is.
+TEST_F(NetshellImports, AConversionOfAPathWithNoAtomBelowItIsRefused) {
+  const struct {
+    const char* line;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"FLAT -to nosuch|path", 1, "no atom lies below \"nosuch|path\""},
+      {"BLACKBOX -to nosuch|path", 1, "no atom lies below \"nosuch|path\""},
+      {"FLAT -to core|stage9", 1, "no atom lies below \"core|stage9\""},
+      {"FLAT -to core|stage2", 0, "Every partition of revision \"sampler\" is as its settings ask"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path project = copy_of_example(std::string("convert_") + std::to_string(c.code) + "_" +
+                                             std::to_string(&c - cases));
+    std::ofstream(project / "sampler.ksf", std::ios::app)
+        << "set_instance_assignment -name PARTITION_CONVERSION " << c.line << "\n";
+    const std::map<std::string, std::string> before = files_of(project);
+    const COMMAND_RUN run = run_netshell(project, {"--convert_partition"});
+    EXPECT_EQ(run.code, c.code) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    if (c.code != 0) EXPECT_EQ(run.output.find("is as its settings ask"), std::string::npos) << run.output;
+    EXPECT_EQ(files_of(project), before);
+  }
+}
+
 // The memory update works on a design the check refuses (it changes memory contents only, and a
 // synthesized netlist may hold a name twice until a compile repairs it): it saves the next snapshot
 // and warns what an import of it would meet. A design the check accepts gets no warning.

@@ -88,6 +88,14 @@ class NetshellRun : public ::testing::Test {
     std::ofstream(root_ / "exit0.tcl") << "puts {before exit}\nexit 0\nputs {after exit}\n";
     std::ofstream(root_ / "exit3.tcl") << "exit 3\nputs {after exit}\n";
     std::ofstream(root_ / "fails.tcl") << "set a 1\n\nno_such_command $a\n";
+    // Scripts that go on after a package command posted an error (the check of a revision the
+    // project lacks), ending with `exit 0` or at their last line.
+    const std::string check_nosuch =
+        "::korvan::database_manager::check_netlist_for_import_database -revision nosuch [lindex $argv 0]\n";
+    std::ofstream(root_ / "posts_error.tcl") << "package require ::korvan::database_manager\n" << check_nosuch
+                                             << "set x 1\nexit 0\n";
+    std::ofstream(root_ / "posts_errors.tcl") << "package require ::korvan::database_manager\n" << check_nosuch
+                                              << check_nosuch;
     std::ofstream(root_ / "fails_in_proc.tcl") << "proc broken {} {\n  set x 1\n  no_such_command\n}\nbroken\n";
     replace_in_file(root_ / "unknownline/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
                     "set_global_assignment -name DEVICE_FAMILY Pelgar\nfrobnicate the settings\n");
@@ -126,6 +134,16 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
         "\n  -c <revision>", "(also --rev)"},
        {"Error", "--t ", "--c "}},
       {{"good/tiny", "-c"}, 1, {"Error (9102): Option -c needs a value"}, {}},
+      // An empty revision is refused before anything runs, not taken as the default one.
+      {{"good/tiny", "-c", "", "--update_mif"},
+       1,
+       {"Error (9104): Option -c expects a revision name, not \"\"."},
+       {"39022", "39001", "39033"}},
+      {{"good/tiny", "--rev=", "--export_design"},
+       1,
+       {"Error (9104): Option --rev expects a revision name, not \"\"."},
+       {"39084", "Exported"}},
+      {{"-t", "show_argv.tcl", "good/tiny", "-c", ""}, 1, {"Error (9104): Option -c"}, {"argv="}},
       {{"good/tiny", "--no_such_option"}, 1, {"no_such_option"}, {}},
       // Project opening. A project file that is not there says what the argument may be.
       {{"missing", "--update_mif"},
@@ -317,6 +335,36 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     for (const std::string& text : c.absent)
       EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+  }
+}
+
+// A script that ends well after a package command posted an error keeps the exit code 1 of a run
+// that posted errors, and its last line says why; a clean script and a failed one get no such line.
+TEST_F(NetshellRun, AScriptThatPostedErrorsFailsAndSaysSoLast) {
+  const std::string line = "Info (9109): Tcl script ";
+  const struct {
+    const char* script;
+    int code;
+    const char* last;  // the output's last line, or null: no line of the count
+  } cases[] = {
+      {"posts_error.tcl", 1,
+       "Info (9109): Tcl script posts_error.tcl posted 1 error, so the run fails whatever the script's exit code."},
+      {"posts_errors.tcl", 1,
+       "Info (9109): Tcl script posts_errors.tcl posted 2 errors, so the run fails whatever the script's exit "
+       "code."},
+      {"exit0.tcl", 0, nullptr},
+      {"exit3.tcl", 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const COMMAND_RUN run = run_netshell(root_, {"-t", c.script, "good/tiny"});
+    EXPECT_EQ(run.code, c.code) << run.output;
+    if (c.last == nullptr) {
+      EXPECT_EQ(run.output.find(line), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_NE(run.output.find("Error (39033)"), std::string::npos) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\n" + std::string(c.last) + "\n")) << run.output;
   }
 }
 

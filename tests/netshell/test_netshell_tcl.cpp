@@ -388,6 +388,21 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   fs::create_directories(root_ / "noinfo");
   fs::copy(example_project(), root_ / "noinfo/tiny", fs::copy_options::recursive);
   fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
+  // The latest snapshot's file holds another snapshot (a copy of snapshot 1 as snapshot 2), or the
+  // snapshot of another revision.
+  for (const char* variant : {"otherid", "otherrevision"}) {
+    fs::create_directories(root_ / variant);
+    fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
+  }
+  std::string error;
+  ASSERT_TRUE(platform::khd_write_snapshot_list((root_ / "otherid/tiny/db/tiny.snapshots").string(), {1, 2}, &error))
+      << error;
+  fs::copy_file(root_ / "otherid/tiny/db/tiny.1.kdb", root_ / "otherid/tiny/db/tiny.2.kdb");
+  const fs::path other_revision = root_ / "otherrevision/tiny/db/tiny.1.kdb";
+  std::string kdb = platform::test::read_all(other_revision.string());
+  ASSERT_EQ(kdb.find("revision \"tiny\"\n"), kdb.find('\n') + 1);
+  kdb.replace(kdb.find("revision \"tiny\"\n"), 16, "revision \"tinz\"\n");
+  platform::test::write_all(other_revision.string(), kdb);
   struct CASE {
     fs::path project;
     std::string revision;
@@ -396,7 +411,6 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   };
   const std::vector<CASE> cases = {
       {example_project(), "tiny", "1", "passes the import checks: 2 atoms, part PG10-P128-C1"},
-      {example_project(), "", "1", "of revision \"tiny\" of project \"tiny\" passes"},  // default revision
       {example_project(), "other", "0", "the project has no revision of that name"},
       {root_ / "other_version/tiny", "tiny", "0", "the database was not written by this version"},
       {root_ / "broken/tiny", "tiny", "0", "the database was not written by this version"},
@@ -405,6 +419,11 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
       {root_ / "noinfo/tiny", "tiny", "0",
        "tiny.db_info is missing: the version that wrote the database is unknown"},
       {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
+      {root_ / "otherid/tiny", "tiny", "0", "tiny.2.kdb holds snapshot 1 of revision \"tiny\""},
+      {root_ / "otherrevision/tiny", "tiny", "0", "tiny.1.kdb holds snapshot 1 of revision \"tinz\""},
+      // A settings file as the project names its revision, which a project file there must list.
+      {example_project() / "nothere.ksf", "nothere", "0",
+       "nothere.ksf is the settings file of revision \"nothere\", but no project file in"},
   };
   for (const CASE& c : cases) {
     platform::MSG_CAPTURE capture;
@@ -416,6 +435,76 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
   }
   // The check reads the snapshot on its own: the process's open design and device stay as they were.
   EXPECT_EQ(call({"update_mif"}).result, "update_mif: no compiled design is open in this process");
+
+  // A netlist of 20 or 21 names each held twice: twenty problems are posted word for word, and past
+  // twenty one more message counts the rest.
+  for (const size_t names : {20u, 21u}) {
+    SCOPED_TRACE(names);
+    const fs::path project = root_ / ("many" + std::to_string(names)) / "tiny";
+    fs::create_directories(project.parent_path());
+    fs::copy(example_project(), project, fs::copy_options::recursive);
+    const fs::path many = project / "db/tiny.1.kdb";
+    kdb = platform::test::read_all(many.string());
+    std::string netlist =
+        R"({"format":"korvan-netlist","version":1,"netlist":{"name":"small","flatten":0,"modifiable":true,"atoms":[)";
+    for (size_t i = 0; i < 2 * names; ++i) {
+      netlist += std::string(i == 0 ? "\n" : ",\n") + R"({"id":)" + std::to_string(i) +
+                 R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":"d)" + std::to_string(i / 2) +
+                 R"(","in":[["DB_DATA_A",0]],"out":[["DB_COMB_OUT",0]]})";
+    }
+    netlist += "\n]}}\n";
+    kdb = kdb.substr(0, kdb.find("\nnetlist ")) + "\nnetlist " + std::to_string(netlist.size()) + "\n" + netlist;
+    platform::test::write_all(many.string(), kdb);
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call({"check_netlist_for_import_database", "-rev", "tiny", project.string()});
+    EXPECT_EQ(got.result, "0");
+    ASSERT_EQ(capture.messages().size(), names);
+    EXPECT_NE(capture.messages()[0].text.find("atoms #0 and #1 share the name \"d0\""), std::string::npos)
+        << capture.messages()[0].text;
+    EXPECT_NE(capture.messages()[19].text.find("atoms #38 and #39 share the name \"d19\""), std::string::npos)
+        << capture.messages()[19].text;
+    if (names == 21) {
+      EXPECT_NE(capture.messages()[20].text.find(": 1 more problems"), std::string::npos)
+          << capture.messages()[20].text;
+    }
+  }
+}
+
+// An empty project or revision name is refused, not taken for the working directory's project or
+// the project's default revision; the internal command refuses an empty revision as well.
+TEST_F(NetshellTclDatabase, CheckNetlistForImportRefusesEmptyNames) {
+  const std::string tiny = example_project().string();
+  struct CASE {
+    std::vector<std::string> words;
+    int status;
+    std::string result;
+    std::string message;  // a part of the one message posted, or "" for none
+  };
+  const std::vector<CASE> cases = {
+      {{"check_netlist_for_import_database", "-revision", "", tiny},
+       TCL_ERROR,
+       "check_netlist_for_import_database: the revision name is empty",
+       ""},
+      {{"check_netlist_for_import_database", "-revision", "tiny", ""},
+       TCL_ERROR,
+       "check_netlist_for_import_database: the project name is empty",
+       ""},
+      {{"internal::check_netlist_for_import", tiny, ""}, TCL_OK, "0", "the revision name is empty"},
+      {{"internal::check_netlist_for_import", tiny, "tiny"}, TCL_OK, "1", "passes the import checks"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.words[0] + " [" + c.words[c.words.size() - 2] + "] [" + c.words.back() + "]");
+    platform::MSG_CAPTURE capture;
+    const CALL_RESULT got = call(c.words);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.result, c.result);
+    if (c.message.empty()) {
+      EXPECT_TRUE(capture.messages().empty());
+    } else {
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_NE(capture.messages()[0].text.find(c.message), std::string::npos) << capture.messages()[0].text;
+    }
+  }
 }
 
 // The program's own interpreter offers the package to a -t script; the file path travels in argv.

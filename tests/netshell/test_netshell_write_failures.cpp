@@ -228,6 +228,31 @@ TEST_F(NetshellWriteFailures, TemporaryOfAKilledRoutingConstraintsWriteGoesWithT
   EXPECT_FALSE(fs::exists(leftover));
 }
 
+// A commit writes the snapshot, then the version index, then the list, and the list's rename is the
+// moment the new snapshot becomes the latest. The system's renames fail from the n-th of the run on
+// (strace's fault injection), so each of the three writes fails in turn (at the third, putting the
+// index back fails too): each failed commit leaves snapshot 1 the latest, and only then does the run
+// say that nothing was saved.
+TEST_F(NetshellWriteFailures, EachFailedStepOfACommitLeavesTheLoadedSnapshotTheLatest) {
+  if (run_command("strace -f -qq -o /dev/null true").code != 0) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path example = m_project;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("renames fail from the " + std::to_string(n) + ". on");
+    m_project = m_temp.dir() / ("rename_" + std::to_string(n)) / "sampler";
+    fs::create_directories(m_project.parent_path());
+    fs::copy(example, m_project, fs::copy_options::recursive);
+    const std::string calls = "rename,renameat,renameat2";
+    const COMMAND_RUN r = run({"--update_mif"}, "strace -f -qq -o /dev/null -e trace=" + calls + " -e inject=" +
+                                                    calls + ":error=EIO:when=" + std::to_string(n) + "+");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Error (39032)"), std::string::npos) << r.output;
+    EXPECT_EQ(snapshots(), std::vector<uint64_t>{1});
+    EXPECT_FALSE(fs::exists(m_project / "db" / "sampler.2.kdb"));
+    EXPECT_NE(r.output.find("Nothing was saved"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("names snapshot 2 until the next commit") != std::string::npos, n == 3) << r.output;
+  }
+}
+
 // A commit writes the snapshot, then the version index, then the list; a run killed between two of
 // them leaves an unlisted snapshot and an index ahead of the list (a build that wrote the list first
 // left the index behind it). The list decides which snapshot is the latest, and the next commit puts

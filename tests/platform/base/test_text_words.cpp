@@ -44,6 +44,7 @@ TEST(TextWords, SplitsQuotesAndRefuses) {
       {"a \"b\\\"", k_plain, nullptr, 3, "unterminated quoted word"},
       {"\"a\"b", k_plain, nullptr, 4, "expected a blank after the closing quote"},
       {"a\x01 \"b", k_plain, nullptr, 2, "control character 0x01"},
+      {"\x1f a", k_plain, nullptr, 1, "control character 0x1F"},
       {"\"a\x7f\"", k_settings, nullptr, 3, "control character 0x7F"},
       {"a # \x02", k_settings, nullptr, 5, "control character 0x02"},
       {"\"a\tb\"", k_settings, "[a\tb@1q]", 0, nullptr},
@@ -74,6 +75,29 @@ TEST(TextWords, QuotedWordsReadBack) {
     ASSERT_EQ(words.size(), 1u) << text;
     EXPECT_EQ(words[0].text, text);
     EXPECT_TRUE(words[0].quoted);
+  }
+}
+
+// A text from a file as a message shows it: every control character (tab and line end included) as
+// \xNN, the bytes beside them as they are.
+TEST(TextWords, ControlCharactersAreFoundAndShownEscaped) {
+  const struct {
+    std::string text;
+    bool clean;
+    const char* shown;
+  } cases[] = {
+      {"", true, ""},
+      {"plain | text ~", true, "plain | text ~"},
+      {std::string("a\0b", 3), false, "a\\x00b"},
+      {"\x1f", false, "\\x1f"},
+      {"\t\n", false, "\\x09\\x0a"},
+      {"\x7f", false, "\\x7f"},
+      {" \x80\xc3\xa9", true, " \x80\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(platform::is_clean_text(c.text), c.clean);
+    EXPECT_EQ(platform::control_characters_escaped(c.text), c.shown);
   }
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "platform/design/khd_import_check.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_term_window.h"
+#include "tests/support/netlist_fixtures.h"
 
 namespace {
 
@@ -82,6 +87,29 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
       // A name of the parent may stand again inside a blackbox, not twice in one netlist.
       {"the parent's name inside a box", boxed({"a", "u"}), 4, {}, 0},
       {"twice inside a box", boxed({"b", "c", "b"}), 5, {shared("#2 and #4", "b", "u")}, 1},
+      // Names holding a control character (a NUL byte, a line end, a tab, DEL), in the leaf or in the
+      // prefix of a name kept in pieces, are refused and shown with the character as \xNN. The bytes
+      // on either side of the control characters (blank, "~", UTF-8) are not.
+      {"a NUL byte", cells({"a", "b\\u0000c"}), 2, {"atom \"b\\x00c\" (#1) has a name holding a control character"}, 1},
+      {"the last control character and DEL",
+       cells({"x\\u001f", "x\x7f"}),
+       2,
+       {"atom \"x\\x1f\" (#0) has a name holding a control character",
+        "atom \"x\\x7f\" (#1) has a name holding a control character"},
+       2},
+      {"a line end in a prefix, a tab in a leaf",
+       cells({"a\\nb|c", "a|b\\tc"}),
+       2,
+       {"atom \"a\\x0ab|c\" (#0) has a name holding a control character",
+        "atom \"a|b\\x09c\" (#1) has a name holding a control character"},
+       2},
+      {"the bytes beside the control characters", cells({"a b", "~", "caf\xc3\xa9", "a|b c"}), 4, {}, 0},
+      {"a NUL name held twice",
+       cells({"n\\u0000", "n\\u0000"}),
+       2,
+       {"atom \"n\\x00\" (#0) has a name holding a control character",
+        "atom \"n\\x00\" (#1) has a name holding a control character", shared("#0 and #1", "n\\x00")},
+       3},
       // Twenty problems are kept word for word, the rest counted.
       {"twenty groups", cells(pairs(20)), 40, {}, 20},
       {"twenty-one groups", cells(pairs(21)), 42, {}, 21},
@@ -122,6 +150,151 @@ TEST(KhdImportCheck, TheTextNamesTheKeptProblemsAndCountsTheRest) {
   const platform::KHD_IMPORT_CHECK none = platform::khd_check_netlist_for_import(nullptr);
   EXPECT_FALSE(none.passed());
   EXPECT_EQ(platform::khd_import_check_text(none), "the design holds no netlist");
+}
+
+// A netlist whose connections the test breaks the way a damaged database would: "a" drives s0, s1
+// and s2 (ids 2 to 4), "b" drives s3 (id 5), and t (id 6) has its input tied to GND. The netlist's own calls keep both ends of a connection in
+// step, so a fault is made by rewriting one 32-bit link or count of a term in place; every rewrite is
+// put back before the netlist goes (its teardown walks the lists).
+class KhdImportCheckLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_a = platform::test::NETLIST_BUILDER::out(m_build.lut("a", 1), DB_COMB_OUT);
+    m_b = platform::test::NETLIST_BUILDER::out(m_build.lut("b", 1), DB_COMB_OUT);
+    for (int i = 0; i < 4; ++i) {
+      m_sinks.push_back(platform::test::NETLIST_BUILDER::in(m_build.lut("s" + std::to_string(i), 1), DB_DATA_A));
+      m_build.wire(i < 3 ? m_a : m_b, m_sinks.back());
+    }
+    CDB_ATOM_NODE* t = m_build.lut("t", 1);
+    m_build.gnd(t, DB_DATA_A);
+    m_tied = platform::test::NETLIST_BUILDER::in(t, DB_DATA_A);
+    ASSERT_TRUE(platform::khd_check_netlist_for_import(&m_build.netlist()).passed());
+  }
+  void TearDown() override {
+    for (auto it = m_rewrites.rbegin(); it != m_rewrites.rend(); ++it) std::memcpy(it->at, &it->was, 4);
+    std::string problem;
+    EXPECT_TRUE(m_build.netlist().verify(&problem)) << problem;
+  }
+
+  // Rewrites the one word of the term that holds `from`.
+  template <class TERM>
+  void rewrite(TERM* term, uint32_t from, uint32_t to) {
+    auto* bytes = reinterpret_cast<unsigned char*>(term);
+    unsigned char* found = nullptr;
+    int count = 0;
+    for (size_t at = 0; at + 4 <= sizeof(TERM); at += 4) {
+      uint32_t word;
+      std::memcpy(&word, bytes + at, 4);
+      if (word != from) continue;
+      found = bytes + at;
+      ++count;
+    }
+    ASSERT_EQ(count, 1) << "the word to rewrite is not the only one of its value";
+    m_rewrites.push_back({found, from});
+    std::memcpy(found, &to, 4);
+  }
+  static uint32_t ref(const void* anchor, const void* target) { return platform::cdb_term_ref(anchor, target); }
+
+  platform::test::NETLIST_BUILDER m_build{"top"};
+  CDB_ATOM_OTERM* m_a = nullptr;
+  CDB_ATOM_OTERM* m_b = nullptr;
+  std::vector<CDB_ATOM_ITERM*> m_sinks;
+  CDB_ATOM_ITERM* m_tied = nullptr;
+  struct REWRITE {
+    unsigned char* at;
+    uint32_t was;
+  };
+  std::vector<REWRITE> m_rewrites;
+};
+
+// Each way the two ends of a connection can disagree is named, once: a list entry whose source is
+// another output, a count that is not the list's length (a list cut short, a count too high, a list
+// that loops back on itself), and inputs that name more sources than the lists hold, or fewer.
+TEST_F(KhdImportCheckLinks, ConnectionsThatDisagreeFromTheirTwoEndsAreNamed) {
+  const std::string count_off = "atom \"a\" (#0) has an output whose fan-out count disagrees with its fan-out list";
+  const std::string foreign = "atom \"a\" (#0) lists a fan-out whose source is another output";
+  const auto totals = [](int sources, int fanouts) {
+    return "the netlist's inputs name " + std::to_string(sources) + " sources but its outputs list " +
+           std::to_string(fanouts) + " fan-outs";
+  };
+  struct CASE {
+    const char* title;
+    std::function<void()> damage;
+    std::vector<std::string> problems;
+  };
+  const std::vector<CASE> cases = {
+      {"as built", [] {}, {}},
+      // s1 names b as its source while a's list holds it: the walk stops there.
+      {"an entry whose source is another output",
+       [this] { rewrite(m_sinks[1], ref(m_sinks[1], m_a), ref(m_sinks[1], m_b)); },
+       {foreign}},
+      // Two such entries: the walk stops at the first, one problem.
+      {"two entries whose source is another output",
+       [this] {
+         rewrite(m_sinks[0], ref(m_sinks[0], m_a), ref(m_sinks[0], m_b));
+         rewrite(m_sinks[1], ref(m_sinks[1], m_a), ref(m_sinks[1], m_b));
+       },
+       {foreign}},
+      {"the last entry's source is another output",
+       [this] { rewrite(m_sinks[2], ref(m_sinks[2], m_a), ref(m_sinks[2], m_b)); },
+       {foreign}},
+      // a's list ends after s1; its count still says 3 and s2 still names a.
+      {"a list cut short",
+       [this] {
+         rewrite(m_sinks[1], ref(m_sinks[1], m_sinks[2]), 0);
+         rewrite(m_a, ref(m_a, m_sinks[2]), ref(m_a, m_sinks[1]));
+       },
+       {count_off}},
+      {"a count one too high", [this] { rewrite(m_a, 3, 4); }, {count_off, totals(4, 5)}},
+      {"a count one too low", [this] { rewrite(m_a, 3, 2); }, {count_off, totals(4, 3)}},
+      // s1 leads back to s0: the walk must end all the same.
+      {"a list that loops back on itself",
+       [this] { rewrite(m_sinks[1], ref(m_sinks[1], m_sinks[2]), ref(m_sinks[1], m_sinks[0])); },
+       {count_off}},
+      {"a list that loops on its last entry",
+       [this] { rewrite(m_sinks[1], ref(m_sinks[1], m_sinks[2]), ref(m_sinks[1], m_sinks[1])); },
+       {count_off}},
+      // s3 takes the flags of t's input, tied to GND, and keeps its source.
+      {"an input tied to a constant and driven",
+       [this] {
+         uint32_t mine = 0;
+         uint32_t tied = 0;
+         int differing = 0;
+         for (size_t at = 0; at + 4 <= sizeof(CDB_ATOM_ITERM); at += 4) {
+           uint32_t a = 0;
+           uint32_t b = 0;
+           std::memcpy(&a, reinterpret_cast<const unsigned char*>(m_sinks[3]) + at, 4);
+           std::memcpy(&b, reinterpret_cast<const unsigned char*>(m_tied) + at, 4);
+           if (a == b || a == ref(m_sinks[3], m_b)) continue;  // the same, or the source t lacks
+           mine = a;
+           tied = b;
+           ++differing;
+         }
+         ASSERT_EQ(differing, 1) << "the flags are not the one other word in which the two inputs differ";
+         ASSERT_FALSE(m_sinks[3]->is_constant());
+         rewrite(m_sinks[3], mine, tied);
+         ASSERT_TRUE(m_sinks[3]->is_constant());
+       },
+       {"atom \"s3\" (#5) has an input tied to a constant and driven"}},
+      // s2 is dropped from a's list and count, but still names a: more sources than fan-outs.
+      {"an input on no list",
+       [this] {
+         rewrite(m_sinks[1], ref(m_sinks[1], m_sinks[2]), 0);
+         rewrite(m_a, ref(m_a, m_sinks[2]), ref(m_a, m_sinks[1]));
+         rewrite(m_a, 3, 2);
+       },
+       {totals(4, 3)}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.damage();
+    const platform::KHD_IMPORT_CHECK check = platform::khd_check_netlist_for_import(&m_build.netlist());
+    EXPECT_EQ(check.atoms, 7u);
+    EXPECT_EQ(check.problems, c.problems);
+    EXPECT_EQ(check.problem_count, c.problems.size());
+    for (auto it = m_rewrites.rbegin(); it != m_rewrites.rend(); ++it) std::memcpy(it->at, &it->was, 4);
+    m_rewrites.clear();
+  }
 }
 
 }  // namespace

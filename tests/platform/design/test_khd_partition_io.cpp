@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,52 @@ std::string netlist_of(const std::string& kdb) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Adds one PARTITION_CONVERSION request (`BLACKBOX -to p`) to the revision's settings, converts, and
+// reads back the snapshot committed: its netlist, verified, and its text in *text. Null, with the
+// failure reported, when a step fails.
+std::unique_ptr<CDB_ATOM_NETLIST> converted(const std::string& dir, const std::string& revision,
+                                            const std::string& request, std::string* text = nullptr) {
+  const std::string ksf = dir + "/" + revision + ".ksf";
+  write_all(ksf, read_all(ksf) + "set_instance_assignment -name PARTITION_CONVERSION " + request + "\n");
+  uint64_t id = 0;
+  std::string error;
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  if (!platform::khd_convert_partitions(dir, revision, &id, nullptr, &error)) {
+    ADD_FAILURE() << request << ": " << error;
+    return nullptr;
+  }
+  const std::string after = netlist_of(platform::khd_snapshot_path(dir, revision, id));
+  if (!platform::cdb_netlist_from_json(after, revision, &netlist, &error) || !netlist->verify(&error)) {
+    ADD_FAILURE() << request << ": snapshot " << id << ": " << error;
+    return nullptr;
+  }
+  if (text != nullptr) *text = after;
+  return netlist;
+}
+
+// A snapshot or block file's text with `from` replaced by `to` in the netlist it ends with, and the
+// byte count that announces the netlist made right.
+std::string with_netlist_edit(const std::string& file_text, const std::string& from, const std::string& to) {
+  const size_t line = file_text.find("\nnetlist ");
+  const size_t start = file_text.find('\n', line + 1) + 1;
+  std::string netlist = file_text.substr(start);
+  const size_t at = netlist.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at == std::string::npos) return file_text;
+  netlist.replace(at, from.size(), to);
+  return file_text.substr(0, line) + "\nnetlist " + std::to_string(netlist.size()) + "\n" + netlist;
+}
+
+// Every file below the project directory but its lock, with its bytes.
+std::map<std::string, std::string> files_of(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().extension() != ".lock")
+      files[entry.path().string()] = read_all(entry.path().string());
+  }
+  return files;
 }
 
 class PartitionIo : public platform::test::TEMP_DIR_TEST {
@@ -153,6 +201,68 @@ TEST_F(PartitionIo, ImportRefusesADesignOfAnotherPart) {
       EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", next)));
     }
   }
+}
+
+// What an import or a conversion would commit passes the import check first: a design holding a name
+// twice in one netlist, or a name with a NUL byte, is refused naming the atoms, and no file of the
+// project changes (no snapshot, list, version index or settings).
+TEST_F(PartitionIo, WhatTheImportCheckRefusesIsNotSaved) {
+  const std::string dir = hierarchy_project();
+  const std::string design = platform::khd_export_design_path(dir, "chip");
+  const std::string block = platform::khd_block_file_path(dir, "u1");
+  const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
+  const std::string ksf = dir + "/chip.ksf";
+  std::string error;
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_export_design(dir, "chip", design, &id, &error)) << error;
+  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1", block, &error)) << error;
+  const std::string settings = read_all(ksf);
+  const std::string snapshot_text = read_all(snapshot);
+  const struct {
+    const char* title;
+    std::string file;  // the file edited
+    const char* from;
+    const char* to;
+    const char* request;  // a settings line the case adds, or null
+    std::function<bool(std::string*)> run;
+    std::vector<std::string> error;  // texts of the error
+  } cases[] = {
+      {"design", design, R"("name":"sink")", R"("name":"in_lut")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {design + ": the design fails the import check, so nothing is saved: atoms #0 and #11 share the name "
+                 "\"in_lut\" in netlist \"top\""}},
+      {"design with a NUL byte in a name", design, R"("name":"sink")", R"("name":"si\u0000nk")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"fails the import check, so nothing is saved: atom \"si\\x00nk\" (#11) has a name holding a control "
+        "character"}},
+      {"block", block, R"("name":"l")", R"("name":"u2")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atoms #",
+        "share the name \"u2\" in netlist \"u1\""}},
+      {"conversion", snapshot, R"("name":"sink")", R"("name":"in_lut")",
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n",
+       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", &id, nullptr, why); },
+       {snapshot + ": the converted design fails the import check, so nothing is saved: atoms #0 and #",
+        "share the name \"in_lut\" in netlist \"top\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string unedited = read_all(c.file);
+    write_all(c.file, with_netlist_edit(unedited, c.from, c.to));
+    if (c.request != nullptr) write_all(ksf, settings + c.request);
+    const std::map<std::string, std::string> before = files_of(dir);
+    error.clear();
+    EXPECT_FALSE(c.run(&error));
+    for (const std::string& text : c.error) EXPECT_TRUE(contains(error, text)) << text << "\n" << error;
+    EXPECT_TRUE(files_of(dir) == before);
+    EXPECT_FALSE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+    write_all(c.file, unedited);
+    write_all(ksf, settings);
+  }
+  // The same files unedited are taken in.
+  ASSERT_TRUE(platform::khd_import_design(dir, "chip", design, &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_EQ(read_all(snapshot), snapshot_text);
 }
 
 // Export then import of a block gives the same netlist bytes, names and assignments, for a block at
@@ -479,16 +589,9 @@ TEST_F(PartitionIo, ConversionToABlackboxAndBackGivesTheSameNetlist) {
 // A blackbox inside another dissolves into its parent's child netlist; a constant on the outer
 // blackbox's input reaches the sinks inside.
 TEST_F(PartitionIo, FlatteningOuterBlackboxTiesItsConstantsInside) {
-  const std::string dir = hierarchy_project();
-  write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") +
-                                   "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n");
-  uint64_t id = 0;
-  std::string error;
-  ASSERT_TRUE(platform::khd_convert_partitions(dir, "chip", &id, nullptr, &error)) << error;
-  const std::string after = netlist_of(platform::khd_snapshot_path(dir, "chip", id));
-  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-  ASSERT_TRUE(platform::cdb_netlist_from_json(after, "after", &netlist, &error)) << error;
-  EXPECT_TRUE(netlist->verify(&error)) << error;
+  std::string after;
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(hierarchy_project(), "chip", "FLAT -to u1", &after);
+  ASSERT_NE(netlist, nullptr);
   EXPECT_EQ(netlist->blackboxes().size(), 1u);  // u1|u2
   EXPECT_TRUE(contains(after, "\"name\":\"u1|u2\"")) << after;
   EXPECT_TRUE(contains(after, "\"name\":\"u1|l\"")) << after;
@@ -508,6 +611,20 @@ TEST_F(PartitionIo, ConversionRequestsAreChecked) {
       {"set_instance_assignment -name PARTITION_CONVERSION SIDEWAYS -to u1\n",
        "chip.ksf: PARTITION_CONVERSION of \"u1\" is \"SIDEWAYS\"; expected BLACKBOX or FLAT"},
       {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to nowhere\n",
+       "chip.1.kdb: no atom lies below \"nowhere\""},
+      // FLAT on a path with no atom below it is as mistyped as BLACKBOX there: refused, not taken as
+      // flat already; inside a blackbox, and on an atom that is no blackbox, too. Paths are named whole.
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to nowhere\n",
+       "chip.1.kdb: no atom lies below \"nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1|nowhere\n",
+       "chip.1.kdb: no atom lies below \"u1|nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1|nowhere\n",
+       "chip.1.kdb: no atom lies below \"u1|nowhere\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to sink\n", "chip.1.kdb: no atom lies below \"sink\""},
+      {"set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1|l\n", "chip.1.kdb: no atom lies below \"u1|l\""},
+      // A request that would change nothing does not let a later refused one pass.
+      {"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1\n"
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to nowhere\n",
        "chip.1.kdb: no atom lies below \"nowhere\""},
   };
   for (const auto& c : cases) {
@@ -703,8 +820,10 @@ TEST_F(PartitionConversion, CommitsTheBytesOfTheWholeNetlistForm) {
         {{"BLACKBOX core|stage0", "BLACKBOX core"}, {"core: blackbox"}, "sampler.3.kdb"},
         {{"FLAT core|stage0", "BLACKBOX core|stage1", "BLACKBOX core|stage3"},
          {"core|stage0: flat", "core|stage1: blackbox"}, "sampler.4.kdb"},
-        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr},
-        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"nowhere\""},
+        {{"FLAT core|stage2", "BLACKBOX core|stage1"}, {}, nullptr},
+        {{"FLAT core|stage9", "BLACKBOX core|stage1"}, {}, nullptr, "sampler.4.kdb: no atom lies below \"core|stage9\""},
+        {{"BLACKBOX core|stage2", "BLACKBOX core|nowhere"}, {}, nullptr,
+         "sampler.4.kdb: no atom lies below \"core|nowhere\""},
         {{"FLAT core", "FLAT core|stage1", "FLAT core|stage3"}, {"core: flat", "core|stage1: flat", "core|stage3: flat"},
          "sampler.5.kdb"}}},
       {"chip",
@@ -804,6 +923,54 @@ TEST_F(PartitionConversion, ABlackboxWithoutAtomsDissolvesWhereverItStands) {
     ASSERT_TRUE(platform::khd_convert_partitions(dir, "lone", &id, nullptr, &error)) << error;
     ASSERT_EQ(id, 2u);
     EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "lone", 2)), platform::cdb_netlist_to_json(*build(false)));
+  }
+}
+
+// A partition whose atoms have another atom between them in their list (here a blackbox with its
+// child): the atoms between stay, after the new blackbox, and nothing is lost.
+TEST_F(PartitionConversion, AtomsBetweenThePartitionsAtomsStay) {
+  platform::test::NETLIST_BUILDER b("gap");
+  CDB_ATOM_NODE* a = b.lut("a", 1);
+  CDB_ATOM_NODE* x = b.lut("p|x", 1);
+  CDB_ATOM_BLACKBOX* e = b.box("e", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  platform::test::NETLIST_BUILDER inner = b.child(e, "e");
+  inner.wire(inner.inside(e, DB_DATA_A), inner.lut("m", 1), DB_DATA_A);
+  CDB_ATOM_NODE* y = b.lut("p|y", 1);
+  b.wire(a, DB_COMB_OUT, x, DB_DATA_A);
+  b.wire(x, DB_COMB_OUT, e, DB_DATA_A);
+  b.wire(e, DB_COMB_OUT, y, DB_DATA_A);
+  b.wire(y, DB_COMB_OUT, a, DB_DATA_A);
+  const size_t atoms = b.netlist().size(CDB_TRAVERSE::FLATTEN);
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(project_of("gap", b.release()), "gap", "BLACKBOX -to p");
+  ASSERT_NE(netlist, nullptr);
+  EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), atoms);
+  std::vector<std::string> top;
+  for (const CDB_ATOM_NODE* atom : netlist->raw_nodes()) top.push_back(atom->get_name());
+  EXPECT_EQ(top, (std::vector<std::string>{"a", "p", "e"}));
+}
+
+// A blackbox whose output is tied to a constant inside: dissolved, the sinks it fed outside are tied
+// to that constant, each at its own input.
+TEST_F(PartitionConversion, AConstantOutputReachesTheSinksOutside) {
+  platform::test::NETLIST_BUILDER b("konst");
+  CDB_ATOM_BLACKBOX* k = b.box("k", {}, {{DB_COMB_OUT, 0}});
+  platform::test::NETLIST_BUILDER inner = b.child(k, "k");
+  inner.netlist().tie_constant(platform::test::NETLIST_BUILDER::inside(k, DB_COMB_OUT), false);
+  CDB_ATOM_NODE* f = b.ff("f");
+  CDB_ATOM_NODE* g = b.ff("g");
+  b.wire(k, DB_COMB_OUT, f, DB_CLEAR);
+  b.wire(k, DB_COMB_OUT, g, DB_DATA_IN);
+  const std::unique_ptr<CDB_ATOM_NETLIST> netlist = converted(project_of("konst", b.release()), "konst", "FLAT -to k");
+  ASSERT_NE(netlist, nullptr);
+  EXPECT_EQ(netlist->size(CDB_TRAVERSE::FLATTEN), 2u);
+  for (const char* name : {"f", "g"}) {
+    const CDB_ATOM_NODE* atom = nullptr;
+    for (const CDB_ATOM_NODE* each : netlist->raw_nodes()) atom = each->get_name() == name ? each : atom;
+    ASSERT_NE(atom, nullptr) << name;
+    const DB_INPUT_PORT_TYPE port = std::string(name) == "f" ? DB_CLEAR : DB_DATA_IN;
+    const CDB_ATOM_ITERM* tied = platform::test::NETLIST_BUILDER::in(const_cast<CDB_ATOM_NODE*>(atom), port);
+    EXPECT_TRUE(tied->is_constant()) << name;
+    EXPECT_FALSE(tied->is_vcc()) << name;
   }
 }
 

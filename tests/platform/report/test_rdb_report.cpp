@@ -63,14 +63,23 @@ TEST(RdbReport, TextRoundTripsFoldersEscapesAndEmptyTables) {
   RDB_TABLE_OBJECT* odd = inner->add_table(rdb_create_table("odd;name", 3));
   odd->set_header({"semi;colon", "back\\slash", " edge "});
   odd->add_row(rdb_create_row({"line\nbreak\r", "pipe|", "  "}));
-  const auto tables = read_back(report.render_text());
+  // Every other control character (a NUL byte from a name, a tab, DEL) is written as \xNN, so the
+  // text holds none; the bytes beside them stay as they are.
+  const std::string controls("n\0ul\ttab\x1f\x7f~ \x80", 13);
+  odd->add_row(rdb_create_row({controls, "\x01", "x"}));
+  const std::string text = report.render_text();
+  EXPECT_NE(text.find("; n\\x00ul\\x09tab\\x1f\\x7f~ \x80 ;"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+  const auto tables = read_back(text);
   // Depth first in the order added: the inner folder came before the table of its parent, and the
   // parent folder before the root's own table.
   ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(tables[0].folder, (std::vector<std::string>{"A | b", " spaced "}));
   EXPECT_EQ(tables[0].name, "odd;name");
   EXPECT_EQ(tables[0].header, (std::vector<std::string>{"semi;colon", "back\\slash", " edge "}));
-  EXPECT_EQ(tables[0].rows, (std::vector<std::vector<std::string>>{{"line\nbreak\r", "pipe|", "  "}}));
+  EXPECT_EQ(tables[0].rows,
+            (std::vector<std::vector<std::string>>{{"line\nbreak\r", "pipe|", "  "}, {controls, "\x01", "x"}}));
   EXPECT_EQ(tables[1].folder, std::vector<std::string>{"A | b"});
   EXPECT_EQ(tables[1].name, "a table with a long name and no rows");
   EXPECT_EQ(tables[1].header, std::vector<std::string>{"only"});
@@ -126,9 +135,15 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t ;\nx\n", "r.rpt:3:1: expected a border line after the title"},
       {"+---+\n;t;\n", "r.rpt:2:2: a cell must be set off by a space on each side"},
       {"+---+\n; \\q ;\n", "r.rpt:2:3: unknown escape '\\q'"},
+      {"+---+\n; \\x0 ;\n", "r.rpt:2:3: \\x takes two lower-case hexadecimal digits"},
+      {"+---+\n; \\x0G ;\n", "r.rpt:2:3: \\x takes two lower-case hexadecimal digits"},
+      {"+---+\n; \\xA0 ;\n", "r.rpt:2:3: \\x takes two lower-case hexadecimal digits"},
+      {"+---+\n; \\x ;\n", "r.rpt:2:3: \\x takes two lower-case hexadecimal digits"},
       {"+---+\n; t \\;\n", "r.rpt:2:6: the row must end with an unescaped ';'"},
       {"Folder: a |b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       {"+---+\nt\n", "r.rpt:2:1: expected a row of cells \"; ... ;\""},
+      // The narrowest border of a summary's title box opens a summary.
+      {"+=+\n", "r.rpt:2: the table ends before its title"},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.text);
