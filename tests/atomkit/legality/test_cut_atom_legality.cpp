@@ -3,6 +3,8 @@
 // per-type dispatch, device compatibility and the silicon-revision check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/json.hpp>
 #include <cstdlib>
 #include <functional>
 
@@ -11,6 +13,8 @@
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/device/dev_data_index.h"
+#include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
@@ -18,6 +22,7 @@
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -567,6 +572,46 @@ TEST_F(CutAtomLegalityTest, IncompatibleElementFailsEveryAtomAndReportsOnce) {
   EXPECT_FALSE(checker.check_atom(rx2, KVTGEN_FLOW_TYPE_MAPPER));
   EXPECT_TRUE(checker.check_atom(lut, KVTGEN_FLOW_TYPE_MAPPER));
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_HSSI_DEVICE_IP_INCOMPATIBLE});
+}
+
+// The compatibility check needs the device's supply data: a device file without supplies (one whose
+// power data is not modelled yet) leaves the atoms it lacks an element for to the later stages.
+TEST_F(CutAtomLegalityTest, IncompatibleElementIsJudgedOnlyOnADeviceWithSupplies) {
+  boost::json::object device =
+      boost::json::parse(platform::test::read_all(platform::test::source_root() + "/data/devices/pg10.device.json"))
+          .as_object();
+  const boost::json::value supplies = device.at("supplies");
+  ASSERT_FALSE(supplies.as_array().empty());
+  for (const bool with_supplies : {true, false}) {
+    SCOPED_TRACE(with_supplies ? "with supplies" : "without");
+    platform::test::SCOPED_TEMP_DIR dir("korvan_legality_supplies");
+    platform::test::write_all(dir.path("pelgar.family.json"),
+                              R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR",
+"typical_part": "PG10-T", "devices": [{"name": "PG10", "number": 852, "file": "pg10.device.json"}],
+"parts": [{"name": "PG10-T", "number": 9960, "device": "PG10", "temperature": "COMMERCIAL"}]})");
+    if (with_supplies) {
+      device["supplies"] = supplies;
+    } else {
+      device.erase("supplies");
+    }
+    platform::test::write_all(dir.path("pg10.device.json"), boost::json::serialize(device));
+    std::string error;
+    std::shared_ptr<const platform::DEV_DATA_INDEX> index =
+        platform::DEV_DATA_INDEX::load_dir(dir.dir().string(), &error);
+    ASSERT_NE(index, nullptr) << error;
+    const platform::SCOPED_DEVICE_DATA_INDEX scoped_index(index);
+    const platform::SCOPED_CURRENT_DEVICE scoped_device(9960);
+    ASSERT_NE(scoped_device.get(), nullptr) << platform::dmgr_last_error();
+    ASSERT_EQ(scoped_device.get()->get_power_supply_info()->get_number_of_supplies() > 0, with_supplies);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* rx = b.atom(CDB_ATOM_HSSI_PMA_RX_BUF_363_ENUM, "rx", {}, {});
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_PELGAR);
+    // Illegal either way: the test part is in no silicon-revision map, which the later check reports.
+    EXPECT_FALSE(checker.check_atom(rx, KVTGEN_FLOW_TYPE_MAPPER));
+    const std::vector<unsigned> ids = posted_ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), CUT_MSG_ID_ECUT_HSSI_DEVICE_IP_INCOMPATIBLE), with_supplies ? 1 : 0);
+  }
 }
 
 // The revision is matched through the transceiver utility's map against the target's base device
