@@ -20,11 +20,13 @@ std::string atom_path(const CDB_ATOM_NODE* atom) {
   return name != nullptr ? name->get_short_hpath(HDB_HPATH_SHORT) : std::string();
 }
 
-// The port text of a term: the port type's name, or "_IPORT[i]" / "_OPORT[i]" for the catch-all
-// port type (the largest), whose name says nothing.
+// The port text of a term: the port type's name, or "_IPORT[i]" / "_OPORT[i]" for the "any port"
+// number (the enum's size), which names no port. The netlist reader and the subgraph import refuse
+// that number as a term's port, so such a term comes only from a stage that makes its terms itself
+// (CDB_ATOM_NODE::create_iterm, create_oterm); the last named port is written by its name.
 template <typename PORT>
 std::string port_text(PORT port, unsigned index, const char* catch_all) {
-  if (static_cast<unsigned>(port) + 1 == dsym_get_max_enum<PORT>()) {
+  if (static_cast<unsigned>(port) == dsym_get_max_enum<PORT>()) {
     return std::string(catch_all) + "[" + std::to_string(index) + "]";
   }
   return dsym_enum_text(port, ENUM_STRING_REP_USER);

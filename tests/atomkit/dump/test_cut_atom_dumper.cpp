@@ -890,29 +890,34 @@ TEST_F(ConstraintsCompanionTest, GateTargetsBecomeCommentLines) {
             "left out\n");
 }
 
-// A term on the largest port type of its kind (the catch-all, whose name says nothing) is named by
-// its index; the port type below it by its own name.
+// A term on the "any port" number (the port enum's size, which names no port) is named by its
+// index; every named port by its name, the last named ones of each kind too. The reader refuses
+// that number, so only a stage's own terms carry it.
 TEST_F(ConstraintsCompanionTest, TermTargetsNameTheirPorts) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ram", {{DB_LM_QFBK1, 2}, {DB_LM_QFBK0, 0}},
                                {{DB_OPORT_PORTB_BYTENA_REG, 1}, {DB_OPORT_PORTA_BYTENA_REG, 0}});
   b.netlist().set_namespace(m_names->create_namespace("top"));
-  ASSERT_EQ(static_cast<unsigned>(DB_LM_QFBK1) + 1, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
-  ASSERT_EQ(static_cast<unsigned>(DB_OPORT_PORTB_BYTENA_REG) + 1, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+  ASSERT_EQ(static_cast<unsigned>(DB_LM_QFBK1), 21651u);
+  ASSERT_EQ(static_cast<unsigned>(DB_OPORT_PORTB_BYTENA_REG), 24807u);
+  const CDB_ATOM_ITERM* any_in = atom->create_iterm(static_cast<DB_INPUT_PORT_TYPE>(21652), 2);
+  const CDB_ATOM_OTERM* any_out = atom->create_oterm(static_cast<DB_OUTPUT_PORT_TYPE>(24808), 1);
   const struct {
     CDB_CONSTRAINT_TARGET target;
     const char* text;
   } table[] = {
-      {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 2), "(#iterm)ram|_IPORT[2]"},
+      {any_in, "(#iterm)ram|_IPORT[2]"},
+      {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 2), "(#iterm)ram|qfbk1"},
       {NETLIST_BUILDER::in(atom, DB_LM_QFBK0), "(#iterm)ram|qfbk0"},
-      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTB_BYTENA_REG, 1), "(#oterm)ram|_OPORT[1]"},
+      {any_out, "(#oterm)ram|_OPORT[1]"},
+      {NETLIST_BUILDER::out(atom, DB_OPORT_PORTB_BYTENA_REG, 1), "(#oterm)ram|portb_bytena_reg"},
       {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG), "(#oterm)ram|porta_bytena_reg"},
   };
   for (const auto& row : table) EXPECT_EQ(cut_constraint_target_to_string(row.target), row.text);
 }
 
 // A group is a set of texts: two terms of one atom on two bits of a named port type read the same
-// (the name carries no index) and are written once; on the catch-all port type the index tells them
+// (the name carries no index) and are written once; on the "any port" number the index tells them
 // apart.
 TEST_F(ConstraintsCompanionTest, TargetsOfEqualTextsAreWrittenOnce) {
   NETLIST_BUILDER b("top");
@@ -920,15 +925,19 @@ TEST_F(ConstraintsCompanionTest, TargetsOfEqualTextsAreWrittenOnce) {
                                {{DB_LM_QFBK0, 0}, {DB_LM_QFBK0, 1}, {DB_LM_QFBK1, 0}, {DB_LM_QFBK1, 1}},
                                {{DB_OPORT_PORTA_BYTENA_REG, 0}, {DB_OPORT_PORTA_BYTENA_REG, 1}});
   b.netlist().set_namespace(m_names->create_namespace("top"));
+  const CDB_ATOM_ITERM* any0 = atom->create_iterm(static_cast<DB_INPUT_PORT_TYPE>(21652), 0);
+  const CDB_ATOM_ITERM* any1 = atom->create_iterm(static_cast<DB_INPUT_PORT_TYPE>(21652), 1);
   CDB_CONSTRAINTS_T store;
   CDB_CONSTRAINT_RECORD r;
   r.kind = kind("keep");
   r.target_groups.push_back({"bits",
-                             {{NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 1)},
+                             {{any1},
+                              {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 1)},
                               {NETLIST_BUILDER::in(atom, DB_LM_QFBK0, 1)},
                               {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG, 1)},
                               {NETLIST_BUILDER::in(atom, DB_LM_QFBK0, 0)},
                               {NETLIST_BUILDER::in(atom, DB_LM_QFBK1, 0)},
+                              {any0},
                               {NETLIST_BUILDER::out(atom, DB_OPORT_PORTA_BYTENA_REG, 0)},
                               {store.clock("c")},
                               {store.clock("c")}}});
@@ -938,7 +947,7 @@ TEST_F(ConstraintsCompanionTest, TargetsOfEqualTextsAreWrittenOnce) {
   cut_dump_constraints(store, out);
   EXPECT_EQ(out.str(),
             "### \nkeep  [bits] { (#clk)c (#iterm)ram|_IPORT[0] (#iterm)ram|_IPORT[1] (#iterm)ram|qfbk0 "
-            "(#oterm)ram|porta_bytena_reg  } [one] { (#atom)ram  }\n");
+            "(#iterm)ram|qfbk1 (#oterm)ram|porta_bytena_reg  } [one] { (#atom)ram  }\n");
 }
 
 // The order of a group: the targets' texts compared byte by byte (upper case before lower case, a
