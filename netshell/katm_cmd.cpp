@@ -670,6 +670,10 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
   if (status != k_ba_success) {
     katm_debug_line("back-annotation of %s failed (status %d): %s", type, status, platform::asl_last_error());
     post(file.empty() ? make_EKATM_BACK_ANNOTATION_NOT_SUPPORTED() : make_EKATM_RCF_NOT_SUPPORTED());
+    // The general advice alone would hide a cause the back-annotator names (an atom whose name no
+    // assignment or file line can hold, a placement the device lacks).
+    if (const std::string& why = platform::asl_last_error(); !why.empty())
+      post(file.empty() ? make_EKATM_BACK_ANNOTATION_REFUSED(type, why) : make_EKATM_RCF_WRITE_FAILED(file, why));
     return false;
   }
   if (write_rcf && !katm_write_routing_constraints(facade, file)) return false;
