@@ -156,6 +156,8 @@ TEST_F(NetshellForeignFiles, ALinkOutOfTheProjectIsNeverWrittenThrough) {
     const bool bare = row.directory || file == "sampler.netshell.kmsg";
     EXPECT_NE(r.output.find(file + (bare ? "" : "\"") + ": " + platform::k_file_is_link), std::string::npos)
         << r.output;
+    // The message file is written, or, refused when the lock was taken, not tried again.
+    EXPECT_EQ(r.output.find("39073"), std::string::npos) << r.output;
     EXPECT_TRUE(tree_of(m_outside) == outside_before);
     EXPECT_TRUE(of_interest(tree_of(m_project)) == project_before);
     EXPECT_EQ(snapshots(), ids);

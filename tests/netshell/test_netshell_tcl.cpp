@@ -680,6 +680,18 @@ TEST_F(NetshellScriptMode, AFailedActionLeavesItsErrorInTheMessageFile) {
   EXPECT_EQ(refused.code, 1) << refused.output;
   EXPECT_NE(refused.output.find("Error (39092)"), std::string::npos) << refused.output;
   EXPECT_EQ(platform::test::read_all(kmsg.string()), updated);
+  holder.end();
+
+  // A reader holds it: a run that read beside it (the export) and then needs it for a change (the
+  // update) gave its shared hold up and was refused the exclusive one, so the file is not its own.
+  platform::test::LOCK_HOLDER_PROCESS reader((project / "sampler.lock").string(), true);
+  ASSERT_GT(reader.pid(), 0);
+  const platform::test::COMMAND_RUN upgraded =
+      netshell({"sampler", "--export_design", "--update_mif", "--ini", "revision_lock_wait=0"});
+  EXPECT_EQ(upgraded.code, 1) << upgraded.output;
+  EXPECT_NE(upgraded.output.find("Exported snapshot"), std::string::npos) << upgraded.output;
+  EXPECT_NE(upgraded.output.find("Error (39092)"), std::string::npos) << upgraded.output;
+  EXPECT_EQ(platform::test::read_all(kmsg.string()), updated);
 }
 
 }  // namespace
