@@ -90,6 +90,21 @@ TEST_F(CutMisc, RemovableLutTable) {
          return cell;
        },
        true, false, false},
+      // The input count as a file may give it: data input A is within any count, also the largest.
+      {"an input count of 4294967295",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w10", k_wire_a);
+         EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, 4294967295u));
+         return cell;
+       },
+       true, true, false},
+      {"an input count of 4294967284",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w11", k_inverter_a);
+         EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, 4294967284u));
+         return cell;
+       },
+       true, false, true},
       {"a name with the protect-name assignment",
        [&] {
          CDB_ATOM_NODE* cell = lut("w8", k_wire_a);
