@@ -19,8 +19,7 @@
 //                           size of each port enum), which the reader refuses: the seed of that
 //                           refusal;
 //   atom_T_limits_N.json    atoms of the type at the limits of its integer attributes (see
-//                           limit_texts below), in as many numbered texts as keep each below
-//                           k_limit_text_bytes.
+//                           limit_texts below), a few to a text.
 // Both of the first two also give the atom one input and one output at the numbers just above the
 // "any port" ones, which name no port (a fixed-point DSP block only the input).
 // A blackbox gets one input and one output and, in its attributed form, a child netlist holding the
@@ -39,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ostrel_fstream.h"
@@ -504,6 +504,7 @@ const ATTRIBUTE k_limit_attributes[] = {
 };
 
 constexpr size_t k_limit_text_bytes = 48 * 1024;
+constexpr size_t k_limit_atoms_per_text = 4;
 
 bool is_integer_kind(platform::CGA_KIND kind) {
   return kind == platform::CGA_KIND_INT || kind == platform::CGA_KIND_UINT || kind == platform::CGA_KIND_ENUM;
@@ -624,11 +625,24 @@ bool limit_texts(const CDB_ATOM_DEFINITION& def, const CGA_INTERFACE& cga, const
           values);
     }
   }
-  // Numbered texts, each as many atoms as stay below the size (the atoms of a type all take about
-  // the same room: the first one's measures the rest).
-  const auto text_of = [&](size_t first, size_t count, std::string* text) {
+  // Numbered texts: an atom with a bounded width at its bound alone (the stages loop over the
+  // width's bits, some seconds under the sanitizers), the others k_limit_atoms_per_text at most and
+  // below k_limit_text_bytes, so that no text nears the fuzzer's time for one input.
+  const auto wide = [&](const std::vector<long long>& values) {
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      uint64_t lowest = 0;
+      uint64_t highest = 0;
+      (void)platform::cdb_attr_range(type, attributes[i].kind, attributes[i].id, &lowest, &highest);
+      if (highest < std::numeric_limits<uint32_t>::max() && static_cast<uint64_t>(values[i]) == highest &&
+          attributes[i].kind == platform::CGA_KIND_UINT) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto text_of = [&](const std::vector<size_t>& chosen, std::string* text) {
     CDB_ATOM_NETLIST netlist("top");
-    for (size_t k = first; k < first + count; ++k) {
+    for (const size_t k : chosen) {
       if (!add_limit_atom(&netlist, def, atoms[k].first, attributes, atoms[k].second, cga, error)) return false;
     }
     const std::string file = stem + "_limits_" + std::to_string(texts->size()) + ".json";
@@ -636,21 +650,33 @@ bool limit_texts(const CDB_ATOM_DEFINITION& def, const CGA_INTERFACE& cga, const
     *error = file + ": " + *error;
     return false;
   };
-  std::string one;
-  if (!text_of(0, 1, &one)) return false;
-  const size_t per_atom = std::max<size_t>(one.size(), 1);
-  const size_t per_text = std::max<size_t>(1, k_limit_text_bytes * 9 / 10 / per_atom);
-  for (size_t next = 0; next < atoms.size();) {
-    size_t count = std::min(per_text, atoms.size() - next);
+  std::vector<size_t> group;
+  const auto flush = [&]() {
+    if (group.empty()) return true;
     std::string text;
-    for (;;) {
-      if (!text_of(next, count, &text)) return false;
-      if (text.size() < k_limit_text_bytes || count == 1) break;
-      --count;
-    }
+    if (!text_of(group, &text)) return false;
     texts->push_back(std::move(text));
-    next += count;
+    group.clear();
+    return true;
+  };
+  for (size_t k = 0; k < atoms.size(); ++k) {
+    if (wide(atoms[k].second)) {
+      const std::vector<size_t> saved = std::exchange(group, {k});
+      if (!flush()) return false;
+      group = saved;
+      continue;
+    }
+    group.push_back(k);
+    std::string text;
+    if (!text_of(group, &text)) return false;
+    if (text.size() >= k_limit_text_bytes && group.size() > 1) {
+      group.pop_back();
+      if (!flush()) return false;
+      group.push_back(k);
+    }
+    if (group.size() == k_limit_atoms_per_text && !flush()) return false;
   }
+  if (!flush()) return false;
   return true;
 }
 
