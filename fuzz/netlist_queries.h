@@ -249,6 +249,12 @@ void for_each_family(STAGE&& stage) {
   }
 }
 
+// Reads every family's typical device before the first input (LLVMFuzzerInitialize), so that the
+// device files, read once per process, count against no input's time limit.
+inline void keep_every_family_device() {
+  for_each_family([](DEV_FAMILY_ENUM) {});
+}
+
 // The family a design of these atoms is compiled for: the first atom type that names a family the
 // tools support (the Dravon family when none does).
 inline DEV_FAMILY_ENUM family_of(CDB_ATOM_NETLIST& netlist) {

@@ -118,6 +118,11 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  platform::fuzz::keep_every_family_device();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return platform::fuzz::run_on_loaded_netlist(data, size,
                                                [](CDB_ATOM_NETLIST& netlist) { run_stages(netlist); });

@@ -22,7 +22,7 @@ export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # A good file above FUZZ_SEED_MAX_KB (the bundled example's whole netlist) starts no run here: the
 # suite runs every good file through every target once (tests/fuzz/test_fuzz_corpus.cpp), and here
 # one run of it under every family outlasts the per-input timeout under the sanitizers, while
-# mutating a file that size finds little. A target's kept findings all start its runs.
+# mutating a file that size finds little. Every kept finding of a target starts one of its runs.
 seed_max_bytes=$(( ${FUZZ_SEED_MAX_KB:-64} * 1024 ))
 
 # FUZZ_FORK=<n> runs n fuzzing processes per target (libFuzzer's -fork), for long runs; the run stops
@@ -41,28 +41,78 @@ if [ ! -f "build/$preset/CMakeCache.txt" ]; then
 fi
 cmake --build --preset "$preset" -j "$jobs" --target fuzz_all
 
-status=0
+# The targets run side by side, JOBS processes at a time. A target with more than FUZZ_SHARD_SEEDS
+# starting files (the netlist targets, whose generated seeds run every query under every family) is
+# split into JOBS runs, each starting from every JOBS-th file and fuzzing FUZZ_SECONDS of its own:
+# every file still starts one run, and no run waits for the others' share. The biggest go first.
+shard_seeds=${FUZZ_SHARD_SEEDS:-64}
+run_root=build/fuzz/run
+runs=()
 while IFS= read -r row; do
   name=$(sed 's/^FUZZ_TARGET(\([a-z_]*\),.*/\1/' <<< "$row")
   seeds=$(sed 's/^[^"]*"\([^"]*\)".*/\1/' <<< "$row")
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
-  work=build/fuzz/run/$name
-  mkdir -p "$work/corpus" "$work/seeds" "build/fuzz/findings/$name"
+  starts=()
   for pattern in $seeds; do
     for file in $pattern; do
-      if [ -f "$file" ] && [ "$(stat -c %s "$file")" -le "$seed_max_bytes" ]; then cp "$file" "$work/seeds/"; fi
+      if [ -f "$file" ] && [ "$(stat -c %s "$file")" -le "$seed_max_bytes" ]; then starts+=("$file"); fi
     done
   done
-  dirs=("$work/corpus" "$work/seeds")
-  if [ -d "tests/data/fuzz/$name" ]; then dirs+=("tests/data/fuzz/$name"); fi
+  if [ -d "tests/data/fuzz/$name" ]; then
+    for file in "tests/data/fuzz/$name"/*; do
+      if [ -f "$file" ]; then starts+=("$file"); fi
+    done
+  fi
+  parts=1
+  if [ "${#starts[@]}" -gt "$shard_seeds" ] && [ "$jobs" -gt 1 ] && [ ${#fork[@]} -eq 0 ]; then parts=$jobs; fi
+  mkdir -p "build/fuzz/findings/$name"
+  for ((part = 0; part < parts; ++part)); do
+    work=$run_root/$name/$part
+    # What a run found new stays in its corpus for the next run; the starting files are copied afresh.
+    rm -rf "$work/seeds" "$work/verdict"
+    mkdir -p "$work/corpus" "$work/seeds"
+    # Numbered copies: two starting files of one name in different places stay two.
+    for ((i = part; i < ${#starts[@]}; i += parts)); do cp "${starts[$i]}" "$work/seeds/$i-${starts[$i]##*/}"; done
+    runs+=("${#starts[@]} $name $part $parts")
+  done
+done < <(grep '^FUZZ_TARGET(' fuzz/fuzz_targets.def)
+
+# run_one <name> <part> <parts>: one libFuzzer run; its verdict goes to <work>/verdict.
+run_one() {
+  local name=$1 part=$2 parts=$3
+  local work=$run_root/$name/$part label=fuzz_$name
+  if [ "$parts" -gt 1 ]; then label="$label (part $((part + 1)) of $parts)"; fi
   if "build/$preset/fuzz/fuzz_$name" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
       -malloc_limit_mb="$malloc_limit_mb" \
-      -artifact_prefix="build/fuzz/findings/$name/" "${dirs[@]}" > "$work/log" 2>&1; then
-    echo "fuzz_$name: $(grep -o -E 'Done [0-9]+ runs|#[0-9]+: cov' "$work/log" | tail -1 | sed -E 's/^#([0-9]+): cov/Done \1 runs/')"
+      -artifact_prefix="build/fuzz/findings/$name/" "$work/corpus" "$work/seeds" > "$work/log" 2>&1; then
+    echo "$label: $(grep -o -E 'Done [0-9]+ runs|#[0-9]+: cov' "$work/log" | tail -1 | sed -E 's/^#([0-9]+): cov/Done \1 runs/')" \
+      > "$work/verdict"
   else
-    echo "fuzz_$name: FINDING (see build/fuzz/findings/$name/ and $work/log)"
-    tail -30 "$work/log"
-    status=1
+    { echo "$label: FINDING (see build/fuzz/findings/$name/ and $work/log)"; tail -30 "$work/log"; } > "$work/verdict"
   fi
-done < <(grep '^FUZZ_TARGET(' fuzz/fuzz_targets.def)
+}
+
+running=0
+while read -r _ name part parts; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_one "$name" "$part" "$parts" &
+  running=$((running + 1))
+done < <(printf '%s\n' "${runs[@]}" | sort -s -k1,1nr)
+wait
+
+status=0
+for row in "${runs[@]}"; do
+  read -r _ name part _ <<< "$row"
+  verdict=$run_root/$name/$part/verdict
+  if [ ! -f "$verdict" ]; then
+    echo "fuzz_$name: no verdict (the run did not finish)"
+    status=1
+    continue
+  fi
+  cat "$verdict"
+  if head -1 "$verdict" | grep -q ': FINDING'; then status=1; fi
+done
 exit $status

@@ -6,8 +6,10 @@
 #include <glob.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,12 +61,41 @@ std::vector<std::string> inputs_of(const TARGET& target) {
   return files;
 }
 
-class FuzzCorpus : public ::testing::TestWithParam<TARGET> {};
+// One target's inputs are run in parts of at most this many files, every part its own case, so that
+// the suite's shards share a target with many seeds (the netlist targets run every query under every
+// family) rather than one shard taking it whole.
+constexpr size_t k_files_per_part = 32;
+
+struct PART {
+  const TARGET* target;
+  size_t index;
+  size_t count;
+};
+
+void PrintTo(const PART& part, std::ostream* out) {
+  *out << part.target->name << " part " << part.index + 1 << " of " << part.count;
+}
+
+std::vector<PART> parts_of_targets() {
+  std::vector<PART> parts;
+  for (const TARGET& target : k_targets) {
+    const size_t files = inputs_of(target).size();
+    const size_t count = std::max<size_t>(1, (files + k_files_per_part - 1) / k_files_per_part);
+    for (size_t index = 0; index < count; ++index) parts.push_back({&target, index, count});
+  }
+  return parts;
+}
+
+class FuzzCorpus : public ::testing::TestWithParam<PART> {};
 
 TEST_P(FuzzCorpus, EveryKeptInputPasses) {
-  const TARGET& target = GetParam();
+  const PART& part = GetParam();
+  const TARGET& target = *part.target;
   const std::vector<std::string> files = inputs_of(target);
-  for (const std::string& file : files) {
+  // A pattern that matches nothing would silently stop checking: every target has an input.
+  EXPECT_FALSE(files.empty()) << "no seed and no finding for " << target.name;
+  for (size_t i = part.index; i < files.size(); i += part.count) {
+    const std::string& file = files[i];
     SCOPED_TRACE(file);
     std::string bytes;
     ASSERT_TRUE(platform::read_file_text(file, &bytes));
@@ -78,11 +109,16 @@ TEST_P(FuzzCorpus, EveryKeptInputPasses) {
     // for a size the input merely declares.
     EXPECT_LE(largest_block.bytes(), k_largest_block) << "one block of " << largest_block.bytes() << " bytes";
   }
-  // A pattern that matches nothing would silently stop checking: every target has an input.
-  EXPECT_FALSE(files.empty()) << "no seed and no finding for " << target.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpus, ::testing::ValuesIn(k_targets),
-                         [](const ::testing::TestParamInfo<TARGET>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpus, ::testing::ValuesIn(parts_of_targets()),
+                         [](const ::testing::TestParamInfo<PART>& info) {
+                           std::string name = info.param.target->name;
+                           if (info.param.count > 1) {
+                             name += "_part" + std::to_string(info.param.index + 1) + "of" +
+                                     std::to_string(info.param.count);
+                           }
+                           return name;
+                         });
 
 }  // namespace
