@@ -103,13 +103,19 @@ TEST_F(CutAtomIoAssignmentLegality, EveryReasonInTheTwoTables) {
   assign(ACF_VAR_TERMINATION_1121, "SERIES 50 OHM", "out_term");
   pin("bidir_none", CDB_ATOM_BITS_BIDIR);
   assign(ACF_VAR_CURRENT_STRENGTH, "8MA", "bidir_none");
-  // Never reported: a reserved pin, and the complement leg of a differential input buffer.
+  // Never reported: a reserved pin, and the complement leg of a differential input or output buffer.
   CDB_ATOM_NODE* reserved = pin("reserved", CDB_ATOM_BITS_OUTPUT);
   ASSERT_TRUE(m_cga.get()->set_enum_data(reserved, CGA_ENUM_IO_RESERVED_TYPE, 3));
   CDB_ATOM_NODE* ibuf = m_cells.ibuf("ibuf");
   m_cells.pad_to_ibuf(pin("leg_true", CDB_ATOM_BITS_INPUT), ibuf);
   m_cells.pad_to_ibuf(pin("leg_bar", CDB_ATOM_BITS_INPUT), ibuf, true);
   assign(ACF_VAR_SLEW_RATE, "1", "leg_true");
+  CDB_ATOM_NODE* obuf = m_cells.obuf("obuf");
+  m_cells.obuf_to_pad(obuf, pin("out_leg_true", CDB_ATOM_BITS_OUTPUT));
+  m_cells.obuf_to_pad(obuf, pin("out_leg_bar", CDB_ATOM_BITS_OUTPUT), true);
+  assign(ACF_VAR_IO_STANDARD, "1.8 V", "out_leg_true");
+  assign(ACF_VAR_CURRENT_STRENGTH, "8MA", "out_leg_true");
+  assign(ACF_VAR_SLEW_RATE, "1", "out_leg_true");
 
   platform::MSG_CAPTURE capture;
   EXPECT_FALSE(CUT_ATOM_IO_ASSIGNMENT_LEGALITY::check_legality(m_facade.get(), &m_cells.b().netlist()));
@@ -212,6 +218,44 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   EXPECT_TRUE(checker->atom_has_user_io_standard_setting(p));
   EXPECT_FALSE(checker->atom_has_user_slew_rate_setting(p));
   CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+}
+
+// Only the first row of a standard's slew rates counts: one rate there offers no choice, whatever the
+// rows after it hold.
+TEST_F(CutAtomIoAssignmentLegality, TheFirstRowOfSlewRatesDecides) {
+  const struct {
+    const char* standard;
+    const char* from;
+    const char* to;
+    bool needs;
+  } rows[] = {
+      {"1.2 V", R"("SLEW_RATES": [[0]])", R"("SLEW_RATES": [[0], [0, 1]])", false},
+      {"1.8 V", R"("SLEW_RATES": [[0, 1]])", R"("SLEW_RATES": [[0, 1], [0]])", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.to);
+    HDB_NAME_MGR mgr;
+    HDB_NAMESPACE* ns = mgr.create_namespace("top");
+    open_facade(ns);
+    IO_CELLS cells;
+    cells.b().netlist().set_namespace(ns);
+    CDB_ATOM_NODE* q = cells.pad("q");
+    q->set_bit(CDB_ATOM_BITS_OUTPUT);
+    platform::test::add_assignment(ns, ACF_VAR_IO_STANDARD, row.standard, q->get_string_hpath());
+    std::string text = pair_device_text("PELGAR");
+    const std::string from = row.from;
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), row.to);
+    const std::string family_text =
+        R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9311, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9311, "device": "P1", "temperature": "INDUSTRIAL"}]})";
+    std::string error;
+    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9311, &error);
+    ASSERT_NE(device, nullptr) << error;
+    platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
+    EXPECT_EQ(checker->atom_needs_slew_rate_setting(q), row.needs);
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+  }
 }
 
 // A termination setting is one of the two text or three enumerated termination variables, on the pin

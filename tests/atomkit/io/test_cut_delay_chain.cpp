@@ -20,14 +20,27 @@ CGA_UINT_DATA_ENUM setting(int id) {
   return static_cast<CGA_UINT_DATA_ENUM>(id);
 }
 
+// Every row of the setting table, ids between and past the rows, and every kind of the netlist.
 TEST(CutDelayChain, SettingTable) {
   struct ROW {
     int id, acf, cga_bool, dev_bool, dev_max, dtm;
   };
   const ROW rows[] = {
-      {12, 1031, 104, 28, 25, 276}, {13, 1031, 105, 28, 25, 276}, {151, 1140, 268, 86, 63, 831},
-      {300, 1133, 445, 133, 80, 1041}, {446, 1224, 27, 158, 87, 0}, {447, 1224, 28, 158, 87, 0},
-      {449, 1228, 32, 162, 92, 0},   {500, 0, -1, -1, -1, 0},     {0, 0, -1, -1, -1, 0},
+      {15, 1036, 107, 29, 26, 277},   {12, 1031, 104, 28, 25, 276},   {13, 1031, 105, 28, 25, 276},
+      {16, 1039, 108, 35, 28, 279},   {14, 1038, 106, 34, 27, 275},   {17, 1049, 109, 37, 29, 285},
+      {18, 1050, 110, 38, 30, 286},   {19, 1047, 111, 39, 31, 287},   {144, 1132, 264, 80, 58, 824},
+      {145, 1134, 263, 81, 59, 825},  {146, 1135, 261, 82, 60, 826},  {147, 1135, 262, 82, 60, 826},
+      {148, 1136, 265, 83, 61, 827},  {149, 1137, 266, 84, 62, 830},  {150, 1139, 267, 85, 63, 831},
+      {151, 1140, 268, 86, 63, 831},  {152, 1141, 269, 87, 64, 832},  {153, 1143, 270, 88, 65, 833},
+      {154, 1145, 271, 89, 64, 832},  {155, 1146, 272, 90, 65, 833},  {156, 1150, 273, 91, 66, 834},
+      {157, 1151, 274, 92, 67, 834},  {158, 1152, 275, 93, 68, 834},  {294, 1036, 436, 29, 26, 277},
+      {296, 1037, 437, 29, 26, 277},  {295, 1048, 435, 120, 77, 287}, {298, 1147, 450, 131, 78, 832},
+      {299, 1148, 451, 132, 79, 833}, {300, 1133, 445, 133, 80, 1041}, {301, 1144, 448, 136, 83, 1044},
+      {302, 1153, 452, 138, 85, 1045}, {303, 1149, 446, 137, 84, 1044}, {304, 1138, 444, 134, 81, 1042},
+      {305, 1142, 449, 135, 82, 1043}, {446, 1224, 27, 158, 87, 0},    {447, 1224, 28, 158, 87, 0},
+      {430, 1225, 29, 159, 88, 0},    {431, 1226, 30, 160, 89, 0},    {448, 1227, 31, 161, 91, 0},
+      {449, 1228, 32, 162, 92, 0},    {500, 0, -1, -1, -1, 0},        {0, 0, -1, -1, -1, 0},
+      {297, 0, -1, -1, -1, 0},        {450, 0, -1, -1, -1, 0},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.id);
@@ -37,7 +50,8 @@ TEST(CutDelayChain, SettingTable) {
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dev_max_delay_value_enum(setting(row.id)), row.dev_max);
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dtm_enum(setting(row.id)), row.dtm);
   }
-  const int kinds[][2] = {{2, 964}, {5, 959}, {8, 953}, {9, 960}, {1, 0}, {10, 0}};
+  const int kinds[][2] = {{2, 964}, {3, 965}, {4, 966}, {5, 959}, {6, 962},
+                          {7, 963}, {8, 953}, {9, 960}, {1, 0},   {10, 0}};
   for (const auto& [kind, variable] : kinds) {
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_acf_variable(static_cast<DB_DELAY_CHAIN_TYPE>(kind)), variable) << kind;
   }
@@ -185,6 +199,104 @@ TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
                                                          {{iport(14525), 0}}, {});
   c.wire(ibuf, 114, other, 14525);
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "an atom of the second kind anywhere";
+}
+
+// The 12-lane flag read in both forms (the bool, or the enum at 1), and each qualifying fan-out
+// overwriting what an earlier one found: the last IO input register or DDIO input decides.
+TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
+  ASSERT_NE(device.get(), nullptr);
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  struct LOAD {
+    int port;
+    int blocked_enum;  // -1: not set
+  };
+  const struct {
+    const char* what;
+    std::vector<LOAD> loads;
+    unsigned expected;
+  } rows[] = {
+      {"the enum at 1 blocks", {{DB_DATA_IN, 1}}, 0},
+      {"the enum at 0 does not", {{DB_DATA_IN, 0}}, 125},
+      {"the enum at 2 does not", {{DB_DATA_IN, 2}}, 125},
+      {"a blocked register, then one that is not", {{DB_DATA_IN, 1}, {DB_DATA_IN, 0}}, 125},
+      {"a register that is not blocked, then a blocked one", {{DB_DATA_IN, 0}, {DB_DATA_IN, 1}}, 0},
+      {"the data input, then a clock", {{DB_DATA_IN, -1}, {DB_CLOCK, -1}}, 0},
+      {"a clock, then the data input", {{DB_CLOCK, -1}, {DB_DATA_IN, -1}}, 125},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pad, ibuf);
+    int n = 0;
+    for (const LOAD& load : row.loads) {
+      CDB_ATOM_NODE* reg = c.reg("reg" + std::to_string(n++), "IO_IN_FF");
+      c.wire(ibuf, 114, reg, load.port);
+      if (load.blocked_enum >= 0) {
+        ASSERT_TRUE(family.get()->set_enum_data(reg, CGA_ENUM_IO_12LANE_BLOCKED, load.blocked_enum));
+      }
+    }
+    EXPECT_EQ(util->get_default_setting(pad, setting(448)), row.expected);
+  }
+}
+
+// The memory-interface class of a pin: with a partner whose input buffer has a pad on its bar leg,
+// differential for the standards 32, 33, 88 and 89 and none otherwise; without one, a DDIO input
+// marked as such, else SSTL for 28 to 31, 86 and 87, HSTL for 45, 46, 49, 50, 77 and 78, else none.
+TEST(CutDelayChain, MemoryInterfaceClassOfAPin) {
+  std::string error;
+  const auto index = platform::dev_data_index(&error);
+  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
+  ASSERT_NE(device.get(), nullptr);
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  enum class PARTNER { NONE, PAIRED, TRUE_LEG_ONLY, NO_BUFFER };
+  struct ROW {
+    int standard;
+    PARTNER partner;
+    bool ddio;
+    CUT_DDR_MEMORY_TYPE_ENUM expected;
+  };
+  std::vector<ROW> rows;
+  for (int standard : {32, 33, 88, 89}) rows.push_back({standard, PARTNER::PAIRED, false, CUT_DDR_DIFF});
+  for (int standard : {28, 31, 34, 87, 90}) rows.push_back({standard, PARTNER::PAIRED, false, CUT_DDR_NONE});
+  rows.push_back({28, PARTNER::PAIRED, true, CUT_DDR_NONE});
+  for (int standard : {28, 29, 30, 31, 86, 87}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_SSTL});
+  for (int standard : {45, 46, 49, 50, 77, 78}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_HSTL});
+  for (int standard : {27, 32, 44, 47, 48, 51, 76, 79, 85, 88}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_NONE});
+  rows.push_back({0, PARTNER::NONE, true, CUT_DDR_DDIO});
+  rows.push_back({28, PARTNER::NONE, true, CUT_DDR_DDIO});
+  // A partner without a pad on its buffer's bar leg, or without an input buffer, is no partner.
+  rows.push_back({32, PARTNER::TRUE_LEG_ONLY, false, CUT_DDR_NONE});
+  rows.push_back({28, PARTNER::TRUE_LEG_ONLY, false, CUT_DDR_SSTL});
+  rows.push_back({45, PARTNER::NO_BUFFER, false, CUT_DDR_HSTL});
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(testing::Message() << "standard " << row.standard << " partner " << static_cast<int>(row.partner)
+                                    << (row.ddio ? " ddio" : ""));
+    IO_CELLS c;
+    CDB_ATOM_NODE* pin = c.pad("pin");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pin, ibuf);
+    ASSERT_TRUE(family.get()->set_enum_data(pin, CGA_ENUM_IO_STANDARD, row.standard));
+    CDB_ATOM_NODE* ddio = c.ddio_in("ddio");
+    c.wire(ibuf, 114, ddio, DB_DATA_IN);
+    ASSERT_TRUE(family.get()->set_bool_data(ddio, CGA_BOOL_DDIO_INPUT_FLAG, row.ddio));
+    CDB_ATOM_NODE* partner = nullptr;
+    if (row.partner != PARTNER::NONE) {
+      partner = c.pad("partner");
+      if (row.partner != PARTNER::NO_BUFFER) {
+        CDB_ATOM_NODE* partner_ibuf = c.ibuf("partner_ibuf");
+        c.pad_to_ibuf(partner, partner_ibuf);
+        if (row.partner == PARTNER::PAIRED) c.pad_to_ibuf(c.pad("partner_n"), partner_ibuf, true);
+      }
+    }
+    EXPECT_EQ(util->get_mem_type_index(pin, partner), row.expected);
+  }
 }
 
 // Each source and load kind a chain's rule names, on both sides: the output chains (430 data, 431
