@@ -25,6 +25,20 @@ namespace {
 using namespace cut_io_test;
 using ROWS = std::vector<std::vector<std::string>>;
 
+// The pair device with `from` in its text replaced by `to`, current for the scope.
+std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> edited_pair_device(const std::string& from, const std::string& to) {
+  std::string text = pair_device_text("PELGAR");
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  const std::string family_text =
+      R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9310, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9310, "device": "P1", "temperature": "INDUSTRIAL"}]})";
+  std::string error;
+  auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9310, &error);
+  EXPECT_NE(device, nullptr) << error;
+  return std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
+}
+
 class CutAtomIoAssignmentLegality : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
@@ -193,15 +207,8 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   assign(ACF_VAR_IO_STANDARD, "1.8 V", "p");
   for (int id : {38, 39, 40, 41, 42, 43, 44, 46, 47, 49, 51, 53, 54, 56}) {
     SCOPED_TRACE(id);
-    std::string text = pair_device_text("PELGAR");
-    const std::string from = "TERMINATION_CAPABILITY_38";
-    text.replace(text.find(from), from.size(), "TERMINATION_CAPABILITY_" + std::to_string(id));
-    const std::string family_text =
-        R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9310, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9310, "device": "P1", "temperature": "INDUSTRIAL"}]})";
-    std::string error;
-    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9310, &error);
-    ASSERT_NE(device, nullptr) << error;
-    platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    const auto current = edited_pair_device("TERMINATION_CAPABILITY_38", "TERMINATION_CAPABILITY_" + std::to_string(id));
+    ASSERT_NE(current->get(), nullptr);
     CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
     EXPECT_TRUE(checker->atom_needs_termination_setting(p));
     EXPECT_TRUE(checker->atom_needs_drive_strength_setting(p));
@@ -224,36 +231,23 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
 // rows after it hold.
 TEST_F(CutAtomIoAssignmentLegality, TheFirstRowOfSlewRatesDecides) {
   const struct {
+    const char* pin;
     const char* standard;
     const char* from;
     const char* to;
     bool needs;
   } rows[] = {
-      {"1.2 V", R"("SLEW_RATES": [[0]])", R"("SLEW_RATES": [[0], [0, 1]])", false},
-      {"1.8 V", R"("SLEW_RATES": [[0, 1]])", R"("SLEW_RATES": [[0, 1], [0]])", true},
+      {"p12", "1.2 V", R"("SLEW_RATES": [[0]])", R"("SLEW_RATES": [[0], [0, 1]])", false},
+      {"p18", "1.8 V", R"("SLEW_RATES": [[0, 1]])", R"("SLEW_RATES": [[0, 1], [0]])", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.to);
-    HDB_NAME_MGR mgr;
-    HDB_NAMESPACE* ns = mgr.create_namespace("top");
-    open_facade(ns);
-    IO_CELLS cells;
-    cells.b().netlist().set_namespace(ns);
-    CDB_ATOM_NODE* q = cells.pad("q");
-    q->set_bit(CDB_ATOM_BITS_OUTPUT);
-    platform::test::add_assignment(ns, ACF_VAR_IO_STANDARD, row.standard, q->get_string_hpath());
-    std::string text = pair_device_text("PELGAR");
-    const std::string from = row.from;
-    ASSERT_NE(text.find(from), std::string::npos);
-    text.replace(text.find(from), from.size(), row.to);
-    const std::string family_text =
-        R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9311, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9311, "device": "P1", "temperature": "INDUSTRIAL"}]})";
-    std::string error;
-    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9311, &error);
-    ASSERT_NE(device, nullptr) << error;
-    platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    CDB_ATOM_NODE* p = pin(row.pin, CDB_ATOM_BITS_OUTPUT);
+    assign(ACF_VAR_IO_STANDARD, row.standard, row.pin);
+    const auto current = edited_pair_device(row.from, row.to);
+    ASSERT_NE(current->get(), nullptr);
     CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
-    EXPECT_EQ(checker->atom_needs_slew_rate_setting(q), row.needs);
+    EXPECT_EQ(checker->atom_needs_slew_rate_setting(p), row.needs);
     CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
   }
 }

@@ -171,13 +171,26 @@ TEST(CutDelayChain, CornersFollowTheSwitches) {
   EXPECT_STREQ(CUT_DELAY_CHAIN_UTIL::get_timing_mondel_type_string(static_cast<CUT_TIMING_MODEL>(9)), "Unknown Model");
 }
 
+// The Dravon utility on the family's typical device, with the family's attribute interface.
+struct DRAVON_UTIL {
+  static int typical_part() {
+    std::string error;
+    const auto index = platform::dev_data_index(&error);
+    EXPECT_NE(index, nullptr) << error;
+    return index != nullptr ? index->typical_part_of(DEV_FAMILY_DRAVON) : -1;
+  }
+  platform::SCOPED_CURRENT_DEVICE device{typical_part()};
+  platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_DRAVON};
+  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util{device.get() != nullptr
+                                                 ? CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON)
+                                                 : nullptr};
+};
+
 TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
-  std::string error;
-  const auto index = platform::dev_data_index(&error);
-  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
-  ASSERT_NE(device.get(), nullptr);
-  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
   IO_CELLS c;
   CDB_ATOM_NODE* pad = c.pad("pad");
   CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
@@ -192,9 +205,9 @@ TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
   platform::cfg_set_override("cut_default_io_12_lane_input_data_delay_chain_setting", "40");
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 40u);
   platform::cfg_clear_override("cut_default_io_12_lane_input_data_delay_chain_setting");
-  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, true));
+  ASSERT_TRUE(cga->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, true));
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "blocked";
-  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, false));
+  ASSERT_TRUE(cga->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, false));
   CDB_ATOM_NODE* other = c.b().netlist().create_dynamic(dynamic_type("cut_io_test_delay_ctrl", {}), "ctrl",
                                                          {{iport(14525), 0}}, {});
   c.wire(ibuf, 114, other, 14525);
@@ -204,12 +217,10 @@ TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
 // The 12-lane flag read in both forms (the bool, or the enum at 1), and each qualifying fan-out
 // overwriting what an earlier one found: the last IO input register or DDIO input decides.
 TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
-  std::string error;
-  const auto index = platform::dev_data_index(&error);
-  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
-  ASSERT_NE(device.get(), nullptr);
-  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
   struct LOAD {
     int port;
     int blocked_enum;  // -1: not set
@@ -238,7 +249,7 @@ TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
       CDB_ATOM_NODE* reg = c.reg("reg" + std::to_string(n++), "IO_IN_FF");
       c.wire(ibuf, 114, reg, load.port);
       if (load.blocked_enum >= 0) {
-        ASSERT_TRUE(family.get()->set_enum_data(reg, CGA_ENUM_IO_12LANE_BLOCKED, load.blocked_enum));
+        ASSERT_TRUE(cga->set_enum_data(reg, CGA_ENUM_IO_12LANE_BLOCKED, load.blocked_enum));
       }
     }
     EXPECT_EQ(util->get_default_setting(pad, setting(448)), row.expected);
@@ -249,12 +260,10 @@ TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
 // differential for the standards 32, 33, 88 and 89 and none otherwise; without one, a DDIO input
 // marked as such, else SSTL for 28 to 31, 86 and 87, HSTL for 45, 46, 49, 50, 77 and 78, else none.
 TEST(CutDelayChain, MemoryInterfaceClassOfAPin) {
-  std::string error;
-  const auto index = platform::dev_data_index(&error);
-  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
-  ASSERT_NE(device.get(), nullptr);
-  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
   enum class PARTNER { NONE, PAIRED, TRUE_LEG_ONLY, NO_BUFFER };
   struct ROW {
     int standard;
@@ -282,10 +291,10 @@ TEST(CutDelayChain, MemoryInterfaceClassOfAPin) {
     CDB_ATOM_NODE* pin = c.pad("pin");
     CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
     c.pad_to_ibuf(pin, ibuf);
-    ASSERT_TRUE(family.get()->set_enum_data(pin, CGA_ENUM_IO_STANDARD, row.standard));
+    ASSERT_TRUE(cga->set_enum_data(pin, CGA_ENUM_IO_STANDARD, row.standard));
     CDB_ATOM_NODE* ddio = c.ddio_in("ddio");
     c.wire(ibuf, 114, ddio, DB_DATA_IN);
-    ASSERT_TRUE(family.get()->set_bool_data(ddio, CGA_BOOL_DDIO_INPUT_FLAG, row.ddio));
+    ASSERT_TRUE(cga->set_bool_data(ddio, CGA_BOOL_DDIO_INPUT_FLAG, row.ddio));
     CDB_ATOM_NODE* partner = nullptr;
     if (row.partner != PARTNER::NONE) {
       partner = c.pad("partner");

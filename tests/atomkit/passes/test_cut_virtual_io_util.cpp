@@ -392,7 +392,8 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
   // differential input whose inverted side is tied), oe (output with an enable, a differential
   // output and termination control), od (open-drain output), oe_gnd, oe_vcc_inv, oe_vcc and
   // oe_gnd_inv (outputs whose enable is tied: GND or VCC, inverted or not), tc392 and tc578
-  // (termination control at those ports); l (a LUT); group grp = {a}, group outer = {grp}.
+  // (termination control at those ports); l (a LUT); groups grp = {a}, outer = {grp} and
+  // outermost = {outer}.
   void build() {
     for (const char* name : {"a", "pa", "pb", "r", "dn"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
@@ -442,6 +443,8 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
     ns->find_name("a")->set_group(ns->find_name("grp"));
     platform::test::make_name(ns, "outer");
     ns->find_name("grp")->set_group(ns->find_name("outer"));
+    platform::test::make_name(ns, "outermost");
+    ns->find_name("outer")->set_group(ns->find_name("outermost"));
   }
 };
 
@@ -455,6 +458,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"output pin", {{"o", "on"}}, {"o"}, {"15717", "-15719"}},
       {"group", {{"grp", "on"}}, {"a"}, {"15717", "-15718"}},
       {"group of a group", {{"outer", "on"}}, {"a"}, {"15717", "-15718"}},
+      {"group of a group of a group", {{"outermost", "on"}}, {"a"}, {"15717", "-15718"}},
       {"the logic-analyzer twin", {{"a", "on"}}, {"a"}, {"15717", "-15718"}, ACF_VAR_LOGIC_ANALYZER_VIRTUAL_PIN},
       {"wildcard", {{"p*", "on"}}, {"pa", "pb"}, {"15717", "-15718", "-15718"}},
       {"unmatched", {{"ghost_b", "on"}}, {}, {"15751"}},
