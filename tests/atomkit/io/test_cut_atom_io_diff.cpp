@@ -442,6 +442,13 @@ TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
   PSEUDO_PAIR g;
   EXPECT_TRUE(io->is_differential_pos_pad(g.P));
   EXPECT_FALSE(io->is_differential_pos_pad(g.N));
+  // A second buffer on the node's true output: only the first fan-out's pad is the positive pin.
+  CDB_ATOM_NODE* p2 = g.obuf("p2");
+  CDB_ATOM_NODE* P2 = g.pad_of("P2", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  g.wire(g.n, 114, p2, 9);
+  g.obuf_to_pad(p2, P2);
+  EXPECT_TRUE(io->is_differential_pos_pad(g.P));
+  EXPECT_FALSE(io->is_differential_pos_pad(P2));
   // Not differential: never; marked positive: always.
   f.set_standard(ip, k_sstl);
   EXPECT_FALSE(io->is_differential_pos_pad(ip));
@@ -1332,6 +1339,48 @@ TEST(CutAtomIoConvert, OutputEnableAndTerminationControlMoveOntoTheNode) {
     f.set_standard(atoms[0], k_diff_sstl);
     EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(node, true));
     EXPECT_TRUE(capture.messages().empty());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+  }
+}
+
+// The buffer made for a pad added on a node's free output takes the output enable of the pad's
+// buffer as it is: the same source or the same tie, with the same inversion; none when it is open.
+TEST(CutAtomIoConvert, TheAddedBufferTakesTheOutputEnableAsItIs) {
+  PAIR_DEVICE device;
+  enum class SIG { OPEN, GND, VCC, DRIVEN };
+  const struct {
+    SIG sig;
+    bool inverted;
+    std::string expected;  // "-" none, "gnd", "vcc", "src", each "~" first when inverted
+  } rows[] = {{SIG::OPEN, false, "-"},    {SIG::GND, false, "gnd"},    {SIG::VCC, false, "vcc"},
+              {SIG::GND, true, "~gnd"},   {SIG::DRIVEN, false, "src"}, {SIG::DRIVEN, true, "~src"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.sig) << " inverted " << r.inverted);
+    CONVERT f;
+    CDB_ATOM_NODE* n = f.node("n", false);
+    auto [P, p] = f.out_pin("P", "p");
+    f.wire(f.d, DB_COMB_OUT, n, 10);
+    f.wire(n, 114, p, 9);
+    CDB_ATOM_NODE* src = f.lut("src");
+    if (r.sig == SIG::GND) f.b().gnd(p, iport(22));
+    if (r.sig == SIG::VCC) f.b().vcc(p, iport(22));
+    if (r.sig == SIG::DRIVEN) f.wire(src, DB_COMB_OUT, p, 22);
+    NETLIST_BUILDER::in(p, iport(22))->set_inverted(r.inverted);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->legalize_splitter_missing_complement_pad(nullptr, P, false, &atoms), nullptr);
+    ASSERT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "p(n)"}));
+    const CDB_ATOM_ITERM* oe = atoms[1]->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
+    std::string state = "-";
+    if (oe != nullptr && oe->is_connected(true)) {
+      state = oe->is_inverted() ? "~" : "";
+      if (oe->is_constant()) {
+        state += oe->is_vcc() ? "vcc" : "gnd";
+      } else {
+        state += oe->get_source()->get_my_node() == src ? "src" : "?";
+      }
+    }
+    EXPECT_EQ(state, r.expected);
     std::string problem;
     EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
   }

@@ -223,7 +223,8 @@ TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
   CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
   struct LOAD {
     int port;
-    int blocked_enum;  // -1: not set
+    int blocked_enum;                // -1: not set
+    const char* mode = "IO_IN_FF";  // a register's implementation; null: a DDIO input
   };
   const struct {
     const char* what;
@@ -237,6 +238,10 @@ TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
       {"a register that is not blocked, then a blocked one", {{DB_DATA_IN, 0}, {DB_DATA_IN, 1}}, 0},
       {"the data input, then a clock", {{DB_DATA_IN, -1}, {DB_CLOCK, -1}}, 0},
       {"a clock, then the data input", {{DB_CLOCK, -1}, {DB_DATA_IN, -1}}, 125},
+      {"a DDIO input at its data input", {{DB_DATA_IN, -1, nullptr}}, 125},
+      {"a blocked DDIO input", {{DB_DATA_IN, 1, nullptr}}, 0},
+      {"an IO output register at its data input", {{DB_DATA_IN, -1, "IO_OUT_FF"}}, 0},
+      {"the data input, then an IO output register's clock", {{DB_DATA_IN, -1}, {DB_CLOCK, -1, "IO_OUT_FF"}}, 125},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -246,7 +251,8 @@ TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
     c.pad_to_ibuf(pad, ibuf);
     int n = 0;
     for (const LOAD& load : row.loads) {
-      CDB_ATOM_NODE* reg = c.reg("reg" + std::to_string(n++), "IO_IN_FF");
+      const std::string name = "load" + std::to_string(n++);
+      CDB_ATOM_NODE* reg = load.mode ? c.reg(name, load.mode) : c.ddio_in(name);
       c.wire(ibuf, 114, reg, load.port);
       if (load.blocked_enum >= 0) {
         ASSERT_TRUE(cga->set_enum_data(reg, CGA_ENUM_IO_12LANE_BLOCKED, load.blocked_enum));
@@ -438,6 +444,72 @@ TEST(CutDelayChain, ApplicabilityOfTheCellsChains) {
   EXPECT_EQ(io->get_delay_chain_setting(pad, setting(430)), 7u);
   EXPECT_EQ(io->get_delay_chain_setting_string(pad, setting(430)), "7");
   EXPECT_EQ(io->get_delay_chain_setting(pad, setting(431)), 0u);
+}
+
+// Delay-chain atoms by basic type, and their neighbours: the input chain's driver at port 82, the
+// first load of an output-enable chain's "ereg_dout" and of an output chain's "oreg_dout".
+TEST(CutDelayChain, DelayChainAtomsAndTheirNeighbours) {
+  const auto chain_type = [](const char* name, CDB_ATOM_BASIC_TYPE basic) {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = name;
+    p.basic_type = basic;
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  };
+  IO_CELLS c;
+  const auto chain = [&](const char* name, CDB_ATOM_BASIC_TYPE basic) {
+    return c.b().netlist().create_dynamic(chain_type(name, basic), name, {{DB_DELAY_CHAIN_IN, 0}},
+                                          {{DB_OPORT_EREG_DOUT, 0}, {DB_OPORT_OREG_DOUT, 0}});
+  };
+  CDB_ATOM_NODE* in = chain("cut_io_test_input_chain", CDB_ATOM_INPUT_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* oe = chain("cut_io_test_oe_chain", CDB_ATOM_OE_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* out = chain("cut_io_test_out_chain", CDB_ATOM_OUT_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* other = chain("cut_io_test_generic_chain", CDB_ATOM_BASIC_GENERIC);
+  const struct {
+    CDB_ATOM_NODE* atom;
+    bool input, output_enable, output;
+  } rows[] = {{in, true, false, false}, {oe, false, true, false}, {out, false, false, true}, {other, false, false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.atom->get_name());
+    EXPECT_EQ(CUT_ATOM_IO::is_io_input_delay_chain(row.atom), row.input);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_oe_delay_chain(row.atom), row.output_enable);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_output_delay_chain(row.atom), row.output);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_delay_chain(row.atom), row.input || row.output_enable || row.output);
+  }
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(in), nullptr) << "undriven";
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), nullptr) << "no load";
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(c.lut("lut")), nullptr) << "no port 82";
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.wire(ibuf, 114, in, DB_DELAY_CHAIN_IN);
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(in), ibuf);
+  // Each output chain's own port: the other port's load is not its buffer.
+  CDB_ATOM_NODE* oe_obuf = c.obuf("oe_obuf");
+  CDB_ATOM_NODE* oe_other = c.obuf("oe_other");
+  c.wire(oe, DB_OPORT_OREG_DOUT, oe_other, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), nullptr);
+  c.wire(oe, DB_OPORT_EREG_DOUT, oe_obuf, 22);
+  CDB_ATOM_NODE* out_obuf = c.obuf("out_obuf");
+  c.wire(out, DB_OPORT_EREG_DOUT, c.obuf("out_other"), 22);
+  c.wire(out, DB_OPORT_OREG_DOUT, out_obuf, 9);
+  c.wire(out, DB_OPORT_OREG_DOUT, c.obuf("out_second"), 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), oe_obuf);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_output_delay_chain(out), out_obuf) << "the first load";
+}
+
+// A DQ pin by either of its two flags.
+TEST(CutDelayChain, DqPinByEitherFlag) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  IO_CELLS c;
+  const struct {
+    bool dq, dq_alt, expected;
+  } rows[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+  for (const auto& row : rows) {
+    CDB_ATOM_NODE* pad = c.pad("pad" + std::to_string(row.dq) + std::to_string(row.dq_alt));
+    ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ, row.dq));
+    ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ_ALT, row.dq_alt));
+    EXPECT_EQ(CUT_DELAY_CHAIN_UTIL::is_dq(pad), row.expected) << row.dq << row.dq_alt;
+  }
+  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dq(c.pad("unset")));
+  EXPECT_EQ(internal_error_of([] { CUT_DELAY_CHAIN_UTIL::is_dq(nullptr); }), "atom != NULL");
 }
 
 TEST(CutDelayChain, DelayChainAtomValue) {
