@@ -11,6 +11,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -134,6 +135,28 @@ TEST(CutDelayChain, DravonUtilityOnEveryFamily) {
     EXPECT_EQ(util->get_max_delay_chain_setting(setting(144)), 0u) << "a chain the device does not describe";
     EXPECT_FALSE(util->has_fine_delay_chain(setting(446)));
     EXPECT_EQ(util->get_fine_delay_chain_type(setting(446)), -1);
+  }
+}
+
+// The largest setting is one below the device's maximum. A maximum of 0 or below, which a device
+// file may hold, leaves setting 0 only; the largest maximum the reader takes gives one less.
+TEST(CutDelayChain, LargestSettingOneBelowTheDevicesMaximum) {
+  const struct {
+    const char* max;
+    unsigned expected;
+  } rows[] = {{"2", 1}, {"1", 0}, {"0", 0}, {"-1", 0}, {"-2147483648", 0}, {"88", 87}, {"2147483647", 2147483646u}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.max);
+    const std::string text = R"({"format": "korvan-device", "version": 1, "family": "DRAVON", "device": "DC1",
+"basic": {"int": {"DELAY_CHAIN_448_MAX_DELAY": )" + std::string(row.max) + "}}}\n";
+    std::string error;
+    auto device = platform::test::one_part_device("DRAVON", "DC1", 9411, text, &error);
+    ASSERT_NE(device, nullptr) << error;
+    const platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+    std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(448)), row.expected);
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(449)), 0u) << "a maximum the device does not give";
   }
 }
 
