@@ -131,6 +131,13 @@ class VIO_ROUND_TRIP : public VIO_TEST {
     b.wire(l2, DB_COMB_OUT, obuf, iport(9));
     name_design();
   }
+  // The design built and out1 made virtual by `vio` (of the Pelgar family): out1's cell.
+  CDB_ATOM_NODE* out1_cell(CUT_VIRTUAL_IO_UTIL& vio) {
+    build();
+    assign("out1");
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
+    return find("out1");
+  }
 };
 
 TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
@@ -193,11 +200,9 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
 // A cell whose data reaches it on an input its mask does not read is taken as reading it on the
 // last input the mask reads: the real output drives what the pin drove, without inversion.
 TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
-  build();
-  assign("out1");
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
-  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
-  CDB_ATOM_NODE* cell = find("out1");
+  CDB_ATOM_NODE* cell = out1_cell(vio);
+  ASSERT_NE(cell, nullptr);
   CDB_ATOM_ITERM* on_c = cell->get_input_term_by_type(DB_DATA_C);
   ASSERT_NE(on_c, nullptr);
   CDB_ATOM_OTERM* data = on_c->get_source();
@@ -211,11 +216,9 @@ TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
 
 // The real input takes the cell's first connected data input; an open one before it is passed over.
 TEST_F(VIO_ROUND_TRIP, AnOpenDataInputBeforeTheConnectedOneIsPassedOver) {
-  build();
-  assign("out1");
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
-  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
-  CDB_ATOM_NODE* cell = find("out1");
+  CDB_ATOM_NODE* cell = out1_cell(vio);
+  ASSERT_NE(cell, nullptr);
   CDB_ATOM_OTERM* data = cell->get_input_term_by_type(DB_DATA_C)->get_source();
   ASSERT_NE(data, nullptr);
   cell->set_input_term_by_type(DB_DATA_A);
