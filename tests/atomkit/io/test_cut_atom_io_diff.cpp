@@ -387,6 +387,18 @@ TEST(CutAtomIoDiff, OutputEnablesOfOneSourceMustInvertAlike) {
     std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
     EXPECT_EQ(io->check_oe_to_have_same_inversion(a, b), row.expected);
   }
+  // One atom driving both enables from two of its outputs is one source: the inversions must agree.
+  for (const bool b_inverted : {false, true}) {
+    PAIR_NET f;
+    CDB_ATOM_NODE* a = f.obuf("a");
+    CDB_ATOM_NODE* b = f.obuf("b");
+    CDB_ATOM_NODE* n = f.node("n", true);
+    f.wire(n, DB_OE_OUT, a, 22);
+    f.wire(n, DB_OEB_OUT, b, 22);
+    NETLIST_BUILDER::in(b, iport(22))->set_inverted(b_inverted);
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    EXPECT_EQ(io->check_oe_to_have_same_inversion(a, b), !b_inverted) << b_inverted;
+  }
 }
 
 TEST(CutAtomIoDiff, PolarityOfPseudoDifferentialBuffersAndPads) {
@@ -1016,6 +1028,10 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
     // ports, so the node drives only the negative buffer and is not a pair on its own.
     if (std::find(atoms.begin(), atoms.end(), complement) != atoms.end()) {
       f.set_standard(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
+      // A new complement pin has the pin's direction.
+      for (CDB_ATOM_BITS_ENUM bit : {CDB_ATOM_BITS_INPUT, CDB_ATOM_BITS_OUTPUT, CDB_ATOM_BITS_BIDIR}) {
+        EXPECT_EQ(complement->test_bit(bit), pin->test_bit(bit)) << bit;
+      }
     }
     for (CDB_ATOM_NODE* atom : atoms) {
       EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
