@@ -224,6 +224,10 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   EXPECT_FALSE(checker->atom_has_user_termination_setting(p));
   EXPECT_TRUE(checker->atom_has_user_io_standard_setting(p));
   EXPECT_FALSE(checker->atom_has_user_slew_rate_setting(p));
+  // A pin without an IO standard needs both a current strength and a termination.
+  CDB_ATOM_NODE* bare = pin("bare", CDB_ATOM_BITS_OUTPUT);
+  EXPECT_TRUE(checker->atom_needs_termination_setting(bare));
+  EXPECT_TRUE(checker->atom_needs_current_strength_setting(bare));
   CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
 }
 
